@@ -36,11 +36,12 @@ std::string formatted(const std::string &pattern, auto... values)
 
 } // namespace
 
-uint16_t findstaveinfirstsystem(std::string_view name)
+uint16_t findstaveinfirstsystem(const Tscore &score, std::string_view name)
 {
-    if (stavecount < 1) return 0;
-    return findstavebyname(name, 1, laststaveofsystem(1));
+    if (score.stavecount < 1) return 0;
+    return findstavebyname(name, 1, laststaveofsystem(score, 1));
 }
+uint16_t findstaveinfirstsystem(std::string_view name) { return findstaveinfirstsystem(thescore, name); }
 
 void notedrawcolour(uint16_t dm, uint32_t &colour)
 {
@@ -208,7 +209,7 @@ int32_t collectbarlengtherrors(uint16_t s, bool irregular)
     return int32_t(found.size());
 }
 
-int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
+int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
                         bool brace)
 {
     resetbarerrors();
@@ -225,17 +226,17 @@ int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, boo
     }
     linkstavesacrosssystems();
     uint32_t s = a;
-    while (s >= 1 && s <= b && s <= stavecount && !stop) {
+    while (s >= 1 && s <= b && s <= score.stavecount && !stop) {
         uint16_t sysfirst, syslast, first, last;
-        systemextent(uint16_t(s), sysfirst, syslast);
+        systemextent(score, uint16_t(s), sysfirst, syslast);
         stavegroupextent(uint16_t(s), first, last, barthru, brace);
         // The check changes the staves only to measure them: they go back
         // from this copy, with no step for undo.
         std::vector<std::unique_ptr<Tstaverecord>> kept;
-        for (uint32_t t = first; t <= last; ++t) kept.push_back(std::make_unique<Tstaverecord>(*staves[t]));
+        for (uint32_t t = first; t <= last; ++t) kept.push_back(std::make_unique<Tstaverecord>(*score.staves[t]));
         for (uint32_t t = first; t <= last; ++t)
             if (t != sysfirst) {
-                copybarlinestostave(thescore, sysfirst, uint16_t(t), false);
+                copybarlinestostave(score, sysfirst, uint16_t(t), false);
                 compactstave(uint16_t(t), false);
             }
         bool irregular = false;
@@ -244,21 +245,21 @@ int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, boo
         if (debugoption('$')) {
             int odd = 0;
             for (const Ttimegridevent &e : timegridevents) {
-                if (!isstave(e.stave) || staves[e.stave]->pagen != uint16_t(ui.currentpage())) continue;
+                if (!isstave(score, e.stave) || score.staves[e.stave]->pagen != uint16_t(ui.currentpage())) continue;
                 std::string text;
                 formatrealdecimals(2, text, e.time);
-                ui.drawgridtime(text, e.x - 3, staves[e.stave]->sy + (odd++ % 2 ? 30 : 22));
+                ui.drawgridtime(text, e.x - 3, score.staves[e.stave]->sy + (odd++ % 2 ? 30 : 22));
             }
         }
         appendbarerrors(found);
         if (showprogress) {
-            ui.setprogresstext(formatted(loadstr(msgcheckingpage), int(staves[s]->pagen), termstave().c_str(), int(s)));
+            ui.setprogresstext(formatted(loadstr(msgcheckingpage), int(score.staves[s]->pagen), termstave().c_str(), int(s)));
             ui.setprogressposition(int(std::lround(double(s - a + 1) * 100.0 / double(b - a + 1))));
             ui.setprogresssecondtext(formatted(loadstr(msgerrorsfound), int(midievents.size() - 1)));
             ui.processmessages();
             stop = ui.progressaborted();
         }
-        for (uint32_t t = first; t <= last; ++t) *staves[t] = *kept[t - first];
+        for (uint32_t t = first; t <= last; ++t) *score.staves[t] = *kept[t - first];
         for (uint32_t t = first; t <= last; ++t)
             if (t != sysfirst) compactstave(uint16_t(t), true);
         s = uint32_t(last) + 1;
@@ -272,5 +273,6 @@ int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, boo
     }
     return int32_t(midievents.size() - 1);
 }
+int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset, bool brace) { return checkbarlengths(thescore, a, b, barthru, aborted, showprogress, headset, brace); }
 
 } // namespace sv

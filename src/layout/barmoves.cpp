@@ -38,7 +38,7 @@ constexpr uint8_t combination[10][10] = {
     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
 };
 
-Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+Tstaverecord *stavefor(const Tscore &score, uint16_t s) { return isstave(score, s) ? score.staves[s].get() : nullptr; }
 
 Tobjectrecord &appendobject(Tstaverecord &r, uint8_t kind)
 {
@@ -62,10 +62,10 @@ struct Barlist {
     int32_t last() const { return x[size_t(count - 1)]; }
 };
 
-Barlist positions(uint16_t s)
+Barlist positions(Tscore &score, uint16_t s)
 {
     Barlist l;
-    barlinepositions(s, l.x, l.count);
+    barlinepositions(score, s, l.x, l.count);
     return l;
 }
 
@@ -74,15 +74,15 @@ Barlist positions(uint16_t s)
 // when the music starts close to them: those are not part of the bar. Nor
 // is the bar put after a change of clef, key or time that stands before
 // the first note: that change belongs to the music that followed it.
-void keepopeningsigns(Barlist &l, uint16_t first, uint16_t last)
+void keepopeningsigns(Tscore &score, Barlist &l, uint16_t first, uint16_t last)
 {
     if (l.count < 2) return;
-    const Tstaverecord &head = *staves[first];
+    const Tstaverecord &head = *score.staves[first];
     for (int k = 1; k <= lastobject(head); ++k)
         if (head.objects[k].typ == okbarline && head.objects[k].x == l.at(1)) return;
     int32_t signs = INT32_MIN, change = INT32_MAX;
     for (uint16_t s = first; s <= last; ++s) {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *score.staves[s];
         bool clef = false, key = false, time = false;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
@@ -98,17 +98,17 @@ void keepopeningsigns(Barlist &l, uint16_t first, uint16_t last)
     if (change <= l.at(1) && change - 1 > signs) l.x[0] = change - 1;
 }
 
-void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
+void blockmove(Tscore &score, uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
                int32_t tx2, bool cleanties)
 {
     blockfirststave = from1;
     blocklaststave = from2;
     targetfirststave = to1;
     targetlaststave = to2;
-    blockstart = QPoint(ax, staves[from1]->miny);
-    blockend = QPoint(bx, staves[from2]->maxy);
-    dragblockstart = QPoint(tx, staves[to1]->miny);
-    dragblockend = QPoint(tx2, staves[to2]->maxy);
+    blockstart = QPoint(ax, score.staves[from1]->miny);
+    blockend = QPoint(bx, score.staves[from2]->maxy);
+    dragblockstart = QPoint(tx, score.staves[to1]->miny);
+    dragblockend = QPoint(tx2, score.staves[to2]->maxy);
     if (debugoption('E'))
         for (auto [x1, y1, x2, y2] : {std::array<int32_t, 4>{tx, dragblockstart.y(), tx2, dragblockstart.y()},
                                      {tx2, dragblockstart.y(), tx2, dragblockend.y()},
@@ -117,13 +117,13 @@ void blockmove(uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32
             layouthooks().drawline(x1, y1, x2, y2, 1, 0x0000FF);
     gathermovableobjects(from1, from2, ax, bx);
     if (cleanties) cleanselectiontielinks();
-    copyselectiontostaves(thescore, true, false);
+    copyselectiontostaves(score, true, false);
     clearselection();
 }
 
-void addmaxx(uint16_t first, uint16_t last, int32_t w)
+void addmaxx(Tscore &score, uint16_t first, uint16_t last, int32_t w)
 {
-    for (uint16_t s = first; s <= last; ++s) staves[s]->maxx = int16_t(staves[s]->maxx + w);
+    for (uint16_t s = first; s <= last; ++s) score.staves[s]->maxx = int16_t(score.staves[s]->maxx + w);
 }
 
 // The clef, key and time signature in force before x on a stave, as copies:
@@ -133,9 +133,9 @@ struct Tsigns {
     int32_t sy = 0;
 };
 
-Tsigns signsbefore(uint16_t s, int32_t x)
+Tsigns signsbefore(const Tscore &score, uint16_t s, int32_t x)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     Tsigns g;
     g.sy = r.sy;
     for (int k = 1; k <= lastobject(r); ++k) {
@@ -159,10 +159,10 @@ bool samesign(const std::optional<Tobjectrecord> &a, const std::optional<Tobject
 // Puts just after x on each stave from first the signs of want that differ
 // from those in force. They take no room of their own: giving them some
 // widens the system past what justification brings back inside it.
-void restatesigns(uint16_t first, int32_t x, const std::vector<Tsigns> &want, const std::vector<Tsigns> &inforce)
+void restatesigns(Tscore &score, uint16_t first, int32_t x, const std::vector<Tsigns> &want, const std::vector<Tsigns> &inforce)
 {
     for (size_t n = 0; n < want.size(); ++n) {
-        Tstaverecord &r = *staves[first + n];
+        Tstaverecord &r = *score.staves[first + n];
         int32_t at = x + 1;
         for (const auto *sign : {&want[n].clef, &want[n].key, &want[n].time}) {
             const auto &have = sign == &want[n].clef ? inforce[n].clef
@@ -192,22 +192,22 @@ void repairopenings(uint16_t s1, uint16_t e1, uint16_t s2, uint16_t e2)
 // Where the music of a system that runs on past its last barline (a bar
 // the line break cuts, closed on the next line) ends, a little after its
 // last note; 0 when the system closes with a barline.
-int32_t openbarend(uint16_t first, uint16_t last, int32_t lastbarline)
+int32_t openbarend(const Tscore &score, uint16_t first, uint16_t last, int32_t lastbarline)
 {
     int32_t end = 0;
     for (uint16_t s = first; s <= last; ++s) {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == oknote && r.objects[k].x > lastbarline)
-                end = std::max(end, objectrightx(s, k, false) + 10);
+                end = std::max(end, objectrightx(score, s, k, false) + 10);
     }
     return end;
 }
 
-bool notesbefore(uint16_t first, uint16_t last, int32_t x)
+bool notesbefore(const Tscore &score, uint16_t first, uint16_t last, int32_t x)
 {
     for (uint16_t s = first; s <= last; ++s) {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == oknote && r.objects[k].x < x) return true;
     }
@@ -234,9 +234,9 @@ int32_t barlinecount(const Tstaverecord &r)
     return n;
 }
 
-bool endswithbarline(uint16_t s)
+bool endswithbarline(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
     for (int i = lastobject(*r); i >= 1; --i) {
         switch (r->objects[i].typ) {
@@ -247,31 +247,33 @@ bool endswithbarline(uint16_t s)
     }
     return false;
 }
+bool endswithbarline(uint16_t s) { return endswithbarline(thescore, s); }
 
-void addopeningbarline(uint16_t first, uint16_t last)
+void addopeningbarline(Tscore &score, uint16_t first, uint16_t last)
 {
-    Tstaverecord *r = stavefor(first);
+    Tstaverecord *r = stavefor(score, first);
     if (!r) return;
     bool barlinefirst = false;
-    int32_t m = musicstart(first, barlinefirst);
+    int32_t m = musicstart(score, first, barlinefirst);
     if (barlinefirst) return;
     if (m == r->minx) m = 30;
     int32_t c = 0;
     for (uint16_t s = first; s <= last; ++s) {
-        const int32_t f = firstnotex(s);
+        const int32_t f = firstnotex(score, s);
         if (f > 0 && (c == 0 || f < c)) c = f;
     }
     appendsinglebarline(*r, c > 30 ? std::min(c - 30, m) : m);
 }
+void addopeningbarline(uint16_t first, uint16_t last) { addopeningbarline(thescore, first, last); }
 
-void barlinebeforeopeningrest(uint16_t s)
+void barlinebeforeopeningrest(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     int32_t b = 0, c = 0;
     for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
-        if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) b = std::max(b, objectrightx(s, i, false));
+        if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) b = std::max(b, objectrightx(score, s, i, false));
         else if (o.typ == okbarline || o.typ == oknote) return;
         else if (ismultirest(o)) {
             c = o.x;
@@ -287,49 +289,50 @@ void barlinebeforeopeningrest(uint16_t s)
     o.y = r->sy;
     compactstave(s, false);
 }
+void barlinebeforeopeningrest(uint16_t s) { barlinebeforeopeningrest(thescore, s); }
 
-void movelastbardown(uint16_t s)
+void movelastbardown(Tscore &score, uint16_t s)
 {
-    if (!stavefor(s)) return;
+    if (!stavefor(score, s)) return;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
-    systemextent(s, s1, e1);
-    if (e1 >= stavecount) return;
-    systemextent(uint16_t(e1 + 1), s2, e2);
-    Barlist l1 = positions(s1);
+    systemextent(score, s, s1, e1);
+    if (e1 >= score.stavecount) return;
+    systemextent(score, uint16_t(e1 + 1), s2, e2);
+    Barlist l1 = positions(score, s1);
     // The bar the break cuts is the last bar: its part on this line moves
     // down to meet the rest.
-    if (const int32_t end = l1.count >= 1 ? openbarend(s1, e1, l1.last()) : 0; end > 0 && l1.count < 255)
+    if (const int32_t end = l1.count >= 1 ? openbarend(score, s1, e1, l1.last()) : 0; end > 0 && l1.count < 255)
         l1.x[size_t(l1.count++)] = end;
     if (l1.count < 2) {
         problem("No clearly defined " + termbar() + "s found in this system - Move not performed");
         return;
     }
     Tedit edit(s1, e2, uorange);
-    if (barlinecount(*staves[s2]) == 0) addopeningbarline(s2, e2);
-    Barlist l2 = positions(s2);
-    if (!endswithbarline(s2)) appendsinglebarline(*staves[s2], l2.at(1));
-    keepopeningsigns(l2, s2, e2);
+    if (barlinecount(*score.staves[s2]) == 0) addopeningbarline(score, s2, e2);
+    Barlist l2 = positions(score, s2);
+    if (!endswithbarline(score, s2)) appendsinglebarline(*score.staves[s2], l2.at(1));
+    keepopeningsigns(score, l2, s2, e2);
     const int32_t w = l1.last() - l1.at(l1.count - 1);
     // The lower system's own bars keep the signs they opened under, after
     // the bar that now comes first; that bar keeps the time it stood in.
     std::vector<Tsigns> lowerhead, upperend, barstart;
     for (uint16_t i = s1; i <= e1 && i - s1 + s2 <= e2; ++i) {
-        lowerhead.push_back(signsbefore(uint16_t(i - s1 + s2), l2.at(1) + 1));
-        upperend.push_back(signsbefore(i, INT16_MAX));
-        barstart.push_back(signsbefore(i, l1.at(l1.count - 1) + 1));
+        lowerhead.push_back(signsbefore(score, uint16_t(i - s1 + s2), l2.at(1) + 1));
+        upperend.push_back(signsbefore(score, i, INT16_MAX));
+        barstart.push_back(signsbefore(score, i, l1.at(l1.count - 1) + 1));
     }
-    addmaxx(s2, e2, w);
-    blockmove(s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
+    addmaxx(score, s2, e2, w);
+    blockmove(score, s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
     // The system's only bar takes its opening barline (a repeat start) with
     // it: left behind, it would stand before nothing.
-    const int32_t from = notesbefore(s1, e1, l1.at(l1.count - 1)) ? l1.at(l1.count - 1) + 1 : l1.at(l1.count - 1);
-    blockmove(s1, e1, s2, e2, from, l1.last(), l2.at(1) + 1 - (l1.at(l1.count - 1) + 1 - from),
+    const int32_t from = notesbefore(score, s1, e1, l1.at(l1.count - 1)) ? l1.at(l1.count - 1) + 1 : l1.at(l1.count - 1);
+    blockmove(score, s1, e1, s2, e2, from, l1.last(), l2.at(1) + 1 - (l1.at(l1.count - 1) + 1 - from),
               l2.at(1) + 1 + (w - 1), true);
-    restatesigns(s2, l2.at(1) + w, lowerhead, upperend);
+    restatesigns(score, s2, l2.at(1) + w, lowerhead, upperend);
     for (size_t n = 0; n < lowerhead.size(); ++n) {
         const uint16_t j = uint16_t(s2 + n);
         if (!lowerhead[n].time || !barstart[n].time || samesign(lowerhead[n].time, barstart[n].time)) continue;
-        Tstaverecord &r = *staves[j];
+        Tstaverecord &r = *score.staves[j];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == oktimesig && r.objects[k].x == lowerhead[n].time->x) {
                 r.objects[k].timesig = barstart[n].time->timesig;
@@ -337,29 +340,30 @@ void movelastbardown(uint16_t s)
             }
     }
     // The move's own edit covers both systems: justification joins it.
-    justifysystem(s1, firstmusicx(s1, e1), false);
-    addmaxx(s2, e2, -w);
-    justifysystem(s2, musicstartx(s2), false);
+    justifysystem(s1, firstmusicx(score, s1, e1), false);
+    addmaxx(score, s2, e2, -w);
+    justifysystem(s2, musicstartx(score, s2), false);
     resolvependingties(s2, e2);
     repairopenings(s1, e1, s2, e2);
-    respacesystem(s1, scoreoptions.proximity, 0.5);
-    respacesystem(s2, scoreoptions.proximity, 0.5);
+    respacesystem(score, s1, score.scoreoptions.proximity, 0.5);
+    respacesystem(score, s2, score.scoreoptions.proximity, 0.5);
     edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
 }
+void movelastbardown(uint16_t s) { movelastbardown(thescore, s); }
 
-void movefirstbarup(uint16_t s)
+void movefirstbarup(Tscore &score, uint16_t s)
 {
-    if (!stavefor(s)) return;
+    if (!stavefor(score, s)) return;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
-    systemextent(s, s2, e2);
+    systemextent(score, s, s2, e2);
     if (s2 <= 1) return;
-    systemextent(uint16_t(s2 - 1), s1, e1);
+    systemextent(score, uint16_t(s2 - 1), s1, e1);
     Tedit edit(s1, e2, uorange);
-    barlinebeforeopeningrest(s2);
-    const Barlist l1 = positions(s1);
-    Barlist l2 = positions(s2);
-    keepopeningsigns(l2, s2, e2);
+    barlinebeforeopeningrest(score, s2);
+    const Barlist l1 = positions(score, s1);
+    Barlist l2 = positions(score, s2);
+    keepopeningsigns(score, l2, s2, e2);
     if (l2.count < 2) {
         problem("No clear bars found in this system : move not performed");
         return;
@@ -367,11 +371,11 @@ void movefirstbarup(uint16_t s)
     // Music after the upper system's last barline is the start of the bar
     // the break cuts: the moved bar goes after it, and the lower system's
     // opening barline, closing that bar, goes up with it.
-    const int32_t openend = openbarend(s1, e1, l1.last());
+    const int32_t openend = openbarend(score, s1, e1, l1.last());
     const int32_t at = openend > 0 ? openend : l1.last();
     // The break is merged when the lower system opens with a real barline,
     // not with the entry standing in before its first note.
-    Tstaverecord &lower = *staves[s2];
+    Tstaverecord &lower = *score.staves[s2];
     bool openswithbarline = false;
     for (int i = 1; i <= lastobject(lower); ++i)
         if (lower.objects[i].typ == okbarline) {
@@ -384,7 +388,7 @@ void movefirstbarup(uint16_t s)
             if (o.typ != okbarline || o.x != l2.at(1)) continue;
             const uint8_t removed = o.barline.btyp;
             o.typ = oknothing;
-            Tstaverecord &upper = *staves[s1];
+            Tstaverecord &upper = *score.staves[s1];
             for (int k = 1; k <= lastobject(upper); ++k) {
                 Tobjectrecord &u = upper.objects[k];
                 if (u.typ == okbarline && u.x == l1.last()) u.barline.btyp = combinedbarlinetype(u.barline.btyp, removed);
@@ -396,26 +400,27 @@ void movefirstbarup(uint16_t s)
     // The bar keeps the signs the lower system opened with.
     std::vector<Tsigns> lowerhead, upperend;
     for (uint16_t i = s1; i <= e1 && i - s1 + s2 <= e2; ++i) {
-        lowerhead.push_back(signsbefore(uint16_t(i - s1 + s2), l2.at(1) + 1));
-        upperend.push_back(signsbefore(i, INT16_MAX));
+        lowerhead.push_back(signsbefore(score, uint16_t(i - s1 + s2), l2.at(1) + 1));
+        upperend.push_back(signsbefore(score, i, INT16_MAX));
     }
-    addmaxx(s1, e1, w + (at - l1.last()));
-    blockmove(s2, e2, s1, e1, l2.at(1), l2.at(2), at, at + w, true);
-    blockmove(s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
+    addmaxx(score, s1, e1, w + (at - l1.last()));
+    blockmove(score, s2, e2, s1, e1, l2.at(1), l2.at(2), at, at + w, true);
+    blockmove(score, s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
     compactstave(s2, false);
-    restatesigns(s1, at, lowerhead, upperend);
+    restatesigns(score, s1, at, lowerhead, upperend);
     // The move's own edit covers both systems: justification joins it.
-    justifysystem(s2, firstmusicx(s2, e2), false);
-    addmaxx(s1, e1, -(w + (at - l1.last())));
-    justifysystem(s1, musicstartx(s1), false);
+    justifysystem(s2, firstmusicx(score, s2, e2), false);
+    addmaxx(score, s1, e1, -(w + (at - l1.last())));
+    justifysystem(s1, musicstartx(score, s1), false);
     resolvependingties(s1, e1);
-    justifybarsbyink(s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
+    justifybarsbyink(score, s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
                              kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
     repairopenings(s1, e1, s2, e2);
-    respacesystem(s1, scoreoptions.proximity, 0.5);
-    respacesystem(s2, scoreoptions.proximity, 0.5);
+    respacesystem(score, s1, score.scoreoptions.proximity, 0.5);
+    respacesystem(score, s2, score.scoreoptions.proximity, 0.5);
     edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
 }
+void movefirstbarup(uint16_t s) { movefirstbarup(thescore, s); }
 
 } // namespace sv

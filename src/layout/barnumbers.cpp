@@ -22,9 +22,9 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *stavefor(uint16_t s)
+Tstaverecord *stavefor(const Tscore &score, uint16_t s)
 {
-    return isstave(s) ? staves[s].get() : nullptr;
+    return isstave(score, s) ? score.staves[s].get() : nullptr;
 }
 
 // Bar numbers are 16-bit fields; a count beyond them stops at the limit.
@@ -33,9 +33,9 @@ uint16_t tofield(int32_t n)
     return uint16_t(std::clamp<int32_t>(n, 0, 65535));
 }
 
-bool numbershows(int32_t n, int32_t frequency)
+bool numbershows(const Tscore &score, int32_t n, int32_t frequency)
 {
-    return frequency > 0 && scoreoptions.barnumtype == 3 && n % frequency == 0;
+    return frequency > 0 && score.scoreoptions.barnumtype == 3 && n % frequency == 0;
 }
 
 std::string formatforcedquestion(const std::string &prefix, int32_t count)
@@ -60,13 +60,13 @@ int32_t nextbarnumber(int32_t n, const Tbarlinedata &b, bool first, bool shortfi
     return b.fbn != 0 ? b.fbn : r;
 }
 
-int32_t countforcedbarlines(uint16_t first, int32_t fromx, uint16_t last, uint16_t skipstave, uint8_t skipobject)
+int32_t countforcedbarlines(const Tscore &score, uint16_t first, int32_t fromx, uint16_t last, uint16_t skipstave, uint8_t skipobject)
 {
-    if (stavecount == 0) return 0;
+    if (score.stavecount == 0) return 0;
     int32_t count = 0;
     bool firstsystem = true;
-    for (uint32_t s = firststaveofsystem(first); s <= last && s <= stavecount; s = laststaveofsystem(uint16_t(s)) + 1u) {
-        const Tstaverecord *r = stavefor(uint16_t(s));
+    for (uint32_t s = firststaveofsystem(score, first); s <= last && s <= score.stavecount; s = laststaveofsystem(score, uint16_t(s)) + 1u) {
+        const Tstaverecord *r = stavefor(score, uint16_t(s));
         if (r) {
             const int32_t limit = firstsystem ? fromx : 0;
             for (int i = 1; i <= lastobject(*r); ++i) {
@@ -80,10 +80,11 @@ int32_t countforcedbarlines(uint16_t first, int32_t fromx, uint16_t last, uint16
     }
     return count;
 }
+int32_t countforcedbarlines(uint16_t first, int32_t fromx, uint16_t last, uint16_t skipstave, uint8_t skipobject) { return countforcedbarlines(thescore, first, fromx, last, skipstave, skipobject); }
 
-double upbeatlength(uint16_t s)
+double upbeatlength(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     int32_t e = r->maxx;
     bool small = false, normal = false;
@@ -97,19 +98,20 @@ double upbeatlength(uint16_t s)
     }
     if (e == r->maxx) return 0;
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     Ttimingoptions options;
-    options.proximity = scoreoptions.proximity;
+    options.proximity = score.scoreoptions.proximity;
     options.graceasnormal = small && !normal;
     if (!buildperformancecolumns(first, last, options)) return 0;
     for (int32_t k = 1; k <= performancecolumncount; ++k)
         if (performancecolumns[k].xkey % 10000 > e) return performancecolumns[k].time;
     return 0;
 }
+double upbeatlength(uint16_t s) { return upbeatlength(thescore, s); }
 
-bool firstbarisshort(uint16_t s)
+bool firstbarisshort(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
     double barlength = 0;
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -120,22 +122,23 @@ bool firstbarisshort(uint16_t s)
             break;
         }
     }
-    const double t = upbeatlength(s);
+    const double t = upbeatlength(score, s);
     return t != 0 && t < barlength;
 }
+bool firstbarisshort(uint16_t s) { return firstbarisshort(thescore, s); }
 
-void renumberbars(uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
+void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
                   uint8_t skipobject, bool doaskt, const std::string &prefix)
 {
-    if (stavecount == 0) return;
+    if (score.stavecount == 0) return;
     const uint16_t a = std::max<uint16_t>(first, 1);
-    const uint16_t b = std::min<uint16_t>(last, stavecount);
+    const uint16_t b = std::min<uint16_t>(last, score.stavecount);
     if (!doaskt) {
-        const int32_t forced = countforcedbarlines(first, 0, last, skipstave, skipobject);
+        const int32_t forced = countforcedbarlines(score, first, 0, last, skipstave, skipobject);
         if (forced > 0 && showmessagebox(termbarcap() + " renumbering", formatforcedquestion(prefix, forced), mtconfirmation,
                                          mbyes | mbno) == 6) {
             for (uint32_t s = a; s <= b; ++s) {
-                Tstaverecord *r = stavefor(uint16_t(s));
+                Tstaverecord *r = stavefor(score, uint16_t(s));
                 if (!r) continue;
                 for (int i = 1; i <= lastobject(*r); ++i)
                     if (r->objects[i].typ == okbarline) r->objects[i].barline.fbn = 0;
@@ -147,16 +150,16 @@ void renumberbars(uint16_t first, uint16_t last, int32_t start, int32_t frequenc
     int32_t n = start;
     bool firstbarline = true;
     bool firstsystem = true;
-    for (uint32_t s = firststaveofsystem(first); s <= last && s <= stavecount; s = laststaveofsystem(uint16_t(s)) + 1u) {
+    for (uint32_t s = firststaveofsystem(score, first); s <= last && s <= score.stavecount; s = laststaveofsystem(score, uint16_t(s)) + 1u) {
         uint16_t sysfirst, syslast;
-        systemextent(uint16_t(s), sysfirst, syslast);
+        systemextent(score, uint16_t(s), sysfirst, syslast);
         for (uint32_t t = sysfirst; t <= syslast; ++t)
-            if (Tstaverecord *r = stavefor(uint16_t(t))) r->sbarn = tofield(n);
-        const bool shortfirst = firstsystem && firstbarisshort(uint16_t(s));
+            if (Tstaverecord *r = stavefor(score, uint16_t(t))) r->sbarn = tofield(n);
+        const bool shortfirst = firstsystem && firstbarisshort(score, uint16_t(s));
         firstsystem = false;
-        const uint8_t fb = finalbarlineindex(uint16_t(s));
+        const uint8_t fb = finalbarlineindex(score, uint16_t(s));
         int32_t marker = 0;
-        Tstaverecord *r = stavefor(uint16_t(s));
+        Tstaverecord *r = stavefor(score, uint16_t(s));
         if (!r) continue;
         const uint16_t next = nextsystemstave(uint16_t(s));
         for (int i = 1; i <= lastobject(*r); ++i) {
@@ -173,49 +176,53 @@ void renumberbars(uint16_t first, uint16_t last, int32_t start, int32_t frequenc
                 n = nextbarnumber(n, o.barline, firstbarline, shortfirst, marker, start);
                 firstbarline = false;
                 o.barline.bn = tofield(n);
-                o.barline.show = numbershows(n, frequency) && i != fb;
-                if (Tstaverecord *nr = stavefor(next)) nr->startnumbershown = numbershows(n, frequency) && i == fb;
+                o.barline.show = numbershows(score, n, frequency) && i != fb;
+                if (Tstaverecord *nr = stavefor(score, next)) nr->startnumbershown = numbershows(score, n, frequency) && i == fb;
             }
         }
     }
     if (redraw) layouthooks().redrawshownpage();
 }
+void renumberbars(uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave, uint8_t skipobject, bool doaskt, const std::string &prefix) { renumberbars(thescore, first, last, start, frequency, redraw, skipstave, skipobject, doaskt, prefix); }
 
-void refreshbarnumbers()
+void refreshbarnumbers(Tscore &score)
 {
-    if (stavecount == 0) return;
-    renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, false, 0, 0, true, "");
+    if (score.stavecount == 0) return;
+    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
 }
+void refreshbarnumbers() { refreshbarnumbers(thescore); }
 
-void copystartbarnumber(uint16_t a, uint16_t b)
+void copystartbarnumber(Tscore &score, uint16_t a, uint16_t b)
 {
-    const Tstaverecord *ra = stavefor(a);
+    const Tstaverecord *ra = stavefor(score, a);
     if (!ra) return;
     for (uint32_t t = uint32_t(a) + 1; t <= b; ++t)
-        if (Tstaverecord *r = stavefor(uint16_t(t))) r->sbarn = ra->sbarn;
+        if (Tstaverecord *r = stavefor(score, uint16_t(t))) r->sbarn = ra->sbarn;
 }
+void copystartbarnumber(uint16_t a, uint16_t b) { copystartbarnumber(thescore, a, b); }
 
-void setbarnumbering(uint16_t s, bool show, uint8_t position, uint8_t frequency)
+void setbarnumbering(Tscore &score, uint16_t s, bool show, uint8_t position, uint8_t frequency)
 {
-    scoreoptions.barnumtype = position;
-    scoreoptions.barnumfreq = std::min<uint8_t>(frequency, 15);
-    if (Tstaverecord *r = stavefor(s)) r->showbn = show;
+    score.scoreoptions.barnumtype = position;
+    score.scoreoptions.barnumfreq = std::min<uint8_t>(frequency, 15);
+    if (Tstaverecord *r = stavefor(score, s)) r->showbn = show;
 }
+void setbarnumbering(uint16_t s, bool show, uint8_t position, uint8_t frequency) { setbarnumbering(thescore, s, show, position, frequency); }
 
-bool systemstartnumberx(uint16_t s, int32_t &x)
+bool systemstartnumberx(const Tscore &score, uint16_t s, int32_t &x)
 {
     x = 0;
-    const Tstaverecord *rs = stavefor(s);
-    const Tstaverecord *head = stavefor(firststaveofsystem(s));
-    if (!rs || !head || scoreoptions.barnumtype != 3 || scoreoptions.barnumfreq == 0 || !rs->showbn ||
+    const Tstaverecord *rs = stavefor(score, s);
+    const Tstaverecord *head = stavefor(score, firststaveofsystem(score, s));
+    if (!rs || !head || score.scoreoptions.barnumtype != 3 || score.scoreoptions.barnumfreq == 0 || !rs->showbn ||
         !head->startnumbershown)
         return false;
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     const int32_t maxx = rs->maxx;
     int32_t limit = maxx, c = maxx, d = 0;
     for (uint32_t t = first; t <= last; ++t) {
-        const Tstaverecord *r = stavefor(uint16_t(t));
+        const Tstaverecord *r = stavefor(score, uint16_t(t));
         if (!r) continue;
         bool clef = false;
         for (int i = 1; i <= lastobject(*r) && r->objects[i].x <= limit; ++i) {
@@ -223,9 +230,9 @@ bool systemstartnumberx(uint16_t s, int32_t &x)
             if (o.typ == okclef) {
                 if (clef) break;
                 clef = true;
-                d = std::max(d, objectrightx(uint16_t(t), i, false));
+                d = std::max(d, objectrightx(score, uint16_t(t), i, false));
             } else if (o.typ == okkeysig || o.typ == oktimesig) {
-                d = std::max(d, objectrightx(uint16_t(t), i, false));
+                d = std::max(d, objectrightx(score, uint16_t(t), i, false));
             } else if (o.typ == okbarline) {
                 return false;
             } else if (o.typ == oknote) {
@@ -245,14 +252,15 @@ bool systemstartnumberx(uint16_t s, int32_t &x)
         x = c - 20;
     return true;
 }
+bool systemstartnumberx(uint16_t s, int32_t &x) { return systemstartnumberx(thescore, s, x); }
 
-void barnumberoffset(uint16_t s, Tbarnumberpoint &p)
+void barnumberoffset(const Tscore &score, uint16_t s, Tbarnumberpoint &p)
 {
     p = {0, 0};
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return;
-    int mode = scoreoptions.barnumtype;
-    const Tstaverecord *before = s > 1 ? stavefor(uint16_t(s - 1)) : nullptr;
+    int mode = score.scoreoptions.barnumtype;
+    const Tstaverecord *before = s > 1 ? stavefor(score, uint16_t(s - 1)) : nullptr;
     if (mode == 2 && (r->join || (before && before->join))) mode = 1;
     const uint8_t size = r->size < 3 ? r->size : 0;
     if (mode == 1)
@@ -260,5 +268,6 @@ void barnumberoffset(uint16_t s, Tbarnumberpoint &p)
     else if (mode == 2)
         p = {-3, 0};
 }
+void barnumberoffset(uint16_t s, Tbarnumberpoint &p) { barnumberoffset(thescore, s, p); }
 
 } // namespace sv

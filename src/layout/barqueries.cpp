@@ -16,9 +16,9 @@ namespace sv {
 
 namespace {
 
-const Tstaverecord *stavefor(uint16_t s)
+const Tstaverecord *stavefor(const Tscore &score, uint16_t s)
 {
-    return isstave(s) ? staves[s].get() : nullptr;
+    return isstave(score, s) ? score.staves[s].get() : nullptr;
 }
 
 bool ismultirestsymbol(const Tobjectrecord &o)
@@ -87,31 +87,33 @@ int32_t recordmusicstart(const Tstaverecord &r, bool &startswithbarline)
     return start;
 }
 
-int32_t musicstart(uint16_t s, bool &startswithbarline)
+int32_t musicstart(const Tscore &score, uint16_t s, bool &startswithbarline)
 {
     startswithbarline = false;
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     return r ? recordmusicstart(*r, startswithbarline) : 0;
 }
+int32_t musicstart(uint16_t s, bool &startswithbarline) { return musicstart(thescore, s, startswithbarline); }
 
-int32_t musicstartx(uint16_t s)
+int32_t musicstartx(const Tscore &score, uint16_t s)
 {
     bool flag;
-    return musicstart(s, flag);
+    return musicstart(score, s, flag);
 }
+int32_t musicstartx(uint16_t s) { return musicstartx(thescore, s); }
 
-int32_t firstofkinds(uint16_t first, uint16_t last, uint32_t kinds)
+int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds)
 {
     int32_t m = INT32_MAX;
     for (uint32_t s = first; s <= last; ++s) {
-        const Tstaverecord *r = stavefor(uint16_t(s));
+        const Tstaverecord *r = stavefor(score, uint16_t(s));
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             const bool wanted = (o.typ < 32 && (kinds & kindbit(o.typ))) ||
                                 ((kinds & kindbit(oknote)) && ismultirestsymbol(o));
             if (!wanted) continue;
-            const int32_t right = objectrightx(uint16_t(s), i, false);
+            const int32_t right = objectrightx(score, uint16_t(s), i, false);
             if (right < m) {
                 m = right;
                 break;
@@ -120,14 +122,15 @@ int32_t firstofkinds(uint16_t first, uint16_t last, uint32_t kinds)
     }
     return m;
 }
+int32_t firstofkinds(uint16_t first, uint16_t last, uint32_t kinds) { return firstofkinds(thescore, first, last, kinds); }
 
-int32_t firstmusicxflag(uint16_t first, uint16_t last, bool &barlinefirst)
+int32_t firstmusicxflag(const Tscore &score, uint16_t first, uint16_t last, bool &barlinefirst)
 {
-    const int32_t bar = firstofkinds(first, last, kindbit(okbarline));
-    int32_t clef = firstofkinds(first, last, kindbit(okclef));
-    int32_t key = firstofkinds(first, last, kindbit(okkeysig));
-    int32_t time = firstofkinds(first, last, kindbit(oktimesig));
-    const int32_t other = firstofkinds(first, last, kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
+    const int32_t bar = firstofkinds(score, first, last, kindbit(okbarline));
+    int32_t clef = firstofkinds(score, first, last, kindbit(okclef));
+    int32_t key = firstofkinds(score, first, last, kindbit(okkeysig));
+    int32_t time = firstofkinds(score, first, last, kindbit(oktimesig));
+    const int32_t other = firstofkinds(score, first, last, kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
     if (bar != INT32_MAX && other > bar) {
         barlinefirst = true;
         return bar;
@@ -142,20 +145,22 @@ int32_t firstmusicxflag(uint16_t first, uint16_t last, bool &barlinefirst)
     if (other == INT32_MAX) return 0;
     return std::max(other - 20, 0);
 }
+int32_t firstmusicxflag(uint16_t first, uint16_t last, bool &barlinefirst) { return firstmusicxflag(thescore, first, last, barlinefirst); }
 
-int32_t firstmusicx(uint16_t first, uint16_t last)
+int32_t firstmusicx(const Tscore &score, uint16_t first, uint16_t last)
 {
     bool flag;
-    return firstmusicxflag(first, last, flag);
+    return firstmusicxflag(score, first, last, flag);
 }
+int32_t firstmusicx(uint16_t first, uint16_t last) { return firstmusicx(thescore, first, last); }
 
-int32_t firstnotexinsystem(uint16_t s)
+int32_t firstnotexinsystem(const Tscore &score, uint16_t s)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     int32_t x = INT32_MAX;
     for (uint32_t t = first; t <= last; ++t) {
-        const Tstaverecord *r = stavefor(uint16_t(t));
+        const Tstaverecord *r = stavefor(score, uint16_t(t));
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i)
             if (r->objects[i].typ == oknote) {
@@ -165,37 +170,41 @@ int32_t firstnotexinsystem(uint16_t s)
     }
     return x;
 }
+int32_t firstnotexinsystem(uint16_t s) { return firstnotexinsystem(thescore, s); }
 
-int32_t systemmusicstart(uint16_t s)
+int32_t systemmusicstart(const Tscore &score, uint16_t s)
 {
-    const int32_t x = firstnotexinsystem(s);
+    const int32_t x = firstnotexinsystem(score, s);
     if (x != INT32_MAX) return x;
     uint16_t first, last;
-    systemextent(s, first, last);
-    return firstmusicx(first, last);
+    systemextent(score, s, first, last);
+    return firstmusicx(score, first, last);
 }
+int32_t systemmusicstart(uint16_t s) { return systemmusicstart(thescore, s); }
 
-int32_t firstbarlinex(uint16_t s)
+int32_t firstbarlinex(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(firststaveofsystem(s));
+    const Tstaverecord *r = stavefor(score, firststaveofsystem(score, s));
     if (!r) return INT32_MAX;
     for (int i = 1; i <= lastobject(*r); ++i)
         if (r->objects[i].typ == okbarline) return r->objects[i].x;
     return INT32_MAX;
 }
+int32_t firstbarlinex(uint16_t s) { return firstbarlinex(thescore, s); }
 
-int32_t keysignatureend(uint16_t s)
+int32_t keysignatureend(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = 1; i <= lastobject(*r); ++i)
         if (r->objects[i].typ == okkeysig) return r->objects[i].x + keywidth(packedkeysignature(r->objects[i]));
     return 0;
 }
+int32_t keysignatureend(uint16_t s) { return keysignatureend(thescore, s); }
 
-int32_t clefend(uint16_t s)
+int32_t clefend(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     int32_t end = 0;
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -205,10 +214,11 @@ int32_t clefend(uint16_t s)
     }
     return end;
 }
+int32_t clefend(uint16_t s) { return clefend(thescore, s); }
 
-uint8_t finalbarlineindex(uint16_t s)
+uint8_t finalbarlineindex(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = lastobject(*r); i >= 1; --i) {
         if (r->objects[i].typ == okbarline) return uint8_t(i);
@@ -216,14 +226,15 @@ uint8_t finalbarlineindex(uint16_t s)
     }
     return 0;
 }
+uint8_t finalbarlineindex(uint16_t s) { return finalbarlineindex(thescore, s); }
 
-void barlinepositions(uint16_t s, std::array<int32_t, 256> &list, int32_t &count)
+void barlinepositions(const Tscore &score, uint16_t s, std::array<int32_t, 256> &list, int32_t &count)
 {
     list.fill(0);
     count = 0;
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return;
-    int32_t a = firstnotexinsystem(s);
+    int32_t a = firstnotexinsystem(score, s);
     if (a == INT32_MAX) a = INT32_MAX - 100;
     // A barline beyond the 255th has no entry.
     for (int i = 1; i <= lastobject(*r) && count < 255; ++i)
@@ -238,28 +249,31 @@ void barlinepositions(uint16_t s, std::array<int32_t, 256> &list, int32_t &count
         count = 1;
     }
 }
+void barlinepositions(uint16_t s, std::array<int32_t, 256> &list, int32_t &count) { barlinepositions(thescore, s, list, count); }
 
-int32_t barlinebefore(uint16_t s, int32_t x)
+int32_t barlinebefore(const Tscore &score, uint16_t s, int32_t x)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = lastobject(*r); i >= 1; --i)
         if (r->objects[i].typ == okbarline && r->objects[i].x <= x) return r->objects[i].x;
-    return musicstartx(s);
+    return musicstartx(score, s);
 }
+int32_t barlinebefore(uint16_t s, int32_t x) { return barlinebefore(thescore, s, x); }
 
-int32_t nextbarlineafter(uint16_t s, int k)
+int32_t nextbarlineafter(const Tscore &score, uint16_t s, int k)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = std::max(k + 1, 1); i <= lastobject(*r); ++i)
         if (r->objects[i].typ == okbarline) return r->objects[i].x;
     return r->maxx;
 }
+int32_t nextbarlineafter(uint16_t s, int k) { return nextbarlineafter(thescore, s, k); }
 
-int32_t nextbarlineoftype(uint16_t s, int32_t x, uint16_t types)
+int32_t nextbarlineoftype(const Tscore &score, uint16_t s, int32_t x, uint16_t types)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
@@ -267,10 +281,11 @@ int32_t nextbarlineoftype(uint16_t s, int32_t x, uint16_t types)
     }
     return r->maxx;
 }
+int32_t nextbarlineoftype(uint16_t s, int32_t x, uint16_t types) { return nextbarlineoftype(thescore, s, x, types); }
 
-uint8_t nextrepeatbarlinetype(uint16_t s, int32_t x)
+uint8_t nextrepeatbarlinetype(const Tscore &score, uint16_t s, int32_t x)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 9;
     for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
@@ -278,21 +293,24 @@ uint8_t nextrepeatbarlinetype(uint16_t s, int32_t x)
     }
     return 9;
 }
+uint8_t nextrepeatbarlinetype(uint16_t s, int32_t x) { return nextrepeatbarlinetype(thescore, s, x); }
 
-uint8_t barlinetypebefore(uint16_t s, int32_t x)
+uint8_t barlinetypebefore(const Tscore &score, uint16_t s, int32_t x)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 9;
     for (int i = lastobject(*r); i >= 1; --i)
         if (r->objects[i].typ == okbarline && r->objects[i].x <= x) return r->objects[i].barline.btyp;
     return 9;
 }
+uint8_t barlinetypebefore(uint16_t s, int32_t x) { return barlinetypebefore(thescore, s, x); }
 
-int clearmusicstart(uint16_t s)
+int clearmusicstart(Tscore &score, uint16_t s)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
-    return clearmusicstartat(thescore, s, firstmusicx(first, last));
+    systemextent(score, s, first, last);
+    return clearmusicstartat(score, s, firstmusicx(score, first, last));
 }
+int clearmusicstart(uint16_t s) { return clearmusicstart(thescore, s); }
 
 } // namespace sv

@@ -40,25 +40,27 @@ std::string formatcrotchets(double v)
     return fractiontext(v) + " " + (language == 0 ? "crotchets" : "quarter notes");
 }
 
-void numberbarlines(uint16_t s)
+void numberbarlines(Tscore &score, uint16_t s)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     uint16_t n = 0;
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == okbarline) r.objects[i].barline.bn = ++n;
 }
+void numberbarlines(uint16_t s) { numberbarlines(thescore, s); }
 
-int32_t barnumberat(uint16_t s, int32_t x)
+int32_t barnumberat(const Tscore &score, uint16_t s, int32_t x)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == okbarline && r.objects[i].x >= x) return r.objects[i].barline.bn;
     return 0;
 }
+int32_t barnumberat(uint16_t s, int32_t x) { return barnumberat(thescore, s, x); }
 
-int32_t deleterestsbetween(uint16_t s, int32_t x1, int32_t x2)
+int32_t deleterestsbetween(Tscore &score, uint16_t s, int32_t x1, int32_t x2)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     int32_t n = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
@@ -69,12 +71,13 @@ int32_t deleterestsbetween(uint16_t s, int32_t x1, int32_t x2)
     }
     return n;
 }
+int32_t deleterestsbetween(uint16_t s, int32_t x1, int32_t x2) { return deleterestsbetween(thescore, s, x1, x2); }
 
 namespace {
 
-void addrest(uint16_t s, int32_t x, uint8_t d, uint8_t dots, bool temporary)
+void addrest(Tscore &score, uint16_t s, int32_t x, uint8_t d, uint8_t dots, bool temporary)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     if (r.nobj < maxobjects) {
         Tobjectrecord &o = r.objects[++r.nobj];
         initobjectrecord(o);
@@ -95,17 +98,18 @@ void addrest(uint16_t s, int32_t x, uint8_t d, uint8_t dots, bool temporary)
 
 } // namespace
 
-void addfullbarrest(uint16_t s, int32_t x, bool temporary)
+void addfullbarrest(Tscore &score, uint16_t s, int32_t x, bool temporary)
 {
-    addrest(s, x, scoreoptions.fullbarrest, 0, temporary);
+    addrest(score, s, x, score.scoreoptions.fullbarrest, 0, temporary);
 }
+void addfullbarrest(uint16_t s, int32_t x, bool temporary) { addfullbarrest(thescore, s, x, temporary); }
 
-int32_t deletefullbarrests(uint16_t first, uint16_t last)
+int32_t deletefullbarrests(Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t n = 0;
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i) {
             Tobjectrecord &o = r.objects[i];
             if (o.typ == oknote && o.note.rest && isfullbarrest(o.note)) {
@@ -116,13 +120,14 @@ int32_t deletefullbarrests(uint16_t first, uint16_t last)
     }
     return n;
 }
+int32_t deletefullbarrests(uint16_t first, uint16_t last) { return deletefullbarrests(thescore, first, last); }
 
 namespace {
 
 // Contents of a bar: notes, and with temporary also rests and multi-bar rests.
-bool nonotesbetween(uint16_t s, int32_t x1, int32_t x2, bool temporary)
+bool nonotesbetween(const Tscore &score, uint16_t s, int32_t x1, int32_t x2, bool temporary)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.x <= x1 || o.x >= x2) continue;
@@ -132,9 +137,9 @@ bool nonotesbetween(uint16_t s, int32_t x1, int32_t x2, bool temporary)
     return true;
 }
 
-int32_t firstmusicx(uint16_t s)
+int32_t firstmusicx(Tscore &score, uint16_t s)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == oknote) return r.objects[i].x;
     return -1;
@@ -150,7 +155,7 @@ namespace {
 // 1 when written, 0 when no plain or dotted rests starting at the bar's
 // columns make that length (the bar is left as it was), -1 when the bar
 // plays as long as a full-bar rest.
-int fillbaraslong(uint16_t s, uint16_t sf, uint16_t sl, int32_t a, int32_t b)
+int fillbaraslong(Tscore &score, uint16_t s, uint16_t sf, uint16_t sl, int32_t a, int32_t b)
 {
     const std::vector<Tperformancecolumn> columns = performancecolumns;
     const int32_t columncount = performancecolumncount;
@@ -186,75 +191,78 @@ int fillbaraslong(uint16_t s, uint16_t sf, uint16_t sl, int32_t a, int32_t b)
         rests.emplace_back(at->second, n);
         t += noteduration(n, false);
     }
-    deleterestsbetween(s, a, b);
-    for (const auto &[x, n] : rests) addrest(s, x, n.d, n.dots, false);
+    deleterestsbetween(score, s, a, b);
+    for (const auto &[x, n] : rests) addrest(score, s, x, n.d, n.dots, false);
     return 1;
 }
 
-int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed, bool aslong)
+int32_t fillemptybars(Tscore &score, uint16_t first, uint16_t last, bool temporary, int32_t &removed, bool aslong)
 {
     removed = 0;
     int32_t added = 0;
-    for (uint16_t i = first; i <= last && i <= stavecount; ++i) {
-        if (!staves[i]) continue;
+    for (uint16_t i = first; i <= last && i <= score.stavecount; ++i) {
+        if (!score.staves[i]) continue;
         uint16_t sf = i, sl = i;
-        systemextent(i, sf, sl);
-        const bool upbeat = sf == 1 && firstbarisshort(1);
+        systemextent(score, i, sf, sl);
+        const bool upbeat = sf == 1 && firstbarisshort(score, 1);
         std::vector<int32_t> p(1, 0);
-        const Tstaverecord &f = *staves[sf];
+        const Tstaverecord &f = *score.staves[sf];
         for (int k = 1; k <= lastobject(f); ++k)
             if (f.objects[k].typ == okbarline) p.push_back(f.objects[k].x);
         const int n = int(p.size()) - 1;
         if (n == 0) return added;
         int32_t start = -1;
         for (uint16_t t = sf; t <= sl; ++t) {
-            const int32_t x = staves[t] ? firstmusicx(t) : -1;
+            const int32_t x = score.staves[t] ? firstmusicx(score, t) : -1;
             if (x >= 0 && (start < 0 || x < start)) start = x;
         }
         if (start < 0) start = 0;
         int from = 1;
         if (start < p[1]) {
-            p[0] = clefend(i);
+            p[0] = clefend(score, i);
             from = 0;
         }
         for (int k = from; k < n; ++k) {
             if (k == from && upbeat) continue;
-            if (!nonotesbetween(i, p[k], p[k + 1], temporary)) continue;
-            if (aslong && !temporary && timesigat(i, (p[k] + p[k + 1]) / 2) == 0) {
-                const int filled = fillbaraslong(i, sf, sl, p[k], p[k + 1]);
+            if (!nonotesbetween(score, i, p[k], p[k + 1], temporary)) continue;
+            if (aslong && !temporary && timesigat(score, i, (p[k] + p[k + 1]) / 2) == 0) {
+                const int filled = fillbaraslong(score, i, sf, sl, p[k], p[k + 1]);
                 if (filled >= 0) {
                     added += filled;
                     continue;
                 }
             }
-            removed += deleterestsbetween(i, p[k], p[k + 1]);
-            addfullbarrest(i, (p[k] + p[k + 1]) / 2, temporary);
+            removed += deleterestsbetween(score, i, p[k], p[k + 1]);
+            addfullbarrest(score, i, (p[k] + p[k + 1]) / 2, temporary);
             ++added;
         }
     }
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s)
-        if (staves[s]) updatestave(s);
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s]) updatestave(s);
     return added;
 }
 
 } // namespace
 
-int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed)
+int32_t fillemptybars(Tscore &score, uint16_t first, uint16_t last, bool temporary, int32_t &removed)
 {
-    return fillemptybars(first, last, temporary, removed, false);
+    return fillemptybars(score, first, last, temporary, removed, false);
 }
+int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed) { return fillemptybars(thescore, first, last, temporary, removed); }
 
-int32_t fillemptybarswithrests(uint16_t first, uint16_t last, bool temporary)
+int32_t fillemptybarswithrests(Tscore &score, uint16_t first, uint16_t last, bool temporary)
 {
     int32_t removed = 0;
-    return fillemptybars(first, last, temporary, removed);
+    return fillemptybars(score, first, last, temporary, removed);
 }
+int32_t fillemptybarswithrests(uint16_t first, uint16_t last, bool temporary) { return fillemptybarswithrests(thescore, first, last, temporary); }
 
-int32_t fillemptybarsasplayed(uint16_t first, uint16_t last)
+int32_t fillemptybarsasplayed(Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t removed = 0;
-    return fillemptybars(first, last, false, removed, true);
+    return fillemptybars(score, first, last, false, removed, true);
 }
+int32_t fillemptybarsasplayed(uint16_t first, uint16_t last) { return fillemptybarsasplayed(thescore, first, last); }
 
 int32_t uniformhairpins(Tstaverecord &stave, int32_t height, bool align)
 {
@@ -281,12 +289,12 @@ int32_t uniformhairpins(Tstaverecord &stave, int32_t height, bool align)
     return n;
 }
 
-int32_t deletedegenerateobjects(uint16_t first, uint16_t last)
+int32_t deletedegenerateobjects(Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t total = 0;
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
         std::vector<uint8_t> doomed;
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
@@ -304,13 +312,14 @@ int32_t deletedegenerateobjects(uint16_t first, uint16_t last)
     }
     return total;
 }
+int32_t deletedegenerateobjects(uint16_t first, uint16_t last) { return deletedegenerateobjects(thescore, first, last); }
 
-int32_t normaliselines(uint16_t first, uint16_t last)
+int32_t normaliselines(Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t n = 0;
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
         bool changed = false;
         for (int i = 1; i <= lastobject(r); ++i) {
             Tobjectrecord &o = r.objects[i];
@@ -324,5 +333,6 @@ int32_t normaliselines(uint16_t first, uint16_t last)
     }
     return n;
 }
+int32_t normaliselines(uint16_t first, uint16_t last) { return normaliselines(thescore, first, last); }
 
 } // namespace sv

@@ -31,12 +31,12 @@ int32_t firstnoteafter(const Tstaverecord &r, int i)
 
 } // namespace
 
-bool findbartarget(uint16_t bar, Tbartarget &target)
+bool findbartarget(Tscore &score, uint16_t bar, Tbartarget &target)
 {
-    refreshbarnumbers();
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    refreshbarnumbers(score);
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         bool inrest = false;
         int32_t restx = 0;
         for (int i = 1; i <= r.nobj; ++i) {
@@ -45,7 +45,7 @@ bool findbartarget(uint16_t bar, Tbartarget &target)
                 if (o.barline.bn == bar) {
                     if (!notefollows(r, i)) {
                         const uint16_t next = nextsystemstave(uint16_t(s));
-                        if (next != 0) target = {next, systemmusicstart(next)};
+                        if (next != 0) target = {next, systemmusicstart(score, next)};
                         else target = {uint16_t(s), o.x};
                     } else {
                         target = {uint16_t(s), firstnoteafter(r, i)};
@@ -65,5 +65,6 @@ bool findbartarget(uint16_t bar, Tbartarget &target)
     }
     return false;
 }
+bool findbartarget(uint16_t bar, Tbartarget &target) { return findbartarget(thescore, bar, target); }
 
 } // namespace sv

@@ -7,12 +7,15 @@
 
 namespace sv {
 
+struct Tscore;
+
 struct Tbartarget {
     uint16_t stave = 0;
     int32_t x = 0;
 };
 
 // Bars renumbered first; false when no barline carries the number.
+bool findbartarget(Tscore &score, uint16_t bar, Tbartarget &target);
 bool findbartarget(uint16_t bar, Tbartarget &target);
 
 } // namespace sv

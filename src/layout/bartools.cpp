@@ -40,7 +40,7 @@ namespace {
 
 constexpr uint8_t multirestsymbol = 137;
 
-Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+Tstaverecord *stavefor(const Tscore &score, uint16_t s) { return isstave(score, s) ? score.staves[s].get() : nullptr; }
 
 int16_t checked16(int32_t v)
 {
@@ -55,9 +55,9 @@ std::string multirestcaption() { return "Multi-" + termbar() + " rests"; }
 
 // ---- Courtesy key signatures
 
-bool endswithkeysignature(uint16_t s)
+bool endswithkeysignature(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
     for (int i = lastobject(*r); i >= 1; --i) {
         const Tobjectrecord &o = r->objects[i];
@@ -66,15 +66,16 @@ bool endswithkeysignature(uint16_t s)
     }
     return false;
 }
+bool endswithkeysignature(uint16_t s) { return endswithkeysignature(thescore, s); }
 
-void appendkeysignatureafterlastbarline(int8_t key, uint16_t s)
+void appendkeysignatureafterlastbarline(Tscore &score, int8_t key, uint16_t s)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     int32_t b = 0;
     for (int i = lastobject(*r); i >= 1; --i)
         if (r->objects[i].typ == okbarline) {
-            b = objectrightx(s, i, false);
+            b = objectrightx(score, s, i, false);
             break;
         }
     if (b <= 0 || r->nobj >= maxobjects) return;
@@ -86,36 +87,39 @@ void appendkeysignatureafterlastbarline(int8_t key, uint16_t s)
     o.keysig.ks = key;
     o.keysig.nat = true;
 }
+void appendkeysignatureafterlastbarline(int8_t key, uint16_t s) { appendkeysignatureafterlastbarline(thescore, key, s); }
 
-void endingcourtesykey(uint16_t s)
+void endingcourtesykey(Tscore &score, uint16_t s)
 {
-    if (!stavefor(s)) return;
+    if (!stavefor(score, s)) return;
     uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
-    if (last >= stavecount) return;
+    systemextent(score, s, first, last);
+    if (last >= score.stavecount) return;
     const uint16_t counterpart = uint16_t(last + 1 + (s - first));
-    if (!stavefor(counterpart)) return;
+    if (!stavefor(score, counterpart)) return;
     const int8_t next = stavekeysig(counterpart);
-    if (lastkeysig(s) != next && !endswithkeysignature(s)) appendkeysignatureafterlastbarline(next, s);
+    if (lastkeysig(s) != next && !endswithkeysignature(score, s)) appendkeysignatureafterlastbarline(score, next, s);
 }
+void endingcourtesykey(uint16_t s) { endingcourtesykey(thescore, s); }
 
-void addcourtesykeysignatures(uint16_t first, uint16_t last)
+void addcourtesykeysignatures(Tscore &score, uint16_t first, uint16_t last)
 {
-    if (first < 1 || last < first || last > stavecount) return;
+    if (first < 1 || last < first || last > score.stavecount) return;
     Tedit edit(first, last, uorange);
     for (uint16_t s = first; s <= last && s >= first; ++s) {
-        endingcourtesykey(s);
-        if (isfirstofsystem(s)) justifysystem(s, musicstartx(s), false);
+        endingcourtesykey(score, s);
+        if (isfirstofsystem(score, s)) justifysystem(s, musicstartx(score, s), false);
         if (s == 0xFFFF) break;
     }
     edit.commit(Tedit::redrawnone);
 }
+void addcourtesykeysignatures(uint16_t first, uint16_t last) { addcourtesykeysignatures(thescore, first, last); }
 
 // ---- Object points
 
-void objectanchorpoint(uint16_t s, int k, Tpagepoint &p)
+void objectanchorpoint(Tscore &score, uint16_t s, int k, Tpagepoint &p)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r || k < 1 || k > lastobject(*r)) return;
     const Tobjectrecord &o = r->objects[k];
     switch (o.typ) {
@@ -124,7 +128,7 @@ void objectanchorpoint(uint16_t s, int k, Tpagepoint &p)
         break;
     case oksymbol: {
         const Tglyphbox &box = glyphboxes[o.sy];
-        p.x = (objectleftx(s, k, false, false) + objectrightx(s, k, false)) / 2;
+        p.x = (objectleftx(score, s, k, false, false) + objectrightx(score, s, k, false)) / 2;
         p.y = o.y + (box.top + box.bottom) / 2 + glyphoffsets[o.sy].y - 31;
         break;
     }
@@ -132,9 +136,9 @@ void objectanchorpoint(uint16_t s, int k, Tpagepoint &p)
         if (o.ftext.fatt & tacontinuation) return;
         p.y = o.y;
         if (o.tal == 1)
-            p.x = (objectleftx(s, k, false, false) + objectrightx(s, k, false)) / 2;
+            p.x = (objectleftx(score, s, k, false, false) + objectrightx(score, s, k, false)) / 2;
         else if (o.tal == 2)
-            p.x = objectrightx(s, k, false);
+            p.x = objectrightx(score, s, k, false);
         else
             p.x = o.x;
         break;
@@ -142,15 +146,16 @@ void objectanchorpoint(uint16_t s, int k, Tpagepoint &p)
         p = {o.x, o.y};
     }
 }
+void objectanchorpoint(uint16_t s, int k, Tpagepoint &p) { objectanchorpoint(thescore, s, k, p); }
 
-void refreshobjectextents(uint16_t s)
+void refreshobjectextents(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     const int n = lastobject(*r);
     for (int i = 1; i <= n; ++i) {
-        r->objects[i].extleft = checked16(objectleftx(s, i, false, false) - 3);
-        r->objects[i].extright = checked16(objectrightx(s, i, false) + 3);
+        r->objects[i].extleft = checked16(objectleftx(score, s, i, false, false) - 3);
+        r->objects[i].extright = checked16(objectrightx(score, s, i, false) + 3);
     }
     Tobjectset handled;
     for (int i = 1; i <= n; ++i) {
@@ -172,6 +177,7 @@ void refreshobjectextents(uint16_t s)
             }
     }
 }
+void refreshobjectextents(uint16_t s) { refreshobjectextents(thescore, s); }
 
 // ---- Stave-start marks
 
@@ -217,11 +223,12 @@ void markstavestart(Tstaverecord &r)
     }
 }
 
-void markstavestarts()
+void markstavestarts(Tscore &score)
 {
-    for (uint16_t s = 1; s <= stavecount && s >= 1; ++s)
-        if (Tstaverecord *r = stavefor(s)) markstavestart(*r);
+    for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s)
+        if (Tstaverecord *r = stavefor(score, s)) markstavestart(*r);
 }
+void markstavestarts() { markstavestarts(thescore); }
 
 // ---- Bar limits
 
@@ -247,80 +254,84 @@ int32_t barendinrecord(const Tstaverecord &r, int32_t x)
     return end;
 }
 
-int32_t barstartat(uint16_t s, int32_t x)
+int32_t barstartat(const Tscore &score, uint16_t s, int32_t x)
 {
-    const Tstaverecord *r = stavefor(firststaveofsystem(s));
+    const Tstaverecord *r = stavefor(score, firststaveofsystem(score, s));
     return r ? barstartinrecord(*r, x) : 0;
 }
+int32_t barstartat(uint16_t s, int32_t x) { return barstartat(thescore, s, x); }
 
 // ---- Stave removal
 
-void deletestaverecord(uint16_t s)
+void deletestaverecord(Tscore &score, uint16_t s)
 {
-    if (!stavefor(s)) return;
+    if (!stavefor(score, s)) return;
     staveophooks().flattenpages();
     uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
-    if (s == first && last > first) copybarlinestostave(thescore, s, uint16_t(s + 1), false);
+    systemextent(score, s, first, last);
+    if (s == first && last > first) copybarlinestostave(score, s, uint16_t(s + 1), false);
     if (s != first) {
-        Tstaverecord &before = *staves[s - 1];
+        Tstaverecord &before = *score.staves[s - 1];
         if (s == last) {
             before.join = before.brackdown = before.bthru = before.brace = false;
         } else {
-            const Tstaverecord &r = *staves[s];
+            const Tstaverecord &r = *score.staves[s];
             before.join = r.join;
             before.brackdown = r.brackdown;
             before.bthru = r.bthru;
             before.brace = r.brace;
         }
     }
-    if (s < stavecount) {
-        const int32_t dy = staves[s]->miny - staves[s + 1]->miny;
-        for (int i = s + 1; i <= stavecount; ++i) shiftstave(uint16_t(i), dy);
+    if (s < score.stavecount) {
+        const int32_t dy = score.staves[s]->miny - score.staves[s + 1]->miny;
+        for (int i = s + 1; i <= score.stavecount; ++i) shiftstave(score, uint16_t(i), dy);
     }
     // Unlike moving records down in place, this frees the old last record.
     removestaverecord(s);
     staveophooks().repaginate();
 }
+void deletestaverecord(uint16_t s) { deletestaverecord(thescore, s); }
 
 // ---- Multi-bar rests
 
 std::vector<Tbardensity> bardensities;
 int32_t bardensitycount = 0;
 
-bool twobarrestsselected()
+bool twobarrestsselected(Tscore &score)
 {
     if (selectioncount != 2 || int32_t(selection.size()) <= 2) return false;
     for (int e = 1; e <= 2; ++e) {
-        const Tstaverecord *r = stavefor(selection[e].stave);
+        const Tstaverecord *r = stavefor(score, selection[e].stave);
         const int k = selection[e].object;
         if (!r || k < 1 || k > lastobject(*r) || !isbarrest(r->objects[k])) return false;
     }
     return true;
 }
+bool twobarrestsselected() { return twobarrestsselected(thescore); }
 
-bool onlybarrestsbetween()
+bool onlybarrestsbetween(Tscore &score)
 {
     if (selectioncount < 2 || int32_t(selection.size()) <= 2) throw std::out_of_range("fewer than two selected objects");
     if (selection[2].stave < selection[1].stave ||
         (selection[2].stave == selection[1].stave && selection[2].object < selection[1].object))
         std::swap(selection[1], selection[2]);
     const uint16_t s1 = selection[1].stave, s2 = selection[2].stave;
-    const Tstaverecord *r1 = stavefor(s1), *r2 = stavefor(s2);
+    const Tstaverecord *r1 = stavefor(score, s1), *r2 = stavefor(score, s2);
     if (!r1 || !r2) return false;
     const int32_t x1 = r1->objects[selection[1].object].x, x2 = r2->objects[selection[2].object].x;
     if (s1 == s2) return !hasrealnotebetween(s1, x1, x2);
     uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
-    systemextent(s1, f1, e1);
-    systemextent(s2, f2, e2);
+    systemextent(score, s1, f1, e1);
+    systemextent(score, s2, f2, e2);
     for (uint16_t s = f1; s <= e1; ++s)
         if (hasrealnotebetween(s, x1, r1->maxx)) return false;
     for (uint16_t s = f2; s <= e2; ++s)
         if (hasrealnotebetween(s, r2->minx, x2)) return false;
     for (int s = e1 + 1; s < f2; ++s)
-        if (hasrealnotebetween(uint16_t(s), staves[s]->minx, staves[s]->maxx)) return false;
+        if (hasrealnotebetween(uint16_t(s), score.staves[s]->minx, score.staves[s]->maxx)) return false;
     return true;
 }
+bool onlybarrestsbetween() { return onlybarrestsbetween(thescore); }
 
 namespace {
 
@@ -349,18 +360,18 @@ void writebarslog()
 
 } // namespace
 
-bool compressmultirests()
+bool compressmultirests(Tscore &score)
 {
-    if (!onlybarrestsbetween()) {
+    if (!onlybarrestsbetween(score)) {
         showmessageboxcentred(multirestcaption(), "", loadstr(msgotherrests), mterror, mbok, 0, false);
         return false;
     }
     Tedit edit(0, 0, uowholescore);
-    recountbars(uint16_t(std::min<int>(stavecount, std::max(selection[1].stave, selection[2].stave) + 1)));
+    recountbars(score, uint16_t(std::min<int>(score.stavecount, std::max(selection[1].stave, selection[2].stave) + 1)));
     sortselectionbystave();
     uint16_t s1 = selection[1].stave, s2 = selection[2].stave;
     const int k1 = selection[1].object, k2 = selection[2].object;
-    Tstaverecord *r1 = stavefor(s1), *r2 = stavefor(s2);
+    Tstaverecord *r1 = stavefor(score, s1), *r2 = stavefor(score, s2);
     if (!r1 || !r2) return false;
     const int b1 = barlineafter(*r1, k1);
     if (!b1) {
@@ -384,13 +395,13 @@ bool compressmultirests()
 
     if (s1 != s2) {
         uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
-        systemextent(s1, f1, e1);
-        systemextent(s2, f2, e2);
+        systemextent(score, s1, f1, e1);
+        systemextent(score, s2, f2, e2);
         for (int s = f2 - 1; s >= e1 + 1; --s) {
-            deletestaverecord(uint16_t(s));
+            deletestaverecord(score, uint16_t(s));
             --s2;
         }
-        r2 = stavefor(s2);
+        r2 = stavefor(score, s2);
     }
 
     Tobjectrecord &rest = r1->objects[k1];
@@ -420,38 +431,39 @@ bool compressmultirests()
         blockend = QPoint(r2->maxx, r2->sy + 40);
         dragblockstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
         dragblockend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
-        copyselectiontostaves(thescore, true, true);
+        copyselectiontostaves(score, true, true);
         clearselection();
-        deletestaverecord(s2);
+        deletestaverecord(score, s2);
     } else {
         markstavestart(*r2);
         deletefroms1(b1 + 1, r1->nobj);
         deleteobjectsetunflagged(s2, objectrange(1, b2));
     }
     clearselection();
-    renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, 0, 0, false,
+    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false,
                  "A barline renumber was performed following the merging of rests and it was found that ");
     edit.commit(Tedit::redrawnone);
     return true;
 }
+bool compressmultirests() { return compressmultirests(thescore); }
 
-void recountbars(uint16_t last)
+void recountbars(Tscore &score, uint16_t last)
 {
-    const bool collect = last == stavecount;
+    const bool collect = last == score.stavecount;
     if (collect) {
         bardensitycount = 0;
         bardensities.assign(501, Tbardensity{});
     }
     int32_t n = 1;
-    if (stavecount >= 1) copystartbarnumber(1, laststaveofsystem(1));
-    const int32_t frequency = scoreoptions.barnumfreq;
+    if (score.stavecount >= 1) copystartbarnumber(score, 1, laststaveofsystem(score, 1));
+    const int32_t frequency = score.scoreoptions.barnumfreq;
     bool met = false;
-    for (int first = 1; first <= last && first <= stavecount;) {
-        const uint16_t f = uint16_t(first), e = laststaveofsystem(f);
-        Tstaverecord &r = *staves[f];
+    for (int first = 1; first <= last && first <= score.stavecount;) {
+        const uint16_t f = uint16_t(first), e = laststaveofsystem(score, f);
+        Tstaverecord &r = *score.staves[f];
         r.sbarn = uint16_t(n);
-        int32_t start = firstmusicx(f, e);
-        const int fb = finalbarlineindex(f);
+        int32_t start = firstmusicx(score, f, e);
+        const int fb = finalbarlineindex(score, f);
         int lastbar = 0;
         for (int i = 1; i <= lastobject(r); ++i) {
             Tobjectrecord &o = r.objects[i];
@@ -468,7 +480,7 @@ void recountbars(uint16_t last)
                     d.start = start;
                     d.end = o.x;
                     d.width = o.x - start;
-                    occupiedcolumnsofsystem(f, start, o.x, false, d.black);
+                    occupiedcolumnsofsystem(score, f, start, o.x, false, d.black);
                     d.density = double(d.black) / double(d.width);
                 }
                 start = o.x;
@@ -480,11 +492,12 @@ void recountbars(uint16_t last)
             }
         }
         if (lastbar) r.objects[lastbar].barline.show = false;
-        copystartbarnumber(f, e);
+        copystartbarnumber(score, f, e);
         first = e + 1;
     }
     if (debugoption('H')) writebarslog();
 }
+void recountbars(uint16_t last) { recountbars(thescore, last); }
 
 std::string barslogtext()
 {

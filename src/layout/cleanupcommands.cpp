@@ -38,17 +38,17 @@ std::vector<std::string> words(const std::string &text)
 
 } // namespace
 
-void tupletcommand(const std::string &arguments)
+void tupletcommand(Tscore &score, const std::string &arguments)
 {
     const std::vector<std::string> w = words(arguments);
     if (w.size() < 3) return;
     const auto s = number(w[0]), n = number(w[1]);
-    if (!s || !n || *s <= 0 || *n <= 0 || *n > 255 || !isstave(uint16_t(*s)) || *s > stavecount) return;
+    if (!s || !n || *s <= 0 || *n <= 0 || *n > 255 || !isstave(score, uint16_t(*s)) || *s > score.stavecount) return;
     const std::string &list = w[2];
     if (list.size() < 2 || list.front() != '[' || list.back() != ']') return;
     Tobjectset set;
     std::istringstream items(list.substr(1, list.size() - 2));
-    Tstaverecord &r = *staves[size_t(*s)];
+    Tstaverecord &r = *score.staves[size_t(*s)];
     for (std::string item; std::getline(items, item, ',');) {
         const auto k = number(item);
         if (k && *k >= 1 && *k <= lastobject(r)) set.set(size_t(*k));
@@ -56,15 +56,17 @@ void tupletcommand(const std::string &arguments)
     if (set.none()) return;
     tupletmarkforgroup(r, set, uint8_t(*n));
 }
+void tupletcommand(const std::string &arguments) { tupletcommand(thescore, arguments); }
 
-void neatencommand(const std::string &arguments)
+void neatencommand(Tscore &score, const std::string &arguments)
 {
     const std::vector<std::string> w = words(arguments);
-    if (w.empty() || stavecount == 0) return;
+    if (w.empty() || score.stavecount == 0) return;
     const auto choice = number(w[0]);
     if (!choice || *choice < 0 || *choice > 3) return;
-    layouthooks().neatennotes(cursorx, staves[1]->sy, *choice);
+    layouthooks().neatennotes(cursorx, score.staves[1]->sy, *choice);
 }
+void neatencommand(const std::string &arguments) { neatencommand(thescore, arguments); }
 
 void ghbcommand(const std::string &)
 {
@@ -75,28 +77,33 @@ void ghbcommand(const std::string &)
     formatforghb(o);
 }
 
-void delstavecommand(const std::string &arguments)
+void delstavecommand(Tscore &score, const std::string &arguments)
 {
     const std::vector<std::string> w = words(arguments);
     if (w.empty()) return;
     const auto s = number(w[0]);
-    if (s && *s >= 1 && *s <= stavecount) deletestaveat(uint16_t(*s));
+    if (s && *s >= 1 && *s <= score.stavecount) deletestaveat(score, uint16_t(*s));
 }
+void delstavecommand(const std::string &arguments) { delstavecommand(thescore, arguments); }
 
-void huntthepianocommand(const std::string &) { alignbraces(1, stavecount); }
+void huntthepianocommand(Tscore &score, const std::string &) { alignbraces(1, score.stavecount); }
+void huntthepianocommand(const std::string &arguments) { huntthepianocommand(thescore, arguments); }
 
-void fixupnotealignmentcommand(const std::string &)
+void fixupnotealignmentcommand(Tscore &score, const std::string &)
 {
-    for (uint32_t s = 1; s <= stavecount; ++s)
-        if (isfirstofsystem(uint16_t(s))) alignsystemcolumns(uint16_t(s), 3, false, false, true);
+    for (uint32_t s = 1; s <= score.stavecount; ++s)
+        if (isfirstofsystem(score, uint16_t(s))) alignsystemcolumns(uint16_t(s), 3, false, false, true);
 }
+void fixupnotealignmentcommand(const std::string &arguments) { fixupnotealignmentcommand(thescore, arguments); }
 
-void delduplicfermatacommand(const std::string &)
+void delduplicfermatacommand(Tscore &score, const std::string &)
 {
-    for (uint32_t s = 1; s <= stavecount; ++s) deleteduplicatefermatas(thescore, uint16_t(s));
+    for (uint32_t s = 1; s <= score.stavecount; ++s) deleteduplicatefermatas(score, uint16_t(s));
 }
+void delduplicfermatacommand(const std::string &arguments) { delduplicfermatacommand(thescore, arguments); }
 
-void tidyemphasescommand(const std::string &) { tidychordemphases(thescore, 1, stavecount); }
+void tidyemphasescommand(Tscore &score, const std::string &) { tidychordemphases(score, 1, score.stavecount); }
+void tidyemphasescommand(const std::string &arguments) { tidyemphasescommand(thescore, arguments); }
 
 bool runcleanupline(const std::string &line)
 {
@@ -126,28 +133,30 @@ bool runcleanupline(const std::string &line)
     return false;
 }
 
-bool deletestaveat(uint16_t s)
+bool deletestaveat(Tscore &score, uint16_t s)
 {
-    if (!isstave(s) || stavecount <= 1) return false;
-    if (s > 1 && staves[s - 1]) {
-        Tstaverecord &before = *staves[s - 1];
-        before.join = staves[s]->join;
-        before.brackdown = staves[s]->brackdown;
-        before.bthru = staves[s]->bthru;
+    if (!isstave(score, s) || score.stavecount <= 1) return false;
+    if (s > 1 && score.staves[s - 1]) {
+        Tstaverecord &before = *score.staves[s - 1];
+        before.join = score.staves[s]->join;
+        before.brackdown = score.staves[s]->brackdown;
+        before.bthru = score.staves[s]->bthru;
     }
     return removestaverecord(s);
 }
+bool deletestaveat(uint16_t s) { return deletestaveat(thescore, s); }
 
-bool deletestaveclosegap(uint16_t s)
+bool deletestaveclosegap(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return false;
-    if (islastonpage(s)) return deletestaveat(s);
-    const int32_t gap = staves[s + 1]->sy - staves[s]->sy;
-    const uint8_t page = uint8_t(staves[s]->pagen);
-    if (!deletestaveat(s)) return false;
+    if (!isstave(score, s)) return false;
+    if (islastonpage(score, s)) return deletestaveat(score, s);
+    const int32_t gap = score.staves[s + 1]->sy - score.staves[s]->sy;
+    const uint8_t page = uint8_t(score.staves[s]->pagen);
+    if (!deletestaveat(score, s)) return false;
     const uint16_t last = laststaveonpage(page);
-    for (uint32_t t = s; t <= last && t <= stavecount; ++t) shiftstave(uint16_t(t), -gap);
+    for (uint32_t t = s; t <= last && t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), -gap);
     return true;
 }
+bool deletestaveclosegap(uint16_t s) { return deletestaveclosegap(thescore, s); }
 
 } // namespace sv

@@ -33,20 +33,21 @@ void restbox(const Tnotedata &n, int32_t x, int32_t y, Tpagerect &out)
     out = {x - 5, y - l, x + 5, y + l};
 }
 
-bool pointonstaveband(int32_t s, Tpagepoint p)
+bool pointonstaveband(const Tscore &score, int32_t s, Tpagepoint p)
 {
-    if (s <= 0 || s > stavecount || !staves[s]) return false;
-    const Tstaverecord &r = *staves[s];
+    if (s <= 0 || s > score.stavecount || !score.staves[s]) return false;
+    const Tstaverecord &r = *score.staves[s];
     const Tpagerect band = r.lines == 1 ? Tpagerect{r.minx, r.sy - 3, r.maxx, r.sy + 3}
                                         : Tpagerect{r.minx, r.sy + r.linetop, r.maxx, r.sy + r.linebottom};
     return pointinbox(band, p);
 }
+bool pointonstaveband(int32_t s, Tpagepoint p) { return pointonstaveband(thescore, s, p); }
 
-void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect &second)
+void objecthitboxes(const Tscore &score, uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect &second)
 {
     body = second = Tpagerect{};
-    if (s > stavecount || !staves[s] || k < 1 || k > lastobject(*staves[s])) return;
-    Tstaverecord &r = *staves[s];
+    if (s > score.stavecount || !score.staves[s] || k < 1 || k > lastobject(*score.staves[s])) return;
+    Tstaverecord &r = *score.staves[s];
     Tobjectrecord &o = r.objects[k];
     const int32_t x = o.x, y = o.y;
     const int32_t d2 = doublestavespacing(s);
@@ -76,7 +77,7 @@ void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect 
         break;
     case oknote:
         if (o.note.rest) restbox(o.note, x, y, body);
-        else body = boxaround(noteheadx(s, k), y);
+        else body = boxaround(noteheadx(score, s, k), y);
         break;
     case okaccidental:
         o.sy = accidentalsymbol(o.acc);
@@ -88,12 +89,12 @@ void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect 
         body = boxaround(x, y);
         break;
     case okarpeggiando:
-        body = {x - 5, y - stavespacing(s) * o.arpeggio.ntw, x + 5, y};
+        body = {x - 5, y - stavespacing(score, s) * o.arpeggio.ntw, x + 5, y};
         break;
     case oktext:
         if (o.text.tatt & tacontinuation) break;
         body = textbox(s, k, o);
-        if (o.text.emel > 0) second = boxaround(x + o.text.emel, y + fontmetric(thescore, o.text.font, 1));
+        if (o.text.emel > 0) second = boxaround(x + o.text.emel, y + fontmetric(score, o.text.font, 1));
         break;
     case okheadertext:
     case okfootertext:
@@ -102,7 +103,7 @@ void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect 
     case okfulltext:
         if (o.ftext.fatt & tacontinuation) break;
         body = textbox(s, k, o);
-        if (o.ftext.fmel > 0) second = boxaround(x + o.ftext.fmel, y + fontmetric(thescore, o.ftext.ffnt, 1));
+        if (o.ftext.fmel > 0) second = boxaround(x + o.ftext.fmel, y + fontmetric(score, o.ftext.ffnt, 1));
         break;
     case okdrawobject:
         if (o.draw.dtyp <= 1) body = boxaround(x, y, o.draw.p1x);
@@ -120,6 +121,7 @@ void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect 
         break;
     }
 }
+void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect &second) { objecthitboxes(thescore, s, k, mode, body, second); }
 
 void widenhitbox(Tpagerect &b)
 {

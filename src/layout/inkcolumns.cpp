@@ -27,27 +27,27 @@ namespace {
 
 constexpr uint32_t green = 0x008000, darkred = 0x000080, blue = 0xFF0000;
 
-const Tstaverecord *stavefor(uint16_t s)
+const Tstaverecord *stavefor(const Tscore &score, uint16_t s)
 {
-    return isstave(s) ? staves[s].get() : nullptr;
+    return isstave(score, s) ? score.staves[s].get() : nullptr;
 }
 
 // The width a hold measured; -1 while none is held.
 int32_t heldwidth = -1;
 
-int32_t measuredpagewidth()
+int32_t measuredpagewidth(const Tscore &score)
 {
-    int32_t w = scoreoptions.platewidth;
-    for (int s = 1; s <= stavecount; ++s)
-        if (staves[s]) w = std::max<int32_t>(w, staves[s]->maxx);
+    int32_t w = score.scoreoptions.platewidth;
+    for (int s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s]) w = std::max<int32_t>(w, score.staves[s]->maxx);
     return std::max<int32_t>(w, 0);
 }
 
 // The page image's width in page units; without a window the widest stave.
-int32_t pagewidth()
+int32_t pagewidth(const Tscore &score)
 {
-    if (heldwidth < 0) return measuredpagewidth();
-    assert(heldwidth == measuredpagewidth());
+    if (heldwidth < 0) return measuredpagewidth(score);
+    assert(heldwidth == measuredpagewidth(score));
     return heldwidth;
 }
 
@@ -92,7 +92,7 @@ void marknote(Tmarker &m, const Tobjectrecord &o, bool restsascrotchets)
         m.columns(n.headx + left - 21, n.headx + right - 21);
 }
 
-void markobject(Tmarker &m, uint16_t s, int k, const Tstaverecord &r, bool restsascrotchets)
+void markobject(Tscore &score, Tmarker &m, uint16_t s, int k, const Tstaverecord &r, bool restsascrotchets)
 {
     const Tobjectrecord &o = r.objects[k];
     const int32_t x = o.x;
@@ -138,7 +138,7 @@ void markobject(Tmarker &m, uint16_t s, int k, const Tstaverecord &r, bool rests
     case okheadertext:
     case okfootertext:
         // The cached right extent is an absolute x: the text covers x up to it.
-        if (countedtext(s, k)) m.columns(x, std::max<int32_t>(x, o.extright));
+        if (countedtext(score, s, k)) m.columns(x, std::max<int32_t>(x, o.extright));
         break;
     default:
         m.glyphbox(x, o.sy);
@@ -166,13 +166,13 @@ int16_t tox16(int32_t x)
 
 } // namespace
 
-void moveobjectsbycolumns(uint16_t first, uint16_t last, const std::vector<int32_t> &newcol, bool hairpins)
+void moveobjectsbycolumns(Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &newcol, bool hairpins)
 {
     const int32_t w = int32_t(newcol.size()) - 1;
     auto at = [&](int32_t x) { return x >= 0 && x <= w ? newcol[x] : x; };
     for (uint32_t s = first; s <= last; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        Tstaverecord &r = *staves[s];
+        if (!isstave(score, uint16_t(s))) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i) {
             Tobjectrecord &o = r.objects[i];
             if (o.typ == oknothing || hasimmobileattribute(o)) continue;
@@ -194,12 +194,13 @@ void moveobjectsbycolumns(uint16_t first, uint16_t last, const std::vector<int32
         }
     }
 }
+void moveobjectsbycolumns(uint16_t first, uint16_t last, const std::vector<int32_t> &newcol, bool hairpins) { moveobjectsbycolumns(thescore, first, last, newcol, hairpins); }
 
 namespace {
 
 // The re-layout shared by the system and the one-stave forms: limits P of
 // the old bars in columns, OLD and NEW their old and new places.
-void relayout(uint16_t first, uint16_t last, int32_t w, const Tbarpositions &oldx, const Tbarpositions &newx,
+void relayout(Tscore &score, uint16_t first, uint16_t last, int32_t w, const Tbarpositions &oldx, const Tbarpositions &newx,
               const Tbarpositions &p, int32_t firstbar, int32_t lastbar, const std::vector<uint8_t> &occupied)
 {
     std::vector<int32_t> newcol(std::size_t(w) + 1);
@@ -219,14 +220,14 @@ void relayout(uint16_t first, uint16_t last, int32_t w, const Tbarpositions &old
     if (p[lastbar] >= 0 && p[lastbar] <= w) newcol[p[lastbar]] = roundeven32(pos);
 
     if (layoutdebugging()) {
-        const int32_t y1 = staves[first]->sy - 16, y2 = staves[last]->sy + 16;
+        const int32_t y1 = score.staves[first]->sy - 16, y2 = score.staves[last]->sy + 16;
         for (int32_t c = 0; c <= w && c < int32_t(occupied.size()); ++c)
             if (occupied[c]) tick(c, y1, y2, green);
         for (int32_t k = firstbar; k <= lastbar; ++k) tick(p[k], y1 - 8, y2 + 8, darkred);
         for (int32_t k = firstbar; k <= lastbar; ++k) tick(newx[k], y1 - 12, y2 + 12, blue);
         showmessageboxtext("continue?", mtcustom, mbok);
     }
-    moveobjectsbycolumns(first, last, newcol, false);
+    moveobjectsbycolumns(score, first, last, newcol, false);
 }
 
 constexpr uint32_t justifykinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << okbarline) |
@@ -234,9 +235,9 @@ constexpr uint32_t justifykinds = (1u << okclef) | (1u << okkeysig) | (1u << okt
 
 } // namespace
 
-void restemsinrange(uint16_t s, int32_t fromx, int32_t tox)
+void restemsinrange(Tscore &score, uint16_t s, int32_t fromx, int32_t tox)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     // The chords' x already laid out, sorted: one allocation, not one a note.
     std::vector<int32_t> done;
@@ -250,10 +251,11 @@ void restemsinrange(uint16_t s, int32_t fromx, int32_t tox)
         computechordstems(s, o.x, false);
     }
 }
+void restemsinrange(uint16_t s, int32_t fromx, int32_t tox) { restemsinrange(thescore, s, fromx, tox); }
 
-bool countedtext(uint16_t s, int k)
+bool countedtext(const Tscore &score, uint16_t s, int k)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r || k < 1 || k >= objectslots) return false;
     const Tobjectrecord &o = r->objects[k];
     uint8_t flags;
@@ -267,6 +269,7 @@ bool countedtext(uint16_t s, int k)
     if (flags & 0x04) return true;
     return o.y >= r->sy && (o.ttyp == 1 || o.ttyp == 8);
 }
+bool countedtext(uint16_t s, int k) { return countedtext(thescore, s, k); }
 
 void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &right)
 {
@@ -301,7 +304,7 @@ void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &r
     if (durationroom) right += roundeven32(noteduration(n, true) * 10);
 }
 
-void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+void occupiedcolumnmap(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                        std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
                        int32_t margin, bool restem)
 {
@@ -309,66 +312,72 @@ void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox
     if (high < 0) return;
     if (map.size() < std::size_t(high) + 1) map.resize(std::size_t(high) + 1, 0);
     if (restem)
-        for (uint32_t s = first; s <= last; ++s) restemsinrange(uint16_t(s), INT32_MIN, INT32_MAX);
+        for (uint32_t s = first; s <= last; ++s) restemsinrange(score, uint16_t(s), INT32_MIN, INT32_MAX);
     if (clear) std::fill(map.begin(), map.begin() + high + 1, 0);
     Tmarker m{map, high, margin};
     const bool notes = kinds & (1u << oknote);
     for (uint32_t s = first; s <= last; ++s) {
-        const Tstaverecord *r = stavefor(uint16_t(s));
+        const Tstaverecord *r = stavefor(score, uint16_t(s));
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             const bool wanted = (o.typ < 32 && (kinds & (1u << o.typ))) || (notes && o.typ == oksymbol && o.sy == 137);
             if (!wanted || o.x < fromx || o.x > tox) continue;
             if (o.typ == oksymbol && o.sy != 137) continue;
-            markobject(m, uint16_t(s), i, *r, restsascrotchets);
+            markobject(score, m, uint16_t(s), i, *r, restsascrotchets);
         }
     }
     count = countcolumns(map, 0, high);
-    if (layoutdebugging() && isstave(first) && isstave(last)) {
+    if (layoutdebugging() && isstave(score, first) && isstave(score, last)) {
         for (int32_t c = 0; c <= high; ++c)
-            if (map[c]) tick(c, staves[first]->sy - 16, staves[last]->sy + 16, 0);
+            if (map[c]) tick(c, score.staves[first]->sy - 16, score.staves[last]->sy + 16, 0);
     }
 }
+void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear, int32_t margin, bool restem) { occupiedcolumnmap(thescore, first, last, fromx, tox, kinds, map, high, count, restsascrotchets, clear, margin, restem); }
 
-void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
+void occupiedcolumns(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
 {
     uint32_t kinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << oknote) | (1u << okaccidental);
     if (withtexts) kinds |= (1u << oktext) | (1u << okheadertext) | (1u << okfootertext);
     std::vector<uint8_t> map;
-    occupiedcolumnmap(first, last, fromx, tox, kinds, map, pagewidth(), count, false, true, 0);
+    occupiedcolumnmap(score, first, last, fromx, tox, kinds, map, pagewidth(score), count, false, true, 0);
 }
+void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumns(thescore, first, last, fromx, tox, withtexts, count); }
 
-int32_t pageimagewidth() { return pagewidth(); }
+int32_t pageimagewidth(const Tscore &score) { return pagewidth(score); }
+int32_t pageimagewidth() { return pageimagewidth(thescore); }
 
-Tpagewidthhold::Tpagewidthhold() : outer_(heldwidth) { heldwidth = measuredpagewidth(); }
+Tpagewidthhold::Tpagewidthhold(Tscore &score) : outer_(heldwidth) { heldwidth = measuredpagewidth(score); }
+Tpagewidthhold::Tpagewidthhold() : Tpagewidthhold(thescore) {}
 
 Tpagewidthhold::~Tpagewidthhold() { heldwidth = outer_; }
 
-void occupiedcolumnsshared(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+void occupiedcolumnsshared(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                            int32_t &count, bool restsascrotchets)
 {
-    columnmaphigh = pagewidth();
+    columnmaphigh = pagewidth(score);
     columnmap.assign(std::size_t(columnmaphigh) + 1, 0);
-    occupiedcolumnmap(first, last, fromx, tox, kinds, columnmap, columnmaphigh, count, restsascrotchets, true, 0);
+    occupiedcolumnmap(score, first, last, fromx, tox, kinds, columnmap, columnmaphigh, count, restsascrotchets, true, 0);
 }
+void occupiedcolumnsshared(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, int32_t &count, bool restsascrotchets) { occupiedcolumnsshared(thescore, first, last, fromx, tox, kinds, count, restsascrotchets); }
 
-void occupiedcolumnsofsystem(uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
+void occupiedcolumnsofsystem(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
-    occupiedcolumns(first, last, fromx, tox, withtexts, count);
+    systemextent(score, s, first, last);
+    occupiedcolumns(score, first, last, fromx, tox, withtexts, count);
 }
+void occupiedcolumnsofsystem(uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumnsofsystem(thescore, s, fromx, tox, withtexts, count); }
 
-void justifybarsbyink(uint16_t s, uint32_t kinds)
+void justifybarsbyink(Tscore &score, uint16_t s, uint32_t kinds)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
-    const Tstaverecord *r = stavefor(first);
+    systemextent(score, s, first, last);
+    const Tstaverecord *r = stavefor(score, first);
     if (!r) return;
     Tbarpositions x{}, y{}, black{};
     bool barlinefirst = false;
-    x[0] = firstmusicxflag(first, last, barlinefirst);
+    x[0] = firstmusicxflag(score, first, last, barlinefirst);
     int32_t n = 0;
     bool skipped = false;
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -385,7 +394,7 @@ void justifybarsbyink(uint16_t s, uint32_t kinds)
     if (n == 0) return;
     int32_t total = 0;
     for (int32_t k = 1; k <= n; ++k) {
-        occupiedcolumnsshared(first, last, x[k - 1], x[k] - 1, kinds, black[k], false);
+        occupiedcolumnsshared(score, first, last, x[k - 1], x[k] - 1, kinds, black[k], false);
         total += black[k];
     }
     if (total == 0) return;
@@ -404,20 +413,21 @@ void justifybarsbyink(uint16_t s, uint32_t kinds)
             std::fclose(f);
         }
     }
-    rejustifybars(first, std::max({pagewidth(), x[n], y[n]}), false, x, y, 0, n, kinds);
+    rejustifybars(score, first, std::max({pagewidth(score), x[n], y[n]}), false, x, y, 0, n, kinds);
 }
+void justifybarsbyink(uint16_t s, uint32_t kinds) { justifybarsbyink(thescore, s, kinds); }
 
-void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
+void rejustifybars(Tscore &score, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
                    int32_t firstbar, int32_t lastbar, uint32_t kinds)
 {
     uint16_t a, b;
-    systemextent(first, a, b);
-    if (!isstave(a) || w < 0) return;
+    systemextent(score, first, a, b);
+    if (!isstave(score, a) || w < 0) return;
     firstbar = std::clamp<int32_t>(firstbar, 0, 255);
     lastbar = std::clamp<int32_t>(lastbar, 0, 255);
     std::vector<uint8_t> occupied;
     int32_t count;
-    occupiedcolumnmap(a, b, 0, staves[a]->maxx - 1, kinds, occupied, w, count, false, true, 0);
+    occupiedcolumnmap(score, a, b, 0, score.staves[a]->maxx - 1, kinds, occupied, w, count, false, true, 0);
     if (shift) {
         for (int32_t i = std::max(firstbar, 1); i <= lastbar; ++i) oldx[i - 1] = oldx[i];
         firstbar = std::max(firstbar - 1, 0);
@@ -426,42 +436,45 @@ void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, co
     Tbarpositions p = oldx;
     int32_t start = INT32_MAX;
     for (uint32_t t = a; t <= b; ++t)
-        if (isstave(uint16_t(t))) start = std::min(start, musicstartx(uint16_t(t)));
+        if (isstave(score, uint16_t(t))) start = std::min(start, musicstartx(score, uint16_t(t)));
     p[0] = start;
-    relayout(a, b, w, oldx, newx, p, firstbar, lastbar, occupied);
+    relayout(score, a, b, w, oldx, newx, p, firstbar, lastbar, occupied);
 }
+void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx, int32_t firstbar, int32_t lastbar, uint32_t kinds) { rejustifybars(thescore, first, w, shift, oldx, newx, firstbar, lastbar, kinds); }
 
 namespace {
 
 // Bars 0..count of staves first..last from the old limits to the new ones,
 // counting the ink of those staves; the music starts at the first limit.
-void rejustifystaverange(uint16_t first, uint16_t last, int32_t count, const Tbarpositions &oldx,
+void rejustifystaverange(Tscore &score, uint16_t first, uint16_t last, int32_t count, const Tbarpositions &oldx,
                          const Tbarpositions &newx, bool frommusicstart)
 {
-    const Tstaverecord *r = stavefor(first);
+    const Tstaverecord *r = stavefor(score, first);
     if (!r || count < 1) return;
     count = std::min<int32_t>(count, 255);
-    const int32_t w = std::max({pagewidth(), oldx[count], newx[count]});
+    const int32_t w = std::max({pagewidth(score), oldx[count], newx[count]});
     std::vector<uint8_t> occupied;
     int32_t n;
-    occupiedcolumnmap(first, last, r->minx, r->maxx, justifykinds, occupied, w, n, false, true, 0);
+    occupiedcolumnmap(score, first, last, r->minx, r->maxx, justifykinds, occupied, w, n, false, true, 0);
     Tbarpositions p = oldx;
-    if (frommusicstart) p[0] = musicstartx(first);
-    relayout(first, last, w, oldx, newx, p, 0, count, occupied);
+    if (frommusicstart) p[0] = musicstartx(score, first);
+    relayout(score, first, last, w, oldx, newx, p, 0, count, occupied);
 }
 
 } // namespace
 
-void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
+void rejustifystavebars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
 {
-    rejustifystaverange(s, s, count, oldx, newx, true);
+    rejustifystaverange(score, s, s, count, oldx, newx, true);
 }
+void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifystavebars(thescore, s, count, oldx, newx); }
 
-void rejustifysystembars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
+void rejustifysystembars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
 {
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
-    rejustifystaverange(first, last, count, oldx, newx, false);
+    systemextent(score, s, first, last);
+    rejustifystaverange(score, first, last, count, oldx, newx, false);
 }
+void rejustifysystembars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifysystembars(thescore, s, count, oldx, newx); }
 
 } // namespace sv

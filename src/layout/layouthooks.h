@@ -8,6 +8,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 class Tlayouthooks {
 public:
     virtual ~Tlayouthooks() = default;
@@ -26,6 +28,10 @@ public:
 };
 
 // The installed hooks (never null); nullptr restores the silent ones.
+// Moves the cursor to the stave nearest (x, y) on the shown page, then
+// neatens the extent choice names around it.
+void neatennotesat(Tscore &score, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice);
+
 Tlayouthooks &layouthooks();
 void installlayouthooks(Tlayouthooks *hooks);
 

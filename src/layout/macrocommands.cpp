@@ -44,7 +44,7 @@ void splitblank(const std::string &text, std::string &word, std::string &rest)
 }
 
 // "stave [i,j,...] n": an item that is 0 or no number cancels the line.
-void tupletmacro(const std::string &parameters)
+void tupletmacro(Tscore &score, const std::string &parameters)
 {
     std::string word, rest, list;
     splitblank(parameters, word, rest);
@@ -64,25 +64,25 @@ void tupletmacro(const std::string &parameters)
         set.set(size_t(uint8_t(k)));
     }
     // A stave outside the score, or objects it does not hold, change nothing.
-    if (s < 1 || s > int32_t(stavecount) || !staves[size_t(s)] || set.none()) return;
-    Tstaverecord &r = *staves[size_t(s)];
+    if (s < 1 || s > int32_t(score.stavecount) || !score.staves[size_t(s)] || set.none()) return;
+    Tstaverecord &r = *score.staves[size_t(s)];
     for (size_t k = 0; k < set.size(); ++k)
         if (set.test(k) && (k < 1 || int(k) > lastobject(r))) return;
     tupletmarkforgroup(r, set, uint8_t(n));
 }
 
-void neatenmacro(const std::string &parameters)
+void neatenmacro(Tscore &score, const std::string &parameters)
 {
     const auto n = wholenumber(parameters);
     if (!n) return;
     const int extent = *n & 255;
-    if (extent > 3 || stavecount == 0 || !staves[1]) return;
+    if (extent > 3 || score.stavecount == 0 || !score.staves[1]) return;
     // A queued neaten leaves lines without barlines alone without a word.
     struct Quietly {
         Quietly() { neatenquietly = true; }
         ~Quietly() { neatenquietly = false; }
     } quietly;
-    layouthooks().neatennotes(cursorx, staves[1]->sy, extent);
+    layouthooks().neatennotes(cursorx, score.staves[1]->sy, extent);
 }
 
 void ghbmacro()
@@ -94,15 +94,15 @@ void ghbmacro()
     formatforghb(o);
 }
 
-void delstavemacro(const std::string &parameters)
+void delstavemacro(Tscore &score, const std::string &parameters)
 {
     const auto n = wholenumber(parameters);
-    if (n && *n >= 1 && *n <= int32_t(stavecount)) deletestaveat(uint16_t(*n));
+    if (n && *n >= 1 && *n <= int32_t(score.stavecount)) deletestaveat(score, uint16_t(*n));
 }
 
 } // namespace
 
-void play1macro(const std::string &given)
+void play1macro(Tscore &score, const std::string &given)
 {
     const std::string line = given.substr(0, maxmacroline);
     if (debugoption('L')) showinfomessage(line);
@@ -110,20 +110,22 @@ void play1macro(const std::string &given)
     for (char c : line) upper += char(std::toupper(static_cast<unsigned char>(c)));
     std::string word, parameters;
     splitblank(upper, word, parameters);
-    if (word == "TUPLET") tupletmacro(parameters);
-    else if (word == "NEATEN") neatenmacro(parameters);
+    if (word == "TUPLET") tupletmacro(score, parameters);
+    else if (word == "NEATEN") neatenmacro(score, parameters);
     else if (word == "GHB") ghbmacro();
-    else if (word == "QUARTERTONES") scoreoptions.quartertones = true;
-    else if (word == "DELSTAVE") delstavemacro(parameters);
-    else if (word == "HUNTTHEPIANO") huntthepianocommand(parameters);
-    else if (word == "FIXUPNOTEALIGNMENT") fixupnotealignmentcommand(parameters);
-    else if (word == "DELDUPLICFERMATA") delduplicfermatacommand(parameters);
-    else if (word == "TIDYEMPHASES") tidyemphasescommand(parameters);
+    else if (word == "QUARTERTONES") score.scoreoptions.quartertones = true;
+    else if (word == "DELSTAVE") delstavemacro(score, parameters);
+    else if (word == "HUNTTHEPIANO") huntthepianocommand(score, parameters);
+    else if (word == "FIXUPNOTEALIGNMENT") fixupnotealignmentcommand(score, parameters);
+    else if (word == "DELDUPLICFERMATA") delduplicfermatacommand(score, parameters);
+    else if (word == "TIDYEMPHASES") tidyemphasescommand(score, parameters);
 }
+void play1macro(const std::string &given) { play1macro(thescore, given); }
 
-void playmacrocommands()
+void playmacrocommands(Tscore &score)
 {
-    for (size_t i = 0; i < macrolist.size(); ++i) play1macro(macrolist[i].substr(0, maxmacroline));
+    for (size_t i = 0; i < macrolist.size(); ++i) play1macro(score, macrolist[i].substr(0, maxmacroline));
 }
+void playmacrocommands() { playmacrocommands(thescore); }
 
 } // namespace sv

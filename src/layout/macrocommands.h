@@ -7,10 +7,14 @@
 
 namespace sv {
 
+struct Tscore;
+
 // Parses and runs one line (cut to 255 characters); malformed lines and
 // unknown words do nothing.
+void play1macro(Tscore &score, const std::string &line);
 void play1macro(const std::string &line);
 // Every line of macrolist, first to last. The list is left as it is.
+void playmacrocommands(Tscore &score);
 void playmacrocommands();
 
 } // namespace sv

@@ -76,20 +76,20 @@ void markmerged(Tneatencolumn &c)
     c.members.clear();
 }
 
-void display(const std::string &caption)
+void display(Tscore &score, const std::string &caption)
 {
-    if (debugoption('(')) showneatencolumns(caption);
+    if (debugoption('(')) showneatencolumns(score, caption);
 }
 
-void addtocolumn(uint8_t cls, uint16_t s, int k)
+void addtocolumn(Tscore &score, uint8_t cls, uint16_t s, int k)
 {
-    const Tobjectrecord &o = staves[s]->objects[k];
+    const Tobjectrecord &o = score.staves[s]->objects[k];
     if (cls == ncnote && o.typ == oknote && o.note.nsize != 0 && notewithinreach(s, k, 3) == 0) cls = ncgrace;
     // A chord laid out first knows its heads on the wrong side of the stem.
-    if (o.typ == oknote) noteheadx(s, k);
+    if (o.typ == oknote) noteheadx(score, s, k);
     // An accidental stands at its note's x and is drawn left of it: its
     // column holds its ink, before its note's column.
-    int32_t l = objectleftx(s, k, o.typ != okaccidental, false);
+    int32_t l = objectleftx(score, s, k, o.typ != okaccidental, false);
     if (cls == ncmultirest) l -= 7;
     int32_t r;
     if (cls == ncopeningkey && o.typ == okkeysig && o.keysig.ks == 0)
@@ -97,7 +97,7 @@ void addtocolumn(uint8_t cls, uint16_t s, int k)
     else if (cls == ncaccidental)
         r = l + glyphboxes[o.sy].right - glyphboxes[o.sy].left;
     else
-        r = objectrightx(s, k, o.typ != okaccidental);
+        r = objectrightx(score, s, k, o.typ != okaccidental);
     if (cls == ncmultirest) r += 5;
     for (int32_t i = 1; i <= neatencolumncount; ++i) {
         Tneatencolumn &c = col(i);
@@ -122,11 +122,11 @@ void addtocolumn(uint8_t cls, uint16_t s, int k)
     appendcolumn(c);
 }
 
-bool isinnotelessbar(uint16_t s, int k)
+bool isinnotelessbar(Tscore &score, uint16_t s, int k)
 {
-    const int32_t x = staves[s]->objects[k].x;
-    const Tstaverecord &head = *staves[nfirst];
-    const int32_t start = barlinebefore(nfirst, x);
+    const int32_t x = score.staves[s]->objects[k].x;
+    const Tstaverecord &head = *score.staves[nfirst];
+    const int32_t start = barlinebefore(score, nfirst, x);
     int32_t end = head.maxx;
     for (int i = 1; i <= lastobject(head); ++i)
         if (head.objects[i].typ == okbarline && head.objects[i].x >= x) {
@@ -134,7 +134,7 @@ bool isinnotelessbar(uint16_t s, int k)
             break;
         }
     for (uint16_t t = nfirst; t <= nlast; ++t) {
-        const Tstaverecord &r = *staves[t];
+        const Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.x > end) break;
@@ -164,7 +164,7 @@ int32_t shiftedx(int32_t i, int32_t delta, int32_t x, uint8_t kind)
     return x;
 }
 
-void shiftcolumnsafter(int32_t i, int32_t delta)
+void shiftcolumnsafter(Tscore &score, int32_t i, int32_t delta)
 {
     if (delta == 0 || i >= neatencolumncount) return;
     // The objects of the note columns that move go with them, also one that
@@ -176,7 +176,7 @@ void shiftcolumnsafter(int32_t i, int32_t delta)
             for (const Tneatenmember &m : col(j).members)
                 if (m.stave >= nfirst && m.stave <= nlast) carried[size_t(m.stave - nfirst)].set(m.object);
     for (uint16_t s = nfirst; s <= nlast; ++s) {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
             if (o.typ == oknothing || isimmobiletextobject(o) || ismember(i, s, k)) continue;
@@ -203,10 +203,10 @@ void shiftcolumnsafter(int32_t i, int32_t delta)
 
 } // namespace
 
-int32_t gracenotegap(int32_t i, int32_t j, int32_t g)
+int32_t gracenotegap(Tscore &score, int32_t i, int32_t j, int32_t g)
 {
     if (col(i).cls != ncgrace || col(j).cls != ncnote) return g;
-    auto noteof = [](const Tneatenmember &m) -> const Tobjectrecord & { return staves[m.stave]->objects[m.object]; };
+    auto noteof = [&score](const Tneatenmember &m) -> const Tobjectrecord & { return score.staves[m.stave]->objects[m.object]; };
     int32_t maxx = INT32_MIN, minx = INT32_MAX;
     for (const Tneatenmember &m : col(i).members) maxx = std::max<int32_t>(maxx, noteof(m).x);
     for (const Tneatenmember &m : col(j).members) minx = std::min<int32_t>(minx, noteof(m).x);
@@ -232,19 +232,20 @@ int32_t gracenotegap(int32_t i, int32_t j, int32_t g)
     if (low <= high && !beamed) w = 8;
     return std::max(g, w);
 }
+int32_t gracenotegap(int32_t i, int32_t j, int32_t g) { return gracenotegap(thescore, i, j, g); }
 
 namespace {
 
-void mergecolumnpairs(uint8_t a, uint8_t b, uint8_t c, int32_t g)
+void mergecolumnpairs(Tscore &score, uint8_t a, uint8_t b, uint8_t c, int32_t g)
 {
     bool merged = true;
     while (merged && !(neatencolumncount >= 2 && col(2).cls == ncmerged)) {
         merged = false;
         for (int32_t i = 1; i < neatencolumncount; ++i) {
             if (col(i).cls != a || col(i + 1).cls != b) continue;
-            const int32_t gap = gracenotegap(i, i + 1, g);
+            const int32_t gap = gracenotegap(score, i, i + 1, g);
             const int32_t d = col(i + 1).left - col(i).right - gap;
-            shiftcolumnsafter(i, -d);
+            shiftcolumnsafter(score, i, -d);
             Tneatencolumn &next = col(i + 1);
             next.cls = c;
             next.left = col(i).left;
@@ -258,11 +259,11 @@ void mergecolumnpairs(uint8_t a, uint8_t b, uint8_t c, int32_t g)
     dropmergedcolumns();
 }
 
-void padcolumnpair(int32_t i, uint8_t level)
+void padcolumnpair(Tscore &score, int32_t i, uint8_t level)
 {
     const int32_t g = neatengap(col(i).cls, col(i + 1).cls, level);
     if (g <= 0) return;
-    shiftcolumnsafter(i, col(i).right + g - col(i + 1).left);
+    shiftcolumnsafter(score, i, col(i).right + g - col(i + 1).left);
     Tneatencolumn pad;
     pad.cls = ncpadding;
     pad.left = pad.objleft = col(i).right;
@@ -270,21 +271,21 @@ void padcolumnpair(int32_t i, uint8_t level)
     appendcolumn(pad);
 }
 
-bool needsextraroom(uint16_t s, const Tobjectrecord &note)
+bool needsextraroom(Tscore &score, uint16_t s, const Tobjectrecord &note)
 {
     if (note.note.s != 1) return false;
     Tobjectset set;
     notesatxstem(s, note.x, 1, set);
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int j = 1; j <= lastobject(r); ++j)
         if (set.test(size_t(j)) && r.objects[j].note.wrongside && std::abs(r.objects[j].note.p - note.note.p) < 5)
             return true;
     return false;
 }
 
-void reattachaccidentals(uint16_t s)
+void reattachaccidentals(Tscore &score, uint16_t s)
 {
-    Tstaverecord copy = *staves[s];
+    Tstaverecord copy = *score.staves[s];
     const int n = lastobject(copy);
     for (int a = 1; a <= n; ++a) {
         Tobjectrecord &acc = copy.objects[a];
@@ -297,19 +298,19 @@ void reattachaccidentals(uint16_t s)
                 const Tobjectrecord &q = copy.objects[j];
                 if (q.typ != oknote || q.note.rest) continue;
                 if (q.note.p == acc.acc.ap) {
-                    acc.x = clamp16(q.x - (needsextraroom(s, q) ? 10 : 0));
+                    acc.x = clamp16(q.x - (needsextraroom(score, s, q) ? 10 : 0));
                     break;
                 }
             }
             break;
         }
     }
-    *staves[s] = copy;
+    *score.staves[s] = copy;
 }
 
-void keepaccidentalsbeforenotes(uint16_t s)
+void keepaccidentalsbeforenotes(Tscore &score, uint16_t s)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &n = r.objects[k];
         if (n.typ != oknote || n.note.nalink < 1 || n.note.nalink > lastobject(r)) continue;
@@ -318,36 +319,36 @@ void keepaccidentalsbeforenotes(uint16_t s)
     }
 }
 
-void markfirstbarrests(uint16_t first, uint16_t last)
+void markfirstbarrests(Tscore &score, uint16_t first, uint16_t last)
 {
     clearselection();
     selection.resize(std::max<size_t>(selection.size(), size_t(last - first + 3)));
-    const int32_t b = staves[first]->nobj > 0 ? firstbarlinex(first) : INT32_MAX;
+    const int32_t b = score.staves[first]->nobj > 0 ? firstbarlinex(score, first) : INT32_MAX;
     std::vector<Tselectionentry> found;
     for (uint16_t s = first; s <= last; ++s) {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *score.staves[s];
         bool have = false;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ != oknote || o.x >= b) continue;
-            if (!(o.note.rest && o.note.d == scoreoptions.fullbarrest)) return;
+            if (!(o.note.rest && o.note.d == score.scoreoptions.fullbarrest)) return;
             if (!have) found.push_back({s, uint8_t(k), 0});
             have = true;
         }
     }
     for (const Tselectionentry &e : found) {
         selectobject(e.stave, e.object);
-        staves[e.stave]->objects[e.object].note.d = 3;
+        score.staves[e.stave]->objects[e.object].note.d = 3;
     }
 }
 
-void restorefirstbarrests()
+void restorefirstbarrests(Tscore &score)
 {
     for (int32_t i = 1; i <= selectioncount; ++i) {
         const Tselectionentry &e = selection[size_t(i)];
-        if (!isstave(e.stave)) continue;
-        Tobjectrecord &o = staves[e.stave]->objects[e.object];
-        if (o.typ == oknote && o.note.rest) o.note.d = scoreoptions.fullbarrest;
+        if (!isstave(score, e.stave)) continue;
+        Tobjectrecord &o = score.staves[e.stave]->objects[e.object];
+        if (o.typ == oknote && o.note.rest) o.note.d = score.scoreoptions.fullbarrest;
     }
 }
 
@@ -368,10 +369,10 @@ int32_t knotmap(int32_t x, const std::vector<double> &o, const std::vector<doubl
     return x;
 }
 
-void relocateobject(uint16_t s, int k, const std::vector<double> &o, const std::vector<double> &n, int32_t count)
+void relocateobject(Tscore &score, uint16_t s, int k, const std::vector<double> &o, const std::vector<double> &n, int32_t count)
 {
-    if (!isstave(s) || k < 1 || k > lastobject(*staves[s])) return;
-    Tobjectrecord &obj = staves[s]->objects[k];
+    if (!isstave(score, s) || k < 1 || k > lastobject(*score.staves[s])) return;
+    Tobjectrecord &obj = score.staves[s]->objects[k];
     if (obj.typ == oknothing || hasimmobileattribute(obj)) return;
     const int32_t x = obj.x;
     auto extent = [&](int32_t e) { return knotmap(x + e, o, n, count) - knotmap(x, o, n, count); };
@@ -396,22 +397,23 @@ void relocateobject(uint16_t s, int k, const std::vector<double> &o, const std::
     }
     obj.x = clamp16(obj.typ == okaccidental ? knotmap(x - 3, o, n, count) + 3 : knotmap(x, o, n, count));
 }
+void relocateobject(uint16_t s, int k, const std::vector<double> &o, const std::vector<double> &n, int32_t count) { relocateobject(thescore, s, k, o, n, count); }
 
-void centrebarrests(uint16_t s)
+void centrebarrests(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return;
-    const bool head = isfirstofsystem(s);
+    if (!isstave(score, s)) return;
+    const bool head = isfirstofsystem(score, s);
     if (!head) {
-        copybarlinestostave(thescore, firststaveofsystem(s), s, false);
+        copybarlinestostave(score, firststaveofsystem(score, s), s, false);
         compactstave(s, false);
     }
-    Tstaverecord &r = *staves[s];
-    int32_t barstart = musicstartx(s);
+    Tstaverecord &r = *score.staves[s];
+    int32_t barstart = musicstartx(score, s);
     int count = 0, rest = 0;
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ == okbarline) {
-            if (count == 1) r.objects[rest].x = clamp16((int64_t(nextbarlineafter(s, rest)) + barstart) / 2);
+            if (count == 1) r.objects[rest].x = clamp16((int64_t(nextbarlineafter(score, s, rest)) + barstart) / 2);
             count = 0;
             barstart = o.x;
         } else if (isbarrest(o) && o.x >= r.minx && o.x <= r.maxx) {
@@ -422,13 +424,14 @@ void centrebarrests(uint16_t s)
     if (count == 1) r.objects[rest].x = clamp16((int64_t(r.maxx) + barstart) / 2);
     if (!head) compactstave(s, true);
 }
+void centrebarrests(uint16_t s) { centrebarrests(thescore, s); }
 
-void showneatencolumns(const std::string &caption)
+void showneatencolumns(Tscore &score, const std::string &caption)
 {
     if (!debugoption('L') || nfirst == 0) return;
     Tlayouthooks &h = layouthooks();
     h.redrawshownpage();
-    const int32_t top = staves[nfirst]->sy - 32, bottom = staves[nlast]->sy + 32;
+    const int32_t top = score.staves[nfirst]->sy - 32, bottom = score.staves[nlast]->sy + 32;
     constexpr uint32_t blue = 0xFF0000, block = 0x808080;
     for (int32_t i = 1; i <= neatencolumncount; ++i) {
         const Tneatencolumn &c = col(i);
@@ -440,39 +443,40 @@ void showneatencolumns(const std::string &caption)
     }
     showinfomessage(caption);
 }
+void showneatencolumns(const std::string &caption) { showneatencolumns(thescore, caption); }
 
 namespace {
 
-bool systemstarthasbarlines(uint16_t first, uint16_t last)
+bool systemstarthasbarlines(Tscore &score, uint16_t first, uint16_t last)
 {
     for (uint16_t s = first; s <= last; ++s) {
-        if (!isfirstofsystem(s)) continue;
-        const Tstaverecord &r = *staves[s];
+        if (!isfirstofsystem(score, s)) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == okbarline) return true;
     }
     return false;
 }
 
-void startneatencolumns(uint16_t first, uint16_t last)
+void startneatencolumns(Tscore &score, uint16_t first, uint16_t last)
 {
     nfirst = first;
     nlast = last;
     neatencolumncount = 0;
-    neatencolumns.assign(size_t(std::max<int>(50, staves[first]->nobj)) + 1, Tneatencolumn{});
+    neatencolumns.assign(size_t(std::max<int>(50, score.staves[first]->nobj)) + 1, Tneatencolumn{});
     Tneatencolumn start;
     start.cls = ncstart;
-    start.left = start.right = start.objleft = start.objright = staves[first]->minx;
+    start.left = start.right = start.objleft = start.objright = score.staves[first]->minx;
     appendcolumn(start);
 }
 
 // The x of the first music object (barline, note, accidental, arpeggio) of
 // any stave: what stands before it opens the system.
-int32_t neatenmusicstartx(uint16_t first, uint16_t last)
+int32_t neatenmusicstartx(Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t m = INT32_MAX;
     for (uint16_t s = first; s <= last; ++s) {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             const uint8_t t = r.objects[k].typ;
             if (t == okbarline || t == oknote || t == okaccidental || t == okarpeggiando) {
@@ -484,13 +488,13 @@ int32_t neatenmusicstartx(uint16_t first, uint16_t last)
     return m;
 }
 
-void arrangeaccidentals(uint16_t first, uint16_t last)
+void arrangeaccidentals(Tscore &score, uint16_t first, uint16_t last)
 {
     for (uint16_t s = first; s <= last; ++s) {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == okaccidental) r.objects[k].acc.auser = false;
-        arrangechordaccidentals(thescore, s, 0);
+        arrangechordaccidentals(score, s, 0);
     }
 }
 
@@ -507,42 +511,42 @@ void placeopeningclef(Tstaverecord &r)
     }
 }
 
-void gatherstavecolumns(uint16_t s, int32_t m, bool leaveout)
+void gatherstavecolumns(Tscore &score, uint16_t s, int32_t m, bool leaveout)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     bool clefseen = false, keyseen = false, timeseen = false, noteseen = false;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         switch (o.typ) {
         case okclef:
-            if (!clefseen && !noteseen && o.x < m) addtocolumn(ncopeningclef, s, k);
-            else if (!leaveout) addtocolumn(ncclef, s, k);
+            if (!clefseen && !noteseen && o.x < m) addtocolumn(score, ncopeningclef, s, k);
+            else if (!leaveout) addtocolumn(score, ncclef, s, k);
             clefseen = true;
             break;
         case okkeysig:
-            addtocolumn(!keyseen && !noteseen && o.x < m ? ncopeningkey : nckey, s, k);
+            addtocolumn(score, !keyseen && !noteseen && o.x < m ? ncopeningkey : nckey, s, k);
             keyseen = true;
             break;
         case oktimesig:
-            addtocolumn(!timeseen && !noteseen && o.x < m ? ncopeningtime : nctime, s, k);
+            addtocolumn(score, !timeseen && !noteseen && o.x < m ? ncopeningtime : nctime, s, k);
             timeseen = true;
             break;
         case okbarline:
-            addtocolumn(ncbarline, s, k);
+            addtocolumn(score, ncbarline, s, k);
             break;
         case oksymbol:
-            if (o.sy == 70 || o.sy == 137) addtocolumn(ncmultirest, s, k);
+            if (o.sy == 70 || o.sy == 137) addtocolumn(score, ncmultirest, s, k);
             break;
         case oknote:
-            if (isinnotelessbar(s, k)) addtocolumn(ncnote, s, k);
+            if (isinnotelessbar(score, s, k)) addtocolumn(score, ncnote, s, k);
             if (!isfullbarrest(o.note)) {
-                if (o.note.nsize == 0) addtocolumn(ncnote, s, k);
-                else if (!leaveout) addtocolumn(ncgrace, s, k);
+                if (o.note.nsize == 0) addtocolumn(score, ncnote, s, k);
+                else if (!leaveout) addtocolumn(score, ncgrace, s, k);
             }
             noteseen = true;
             break;
         case okaccidental:
-            if (!leaveout) addtocolumn(o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
+            if (!leaveout) addtocolumn(score, o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
             break;
         default:
             break;
@@ -577,9 +581,9 @@ double timeneatencolumns()
 }
 
 // The fixed merge steps, the opening gaps and the merges after them.
-void mergeneatencolumns(uint8_t level)
+void mergeneatencolumns(Tscore &score, uint8_t level)
 {
-    const int32_t gracegap = scoreoptions.spin == 1 ? 0 : -1;
+    const int32_t gracegap = score.scoreoptions.spin == 1 ? 0 : -1;
     struct Step { uint8_t a, b, c; int32_t g; const char *caption; };
     const Step steps[] = {
         {ncsmallaccidental, ncsmallaccidental, ncsmallaccidental, 0, "after merge small acc"},
@@ -597,32 +601,32 @@ void mergeneatencolumns(uint8_t level)
         {ncclef, ncnote, ncnote, 5, "after Clef+note"},
     };
     for (const Step &st : steps) {
-        mergecolumnpairs(st.a, st.b, st.c, st.g);
-        display(st.caption);
+        mergecolumnpairs(score, st.a, st.b, st.c, st.g);
+        display(score, st.caption);
     }
 
     const int32_t n = neatencolumncount;
     for (int32_t i = 1; i < n && i < neatencolumncount; ++i) {
-        padcolumnpair(i, level);
+        padcolumnpair(score, i, level);
         sortneatencolumns();
     }
-    display("after add padding");
+    display(score, "after add padding");
 
-    mergecolumnpairs(ncaccidental, ncnote, ncnote, 2);
-    display("after accid-note");
+    mergecolumnpairs(score, ncaccidental, ncnote, ncnote, 2);
+    display(score, "after accid-note");
     // Grace notes before a note with an accidental go with it as those
     // before a plain note do: spread over a widened gap they would stand
     // too far off to be heard with it. Their columns leave out the flags.
-    mergecolumnpairs(ncgrace, ncnote, ncnote, 8);
-    display("after grace-accid-note");
+    mergecolumnpairs(score, ncgrace, ncnote, ncnote, 8);
+    display(score, "after grace-accid-note");
     static constexpr int32_t barnote[3] = {5, 10, 15};
-    mergecolumnpairs(ncbarline, ncnote, ncnote, barnote[std::min<int>(level, 2)]);
-    mergecolumnpairs(ncbarline, ncmultirest, ncmultirest, 10);
-    display("after bar-note");
+    mergecolumnpairs(score, ncbarline, ncnote, ncnote, barnote[std::min<int>(level, 2)]);
+    mergecolumnpairs(score, ncbarline, ncmultirest, ncmultirest, 10);
+    display(score, "after bar-note");
 }
 
 // The columns that touch the start column join it.
-void mergeopeningcolumns()
+void mergeopeningcolumns(Tscore &score)
 {
     dropmergedcolumns();
     for (int32_t i = 2; i <= neatencolumncount; ++i) {
@@ -637,7 +641,7 @@ void mergeopeningcolumns()
     if (debugoption('I'))
         for (int32_t i = neatencolumncount - 1; i >= 1; --i)
             if (col(i).time == -1.0) col(i).time = col(i + 1).time;
-    display("after merge -1s");
+    display(score, "after merge -1s");
     dropmergedcolumns();
 }
 
@@ -665,15 +669,15 @@ double neatenfreewidth(double total, double &unit)
 }
 
 // How far chord names over each timed column reach out of it, left and right.
-void chordnamereach(uint16_t first, uint16_t last, const std::vector<int32_t> &timed, std::vector<int32_t> &nameleft,
+void chordnamereach(Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &timed, std::vector<int32_t> &nameleft,
                     std::vector<int32_t> &nameright)
 {
     const int32_t kcount = int32_t(timed.size());
     nameleft.assign(size_t(kcount) + 1, 0);
     nameright.assign(size_t(kcount) + 1, 0);
     for (uint16_t t = first; t <= last; ++t)
-        for (int k = 1; k <= lastobject(*staves[t]); ++k) {
-            const Tobjectrecord &o = staves[t]->objects[k];
+        for (int k = 1; k <= lastobject(*score.staves[t]); ++k) {
+            const Tobjectrecord &o = score.staves[t]->objects[k];
             if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o) || !(textflagsof(o) & tatransposable))
                 continue;
             const int32_t w = textwidth(t, k), middle = o.x + w / 2;
@@ -693,7 +697,7 @@ struct Tneatenknots {
     std::vector<double> ok, nw, least;
 };
 
-Tneatenknots placeknots(uint16_t first, uint16_t last, const std::vector<int32_t> &timed,
+Tneatenknots placeknots(Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &timed,
                         const std::vector<int64_t> &g)
 {
     const int32_t kcount = int32_t(timed.size()), nk = 2 * kcount;
@@ -701,7 +705,7 @@ Tneatenknots placeknots(uint16_t first, uint16_t last, const std::vector<int32_t
                     std::vector<double>(size_t(kcount) + 1)};
     std::vector<double> &ok = kn.ok, &nw = kn.nw, &least = kn.least;
     std::vector<int32_t> nameleft, nameright;
-    chordnamereach(first, last, timed, nameleft, nameright);
+    chordnamereach(score, first, last, timed, nameleft, nameright);
     for (int32_t k = 1; k <= kcount; ++k) {
         const Tneatencolumn &c = col(timed[size_t(k - 1)]);
         ok[size_t(2 * k - 1)] = c.left;
@@ -732,16 +736,16 @@ Tneatenknots placeknots(uint16_t first, uint16_t last, const std::vector<int32_t
 }
 
 // The new knots fitted to the room up to the system's end e.
-void fitknots(uint16_t first, int32_t e, Tneatenknots &kn)
+void fitknots(Tscore &score, uint16_t first, int32_t e, Tneatenknots &kn)
 {
     std::vector<double> &nw = kn.nw;
     const std::vector<double> &least = kn.least;
     const int32_t kcount = int32_t(least.size()) - 1, nk = 2 * kcount;
     const double span = nw[size_t(nk)] - nw[2];
-    double room = std::min<int32_t>(staves[first]->maxx, e) - nw[2];
+    double room = std::min<int32_t>(score.staves[first]->maxx, e) - nw[2];
     // A system that ends short of its right end takes that room before it
     // is squeezed below what its columns need.
-    if (room < span && e < staves[first]->maxx) room = std::min<double>(span, staves[first]->maxx - nw[2]);
+    if (room < span && e < score.staves[first]->maxx) room = std::min<double>(span, score.staves[first]->maxx - nw[2]);
     double widths = 0, needed = 0, spare = 0;
     for (int32_t k = 2; k <= kcount; ++k) {
         widths += nw[size_t(2 * k)] - nw[size_t(2 * k - 1)];
@@ -772,26 +776,26 @@ void fitknots(uint16_t first, int32_t e, Tneatenknots &kn)
 
 } // namespace
 
-bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout)
+bool neatensystem(Tscore &score, uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout)
 {
-    if (!isstave(first) || !isstave(last) || last < first) return false;
-    if (!systemstarthasbarlines(first, last)) {
+    if (!isstave(score, first) || !isstave(score, last) || last < first) return false;
+    if (!systemstarthasbarlines(score, first, last)) {
         if (!neatenquietly) showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
         return false;
     }
-    startneatencolumns(first, last);
-    const int32_t m = neatenmusicstartx(first, last);
-    arrangeaccidentals(first, last);
+    startneatencolumns(score, first, last);
+    const int32_t m = neatenmusicstartx(score, first, last);
+    arrangeaccidentals(score, first, last);
     for (uint16_t s = first; s <= last; ++s) {
-        placeopeningclef(*staves[s]);
-        gatherstavecolumns(s, m, leaveout);
+        placeopeningclef(*score.staves[s]);
+        gatherstavecolumns(score, s, m, leaveout);
     }
     const double total = timeneatencolumns();
     const int32_t e = col(neatencolumncount).right;
-    showneatencolumns("start");
+    showneatencolumns(score, "start");
 
-    mergeneatencolumns(level);
-    mergeopeningcolumns();
+    mergeneatencolumns(score, level);
+    mergeopeningcolumns(score);
 
     double u = 0;
     const double freew = neatenfreewidth(total, u);
@@ -807,50 +811,52 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool l
         const double eq = kcount > 1 ? double(roundeven((k - 1) * freew / (kcount - 1))) : 0.0;
         g[size_t(k)] = roundeven(f * eq + (1 - f) * a);
     }
-    Tneatenknots kn = placeknots(first, last, timed, g);
-    display("ready to relocate");
-    fitknots(first, e, kn);
+    Tneatenknots kn = placeknots(score, first, last, timed, g);
+    display(score, "ready to relocate");
+    fitknots(score, first, e, kn);
 
     for (uint16_t s = first; s <= last; ++s)
-        for (int k = 1; k <= lastobject(*staves[s]); ++k) relocateobject(s, k, kn.ok, kn.nw, 2 * kcount);
+        for (int k = 1; k <= lastobject(*score.staves[s]); ++k) relocateobject(score, s, k, kn.ok, kn.nw, 2 * kcount);
     return true;
 }
+bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout) { return neatensystem(thescore, first, last, level, f, leaveout); }
 
-void respacesystem(uint16_t s, int32_t proximity, double notespacing)
+void respacesystem(Tscore &score, uint16_t s, int32_t proximity, double notespacing)
 {
-    if (!isstave(s)) return;
+    if (!isstave(score, s)) return;
     uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     if (nomusicafter(first, last, 0)) return;
-    markfirstbarrests(first, last);
+    markfirstbarrests(score, first, last);
     Ttimingoptions options;
     options.proximity = proximity;
     buildperformancecolumns(first, last, options);
     for (int32_t j = 1; j <= performancecolumncount; ++j) performancecolumns[size_t(j)].xkey %= 10000;
     for (uint16_t t = first; t <= last; ++t) {
-        arrangechordaccidentals(thescore, t, 0);
-        reattachaccidentals(t);
+        arrangechordaccidentals(score, t, 0);
+        reattachaccidentals(score, t);
     }
     // Ornament symbols, fermatas and chord names are heard with a note by
     // where they stand, so they go with it.
     std::vector<Tornamentplace> ornaments;
     for (uint16_t t = first; t <= last; ++t) gatherornamentplaces(t, ornaments);
     std::vector<Tnoteattachment> names = noteattachments(first, last);
-    std::erase_if(names, [](const Tnoteattachment &a) {
-        const uint8_t kind = staves[a.s]->objects[a.k].typ;
-        return kind != oktext && kind != okfulltext && !fermatanote(*staves[a.s], a.k);
+    std::erase_if(names, [&score](const Tnoteattachment &a) {
+        const uint8_t kind = score.staves[a.s]->objects[a.k].typ;
+        return kind != oktext && kind != okfulltext && !fermatanote(*score.staves[a.s], a.k);
     });
-    neatensystem(first, last, scoreoptions.neaten1, notespacing, debugoption(')'));
+    neatensystem(score, first, last, score.scoreoptions.neaten1, notespacing, debugoption(')'));
     restoreornamentplaces(ornaments);
     keepnoteattachments(names, INT32_MIN);
     // Merging columns can draw a note nearer its accidental than the
     // accidental's own column moved; an accidental right of its note no
     // longer sounds on it.
-    for (uint16_t t = first; t <= last; ++t) keepaccidentalsbeforenotes(t);
-    restorefirstbarrests();
-    for (uint16_t t = first; t <= last; ++t) centrebarrests(t);
+    for (uint16_t t = first; t <= last; ++t) keepaccidentalsbeforenotes(score, t);
+    restorefirstbarrests(score);
+    for (uint16_t t = first; t <= last; ++t) centrebarrests(score, t);
     clearselection();
 }
+void respacesystem(uint16_t s, int32_t proximity, double notespacing) { respacesystem(thescore, s, proximity, notespacing); }
 
 void resetneaten()
 {

@@ -14,10 +14,10 @@ namespace {
 
 constexpr int maxgroup = 251;
 
-Tnotedata *noteat(int s, int i)
+Tnotedata *noteat(Tscore &score, int s, int i)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return nullptr;
-    Tstaverecord &r = *staves[s];
+    if (s < 1 || s > score.stavecount || !score.staves[s]) return nullptr;
+    Tstaverecord &r = *score.staves[s];
     if (i < 1 || i > lastobject(r) || r.objects[i].typ != oknote) return nullptr;
     return &r.objects[i].note;
 }
@@ -27,11 +27,11 @@ int rightstave(int s, const Tnotedata &n) { return n.boup ? s - 1 : n.bodn ? s +
 
 // After the chord layout moved the beam links onto its stem-end note, the
 // note of the chord that now holds them.
-int linkholder(int s, int i, bool wantleft)
+int linkholder(Tscore &score, int s, int i, bool wantleft)
 {
-    const Tnotedata *n = noteat(s, i);
+    const Tnotedata *n = noteat(score, s, i);
     if (!n || (wantleft ? n->b_lf : n->b_rt) != 0) return i;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     const uint8_t dir = stemdirection(*n);
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -48,26 +48,26 @@ struct Tnoteref {
 };
 
 // The first note of the group; a looping chain stops where it began.
-Tnoteref firstgroupnote(uint16_t s, int note)
+Tnoteref firstgroupnote(Tscore &score, uint16_t s, int note)
 {
     Tnoteref f{s, note};
     for (int steps = 0; steps < maxgroup; ++steps) {
-        const Tnotedata *n = noteat(f.s, f.i);
+        const Tnotedata *n = noteat(score, f.s, f.i);
         if (!n || n->b_lf == 0) break;
         const int ps = leftstave(f.s, *n), pi = n->b_lf;
-        if (!noteat(ps, pi) || (ps == s && pi == note)) break;
+        if (!noteat(score, ps, pi) || (ps == s && pi == note)) break;
         f = {ps, pi};
     }
     return f;
 }
 
 // A flat beam on any note but the last flattens the whole group.
-bool flattengroup(Tnoteref first)
+bool flattengroup(Tscore &score, Tnoteref first)
 {
     bool flat = false;
     Tnoteref c = first;
     for (int steps = 0; steps < maxgroup; ++steps) {
-        const Tnotedata *n = noteat(c.s, c.i);
+        const Tnotedata *n = noteat(score, c.s, c.i);
         if (!n || n->b_rt == 0) break;
         flat = flat || n->flatb;
         c = {rightstave(c.s, *n), n->b_rt};
@@ -75,7 +75,7 @@ bool flattengroup(Tnoteref first)
     if (!flat) return false;
     c = first;
     for (int steps = 0; steps < maxgroup; ++steps) {
-        Tnotedata *n = noteat(c.s, c.i);
+        Tnotedata *n = noteat(score, c.s, c.i);
         if (!n) break;
         n->flatb = true;
         if (n->b_rt == 0) break;
@@ -98,17 +98,17 @@ Tbeamnote beamnote(int s, int i, const Tnotedata &n)
 }
 
 // The notes from the first rightward, laying out chords not yet computed.
-void gathergroup(Tnoteref first, std::vector<Tbeamnote> &g)
+void gathergroup(Tscore &score, Tnoteref first, std::vector<Tbeamnote> &g)
 {
     Tnoteref c = first;
     bool isfirst = true;
     while (static_cast<int>(g.size()) < maxgroup) {
-        Tnotedata *n = noteat(c.s, c.i);
+        Tnotedata *n = noteat(score, c.s, c.i);
         if (!n) break;
         if (!n->validated) {
-            computechordstems(static_cast<uint16_t>(c.s), staves[c.s]->objects[c.i].x, true);
-            c.i = linkholder(c.s, c.i, !isfirst);
-            n = noteat(c.s, c.i);
+            computechordstems(static_cast<uint16_t>(c.s), score.staves[c.s]->objects[c.i].x, true);
+            c.i = linkholder(score, c.s, c.i, !isfirst);
+            n = noteat(score, c.s, c.i);
         }
         bool seen = false;
         for (const Tbeamnote &e : g) seen = seen || (e.stave == c.s && e.index == c.i);
@@ -120,12 +120,12 @@ void gathergroup(Tnoteref first, std::vector<Tbeamnote> &g)
     }
 }
 
-void stempoints(std::vector<Tbeamnote> &g)
+void stempoints(Tscore &score, std::vector<Tbeamnote> &g)
 {
     for (Tbeamnote &e : g) {
         if (e.n.stemendy == 0) {
-            computechordstems(e.stave, staves[e.stave]->objects[e.index].x, true);
-            e = beamnote(e.stave, e.index, staves[e.stave]->objects[e.index].note);
+            computechordstems(e.stave, score.staves[e.stave]->objects[e.index].x, true);
+            e = beamnote(e.stave, e.index, score.staves[e.stave]->objects[e.index].note);
         }
         e.px = e.n.stemstartx;
         e.py = e.n.stemendy;
@@ -184,11 +184,11 @@ void onewayline(Tbeamgroup &group, bool up, bool flat, int minclear)
 }
 
 // Stems both ways: the line between the natural stem ends of both sides.
-void mixedline(Tbeamgroup &group, uint16_t s, bool flat)
+void mixedline(Tscore &score, Tbeamgroup &group, uint16_t s, bool flat)
 {
     std::vector<Tbeamnote> &g = group.notes;
     const int count = static_cast<int>(g.size());
-    const double hs = stavespacing(s) / 2.0;
+    const double hs = stavespacing(score, s) / 2.0;
     double uptop = 1e9, downbottom = -1e9;
     int nup = 0, ndown = 0;
     for (Tbeamnote &e : g) {
@@ -354,28 +354,31 @@ void layoutpage(Tscore &score, int page)
             layoutstavelines(score, s);
 }
 
-void preparechord(uint16_t s, int i)
+void preparechord(Tscore &score, uint16_t s, int i)
 {
-    const Tnotedata *n = noteat(s, i);
-    if (n && !n->validated) computechordstems(s, staves[s]->objects[i].x, true);
+    const Tnotedata *n = noteat(score, s, i);
+    if (n && !n->validated) computechordstems(s, score.staves[s]->objects[i].x, true);
 }
+void preparechord(uint16_t s, int i) { preparechord(thescore, s, i); }
 
-void preparestavechords(uint16_t s)
+void preparestavechords(Tscore &score, uint16_t s)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ == oknote && !o.note.rest && !o.note.validated) computechordstems(s, o.x, true);
     }
 }
+void preparestavechords(uint16_t s) { preparestavechords(thescore, s); }
 
-void invalidatestavechords(uint16_t s)
+void invalidatestavechords(Tscore &score, uint16_t s)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    Tstaverecord &r = *staves[s];
+    if (s < 1 || s > score.stavecount || !score.staves[s]) return;
+    Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == oknote) r.objects[i].note.validated = false;
 }
+void invalidatestavechords(uint16_t s) { invalidatestavechords(thescore, s); }
 
 int Tbeamgroup::liney(double x) const { return lineY(slope, c, x); }
 
@@ -383,39 +386,41 @@ int beamcount(const Tnotedata &n) { return n.d <= 4 ? 1 : n.d - 3; }
 
 double clampslope(double slope) { return std::clamp(slope, -0.4, 0.4); }
 
-bool layoutbeamgroup(uint16_t s, int note, Tbeamgroup &group)
+bool layoutbeamgroup(Tscore &score, uint16_t s, int note, Tbeamgroup &group)
 {
     group = Tbeamgroup{};
-    const Tnotedata *start = noteat(s, note);
+    const Tnotedata *start = noteat(score, s, note);
     if (!start || (start->b_lf == 0 && start->b_rt == 0)) return false;
-    const Tnoteref first = firstgroupnote(s, note);
-    const bool flat = flattengroup(first);
+    const Tnoteref first = firstgroupnote(score, s, note);
+    const bool flat = flattengroup(score, first);
     std::vector<Tbeamnote> &g = group.notes;
-    gathergroup(first, g);
+    gathergroup(score, first, g);
     if (g.size() < 2) return false;
-    stempoints(g);
+    stempoints(score, g);
 
     bool anyup = false, anydown = false;
     for (const Tbeamnote &e : g) {
         anyup = anyup || e.up;
         anydown = anydown || !e.up;
     }
-    const int minclear = groupsizes(group, *staves[s]);
+    const int minclear = groupsizes(group, *score.staves[s]);
     // By x, equal x keeping their order.
     std::stable_sort(g.begin(), g.end(), [](const Tbeamnote &a, const Tbeamnote &b) { return a.px < b.px; });
-    if (anyup && anydown) mixedline(group, s, flat);
+    if (anyup && anydown) mixedline(score, group, s, flat);
     else onewayline(group, anyup, flat, minclear);
     beamlevels(g);
     beamstubs(g);
     stemends(group);
-    for (const Tbeamnote &e : g) staves[e.stave]->objects[e.index].note = e.n;
+    for (const Tbeamnote &e : g) score.staves[e.stave]->objects[e.index].note = e.n;
     return true;
 }
+bool layoutbeamgroup(uint16_t s, int note, Tbeamgroup &group) { return layoutbeamgroup(thescore, s, note, group); }
 
-void layoutbeamgroup(uint16_t s, int note)
+void layoutbeamgroup(Tscore &score, uint16_t s, int note)
 {
     Tbeamgroup group;
-    layoutbeamgroup(s, note, group);
+    layoutbeamgroup(score, s, note, group);
 }
+void layoutbeamgroup(uint16_t s, int note) { layoutbeamgroup(thescore, s, note); }
 
 } // namespace sv

@@ -30,10 +30,10 @@ constexpr int barlineright[10] = {1, 0, 11, 0, 13, 1, 0, 0, 0, 0};
 constexpr int dotsroom[4] = {0, 5, 7, 10};
 constexpr int flagdotsroom[4] = {0, 4, 10, 13};
 
-const Tobjectrecord *objectof(uint16_t s, int k)
+const Tobjectrecord *objectof(const Tscore &score, uint16_t s, int k)
 {
-    if (s > stavecount || !staves[s]) return nullptr;
-    const Tstaverecord &r = *staves[s];
+    if (s > score.stavecount || !score.staves[s]) return nullptr;
+    const Tstaverecord &r = *score.staves[s];
     if (k < 1 || k > r.nobj || k >= objectslots) return nullptr;
     return &r.objects[k];
 }
@@ -48,7 +48,7 @@ int clefglyph(uint8_t sy)
     return sy < 4 ? sy : 3;
 }
 
-int32_t leftedge(uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool fromlink)
+int32_t leftedge(const Tscore &score, uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool fromlink)
 {
     const int32_t x = o.x;
     switch (o.typ) {
@@ -62,9 +62,9 @@ int32_t leftedge(uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool f
         return x + barlineleft[clamped(o.barline.btyp, 9)];
     case oknote: {
         const Tnotedata &n = o.note;
-        int32_t left = noteleftat(n, n.nsize == 0 && !n.rest && !useownx ? noteheadx(s, k) : x);
+        int32_t left = noteleftat(n, n.nsize == 0 && !n.rest && !useownx ? noteheadx(score, s, k) : x);
         if (fromlink && n.nalink != 0) {
-            if (const Tobjectrecord *a = objectof(s, n.nalink)) left = a->x - accidentalreach;
+            if (const Tobjectrecord *a = objectof(score, s, n.nalink)) left = a->x - accidentalreach;
         }
         return left;
     }
@@ -128,15 +128,16 @@ Tpagepoint glyphcentre(int glyph)
     return {(b.left + b.right) / 2 - 20, (b.top + b.bottom) / 2 - 32};
 }
 
-int32_t noteheadx(uint16_t s, int k)
+int32_t noteheadx(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!o) return 0;
     // The head x is the chord layout's; a query lays out the chord without
     // moving its beam links.
     if (!o->note.validated) computechordstems(s, o->x, false);
     return o->note.headx;
 }
+int32_t noteheadx(uint16_t s, int k) { return noteheadx(thescore, s, k); }
 
 int32_t noteleftat(const Tnotedata &n, int32_t x)
 {
@@ -165,15 +166,16 @@ int32_t noterightat(const Tnotedata &n, int32_t x)
     return right;
 }
 
-int32_t objectleftx(uint16_t s, int k, bool useownx, bool fromlink)
+int32_t objectleftx(const Tscore &score, uint16_t s, int k, bool useownx, bool fromlink)
 {
-    const Tobjectrecord *o = objectof(s, k);
-    return o ? leftedge(s, *o, k, useownx, fromlink) : 0;
+    const Tobjectrecord *o = objectof(score, s, k);
+    return o ? leftedge(score, s, *o, k, useownx, fromlink) : 0;
 }
+int32_t objectleftx(uint16_t s, int k, bool useownx, bool fromlink) { return objectleftx(thescore, s, k, useownx, fromlink); }
 
-int32_t objectrightx(uint16_t s, int k, bool useownx)
+int32_t objectrightx(const Tscore &score, uint16_t s, int k, bool useownx)
 {
-    const Tobjectrecord *found = objectof(s, k);
+    const Tobjectrecord *found = objectof(score, s, k);
     if (!found) return 0;
     const Tobjectrecord &o = *found;
     const int32_t x = o.x;
@@ -181,17 +183,17 @@ int32_t objectrightx(uint16_t s, int k, bool useownx)
     case okclef:
         return x - 20 + glyphboxes[clefglyph(o.sy)].right;
     case okkeysig:
-        return leftedge(s, o, k, useownx, false) + keysigwidth(s, k, packkey(keyrecordof(o)));
+        return leftedge(score, s, o, k, useownx, false) + keysigwidth(s, k, packkey(keyrecordof(o)));
     case oktimesig:
-        return leftedge(s, o, k, useownx, false) + symbolwidth(o.timesig.spec ? 19 : 12);
+        return leftedge(score, s, o, k, useownx, false) + symbolwidth(o.timesig.spec ? 19 : 12);
     case okbarline:
         return x + barlineright[clamped(o.barline.btyp, 9)];
     case oknote: {
         const Tnotedata &n = o.note;
-        return noterightat(n, n.nsize == 0 && !n.rest && !useownx ? noteheadx(s, k) : x);
+        return noterightat(n, n.nsize == 0 && !n.rest && !useownx ? noteheadx(score, s, k) : x);
     }
     case okaccidental:
-        return leftedge(s, o, k, useownx, false);
+        return leftedge(score, s, o, k, useownx, false);
     case okline:
         return std::max<int32_t>(x, x + o.line.relx);
     case okhairpin:
@@ -207,37 +209,42 @@ int32_t objectrightx(uint16_t s, int k, bool useownx)
         return x + symbolglyphbounds(o.sy).right();
     }
 }
+int32_t objectrightx(uint16_t s, int k, bool useownx) { return objectrightx(thescore, s, k, useownx); }
 
-int32_t objectleftoffset(uint16_t s, int k)
+int32_t objectleftoffset(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectof(s, k);
-    return o ? o->x - objectleftx(s, k, false, false) : 0;
+    const Tobjectrecord *o = objectof(score, s, k);
+    return o ? o->x - objectleftx(score, s, k, false, false) : 0;
 }
+int32_t objectleftoffset(uint16_t s, int k) { return objectleftoffset(thescore, s, k); }
 
-int32_t textcentrex(uint16_t s, int k)
+int32_t textcentrex(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     return o ? o->x + textwidth(s, k) / 2 : 0;
 }
+int32_t textcentrex(uint16_t s, int k) { return textcentrex(thescore, s, k); }
 
-int32_t firstnotex(uint16_t s)
+int32_t firstnotex(const Tscore &score, uint16_t s)
 {
-    if (s > stavecount || !staves[s]) return 0;
-    const Tstaverecord &r = *staves[s];
+    if (s > score.stavecount || !score.staves[s]) return 0;
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == oknote) return r.objects[i].x;
     return 0;
 }
+int32_t firstnotex(uint16_t s) { return firstnotex(thescore, s); }
 
-int32_t firstnotexrange(uint16_t first, uint16_t last)
+int32_t firstnotexrange(const Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t best = 0;
     for (uint32_t s = first; s <= last; ++s) {
-        const int32_t x = firstnotex(uint16_t(s));
+        const int32_t x = firstnotex(score, uint16_t(s));
         if (x > 0 && (best == 0 || x < best)) best = x;
     }
     return best;
 }
+int32_t firstnotexrange(uint16_t first, uint16_t last) { return firstnotexrange(thescore, first, last); }
 
 int32_t notenear(const Tstaverecord &r, int32_t x, int32_t tol)
 {
@@ -253,7 +260,7 @@ bool hasimmobileattribute(const Tobjectrecord &o)
     return (o.typ == oktext && (o.text.tatt & taimmobile)) || (o.typ == okfulltext && (o.ftext.fatt & taimmobile));
 }
 
-int32_t pickdistance(Tpagepoint p, const Tobjectrecord &o)
+int32_t pickdistance(const Tscore &score, uint16_t s, Tpagepoint p, const Tobjectrecord &o)
 {
     const int32_t far = INT32_MAX;
     const int32_t manhattan = std::abs(p.x - o.x) + std::abs(p.y - o.y);
@@ -268,7 +275,7 @@ int32_t pickdistance(Tpagepoint p, const Tobjectrecord &o)
     }
     case okcurve:
         // Anchors can be picked only while the stave shows them.
-        return isstave(currentstave) && staves[currentstave]->curveoption ? manhattan : far;
+        return isstave(score, s) && score.staves[s]->curveoption ? manhattan : far;
     case oktext:
     case okheadertext:
     case okfootertext:
@@ -279,17 +286,18 @@ int32_t pickdistance(Tpagepoint p, const Tobjectrecord &o)
         return manhattan;
     }
 }
+int32_t pickdistance(Tpagepoint p, const Tobjectrecord &o) { return pickdistance(thescore, currentstave, p, o); }
 
-int pickobject(Tpagepoint p, bool near)
+int pickobject(const Tscore &score, uint16_t s, Tpagepoint p, bool near)
 {
-    if (!isstave(currentstave)) return 0;
-    const Tstaverecord &r = *staves[currentstave];
+    if (!isstave(score, s)) return 0;
+    const Tstaverecord &r = *score.staves[s];
     int best = 0;
     int32_t bestdistance = INT32_MAX;
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (!isprintableobject(o)) continue;
-        const int32_t d = pickdistance(p, o);
+        const int32_t d = pickdistance(score, s, p, o);
         if (best == 0 || d < bestdistance) {
             best = i;
             bestdistance = d;
@@ -298,12 +306,12 @@ int pickobject(Tpagepoint p, bool near)
     if (near && bestdistance > 25) return 0;
     return best;
 }
+int pickobject(Tpagepoint p, bool near) { return pickobject(thescore, currentstave, p, near); }
 
-int pickobjectat(int32_t x, int32_t y, bool near)
+int pickobjectat(Tscore &score, uint16_t s, int32_t x, int32_t y, bool near)
 {
-    const uint16_t s = currentstave;
-    if (movingobject != 0 && objectof(s, movingobject)) pickdisplay->drawobjectink(s, movingobject);
-    const int k = pickobject({x, y}, near);
+    if (movingobject != 0 && objectof(score, s, movingobject)) pickdisplay->drawobjectink(s, movingobject);
+    const int k = pickobject(score, s, {x, y}, near);
     movingobject = uint8_t(k);
     if (k != 0) {
         Tpagepoint at{};
@@ -311,33 +319,35 @@ int pickobjectat(int32_t x, int32_t y, bool near)
         pickdisplay->movemouseto(at.x, at.y);
         pickdisplay->drawdragged(s, k);
         pickdisplay->drawstavelinesink(s);
-        dragoriginx = staves[s]->objects[k].x;
-        dragoriginy = staves[s]->objects[k].y;
+        dragoriginx = score.staves[s]->objects[k].x;
+        dragoriginy = score.staves[s]->objects[k].y;
         pickdisplay->drawdragged(s, k);
     }
     return k;
 }
+int pickobjectat(int32_t x, int32_t y, bool near) { return pickobjectat(thescore, currentstave, x, y, near); }
 
-void beamgroupend(uint16_t &s, int &k)
+void beamgroupend(Tscore &score, uint16_t &s, int &k)
 {
     // A chain can be no longer than every object of every stave once.
-    for (int64_t steps = 0; steps < int64_t(objectslots) * (stavecount + 1); ++steps) {
-        const Tobjectrecord *o = objectof(s, k);
+    for (int64_t steps = 0; steps < int64_t(objectslots) * (score.stavecount + 1); ++steps) {
+        const Tobjectrecord *o = objectof(score, s, k);
         if (!o || o->typ != oknote || o->note.rest || o->note.b_rt == 0) return;
         int t = s;
         if (o->note.boup) --t;
         else if (o->note.bodn) ++t;
-        if (t < 0 || t > stavecount || !objectof(uint16_t(t), o->note.b_rt)) return;
+        if (t < 0 || t > score.stavecount || !objectof(score, uint16_t(t), o->note.b_rt)) return;
         k = o->note.b_rt;
         s = uint16_t(t);
     }
 }
+void beamgroupend(uint16_t &s, int &k) { beamgroupend(thescore, s, k); }
 
-void propagatecurveshape(uint16_t s, int k)
+void propagatecurveshape(Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *head = objectof(s, k);
+    const Tobjectrecord *head = objectof(score, s, k);
     if (!head || head->typ != okcurve) return;
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     const uint8_t depth = head->curve.cdep, attributes = head->curve.catt;
     for (const bool forward : {true, false}) {
         std::bitset<objectslots> seen;
@@ -353,5 +363,6 @@ void propagatecurveshape(uint16_t s, int k)
         }
     }
 }
+void propagatecurveshape(uint16_t s, int k) { propagatecurveshape(thescore, s, k); }
 
 } // namespace sv

@@ -491,14 +491,14 @@ void describesymbol(const Tobjectrecord &o, std::vector<std::string> &lines)
     if (o.symbol.rot != 0) lines.push_back("Rotation: " + num(o.symbol.rot));
 }
 
-void describetext(uint16_t s, uint8_t k, const Tobjectrecord &o, std::vector<std::string> &lines)
+void describetext(const Tscore &score, uint16_t s, uint8_t k, const Tobjectrecord &o, std::vector<std::string> &lines)
 {
     const bool full = o.typ == okfulltext;
     const uint8_t font = full ? o.ftext.ffnt : o.text.font;
     const uint8_t flags = full ? o.ftext.fatt : o.text.tatt;
     const int16_t melisma = full ? o.ftext.fmel : o.text.emel;
     lines.push_back("Text: " + readabletext(s, k));
-    lines.push_back("Font: " + fontdescription(scorefontfont(scorefonts[font]), true));
+    lines.push_back("Font: " + fontdescription(scorefontfont(score.scorefonts[font]), true));
     lines.push_back("Type: " + nameof(texttypenames, o.ttyp));
     lines.push_back("Align: " + nameof(alignmentnames, o.tal));
     if (flags != 0) lines.push_back("Attr: " + objectflagstext(flags));
@@ -515,7 +515,7 @@ void describetempo(const Tobjectrecord &o, std::vector<std::string> &lines)
     else if (t.tetyp == 2) lines.push_back("% = " + num(t.tpercent));
 }
 
-void describekind(uint16_t s, uint8_t k, const Tobjectrecord &o, std::vector<std::string> &lines)
+void describekind(const Tscore &score, uint16_t s, uint8_t k, const Tobjectrecord &o, std::vector<std::string> &lines)
 {
     switch (o.typ) {
     case okclef:
@@ -554,7 +554,7 @@ void describekind(uint16_t s, uint8_t k, const Tobjectrecord &o, std::vector<std
     case oktext:
     case okheadertext:
     case okfootertext:
-    case okfulltext: describetext(s, k, o, lines); break;
+    case okfulltext: describetext(score, s, k, o, lines); break;
     case okhairpin:
         if (o.hairpin.hvol >= -4 && o.hairpin.hvol <= 3)
             lines.push_back(std::string("Volume symbol : ") + dynamicmarkname(o.hairpin.hvol));
@@ -598,10 +598,10 @@ std::string curveattributestext(uint8_t catt)
     return text.empty() ? "None" : text;
 }
 
-std::string describeobject(uint16_t s, uint8_t k)
+std::string describeobject(const Tscore &score, uint16_t s, uint8_t k)
 {
-    if (!isstave(s) || k >= objectslots) return {};
-    const Tobjectrecord &o = staves[s]->objects[k];
+    if (!isstave(score, s) || k >= objectslots) return {};
+    const Tobjectrecord &o = score.staves[s]->objects[k];
     std::vector<std::string> lines;
     const std::string kind = o.typ < objectkindcount ? objectlongnames[o.typ] : "???";
     lines.push_back(uppercased(termstave()) + " " + num(s) + " object " + num(k) + " is " + kind);
@@ -613,10 +613,11 @@ std::string describeobject(uint16_t s, uint8_t k)
                                                             {1, "invisible"},
                                                             {7, "indelible"}}));
     lines.push_back(std::string(20, '\x97'));
-    describekind(s, k, o, lines);
+    describekind(score, s, k, o, lines);
     std::string report;
     for (const std::string &line : lines) report += line + "\r\n";
     return report;
 }
+std::string describeobject(uint16_t s, uint8_t k) { return describeobject(thescore, s, k); }
 
 } // namespace sv

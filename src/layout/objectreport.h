@@ -9,6 +9,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // Names of the stored codes of each attribute, as the report and the
 // attribute dialogs show them.
 extern const std::array<const char *, 9> clefnames;
@@ -31,6 +33,7 @@ const char *durationname(uint8_t d, uint8_t language);
 const char *dynamicmarkname(int32_t hvol);
 
 // The report of object k of stave s, every line ended by CR LF.
+std::string describeobject(const Tscore &score, uint16_t s, uint8_t k);
 std::string describeobject(uint16_t s, uint8_t k);
 // "C major", else the count and "sharp(s)" or "flat(s)".
 std::string keysignaturename(int32_t ks);

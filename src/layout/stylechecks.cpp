@@ -43,12 +43,13 @@ int count(const TBits &bits)
 
 } // namespace
 
-bool continuesbracket(uint16_t s) { return s > 1 && isstave(uint16_t(s - 1)) && staves[s - 1]->brackdown; }
+bool continuesbracket(const Tscore &score, uint16_t s) { return s > 1 && isstave(score, uint16_t(s - 1)) && score.staves[s - 1]->brackdown; }
+bool continuesbracket(uint16_t s) { return continuesbracket(thescore, s); }
 
-bool barlineatstart(uint16_t s)
+bool barlineatstart(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return false;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return false;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig || o.typ == oknote) return false;
@@ -56,20 +57,22 @@ bool barlineatstart(uint16_t s)
     }
     return false;
 }
+bool barlineatstart(uint16_t s) { return barlineatstart(thescore, s); }
 
-bool hasthinthickbeforeend(uint16_t s)
+bool hasthinthickbeforeend(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s) || laststaveofsystem(s) >= stavecount) return false;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s) || laststaveofsystem(score, s) >= score.stavecount) return false;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k)
         if (r.objects[k].typ == okbarline && r.objects[k].barline.btyp == 5) return true;
     return false;
 }
+bool hasthinthickbeforeend(uint16_t s) { return hasthinthickbeforeend(thescore, s); }
 
-bool hasemptybar(uint16_t s)
+bool hasemptybar(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return false;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return false;
+    const Tstaverecord &r = *score.staves[s];
     bool barline = false, music = false;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -83,72 +86,78 @@ bool hasemptybar(uint16_t s)
     }
     return false;
 }
+bool hasemptybar(uint16_t s) { return hasemptybar(thescore, s); }
 
-void copysystembarlines(uint16_t first, uint16_t last)
+void copysystembarlines(Tscore &score, uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last; ++s) {
-        if (!isstave(uint16_t(s)) || !isfirstofsystem(uint16_t(s))) continue;
-        const uint16_t end = laststaveofsystem(uint16_t(s));
-        for (uint32_t t = s + 1; t <= end; ++t) copybarlinestostave(thescore, uint16_t(s), uint16_t(t), false);
+        if (!isstave(score, uint16_t(s)) || !isfirstofsystem(score, uint16_t(s))) continue;
+        const uint16_t end = laststaveofsystem(score, uint16_t(s));
+        for (uint32_t t = s + 1; t <= end; ++t) copybarlinestostave(score, uint16_t(s), uint16_t(t), false);
     }
 }
+void copysystembarlines(uint16_t first, uint16_t last) { copysystembarlines(thescore, first, last); }
 
-int checksinglebrackets(uint16_t first, uint16_t last, std::string &detail)
+int checksinglebrackets(Tscore &score, uint16_t first, uint16_t last, std::string &detail)
 {
     TBits set = staveset(last);
     for (uint32_t s = first; s <= last; ++s)
-        if (isstave(uint16_t(s)) && staves[s]->bracket && !staves[s]->brackdown && !continuesbracket(uint16_t(s)))
+        if (isstave(score, uint16_t(s)) && score.staves[s]->bracket && !score.staves[s]->brackdown && !continuesbracket(score, uint16_t(s)))
             set[s] = true;
     detail = formatted("Warning: the following staves have a single bracket at the left: stave(s) %s",
                        bitsrangetext(set));
     return count(set);
 }
+int checksinglebrackets(uint16_t first, uint16_t last, std::string &detail) { return checksinglebrackets(thescore, first, last, detail); }
 
-int checkbarlinesatstart(uint16_t first, uint16_t last, std::string &detail)
+int checkbarlinesatstart(Tscore &score, uint16_t first, uint16_t last, std::string &detail)
 {
     TBits set = staveset(last);
-    for (uint32_t s = first; s <= last; ++s) set[s] = barlineatstart(uint16_t(s));
+    for (uint32_t s = first; s <= last; ++s) set[s] = barlineatstart(score, uint16_t(s));
     detail = formatted("Error. The following staves have barlines at the extreme left hand side: staves %s.",
                        bitsrangetext(set));
     return count(set);
 }
+int checkbarlinesatstart(uint16_t first, uint16_t last, std::string &detail) { return checkbarlinesatstart(thescore, first, last, detail); }
 
-int checkprematureendbarlines(uint16_t first, uint16_t last, std::string &detail)
+int checkprematureendbarlines(Tscore &score, uint16_t first, uint16_t last, std::string &detail)
 {
     TBits set = staveset(last);
     for (uint32_t s = first; s <= last; ++s)
-        if (isstave(uint16_t(s)) && isfirstofsystem(uint16_t(s))) set[s] = hasthinthickbeforeend(uint16_t(s));
+        if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) set[s] = hasthinthickbeforeend(score, uint16_t(s));
     detail = formatted("Warning: The following staves have a thin-thick double barline: stave(s) %s.",
                        bitsrangetext(set));
     return count(set);
 }
+int checkprematureendbarlines(uint16_t first, uint16_t last, std::string &detail) { return checkprematureendbarlines(thescore, first, last, detail); }
 
-int checkemptybars(uint16_t first, uint16_t last, std::string &detail)
+int checkemptybars(Tscore &score, uint16_t first, uint16_t last, std::string &detail)
 {
-    copysystembarlines(first, last);
+    copysystembarlines(score, first, last);
     TBits set = staveset(last);
-    for (uint32_t s = first; s <= last; ++s) set[s] = hasemptybar(uint16_t(s));
+    for (uint32_t s = first; s <= last; ++s) set[s] = hasemptybar(score, uint16_t(s));
     for (uint32_t s = first; s <= last; ++s)
-        if (isstave(uint16_t(s))) compactstave(uint16_t(s), true);
+        if (isstave(score, uint16_t(s))) compactstave(uint16_t(s), true);
     detail = formatted("Warning: there is at least one %s without notes or rests on the following staves: %s.",
                        termbar(), bitsrangetext(set));
     return count(set);
 }
+int checkemptybars(uint16_t first, uint16_t last, std::string &detail) { return checkemptybars(thescore, first, last, detail); }
 
-int checksignaturechanges(uint8_t what, uint16_t first, uint16_t last, std::string &detail)
+int checksignaturechanges(Tscore &score, uint8_t what, uint16_t first, uint16_t last, std::string &detail)
 {
     detail.clear();
-    if (!isstave(first) || !isstave(last)) return 0;
+    if (!isstave(score, first) || !isstave(score, last)) return 0;
     for (uint32_t s = first; s <= last; ++s) addkeysignatureatstart(uint16_t(s));
-    const uint16_t firstsystemend = laststaveofsystem(first);
+    const uint16_t firstsystemend = laststaveofsystem(score, first);
     const int32_t systemsize = systemstavecount(first);
-    const uint16_t end = laststaveofsystem(last);
+    const uint16_t end = laststaveofsystem(score, last);
     static const char *const names[] = {"Clef", "Key signature", "Time signature"};
     const std::string name = names[what < 3 ? what : 0];
     int changes = 0;
     for (uint32_t s = firstsystemend + 1; s <= end; ++s) {
         const uint16_t p = prevsystemstave(uint16_t(s));
-        if (!isstave(p)) continue;
+        if (!isstave(score, p)) continue;
         bool differs = false;
         switch (what) {
         case stylechangeclef: differs = lastclef(p).clef != firstclef(uint16_t(s)).clef; break;
@@ -167,6 +176,7 @@ int checksignaturechanges(uint8_t what, uint16_t first, uint16_t last, std::stri
     }
     return changes;
 }
+int checksignaturechanges(uint8_t what, uint16_t first, uint16_t last, std::string &detail) { return checksignaturechanges(thescore, what, first, last, detail); }
 
 int checkbarlengthsforstyle(uint16_t, uint16_t, std::string &detail)
 {

@@ -28,13 +28,13 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *stavep(Tscore &score, int s) { return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr; }
 
 bool islyric(const Tobjectrecord &o) { return o.typ == okfulltext && o.ttyp == 1; }
 
-int lyricwidth(const Tobjectrecord &o, const std::string &text)
+int lyricwidth(const Tscore &score, const Tobjectrecord &o, const std::string &text)
 {
-    return musictextwidth(scorefontfont(scorefonts[o.ftext.ffnt]), text);
+    return musictextwidth(scorefontfont(score.scorefonts[o.ftext.ffnt]), text);
 }
 
 // One system of a page.
@@ -44,46 +44,46 @@ struct Pagesystem {
     int count;
 };
 
-std::vector<Pagesystem> pagesystems(uint16_t page)
+std::vector<Pagesystem> pagesystems(const Tscore &score, uint16_t page)
 {
     std::vector<Pagesystem> list;
-    for (int s = 1; s <= stavecount; ++s) {
-        if (staves[s]->pagen != page || !isfirstofsystem(uint16_t(s))) continue;
-        const uint16_t l = laststaveofsystem(uint16_t(s));
-        list.push_back({uint16_t(s), l, staves[s]->miny, staves[l]->maxy, l - s + 1});
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (score.staves[s]->pagen != page || !isfirstofsystem(score, uint16_t(s))) continue;
+        const uint16_t l = laststaveofsystem(score, uint16_t(s));
+        list.push_back({uint16_t(s), l, score.staves[s]->miny, score.staves[l]->maxy, l - s + 1});
     }
     return list;
 }
 
-void pagerange(uint16_t first, uint16_t last, uint16_t &from, uint16_t &to)
+void pagerange(const Tscore &score, uint16_t first, uint16_t last, uint16_t &from, uint16_t &to)
 {
-    from = staves[first]->pagen;
-    to = staves[last]->pagen;
+    from = score.staves[first]->pagen;
+    to = score.staves[last]->pagen;
     if (to < from) std::swap(from, to);
 }
 
-bool validrange(uint16_t &first, uint16_t &last)
+bool validrange(Tscore &score, uint16_t &first, uint16_t &last)
 {
-    if (stavecount == 0) return false;
+    if (score.stavecount == 0) return false;
     first = std::max<uint16_t>(first, 1);
-    last = std::min<uint16_t>(last, stavecount);
+    last = std::min<uint16_t>(last, score.stavecount);
     return first <= last;
 }
 
 } // namespace
 
-int removeredundantaccidentals(uint16_t s)
+int removeredundantaccidentals(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r) return 0;
     // The walk runs on the stave with its system's barlines added, so that
     // bars are known on every stave; the stave itself is left as it was.
     const auto original = std::make_unique<Tstaverecord>(*r);
     for (int i = 1; i <= lastobject(*r); ++i) r->objects[i].work32 = i;
-    const uint16_t head = firststaveofsystem(s);
+    const uint16_t head = firststaveofsystem(score, s);
     if (head != s) {
         const int before = r->nobj;
-        copybarlines(*staves[head], *r, false);
+        copybarlines(*score.staves[head], *r, false);
         for (int i = before + 1; i <= lastobject(*r); ++i) r->objects[i].work32 = 0;
         compactstave(s, false);
     }
@@ -145,13 +145,14 @@ int removeredundantaccidentals(uint16_t s)
     edit.commit(Tedit::redrawnone);
     return int(redundant.size());
 }
+int removeredundantaccidentals(uint16_t s) { return removeredundantaccidentals(thescore, s); }
 
-int tidylyrichyphens(uint16_t first, uint16_t last)
+int tidylyrichyphens(Tscore &score, uint16_t first, uint16_t last)
 {
-    if (!validrange(first, last)) return 0;
+    if (!validrange(score, first, last)) return 0;
     int total = 0;
     for (int s = first; s <= last; ++s) {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *score.staves[s];
         std::set<int32_t> lines;
         for (int i = 1; i <= lastobject(r); ++i)
             if (islyric(r.objects[i])) lines.insert(r.objects[i].y);
@@ -170,7 +171,7 @@ int tidylyrichyphens(uint16_t first, uint16_t last)
                 }
                 if (!pending.empty() && previousend) {
                     const int j = int(pending.size());
-                    const int w = lyricwidth(r.objects[pending[0]], "-");
+                    const int w = lyricwidth(score, r.objects[pending[0]], "-");
                     const int32_t gap = (o.x - *previousend - j * w) / (j + 1);
                     for (int k = 1; k <= j; ++k) {
                         Tobjectrecord &h = r.objects[pending[std::size_t(k - 1)]];
@@ -182,7 +183,7 @@ int tidylyrichyphens(uint16_t first, uint16_t last)
                     }
                 }
                 pending.clear();
-                previousend = o.x + lyricwidth(o, text);
+                previousend = o.x + lyricwidth(score, o, text);
             }
         }
         if (moved) compactstave(uint16_t(s), false);
@@ -190,13 +191,14 @@ int tidylyrichyphens(uint16_t first, uint16_t last)
     }
     return total;
 }
+int tidylyrichyphens(uint16_t first, uint16_t last) { return tidylyrichyphens(thescore, first, last); }
 
-int deletesystemseparators(uint16_t first, uint16_t last)
+int deletesystemseparators(Tscore &score, uint16_t first, uint16_t last)
 {
-    if (!validrange(first, last)) return 0;
+    if (!validrange(score, first, last)) return 0;
     int deleted = 0;
     for (int s = first; s <= last; ++s) {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *score.staves[s];
         Tobjectset set;
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
@@ -206,7 +208,7 @@ int deletesystemseparators(uint16_t first, uint16_t last)
             if (!separator) continue;
             set.set(std::size_t(i));
             if (o.y > r.sy) r.hadseparator = true;
-            else if (s > 1) staves[s - 1]->hadseparator = true;
+            else if (s > 1) score.staves[s - 1]->hadseparator = true;
         }
         if (set.none()) continue;
         deleted += int(set.count());
@@ -214,23 +216,24 @@ int deletesystemseparators(uint16_t first, uint16_t last)
     }
     return deleted;
 }
+int deletesystemseparators(uint16_t first, uint16_t last) { return deletesystemseparators(thescore, first, last); }
 
-int placesystemseparators(uint16_t first, uint16_t last, bool keep)
+int placesystemseparators(Tscore &score, uint16_t first, uint16_t last, bool keep)
 {
-    if (!validrange(first, last)) return 0;
-    deletesystemseparators(first, last);
+    if (!validrange(score, first, last)) return 0;
+    deletesystemseparators(score, first, last);
     uint16_t from, to;
-    pagerange(first, last, from, to);
+    pagerange(score, first, last, from, to);
     int placed = 0;
     for (int page = from; page <= to; ++page) {
-        const std::vector<Pagesystem> list = pagesystems(uint16_t(page));
+        const std::vector<Pagesystem> list = pagesystems(score, uint16_t(page));
         for (std::size_t k = 0; k + 1 < list.size(); ++k) {
             const Pagesystem &a = list[k], &b = list[k + 1];
-            Tstaverecord &end = *staves[a.last];
+            Tstaverecord &end = *score.staves[a.last];
             const bool wanted = keep ? end.hadseparator : a.count > 3 && b.count > 3;
             if (!wanted) continue;
             if (end.nobj < 249) {
-                const Tstaverecord &next = *staves[b.first];
+                const Tstaverecord &next = *score.staves[b.first];
                 Tobjectrecord &o = end.objects[++end.nobj];
                 initobjectkind(o, oksymbol);
                 o.sy = separatorsymbol;
@@ -243,18 +246,19 @@ int placesystemseparators(uint16_t first, uint16_t last, bool keep)
     }
     return placed;
 }
+int placesystemseparators(uint16_t first, uint16_t last, bool keep) { return placesystemseparators(thescore, first, last, keep); }
 
-int spacesystemsevenly(uint16_t first, uint16_t last)
+int spacesystemsevenly(Tscore &score, uint16_t first, uint16_t last)
 {
-    if (!validrange(first, last)) return 0;
-    for (int s = first; s <= last; ++s) staves[s]->hadseparator = false;
-    deletesystemseparators(first, last);
+    if (!validrange(score, first, last)) return 0;
+    for (int s = first; s <= last; ++s) score.staves[s]->hadseparator = false;
+    deletesystemseparators(score, first, last);
     uint16_t from, to;
-    pagerange(first, last, from, to);
+    pagerange(score, first, last, from, to);
     const int32_t height = pageimageheight();
     int pages = 0;
     for (int page = from; page <= to; ++page) {
-        const std::vector<Pagesystem> list = pagesystems(uint16_t(page));
+        const std::vector<Pagesystem> list = pagesystems(score, uint16_t(page));
         if (list.empty()) continue;
         int32_t free = height - list[0].bottom;
         for (std::size_t k = 1; k < list.size(); ++k) free -= list[k].bottom - list[k].top;
@@ -262,19 +266,20 @@ int spacesystemsevenly(uint16_t first, uint16_t last)
         int32_t bottom = list[0].bottom;
         for (std::size_t k = 1; k < list.size(); ++k) {
             const int32_t dy = bottom + step - list[k].top;
-            for (int s = list[k].first; s <= list[k].last; ++s) shiftstave(uint16_t(s), dy);
+            for (int s = list[k].first; s <= list[k].last; ++s) shiftstave(score, uint16_t(s), dy);
             bottom = list[k].bottom + dy;
         }
         ++pages;
     }
-    placesystemseparators(first, last, true);
+    placesystemseparators(score, first, last, true);
     return pages;
 }
+int spacesystemsevenly(uint16_t first, uint16_t last) { return spacesystemsevenly(thescore, first, last); }
 
-int uniformsysteminternallook(uint16_t first, uint16_t last, uint16_t current)
+int uniformsysteminternallook(Tscore &score, uint16_t first, uint16_t last, uint16_t current)
 {
     (void)current;
-    if (!validrange(first, last)) return 0;
+    if (!validrange(score, first, last)) return 0;
     const char *heading = "Uniform system internal look";
     if (showmessagebox(heading,
                        "Do you want me to use the current system as a model (answer 'Yes') or use the average "
@@ -285,45 +290,47 @@ int uniformsysteminternallook(uint16_t first, uint16_t last, uint16_t current)
     }
     // The gaps between the model's staves, bottom of one to top of the next.
     uint16_t mf, ml;
-    systemextent(first, mf, ml);
+    systemextent(score, first, mf, ml);
     std::vector<int32_t> gap;
-    for (int s = mf + 1; s <= ml; ++s) gap.push_back(staves[s]->miny - staves[s - 1]->maxy);
+    for (int s = mf + 1; s <= ml; ++s) gap.push_back(score.staves[s]->miny - score.staves[s - 1]->maxy);
     int moved = 0;
-    for (int f = 1; f <= stavecount; f = laststaveofsystem(uint16_t(f)) + 1) {
-        const uint16_t l = laststaveofsystem(uint16_t(f));
+    for (int f = 1; f <= score.stavecount; f = laststaveofsystem(score, uint16_t(f)) + 1) {
+        const uint16_t l = laststaveofsystem(score, uint16_t(f));
         for (int s = f + 1; s <= l && std::size_t(s - f - 1) < gap.size(); ++s) {
-            const Tstaverecord &r = *staves[s];
+            const Tstaverecord &r = *score.staves[s];
             const int32_t top = r.sy - r.miny;
-            setstavey(uint16_t(s), staves[s - 1]->maxy + gap[std::size_t(s - f - 1)] + top);
+            setstavey(uint16_t(s), score.staves[s - 1]->maxy + gap[std::size_t(s - f - 1)] + top);
             ++moved;
         }
     }
     showmessageboxtext(std::to_string(moved) + " staves moved", mtinformation, mbok);
     return moved;
 }
+int uniformsysteminternallook(uint16_t first, uint16_t last, uint16_t current) { return uniformsysteminternallook(thescore, first, last, current); }
 
-int tidyscore(uint16_t first, uint16_t last)
+int tidyscore(Tscore &score, uint16_t first, uint16_t last)
 {
-    if (!validrange(first, last)) return 0;
+    if (!validrange(score, first, last)) return 0;
     // One edit for the whole pass: the tools inside join it.
     Tedit edit(first, last, uorange);
     int changes = 0;
     for (int s = first; s <= last; ++s) {
-        const int removed = removeredundantaccidentals(uint16_t(s));
+        const int removed = removeredundantaccidentals(score, uint16_t(s));
         if (removed) {
             linkaccidentals(uint16_t(s));
-            arrangechordaccidentals(thescore, uint16_t(s), 0);
+            arrangechordaccidentals(score, uint16_t(s), 0);
         }
         changes += removed;
     }
-    changes += tidychordemphases(thescore, first, last);
-    changes += tidylyrichyphens(first, last);
-    changes += placesystemseparators(first, last, false);
+    changes += tidychordemphases(score, first, last);
+    changes += tidylyrichyphens(score, first, last);
+    changes += placesystemseparators(score, first, last, false);
     if (changes == 0)
         edit.withdraw();
     else
         edit.commit(Tedit::redrawnone);
     return changes;
 }
+int tidyscore(uint16_t first, uint16_t last) { return tidyscore(thescore, first, last); }
 
 } // namespace sv

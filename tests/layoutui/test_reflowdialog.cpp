@@ -93,6 +93,18 @@ TEST_F(Reflowdialog, StaveSizeEditing)
     EXPECT_EQ(form.changetext().toStdString(), "No change");
 }
 
+TEST_F(Reflowdialog, ProjectsFromThePageItIsGiven)
+{
+    // The open score stays upright; the form is handed a landscape page.
+    TReflow form;
+    form.currentstavesize = form.initialstavesize = 0.3;
+    form.scorepage = Tpagesetup{11, 8.5, 1, 1, 1, 1, 0, 0, 0, false, 0};
+    form.show();
+    EXPECT_DOUBLE_EQ(form.projectedpage().width, 11);
+    EXPECT_DOUBLE_EQ(form.projectedpage().height, 8.5);
+    EXPECT_DOUBLE_EQ(pagesetup.width, 8.5) << "the open score's page is left alone";
+}
+
 TEST_F(Reflowdialog, AbortAndOkResults)
 {
     for (const char *button : {"&Abort", "&OK"}) {

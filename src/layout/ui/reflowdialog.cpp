@@ -3,6 +3,7 @@
 #include "layout/reflowlib.h"
 #include "layout/ui/titleerror.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "print/ui/pagelayoutdialog.h"
 #include "services/pagedata.h"
 #include "services/terminology.h"
@@ -167,9 +168,8 @@ void TReflow::recompute()
     std::vector<std::string> texts;
     std::vector<Tcompressionscheme> schemes;
     int32_t w1 = 0, w2 = 0;
-    const int32_t right = isstave(1) ? staves[1]->maxx : 0;
     const int32_t current =
-        findcompressionschemes(right, usablewidthfor(page_, projected_), texts, w1, w2, schemes);
+        findcompressionschemes(musicright, usablewidthfor(page_, projected_), texts, w1, w2, schemes);
     setschemes(texts);
     selectscheme(current);
     rg_->setEnabled(true);
@@ -184,7 +184,7 @@ void TReflow::reset()
     char buf[32];
     std::snprintf(buf, sizeof buf, units_ == 0 ? "%.3f" : "%.1f", initialstavesize / unitfactor(units_));
     edstavesize_->setText(QString::fromLatin1(buf));
-    rgorient_->setitemindex(pagesetup.height >= pagesetup.width ? 0 : 1);
+    rgorient_->setitemindex(scorepage.height >= scorepage.width ? 0 : 1);
     rg_->setEnabled(true);
 }
 
@@ -218,7 +218,7 @@ void TReflow::showEvent(QShowEvent *event)
     timer_->stop();
     labstavesize_->setText(QString::fromStdString(termstavecap() + " Si&ze"));
     bbpagelayout_->setEnabled(bool(pagelayouteditor));
-    page_ = pagesetup;
+    page_ = scorepage;
     reset();
     placeschemes();
     for (int i = 0; i < rg_->itemcount(); ++i)
@@ -238,14 +238,18 @@ void TReflow::closeEvent(QCloseEvent *event)
 
 int Treflowforms::choosescheme(const Treflowchoice &choice, int &chosen)
 {
+    // The hook is handed no score: the form is shown for the open one.
+    const Tscore &score = thescore;
     TReflow form(parent_);
+    form.musicright = isstave(score, 1) ? score.staves[1]->maxx : 0;
+    form.scorepage = score.pagesetup;
     // The projected set-up only: the score's stave size and unit stay.
-    form.pagelayouteditor = [this](Tpagesetup &page, const std::string &caption) {
+    form.pagelayouteditor = [this, &score](Tpagesetup &page, const std::string &caption) {
         const Tpagesetup before = page;
-        double size = stavescale;
+        double size = score.stavescale;
         int units = unitsoption;
         return runpagelayoutdialog(parent_, QString::fromStdString(caption), true, page, size, units) &&
-               pagelayoutchanged(before, page, stavescale, size);
+               pagelayoutchanged(before, page, score.stavescale, size);
     };
     form.currentstavesize = choice.currentstavesize;
     form.initialstavesize = choice.stavesizeshown;

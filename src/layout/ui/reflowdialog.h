@@ -29,6 +29,9 @@ public:
     // Set by the engine before the dialog is shown (inches).
     double currentstavesize = 0;
     double initialstavesize = 0;
+    // The score's music right edge (first stave) and page set-up.
+    int32_t musicright = 0;
+    Tpagesetup scorepage{};
     // The frame's page layout dialog: edits the set-up under the caption,
     // false when nothing changed. Without one the button is disabled.
     std::function<bool(Tpagesetup &page, const std::string &caption)> pagelayouteditor;
