@@ -13,27 +13,27 @@ bool istextkind(uint8_t kind)
 
 bool kindsmatch(uint8_t a, uint8_t b) { return a == b || (istextkind(a) && istextkind(b)); }
 
-Tobjectrecord *selectedrecord(int32_t entry)
+Tobjectrecord *selectedrecord(Tscore &score, int32_t entry)
 {
     if (entry < 1 || entry > selectioncount || entry >= int32_t(selection.size())) return nullptr;
     const Tselectionentry &e = selection[size_t(entry)];
-    if (e.stave > stavecount || !staves[e.stave]) return nullptr;
-    Tstaverecord &r = *staves[e.stave];
+    if (e.stave > score.stavecount || !score.staves[e.stave]) return nullptr;
+    Tstaverecord &r = *score.staves[e.stave];
     if (e.object < 1 || e.object > lastobject(r)) return nullptr;
     return &r.objects[e.object];
 }
 
-void settextflag(uint8_t value, int bit, int32_t entry)
+void settextflag(Tscore &score, uint8_t value, int bit, int32_t entry)
 {
-    Tobjectrecord *o = selectedrecord(entry);
+    Tobjectrecord *o = selectedrecord(score, entry);
     if (!o) return;
     if (o->typ == okfulltext) settristatebit(o->ftext.fatt, bit, value);
     else if (istextkind(o->typ)) settristatebit(o->text.tatt, bit, value);
 }
 
-void setcurveflag(uint8_t value, int bit, int32_t entry)
+void setcurveflag(Tscore &score, uint8_t value, int bit, int32_t entry)
 {
-    Tobjectrecord *o = selectedrecord(entry);
+    Tobjectrecord *o = selectedrecord(score, entry);
     if (o && o->typ == okcurve) settristatebit(o->curve.catt, bit, value);
 }
 

@@ -36,10 +36,10 @@ constexpr int pedaladvice = 1107;
 constexpr int thicknessnochange = 127;
 
 template <class F>
-void foreachselected(uint8_t kind, F write)
+void foreachselected(Tscore &score, uint8_t kind, F write)
 {
     for (int32_t i = 1; i <= selectioncount; ++i) {
-        Tobjectrecord *o = selectedrecord(i);
+        Tobjectrecord *o = selectedrecord(score, i);
         if (o && o->typ == kind) write(*o);
     }
 }
@@ -63,9 +63,10 @@ bool leveloctaveline(const Tlinedata &l)
 
 void editlines(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
     int lines = 0, arrowed = 0;
-    foreachselected(okline, [&](Tobjectrecord &o) {
+    foreachselected(score, okline, [&](Tobjectrecord &o) {
         ++lines;
         if (o.line.arrowtype != 0) ++arrowed;
     });
@@ -80,7 +81,7 @@ void editlines(TMDIChild &w, bool &changed)
     const int segment = d.segmentsize(), gap = d.gapsize();
     const bool legs = d.legchangeallowed();
     bool pedal = false;
-    foreachselected(okline, [&](Tobjectrecord &o) {
+    foreachselected(score, okline, [&](Tobjectrecord &o) {
         Tlinedata &l = o.line;
         l.arrowtype = uint8_t(arrow);
         if (style != linenochange) l.ltyp = uint8_t(style);
@@ -108,12 +109,13 @@ void editlines(TMDIChild &w, bool &changed)
 
 void editcurves(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
     TCurvattDlg d(&w);
     if (w.showdialog(d) != mrok) return;
     const int thickness = d.linethickness();
     const uint8_t flatter = d.flatterchoice(), dotted = d.dottedchoice(), editorial = d.editorialchoice();
-    foreachselected(okcurve, [&](Tobjectrecord &o) {
+    foreachselected(score, okcurve, [&](Tobjectrecord &o) {
         settristatebit(o.curve.catt, 2, flatter);
         settristatebit(o.curve.catt, 0, dotted);
         settristatebit(o.curve.catt, 1, editorial);
@@ -121,9 +123,9 @@ void editcurves(TMDIChild &w, bool &changed)
     });
     // A curve draws from all its anchors, so they must agree.
     for (int32_t i = 1; i <= selectioncount; ++i) {
-        const Tobjectrecord *o = selectedrecord(i);
+        const Tobjectrecord *o = selectedrecord(score, i);
         if (!o || o->typ != okcurve) continue;
-        Tstaverecord &r = *staves[selection[size_t(i)].stave];
+        Tstaverecord &r = *score.staves[selection[size_t(i)].stave];
         const int last = lastobject(r);
         for (const bool rightward : {true, false}) {
             int k = rightward ? o->curve.c_rt : o->curve.c_lf;
@@ -140,14 +142,15 @@ void editcurves(TMDIChild &w, bool &changed)
 
 void edithairpins(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
-    if (selectioncount == 0 && focusstave >= 1 && focusstave <= stavecount && staves[focusstave] &&
-        focusobject >= 1 && focusobject <= lastobject(*staves[focusstave]))
+    if (selectioncount == 0 && focusstave >= 1 && focusstave <= score.stavecount && score.staves[focusstave] &&
+        focusobject >= 1 && focusobject <= lastobject(*score.staves[focusstave]))
         selectobject(uint16_t(focusstave), focusobject);
     THairattrdlg d(&w);
     if (w.showdialog(d) != mrok) return;
     const int thickness = d.linethickness(), volume = d.endvolume();
-    foreachselected(okhairpin, [&](Tobjectrecord &o) {
+    foreachselected(score, okhairpin, [&](Tobjectrecord &o) {
         if (thickness != hairpinthicknessnochange) o.hairpin.deep = uint8_t(thickness);
         if (volume != endvolumenochange) o.hairpin.hvol = int16_t(volume);
     });
@@ -195,23 +198,24 @@ void tblinechgattrClick(TMDIChild &w)
 
 void acUniformHairpinsExecute(TMDIChild &w)
 {
-    if (stavecount == 0) return;
+    Tscore &score = w.score();
+    if (score.stavecount == 0) return;
     THairpinform d(&w);
     d.setmouthwidth(hairpinmouth);
     d.setsamevertical(hairpinvertical);
     if (w.showdialog(d) != mrok) return;
     hairpinmouth = d.mouthwidth();
     hairpinvertical = d.samevertical();
-    uint16_t first = uint16_t(std::clamp<int32_t>(currentstave, 1, stavecount)), last = first;
-    if (d.scope() == 1) systemextent(first, first, last);
+    uint16_t first = uint16_t(std::clamp<int32_t>(currentstave, 1, score.stavecount)), last = first;
+    if (d.scope() == 1) systemextent(score, first, first, last);
     else if (d.scope() == 2) {
         first = 1;
-        last = stavecount;
+        last = score.stavecount;
     }
     Tedit edit(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
     int32_t n = 0;
     for (uint16_t s = first; s <= last; ++s)
-        if (staves[s]) n += uniformhairpins(*staves[s], hairpinmouth, hairpinvertical);
+        if (score.staves[s]) n += uniformhairpins(*score.staves[s], hairpinmouth, hairpinvertical);
     // Nothing to shape leaves the score as it was, unmarked.
     if (n > 0) edit.commit(Tedit::redrawpage);
     else w.repaintpage();

@@ -33,7 +33,6 @@ namespace sv {
 
 namespace {
 
-
 std::string headname(uint8_t head)
 {
     static const char *const names[] = {"normal", "x-head", "diamond", "white", "none", "slash", "circle",
@@ -42,63 +41,64 @@ std::string headname(uint8_t head)
     return head < std::size(names) ? names[head] : std::string();
 }
 
-Tnotedata *noteof(uint16_t s, int k)
+Tnotedata *noteof(Tscore &score, uint16_t s, int k)
 {
-    if (!isstave(s) || k < 1 || k > lastobject(*staves[s])) return nullptr;
-    Tobjectrecord &o = staves[s]->objects[k];
+    if (!isstave(score, s) || k < 1 || k > lastobject(*score.staves[s])) return nullptr;
+    Tobjectrecord &o = score.staves[s]->objects[k];
     return o.typ == oknote ? &o.note : nullptr;
 }
 
 // The stave of the previous system that carries s's part.
-void cleartiefromprevioussystem(uint16_t s, int8_t p)
+void cleartiefromprevioussystem(Tscore &score, uint16_t s, int8_t p)
 {
     const uint16_t t = prevsystemstave(s);
     if (!t) return;
     if (const int k = lastnoteatpitch(t, p); k > 0) {
-        staves[t]->objects[k].note.t_rt = 0;
-        staves[t]->objects[k].note.t_ov = false;
+        score.staves[t]->objects[k].note.t_rt = 0;
+        score.staves[t]->objects[k].note.t_ov = false;
     }
 }
 
 // The left partner of note k lets go of it.
-void releaseleftpartner(uint16_t s, int k, Tnotedata &n)
+void releaseleftpartner(Tscore &score, uint16_t s, int k, Tnotedata &n)
 {
     if (n.t_lf != 0 && n.t_lf != tieacrosssystem)
-        if (Tnotedata *p = noteof(s, n.t_lf); p && p->t_rt == k) p->t_rt = 0;
+        if (Tnotedata *p = noteof(score, s, n.t_lf); p && p->t_rt == k) p->t_rt = 0;
 }
 
-void linkleft(uint16_t s, int k, Tnotedata &n, int partner, bool over)
+void linkleft(Tscore &score, uint16_t s, int k, Tnotedata &n, int partner, bool over)
 {
     if (partner == n.t_lf) {
         n.t_ov = over;
         return;
     }
-    releaseleftpartner(s, k, n);
+    releaseleftpartner(score, s, k, n);
     n.t_lf = uint8_t(partner);
-    if (Tnotedata *p = noteof(s, partner)) p->t_rt = uint8_t(k);
+    if (Tnotedata *p = noteof(score, s, partner)) p->t_rt = uint8_t(k);
     n.t_ov = over;
     n.validated = false;
 }
 
-void tietoprevious(uint16_t s, int k, uint8_t tie, uint8_t slur)
+void tietoprevious(Tscore &score, uint16_t s, int k, uint8_t tie, uint8_t slur)
 {
-    Tnotedata *n = noteof(s, k);
+    Tnotedata *n = noteof(score, s, k);
     if (!n || tie == 3) return;
-    const int32_t x = staves[s]->objects[k].x;
+    const int32_t x = score.staves[s]->objects[k].x;
     if (tie == 1 || tie == 2) {
         // A tie already there keeps its partner (across a system break too).
         if (tiestate(s, k) != 0) {
             n->t_ov = tie == 1;
             return;
         }
-        if (const int partner = previoussamepitchnote(*staves[s], n->p, x)) linkleft(s, k, *n, partner, tie == 1);
+        if (const int partner = previoussamepitchnote(*score.staves[s], n->p, x))
+            linkleft(score, s, k, *n, partner, tie == 1);
         return;
     }
     if (n->t_lf == 0 || slur == 1 || slur == 2) return;
     if (n->t_lf == tieacrosssystem) {
-        cleartiefromprevioussystem(s, n->p);
+        cleartiefromprevioussystem(score, s, n->p);
     } else {
-        Tnotedata *p = noteof(s, n->t_lf);
+        Tnotedata *p = noteof(score, s, n->t_lf);
         if (!p || p->p != n->p) return;
         if (p->t_rt == k) p->t_rt = 0;
     }
@@ -106,13 +106,13 @@ void tietoprevious(uint16_t s, int k, uint8_t tie, uint8_t slur)
     n->validated = false;
 }
 
-void slurtoprevious(uint16_t s, int k, uint8_t slur)
+void slurtoprevious(Tscore &score, uint16_t s, int k, uint8_t slur)
 {
-    Tnotedata *n = noteof(s, k);
+    Tnotedata *n = noteof(score, s, k);
     if (!n || slur == 3) return;
-    const int32_t x = staves[s]->objects[k].x;
+    const int32_t x = score.staves[s]->objects[k].x;
     // A link arriving from the previous system counts as a tie.
-    const Tnotedata *left = n->t_lf != 0 && n->t_lf != tieacrosssystem ? noteof(s, n->t_lf) : nullptr;
+    const Tnotedata *left = n->t_lf != 0 && n->t_lf != tieacrosssystem ? noteof(score, s, n->t_lf) : nullptr;
     const bool slurred = left && left->p != n->p;
     if (slur == 1 || slur == 2) {
         if (n->t_lf != 0 && !slurred) return;
@@ -121,12 +121,12 @@ void slurtoprevious(uint16_t s, int k, uint8_t slur)
             n->t_ov = slur == 1;
             return;
         }
-        if (const int partner = previousnotewithstem(*staves[s], stemdirection(*n), x))
-            linkleft(s, k, *n, partner, slur == 1);
+        if (const int partner = previousnotewithstem(*score.staves[s], stemdirection(*n), x))
+            linkleft(score, s, k, *n, partner, slur == 1);
         return;
     }
     if (!slurred) return;
-    releaseleftpartner(s, k, *n);
+    releaseleftpartner(score, s, k, *n);
     n->t_lf = 0;
     n->validated = false;
 }
@@ -148,23 +148,23 @@ bool adjusttremolostem(Tnotedata &n)
     return true;
 }
 
-bool pairhasbeamtremolo()
+bool pairhasbeamtremolo(Tscore &score)
 {
     for (int32_t i = 1; i <= 2 && i < int32_t(selection.size()); ++i)
-        if (const Tnotedata *n = noteof(selection[size_t(i)].stave, selection[size_t(i)].object); n && n->btrem)
+        if (const Tnotedata *n = noteof(score, selection[size_t(i)].stave, selection[size_t(i)].object); n && n->btrem)
             return true;
     return false;
 }
 
 // The map cell on every later stave of s's name; the count set.
-int setpercussionmapbyname(uint16_t s, uint16_t last, uint8_t head, int8_t p, uint8_t key)
+int setpercussionmapbyname(Tscore &score, uint16_t s, uint16_t last, uint8_t head, int8_t p, uint8_t key)
 {
-    if (!isstave(s) || head >= 16 || p < -5 || p > 7) return 0;
-    const std::string name = staves[s]->sname.str();
+    if (!isstave(score, s) || head >= 16 || p < -5 || p > 7) return 0;
+    const std::string name = score.staves[s]->sname.str();
     int count = 0;
-    for (uint32_t t = s + 1; t <= last && t <= stavecount; ++t) {
-        if (!staves[t] || staves[t]->sname.str() != name) continue;
-        staves[t]->percmap[head][p + 5] = key;
+    for (uint32_t t = s + 1; t <= last && t <= score.stavecount; ++t) {
+        if (!score.staves[t] || score.staves[t]->sname.str() != name) continue;
+        score.staves[t]->percmap[head][p + 5] = key;
         ++count;
     }
     return count;
@@ -174,6 +174,7 @@ int setpercussionmapbyname(uint16_t s, uint16_t last, uint8_t head, int8_t p, ui
 
 void editnotes(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
     TNoteAttForm dialog(&w);
     TNoteAttForm::hear = [&w](uint8_t key) { w.playnote(key, 127); };
@@ -214,7 +215,7 @@ void editnotes(TMDIChild &w, bool &changed)
     for (int32_t i = 1; i <= selectioncount && i < int32_t(selection.size()); ++i) {
         const uint16_t s = selection[size_t(i)].stave;
         const int k = selection[size_t(i)].object;
-        Tnotedata *n = noteof(s, k);
+        Tnotedata *n = noteof(score, s, k);
         if (!n) continue;
         if (d != 8) n->d = d;
         if (stem != 4) n->s = stem;
@@ -241,20 +242,20 @@ void editnotes(TMDIChild &w, bool &changed)
             n->tbars = stemcount;
         } else if (beamtrem == 1 && beamcount > 0) {
             n->strem = false;
-            if (i == 1 && selectioncount == 2) makebeamtremolo(true, beamcount);
+            if (i == 1 && selectioncount == 2) makebeamtremolo(score, true, beamcount);
         } else if (stemtrem == 0 && beamtrem == 0) {
             n->strem = false;
             // Taking a beam tremolo away must not beam two notes that had none.
-            if (i == 1 && selectioncount == 2 && pairhasbeamtremolo()) makebeamtremolo(false, 0);
+            if (i == 1 && selectioncount == 2 && pairhasbeamtremolo(score)) makebeamtremolo(score, false, 0);
         }
         // The tremolo may have swapped the entries: find this note again.
-        Tnotedata *m = noteof(s, k);
+        Tnotedata *m = noteof(score, s, k);
         if (!m) continue;
-        tietoprevious(s, k, tie, slur);
-        slurtoprevious(s, k, slur);
+        tietoprevious(score, s, k, tie, slur);
+        slurtoprevious(score, s, k, slur);
         if (adjusttremolostem(*m)) ++lengthened;
         m->validated = false;
-        invalidatechordstems(s, staves[s]->objects[k].x);
+        invalidatechordstems(s, score.staves[s]->objects[k].x);
         matchchordnotes(s, k);
     }
     if (lengthened == 1) showmessageonce(msgonelengthened, everylevel, false);
@@ -264,7 +265,7 @@ void editnotes(TMDIChild &w, bool &changed)
     // beamed", and unbeaming it would cut the tremolo's beam.
     bool asis = beams == dialog.initialbeamed;
     if (!asis && selectioncount == 1) {
-        const Tnotedata *n = noteof(selection[1].stave, selection[1].object);
+        const Tnotedata *n = noteof(score, selection[1].stave, selection[1].object);
         asis = n && (n->b_lf > 0) == (beams == 1);
     }
     if (!asis && beams == 0) unbeamselection();
@@ -273,17 +274,17 @@ void editnotes(TMDIChild &w, bool &changed)
     const int32_t p = dialog.percussionposition;
     if (selectioncount == 1 && p >= -5 && p <= 7 && dialog.percussionchosen()) {
         const Tselectionentry &e = selection[1];
-        const Tnotedata *n = noteof(e.stave, e.object);
+        const Tnotedata *n = noteof(score, e.stave, e.object);
         const uint8_t style = n ? uint8_t(n->head & 127) : 16;
         if (style < 16) {
             const uint8_t key = dialog.percussionkey;
-            staves[e.stave]->percmap[style][p + 5] = key;
+            score.staves[e.stave]->percmap[style][p + 5] = key;
             if (key > 0 && key != dialog.initialpercussionkey) {
-                const std::string heading = loadstr(msgpercussionheading) + staves[e.stave]->sname.str();
+                const std::string heading = loadstr(msgpercussionheading) + score.staves[e.stave]->sname.str();
                 const std::string question =
                     loadstr(msgpercussionquestion) + headname(style) + loadstr(msgpercussionsound) + drumsoundname(key) + "?";
                 if (showmessagebox(heading, question, mtconfirmation, mbyes | mbno) == mryes)
-                    setpercussionmapbyname(e.stave, stavecount, style, int8_t(p), key);
+                    setpercussionmapbyname(score, e.stave, score.stavecount, style, int8_t(p), key);
             }
         }
     }

@@ -66,42 +66,43 @@ private:
 };
 
 template <class F>
-void foreachselected(uint8_t kind, F write)
+void foreachselected(Tscore &score, uint8_t kind, F write)
 {
     for (int32_t i = 1; i <= selectioncount; ++i) {
-        Tobjectrecord *o = selectedrecord(i);
+        Tobjectrecord *o = selectedrecord(score, i);
         if (o && o->typ == kind) write(*o);
     }
 }
 
 // A pending object lies in the slot after the cursor stave's objects, which
 // selectedrecord does not reach.
-Tobjectrecord *entryrecord(int32_t i)
+Tobjectrecord *entryrecord(Tscore &score, int32_t i)
 {
-    if (Tobjectrecord *o = selectedrecord(i)) return o;
+    if (Tobjectrecord *o = selectedrecord(score, i)) return o;
     if (i < 1 || i > selectioncount) return nullptr;
     const Tselectionentry &e = selection[size_t(i)];
-    if (e.stave > stavecount || !staves[e.stave] || e.object < 1 || e.object >= objectslots) return nullptr;
-    return &staves[e.stave]->objects[e.object];
+    if (e.stave > score.stavecount || !score.staves[e.stave] || e.object < 1 || e.object >= objectslots) return nullptr;
+    return &score.staves[e.stave]->objects[e.object];
 }
 
 template <class F>
-void foreachentry(F write)
+void foreachentry(Tscore &score, F write)
 {
     for (int32_t i = 1; i <= selectioncount; ++i)
-        if (Tobjectrecord *o = entryrecord(i)) write(*o);
+        if (Tobjectrecord *o = entryrecord(score, i)) write(*o);
 }
 
 } // namespace
 
 void editclefs(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
     Tclefattr d(&w);
     if (w.showdialog(d) != mrok) return;
     Tselectionedit edit(w);
     const int kind = d.clefkind(), size = d.clefsize(), octave = d.octavemark();
-    foreachentry([&](Tobjectrecord &o) {
+    foreachentry(score, [&](Tobjectrecord &o) {
         if (o.typ != okclef) return;
         if (kind != clefkindnochange) o.clef.clef = uint8_t(kind);
         if (size != sizenochange) o.clef.csize = uint8_t(size);
@@ -116,6 +117,7 @@ void editclefs(TMDIChild &w, bool &changed)
 
 void editkeysignatures(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
     TKeysigDialog d(&w);
     if (w.showdialog(d) != mrok || !d.isvalid()) return;
@@ -123,10 +125,10 @@ void editkeysignatures(TMDIChild &w, bool &changed)
     // every stave of the system together: the staves share their columns.
     uint16_t first = 0, last = 0, other = 0;
     selectionstaverange(first, last);
-    const bool respace = !inserting && first >= 1 && last >= first && last <= stavecount;
+    const bool respace = !inserting && first >= 1 && last >= first && last <= score.stavecount;
     if (respace) {
-        systemextent(first, first, other);
-        systemextent(last, other, last);
+        systemextent(score, first, first, other);
+        systemextent(score, last, other, last);
     }
     std::optional<Tselectionedit> edit;
     if (respace) edit.emplace(w, first, last);
@@ -135,30 +137,31 @@ void editkeysignatures(TMDIChild &w, bool &changed)
     if (respace) systemkeysigends(first, last, *oldends);
     const int key = d.keysignature();
     const bool naturals = d.cancelnaturals();
-    foreachentry([&](Tobjectrecord &o) {
+    foreachentry(score, [&](Tobjectrecord &o) {
         if (o.typ != okkeysig) return;
         o.keysig.ks = int8_t(key);
         o.keysig.nat = naturals;
     });
     if (respace)
         for (uint16_t s = first; s <= last; ++s)
-            if (staves[s] && isfirstofsystem(s)) rescalesystemleft(s, *oldends);
+            if (score.staves[s] && isfirstofsystem(score, s)) rescalesystemleft(s, *oldends);
     edit->commit();
     changed = true;
 }
 
 void edittimesignatures(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
     if (selectioncount < 1) return;
     Ttimesigdialog d(&w);
     setwidgetcolour(&d, defaultformcolour);
     if (w.showdialog(d) != mrok) return;
     const int style = d.timesigstyle(), upper = d.uppernumber(), lower = d.lowernumber();
-    Tobjectrecord *one = selectioncount == 1 ? entryrecord(1) : nullptr;
+    Tobjectrecord *one = selectioncount == 1 ? entryrecord(score, 1) : nullptr;
     const uint16_t stave = selection[1].stave;
     uint16_t first = stave, last = stave;
-    const bool others = one && systemextent(stave, first, last) > 1;
+    const bool others = one && systemextent(score, stave, first, last) > 1;
     bool alter = false;
     if (others)
         alter = showmessagebox("Time signature change",
@@ -168,15 +171,15 @@ void edittimesignatures(TMDIChild &w, bool &changed)
     std::optional<Tselectionedit> edit;
     if (alter) edit.emplace(w, first, last);
     else edit.emplace(w);
-    foreachentry([&](Tobjectrecord &o) {
+    foreachentry(score, [&](Tobjectrecord &o) {
         if (o.typ == oktimesig) settimesigchoice(o, style, upper, lower);
     });
     changed = true;
     if (alter) {
         const Tobjectrecord &changedone = *one;
         for (uint16_t s = first; s <= last; ++s) {
-            if (s == stave || !staves[s]) continue;
-            Tstaverecord &r = *staves[s];
+            if (s == stave || !score.staves[s]) continue;
+            Tstaverecord &r = *score.staves[s];
             for (int k = 1; k <= r.nobj; ++k) {
                 Tobjectrecord &o = r.objects[k];
                 if (o.x > changedone.x + timesigreach) break;
@@ -189,19 +192,19 @@ void edittimesignatures(TMDIChild &w, bool &changed)
 
 void editbarline(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
-    if (selectioncount < 1 && focusstave >= 1 && focusstave <= stavecount && focusobject >= 1)
+    if (selectioncount < 1 && focusstave >= 1 && focusstave <= score.stavecount && focusobject >= 1)
         selectobject(focusstave, focusobject);
     Tobjectrecord *target = nullptr;
     for (int32_t i = 1; i <= selectioncount && !target; ++i)
-        if (Tobjectrecord *o = entryrecord(i); o && o->typ == okbarline) target = o;
+        if (Tobjectrecord *o = entryrecord(score, i); o && o->typ == okbarline) target = o;
     if (!target) return;
     const uint16_t stave = currentstave;
-    const bool thru = stave >= 1 && stave <= stavecount && staves[stave] && staves[stave]->bthru;
+    const bool thru = stave >= 1 && stave <= score.stavecount && score.staves[stave] && score.staves[stave]->bthru;
     // The window's copy of the object being edited fills the dialog.
     const Tbarlinedata &b = inserttemplate.typ == okbarline ? inserttemplate.barline : target->barline;
     const uint16_t oldforced = b.fbn;
-    const Tscore &score = thescore;
     Tbarlinecontext context;
     context.numberfont = score.scoreoptions.scorefont;
     if (focusstave >= 1 && focusstave <= score.stavecount) {
@@ -223,29 +226,30 @@ void editbarline(TMDIChild &w, bool &changed)
     target->barline.fbn = uint16_t(d.forcenumber());
     if (inserttemplate.typ == okbarline) inserttemplate.barline = target->barline;
     changed = true;
-    if (target->barline.fbn != oldforced && stavecount >= 1 && staves[1]) {
+    if (target->barline.fbn != oldforced && score.stavecount >= 1 && score.staves[1]) {
         const Tselectionentry &e = selection[1];
-        renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, e.stave, uint8_t(e.object), true,
-                     "");
+        renumberbars(1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, e.stave,
+                     uint8_t(e.object), true, "");
     }
     if (d.throughgap() != thru &&
         showmessagebox("Barline properties",
                        "\"Barline throughn the gap\" is a property of the whole stave, so changing this value will "
                        "alter every barline on this stave.\r\rOK to change?",
                        mtwarning, mbyes | mbno) == mryes)
-        staves[stave]->bthru = d.throughgap();
+        score.staves[stave]->bthru = d.throughgap();
     edit.commit();
 }
 
 void editaccidentals(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
-    Taccidattform d(thescore.scoreoptions.quartertones, &w);
+    Taccidattform d(score.scoreoptions.quartertones, &w);
     if (w.showdialog(d) != mrok) return;
     Tselectionedit edit(w);
     const int kind = d.accidentalkind(), size = d.accidentalsize();
     const uint8_t courtesy = d.courtesychoice();
-    foreachentry([&](Tobjectrecord &o) {
+    foreachentry(score, [&](Tobjectrecord &o) {
         if (o.typ != okaccidental) return;
         if (kind != signednochange) o.acc.atyp = int8_t(kind);
         if (size != sizenochange) o.acc.asz = uint8_t(size);
@@ -257,13 +261,14 @@ void editaccidentals(TMDIChild &w, bool &changed)
 
 void editarpeggios(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
     Twigdlg d(&w);
     if (w.showdialog(d) != mrok) return;
     Tselectionedit edit(w);
     const int bends = d.bendcount();
     const uint8_t up = d.uparrowchoice(), down = d.downarrowchoice();
-    foreachentry([&](Tobjectrecord &o) {
+    foreachentry(score, [&](Tobjectrecord &o) {
         if (o.typ != okarpeggiando) return;
         if (bends != 0) o.arpeggio.ntw = int8_t(bends);
         settristateflag(o.arpeggio.aup, up);
@@ -275,9 +280,10 @@ void editarpeggios(TMDIChild &w, bool &changed)
 
 void edittempos(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
     Ttempodialog d(&w);
-    Tobjectrecord *first = selectioncount >= 1 ? entryrecord(1) : nullptr;
+    Tobjectrecord *first = selectioncount >= 1 ? entryrecord(score, 1) : nullptr;
     if (first) {
         d.settempo(first->tempo);
         d.setinvisible(first->gaset & gainvisible);
@@ -286,7 +292,7 @@ void edittempos(TMDIChild &w, bool &changed)
     Tselectionedit edit(w);
     const Ttempodata t = d.gettempo();
     const bool invisible = d.invisible();
-    foreachentry([&](Tobjectrecord &o) {
+    foreachentry(score, [&](Tobjectrecord &o) {
         if (o.typ != oktempo) return;
         // The work field after the first two bytes is the drawer's own.
         const int16_t extent = o.tempo.textent;

@@ -17,6 +17,7 @@ namespace sv {
 
 void edittexts(TMDIChild &w, bool &changed)
 {
+    Tscore &score = w.score();
     changed = false;
     TTextAttDialog d(&w);
     d.choosefavourite = [&w](int &slot) { return showfavouritefonts(w, 0, slot) == mrok; };
@@ -33,15 +34,15 @@ void edittexts(TMDIChild &w, bool &changed)
         fontnumber = findoraddfont(f);
     }
     for (int32_t i = 1; i <= selectioncount; ++i) {
-        Tobjectrecord *o = selectedrecord(i);
+        Tobjectrecord *o = selectedrecord(score, i);
         if (!o || !istextkind(o->typ)) continue;
         const Tselectionentry e = selection[size_t(i)];
         const std::string line = size_t(i - 1) < lines.size() ? lines[size_t(i - 1)] : std::string();
-        setobjecttext(thescore, e.stave, e.object, spacestohardspaces(line));
-        settextflag(d.boxedchoice(), 3, i);
-        settextflag(d.transposablechoice(), 2, i);
-        settextflag(d.globalchoice(), 0, i);
-        settextflag(d.immobilechoice(), 1, i);
+        setobjecttext(score, e.stave, e.object, spacestohardspaces(line));
+        settextflag(score, d.boxedchoice(), 3, i);
+        settextflag(score, d.transposablechoice(), 2, i);
+        settextflag(score, d.globalchoice(), 0, i);
+        settextflag(score, d.immobilechoice(), 1, i);
         if (o->typ == okfulltext) {
             const uint8_t t = o->ftext.fatt;
             settristatebit(o->gaset, 0, (t & taglobal) ? 1 : 0);

@@ -54,18 +54,19 @@ void droppending(TMDIChild &w)
 // The pending object as the only selection entry, edited by its dialog.
 void editpending(TMDIChild &w, void (*edit)(TMDIChild &, bool &), const char *heading, const char *word)
 {
+    Tscore &score = w.score();
     Tstaverecord *r = cursorrecord();
     if (!r) return;
     clearselection();
     selectobject(currentstave, r->nobj);
-    getselectedobject(1, inserttemplate);
+    getselectedobject(score, 1, inserttemplate);
     bool confirmed = false;
     edit(w, confirmed);
     if (confirmed) {
         // The dialog wrote the pending object; the ghost on the page is the
         // template's, which erasing it puts back into the pending slot.
         Tobjectrecord edited;
-        getselectedobject(1, edited);
+        getselectedobject(score, 1, edited);
         w.showcurrentobject(false);
         inserttemplate = edited;
         mirrorpending();

@@ -36,38 +36,40 @@ constexpr uint8_t multibarrestsymbol = 137;
 
 // Every renumbering of these commands: the whole score from stave 1's first
 // bar number, with the current numbering settings.
-void renumberscore()
+void renumberscore(Tscore &score)
 {
-    if (stavecount == 0) return;
-    renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, 0, 0, false, "");
+    if (score.stavecount == 0) return;
+    renumberbars(1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false, "");
 }
 
 // After a bar moved across a break: each of the two systems that holds
 // notes is neatened, the cursor stave put back, and both drawn again.
 void neatenpair(TMDIChild &w, uint16_t upperfirst, uint16_t lowerlast)
 {
+    Tscore &score = w.score();
     const uint16_t keep = currentstave;
     uint16_t first = 0, last = 0;
-    systemextent(upperfirst, first, last);
+    systemextent(score, upperfirst, first, last);
     const uint16_t lowerfirst = uint16_t(last + 1);
     // Inside the move's edit, whose step holds both systems.
     for (const uint16_t s : {upperfirst, lowerfirst}) {
-        if (!isstave(s) || !systemhasnotes(s)) continue;
+        if (!isstave(score, s) || !systemhasnotes(s)) continue;
         uint16_t f = 0, l = 0;
-        systemextent(s, f, l);
+        systemextent(score, s, f, l);
         neatenstaves(f, l, false, false, neatenfactor);
     }
     currentstave = keep;
-    w.erasestaves(upperfirst, std::min<uint16_t>(lowerlast, stavecount));
-    w.redrawstaves(upperfirst, std::min<uint16_t>(lowerlast, stavecount));
+    w.erasestaves(upperfirst, std::min<uint16_t>(lowerlast, score.stavecount));
+    w.redrawstaves(upperfirst, std::min<uint16_t>(lowerlast, score.stavecount));
     w.showeditcursor(true, true);
 }
 
 void maketimebarat(TMDIChild &w, int kind)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
+    systemextent(score, currentstave, first, last);
     const int32_t x = w.mousedownpoint.x();
     const int32_t from = barlinebefore(first, x);
     // A first-time bar stops short of its repeat barline; a second-time bar
@@ -75,7 +77,7 @@ void maketimebarat(TMDIChild &w, int kind)
     const int32_t to = kind == 1 ? nextbarlineoftype(first, x, (1u << 3) | (1u << 4)) - 5
                                  : nextbarlineoftype(first, x, allbarlinetypes);
     Tedit edit(currentstave);
-    if (!maketimebar(thescore, currentstave, from, to, 12, "Times New Roman", kind == 1 ? "1" : "2", kind)) return;
+    if (!maketimebar(score, currentstave, from, to, 12, "Times New Roman", kind == 1 ? "1" : "2", kind)) return;
     edit.commit();
 }
 
@@ -118,15 +120,17 @@ int32_t askbarcount(int32_t current)
 
 void miMultibarrestvalueClick(TMDIChild &w)
 {
-    if (!isstave(uint16_t(focusstave)) || focusobject < 1 || focusobject > staves[focusstave]->nobj) return;
-    Tobjectrecord &o = staves[focusstave]->objects[focusobject];
+    Tscore &score = w.score();
+    if (!isstave(score, uint16_t(focusstave)) || focusobject < 1 || focusobject > score.staves[focusstave]->nobj)
+        return;
+    Tobjectrecord &o = score.staves[focusstave]->objects[focusobject];
     if (o.typ != oksymbol || o.sy != multibarrestsymbol) return;
     const int32_t n = askbarcount(o.spare);
     if (n == 0 || n == o.spare) return;
     Tedit edit{uint16_t(focusstave)};
     o.spare = uint16_t(n);
     refreshbarnumbers();
-    edit.widen(1, stavecount);
+    edit.widen(1, score.stavecount);
     edit.commit();
 }
 
@@ -142,9 +146,10 @@ void miMake2ndtimebarClick(TMDIChild &w)
 
 void acRenBarsExecute(TMDIChild &w)
 {
-    if (stavecount == 0) return;
-    Tedit edit(1, stavecount, uorange);
-    renumberscore();
+    Tscore &score = w.score();
+    if (score.stavecount == 0) return;
+    Tedit edit(1, score.stavecount, uorange);
+    renumberscore(score);
     edit.commit(Tedit::redrawpage);
 }
 
@@ -162,12 +167,13 @@ void miBarnumberClick(TMDIChild &w)
 
 void acMoveLastDownExecute(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
-    if (last >= stavecount) return;
+    systemextent(score, currentstave, first, last);
+    if (last >= score.stavecount) return;
     uint16_t nextfirst = 0, nextlast = 0;
-    systemextent(uint16_t(last + 1), nextfirst, nextlast);
+    systemextent(score, uint16_t(last + 1), nextfirst, nextlast);
     Tedit edit(first, nextlast, uorange);
     movelastbardown(currentstave);
     neatenpair(w, first, nextlast);
@@ -176,12 +182,13 @@ void acMoveLastDownExecute(TMDIChild &w)
 
 void acMoveFirstUpExecute(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
+    systemextent(score, currentstave, first, last);
     if (first <= 1) return;
     uint16_t prevfirst = 0, prevlast = 0;
-    systemextent(uint16_t(first - 1), prevfirst, prevlast);
+    systemextent(score, uint16_t(first - 1), prevfirst, prevlast);
     Tedit edit(prevfirst, last, uorange);
     movefirstbarup(currentstave);
     neatenpair(w, prevfirst, last);
@@ -191,35 +198,36 @@ void acMoveFirstUpExecute(TMDIChild &w)
 namespace {
 
 // Numbers switched on from none: each system's first stave shows them.
-void showsystembarnumbers()
+void showsystembarnumbers(Tscore &score)
 {
-    for (uint16_t s = 1; s <= stavecount; ++s)
-        if (s == 1 || !staves[s - 1]->join) staves[s]->showbn = true;
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        if (s == 1 || !score.staves[s - 1]->join) score.staves[s]->showbn = true;
 }
 
 } // namespace
 
 void acBarmaintainExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     TBarform form;
-    form.setnumberfont(scoreoptions.scorefont);
-    form.setnumberfrequency(scoreoptions.barnumfreq);
-    form.setnumberposition(scoreoptions.barnumtype);
-    form.setboxednumbers(scoreoptions.boxedbarnums);
-    form.setbarnumber(stavecount < 2 ? 1 : staves[1]->sbarn);
+    form.setnumberfont(score.scoreoptions.scorefont);
+    form.setnumberfrequency(score.scoreoptions.barnumfreq);
+    form.setnumberposition(score.scoreoptions.barnumtype);
+    form.setboxednumbers(score.scoreoptions.boxedbarnums);
+    form.setbarnumber(score.stavecount < 2 ? 1 : score.staves[1]->sbarn);
     form.setmoveenabled(w.acMoveFirstUp && w.itemready(w.acMoveFirstUp) && w.acMoveFirstUp->isEnabled(),
                         w.acMoveLastDown && w.itemready(w.acMoveLastDown) && w.acMoveLastDown->isEnabled());
     if (w.showdialog(form) != mrok) return;
-    const Tscoreoptions before = scoreoptions;
-    scoreoptions.scorefont = form.numberfont();
-    scoreoptions.barnumtype = uint8_t(form.numberposition());
+    const Tscoreoptions before = score.scoreoptions;
+    score.scoreoptions.scorefont = form.numberfont();
+    score.scoreoptions.barnumtype = uint8_t(form.numberposition());
     // The file keeps the frequency in four bits; text that is no whole
     // number keeps the one the score has.
-    if (const int32_t f = form.numberfrequency(); f >= 1) scoreoptions.barnumfreq = uint8_t(std::min(f, 15));
-    scoreoptions.boxedbarnums = form.boxednumbers();
+    if (const int32_t f = form.numberfrequency(); f >= 1) score.scoreoptions.barnumfreq = uint8_t(std::min(f, 15));
+    score.scoreoptions.boxedbarnums = form.boxednumbers();
     // The numbering options are kept without a step, whatever the action.
-    if (scoreoptions.scorefont != before.scorefont || scoreoptions.barnumtype != before.barnumtype ||
-        scoreoptions.barnumfreq != before.barnumfreq || scoreoptions.boxedbarnums != before.boxedbarnums)
+    if (score.scoreoptions.scorefont != before.scorefont || score.scoreoptions.barnumtype != before.barnumtype ||
+        score.scoreoptions.barnumfreq != before.barnumfreq || score.scoreoptions.boxedbarnums != before.boxedbarnums)
         w.changedwithoutundo();
     switch (form.chosenaction()) {
     case 1:
@@ -227,10 +235,10 @@ void acBarmaintainExecute(TMDIChild &w)
         w.drawall(uint8_t(w.shownpage));
         return;
     case 2: {
-        if (stavecount == 0) break;
-        Tedit edit(1, stavecount, uorange);
-        if (before.barnumtype == 0 && scoreoptions.barnumtype != 0) showsystembarnumbers();
-        renumberbars(1, stavecount, form.barnumber(), scoreoptions.barnumfreq, true, 0, 0, false, "");
+        if (score.stavecount == 0) break;
+        Tedit edit(1, score.stavecount, uorange);
+        if (before.barnumtype == 0 && score.scoreoptions.barnumtype != 0) showsystembarnumbers(score);
+        renumberbars(1, score.stavecount, form.barnumber(), score.scoreoptions.barnumfreq, true, 0, 0, false, "");
         edit.commit(Tedit::redrawpage);
         return;
     }
@@ -244,8 +252,10 @@ void acBarmaintainExecute(TMDIChild &w)
 
 void miForcebarnumbertobeClick(TMDIChild &w)
 {
-    if (!isstave(uint16_t(focusstave)) || focusobject < 1 || focusobject > staves[focusstave]->nobj) return;
-    Tobjectrecord &o = staves[focusstave]->objects[focusobject];
+    Tscore &score = w.score();
+    if (!isstave(score, uint16_t(focusstave)) || focusobject < 1 || focusobject > score.staves[focusstave]->nobj)
+        return;
+    Tobjectrecord &o = score.staves[focusstave]->objects[focusobject];
     if (o.typ != okbarline) return;
     Tbarnumberform form;
     form.setforcednumber(o.barline.fbn, o.barline.bn);
@@ -253,9 +263,9 @@ void miForcebarnumbertobeClick(TMDIChild &w)
     const int32_t n = form.forcednumber();
     if (n < 0 || n == o.barline.fbn) return;
     // Every bar number after it may change: the whole score is the step.
-    Tedit edit(1, stavecount, uorange);
+    Tedit edit(1, score.stavecount, uorange);
     o.barline.fbn = uint16_t(n);
-    renumberbars(1, stavecount, staves[1]->sbarn, scoreoptions.barnumfreq, true, uint16_t(focusstave),
+    renumberbars(1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, uint16_t(focusstave),
                  uint8_t(focusobject), true, "");
     edit.commit(Tedit::redrawpage);
 }

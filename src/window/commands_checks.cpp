@@ -54,15 +54,17 @@ std::string barheading(const char *tail)
 // keeps the numbers its barlines carry.
 class Tbarlinenumbers {
 public:
-    explicit Tbarlinenumbers(uint16_t s) : stave_(s), kept_(std::make_unique<Tstaverecord>(*staves[s]))
+    Tbarlinenumbers(Tscore &score, uint16_t s)
+        : score_(score), stave_(s), kept_(std::make_unique<Tstaverecord>(*score.staves[s]))
     {
         numberbarlines(s);
     }
-    ~Tbarlinenumbers() { *staves[stave_] = *kept_; }
+    ~Tbarlinenumbers() { *score_.staves[stave_] = *kept_; }
     Tbarlinenumbers(const Tbarlinenumbers &) = delete;
     Tbarlinenumbers &operator=(const Tbarlinenumbers &) = delete;
 
 private:
+    Tscore &score_;
     uint16_t stave_;
     std::unique_ptr<Tstaverecord> kept_;
 };
@@ -82,7 +84,8 @@ std::string barproblemtext(int entry)
 
 void acBarcheckExecute(TMDIChild &w)
 {
-    uint16_t first = 1, last = stavecount;
+    Tscore &score = w.score();
+    uint16_t first = 1, last = score.stavecount;
     {
         Tformcheckbars dialog(&w, uint16_t(w.shownpage));
         const int result = w.showdialog(dialog);
@@ -94,7 +97,7 @@ void acBarcheckExecute(TMDIChild &w)
         if (result == mrok) problembargrouping = dialog.separateparts() ? 0 : 1;
         if (result != mrok) return;
     }
-    if (stavecount == 0 || first < 1) return;
+    if (score.stavecount == 0 || first < 1) return;
     Tbadbarform *list = badbarform();
     if (list->isVisible()) list->hide();
     bool aborted = false;
@@ -125,15 +128,16 @@ void acBarcheckExecute(TMDIChild &w)
 
 void showproblembar(TMDIChild &w, uint16_t stave, int32_t bar)
 {
-    if (stave < 1 || stave > stavecount || !staves[stave]) return;
+    Tscore &score = w.score();
+    if (stave < 1 || stave > score.stavecount || !score.staves[stave]) return;
     w.showeditcursor(false, true);
-    w.gotopage(staves[stave]->pagen, true);
-    w.setcurrentstave(firststaveonpage(staves[stave]->pagen), true);
+    w.gotopage(score.staves[stave]->pagen, true);
+    w.setcurrentstave(firststaveonpage(score.staves[stave]->pagen), true);
     w.movecursorstave(int32_t(stave) - int32_t(currentstave));
     w.showeditcursor(false, true);
     uint16_t first = stave, last = stave;
-    systemextent(stave, first, last);
-    const Tstaverecord &r = *staves[first];
+    systemextent(score, stave, first, last);
+    const Tstaverecord &r = *score.staves[first];
     int32_t counted = 0;
     for (int k = 1; k <= lastobject(r) && bar > 1; ++k) {
         if (r.objects[k].typ != okbarline) continue;
@@ -146,9 +150,10 @@ void showproblembar(TMDIChild &w, uint16_t stave, int32_t bar)
     w.drawbarcheckmarks(true);
 }
 
-void acchecklastbarExecute(TMDIChild &)
+void acchecklastbarExecute(TMDIChild &w)
 {
-    if (focusstave < 1 || focusstave > stavecount || focusobject == 0 || !staves[focusstave]) return;
+    Tscore &score = w.score();
+    if (focusstave < 1 || focusstave > score.stavecount || focusobject == 0 || !score.staves[focusstave]) return;
     const uint16_t s = uint16_t(focusstave);
     bool aborted = false;
     const int32_t found = checkbarlengths(s, s, false, aborted, false, 3, false);
@@ -159,8 +164,9 @@ void acchecklastbarExecute(TMDIChild &)
     }
     int32_t barline = 0;
     {
-        Tbarlinenumbers numbers(s);
-        if (focusobject >= 1 && focusobject <= staves[s]->nobj) barline = staves[s]->objects[focusobject].barline.bn;
+        Tbarlinenumbers numbers(score, s);
+        if (focusobject >= 1 && focusobject <= score.staves[s]->nobj)
+            barline = score.staves[s]->objects[focusobject].barline.bn;
     }
     std::string text = noproblems;
     for (int32_t i = 1; i <= found; ++i) {
@@ -172,11 +178,12 @@ void acchecklastbarExecute(TMDIChild &)
 
 void acCheckbarlenExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const QPoint at = w.mousedownpoint;
     const uint16_t s = nearestpagestave(at.x(), at.y());
-    if (!isstave(s)) return;
+    if (!isstave(score, s)) return;
     uint16_t sysfirst = 0, syslast = 0, groupfirst = 0, grouplast = 0;
-    systemextent(s, sysfirst, syslast);
+    systemextent(score, s, sysfirst, syslast);
     stavegroupextent(s, groupfirst, grouplast, false, true);
     bool aborted = false;
     const int32_t found = checkbarlengths(s, s, false, aborted, false, 3, false);
@@ -184,7 +191,7 @@ void acCheckbarlenExecute(TMDIChild &w)
     if (found > 0) {
         int32_t bar = 0;
         {
-            Tbarlinenumbers numbers(sysfirst);
+            Tbarlinenumbers numbers(score, sysfirst);
             bar = barnumberat(sysfirst, at.x());
         }
         for (int32_t i = 1; i <= found; ++i) {

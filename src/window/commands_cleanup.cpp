@@ -32,12 +32,12 @@ namespace {
 // The guesser keeps the function of a text that has one, so the old
 // functions are cleared first; what counts is a function that came out
 // different.
-int32_t guessagain(uint16_t first, uint16_t last)
+int32_t guessagain(Tscore &score, uint16_t first, uint16_t last)
 {
     std::vector<std::pair<Tobjectrecord *, uint8_t>> old;
     for (uint16_t s = first; s <= last; ++s) {
-        if (!isstave(s)) continue;
-        Tstaverecord &r = *staves[s];
+        if (!isstave(score, s)) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == okfulltext && !(r.objects[k].ftext.fatt & tacontinuation)) {
                 old.emplace_back(&r.objects[k], r.objects[k].ttyp);
@@ -54,13 +54,14 @@ int32_t guessagain(uint16_t first, uint16_t last)
 
 void miDeleteoffscreenobjectsClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (showmessagebox("Tidying",
                        "This operation deletes the off-paper (ie invisible) objects on this page. Continue?\r(of "
                        "course you can always undo anyway)",
                        mtconfirmation, mbyes | mbno) != mryes)
         return;
-    if (stavecount == 0) return;
-    Tedit edit(1, stavecount, uorange);
+    if (score.stavecount == 0) return;
+    Tedit edit(1, score.stavecount, uorange);
     const uint16_t page = uint16_t(w.shownpage);
     const int n = deleteoffplateobjects(firststaveonpage(page), laststaveonpage(page), true);
     showmessagebox("Tidying",
@@ -74,35 +75,37 @@ void miDeleteoffscreenobjectsClick(TMDIChild &w)
 
 void miSeparateHyphensinLyricsClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (showmessagebox("Hyphen separation",
                        "This routine separates final hyphens from text words (eg \"in-\") so that the \"-\" is a "
                        "word in its own right.\r\rSometimes older scores created can have this phenomenon.\r\rShall I "
                        "continue?",
                        mtconfirmation, mbyes | mbno) != mryes)
         return;
-    if (stavecount == 0) return;
-    Tedit edit(1, stavecount, uorange);
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const uint8_t before = staves[s]->nobj;
-        separatelyrichyphens(thescore, s);
+    if (score.stavecount == 0) return;
+    Tedit edit(1, score.stavecount, uorange);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const uint8_t before = score.staves[s]->nobj;
+        separatelyrichyphens(score, s);
         // The hyphens come last: they take their place in the stave's order.
-        if (staves[s]->nobj != before) updatestave(s);
+        if (score.staves[s]->nobj != before) updatestave(s);
     }
     edit.commit(Tedit::redrawpage);
 }
 
 void miDelDuplicFermataClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (showmessagebox("Delete duplicate fermata", loadstr(msgduplicatefermata), mtconfirmation, mbyes | mbno) !=
         mryes)
         return;
     // One step of the whole score and a redraw: the emptied marks would
     // otherwise stay on the page and could not be taken back.
-    Tedit edit(1, stavecount, uorange);
+    Tedit edit(1, score.stavecount, uorange);
     int n = 0;
-    for (uint16_t s = 1; s <= stavecount; ++s)
-        if (const int cleared = deleteduplicatefermatas(thescore, s)) {
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        if (const int cleared = deleteduplicatefermatas(score, s)) {
             n += cleared;
             updatestave(s); // the cleared records leave the stave
         }
@@ -116,10 +119,11 @@ void miDelDuplicFermataClick(TMDIChild &w)
 
 void acHuntthepianoExecute(TMDIChild &w)
 {
-    if (stavecount == 0) return;
-    Tedit edit(1, stavecount, uoeverystave);
+    Tscore &score = w.score();
+    if (score.stavecount == 0) return;
+    Tedit edit(1, score.stavecount, uoeverystave);
     if (showmessagebox("Hunt the piano", loadstr(msghuntthepiano), mtconfirmation, mbok | mbabort) != mrok) return;
-    const int r = alignbraces(1, stavecount, false);
+    const int r = alignbraces(1, score.stavecount, false);
     if (r == 0) {
         edit.commit(Tedit::redrawpage);
         return;
@@ -130,6 +134,7 @@ void acHuntthepianoExecute(TMDIChild &w)
 
 void miGuesstexttypesfromscratchClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const char *heading = "Guess text types";
     if (showmessagebox(heading, loadstr(msgguesstypes), mtconfirmation, mbyes | mbabort) != mryes) return;
     Textentform chooser;
@@ -138,8 +143,8 @@ void miGuesstexttypesfromscratchClick(TMDIChild &w)
     int32_t n = 0;
     if (w.showdialog(chooser) == mrok) {
         uint16_t first = 0, last = 0;
-        extentstaves(thescore, chooser.extent(), currentstave, uint16_t(uihooks().currentpage()), first, last);
-        if (first != 0) n = guessagain(first, last);
+        extentstaves(score, chooser.extent(), currentstave, uint16_t(uihooks().currentpage()), first, last);
+        if (first != 0) n = guessagain(score, first, last);
         // The functions are not in the undo journal, but they are saved.
         if (n > 0) w.changedwithoutundo();
     }

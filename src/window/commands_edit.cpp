@@ -42,10 +42,10 @@ void forgetfocus(TMDIChild &w)
 }
 
 // The staves a deleted note's beams and ties reach beyond its own.
-void linkreach(uint16_t s, int k, uint16_t &lo, uint16_t &hi)
+void linkreach(const Tscore &score, uint16_t s, int k, uint16_t &lo, uint16_t &hi)
 {
     lo = hi = s;
-    const Tobjectrecord &o = staves[s]->objects[k];
+    const Tobjectrecord &o = score.staves[s]->objects[k];
     if (o.typ != oknote || o.note.rest) return;
     chainstaverange(s, k, lo, hi);
     if (o.note.t_lf == tieacrosssystem)
@@ -68,6 +68,7 @@ void updateundoitem(TMDIChild &w)
 
 void acUndoExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (editmode != emmusic || inserting) return;
     if (showmessageonce(719, 3, true) != mrok) return;
     // The restored staves may hold other objects at the old indices.
@@ -75,35 +76,36 @@ void acUndoExecute(TMDIChild &w)
     forgetfocus(w);
     // The undo's change notice draws the page and sets the caption.
     undolaststep();
-    if (stavecount >= 1 && currentstave >= stavecount) w.setcurrentstave(stavecount, true);
+    if (score.stavecount >= 1 && currentstave >= score.stavecount) w.setcurrentstave(score.stavecount, true);
 }
 
 void acDelFocusobjectExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (focusobject <= 0 || focusstave < 0) return;
     const uint16_t s = uint16_t(focusstave);
-    if (s > stavecount || !staves[s] || focusobject > staves[s]->nobj) return;
+    if (s > score.stavecount || !score.staves[s] || focusobject > score.staves[s]->nobj) return;
     const int k = focusobject;
-    const Tobjectrecord o = staves[s]->objects[k];
+    const Tobjectrecord o = score.staves[s]->objects[k];
     uint16_t lo = s, hi = s;
-    linkreach(s, k, lo, hi);
+    linkreach(score, s, k, lo, hi);
     // A patch change carries on to the same part in later systems, and the
     // bars after a barline are numbered again to the score's end.
     const bool renumber = o.typ == okbarline || (o.typ == oksymbol && o.sy == multibarrestsymbol);
-    if (o.typ == okpatch || renumber) hi = stavecount;
+    if (o.typ == okpatch || renumber) hi = score.stavecount;
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
 
     if (o.typ == oknote && !o.note.rest) {
         if (o.note.d > 3 && (o.note.b_lf != 0 || o.note.b_rt != 0)) unbeamnote(s, k);
         if (o.note.t_lf != 0 || o.note.t_rt != 0) untienote(s, k);
         const uint8_t a = o.note.nalink;
-        if (a >= 1 && a <= staves[s]->nobj && staves[s]->objects[a].typ == okaccidental) deleteobject(s, a);
+        if (a >= 1 && a <= score.staves[s]->nobj && score.staves[s]->objects[a].typ == okaccidental) deleteobject(s, a);
     }
     deleteobject(s, uint8_t(k));
     if (renumber) refreshbarnumbers();
     compactstave(s, true);
     // The instruments carried on from a patch change go back to the earlier ones.
-    if (o.typ == okpatch) propagatepatchchanges(thescore, s);
+    if (o.typ == okpatch) propagatepatchchanges(score, s);
     if (s == currentstave) uihooks().showstatusline();
     forgetfocus(w);
     // A curve or a shape may reach over the staves next to its own.
@@ -115,6 +117,7 @@ void acDelFocusobjectExecute(TMDIChild &w)
 
 void acDeleteBlkExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (selectioncount <= 0) {
         w.setmode(emmusic);
         return;
@@ -125,7 +128,7 @@ void acDeleteBlkExecute(TMDIChild &w)
     for (int i = 1; i <= selectioncount && i < int(selection.size()); ++i) {
         const uint16_t s = selection[size_t(i)].stave;
         const uint8_t k = selection[size_t(i)].object;
-        if (s > stavecount || !staves[s] || k < 1 || k > staves[s]->nobj) continue;
+        if (s > score.stavecount || !score.staves[s] || k < 1 || k > score.staves[s]->nobj) continue;
         doomed.emplace_back(s, k);
         // Beams that cross to a stave outside the selection change it too.
         uint16_t a = s, b = s;
@@ -140,7 +143,7 @@ void acDeleteBlkExecute(TMDIChild &w)
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     for (const auto &[s, k] : doomed) deleteobject(s, k);
     for (uint16_t s = lo; s <= hi; ++s)
-        if (staves[s]) compactstave(s, true);
+        if (score.staves[s]) compactstave(s, true);
     forgetfocus(w);
     edit.commit(Tedit::redrawrange);
     w.showeditcursor(true, true);

@@ -34,7 +34,6 @@ namespace sv {
 
 namespace {
 
-
 QString qtfilter(const std::string &filter, int format, QString &selected)
 {
     // "text|*.ext|text|*.ext" becomes Qt's "text (*.ext);;..."
@@ -107,11 +106,11 @@ std::string pngname(const std::string &file)
 
 // A PNG is written here: the page renderer leaves that format to a
 // converter that is not part of a Linux system.
-bool renderpicture(int32_t page, const std::string &file, int format, bool pagelabel)
+bool renderpicture(const Tscore &score, int32_t page, const std::string &file, int format, bool pagelabel)
 {
-    if (format != pcpng) return renderpagebitmap(page, file, format, pagelabel, "", false, nullptr);
+    if (format != pcpng) return renderpagebitmap(score, page, file, format, pagelabel, "", false, nullptr);
     Bitmap bitmap;
-    renderpagebitmap(page, "", pcbitmap, pagelabel, "", false, &bitmap);
+    renderpagebitmap(score, page, "", pcbitmap, pagelabel, "", false, &bitmap);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -169,6 +168,7 @@ std::string pagenumbertext(int32_t page)
 
 void acPCXoutputExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     int format = w.picturefilterindex;
     const std::string proposed = proposedpicturename();
     const std::string file = picturefiledialog(proposed, folderof(proposed), w.picturefilter.toStdString(), format);
@@ -176,7 +176,7 @@ void acPCXoutputExecute(TMDIChild &w)
     Twaiting waiting(w);
     w.picturefilterindex = format;
     framehooks().setgfxformat(format);
-    if (renderpicture(w.shownpage, file, format, false)) {
+    if (renderpicture(score, w.shownpage, file, format, false)) {
         const std::string written = format == pcpng ? pngname(file) : picturefilename(file, format);
         std::string text = loadstr(msgpicturesaved);
         for (const std::string &value : {nameof(written), filesizetext(written)})
@@ -189,6 +189,7 @@ void acPCXoutputExecute(TMDIChild &w)
 
 void acPCXallExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     w.picturefilter = QString::fromStdString(picturefilefilter());
     int format = framehooks().gfxformat();
     const std::string proposed = proposedpicturename();
@@ -213,10 +214,10 @@ void acPCXallExecute(TMDIChild &w)
                 w.showframepage(page);
             }
         } restore{w, remembered};
-        for (int32_t p = 1; p <= int32_t(scorepagecount); ++p) {
+        for (int32_t p = 1; p <= int32_t(score.scorepagecount); ++p) {
             w.showframepage(p);
             w.drawall(uint8_t(p));
-            if (!renderpicture(p, addtofilename(file, pagenumbertext(p)), format, true)) {
+            if (!renderpicture(score, p, addtofilename(file, pagenumbertext(p)), format, true)) {
                 failed = p;
                 break;
             }
@@ -233,9 +234,10 @@ void acPCXallExecute(TMDIChild &w)
 
 void acPagetoClipExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (showmessagebox("Clipboard operation", loadstr(msgcopypage), mtconfirmation, mbyes | mbno) != mryes) return;
     Twaiting waiting(w);
-    if (renderpagebitmap(w.shownpage, "", pcclipboard, false, "", true, nullptr))
+    if (renderpagebitmap(score, w.shownpage, "", pcclipboard, false, "", true, nullptr))
         showmessagebox("Clipboard operation", loadstr(msgclipsaved), mtinformation, mbok);
     else
         showmessagebox("Clipboard operation", loadstr(msgclipfailed), mterror, mbok);
@@ -243,15 +245,17 @@ void acPagetoClipExecute(TMDIChild &w)
 
 void acExportWordExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const std::string folder = folderof(scorefilename);
     Twordexportchoice choice;
-    const bool ok = wordexportdialog(scorepagecount, changeextension(nameof(scorefilename), ".odt"), choice);
+    const bool ok = wordexportdialog(score.scorepagecount, changeextension(nameof(scorefilename), ".odt"), choice);
     if (ok) makeworddocument(w, choice.first, choice.last, folder, choice.filename);
 }
 
 void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::string &folder,
                       const std::string &filename)
 {
+    Tscore &score = w.score();
     std::string name = nameof(filename.empty() ? scorefilename : filename);
     if (!makelegalfilename(name))
         showmessagebox("Word file name changed",
@@ -269,7 +273,7 @@ void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::stri
         }
     }
     first = std::max<int32_t>(first, 1);
-    last = std::min<int32_t>(last, scorepagecount);
+    last = std::min<int32_t>(last, score.scorepagecount);
     const int32_t remembered = w.shownpage;
     if (last > first) showmessageonce(msgeachpageshown, everylevel, false);
     bool saved = false;
@@ -289,7 +293,7 @@ void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::stri
             }
         } restore{w, remembered};
         std::vector<Tpagepicture> pictures;
-        const Tpagesetup &p = pagesetup;
+        const Tpagesetup &p = score.pagesetup;
         for (int32_t page = first; page <= last; ++page) {
             w.gotopage(uint16_t(page), true);
             Bitmap bitmap;
@@ -298,7 +302,7 @@ void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::stri
             picture.width = p.width - p.leftm - p.rightm - p.gutm;
             picture.height = p.height - p.topm - p.botm;
             // Into a bitmap the renderer answers false, since no file was written.
-            renderpagebitmap(page, "", pcbitmap, false, "", false, &bitmap);
+            renderpagebitmap(score, page, "", pcbitmap, false, "", false, &bitmap);
             if (!bitmap.empty()) {
                 QBuffer buffer;
                 buffer.open(QIODevice::WriteOnly);

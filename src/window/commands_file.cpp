@@ -31,21 +31,23 @@ void connectfilecommands(TMDIChild &w)
 
 void SavepartofscoreClick(TMDIChild &w)
 {
-    if (stavecount < 1) return;
+    Tscore &score = w.score();
+    if (score.stavecount < 1) return;
     Tchooseform dialog(&w);
     if (w.showdialog(dialog) != mrok) return;
     const uint16_t first = firststaveofsystemno(uint16_t(dialog.startat->value()));
     uint16_t from = 0, last = 0;
-    systemextent(firststaveofsystemno(uint16_t(dialog.endat->value())), from, last);
+    systemextent(score, firststaveofsystemno(uint16_t(dialog.endat->value())), from, last);
     const std::string chosen = scorenamedialog ? scorenamedialog(std::string(), userfolderpath(0)) : std::string();
     if (chosen.empty()) return;
     if (onfixeddrive(chosen)) filedirectory = chosen.substr(0, chosen.rfind('/') + 1);
-    savechosenscore(chosen, first, last, false);
+    savechosenscore(score, chosen, first, last, false);
 }
 
 void acExportABCExecute(TMDIChild &w)
 {
-    if (stavecount < 1) return;
+    Tscore &score = w.score();
+    if (score.stavecount < 1) return;
     TfrmExportABC dialog(&w);
     w.showdialog(dialog);
 }

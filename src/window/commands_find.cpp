@@ -21,12 +21,13 @@ void acFindhereExecute(TMDIChild &w)
     // The window may close while the search stays open.
     QPointer<TMDIChild> window(&w);
     form.findnext = [window](const std::string &search, bool casesensitive, bool first) {
-        const Tscore &score = thescore;
+        if (!window) return false;
+        const Tscore &score = window->score();
         const uint16_t from = first ? 1 : uint16_t(currentstave + 1);
         uint16_t s = 0;
         int k = 0;
         if (!findtextobject(score, search, casesensitive, from, s, k)) return false;
-        if (window) window->gotostaveat(s, score.staves[s]->objects[k].x);
+        window->gotostaveat(s, score.staves[s]->objects[k].x);
         return true;
     };
     form.show();

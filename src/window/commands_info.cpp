@@ -36,10 +36,10 @@ bool simpletext(uint8_t kind) { return kind == oktext || kind == okheadertext ||
 
 } // namespace
 
-int textpiececount(uint16_t stave, int object)
+int textpiececount(const Tscore &score, uint16_t stave, int object)
 {
-    if (stave > stavecount || !staves[stave]) return 1;
-    const Tstaverecord &r = *staves[stave];
+    if (stave > score.stavecount || !score.staves[stave]) return 1;
+    const Tstaverecord &r = *score.staves[stave];
     int n = 1, k = object;
     // A link may only point onward within the stave; a bad one ends the walk.
     for (int guard = 0; guard < 255 && k >= 1 && k <= r.nobj; ++guard) {
@@ -51,30 +51,32 @@ int textpiececount(uint16_t stave, int object)
     }
     return n;
 }
+int textpiececount(uint16_t stave, int object) { return textpiececount(thescore, stave, object); }
 
 void miTextInformationClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (selectioncount == 0 && focusstave >= 0 && focusobject >= 0) changeselection(focusstave, focusobject, 1, 0);
     if (selectioncount == 0) return;
     Tobjectrecord o{};
-    if (!getselectedobject(1, o)) return;
+    if (!getselectedobject(score, 1, o)) return;
     uint16_t s = selection[1].stave;
     int k = selection[1].object;
     // A selection left over from another command may hold no text: the
     // report is then on the text the menu was opened on.
     if (!istextkind(o.typ)) {
-        if (!getobject(focusstave, focusobject, o) || !istextkind(o.typ)) return;
+        if (!getobject(score, focusstave, focusobject, o) || !istextkind(o.typ)) return;
         s = uint16_t(focusstave);
         k = focusobject;
     }
     const bool simple = simpletext(o.typ);
     const uint8_t fontnumber = simple ? o.text.font : o.ftext.ffnt;
     const uint8_t flags = simple ? o.text.tatt : o.ftext.fatt;
-    const Tscorefont &font = scorefonts[fontnumber];
+    const Tscorefont &font = score.scorefonts[fontnumber];
     {
         TTextinfo info(&w);
         info.settext(objecttext(s, k, false));
-        info.setobjectcount(simple || o.typ == okfulltext ? textpiececount(s, k) : 1);
+        info.setobjectcount(simple || o.typ == okfulltext ? textpiececount(score, s, k) : 1);
         info.setfontname(font.name + " (" + fontstylenames(font.style) + ")");
         info.setfontsize(font.size);
         info.setattributes(objectflagstext(flags));
@@ -85,26 +87,29 @@ void miTextInformationClick(TMDIChild &w)
     if (editmode == emmusic && w.focusopen) selectioncount = 0;
 }
 
-std::string barlineinformation(uint16_t stave, int object)
+std::string barlineinformation(const Tscore &score, uint16_t stave, int object)
 {
     Tobjectrecord o{};
-    if (!getobject(stave, object, o)) return {};
+    if (!getobject(score, stave, object, o)) return {};
     char time[32];
     std::snprintf(time, sizeof time, "%g", double(o.timepos));
     return "Stave number      = " + std::to_string(stave) + "\rObject number     = " + std::to_string(object) +
            "\rBar number        = " + std::to_string(o.barline.bn) +
            "\rForced bar number = " + std::to_string(o.barline.fbn) + "\rBartime           = " + time;
 }
+std::string barlineinformation(uint16_t stave, int object) { return barlineinformation(thescore, stave, object); }
 
-void mibarInformationClick(TMDIChild &)
+void mibarInformationClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (selectioncount == 0) return;
     showmessagebox(capitalisefirst(termbar()) + " information",
-                   barlineinformation(selection[1].stave, selection[1].object), mtinformation, mbok);
+                   barlineinformation(score, selection[1].stave, selection[1].object), mtinformation, mbok);
 }
 
 void midiagnosticClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Canvas &c = w.pageimage.canvas();
     Penbrushscope keep(c);
     auto dot = [&c](int32_t x, int32_t y, TColor colour) {
@@ -113,9 +118,9 @@ void midiagnosticClick(TMDIChild &w)
         c.Ellipse(x - 3, y - 3, x + 4, y + 4);
     };
     constexpr TColor reference = 0x1480FF, stored = 0xFF8000; // 0x00BBGGRR
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        if (!staves[s] || staves[s]->pagen != w.shownpage) continue;
-        const Tstaverecord &r = *staves[s];
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s] || score.staves[s]->pagen != w.shownpage) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tpagepoint p;
             objectreferencepoint(s, k, p);
@@ -128,8 +133,9 @@ void midiagnosticClick(TMDIChild &w)
 
 void miInformationClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     TStaveInfo dialog(&w);
-    dialog.showstave(thescore, currentstave);
+    dialog.showstave(score, currentstave);
     w.showdialog(dialog);
 }
 
@@ -139,7 +145,7 @@ void miLayoutGuideClick(TMDIChild &) { showhelptopic(13000); }
 
 int showscoreinformation(TMDIChild &w, int page)
 {
-    Tscore &score = thescore;
+    Tscore &score = w.score();
     TInfoForm form(score);
     form.setmodified = [&w] { w.changedwithoutundo(); };
     form.runchange = [&w](QDialog &d) { return w.showdialog(d); };

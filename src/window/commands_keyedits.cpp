@@ -27,17 +27,18 @@ namespace {
 
 // Brace and bracket join a stave to the next one of its system: a stave not
 // joined gets the message and nothing changes.
-void togglesystemflag(TMDIChild &w, int message, void (*flip)(uint16_t))
+void togglesystemflag(TMDIChild &w, int message, void (*flip)(Tscore &, uint16_t))
 {
-    if (!isstave(currentstave)) return;
-    if (!staves[currentstave]->join) {
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
+    if (!score.staves[currentstave]->join) {
         showmessageonce(message, 3, false);
         return;
     }
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
+    systemextent(score, currentstave, first, last);
     Tedit edit(first, last, uorange);
-    flip(currentstave);
+    flip(score, currentstave);
     edit.commit();
     w.showeditcursor(true, true);
 }
@@ -46,10 +47,11 @@ void togglesystemflag(TMDIChild &w, int message, void (*flip)(uint16_t))
 
 void locknearestobject(TMDIChild &w)
 {
-    if (!isstave(currentstave) || staves[currentstave]->nobj == 0) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave) || score.staves[currentstave]->nobj == 0) return;
     int best = 0;
     int32_t bestdistance = 0;
-    for (int k = 1; k <= lastobject(*staves[currentstave]); ++k) {
+    for (int k = 1; k <= lastobject(*score.staves[currentstave]); ++k) {
         Tpagepoint p;
         objectreferencepoint(currentstave, k, p);
         const int32_t d = std::abs(p.x - cursorx);
@@ -66,36 +68,39 @@ void locknearestobject(TMDIChild &w)
 
 void togglebrace(TMDIChild &w)
 {
-    togglesystemflag(w, msgbraceneedsjoin, [](uint16_t s) { staves[s]->brace = !staves[s]->brace; });
+    togglesystemflag(w, msgbraceneedsjoin,
+                     [](Tscore &score, uint16_t s) { score.staves[s]->brace = !score.staves[s]->brace; });
 }
 
 void togglebracketdown(TMDIChild &w)
 {
-    togglesystemflag(w, msgbracketneedsjoin, [](uint16_t s) {
-        Tstaverecord &r = *staves[s];
+    togglesystemflag(w, msgbracketneedsjoin, [](Tscore &score, uint16_t s) {
+        Tstaverecord &r = *score.staves[s];
         r.brackdown = !r.brackdown;
         if (!r.brackdown) return;
         r.bracket = true;
         uint16_t first = 0, last = 0;
-        systemextent(s, first, last);
-        if (s < last) staves[s + 1]->bracket = true;
+        systemextent(score, s, first, last);
+        if (s < last) score.staves[s + 1]->bracket = true;
     });
 }
 
 void snappointertoobject(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     const QPoint p = w.pointerposition();
     const int k = nearestobjectx(p.x(), currentstave);
-    if (k <= 0 || k > staves[currentstave]->nobj) return;
-    const Tobjectrecord &o = staves[currentstave]->objects[k];
+    if (k <= 0 || k > score.staves[currentstave]->nobj) return;
+    const Tobjectrecord &o = score.staves[currentstave]->objects[k];
     w.movemouseto(o.x, o.y);
 }
 
 void movemousetoobject(TMDIChild &w, uint16_t s, int k)
 {
-    if (!isstave(s) || k < 1 || k > staves[s]->nobj) return;
-    const Tobjectrecord &o = staves[s]->objects[k];
+    Tscore &score = w.score();
+    if (!isstave(score, s) || k < 1 || k > score.staves[s]->nobj) return;
+    const Tobjectrecord &o = score.staves[s]->objects[k];
     if (o.typ == okline || o.typ == okhairpin) {
         const bool line = o.typ == okline;
         switch (hitpart) {
@@ -117,9 +122,9 @@ void movemousetoobject(TMDIChild &w, uint16_t s, int k)
     w.movemouseto(p.x, p.y);
 }
 
-void writerandomtune(uint16_t s, const Trandomtune &tune, std::mt19937 &random)
+void writerandomtune(Tscore &score, uint16_t s, const Trandomtune &tune, std::mt19937 &random)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     const int32_t length = std::clamp<int32_t>(tune.length, 5, 32);
     r.nobj = uint8_t(length + 2);
     Tobjectrecord &clef = r.objects[1];
@@ -167,10 +172,15 @@ void writerandomtune(uint16_t s, const Trandomtune &tune, std::mt19937 &random)
         if (q < 3 && n + 1 < length) o.note.b_rt = uint8_t(n + 4);
     }
 }
+void writerandomtune(uint16_t s, const Trandomtune &tune, std::mt19937 &random)
+{
+    writerandomtune(thescore, s, tune, random);
+}
 
 void randomtune(TMDIChild &w)
 {
-    if (!isstave(currentstave) || staves[currentstave]->nobj != 0) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave) || score.staves[currentstave]->nobj != 0) return;
     Trandomtune tune;
     const auto ask = [&w](Trandomtune &t) {
         TRandmusic form;
@@ -184,7 +194,7 @@ void randomtune(TMDIChild &w)
         Tedit edit(currentstave);
         std::random_device seed;
         std::mt19937 random(seed());
-        writerandomtune(currentstave, tune, random);
+        writerandomtune(score, currentstave, tune, random);
         edit.commit();
         w.showeditcursor(true, true);
     }

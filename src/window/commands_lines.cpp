@@ -39,14 +39,15 @@ namespace {
 constexpr int pedalmessage = 1107;
 constexpr int slurconvertedmessage = 1128;
 
-bool validobject(int32_t s, int32_t k)
+bool validobject(const Tscore &score, int32_t s, int32_t k)
 {
-    return s >= 0 && s <= stavecount && staves[s] && k >= 1 && k <= lastobject(*staves[s]);
+    return s >= 0 && s <= score.stavecount && score.staves[s] && k >= 1 && k <= lastobject(*score.staves[s]);
 }
 
-bool isnote(int32_t s, int32_t k)
+bool isnote(const Tscore &score, int32_t s, int32_t k)
 {
-    return validobject(s, k) && staves[s]->objects[k].typ == oknote && !staves[s]->objects[k].note.rest;
+    return validobject(score, s, k) && score.staves[s]->objects[k].typ == oknote &&
+           !score.staves[s]->objects[k].note.rest;
 }
 
 Tobjectrecord *focusof(uint8_t kind)
@@ -82,22 +83,23 @@ void setlinestyle(TMDIChild &w, uint8_t style)
 
 void joinwithslur(TMDIChild &w, bool over)
 {
+    Tscore &score = w.score();
     if (editmode != emselecting || selectioncount < 1 || selectioncount > 2) return;
     const Tselectionentry a = selection[1];
-    if (!isnote(a.stave, a.object)) return;
+    if (!isnote(score, a.stave, a.object)) return;
     if (selectioncount == 1) {
-        if (int32_t(a.stave) != focusstave || !isnote(focusstave, focusobject)) return;
+        if (int32_t(a.stave) != focusstave || !isnote(score, focusstave, focusobject)) return;
     } else {
         const Tselectionentry b = selection[2];
-        if (b.stave != a.stave || !isnote(b.stave, b.object)) return;
+        if (b.stave != a.stave || !isnote(score, b.stave, b.object)) return;
         focusstave = b.stave;
         focusobject = b.object;
     }
     if (focusobject == a.object) return;
     const uint16_t s = a.stave;
     Tedit edit(s);
-    Tnotedata &an = staves[s]->objects[a.object].note, &fn = staves[s]->objects[focusobject].note;
-    if (staves[s]->objects[a.object].x < staves[s]->objects[focusobject].x) {
+    Tnotedata &an = score.staves[s]->objects[a.object].note, &fn = score.staves[s]->objects[focusobject].note;
+    if (score.staves[s]->objects[a.object].x < score.staves[s]->objects[focusobject].x) {
         if (an.t_rt == 0) {
             an.t_rt = uint8_t(focusobject);
             fn.t_lf = a.object;
@@ -128,11 +130,12 @@ void joinwithslur(TMDIChild &w, bool over)
 
 void acMerge2curvesExecute(TMDIChild &w)
 {
-    if (selectioncount < 2 || !validobject(selection[1].stave, selection[1].object)) return;
+    Tscore &score = w.score();
+    if (selectioncount < 2 || !validobject(score, selection[1].stave, selection[1].object)) return;
     const uint16_t s = selection[1].stave;
     Tedit edit(s);
     // The merge's own edit joins this one.
-    mergetwocurves(thescore);
+    mergetwocurves(score);
     clearselection();
     edit.commit();
     w.setmode(emmusic);
@@ -140,28 +143,30 @@ void acMerge2curvesExecute(TMDIChild &w)
 
 void acDelcurveExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusof(okcurve);
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(s);
     selectobjectgroup(s, *o);
     for (int i = 1; i <= selectioncount; ++i)
-        if (selection[i].stave == s && validobject(s, selection[i].object)) deleteobject(s, selection[i].object);
+        if (selection[i].stave == s && validobject(score, s, selection[i].object)) deleteobject(s, selection[i].object);
     compactstave(s, true);
     clearselection();
     focusstave = focusobject = -1;
     w.setfocusopen(false);
-    edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, stavecount)));
+    edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, score.stavecount)));
     edit.commit();
 }
 
 void miCreateAnchorpointClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (focusobject <= 0 || focusstave < 0) return;
     Tobjectrecord *o = focusof(okcurve);
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     if (r.nobj >= maxobjects) {
         std::string heading = termstave();
         if (!heading.empty()) heading[0] = char(std::toupper(uint8_t(heading[0])));
@@ -175,11 +180,12 @@ void miCreateAnchorpointClick(TMDIChild &w)
     Tobjectrecord &made = r.objects[k];
     const int right = r.objects[focus].curve.c_rt;
     int32_t x = r.objects[focus].x + 20;
-    if (validobject(s, right) && std::abs(r.objects[right].x - x) < 2) x = (r.objects[focus].x + r.objects[right].x) / 2;
+    if (validobject(score, s, right) && std::abs(r.objects[right].x - x) < 2)
+        x = (r.objects[focus].x + r.objects[right].x) / 2;
     made.x = int16_t(x);
     made.curve.c_lf = uint8_t(focus);
     made.curve.c_rt = uint8_t(right);
-    if (validobject(s, right)) r.objects[right].curve.c_lf = uint8_t(k);
+    if (validobject(score, s, right)) r.objects[right].curve.c_lf = uint8_t(k);
     r.objects[focus].curve.c_rt = uint8_t(k);
     edit.commit();
     w.movemouseto(made.x, made.y);
@@ -187,10 +193,11 @@ void miCreateAnchorpointClick(TMDIChild &w)
 
 void miInvertCurveClick(TMDIChild &w)
 {
-    if (selectioncount <= 0 && validobject(focusstave, focusobject)) selectobject(focusstave, focusobject);
-    if (selectioncount <= 0 || !validobject(selection[1].stave, selection[1].object)) return;
+    Tscore &score = w.score();
+    if (selectioncount <= 0 && validobject(score, focusstave, focusobject)) selectobject(focusstave, focusobject);
+    if (selectioncount <= 0 || !validobject(score, selection[1].stave, selection[1].object)) return;
     const uint16_t s = selection[1].stave;
-    if (staves[s]->objects[selection[1].object].typ != okcurve) {
+    if (score.staves[s]->objects[selection[1].object].typ != okcurve) {
         clearselection();
         return;
     }
@@ -198,30 +205,32 @@ void miInvertCurveClick(TMDIChild &w)
     invertcurve(s, selection[1].object);
     compactstave(s, true);
     clearselection();
-    edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, stavecount)));
+    edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, score.stavecount)));
     edit.commit();
 }
 
 void miflatcurveClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (!focusof(okcurve)) return;
     Tedit edit{uint16_t(focusstave)};
-    if (!togglecurveflat(thescore, uint16_t(focusstave), focusobject)) return;
+    if (!togglecurveflat(score, uint16_t(focusstave), focusobject)) return;
     edit.commit();
 }
 
 void miConvertslurtocurveClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != oknote) return;
     const uint16_t s = uint16_t(focusstave);
-    const int before = staves[s]->nobj;
+    const int before = score.staves[s]->nobj;
     Tedit edit(s);
-    convertslurtocurve(thescore, s, focusobject);
-    if (staves[s]->nobj == before) return;
+    convertslurtocurve(score, s, focusobject);
+    if (score.staves[s]->nobj == before) return;
     focusstave = focusobject = -1;
     w.setfocusopen(false);
-    edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, stavecount)));
+    edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, score.stavecount)));
     edit.commit();
     showinfoonce(slurconvertedmessage, 4, false);
 }

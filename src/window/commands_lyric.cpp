@@ -61,9 +61,10 @@ int textwidth()
 // there, and the pointer follows.
 void placecaret(TMDIChild &w, QPoint caret)
 {
-    if (isstave(currentstave)) drawtether(currentstave, tetherpoint);
+    Tscore &score = w.score();
+    if (isstave(score, currentstave)) drawtether(currentstave, tetherpoint);
     textposition = tetherpoint = caret;
-    if (isstave(currentstave)) drawtether(currentstave, tetherpoint);
+    if (isstave(score, currentstave)) drawtether(currentstave, tetherpoint);
     w.repaintpage();
     w.scrollpointintoview(caret);
     w.movemousetopoint(caret);
@@ -85,16 +86,17 @@ bool entertextmode(TMDIChild &w)
 
 } // namespace
 
-int32_t firstnoteafter(uint16_t s, int32_t x, bool skiprests)
+int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x, bool skiprests)
 {
-    if (!isstave(s)) return x;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return x;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ == oknote && o.x > x && !(skiprests && o.note.rest)) return o.x;
     }
     return x;
 }
+int32_t firstnoteafter(uint16_t s, int32_t x, bool skiprests) { return firstnoteafter(thescore, s, x, skiprests); }
 
 void setlyricentry(TMDIChild &w, bool on)
 {
@@ -110,10 +112,11 @@ void setchordentry(TMDIChild &w, bool on)
 
 void startlyric(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     colourtexttools(w, olive);
     setlyricentry(w, true);
-    const Tstaverecord &r = *staves[currentstave];
+    const Tstaverecord &r = *score.staves[currentstave];
     int32_t lowest = r.sy + 2 * linespacing[0];
     for (int k = 1; k <= lastobject(r); ++k)
         if (r.objects[k].typ == oknote && !r.objects[k].note.rest) lowest = std::max(lowest, r.objects[k].y);
@@ -121,16 +124,17 @@ void startlyric(TMDIChild &w)
     defaultfont = lyricfont;
     w.setupcomboboxesintoolbar();
     const int h = textheight();
-    const int32_t x = firstnoteafter(currentstave, 0, true) - textwidth() / 2;
+    const int32_t x = firstnoteafter(score, currentstave, 0, true) - textwidth() / 2;
     placecaret(w, QPoint(x, lowest + 20 + h + h));
 }
 
 void startchordname(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     colourtexttools(w, green);
     setchordentry(w, true);
-    const Tstaverecord &r = *staves[currentstave];
+    const Tstaverecord &r = *score.staves[currentstave];
     int32_t highest = r.sy - 2 * linespacing[0];
     for (int k = 1; k <= lastobject(r); ++k)
         if (r.objects[k].typ == oknote && !r.objects[k].note.rest) highest = std::min(highest, r.objects[k].y);
@@ -146,7 +150,7 @@ void startchordname(TMDIChild &w)
     if (!w.chordnameplaced) w.chordnameoffset = y - r.sy;
     w.chordnameplaced = true;
     y -= h;
-    const int32_t x = firstnoteafter(currentstave, 0, false) - textwidth() / 2;
+    const int32_t x = firstnoteafter(score, currentstave, 0, false) - textwidth() / 2;
     placecaret(w, QPoint(x, y));
     w.LabTexttype->setText(QStringLiteral("Chord name tool "));
 }
@@ -162,11 +166,11 @@ void acChordmodeExecute(TMDIChild &w)
     if (entertextmode(w)) startchordname(w);
 }
 
-std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x)
+std::string extendlyric(const Tscore &score, const std::string &syllable, uint16_t s, int32_t &x)
 {
     const int32_t left = tetherpoint.x() - 5;
     const int32_t start = left + lyricwidth;
-    const int32_t next = firstnoteafter(s, start, true);
+    const int32_t next = firstnoteafter(score, s, start, true);
     const Font font = scorefontfont(defaultfont);
     std::string text = syllable;
     if (start + 10 != next) {
@@ -179,6 +183,10 @@ std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x)
     }
     lyricwidth = musictextwidth(font, text);
     return text;
+}
+std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x)
+{
+    return extendlyric(thescore, syllable, s, x);
 }
 
 namespace {

@@ -9,9 +9,11 @@
 namespace sv {
 
 class TMDIChild;
+struct Tscore;
 
 // The x of the first note (or rest, unless skipped) of the stave right of x;
 // x itself when there is none.
+int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x, bool skiprests);
 int32_t firstnoteafter(uint16_t s, int32_t x, bool skiprests);
 void setlyricentry(TMDIChild &w, bool on);
 void setchordentry(TMDIChild &w, bool on);
@@ -21,6 +23,7 @@ void acLyricExecute(TMDIChild &w);
 void acChordmodeExecute(TMDIChild &w);
 // The syllable padded with underscores until it is wider than the room up to
 // the next note; x advances by the width of each underscore.
+std::string extendlyric(const Tscore &score, const std::string &syllable, uint16_t s, int32_t &x);
 std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x);
 // The width of the last lyric syllable placed.
 extern int32_t lyricwidth;

@@ -21,6 +21,7 @@ namespace sv {
 
 void FormatforGHB1Click(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tghboptions o;
     {
         TGHBopts dialog(&w);
@@ -36,25 +37,26 @@ void FormatforGHB1Click(TMDIChild &w)
     }
     // The formatting is its own edit; the temperament is a score option,
     // which its undo step does not hold.
-    const uint8_t temperament = scoreoptions.temperament;
+    const uint8_t temperament = score.scoreoptions.temperament;
     formatforghb(o);
-    if (scoreoptions.temperament != temperament) w.changedwithoutundo();
+    if (score.scoreoptions.temperament != temperament) w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
 
 void micourtesykeysigchangesClick(TMDIChild &w)
 {
-    if (stavecount == 0) return;
-    addcourtesykeysignatures(1, stavecount);
+    Tscore &score = w.score();
+    if (score.stavecount == 0) return;
+    addcourtesykeysignatures(1, score.stavecount);
     w.drawall(uint8_t(w.shownpage));
 }
 
 void acTransposeExecute(TMDIChild &w)
 {
-    Tscore &score = thescore;
+    Tscore &score = w.score();
     Txposecursor cursor;
     cursor.stave = currentstave;
-    systemextent(cursor.stave, cursor.systemfirst, cursor.systemlast);
+    systemextent(score, cursor.stave, cursor.systemfirst, cursor.systemlast);
     // Each "Do it!" that goes through is one undo step; the dialog stays
     // open after a refusal.
     const auto apply = [](const Txposechoice &choice) {
@@ -70,23 +72,24 @@ void acTransposeExecute(TMDIChild &w)
 
 void miTABtoolsClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c)) return;
-    TTABtoolsform d(thescore, &w);
+    if (!isstave(score, c)) return;
+    TTABtoolsform d(score, &w);
     Ttabpitches tuning{};
-    std::copy(std::begin(staves[c]->tabp), std::end(staves[c]->tabp), tuning.begin());
+    std::copy(std::begin(score.staves[c]->tabp), std::end(score.staves[c]->tabp), tuning.begin());
     d.settuning(tuning);
-    d.setcapo(staves[c]->capo);
+    d.setcapo(score.staves[c]->capo);
     d.setextent(0);
     const bool ok = w.showdialog(d) == mrok;
     if (ok) {
         const int extent = d.extent();
-        const uint16_t first = extent == 0 ? c : 1, last = extent == 0 ? c : stavecount;
+        const uint16_t first = extent == 0 ? c : 1, last = extent == 0 ? c : score.stavecount;
         uint8_t pitches[12] = {};
         std::copy(d.tuning().begin(), d.tuning().end(), pitches);
-        createtabstave(thescore, first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
+        createtabstave(score, first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
                        uint8_t(d.tabstyle()), d.focusedname(), d.durations(), extent == 1);
-        strongrepaginate(scoreoptions.lsg, Tedit::unrecorded);
+        strongrepaginate(score.scoreoptions.lsg, Tedit::unrecorded);
         w.changedwithoutundo();
     }
     w.drawall(uint8_t(w.shownpage));
@@ -94,10 +97,11 @@ void miTABtoolsClick(TMDIChild &w)
 
 void acRefreshTABExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c) || staves[c]->stype < 2 || staves[c]->stype > 4) return;
+    if (!isstave(score, c) || score.staves[c]->stype < 2 || score.staves[c]->stype > 4) return;
     Tedit edit(c > 1 ? uint16_t(c - 1) : c, c, uorange);
-    filltabstave(thescore, c, true, tabshowsrhythm(thescore, c) == 1, false);
+    filltabstave(score, c, true, tabshowsrhythm(score, c) == 1, false);
     edit.commit();
 }
 

@@ -46,9 +46,9 @@ namespace sv {
 
 namespace {
 
-bool validobject(int32_t s, int32_t k)
+bool validobject(const Tscore &score, int32_t s, int32_t k)
 {
-    return s >= 0 && s <= stavecount && staves[s] && k >= 1 && k <= lastobject(*staves[s]);
+    return s >= 0 && s <= score.stavecount && score.staves[s] && k >= 1 && k <= lastobject(*score.staves[s]);
 }
 
 Tobjectrecord *focusnote()
@@ -61,25 +61,26 @@ Tobjectrecord *focusnote()
 
 bool setnoteaccidental(TMDIChild &w, int8_t kind)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusnote();
     if (!o || kind < -4 || kind > 4) return false;
     const uint16_t s = uint16_t(focusstave);
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     Tedit edit(s);
-    resetchordaccidentals(thescore, s, o->x);
+    resetchordaccidentals(score, s, o->x);
     const uint8_t a = o->note.nalink;
     if (a != 0) {
         if (a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
         r.objects[a].acc.atyp = kind;
         r.objects[a].sy = accidentalcodeglyph(kind);
     } else {
-        if (!addnoteaccidental(thescore, s, focusobject, kind)) return false;
+        if (!addnoteaccidental(score, s, focusobject, kind)) return false;
         const uint8_t made = r.objects[focusobject].note.nalink;
         r.objects[made].sy = accidentalcodeglyph(kind);
         r.objects[made].acc.abrk = false;
         r.objects[made].acc.asz = r.objects[focusobject].note.nsize;
     }
-    arrangechordaccidentals(thescore, s, r.objects[focusobject].x);
+    arrangechordaccidentals(score, s, r.objects[focusobject].x);
     edit.commit();
     w.updatenavigationactions();
     return true;
@@ -87,10 +88,11 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
 
 bool deletenoteaccidental(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != oknote) return false;
     const uint16_t s = uint16_t(focusstave);
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     const uint8_t a = o->note.nalink;
     if (a == 0 || a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
     Tedit edit(s);
@@ -100,28 +102,30 @@ bool deletenoteaccidental(TMDIChild &w)
     return true;
 }
 
-void settupletratio(uint8_t a, uint8_t b, uint16_t s, int k)
+void settupletratio(Tscore &score, uint8_t a, uint8_t b, uint16_t s, int k)
 {
-    if (!validobject(s, k)) return;
-    const Tobjectrecord &o = staves[s]->objects[k];
+    if (!validobject(score, s, k)) return;
+    const Tobjectrecord &o = score.staves[s]->objects[k];
     Tobjectset chord;
     notesatxstem(s, o.x, o.note.s, chord);
     chord.set(size_t(k));
     for (int i = 1; i < objectslots; ++i)
-        if (chord.test(size_t(i))) staves[s]->objects[i].note.dm = uint16_t(a | (b << 8));
+        if (chord.test(size_t(i))) score.staves[s]->objects[i].note.dm = uint16_t(a | (b << 8));
 }
+void settupletratio(uint8_t a, uint8_t b, uint16_t s, int k) { settupletratio(thescore, a, b, s, k); }
 
 void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n)
 {
-    if (selectioncount < 1 || !validobject(selection[1].stave, selection[1].object)) return;
+    Tscore &score = w.score();
+    if (selectioncount < 1 || !validobject(score, selection[1].stave, selection[1].object)) return;
     // The notes picked may lie on several staves.
     uint16_t lo = 0, hi = 0;
     selectionstaverange(lo, hi);
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     for (int i = 1; i <= selectioncount; ++i) {
         const Tselectionentry e = selection[i];
-        if (validobject(e.stave, e.object) && staves[e.stave]->objects[e.object].typ == oknote)
-            settupletratio(a, b, e.stave, e.object);
+        if (validobject(score, e.stave, e.object) && score.staves[e.stave]->objects[e.object].typ == oknote)
+            settupletratio(score, a, b, e.stave, e.object);
     }
     placetupletbracket(n);
     clearselection();
@@ -131,17 +135,18 @@ void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n)
 
 void acTripletiseExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != oknote) return;
     Tedit edit{uint16_t(focusstave)};
-    settupletratio(3, 2, uint16_t(focusstave), focusobject);
+    settupletratio(score, 3, 2, uint16_t(focusstave), focusobject);
     edit.commit();
 }
 
-int8_t tupletnoteposition(uint16_t s, uint8_t stem, int32_t x1, int32_t x2)
+int8_t tupletnoteposition(const Tscore &score, uint16_t s, uint8_t stem, int32_t x1, int32_t x2)
 {
     int p = stem != 0 ? 127 : -127;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.x < x1 || o.x > x2) continue;
@@ -149,14 +154,20 @@ int8_t tupletnoteposition(uint16_t s, uint8_t stem, int32_t x1, int32_t x2)
     }
     return int8_t(std::clamp(stem != 0 ? p - 2 : p + 2, -127, 127));
 }
+int8_t tupletnoteposition(uint16_t s, uint8_t stem, int32_t x1, int32_t x2)
+{
+    return tupletnoteposition(thescore, s, stem, x1, x2);
+}
 
 bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
 {
+    Tscore &score = w.score();
     if (selectioncount != 2 || choice.count < 2 || choice.count > 99) return false;
     Tselectionentry e1 = selection[1], e2 = selection[2];
-    if (e1.stave != e2.stave || !validobject(e1.stave, e1.object) || !validobject(e2.stave, e2.object)) return false;
+    if (e1.stave != e2.stave || !validobject(score, e1.stave, e1.object) || !validobject(score, e2.stave, e2.object))
+        return false;
     const uint16_t s = e1.stave;
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     if (r.objects[e2.object].x < r.objects[e1.object].x) std::swap(e1, e2);
     const int n1 = e1.object, n2 = e2.object;
     const int32_t x1 = r.objects[n1].x, x2 = r.objects[n2].x;
@@ -172,7 +183,7 @@ bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
     Tedit edit(s);
     const Tnotedata first = r.objects[n1].note;
     const uint16_t ratio = uint16_t(choice.count | (choice.playedin << 8));
-    const int8_t pos = tupletnoteposition(s, first.s, x1, x2);
+    const int8_t pos = tupletnoteposition(score, s, first.s, x1, x2);
     int previous = n1;
     for (int i = 1; i <= count; ++i) {
         Tobjectrecord &o = r.objects[++r.nobj];
@@ -199,16 +210,17 @@ bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
 
 void tbtupletClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (selectioncount != 2) return;
     const Tselectionentry e1 = selection[1], e2 = selection[2];
-    if (!validobject(e1.stave, e1.object) || !validobject(e2.stave, e2.object)) return;
-    if (staves[e1.stave]->objects[e1.object].note.s != staves[e2.stave]->objects[e2.object].note.s) {
+    if (!validobject(score, e1.stave, e1.object) || !validobject(score, e2.stave, e2.object)) return;
+    if (score.staves[e1.stave]->objects[e1.object].note.s != score.staves[e2.stave]->objects[e2.object].note.s) {
         showmessagebox("Tuplets", "Stems must be in the same direction to operate this function", mterror, mbok);
         return;
     }
-    const Tselectionentry first = staves[e1.stave]->objects[e1.object].x <= staves[e2.stave]->objects[e2.object].x
-                                      ? e1 : e2;
-    const bool short_ = staves[first.stave]->objects[first.object].note.d > 3;
+    const Tselectionentry first =
+        score.staves[e1.stave]->objects[e1.object].x <= score.staves[e2.stave]->objects[e2.object].x ? e1 : e2;
+    const bool short_ = score.staves[first.stave]->objects[first.object].note.d > 3;
     TFormTuplet d(&w);
     d.settupletnumber(3);
     d.settupletspan(2);
@@ -243,12 +255,13 @@ void miPrincipalBeamonlyClick(TMDIChild &w)
 
 void miReversestemofallClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusnote();
     if (!o || o->note.s > 1) return;
     const uint16_t s = uint16_t(focusstave);
     const uint8_t stem = o->note.s == 0 ? 1 : 0;
     Tobjectset group;
-    beamgroupstems(*staves[s], focusobject, group);
+    beamgroupstems(*score.staves[s], focusobject, group);
     if (!hasbeamlinks(*o)) {
         // An unbeamed note: its own chord only.
         group.reset();
@@ -260,21 +273,22 @@ void miReversestemofallClick(TMDIChild &w)
     std::set<int32_t> xs;
     for (int k = 1; k < objectslots; ++k)
         if (group.test(size_t(k))) {
-            staves[s]->objects[k].note.s = stem;
-            xs.insert(staves[s]->objects[k].x);
+            score.staves[s]->objects[k].note.s = stem;
+            xs.insert(score.staves[s]->objects[k].x);
         }
-    unifychordduration(s, staves[s]->objects[focusobject].x, stem);
+    unifychordduration(s, score.staves[s]->objects[focusobject].x, stem);
     for (const int32_t x : xs) computechordstems(s, x, true);
     edit.commit();
 }
 
 void miOptimisenotestemsClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const uint16_t s = currentstave;
-    if (s < 1 || s > stavecount || !staves[s]) return;
+    if (s < 1 || s > score.stavecount || !score.staves[s]) return;
     Tedit edit(s);
     Tobjectset all;
-    for (int k = 1; k <= lastobject(*staves[s]); ++k) all.set(size_t(k));
+    for (int k = 1; k <= lastobject(*score.staves[s]); ++k) all.set(size_t(k));
     optimisenotestems(s, all);
     edit.commit();
     w.showeditcursor(true, true);
@@ -291,6 +305,7 @@ void miMaketiedottedClick(TMDIChild &w)
 
 void respellfocus(TMDIChild &w, const std::string &choices, int choice)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusnote();
     if (!o) return;
     const size_t comma = choices.find(',');
@@ -298,7 +313,7 @@ void respellfocus(TMDIChild &w, const std::string &choices, int choice)
                                          : (comma == std::string::npos ? std::string() : choices.substr(comma + 1));
     if (name.empty()) return;
     Tedit edit{uint16_t(focusstave)};
-    respellnote(thescore, uint16_t(focusstave), focusobject, name[0], name.substr(1));
+    respellnote(score, uint16_t(focusstave), focusobject, name[0], name.substr(1));
     edit.commit();
 }
 
@@ -320,9 +335,10 @@ namespace {
 // The other spellings of the focus note, asked for when chosen.
 void respellchoice(TMDIChild &w, int choice)
 {
+    Tscore &score = w.score();
     if (focusstave < 0 || focusobject <= 0) return;
     std::string choices;
-    enharmonicchange(thescore, uint16_t(focusstave), focusobject, false, choices);
+    enharmonicchange(score, uint16_t(focusstave), focusobject, false, choices);
     respellfocus(w, choices, choice);
 }
 

@@ -46,12 +46,12 @@ namespace {
 constexpr std::array<uint8_t, 8> dynamicsymbols = {159, 138, 139, 140, 141, 142, 143, 160};
 constexpr std::array<uint8_t, 5> attributebits = {gaglobal, gainvisible, gareplicatable, gaimmobile, gaindelible};
 
-bool validobject(int32_t s, int32_t k)
+bool validobject(const Tscore &score, int32_t s, int32_t k)
 {
-    return s >= 0 && s <= stavecount && staves[s] && k >= 1 && k <= lastobject(*staves[s]);
+    return s >= 0 && s <= score.stavecount && score.staves[s] && k >= 1 && k <= lastobject(*score.staves[s]);
 }
 
-Tobjectrecord &objectat(int32_t s, int32_t k) { return staves[s]->objects[k]; }
+Tobjectrecord &objectat(Tscore &score, int32_t s, int32_t k) { return score.staves[s]->objects[k]; }
 
 bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
@@ -63,19 +63,19 @@ Tobjectrecord *focusbeamnote()
 }
 
 // The two selected objects, when exactly two are selected and both exist.
-bool twoselected(Tselectionentry &a, Tselectionentry &b)
+bool twoselected(const Tscore &score, Tselectionentry &a, Tselectionentry &b)
 {
     if (selectioncount != 2 || int(selection.size()) < 3) return false;
     a = selection[1];
     b = selection[2];
-    return validobject(a.stave, a.object) && validobject(b.stave, b.object);
+    return validobject(score, a.stave, a.object) && validobject(score, b.stave, b.object);
 }
 
 // The stave a note's left beam partner stands on.
-uint16_t leftpartnerstave(uint16_t s, const Tnotedata &n)
+uint16_t leftpartnerstave(const Tscore &score, uint16_t s, const Tnotedata &n)
 {
     if (n.b_bup && s > 1) return uint16_t(s - 1);
-    if (n.b_bdn && s < stavecount) return uint16_t(s + 1);
+    if (n.b_bdn && s < score.stavecount) return uint16_t(s + 1);
     return s;
 }
 
@@ -90,9 +90,10 @@ void afteredit(TMDIChild &w)
 
 void acDeleteObExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     // The cursor stave's current object is the one focused on it.
     const uint16_t s = currentstave;
-    if (focusstave != int32_t(s) || !validobject(s, focusobject)) return;
+    if (focusstave != int32_t(s) || !validobject(score, s, focusobject)) return;
     Tedit edit(s);
     deleteobject(s, uint8_t(focusobject));
     focusstave = focusobject = -1;
@@ -105,22 +106,23 @@ void acDeleteObExecute(TMDIChild &w)
 
 void alignselection(TMDIChild &w, int direction)
 {
+    Tscore &score = w.score();
     uint16_t lo = 0, hi = 0;
     selectionstaverange(lo, hi);
-    if (selectioncount > 0 && lo <= hi && hi <= stavecount) {
+    if (selectioncount > 0 && lo <= hi && hi <= score.stavecount) {
         Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
         std::vector<Tobjectrecord> before;
         for (uint16_t s = lo; s <= hi; ++s)
-            if (staves[s])
-                for (int k = 0; k < objectslots; ++k) before.push_back(std::as_const(*staves[s]).objects[k]);
-        alignselectedobjects(thescore, direction == 1, true, focusstave, focusobject);
+            if (score.staves[s])
+                for (int k = 0; k < objectslots; ++k) before.push_back(std::as_const(*score.staves[s]).objects[k]);
+        alignselectedobjects(score, direction == 1, true, focusstave, focusobject);
         // Nothing moved (too few objects): no step stays behind.
         bool moved = false;
         size_t i = 0;
         for (uint16_t s = lo; s <= hi && !moved; ++s)
-            if (staves[s])
+            if (score.staves[s])
                 for (int k = 0; k < objectslots; ++k) {
-                    const Tobjectrecord &o = std::as_const(*staves[s]).objects[k];
+                    const Tobjectrecord &o = std::as_const(*score.staves[s]).objects[k];
                     const Tobjectrecord &b = before[i++];
                     if (o.x != b.x || o.y != b.y) {
                         moved = true;
@@ -141,10 +143,11 @@ void tbAbort2Click(TMDIChild &w)
 
 void acVisibleExecute(TMDIChild &w)
 {
-    if (!validobject(focusstave, focusobject)) return;
+    Tscore &score = w.score();
+    if (!validobject(score, focusstave, focusobject)) return;
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(s);
-    Tobjectrecord &o = objectat(s, focusobject);
+    Tobjectrecord &o = objectat(score, s, focusobject);
     o.gaset ^= gainvisible;
     const uint8_t state = o.gaset & gainvisible;
     if (o.typ == okcurve) {
@@ -152,9 +155,10 @@ void acVisibleExecute(TMDIChild &w)
         for (const bool right : {true, false}) {
             int k = focusobject;
             for (int guard = 0; guard < objectslots; ++guard) {
-                const int next = right ? objectat(s, k).curve.c_rt : objectat(s, k).curve.c_lf;
-                if (!validobject(s, next) || next == focusobject || objectat(s, next).typ != okcurve) break;
-                Tobjectrecord &a = objectat(s, next);
+                const int next = right ? objectat(score, s, k).curve.c_rt : objectat(score, s, k).curve.c_lf;
+                if (!validobject(score, s, next) || next == focusobject || objectat(score, s, next).typ != okcurve)
+                    break;
+                Tobjectrecord &a = objectat(score, s, next);
                 a.gaset = uint8_t((a.gaset & ~gainvisible) | state);
                 k = next;
             }
@@ -167,10 +171,11 @@ void acVisibleExecute(TMDIChild &w)
 
 void acBeamExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusbeamnote();
     if (!o || o->note.b_lf != 0) return;
     const uint16_t s = uint16_t(focusstave);
-    const int partner = nearestbeamablenote(*staves[s], o->note, o->x);
+    const int partner = nearestbeamablenote(*score.staves[s], o->note, o->x);
     if (partner == 0) {
         showmessageonce(917, 3, false);
         return;
@@ -180,7 +185,7 @@ void acBeamExecute(TMDIChild &w)
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     o->note.b_lf = uint8_t(partner);
     o->note.b_bup = o->note.b_bdn = false;
-    Tobjectrecord &p = objectat(s, partner);
+    Tobjectrecord &p = objectat(score, s, partner);
     p.note.b_rt = uint8_t(focusobject);
     p.note.boup = p.note.bodn = false;
     edit.commit();
@@ -189,15 +194,16 @@ void acBeamExecute(TMDIChild &w)
 
 void acUnbeamExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusbeamnote();
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
     uint16_t lo = s, hi = s;
     chainstaverange(s, focusobject, lo, hi);
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
-    const uint16_t ps = leftpartnerstave(s, o->note);
-    if (validobject(ps, o->note.b_lf)) {
-        Tobjectrecord &p = objectat(ps, o->note.b_lf);
+    const uint16_t ps = leftpartnerstave(score, s, o->note);
+    if (validobject(score, ps, o->note.b_lf)) {
+        Tobjectrecord &p = objectat(score, ps, o->note.b_lf);
         if (p.typ == oknote) {
             p.note.b_rt = 0;
             p.note.bodn = p.note.boup = false;
@@ -224,6 +230,7 @@ void acReverseStemExecute(TMDIChild &w)
 
 void miFlatbeamClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusbeamnote();
     if (!o || !hasbeamlinks(*o)) return;
     const uint16_t s = uint16_t(focusstave);
@@ -235,15 +242,15 @@ void miFlatbeamClick(TMDIChild &w)
     for (const bool right : {true, false}) {
         uint16_t cs = s;
         int k = focusobject;
-        for (int guard = 0; guard < 4 * objectslots && validobject(cs, k); ++guard) {
-            Tnotedata &n = objectat(cs, k).note;
+        for (int guard = 0; guard < 4 * objectslots && validobject(score, cs, k); ++guard) {
+            Tnotedata &n = objectat(score, cs, k).note;
             n.flatb = flat;
             const int next = right ? n.b_rt : n.b_lf;
             if (next == 0) break;
             if (right) cs = n.bodn ? uint16_t(cs + 1) : n.boup ? uint16_t(cs - 1) : cs;
-            else cs = leftpartnerstave(cs, n);
+            else cs = leftpartnerstave(score, cs, n);
             k = next;
-            if (!validobject(cs, k) || objectat(cs, k).typ != oknote) break;
+            if (!validobject(score, cs, k) || objectat(score, cs, k).typ != oknote) break;
         }
     }
     edit.commit();
@@ -251,14 +258,15 @@ void miFlatbeamClick(TMDIChild &w)
 
 void acCrossStaveBeamExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tselectionentry a{}, b{};
-    if (!twoselected(a, b)) return;
-    if (!isnote(objectat(a.stave, a.object)) || !isnote(objectat(b.stave, b.object))) return;
+    if (!twoselected(score, a, b)) return;
+    if (!isnote(objectat(score, a.stave, a.object)) || !isnote(objectat(score, b.stave, b.object))) return;
     if (a.stave == b.stave) {
         const uint16_t s = a.stave;
         Tedit edit(s);
         const int l = std::min(a.object, b.object), r = std::max(a.object, b.object);
-        Tnotedata &left = objectat(s, l).note, &right = objectat(s, r).note;
+        Tnotedata &left = objectat(score, s, l).note, &right = objectat(score, s, r).note;
         if (left.b_rt == 0) {
             left.b_rt = uint8_t(r);
             right.b_lf = uint8_t(l);
@@ -269,10 +277,11 @@ void acCrossStaveBeamExecute(TMDIChild &w)
         edit.commit();
     } else if (std::abs(int(a.stave) - int(b.stave)) == 1) {
         const Tselectionentry up = a.stave < b.stave ? a : b, down = a.stave < b.stave ? b : a;
-        Tobjectrecord &u = objectat(up.stave, up.object), &d = objectat(down.stave, down.object);
+        Tobjectrecord &u = objectat(score, up.stave, up.object), &d = objectat(score, down.stave, down.object);
         if (std::abs(u.x - d.x) > 10) {
             Tedit edit(up.stave, down.stave, uopair);
-            Tobjectrecord &upper = objectat(up.stave, up.object), &lower = objectat(down.stave, down.object);
+            Tobjectrecord &upper = objectat(score, up.stave, up.object),
+                          &lower = objectat(score, down.stave, down.object);
             if (lower.x < upper.x - 10) {
                 if (lower.note.b_rt != 0) {
                     lower.note.b_rt = 0;
@@ -306,19 +315,22 @@ void acCrossStaveBeamExecute(TMDIChild &w)
 
 void acbeamtremuloExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tselectionentry a{}, b{};
-    if (!twoselected(a, b)) return;
+    if (!twoselected(score, a, b)) return;
     TTremulobeams d(&w);
-    d.setbeamcount(objectat(a.stave, a.object).typ == oknote ? objectat(a.stave, a.object).note.tbars : 0);
+    d.setbeamcount(objectat(score, a.stave, a.object).typ == oknote ? objectat(score, a.stave, a.object).note.tbars
+                                                                    : 0);
     if (w.showdialog(d) != mrok) return;
     beamtremolo(w, d.beamcount());
 }
 
 void beamtremolo(TMDIChild &w, int count)
 {
+    Tscore &score = w.score();
     Tselectionentry a{}, b{};
-    if (!twoselected(a, b) || count < 0 || count > 4) return;
-    if (objectat(a.stave, a.object).typ != oknote || objectat(b.stave, b.object).typ != oknote) return;
+    if (!twoselected(score, a, b) || count < 0 || count > 4) return;
+    if (objectat(score, a.stave, a.object).typ != oknote || objectat(score, b.stave, b.object).typ != oknote) return;
     const uint16_t lo = std::min(a.stave, b.stave), hi = std::max(a.stave, b.stave);
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     // Each side's note that carries the chord's tail takes the links.
@@ -328,18 +340,18 @@ void beamtremolo(TMDIChild &w, int count)
     };
     int ra = representative(a), rb = representative(b);
     for (const Tselectionentry &e : {a, b}) {
-        const Tobjectrecord &o = objectat(e.stave, e.object);
+        const Tobjectrecord &o = objectat(score, e.stave, e.object);
         Tobjectset chord;
         notesatxstem(e.stave, o.x, o.note.s, chord);
         for (int k = 1; k < objectslots; ++k)
             if (chord.test(k)) {
-                objectat(e.stave, k).note.tbars = 0;
-                objectat(e.stave, k).note.btrem = false;
+                objectat(score, e.stave, k).note.tbars = 0;
+                objectat(score, e.stave, k).note.btrem = false;
             }
     }
     if (count == 0) {
         for (const Tselectionentry &e : {a, b}) {
-            Tnotedata &n = objectat(e.stave, e.object).note;
+            Tnotedata &n = objectat(score, e.stave, e.object).note;
             n.tbars = 0;
             n.btrem = false;
             if (n.d <= 3) {
@@ -349,7 +361,7 @@ void beamtremolo(TMDIChild &w, int count)
         }
     } else if (a.stave == b.stave) {
         if (rb < ra) std::swap(ra, rb);
-        Tnotedata &l = objectat(a.stave, ra).note, &r = objectat(a.stave, rb).note;
+        Tnotedata &l = objectat(score, a.stave, ra).note, &r = objectat(score, a.stave, rb).note;
         l.b_rt = uint8_t(rb);
         l.boup = l.bodn = l.strem = l.btrem = false;
         r.b_lf = uint8_t(ra);
@@ -360,11 +372,11 @@ void beamtremolo(TMDIChild &w, int count)
     } else {
         Tselectionentry left = a, right = b;
         int rl = ra, rr = rb;
-        if (objectat(b.stave, rb).x < objectat(a.stave, ra).x) {
+        if (objectat(score, b.stave, rb).x < objectat(score, a.stave, ra).x) {
             std::swap(left, right);
             std::swap(rl, rr);
         }
-        Tnotedata &l = objectat(left.stave, rl).note, &r = objectat(right.stave, rr).note;
+        Tnotedata &l = objectat(score, left.stave, rl).note, &r = objectat(score, right.stave, rr).note;
         const bool otherbelow = right.stave > left.stave;
         l.b_rt = uint8_t(rr);
         l.bodn = otherbelow;
@@ -379,16 +391,16 @@ void beamtremolo(TMDIChild &w, int count)
     w.setmode(emmusic);
 }
 
-int makebeamtremolo(bool flag, int count)
+int makebeamtremolo(Tscore &score, bool flag, int count)
 {
     if (selectioncount < 2 || int(selection.size()) < 3) return 1;
     Tselectionentry &e1 = selection[1], &e2 = selection[2];
-    if (!validobject(e1.stave, e1.object) || !validobject(e2.stave, e2.object)) return 1;
+    if (!validobject(score, e1.stave, e1.object) || !validobject(score, e2.stave, e2.object)) return 1;
     if (std::abs(int(e1.stave) - int(e2.stave)) > 1) return 1;
-    if (objectat(e1.stave, e1.object).x == objectat(e2.stave, e2.object).x) return 2;
-    if (objectat(e2.stave, e2.object).x < objectat(e1.stave, e1.object).x) std::swap(e1, e2);
+    if (objectat(score, e1.stave, e1.object).x == objectat(score, e2.stave, e2.object).x) return 2;
+    if (objectat(score, e2.stave, e2.object).x < objectat(score, e1.stave, e1.object).x) std::swap(e1, e2);
     const int used = flag ? count : 0;
-    Tnotedata &l = objectat(e1.stave, e1.object).note, &r = objectat(e2.stave, e2.object).note;
+    Tnotedata &l = objectat(score, e1.stave, e1.object).note, &r = objectat(score, e2.stave, e2.object).note;
     l.b_rt = e2.object;
     l.boup = e2.stave + 1 == e1.stave;
     l.bodn = e2.stave == e1.stave + 1;
@@ -400,6 +412,7 @@ int makebeamtremolo(bool flag, int count)
     l.validated = r.validated = false;
     return 0;
 }
+int makebeamtremolo(bool flag, int count) { return makebeamtremolo(thescore, flag, count); }
 
 // ------------------------------------------------ attributes, clefs, accidentals, dynamics, sizes
 
@@ -415,14 +428,15 @@ void leavegeneralattributes(TMDIChild &w)
 
 void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
 {
-    if (selectioncount <= 0 && validobject(focusstave, focusobject)) selectobject(focusstave, focusobject);
+    Tscore &score = w.score();
+    if (selectioncount <= 0 && validobject(score, focusstave, focusobject)) selectobject(focusstave, focusobject);
     uint16_t lo = 0, hi = 0;
     selectionstaverange(lo, hi);
-    if (selectioncount > 0 && lo <= hi && hi <= stavecount) {
+    if (selectioncount > 0 && lo <= hi && hi <= score.stavecount) {
         Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
         for (int i = 1; i <= selectioncount; ++i) {
-            if (!validobject(selection[i].stave, selection[i].object)) continue;
-            Tobjectrecord &o = objectat(selection[i].stave, selection[i].object);
+            if (!validobject(score, selection[i].stave, selection[i].object)) continue;
+            Tobjectrecord &o = objectat(score, selection[i].stave, selection[i].object);
             for (size_t g = 0; g < attributebits.size(); ++g) {
                 if (groups[g] == 2) continue;
                 if (groups[g] == 1) o.gaset |= attributebits[g];
@@ -445,7 +459,8 @@ void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
 
 void acsetGAExecute(TMDIChild &w)
 {
-    if (selectioncount <= 0 && validobject(focusstave, focusobject)) selectobject(focusstave, focusobject);
+    Tscore &score = w.score();
+    if (selectioncount <= 0 && validobject(score, focusstave, focusobject)) selectobject(focusstave, focusobject);
     if (selectioncount <= 0) return;
     TGlobalAttForm d(&w);
     if (w.showdialog(d) != mrok) {
@@ -465,12 +480,13 @@ namespace {
 template <typename F>
 void changefocus(TMDIChild &w, uint8_t kind, F change)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != kind) return;
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(s);
     change(*o);
-    if (kind == okaccidental) arrangeaccidentalsoflink(thescore, s, focusobject);
+    if (kind == okaccidental) arrangeaccidentalsoflink(score, s, focusobject);
     edit.commit();
 }
 
@@ -576,10 +592,11 @@ int nearestsizetag(int omag)
 
 void acMoveObExecute(TMDIChild &w, int direction)
 {
-    if (!validobject(focusstave, focusobject) || focusstave < 1) return;
+    Tscore &score = w.score();
+    if (!validobject(score, focusstave, focusobject) || focusstave < 1) return;
     const uint16_t s = uint16_t(focusstave);
     const int t = int(s) + direction;
-    if (t < 1 || t > stavecount) return;
+    if (t < 1 || t > score.stavecount) return;
     Tedit edit(uint16_t(std::min<int>(s, t)), uint16_t(std::max<int>(s, t)), uopair);
     if (!moveobjectstostave(s, focusobject, direction)) return;
     focusstave = focusobject = -1;
@@ -589,14 +606,15 @@ void acMoveObExecute(TMDIChild &w, int direction)
 
 void miksEnharmonicChangeClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != okkeysig) return;
     const uint16_t s = uint16_t(focusstave);
-    Tedit edit(s, stavecount, uorange);
+    Tedit edit(s, score.stavecount, uorange);
     const int8_t before = o->keysig.ks;
     enharmonickeychange(s, focusobject);
     // The count leaves out the signature itself: a key with no notes after it changes too.
-    if (staves[s]->objects[focusobject].keysig.ks == before) return;
+    if (score.staves[s]->objects[focusobject].keysig.ks == before) return;
     edit.commit(Tedit::redrawpage);
 }
 

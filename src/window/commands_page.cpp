@@ -62,8 +62,9 @@ int layoutchange(TMDIChild &w, int32_t oldwidth, int32_t need, int32_t newwidth)
 
 int cutoffchoice(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (cutoffchooser) return cutoffchooser();
-    TCutoffWhere dialog(anystavehasobjects(thescore, 1, thescore.stavecount), &w);
+    TCutoffWhere dialog(anystavehasobjects(score, 1, score.stavecount), &w);
     dialog.setcutchoice(0);
     // Whatever closed the dialog, the choice shown stands.
     w.showdialog(dialog);
@@ -74,6 +75,7 @@ int cutoffchoice(TMDIChild &w)
 // OK changed either. The stave size goes straight into stavescale.
 bool editpagelayout(TMDIChild &w, Tpagesetup &setup)
 {
+    Tscore &score = w.score();
     TPageLayout2 dialog(&w);
     std::string name = scorefilename;
     if (const auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
@@ -81,20 +83,20 @@ bool editpagelayout(TMDIChild &w, Tpagesetup &setup)
     dialog.setscoreloaded(true);
     dialog.setunits(unitsoption);
     dialog.setpagelayout(setup);
-    dialog.setstavesize(stavescale);
+    dialog.setstavesize(score.stavescale);
     dialog.scorepicture = [&w] { return w.pageimage.image(); };
     dialog.editcursor = [&w](bool show) { w.showeditcursor(show, false); };
     if (w.showdialog(dialog) != mrok) return false;
-    const bool changed = pagelayoutchanged(setup, dialog.pagelayout(), stavescale, dialog.stavesize());
+    const bool changed = pagelayoutchanged(setup, dialog.pagelayout(), score.stavescale, dialog.stavesize());
     setup = dialog.pagelayout();
-    stavescale = dialog.stavesize();
+    score.stavescale = dialog.stavesize();
     unitsoption = uint8_t(dialog.units());
     return changed;
 }
 
-void deletestavezerotexts(uint8_t kind)
+void deletestavezerotexts(Tscore &score, uint8_t kind)
 {
-    Tstaverecord *r = staves[0].get();
+    Tstaverecord *r = score.staves[0].get();
     if (!r) return;
     bool any = false;
     for (int k = 1; k <= lastobject(*r); ++k)
@@ -112,40 +114,42 @@ int32_t usablepagewidth(const Tpagesetup &setup, double scale)
     return roundmeasure(32.0 / scale * printwidth(setup));
 }
 
-double maxfittingscale()
+double maxfittingscale(const Tscore &score)
 {
     const int32_t need = maxobjectrightx();
     if (need <= 0) return 1.0;
-    return std::min(1.0, 32.0 * printwidth(pagesetup) / need);
+    return std::min(1.0, 32.0 * printwidth(score.pagesetup) / need);
 }
+double maxfittingscale() { return maxfittingscale(thescore); }
 
 namespace {
 
 // As applylayoutwidth; the repagination joins the caller's edit.
 void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tpagesetup &oldsetup, bool redraw)
 {
+    Tscore &score = w.score();
     if (newwidth != oldwidth) {
         const int32_t need = maxobjectrightx();
         int32_t longest = 0;
-        for (uint16_t s = 1; s <= stavecount; ++s) longest = std::max<int32_t>(longest, staves[s]->maxx);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) longest = std::max<int32_t>(longest, score.staves[s]->maxx);
         if (newwidth < oldwidth && newwidth >= longest + 5) {
             // Every stave still ends inside the new width.
         } else if (need < newwidth - 5 && newwidth - 5 < oldwidth) {
             const int choice = cutoffchoice(w);
-            for (uint16_t s = 1; s <= stavecount && choice != 0; ++s)
-                staves[s]->maxx = int16_t(choice == 1 ? newwidth - 5 : need);
+            for (uint16_t s = 1; s <= score.stavecount && choice != 0; ++s)
+                score.staves[s]->maxx = int16_t(choice == 1 ? newwidth - 5 : need);
         } else {
             if (newwidth - 5 < need)
                 showmessagebox("Folder change", loadstr(msgmarginreflow), mtwarning, mbok);
             const int choice = layoutchange(w, oldwidth, need, newwidth);
             if (choice <= 0 || choice > 4) {
-                pagesetup = oldsetup;
+                score.pagesetup = oldsetup;
                 return;
             }
             if (choice == 2 || choice == 3) changestavewidths(newwidth - oldwidth, choice == 3);
             if (choice == 4 &&
-                reflowscore(1, stavecount, 0, stavescale, stavescale, newwidth - 5, 0) == -1) {
-                pagesetup = oldsetup;
+                reflowscore(1, score.stavecount, 0, score.stavescale, score.stavescale, newwidth - 5, 0) == -1) {
+                score.pagesetup = oldsetup;
                 return;
             }
         }
@@ -169,10 +173,11 @@ void applylayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tp
 
 void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale, double limit)
 {
-    if (limit == 0) limit = maxfittingscale() - 0.001;
-    const int32_t oldwidth = usablepagewidth(pagesetup, oldscale);
-    const int32_t newwidth = usablepagewidth(pagesetup, newscale);
-    const int32_t limitwidth = usablepagewidth(pagesetup, limit);
+    Tscore &score = w.score();
+    if (limit == 0) limit = maxfittingscale(score) - 0.001;
+    const int32_t oldwidth = usablepagewidth(score.pagesetup, oldscale);
+    const int32_t newwidth = usablepagewidth(score.pagesetup, newscale);
+    const int32_t limitwidth = usablepagewidth(score.pagesetup, limit);
     const std::string heading = capitalisefirst(termstave()) + " size change";
     if (std::abs(oldwidth - newwidth) <= 2) {
         showmessagebox(heading, loadstr(msgsamestavesize), mtinformation, mbok);
@@ -185,7 +190,7 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
     Tedit edit(0, 0, uowholescore);
     if (choice == 2 || choice == 3) changestavewidths(newwidth - oldwidth, choice == 3);
     setstavescale(newscale);
-    if (choice == 4 && reflowscore(1, stavecount, 0, oldscale, oldscale, newwidth - 5, 0) == -1) {
+    if (choice == 4 && reflowscore(1, score.stavecount, 0, oldscale, oldscale, newwidth - 5, 0) == -1) {
         edit.abandon();
         w.drawall(uint8_t(w.shownpage));
         return;
@@ -205,29 +210,31 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
 
 void acPageLayoutExecute(TMDIChild &w)
 {
-    const Tpagesetup old = pagesetup;
-    const double oldscale = stavescale;
-    const int32_t oldwidth = usablepagewidth(old, stavescale);
+    Tscore &score = w.score();
+    const Tpagesetup old = score.pagesetup;
+    const double oldscale = score.stavescale;
+    const int32_t oldwidth = usablepagewidth(old, score.stavescale);
     // One step holds the page set-up, the stave scale and every stave with
     // the headers and footers of stave 0.
-    Tedit edit(0, stavecount, uorange);
-    if (!(pagelayouteditor ? pagelayouteditor(pagesetup) : editpagelayout(w, pagesetup))) {
-        pagesetup = old;
-        stavescale = oldscale;
+    Tedit edit(0, score.stavecount, uorange);
+    if (!(pagelayouteditor ? pagelayouteditor(score.pagesetup) : editpagelayout(w, score.pagesetup))) {
+        score.pagesetup = old;
+        score.stavescale = oldscale;
         return;
     }
-    setstavescale(stavescale);
-    settlelayoutwidth(w, usablepagewidth(pagesetup, stavescale), oldwidth, old, false);
-    if (std::memcmp(&pagesetup, &old, sizeof old) == 0 && stavescale == oldscale) return;
-    if (pagesetup.headm == 0) deletestavezerotexts(okheadertext);
-    if (pagesetup.footm == 0) deletestavezerotexts(okfootertext);
+    setstavescale(score.stavescale);
+    settlelayoutwidth(w, usablepagewidth(score.pagesetup, score.stavescale), oldwidth, old, false);
+    if (std::memcmp(&score.pagesetup, &old, sizeof old) == 0 && score.stavescale == oldscale) return;
+    if (score.pagesetup.headm == 0) deletestavezerotexts(score, okheadertext);
+    if (score.pagesetup.footm == 0) deletestavezerotexts(score, okfootertext);
     edit.commit(Tedit::redrawpage);
 }
 
 void acPageNumExecute(TMDIChild &w)
 {
-    TFormPageNum dialog(int(w.shownpage), int(std::max<uint16_t>(1, scorepagecount)), &w);
-    const Tscoreoptions &o = scoreoptions;
+    Tscore &score = w.score();
+    TFormPageNum dialog(int(w.shownpage), int(std::max<uint16_t>(1, score.scorepagecount)), &w);
+    const Tscoreoptions &o = score.scoreoptions;
     dialog.setnumberingon(o.withpn);
     dialog.setpnposition(o.pnpos);
     dialog.setfirstpagenumber(o.startpage);
@@ -237,13 +244,13 @@ void acPageNumExecute(TMDIChild &w)
     dialog.setfontstyle(o.pnfstyle);
     if (w.showdialog(dialog) != mrok) return;
     // The score options are not in the undo journal: no step is taken.
-    scoreoptions.withpn = dialog.numberingon();
-    scoreoptions.pnpos = uint8_t(dialog.pnposition());
-    scoreoptions.startpage = uint16_t(dialog.firstpagenumber());
-    scoreoptions.pnpg1 = dialog.onfirstpage();
-    scoreoptions.pnalt = dialog.alternatelocation();
-    scoreoptions.pnstyle = uint8_t(dialog.numberstyle());
-    scoreoptions.pnfstyle = uint8_t(dialog.fontstyle());
+    score.scoreoptions.withpn = dialog.numberingon();
+    score.scoreoptions.pnpos = uint8_t(dialog.pnposition());
+    score.scoreoptions.startpage = uint16_t(dialog.firstpagenumber());
+    score.scoreoptions.pnpg1 = dialog.onfirstpage();
+    score.scoreoptions.pnalt = dialog.alternatelocation();
+    score.scoreoptions.pnstyle = uint8_t(dialog.numberstyle());
+    score.scoreoptions.pnfstyle = uint8_t(dialog.fontstyle());
     w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
@@ -257,22 +264,24 @@ void AdjustStaveverticalspacing1Click(TMDIChild &w)
 
 void miPageBreakAfterClick(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     // A page break is a change of the score like any other: it can be undone
     // and it is saved.
-    Tedit edit(1, stavecount, uoeverystave);
-    Tstaverecord &r = *staves[currentstave];
+    Tedit edit(1, score.stavecount, uoeverystave);
+    Tstaverecord &r = *score.staves[currentstave];
     r.pagebreak = !r.pagebreak;
     if (QAction *item = w.action(QStringLiteral("miPageBreakAfter"))) item->setChecked(r.pagebreak);
     flattenpages();
     repaginatewindow();
     edit.commit(Tedit::redrawnone);
-    w.drawall(uint8_t(staves[currentstave]->pagen));
+    w.drawall(uint8_t(score.staves[currentstave]->pagen));
 }
 
 void miStrongRepaginateClick(TMDIChild &w)
 {
-    Tedit edit(1, stavecount, uoeverystave);
+    Tscore &score = w.score();
+    Tedit edit(1, score.stavecount, uoeverystave);
     if (strongrepaginate(0, Tedit::unrecorded) == 0) return;
     currentstave = 1;
     edit.commit(Tedit::redrawnone);

@@ -40,10 +40,11 @@ constexpr int fullstave = 250;
 constexpr uint8_t multibarrest = 137;
 std::array<QPoint, maxcurvepoints + 1> points;
 
-Tstaverecord *cursorstave()
+Tstaverecord *cursorstave(Tscore &score)
 {
-    return currentstave >= 1 && currentstave <= stavecount && staves[currentstave] ? staves[currentstave].get()
-                                                                                      : nullptr;
+    return currentstave >= 1 && currentstave <= score.stavecount && score.staves[currentstave]
+               ? score.staves[currentstave].get()
+               : nullptr;
 }
 
 Tobjectrecord &append(Tstaverecord &r, uint8_t kind)
@@ -58,8 +59,9 @@ Tobjectrecord &append(Tstaverecord &r, uint8_t kind)
 // not be the one the insertion point stands on: the two part at a reflow.
 void takestaveat(TMDIChild &w, int32_t x, int32_t y)
 {
+    Tscore &score = w.score();
     const uint16_t s = nearestpagestave(x, y);
-    if (isstave(s) && s != currentstave) w.setcurrentstave(s, true);
+    if (isstave(score, s) && s != currentstave) w.setcurrentstave(s, true);
 }
 
 bool tooclose(int32_t x, int32_t y)
@@ -73,9 +75,10 @@ bool tooclose(int32_t x, int32_t y)
 
 } // namespace
 
-bool stavefull(TMDIChild &)
+bool stavefull(TMDIChild &w)
 {
-    const Tstaverecord *r = cursorstave();
+    Tscore &score = w.score();
+    const Tstaverecord *r = cursorstave(score);
     if (!r || r->nobj < fullstave) return false;
     showmessagebox(loadstr(msgstavefull), loadstr(msgstavetoocomplex), mterror, mbok);
     return true;
@@ -83,8 +86,9 @@ bool stavefull(TMDIChild &)
 
 bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t dash, int32_t gap, uint8_t style)
 {
+    Tscore &score = w.score();
     dragorigin = dragpoint;
-    Tstaverecord *r = cursorstave();
+    Tstaverecord *r = cursorstave(score);
     if (!r || stavefull(w)) return false;
     Tedit edit(currentstave);
     Tobjectrecord &o = append(*r, okline);
@@ -105,8 +109,9 @@ bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t 
 
 bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
 {
+    Tscore &score = w.score();
     takestaveat(w, vertex.x(), vertex.y());
-    Tstaverecord *r = cursorstave();
+    Tstaverecord *r = cursorstave(score);
     if (!r || stavefull(w)) return false;
     Tedit edit(currentstave);
     Tobjectrecord &o = append(*r, okhairpin);
@@ -127,7 +132,8 @@ QPoint curvepoint(int i) { return points[size_t(std::clamp(i, 0, maxcurvepoints)
 
 void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle)
 {
-    const Tstaverecord *r = cursorstave();
+    Tscore &score = w.score();
+    const Tstaverecord *r = cursorstave(score);
     if (!r) return;
     if (curvepointcount >= maxcurvepoints || r->nobj + curvepointcount >= fullstave) {
         showmessagebox("Over-specified curve", loadstr(msgtoomanycurvepoints), mterror, mbok);
@@ -170,7 +176,8 @@ namespace {
 // The anchors of one curve, left to right, on stave s.
 void appendcurve(TMDIChild &w, uint16_t s, const std::vector<QPoint> &anchors)
 {
-    Tstaverecord &r = *staves[s];
+    Tscore &score = w.score();
+    Tstaverecord &r = *score.staves[s];
     for (size_t i = 0; i < anchors.size() && r.nobj < fullstave; ++i) {
         Tobjectrecord &o = append(r, okcurve);
         o.x = int16_t(anchors[i].x());
@@ -186,9 +193,9 @@ void appendcurve(TMDIChild &w, uint16_t s, const std::vector<QPoint> &anchors)
 }
 
 // Where a stave's music begins: after its opening clef and signatures.
-int32_t musicstartx(uint16_t s)
+int32_t musicstartx(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     int32_t x = r.minx;
     for (int k = 1; k <= lastobject(r) && r.objects[k].typ != oknote; ++k) {
         const uint8_t kind = r.objects[k].typ;
@@ -199,10 +206,10 @@ int32_t musicstartx(uint16_t s)
 }
 
 // A half with one anchor clicked bows away from its stave, as a tie's half.
-void bow(std::vector<QPoint> &half, uint16_t s)
+void bow(const Tscore &score, std::vector<QPoint> &half, uint16_t s)
 {
     if (half.size() != 2) return;
-    const int dir = half[0].y() < staves[s]->sy ? -1 : 1;
+    const int dir = half[0].y() < score.staves[s]->sy ? -1 : 1;
     half.insert(half.begin() + 1, QPoint((half[0].x() + half[1].x()) / 2, (half[0].y() + half[1].y()) / 2 + 6 * dir));
 }
 
@@ -212,25 +219,27 @@ void bow(std::vector<QPoint> &half, uint16_t s)
 // one system or on systems apart.
 bool splitatbreak(TMDIChild &w, const std::vector<QPoint> &clicked)
 {
+    Tscore &score = w.score();
     uint16_t early = 0, late = 0;
     for (const QPoint &p : clicked) {
         const uint16_t s = nearestpagestave(p.x(), p.y());
         if (!s) return false;
-        if (!early || firststaveofsystem(s) == firststaveofsystem(early)) early = early ? early : s;
-        else if (!late || firststaveofsystem(s) == firststaveofsystem(late)) late = late ? late : s;
+        if (!early || firststaveofsystem(score, s) == firststaveofsystem(score, early)) early = early ? early : s;
+        else if (!late || firststaveofsystem(score, s) == firststaveofsystem(score, late)) late = late ? late : s;
         else return false;
     }
     if (!late) return false;
     if (late < early) std::swap(early, late);
-    if (firststaveofsystem(late) != laststaveofsystem(early) + 1) return false;
+    if (firststaveofsystem(score, late) != laststaveofsystem(score, early) + 1) return false;
     std::vector<QPoint> first, second;
     for (const QPoint &p : clicked)
-        (firststaveofsystem(nearestpagestave(p.x(), p.y())) == firststaveofsystem(early) ? first : second).push_back(p);
-    first.push_back(QPoint(staves[early]->maxx, first.back().y()));
-    second.insert(second.begin(), QPoint(musicstartx(late), second.front().y()));
-    bow(first, early);
-    bow(second, late);
-    if (staves[early]->nobj + first.size() > fullstave || staves[late]->nobj + second.size() > fullstave) {
+        (firststaveofsystem(score, nearestpagestave(p.x(), p.y())) == firststaveofsystem(score, early) ? first : second)
+            .push_back(p);
+    first.push_back(QPoint(score.staves[early]->maxx, first.back().y()));
+    second.insert(second.begin(), QPoint(musicstartx(score, late), second.front().y()));
+    bow(score, first, early);
+    bow(score, second, late);
+    if (score.staves[early]->nobj + first.size() > fullstave || score.staves[late]->nobj + second.size() > fullstave) {
         showmessagebox("Over-specified curve", loadstr(msgtoomanycurvepoints), mterror, mbok);
         return true;
     }
@@ -247,7 +256,8 @@ bool splitatbreak(TMDIChild &w, const std::vector<QPoint> &clicked)
 
 int finishcurve(TMDIChild &w)
 {
-    Tstaverecord *r = cursorstave();
+    Tscore &score = w.score();
+    Tstaverecord *r = cursorstave(score);
     if (curvepointcount == 0 || !r) return 1;
     drawcurvepreview(w);
     sortcurvepoints(curvepointcount);
@@ -280,7 +290,8 @@ void drawhairpinarms(TMDIChild &, QPoint vertex, QPoint b)
 
 bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape)
 {
-    Tstaverecord *r = cursorstave();
+    Tscore &score = w.score();
+    Tstaverecord *r = cursorstave(score);
     if (!r || stavefull(w)) return false;
     // The step must not hold the pending shape itself.
     r->nobj = uint8_t(r->nobj - 1);
@@ -304,10 +315,11 @@ void drawpending(TMDIChild &w, uint32_t colour, bool xorflag)
 
 void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
 {
+    Tscore &score = w.score();
     if (button == 1) {
         if (rubberbanding) drawpending(w, linecolour, true);
         if (inserting) {
-            if (Tstaverecord *r = cursorstave()) r->nobj = uint8_t(r->nobj - 1);
+            if (Tstaverecord *r = cursorstave(score)) r->nobj = uint8_t(r->nobj - 1);
             w.startinsertion(false);
         }
         rubberbanding = false;
@@ -340,7 +352,7 @@ void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
     inserttemplate.typ = okdrawobject;
     rubberbanding = false;
     if (completeshapeobject(w, inserttemplate)) drawpending(w, inkcolour, false);
-    else if (Tstaverecord *r = cursorstave()) r->nobj = uint8_t(r->nobj - 1);
+    else if (Tstaverecord *r = cursorstave(score)) r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
     inserttemplate.typ = oknothing;
     w.setmode(emmusic);
@@ -387,10 +399,11 @@ bool startsymbolplacement(TMDIChild &w)
 
 int placesymbol(TMDIChild &w, int32_t x, int32_t y)
 {
+    Tscore &score = w.score();
     // Without a symbol from the palette there is nothing to place.
     if (inserttemplate.typ != oksymbol || inserttemplate.sy == nosymbol) return 0;
     takestaveat(w, x, y);
-    Tstaverecord *r = cursorstave();
+    Tstaverecord *r = cursorstave(score);
     if (!r) return 0;
     if (stavefull(w)) {
         w.setmode(emmusic);
@@ -408,7 +421,7 @@ int placesymbol(TMDIChild &w, int32_t x, int32_t y)
     if (symbol == multibarrest) {
         o.spare = uint16_t(askbarcount(1));
         refreshbarnumbers();
-        edit.widen(1, stavecount);
+        edit.widen(1, score.stavecount);
     }
     edit.commit();
     return symbol;

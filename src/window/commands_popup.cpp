@@ -164,24 +164,24 @@ bool istext(uint8_t kind)
     return kind == oktext || kind == okheadertext || kind == okfootertext || kind == okfulltext;
 }
 
-Tobjectrecord *focusslot()
+Tobjectrecord *focusslot(Tscore &score)
 {
-    if (focusstave < 0 || focusstave > stavecount || !staves[focusstave]) return nullptr;
-    if (focusobject < 1 || focusobject > lastobject(*staves[focusstave])) return nullptr;
-    return &staves[focusstave]->objects[focusobject];
+    if (focusstave < 0 || focusstave > score.stavecount || !score.staves[focusstave]) return nullptr;
+    if (focusobject < 1 || focusobject > lastobject(*score.staves[focusstave])) return nullptr;
+    return &score.staves[focusstave]->objects[focusobject];
 }
 
-uint8_t textstyle(const Tobjectrecord &o) { return scorefonts[o.payload[0]].style; }
+uint8_t textstyle(const Tscore &score, const Tobjectrecord &o) { return score.scorefonts[o.payload[0]].style; }
 
 // 1 every text has the style, 0 none, -1 they differ (or no text).
-int selectionstyle(uint8_t bit)
+int selectionstyle(const Tscore &score, uint8_t bit)
 {
     int have = 0, texts = 0;
     for (int32_t i = 1; i <= selectioncount; ++i) {
         Tobjectrecord o;
-        if (!getselectedobject(i, o) || !istext(o.typ)) continue;
+        if (!getselectedobject(score, i, o) || !istext(o.typ)) continue;
         ++texts;
-        if (textstyle(o) & bit) ++have;
+        if (textstyle(score, o) & bit) ++have;
     }
     if (texts == 0 || (have > 0 && have < texts)) return -1;
     return have == texts ? 1 : 0;
@@ -200,10 +200,11 @@ std::string textofcopy(const Tobjectrecord &t)
 
 void textpopup(TMDIChild &w, const Tobjectrecord &t)
 {
+    Tscore &score = w.score();
     const char *const names[3] = {"miBold", "miItalic", "miUnderline"};
     for (int i = 0; i < 3; ++i) {
         const uint8_t bit = uint8_t(1 << i);
-        item(w, names[i])->setVisible(selectioncount <= 0 || selectionstyle(bit) >= 0);
+        item(w, names[i])->setVisible(selectioncount <= 0 || selectionstyle(score, bit) >= 0);
     }
     const uint8_t function = std::min<uint8_t>(t.ttyp, 15);
     std::string caption = std::string("Text type ") + functionnames[function] + ": Align " +
@@ -231,8 +232,9 @@ void textpopup(TMDIChild &w, const Tobjectrecord &t)
 
 void notepopup(TMDIChild &w, Tobjectrecord &t)
 {
+    Tscore &score = w.score();
     const Tnotedata &n = t.note;
-    const Tstaverecord *r = isstave(uint16_t(focusstave)) ? staves[focusstave].get() : nullptr;
+    const Tstaverecord *r = isstave(score, uint16_t(focusstave)) ? score.staves[focusstave].get() : nullptr;
     const bool perc = r && r->stype == 1;
     QAction *info = item(w, "minoteInfo");
     info->setVisible(true);
@@ -242,10 +244,10 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
                             : QStringLiteral("No percussion allocated"));
     } else if (r) {
         if (n.m == 0) {
-            computestavepitches(thescore, uint16_t(focusstave), false);
-            if (Tobjectrecord *o = focusslot()) t.note.m = o->note.m;
+            computestavepitches(score, uint16_t(focusstave), false);
+            if (Tobjectrecord *o = focusslot(score)) t.note.m = o->note.m;
         }
-        const Tclefdata clef = clefat(uint16_t(focusstave), t.x);
+        const Tclefdata clef = clefat(score, uint16_t(focusstave), t.x);
         info->setText(QStringLiteral("Note name: %1, midi pitch: %2")
                           .arg(QChar::fromLatin1(noteletter(clef.clef, n.p)))
                           .arg(QString::fromStdString(numberwithfraction(t.note.m))));
@@ -254,7 +256,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     show(w, "miChangepercmap", perc || headperc);
     if (QAction *astext = item(w, "miAddastext")) {
         bool drum = false;
-        astext->setText(QString::fromStdString(drumnamecaption(uint16_t(focusstave), focusobject, drum)));
+        astext->setText(QString::fromStdString(drumnamecaption(score, uint16_t(focusstave), focusobject, drum)));
         astext->setVisible(drum);
     }
     const bool note = !n.rest;
@@ -262,7 +264,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     for (const char *name : {"miNoteSharp2", "miNoteSharp", "minoteNatural", "miNoteFlat", "minoteflat2", "miDelNoteAcc"})
         show(w, name, note && !perc);
     for (const char *name : {"miNote3Qsharp", "miNoteQsharp", "miNoteQFlat", "miNote3Qflat"})
-        show(w, name, note && !perc && scoreoptions.quartertones);
+        show(w, name, note && !perc && score.scoreoptions.quartertones);
     show(w, "acReverseStem", note);
     show(w, "miFlatbeam", note);
     show(w, "miShowtail", debugoption('?'));
@@ -270,7 +272,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     show(w, "acUnbeam", note && n.showtail);
     // Enharmonic spellings of the note.
     std::string alternatives;
-    if (r && note && !perc) enharmonicchange(thescore, uint16_t(focusstave), focusobject, false, alternatives);
+    if (r && note && !perc) enharmonicchange(score, uint16_t(focusstave), focusobject, false, alternatives);
     const size_t comma = alternatives.find(',');
     const std::string first = alternatives.substr(0, comma);
     const std::string second = comma == std::string::npos ? std::string() : alternatives.substr(comma + 1);
@@ -325,8 +327,9 @@ const char *objectmenuname(uint8_t kind)
 
 bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)
 {
-    if (s > stavecount || !staves[s] || k < 1 || k > lastobject(*staves[s])) return false;
-    const Tobjectrecord &o = staves[s]->objects[k];
+    Tscore &score = w.score();
+    if (s > score.stavecount || !score.staves[s] || k < 1 || k > lastobject(*score.staves[s])) return false;
+    const Tobjectrecord &o = score.staves[s]->objects[k];
     QMenu *m = w.menu(QString::fromLatin1(objectmenuname(o.typ)));
     if (!m) return false;
     editobject = k;
@@ -348,24 +351,25 @@ bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)
     return true;
 }
 
-Tpopupstate popupstate()
+Tpopupstate popupstate(Tscore &score)
 {
     Tpopupstate p;
     p.copy = inserttemplate;
-    p.focus = focusslot();
+    p.focus = focusslot(score);
     p.selected = selectioncount;
     const uint16_t s = uint16_t(std::max(focusstave, 0));
-    p.stavevalid = isstave(s);
-    p.firstonpage = p.stavevalid && isfirstonpage(s);
-    p.lastonpage = p.stavevalid && islastonpage(s);
-    p.multistave = ismultistavesystem(thescore, currentstave);
+    p.stavevalid = isstave(score, s);
+    p.firstonpage = p.stavevalid && isfirstonpage(score, s);
+    p.lastonpage = p.stavevalid && islastonpage(score, s);
+    p.multistave = ismultistavesystem(score, currentstave);
     for (int i = 0; i < 3; ++i) {
         const uint8_t bit = uint8_t(1 << i);
-        if (selectioncount > 0) p.textstyle[i] = int8_t(selectionstyle(bit));
-        else p.textstyle[i] = istext(p.copy.typ) && (textstyle(p.copy) & bit) ? 1 : 0;
+        if (selectioncount > 0) p.textstyle[i] = int8_t(selectionstyle(score, bit));
+        else p.textstyle[i] = istext(p.copy.typ) && (textstyle(score, p.copy) & bit) ? 1 : 0;
     }
     return p;
 }
+Tpopupstate popupstate() { return popupstate(thescore); }
 
 void applypopuprules(QMenu *menu, const Tpopupstate &p)
 {
@@ -380,6 +384,7 @@ void applypopuprules(QMenu *menu, const Tpopupstate &p)
 
 void objectmenupopup(TMDIChild &w, const char *menu)
 {
+    Tscore &score = w.score();
     Tobjectrecord &t = inserttemplate;
     const std::string m = menu;
     const bool invisible = t.gaset & gainvisible;
@@ -409,7 +414,7 @@ void objectmenupopup(TMDIChild &w, const char *menu)
         setvisibilitycaption(w, invisible);
     } else if (m == "pumaccidental") {
         gaitem(w, "miAccGA");
-        const bool quarter = scoreoptions.quartertones;
+        const bool quarter = score.scoreoptions.quartertones;
         for (const char *name :
              {"miAccQuarterflat", "miAccQuartersharp", "miAccThreequarterflat", "miAccThreequartersharp"})
             show(w, name, quarter);
@@ -442,31 +447,33 @@ void objectmenupopup(TMDIChild &w, const char *menu)
         enablemoveactions(w);
         // Only an absolute tempo has beats per minute to change.
         Tobjectrecord mark = t;
-        if (selectioncount == 1) getselectedobject(1, mark);
+        if (selectioncount == 1) getselectedobject(score, 1, mark);
         show(w, "miChangebeatsperminute", selectioncount < 2 && mark.typ == oktempo && mark.tempo.tetyp == 0);
     } else if (m == "pumSymbol") {
         gaitem(w, "miSymGA");
         enablemoveactions(w);
         setvisibilitycaption(w, invisible);
     }
-    if (QMenu *shown = w.menu(QString::fromLatin1(menu))) applypopuprules(shown, popupstate());
+    if (QMenu *shown = w.menu(QString::fromLatin1(menu))) applypopuprules(shown, popupstate(score));
     w.menuheight = 0;
 }
 
-void putfocuscopy(TMDIChild &)
+void putfocuscopy(TMDIChild &w)
 {
-    if (Tobjectrecord *o = focusslot()) *o = inserttemplate;
+    Tscore &score = w.score();
+    if (Tobjectrecord *o = focusslot(score)) *o = inserttemplate;
 }
 
 void storetemplate(TMDIChild &w)
 {
-    Tobjectrecord *o = focusslot();
+    Tscore &score = w.score();
+    Tobjectrecord *o = focusslot(score);
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(s);
     w.showfocusobject(papercolour, true, false);
     *o = inserttemplate;
-    if (o->typ == okaccidental && s >= 1) arrangeaccidentalsoflink(thescore, s, focusobject);
+    if (o->typ == okaccidental && s >= 1) arrangeaccidentalsoflink(score, s, focusobject);
     edit.commit();
 }
 
@@ -522,14 +529,15 @@ void setbarlinetype(TMDIChild &w, uint8_t type)
 
 void togglefontstyle(TMDIChild &w, int style)
 {
+    Tscore &score = w.score();
     const uint8_t bit = uint8_t(1 << style);
-    auto toggle = [bit](Tobjectrecord &o) {
-        Tscorefont font = scorefonts[o.payload[0]];
+    auto toggle = [bit, &score](Tobjectrecord &o) {
+        Tscorefont font = score.scorefonts[o.payload[0]];
         font.style ^= bit;
         o.payload[0] = findoraddfont(font);
     };
     if (selectioncount < 2) {
-        Tobjectrecord *o = focusslot();
+        Tobjectrecord *o = focusslot(score);
         if (!o || !istext(o->typ)) return;
         Tedit edit{uint16_t(focusstave)};
         w.showfocusobject(papercolour, true, false);
@@ -546,9 +554,10 @@ void togglefontstyle(TMDIChild &w, int style)
     bool changed = false;
     for (int32_t i = 1; i <= selectioncount; ++i) {
         const Tselectionentry e = selection[size_t(i)];
-        if (e.stave > stavecount || !staves[e.stave] || e.object < 1 || e.object > lastobject(*staves[e.stave]))
+        if (e.stave > score.stavecount || !score.staves[e.stave] || e.object < 1 ||
+            e.object > lastobject(*score.staves[e.stave]))
             continue;
-        Tobjectrecord &o = staves[e.stave]->objects[e.object];
+        Tobjectrecord &o = score.staves[e.stave]->objects[e.object];
         if (!istext(o.typ)) continue;
         toggle(o);
         changed = true;
@@ -602,13 +611,14 @@ void installpopupcommands(TMDIChild &w)
     }
 }
 
-void acFocusGuideExecute(TMDIChild &)
+void acFocusGuideExecute(TMDIChild &w)
 {
-    const Tobjectrecord *o = focusslot();
+    Tscore &score = w.score();
+    const Tobjectrecord *o = focusslot(score);
     if (!o) return;
     // A rest has a page of its own when it is the first selected object.
     Tobjectrecord first;
-    const bool rest = o->typ == oknote && selectioncount >= 1 && getselectedobject(1, first) &&
+    const bool rest = o->typ == oknote && selectioncount >= 1 && getselectedobject(score, 1, first) &&
                       first.typ == oknote && first.note.rest;
     showobjecthelp(o->typ, rest);
 }
@@ -676,7 +686,8 @@ void sethairpinthickness(TMDIChild &w, uint8_t depth)
 // so that the change is saved and can be taken back.
 void togglearrow(TMDIChild &w, bool up)
 {
-    Tobjectrecord *o = focusslot();
+    Tscore &score = w.score();
+    Tobjectrecord *o = focusslot(score);
     if (!o || o->typ != okarpeggiando) return;
     Tedit edit{uint16_t(focusstave)};
     w.showfocusobject(papercolour, true, false);
@@ -689,10 +700,11 @@ void togglearrow(TMDIChild &w, bool up)
 // A curve's thickness and style belong to every anchor of the curve.
 template <typename F> void changecurve(TMDIChild &w, F change)
 {
-    Tobjectrecord *o = focusslot();
+    Tscore &score = w.score();
+    Tobjectrecord *o = focusslot(score);
     if (!o || o->typ != okcurve || focusstave < 1) return;
     const uint16_t s = uint16_t(focusstave);
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     inserttemplate = *o;
     change(inserttemplate.curve);
     Tedit edit(s);

@@ -16,6 +16,7 @@ class QMenu;
 namespace sv {
 
 class TMDIChild;
+struct Tscore;
 struct Tmenurow;
 
 // The menus the object menus make for themselves: the patch menu (no
@@ -34,6 +35,7 @@ struct Tpopupstate {
     bool multistave = false;              // the cursor stave's system has more than one stave
     int8_t textstyle[3] = {};             // bold, italic, underline: 1 every text has it, 0 none, -1 mixed
 };
+Tpopupstate popupstate(Tscore &score);
 Tpopupstate popupstate();
 // Enables and ticks the items of a menu, and of its submenus, by their rows.
 void applypopuprules(QMenu *menu, const Tpopupstate &p);

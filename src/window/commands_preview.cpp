@@ -28,20 +28,21 @@ Bitmap leftimage{1, 1}, rightimage{1, 1};
 
 QCheckBox *checkbox(TMDIChild &w, const char *name) { return static_cast<QCheckBox *>(previewcontrol(w, name)); }
 
-bool gutteronleft(bool right) { return right || !pagesetup.facing; }
+bool gutteronleft(const Tscore &score, bool right) { return right || !score.pagesetup.facing; }
 
 int scaled(double inches) { return int(std::lround(inches * previewstate.scale)); }
 
 void drawside(TMDIChild &w, bool right, int32_t page)
 {
+    Tscore &score = w.score();
     QLabel *image = previewimage(w, right);
-    const bool exists = page >= 1 && page <= scorepagecount;
+    const bool exists = page >= 1 && page <= score.scorepagecount;
     image->setVisible(exists);
     if (!exists) return;
     Bitmap &b = right ? rightimage : leftimage;
     b.setsize(image->width(), image->height());
     const bool details = !checkbox(w, "cbbareoutline")->isChecked();
-    w.drawheaderfooterview(page, b, gutteronleft(right), details);
+    w.drawheaderfooterview(page, b, gutteronleft(score, right), details);
     image->setPixmap(QPixmap::fromImage(b.image()));
 }
 
@@ -59,17 +60,18 @@ void drawpages(TMDIChild &w)
 
 void showlabel(TMDIChild &w)
 {
+    Tscore &score = w.score();
     static_cast<QLabel *>(previewcontrol(w, "labPageNums"))
-        ->setText(QString::fromStdString(previewpagelabel(previewstate.page, previewstate.twopages)));
+        ->setText(QString::fromStdString(previewpagelabel(score, previewstate.page, previewstate.twopages)));
 }
 
-void marginlines(Bitmap &b, QLabel *image, bool right, uint32_t colour)
+void marginlines(const Tscore &score, Bitmap &b, QLabel *image, bool right, uint32_t colour)
 {
     if (!image->isVisible()) return;
     Canvas &c = b.canvas();
-    const Tpagesetup &p = pagesetup;
+    const Tpagesetup &p = score.pagesetup;
     const int w = b.width(), h = b.height();
-    const bool gutterleft = gutteronleft(right);
+    const bool gutterleft = gutteronleft(score, right);
     const int left = scaled(p.leftm + (gutterleft ? p.gutm : 0));
     const int rightx = w - scaled(p.rightm + (gutterleft ? 0 : p.gutm));
     const int top = scaled(p.topm), bottom = h - scaled(p.botm);
@@ -85,10 +87,12 @@ void marginlines(Bitmap &b, QLabel *image, bool right, uint32_t colour)
 
 void enablebuttons(TMDIChild &w, bool opening)
 {
+    Tscore &score = w.score();
     previewcontrol(w, "sbprevious")->setEnabled(previewstate.page > 1);
     const int32_t rightpage = previewstate.page + 1;
     bool next = false;
-    if (previewstate.twopages) next = opening ? rightpage < scorepagecount || (rightpage & 1) : rightpage < scorepagecount;
+    if (previewstate.twopages)
+        next = opening ? rightpage < score.scorepagecount || (rightpage & 1) : rightpage < score.scorepagecount;
     previewcontrol(w, "sbNext")->setEnabled(next);
 }
 
@@ -150,21 +154,24 @@ QWidget *previewcontrol(TMDIChild &w, const char *name)
     return previewpanel(w)->findChild<QWidget *>(QString::fromLatin1(name));
 }
 
-std::string previewpagelabel(int32_t page, bool twopages)
+std::string previewpagelabel(const Tscore &score, int32_t page, bool twopages)
 {
-    const int32_t last = stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : scorepagecount;
+    const int32_t last = score.stavecount > 0 && score.staves[score.stavecount] ? score.staves[score.stavecount]->pagen
+                                                                                : score.scorepagecount;
     if (twopages && page != last) {
         if (page == 0) return loadstr(msgpage) + "1";
         return loadstr(msgpages) + std::to_string(page) + " - " + std::to_string(page + 1);
     }
     return loadstr(msgpage) + std::to_string(page);
 }
+std::string previewpagelabel(int32_t page, bool twopages) { return previewpagelabel(thescore, page, twopages); }
 
 void showpreview(TMDIChild &w, int32_t page)
 {
+    Tscore &score = w.score();
     QWidget *panel = previewpanel(w);
     w.MainImage->hide();
-    previewstate.twopages = scorepagecount > 1;
+    previewstate.twopages = score.scorepagecount > 1;
     if (previewstate.twopages && (page & 1)) --page;
     previewstate.page = std::max(0, page);
     panel->setEnabled(true);
@@ -175,7 +182,7 @@ void showpreview(TMDIChild &w, int32_t page)
     showlabel(w);
     const int panelh = panel->height();
     const double W = w.ScrollBox1->width(), H = w.ScrollBox1->height() - panelh;
-    const Tpagesetup &p = pagesetup;
+    const Tpagesetup &p = score.pagesetup;
     previewstate.scale = previewstate.twopages ? std::min((W - 120) / (2 * p.width), (H - 80) / p.height)
                                                : std::min((W - 80) / p.width, (H - 80) / p.height);
     previewstate.scale = std::max(previewstate.scale, 1.0);
@@ -199,9 +206,10 @@ void showpreview(TMDIChild &w, int32_t page)
 
 void steppreview(TMDIChild &w, int32_t delta)
 {
+    Tscore &score = w.score();
     if (!previewstate.twopages && delta != 0) return;
     const int32_t to = previewstate.page + delta;
-    if (to < 0 || to > scorepagecount) return;
+    if (to < 0 || to > score.scorepagecount) return;
     previewstate.page = to;
     if (previewstate.twopages && (previewstate.page & 1)) --previewstate.page;
     drawpages(w);
@@ -211,9 +219,10 @@ void steppreview(TMDIChild &w, int32_t delta)
 
 void drawpreviewmargins(TMDIChild &w, bool show)
 {
+    Tscore &score = w.score();
     const uint32_t colour = show ? 0x0000FF : 0xFFFFFF;
-    marginlines(leftimage, previewimage(w, false), false, colour);
-    marginlines(rightimage, previewimage(w, true), true, colour);
+    marginlines(score, leftimage, previewimage(w, false), false, colour);
+    marginlines(score, rightimage, previewimage(w, true), true, colour);
 }
 
 void closepreview(TMDIChild &w)

@@ -12,6 +12,7 @@ class QWidget;
 namespace sv {
 
 class TMDIChild;
+struct Tscore;
 
 struct Tpreviewstate {
     // The page on the left; 0 leaves the left side empty.
@@ -25,6 +26,7 @@ void showpreview(TMDIChild &w, int32_t page);
 void steppreview(TMDIChild &w, int32_t delta);
 void closepreview(TMDIChild &w);
 void drawpreviewmargins(TMDIChild &w, bool show);
+std::string previewpagelabel(const Tscore &score, int32_t page, bool twopages);
 std::string previewpagelabel(int32_t page, bool twopages);
 
 // The preview's widgets, made on first use as children of the window.

@@ -32,11 +32,11 @@ namespace {
 
 // The staves an attribute change can reach from lo..hi: the neighbours that
 // cross-stave beams join, and the previous system's stave that ties cross to.
-void editreach(uint16_t &lo, uint16_t &hi)
+void editreach(const Tscore &score, uint16_t &lo, uint16_t &hi)
 {
     const uint16_t first = lo;
     lo = uint16_t(std::max(1, int(lo) - 1));
-    hi = uint16_t(std::min(int(stavecount), int(hi) + 1));
+    hi = uint16_t(std::min(int(score.stavecount), int(hi) + 1));
     if (const uint16_t p = prevsystemstave(first); p >= 1) lo = std::min(lo, p);
 }
 
@@ -53,10 +53,10 @@ bool ownstransaction(uint8_t kind, bool properties)
     }
 }
 
-uint8_t selectedkind(int32_t i)
+uint8_t selectedkind(const Tscore &score, int32_t i)
 {
     Tobjectrecord o;
-    return getselectedobject(i, o) ? o.typ : oknothing;
+    return getselectedobject(score, i, o) ? o.typ : oknothing;
 }
 
 } // namespace
@@ -100,11 +100,12 @@ void editattributes(TMDIChild &w, uint8_t kind, bool properties, bool &changed)
 
 void acPropertiesExecute(TMDIChild &w)
 {
-    if (stavecount == 0) return;
+    Tscore &score = w.score();
+    if (score.stavecount == 0) return;
     bool changed = false;
-    if (inserting && isstave(currentstave)) {
+    if (inserting && isstave(score, currentstave)) {
         // The pending object already has its slot, the stave's last one.
-        Tstaverecord &r = *staves[currentstave];
+        Tstaverecord &r = *score.staves[currentstave];
         const int slot = lastobject(r);
         if (slot < 1) return;
         r.objects[slot] = inserttemplate;
@@ -127,14 +128,14 @@ void acPropertiesExecute(TMDIChild &w)
         w.repaintpage();
         return;
     }
-    if (w.focusopen && focusobject >= 1 && focusstave >= 1 && focusstave <= stavecount &&
-        staves[focusstave] && focusobject <= lastobject(*staves[focusstave])) {
+    if (w.focusopen && focusobject >= 1 && focusstave >= 1 && focusstave <= score.stavecount &&
+        score.staves[focusstave] && focusobject <= lastobject(*score.staves[focusstave])) {
         const uint16_t s = uint16_t(focusstave);
-        const uint8_t kind = staves[s]->objects[focusobject].typ;
+        const uint8_t kind = score.staves[s]->objects[focusobject].typ;
         clearselection();
         selectobject(s, focusobject);
         uint16_t lo = s, hi = s;
-        editreach(lo, hi);
+        editreach(score, lo, hi);
         std::optional<Tedit> edit;
         if (!ownstransaction(kind, true)) edit.emplace(lo, hi, lo == hi ? uoinplace : uorange);
         editattributes(w, kind, true, changed);
@@ -142,28 +143,29 @@ void acPropertiesExecute(TMDIChild &w)
         clearselection();
         if (changed) {
             if (edit) edit->commit(Tedit::redrawrange);
-            redrawsystemconnectors(s);
+            redrawsystemconnectors(score, s);
             w.repaintpage();
         }
         return;
     }
     // No object open: the cursor stave's own properties.
-    if (!isstave(currentstave)) return;
+    if (!isstave(score, currentstave)) return;
     acStaveAttributesExecute(w);
-    const uint8_t type = staves[currentstave] ? staves[currentstave]->stype : 0;
+    const uint8_t type = score.staves[currentstave] ? score.staves[currentstave]->stype : 0;
     uihooks().enableplaceitems(!(type >= 2 && type <= 4));
 }
 
 void acChgAttrExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     // Continuation pieces change only through their head text.
     for (int32_t i = selectioncount; i >= 1; --i) {
         Tobjectrecord o;
-        if (getselectedobject(i, o) && isimmobiletext(o)) removeselectionentry(i);
+        if (getselectedobject(score, i, o) && isimmobiletext(o)) removeselectionentry(i);
     }
     std::bitset<32> kinds;
     for (int32_t i = 1; i <= selectioncount; ++i)
-        if (const uint8_t k = selectedkind(i); k < 32 && k != oknothing) kinds.set(k);
+        if (const uint8_t k = selectedkind(score, i); k < 32 && k != oknothing) kinds.set(k);
     if (kinds[oktext] || kinds[okheadertext] || kinds[okfootertext] || kinds[okfulltext]) {
         kinds.reset(oktext);
         kinds.reset(okheadertext);
@@ -182,7 +184,7 @@ void acChgAttrExecute(TMDIChild &w)
         Ttypeselect chooser(&w);
         kind = w.showdialog(chooser) == mrok ? chooser.chosenkind : uint8_t(oknothing);
         for (int32_t i = selectioncount; i >= 1; --i) {
-            if (kindsmatch(selectedkind(i), kind)) continue;
+            if (kindsmatch(selectedkind(score, i), kind)) continue;
             const Tselectionentry e = selection[size_t(i)];
             drawobject(e.stave, e.object, inkcolour, false, false, true);
             removeselectionentry(i);
@@ -193,7 +195,7 @@ void acChgAttrExecute(TMDIChild &w)
 
     uint16_t lo = 0, hi = 0;
     selectionstaverange(lo, hi);
-    editreach(lo, hi);
+    editreach(score, lo, hi);
     bool changed = false;
     if (ownstransaction(kind, false)) {
         editattributes(w, kind, false, changed);

@@ -37,9 +37,9 @@ std::string dialogmergefile()
     return platform::chosenfilename(dialog.selectedFiles().first());
 }
 
-Tstaverecord *cursorstave()
+Tstaverecord *cursorstave(Tscore &score)
 {
-    return isstave(currentstave) ? staves[currentstave].get() : nullptr;
+    return isstave(score, currentstave) ? score.staves[currentstave].get() : nullptr;
 }
 
 } // namespace
@@ -48,22 +48,24 @@ std::function<std::string()> askmergefile = dialogmergefile;
 
 void deletestavecommand(TMDIChild &w)
 {
-    if (!cursorstave()) return;
-    if (stavecount == 1) {
+    Tscore &score = w.score();
+    if (!cursorstave(score)) return;
+    if (score.stavecount == 1) {
         showmessagebox("One " + termstave() + " only", loadstr(msgonlystave), mterror, mbok);
         return;
     }
     if (showmessageonce(msgconfirmdelete, 3, true) != mrok) return;
     // One step of the whole score, as every window command is: the stave
     // operation's own edit joins it.
-    Tedit edit(1, stavecount, uowholescore);
+    Tedit edit(1, score.stavecount, uowholescore);
     deletestave();
     edit.commit(Tedit::redrawpage);
 }
 
 void sortstavecommand(TMDIChild &w)
 {
-    if (!cursorstave()) return;
+    Tscore &score = w.score();
+    if (!cursorstave(score)) return;
     Tedit edit(currentstave);
     updatestave(currentstave);
     edit.commit();
@@ -71,10 +73,11 @@ void sortstavecommand(TMDIChild &w)
 
 void changestavesize(TMDIChild &w)
 {
-    Tstaverecord *r = cursorstave();
+    Tscore &score = w.score();
+    Tstaverecord *r = cursorstave(score);
     if (!r) return;
     uint16_t first = currentstave, last = currentstave;
-    systemextent(currentstave, first, last);
+    systemextent(score, currentstave, first, last);
     Tedit edit(currentstave);
     edit.widen(first, last);
     w.erasestaves(first, last);
@@ -101,22 +104,25 @@ std::string mergesummary(bool merged, bool pageschanged, int pages)
 
 void mergescore(TMDIChild &w, bool after)
 {
-    const int pages = scorepagecount;
+    Tscore &score = w.score();
+    const int pages = score.scorepagecount;
     const std::string file = askmergefile ? askmergefile() : std::string();
     bool merged = false;
     if (!file.empty() && currentstave >= 1) {
         const uint16_t position = after ? currentstave : uint16_t(currentstave - 1);
-        Tedit edit(1, uint16_t(stavecount), uowholescore);
+        Tedit edit(1, uint16_t(score.stavecount), uowholescore);
         mergescorefile(position, file, merged);
         if (merged) edit.commit(Tedit::redrawpage);
     }
     w.drawall(uint8_t(w.shownpage));
-    showmessagebox("File merge", mergesummary(merged, scorepagecount != pages, scorepagecount), mtinformation, mbok);
+    showmessagebox("File merge", mergesummary(merged, score.scorepagecount != pages, score.scorepagecount),
+                   mtinformation, mbok);
 }
 
 void MergeFileAfterClick(TMDIChild &w)
 {
-    const Tstaverecord *r = cursorstave();
+    Tscore &score = w.score();
+    const Tstaverecord *r = cursorstave(score);
     if (r && r->join) {
         showmessagebox("File merge", loadstr(msgnomergeafter), mterror, mbok);
         return;
@@ -126,7 +132,8 @@ void MergeFileAfterClick(TMDIChild &w)
 
 void MergeFileBeforeClick(TMDIChild &w)
 {
-    if (currentstave > 1 && isstave(uint16_t(currentstave - 1)) && staves[currentstave - 1]->join) {
+    Tscore &score = w.score();
+    if (currentstave > 1 && isstave(score, uint16_t(currentstave - 1)) && score.staves[currentstave - 1]->join) {
         showmessagebox("File merge", loadstr(msgnomergebefore), mterror, mbok);
         return;
     }

@@ -144,23 +144,26 @@ template <int O> bool octaveis(const TMDIChild &) { return keyboardoctave == O; 
 
 } // namespace
 
-bool ishymnpair(uint16_t s)
+bool ishymnpair(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return false;
+    if (!isstave(score, s)) return false;
     uint16_t first = s, last = s;
-    braceextent(s, first, last);
-    return last - first == 1 && !staves[s]->brackdown;
+    braceextent(score, s, first, last);
+    return last - first == 1 && !score.staves[s]->brackdown;
 }
+bool ishymnpair(uint16_t s) { return ishymnpair(thescore, s); }
 
-bool isbraceupper(uint16_t s)
+bool isbraceupper(const Tscore &score, uint16_t s)
 {
-    return isstave(s) && staves[s]->brace && !staves[s]->brackdown;
+    return isstave(score, s) && score.staves[s]->brace && !score.staves[s]->brackdown;
 }
+bool isbraceupper(uint16_t s) { return isbraceupper(thescore, s); }
 
 void midiinputevent(TMDIChild &w, int, uint8_t status, uint8_t key, uint8_t velocity)
 {
-    if (editmode != emkeyboard || status == 0xFE || !isstave(currentstave)) return;
-    const Tstaverecord &r = *staves[currentstave];
+    Tscore &score = w.score();
+    if (editmode != emkeyboard || status == 0xFE || !isstave(score, currentstave)) return;
+    const Tstaverecord &r = *score.staves[currentstave];
     const int32_t margin = keyboardspacing ? keyboardspacing : 30;
     const int32_t left = firstmusicx(currentstave, currentstave);
     if (status == 0x90 && (cursorx < left || cursorx > r.maxx - 10 - margin)) {
@@ -202,10 +205,11 @@ void midiinputevent(TMDIChild &w, int, uint8_t status, uint8_t key, uint8_t velo
 
 void timeredrawTimer(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (w.timeredraw) w.timeredraw->stop();
-    if (!isstave(currentstave)) return;
+    if (!isstave(score, currentstave)) return;
     const uint16_t cs = currentstave;
-    if (cursorx < firstmusicx(cs, cs) || cursorx > staves[cs]->maxx - 10) {
+    if (cursorx < firstmusicx(cs, cs) || cursorx > score.staves[cs]->maxx - 10) {
         uihooks().beep();
         forgetheldkeys(w);
         return;
@@ -215,9 +219,9 @@ void timeredrawTimer(TMDIChild &w)
     uint16_t target = cs;
     if (hymn) {
         uint16_t last = cs;
-        braceextent(cs, target, last);
+        braceextent(score, cs, target, last);
     }
-    const bool split = hymn && staves[target]->join && isstave(uint16_t(target + 1));
+    const bool split = hymn && score.staves[target]->join && isstave(score, uint16_t(target + 1));
     const uint8_t stem = hymn ? playinstemhymn : w.midistemchoice;
     Tpitchset keys;
     {
@@ -237,17 +241,17 @@ void timeredrawTimer(TMDIChild &w)
         w.showeditcursor(true, true);
         return;
     }
-    const Tstaverecord &t = *staves[target];
+    const Tstaverecord &t = *score.staves[target];
     int32_t x = cursorx;
     if (w.midinotespacing > 0) {
         x += w.midinotespacing;
     } else {
         // To the next clef or note position of the system, else 30 on.
         uint16_t first = target, last = target;
-        systemextent(target, first, last);
+        systemextent(score, target, first, last);
         int32_t next = INT32_MAX;
         for (uint16_t s = first; s <= last; ++s) {
-            const Tstaverecord &st = *staves[s];
+            const Tstaverecord &st = *score.staves[s];
             for (int k = 1; k <= lastobject(st); ++k) {
                 const Tobjectrecord &o = st.objects[k];
                 if ((o.typ == okclef || o.typ == oknote) && !objectisfullbarrest(o) && o.x > x) next = std::min<int32_t>(next, o.x);
@@ -281,20 +285,22 @@ void showkeyboardoctave(TMDIChild &w)
 
 void tbhymnstemClick(TMDIChild &w)
 {
-    if (!ishymnpair(currentstave)) return;
-    if (!isbraceupper(currentstave) && !isfirstofsystem(currentstave)) w.setcurrentstave(uint16_t(currentstave - 1), true);
+    Tscore &score = w.score();
+    if (!ishymnpair(score, currentstave)) return;
+    if (!isbraceupper(score, currentstave) && !isfirstofsystem(score, currentstave))
+        w.setcurrentstave(uint16_t(currentstave - 1), true);
     w.midihymn = 1;
 }
 
 namespace {
 
-Tobjectrecord *focusof(uint8_t kind)
+Tobjectrecord *focusof(Tscore &score, uint8_t kind)
 {
-    if (!isstave(uint16_t(focusstave)) || focusobject < 1 || focusobject > staves[focusstave]->nobj) return nullptr;
-    Tobjectrecord &o = staves[focusstave]->objects[focusobject];
+    if (!isstave(score, uint16_t(focusstave)) || focusobject < 1 || focusobject > score.staves[focusstave]->nobj)
+        return nullptr;
+    Tobjectrecord &o = score.staves[focusstave]->objects[focusobject];
     return o.typ == kind ? &o : nullptr;
 }
-
 
 } // namespace
 
@@ -339,13 +345,14 @@ void abandonnewobject(TMDIChild &w)
 
 void miAddTempoClick(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
-    if (!isfirstofsystem(currentstave)) {
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
+    if (!isfirstofsystem(score, currentstave)) {
         showmessageonce(language == 1 ? 1093 : 1092, 4, false);
         return;
     }
     const uint16_t c = currentstave;
-    Tobjectrecord *made = beginnewobject(w, oktempo, cursorx, staves[c]->sy - doublestavespacing(c) - 30);
+    Tobjectrecord *made = beginnewobject(w, oktempo, cursorx, score.staves[c]->sy - doublestavespacing(c) - 30);
     if (!made) return;
     Tobjectrecord &o = *made;
     o.tempo.tdur = 3;
@@ -372,9 +379,10 @@ void miAddTempoClick(TMDIChild &w)
 
 void acInstrumentchangeExecute(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     const uint16_t c = currentstave;
-    const Tstaverecord &st = *staves[c];
+    const Tstaverecord &st = *score.staves[c];
     Tobjectrecord *made = beginnewobject(w, okpatch, cursorx + 8, st.sy - doublestavespacing(c));
     if (!made) return;
     Tobjectrecord &o = *made;
@@ -386,7 +394,7 @@ void acInstrumentchangeExecute(TMDIChild &w)
     uint8_t chosen = st.midiU;
     if (playsettingshook().chooseinstrument(chosen)) {
         o.patch.cpatch1 = o.patch.cpatch2 = chosen;
-        propagatepatchchanges(thescore, c);
+        propagatepatchchanges(score, c);
         placenewobject(w, o);
     } else {
         abandonnewobject(w);
@@ -396,12 +404,13 @@ void acInstrumentchangeExecute(TMDIChild &w)
 
 void miChangePatchClick(TMDIChild &w, bool stemdown)
 {
-    Tobjectrecord *o = focusof(okpatch);
+    Tscore &score = w.score();
+    Tobjectrecord *o = focusof(score, okpatch);
     if (!o) return;
     uint8_t chosen = uint8_t(stemdown ? o->patch.cpatch2 : o->patch.cpatch1);
     if (!playsettingshook().chooseinstrument(chosen)) return;
     o->patch.cpatch1 = o->patch.cpatch2 = chosen;
-    propagatepatchchanges(thescore, uint16_t(focusstave));
+    propagatepatchchanges(score, uint16_t(focusstave));
     w.changedwithoutundo();
 }
 
@@ -409,7 +418,8 @@ void mipatchnameClick(TMDIChild &) { showmessagebox("Instrument change", "No cha
 
 void miChangebeatsperminuteClick(TMDIChild &w)
 {
-    Tobjectrecord *o = focusof(oktempo);
+    Tscore &score = w.score();
+    Tobjectrecord *o = focusof(score, oktempo);
     if (!o) return;
     std::string text = std::to_string(o->tempo.tbpm);
     if (!askforstring("Tempo change", "New Beats/min", text)) {
@@ -433,12 +443,13 @@ void miChangebeatsperminuteClick(TMDIChild &w)
 
 void miChangepercmapClick(TMDIChild &w)
 {
-    Tobjectrecord *o = focusof(oknote);
-    if (!o || staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
+    Tscore &score = w.score();
+    Tobjectrecord *o = focusof(score, oknote);
+    if (!o || score.staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
     // The pointer may move the focus while the form is open: the stave is
     // the one the menu was opened on.
     const uint16_t s = uint16_t(focusstave);
-    uint8_t &entry = staves[s]->percmap[o->note.head][o->note.p + 5];
+    uint8_t &entry = score.staves[s]->percmap[o->note.head][o->note.p + 5];
     if (entry != 0 && showmessageonce(1126, everylevel, true) != mrok) return;
     TPercmapform form(&w);
     form.selectsound(entry);
@@ -456,33 +467,37 @@ void miChangepercmapClick(TMDIChild &w)
 
 void minoteInfoClick(TMDIChild &w)
 {
-    const Tobjectrecord *o = focusof(oknote);
-    if (!o || staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
-    const uint8_t key = staves[focusstave]->percmap[o->note.head][o->note.p + 5];
+    Tscore &score = w.score();
+    const Tobjectrecord *o = focusof(score, oknote);
+    if (!o || score.staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
+    const uint8_t key = score.staves[focusstave]->percmap[o->note.head][o->note.p + 5];
     if (key != 0) w.playnote(key, 127);
 }
 
 void miAddastextClick(TMDIChild &w)
 {
-    if (!focusof(oknote)) return;
+    Tscore &score = w.score();
+    if (!focusof(score, oknote)) return;
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(s);
-    addpercussionlabel(thescore, s, focusobject);
+    addpercussionlabel(score, s, focusobject);
     edit.commit(Tedit::redrawnone);
     w.redrawstave(s);
 }
 
-std::string drumnamecaption(uint16_t s, int k, bool &shown)
+std::string drumnamecaption(const Tscore &score, uint16_t s, int k, bool &shown)
 {
     shown = false;
-    if (!isstave(s) || k < 1 || k > lastobject(*staves[s]) || staves[s]->objects[k].typ != oknote) return {};
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s) || k < 1 || k > lastobject(*score.staves[s]) || score.staves[s]->objects[k].typ != oknote)
+        return {};
+    const Tstaverecord &r = *score.staves[s];
     const Tnotedata &n = r.objects[k].note;
     const bool inmap = n.head < 16 && n.p >= -5 && n.p <= 7;
     const uint8_t sound = inmap ? r.percmap[n.head][n.p + 5] : 0;
     shown = r.stype == 1 || sound != 0;
     return "Add \"" + drumsoundname(sound) + "\" as text";
 }
+std::string drumnamecaption(uint16_t s, int k, bool &shown) { return drumnamecaption(thescore, s, k, shown); }
 
 uint16_t swingratiofromshare(int share)
 {
@@ -499,9 +514,9 @@ uint16_t swingratiofromshare(int share)
     }
 }
 
-bool swingpair(uint16_t s, int k1, int k2, int r)
+bool swingpair(Tscore &score, uint16_t s, int k1, int k2, int r)
 {
-    Tstaverecord &st = *staves[s];
+    Tstaverecord &st = *score.staves[s];
     Tnotedata &n1 = st.objects[k1].note, &n2 = st.objects[k2].note;
     // Lengths in 128ths of a crotchet: every written length is whole in them.
     const int64_t l1 = std::llround(noteduration(n1, false) * 128), l2 = std::llround(noteduration(n2, false) * 128);
@@ -527,6 +542,7 @@ bool swingpair(uint16_t s, int k1, int k2, int r)
     }
     return true;
 }
+bool swingpair(uint16_t s, int k1, int k2, int r) { return swingpair(thescore, s, k1, k2, r); }
 
 int startingswingratio(uint16_t dm)
 {
@@ -537,10 +553,11 @@ int startingswingratio(uint16_t dm)
 
 void acswungExecute(TMDIChild &w)
 {
-    const Tobjectrecord *o = focusof(oknote);
+    Tscore &score = w.score();
+    const Tobjectrecord *o = focusof(score, oknote);
     if (!o || o->note.rest || (o->note.b_lf == 0 && o->note.b_rt == 0)) return;
     const uint16_t s = uint16_t(focusstave);
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     const int first = o->note.b_lf != 0 ? o->note.b_lf : int(focusobject);
     if (first < 1 || first > lastobject(r) || r.objects[first].typ != oknote) return;
     TFormSwung form;
@@ -552,9 +569,9 @@ void acswungExecute(TMDIChild &w)
     uint16_t lo = s, hi = s;
     if (range == 2 || range == 4) {
         lo = 1;
-        hi = stavecount;
+        hi = score.stavecount;
     } else if (range == 3) {
-        systemextent(s, lo, hi);
+        systemextent(score, s, lo, hi);
     }
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     switch (range) {
@@ -563,18 +580,18 @@ void acswungExecute(TMDIChild &w)
     case 2: swingbyname(std::string(r.sname.view()), d, ratio); break;
     case 3: swingstave(s, d, ratio, true); break;
     default:
-        for (uint16_t t = 1; t <= stavecount; ++t) swingstave(t, d, ratio, false);
+        for (uint16_t t = 1; t <= score.stavecount; ++t) swingstave(t, d, ratio, false);
         break;
     }
     edit.commit();
 }
 
-bool swingselection(uint16_t &s, int &k1, int &k2)
+bool swingselection(const Tscore &score, uint16_t &s, int &k1, int &k2)
 {
     if (selectioncount != 2 || selection.size() < 3) return false;
     const Tselectionentry a = selection[1], b = selection[2];
-    if (a.stave != b.stave || !isstave(a.stave)) return false;
-    const Tstaverecord &r = *staves[a.stave];
+    if (a.stave != b.stave || !isstave(score, a.stave)) return false;
+    const Tstaverecord &r = *score.staves[a.stave];
     if (a.object < 1 || a.object > lastobject(r) || b.object < 1 || b.object > lastobject(r)) return false;
     const Tobjectrecord &o1 = r.objects[a.object], &o2 = r.objects[b.object];
     if (o1.x == o2.x) return false;
@@ -587,21 +604,24 @@ bool swingselection(uint16_t &s, int &k1, int &k2)
     k2 = inorder ? b.object : a.object;
     return nonotesbetween(s, s, r.objects[k1].x + 1, true, r.objects[k2].x - 1) == 1;
 }
+bool swingselection(uint16_t &s, int &k1, int &k2) { return swingselection(thescore, s, k1, k2); }
 
 void enableswingbutton(TMDIChild &w)
 {
+    Tscore &score = w.score();
     QToolButton *b = w.ToolBar1 ? w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbswung")) : nullptr;
     uint16_t s = 0;
     int k1 = 0, k2 = 0;
-    if (QAction *a = w.action(QStringLiteral("tbswung")); a && b) a->setEnabled(swingselection(s, k1, k2));
+    if (QAction *a = w.action(QStringLiteral("tbswung")); a && b) a->setEnabled(swingselection(score, s, k1, k2));
 }
 
 void tbswungClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     uint16_t s = 0;
     int k1 = 0, k2 = 0;
-    if (!swingselection(s, k1, k2)) return;
-    const Tstaverecord &r = *staves[s];
+    if (!swingselection(score, s, k1, k2)) return;
+    const Tstaverecord &r = *score.staves[s];
     for (int k : {k1, k2})
         if (r.objects[k].typ != oknote || r.objects[k].note.rest) return;
     TFormSwung form;
@@ -611,7 +631,7 @@ void tbswungClick(TMDIChild &w)
     if (w.showdialog(form) != mrok) return;
     Tedit edit(s);
     // A share that leaves the first note no length changes nothing.
-    if (!swingpair(s, k1, k2, form.swingratio())) return;
+    if (!swingpair(score, s, k1, k2, form.swingratio())) return;
     edit.commit(Tedit::redrawnone);
     w.setmode(emmusic);
     w.redrawstave(s);

@@ -10,6 +10,7 @@
 namespace sv {
 
 class TMDIChild;
+struct Tscore;
 
 // One message of the MIDI input (the device index is not used).
 void midiinputevent(TMDIChild &w, int device, uint8_t status, uint8_t key, uint8_t velocity);
@@ -22,7 +23,9 @@ void showkeyboardoctave(TMDIChild &w);
 void tbhymnstemClick(TMDIChild &w);
 // The cursor stave's brace group is exactly two staves, the stave's
 // brackdown clear; the stave's brace set and brackdown clear.
+bool ishymnpair(const Tscore &score, uint16_t s);
 bool ishymnpair(uint16_t s);
+bool isbraceupper(const Tscore &score, uint16_t s);
 bool isbraceupper(uint16_t s);
 // Tempo mark: refused with a warning below the first stave of a system.
 void miAddTempoClick(TMDIChild &w);
@@ -45,10 +48,12 @@ uint16_t swingratiofromshare(int share);
 // Labels the focus note with its drum's name.
 void miAddastextClick(TMDIChild &w);
 // The note menu's caption for that, and whether the note has a drum to name.
+std::string drumnamecaption(const Tscore &score, uint16_t s, int k, bool &shown);
 std::string drumnamecaption(uint16_t s, int k, bool &shown);
 // The duplet of notes k1 and k2 of stave s swung with the first note's
 // share r percent: both lengths change, their sum stays, chords follow;
 // false, nothing changed, when the share leaves the first note no length.
+bool swingpair(Tscore &score, uint16_t s, int k1, int k2, int r);
 bool swingpair(uint16_t s, int k1, int k2, int r);
 // The Swung Duplets dialog's first ratio from the duplet's first note's
 // ratio a:b (b x 50 / a, rounded; 50 when a is 0).
@@ -57,6 +62,7 @@ int startingswingratio(uint16_t dm);
 void acswungExecute(TMDIChild &w);
 // Two selected objects on one stave, different x, stems not opposed and
 // nothing between them: the duplet left to right.
+bool swingselection(const Tscore &score, uint16_t &s, int &k1, int &k2);
 bool swingselection(uint16_t &s, int &k1, int &k2);
 void enableswingbutton(TMDIChild &w);
 // Swings the selected duplet by the share asked for.

@@ -53,8 +53,11 @@ public:
     bool staveattributesdialog(Tstaveattributes &a) override { return runstaveattributes(w_, a); }
     void flattenpages() override { sv::flattenpages(); }
     void repaginate() override { repaginatewindow(); }
-    void cleartabtexts(uint16_t s) override { deletefretnumbers(thescore, s); }
-    void filltabstave(uint16_t s) override { sv::filltabstave(thescore, s, true, tabshowsrhythm(thescore, s) == 1, false); }
+    void cleartabtexts(uint16_t s) override { deletefretnumbers(w_.score(), s); }
+    void filltabstave(uint16_t s) override
+    {
+        sv::filltabstave(w_.score(), s, true, tabshowsrhythm(w_.score(), s) == 1, false);
+    }
 
 private:
     TMDIChild &w_;
@@ -65,7 +68,8 @@ private:
 // join it); commits when it says it changed something.
 template <typename F> void wholescoreedit(TMDIChild &w, F operation)
 {
-    Tedit edit(1, stavecount, uowholescore);
+    Tscore &score = w.score();
+    Tedit edit(1, score.stavecount, uowholescore);
     if (operation()) edit.commit(Tedit::redrawnone);
 }
 
@@ -139,15 +143,15 @@ bool runstaveattributes(TMDIChild &w, Tstaveattributes &a)
     return true;
 }
 
-int32_t deletableemptystaves(uint16_t from)
+int32_t deletableemptystaves(const Tscore &score, uint16_t from)
 {
     int32_t n = 0;
-    for (uint32_t s = from; s >= 1 && s <= stavecount; ++s) {
+    for (uint32_t s = from; s >= 1 && s <= score.stavecount; ++s) {
         const uint16_t t = uint16_t(s);
         if (systemstavecount(t) <= 1) continue;
         if (bracegroupstart(t)) {
             uint16_t first = t, last = t;
-            braceextent(t, first, last);
+            braceextent(score, t, first, last);
             if (allstavesempty(first, last)) n += last - first + 1;
         } else if (staveisempty(t) && !isinbracepair(t)) {
             ++n;
@@ -155,19 +159,21 @@ int32_t deletableemptystaves(uint16_t from)
     }
     return n;
 }
+int32_t deletableemptystaves(uint16_t from) { return deletableemptystaves(thescore, from); }
 
 void acDelEmptyStavesExecute(TMDIChild &w)
 {
-    if (stavecount == 0) return;
+    Tscore &score = w.score();
+    if (score.stavecount == 0) return;
     uint16_t first = 0, last = 0;
-    systemextent(1, first, last);
+    systemextent(score, 1, first, last);
     // The first system lists every stave of the score: its empty ones stay.
     for (uint16_t s = first; s <= last; ++s)
         if (staveisempty(s)) {
             showmessageonce(msgemptyinfirstsystem, everylevel, false);
             break;
         }
-    const int32_t n = deletableemptystaves(uint16_t(last + 1));
+    const int32_t n = deletableemptystaves(score, uint16_t(last + 1));
     if (n == 0) {
         showmessagebox(heading, loadstr(msgnoemptystaves), mtinformation, mbok);
         return;
@@ -175,8 +181,8 @@ void acDelEmptyStavesExecute(TMDIChild &w)
     const std::string text =
         inttoshortstr(n) + " stave" + pluralsuffix(n) + " found to delete.\n\nPlease confirm deletion.";
     if (showmessagebox(heading, text, mtconfirmation, mbyes | mbno) != mryes) return;
-    Tedit edit(1, stavecount, uoeverystave);
-    deleteemptystaves(uint16_t(last + 1), uint16_t(stavecount), true);
+    Tedit edit(1, score.stavecount, uoeverystave);
+    deleteemptystaves(uint16_t(last + 1), uint16_t(score.stavecount), true);
     strongrepaginate(0, Tedit::unrecorded);
     currentstave = 1;
     edit.commit(Tedit::redrawnone);
@@ -188,27 +194,29 @@ void acDelEmptyStavesExecute(TMDIChild &w)
 // the modified mark, so that closing the window asks to save them.
 void acJoindownExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c) || c >= laststaveonpage(uint16_t(w.shownpage))) return;
+    if (!isstave(score, c) || c >= laststaveonpage(uint16_t(w.shownpage))) return;
     Tedit edit(c, uint16_t(c + 1), uopair);
-    staves[c]->join = true;
+    score.staves[c]->join = true;
     edit.commit();
 }
 
 void acnojoindownExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c)) return;
+    if (!isstave(score, c)) return;
     uint16_t first = c, last = c;
-    systemextent(c, first, last);
+    systemextent(score, c, first, last);
     Tedit edit(first, last, uorange);
     const uint16_t page = uint16_t(w.shownpage);
-    Tstaverecord &r = *staves[c];
-    if (firststaveonpage(page) < c && !staves[c - 1]->bracket) r.bracket = false;
+    Tstaverecord &r = *score.staves[c];
+    if (firststaveonpage(page) < c && !score.staves[c - 1]->bracket) r.bracket = false;
     r.join = false;
     r.brackdown = false;
     r.brace = false;
-    if (laststaveonpage(page) > c + 1 && !staves[c + 2]->brace) staves[c + 1]->brace = false;
+    if (laststaveonpage(page) > c + 1 && !score.staves[c + 2]->brace) score.staves[c + 1]->brace = false;
     edit.commit();
 }
 
@@ -216,10 +224,11 @@ namespace {
 
 void setbrace(TMDIChild &w, bool brace)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c) || !staves[c]->join || staves[c]->brace == brace) return;
+    if (!isstave(score, c) || !score.staves[c]->join || score.staves[c]->brace == brace) return;
     Tedit edit(c);
-    staves[c]->brace = brace;
+    score.staves[c]->brace = brace;
     edit.commit();
     w.showeditcursor(true, true);
 }
@@ -242,8 +251,9 @@ namespace {
 
 void newstave(TMDIChild &w, bool above)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c)) return;
+    if (!isstave(score, c)) return;
     Tstavecommandhooks hooks(w);
     wholescoreedit(w, [&] { return addstave(uint16_t(above ? c - 1 : c), above, 0, 0, true, true, true); });
     w.drawall(uint8_t(w.shownpage));
@@ -251,8 +261,9 @@ void newstave(TMDIChild &w, bool above)
 
 void cutsystem(TMDIChild &w, uint8_t mode)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c)) return;
+    if (!isstave(score, c)) return;
     wholescoreedit(w, [&] { return setsystemleft(c, cursorx, mode); });
     w.drawall(uint8_t(w.shownpage));
 }
@@ -266,20 +277,22 @@ void accutrightExecute(TMDIChild &w) { cutsystem(w, 2); }
 
 void acFillSystemExecute(TMDIChild &w)
 {
-    if (stavecount == 0) return;
+    Tscore &score = w.score();
+    if (score.stavecount == 0) return;
     // The operation records its own step, renamed staves included.
-    if (!createmissingstaves(1, stavecount)) return;
+    if (!createmissingstaves(1, score.stavecount)) return;
     updateundocommand();
     w.enablemenusbymode();
-    w.drawall(uint8_t(isstave(currentstave) ? staves[currentstave]->pagen : w.shownpage));
+    w.drawall(uint8_t(isstave(score, currentstave) ? score.staves[currentstave]->pagen : w.shownpage));
 }
 
 void miDeleteemptystaves2Click(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c)) return;
+    if (!isstave(score, c)) return;
     uint16_t first = c, last = c;
-    systemextent(c, first, last);
+    systemextent(score, c, first, last);
     if (first == 1) {
         showmessagebox("Remove empty staves",
                        "This is not allowed in first system. The first system contains the list of all staves which "
@@ -288,24 +301,25 @@ void miDeleteemptystaves2Click(TMDIChild &w)
         return;
     }
     wholescoreedit(w, [&] { return deleteemptystaves(first, last, true) > 0; });
-    if (currentstave > stavecount) currentstave = uint16_t(stavecount);
+    if (currentstave > score.stavecount) currentstave = uint16_t(score.stavecount);
     w.drawall(uint8_t(w.shownpage));
 }
 
 void miInsertemptystavesClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c)) return;
+    if (!isstave(score, c)) return;
     const std::string heading = "Creating empty staves in this system";
-    const uint16_t countbefore = uint16_t(stavecount);
+    const uint16_t countbefore = uint16_t(score.stavecount);
     int32_t total = 0;
     bool refused = false;
     wholescoreedit(w, [&] {
         const bool renamed = reportduplicatenames(heading) > 0;
         uint16_t first = c, last = c;
-        systemextent(c, first, last);
+        systemextent(score, c, first, last);
         uint16_t first1 = 1, last1 = 1;
-        systemextent(1, first1, last1);
+        systemextent(score, 1, first1, last1);
         std::vector<std::string> strangers;
         if (namesmissingfromsystem(first, last, 1, strangers)) {
             const std::string word = termstave();
@@ -318,7 +332,7 @@ void miInsertemptystavesClick(TMDIChild &w)
             return renamed;
         }
         std::vector<std::string> list;
-        liststavenames(thescore, first1, last1, list);
+        liststavenames(score, first1, last1, list);
         for (int32_t n = insertstaves(first, last, list); n > 0; n = insertstaves(first, last, list)) {
             total += n;
             last = uint16_t(last + n);
@@ -336,14 +350,15 @@ void miInsertemptystavesClick(TMDIChild &w)
     else if (total == 1) text = "One empty " + termstave() + " inserted.";
     else text = inttoshortstr(total) + " empty staves inserted.";
     showmessagebox(heading, text, mtinformation, mbok);
-    if (stavecount > countbefore) {
+    if (score.stavecount > countbefore) {
         repaginatewindow();
-        w.drawall(uint8_t(staves[currentstave]->pagen));
+        w.drawall(uint8_t(score.staves[currentstave]->pagen));
     }
 }
 
 void ac8vaExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     // Where the user pressed: the pointer's hover may move the focus while
     // the form is open.
     const int32_t stave = focusstave, x = w.rightclickx;
@@ -360,19 +375,20 @@ void ac8vaExecute(TMDIChild &w)
         jog = d.jog();
         if (octaves == 0) return;
     }
-    if (stave < 1 || stave > stavecount) return;
+    if (stave < 1 || stave > score.stavecount) return;
     const uint16_t s = uint16_t(stave);
     Tedit edit(s);
-    const int before = staves[s]->nobj;
-    addoctavemarking(thescore, s, x, octaves, 100, jog);
-    if (staves[s]->nobj == before) return;
+    const int before = score.staves[s]->nobj;
+    addoctavemarking(score, s, x, octaves, 100, jog);
+    if (score.staves[s]->nobj == before) return;
     edit.commit();
     showmessageonce(msgshortoctave, 4, false);
 }
 
 void enableplaceitems(TMDIChild &w)
 {
-    const uint8_t t = isstave(currentstave) ? staves[currentstave]->stype : 0;
+    Tscore &score = w.score();
+    const uint8_t t = isstave(score, currentstave) ? score.staves[currentstave]->stype : 0;
     const bool on = t < 2 || t > 4;
     for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
         enable(w, name, on);
@@ -381,11 +397,12 @@ void enableplaceitems(TMDIChild &w)
 
 void pumstavePopup(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const uint16_t c = currentstave;
-    if (!isstave(c)) return;
-    const Tstaverecord &r = *staves[c];
+    if (!isstave(score, c)) return;
+    const Tstaverecord &r = *score.staves[c];
     uint16_t first = c, last = c;
-    systemextent(c, first, last);
+    systemextent(score, c, first, last);
     const int32_t count = last - first + 1;
     enable(w, "miStaveSmall", true);
     if (QAction *a = item(w, "acRefreshTAB")) {
@@ -397,7 +414,7 @@ void pumstavePopup(TMDIChild &w)
         a->setChecked(r.pagebreak);
     }
     enable(w, "acMoveFirstUp", first > 1 && systemstavecount(uint16_t(first - 1)) == count);
-    enable(w, "acMoveLastDown", last < stavecount && systemstavecount(uint16_t(last + 1)) == count);
+    enable(w, "acMoveLastDown", last < score.stavecount && systemstavecount(uint16_t(last + 1)) == count);
     w.menustatestale(); // the next enabling puts the Bar menu's rules back
     if (c == laststaveonpage(uint16_t(w.shownpage))) {
         for (const char *name : {"acBracebelow", "acNobracebelow", "acJoindown", "acnojoindown"})
@@ -421,7 +438,7 @@ void pumstavePopup(TMDIChild &w)
     // The time bars hang on the repeat barlines either side of the press.
     const int32_t x = w.mousedownpoint.x();
     int after = -1, before = -1;
-    const Tstaverecord &top = *staves[first];
+    const Tstaverecord &top = *score.staves[first];
     for (int k = 1; k <= lastobject(top); ++k) {
         const Tobjectrecord &o = top.objects[k];
         if (o.typ != okbarline || o.barline.btyp < 2 || o.barline.btyp > 4) continue;

@@ -10,6 +10,7 @@
 namespace sv {
 
 class TMDIChild;
+struct Tscore;
 struct Tstaveattributes;
 
 // The stave attributes dialog filled from the record; after OK the record
@@ -19,6 +20,7 @@ bool runstaveattributes(TMDIChild &w, Tstaveattributes &a);
 // The staves from stave from on that Delete empty staves would remove: whole
 // brace groups that are empty, and empty staves outside brace groups, never
 // the only stave of a system.
+int32_t deletableemptystaves(const Tscore &score, uint16_t from);
 int32_t deletableemptystaves(uint16_t from);
 
 void acDelEmptyStavesExecute(TMDIChild &w);

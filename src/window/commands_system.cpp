@@ -33,6 +33,7 @@ constexpr char naturalkey = 14;
 
 void acNewsystemExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (editmode == emtext || editmode == emhead || editmode == emfoot) {
         w.FormKeyPress(naturalkey, 0);
         return;
@@ -44,7 +45,7 @@ void acNewsystemExecute(TMDIChild &w)
     }
     // The system is added as one undo step of its own, with the bar numbers
     // of the staves before it.
-    Tedit edit(1, stavecount, uowholescore);
+    Tedit edit(1, score.stavecount, uowholescore);
     if (addsystem()) edit.commit(Tedit::redrawnone);
     else edit.abandon();
     w.enablemenusbymode();
@@ -52,42 +53,45 @@ void acNewsystemExecute(TMDIChild &w)
 
 void acnewsystembelowExecute(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
-    if (last < stavecount) showmessageonce(msginsertbelow, 4, false);
+    systemextent(score, currentstave, first, last);
+    if (last < score.stavecount) showmessageonce(msginsertbelow, 4, false);
     // One step with the bar numbers the new system's drawing renews.
-    Tedit edit(1, stavecount, uowholescore);
+    Tedit edit(1, score.stavecount, uowholescore);
     // Below the last system a copy of it is appended instead.
-    if (last >= stavecount) {
+    if (last >= score.stavecount) {
         if (!addsystem()) return;
     } else {
         insertsystem(first, last, false);
     }
     w.gotostave(uint16_t(last + 1), true, true);
-    w.drawall(uint8_t(staves[currentstave]->pagen));
+    w.drawall(uint8_t(score.staves[currentstave]->pagen));
     edit.commit(Tedit::redrawnone);
 }
 
 void acNewsystemaboveExecute(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
+    systemextent(score, currentstave, first, last);
     if (first > 1) showmessageonce(msginsertabove, 4, false);
-    Tedit edit(1, stavecount, uowholescore);
+    Tedit edit(1, score.stavecount, uowholescore);
     insertsystem(first, uint16_t(first - 1), true);
     w.gotostave(first, true, true);
-    w.drawall(uint8_t(staves[currentstave]->pagen));
+    w.drawall(uint8_t(score.staves[currentstave]->pagen));
     edit.commit(Tedit::redrawnone);
 }
 
 void acDelsystemExecute(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(1, first, last);
-    if (last >= stavecount) {
+    systemextent(score, 1, first, last);
+    if (last >= score.stavecount) {
         showmessagebox("System deletion", loadstr(msgonlysystem), mterror, mbok);
         return;
     }
@@ -105,9 +109,10 @@ void acSysWizExecute(TMDIChild &w)
 
 void acJustifyallExecute(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
+    systemextent(score, currentstave, first, last);
     Tedit edit(first, last, uorange);
     if (justifysystem(currentstave, firstmusicx(first, last), true) == 0) return;
     edit.commit();
@@ -116,9 +121,10 @@ void acJustifyallExecute(TMDIChild &w)
 
 void acTimeAlignExecute(TMDIChild &w)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &score = w.score();
+    if (!isstave(score, currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
+    systemextent(score, currentstave, first, last);
     if (first == last) {
         showmessageonce(msgonestavealign, everylevel, false);
         return;

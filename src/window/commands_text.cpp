@@ -57,9 +57,9 @@ int32_t heightof(const std::string &text)
     return textlineheight(typingfont());
 }
 
-Tstaverecord *cursorstave()
+Tstaverecord *cursorstave(Tscore &score)
 {
-    return currentstave <= stavecount && staves[currentstave] ? staves[currentstave].get() : nullptr;
+    return currentstave <= score.stavecount && score.staves[currentstave] ? score.staves[currentstave].get() : nullptr;
 }
 
 void drawtethernow()
@@ -77,9 +77,9 @@ void movepointer(TMDIChild &w)
 
 // The x of the next note right of x on the cursor stave, rests skipped for
 // lyrics; x itself when there is none.
-int32_t nextnotex(int32_t x, bool skiprests)
+int32_t nextnotex(Tscore &score, int32_t x, bool skiprests)
 {
-    const Tstaverecord *r = cursorstave();
+    const Tstaverecord *r = cursorstave(score);
     if (!r) return x;
     int32_t best = INT32_MAX;
     for (int k = 1; k <= r->nobj && k <= lastslot; ++k) {
@@ -100,9 +100,10 @@ void restorelabel(TMDIChild &w)
 
 void syllabledone(TMDIChild &w)
 {
+    Tscore &score = w.score();
     drawtethernow();
     completetext(w, false);
-    const int32_t x = nextnotex(textposition.x(), w.lyricmode);
+    const int32_t x = nextnotex(score, textposition.x(), w.lyricmode);
     textposition.setX(x);
     lastmousex = x;
     typedtext.clear();
@@ -199,6 +200,7 @@ void abandontext(TMDIChild &w)
 
 void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
 {
+    Tscore &score = w.score();
     const bool ctrl = modifiers & kmctrl;
     char c = char(key);
     // Special characters: a prefix key, then the character it composes with.
@@ -289,7 +291,7 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
     if (c == '_' && w.lyricmode && currentstave >= 1) {
         lyricwidth = typedtextwidth;
         int32_t x = textposition.x();
-        typedtext = extendlyric(typedtext, currentstave, x).substr(0, 255);
+        typedtext = extendlyric(score, typedtext, currentstave, x).substr(0, 255);
         typedtextwidth = widthof(typedtext);
     }
     if (!lyricorchord(w)) textposition.setX(textposition.x() + width);
@@ -302,10 +304,10 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
     if (c == '-' && w.lyricmode) syllabledone(w);
 }
 
-std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot,
+std::string storetextpiece(Tscore &score, uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot,
                            bool chordname, bool lyric, bool first, int32_t x, int32_t y)
 {
-    Tstaverecord &r = *staves[currentstave];
+    Tstaverecord &r = *score.staves[currentstave];
     Tobjectrecord &o = r.objects[slot];
     if (kind == oktext) kind = okfulltext;
     const size_t length = kind == okfulltext ? 80 : 10;
@@ -333,12 +335,18 @@ std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags,
     }
     return rest;
 }
+std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot, bool chordname,
+                           bool lyric, bool first, int32_t x, int32_t y)
+{
+    return storetextpiece(thescore, kind, text, flags, font, slot, chordname, lyric, first, x, y);
+}
 
 void completetext(TMDIChild &w, bool leave)
 {
-    Tstaverecord *r = cursorstave();
-    if (!typedtext.empty() && (r || currentstave == 0) && staves[currentstave]) {
-        r = staves[currentstave].get();
+    Tscore &score = w.score();
+    Tstaverecord *r = cursorstave(score);
+    if (!typedtext.empty() && (r || currentstave == 0) && score.staves[currentstave]) {
+        r = score.staves[currentstave].get();
         const int32_t left = textposition.x() - widthof(typedtext);
         const bool header = currentstave == 0;
         // Above the page's top edge it would be printed in the margin, cut off.
@@ -368,7 +376,8 @@ void completetext(TMDIChild &w, bool leave)
                 r->nobj = uint8_t(slot);
                 created.set(size_t(slot));
                 if (firstpiece && lyricorchord(w)) textobjectset.set(size_t(slot));
-                word = storetextpiece(kind, word, flags, font, slot, w.chordmode, w.lyricmode, firstpiece, x, top);
+                word =
+                    storetextpiece(score, kind, word, flags, font, slot, w.chordmode, w.lyricmode, firstpiece, x, top);
                 firstpiece = false;
             }
             if (full) break;
@@ -388,7 +397,7 @@ void completetext(TMDIChild &w, bool leave)
                 if (text.size() < 2 || text.back() != '-') continue;
                 if (r->nobj >= lastslot) continue;
                 text.pop_back();
-                const Font f = scorefontfont(scorefonts[o.ftext.ffnt]);
+                const Font f = scorefontfont(score.scorefonts[o.ftext.ffnt]);
                 const int32_t end = o.x + musictextwidth(f, text);
                 const int32_t nextx = r->objects[set[i + 1]].x;
                 const int slot = r->nobj + 1;
@@ -403,7 +412,7 @@ void completetext(TMDIChild &w, bool leave)
                 textobjectset.set(size_t(slot));
             }
         }
-        if (w.lyricmode) updatelyricextenders(thescore, int(currentstave));
+        if (w.lyricmode) updatelyricextenders(score, int(currentstave));
         computestaveextents(*r);
         edit.commit(currentstave == 0 ? Tedit::redrawpage : Tedit::redrawrange);
         if (full) leave = true;
@@ -442,7 +451,8 @@ void changetextsize(TMDIChild &w, int step)
 
 void movetextobjects(TMDIChild &w, int32_t dy)
 {
-    Tstaverecord *r = cursorstave();
+    Tscore &score = w.score();
+    Tstaverecord *r = cursorstave(score);
     if (!r) return;
     for (int k = 1; k <= r->nobj; ++k) {
         if (!textobjectset.test(size_t(k))) continue;
@@ -474,6 +484,7 @@ void texttoolpoint(TMDIChild &w, int32_t x, int32_t y)
 
 void movetexttool(TMDIChild &w, int32_t dx, int32_t dy)
 {
+    Tscore &score = w.score();
     drawtypedtext(w);
     drawtethernow();
     textposition += QPoint(dx, dy);
@@ -481,7 +492,7 @@ void movetexttool(TMDIChild &w, int32_t dx, int32_t dy)
     w.movemousetopoint(textposition);
     drawtypedtext(w);
     drawtethernow();
-    if (dy != 0 && w.chordmode && cursorstave()) tool.chordoffset = tetherpoint.y() - cursorstave()->sy;
+    if (dy != 0 && w.chordmode && cursorstave(score)) tool.chordoffset = tetherpoint.y() - cursorstave(score)->sy;
     if (dy != 0 && textobjectset.any()) movetextobjects(w, dy);
     w.repaintpage();
 }

@@ -9,6 +9,7 @@
 namespace sv {
 
 class TMDIChild;
+struct Tscore;
 
 // Back to no special-character entry, no line start and no chord offset:
 // the text tool starting afresh.
@@ -38,6 +39,8 @@ void texttoolpoint(TMDIChild &w, int32_t x, int32_t y);
 void movetexttool(TMDIChild &w, int32_t dx, int32_t dy);
 // Writes one piece of a text into object `slot` of the cursor stave and
 // returns what is left for the next piece.
+std::string storetextpiece(Tscore &score, uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot,
+                           bool chordname, bool lyric, bool first, int32_t x, int32_t y);
 std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot,
                            bool chordname, bool lyric, bool first, int32_t x, int32_t y);
 

@@ -100,11 +100,12 @@ void settypedfontsize(TMDIChild &w, const std::string &size)
 
 void centretextobject(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusrecord();
     if (!o || !istextkind(o->typ)) return;
     const uint16_t s = uint16_t(focusstave);
     const uint8_t font = o->typ == okfulltext ? o->ftext.ffnt : o->text.font;
-    const int32_t width = musictextwidth(scorefontfont(scorefonts[font]), objecttext(s, focusobject, false));
+    const int32_t width = musictextwidth(scorefontfont(score.scorefonts[font]), objecttext(s, focusobject, false));
     Tedit edit(s);
     o->x = int16_t((w.pageimage.width() - width) / 2);
     edit.commit();
@@ -114,6 +115,7 @@ void centretextobject(TMDIChild &w)
 
 void miEdittextClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusrecord();
     if (!o || !istextkind(o->typ)) return;
     const uint16_t s = uint16_t(focusstave);
@@ -122,7 +124,7 @@ void miEdittextClick(TMDIChild &w)
     if (!askforstring("Edit text", "Type new text here:", text)) return;
     Tedit edit(s);
     if (text.find_first_not_of(' ') != std::string::npos) {
-        if (!setobjecttext(thescore, s, focusobject, text)) return;
+        if (!setobjecttext(score, s, focusobject, text)) return;
     } else {
         if (showmessagebox("Edit text", "You have deleted all the text. Please confirm you wish to delete this object.",
                            mtconfirmation, mbyes | mbno) != mryes)
@@ -137,6 +139,7 @@ void miEdittextClick(TMDIChild &w)
 
 void miConverttoproperaccidentalsClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     Tobjectrecord *o = focusrecord();
     if (!o || o->typ != okfulltext) return;
     const uint16_t s = uint16_t(focusstave);
@@ -161,7 +164,7 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
         }
     }
     bool others = false;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k)
         if (k != focusobject && r.objects[k].typ == okfulltext && (r.objects[k].ftext.fatt & tatransposable) &&
             hasaccidentalsigns(std::string(r.objects[k].ftext.fstr)))
@@ -171,13 +174,12 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
                                  "to convert these too?";
     if (others && showmessagebox("", question, mtconfirmation, mbyes | mbno) == mryes) {
         // Every transposable text of the stave, the focus text among them when it is one.
-        convertaccidentalchars(*staves[s]);
+        convertaccidentalchars(*score.staves[s]);
     } else {
         o->ftext.fstr = withsigns(std::string(o->ftext.fstr)).substr(0, 80);
     }
     edit.commit();
 }
-
 
 namespace {
 
@@ -187,15 +189,18 @@ uint8_t &fontnumberof(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.f
 
 void settextobjectfont(TMDIChild &w, const Tscorefont &font)
 {
+    Tscore &score = w.score();
     uint16_t lo = 0, hi = 0;
     selectionstaverange(lo, hi);
-    if (selectioncount <= 0 || lo > hi || hi > stavecount) return;
+    if (selectioncount <= 0 || lo > hi || hi > score.stavecount) return;
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     const uint8_t n = findoraddfont(font);
     for (int i = 1; i <= selectioncount; ++i) {
         const Tselectionentry e = selection[i];
-        if (e.stave > stavecount || !staves[e.stave] || e.object < 1 || e.object > lastobject(*staves[e.stave])) continue;
-        Tobjectrecord &o = staves[e.stave]->objects[e.object];
+        if (e.stave > score.stavecount || !score.staves[e.stave] || e.object < 1 ||
+            e.object > lastobject(*score.staves[e.stave]))
+            continue;
+        Tobjectrecord &o = score.staves[e.stave]->objects[e.object];
         if (istextkind(o.typ)) fontnumberof(o) = n;
     }
     edit.commit();
@@ -203,14 +208,15 @@ void settextobjectfont(TMDIChild &w, const Tscorefont &font)
 
 void miChoosefromanyfontClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     if (selectioncount <= 0 && focusstave >= 0 && focusobject > 0) selectobject(focusstave, focusobject);
     if (selectioncount <= 0) return;
     const Tselectionentry first = selection[1];
-    if (first.stave > stavecount || !staves[first.stave] || first.object < 1 ||
-        first.object > lastobject(*staves[first.stave]))
+    if (first.stave > score.stavecount || !score.staves[first.stave] || first.object < 1 ||
+        first.object > lastobject(*score.staves[first.stave]))
         return;
-    Tobjectrecord &o = staves[first.stave]->objects[first.object];
-    const Tscorefont start = istextkind(o.typ) ? scorefonts[fontnumberof(o)] : defaultfont;
+    Tobjectrecord &o = score.staves[first.stave]->objects[first.object];
+    const Tscorefont start = istextkind(o.typ) ? score.scorefonts[fontnumberof(o)] : defaultfont;
     QFontDialog dialog(qfontof(start), &w);
     if (w.showdialog(dialog) == QDialog::Accepted) settextobjectfont(w, scorefontof(dialog.currentFont(), start));
     if (editmode == emmusic && w.focusopen) clearselection();
@@ -248,10 +254,11 @@ void tbFavFontsClick(TMDIChild &w)
 
 void tbalterfavfontClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     int slot = 0;
     // A font replaced throughout the score is one undo step.
     std::optional<Tedit> edit;
-    if (stavecount >= 1) edit.emplace(1, stavecount, uowholescore);
+    if (score.stavecount >= 1) edit.emplace(1, score.stavecount, uowholescore);
     bool replaced = false;
     showfavouritefonts(w, 1, slot, &replaced);
     if (edit && replaced) edit->commit(Tedit::redrawpage);
@@ -259,9 +266,10 @@ void tbalterfavfontClick(TMDIChild &w)
 
 void miCompressFontlistClick(TMDIChild &w)
 {
-    const auto table = [] {
+    Tscore &score = w.score();
+    const auto table = [&score] {
         std::vector<std::string> fonts;
-        for (const Tscorefont &f : scorefonts)
+        for (const Tscorefont &f : score.scorefonts)
             fonts.push_back(f.assigned ? f.name + "/" + std::to_string(f.size) + "/" + std::to_string(f.style) + "/" +
                                              std::to_string(f.charset)
                                        : std::string());

@@ -56,26 +56,27 @@ const char *rests(int32_t n) { return n == 1 ? "rest" : "rests"; }
 
 void tidyrangestaves(const TMDIChild &w, uint8_t code, uint16_t &first, uint16_t &last)
 {
+    const Tscore &score = w.score();
     switch (code) {
     case 0: first = last = currentstave; break;
-    case 1: systemextent(currentstave, first, last); break;
+    case 1: systemextent(score, currentstave, first, last); break;
     case 2:
         first = firststaveonpage(uint16_t(w.shownpage));
         last = laststaveonpage(uint16_t(w.shownpage));
         break;
     case 3:
         first = 1;
-        last = stavecount;
+        last = score.stavecount;
         break;
     default: break;
     }
 }
 
-bool rangehasnotes(uint16_t first, uint16_t last)
+bool rangehasnotes(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint16_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (s == first && o.x <= 0) continue;
@@ -84,9 +85,11 @@ bool rangehasnotes(uint16_t first, uint16_t last)
     }
     return false;
 }
+bool rangehasnotes(uint16_t first, uint16_t last) { return rangehasnotes(thescore, first, last); }
 
 void acTidyToolsExecute(TMDIChild &w)
 {
+    Tscore &score = w.score();
     uint8_t range = 1;
     int32_t actions = 0;
     bool report = true;
@@ -106,7 +109,7 @@ void acTidyToolsExecute(TMDIChild &w)
     }
     uint16_t first = 0, last = 0;
     tidyrangestaves(w, range, first, last);
-    if (first < 1 || last < first || last > stavecount) return;
+    if (first < 1 || last < first || last > score.stavecount) return;
     // The passes' own edits join this one.
     Tedit edit(first, last, uorange);
 
@@ -133,17 +136,17 @@ void acTidyToolsExecute(TMDIChild &w)
         for (uint16_t s = first; s <= last; ++s) {
             accidentals += removeredundantaccidentals(s);
             linkaccidentals(s);
-            accidentals += arrangechordaccidentals(thescore, s, 0);
+            accidentals += arrangechordaccidentals(score, s, 0);
         }
     if (bits & tbjustify)
         for (uint16_t s = first; s <= last; ++s) {
             justifysystem(s, 0, false);
-            justified += isfirstofsystem(s);
+            justified += isfirstofsystem(score, s);
         }
-    const bool music = rangehasnotes(first, last);
+    const bool music = rangehasnotes(score, first, last);
     if ((bits & tbalign) && music)
         for (uint16_t s = first; s <= last; ++s)
-            if (isfirstofsystem(s)) aligned += alignsystemcolumns(s, 5, false, false, false);
+            if (isfirstofsystem(score, s)) aligned += alignsystemcolumns(s, 5, false, false, false);
     if (bits & tbstarts) {
         tidystavestarts(first, last);
         tidied = last - first + 1;
@@ -151,7 +154,7 @@ void acTidyToolsExecute(TMDIChild &w)
     if (bits & tbhyphens) hyphens = tidylyrichyphens(first, last);
     if (bits & tbplacement) pages = spacesystemsevenly(first, last);
     if (bits & tbseparators) separators = placesystemseparators(first, last, false);
-    if (bits & tbemphases) emphases = tidychordemphases(thescore, first, last);
+    if (bits & tbemphases) emphases = tidychordemphases(score, first, last);
 
     if (music && (bits & tbalign))
         text += aligned > 0 ? line("Fixup Note Alignment: %d note%s moved slightly.", aligned,

@@ -50,7 +50,6 @@ namespace sv {
 
 namespace {
 
-
 class Twaitcursor {
 public:
     explicit Twaitcursor(bool on) : on_(on)
@@ -72,19 +71,20 @@ private:
 
 void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst)
 {
+    Tscore &score = w.score();
     if (extent < 0) {
         TNeatendlg2 form;
         setwidgetcolour(&form, defaultformcolour);
         form.setnotespacing(neatenfactor);
-        form.setproximity(scoreoptions.proximity);
-        form.setleftspacing(scoreoptions.neaten1);
+        form.setproximity(score.scoreoptions.proximity);
+        form.setleftspacing(score.scoreoptions.neaten1);
         form.setextent(neatenextent);
         form.setrightjustify(neatenjustify);
         form.settimealignfirst(neatenaligntime);
         if (w.showdialog(form) != mrok) return;
         neatenfactor = form.notespacing();
-        scoreoptions.proximity = uint8_t(form.proximity());
-        scoreoptions.neaten1 = uint8_t(form.leftspacing());
+        score.scoreoptions.proximity = uint8_t(form.proximity());
+        score.scoreoptions.neaten1 = uint8_t(form.leftspacing());
         neatenextent = extent = form.extent();
         neatenjustify = justify = form.rightjustify();
         neatenaligntime = alignfirst = form.timealignfirst();
@@ -94,7 +94,7 @@ void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst)
     {
         // The wait cursor shows for the work, not over the box that says
         // there is nothing to neaten.
-        const bool music = first >= 1 && last <= stavecount && !nomusicafter(first, last, 0);
+        const bool music = first >= 1 && last <= score.stavecount && !nomusicafter(first, last, 0);
         Twaitcursor wait(music);
         if (!neatenstaves(first, last, justify, alignfirst, neatenfactor)) return;
         if (extent == nxsystem) {
@@ -131,10 +131,11 @@ void Neatenwholescore1Click(TMDIChild &w)
 
 void AlignNotes1Click(TMDIChild &w)
 {
+    Tscore &score = w.score();
     TNotealigdlg form;
     setwidgetcolour(&form, defaultformcolour);
     form.setextent(notealignextent);
-    if (w.showdialog(form) != mrok || !isstave(currentstave)) return;
+    if (w.showdialog(form) != mrok || !isstave(score, currentstave)) return;
     const int extent = form.extent();
     if (extent < 0) return;
     notealignextent = extent;
@@ -142,22 +143,23 @@ void AlignNotes1Click(TMDIChild &w)
     const bool grace = form.cbGrace->isChecked(), average = form.rbAverage->isChecked();
     Twaitcursor wait(true);
     uint16_t first = currentstave, last = currentstave;
-    if (extent == 1) systemextent(currentstave, first, last);
+    if (extent == 1) systemextent(score, currentstave, first, last);
     else if (extent == 2) {
         first = 1;
-        last = stavecount;
+        last = score.stavecount;
     }
     Tedit edit(first, last, first == last ? uoinplace : uorange);
     if (extent == 0) alignnotecolumns(first, last, proximity, average, grace, false);
     else
         for (uint16_t s = first; s <= last; ++s)
-            if (isfirstofsystem(s)) alignsystemcolumns(s, proximity, average, grace, false);
+            if (isfirstofsystem(score, s)) alignsystemcolumns(s, proximity, average, grace, false);
     edit.commit(extent == 2 ? Tedit::redrawpage : Tedit::redrawrange);
 }
 
-void miChecksClick(TMDIChild &)
+void miChecksClick(TMDIChild &w)
 {
-    if (checkscorefonts() == 0)
+    Tscore &score = w.score();
+    if (checkscorefonts(score) == 0)
         showmessagebox("Font check", "The fonts required in this score are all present in this computer.",
                        mtinformation, mbok);
 }
@@ -182,6 +184,7 @@ double inkcoverage(const Bitmap &page, uint32_t ink, const Tpagesetup &setup)
 
 void miPagecoverageClick(TMDIChild &w)
 {
+    Tscore &score = w.score();
     showmessagebox("Page coverage",
                    "This procedure calculates the coverage of black ink of the current page if it were to be "
                    "printed.\r\rAs a comparison the normal coverage of a complete page of typescript is quoted as "
@@ -191,7 +194,7 @@ void miPagecoverageClick(TMDIChild &w)
     w.showeditcursor(false, false);
     char text[100];
     std::snprintf(text, sizeof text, "Black usage %0.1f%% of page including margins.",
-                  inkcoverage(w.pageimage, inkcolour, pagesetup));
+                  inkcoverage(w.pageimage, inkcolour, score.pagesetup));
     showinfomessage(text);
 }
 
@@ -213,11 +216,11 @@ void acStyleCheckExecute(TMDIChild &w)
             return;
         }
     }
-    Tscore &score = thescore;
+    Tscore &score = w.score();
     if (score.stavecount == 0) return;
     uint16_t first = 1, last = score.stavecount;
     if (styleadvisorrange == 1) {
-        systemextent(currentstave, first, last);
+        systemextent(score, currentstave, first, last);
     } else if (styleadvisorrange == 2) {
         const auto page = uint16_t(uihooks().currentpage());
         first = firststaveonpage(page);
@@ -281,7 +284,7 @@ void miHyphenationcheckClick(TMDIChild &w)
                       QStringLiteral("This &page"), QStringLiteral("&Whole score")});
     chooser.setextent(0);
     chooser.settitle(QStringLiteral("Check hyphenation with optional correction"));
-    Tscore &score = thescore;
+    Tscore &score = w.score();
     if (w.showdialog(chooser) != mrok || score.stavecount == 0) return;
     uint16_t first = 0, last = 0;
     extentstaves(score, chooser.extent(), currentstave, uint16_t(uihooks().currentpage()), first, last);
@@ -318,7 +321,7 @@ void miDoubleHalvenotevaluesClick(TMDIChild &w)
         if (w.showdialog(form) != mrok) return;
         choice = form.choice();
     }
-    Tscore &score = thescore;
+    Tscore &score = w.score();
     uint16_t first = 0, last = 0;
     if (!chosenstaves(score, choice.wholescore, first, last)) return;
     Tedit edit(first, last, first == last ? uoinplace : uorange);
@@ -334,7 +337,7 @@ void miChoirtoPianoReductionClick(TMDIChild &w)
         if (w.showdialog(form) != mrok) return;
         choice = form.choice();
     }
-    Tscore &score = thescore;
+    Tscore &score = w.score();
     uint16_t first = 0, last = 0;
     if (!chosenstaves(score, choice.wholescore, first, last)) return;
     Tedit edit(1, score.stavecount, uoeverystave);

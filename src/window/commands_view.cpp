@@ -62,18 +62,20 @@ private:
 
 void setghbmusic(TMDIChild &w, bool on)
 {
+    Tscore &score = w.score();
     w.ghbmusic = on ? 1 : 0;
-    scoreoptions.spin = on ? 1 : 0;
-    scoreoptions.notspin = !on;
+    score.scoreoptions.spin = on ? 1 : 0;
+    score.scoreoptions.notspin = !on;
     if (!on) return;
-    for (uint16_t s = 1; s <= stavecount; ++s)
-        if (isstave(s)) staves[s]->xpose = 1;
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        if (isstave(score, s)) score.staves[s]->xpose = 1;
 }
 
 void acOptionsExecute(TMDIChild &w, int page)
 {
+    Tscore &score = w.score();
     framehooks().runoptions(page);
-    setghbmusic(w, scoreoptions.spin == 1);
+    setghbmusic(w, score.scoreoptions.spin == 1);
     if (optionsredraw) w.drawall(uint8_t(w.shownpage));
 }
 

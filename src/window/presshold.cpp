@@ -41,8 +41,9 @@ namespace {
 // The stave of the page shown whose band holds the point; 0 when none.
 uint16_t staveatpoint(const TMDIChild &w, QPoint p)
 {
+    const Tscore &score = w.score();
     const uint16_t page = uint16_t(w.shownpage);
-    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= stavecount; ++s)
+    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= score.stavecount; ++s)
         if (pointonstaveband(int32_t(s), {p.x(), p.y()})) return uint16_t(s);
     return 0;
 }
@@ -59,10 +60,10 @@ bool tiedtostave(const Tobjectrecord &o)
 }
 
 // Lines from the stave to each object tied to it, drawn inverted.
-void drawattachments(uint16_t s)
+void drawattachments(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         if (!tiedtostave(r.objects[k])) continue;
         Tpagepoint c{r.objects[k].x, r.objects[k].y};
@@ -75,6 +76,7 @@ void drawattachments(uint16_t s)
 // drawn inverted.
 void drawnotepositions(TMDIChild &w, uint16_t page)
 {
+    Tscore &score = w.score();
     Canvas &c = w.pageimage.canvas();
     const Pen keep = c.pen;
     c.pen = Pen{0xFF00FFu, 1, PenStyle::Solid, PenMode::Xor}; // green on white paper
@@ -82,21 +84,21 @@ void drawnotepositions(TMDIChild &w, uint16_t page)
     uint16_t first = 0, last = 0;
     auto drawsystem = [&] {
         if (first == 0) return;
-        const int32_t top = staves[first]->sy - doublestavespacing(first);
-        const int32_t bottom = staves[last]->sy + doublestavespacing(last);
+        const int32_t top = score.staves[first]->sy - doublestavespacing(first);
+        const int32_t bottom = score.staves[last]->sy + doublestavespacing(last);
         for (int32_t x : xs) {
             c.MoveTo(x, top);
             c.LineTo(x, bottom);
         }
         xs.clear();
     };
-    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= stavecount; ++s) {
-        if (first == 0 || isfirstofsystem(uint16_t(s))) {
+    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= score.stavecount; ++s) {
+        if (first == 0 || isfirstofsystem(score, uint16_t(s))) {
             drawsystem();
             first = uint16_t(s);
         }
         last = uint16_t(s);
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ != oknote || (o.note.rest && o.note.d == 1)) continue;
@@ -109,19 +111,21 @@ void drawnotepositions(TMDIChild &w, uint16_t page)
 
 void drawpageattachments(TMDIChild &w)
 {
+    Tscore &score = w.score();
     const uint16_t page = uint16_t(w.shownpage);
-    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= stavecount; ++s)
-        drawattachments(uint16_t(s));
+    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= score.stavecount; ++s)
+        drawattachments(score, uint16_t(s));
 }
 
 const Qt::KeyboardModifiers modifierkeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
 void stringspressed(TMDIChild &w, Qt::KeyboardModifiers held)
 {
+    Tscore &score = w.score();
     held &= modifierkeys;
     if (!held) {
         drawpageattachments(w);
-    } else if (held == modifierkeys && isstave(currentstave)) {
+    } else if (held == modifierkeys && isstave(score, currentstave)) {
         const uint16_t s = currentstave;
         // Housekeeping the user does not undo: the score is only marked changed.
         Tedit edit(s, s, uoinplace, Tedit::unrecorded);
@@ -175,6 +179,7 @@ void installheldbuttons(TMDIChild &w)
 
 void TimerHoldTimer(TMDIChild &w)
 {
+    Tscore &score = w.score();
     w.TimerHold->stop();
     if (!readsettingbool("Options", "AllowHold", false)) return;
     const QPoint at(w.mousedownx, w.mousedowny);
@@ -224,10 +229,10 @@ void TimerHoldTimer(TMDIChild &w)
         playclick();
         w.holdacted = true;
         w.openfocusproperties();
-        if (focusstave >= 1 && focusstave <= stavecount && focusobject >= 1)
+        if (focusstave >= 1 && focusstave <= score.stavecount && focusobject >= 1)
             w.finishobjectmove(uint16_t(focusstave), uint8_t(focusobject), false);
         w.setmode(previouseditmode);
-        if (isstave(uint16_t(focusstave))) w.redrawstave(uint16_t(focusstave));
+        if (isstave(score, uint16_t(focusstave))) w.redrawstave(uint16_t(focusstave));
         w.drawfocus(true);
     }
 }

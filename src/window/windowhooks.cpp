@@ -130,8 +130,9 @@ void Twindowhooks::drawpage(int32_t page)
 }
 void Twindowhooks::gotostave(uint16_t s)
 {
-    if (s > stavecount || !staves[s]) return;
-    if (staves[s]->pagen != window_.shownpage) drawpage(staves[s]->pagen);
+    const Tscore &score = window_.score();
+    if (s > score.stavecount || !score.staves[s]) return;
+    if (score.staves[s]->pagen != window_.shownpage) drawpage(score.staves[s]->pagen);
     window_.showeditcursor(false, false);
     currentstave = s;
     window_.showeditcursor(true, true);
@@ -168,9 +169,12 @@ void Twindowhooks::eraseobject(uint16_t s, int k)
 
 void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
 {
-    if (s > stavecount || !staves[s] || i < 1 || i > staves[s]->nobj || staves[s]->pagen != window_.shownpage) return;
+    const Tscore &score = window_.score();
+    if (s > score.stavecount || !score.staves[s] || i < 1 || i > score.staves[s]->nobj ||
+        score.staves[s]->pagen != window_.shownpage)
+        return;
     drawobject(s, i, colour, false, false, false);
-    if (colour == papercolour) redrawstavelines(s); // the lines the erase crossed
+    if (colour == papercolour) redrawstavelines(score, s); // the lines the erase crossed
     window_.repaintpage();
 }
 
@@ -199,10 +203,11 @@ void Twindowhooks::redrawshownpage()
 
 void Twindowhooks::neatennotes(int32_t x, int32_t y, int choice)
 {
+    const Tscore &score = window_.score();
     // What the press does for the neaten: the stave at the point becomes the
     // cursor stave. A press sent through the mouse handler would also take
     // up the object under the real pointer and start dragging it.
-    if (const uint16_t s = nearestpagestave(window_.shownpage, x, y); s >= 1 && s <= stavecount)
+    if (const uint16_t s = nearestpagestave(window_.shownpage, x, y); s >= 1 && s <= score.stavecount)
         window_.movecursorto(s, x);
     sv::neatennotes(window_, choice, true, false);
 }
