@@ -129,7 +129,7 @@ public:
     void showmodified(bool flag);
     void setfocusopen(bool open);
     bool checkautosaveready();
-    static bool scorehasnotes();
+    static bool scorehasnotes(const Tscore &score);
     bool focusindexvalid(int32_t k) const;
     // The caption of a new score's window: "NoName" + (open windows + 1) + ".SVQ".
     static QString newscorecaption();
@@ -156,9 +156,11 @@ public:
     // the bitmap could not be made.
     bool setuppageimage();
     // Width and height of the page image for the current page set-up.
-    static QSize pageimagesize();
+    static QSize pageimagesize(const Tscore &score);
+    static QSize pageimagesize() { return pageimagesize(thescore); }
     // Page bitmap bytes at the given bits per pixel.
-    static int64_t pageimagebytes(int bitsperpixel);
+    static int64_t pageimagebytes(const Tscore &score, int bitsperpixel);
+    static int64_t pageimagebytes(int bitsperpixel) { return pageimagebytes(thescore, bitsperpixel); }
     // Shows what the page image holds.
     void repaintpage();
     unsigned shownpicture = ~0u; // the page image's picture repaintpage last asked for
@@ -830,7 +832,7 @@ extern std::function<std::string(const std::string &, const std::string &)> prin
 // went to, the score's own folder, else the documents folder; never the
 // run's temporary folder, which goes when the program ends.
 std::string midisavefolder();
-Tmenustate currentmenustate();
+Tmenustate currentmenustate(const Tscore &score);
 // Back to the real dialog and a minute of 60000 ms.
 void resetwindowfiling();
 // "Next Stave named": (names, names on the first system, in/out chosen)

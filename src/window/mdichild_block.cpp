@@ -54,7 +54,7 @@ std::string staveswordcount(int32_t count)
     return count == 1 ? "1 " + termstave() : std::to_string(count) + " staves";
 }
 
-bool isvalidstave(int32_t s) { return s >= 1 && s <= stavecount && staves[s]; }
+bool isvalidstave(const Tscore &score, int32_t s) { return s >= 1 && s <= score.stavecount && score.staves[s]; }
 
 } // namespace
 
@@ -113,6 +113,7 @@ void TMDIChild::blockpress(int button, int32_t x, int32_t y)
 
 void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
 {
+    Tscore &sc = score();
     switch (editmode) {
     case emblocksoon:
         drawcrosshair(crosshairpoint, blockcolour);
@@ -128,10 +129,10 @@ void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
     default: {
         scrollpointintoview(QPoint(x, y));
         if ((shift & ssleft) || blocktargetmoved) return;
-        if (!isvalidstave(targetlaststave) || !isvalidstave(blocklaststave)) return;
+        if (!isvalidstave(sc, targetlaststave) || !isvalidstave(sc, blocklaststave)) return;
         if ((shift & ssshift) || !blockhasfreeobjects) {
             const QPoint reference(blockend.x(),
-                                   blockend.y() + staves[targetlaststave]->sy - staves[blocklaststave]->sy);
+                                   blockend.y() + sc.staves[targetlaststave]->sy - sc.staves[blocklaststave]->sy);
             snaptoaxis(x, y, reference, blockhasfreeobjects);
         }
         setdraglimits(targetfirststave, targetlaststave);
@@ -151,6 +152,7 @@ void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
 
 void TMDIChild::blockrelease(int button, int32_t x, int32_t)
 {
+    Tscore &sc = score();
     if (button != 0) return;
     uint16_t first = 0, last = 0;
     bool any = false;
@@ -205,12 +207,12 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     case 920:
     case 930: {
         Tedit edit(blockfirststave, blocklaststave, uorange);
-        alignselectedobjects(thescore, result == 920, true, focusstave, focusobject);
+        alignselectedobjects(sc, result == 920, true, focusstave, focusobject);
         drawblockrect(blockstart, blockend, 1);
         uint16_t a = blockfirststave, b = blockfirststave;
-        systemextent(blockfirststave, a, b);
+        systemextent(sc, blockfirststave, a, b);
         uint16_t c = blocklaststave, d = blocklaststave;
-        systemextent(blocklaststave, c, d);
+        systemextent(sc, blocklaststave, c, d);
         erasestaves(a, d);
         if (result == 920)
             for (uint16_t s = a; s <= d; ++s) updatestave(s);
@@ -267,20 +269,21 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
 
 void TMDIChild::blockaccept(uint8_t mode)
 {
+    Tscore &sc = score();
     const bool move = mode == emblockmove;
-    copyselectiontostaves(thescore, move, true);
+    copyselectiontostaves(sc, move, true);
     if (move) drawblockrect(blockstart, blockend, 0);
-    if (!move && !copyonce && isvalidstave(targetfirststave)) {
-        showframepage(staves[targetfirststave]->pagen);
+    if (!move && !copyonce && isvalidstave(sc, targetfirststave)) {
+        showframepage(sc.staves[targetfirststave]->pagen);
         drawall(uint8_t(shownpage));
         drawfocus(false);
     }
     movemousetopoint(dragblockend);
     cursorx = dragblockend.x();
     if (move || copyonce) {
-        if (isvalidstave(targetfirststave)) {
+        if (isvalidstave(sc, targetfirststave)) {
             movecursorto(targetfirststave, cursorx);
-            showframepage(staves[targetfirststave]->pagen);
+            showframepage(sc.staves[targetfirststave]->pagen);
         }
         setmode(emmusic);
         selectioncount = 0;
@@ -294,9 +297,10 @@ void TMDIChild::blockaccept(uint8_t mode)
 
 void TMDIChild::blockreject()
 {
-    if (isvalidstave(targetfirststave)) {
+    Tscore &sc = score();
+    if (isvalidstave(sc, targetfirststave)) {
         movecursorto(targetfirststave, cursorx);
-        showframepage(staves[targetfirststave]->pagen);
+        showframepage(sc.staves[targetfirststave]->pagen);
     }
     drawall(uint8_t(shownpage));
     setmode(emmusic);
@@ -305,10 +309,11 @@ void TMDIChild::blockreject()
 
 void TMDIChild::shiftblocktarget(int32_t delta)
 {
-    if (!isvalidstave(targetfirststave) || !isvalidstave(targetlaststave)) return;
+    Tscore &sc = score();
+    if (!isvalidstave(sc, targetfirststave) || !isvalidstave(sc, targetlaststave)) return;
     const int32_t size = targetlaststave - targetfirststave + 1;
     const int32_t page = shownpage;
-    if (delta > 0 && page < scorepagecount && stavesonpage(uint16_t(page + 1)) < size &&
+    if (delta > 0 && page < sc.scorepagecount && stavesonpage(uint16_t(page + 1)) < size &&
         targetlaststave == laststaveonpage(uint16_t(page))) {
         const int32_t onnext = stavesonpage(uint16_t(page + 1));
         char text[512];
@@ -320,19 +325,20 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     blocktargetmoved = true;
     drawblockrect(dragblockstart, dragblockend, 0);
     const uint16_t oldfirst = targetfirststave, oldlast = targetlaststave;
-    const int32_t firsty = staves[oldfirst]->sy, lasty = staves[oldlast]->sy;
-    const uint16_t oldpage = staves[oldfirst]->pagen;
-    auto shifted = [&](int32_t f, int32_t l) { return f >= 1 && l <= stavecount; };
+    const int32_t firsty = sc.staves[oldfirst]->sy, lasty = sc.staves[oldlast]->sy;
+    const uint16_t oldpage = sc.staves[oldfirst]->pagen;
+    auto shifted = [&](int32_t f, int32_t l) { return f >= 1 && l <= sc.stavecount; };
     int32_t f = oldfirst, l = oldlast;
     if (shifted(f + delta, l + delta)) {
         f += delta;
         l += delta;
-        while (staves[f]->pagen != staves[l]->pagen && f != 1 && l != stavecount && shifted(f + delta, l + delta)) {
+        while (sc.staves[f]->pagen != sc.staves[l]->pagen && f != 1 && l != sc.stavecount &&
+               shifted(f + delta, l + delta)) {
             f += delta;
             l += delta;
         }
     }
-    if (staves[f]->pagen != staves[l]->pagen) {
+    if (sc.staves[f]->pagen != sc.staves[l]->pagen) {
         drawblockrect(dragblockstart, dragblockend, 0);
         showmessagebox("Target block problem", loadstr(msgblocksplitcopy), mterror, mbok);
         repaintpage();
@@ -340,13 +346,13 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     }
     targetfirststave = uint16_t(f);
     targetlaststave = uint16_t(l);
-    if (staves[f]->pagen != oldpage) {
-        showframepage(staves[f]->pagen);
+    if (sc.staves[f]->pagen != oldpage) {
+        showframepage(sc.staves[f]->pagen);
         drawall(uint8_t(shownpage));
         drawfocus(false);
     }
-    dragblockstart.ry() += staves[f]->sy - firsty;
-    dragblockend.ry() += staves[l]->sy - lasty;
+    dragblockstart.ry() += sc.staves[f]->sy - firsty;
+    dragblockend.ry() += sc.staves[l]->sy - lasty;
     scrollpointintoview(dragblockstart);
     scrollpointintoview(dragblockend);
     drawblockrect(dragblockstart, dragblockend, 0);

@@ -43,10 +43,10 @@ namespace {
 
 // The stave a beam partner stands on, from the flags of the note that
 // holds the backward link.
-uint16_t backwardpartnerstave(uint16_t s, const Tnotedata &n)
+uint16_t backwardpartnerstave(const Tscore &score, uint16_t s, const Tnotedata &n)
 {
     if (n.b_bup && s > 1) return uint16_t(s - 1);
-    if (n.b_bdn && s < stavecount) return uint16_t(s + 1);
+    if (n.b_bdn && s < score.stavecount) return uint16_t(s + 1);
     return s;
 }
 
@@ -58,11 +58,11 @@ bool isbarlinelike(const Tobjectrecord &o)
 // The bar around x on the first stave of s's system, when a barline closes
 // it within the stave; its one whole-bar rest at step 0 on s becomes an
 // empty object.
-void removelonebarrest(uint16_t s, int32_t x)
+void removelonebarrest(Tscore &score, uint16_t s, int32_t x)
 {
-    const uint16_t first = firststaveofsystem(s);
-    if (!isstave(first) || !isstave(s)) return;
-    const Tstaverecord &f = *staves[first];
+    const uint16_t first = firststaveofsystem(score, s);
+    if (!isstave(score, first) || !isstave(score, s)) return;
+    const Tstaverecord &f = *score.staves[first];
     int32_t start = 0, end = INT32_MAX;
     for (int j = 1; j <= lastobject(f); ++j) {
         const Tobjectrecord &o = f.objects[j];
@@ -71,7 +71,7 @@ void removelonebarrest(uint16_t s, int32_t x)
         if (o.x > x) end = std::min<int32_t>(end, o.x);
     }
     if (end > f.maxx + 2) return;
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     int found = 0, count = 0;
     const int last = inserting && s == currentstave ? lastobject(r) - 1 : lastobject(r);
     for (int j = 1; j <= last && r.objects[j].x <= end; ++j) {
@@ -90,17 +90,17 @@ std::string objectname(uint8_t kind) { return kind == okkeysig ? "key signature"
 
 // A signature just placed, offered to the other staves: a C major key on the
 // first stave to every stave of the score, any other signature to its system.
-void copysignature(const Tobjectrecord &t, const Tstaverecord &rr, uint16_t receiving, bool signature,
+void copysignature(Tscore &score, const Tobjectrecord &t, const Tstaverecord &rr, uint16_t receiving, bool signature,
                    uint16_t &sigfirst, uint16_t &siglast, bool &copied, bool &wholepage)
 {
-    if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && stavecount >= 2) {
+    if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && score.stavecount >= 2) {
         if (showmessagebox("Key signature", loadstr(msgcmajoreverystave), mtconfirmation, mbyes | mbno) == mryes) {
             // The copies join the insertion's step: one undo takes both.
-            Tedit copies(2, stavecount, uorange);
-            const int32_t dx = t.x - staves[1]->minx;
+            Tedit copies(2, score.stavecount, uorange);
+            const int32_t dx = t.x - score.staves[1]->minx;
             compactstave(1, true);
-            for (uint16_t s = 2; s <= stavecount; ++s) {
-                Tstaverecord &o = *staves[s];
+            for (uint16_t s = 2; s <= score.stavecount; ++s) {
+                Tstaverecord &o = *score.staves[s];
                 if (!noopeningkeysig(s) || o.nobj >= maxobjects) continue;
                 Tobjectrecord c = t;
                 c.x = int16_t(o.minx + dx);
@@ -110,7 +110,7 @@ void copysignature(const Tobjectrecord &t, const Tstaverecord &rr, uint16_t rece
                 wholepage = true;
             }
             copies.commit(Tedit::redrawnone);
-            siglast = stavecount;
+            siglast = score.stavecount;
             sigfirst = 1;
         }
     } else if (signature && systemstavecount(receiving) > 1) {
@@ -119,11 +119,11 @@ void copysignature(const Tobjectrecord &t, const Tstaverecord &rr, uint16_t rece
                            mtconfirmation, mbyes | mbno)
             == mryes) {
             uint16_t first = 0, last = 0;
-            systemextent(receiving, first, last);
+            systemextent(score, receiving, first, last);
             Tedit copies(first, last, uorange);
             for (uint16_t s = first; s <= last; ++s) {
                 if (s == receiving) continue;
-                Tstaverecord &o = *staves[s];
+                Tstaverecord &o = *score.staves[s];
                 if (hasobjectnear(s, t.typ, t.x, 15)) {
                     char text[512];
                     const std::string name = objectname(t.typ);
@@ -135,7 +135,7 @@ void copysignature(const Tobjectrecord &t, const Tstaverecord &rr, uint16_t rece
                 if (o.nobj >= maxobjects) continue;
                 Tobjectrecord c = t;
                 c.y = o.sy;
-                if (t.typ != okkeysig && t.y != rr.sy) c.y += 2 * stavespacing(s);
+                if (t.typ != okkeysig && t.y != rr.sy) c.y += 2 * stavespacing(score, s);
                 o.objects[++o.nobj] = c;
                 compactstave(s, true);
                 copied = true;
@@ -151,7 +151,8 @@ void copysignature(const Tobjectrecord &t, const Tstaverecord &rr, uint16_t rece
 
 void TMDIChild::completeinsertion(bool advance)
 {
-    Tstaverecord *cursor = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *cursor = cursorrecord(sc);
     if (!inserting || !cursor) return;
     const uint16_t cs = currentstave;
     uint16_t receiving = cs;
@@ -175,9 +176,9 @@ void TMDIChild::completeinsertion(bool advance)
     bool store = true;
     std::optional<Tedit> receivingedit;
     if (t.typ == okbarline) {
-        receiving = firststaveofsystem(cs);
+        receiving = firststaveofsystem(sc, cs);
         if (receiving != cs) receivingedit.emplace(receiving);
-        Tstaverecord &f = *staves[receiving];
+        Tstaverecord &f = *sc.staves[receiving];
         // On the cursor stave the pending barline already holds its slot.
         const bool full = receiving == cs ? f.nobj > maxobjects : f.nobj >= maxobjects;
         if (full) {
@@ -191,15 +192,15 @@ void TMDIChild::completeinsertion(bool advance)
         }
     }
     if (t.typ == oknote) {
-        removelonebarrest(cs, cursorx);
+        removelonebarrest(sc, cs, cursorx);
         if (!t.note.rest) {
             fixstemdirection(t.note);
-            mirrorpending();
+            mirrorpending(sc);
             r.laststep = t.note.p;
         }
     }
     if (store) {
-        Tstaverecord &rr = *staves[receiving];
+        Tstaverecord &rr = *sc.staves[receiving];
         if (rr.nobj > maxobjects) {
             // A full stave keeps its 250 objects.
             if (receiving == cs) --rr.nobj;
@@ -208,19 +209,20 @@ void TMDIChild::completeinsertion(bool advance)
             const int k = lastobject(rr);
             rr.objects[k] = t;
             if (t.typ == oknote && t.note.b_lf) {
-                redrawstavelines(receiving);
-                const uint16_t ps = backwardpartnerstave(receiving, t.note);
-                Tstaverecord &p = *staves[ps];
+                redrawstavelines(sc, receiving);
+                const uint16_t ps = backwardpartnerstave(sc, receiving, t.note);
+                Tstaverecord &p = *sc.staves[ps];
                 if (t.note.b_lf <= lastobject(p)) p.objects[t.note.b_lf].note.b_rt = uint8_t(k);
             }
             // A column whose ink would touch the music before it moves clear.
-            if (const int32_t room = t.typ == oknote || t.typ == okaccidental ? makeroomforcolumn(receiving, k) : 0) {
+            const bool column = t.typ == oknote || t.typ == okaccidental;
+            if (const int32_t room = column ? makeroomforcolumn(sc, receiving, k) : 0) {
                 setcursorx(cursorx + room);
                 redrawstaves(receiving, receiving);
             }
             bool copied = false, wholepage = false;
             const bool signature = t.typ == okkeysig || t.typ == oktimesig || t.typ == okcommontime;
-            copysignature(t, rr, receiving, signature, sigfirst, siglast, copied, wholepage);
+            copysignature(sc, t, rr, receiving, signature, sigfirst, siglast, copied, wholepage);
             if (wholepage) {
                 drawall(uint8_t(shownpage));
                 drawfocus(true);
@@ -245,7 +247,7 @@ void TMDIChild::completeinsertion(bool advance)
     if (advance) {
         drawfocus(false);
         if (t.typ != okaccidental) {
-            setcursorx(std::min<int32_t>(cursorx + entryadvance(receiving, t), r.maxx));
+            setcursorx(std::min<int32_t>(cursorx + entryadvance(sc, receiving, t), r.maxx));
         }
         drawfocus(true);
     }
@@ -256,9 +258,10 @@ void TMDIChild::completeinsertion(bool advance)
 
 void TMDIChild::escapekey()
 {
+    Tscore &sc = score();
     switch (editmode) {
     case emmusic: {
-        Tstaverecord *r = cursorrecord();
+        Tstaverecord *r = cursorrecord(sc);
         if (!inserting || !r) return;
         // A pending note inside a chord may hold the chord's beam: it goes
         // to the remaining notes below instead of being dropped.
@@ -269,7 +272,7 @@ void TMDIChild::escapekey()
         if (pendingplainnote()) {
             Tnotedata &n = inserttemplate.note;
             n.p = n.s == 0 ? -127 : 127;
-            mirrorpending();
+            mirrorpending(sc);
             gatherchordbeamlinks(currentstave, cursorx, n.s);
         }
         --r->nobj;
@@ -290,29 +293,31 @@ void TMDIChild::escapekey()
 
 void TMDIChild::droppendingbeam()
 {
+    Tscore &sc = score();
     Tnotedata &n = inserttemplate.note;
     if (!pendingplainnote() || n.d < 4 || n.b_lf == 0) return;
     showcurrentobject(false);
-    const uint16_t ps = backwardpartnerstave(currentstave, n);
+    const uint16_t ps = backwardpartnerstave(sc, currentstave, n);
     const int partner = n.b_lf;
-    if (partner <= lastobject(*staves[ps])) staves[ps]->objects[partner].note.b_rt = 0;
+    if (partner <= lastobject(*sc.staves[ps])) sc.staves[ps]->objects[partner].note.b_rt = 0;
     n.b_lf = 0;
-    mirrorpending();
-    if (partner <= lastobject(*staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
-    redrawstavelines(currentstave);
+    mirrorpending(sc);
+    if (partner <= lastobject(*sc.staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
+    redrawstavelines(sc, currentstave);
     showcurrentobject(true);
 }
 
 void TMDIChild::beamkey()
 {
+    Tscore &sc = score();
     if (!inserting && !focusopen) return;
-    Tstaverecord *rp = cursorrecord();
+    Tstaverecord *rp = cursorrecord(sc);
     if (inserting && rp) {
         Tnotedata &n = inserttemplate.note;
         if (pendingplainnote() && n.d >= 4) {
             Tstaverecord &r = *rp;
-            const int slot = pendingslot();
-            mirrorpending();
+            const int slot = pendingslot(sc);
+            mirrorpending(sc);
             Tobjectset chord;
             notesatxstem(currentstave, cursorx, n.s, chord);
             int holder = 0;
@@ -321,19 +326,19 @@ void TMDIChild::beamkey()
             if (holder) {
                 showcurrentobject(false);
                 Tnotedata &h = r.objects[holder].note;
-                const uint16_t ps = backwardpartnerstave(currentstave, h);
+                const uint16_t ps = backwardpartnerstave(sc, currentstave, h);
                 const int partner = h.b_lf;
-                if (partner <= lastobject(*staves[ps])) {
-                    Tnotedata &pn = staves[ps]->objects[partner].note;
+                if (partner <= lastobject(*sc.staves[ps])) {
+                    Tnotedata &pn = sc.staves[ps]->objects[partner].note;
                     pn.b_rt = 0;
                     pn.boup = pn.bodn = false;
                 }
                 h.b_lf = 0;
                 n.b_lf = 0;
                 n.b_bup = n.b_bdn = false;
-                mirrorpending();
-                if (partner <= lastobject(*staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
-                redrawstavelines(currentstave);
+                mirrorpending(sc);
+                if (partner <= lastobject(*sc.staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
+                redrawstavelines(sc, currentstave);
                 showcurrentobject(true);
             } else {
                 const int partner = nearestbeamablenote(r, n, cursorx);
@@ -342,18 +347,18 @@ void TMDIChild::beamkey()
                     return;
                 }
                 drawobject(currentstave, partner, papercolour, false, false, false);
-                redrawstavelines(currentstave);
+                redrawstavelines(sc, currentstave);
                 showcurrentobject(false);
                 n.b_lf = uint8_t(partner);
                 r.objects[partner].note.b_rt = uint8_t(slot);
-                mirrorpending();
+                mirrorpending(sc);
                 // The group drawn again from the partner back to its start.
                 uint16_t s = currentstave;
                 int k = partner;
-                for (int guard = 0; guard < 256 && k > 0 && isstave(s) && k <= lastobject(*staves[s]); ++guard) {
+                for (int guard = 0; guard < 256 && k > 0 && isstave(sc, s) && k <= lastobject(*sc.staves[s]); ++guard) {
                     drawobject(s, k, inkcolour, false, false, false);
-                    const Tnotedata &b = staves[s]->objects[k].note;
-                    const uint16_t next = backwardpartnerstave(s, b);
+                    const Tnotedata &b = sc.staves[s]->objects[k].note;
+                    const uint16_t next = backwardpartnerstave(sc, s, b);
                     k = b.b_lf;
                     s = next;
                 }
@@ -361,11 +366,11 @@ void TMDIChild::beamkey()
             }
         }
     } else if (focusopen) {
-        Tobjectrecord *f = focusrecord();
+        Tobjectrecord *f = focusrecord(sc);
         if (f && f->typ == oknote && !f->note.rest && f->note.d >= 4) {
             Tobjectset chord;
             notesatxstem(uint16_t(focusstave), f->x, f->note.s, chord);
-            const Tstaverecord &fr = *staves[focusstave];
+            const Tstaverecord &fr = *sc.staves[focusstave];
             bool other = false;
             for (int j = 1; j <= lastobject(fr); ++j)
                 if (j != focusobject && chord.test(size_t(j)) && fr.objects[j].note.b_lf) other = true;
@@ -380,7 +385,7 @@ void TMDIChild::beamkey()
     }
     if (rp) {
         Tpagerect rect;
-        objectredrawrect(currentstave, pendingslot(), Tpagepoint{inserttemplate.x, inserttemplate.y}, rect);
+        objectredrawrect(currentstave, pendingslot(sc), Tpagepoint{inserttemplate.x, inserttemplate.y}, rect);
         pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     }
 }

@@ -45,17 +45,18 @@ bool istabnotetext(const Tobjectrecord &o) { return o.typ == okfulltext && o.tty
 // column on every stave of the system move with it across.
 void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 {
+    Tscore &sc = score();
     const uint8_t kind = o.typ;
     const int32_t dx = x - dragpoint.x(), oldx = o.x;
     selectcolumn(s, bit(kind), o.x);
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
-    colourstaverange(first, last, inkcolour);
+    systemextent(sc, s, first, last);
+    colourstaverange(sc, first, last, inkcolour);
     if (kind == oknote) {
         for (uint16_t t = first; t <= last; ++t) drawchordat(t, oldx, papercolour);
         for (int e = 1; e <= selectioncount; ++e) {
             Tobjectrecord so;
-            if (getselectedobject(e, so) && (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext ||
+            if (getselectedobject(sc, e, so) && (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext ||
                                              so.typ == okfulltext))
                 drawselectedobject(e, papercolour, false);
         }
@@ -64,15 +65,15 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     }
     for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
         const Tselectionentry &entry = selection[size_t(e)];
-        if (entry.stave > stavecount || !staves[entry.stave]) continue;
-        Tstaverecord &t = *staves[entry.stave];
+        if (entry.stave > sc.stavecount || !sc.staves[entry.stave]) continue;
+        Tstaverecord &t = *sc.staves[entry.stave];
         if (entry.object < 1 || entry.object > t.nobj) continue;
         Tobjectrecord &m = t.objects[entry.object];
         m.x = int16_t(m.x + dx);
         if (m.typ == oknote && m.note.nalink >= 1 && m.note.nalink <= t.nobj)
             t.objects[m.note.nalink].x = int16_t(t.objects[m.note.nalink].x + dx);
     }
-    colourstaverange(first, last, inkcolour);
+    colourstaverange(sc, first, last, inkcolour);
     if (kind == oknote)
         for (uint16_t t = first; t <= last; ++t) {
             clearnotecaches(t);
@@ -86,18 +87,19 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 // With Ctrl, the whole curve, every anchor of its chain, moves up or down.
 void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 {
-    Tstaverecord &r = *staves[s];
+    Tscore &sc = score();
+    Tstaverecord &r = *sc.staves[s];
     const int32_t dy = y - dragpoint.y();
     selectobjectgroup(s, o);
     sortselection();
-    const int firstanchor = chainend(thescore, s, focusobject);
+    const int firstanchor = chainend(sc, s, focusobject);
     drawcurveobject(s, firstanchor, papercolour, false, true);
     for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
         const Tselectionentry &entry = selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj)
             r.objects[entry.object].y += dy;
     }
-    colourstavelines(s, inkcolour);
+    colourstavelines(sc, s, inkcolour);
     drawcurveobject(s, firstanchor, editcolour, false, true);
     dragpoint = QPoint(x, y);
     selectioncount = 0;
@@ -108,17 +110,18 @@ void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t 
 // as one line.
 void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 {
-    Tstaverecord &r = *staves[s];
+    Tscore &sc = score();
+    Tstaverecord &r = *sc.staves[s];
     const int32_t dy = y - dragpoint.y();
     selectobjectsatheight(s, textkinds, o.y);
-    colourstavelines(s, inkcolour);
+    colourstavelines(sc, s, inkcolour);
     drawselection(papercolour, false);
     const int32_t newy = o.y + dy;
     for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
         const Tselectionentry &entry = selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
     }
-    colourstavelines(s, inkcolour);
+    colourstavelines(sc, s, inkcolour);
     drawselection(editcolour, false);
     dragpoint = QPoint(x, y);
     repaintpage();
@@ -128,6 +131,7 @@ void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y, int32_t dx, int32_t dy,
                                 bool withshift)
 {
+    Tscore &sc = score();
     const uint8_t kind = o.typ;
     switch (kind) {
     case okline: {
@@ -199,11 +203,11 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
             o.ftext.fmel = int16_t(std::max(0, o.ftext.fmel + dx));
         } else if (istabnotetext(o)) {
             int s1 = 0, s0 = 0;
-            const int32_t y1 = nearesttabstring(thescore, s, y, s1), y0 = nearesttabstring(thescore, s, dragpoint.y(), s0);
+            const int32_t y1 = nearesttabstring(sc, s, y, s1), y0 = nearesttabstring(sc, s, dragpoint.y(), s0);
             if (y1 != y0 && s1 != s0) {
                 drawobject(s, focusobject, papercolour, false, false, false);
                 o.y += y1 - y0;
-                const int fret = fretnumber(thescore, s, s1, o.ftext.fmidi);
+                const int fret = fretnumber(sc, s, s1, o.ftext.fmidi);
                 o.ftext.fwire = int8_t(s1);
                 o.ftext.fstr = fret < 0 ? std::string("?") : std::to_string(fret);
             }
@@ -222,11 +226,12 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
 
 void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
 {
-    if (focusstave < 1 || focusstave > stavecount || !staves[focusstave] || focusobject < 1 ||
-        focusobject > staves[focusstave]->nobj)
+    Tscore &sc = score();
+    if (focusstave < 1 || focusstave > sc.stavecount || !sc.staves[focusstave] || focusobject < 1 ||
+        focusobject > sc.staves[focusstave]->nobj)
         return;
     const uint16_t s = uint16_t(focusstave);
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *sc.staves[s];
     Tobjectrecord &o = r.objects[focusobject];
     const uint8_t kind = o.typ;
     const bool ctrl = shift & ssctrl, withshift = shift & ssshift;
@@ -260,14 +265,14 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         if (kind == okaccidental) o.acc.auser = true;
         drawobject(s, focusobject, papercolour, false, false, false);
     }
-    colourstavelines(s, inkcolour);
+    colourstavelines(sc, s, inkcolour);
 
     movedraggedpart(s, o, x, y, dx, dy, withshift);
 
     if (kind == okbarline) {
         uint16_t first = s, last = s;
-        systemextent(currentstave, first, last);
-        for (uint16_t t = uint16_t(first + 1); t <= last; ++t) redrawstavelines(t);
+        systemextent(sc, currentstave, first, last);
+        for (uint16_t t = uint16_t(first + 1); t <= last; ++t) redrawstavelines(sc, t);
     } else if (kind == oknote) {
         clearnotecaches(s);
         computechordstems(s, o.x, false);
@@ -282,21 +287,22 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
 
 void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
 {
+    Tscore &sc = score();
     Tobjectrecord o;
-    getobject(s, k, o);
+    getobject(sc, s, k, o);
     const bool barline = respace && o.typ == okbarline;
     const bool column = respace && (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig || o.typ == oknote ||
                                     o.typ == oktext || o.typ == okfulltext);
     const bool anchor = respace && o.typ == okcurve;
     drawfocus(false);
     movecursorto(s, cursorx);
-    if (barline && s >= 1 && s <= stavecount) {
+    if (barline && s >= 1 && s <= sc.stavecount) {
         uint16_t first = s, last = s;
-        systemextent(s, first, last);
+        systemextent(sc, s, first, last);
         bool startsbar = false;
         std::vector<int32_t> current{firstmusicxflag(first, last, startsbar)};
         int b = -1;
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *sc.staves[s];
         bool skipped = false;
         for (int i = 1; i <= lastobject(r); ++i) {
             if (r.objects[i].typ != okbarline) continue;
@@ -329,7 +335,7 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
     if (anchor) {
         for (int e = 1; e <= selectioncount; ++e) {
             Tobjectrecord a;
-            if (getselectedobject(e, a)) drawanchormark(a.x, a.y, papercolour, false);
+            if (getselectedobject(sc, e, a)) drawanchormark(a.x, a.y, papercolour, false);
         }
         selectioncount = 0;
     }

@@ -49,9 +49,9 @@ int screenwidth()
     return screen ? screen->size().width() : 1024;
 }
 
-uint8_t pageof(uint16_t s)
+uint8_t pageof(const Tscore &score, uint16_t s)
 {
-    return uint8_t(staves[s]->pagen);
+    return uint8_t(score.staves[s]->pagen);
 }
 
 } // namespace
@@ -59,28 +59,29 @@ uint8_t pageof(uint16_t s)
 void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
                                   bool objects)
 {
-    if (!drawingenabled || s > stavecount || !staves[s]) return;
+    Tscore &sc = score();
+    if (!drawingenabled || s > sc.stavecount || !sc.staves[s]) return;
     // Painted, not xored: a stave drawn over again, or only in part, keeps
     // its label as the whole page shows it.
     if (!rendertobitmap && !ispreviewmode()) drawstaveinfo(s, invisiblecolour, invisiblecolour, false);
     // Debug letter "T": the page shows every object as it is drawn.
     const bool traced = debugoption('T') && editmode != empreview && !rendertobitmap;
     clearnotecaches(s);
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *sc.staves[s];
     const uint32_t ink = rendertobitmap ? 0 : colour;
     const uint32_t stavecolour = r.invisible && !rendertobitmap ? invisiblecolour : ink;
     if (s != 0 && lines) {
-        if (!rendertobitmap && editmode != empreview) layoutstavelines(thescore, s);
-        drawstavelines(thescore, r, stavecolour);
+        if (!rendertobitmap && editmode != empreview) layoutstavelines(sc, s);
+        drawstavelines(sc, r, stavecolour);
     }
     if (connectors && s != 0) {
-        drawbrackettop(thescore, s, ink);
-        drawbracketbottom(thescore, s, ink);
-        drawsystemleftline(thescore, s, ink);
+        drawbrackettop(sc, s, ink);
+        drawbracketbottom(sc, s, ink);
+        drawsystemleftline(sc, s, ink);
         if (beginssystem(s)) {
             uint16_t first = s, last = s;
-            systemextent(s, first, last);
-            drawbraces(thescore, first, last, ink);
+            systemextent(sc, s, first, last);
+            drawbraces(sc, first, last, ink);
         }
     }
     drawstavebarnumber(s, ink);
@@ -94,8 +95,8 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
             }
     }
     if (!rendertobitmap && !ispreviewmode()) {
-        if (r.pagebreak) drawpagebreakmarker(thescore, s);
-        if (r.endsec) drawsectionbreakmarker(thescore, s);
+        if (r.pagebreak) drawpagebreakmarker(sc, s);
+        if (r.endsec) drawsectionbreakmarker(sc, s);
     }
 }
 
@@ -106,12 +107,13 @@ void TMDIChild::drawstavekinds(uint16_t s, uint32_t colour, uint32_t kinds)
 
 void TMDIChild::drawstave(uint16_t s, uint32_t colour)
 {
+    Tscore &sc = score();
     drawstavecontents(s, colour, allkinds, true, true, true);
     if (s == 0) return;
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
+    systemextent(sc, s, first, last);
     if (s != first) drawstavecontents(first, colour, 1u << okbarline, false, false, true);
-    if (first != last) drawbraces(thescore, first, last, inkcolour);
+    if (first != last) drawbraces(sc, first, last, inkcolour);
 }
 
 void TMDIChild::redrawstave(uint16_t s)
@@ -121,16 +123,17 @@ void TMDIChild::redrawstave(uint16_t s)
 
 void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
 {
+    Tscore &sc = score();
     if (s == 0) return;
-    const Tstaverecord &r = *staves[s];
-    const uint8_t type = scoreoptions.barnumtype;
+    const Tstaverecord &r = *sc.staves[s];
+    const uint8_t type = sc.scoreoptions.barnumtype;
     int32_t x3 = 0;
     const bool shown = ((type == 1 || type == 2) && r.showbn && r.sbarn != 1) ||
                        (type == 3 && systemstartnumberx(s, x3));
     if (!shown) return;
     const std::string text = std::to_string(r.sbarn);
     Canvas &page = pageimage.canvas();
-    const Font font = scorefontfont(scoreoptions.scorefont);
+    const Font font = scorefontfont(sc.scoreoptions.scorefont);
     const Font keep = page.font;
     page.font = font;
     const QSize extent = page.TextExtent(toqstring(text));
@@ -142,12 +145,12 @@ void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
     int y = r.sy + off.y - h;
     if (type == 3) {
         x = x3 - w;
-        y = r.sy - 2 * stavespacing(s) - h - (scoreoptions.boxedbarnums ? 3 : 0);
+        y = r.sy - 2 * stavespacing(sc, s) - h - (sc.scoreoptions.boxedbarnums ? 3 : 0);
     }
-    if (type == 1 && s > 1 && staves[s - 1] && staves[s - 1]->join) x += scoreoptions.boxedbarnums ? 5 : 3;
+    if (type == 1 && s > 1 && sc.staves[s - 1] && sc.staves[s - 1]->join) x += sc.scoreoptions.boxedbarnums ? 5 : 3;
     if (rendertobitmap) drawscaledtext(*rendercanvas(), text, font, x, y, colour, 3.0f, false, false);
     else drawscaledtext(page, text, font, x, y, colour, 1.0f, false, false);
-    if (scoreoptions.boxedbarnums) {
+    if (sc.scoreoptions.boxedbarnums) {
         const int x1 = x - 2;
         const int width = extent.width() + page.TextWidth(QStringLiteral(" "));
         drawrectangle(x1, y, x1 + width, y + extent.height(), 1, colour, false);
@@ -157,8 +160,9 @@ void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
 
 void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag)
 {
+    Tscore &sc = score();
     if (!(screenmarks & 1) || ispreviewmode() || rendertobitmap || s == 0) return;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *sc.staves[s];
     Canvas &page = pageimage.canvas();
     const int x = r.minx + 2, y = r.sy - doublestavespacing(s) - 29;
     Font big{"Arial", 10, 0, 1, colour};
@@ -187,7 +191,7 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
     }
     if (!second.empty()) drawscaledtext(page, "(" + second + ")", italic, x2, y2, shade, 1.0f, xorflag, false);
     if (r.xpose != 0) {
-        const int tx = trebleclefoffset(thescore, s, 30) + r.minx + 8, ty = r.sy + 2 * stavespacing(s);
+        const int tx = trebleclefoffset(sc, s, 30) + r.minx + 8, ty = r.sy + 2 * stavespacing(sc, s);
         const int amount = std::abs(int(r.xpose));
         std::string mark(1, char(r.xpose == -12 ? 0xDF : r.xpose == 12 ? 0xDD : r.xpose < 0 ? 0xAF : 0xAD));
         if (amount != 12) mark += std::to_string(amount);
@@ -198,12 +202,13 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
 
 void TMDIChild::drawall(uint8_t page)
 {
+    Tscore &sc = score();
     if (!drawingenabled) return;
     if (editmode == emhead || editmode == emfoot) {
         const uint8_t kind = editmode == emhead ? okheadertext : okfootertext;
-        if (staves[0])
-            for (int i = 1; i <= staves[0]->nobj; ++i)
-                if (staves[0]->objects[i].typ == kind) drawheaderfooterobject(i);
+        if (sc.staves[0])
+            for (int i = 1; i <= sc.staves[0]->nobj; ++i)
+                if (sc.staves[0]->objects[i].typ == kind) drawheaderfooterobject(i);
         repaintpage();
         return;
     }
@@ -211,20 +216,21 @@ void TMDIChild::drawall(uint8_t page)
     const bool preview = ispreviewmode();
     // The page is drawn afresh from the score and the marks' state: a cursor
     // shown before is shown again, once.
-    const bool hadcursor = cursorshown && !rendertobitmap && isstave(currentstave) && pageof(currentstave) == page;
+    const bool hadcursor =
+        cursorshown && !rendertobitmap && isstave(sc, currentstave) && pageof(sc, currentstave) == page;
     if (rendertobitmap) {
         Canvas &c = usedib ? printimagebitmap.canvas() : printimage.canvas();
         clearrect(c, QRect(0, 0, printimage.width(), printimage.height()));
-        drawpagenumber(page, scoreoptions, printimage.width(), printimage.height(), 3, c, 0);
+        drawpagenumber(page, sc.scoreoptions, printimage.width(), printimage.height(), 3, c, 0);
     } else {
         clearpreview(pageimage.canvas());
-        drawpagenumber(page, scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
+        drawpagenumber(page, sc.scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
                        preview ? 0 : silver);
         cursorshown = false;
     }
     const uint32_t colour = page == 0 && !rendertobitmap && !preview ? universalcolour : inkcolour;
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s] || pageof(uint16_t(s)) != page) continue;
+    for (int s = 1; s <= sc.stavecount; ++s) {
+        if (!sc.staves[s] || pageof(sc, uint16_t(s)) != page) continue;
         drawstavekinds(uint16_t(s), colour, allkinds);
         if (!rendertobitmap && !preview) repaintpage(); // the page builds up stave by stave
         if (rendertobitmap && !exportingpicture) {
@@ -236,12 +242,12 @@ void TMDIChild::drawall(uint8_t page)
     }
     if (preview) {
         // White-outs cover what all staves drew; front objects then stand over them.
-        for (int s = 1; s <= stavecount; ++s)
-            if (staves[s] && pageof(uint16_t(s)) == page) drawwhiteouts(uint16_t(s));
-        for (int s = 1; s <= stavecount; ++s)
-            if (staves[s] && pageof(uint16_t(s)) == page) drawfrontobjects(uint16_t(s));
+        for (int s = 1; s <= sc.stavecount; ++s)
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(uint16_t(s));
+        for (int s = 1; s <= sc.stavecount; ++s)
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(uint16_t(s));
     }
-    if (rendertobitmap) drawheaderfooter(page + scoreoptions.startpage - 1);
+    if (rendertobitmap) drawheaderfooter(page + sc.scoreoptions.startpage - 1);
     else if (page == 0 && !preview) drawheaderfooterhelp(pageimage.canvas(), screenwidth());
     if (!preview) {
         setcurrentstave(keep, true);
@@ -261,20 +267,22 @@ void TMDIChild::drawall(uint8_t page)
 
 void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    const uint8_t page = pageof(s);
+    Tscore &sc = score();
+    if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
+    const uint8_t page = pageof(sc, s);
     const uint16_t lo = uint16_t(std::max<int>(firststaveonpage(page), s - reach));
     const uint16_t hi = uint16_t(std::min<int>(laststaveonpage(page), s + reach));
     // An erase that takes the cursor's stave also clears its shown mark.
     erasestaves(lo, hi);
     redrawstaves(lo, hi);
-    redrawsystemconnectors(thescore, s);
+    redrawsystemconnectors(sc, s);
     showeditcursor(true, true);
     repaintpage();
 }
 
 void TMDIChild::redrawchanged()
 {
+    Tscore &sc = score();
     const uint8_t page = uint8_t(shownpage);
     const uint16_t first = firststaveonpage(page), last = laststaveonpage(page);
     if (first == 0 || last < first) return;
@@ -287,7 +295,7 @@ void TMDIChild::redrawchanged()
         const uint16_t s = selection[k].stave;
         if (s < first || s > last) continue;
         uint16_t sf = s, sl = s;
-        systemextent(s, sf, sl);
+        systemextent(sc, s, sf, sl);
         for (uint16_t t = sf; t <= sl; ++t)
             if (t >= first && t <= last) marked[t - first + 1] = true;
     }
@@ -306,8 +314,8 @@ void TMDIChild::redrawchanged()
     for (uint16_t k = first; k <= last; ++k) {
         if (!marked[k - first + 1]) continue;
         uint16_t sf = k, sl = k;
-        systemextent(k, sf, sl);
-        drawbraces(thescore, sf, sl, inkcolour);
+        systemextent(sc, k, sf, sl);
+        drawbraces(sc, sf, sl, inkcolour);
         for (uint16_t t = sf; t <= sl; ++t)
             if (t >= first && t <= last) marked[t - first + 1] = false;
     }
@@ -317,8 +325,9 @@ void TMDIChild::redrawchanged()
 
 void TMDIChild::redrawbeamneighbours(uint16_t s, uint32_t colour)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    const Tstaverecord &r = *staves[s];
+    Tscore &sc = score();
+    if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
+    const Tstaverecord &r = *sc.staves[s];
     bool up = false, down = false;
     for (int i = 1; i <= r.nobj; ++i) {
         const Tobjectrecord &o = r.objects[i];
@@ -326,7 +335,7 @@ void TMDIChild::redrawbeamneighbours(uint16_t s, uint32_t colour)
         up = up || o.note.b_bup || o.note.boup;
         down = down || o.note.b_bdn || o.note.bodn;
     }
-    const uint8_t page = pageof(s);
+    const uint8_t page = pageof(sc, s);
     if (up && s != firststaveonpage(page)) drawstave(uint16_t(s - 1), colour);
     if (down && s != laststaveonpage(page)) drawstave(uint16_t(s + 1), colour);
 }
@@ -337,9 +346,10 @@ namespace sv {
 
 void TMDIChild::drawbarcheckmarks(bool flag)
 {
+    Tscore &sc = score();
     for (std::size_t i = 1; i < midievents.size(); ++i) {
         const Tbarerror &e = midievents[i];
-        if (e.stave < 1 || e.stave > stavecount || !staves[e.stave] || staves[e.stave]->pagen != shownpage) continue;
+        if (!isstave(sc, e.stave) || sc.staves[e.stave]->pagen != shownpage) continue;
         drawbarcheckmark(e.stave, e.bar - 1, e.bar, flag);
     }
     repaintpage();

@@ -231,30 +231,30 @@ private:
     QSet<const QObject *> menus_;
 };
 
-Tmenustate currentmenustate()
+Tmenustate currentmenustate(const Tscore &score)
 {
     Tmenustate m;
     m.mode = editmode;
     m.inserting = inserting;
     m.userlevel = userlevel;
     m.undoable = canundo();
-    m.stavetype = currentstave >= 1 && currentstave <= stavecount && staves[currentstave] ? staves[currentstave]->stype : 0;
+    m.stavetype = isstave(score, currentstave) ? score.staves[currentstave]->stype : 0;
     m.navigating = editmode == emmusic;
-    m.stavevalid = currentstave >= 1 && currentstave <= stavecount && staves[currentstave];
+    m.stavevalid = currentstave >= 1 && currentstave <= score.stavecount && score.staves[currentstave];
     m.stave = currentstave;
-    m.stavecount = stavecount;
-    m.page = m.stavevalid ? staves[currentstave]->pagen : 0;
-    m.lastpage = stavecount >= 1 && staves[stavecount] ? staves[stavecount]->pagen : 0;
+    m.stavecount = score.stavecount;
+    m.page = m.stavevalid ? score.staves[currentstave]->pagen : 0;
+    m.lastpage = score.stavecount >= 1 && score.staves[score.stavecount] ? score.staves[score.stavecount]->pagen : 0;
     m.systemfirst = 1;
-    m.systemlast = stavecount;
-    if (m.stavevalid) systemextent(currentstave, m.systemfirst, m.systemlast);
-    m.hasnotes = m.navigating && TMDIChild::scorehasnotes();
+    m.systemlast = score.stavecount;
+    if (m.stavevalid) systemextent(score, currentstave, m.systemfirst, m.systemlast);
+    m.hasnotes = m.navigating && TMDIChild::scorehasnotes(score);
     return m;
 }
 
 Tmenustate TMDIChild::menustate() const
 {
-    Tmenustate m = currentmenustate();
+    Tmenustate m = currentmenustate(score());
     m.commandmode = commandmode_;
     if (m.mode == empreview) {
         const Tmenustate &kept = appliedmenustate_;
@@ -541,7 +541,7 @@ void TMDIChild::setstemmenu(int32_t stem)
 void TMDIChild::defaultlengthitemclick(int32_t duration)
 {
     // With the focus open on a note the menu gives that note the length.
-    const Tobjectrecord *focus = focusrecord();
+    const Tobjectrecord *focus = focusrecord(score());
     if (focusopen && focus && focus->typ == oknote) setfocuslength(duration + 1);
     else setdefaultlength(uint8_t(duration));
     // Qt ticks or unticks the chosen item by itself: the default decides.

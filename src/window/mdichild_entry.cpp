@@ -35,37 +35,45 @@
 
 namespace sv {
 
-Tstaverecord *cursorrecord() { return isstave(currentstave) ? staves[currentstave].get() : nullptr; }
-
-int pendingslot()
+Tstaverecord *cursorrecord(Tscore &score)
 {
-    const Tstaverecord *r = cursorrecord();
-    return r ? lastobject(*r) : 0;
+    return isstave(score, currentstave) ? score.staves[currentstave].get() : nullptr;
+}
+Tstaverecord *cursorrecord() { return cursorrecord(thescore); }
+
+int pendingslot(const Tscore &score)
+{
+    return isstave(score, currentstave) ? lastobject(*score.staves[currentstave]) : 0;
 }
 
-void mirrorpending()
+void mirrorpending(Tscore &score)
 {
-    Tstaverecord *r = cursorrecord();
+    Tstaverecord *r = cursorrecord(score);
     if (inserting && r && r->nobj >= 1) r->objects[lastobject(*r)] = inserttemplate;
 }
+void mirrorpending() { mirrorpending(thescore); }
 
 bool pendingkind(uint8_t kind) { return inserting && inserttemplate.typ == kind; }
 
 bool pendingplainnote() { return pendingkind(oknote) && !inserttemplate.note.rest; }
 
-int32_t stepy(uint16_t s, int p) { return (isstave(s) ? staves[s]->sy : 0) - (stavespacing(s) * p) / 2; }
+int32_t stepy(const Tscore &score, uint16_t s, int p)
+{
+    return (isstave(score, s) ? score.staves[s]->sy : 0) - (stavespacing(score, s) * p) / 2;
+}
 
 uint8_t noteglyph(const Tnotedata &n)
 {
     return noteglyphs[std::min<int>(n.d, 8)][std::min<int>(n.s, 5)][std::min<int>(n.nsize, 6)];
 }
 
-Tobjectrecord *focusrecord()
+Tobjectrecord *focusrecord(Tscore &score)
 {
-    if (focusstave < 0 || focusobject < 1 || !isstave(uint16_t(focusstave))) return nullptr;
-    Tstaverecord &r = *staves[focusstave];
+    if (focusstave < 0 || focusobject < 1 || !isstave(score, uint16_t(focusstave))) return nullptr;
+    Tstaverecord &r = *score.staves[focusstave];
     return focusobject <= lastobject(r) ? &r.objects[focusobject] : nullptr;
 }
+Tobjectrecord *focusrecord() { return focusrecord(thescore); }
 
 namespace {
 
@@ -87,7 +95,7 @@ bool chordatcursor(int8_t step, Tnotedata &out)
 
 void TMDIChild::startinsertion(bool start)
 {
-    Tstaverecord *r = cursorrecord();
+    Tstaverecord *r = cursorrecord(score());
     if (start && !inserting && r && r->nobj < objectslots - 1) {
         ++r->nobj;
         initobjectrecord(inserttemplate);
@@ -101,7 +109,8 @@ void TMDIChild::startinsertion(bool start)
 
 void TMDIChild::enternote(char letter, bool plain)
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp) return;
     Tstaverecord &r = *rp;
     if (r.size != 0) {
@@ -117,9 +126,9 @@ void TMDIChild::enternote(char letter, bool plain)
         showcurrentobject(false);
         Taccidentaldata &a = inserttemplate.acc;
         a.ap = nearestnotestep(clefcodeat(r, cursorx), letter, a.ap, r.lines);
-        inserttemplate.y = stepy(currentstave, a.ap);
+        inserttemplate.y = stepy(sc, currentstave, a.ap);
         r.laststep = a.ap;
-        mirrorpending();
+        mirrorpending(sc);
         showcurrentobject(true);
     } else {
         if (!inserting)
@@ -167,25 +176,26 @@ void TMDIChild::enternote(char letter, bool plain)
                 n.p = int8_t(std::clamp(n.p + (n.s == 0 ? -7 : 7), -127, 127));
         }
         inserttemplate.x = int16_t(cursorx);
-        inserttemplate.y = stepy(currentstave, n.p);
+        inserttemplate.y = stepy(sc, currentstave, n.p);
         inserttemplate.sy = noteglyph(n);
-        mirrorpending();
+        mirrorpending(sc);
         showcurrentobject(true);
         defaultnote.p = n.p;
-        if (feedbackon() && feedbacklevel != 0) soundnote(currentstave, pendingslot());
+        if (feedbackon() && feedbacklevel != 0) soundnote(currentstave, pendingslot(sc));
         linkaccidentals(currentstave);
     }
     Tpagerect rect;
-    objectredrawrect(currentstave, pendingslot(), Tpagepoint{inserttemplate.x, inserttemplate.y}, rect);
+    objectredrawrect(currentstave, pendingslot(sc), Tpagepoint{inserttemplate.x, inserttemplate.y}, rect);
     pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
-    redrawstavelines(currentstave);
+    redrawstavelines(sc, currentstave);
     drawfocus(true);
     repaintpage();
 }
 
 void TMDIChild::changepitch(int key)
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &sc = score();
+    Tobjectrecord *o = focusrecord(sc);
     if (!o) return;
     const uint8_t kind = o->typ;
     if (kind != oknote && kind != okaccidental && kind != okcurve && kind != oksymbol) return;
@@ -194,20 +204,20 @@ void TMDIChild::changepitch(int key)
     if (!letter && key != '(' && key != '=' && up != 'F' && up != 'P') return;
     const uint16_t s = uint16_t(focusstave);
     Tedit edit(s);
-    o = focusrecord();
-    Tstaverecord &r = *staves[s];
+    o = focusrecord(sc);
+    Tstaverecord &r = *sc.staves[s];
     if (kind == oknote && !o->note.rest && letter) {
         showfocusobject(papercolour, true, false);
         const uint8_t clef = istabstave(r) ? uint8_t(cleftreble) : letterclefkind(s, o->x, perclike);
         o->note.p = nearestnotestep(clef, up, o->note.p, r.lines);
-        o->y = stepy(s, o->note.p);
+        o->y = stepy(sc, s, o->note.p);
         o->note.validated = false;
-        resetchordaccidentals(thescore, s, o->x);
+        resetchordaccidentals(sc, s, o->x);
         const uint8_t a = o->note.nalink;
         if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
             r.objects[a].acc.ap = o->note.p;
             r.objects[a].y = o->y;
-            arrangechordaccidentals(thescore, s, o->x);
+            arrangechordaccidentals(sc, s, o->x);
         }
         movemouseto(o->x, o->y);
         showfocusobject(editcolour, false, false);
@@ -219,12 +229,12 @@ void TMDIChild::changepitch(int key)
             o->x = int16_t(o->x + (o->acc.abrk ? -5 : 5));
         } else {
             o->acc.ap = nearestnotestep(clefcodeat(r, o->x), up, o->acc.ap, 5);
-            o->y = stepy(s, o->acc.ap);
+            o->y = stepy(sc, s, o->acc.ap);
         }
         showfocusobject(editcolour, false, false);
         movemouseto(o->x, o->y);
     } else if (kind == okcurve && up == 'F') {
-        togglecurveflat(thescore, s, focusobject);
+        togglecurveflat(sc, s, focusobject);
     } else if (kind == oksymbol && (up == 'F' || up == 'P') && isdynamicsymbol(inserttemplate)) {
         showfocusobject(papercolour, true, false);
         const int step = up == 'F' ? 1 : -1;
@@ -242,7 +252,7 @@ void TMDIChild::setdefaultlength(uint8_t d)
     if (pendingkind(oknote) && inserttemplate.note.d != d) {
         showcurrentobject(false);
         inserttemplate.note.d = d;
-        mirrorpending();
+        mirrorpending(score());
         showcurrentobject(true);
     }
     uihooks().showtoolstatus();
@@ -250,22 +260,23 @@ void TMDIChild::setdefaultlength(uint8_t d)
 
 void TMDIChild::setstemdirection(uint8_t stem)
 {
+    Tscore &sc = score();
     if (inserting && inserttemplate.typ != oknote && inserttemplate.typ != oknothing) return;
     setstemmenu(stem);
     defaultnote.linc = 0;
-    if (scoreoptions.spin == 1) {
+    if (sc.scoreoptions.spin == 1) {
         setnotelengthmenu(stem == 0 ? 6 : stem == 1 ? 4 : defaultnote.d);
         if (stem <= 1) defaultnote.nsize = stem == 0 ? 1 : 0;
     }
     if (pendingkind(oknote) && inserttemplate.note.s != stem) {
         showcurrentobject(false);
         inserttemplate.note.s = stem;
-        if (scoreoptions.spin == 1) {
+        if (sc.scoreoptions.spin == 1) {
             inserttemplate.note.d = defaultnote.d;
             inserttemplate.note.nsize = defaultnote.nsize;
         }
         inserttemplate.sy = noteglyph(inserttemplate.note);
-        mirrorpending();
+        mirrorpending(sc);
         showcurrentobject(true);
     }
     uihooks().showtoolstatus();
@@ -279,13 +290,14 @@ void TMDIChild::togglependinggrace()
     n.nsize = n.nsize == 5 ? 0 : 5;
     n.d = 4;
     inserttemplate.sy = noteglyph(n);
-    mirrorpending();
+    mirrorpending(score());
     showcurrentobject(true);
 }
 
 void TMDIChild::enterrest(bool plain)
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp) return;
     if (rp->size != 0) {
         showmessageonce(1016, 3, false);
@@ -314,17 +326,18 @@ void TMDIChild::enterrest(bool plain)
     n.rest = true;
     n.p = 0;
     inserttemplate.x = int16_t(cursorx);
-    inserttemplate.y = stepy(currentstave, n.p);
+    inserttemplate.y = stepy(sc, currentstave, n.p);
     inserttemplate.sy = nosymbol;
     startinsertion(true);
-    mirrorpending();
+    mirrorpending(sc);
     showcurrentobject(true);
 }
 
 void TMDIChild::soundnote(uint16_t s, int k)
 {
-    if (!isstave(s) || !playwindow || playwindow->playing()) return;
-    const Tstaverecord &r = *staves[s];
+    Tscore &sc = score();
+    if (!isstave(sc, s) || !playwindow || playwindow->playing()) return;
+    const Tstaverecord &r = *sc.staves[s];
     if (k < 1 || k > lastobject(r) || !isnotenotrest(r.objects[k])) return;
     const Tobjectrecord &o = r.objects[k];
     if (istabstave(r)) return;
@@ -376,11 +389,11 @@ int32_t headreach()
 
 } // namespace
 
-int32_t entryadvance(uint16_t s, const Tobjectrecord &t)
+int32_t entryadvance(const Tscore &score, uint16_t s, const Tobjectrecord &t)
 {
-    const int32_t part = advancewidth(t, scoreoptions.pulse, scoreoptions.spacing);
-    if (t.typ == okaccidental || !isstave(s)) return part;
-    const Tstaverecord &r = *staves[s];
+    const int32_t part = advancewidth(t, score.scoreoptions.pulse, score.scoreoptions.spacing);
+    if (t.typ == okaccidental || !isstave(score, s)) return part;
+    const Tstaverecord &r = *score.staves[s];
     const Tinkspan ink = objectsinkspan(s, [&](int k) {
         const Tobjectrecord &o = r.objects[k];
         return o.x == t.x && spacedkind(o.typ) && o.typ != okaccidental;
@@ -389,10 +402,10 @@ int32_t entryadvance(uint16_t s, const Tobjectrecord &t)
     return std::max<int32_t>(part, ink.right + 1 + entrygap + headreach() - t.x);
 }
 
-int32_t makeroomforcolumn(uint16_t s, int k)
+int32_t makeroomforcolumn(Tscore &score, uint16_t s, int k)
 {
-    if (!isstave(s)) return 0;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return 0;
+    Tstaverecord &r = *score.staves[s];
     if (k < 1 || k > lastobject(r) || (r.objects[k].typ != oknote && r.objects[k].typ != okaccidental)) return 0;
     const int32_t x = r.objects[k].x;
     std::vector<bool> column(size_t(lastobject(r)) + 1, false);
@@ -413,9 +426,9 @@ int32_t makeroomforcolumn(uint16_t s, int k)
     Tinkspan before = objectsinkspan(s, [&](int j) { return near(j, true); });
     Tinkspan after = objectsinkspan(s, [&](int j) { return near(j, false); });
     // Barlines stand on the system's first stave and are drawn through this one.
-    const uint16_t first = firststaveofsystem(s);
-    if (first != s && isstave(first)) {
-        const Tstaverecord &f = *staves[first];
+    const uint16_t first = firststaveofsystem(score, s);
+    if (first != s && isstave(score, first)) {
+        const Tstaverecord &f = *score.staves[first];
         auto barline = [&](int j, bool ahead) {
             const Tobjectrecord &o = f.objects[j];
             if (o.typ != okbarline) return false;

@@ -2,34 +2,37 @@
 // pending object mirrored in the cursor stave's last slot, steps to page y.
 #pragma once
 
-#include "model/common.h"
+#include "model/score.h"
 
 namespace sv {
 
 // The cursor stave's record, or null.
+Tstaverecord *cursorrecord(Tscore &score);
 Tstaverecord *cursorrecord();
 // The pending slot of the cursor stave (its last object).
-int pendingslot();
+int pendingslot(const Tscore &score);
 // Copies inserttemplate over the pending slot.
+void mirrorpending(Tscore &score);
 void mirrorpending();
 // A note (not a rest), any note or rest, or an object of the kind pending.
 bool pendingplainnote();
 bool pendingkind(uint8_t kind);
 // Page y of a step on stave s.
-int32_t stepy(uint16_t s, int p);
+int32_t stepy(const Tscore &score, uint16_t s, int p);
 // Glyph of a note from its length, stem and size.
 uint8_t noteglyph(const Tnotedata &n);
 // The focus object when it exists (index above 0), else null.
+Tobjectrecord *focusrecord(Tscore &score);
 Tobjectrecord *focusrecord();
 
 // The insertion point's step right after object t was stored on stave s:
 // the score's spacing, widened where the drawn column (flags, dots, heads
 // moved aside) would otherwise meet the head of a note typed next.
-int32_t entryadvance(uint16_t s, const Tobjectrecord &t);
+int32_t entryadvance(const Tscore &score, uint16_t s, const Tobjectrecord &t);
 // Moves the column of note or accidental k of stave s (the notes and
 // accidentals at its x and the notes' accidentals, and the pending template
 // with them) right as far as its ink needs to clear the music before it,
 // never into the music after it; returns how far it moved.
-int32_t makeroomforcolumn(uint16_t s, int k);
+int32_t makeroomforcolumn(Tscore &score, uint16_t s, int k);
 
 } // namespace sv

@@ -75,11 +75,12 @@ void TMDIChild::actogglefeedbackExecute()
 
 int TMDIChild::playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t velocity)
 {
+    Tscore &sc = score();
     feedbackchannel = 0;
     soundingnotes = keys;
-    if (!midioutput || !isstave(s)) return 0;
+    if (!midioutput || !isstave(sc, s)) return 0;
     selectmidioutput(feedbackdevice);
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *sc.staves[s];
     const uint8_t instrument = r.midiU;
     if (instrument == 129) return 0;
     if (instrument < 130) {
@@ -89,7 +90,7 @@ int TMDIChild::playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t v
             if (keys.test(size_t(k))) sendfeedback(uint8_t(0x90 | feedbackchannel), k + r.xpose, velocity);
         noteofftag = feedbackchannel;
     } else {
-        const Tstavegroup &g = stavegroups[instrument];
+        const Tstavegroup &g = sc.stavegroups[instrument];
         for (int k = 1; k <= 127; ++k) {
             if (!keys.test(size_t(k))) continue;
             for (int m = 1; m <= 5; ++m) {
@@ -118,10 +119,11 @@ int TMDIChild::playnote(uint8_t key, uint8_t velocity)
 
 void TMDIChild::notesoff()
 {
+    Tscore &sc = score();
     if (timernoteoff) timernoteoff->stop();
     if (!midioutput) return;
     selectmidioutput(feedbackdevice);
-    const int xpose = isstave(currentstave) ? staves[currentstave]->xpose : 0;
+    const int xpose = isstave(sc, currentstave) ? sc.staves[currentstave]->xpose : 0;
     for (int k = 1; k <= 127; ++k) {
         if (!soundingnotes.test(size_t(k))) continue;
         // The channel they sounded on: a percussion sound since then must not

@@ -56,10 +56,11 @@ void TMDIChild::acPrevPageExecute()
 
 void TMDIChild::gotostaveat(uint16_t s, int32_t x)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
+    Tscore &sc = score();
+    if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
     showeditcursor(false, false);
-    gotopage(staves[s]->pagen, true);
-    setcurrentstave(firststaveonpage(staves[s]->pagen), true);
+    gotopage(sc.staves[s]->pagen, true);
+    setcurrentstave(firststaveonpage(sc.staves[s]->pagen), true);
     movecursorstave(int32_t(s) - int32_t(currentstave));
     showeditcursor(false, false);
     cursorx = x;
@@ -69,18 +70,19 @@ void TMDIChild::gotostaveat(uint16_t s, int32_t x)
 // Top and End: the stave's page drawn afresh with the cursor near its start.
 void TMDIChild::gotoendstave(uint16_t s)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
+    Tscore &sc = score();
+    if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
     gotostave(s, true, true);
-    cursorx = staves[s]->minx + 20;
+    cursorx = sc.staves[s]->minx + 20;
     setcurrentstave(s, true);
-    showframepage(staves[s]->pagen);
+    showframepage(sc.staves[s]->pagen);
     drawall(uint8_t(shownpage));
     showeditcursor(true, true);
     setdraglimits(currentstave, currentstave);
 }
 
 void TMDIChild::acTopExecute() { gotoendstave(1); }
-void TMDIChild::acEndExecute() { gotoendstave(stavecount); }
+void TMDIChild::acEndExecute() { gotoendstave(score().stavecount); }
 
 void TMDIChild::acPageTopExecute()
 {
@@ -114,8 +116,9 @@ bool TMDIChild::gotobar(uint16_t bar)
 
 void TMDIChild::miGotoStaveNamedClick()
 {
+    Tscore &sc = score();
     std::vector<std::string> names;
-    liststavenames(thescore, 1, stavecount, names);
+    liststavenames(sc, 1, sc.stavecount, names);
     const std::string heading = "Go to system named";
     if (names.size() == 1) {
         showmessagebox(heading,
@@ -125,15 +128,15 @@ void TMDIChild::miGotoStaveNamedClick()
     }
     if (names.empty()) return;
     uint16_t first = 1, last = 1;
-    const int onfirst = stavecount >= 1 ? systemextent(1, first, last) : 0;
+    const int onfirst = sc.stavecount >= 1 ? systemextent(sc, 1, first, last) : 0;
     std::string chosen = names[0];
     if (!stavenamechooser || !stavenamechooser(names, onfirst, chosen)) {
         showmessagebox(heading, "Aborted.", mtinformation, mbok);
         return;
     }
     if (chosen == "\t(Unnamed)") chosen.clear();
-    for (int s = currentstave + 1; s <= stavecount; ++s) {
-        if (staves[s] && staves[s]->sname.str() == chosen) {
+    for (int s = currentstave + 1; s <= sc.stavecount; ++s) {
+        if (sc.staves[s] && sc.staves[s]->sname.str() == chosen) {
             gotostave(uint16_t(s), true, true);
             return;
         }
@@ -148,11 +151,12 @@ bool TMDIChild::isrowvisible(int32_t y) const
 
 int32_t TMDIChild::systemscrolldistance(uint16_t s) const
 {
-    if (s < 1 || s > stavecount || !staves[s]) return 0;
+    const Tscore &sc = score();
+    if (s < 1 || s > sc.stavecount || !sc.staves[s]) return 0;
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
-    const int top = MainImage->y() + std::max<int>(staves[first]->miny - 10, 0);
-    const int bottom = MainImage->y() + std::min<int>(staves[last]->maxy + 10, pageimage.height());
+    systemextent(sc, s, first, last);
+    const int top = MainImage->y() + std::max<int>(sc.staves[first]->miny - 10, 0);
+    const int bottom = MainImage->y() + std::min<int>(sc.staves[last]->maxy + 10, pageimage.height());
     const int visibletop = 0, visiblebottom = ScrollBox1->height();
     if (top >= visibletop && bottom <= visiblebottom) return 0;
     const int below = bottom - visiblebottom, above = visibletop - top;
@@ -162,14 +166,15 @@ int32_t TMDIChild::systemscrolldistance(uint16_t s) const
 
 void TMDIChild::makeStaveNumberOnScreen(uint16_t s)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    if (staves[s]->pagen != shownpage) {
-        showframepage(staves[s]->pagen);
+    Tscore &sc = score();
+    if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
+    if (sc.staves[s]->pagen != shownpage) {
+        showframepage(sc.staves[s]->pagen);
         drawall(uint8_t(shownpage));
     }
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
-    if (isrowvisible(staves[first]->miny - 20) && isrowvisible(staves[last]->maxy + 20)) return;
+    systemextent(sc, s, first, last);
+    if (isrowvisible(sc.staves[first]->miny - 20) && isrowvisible(sc.staves[last]->maxy + 20)) return;
     smoothscroll(0, systemscrolldistance(s), 10);
 }
 

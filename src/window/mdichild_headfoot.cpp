@@ -50,11 +50,12 @@ private:
 
 bool TMDIChild::setupheaderfooterview(bool header)
 {
-    setstavescale(stavescale);
-    const double scale = pixelsperinch;
-    const double printwidth = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
+    Tscore &sc = score();
+    setstavescale(sc.stavescale);
+    const double scale = sc.pixelsperinch;
+    const double printwidth = sc.pagesetup.width - sc.pagesetup.leftm - sc.pagesetup.rightm - sc.pagesetup.gutm;
     const int stripwidth = int(std::nearbyint(printwidth * scale));
-    const int stripheight = int(std::nearbyint((header ? pagesetup.headm : pagesetup.footm) * scale));
+    const int stripheight = int(std::nearbyint((header ? sc.pagesetup.headm : sc.pagesetup.footm) * scale));
 
     // The lightened copy of the page: silver ORed into every pixel.
     sparebitmap = pageimage;
@@ -147,7 +148,7 @@ void beginheadfoot(TMDIChild &w, bool header)
 void acHeadFootExecute(TMDIChild &w)
 {
     if (editmode == emmusic) {
-        TchooseHF dialog(pagesetup, unitsoption, &w);
+        TchooseHF dialog(w.score().pagesetup, unitsoption, &w);
         if (w.showdialog(dialog) != mrok) return;
         if (dialog.headerchosen()) beginheadfoot(w, true);
         else if (dialog.footerchosen()) beginheadfoot(w, false);

@@ -31,7 +31,7 @@ bool TMDIChild::findstaveunderpointer()
     const uint16_t page = uint16_t(shownpage);
     const uint16_t first = firststaveonpage(page), last = laststaveonpage(page);
     bool found = false;
-    for (uint32_t s = first; s >= 1 && s <= last && s <= stavecount; ++s) {
+    for (uint32_t s = first; s >= 1 && s <= last && s <= score().stavecount; ++s) {
         if (pointonstaveband(int32_t(s), {p.x(), p.y()})) {
             focusstave = int32_t(s);
             found = true;
@@ -44,8 +44,9 @@ bool TMDIChild::findstaveunderpointer()
 
 bool TMDIChild::findfocusobject()
 {
+    Tscore &sc = score();
     if (editmode == emmovingobject) return true;
-    if (findstaveunderpointer() && staves[focusstave]->size != 0) {
+    if (findstaveunderpointer() && sc.staves[focusstave]->size != 0) {
         focusstave = focusobject = -1;
         return false;
     }
@@ -58,16 +59,16 @@ bool TMDIChild::findfocusobject()
         setfocusopen(true);
         focusobject = i;
         focusstave = s;
-        inserttemplate = staves[s]->objects[i];
+        inserttemplate = sc.staves[s]->objects[i];
         found = true;
     };
     if (editingallowed() && passesallowed(editmode) && !inserting) {
         const uint16_t page = uint16_t(shownpage);
         const uint16_t first = std::max<uint16_t>(firststaveonpage(page), 1), last = laststaveonpage(page);
         // Pass 1: body boxes; the first object found wins.
-        for (uint32_t s = first; s <= last && s <= stavecount && !found; ++s) {
-            if (!staves[s] || staves[s]->size != 0) continue;
-            for (int i = 1; i <= lastobject(*staves[s]) && !found; ++i) {
+        for (uint32_t s = first; s <= last && s <= sc.stavecount && !found; ++s) {
+            if (!sc.staves[s] || sc.staves[s]->size != 0) continue;
+            for (int i = 1; i <= lastobject(*sc.staves[s]) && !found; ++i) {
                 Tpagerect body, second;
                 objecthitboxes(uint16_t(s), i, editmode, body, second);
                 widenhitbox(body);
@@ -85,9 +86,9 @@ bool TMDIChild::findfocusobject()
             hitlineoffset = 0;
             hitpedalpoint = 0;
             hitpart = 5;
-            for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-                if (!staves[s]) continue;
-                const Tstaverecord &r = *staves[s];
+            for (uint32_t s = first; s <= last && s <= sc.stavecount; ++s) {
+                if (!sc.staves[s]) continue;
+                const Tstaverecord &r = *sc.staves[s];
                 for (int i = 1; i <= lastobject(r); ++i) {
                     const Tobjectrecord &o = r.objects[i];
                     if (o.typ == okline) {
@@ -135,9 +136,9 @@ bool TMDIChild::findfocusobject()
         }
         // Pass 3: middles of lines.
         if (!found) {
-            for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-                if (!staves[s]) continue;
-                const Tstaverecord &r = *staves[s];
+            for (uint32_t s = first; s <= last && s <= sc.stavecount; ++s) {
+                if (!sc.staves[s]) continue;
+                const Tstaverecord &r = *sc.staves[s];
                 for (int i = 1; i <= lastobject(r); ++i) {
                     const Tobjectrecord &o = r.objects[i];
                     if (o.typ == okline && pointinbox(boxaround(o.x + o.line.relx / 2, o.y + o.line.rely / 2), p)) {
@@ -164,7 +165,8 @@ void TMDIChild::resetinserttemplate()
 
 void TMDIChild::movecursorto(uint16_t s, int32_t x)
 {
-    if (s > stavecount || !staves[s]) return;
+    Tscore &sc = score();
+    if (s > sc.stavecount || !sc.staves[s]) return;
     showeditcursor(false, false);
     setcurrentstave(s, true);
     cursorx = x;

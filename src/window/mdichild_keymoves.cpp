@@ -47,7 +47,7 @@ void TMDIChild::horizontalkeymove(int32_t delta)
         else
             pendingrect = QRect(QPoint(0, 0), QPoint(INT32_MAX, INT32_MAX));
         inserttemplate.x = int16_t(cursorx);
-        mirrorpending();
+        mirrorpending(score());
         showcurrentobject(true);
         drawfocus(true);
         return;
@@ -105,9 +105,10 @@ bool movesvertically(uint8_t kind)
 
 void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(w.score());
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
+    Tstaverecord &r = *w.score().staves[s];
     Tedit edit(s);
     w.drawfocus(false);
     if (o->typ == okline) {
@@ -138,10 +139,10 @@ void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
         o->x = int16_t(o->x + dx);
         if (movesvertically(o->typ)) o->y += dy;
         if (o->typ == okaccidental) o->acc.auser = true;
-        if (o->typ == oknote && !o->note.rest && o->note.nalink >= 1 && o->note.nalink <= staves[s]->nobj)
-            staves[s]->objects[o->note.nalink].x = int16_t(staves[s]->objects[o->note.nalink].x + dx);
+        if (o->typ == oknote && !o->note.rest && o->note.nalink >= 1 && o->note.nalink <= r.nobj)
+            r.objects[o->note.nalink].x = int16_t(r.objects[o->note.nalink].x + dx);
     }
-    computestaveextents(*staves[s]);
+    computestaveextents(r);
     edit.widen(s, s);
     edit.commit();
     w.movemousetopoint(QPoint(o->x, o->y));
@@ -150,12 +151,12 @@ void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
 
 void movefocusvertically(TMDIChild &w, bool up)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(w.score());
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *w.score().staves[s];
     const int step = (up ? 1 : -1) * (r.lines == 5 ? 7 : 1);
-    const int half = stavespacing(s) / 2;
+    const int half = stavespacing(w.score(), s) / 2;
     if (o->typ == oknote) {
         if (!o->note.rest) {
             const int32_t y = o->y - 5 * step;
@@ -189,11 +190,11 @@ void movefocusvertically(TMDIChild &w, bool up)
             clearnextsystemties(s, oldp, true);
         }
         if (n.nalink >= 1 && n.nalink <= r.nobj) {
-            Tobjectrecord &a = staves[s]->objects[n.nalink];
+            Tobjectrecord &a = w.score().staves[s]->objects[n.nalink];
             a.acc.ap = n.p;
             a.y = o->y;
         }
-        computestaveextents(*staves[s]);
+        computestaveextents(*w.score().staves[s]);
         edit.commit();
         w.drawfocus(true);
         return;
@@ -215,7 +216,8 @@ void movefocusvertically(TMDIChild &w, bool up)
 
 void TMDIChild::movependingvertically(bool up)
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp || !inserting) return;
     const Tstaverecord &r = *rp;
     const int step = (up ? 1 : -1) * (r.lines == 5 ? 7 : 1);
@@ -229,7 +231,7 @@ void TMDIChild::movependingvertically(bool up)
         if (t.note.s == 3 && ((t.note.p >= 0) != (t.note.p + step >= 0))) droppendingbeam();
     }
     showcurrentobject(false);
-    const int half = stavespacing(currentstave) / 2;
+    const int half = stavespacing(sc, currentstave) / 2;
     if (t.typ == oknote) {
         Tnotedata &n = t.note;
         if (r.lines == 1) {
@@ -246,20 +248,21 @@ void TMDIChild::movependingvertically(bool up)
     } else if (t.typ == okarpeggiando) {
         t.y -= step;
     }
-    mirrorpending();
+    mirrorpending(sc);
     showcurrentobject(true);
 }
 
 bool TMDIChild::movetonextobjectx(int direction, int32_t x, bool focus)
 {
+    Tscore &sc = score();
     const uint16_t s = focus && focusstave > 0 ? uint16_t(focusstave) : currentstave;
-    if (!isstave(s)) return false;
+    if (!isstave(sc, s)) return false;
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
+    systemextent(sc, s, first, last);
     bool found = false;
     int32_t best = 0;
     for (uint16_t t = first; t <= last; ++t) {
-        const Tstaverecord &r = *staves[t];
+        const Tstaverecord &r = *sc.staves[t];
         int end = lastobject(r);
         if (inserting && t == currentstave) --end;
         for (int k = 1; k <= end; ++k) {
@@ -276,14 +279,15 @@ bool TMDIChild::movetonextobjectx(int direction, int32_t x, bool focus)
 
 void TMDIChild::movetosystem(int direction)
 {
-    if (!isstave(currentstave)) return;
+    Tscore &sc = score();
+    if (!isstave(sc, currentstave)) return;
     // At the page's edge: the previous page's last system, or the next page.
-    if (direction > 0 && laststaveofsystem(currentstave) == laststaveonpage(uint16_t(shownpage))) {
-        if (shownpage < scorepagecount) gotopage(uint16_t(shownpage + 1), true);
+    if (direction > 0 && laststaveofsystem(sc, currentstave) == laststaveonpage(uint16_t(shownpage))) {
+        if (shownpage < sc.scorepagecount) gotopage(uint16_t(shownpage + 1), true);
         return;
     }
-    if (direction < 0 && firststaveofsystem(currentstave) == firststaveonpage(uint16_t(shownpage))) {
-        if (shownpage > 1) gotostave(firststaveofsystem(laststaveonpage(uint16_t(shownpage - 1))), true, true);
+    if (direction < 0 && firststaveofsystem(sc, currentstave) == firststaveonpage(uint16_t(shownpage))) {
+        if (shownpage > 1) gotostave(firststaveofsystem(sc, laststaveonpage(uint16_t(shownpage - 1))), true, true);
         return;
     }
     droppendingbeam();
@@ -291,13 +295,13 @@ void TMDIChild::movetosystem(int direction)
     const bool shown = cursorshown;
     if (shown) showeditcursor(false, false);
     int s = currentstave;
-    if (direction > 0) s = laststaveofsystem(currentstave) + 1;
-    else s = firststaveofsystem(uint16_t(firststaveofsystem(currentstave) - 1));
-    if (s < 1) s = stavecount;
-    if (s > stavecount) s = 1;
+    if (direction > 0) s = laststaveofsystem(sc, currentstave) + 1;
+    else s = firststaveofsystem(sc, uint16_t(firststaveofsystem(sc, currentstave) - 1));
+    if (s < 1) s = sc.stavecount;
+    if (s > sc.stavecount) s = 1;
     setcurrentstave(uint16_t(s), true);
     if (shown) showeditcursor(true, true);
-    scrollpointintoview(QPoint(cursorx, staves[s]->sy));
+    scrollpointintoview(QPoint(cursorx, sc.staves[s]->sy));
 }
 
 } // namespace sv

@@ -99,15 +99,15 @@ void ctrlpagekey(W &w, int key, uint8_t) { w.movetosystem(key == Qt::Key_PageUp 
 
 void endkey(W &w, int, uint8_t modifiers)
 {
-    const Tstaverecord *r = cursorrecord();
+    const Tstaverecord *r = cursorrecord(w.score());
     if (!r || w.hoverobject > 0) return;
-    const int32_t target = modifiers & kmctrl ? scoreoptions.platewidth - 5 : r->maxx - 1;
+    const int32_t target = modifiers & kmctrl ? w.score().scoreoptions.platewidth - 5 : r->maxx - 1;
     w.horizontalkeymove(target - cursorx);
 }
 
 void homekey(W &w, int, uint8_t modifiers)
 {
-    const Tstaverecord *r = cursorrecord();
+    const Tstaverecord *r = cursorrecord(w.score());
     if (!r || w.hoverobject > 0) return;
     const int32_t target = modifiers & kmctrl ? r->minx : r->minx + 20;
     w.horizontalkeymove(target - cursorx);
@@ -123,7 +123,7 @@ void letterup(W &w, int key, uint8_t modifiers)
 
 void quarterkey(W &w, int, uint8_t modifiers)
 {
-    if (!scoreoptions.quartertones) {
+    if (!w.score().scoreoptions.quartertones) {
         showmessageonce(1090, 4, false);
         return;
     }
@@ -154,7 +154,7 @@ void tremolokey(W &w, int, uint8_t)
 // T released over a focus note, accidental or curve anchor: an undo step.
 void tieundo(W &w, int, uint8_t)
 {
-    const Tobjectrecord *f = focusrecord();
+    const Tobjectrecord *f = focusrecord(w.score());
     if (!w.focusopen || !f || (f->typ != oknote && f->typ != okaccidental && f->typ != okcurve)) return;
     Tedit step{uint16_t(focusstave)};
     step.commit(Tedit::redrawnone);
@@ -191,9 +191,9 @@ void joinkey(W &w, int, uint8_t)
 
 void lyricextenders(W &w, int, uint8_t)
 {
-    if (!isstave(currentstave)) return;
+    if (!isstave(w.score(), currentstave)) return;
     Tedit edit(currentstave);
-    updatelyricextenders(thescore, int(currentstave));
+    updatelyricextenders(w.score(), int(currentstave));
     edit.commit(Tedit::redrawnone);
 }
 
@@ -210,9 +210,9 @@ void spacekey(W &w, int, uint8_t)
         w.completeinsertion(true);
         return;
     }
-    Tstaverecord *r = cursorrecord();
+    Tstaverecord *r = cursorrecord(w.score());
     if (!r) return;
-    w.horizontalkeymove(std::min<int32_t>(cursorx + spacingstep(scoreoptions.spacing), r->maxx) - cursorx);
+    w.horizontalkeymove(std::min<int32_t>(cursorx + spacingstep(w.score().scoreoptions.spacing), r->maxx) - cursorx);
 }
 
 void textmode(W &, int, uint8_t) { requestmode(7); }
@@ -332,7 +332,7 @@ void arpeggiochar(W &w, int, uint8_t)
         w.steppendingarpeggio(1);
 }
 
-void curvegradient(W &, int, uint8_t) { adjustcurvegradient(thescore, focusstave, focusobject, false); }
+void curvegradient(W &w, int, uint8_t) { adjustcurvegradient(w.score(), focusstave, focusobject, false); }
 
 void musicmode(W &w, int, uint8_t) { w.setmode(emmusic); }
 
@@ -356,7 +356,7 @@ std::vector<Tkeyroute> buildroutes()
         up(0, key, modes(emtext, emsymbol, emline, emcurve, emhairpin, emdrawing), kfany, "stepcursorstave",
            [](W &w, int k, uint8_t) { w.stepcursorstave(k == Qt::Key_PageUp ? -1 : 1); });
         up(0, key, modes(emblockmove, emblockcopy), kfany, "moveblocktarget", [](W &w, int k, uint8_t) {
-            if (k == Qt::Key_PageUp ? targetfirststave > 1 : targetlaststave < stavecount)
+            if (k == Qt::Key_PageUp ? targetfirststave > 1 : targetlaststave < w.score().stavecount)
                 w.shiftblocktarget(k == Qt::Key_PageUp ? -1 : 1);
         });
         up(0, key, modes(empreview), kfany, "steppreview",
@@ -661,7 +661,7 @@ void TMDIChild::selectsymbol(uint8_t glyph)
     currentsymbol = glyph;
     if (pending) {
         inserttemplate.sy = glyph;
-        mirrorpending();
+        mirrorpending(score());
         showcurrentobject(true);
     }
 }

@@ -141,6 +141,7 @@ void TMDIChild::showstartingitems(Tframehooks &frame)
 
 void TMDIChild::formcreate()
 {
+    Tscore &sc = score();
     Tframehooks &frame = framehooks();
     createmenus();
     setpopupheadings();
@@ -190,8 +191,8 @@ void TMDIChild::formcreate()
     QPalette lab = LabNobjects->palette();
     lab.setColor(QPalette::WindowText, qcolour(selectingcolour));
     LabNobjects->setPalette(lab);
-    scoreoptions.startpage = 1;
-    scoreoptions.pnpos = 4;
+    sc.scoreoptions.startpage = 1;
+    sc.scoreoptions.pnpos = 4;
     toolbarhighlight1 = toolbarhighlight2 = false;
 
     // A new score may start from a template.
@@ -229,19 +230,19 @@ void TMDIChild::formcreate()
     rulerinches = unitsoption == 0;
     showscrollbars = frame.showscrollbars();
     setmodified(false);
-    scoreoptions.lsg = 30;
+    sc.scoreoptions.lsg = 30;
 
     playwindow = frame.createplaywindow();
     playwindowshown = false;
     if (isnewscore) {
-        setmusicdefaults(scoreoptions, uint8_t(frame.defaultspacing()));
+        setmusicdefaults(sc.scoreoptions, uint8_t(frame.defaultspacing()));
         for (const char *name : {"miQuartersharp", "miQuarterflat", "miThreequartersharp", "miThreequarterflat"}) {
             action(QString::fromLatin1(name))->setVisible(true);
             action(QString::fromLatin1(name))->setEnabled(true);
         }
     }
-    playwindow->setproximity(scoreoptions.proximity);
-    playwindow->setgracenotes(scoreoptions.playgracenotes);
+    playwindow->setproximity(sc.scoreoptions.proximity);
+    playwindow->setgracenotes(sc.scoreoptions.playgracenotes);
     shiftstate = 0;
 
     if (!favouritefontbyname("chord", chordfont)) chordfont = defaultfont;
@@ -323,7 +324,7 @@ void TMDIChild::closelife()
     writesettingbool("Options", "MidiIn", midiinenabled);
     settings.finish();
     playwindow.reset();
-    for (auto &field : scoreoptions.abcfields) field = "";
+    for (auto &field : score().scoreoptions.abcfields) field = "";
     frame.setscorewindowopen(false);
     wizardscore = false;
 }
@@ -365,7 +366,7 @@ void TMDIChild::FileExitItemClick()
 void TMDIChild::FileSaveAsItemClick()
 {
     // The whole score, stave 0 with its headers and footers included.
-    if (!savescoredialog(scorefilename, 0, stavecount, true)) return;
+    if (!savescoredialog(scorefilename, 0, score().stavecount, true)) return;
     setmodified(false);
     framehooks().savelastfileedited();
     if (!framehooks().fixeddirectories())
@@ -374,7 +375,7 @@ void TMDIChild::FileSaveAsItemClick()
 
 void TMDIChild::PrintOptionsClick()
 {
-    pagedata.setlandscape(pagesetup.orientation == 1 ? 1 : 0);
+    pagedata.setlandscape(score().pagesetup.orientation == 1 ? 1 : 0);
     framehooks().printersetup();
     // What the user chose in the dialog stands when the page data are re-read.
     pagedata.setlandscape(platform::printerlandscape() ? 1 : 0);
@@ -382,9 +383,10 @@ void TMDIChild::PrintOptionsClick()
 
 void TMDIChild::acReflowExecute()
 {
-    if (editmode != emmusic || stavecount == 0) return;
+    Tscore &sc = score();
+    if (editmode != emmusic || sc.stavecount == 0) return;
     // The engine redraws what it reflowed; a refusal or a cancel changed nothing.
-    if (reflowscore(1, stavecount, 0, stavescale, stavescale, staves[1]->maxx, 0) < 0) return;
+    if (reflowscore(1, sc.stavecount, 0, sc.stavescale, sc.stavescale, sc.staves[1]->maxx, 0) < 0) return;
     drawall(uint8_t(shownpage));
     gotopage(1, true);
 }
@@ -406,22 +408,24 @@ void TMDIChild::openfocusproperties()
 
 void TMDIChild::pickobjectatcursor()
 {
-    if (currentstave < 1 || currentstave > stavecount || !staves[currentstave]) return;
-    pickobjectat(cursorx, staves[currentstave]->sy, false);
+    Tscore &sc = score();
+    if (currentstave < 1 || currentstave > sc.stavecount || !sc.staves[currentstave]) return;
+    pickobjectat(cursorx, sc.staves[currentstave]->sy, false);
     updatenavigationactions();
 }
 
 void TMDIChild::stepcursorstave(int delta)
 {
+    Tscore &sc = score();
     const QPoint tether = editmode == emtext ? tetherpoint : editmode == emsymbol ? dragpoint : QPoint(lastmousex, lastmousey);
     const int next = currentstave + delta;
     const uint8_t page = uint8_t(shownpage);
-    if (next < firststaveonpage(page) || next > laststaveonpage(page) || next < 1 || next > stavecount) return;
-    if (!staves[next]) return;
-    colourstavelines(currentstave, inkcolour);
+    if (next < firststaveonpage(page) || next > laststaveonpage(page) || next < 1 || next > sc.stavecount) return;
+    if (!sc.staves[next]) return;
+    colourstavelines(sc, currentstave, inkcolour);
     drawtether(currentstave, tether);
     currentstave = next;
-    drawstavelines(*staves[currentstave], stringscolour);
+    drawstavelines(sc, *sc.staves[currentstave], stringscolour);
     drawtether(currentstave, tether);
     setdraglimits(currentstave, currentstave);
     uihooks().showstatusline();

@@ -52,13 +52,13 @@ std::string templatefilename(const std::string &line)
     return name;
 }
 
-void newscoreoptions()
+void newscoreoptions(Tscore &score)
 {
-    resetscoreoptions(scoreoptions);
-    scoreoptions.proximity = 5;
-    scoreoptions.startpage = 1;
-    scoreoptions.playgracenotes = false;
-    scoreoptions.scorefont = barnumberfont;
+    resetscoreoptions(score.scoreoptions);
+    score.scoreoptions.proximity = 5;
+    score.scoreoptions.startpage = 1;
+    score.scoreoptions.playgracenotes = false;
+    score.scoreoptions.scorefont = barnumberfont;
 }
 
 } // namespace
@@ -79,11 +79,12 @@ bool TMDIChild::newscorewithstaves(bool keepstaves)
     setplatesize();
     newscorestaves(keepstaves);
     shownpage = 1;
-    return stavecount > 0;
+    return score().stavecount > 0;
 }
 
 bool TMDIChild::loadscore()
 {
+    Tscore &sc = score();
     if (scoreloaded) return true;
     scoreloaded = true;
     createstavezero();
@@ -97,12 +98,12 @@ bool TMDIChild::loadscore()
     if (newscore) {
         success = newscorewithstaves(false);
         editmode = emmusic;
-        newscoreoptions();
+        newscoreoptions(sc);
         uihooks().enablemenus();
     } else {
         if (wizardscore) {
             editmode = emmusic;
-            newscoreoptions();
+            newscoreoptions(sc);
             uihooks().enablemenus();
             success = newscorewithstaves(true);
         } else {
@@ -137,12 +138,12 @@ bool TMDIChild::loadscore()
             uihooks().enablemenus();
         }
     }
-    if (!success || stavecount == 0) {
-        checkscorefonts();
+    if (!success || sc.stavecount == 0) {
+        checkscorefonts(sc);
         return false;
     }
 
-    const int unnamed = nameunnamedstaves(thescore, 1, stavecount);
+    const int unnamed = nameunnamedstaves(sc, 1, sc.stavecount);
     if (templatechoice >= 0 && unnamed > 0) {
         char text[256];
         std::snprintf(text, sizeof text,
@@ -150,15 +151,15 @@ bool TMDIChild::loadscore()
                       unnamed, unnamed == 1 ? "" : "s");
         showmessagebox("Conversion warning", text, mtinformation, mbok);
     }
-    cursory = staves[1]->sy;
-    cursorx = staves[1]->minx + 20;
+    cursory = sc.staves[1]->sy;
+    cursorx = sc.staves[1]->minx + 20;
     shiftstate = 0;
-    for (uint16_t s = 1; s <= stavecount; ++s) staves[s]->staveeditmode = 0;
+    for (uint16_t s = 1; s <= sc.stavecount; ++s) sc.staves[s]->staveeditmode = 0;
     setdraglimits(1, 1);
     if (!setuppageimage()) return false;
     setplatesize();
     rendertobitmap = false;
-    for (uint16_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
+    for (uint16_t s = 1; s <= sc.stavecount; ++s) computestaveextents(*sc.staves[s]);
 
     drawingenabled = false;
     if (!newscore && !debugoption('-')) repaginate(pageimage.height());
@@ -176,12 +177,12 @@ bool TMDIChild::loadscore()
     shownpage = 1;
     uihooks().showpage(1);
 
-    if (fontscale != 1.0 && hastextobjects(thescore, 0, stavecount)) {
+    if (fontscale != 1.0 && hastextobjects(sc, 0, sc.stavecount)) {
         if (showmessagebox("Font size warning", loadstr(msgfontsizewarning), mtwarning, mbyes | mbno | mbhelp) == mryes)
             for (int f = 0; f <= highestfont; ++f)
-                scorefonts[size_t(f)].size = int32_t(roundeven(scorefonts[size_t(f)].size * fontscale));
+                sc.scorefonts[size_t(f)].size = int32_t(roundeven(sc.scorefonts[size_t(f)].size * fontscale));
     }
-    scoreoptions.scorefont = scorefonts[0];
+    sc.scoreoptions.scorefont = sc.scorefonts[0];
     if (!newscore) refreshbarnumbers();
 
     playmacrocommands();
@@ -207,18 +208,18 @@ bool TMDIChild::loadscore()
     MainImage->show();
     dragtoplimit = -INT32_MAX;
     dragbottomlimit = INT32_MAX;
-    checkscorefonts();
+    checkscorefonts(sc);
     watchscorefile();
     return true;
 }
 
 void TMDIChild::setplatesize()
 {
-    const double scale = pixelsperinch;
-    scoreoptions.platewidth =
-        int32_t(roundeven(scale * (pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm)));
-    scoreoptions.plateheight = int32_t(roundeven(
-        scale * (pagesetup.height - pagesetup.topm - pagesetup.botm - pagesetup.footm - pagesetup.headm)));
+    Tscore &sc = score();
+    const double scale = sc.pixelsperinch;
+    const Tpagesetup &p = sc.pagesetup;
+    sc.scoreoptions.platewidth = int32_t(roundeven(scale * (p.width - p.leftm - p.rightm - p.gutm)));
+    sc.scoreoptions.plateheight = int32_t(roundeven(scale * (p.height - p.topm - p.botm - p.footm - p.headm)));
 }
 
 int TMDIChild::showdialog(QDialog &dialog)

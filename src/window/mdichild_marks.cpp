@@ -14,11 +14,12 @@ namespace sv {
 
 void TMDIChild::showeditcursor(bool show, bool scroll)
 {
+    Tscore &sc = score();
     if (focussuppressed) show = false;
     if (rendertobitmap || editmode == emhead || editmode == emfoot) return;
-    if (currentstave == 0 || currentstave > stavecount || !staves[currentstave] || cursorshown == show) return;
+    if (currentstave == 0 || currentstave > sc.stavecount || !sc.staves[currentstave] || cursorshown == show) return;
     draweditcursor(currentstave, cursorx, cursortype, cursorthickness, cursorcolour);
-    const int32_t sy = staves[currentstave]->sy;
+    const int32_t sy = sc.staves[currentstave]->sy;
     if (scroll) scrollpointintoview(QPoint(cursorx, sy));
     cursory = sy;
     cursordrawnx = cursorx;
@@ -57,6 +58,7 @@ void TMDIChild::showcurrentobject(bool show)
 
 void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details)
 {
+    Tscore &sc = score();
     const Tpreviewrects rects = previewrects(image.width(), gutterleft);
     clearpreview(image.canvas());
     if (details) {
@@ -68,20 +70,20 @@ void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool
         c.StretchDraw(QRect(rects.music.topLeft(), rects.music.size()), pageimage.image(),
                       QRect(0, 0, pageimage.width(), pageimage.height()), false);
         c.copymode = keep;
-        if (staves[0]) {
-            for (int k = 1; k <= staves[0]->nobj; ++k) {
-                const uint8_t kind = staves[0]->objects[k].typ;
+        if (sc.staves[0]) {
+            for (int k = 1; k <= sc.staves[0]->nobj; ++k) {
+                const uint8_t kind = sc.staves[0]->objects[k].typ;
                 if (kind == okheadertext)
-                    drawpreviewheaderfootertext(c, k, p + scoreoptions.startpage - 1, rects.header);
+                    drawpreviewheaderfootertext(c, k, p + sc.scoreoptions.startpage - 1, rects.header);
                 else if (kind == okfootertext)
-                    drawpreviewheaderfootertext(c, k, p + scoreoptions.startpage - 1, rects.footer);
+                    drawpreviewheaderfootertext(c, k, p + sc.scoreoptions.startpage - 1, rects.footer);
             }
         }
     }
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s] || staves[s]->pagen != p || staves[s]->invisible) continue;
-        const Tstaverecord &r = *staves[s];
-        drawpreviewstavelines(image.canvas(), r.minx, r.maxx, details, rects.music, stavespacing(uint16_t(s)),
+    for (int s = 1; s <= sc.stavecount; ++s) {
+        if (!sc.staves[s] || sc.staves[s]->pagen != p || sc.staves[s]->invisible) continue;
+        const Tstaverecord &r = *sc.staves[s];
+        drawpreviewstavelines(image.canvas(), r.minx, r.maxx, details, rects.music, stavespacing(sc, uint16_t(s)),
                               r.lines, r.sy);
         if (!details) drawpreviewstaveends(image.canvas(), uint16_t(s), rects.music);
     }
@@ -89,11 +91,12 @@ void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool
 
 void TMDIChild::redrawband(uint8_t page, int32_t y1, int32_t y2)
 {
+    Tscore &sc = score();
     uint16_t first = 0, last = 0;
     if (y1 < y2) {
-        for (int s = 1; s <= stavecount; ++s) {
-            if (!staves[s] || staves[s]->pagen != page) continue;
-            const Tstaverecord &r = *staves[s];
+        for (int s = 1; s <= sc.stavecount; ++s) {
+            if (!sc.staves[s] || sc.staves[s]->pagen != page) continue;
+            const Tstaverecord &r = *sc.staves[s];
             if ((r.miny >= y1 && r.miny <= y2) || (r.maxy >= y1 && r.maxy <= y2)) {
                 if (first == 0) first = uint16_t(s);
                 last = uint16_t(s);

@@ -114,10 +114,10 @@ void pressonly(const std::array<QToolButton *, N> &buttons, int32_t value)
 
 // The tools draw the lines of the stave they work on in their colour; the
 // stave's system is redrawn when they end.
-void markstave(uint16_t s)
+void markstave(const Tscore &score, uint16_t s)
 {
-    if (s > stavecount || !staves[s]) return;
-    drawstavelines(*staves[s], stringscolour);
+    if (s > score.stavecount || !score.staves[s]) return;
+    drawstavelines(score, *score.staves[s], stringscolour);
 }
 
 } // namespace
@@ -288,7 +288,7 @@ void TMDIChild::enterselecting()
     selectionanchorobject = uint8_t(std::max<int32_t>(focusobject, 0));
     if (focusstave >= 0 && focusobject > 0) changeselection(focusstave, focusobject, 1, 0);
     Tobjectrecord first;
-    if (selectioncount > 0 && getselectedobject(1, first) && first.typ == okcurve)
+    if (selectioncount > 0 && getselectedobject(score(), 1, first) && first.typ == okcurve)
         drawanchormark(first.x, first.y, selectingcolour, false);
     else if (focusstave >= 0 && focusobject > 0)
         drawobject(uint16_t(focusstave), focusobject, selectingcolour, false, false, false);
@@ -306,7 +306,7 @@ void TMDIChild::entermovingobject()
         // The step is taken as the move begins; the drag changes the
         // staves it holds.
         uint16_t first = 0, last = 0;
-        const bool system = systemextent(uint16_t(focusstave), first, last) > 1;
+        const bool system = systemextent(score(), uint16_t(focusstave), first, last) > 1;
         Tedit step(system ? first : uint16_t(focusstave), system ? last : uint16_t(focusstave),
                    system ? uorange : uoinplace);
         step.commit(Tedit::redrawnone);
@@ -322,9 +322,10 @@ void TMDIChild::entermovingobject()
 // clicked.
 void TMDIChild::entertext(uint8_t left, QPoint p)
 {
+    Tscore &sc = score();
     LabTexttype->setStyleSheet(QStringLiteral("color: black"));
-    if (left == emmusic && currentstave <= stavecount && staves[currentstave])
-        textposition = QPoint(cursorx, staves[currentstave]->sy - 16);
+    if (left == emmusic && currentstave <= sc.stavecount && sc.staves[currentstave])
+        textposition = QPoint(cursorx, sc.staves[currentstave]->sy - 16);
     else if (headfoot(left))
         textposition = QRect(0, 0, pageimage.width(), pageimage.height()).contains(p) ? p
                                                                                      : QPoint(0, pageimage.height());
@@ -334,10 +335,10 @@ void TMDIChild::entertext(uint8_t left, QPoint p)
     showtextflagbuttons();
     textobjectset.reset();
     showeditcursor(false, false);
-    markstave(currentstave);
+    markstave(sc, currentstave);
     tetherpoint = textposition;
     resettexttool();
-    if (currentstave <= stavecount && staves[currentstave]) drawtether(currentstave, tetherpoint);
+    if (currentstave <= sc.stavecount && sc.staves[currentstave]) drawtether(currentstave, tetherpoint);
     setupcomboboxesintoolbar();
     for (QAction *a : {FileSaveItem, PlaceAnotherSystem, PlaceClef, AppendNewSystem}) a->setShortcut({});
     movemousetopoint(textposition);
@@ -369,8 +370,9 @@ bool TMDIChild::enterheadfoot(bool header, uint8_t left)
 
 bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
 {
+    Tscore &sc = score();
     const auto tether = [&](QPoint at) {
-        if (currentstave <= stavecount && staves[currentstave]) drawtetherline(currentstave, at.x(), at.y(), 1);
+        if (currentstave <= sc.stavecount && sc.staves[currentstave]) drawtetherline(currentstave, at.x(), at.y(), 1);
     };
     switch (m) {
     case emmusic:
@@ -381,7 +383,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         selectioncount = 0;
         leavemode(left, p);
         Timer1->start();
-        if (currentstave >= 1 && currentstave <= stavecount) updatestave(currentstave);
+        if (currentstave >= 1 && currentstave <= sc.stavecount) updatestave(currentstave);
         lyricmode = chordmode = false;
         break;
     case emblocksoon:
@@ -405,13 +407,13 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         selectioncount = 0;
         lastmousex = p.x();
         lastmousey = p.y();
-        markstave(currentstave);
+        markstave(sc, currentstave);
         break;
     case emline:
         lastmousex = p.x();
         lastmousey = p.y();
         rubberbanding = false;
-        markstave(currentstave);
+        markstave(sc, currentstave);
         showeditcursor(false, false);
         tether(p);
         showmodehint(530);
@@ -425,7 +427,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         lastmousex = p.x();
         lastmousey = p.y();
         showeditcursor(false, false);
-        markstave(currentstave);
+        markstave(sc, currentstave);
         curveflags = 0;
         curvethickness = curvedepth;
         tbvertcurve->setChecked(false);
@@ -439,7 +441,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
     case emhairpin:
         lastmousex = p.x();
         lastmousey = p.y();
-        markstave(currentstave);
+        markstave(sc, currentstave);
         rubberbanding = false;
         linethickness = linewidth;
         pressonly(tbhairpin, linethickness);
@@ -492,6 +494,7 @@ void enable(QAction *a, bool on)
 
 void TMDIChild::enableselectiontools()
 {
+    Tscore &sc = score();
     enable(acCrossStaveBeam, samestavebeampair() || crossstavebeampair());
     enable(acbeamtremulo, tremolopairselected());
     const bool quintuplet = tupletpossible(5), triplet = tupletpossible(3), duplet = dupletselection();
@@ -500,8 +503,8 @@ void TMDIChild::enableselectiontools()
     enable(action(QStringLiteral("tbduplet")), duplet);
     enableswingbutton(*this);
     enable(action(QStringLiteral("tbtuplet")), tupletendsselected());
-    enable(action(QStringLiteral("acMerge2curves")), canmergecurves(thescore));
-    const bool slur = canslurselection(thescore);
+    enable(action(QStringLiteral("acMerge2curves")), canmergecurves(sc));
+    const bool slur = canslurselection(sc);
     enable(action(QStringLiteral("tbslur")), slur);
     enable(action(QStringLiteral("tbslurover")), slur);
 
@@ -517,6 +520,7 @@ void TMDIChild::enableselectiontools()
 
 void TMDIChild::leavemode(uint8_t left, QPoint p)
 {
+    Tscore &sc = score();
     switch (left) {
     case emdefblock: showeditcursor(false, false); break;
     case emselecting:
@@ -539,8 +543,8 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         break;
     case emline: {
         int32_t top = INT32_MAX, bottom = -INT32_MAX;
-        if (currentstave <= stavecount && staves[currentstave]) {
-            const Tstaverecord &r = *staves[currentstave];
+        if (currentstave <= sc.stavecount && sc.staves[currentstave]) {
+            const Tstaverecord &r = *sc.staves[currentstave];
             for (int i = 1; i < 256; ++i)
                 if (newlineset.test(size_t(i)) && i <= r.nobj) {
                     top = std::min<int32_t>(top, r.objects[i].y);
@@ -556,7 +560,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         break;
     }
     case emcurve:
-        if (curvepointcount == 0 && currentstave <= stavecount && staves[currentstave])
+        if (curvepointcount == 0 && currentstave <= sc.stavecount && sc.staves[currentstave])
             drawtetherline(currentstave, lastmousex, lastmousey, 1);
         curvepointcount = 0;
         redrawstaves(currentstave, currentstave);
@@ -566,7 +570,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         if (fastcpu) {
             drawall(uint8_t(shownpage));
         } else {
-            if (!rubberbanding && currentstave <= stavecount && staves[currentstave])
+            if (!rubberbanding && currentstave <= sc.stavecount && sc.staves[currentstave])
                 drawtetherline(currentstave, p.x(), p.y(), 1);
             redrawstaves(currentstave, currentstave);
         }

@@ -61,9 +61,9 @@ int buttonindex(Qt::MouseButton b)
 bool headfoot(uint8_t m) { return m == emhead || m == emfoot; }
 
 
-bool onshownpage(int32_t s, int32_t page)
+bool onshownpage(const Tscore &score, int32_t s, int32_t page)
 {
-    return s >= 1 && s <= stavecount && staves[s] && int32_t(staves[s]->pagen) == page;
+    return s >= 1 && s <= score.stavecount && score.staves[s] && int32_t(score.staves[s]->pagen) == page;
 }
 
 } // namespace
@@ -127,6 +127,7 @@ bool TMDIChild::pageimagemouseevent(QObject *watched, QEvent *event)
 
 void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t y)
 {
+    Tscore &sc = score();
     mousedownbutton = button;
     mousedownpoint = QPoint(x, y);
     lastkeyshift = shift;
@@ -174,10 +175,10 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
                 return;
             } else if (findstaveunderpointer() && (shift & ssctrl)) {
                 if (focusstave > 0) {
-                    Tstaverecord &r = *staves[focusstave];
+                    Tstaverecord &r = *sc.staves[focusstave];
                     movecursorto(uint16_t(focusstave), cursorx);
                     setscreencursor(19);
-                    drawstavelines(r, editcolour);
+                    drawstavelines(sc, r, editcolour);
                     lastmousex = x;
                     y = r.sy;
                     lastmousey = stavemovestarty = y;
@@ -240,6 +241,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
 
 void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
 {
+    Tscore &sc = score();
     if ((editmode == emmusic || editmode == emselecting || editmode == emmovingobject) && TimerHold
         && TimerHold->isActive()) {
         TimerHold->start();
@@ -277,8 +279,8 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
     case emblockcopy: blockmove(shift, x, y); break;
     case emmovingobject: dragfocusobject(shift, x, y); break;
     case emmovestave:
-        if (QPoint(x, y) != dragpoint && (shift & ssleft) && currentstave >= 1 && currentstave <= stavecount) {
-            const Tstaverecord &r = *staves[currentstave];
+        if (QPoint(x, y) != dragpoint && (shift & ssleft) && currentstave >= 1 && currentstave <= sc.stavecount) {
+            const Tstaverecord &r = *sc.staves[currentstave];
             drawghoststave(currentstave, r.minx, lastmousey, editcolour, r.lines, r.maxx);
             drawghoststave(currentstave, r.minx, y, editcolour, r.lines, r.maxx);
             lastmousex = x;
@@ -371,7 +373,7 @@ void TMDIChild::releaseselecting(int button, uint8_t shift)
         return;
     }
     if (button == 1 || !findfocusobject()) return;
-    if (staves[focusstave]->objects[focusobject].typ == oknote && button == 2 && (shift & ssshift)) {
+    if (score().staves[focusstave]->objects[focusobject].typ == oknote && button == 2 && (shift & ssshift)) {
         changeselection(focusstave, focusobject, 1, 2);
         drawselectionrange(1, selectioncount, selectingcolour);
     } else if (button == 0 && (shift & ssshift)) {
@@ -396,7 +398,7 @@ void TMDIChild::releasemovingobject(uint8_t shift)
         holdacted = false;
         return;
     }
-    if (focusstave < 1 || focusstave > stavecount) {
+    if (focusstave < 1 || focusstave > score().stavecount) {
         setmode(previouseditmode);
         return;
     }
@@ -439,7 +441,7 @@ void TMDIChild::releasehairpin(int button, int32_t x, int32_t y)
     } else {
         drawtetherline(currentstave, lastmousex, lastmousey, 1);
         // The hairpin goes to the stave it is drawn by.
-        if (const uint16_t by = nearestpagestave(x, y); isstave(by)) setcurrentstave(by, true);
+        if (const uint16_t by = nearestpagestave(x, y); isstave(score(), by)) setcurrentstave(by, true);
         y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
         rubberbanding = true;
         dragorigin = dragpoint = QPoint(x, y);
@@ -450,6 +452,7 @@ void TMDIChild::releasehairpin(int button, int32_t x, int32_t y)
 
 void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y)
 {
+    Tscore &sc = score();
     stoptimer1();
     if (TimerHold) TimerHold->stop();
     if (editmode == emdragging) setscreencursor(0);
@@ -480,7 +483,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         {
             Tedit edit(currentstave, currentstave, uomoved);
             for (uint16_t s = currentstave; s >= 1 && s <= laststaveonpage(uint16_t(shownpage)); ++s)
-                shiftstave(s, y - stavemovestarty);
+                shiftstave(sc, s, y - stavemovestarty);
             setdraglimits(currentstave, currentstave);
             edit.commit(Tedit::redrawnone);
         }
@@ -492,7 +495,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
             currentstave = nearestpagestave(x, y);
             if (justifycurrentsystem(x, true)) {
                 uint16_t first = currentstave, last = currentstave;
-                systemextent(currentstave, first, last);
+                systemextent(sc, currentstave, first, last);
                 erasestaves(first, last);
                 redrawstaves(first, last);
             }
@@ -553,6 +556,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
 
 void TMDIChild::rightpress(int32_t x, int32_t y)
 {
+    Tscore &sc = score();
     const QPoint at = MainImage->mapToGlobal(QPoint(x, y));
     if (inserting) {
         openfocusproperties();
@@ -564,8 +568,8 @@ void TMDIChild::rightpress(int32_t x, int32_t y)
         badbar->popup(at);
         return;
     }
-    if (focusobject >= 1 && focusstave >= 0 && focusstave <= stavecount && staves[focusstave] &&
-        focusobject <= staves[focusstave]->nobj) {
+    if (focusobject >= 1 && focusstave >= 0 && focusstave <= sc.stavecount && sc.staves[focusstave] &&
+        focusobject <= sc.staves[focusstave]->nobj) {
         popupobjectmenu(*this, at, uint16_t(focusstave), focusobject);
         return;
     }
@@ -580,12 +584,13 @@ void TMDIChild::rightpress(int32_t x, int32_t y)
 
 bool TMDIChild::updatehover()
 {
+    Tscore &sc = score();
     findfocusobject();
     if (focusstave != hovercurvestave || focusobject != hovercurveobject) {
-        if (hovercurvestave >= 1 && hovercurvestave <= stavecount && staves[hovercurvestave] && hovercurveobject > 0 &&
-            hovercurveobject <= staves[hovercurvestave]->nobj &&
-            staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
-            const int first = chainend(thescore, uint16_t(hovercurvestave), hovercurveobject);
+        if (hovercurvestave >= 1 && hovercurvestave <= sc.stavecount && sc.staves[hovercurvestave] &&
+            hovercurveobject > 0 && hovercurveobject <= sc.staves[hovercurvestave]->nobj &&
+            sc.staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
+            const int first = chainend(sc, uint16_t(hovercurvestave), hovercurveobject);
             drawcurveobject(uint16_t(hovercurvestave), first, papercolour, false, true);
             drawcurveobject(uint16_t(hovercurvestave), first, inkcolour, false, false);
         }
@@ -600,28 +605,29 @@ bool TMDIChild::updatehover()
     const bool leftheld = QGuiApplication::mouseButtons() & Qt::LeftButton;
     if (!leftheld && !found) drawfocus(true);
     if (found) {
-        if ((hoverstave == -1 || hoverobject == -1) && staves[focusstave]->objects[focusobject].typ == okdrawobject) {
-            const Tobjectrecord &o = staves[focusstave]->objects[focusobject];
+        if ((hoverstave == -1 || hoverobject == -1) &&
+            sc.staves[focusstave]->objects[focusobject].typ == okdrawobject) {
+            const Tobjectrecord &o = sc.staves[focusstave]->objects[focusobject];
             drawshape(o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
-        } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(hoverstave, shownpage) &&
-                   hoverobject <= staves[hoverstave]->nobj) {
+        } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
+                   hoverobject <= sc.staves[hoverstave]->nobj) {
             drawobjectorchord(uint16_t(hoverstave), hoverobject, inkcolour, false);
         }
         hoverstave = focusstave;
         hoverobject = focusobject;
-        if (staves[focusstave]->objects[focusobject].typ != okdrawobject) {
+        if (sc.staves[focusstave]->objects[focusobject].typ != okdrawobject) {
             const bool selected = editmode == emselecting && isselected(focusstave, focusobject);
             showfocusobject(selected ? selectingcolour : editcolour, false, false);
         }
     } else {
-        if (hoverstave > 0 && hoverobject > 0 && onshownpage(hoverstave, shownpage) &&
-            hoverobject <= staves[hoverstave]->nobj) {
+        if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
+            hoverobject <= sc.staves[hoverstave]->nobj) {
             focusstave = hoverstave;
             focusobject = hoverobject;
             const bool selected = editmode == emselecting && isselected(hoverstave, hoverobject);
-            showfocusobject(selected ? selectingcolour : objectdrawcolour(thescore, uint16_t(hoverstave), hoverobject, inkcolour),
-                            false, false);
-            const bool anchor = staves[hoverstave]->objects[hoverobject].typ == okcurve;
+            const uint32_t shown = objectdrawcolour(sc, uint16_t(hoverstave), hoverobject, inkcolour);
+            showfocusobject(selected ? selectingcolour : shown, false, false);
+            const bool anchor = sc.staves[hoverstave]->objects[hoverobject].typ == okcurve;
             focusstave = focusobject = -1;
             setfocusopen(false);
             redrawstavearea(uint16_t(hoverstave), 0);
@@ -637,17 +643,18 @@ bool TMDIChild::updatehover()
 
 void TMDIChild::setcursorbyshift(uint8_t shift, bool)
 {
+    Tscore &sc = score();
     int c = editmodecursor(editmode);
     if (editmode == emtext && (shift & ssleft)) c = -1;
     if (editmode == emline || editmode == emcurve || editmode == emhairpin || editmode == emcompressing
         || headfoot(editmode))
         return;
     if (editmode != emtext) {
-        const bool object = focusstave >= 1 && focusobject >= 1 && focusstave <= stavecount &&
-                            focusobject <= staves[focusstave]->nobj;
+        const bool object = focusstave >= 1 && focusobject >= 1 && focusstave <= sc.stavecount &&
+                            focusobject <= sc.staves[focusstave]->nobj;
         if (shift & ssctrl) {
             if (!object) c = findstaveunderpointer() ? 19 : 16;
-            else c = staves[focusstave]->objects[focusobject].typ == okbarline ? 17 : 18;
+            else c = sc.staves[focusstave]->objects[focusobject].typ == okbarline ? 17 : 18;
             if (!object) focusstave = focusobject = -1;
         } else if (object) {
             c = 18;
@@ -660,8 +667,10 @@ void TMDIChild::setcursorbyshift(uint8_t shift, bool)
 
 void TMDIChild::stepfocusobject(int d, bool)
 {
-    if (editmode != emmusic || !focusopen || focusstave < 0 || focusstave > stavecount || !staves[focusstave]) return;
-    const Tstaverecord &r = *staves[focusstave];
+    Tscore &sc = score();
+    if (editmode != emmusic || !focusopen || focusstave < 0 || focusstave > sc.stavecount || !sc.staves[focusstave])
+        return;
+    const Tstaverecord &r = *sc.staves[focusstave];
     if (focusobject + d < 1 || focusobject + d > r.nobj) return;
     const QPoint was(r.objects[focusobject].x, r.objects[focusobject].y);
     showfocusobject(inkcolour, false, false);

@@ -48,9 +48,9 @@ int32_t clampasked(int32_t n, int32_t max, int bigword, int smallword, const std
     return used;
 }
 
-uint16_t pageofstave(uint16_t s)
+uint16_t pageofstave(const Tscore &score, uint16_t s)
 {
-    return isstave(s) ? staves[s]->pagen : 0;
+    return isstave(score, s) ? score.staves[s]->pagen : 0;
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void TMDIChild::showframepage(int32_t page)
 
 void TMDIChild::gotopage(uint16_t p, bool redraw)
 {
-    if (p == 0 || p > scorepagecount) return;
+    if (p == 0 || p > score().scorepagecount) return;
     if (editmode == emblockmove || editmode == emblockcopy) {
         moveblocktargetpage(int32_t(p) - uihooks().currentpage());
         return;
@@ -86,8 +86,9 @@ void TMDIChild::gotopage(uint16_t p, bool redraw)
 
 void TMDIChild::gotostave(uint16_t s, bool move, bool highlight)
 {
-    if (!isstave(s)) return;
-    const int32_t page = pageofstave(s);
+    Tscore &sc = score();
+    if (!isstave(sc, s)) return;
+    const int32_t page = pageofstave(sc, s);
     if (move) {
         const bool shown = page == uihooks().currentpage();
         showframepage(page);
@@ -107,7 +108,7 @@ void TMDIChild::gotostave(uint16_t s, bool move, bool highlight)
 void TMDIChild::redrawsystem(uint16_t s)
 {
     uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
+    systemextent(score(), s, first, last);
     erasestaves(first, last);
     redrawstaves(first, last);
     if (currentstave >= first && currentstave <= last) showeditcursor(true, true);
@@ -130,31 +131,32 @@ void TMDIChild::Pagenumber1Click()
 {
     int32_t n = 0;
     if (!askinteger(loadstr(msggotopagecaption), loadstr(msggotopageprompt), n)) return;
-    n = clampasked(n, scorepagecount, 104, 105, "Go to page");
+    n = clampasked(n, score().scorepagecount, 104, 105, "Go to page");
     gotopage(uint16_t(n), true);
 }
 
 void TMDIChild::Systemnumber1Click()
 {
+    Tscore &sc = score();
     int32_t n = 0;
     if (!askinteger(loadstr(msggotosystemcaption), loadstr(msggotosystemprompt), n)) return;
-    const int32_t systemlistcount = stavecount > 0 ? systemnumber(stavecount) : 0;
-    n = clampasked(n, systemlistcount, 129, 1291, "Go to system");
+    const int32_t systems = sc.stavecount > 0 ? systemnumber(sc.stavecount) : 0;
+    n = clampasked(n, systems, 129, 1291, "Go to system");
     uint16_t found = 0;
     int32_t system = 1;
-    for (uint16_t s = 1; s <= stavecount && !found; ++s) {
+    for (uint16_t s = 1; s <= sc.stavecount && !found; ++s) {
         if (system == n) found = s;
-        if (!staves[s]->join) ++system;
+        if (!sc.staves[s]->join) ++system;
     }
     if (!found) {
-        found = stavecount;
-        while (found > 1 && staves[found]->join) --found;
+        found = sc.stavecount;
+        while (found > 1 && sc.staves[found]->join) --found;
         if (found < 1) found = 1;
     }
-    if (!isstave(found)) return;
+    if (!isstave(sc, found)) return;
     showeditcursor(false, false);
-    gotopage(pageofstave(found), true);
-    const uint16_t top = firststaveonpage(pageofstave(found));
+    gotopage(pageofstave(sc, found), true);
+    const uint16_t top = firststaveonpage(pageofstave(sc, found));
     setcurrentstave(top, true);
     movecursorstave(int32_t(found) - int32_t(currentstave));
 }
@@ -163,7 +165,7 @@ void TMDIChild::Stavenumber1Click()
 {
     int32_t n = 0;
     if (!askinteger(loadstr(msggotostavecaption), loadstr(msggotostaveprompt), n)) return;
-    n = clampasked(n, stavecount, 130, 1301, "Go to " + termstave());
+    n = clampasked(n, score().stavecount, 130, 1301, "Go to " + termstave());
     gotostave(uint16_t(n), true, true);
 }
 
@@ -172,7 +174,7 @@ void TMDIChild::movecursorstave(int32_t delta)
     if (delta == 0) return;
     const int32_t target = int32_t(currentstave) + delta;
     const uint16_t page = uint16_t(shownpage);
-    if (target < firststaveonpage(page) || target > laststaveonpage(page) || target < 1 || target > stavecount)
+    if (target < firststaveonpage(page) || target > laststaveonpage(page) || target < 1 || target > score().stavecount)
         return;
     showeditcursor(false, false);
     setcurrentstave(uint16_t(target), true);

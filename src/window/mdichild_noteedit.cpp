@@ -31,9 +31,9 @@ namespace sv {
 namespace {
 
 // The focus note (rests too unless notrest), or null.
-Tobjectrecord *focusnote(bool notrest)
+Tobjectrecord *focusnote(Tscore &score, bool notrest)
 {
-    Tobjectrecord *f = focusrecord();
+    Tobjectrecord *f = focusrecord(score);
     if (!f || f->typ != oknote || (notrest && f->note.rest)) return nullptr;
     return f;
 }
@@ -46,14 +46,15 @@ uint16_t fs() { return uint16_t(focusstave); }
 
 void TMDIChild::setfocusstem(uint8_t stem)
 {
-    Tobjectrecord *o = focusnote(false);
+    Tscore &sc = score();
+    Tobjectrecord *o = focusnote(sc, false);
     if (!o) return;
     Tedit edit{uint16_t(fs())};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     n.s = stem;
     fixstemdirection(n);
-    if (scoreoptions.spin == 1 && stem <= 1) {
+    if (sc.scoreoptions.spin == 1 && stem <= 1) {
         n.nsize = stem == 0 ? 1 : 0;
         n.d = stem == 0 ? 6 : 4;
     }
@@ -67,7 +68,7 @@ void TMDIChild::setfocusstem(uint8_t stem)
 
 void TMDIChild::togglefocusgrace()
 {
-    Tobjectrecord *o = focusnote(true);
+    Tobjectrecord *o = focusnote(score(), true);
     if (!o) return;
     Tedit edit{uint16_t(fs())};
     showfocusobject(papercolour, true, false);
@@ -84,7 +85,7 @@ void TMDIChild::togglefocusgrace()
 
 void TMDIChild::cyclefocusmarks(char key)
 {
-    Tobjectrecord *o = focusnote(key != '.');
+    Tobjectrecord *o = focusnote(score(), key != '.');
     if (!o) return;
     Tedit edit{uint16_t(fs())};
     showfocusobject(papercolour, true, false);
@@ -101,8 +102,9 @@ void TMDIChild::cyclefocusmarks(char key)
 
 void TMDIChild::setfocuslength(int digit)
 {
+    Tscore &sc = score();
     showmodetransition("(" + std::to_string(focusstave) + "," + std::to_string(focusobject) + ")");
-    Tobjectrecord *o = focusnote(false);
+    Tobjectrecord *o = focusnote(sc, false);
     if (!o || digit < 1 || digit > 8) return;
     const uint8_t d = uint8_t(digit - 1);
     if (o->note.d == d) return;
@@ -118,8 +120,8 @@ void TMDIChild::setfocuslength(int digit)
     if (!n.rest && d <= 3) {
         if (n.b_lf) {
             const uint16_t ps = n.b_bdn ? uint16_t(s + 1) : n.b_bup ? uint16_t(s - 1) : s;
-            if (isstave(ps) && n.b_lf <= lastobject(*staves[ps])) {
-                Tnotedata &p = staves[ps]->objects[n.b_lf].note;
+            if (isstave(sc, ps) && n.b_lf <= lastobject(*sc.staves[ps])) {
+                Tnotedata &p = sc.staves[ps]->objects[n.b_lf].note;
                 p.b_rt = 0;
                 p.boup = p.bodn = p.b_bup = p.b_bdn = false;
             }
@@ -130,8 +132,8 @@ void TMDIChild::setfocuslength(int digit)
         }
         if (n.b_rt) {
             const uint16_t ps = n.bodn ? uint16_t(s + 1) : n.boup ? uint16_t(s - 1) : s;
-            if (isstave(ps) && n.b_rt <= lastobject(*staves[ps])) {
-                Tnotedata &p = staves[ps]->objects[n.b_rt].note;
+            if (isstave(sc, ps) && n.b_rt <= lastobject(*sc.staves[ps])) {
+                Tnotedata &p = sc.staves[ps]->objects[n.b_rt].note;
                 p.b_lf = 0;
                 p.boup = p.bodn = p.b_bup = p.b_bdn = false;
             }
@@ -151,7 +153,8 @@ void TMDIChild::setfocuslength(int digit)
 
 void TMDIChild::togglefocussize()
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &sc = score();
+    Tobjectrecord *o = focusrecord(sc);
     if (!o || (o->typ != okclef && o->typ != oknote && o->typ != okaccidental)) return;
     const uint16_t s = fs();
     Tedit edit{uint16_t(s)};
@@ -164,8 +167,8 @@ void TMDIChild::togglefocussize()
     } else if (o->note.nsize <= 1) {
         o->note.nsize = o->note.nsize ? 0 : 1;
         const uint8_t a = o->note.nalink;
-        if (a && a <= lastobject(*staves[s]) && staves[s]->objects[a].typ == okaccidental)
-            staves[s]->objects[a].acc.asz = o->note.nsize;
+        if (a && a <= lastobject(*sc.staves[s]) && sc.staves[s]->objects[a].typ == okaccidental)
+            sc.staves[s]->objects[a].acc.asz = o->note.nsize;
         invalidatechordstems(s, o->x);
     }
     movemouseto(o->x, o->y);
@@ -175,7 +178,7 @@ void TMDIChild::togglefocussize()
 
 void TMDIChild::stepfocusarpeggio(int step)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(score());
     if (!o || o->typ != okarpeggiando) return;
     Tedit edit{uint16_t(fs())};
     showfocusobject(papercolour, true, false);
@@ -186,12 +189,13 @@ void TMDIChild::stepfocusarpeggio(int step)
 
 void TMDIChild::tiekey(char key)
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &sc = score();
+    Tobjectrecord *o = focusrecord(sc);
     if (!o) return;
     if (o->typ == oknote && focusopen) {
         tiefocusnote(key == 'T');
     } else if (o->typ == oktext || o->typ == okfulltext) {
-        toggletexttransposable(thescore, fs(), focusobject);
+        toggletexttransposable(sc, fs(), focusobject);
         playclick();
 
     }
@@ -200,10 +204,11 @@ void TMDIChild::tiekey(char key)
 
 void TMDIChild::tiefocusnote(bool over)
 {
-    Tobjectrecord *o = focusnote(true);
+    Tscore &sc = score();
+    Tobjectrecord *o = focusnote(sc, true);
     if (!o) return;
     const uint16_t s = fs();
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *sc.staves[s];
     Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
@@ -244,10 +249,11 @@ void TMDIChild::tiefocusnote(bool over)
 
 void TMDIChild::slurfocusnote(bool over)
 {
-    Tobjectrecord *o = focusnote(true);
+    Tscore &sc = score();
+    Tobjectrecord *o = focusnote(sc, true);
     if (!o) return;
     const uint16_t s = fs();
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *sc.staves[s];
     Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
@@ -272,11 +278,12 @@ void TMDIChild::slurfocusnote(bool over)
 
 void TMDIChild::toggleflatfocus()
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &sc = score();
+    Tobjectrecord *o = focusrecord(sc);
     if (!o) return;
     const uint16_t s = fs();
     Tedit edit{uint16_t(s)};
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *sc.staves[s];
     if (o->typ == oknote && !o->note.rest && o->note.t_lf) {
         showfocusobject(papercolour, true, false);
         o->note.tieatt ^= tieflat;
@@ -313,7 +320,7 @@ void changepending(TMDIChild &w, bool reststoo, F change)
     if (!pendingkind(oknote) || (!reststoo && inserttemplate.note.rest)) return;
     w.showcurrentobject(false);
     change(inserttemplate.note);
-    mirrorpending();
+    mirrorpending(w.score());
     w.showcurrentobject(true);
 }
 
@@ -343,10 +350,11 @@ void TMDIChild::togglependingflattie()
 
 void TMDIChild::tiependingnote(bool over)
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp || !pendingplainnote()) return;
     Tstaverecord &r = *rp;
-    const int slot = pendingslot();
+    const int slot = pendingslot(sc);
     Tnotedata &n = inserttemplate.note;
     int partner = 0;
     int32_t best = INT32_MIN;
@@ -374,16 +382,17 @@ void TMDIChild::tiependingnote(bool over)
         else
             r.objects[partner].note.t_rt = uint8_t(slot);
     }
-    mirrorpending();
+    mirrorpending(sc);
     showcurrentobject(true);
 }
 
 void TMDIChild::slurpendingnote(bool over)
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp || !pendingplainnote()) return;
     Tstaverecord &r = *rp;
-    const int slot = pendingslot();
+    const int slot = pendingslot(sc);
     Tnotedata &n = inserttemplate.note;
     const uint8_t stem = stemdirection(n);
     int partner = 0;
@@ -405,13 +414,14 @@ void TMDIChild::slurpendingnote(bool over)
         n.t_lf = uint8_t(partner);
         r.objects[partner].note.t_rt = uint8_t(slot);
     }
-    mirrorpending();
+    mirrorpending(sc);
     showcurrentobject(true);
 }
 
 void TMDIChild::steppendingarpeggio(int step)
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp) return;
     if (!inserting)
         startinsertion(true);
@@ -423,10 +433,10 @@ void TMDIChild::steppendingarpeggio(int step)
         initobjectkind(inserttemplate, okarpeggiando);
         inserttemplate.arpeggio.ntw = 3;
         inserttemplate.x = int16_t(cursorx);
-        inserttemplate.y = rp->sy + stavespacing(currentstave);
+        inserttemplate.y = rp->sy + stavespacing(sc, currentstave);
         inserttemplate.sy = nosymbol;
     }
-    mirrorpending();
+    mirrorpending(sc);
     showcurrentobject(true);
     // Shortened to nothing the mark stays as an object of length 0.
     if (inserttemplate.arpeggio.ntw == 0) startinsertion(false);
@@ -460,7 +470,7 @@ void TMDIChild::togglependingsize()
         t.clef.csize = t.clef.csize ? 0 : 1;
         t.sy = clefsymbolnumber(t.clef);
     }
-    mirrorpending();
+    mirrorpending(score());
     showcurrentobject(true);
 }
 
@@ -471,7 +481,7 @@ void TMDIChild::togglependinghead()
 
 void TMDIChild::stepfocustremolo()
 {
-    Tobjectrecord *o = focusnote(true);
+    Tobjectrecord *o = focusnote(score(), true);
     if (!o || !focusopen) return;
     showfocusobject(papercolour, true, false);
     o->note.tbars = nextnotevariant(o->note);

@@ -48,13 +48,15 @@ constexpr int viewmarginy = 50, viewmarginx = 20;
 constexpr int edgelimitx = 10, edgelimity = 20;
 constexpr int64_t videolimit = 16777216;
 
-double printablewidth()
+double printablewidth(const Tscore &score)
 {
-    return pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
+    const Tpagesetup &p = score.pagesetup;
+    return p.width - p.leftm - p.rightm - p.gutm;
 }
-double printableheight()
+double printableheight(const Tscore &score)
 {
-    return pagesetup.height - pagesetup.topm - pagesetup.botm - pagesetup.headm - pagesetup.footm;
+    const Tpagesetup &p = score.pagesetup;
+    return p.height - p.topm - p.botm - p.headm - p.footm;
 }
 
 int scrollstep()
@@ -64,16 +66,16 @@ int scrollstep()
 
 } // namespace
 
-QSize TMDIChild::pageimagesize()
+QSize TMDIChild::pageimagesize(const Tscore &score)
 {
-    const double scale = 4.0 * linespacing[0] / stavescale;
-    return QSize(std::max(1, int(roundeven(printablewidth() * scale))),
-                 std::max(1, int(roundeven(printableheight() * scale))));
+    const double scale = 4.0 * linespacing[0] / score.stavescale;
+    return QSize(std::max(1, int(roundeven(printablewidth(score) * scale))),
+                 std::max(1, int(roundeven(printableheight(score) * scale))));
 }
 
-int64_t TMDIChild::pageimagebytes(int bitsperpixel)
+int64_t TMDIChild::pageimagebytes(const Tscore &score, int bitsperpixel)
 {
-    const QSize size = pageimagesize();
+    const QSize size = pageimagesize(score);
     return int64_t(size.width()) * size.height() * bitsperpixel / 8;
 }
 
@@ -96,11 +98,12 @@ void parkpageimage(Bitmap &image)
 
 bool TMDIChild::setuppageimage()
 {
-    pixelsperinch = 4.0 * linespacing[0] / stavescale;
-    const QSize size = pageimagesize();
+    Tscore &sc = score();
+    sc.pixelsperinch = 4.0 * linespacing[0] / sc.stavescale;
+    const QSize size = pageimagesize(sc);
     const int bits = screencolourbits();
-    if (pageimagebytes(bits) > videolimit) {
-        const double critical = std::sqrt(bits * printablewidth() * printableheight() / 131072.0);
+    if (pageimagebytes(sc, bits) > videolimit) {
+        const double critical = std::sqrt(bits * printablewidth(sc) * printableheight(sc) / 131072.0);
         char text[1024];
         std::snprintf(text, sizeof text, loadstr(msgvideolimit).c_str(), language == 0 ? "colour" : "color",
                       colourdepthname(bits, language == 0 ? 1 : 0).c_str(), critical, critical * 25.4);
@@ -246,8 +249,9 @@ bool TMDIChild::isbelowtheview(int32_t x, int32_t y) const
 
 bool TMDIChild::visiblecursorstave(uint16_t &stave) const
 {
-    if (currentstave < 1 || currentstave > stavecount || !staves[currentstave]) return false;
-    const Tstaverecord &c = *staves[currentstave];
+    const Tscore &sc = score();
+    if (currentstave < 1 || currentstave > sc.stavecount || !sc.staves[currentstave]) return false;
+    const Tstaverecord &c = *sc.staves[currentstave];
     const bool above = isabovetheview(0, c.miny), below = isbelowtheview(0, c.maxy);
     if (above == below) return false;
     const uint8_t page = uint8_t(shownpage);
@@ -255,10 +259,10 @@ bool TMDIChild::visiblecursorstave(uint16_t &stave) const
     if (first == 0 || last < first) return false;
     if (above) {
         for (uint16_t s = first; s <= last; ++s)
-            if (staves[s] && !isabovetheview(0, staves[s]->miny)) return stave = s, true;
+            if (sc.staves[s] && !isabovetheview(0, sc.staves[s]->miny)) return stave = s, true;
     } else {
         for (uint16_t s = last; s >= first && s > 0; --s)
-            if (staves[s] && !isbelowtheview(0, staves[s]->maxy)) return stave = s, true;
+            if (sc.staves[s] && !isbelowtheview(0, sc.staves[s]->maxy)) return stave = s, true;
     }
     return false;
 }
@@ -317,7 +321,7 @@ void TMDIChild::showrulers(bool show, bool redraw)
     ImrulerT->setGeometry(origin.x(), 0, pw + 25, 25);
     ImrulerL->setGeometry(0, origin.y(), 25, ph + 25);
     if (!redraw) return;
-    double px = 4.0 * linespacing[0] / stavescale;
+    double px = 4.0 * linespacing[0] / score().stavescale;
     if (!rulerinches) px /= 2.54;
     const uint32_t green = 0x008000;
     auto draw = [&](Bitmap &b, bool horizontal, int length) {

@@ -45,12 +45,12 @@ void xorband(int32_t x, int32_t width, int32_t y1, int32_t y2, uint32_t colour)
 }
 
 // Style 0's bar at the left of the system of stave s.
-void leftbar(uint16_t s, uint32_t colour)
+void leftbar(const Tscore &score, uint16_t s, uint32_t colour)
 {
     uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
-    if (!isstave(first) || !isstave(last)) return;
-    xorband(0, 8, staves[first]->sy - 16, staves[last]->sy + 16, colour);
+    systemextent(score, s, first, last);
+    if (!isstave(score, first) || !isstave(score, last)) return;
+    xorband(0, 8, score.staves[first]->sy - 16, score.staves[last]->sy + 16, colour);
 }
 
 } // namespace
@@ -144,10 +144,11 @@ void TMDIChild::setmidiinput(bool on)
 
 void TMDIChild::afterplaying(uint16_t s)
 {
-    if (s == 0) s = stavecount;
+    Tscore &sc = score();
+    if (s == 0) s = sc.stavecount;
     uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
-    if (isstave(first)) currentstave = first;
+    systemextent(sc, s, first, last);
+    if (isstave(sc, first)) currentstave = first;
 }
 
 void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool invert)
@@ -156,7 +157,7 @@ void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool
     // notes back; over black ink they show in the indicator colour.
     const uint32_t colour = invert ? playsettings.bouncecolour ^ 0xFFFFFF : playsettings.bouncecolour;
     for (uint16_t s = first; s <= last; ++s) {
-        if (!isstave(s)) continue;
+        if (!isstave(score(), s)) continue;
         Tobjectset notes, rests;
         notesatx(s, x, notes);
         restsatx(s, x, rests);
@@ -169,17 +170,18 @@ void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool
 
 void TMDIChild::drawmarker(uint16_t first, uint16_t last, int32_t x)
 {
-    if (!isstave(first) || !isstave(last)) return;
+    Tscore &sc = score();
+    if (!isstave(sc, first) || !isstave(sc, last)) return;
     const uint32_t colour = playsettings.bouncecolour;
     switch (playsettings.bouncestyle) {
     case 0:
-        if (first != lastmarkedstave) xorband(0, 8, staves[first]->sy - 16, staves[last]->sy + 16, colour);
+        if (first != lastmarkedstave) xorband(0, 8, sc.staves[first]->sy - 16, sc.staves[last]->sy + 16, colour);
         break;
-    case 1: xorband(x, 2, staves[first]->sy - 32, staves[last]->sy + 32, colour); break;
+    case 1: xorband(x, 2, sc.staves[first]->sy - 32, sc.staves[last]->sy + 32, colour); break;
     case 2:
         if (Canvas *c = pageimagecanvas())
-            xorbitmapresource(*c, "marker", x + 2, std::max(staves[first]->miny - 10, staves[first]->sy - 48), colour,
-                              1.0f);
+            xorbitmapresource(*c, "marker", x + 2, std::max(sc.staves[first]->miny - 10, sc.staves[first]->sy - 48),
+                              colour, 1.0f);
         break;
     case 3: colourplayednotes(first, last, x, true); break;
     case 4: colourplayednotes(first, last, x, false); break;
@@ -191,6 +193,7 @@ void TMDIChild::drawmarker(uint16_t first, uint16_t last, int32_t x)
 
 void TMDIChild::playmarker(bool run, uint16_t startstave)
 {
+    Tscore &sc = score();
     uint16_t marked = 0;
     if (run) {
         int64_t target = platform::performancecounter();
@@ -200,15 +203,15 @@ void TMDIChild::playmarker(bool run, uint16_t startstave)
         focussuppressed = true;
         gotostave(startstave, true, true);
         const int32_t style = playsettings.bouncestyle;
-        if (style == 0) leftbar(startstave, playsettings.bouncecolour);
+        if (style == 0) leftbar(sc, startstave, playsettings.bouncecolour);
         const std::vector<Tplayposition> events = playpositions;
         for (size_t i = 0; i < events.size(); ++i) {
             uint16_t first = 0, last = 0;
-            systemextent(events[i].stave, first, last);
+            systemextent(sc, events[i].stave, first, last);
             if (first != marked) {
                 makeStaveNumberOnScreen(first);
                 if (marked != 0) {
-                    if (style == 0) leftbar(marked, playsettings.bouncecolour);
+                    if (style == 0) leftbar(sc, marked, playsettings.bouncecolour);
                     if (style == 4) redrawsystem(marked);
                 }
                 marked = first;
@@ -230,7 +233,7 @@ void TMDIChild::playmarker(bool run, uint16_t startstave)
     waitseconds(0.4);
     if (marked != 0) {
         uint16_t first = 0, last = 0;
-        systemextent(marked, first, last);
+        systemextent(sc, marked, first, last);
         redrawstaves(first, last);
     }
     showeditcursor(true, false);

@@ -75,7 +75,7 @@ bool TMDIChild::printchosenpages(const Tprintchoice &choice)
     Tboxprogress progress(box);
     bool sent = false;
     try {
-        sent = runprintjob(choice, jobname, &progress);
+        sent = runprintjob(score(), choice, jobname, &progress);
     } catch (...) {
         setscreencursor(0);
         setmode(emmusic);
@@ -94,7 +94,7 @@ void TMDIChild::acPrintExecute()
     }
     if (!debugoption('8')) {
         if (printerresets) resetprinter();
-        platform::setprinterlandscape(pagesetup.orientation == 1);
+        platform::setprinterlandscape(score().pagesetup.orientation == 1);
         const std::string name = readsettingstring("Printer", "Default", "");
         if (!name.empty() && platform::isprinterinstalled(name)) platform::selectprinter(name);
     }
@@ -133,7 +133,7 @@ QPoint TMDIChild::imagetoprinterpoint(int32_t x, int32_t y, bool facing) const
 {
     int32_t resx = 0, resy = 0;
     pagedata.resolution(resx, resy);
-    const Tpagesetup &p = pagesetup;
+    const Tpagesetup &p = score().pagesetup;
     const double w = (p.width - p.leftm - p.rightm - p.gutm) * resx;
     const double h = (p.height - p.topm - p.botm - p.headm - p.footm) * resy;
     double ox = (p.leftm + p.gutm) * resx - pagedata.pagemeasure(3, 2);

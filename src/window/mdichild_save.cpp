@@ -104,13 +104,15 @@ std::string autosavefilename()
 
 bool TMDIChild::saveunderchosenname(const std::string &proposed, const std::string &folder)
 {
+    Tscore &sc = score();
     const std::string chosen = scorenamedialog ? scorenamedialog(proposed, folder) : std::string();
     if (chosen.empty()) return false;
-    return savechosenscore(chosen.substr(0, 255), 0, stavecount, true);
+    return savechosenscore(sc, chosen.substr(0, 255), 0, sc.stavecount, true);
 }
 
 void TMDIChild::acSaveExecute()
 {
+    Tscore &sc = score();
     if (editmode == emtext || editmode == emhead || editmode == emfoot) {
         // In text entry Ctrl+S types a sharp sign, which the shortcut would swallow.
         QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QString(QChar(19)));
@@ -139,8 +141,8 @@ void TMDIChild::acSaveExecute()
         if (fileexists(target)) makebackupcopy(target);
         const bool renamed = target != scorefilename;
         scorefilename = target;
-        saved = savescoredispatch(scorefilename, 0, stavecount, userlevel < 4, false, scoreoptions.fileformat, false,
-                                  -1);
+        saved = savescoredispatch(sc, scorefilename, 0, sc.stavecount, userlevel < 4, false, sc.scoreoptions.fileformat,
+                                  false, -1);
         // A backup or template is saved as a score: the title names the file written.
         if (renamed) uihooks().setscorecaption(scorefilename);
         uihooks().addtohistory(scorefilename);
@@ -179,7 +181,7 @@ void TMDIChild::autosavescore()
     }
     std::error_code error;
     std::filesystem::create_directories(platform::programdatafolder(), error);
-    savecrashcopy(autosavefilename());
+    savecrashcopy(score(), autosavefilename());
     framehooks().savelastfileedited();
     if (fixeddirectories[0].empty() && !folderof(scorefilename).empty())
         filedirectory = folderof(scorefilename);

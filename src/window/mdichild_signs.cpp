@@ -42,19 +42,19 @@ int8_t doubled(int8_t old, int8_t code)
 
 // Gives the focus note the accidental: its linked accidental object takes
 // the code, or a new one is added when the stave has room.
-bool setnoteaccidental(uint16_t s, int k, int8_t code)
+bool setnoteaccidental(Tscore &score, uint16_t s, int k, int8_t code)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     Tobjectrecord &o = r.objects[k];
     if (o.typ != oknote) return false;
     const uint8_t a = o.note.nalink;
     if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
         r.objects[a].acc.atyp = code;
         r.objects[a].sy = accidentalcodeglyph(code);
-    } else if (addnoteaccidental(thescore, s, k, code)) {
+    } else if (addnoteaccidental(score, s, k, code)) {
         r.objects[r.objects[k].note.nalink].sy = accidentalcodeglyph(code);
     }
-    arrangechordaccidentals(thescore, s, o.x);
+    arrangechordaccidentals(score, s, o.x);
     return true;
 }
 
@@ -62,16 +62,17 @@ bool setnoteaccidental(uint16_t s, int k, int8_t code)
 
 void TMDIChild::changeaccidental(int8_t code)
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &sc = score();
+    Tobjectrecord *o = focusrecord(sc);
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
     if (o->typ == oknote && !o->note.rest) {
         // The step holds the chord's accidentals as they were before the reset.
         Tedit edit(s);
         showfocusobject(papercolour, true, false);
-        resetchordaccidentals(thescore, s, o->x);
-        setnoteaccidental(s, focusobject, code);
-        o = focusrecord();
+        resetchordaccidentals(sc, s, o->x);
+        setnoteaccidental(sc, s, focusobject, code);
+        o = focusrecord(sc);
         showfocusobject(editcolour, false, false);
         if (feedbackon() && feedbacklevel != 0) soundnote(s, focusobject);
         edit.commit(Tedit::redrawnone);
@@ -80,7 +81,7 @@ void TMDIChild::changeaccidental(int8_t code)
         showfocusobject(papercolour, true, false);
         o->acc.atyp = doubled(o->acc.atyp, code);
         o->sy = accidentalcodeglyph(o->acc.atyp);
-        resetaccidentalsofnote(thescore, s, focusobject);
+        resetaccidentalsofnote(sc, s, focusobject);
         showfocusobject(editcolour, false, false);
         edit.commit(Tedit::redrawnone);
     }
@@ -88,14 +89,15 @@ void TMDIChild::changeaccidental(int8_t code)
 
 void TMDIChild::xkey()
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &sc = score();
+    Tobjectrecord *o = focusrecord(sc);
     if (!o) return;
     if ((o->typ == oknote && !o->note.rest) || o->typ == okaccidental) {
         changeaccidental(2);
     } else if (o->typ == oktext || o->typ == okfulltext) {
         Tedit edit{uint16_t(focusstave)};
         showfocusobject(papercolour, true, false);
-        toggletextboxed(thescore, uint16_t(focusstave), focusobject);
+        toggletextboxed(sc, uint16_t(focusstave), focusobject);
         playclick();
         showfocusobject(editcolour, false, false);
         edit.commit(Tedit::redrawnone);
@@ -104,7 +106,8 @@ void TMDIChild::xkey()
 
 void TMDIChild::pendingaccidental(int8_t code)
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp) return;
     Tstaverecord &r = *rp;
     if (istab(r)) {
@@ -129,7 +132,7 @@ void TMDIChild::pendingaccidental(int8_t code)
         }
         t.sy = accidentalcodeglyph(t.acc.atyp);
         t.acc.abrk = false;
-        mirrorpending();
+        mirrorpending(sc);
         if (wasnote) drawchordat(currentstave, cursorx, inkcolour);
         linkaccidentals(currentstave);
         showcurrentobject(true);
@@ -150,14 +153,14 @@ void TMDIChild::pendingaccidental(int8_t code)
         t.y = r.sy;
         inserting = true;
         enablemenusbymode();
-        mirrorpending();
+        mirrorpending(sc);
         showcurrentobject(true);
     }
 }
 
 void TMDIChild::quartertonefocus(int direction)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(score());
     if (!o || o->typ != okaccidental) return;
     showfocusobject(papercolour, true, false);
     o->acc.atyp = quartertonestep(o->acc.atyp, direction);
@@ -168,7 +171,8 @@ void TMDIChild::quartertonefocus(int direction)
 
 void TMDIChild::quartertonepending(int direction)
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp) return;
     Tobjectrecord &t = inserttemplate;
     if (!inserting) {
@@ -187,7 +191,7 @@ void TMDIChild::quartertonepending(int direction)
         t.acc.atyp = quartertonestep(t.acc.atyp, direction);
     }
     t.sy = accidentalcodeglyph(t.acc.atyp);
-    mirrorpending();
+    mirrorpending(sc);
     showcurrentobject(true);
 }
 
@@ -199,14 +203,15 @@ void TMDIChild::togglependingbrackets()
     showcurrentobject(false);
     inserttemplate.acc.abrk = !inserttemplate.acc.abrk;
     inserttemplate.x = int16_t(inserttemplate.x + (inserttemplate.acc.abrk ? -5 : 5));
-    mirrorpending();
+    mirrorpending(score());
     showcurrentobject(true);
     if (edit) edit->commit(Tedit::redrawnone);
 }
 
 void TMDIChild::pendingclef()
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp) return;
     Tstaverecord &r = *rp;
     if (r.size != 0) {
@@ -240,13 +245,13 @@ void TMDIChild::pendingclef()
     t.x = int16_t(cursorx);
     t.y = r.sy;
     t.sy = clefsymbolnumber(t.clef);
-    mirrorpending();
+    mirrorpending(sc);
     showcurrentobject(true);
 }
 
 void TMDIChild::stepfocuskey(int step)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(score());
     if (!o || o->typ != okkeysig) return;
     Tedit edit{uint16_t(focusstave)};
     showfocusobject(papercolour, true, false);
@@ -258,7 +263,8 @@ void TMDIChild::stepfocuskey(int step)
 
 void TMDIChild::pendingkey(int step)
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp) return;
     if (rp->size != 0) {
         showmessageonce(1019, 3, false);
@@ -279,30 +285,32 @@ void TMDIChild::pendingkey(int step)
         t.typ = okkeysig;
         std::memset(t.payload, 0, sizeof t.payload);
         t.keysig.ks = int8_t(step);
-        t.keysig.nat = naturalsinkeychange;
+        t.keysig.nat = sc.naturalsinkeychange;
     }
     t.x = int16_t(cursorx);
     t.y = rp->sy;
     t.sy = nosymbol;
-    mirrorpending();
+    mirrorpending(sc);
     showcurrentobject(true);
 }
 
 void TMDIChild::cyclefocusbarline()
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &sc = score();
+    Tobjectrecord *o = focusrecord(sc);
     if (!o || o->typ != okbarline) return;
     Tedit edit{uint16_t(focusstave)};
     showfocusobject(papercolour, true, false);
     o->barline.btyp = o->barline.btyp >= 5 ? 0 : uint8_t(o->barline.btyp + 1);
-    o->sy = barlinesymbol(o->barline, staves[focusstave]->lines, systemstavecount(uint16_t(focusstave)) == 1);
+    o->sy = barlinesymbol(o->barline, sc.staves[focusstave]->lines, systemstavecount(uint16_t(focusstave)) == 1);
     showfocusobject(editcolour, false, false);
     edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::pendingbarline()
 {
-    Tstaverecord *rp = cursorrecord();
+    Tscore &sc = score();
+    Tstaverecord *rp = cursorrecord(sc);
     if (!rp) return;
     if (!inserting)
         startinsertion(true);
@@ -316,15 +324,16 @@ void TMDIChild::pendingbarline()
         std::memset(t.payload, 0, sizeof t.payload);
     }
     t.x = int16_t(cursorx);
-    t.y = staves[firststaveofsystem(currentstave)]->sy;
+    t.y = sc.staves[firststaveofsystem(sc, currentstave)]->sy;
     t.sy = barlinesymbol(t.barline, rp->lines, systemstavecount(currentstave) == 1);
-    mirrorpending();
+    mirrorpending(sc);
     showcurrentobject(true);
 }
 
 void TMDIChild::toggleobjectflag(char key)
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &sc = score();
+    Tobjectrecord *o = focusrecord(sc);
     if (!o) return;
     uint8_t bit = 0;
     const char *on = "", *off = "";
@@ -335,7 +344,7 @@ void TMDIChild::toggleobjectflag(char key)
     case 'M': bit = gaimmobile, on = "Immobile", off = "Movable"; break;
     default: return;
     }
-    Tstaverecord &r = *staves[focusstave];
+    Tstaverecord &r = *sc.staves[focusstave];
     bool changes = true;
     switch (o->typ) {
     case okclef:
@@ -388,17 +397,18 @@ void TMDIChild::toggleobjectflag(char key)
 
 void TMDIChild::enharmonickey()
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &sc = score();
+    Tobjectrecord *o = focusrecord(sc);
     if (!o) return;
     const uint16_t s = uint16_t(focusstave);
     showfocusobject(papercolour, true, false);
     std::string list;
-    const int done = enharmonicchange(thescore, s, focusobject, true, list);
+    const int done = enharmonicchange(sc, s, focusobject, true, list);
     if (done == enharmonicnotnote) uihooks().beep();
     if (done == enharmonicapplied) {
         erasestaves(s, s);
         redrawstaves(s, s);
-        if (const Tobjectrecord *n = focusrecord()) movemouseto(n->x, n->y);
+        if (const Tobjectrecord *n = focusrecord(sc)) movemouseto(n->x, n->y);
     }
     showfocusobject(editcolour, false, false);
 }

@@ -41,13 +41,14 @@ QString TMDIChild::newscorecaption()
 
 TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
 {
+    Tscore &sc = score();
     setWindowTitle(caption);
     setFocusPolicy(Qt::StrongFocus);
     midiinenabled = readsettingbool("Options", "MidiIn", true);
-    scoreoptions.neaten1 = 1;
-    scoreoptions.quartertones = false;
-    scoreoptions.pnpos = 4;
-    scoreoptions.startpage = 1;
+    sc.scoreoptions.neaten1 = 1;
+    sc.scoreoptions.quartertones = false;
+    sc.scoreoptions.pnpos = 4;
+    sc.scoreoptions.startpage = 1;
 
     ScrollBox1 = new QWidget(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -80,7 +81,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     installscorehost([]() -> Tdialoghost * { return openwindow; });
     hooks_ = std::make_unique<Twindowhooks>(*this);
     setmodified(false);
-    scoreoptions.lsg = 30;
+    sc.scoreoptions.lsg = 30;
     shiftstate = 0;
     hidebuttonnotice = true;
     wheelscrolling = false;
@@ -136,11 +137,11 @@ bool TMDIChild::checkautosaveready()
     return autosaveready;
 }
 
-bool TMDIChild::scorehasnotes()
+bool TMDIChild::scorehasnotes(const Tscore &score)
 {
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= r.nobj; ++i)
             if (r.objects[i].typ == oknote && !r.objects[i].note.rest) return true;
     }
@@ -149,8 +150,9 @@ bool TMDIChild::scorehasnotes()
 
 bool TMDIChild::focusindexvalid(int32_t k) const
 {
-    if (k <= 0 || focusstave < 0 || focusstave > stavecount || !staves[focusstave]) return false;
-    const Tstaverecord &r = *staves[focusstave];
+    const Tscore &sc = score();
+    if (k <= 0 || focusstave < 0 || focusstave > sc.stavecount || !sc.staves[focusstave]) return false;
+    const Tstaverecord &r = *sc.staves[focusstave];
     return k <= r.nobj && r.objects[k].typ != oknothing;
 }
 

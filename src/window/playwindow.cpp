@@ -91,6 +91,7 @@ std::function<int(QFileDialog &)> TPlayForm::savedialogrunner;
 
 TPlayForm::TPlayForm(TMDIChild &owner) : QWidget(&owner, Qt::Tool | Qt::WindowStaysOnTopHint), owner_(owner)
 {
+    Tscore &sc = owner_.score();
     setWindowTitle(QStringLiteral("Play"));
     playsettingshook().load(playsettings);
     build();
@@ -106,9 +107,9 @@ TPlayForm::TPlayForm(TMDIChild &owner) : QWidget(&owner, Qt::Tool | Qt::WindowSt
     // first- and second-time bars, unless the user unticks them.
     cbrepeats->setChecked(true);
     // Made after the score was loaded: the score's choice of range stays.
-    const uint8_t playwhat = scoreoptions.playwhat;
+    const uint8_t playwhat = sc.scoreoptions.playwhat;
     setrange(0);
-    scoreoptions.playwhat = playwhat;
+    sc.scoreoptions.playwhat = playwhat;
     cbNoMBR->setVisible(true);
     cbNoMBR->setEnabled(true);
     Panel2->hide();
@@ -273,11 +274,12 @@ void TPlayForm::connectcontrols()
         if (on) rangeclicked(id);
     });
     connect(cbcontinuing, &QCheckBox::toggled, this, [this](bool on) {
-        scoreoptions.playwhat = uint8_t(rangecode() + (on ? 10 : 0));
+        owner_.score().scoreoptions.playwhat = uint8_t(rangecode() + (on ? 10 : 0));
     });
     connect(segranularity, &QSpinBox::valueChanged, this,
-            [](int value) { scoreoptions.proximity = uint8_t(value); });
-    connect(cbwithgrace, &QCheckBox::toggled, this, [](bool on) { scoreoptions.playgracenotes = on; });
+            [this](int value) { owner_.score().scoreoptions.proximity = uint8_t(value); });
+    connect(cbwithgrace, &QCheckBox::toggled, this,
+            [this](bool on) { owner_.score().scoreoptions.playgracenotes = on; });
     connect(tbTempo, &QSlider::valueChanged, this, [this](int v) { tbTempoChange(v); });
     // The slider's handler stores the tempo and marks the score.
     connect(setempo, &QSpinBox::valueChanged, this, [this](int v) { settempo(v); });
@@ -304,6 +306,7 @@ void TPlayForm::setrange(int code)
 
 uint8_t TPlayForm::rangecode()
 {
+    Tscore &sc = owner_.score();
     const int id = rangegroup->checkedId();
     const uint8_t code = id < 0 ? 255 : uint8_t(id);
     bool multirests = false;
@@ -311,9 +314,9 @@ uint8_t TPlayForm::rangecode()
         uint16_t first = 0, last = 0;
         rangestaves(code, false, first, last);
         for (uint16_t s = first; s <= last && !multirests; ++s)
-            if (isstave(s))
-                for (int i = 1; i <= lastobject(*staves[s]) && !multirests; ++i)
-                    multirests = ismultirest(staves[s]->objects[i]);
+            if (isstave(sc, s))
+                for (int i = 1; i <= lastobject(*sc.staves[s]) && !multirests; ++i)
+                    multirests = ismultirest(sc.staves[s]->objects[i]);
     }
     cbNoMBR->setEnabled(multirests);
     return code;
@@ -322,7 +325,7 @@ uint8_t TPlayForm::rangecode()
 void TPlayForm::rangeclicked(int code)
 {
     cbcontinuing->setEnabled(code < 4);
-    scoreoptions.playwhat = uint8_t(code + (cbcontinuing->isChecked() ? 10 : 0));
+    owner_.score().scoreoptions.playwhat = uint8_t(code + (cbcontinuing->isChecked() ? 10 : 0));
 }
 
 int32_t TPlayForm::granularity() const { return segranularity->value(); }
@@ -344,12 +347,13 @@ void TPlayForm::settempo(int32_t value)
 
 void TPlayForm::tbTempoChange(int position)
 {
+    Tscore &sc = owner_.score();
     setempo->setValue(position);
     const int16_t tempo = int16_t(rbfixed->isChecked() ? crotchettempo(position) : -position);
     // Showing the window moves the slider to the score's own tempo, in
     // dotted crotchets for a compound time: only another tempo changes the score.
-    if (tempo == scoreoptions.tempo) return;
-    scoreoptions.tempo = tempo;
+    if (tempo == sc.scoreoptions.tempo) return;
+    sc.scoreoptions.tempo = tempo;
     owner_.setmodified(true);
 }
 
@@ -372,7 +376,7 @@ void TPlayForm::settempomode(bool fixed)
         sbdottime->setChecked(iscompoundtime(stavetimesig(1, 4, 4)));
         imdotted->setVisible(sbdottime->isChecked());
         imcrotchet->setVisible(!sbdottime->isChecked());
-        const int32_t t = scoreoptions.tempo;
+        const int32_t t = owner_.score().scoreoptions.tempo;
         settempo(std::abs(sbdottime->isChecked() ? muldiv(t, 2, 3) : t));
     } else {
         imdotted->setVisible(false);
@@ -446,6 +450,7 @@ void TPlayForm::bbMoreClick()
 
 void TPlayForm::sbTemperClick(bool ctrl)
 {
+    Tscore &sc = owner_.score();
     if (ctrl) {
         // The temperament demonstration: equal and just thirds.
         const std::string demo = writetemperamentdemo(chosenpatch());
@@ -465,8 +470,8 @@ void TPlayForm::sbTemperClick(bool ctrl)
         playing = true;
         return;
     }
-    uint8_t temperament = scoreoptions.temperament;
-    if (playsettingshook().choosetemperament(temperament)) scoreoptions.temperament = temperament;
+    uint8_t temperament = sc.scoreoptions.temperament;
+    if (playsettingshook().choosetemperament(temperament)) sc.scoreoptions.temperament = temperament;
 }
 
 void TPlayForm::sbchordsClick()
@@ -492,33 +497,35 @@ void TPlayForm::cbBounceClick(bool ctrl)
 
 void TPlayForm::rangestaves(uint8_t code, bool forsaving, uint16_t &first, uint16_t &last)
 {
+    Tscore &sc = owner_.score();
     first = last = currentstave;
     switch (code) {
-    case 1: braceextent(currentstave, first, last); break;
-    case 2: systemextent(currentstave, first, last); break;
+    case 1: braceextent(sc, currentstave, first, last); break;
+    case 2: systemextent(sc, currentstave, first, last); break;
     case 3: {
         const uint16_t page = uint16_t(std::max<int32_t>(1, uihooks().currentpage() > 0 ? uihooks().currentpage()
                                                                                       : owner_.shownpage));
         if (forsaving) {
-            systemextent(firststaveonpage(page), first, last);
+            systemextent(sc, firststaveonpage(page), first, last);
         } else {
             first = firststaveonpage(page);
             last = laststaveonpage(page);
         }
         break;
     }
-    case 4: systemextent(1, first, last); break;
+    case 4: systemextent(sc, 1, first, last); break;
     default: break;
     }
 }
 
 bool TPlayForm::rangehasseveralstaves()
 {
+    Tscore &sc = owner_.score();
     const uint8_t code = rangecode();
     if (code == 0) return false;
     uint16_t first = 0, last = 0;
-    if (code == 1) braceextent(currentstave, first, last);
-    else systemextent(currentstave, first, last);
+    if (code == 1) braceextent(sc, currentstave, first, last);
+    else systemextent(sc, currentstave, first, last);
     return last > first;
 }
 
@@ -582,21 +589,22 @@ void TPlayForm::FormShow()
     settempomode(fixed);
     if (!fixed) {
         sbdottime->setChecked(iscompoundtime(stavetimesig(1, 4, 4)));
-        scoreoptions.tempo = -120;
+        owner_.score().scoreoptions.tempo = -120;
         settempo(120);
     }
 }
 
 void TPlayForm::FormActivate()
 {
+    Tscore &sc = owner_.score();
     if (!scorewindow()) return;
     playsettingshook().load(playsettings);
-    rememberedproximity_ = scoreoptions.proximity;
-    rememberedtempo_ = scoreoptions.tempo;
-    rememberedgrace_ = scoreoptions.playgracenotes;
+    rememberedproximity_ = sc.scoreoptions.proximity;
+    rememberedtempo_ = sc.scoreoptions.tempo;
+    rememberedgrace_ = sc.scoreoptions.playgracenotes;
     tbVolume->setValue(playsettings.playvolume / 16);
     if (playsettings.usestaveinstrument) instrumentgroup->button(0)->setChecked(true);
-    setrange(scoreoptions.playwhat % 10);
+    setrange(sc.scoreoptions.playwhat % 10);
     cbBounce->setVisible(true);
     cbBounce->setChecked(playsettings.bouncing);
     fillinstrumentlist();
@@ -605,20 +613,21 @@ void TPlayForm::FormActivate()
     else collapsedetails();
     animationstep_ = playsettings.expandspeed;
     cbcontinuing->setChecked(playsettings.continuingplay);
-    segranularity->setValue(scoreoptions.proximity);
-    cbwithgrace->setChecked(scoreoptions.playgracenotes);
+    segranularity->setValue(sc.scoreoptions.proximity);
+    cbwithgrace->setChecked(sc.scoreoptions.playgracenotes);
 }
 
 void TPlayForm::FormHide()
 {
+    Tscore &sc = owner_.score();
     if (playing) stopplayback();
     playsettings.usestaveinstrument = instrumentgroup->checkedId() < 1;
     playsettings.lastpatch = chosenpatch();
     playsettings.continuingplay = cbcontinuing->isChecked();
     playsettingshook().store(playsettings);
     if (scorewindow() &&
-        (scoreoptions.tempo != rememberedtempo_ || scoreoptions.proximity != rememberedproximity_ ||
-         scoreoptions.playgracenotes != rememberedgrace_))
+        (sc.scoreoptions.tempo != rememberedtempo_ || sc.scoreoptions.proximity != rememberedproximity_ ||
+         sc.scoreoptions.playgracenotes != rememberedgrace_))
         owner_.setmodified(true);
 }
 
@@ -644,7 +653,7 @@ bool TPlayForm::event(QEvent *event)
 void TPlayForm::closeEvent(QCloseEvent *event)
 {
     if (Mplayer.playing()) Mplayer.stop();
-    scoreoptions.playwhat = uint8_t(rangecode() + (cbcontinuing->isChecked() ? 10 : 0));
+    owner_.score().scoreoptions.playwhat = uint8_t(rangecode() + (cbcontinuing->isChecked() ? 10 : 0));
     event->ignore();
     hide();
 }
@@ -653,6 +662,7 @@ void TPlayForm::closeEvent(QCloseEvent *event)
 
 void TPlayForm::startplayback()
 {
+    Tscore &sc = owner_.score();
     collapsedatstart_ = bbDetails->text() == QStringLiteral("More");
     bbexit->setDefault(false);
     if (!collapsedatstart_) collapsedetails();
@@ -670,12 +680,12 @@ void TPlayForm::startplayback()
     tempfilename = createtempfile("SVP");
     tempmidifile = tempfilename.empty() ? std::string()
                                         : tempfilename.substr(0, tempfilename.size() - 4) + ".MID";
-    scoreoptions.tempo = int16_t(rbfixed->isChecked() ? crotchettempo(tbTempo->value()) : -tbTempo->value());
+    sc.scoreoptions.tempo = int16_t(rbfixed->isChecked() ? crotchettempo(tbTempo->value()) : -tbTempo->value());
     owner_.setFocus();
 
     Tbuildoptions o;
     o.pickupshift = false;
-    o.tempo = scoreoptions.tempo;
+    o.tempo = sc.scoreoptions.tempo;
     o.instrument = chosenpatch();
     o.firststave = first;
     o.laststave = last;
@@ -758,6 +768,7 @@ void TPlayForm::MplayerNotify(platform::Sequencerresult result)
 
 void TPlayForm::bbsavemidiClick()
 {
+    Tscore &sc = owner_.score();
     if (!wholepiecechosen()
         && showmessagebox("", loadstr(msgplaywithoutrepeats), mtconfirmation, mbyes | mbabort, 0) != mryes)
         return;
@@ -766,7 +777,7 @@ void TPlayForm::bbsavemidiClick()
     rangestaves(code, true, first, last);
     const int volume = std::min(127, tbVolume->value() * 16);
     playsettings.playvolume = uint8_t(volume);
-    scoreoptions.tempo = int16_t(rbfixed->isChecked() ? crotchettempo(tbTempo->value()) : -tbTempo->value());
+    sc.scoreoptions.tempo = int16_t(rbfixed->isChecked() ? crotchettempo(tbTempo->value()) : -tbTempo->value());
 
     Tsavedialog dialog(this, QStringLiteral("Save MIDI"));
     dialog.setDefaultSuffix(QStringLiteral("MID"));
@@ -781,7 +792,7 @@ void TPlayForm::bbsavemidiClick()
 
     Tbuildoptions o;
     o.pickupshift = true;
-    o.tempo = scoreoptions.tempo;
+    o.tempo = sc.scoreoptions.tempo;
     o.instrument = chosenpatch();
     o.firststave = first;
     o.laststave = last;
