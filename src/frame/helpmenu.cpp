@@ -6,6 +6,7 @@
 #include "frame/latestversion.h"
 #include "frame/mainform.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "services/helprouter.h"
 #include "services/programsettings.h"
 #include "services/screen.h"
@@ -155,12 +156,12 @@ const Tframecommandrow helprows[] = {
 
 std::span<const Tframecommandrow> helpcommandrows() { return helprows; }
 
-Tprogrammerfacts programmerfacts(const TMainForm &form)
+Tprogrammerfacts programmerfacts(const Tscore &score, const TMainForm &form)
 {
     Tprogrammerfacts f;
     f.versionname = versionlabel(programversion);
     f.version = programversion;
-    f.fileformat = scoreoptions.fileformat;
+    f.fileformat = score.scoreoptions.fileformat;
     if (const QScreen *screen = form.screen()) {
         f.screenppi = qRound(screen->logicalDotsPerInch());
         f.screen = screen->size();
@@ -172,10 +173,11 @@ Tprogrammerfacts programmerfacts(const TMainForm &form)
     f.backupms = child && child->timerbackup ? child->timerbackup->interval() : backupinterval * 60000;
     return f;
 }
+Tprogrammerfacts programmerfacts(const TMainForm &form) { return programmerfacts(thescore, form); }
 
 void showprogrammerinformation(TMainForm &form)
 {
-    Tprogrammerinfoform info(programmerfacts(form), &form);
+    Tprogrammerinfoform info(programmerfacts(form.shownscore(), form), &form);
     if (framedialogrunner) framedialogrunner(info);
     else info.exec();
 }

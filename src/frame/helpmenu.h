@@ -7,6 +7,7 @@ class QWidget;
 
 namespace sv {
 
+struct Tscore;
 class TMainForm;
 class TTipOfTheDay;
 struct Tprogrammerfacts;
@@ -22,6 +23,7 @@ void showtipsatstart(TMainForm &form, bool noarguments);
 // What's-this mode on the frame's own controls.
 void explainframe(TMainForm &form);
 // The programmer information window (Ctrl+Alt+I) and what it reports.
+Tprogrammerfacts programmerfacts(const Tscore &score, const TMainForm &form);
 Tprogrammerfacts programmerfacts(const TMainForm &form);
 void showprogrammerinformation(TMainForm &form);
 // The frame's tip component (made with the Help menu).

@@ -353,10 +353,11 @@ void TMainForm::FormActivate()
     // The synthesizer loads its sounds while the first page is drawn.
     midioutput->opendevice(true);
 
-    for (Tscorefont &f : scorefonts) f = Tscorefont{false, "", 0, 0, 0, 1};
-    scorefonts[1] = Tscorefont{true, "Courier New", linespacing[0], fontbold, 0, 1};
+    Tscore &score = shownscore();
+    for (Tscorefont &f : score.scorefonts) f = Tscorefont{false, "", 0, 0, 0, 1};
+    score.scorefonts[1] = Tscorefont{true, "Courier New", linespacing[0], fontbold, 0, 1};
     barnumberfont.charset = 1;
-    scoreoptions.scorefont.charset = 1;
+    score.scoreoptions.scorefont.charset = 1;
     readfontsettings();
 
     history.readfromsettings();
@@ -373,7 +374,7 @@ void TMainForm::FormActivate()
                            libraryfaultmessage(unreadlibraries), mtwarning, mbok, 0, 0, false);
     if (!libraryfolder.empty() && !readgroupslibrary() && !libraryfileunread("Groups.lib"))
         showinfomessage("Problem opening library of instrument groups.");
-    readsoundsettings();
+    readsoundsettings(shownscore());
 
     if (runcount < 5 && !tutorial && userlevel == 1)
         showmessagebox(loadstr(msgintroductioncaption), loadstr(msgtutorialhint), mtinformation, mbok);
@@ -463,7 +464,7 @@ void TMainForm::FormClose()
         erasesettingskey(settingskeypath, 0);
         opensettings(settingskeypath, 0);
     } else if (firstactivationdone) {
-        savesettings(history.forclosing());
+        savesettings(shownscore(), history.forclosing());
     }
     if (QClipboard *clip = QGuiApplication::clipboard(); clip && clip->mimeData() && clip->mimeData()->hasImage()) {
         if (showmessagebox(loadstr(msgclipboardnotempty), loadstr(msgclipboardimage), mtwarning, mbyes | mbno) == mryes)

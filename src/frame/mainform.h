@@ -28,6 +28,7 @@ class QToolBar;
 
 namespace sv {
 
+struct Tscore;
 class TMDIChild;
 class TMainForm;
 class TTutorialPanel;
@@ -175,6 +176,8 @@ public:
     void miPurgeHistoryListClick();
     // The open score window, or null.
     TMDIChild *scorechild() const { return child_; }
+    // The active score window's score; the open score while none is active.
+    Tscore &shownscore() const;
     // The tutorial panel under the status line.
     TTutorialPanel &tutorialpanel() const { return *tutorial_; }
     // The bundled sample scores' folder ("" when there is none).

@@ -279,7 +279,7 @@ void TMainForm::acImportABCExecute()
     if (path.empty()) return;
     if (!child_) {
         CreateMDIChild(path, false);
-        if (child_) handoverabcfields(thescore);
+        if (child_) handoverabcfields(child_->score());
         return;
     }
     // If the open score stays, the macros queued for the tune go.
@@ -289,7 +289,7 @@ void TMainForm::acImportABCExecute()
     QMetaObject::invokeMethod(
         this,
         [this, old = QPointer<TMDIChild>(child_)] {
-            if (child_ && !old) handoverabcfields(thescore);
+            if (child_ && !old) handoverabcfields(child_->score());
         },
         Qt::QueuedConnection);
 }
@@ -299,7 +299,7 @@ void TMainForm::openabcfile(const std::string &path)
     const std::string converted = importabcfile(this, path);
     if (converted.empty()) return;
     CreateMDIChild(converted, false);
-    if (child_) handoverabcfields(thescore);
+    if (child_) handoverabcfields(child_->score());
 }
 
 void Tmainframehooks::openexistingscore() { form_.acOpenFileExecute(); }

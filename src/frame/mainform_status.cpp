@@ -117,15 +117,18 @@ void TMainForm::buildstatusline()
     connect(pgControl, &QTabBar::tabBarClicked, this, [this](int index) { pgControlChange(index); });
 }
 
+Tscore &TMainForm::shownscore() const { return child_ ? child_->score() : thescore; }
+
 void TMainForm::showpage(int32_t page)
 {
+    Tscore &score = shownscore();
     LabPage->setVisible(page > 0);
     pgControl->setVisible(page > 0);
     const QSignalBlocker quiet(pgControl);
     int32_t tabs = pgControl->count();
-    if (stavecount > 0 && staves[stavecount]) {
-        scorepagecount = staves[stavecount]->pagen;
-        if (scorepagecount < tabs) tabs = 0;
+    if (score.stavecount > 0 && score.staves[score.stavecount]) {
+        score.scorepagecount = score.staves[score.stavecount]->pagen;
+        if (score.scorepagecount < tabs) tabs = 0;
     }
     if (page <= 0) tabs = 0;
     rebuildpagetabs(std::max(tabs, page));
@@ -138,15 +141,16 @@ void TMainForm::showpage(int32_t page)
 void TMainForm::rebuildpagetabs(int32_t count)
 {
     const QSignalBlocker quiet(pgControl);
+    const Tscoreoptions &options = shownscore().scoreoptions;
     // Only the tabs that differ change.
     count = std::max(count, 0);
     while (pgControl->count() > count) pgControl->removeTab(pgControl->count() - 1);
     for (int i = 1; i <= pgControl->count(); ++i) {
-        const QString text = QString::number(scoreoptions.startpage + i - 1);
+        const QString text = QString::number(options.startpage + i - 1);
         if (pgControl->tabText(i - 1) != text) pgControl->setTabText(i - 1, text);
     }
     for (int i = pgControl->count() + 1; i <= count; ++i)
-        pgControl->addTab(QString::number(scoreoptions.startpage + i - 1));
+        pgControl->addTab(QString::number(options.startpage + i - 1));
 }
 
 void TMainForm::pgControlChange(int index)
@@ -156,19 +160,20 @@ void TMainForm::pgControlChange(int index)
     int n = pgControl->tabText(index).toInt(&isnumber);
     if (!isnumber) n = 1;
     // Pages are bytes here, as in the window's page commands.
-    const uint8_t page = uint8_t(n - scoreoptions.startpage + 1);
+    const uint8_t page = uint8_t(n - child_->score().scoreoptions.startpage + 1);
     child_->gotopage(page, true);
     child_->ScrollBox1->setFocus();
 }
 
 void TMainForm::showstatusline()
 {
-    if (currentstave > stavecount || !staves[currentstave]) return;
+    const Tscore &score = shownscore();
+    if (currentstave > score.stavecount || !score.staves[currentstave]) return;
     QFont f = LabInfo->font();
     f.setBold(true);
     f.setItalic(false);
     LabInfo->setFont(f);
-    LabInfo->setText(toqstring(statuslinetext(currentpage_)));
+    LabInfo->setText(toqstring(statuslinetext(score, currentpage_)));
     refreshstaveactions();
 }
 
@@ -178,7 +183,7 @@ void TMainForm::showtargetstatus(uint16_t targetstave)
     f.setBold(true);
     f.setItalic(true);
     LabInfo->setFont(f);
-    LabInfo->setText(toqstring(targetstatustext(targetstave)));
+    LabInfo->setText(toqstring(targetstatustext(shownscore(), targetstave)));
 }
 
 void TMainForm::showtoolstatus()

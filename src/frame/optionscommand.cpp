@@ -55,15 +55,16 @@ namespace {
 
 // Symbols drawn at the old default size may follow it to the new one;
 // true when some did.
-bool askresizesymbols(int oldsize, int newsize)
+bool askresizesymbols(Tscore &score, int oldsize, int newsize)
 {
     std::bitset<256> palette;
     for (uint8_t n : paletteorder()) palette.set(n);
-    if (stavecount < 1 || countpalettesymbols(thescore, 1, stavecount, palette) == 0) return false;
+    if (score.stavecount < 1 || countpalettesymbols(score, 1, score.stavecount, palette) == 0) return false;
     char text[512];
     std::snprintf(text, sizeof text, loadstr(msgsymbolsize).c_str(), newsize, oldsize, oldsize, newsize);
     if (showmessagebox("Change to default symbol size", text, mtconfirmation, mbyes | mbno) != mryes) return false;
-    return rescalepalettesymbols(thescore, 1, stavecount, palette, int16_t(oldsize - 100), int16_t(newsize - 100)) > 0;
+    return rescalepalettesymbols(score, 1, score.stavecount, palette, int16_t(oldsize - 100),
+                                 int16_t(newsize - 100)) > 0;
 }
 
 std::array<uint32_t *, 12> colourslots()
@@ -78,7 +79,7 @@ constexpr std::array<bool, 12> redrawingslot = {true,  false, true, false, false
                                                 false, true,  true, true,  false, true};
 
 // The form shows the settings and the open score's options as they stand.
-void filloptionsform(TOptionForm2 &d, const TMainForm &form, TMDIChild *child)
+void filloptionsform(const Tscore &score, TOptionForm2 &d, const TMainForm &form, TMDIChild *child)
 {
     d.setperclike(perclike);
     d.setprintername(defaultprinter);
@@ -99,17 +100,17 @@ void filloptionsform(TOptionForm2 &d, const TMainForm &form, TMDIChild *child)
     d.setlinewidth(linewidth);
     d.setcurvewidth(curvedepth);
     d.setbritish(language == 0);
-    d.setpulse(scoreoptions.pulse);
-    d.setsemibreverest(scoreoptions.fullbarrest);
+    d.setpulse(score.scoreoptions.pulse);
+    d.setsemibreverest(score.scoreoptions.fullbarrest);
     d.setgraphicsformat2(usedib);
     d.setprinterresets(printerresets);
     d.setprintmethod2(printalgo2);
-    d.setspacing(scoreoptions.spacing);
+    d.setspacing(score.scoreoptions.spacing);
     d.setinches(unitsoption == 0);
     d.readonlyfolder = form.readonlyfolder;
     d.setautobackup(autobackup);
     d.setbackupinterval(backupinterval);
-    d.setwithnaturals(naturalsinkeychange);
+    d.setwithnaturals(score.naturalsinkeychange);
     d.setobjectsunlocked(lockoption);
     d.setshowinvisible(screeninfo != 0);
     d.setblockoutline(outlineblock);
@@ -120,16 +121,16 @@ void filloptionsform(TOptionForm2 &d, const TMainForm &form, TMDIChild *child)
     d.setaudiofeedback(feedbacklevel != 0);
     d.setmidikeyboard(midikeyboard);
     d.setallowhold(allowhold);
-    d.pagesetupcopy = pagesetup;
+    d.pagesetupcopy = score.pagesetup;
     d.defaultstavesizecopy = defaultstavesize;
     if (child) {
-        d.stavesizecopy = stavescale;
-        d.setfirstbarnumber(isstave(1) ? std::max<int>(1, staves[1]->sbarn) : 1);
+        d.stavesizecopy = score.stavescale;
+        d.setfirstbarnumber(isstave(score, 1) ? std::max<int>(1, score.staves[1]->sbarn) : 1);
     }
-    d.setfirstpagenumber(scoreoptions.startpage);
+    d.setfirstpagenumber(score.scoreoptions.startpage);
     d.setstartpicture(startpicture);
-    d.setghbmusic(scoreoptions.spin);
-    d.setquartertones(scoreoptions.quartertones);
+    d.setghbmusic(score.scoreoptions.spin);
+    d.setquartertones(score.scoreoptions.quartertones);
 }
 
 } // namespace
@@ -138,15 +139,17 @@ void acOptionsExecute(TMainForm &form, int page)
 {
     TOptionForm2 &d = optionform(form);
     TMDIChild *child = form.scorechild();
+    // Without a score window the options still go to the open score.
+    Tscore &score = child ? child->score() : thescore;
     const uint8_t oldlanguage = language;
     bool redraw = false, layoutchanged = false;
 
-    filloptionsform(d, form, child);
+    filloptionsform(score, d, form, child);
     const auto slots = colourslots();
     for (size_t i = 0; i < 12; ++i) d.colours[i] = *slots[i];
     d.setschemecolour(formcolour);
     d.setrandomscheme(randomcolour);
-    d.setsymbolsize(child ? scoreoptions.defss + 100 : symbolsize + 100);
+    d.setsymbolsize(child ? score.scoreoptions.defss + 100 : symbolsize + 100);
     d.pagecontrol1->setCurrentIndex(page);
 
     const int result = optionsdialogrunner ? optionsdialogrunner(d) : d.exec();
@@ -180,22 +183,22 @@ void acOptionsExecute(TMainForm &form, int page)
     percfeedback = d.percussionvolume();
     if (d.audiofeedback()) feedbacklevel = 1;
 
-    const int oldsize = child ? scoreoptions.defss + 100 : symbolsize + 100;
+    const int oldsize = child ? score.scoreoptions.defss + 100 : symbolsize + 100;
     const int newsize = d.symbolsize();
     if (newsize != oldsize) {
         if (child) {
-            if (askresizesymbols(oldsize, newsize)) redraw = true;
-            scoreoptions.defss = newsize - 100;
+            if (askresizesymbols(score, oldsize, newsize)) redraw = true;
+            score.scoreoptions.defss = newsize - 100;
         } else {
             symbolsize = newsize - 100;
         }
     }
-    scoreoptions.pulse = uint8_t(d.pulse());
-    scoreoptions.spacing = uint8_t(d.spacing());
-    scoreoptions.fullbarrest = uint8_t(d.semibreverest());
-    scoreoptions.quartertones = d.quartertones();
-    scoreoptions.spin = uint8_t(d.ghbmusic());
-    scoreoptions.notspin = d.ghbmusic() != 1;
+    score.scoreoptions.pulse = uint8_t(d.pulse());
+    score.scoreoptions.spacing = uint8_t(d.spacing());
+    score.scoreoptions.fullbarrest = uint8_t(d.semibreverest());
+    score.scoreoptions.quartertones = d.quartertones();
+    score.scoreoptions.spin = uint8_t(d.ghbmusic());
+    score.scoreoptions.notspin = d.ghbmusic() != 1;
     abcoption = d.allowabc();
     if (child)
         if (QAction *a = child->action(QStringLiteral("acExportABC"))) a->setVisible(abcoption);
@@ -208,22 +211,22 @@ void acOptionsExecute(TMainForm &form, int page)
     hardspace = d.hardspace();
     autobackup = d.autobackup();
     backupinterval = d.backupinterval();
-    naturalsinkeychange = d.withnaturals();
+    score.naturalsinkeychange = d.withnaturals();
     usetemplates = !d.withouttemplates();
     lockoption = d.objectsunlocked();
     screeninfo = d.showinvisible() ? 255 : 0;
     outlineblock = d.blockoutline();
     unitsoption = d.inches() ? 0 : 1;
     defaultstavesize = d.defaultstavesizecopy;
-    if (child && isstave(1) && d.firstbarnumber() != staves[1]->sbarn) {
-        staves[1]->sbarn = uint16_t(d.firstbarnumber());
+    if (child && isstave(score, 1) && d.firstbarnumber() != score.staves[1]->sbarn) {
+        score.staves[1]->sbarn = uint16_t(d.firstbarnumber());
         layoutchanged = redraw = true;
     }
     if (!child) redraw = layoutchanged = false;
     defaultprinter = d.printername().substr(0, 50);
     startpicture = d.startpicture();
-    if (d.firstpagenumber() != scoreoptions.startpage) {
-        scoreoptions.startpage = uint16_t(d.firstpagenumber());
+    if (d.firstpagenumber() != score.scoreoptions.startpage) {
+        score.scoreoptions.startpage = uint16_t(d.firstpagenumber());
         form.rebuildpagetabs(form.pgControl->count());
     }
     if (child) setghbmusic(*child, d.ghbmusic() == 1);
@@ -241,12 +244,12 @@ void acOptionsExecute(TMainForm &form, int page)
         }
     }
     if (child && d.pagelayoutchanged) {
-        const Tpagesetup old = pagesetup;
-        const int32_t oldwidth = usablepagewidth(old, stavescale);
-        pagesetup = d.pagesetupcopy;
-        applylayoutwidth(*child, usablepagewidth(pagesetup, stavescale), oldwidth, old, redraw);
+        const Tpagesetup old = score.pagesetup;
+        const int32_t oldwidth = usablepagewidth(old, score.stavescale);
+        score.pagesetup = d.pagesetupcopy;
+        applylayoutwidth(*child, usablepagewidth(score.pagesetup, score.stavescale), oldwidth, old, redraw);
         // An unchanged size would only be reported as unchanged.
-        if (d.stavesizecopy != stavescale) applystavesize(*child, redraw, stavescale, d.stavesizecopy, 0);
+        if (d.stavesizecopy != score.stavescale) applystavesize(*child, redraw, score.stavescale, d.stavesizecopy, 0);
     }
     if (language != oldlanguage) form.tutorialpanel().loadtutorial(language == 1);
     if (layoutchanged && child) refreshbarnumbers();

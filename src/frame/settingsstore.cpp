@@ -3,6 +3,7 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "platform/inifile.h"
@@ -366,7 +367,7 @@ void reservetabfont()
     }
 }
 
-void readsoundsettings()
+void readsoundsettings(Tscore &score)
 {
     midiinputdevice = std::min(readint("Sound", "MidiInputDev", 0), midiinputdevicecount() - 1);
     playvolume = static_cast<uint8_t>(readint("Sound", "Volume", 127));
@@ -374,7 +375,7 @@ void readsoundsettings()
     playbackdevice = readint("Sound", "Playback", 100);
     percfeedback = readint("Sound", "Percfeedback", 60);
     soundstave = readsettingbool("Sound", "Stave", false);
-    scoreoptions.playwhat = static_cast<uint8_t>(readint("Sound", "What", 0));
+    score.scoreoptions.playwhat = static_cast<uint8_t>(readint("Sound", "What", 0));
     readhexgroups(readsettingstring("Sound", "Favourites", "014A4C3107196E48351413392F4642"), favouriteinstruments, 2);
     readhexgroups(readsettingstring("Sound", "Recentperc", std::string(24, '0')), recentpercussion, 2);
     readhexgroups(readsettingstring("Sound", "Recentinstrum", std::string(48, '0')), recentinstruments, 4);
@@ -383,6 +384,7 @@ void readsoundsettings()
     continuingplay = readsettingbool("Sound", "Continuing", false);
     defaultprinter = readsettingstring("Printer", "Default", "").substr(0, 50);
 }
+void readsoundsettings() { readsoundsettings(thescore); }
 
 namespace {
 
@@ -536,7 +538,7 @@ void writeoptionsettings()
     writesettingint("Options", "Startpic", startpicture);
 }
 
-void writeallsettings(const std::vector<std::string> &history)
+void writeallsettings(const Tscore &score, const std::vector<std::string> &history)
 {
     writewindowsettings();
 
@@ -582,7 +584,7 @@ void writeallsettings(const std::vector<std::string> &history)
     writesettingint("Sound", "Playback", playbackdevice);
     writesettingint("Sound", "Percfeedback", percfeedback);
     writesettingbool("Sound", "Stave", soundstave);
-    writesettingint("Sound", "What", scoreoptions.playwhat);
+    writesettingint("Sound", "What", score.scoreoptions.playwhat);
     writesettingstring("Sound", "Favourites", hexgroups(favouriteinstruments, 2));
     writesettingstring("Sound", "Recentperc", hexgroups(recentpercussion, 2));
     writesettingstring("Sound", "Recentinstrum", hexgroups(recentinstruments, 4));
@@ -590,7 +592,7 @@ void writeallsettings(const std::vector<std::string> &history)
     writesettingbool("Sound", "Usestave", usestaveinstrument);
     writesettingbool("Sound", "Continuing", continuingplay);
     writesettingint("Sound", "MidiOutputDev", 0);
-    writesettingint("Sound", "Temperament", scoreoptions.temperament);
+    writesettingint("Sound", "Temperament", score.scoreoptions.temperament);
 
     erasesettingsection("Files");
     for (std::size_t i = 0; i < history.size() && i < 9; ++i)
@@ -600,13 +602,14 @@ void writeallsettings(const std::vector<std::string> &history)
 
 } // namespace
 
-void savesettings(const std::vector<std::string> &history)
+void savesettings(const Tscore &score, const std::vector<std::string> &history)
 {
     // All in one write: a file that cannot be written is said by name and
     // keeps what it had.
     Tsettingsbatch batch;
-    writeallsettings(history);
+    writeallsettings(score, history);
     batch.finish();
 }
+void savesettings(const std::vector<std::string> &history) { savesettings(thescore, history); }
 
 } // namespace sv

@@ -2,6 +2,7 @@
 
 #include "layout/pagination.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "model/undo.h"
 #include "services/library1.h"
 #include "services/messages.h"
@@ -29,28 +30,31 @@ std::string number(int64_t n) { return std::to_string(n); }
 
 } // namespace
 
-std::string statuslinetext(int32_t currentpage)
+std::string statuslinetext(const Tscore &score, int32_t currentpage)
 {
-    if (currentstave > stavecount || !staves[currentstave]) return {};
+    if (currentstave > score.stavecount || !score.staves[currentstave]) return {};
     if (editmode == empreview) return {};
-    if (currentstave == 0) return loadstr(msgheadfootscreen) + number(staves[0]->nobj) + loadstr(msgwordobjects);
-    const uint16_t last = stavecount;
-    std::string text = formatted(loadstr(msgscorestatus), int(currentpage), int(scorepagecount),
+    if (currentstave == 0)
+        return loadstr(msgheadfootscreen) + number(score.staves[0]->nobj) + loadstr(msgwordobjects);
+    const uint16_t last = score.stavecount;
+    std::string text = formatted(loadstr(msgscorestatus), int(currentpage), int(score.scorepagecount),
                                  int(systemnumber(currentstave)), int(systemnumber(last)), termstavecap().c_str(),
-                                 int(currentstave), int(stavecount), int(staves[currentstave]->nobj));
+                                 int(currentstave), int(score.stavecount), int(score.staves[currentstave]->nobj));
     if (const std::string &why = undojournalproblem(); !why.empty()) text += "   No undo: " + why;
     return text;
 }
+std::string statuslinetext(int32_t currentpage) { return statuslinetext(thescore, currentpage); }
 
-std::string targetstatustext(uint16_t target)
+std::string targetstatustext(const Tscore &score, uint16_t target)
 {
-    const Tstaverecord *st = target <= stavecount ? staves[target].get() : nullptr;
+    const Tstaverecord *st = target <= score.stavecount ? score.staves[target].get() : nullptr;
     const int page = st ? st->pagen : 0;
-    return loadstr(msgcopyto) + loadstr(msgwordpage) + number(page) + loadstr(msgwordof) + number(scorepagecount)
-           + loadstr(msgwordsystem) + number(systemnumber(target)) + loadstr(msgwordof)
-           + number(systemnumber(stavecount)) + loadstr(msgwordstave) + number(target) + loadstr(msgwordof)
-           + number(stavecount);
+    return loadstr(msgcopyto) + loadstr(msgwordpage) + number(page) + loadstr(msgwordof)
+           + number(score.scorepagecount) + loadstr(msgwordsystem) + number(systemnumber(target))
+           + loadstr(msgwordof) + number(systemnumber(score.stavecount)) + loadstr(msgwordstave) + number(target)
+           + loadstr(msgwordof) + number(score.stavecount);
 }
+std::string targetstatustext(uint16_t target) { return targetstatustext(thescore, target); }
 
 std::string toolstatustext(uint8_t mode, bool lyricentry)
 {

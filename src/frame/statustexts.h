@@ -8,10 +8,14 @@
 
 namespace sv {
 
+struct Tscore;
+
 // The position text of the cursor stave on the page shown; empty without a
 // stave record or in Preview.
+std::string statuslinetext(const Tscore &score, int32_t currentpage);
 std::string statuslinetext(int32_t currentpage);
 // "Copy to: Page ..." for a target stave.
+std::string targetstatustext(const Tscore &score, uint16_t targetstave);
 std::string targetstatustext(uint16_t targetstave);
 // The tool text of an edit mode; lyricentry: the Text mode types lyrics.
 std::string toolstatustext(uint8_t mode, bool lyricentry);

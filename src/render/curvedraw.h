@@ -10,6 +10,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 inline constexpr uint32_t curvemarkcolour = 0xFF80FF;
 
 // The page image's drawer; with draw clear it only measures the extent.
@@ -21,7 +23,9 @@ void drawcurve(const Tcurvepointi *points, int count, int thickness, bool dotted
                int startangle, int endangle);
 // The curve whose first anchor is `first`; on screen the reach it
 // measures goes into the anchor and the stave's extents.
+void drawcurveobject(const Tscore &score, uint16_t s, int first, uint32_t colour, bool xorflag, bool marks);
 void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool marks);
+void drawcurveatanchor(const Tscore &score, uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks);
 void drawcurveatanchor(uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks);
 // Installs the curve drawers in the dispatcher and the curve operations.
 void installcurvedrawers();

@@ -22,19 +22,19 @@ namespace {
 
 constexpr uint32_t silver = 0xC0C0C0;
 
-int32_t barlinetop(const Tstaverecord &r, uint16_t s)
+int32_t barlinetop(const Tscore &score, const Tstaverecord &r, uint16_t s)
 {
-    return r.sy + stavespacing(s) * linetopspaces[std::clamp<int>(r.lines, 1, 12)];
+    return r.sy + stavespacing(score, s) * linetopspaces[std::clamp<int>(r.lines, 1, 12)];
 }
-int32_t barlinebottom(const Tstaverecord &r, uint16_t s)
+int32_t barlinebottom(const Tscore &score, const Tstaverecord &r, uint16_t s)
 {
-    return r.sy + stavespacing(s) * linebottomspaces[std::clamp<int>(r.lines, 1, 12)];
+    return r.sy + stavespacing(score, s) * linebottomspaces[std::clamp<int>(r.lines, 1, 12)];
 }
 
-void drawbarlineonstave(uint16_t s, uint8_t type, int32_t x, uint32_t colour, bool xorflag)
+void drawbarlineonstave(const Tscore &score, uint16_t s, uint8_t type, int32_t x, uint32_t colour, bool xorflag)
 {
-    const Tstaverecord &r = *staves[s];
-    auto block = [&](int32_t x0, int w) { drawbarblock(s, x0, w, colour, xorflag); };
+    const Tstaverecord &r = *score.staves[s];
+    auto block = [&](int32_t x0, int w) { drawbarblock(score, s, x0, w, colour, xorflag); };
     auto dots = [&](int32_t xd) {
         const int h = linespacing[r.size != 0 ? 1 : 0] / 2;
         drawrendercircle(xd, r.sy - h - 1, 2, 0, colour, xorflag, true);
@@ -57,7 +57,11 @@ void drawbarlineonstave(uint16_t s, uint8_t type, int32_t x, uint32_t colour, bo
 
 } // namespace
 
-bool beginssystem(uint16_t s) { return s <= 1 || !staves[s - 1] || !staves[s - 1]->join; }
+bool beginssystem(const Tscore &score, uint16_t s)
+{
+    return s <= 1 || !score.staves[s - 1] || !score.staves[s - 1]->join;
+}
+bool beginssystem(uint16_t s) { return beginssystem(thescore, s); }
 
 void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag)
 {
@@ -68,20 +72,24 @@ void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colou
     }
 }
 
+void drawbarblock(const Tscore &score, uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag)
+{
+    const Tstaverecord &r = *score.staves[s];
+    fillbarblock(x0, barlinetop(score, r, s), x0 + w, barlinebottom(score, r, s), colour, xorflag);
+}
 void drawbarblock(uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag)
 {
-    const Tstaverecord &r = *staves[s];
-    fillbarblock(x0, barlinetop(r, s), x0 + w, barlinebottom(r, s), colour, xorflag);
+    drawbarblock(thescore, s, x0, w, colour, xorflag);
 }
 
-void fillrenderbarline(uint16_t s, int32_t x, int w)
+void fillrenderbarline(const Tscore &score, uint16_t s, int32_t x, int w)
 {
-    const Tstaverecord &r = *staves[s];
-    const int sp = stavespacing(s);
+    const Tstaverecord &r = *score.staves[s];
+    const int sp = stavespacing(score, s);
     int top, bottom;
     if (r.lines == 1) {
         top = r.bthru ? 0 : -3 * sp - 1;
-        bottom = s > 1 && staves[s - 1] && staves[s - 1]->bthru ? 0 : 3 * sp - 1;
+        bottom = s > 1 && score.staves[s - 1] && score.staves[s - 1]->bthru ? 0 : 3 * sp - 1;
     } else {
         top = 3 * sp * linetopspaces[std::clamp<int>(r.lines, 1, 12)] - 1;
         bottom = 3 * sp * linebottomspaces[std::clamp<int>(r.lines, 1, 12)] - 1;
@@ -89,17 +97,18 @@ void fillrenderbarline(uint16_t s, int32_t x, int w)
     if (top == bottom) return;
     fillbitmaprect(3 * x, 3 * r.sy + top, 3 * x + w, 3 * r.sy + bottom, 0);
 }
+void fillrenderbarline(uint16_t s, int32_t x, int w) { fillrenderbarline(thescore, s, x, w); }
 
-void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour)
+void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     if (!b.show && b.fbn == 0) return;
     if (!r.showbn && b.fbn == 0) return;
     if (b.fbn != 0) {
         colour = rendertobitmap ? inkcolour : 0x800000;
-        if (!beginssystem(s)) return;
+        if (!beginssystem(score, s)) return;
     }
-    if (b.bn < 2 || scoreoptions.barnumtype != 3) return;
+    if (b.bn < 2 || score.scoreoptions.barnumtype != 3) return;
     Canvas *screen = pageimagecanvas();
     Canvas *target = rendercanvas();
     if (!screen || !target) return;
@@ -111,22 +120,26 @@ void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, u
     const int tw = screen->TextWidth(text);
     const int sw = screen->TextWidth(QStringLiteral(" "));
     screen->font = kept;
-    int32_t y = r.sy - 2 * stavespacing(s) - h - (scoreoptions.boxedbarnums ? 3 : 0);
+    int32_t y = r.sy - 2 * stavespacing(score, s) - h - (score.scoreoptions.boxedbarnums ? 3 : 0);
     const int32_t xt = x - tw / 2;
     const Tpagemap m = pagemap();
     const QPoint p = m.point(QPoint(xt, y));
     drawscaledtext(*target, text.toStdString(), font, p.x(), p.y(), colour, rendertobitmap ? 3.0f : 1.0f, xorflag,
                    false);
-    if (scoreoptions.boxedbarnums) {
+    if (score.scoreoptions.boxedbarnums) {
         drawrectangle(xt - sw, y, xt + tw + sw, y + h, 1, colour, false);
     }
 }
-
-void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag)
+void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour)
 {
-    if (s < 1 || s > stavecount || !staves[s] || !beginssystem(s)) return;
+    drawbarnumber(thescore, s, x, b, xorflag, colour);
+}
+
+void drawbarline(const Tscore &score, uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag)
+{
+    if (!isstave(score, s) || !beginssystem(score, s)) return;
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     uint32_t line = inkcolour, gap = silver;
     if (rendertobitmap) line = gap = 0;
     else if (colour == editcolour || colour == selectingcolour) line = colour;
@@ -142,22 +155,27 @@ void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, 
         {{-16.0 / 3, 1}, {2.0 / 3, 14.0 / 3}, {20.0 / 3, 1}}, {{-7, 2}, {-5.0 / 3, 16.0 / 3}}};
     if (b.btyp < 6) {
         for (uint16_t i = first; i < last; ++i) {
-            if (!staves[i] || !staves[i + 1] || !staves[i]->bthru) continue;
-            const Tstaverecord &u = *staves[i], &l = *staves[i + 1];
+            if (!score.staves[i] || !score.staves[i + 1] || !score.staves[i]->bthru) continue;
+            const Tstaverecord &u = *score.staves[i], &l = *score.staves[i + 1];
             const bool through = colour == inkcolour;
-            const double y1 = through ? barlinetop(u, i) : barlinebottom(u, i);
-            const double y2 = (through ? barlinebottom(l, uint16_t(i + 1)) : barlinetop(l, uint16_t(i + 1))) - 1;
+            const double y1 = through ? barlinetop(score, u, i) : barlinebottom(score, u, i);
+            const uint16_t j = uint16_t(i + 1);
+            const double y2 = (through ? barlinebottom(score, l, j) : barlinetop(score, l, j)) - 1;
             for (const Part &p : (rendertobitmap ? renderparts : screenparts)[b.btyp])
                 drawrealline(gap, xorflag, true, x + p.dx, y1, x + p.dx, y2, p.w, false);
         }
     }
     for (uint16_t i = first; i <= last; ++i) {
-        if (!staves[i]) continue;
-        if (rendertobitmap && b.btyp == 0) fillrenderbarline(i, x - 1, 3);
-        else drawbarlineonstave(i, b.btyp, x, i == first ? line : gap, xorflag);
+        if (!score.staves[i]) continue;
+        if (rendertobitmap && b.btyp == 0) fillrenderbarline(score, i, x - 1, 3);
+        else drawbarlineonstave(score, i, b.btyp, x, i == first ? line : gap, xorflag);
     }
     for (uint16_t i = first; i <= last; ++i)
-        if (staves[i]) drawbarnumber(i, x, b, xorflag, colour);
+        if (score.staves[i]) drawbarnumber(score, i, x, b, xorflag, colour);
+}
+void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag)
+{
+    drawbarline(thescore, s, b, x, colour, xorflag);
 }
 
 } // namespace sv

@@ -24,11 +24,12 @@ bool selected(uint16_t s, int i)
 
 } // namespace
 
-void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour)
+void drawchordset(Tscore &score, uint16_t s, const Tobjectset &set, uint32_t colour, int extra,
+                  uint32_t extracolour)
 {
-    if (set.none() || s < 1 || s > stavecount || !staves[s]) return;
+    if (set.none() || !isstave(score, s)) return;
     invalidatestavechords(s);
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int j = 1; j < 256 && j < objectslots; ++j) {
         if (!set.test(size_t(j)) || j == extra) continue;
         const Tobjectrecord &o = r.objects[j];
@@ -39,13 +40,17 @@ void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra,
         }
         if (o.typ != oknote) continue;
         if (o.note.rest) {
-            drawrest(s, j, colour, false);
+            drawrest(score, s, j, colour, false);
             continue;
         }
-        drawnote(s, j, state, false);
-        if (o.note.nalink) drawobjectorchord(s, o.note.nalink, state, false);
+        drawnote(score, s, j, state, false);
+        if (o.note.nalink) drawobjectorchord(score, s, o.note.nalink, state, false);
     }
-    if (extra != 0 && extra <= lastobject(r)) drawnote(s, extra, extracolour, false);
+    if (extra != 0 && extra <= lastobject(r)) drawnote(score, s, extra, extracolour, false);
+}
+void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour)
+{
+    drawchordset(thescore, s, set, colour, extra, extracolour);
 }
 
 void drawchordnotes(uint16_t s, const Tobjectset &set, uint32_t colour) { drawchordset(s, set, colour, 0, 0); }
@@ -58,19 +63,20 @@ void drawchordat(uint16_t s, int32_t x, uint32_t colour)
     drawchordnotes(s, notes | rests, colour);
 }
 
-void redrawchord(uint16_t s, int32_t x, bool show, bool add)
+void redrawchord(Tscore &score, uint16_t s, int32_t x, bool show, bool add)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    const int last = lastobject(*staves[s]);
+    if (!isstave(score, s)) return;
+    const int last = lastobject(*score.staves[s]);
     Tobjectset chord;
     notesatx(s, x, chord);
     for (int j = 1; j < 256 && j < objectslots; ++j) {
         if (!chord.test(size_t(j))) continue;
         uint32_t c = papercolour;
         if (show) c = add && j == last ? putativecolour : inkcolour;
-        drawnote(s, j, c, false);
+        drawnote(score, s, j, c, false);
     }
 }
+void redrawchord(uint16_t s, int32_t x, bool show, bool add) { redrawchord(thescore, s, x, show, add); }
 
 void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed)
 {

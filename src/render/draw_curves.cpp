@@ -2,6 +2,7 @@
 #include "render/curvedraw.h"
 
 #include "model/extents.h"
+#include "model/score.h"
 
 #include "operations/curves.h"
 #include "render/draw.h"
@@ -199,17 +200,25 @@ Tcurvereach drawcurvechain(const Tstaverecord &r, int first, uint32_t colour, bo
 
 } // namespace
 
-void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool marks)
+void drawcurveobject(const Tscore &score, uint16_t s, int first, uint32_t colour, bool xorflag, bool marks)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    const Tcurvereach reach = drawcurvechain(*staves[s], first, colour, xorflag, marks);
+    if (!isstave(score, s)) return;
+    const Tcurvereach reach = drawcurvechain(*score.staves[s], first, colour, xorflag, marks);
     if (reach.measured) recordcurvereach(s, first, reach.lowest, reach.highest);
 }
+void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool marks)
+{
+    drawcurveobject(thescore, s, first, colour, xorflag, marks);
+}
 
+void drawcurveatanchor(const Tscore &score, uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)
+{
+    if (!isstave(score, s)) return;
+    drawcurveobject(score, s, chainend(score, s, anchor), colour, xorflag, marks);
+}
 void drawcurveatanchor(uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    drawcurveobject(s, chainend(thescore, s, anchor), colour, xorflag, marks);
+    drawcurveatanchor(thescore, s, anchor, colour, xorflag, marks);
 }
 
 void installcurvedrawers()

@@ -4,6 +4,7 @@
 
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/staves.h"
 #include "operations/accidentals.h"
 #include "operations/queries.h"
@@ -20,7 +21,10 @@ constexpr uint8_t restglyphs[2][8] = {{50, 49, 51, 52, 53, 54, 55, 56}, {231, 23
 
 uint8_t dotglyph(int dots) { return dots == 1 ? 37 : dots == 2 ? 38 : dots == 3 ? 179 : nosymbol; }
 
-const Tstaverecord *notestave(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *notestave(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 // Ledger-line limits (outermost line steps) by number of stave lines.
 void ledgerlimits(int lines, int &top, int &bottom)
@@ -64,9 +68,9 @@ uint8_t noteheadglyph(const Tnotedata &n, bool outernote)
     }
 }
 
-void drawnotehead(uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawnotehead(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    const Tstaverecord *r = notestave(s);
+    const Tstaverecord *r = notestave(score, s);
     if (!r || object < 1 || object >= objectslots) return;
     const Tobjectrecord &o = r->objects[object];
     const Tnotedata &n = o.note;
@@ -112,26 +116,35 @@ void drawnotehead(uint16_t s, int object, uint32_t colour, bool xorflag)
     default: break;
     }
 }
-
-void drawledgerline(uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour, bool xorflag)
+void drawnotehead(uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    const int d = stavespacing(s);
+    drawnotehead(thescore, s, object, colour, xorflag);
+}
+
+void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour,
+                    bool xorflag)
+{
+    const int d = stavespacing(score, s);
     const int32_t y = sy - (d * step) / 2;
     const Tpagemap m = pagemap();
     if (m.bitmap())
         fillbitmaprect(m.length(x - halfwidth), m.length(y) - 1, m.length(x + halfwidth + 1), m.length(y) + 1, 0);
     else drawthickline(x - halfwidth + 1, y - 1, x + halfwidth + 1, y - 1, 1, colour, xorflag);
 }
-
-void drawnotebody(uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx, int32_t doty,
-                  uint32_t colour, bool xorflag, bool invisiblestave)
+void drawledgerline(uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour, bool xorflag)
 {
-    const Tstaverecord *r = notestave(s);
+    drawledgerline(thescore, s, sy, x, halfwidth, step, colour, xorflag);
+}
+
+void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx,
+                  int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave)
+{
+    const Tstaverecord *r = notestave(score, s);
     if (!r) return;
     uint32_t ledger = colour;
     if (invisiblestave) ledger = rendertobitmap || editmode == empreview ? papercolour : invisiblecolour;
     if (n.dots > 0) drawglyph(dotglyph(n.dots), dotx, doty, colour, xorflag, false, 1.0f);
-    drawarticulations(n, x, y, sy, stavespacing(s), colour, xorflag);
+    drawarticulations(n, x, y, sy, stavespacing(score, s), colour, xorflag);
 
     const bool smallstave = r->size != 0;
     const bool smallnote = (n.nsize == 1 && n.d != 0) || (n.d == 4 && (n.nsize == 1 || n.nsize == 2)) || n.nsize == 5;
@@ -145,17 +158,22 @@ void drawnotebody(uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t
     }
     int top, bottom;
     ledgerlimits(r->lines, top, bottom);
-    for (int step = top + 2; step <= n.p; step += 2) drawledgerline(s, sy, x, h, step, ledger, xorflag);
-    for (int step = bottom - 2; step >= n.p; step -= 2) drawledgerline(s, sy, x, h, step, ledger, xorflag);
+    for (int step = top + 2; step <= n.p; step += 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
+    for (int step = bottom - 2; step >= n.p; step -= 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
+}
+void drawnotebody(uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx, int32_t doty,
+                  uint32_t colour, bool xorflag, bool invisiblestave)
+{
+    drawnotebody(thescore, s, n, sy, x, y, dotx, doty, colour, xorflag, invisiblestave);
 }
 
-void drawrest(uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    Tstaverecord *r = s <= stavecount ? staves[s].get() : nullptr;
+    Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
     if (!r || object < 1 || object >= objectslots) return;
     Tobjectrecord &o = r->objects[object];
     const Tnotedata &n = o.note;
-    const int d = stavespacing(s);
+    const int d = stavespacing(score, s);
     const bool small = d < 8;
     colour = notedrawcolour(n, colour);
     if (n.d > 7) return; // no rest glyph for "no duration"
@@ -168,9 +186,10 @@ void drawrest(uint16_t s, int object, uint32_t colour, bool xorflag)
     }
     if (n.d > 2) return;
     static constexpr int below[3] = {-7, -7, -5}, above[3] = {5, 3, 5};
-    if (n.p > above[n.d]) drawledgerline(s, r->sy, o.x, 7, n.p + (n.d == 1 ? 2 : 0), colour, xorflag);
-    if (n.p < below[n.d]) drawledgerline(s, r->sy, o.x, 7, n.p + (n.d == 2 ? 0 : 2), colour, xorflag);
+    if (n.p > above[n.d]) drawledgerline(score, s, r->sy, o.x, 7, n.p + (n.d == 1 ? 2 : 0), colour, xorflag);
+    if (n.p < below[n.d]) drawledgerline(score, s, r->sy, o.x, 7, n.p + (n.d == 2 ? 0 : 2), colour, xorflag);
 }
+void drawrest(uint16_t s, int object, uint32_t colour, bool xorflag) { drawrest(thescore, s, object, colour, xorflag); }
 
 void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
                           bool xorflag)
@@ -204,15 +223,19 @@ void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Tacciden
     }
 }
 
-void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour)
+void drawlinkedaccidental(const Tscore &score, uint16_t s, int note, uint32_t colour, bool keepcolour)
 {
-    const Tstaverecord *r = notestave(s);
+    const Tstaverecord *r = notestave(score, s);
     if (!r || note < 1 || note >= objectslots) return;
     const int a = r->objects[note].note.nalink;
     if (a < 1 || a > lastobject(*r) || r->objects[a].typ != okaccidental) return;
     const Tobjectrecord &o = r->objects[a];
-    const uint32_t c = keepcolour ? colour : objectdrawcolour(thescore, s, a, colour);
-    drawaccidentalobject(o.x, stavescaley(r->sy - 4 * o.acc.ap, s), stavespacing(s), o.acc, c, false);
+    const uint32_t c = keepcolour ? colour : objectdrawcolour(score, s, a, colour);
+    drawaccidentalobject(o.x, stavescaley(r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, c, false);
+}
+void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour)
+{
+    drawlinkedaccidental(thescore, s, note, colour, keepcolour);
 }
 
 // ---------------------------------------------------------------- articulations

@@ -48,7 +48,10 @@ struct Printerstrokes {
     ~Printerstrokes() { obliquelines = keep; }
 };
 
-Tstaverecord *staverecord(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *staverecord(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
@@ -59,17 +62,17 @@ bool magnifiable(uint8_t sy)
     return magnifiablesymbols.test(sy);
 }
 
-void drawsymbolobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+void drawsymbolobject(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
 {
-    const Tobjectrecord &o = staves[s]->objects[i];
+    const Tobjectrecord &o = score.staves[s]->objects[i];
     const float scale = 1.0f + float(o.omag) / 100.0f;
     for (int k = 0; k <= o.symbol.rep; ++k) {
         int32_t y = o.y + k * o.symbol.repy;
-        if (small) y = stavescaley(y, s);
+        if (small) y = stavescaley(score, y, s);
         drawglyph(o.sy, o.x + k * o.symbol.repx, y, colour, xorflag, small, scale);
     }
-    if (o.sy == 137) drawmultirestnumber(s, i, colour, xorflag, small);
-    drawsymbolaccidentals(s, i, colour, xorflag, small);
+    if (o.sy == 137) drawmultirestnumber(score, s, i, colour, xorflag, small);
+    drawsymbolaccidentals(score, s, i, colour, xorflag, small);
 }
 
 // The dynamic a hairpin stands for, as a screen annotation.
@@ -91,19 +94,19 @@ void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour)
 
 void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour);
 
-void drawhairpin(const Tobjectrecord &o, uint16_t s, uint32_t colour, bool xorflag)
+void drawhairpin(const Tscore &score, const Tobjectrecord &o, uint16_t s, uint32_t colour, bool xorflag)
 {
     const Thairpindata &h = o.hairpin;
-    const int32_t y = stavescaley(o.y, s);
-    drawthickline(o.x, y, o.x + h.hwid, stavescaley(o.y + h.high, s), h.deep, colour, xorflag);
-    drawthickline(o.x, y, o.x + h.hwid, stavescaley(o.y - h.high, s), h.deep, colour, xorflag);
+    const int32_t y = stavescaley(score, o.y, s);
+    drawthickline(o.x, y, o.x + h.hwid, stavescaley(score, o.y + h.high, s), h.deep, colour, xorflag);
+    drawthickline(o.x, y, o.x + h.hwid, stavescaley(score, o.y - h.high, s), h.deep, colour, xorflag);
     if (!rendertobitmap && !ispreviewmode() && (screenmarks & 8)) drawhairpinlabel(o, colour);
 }
 
-void drawlineobject(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
+void drawlineobject(const Tscore &score, uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
 {
     const Tlinedata &l = o.line;
-    const bool small = staves[s]->size != 0;
+    const bool small = score.staves[s]->size != 0;
     if (l.ltyp == 6) {
         // A pedal line: its points notch the line upward.
         const int32_t x2 = o.x + l.relx, y = o.y;
@@ -123,17 +126,18 @@ void drawlineobject(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xo
         seg(px, cy, x2, y);
         if (l.wend & 4) seg(x2, y, x2, y - l.leg);
     } else {
-        drawstyledline(o.x, stavescaley(o.y, s), o.x + l.relx, stavescaley(o.y + l.rely, s), l.ldep, l.seg, l.gap,
+        drawstyledline(o.x, stavescaley(score, o.y, s), o.x + l.relx, stavescaley(score, o.y + l.rely, s), l.ldep,
+                       l.seg, l.gap,
                        l.ltyp, colour, xorflag);
     }
-    if (l.leg > 0 && l.legdir != 0) drawlineends(o.x - 1, stavescaley(o.y, s), l, colour, xorflag, small);
+    if (l.leg > 0 && l.legdir != 0) drawlineends(o.x - 1, stavescaley(score, o.y, s), l, colour, xorflag, small);
 }
 
 } // namespace
 
-void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
+void drawclef(const Tscore &score, uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
 {
-    const bool small = staves[s]->size != 0;
+    const bool small = score.staves[s]->size != 0;
     drawglyph(clefsymbolnumber(o.clef), o.x, o.y, colour, xorflag, small, 1.0f);
     if (!o.clef.up8 && !o.clef.dn8) return;
     // The octave figure above or below the clef.
@@ -152,10 +156,14 @@ void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
     // In page units: the text drawing maps them onto the page being drawn.
     drawscaledtext(*c, "8", f, o.x + d[0], o.y + d[1], colour, rendertobitmap ? 3.0f : 1.0f, xorflag, false);
 }
-
-void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key)
+void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
 {
-    const Tstaverecord &r = *staves[s];
+    drawclef(thescore, s, o, colour, xorflag);
+}
+
+void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key)
+{
+    const Tstaverecord &r = *score.staves[s];
     const int k = key.ks;
     const int32_t y = r.sy;
     int p = 0, px = INT32_MIN;
@@ -168,7 +176,7 @@ void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, cons
     }
     const uint8_t clef = std::min<uint8_t>(clefcodeat(r, x), 7);
     const bool small = r.size != 0;
-    const int ld = stavespacing(s);
+    const int ld = stavespacing(score, s);
     auto one = [&](int position, int type) {
         static constexpr uint8_t normal[3] = {44, 48, 46}, smallg[3] = {121, 123, 122};
         drawglyph((small ? smallg : normal)[type + 1], x, y - (ld * position) / 2, colour, xorflag, false, 1.0f);
@@ -187,6 +195,10 @@ void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, cons
     for (int j = 1; j <= std::abs(k) && j <= 7; ++j) one(keypositions[clef][k > 0 ? 1 : 0][j - 1], k > 0 ? 1 : -1);
     if (key.nat && sign(p) == sign(k) && std::abs(p) > std::abs(k)) naturals(std::abs(k) + 1, std::min(std::abs(p), 7), p);
     if (debugoption('E')) drawrendercircle(x, r.sy, 3, 1, 0x00FF00, false, true);
+}
+void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key)
+{
+    drawkeysignature(thescore, s, x, colour, xorflag, key);
 }
 
 void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small)
@@ -255,9 +267,9 @@ void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool
     }
 }
 
-void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     const int n = multirestbars(s, i);
     const std::string digits = std::to_string(n);
     int a = symbolwidth(17) + 4;
@@ -271,10 +283,14 @@ void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool 
     for (auto it = digits.rbegin(); it != digits.rend(); ++it, x -= a)
         drawglyph(8 + (*it - '0'), x, y, colour, xorflag, small, 1.0f);
 }
-
-void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
 {
-    const Tobjectrecord &o = staves[s]->objects[i];
+    drawmultirestnumber(thescore, s, i, colour, xorflag, small);
+}
+
+void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+{
+    const Tobjectrecord &o = score.staves[s]->objects[i];
     if (o.sypar1 == 0 && o.sypar2 == 0) return;
     const QPoint c1 = symbolglyphcentre(o.sy), c2 = symbolglyphcentre(121);
     const int32_t x = o.x + c1.x() - c2.x(), y0 = o.y + c1.y() - c2.y();
@@ -284,6 +300,10 @@ void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, boo
         drawglyph(glyphs[o.sypar1], x, y0 - (height / 2 + 14) + (o.sy == 110 ? 10 : 0), colour, xorflag, small, 1.0f);
     if (o.sypar2 >= 1 && o.sypar2 <= 3)
         drawglyph(glyphs[o.sypar2], x, y0 + height / 2 + 9, colour, xorflag, small, 1.0f);
+}
+void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+{
+    drawsymbolaccidentals(thescore, s, i, colour, xorflag, small);
 }
 
 void drawselectionrange(int first, int last, uint32_t colour)
@@ -331,12 +351,13 @@ void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, boo
     }
 }
 
-uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours, bool keepcolour)
+uint8_t drawobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours,
+                   bool keepcolour)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
     if (!r || i < 1 || i > lastobject(*r) || i >= objectslots) return 0;
-    if (!xorflag && !keepcolour) colour = objectdrawcolour(thescore, s, i, colour);
-    if (redrawneighbours && colour == papercolour) redrawnearbyobjects(s, i, 10, allkinds, papercolour);
+    if (!xorflag && !keepcolour) colour = objectdrawcolour(score, s, i, colour);
+    if (redrawneighbours && colour == papercolour) redrawnearbyobjects(score, s, i, 10, allkinds, papercolour);
     Tobjectrecord &o = r->objects[i];
     if ((o.gaset & gainvisible) && (rendertobitmap || ispreviewmode() || hideinvisible == 255)) return 0;
     const bool small = r->size != 0 && !(o.gaset & gaglobal);
@@ -344,30 +365,31 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
     uint8_t whiteout = 0;
     int width = 0;
     switch (o.typ) {
-    case okclef: drawclef(s, o, colour, xorflag); break;
-    case okkeysig: drawkeysignature(s, o.x, colour, xorflag, o.keysig); break;
-    case oktimesig: drawtimesignature(o.timesig, o.x, o.y, colour, xorflag, stavespacing(s) == 5); break;
-    case okcommontime: drawpresettime(o.sy, o.x, o.y, stavespacing(s), colour, xorflag); break;
+    case okclef: drawclef(score, s, o, colour, xorflag); break;
+    case okkeysig: drawkeysignature(score, s, o.x, colour, xorflag, o.keysig); break;
+    case oktimesig: drawtimesignature(o.timesig, o.x, o.y, colour, xorflag, stavespacing(score, s) == 5); break;
+    case okcommontime: drawpresettime(o.sy, o.x, o.y, stavespacing(score, s), colour, xorflag); break;
     case okbarline:
-        drawbarline(s, o.barline, o.x, colour, xorflag);
+        drawbarline(score, s, o.barline, o.x, colour, xorflag);
         break;
     case oknote:
-        if (o.note.rest) drawrest(s, i, colour, xorflag);
-        else drawnote(s, i, colour, xorflag);
+        if (o.note.rest) drawrest(score, s, i, colour, xorflag);
+        else drawnote(score, s, i, colour, xorflag);
         break;
     case okaccidental:
-        drawaccidentalobject(o.x, stavescaley(r->sy - 4 * o.acc.ap, s), stavespacing(s), o.acc, colour, xorflag);
+        drawaccidentalobject(o.x, stavescaley(score, r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, colour,
+                             xorflag);
         break;
-    case okoldtext: drawoldtext(o, o.x, stavescaley(o.y, s), colour, xorflag); break;
+    case okoldtext: drawoldtext(score, o, o.x, stavescaley(score, o.y, s), colour, xorflag); break;
     case okline: {
         Printerstrokes apart;
-        drawlineobject(s, o, colour, xorflag);
+        drawlineobject(score, s, o, colour, xorflag);
         break;
     }
     case okcurve:
-        if (o.curve.c_rt != 0 && o.curve.c_lf == 0) drawcurveobject(s, i, colour, false, r->curveoption != 0);
+        if (o.curve.c_rt != 0 && o.curve.c_lf == 0) drawcurveobject(score, s, i, colour, false, r->curveoption != 0);
         break;
-    case oksymbol: drawsymbolobject(s, i, colour, xorflag, small); break;
+    case oksymbol: drawsymbolobject(score, s, i, colour, xorflag, small); break;
     case okarpeggiando:
         drawarpeggio(o.x, o.y, colour, small, xorflag,
                      uint32_t(uint8_t(o.arpeggio.ntw)) | uint32_t(o.arpeggio.aup) << 8 | uint32_t(o.arpeggio.adn) << 16);
@@ -376,19 +398,21 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
     case okheadertext:
     case okfootertext: {
         const bool own = o.text.tatt & 3;
-        drawsimpletext(s, i, o.text, o.x, own ? o.y : stavescaley(o.y, s), colour, xorflag, own ? false : r->size != 0,
-                       width);
+        drawsimpletext(score, s, i, o.text, o.x, own ? o.y : stavescaley(score, o.y, s), colour, xorflag,
+                       own ? false : r->size != 0, width);
         break;
     }
     case okhairpin: {
         Printerstrokes apart;
-        drawhairpin(o, s, colour, xorflag);
+        drawhairpin(score, o, s, colour, xorflag);
         break;
     }
-    case okdrawobject: whiteout = drawshape(o.draw, QPoint(o.x, stavescaley(o.y, s)), colour, xorflag, small, !xorflag); break;
+    case okdrawobject:
+        whiteout = drawshape(o.draw, QPoint(o.x, stavescaley(score, o.y, s)), colour, xorflag, small, !xorflag);
+        break;
     case okfulltext:
-        drawfulltext(s, i, o.ftext, o.x, fulltextatownplace(s, o) ? o.y : stavescaley(o.y, s), colour, xorflag,
-                     r->size != 0, width);
+        drawfulltext(score, s, i, o.ftext, o.x, fulltextatownplace(score, s, o) ? o.y : stavescaley(score, o.y, s),
+                     colour, xorflag, r->size != 0, width);
         break;
     case oktempo: drawtempomark(o, o.x, o.y, colour, xorflag); break;
     case okpatch: drawpatchmark(o.patch, o.x, o.y, colour, xorflag, false); break;
@@ -396,44 +420,56 @@ uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redraw
     case okhairpinend: case okothersym:
         break;
     }
-    if (redrawneighbours && colour != papercolour) redrawnearbyobjects(s, i, 10, allkinds, inkcolour);
+    if (redrawneighbours && colour != papercolour) redrawnearbyobjects(score, s, i, 10, allkinds, inkcolour);
     return whiteout;
 }
-
-void redrawnearbyobjects(uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour)
+uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours, bool keepcolour)
 {
-    const Tstaverecord *r = staverecord(s);
+    return drawobject(thescore, s, i, colour, xorflag, redrawneighbours, keepcolour);
+}
+
+void redrawnearbyobjects(Tscore &score, uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour)
+{
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || i < 1 || i > lastobject(*r)) return;
     const int32_t x = r->objects[i].x;
     for (int j = 1; j <= lastobject(*r); ++j) {
         const Tobjectrecord &o = r->objects[j];
         if (j == i || o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
         const int32_t d = std::abs(o.x - x);
-        if (d <= distance) drawobject(s, j, colour, false, false, false);
-        else if (d <= 2 * distance) drawobject(s, j, inkcolour, false, false, false);
+        if (d <= distance) drawobject(score, s, j, colour, false, false, false);
+        else if (d <= 2 * distance) drawobject(score, s, j, inkcolour, false, false, false);
     }
 }
-
-void redrawobjectsnearx(uint16_t s, int32_t x, uint32_t kinds, uint32_t colour)
+void redrawnearbyobjects(uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour)
 {
-    const Tstaverecord *r = staverecord(s);
+    redrawnearbyobjects(thescore, s, i, distance, kinds, colour);
+}
+
+void redrawobjectsnearx(Tscore &score, uint16_t s, int32_t x, uint32_t kinds, uint32_t colour)
+{
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j) {
         const Tobjectrecord &o = r->objects[j];
         if (o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
         const int32_t d = std::abs(o.x - x);
-        if (d <= 10) drawobject(s, j, colour, false, false, false);
-        else if (d <= 20) drawobject(s, j, inkcolour, false, false, false);
+        if (d <= 10) drawobject(score, s, j, colour, false, false, false);
+        else if (d <= 20) drawobject(score, s, j, inkcolour, false, false, false);
     }
 }
-
-void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour)
+void redrawobjectsnearx(uint16_t s, int32_t x, uint32_t kinds, uint32_t colour)
 {
-    Tstaverecord *r = staverecord(s);
+    redrawobjectsnearx(thescore, s, x, kinds, colour);
+}
+
+void drawobjectorchord(Tscore &score, uint16_t s, int i, uint32_t colour, bool keepcolour)
+{
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || i < 1 || i > lastobject(*r)) return;
     const Tobjectrecord &o = r->objects[i];
     if (o.typ == okcurve) {
-        const uint32_t c = objectdrawcolour(thescore, s, i, colour == inkcolour ? papercolour : colour);
+        const uint32_t c = objectdrawcolour(score, s, i, colour == inkcolour ? papercolour : colour);
         drawanchormark(o.x, o.y, c, false);
         return;
     }
@@ -441,54 +477,64 @@ void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour)
         Tobjectset chord;
         notesatx(s, o.x, chord);
         const bool erasing = colour == papercolour;
-        drawchordset(s, chord, erasing ? papercolour : inkcolour, i, colour);
-        if (o.note.nalink) drawobject(s, o.note.nalink, colour, false, false, keepcolour);
+        drawchordset(score, s, chord, erasing ? papercolour : inkcolour, i, colour);
+        if (o.note.nalink) drawobject(score, s, o.note.nalink, colour, false, false, keepcolour);
         return;
     }
-    drawobject(s, i, colour, false, false, keepcolour);
+    drawobject(score, s, i, colour, false, false, keepcolour);
+}
+void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour)
+{
+    drawobjectorchord(thescore, s, i, colour, keepcolour);
 }
 
-void drawwhiteouts(uint16_t s)
+void drawwhiteouts(Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j) {
         const Tobjectrecord &o = r->objects[j];
-        if (o.typ == okdrawobject && o.draw.dwhite) drawobject(s, j, 0xFFFFFF, false, false, true);
+        if (o.typ == okdrawobject && o.draw.dwhite) drawobject(score, s, j, 0xFFFFFF, false, false, true);
     }
 }
+void drawwhiteouts(uint16_t s) { drawwhiteouts(thescore, s); }
 
-void drawfrontobjects(uint16_t s)
+void drawfrontobjects(Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j)
-        if (r->objects[j].gaset & gaindelible) drawobject(s, j, inkcolour, false, false, false);
+        if (r->objects[j].gaset & gaindelible) drawobject(score, s, j, inkcolour, false, false, false);
 }
+void drawfrontobjects(uint16_t s) { drawfrontobjects(thescore, s); }
 
-void drawstaveobjects(uint16_t s)
+void drawstaveobjects(Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    drawstavelines(*r, rendertobitmap ? 0 : inkcolour);
-    for (int i = 1; i <= lastobject(*r); ++i) drawobject(s, i, inkcolour, false, false, false);
+    drawstavelines(score, *r, rendertobitmap ? 0 : inkcolour);
+    for (int i = 1; i <= lastobject(*r); ++i) drawobject(score, s, i, inkcolour, false, false, false);
 }
+void drawstaveobjects(uint16_t s) { drawstaveobjects(thescore, s); }
 
-void drawpageobjects(int page)
+void drawpageobjects(Tscore &score, int page)
 {
-    auto onpage = [page](int s) { return staves[s] && (staves[s]->pagen ? staves[s]->pagen : 1) == page; };
+    auto onpage = [&score, page](int s) {
+        return score.staves[s] && (score.staves[s]->pagen ? score.staves[s]->pagen : 1) == page;
+    };
     int first = 0, last = 0;
-    for (int s = 1; s <= stavecount; ++s)
+    for (int s = 1; s <= score.stavecount; ++s)
         if (onpage(s)) {
-            drawstaveobjects(uint16_t(s));
+            drawstaveobjects(score, uint16_t(s));
             if (!first) first = s;
             last = s;
         }
-    if (first) drawsystemconnectors(uint16_t(first), uint16_t(last));
-    for (int s = 1; s <= stavecount; ++s)
-        if (onpage(s)) drawwhiteouts(uint16_t(s));
-    for (int s = 1; s <= stavecount; ++s)
-        if (onpage(s)) drawfrontobjects(uint16_t(s));
+    if (first) drawsystemconnectors(score, uint16_t(first), uint16_t(last));
+    for (int s = 1; s <= score.stavecount; ++s)
+        if (onpage(s)) drawwhiteouts(score, uint16_t(s));
+    for (int s = 1; s <= score.stavecount; ++s)
+        if (onpage(s)) drawfrontobjects(score, uint16_t(s));
 }
+void drawpageobjects(int page) { drawpageobjects(thescore, page); }
 
 } // namespace sv

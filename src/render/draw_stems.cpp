@@ -5,6 +5,7 @@
 #include "layout/notegeometry.h"
 #include "model/chordlayout.h"
 #include "model/objects.h"
+#include "model/score.h"
 #include "model/staves.h"
 #include "operations/queries.h"
 #include "render/draw.h"
@@ -20,11 +21,14 @@ uint8_t screenmarks = 0;
 
 namespace {
 
-Tstaverecord *staverecord(uint16_t s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
-
-Tnotedata *notepayload(uint16_t s, int i)
+const Tstaverecord *staverecord(const Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = staverecord(s);
+    return isstave(score, s) ? score.staves[s].get() : nullptr;
+}
+
+const Tnotedata *notepayload(const Tscore &score, uint16_t s, int i)
+{
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || i < 1 || i >= objectslots || r->objects[i].typ != oknote) return nullptr;
     return &r->objects[i].note;
 }
@@ -114,9 +118,9 @@ void drawstem(const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bo
 
 // The flag hangs on the stem's end as a picture of the flag alone, so that
 // a stem of any length carries it and no second head shows.
-void drawflag(uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour)
+void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     const uint8_t glyph = flagglyph(n);
     Canvas *c = rendercanvas();
     if (!r || !c || glyph == nosymbol || beamed(n)) return;
@@ -147,22 +151,27 @@ void drawflag(uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t
     }
     paintbitmapresource(*c, name, x, y, colour, xorflag, smallstave, false, zoom, 1.0f);
 }
-
-double tremoloslope(uint16_t s, int object, bool right)
+void drawflag(uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour)
 {
-    const Tnotedata *n = notepayload(s, object);
+    drawflag(thescore, s, n, end, xorflag, colour);
+}
+
+double tremoloslope(const Tscore &score, uint16_t s, int object, bool right)
+{
+    const Tnotedata *n = notepayload(score, s, object);
     if (!n) return -0.4;
-    const Tnotedata *m = notepayload(partnerstave(s, *n), right ? n->b_rt : n->b_lf);
+    const Tnotedata *m = notepayload(score, partnerstave(s, *n), right ? n->b_rt : n->b_lf);
     if (!m) return -0.4;
     const double dx = double(m->fbx) - n->fbx;
     if (dx == 0) return -0.4;
     return std::min((double(m->fby) - n->fby) / dx * 1.8, -0.4);
 }
+double tremoloslope(uint16_t s, int object, bool right) { return tremoloslope(thescore, s, object, right); }
 
-void drawstemtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    const Tstaverecord *r = staverecord(s);
-    const Tnotedata *n = notepayload(s, object);
+    const Tstaverecord *r = staverecord(score, s);
+    const Tnotedata *n = notepayload(score, s, object);
     if (!r || !n || !n->strem) return;
     if (beamed(*n) && !hasbeampoint(*n)) return;
     if (rendertobitmap && colour != papercolour) colour = inkcolour;
@@ -196,7 +205,7 @@ void drawstemtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
     } else {
         k = n->tbars - beamcount(*n);
         if (beamed(*n)) {
-            slope = tremoloslope(s, object, n->b_rt != 0);
+            slope = tremoloslope(score, s, object, n->b_rt != 0);
             cx = n->fbx;
             cy = n->fby + (down ? -(beamcount(*n) * pitch + tremgap[i] + 2) : beamcount(*n) * pitch);
         } else {
@@ -222,14 +231,18 @@ void drawstemtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
         cy += down ? -pitch : pitch;
     }
 }
-
-void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawstemtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    const Tstaverecord *r = staverecord(s);
-    const Tnotedata *n = notepayload(s, object);
+    drawstemtremolo(thescore, s, object, colour, xorflag);
+}
+
+void drawbeamedtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+{
+    const Tstaverecord *r = staverecord(score, s);
+    const Tnotedata *n = notepayload(score, s, object);
     if (!r || !n || n->rest || !n->btrem) return;
     const uint16_t ms = partnerstave(s, *n);
-    const Tnotedata *m = notepayload(ms, n->b_rt);
+    const Tnotedata *m = notepayload(score, ms, n->b_rt);
     if (!m) return;
     const bool smallstave = r->size != 0;
     const int i = 2 * smallstave + (n->nsize == 1 || m->nsize == 1);
@@ -238,7 +251,7 @@ void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
     QPointF a, b;
     int k = n->tbars, first = 0;
     if (n->d <= 1) {
-        a = QPointF(staves[ms]->objects[n->b_rt].x, staves[ms]->objects[n->b_rt].y);
+        a = QPointF(score.staves[ms]->objects[n->b_rt].x, score.staves[ms]->objects[n->b_rt].y);
         b = QPointF(r->objects[object].x, r->objects[object].y);
         first = roundaway(std::abs(pitch) * (n->tbars - 1) / 2.0);
     } else if (n->d <= 3) {
@@ -267,10 +280,14 @@ void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
         b.ry() += pitch;
     }
 }
-
-void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    const Tstaverecord *r = staverecord(s);
+    drawbeamedtremolo(thescore, s, object, colour, xorflag);
+}
+
+void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+{
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || object < 1 || object >= objectslots) return;
     const Tobjectrecord &o = r->objects[object];
     if (o.typ != oknote || o.note.rest) return;
@@ -279,36 +296,37 @@ void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag)
     colour = notedrawcolour(o.note, colour);
     uint32_t stemcolour = erasing ? papercolour : inkcolour;
     const bool smallstave = r->size != 0;
-    drawnotehead(s, object, colour, xorflag);
+    drawnotehead(score, s, object, colour, xorflag);
     const Tnotedata *n = &o.note;
     const bool beamside = (n->emp >= 4 && n->emp <= 6) || n->stac == 3 || n->stac == 4;
     if (n->b_rt != 0 && n->b_lf == 0 && beamside) layoutbeamgroup(s, object);
     if (!beamed(*n)) {
         if (!erasing) stemcolour = n->stemstub ? stubcolour : colour;
         drawstem(*n, stemcolour, xorflag, false, smallstave);
-        if (n->stemendnote) drawflag(s, *n, QPoint(n->stemendx, n->stemendy), xorflag, stemcolour);
+        if (n->stemendnote) drawflag(score, s, *n, QPoint(n->stemendx, n->stemendy), xorflag, stemcolour);
     } else if (n->b_rt == 0 && n->stemendnote) {
         if (n->d >= 4) drawbeams(s, object, stemcolour, xorflag);
         if (n->btrem) {
             // The tremolo pairs this note with its left partner.
             const uint16_t ls = n->b_bdn ? uint16_t(s + 1) : n->b_bup ? uint16_t(s - 1) : s;
-            drawbeamedtremolo(ls, n->b_lf, stemcolour, xorflag);
+            drawbeamedtremolo(score, ls, n->b_lf, stemcolour, xorflag);
         }
     }
     // A highlighted beamed note shows its whole stem up to the beam.
     if (editmode == emmusic && focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)
         drawstem(*n, colour, xorflag, true, smallstave);
-    if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0)) drawstemtremolo(s, object, colour, xorflag);
-    drawnotebody(s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, colour, xorflag, r->invisible);
-    drawnoteties(s, object, colour, xorflag);
+    if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0))
+        drawstemtremolo(score, s, object, colour, xorflag);
+    drawnotebody(score, s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, colour, xorflag, r->invisible);
+    drawnoteties(score, s, object, colour, xorflag);
     if (beamed(*n) && n->b_rt == 0 && n->b_lf != 0) {
         const uint32_t tc = erasing ? papercolour : notedrawcolour(*n, inkcolour);
         uint16_t ws = s;
         int w = object;
         for (int guard = 0; guard < 256 && w != 0; ++guard) {
-            const Tnotedata *f = notepayload(ws, w);
+            const Tnotedata *f = notepayload(score, ws, w);
             if (!f) break;
-            if (f->strem && f->tbars > 0) drawstemtremolo(ws, w, tc, false);
+            if (f->strem && f->tbars > 0) drawstemtremolo(score, ws, w, tc, false);
             const int next = f->b_lf;
             if (f->b_bdn) ws = uint16_t(ws + 1);
             else if (f->b_bup) ws = uint16_t(ws - 1);
@@ -316,6 +334,7 @@ void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag)
         }
     }
 }
+void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag) { drawnote(thescore, s, object, colour, xorflag); }
 
 void drawnoteonstave(int object, uint32_t colour, bool xorflag) { drawnote(currentstave, object, colour, xorflag); }
 

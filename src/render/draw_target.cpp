@@ -4,6 +4,7 @@
 #include "render/objectdraw.h"
 
 #include "model/presets.h"
+#include "model/score.h"
 #include "platform/resources.h"
 #include "services/rounding.h"
 
@@ -256,13 +257,14 @@ void drawanchormark(int x, int y, uint32_t colour, bool xorflag)
     if (Canvas *c = pageimagecanvas()) drawresourcebitmap(*c, "bmAnchor", x, y, colour, xorflag, false, 1.0f);
 }
 
-int32_t stavescaley(int32_t y, uint16_t stave)
+int32_t stavescaley(const Tscore &score, int32_t y, uint16_t stave)
 {
-    if (stave > stavecount || !staves[stave]) return y;
-    const Tstaverecord &r = *staves[stave];
+    if (stave > score.stavecount || !score.staves[stave]) return y;
+    const Tstaverecord &r = *score.staves[stave];
     if (r.size == 0) return y;
     return r.sy + muldiv(y - r.sy, linespacing[1], linespacing[0]);
 }
+int32_t stavescaley(int32_t y, uint16_t stave) { return stavescaley(thescore, y, stave); }
 
 void setshapebrush(Canvas &canvas, uint32_t colour, bool filled)
 {
@@ -322,14 +324,14 @@ uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xo
     return result;
 }
 
-void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, int x2)
+void drawghoststave(const Tscore &score, uint16_t stave, int x1, int y, uint32_t colour, int count, int x2)
 {
     Canvas *c = pageimagecanvas();
     if (!c) return;
     const Penbrushscope keep(*c);
     int d = linespacing[0];
-    if (stave <= stavecount && staves[stave]) {
-        const Tstaverecord &r = *staves[stave];
+    if (stave <= score.stavecount && score.staves[stave]) {
+        const Tstaverecord &r = *score.staves[stave];
         if (r.stype >= 2 && r.stype <= 4 && decltype(tabspacing)::inrange(r.tabsize)) d = tabspacing[r.tabsize];
         else if (r.size <= 2) d = linespacing[r.size];
     }
@@ -342,8 +344,12 @@ void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, i
         c->LineTo(x2, ly);
     }
 }
+void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, int x2)
+{
+    drawghoststave(thescore, stave, x1, y, colour, count, x2);
+}
 
-void setheaderfootervalues(int32_t page)
+void setheaderfootervalues(const Tscore &score, int32_t page)
 {
     hfpagenumber = page;
     const QFileInfo info(QString::fromStdString(openeddocumentpath));
@@ -354,26 +360,28 @@ void setheaderfootervalues(int32_t page)
     hflongdate = locale.toString(now.date(), QLocale::LongFormat).toStdString().substr(0, 32);
     hfshortdate = locale.toString(now.date(), QLocale::ShortFormat).toStdString().substr(0, 16);
     hftime = locale.toString(now.time(), QLocale::ShortFormat).toStdString().substr(0, 16);
-    hflastpage = std::to_string(static_cast<int>(scorepagecount) + scoreoptions.startpage - 1).substr(0, 7);
+    hflastpage = std::to_string(static_cast<int>(score.scorepagecount) + score.scoreoptions.startpage - 1).substr(0, 7);
 }
+void setheaderfootervalues(int32_t page) { setheaderfootervalues(thescore, page); }
 
-void drawheaderfooter(int32_t page)
+void drawheaderfooter(const Tscore &score, int32_t page)
 {
     const int16_t keep = renderoffset.y;
     renderoffset.y = 0;
-    setheaderfootervalues(page);
-    if (staves[0]) {
-        for (int i = 1; i <= staves[0]->nobj; ++i) drawheaderfooterobject(i);
+    setheaderfootervalues(score, page);
+    if (score.staves[0]) {
+        for (int i = 1; i <= score.staves[0]->nobj; ++i) drawheaderfooterobject(score, i);
     }
     renderoffset.y = keep;
 }
+void drawheaderfooter(int32_t page) { drawheaderfooter(thescore, page); }
 
-void drawheaderfooterobject(int index)
+void drawheaderfooterobject(const Tscore &score, int index)
 {
-    if (!staves[0] || index < 1 || index > staves[0]->nobj) return;
+    if (!score.staves[0] || index < 1 || index > score.staves[0]->nobj) return;
     const uint16_t keep = currentstave;
     currentstave = 0;
-    const Tobjectrecord &o = staves[0]->objects[index];
+    const Tobjectrecord &o = score.staves[0]->objects[index];
     switch (o.typ) {
     case okline:
         if (o.line.ltyp == linesolid) drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, 0, false);
@@ -382,18 +390,20 @@ void drawheaderfooterobject(int index)
                            o.line.ltyp, 0, false);
         break;
     case oktext:
-    case okheadertext: drawsimpletextat(0, index, o.text, o.x, o.y, 0, false, false); break;
+    case okheadertext: drawsimpletextat(score, 0, index, o.text, o.x, o.y, 0, false, false); break;
     case okfootertext: {
         // Footer objects are stored relative to the footer line.
-        const double inches = pagesetup.height - pagesetup.topm - pagesetup.botm - pagesetup.footm;
-        const int dy = static_cast<int>(roundeven(inches * 32 / stavescale));
-        drawsimpletextat(0, index, o.text, o.x, o.y + dy, 0, false, false);
+        const Tpagesetup &p = score.pagesetup;
+        const double inches = p.height - p.topm - p.botm - p.footm;
+        const int dy = static_cast<int>(roundeven(inches * 32 / score.stavescale));
+        drawsimpletextat(score, 0, index, o.text, o.x, o.y + dy, 0, false, false);
         break;
     }
     default: break;
     }
     currentstave = keep;
 }
+void drawheaderfooterobject(int index) { drawheaderfooterobject(thescore, index); }
 
 void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string &text)
 {

@@ -2,6 +2,7 @@
 // the text object kinds with boxes and melisma lines.
 #include "render/draw.h"
 
+#include "model/score.h"
 #include "operations/lyrictexts.h"
 #include "render/pagefurniture.h"
 #include "platform/resources.h"
@@ -41,12 +42,13 @@ const Stampclass stampclasses[] = {
 
 // Texts of the score on top of the page: titles, composers, copyright marks,
 // immobile texts and texts on normal staves keep their size on small staves.
-bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o)
+bool fulltextatownplace(const Tscore &score, uint16_t stave, const Tobjectrecord &o)
 {
     if (o.ttyp == 2 || o.ttyp == 3 || o.ttyp == 9) return true;
     if (o.ftext.fatt & taimmobile) return true;
-    return stave > stavecount || !staves[stave] || staves[stave]->size == 0;
+    return stave > score.stavecount || !score.staves[stave] || score.staves[stave]->size == 0;
 }
+bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o) { return fulltextatownplace(thescore, stave, o); }
 
 std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
 {
@@ -160,10 +162,10 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
                  rendertobitmap && !usedib && !xorflag);
 }
 
-std::string objecttext(uint16_t stave, int object, bool translate)
+std::string objecttext(const Tscore &score, uint16_t stave, int object, bool translate)
 {
-    if (stave > stavecount || !staves[stave]) return {};
-    const Tstaverecord &r = *staves[stave];
+    if (stave > score.stavecount || !score.staves[stave]) return {};
+    const Tstaverecord &r = *score.staves[stave];
     if (object < 1 || object > r.nobj || object >= objectslots) return {};
     const uint8_t kind = r.objects[object].typ;
     if (kind != oktext && kind != okheadertext && kind != okfootertext && kind != okfulltext) return {};
@@ -178,11 +180,15 @@ std::string objecttext(uint16_t stave, int object, bool translate)
     }
     return result;
 }
-
-void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
-                         float factor, bool xorflag, bool small, int melisma)
+std::string objecttext(uint16_t stave, int object, bool translate)
 {
-    const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : scorefonts[fontnumber];
+    return objecttext(thescore, stave, object, translate);
+}
+
+void drawtextwithmelisma(const Tscore &score, Canvas &canvas, const std::string &text, int fontnumber, int x, int y,
+                         uint32_t colour, float factor, bool xorflag, bool small, int melisma)
+{
+    const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : score.scorefonts[fontnumber];
     const Font font = scorefontfont(sf);
     drawscaledtext(canvas, text, font, x, y, colour, factor, xorflag, small);
     if (melisma <= 0) return;
@@ -201,8 +207,13 @@ void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber
     const int thickness = std::max(1, static_cast<int>(fm.lineWidth()));
     drawline(canvas, x + w, y + offset, x + length, y + offset, thickness, 0, 0, linesolid, colour, xorflag, false);
 }
+void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
+                         float factor, bool xorflag, bool small, int melisma)
+{
+    drawtextwithmelisma(thescore, canvas, text, fontnumber, x, y, colour, factor, xorflag, small, melisma);
+}
 
-void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag)
+void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag)
 {
     // Payload: font number, then a short text of at most 10 characters.
     const uint8_t font = object.payload[0];
@@ -210,19 +221,23 @@ void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, boo
     const std::string text(reinterpret_cast<const char *>(object.payload + 2), len);
     Canvas *c = rendercanvas();
     if (!c) return;
-    drawscaledtext(*c, text, scorefontfont(scorefonts[font]), x, y, colour, static_cast<float>(pagemap().scale),
+    drawscaledtext(*c, text, scorefontfont(score.scorefonts[font]), x, y, colour, static_cast<float>(pagemap().scale),
                    xorflag, false);
+}
+void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag)
+{
+    drawoldtext(thescore, object, x, y, colour, xorflag);
 }
 
 namespace {
 
 // What simple and full texts share: placeholders, the melisma drawing and
 // the box.
-void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attributes, int melisma, int x, int y,
-                    uint32_t colour, bool xorflag, bool small, float factor, int &width)
+void drawtextobject(const Tscore &score, uint16_t stave, int object, int fontnumber, uint8_t attributes, int melisma,
+                    int x, int y, uint32_t colour, bool xorflag, bool small, float factor, int &width)
 {
     const bool boxed = attributes & taboxed;
-    std::string t = objecttext(stave, object, false);
+    std::string t = objecttext(score, stave, object, false);
     if ((currentstave == 0 || currentstave == 1) && (rendertobitmap || editmode == empreview))
         t = expandheaderfooter(t);
     Canvas *page = pageimagecanvas();
@@ -232,11 +247,11 @@ void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attribut
     // need no correction for the screen's resolution.
     const Tpagemap map = pagemap();
     if (map.bitmap())
-        drawtextwithmelisma(*target, t, fontnumber, x, y, 0, factor * static_cast<float>(map.scale), false, small,
-                            melisma);
-    else drawtextwithmelisma(*target, t, fontnumber, x, y, colour, factor, xorflag, small, melisma);
+        drawtextwithmelisma(score, *target, t, fontnumber, x, y, 0, factor * static_cast<float>(map.scale), false,
+                            small, melisma);
+    else drawtextwithmelisma(score, *target, t, fontnumber, x, y, colour, factor, xorflag, small, melisma);
     Canvas &measure = page ? *page : *target;
-    const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : scorefonts[fontnumber];
+    const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : score.scorefonts[fontnumber];
     measure.font = scorefontfont(sf);
     width = musictextwidth(measure, collapsetrailingchars(t, lyricfillchars()));
     if (boxed) {
@@ -252,40 +267,56 @@ void drawtextobject(uint16_t stave, int object, int fontnumber, uint8_t attribut
 
 } // namespace
 
-void drawsimpletext(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour, bool xorflag,
-                    bool small, int &width)
+void drawsimpletext(const Tscore &score, uint16_t stave, int object, const Ttextdata &piece, int x, int y,
+                    uint32_t colour, bool xorflag, bool small, int &width)
 {
     width = 0;
     if (piece.tatt & tacontinuation) return;
     if (!rendertobitmap && focusstave == -1 && (piece.tatt & taglobal) && editmode != emmovingobject)
         colour = universalcolour;
-    drawtextobject(stave, object, piece.font, piece.tatt, piece.emel, x, y, colour, xorflag, small, 1.0f, width);
+    drawtextobject(score, stave, object, piece.font, piece.tatt, piece.emel, x, y, colour, xorflag, small, 1.0f, width);
+}
+void drawsimpletext(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour, bool xorflag,
+                    bool small, int &width)
+{
+    drawsimpletext(thescore, stave, object, piece, x, y, colour, xorflag, small, width);
 }
 
-void drawsimpletextat(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour,
-                      bool xorflag, bool small)
+void drawsimpletextat(const Tscore &score, uint16_t stave, int object, const Ttextdata &piece, int x, int y,
+                      uint32_t colour, bool xorflag, bool small)
 {
     int width = 0;
-    drawsimpletext(stave, object, piece, x, y, colour, xorflag, small, width);
+    drawsimpletext(score, stave, object, piece, x, y, colour, xorflag, small, width);
+}
+void drawsimpletextat(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour, bool xorflag,
+                      bool small)
+{
+    drawsimpletextat(thescore, stave, object, piece, x, y, colour, xorflag, small);
 }
 
-void drawfulltext(uint16_t stave, int object, const Tfulltextdata &piece, int x, int y, uint32_t colour,
-                  bool xorflag, bool small, int &width)
+void drawfulltext(const Tscore &score, uint16_t stave, int object, const Tfulltextdata &piece, int x, int y,
+                  uint32_t colour, bool xorflag, bool small, int &width)
 {
     width = 0;
     if (piece.fatt & tacontinuation) return;
     if (x == INT32_MAX && y == INT32_MAX) return;
-    if (stave > stavecount || !staves[stave] || object < 1 || object > staves[stave]->nobj) return;
-    const Tobjectrecord &o = staves[stave]->objects[object];
-    if (fulltextatownplace(stave, o)) small = false;
+    if (stave > score.stavecount || !score.staves[stave] || object < 1 || object > score.staves[stave]->nobj) return;
+    const Tobjectrecord &o = score.staves[stave]->objects[object];
+    if (fulltextatownplace(score, stave, o)) small = false;
     float factor = 1.0f;
     if (o.ttyp == 15) {
         // TAB notes take the text size of the stave's TAB size.
         const int tabsizes[4] = {8, 10, 12, 14};
-        const int ts = staves[stave]->tabsize;
+        const int ts = score.staves[stave]->tabsize;
         if (ts >= -2 && ts <= 1) factor = tabsizes[ts + 2] / 12.0f;
     }
-    drawtextobject(stave, object, piece.ffnt, piece.fatt, piece.fmel, x, y, colour, xorflag, small, factor, width);
+    drawtextobject(score, stave, object, piece.ffnt, piece.fatt, piece.fmel, x, y, colour, xorflag, small, factor,
+                   width);
+}
+void drawfulltext(uint16_t stave, int object, const Tfulltextdata &piece, int x, int y, uint32_t colour, bool xorflag,
+                  bool small, int &width)
+{
+    drawfulltext(thescore, stave, object, piece, x, y, colour, xorflag, small, width);
 }
 
 } // namespace sv

@@ -8,6 +8,7 @@
 #include "model/objectpoints.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "operations/curves.h"
@@ -24,7 +25,10 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *staverecord(uint16_t s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *staverecord(const Tscore &score, uint16_t s)
+{
+    return isstave(score, s) ? score.staves[s].get() : nullptr;
+}
 
 bool stemup(const Tnotedata &n) { return stemdirection(n) == 0; }
 bool beamlinked(const Tnotedata &n) { return n.b_lf > 0 || n.b_rt > 0; }
@@ -34,10 +38,10 @@ int stemside(uint8_t stem) { return stem == 0 ? -1 : stem == 1 ? 1 : 0; }
 
 bool stemless(const Tnotedata &n) { return n.d < 2 || n.s == 2; }
 
-void chordextremes(uint16_t s, const Tobjectset &set, int &low, int &high)
+void chordextremes(const Tscore &score, uint16_t s, const Tobjectset &set, int &low, int &high)
 {
     low = high = 0;
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     for (int i = 1; i < 256; ++i) {
         if (!set.test(size_t(i))) continue;
@@ -46,21 +50,26 @@ void chordextremes(uint16_t s, const Tobjectset &set, int &low, int &high)
         if (high == 0 || p > r->objects[high].note.p) high = i;
     }
 }
-
-bool anyheadmoved(uint16_t s, const Tobjectset &set)
+void chordextremes(uint16_t s, const Tobjectset &set, int &low, int &high)
 {
-    const Tstaverecord *r = staverecord(s);
+    chordextremes(thescore, s, set, low, high);
+}
+
+bool anyheadmoved(const Tscore &score, uint16_t s, const Tobjectset &set)
+{
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return false;
     for (int i = 1; i < 256; ++i)
         if (set.test(size_t(i)) && r->objects[i].note.wrongside) return true;
     return false;
 }
+bool anyheadmoved(uint16_t s, const Tobjectset &set) { return anyheadmoved(thescore, s, set); }
 
 bool steepcurve(Tcurvepoint a, Tcurvepoint b) { return std::abs(a.y - b.y) > 8 * std::abs(a.x - b.x); }
 
-int32_t tiemidnudge(uint16_t s, int32_t y, int dir)
+int32_t tiemidnudge(const Tscore &score, uint16_t s, int32_t y, int dir)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || r->lines < 2) return y;
     const int ls = linespacing[r->size != 0 ? 1 : 0];
     for (int i = -2; i <= 2; ++i) {
@@ -71,8 +80,9 @@ int32_t tiemidnudge(uint16_t s, int32_t y, int dir)
     }
     return y;
 }
+int32_t tiemidnudge(uint16_t s, int32_t y, int dir) { return tiemidnudge(thescore, s, y, dir); }
 
-int32_t tiemiddley(uint16_t s, Tcurvepoint a, Tcurvepoint c, int dir, bool flag)
+int32_t tiemiddley(const Tscore &score, uint16_t s, Tcurvepoint a, Tcurvepoint c, int dir, bool flag)
 {
     const int lo = 1, hi = 5;
     const double factor = flag ? 1.0 : 1.5;
@@ -81,7 +91,11 @@ int32_t tiemiddley(uint16_t s, Tcurvepoint a, Tcurvepoint c, int dir, bool flag)
     if (w < 6) f = int(std::nearbyint(dir * lo * factor));
     else if (w > 100) f = int(std::nearbyint(dir * hi * factor));
     else f = int(std::nearbyint((lo + muldiv(hi - lo, w - 6, 94)) * dir * factor));
-    return tiemidnudge(s, (a.y + c.y) / 2 + f, dir);
+    return tiemidnudge(score, s, (a.y + c.y) / 2 + f, dir);
+}
+int32_t tiemiddley(uint16_t s, Tcurvepoint a, Tcurvepoint c, int dir, bool flag)
+{
+    return tiemiddley(thescore, s, a, c, dir, flag);
 }
 
 void tiemiddleclamp(Tcurvepoint (&p)[3])
@@ -95,9 +109,9 @@ void tiemiddleclamp(Tcurvepoint (&p)[3])
     }
 }
 
-void slurendweights(uint16_t s, int left, int right, int &w1, int &w2)
+void slurendweights(const Tscore &score, uint16_t s, int left, int right, int &w1, int &w2)
 {
-    const Tnotedata &l = staves[s]->objects[left].note, &r = staves[s]->objects[right].note;
+    const Tnotedata &l = score.staves[s]->objects[left].note, &r = score.staves[s]->objects[right].note;
     if (stemless(l) || stemless(r)) {
         w1 = 0;
         w2 = 1;
@@ -110,10 +124,14 @@ void slurendweights(uint16_t s, int left, int right, int &w1, int &w2)
         w2 = 0;
     }
 }
-
-bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurvepoint &c)
+void slurendweights(uint16_t s, int left, int right, int &w1, int &w2)
 {
-    const Tstaverecord &r = *staves[s];
+    slurendweights(thescore, s, left, right, w1, w2);
+}
+
+bool slurends(const Tscore &score, uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurvepoint &c)
+{
+    const Tstaverecord &r = *score.staves[s];
     const Tobjectrecord &lo = r.objects[left], &ro = r.objects[right];
     const Tnotedata &l = lo.note, &n = ro.note;
     Tobjectset setl, setr;
@@ -121,8 +139,8 @@ bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurve
     notesatxstem(s, ro.x, stemdirection(n), setr);
     setr.set(size_t(right));
     int lowl, highl, lowr, highr;
-    chordextremes(s, setl, lowl, highl);
-    chordextremes(s, setr, lowr, highr);
+    chordextremes(score, s, setl, lowl, highl);
+    chordextremes(score, s, setr, lowr, highr);
     const bool heads = lo.y == ro.y || stemdirection(l) != stemdirection(n) || (!stemup(l) && over) ||
                        (stemup(n) && !over) || stemless(l) || stemless(n);
     if (heads) {
@@ -147,7 +165,7 @@ bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurve
             else c = right == lowr ? Tcurvepoint{c.x - 6, c.y + 6} : Tcurvepoint{c.x - 6, c.y + underdy};
         }
         if (l.dots) {
-            if (stemup(l) && left != lowl && left != highl && anyheadmoved(s, setl)) a.x += extrax[dots];
+            if (stemup(l) && left != lowl && left != highl && anyheadmoved(score, s, setl)) a.x += extrax[dots];
             else if (!stemup(l) && l.wrongside) a.x += 6;
         }
         return true;
@@ -171,17 +189,21 @@ bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurve
     }
     return false;
 }
-
-bool tiepoints(uint16_t s, int left, int right, bool over, bool flatlink, Tcurvepoint (&p)[3])
+bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurvepoint &c)
 {
-    Tstaverecord *r = staverecord(s);
+    return slurends(thescore, s, left, right, over, a, c);
+}
+
+bool tiepoints(const Tscore &score, uint16_t s, int left, int right, bool over, bool flatlink, Tcurvepoint (&p)[3])
+{
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || left < 1 || right < 1 || left >= objectslots || right >= objectslots) return false;
     if (r->objects[left].typ != oknote || r->objects[right].typ != oknote) return false;
     for (int i : {left, right}) preparechord(s, i);
     const int dir = over ? -1 : 1;
     const bool small = r->size != 0;
     Tcurvepoint a, c;
-    const bool heads = slurends(s, left, right, over, a, c);
+    const bool heads = slurends(score, s, left, right, over, a, c);
     Tcurvepoint &i = c.x > a.x ? c : a, &j = c.x > a.x ? a : c;
     while (i.x - j.x < 4) {
         ++i.x;
@@ -206,13 +228,13 @@ bool tiepoints(uint16_t s, int left, int right, bool over, bool flatlink, Tcurve
             c.x += dx;
         } else {
             int w1 = 1, w2 = 0;
-            slurendweights(s, left, right, w1, w2);
+            slurendweights(score, s, left, right, w1, w2);
             c.y = (n.stemendy * w1 + r->objects[right].y * w2) / std::max(1, w1 + w2) + dy;
             c.x -= 3;
         }
     }
     bool flat = flatlink && !steepcurve(a, c);
-    Tcurvepoint m{(a.x + c.x) / 2, tiemiddley(s, a, c, dir, flat)};
+    Tcurvepoint m{(a.x + c.x) / 2, tiemiddley(score, s, a, c, dir, flat)};
     p[0] = a;
     p[1] = m;
     p[2] = c;
@@ -223,11 +245,15 @@ bool tiepoints(uint16_t s, int left, int right, bool over, bool flatlink, Tcurve
         for (Tcurvepoint &q : p) q.y = r->sy + muldiv(q.y - r->sy, 5, 8);
     return flat;
 }
+bool tiepoints(uint16_t s, int left, int right, bool over, bool flatlink, Tcurvepoint (&p)[3])
+{
+    return tiepoints(thescore, s, left, right, over, flatlink, p);
+}
 
 namespace {
 
-void drawthreepoints(uint16_t s, const Tcurvepoint (&p)[3], int rendert, bool dotted, bool flat, uint32_t colour,
-                     bool xorflag)
+void drawthreepoints(const Tscore &score, uint16_t s, const Tcurvepoint (&p)[3], int rendert, bool dotted, bool flat,
+                     uint32_t colour, bool xorflag)
 {
     const Tcurvepointi q[3] = {{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}};
     if (rendertobitmap) {
@@ -241,23 +267,28 @@ void drawthreepoints(uint16_t s, const Tcurvepoint (&p)[3], int rendert, bool do
 
 } // namespace
 
-void drawtie(uint16_t s, const Tcurvepoint (&p)[3], uint32_t colour, bool xorflag, uint8_t attributes, bool flatallowed)
+void drawtie(const Tscore &score, uint16_t s, const Tcurvepoint (&p)[3], uint32_t colour, bool xorflag,
+             uint8_t attributes, bool flatallowed)
 {
     if (attributes & 0x80) return;
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    drawthreepoints(s, p, 3 * (r->size != 0 ? 1 : 2), attributes & tiedotted, (attributes & tieflat) && flatallowed,
-                    colour, xorflag);
+    drawthreepoints(score, s, p, 3 * (r->size != 0 ? 1 : 2), attributes & tiedotted,
+                    (attributes & tieflat) && flatallowed, colour, xorflag);
+}
+void drawtie(uint16_t s, const Tcurvepoint (&p)[3], uint32_t colour, bool xorflag, uint8_t attributes, bool flatallowed)
+{
+    drawtie(thescore, s, p, colour, xorflag, attributes, flatallowed);
 }
 
-void drawtiehalf(uint16_t s, int n, bool fromstart, bool over, uint32_t colour)
+void drawtiehalf(Tscore &score, uint16_t s, int n, bool fromstart, bool over, uint32_t colour)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = isstave(score, s) ? score.staves[s].get() : nullptr;
     if (!r || n < 1 || n >= objectslots || r->objects[n].typ != oknote) return;
     Tobjectrecord &o = r->objects[n];
     if (!fromstart) {
         const uint16_t next = nextsystemstave(s);
-        const Tstaverecord *nr = staverecord(next);
+        const Tstaverecord *nr = staverecord(score, next);
         if (!nr) return;
         for (int i = 1; i <= lastobject(*nr); ++i) {
             const Tobjectrecord &c = nr->objects[i];
@@ -286,43 +317,53 @@ void drawtiehalf(uint16_t s, int n, bool fromstart, bool over, uint32_t colour)
     const bool flat = o.note.tieatt & tieflat;
     p[1].x = (p[0].x + p[2].x) / 2;
     p[0].y = p[2].y = o.y + 4 * dir;
-    p[1].y = tiemiddley(s, p[0], p[2], dir, !flat);
-    drawthreepoints(s, p, 6, false, flat, colour, false);
+    p[1].y = tiemiddley(score, s, p[0], p[2], dir, !flat);
+    drawthreepoints(score, s, p, 6, false, flat, colour, false);
+}
+void drawtiehalf(uint16_t s, int n, bool fromstart, bool over, uint32_t colour)
+{
+    drawtiehalf(thescore, s, n, fromstart, over, colour);
 }
 
-void drawnoteties(uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawnoteties(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     const Tnotedata &n = r->objects[object].note;
     if (n.t_lf >= 1 && n.t_lf <= 251) {
         Tcurvepoint p[3];
-        const bool flat = tiepoints(s, n.t_lf, object, n.t_ov, n.tieatt & tieflat, p);
-        drawtie(s, p, colour, xorflag, n.tieatt, flat);
+        const bool flat = tiepoints(score, s, n.t_lf, object, n.t_ov, n.tieatt & tieflat, p);
+        drawtie(score, s, p, colour, xorflag, n.tieatt, flat);
     } else if (n.t_lf == 255) {
-        drawtiehalf(s, object, true, n.t_ov, colour);
+        drawtiehalf(score, s, object, true, n.t_ov, colour);
         const uint16_t prev = prevsystemstave(s);
-        if (staverecord(prev) && staves[prev]->pagen == r->pagen) {
+        if (staverecord(score, prev) && score.staves[prev]->pagen == r->pagen) {
             const int k = lastnoteatpitch(prev, n.p);
-            if (k > 0) drawtiehalf(prev, k, false, staves[prev]->objects[k].note.t_ov, colour);
+            if (k > 0) drawtiehalf(score, prev, k, false, score.staves[prev]->objects[k].note.t_ov, colour);
         }
     }
     if (n.t_rt == 255) {
-        drawtiehalf(s, object, false, n.t_ov, colour);
+        drawtiehalf(score, s, object, false, n.t_ov, colour);
         const uint16_t next = nextsystemstave(s);
-        if (staverecord(next) && staves[next]->pagen == r->pagen) {
+        if (staverecord(score, next) && score.staves[next]->pagen == r->pagen) {
             const int k = firstnoteatpitch(next, n.p);
-            if (k > 0) drawtiehalf(next, k, true, staves[next]->objects[k].note.t_ov, colour);
+            if (k > 0) drawtiehalf(score, next, k, true, score.staves[next]->objects[k].note.t_ov, colour);
         }
     }
+}
+void drawnoteties(uint16_t s, int object, uint32_t colour, bool xorflag)
+{
+    drawnoteties(thescore, s, object, colour, xorflag);
 }
 
 void installtiedrawers()
 {
+    // The curve operations ask with a stave only: of the open score.
     settiegeometry([](uint16_t s, int left, int right, bool over, Tcurvepoint(&points)[3]) {
-        const Tstaverecord *r = staverecord(s);
+        const Tscore &score = thescore;
+        const Tstaverecord *r = staverecord(score, s);
         if (!r || right < 1 || right >= objectslots) return false;
-        tiepoints(s, left, right, over, r->objects[right].note.tieatt & tieflat, points);
+        tiepoints(score, s, left, right, over, r->objects[right].note.tieatt & tieflat, points);
         return true;
     });
     installcurvedrawers();

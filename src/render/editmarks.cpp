@@ -2,6 +2,7 @@
 
 #include "layout/notegeometry.h"
 #include "model/objects.h"
+#include "model/score.h"
 #include "model/staves.h"
 #include "operations/tabstaves.h"
 #include "render/draw.h"
@@ -63,17 +64,21 @@ void cursorstrokes(int shape, int x, int t, int b, int mt, int mb, Stroke stroke
 
 } // namespace
 
-void draweditcursor(uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
+void draweditcursor(Tscore &score, uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
+    if (s < 1 || s > score.stavecount || !score.staves[s]) return;
     // Hit tests and octave marks read the line offsets the cursor lays out.
-    tabextent(thescore, s);
-    const Tstaverecord &r = *staves[s];
-    const int m = stavespacing(s) + 1;
+    tabextent(score, s);
+    const Tstaverecord &r = *score.staves[s];
+    const int m = stavespacing(score, s) + 1;
     const int top = r.linetop - m, bottom = r.linebottom + m;
     const int sy = r.sy, t = sy + top, b = sy + bottom;
     auto stroke = [&](int x1, int y1, int x2, int y2) { drawthickline(x1, y1, x2, y2, thickness, colour, true); };
     cursorstrokes(shape, x, t, b, sy + top / 2, sy + bottom / 2, stroke);
+}
+void draweditcursor(uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
+{
+    draweditcursor(thescore, s, x, shape, thickness, colour);
 }
 
 void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, uint32_t colour)
@@ -85,12 +90,12 @@ void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, ui
     cursorstrokes(shape, x, t, b, y - 12, y + 12, stroke);
 }
 
-void drawtetherline(uint16_t s, int32_t x, int32_t y, int width)
+void drawtetherline(const Tscore &score, uint16_t s, int32_t x, int32_t y, int width)
 {
     Canvas *c = pageimagecanvas();
-    if (s == 0 || s > stavecount || !staves[s] || !c) return;
+    if (s == 0 || s > score.stavecount || !score.staves[s] || !c) return;
     if (x < 0 || y < 0 || x >= c->width() || y >= c->height()) return;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     const int xs = std::clamp<int>(x - std::abs(r.sy - y), r.minx, std::max<int>(r.minx, r.maxx));
     const Pen keep = c->pen;
     c->pen = Pen{(stringscolour ^ 0xFFFFFFu) & 0xFFFFFFu, width, PenStyle::Solid, PenMode::Xor};
@@ -100,40 +105,42 @@ void drawtetherline(uint16_t s, int32_t x, int32_t y, int width)
     c->pen.style = keep.style;
     c->pen.mode = keep.mode;
 }
+void drawtetherline(uint16_t s, int32_t x, int32_t y, int width) { drawtetherline(thescore, s, x, y, width); }
 
-void drawtether(uint16_t s, QPoint p)
+void drawtether(const Tscore &score, uint16_t s, QPoint p)
 {
-    drawtetherline(s, p.x(), p.y(), 1);
+    drawtetherline(score, s, p.x(), p.y(), 1);
 }
+void drawtether(uint16_t s, QPoint p) { drawtether(thescore, s, p); }
 
 namespace {
 
 // Draws a record standing in slot nobj + 1 of stave s (or in the pending
 // insertion's own slot) through the dispatcher, then restores the stave.
-uint8_t drawrecordas(uint16_t s, const Tobjectrecord &t, uint32_t colour, bool xorflag)
+uint8_t drawrecordas(Tscore &score, uint16_t s, const Tobjectrecord &t, uint32_t colour, bool xorflag)
 {
     const Tghostslot slot(s, t);
-    return slot.index() ? drawobject(s, slot.index(), colour, xorflag, false, true) : 0;
+    return slot.index() ? drawobject(score, s, slot.index(), colour, xorflag, false, true) : 0;
 }
 
-bool validstave(int32_t s)
+bool validstave(const Tscore &score, int32_t s)
 {
-    return s >= 1 && s <= stavecount && staves[s];
+    return s >= 1 && s <= score.stavecount && score.staves[s];
 }
 
 } // namespace
 
 int editobject = 0;
 
-void drawinsertionghost(const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag)
+void drawinsertionghost(Tscore &score, const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag)
 {
-    if (!validstave(s)) return;
+    if (!validstave(score, s)) return;
     switch (t.typ) {
     case okbarline: {
         // A barline is drawn by the first stave of its system, through all.
         uint16_t first = s, last = s;
-        systemextent(s, first, last);
-        drawbarline(first, t.barline, t.x, colour, xorflag);
+        systemextent(score, s, first, last);
+        drawbarline(score, first, t.barline, t.x, colour, xorflag);
         break;
     }
     case okclef:
@@ -145,38 +152,44 @@ void drawinsertionghost(const Tobjectrecord &t, uint16_t s, uint32_t colour, boo
     case okarpeggiando:
     case oktempo:
     case okpatch:
-    case oknote: drawrecordas(s, t, colour, xorflag); break;
+    case oknote: drawrecordas(score, s, t, colour, xorflag); break;
     default: break;
     }
 }
+void drawinsertionghost(const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag)
+{
+    drawinsertionghost(thescore, t, s, colour, xorflag);
+}
 
-void drawcurrentobject(bool show, bool xorflag)
+void drawcurrentobject(Tscore &score, bool show, bool xorflag)
 {
     const uint16_t s = currentstave;
-    if (!validstave(s)) return;
+    if (!validstave(score, s)) return;
     const uint32_t colour = show ? putativecolour : papercolour;
     const Tobjectrecord &t = inserttemplate;
-    if (!show && !inserting) redrawobjectsnearx(s, t.x, allkinds, colour);
+    if (!show && !inserting) redrawobjectsnearx(score, s, t.x, allkinds, colour);
     if (t.typ == oknote && !t.note.rest) {
         placependingnote(s, cursorx, show);
-        redrawchord(s, cursorx, show, show && inserting);
+        redrawchord(score, s, cursorx, show, show && inserting);
     } else {
-        drawinsertionghost(t, s, colour, xorflag);
+        drawinsertionghost(score, t, s, colour, xorflag);
     }
-    if (!show && editmode != emsymbol) drawstavelines(*staves[s], inkcolour);
-    if (show && !inserting) redrawobjectsnearx(s, cursorx, allkinds, inkcolour);
+    if (!show && editmode != emsymbol) drawstavelines(score, *score.staves[s], inkcolour);
+    if (show && !inserting) redrawobjectsnearx(score, s, cursorx, allkinds, inkcolour);
 }
+void drawcurrentobject(bool show, bool xorflag) { drawcurrentobject(thescore, show, xorflag); }
 
-void showcurrentobject(bool show)
+void showcurrentobject(Tscore &score, bool show)
 {
-    drawcurrentobject(show, false);
+    drawcurrentobject(score, show, false);
 }
+void showcurrentobject(bool show) { showcurrentobject(thescore, show); }
 
-uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorflag)
+uint8_t redrawfocusobject(Tscore &score, int shownpage, uint32_t colour, bool erase, bool xorflag)
 {
-    if (!validstave(focusstave)) return 0;
+    if (!validstave(score, focusstave)) return 0;
     const uint16_t s = uint16_t(focusstave);
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     if (focusobject < 1 || focusobject > r.nobj || focusobject >= objectslots) return 0;
     if (r.pagen != shownpage) {
         focusstave = focusobject = -1;
@@ -188,31 +201,35 @@ uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorfl
     uint8_t result = 0;
     if (o.typ == okcurve) {
         const bool plain = erase || colour == papercolour;
-        drawcurveatanchor(s, i, plain ? colour : inkcolour, xorflag, true);
+        drawcurveatanchor(score, s, i, plain ? colour : inkcolour, xorflag, true);
         drawanchormark(o.x, o.y, colour == inkcolour ? papercolour : colour, false);
     } else if (o.typ == oknote && !o.note.rest) {
         Tobjectset chord;
         notesatx(s, o.x, chord);
-        if (erase) drawchordset(s, chord, papercolour, 0, 0);
-        else drawchordset(s, chord, inkcolour, i, colour);
+        if (erase) drawchordset(score, s, chord, papercolour, 0, 0);
+        else drawchordset(score, s, chord, inkcolour, i, colour);
     } else {
-        result = drawobject(s, i, colour, xorflag, false, true);
+        result = drawobject(score, s, i, colour, xorflag, false, true);
     }
-    colourstavelines(s, inkcolour);
+    colourstavelines(score, s, inkcolour);
     return result;
 }
-
-void drawdraggedobject(uint32_t colour, bool xorflag)
+uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorflag)
 {
-    if (editmode != emedit || !validstave(currentstave)) return;
-    const Tstaverecord &r = *staves[currentstave];
+    return redrawfocusobject(thescore, shownpage, colour, erase, xorflag);
+}
+
+void drawdraggedobject(Tscore &score, uint32_t colour, bool xorflag)
+{
+    if (editmode != emedit || !validstave(score, currentstave)) return;
+    const Tstaverecord &r = *score.staves[currentstave];
     if (editobject < 1 || editobject > lastobject(r)) return;
     const Tobjectrecord &o = r.objects[editobject];
     switch (o.typ) {
-    case okbarline: drawinsertionghost(o, currentstave, colour, xorflag); break;
+    case okbarline: drawinsertionghost(score, o, currentstave, colour, xorflag); break;
     case okcurve:
         drawanchormark(o.x, o.y, colour, xorflag);
-        drawcurveatanchor(currentstave, editobject, colour, xorflag, false);
+        drawcurveatanchor(score, currentstave, editobject, colour, xorflag, false);
         break;
     case okclef:
     case okkeysig:
@@ -228,42 +245,47 @@ void drawdraggedobject(uint32_t colour, bool xorflag)
     case okheadertext:
     case okfootertext:
     case okhairpin:
-    case okdrawobject: drawobject(currentstave, editobject, colour, xorflag, false, true); break;
+    case okdrawobject: drawobject(score, currentstave, editobject, colour, xorflag, false, true); break;
     case okother: case oknothing: case oktie: case okdynamic: case okslur: case okfulltext: case okstavename:
     case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         break;
     }
 }
+void drawdraggedobject(uint32_t colour, bool xorflag) { drawdraggedobject(thescore, colour, xorflag); }
 
-void drawselectedobject(int k, uint32_t colour, bool xorflag)
+void drawselectedobject(Tscore &score, int k, uint32_t colour, bool xorflag)
 {
     if (k < 1 || k > selectioncount || k >= int(selection.size())) return;
     const Tselectionentry &e = selection[k];
-    if (!validstave(e.stave) || e.object < 1 || e.object > staves[e.stave]->nobj) return;
-    const Tobjectrecord &o = staves[e.stave]->objects[e.object];
+    if (!validstave(score, e.stave) || e.object < 1 || e.object > score.staves[e.stave]->nobj) return;
+    const Tobjectrecord &o = score.staves[e.stave]->objects[e.object];
     if (o.typ == okcurve) drawanchormark(o.x, o.y, colour, xorflag);
-    else drawobject(e.stave, e.object, colour, xorflag, false, true);
+    else drawobject(score, e.stave, e.object, colour, xorflag, false, true);
 }
+void drawselectedobject(int k, uint32_t colour, bool xorflag) { drawselectedobject(thescore, k, colour, xorflag); }
 
-void undrawselectedobject(int k, bool xorflag)
+void undrawselectedobject(Tscore &score, int k, bool xorflag)
 {
     if (k < 1 || k > selectioncount || k >= int(selection.size())) return;
     const Tselectionentry &e = selection[k];
-    if (!validstave(e.stave)) return;
-    drawselectedobject(k, objectdrawcolour(thescore, e.stave, e.object, inkcolour), xorflag);
+    if (!validstave(score, e.stave)) return;
+    drawselectedobject(score, k, objectdrawcolour(score, e.stave, e.object, inkcolour), xorflag);
 }
+void undrawselectedobject(int k, bool xorflag) { undrawselectedobject(thescore, k, xorflag); }
 
-void drawselection(uint32_t colour, bool xorflag)
+void drawselection(Tscore &score, uint32_t colour, bool xorflag)
 {
-    for (int k = 1; k <= selectioncount; ++k) drawselectedobject(k, colour, xorflag);
+    for (int k = 1; k <= selectioncount; ++k) drawselectedobject(score, k, colour, xorflag);
 }
+void drawselection(uint32_t colour, bool xorflag) { drawselection(thescore, colour, xorflag); }
 
-void drawcurveanchors(uint16_t s)
+void drawcurveanchors(const Tscore &score, uint16_t s)
 {
-    if (!validstave(s)) return;
-    const Tstaverecord &r = *staves[s];
+    if (!validstave(score, s)) return;
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == okcurve) drawanchormark(r.objects[i].x, r.objects[i].y, anchorcolour, false);
 }
+void drawcurveanchors(uint16_t s) { drawcurveanchors(thescore, s); }
 
 } // namespace sv

@@ -1,6 +1,7 @@
 #include "render/inkspan.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "model/staves.h"
 #include "platform/canvas.h"
 #include "render/draw.h"
@@ -48,6 +49,51 @@ Tscratch &thescratch()
     return scratch;
 }
 
+// A copy of stave s with no beam links takes the stave's place in the score
+// until it goes.
+class Tstandin {
+public:
+    Tstandin(Tscore &score, uint16_t s) : slot_(score.staves[s]), copy_(std::make_unique<Tstaverecord>(*slot_))
+    {
+        for (int k = 1; k <= lastobject(*copy_); ++k) {
+            if (copy_->objects[k].typ != oknote) continue;
+            Tnotedata &n = copy_->objects[k].note;
+            n.b_lf = n.b_rt = 0;
+            n.b_bup = n.b_bdn = n.boup = n.bodn = false;
+        }
+        slot_.swap(copy_);
+    }
+    ~Tstandin() { slot_.swap(copy_); }
+    Tstandin(const Tstandin &) = delete;
+    Tstandin &operator=(const Tstandin &) = delete;
+
+private:
+    std::unique_ptr<Tstaverecord> &slot_;
+    std::unique_ptr<Tstaverecord> copy_;
+};
+
+// Drawing goes to the given surfaces, on screen, until it goes.
+class Tdrawtargetscope {
+public:
+    Tdrawtargetscope(Canvas *page, Canvas *print, Canvas *dib) : bitmap_(rendertobitmap)
+    {
+        rendertargets(page_, print_, dib_);
+        rendertobitmap = false;
+        setrendertargets(page, print, dib);
+    }
+    ~Tdrawtargetscope()
+    {
+        setrendertargets(page_, print_, dib_);
+        rendertobitmap = bitmap_;
+    }
+    Tdrawtargetscope(const Tdrawtargetscope &) = delete;
+    Tdrawtargetscope &operator=(const Tdrawtargetscope &) = delete;
+
+private:
+    Canvas *page_ = nullptr, *print_ = nullptr, *dib_ = nullptr;
+    bool bitmap_;
+};
+
 } // namespace
 
 void prepareinkscratch(int pagewidth, int pageheight)
@@ -65,11 +111,11 @@ void prepareinkscratch(int pagewidth, int pageheight)
     }
 }
 
-Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
+Tinkspan objectsinkspan(Tscore &score, uint16_t s, const std::function<bool(int k)> &wanted)
 {
     Tinkspan span;
-    if (!isstave(s)) return span;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return span;
+    const Tstaverecord &r = *score.staves[s];
     const int last = lastobject(r);
     int32_t lo = INT32_MAX, hi = INT32_MIN;
     for (int k = 1; k <= last; ++k)
@@ -79,19 +125,8 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
         }
     if (lo > hi) return span;
 
-    // The drawing caches and beam links live in the records: a copy puts
-    // them back afterwards.
-    const auto kept = std::make_unique<Tstaverecord>(r);
-    for (int k = 1; k <= last; ++k) {
-        Tobjectrecord &o = r.objects[k];
-        if (o.typ != oknote) continue;
-        o.note.b_lf = o.note.b_rt = 0;
-        o.note.b_bup = o.note.b_bdn = o.note.boup = o.note.bodn = false;
-    }
     Canvas *page = nullptr, *print = nullptr, *dib = nullptr;
     rendertargets(page, print, dib);
-    const bool bitmap = rendertobitmap;
-    rendertobitmap = false;
     const int width = std::clamp<int32_t>(std::max<int32_t>(hi, r.maxx) + reach, 1, 32000);
     const int height = std::clamp<int32_t>(std::max<int32_t>(r.maxy, r.sy) + reach, 1, 32000);
     // Objects draw within reach of their own x and of their stave: only
@@ -123,12 +158,15 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
                   QImage::Format_RGB32);
     Canvas c(&pixels);
     c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
-    setrendertargets(&c, print, dib);
-    for (int k = 1; k <= last; ++k)
-        if (wanted(k)) drawobject(s, k, 0, false, false, true);
-    setrendertargets(page, print, dib);
-    rendertobitmap = bitmap;
-    r = *kept;
+    {
+        // The objects are drawn from a copy of the stave without beam links,
+        // standing in for the stave while they draw: whatever the drawing
+        // records goes with the copy, and the stave itself is not touched.
+        Tstandin standin(score, s);
+        Tdrawtargetscope target(&c, print, dib);
+        for (int k = 1; k <= last; ++k)
+            if (wanted(k)) drawobject(score, s, k, 0, false, false, true);
+    }
 
     // Row by row the inked run is found from both ends, counted where it
     // lies within reach, and made white again.
@@ -152,6 +190,10 @@ Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
         std::fill(row + a, row + b + 1, 0xFFFFFFFFu);
     }
     return span;
+}
+Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
+{
+    return objectsinkspan(thescore, s, wanted);
 }
 
 } // namespace sv

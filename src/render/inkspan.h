@@ -7,6 +7,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 struct Tinkspan {
     int32_t left = INT32_MAX;
     int32_t right = INT32_MIN;
@@ -20,6 +22,7 @@ struct Tinkspan {
 // size: the first measure of a session then costs what later ones do.
 void prepareinkscratch(int pagewidth, int pageheight);
 
+Tinkspan objectsinkspan(Tscore &score, uint16_t s, const std::function<bool(int k)> &wanted);
 Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted);
 
 } // namespace sv

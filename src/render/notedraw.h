@@ -40,16 +40,23 @@ uint8_t noteheadglyph(const Tnotedata &n, bool outernote = true);
 // The ink colour becomes the Modnote colour for a note in a tuplet.
 uint32_t notedrawcolour(const Tnotedata &n, uint32_t colour);
 
+void drawnotehead(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawnotehead(uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour,
+                    bool xorflag);
 void drawledgerline(uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour, bool xorflag);
 // Dots, articulations and ledger lines of a note at x whose stem base y is y.
+void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx,
+                  int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave);
 void drawnotebody(uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx, int32_t doty,
                   uint32_t colour, bool xorflag, bool invisiblestave);
+void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawrest(uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
                           bool xorflag);
 // The accidental object a note links to, in the object's own colour unless
 // keepcolour.
+void drawlinkedaccidental(const Tscore &score, uint16_t s, int note, uint32_t colour, bool keepcolour);
 void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour);
 
 // ---------------------------------------------------------------- articulations
@@ -75,13 +82,18 @@ inline constexpr uint32_t stubcolour = 0xFF00FF;
 
 uint8_t flagglyph(const Tnotedata &n);
 void drawstem(const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bool small);
+void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour);
 void drawflag(uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour);
 // Slope toward the beam partner on the right (or left) side, at most -0.4.
+double tremoloslope(const Tscore &score, uint16_t s, int object, bool right);
 double tremoloslope(uint16_t s, int object, bool right);
+void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawstemtremolo(uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawbeamedtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag);
 // Head, stem, flag, beams (from the group's last note), tremolo strokes,
 // dots, articulations, ledger lines and ties of one note.
+void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawnoteonstave(int object, uint32_t colour, bool xorflag);
 

@@ -1,5 +1,6 @@
 #include "render/pagefurniture.h"
 
+#include "model/score.h"
 #include "model/staves.h"
 #include "model/systems.h"
 #include "model/textmeasure.h"
@@ -77,19 +78,19 @@ std::string pagenumbertext(int p, const Tscoreoptions &options, int lastpage)
     return t;
 }
 
-void drawpagenumber(int p, const Tscoreoptions &options, int w, int h, int scale, Canvas &canvas,
-                    uint32_t colour)
+void drawpagenumber(const Tscore &score, int p, const Tscoreoptions &options, int w, int h, int scale,
+                    Canvas &canvas, uint32_t colour)
 {
     if (!options.withpn || (p == 1 && !options.pnpg1)) return;
     const Font keep = canvas.font;
     const Brush keepbrush = canvas.brush;
-    Font f = scorefontfont(scorefonts[0].assigned ? scorefonts[0] : options.scorefont);
+    Font f = scorefontfont(score.scorefonts[0].assigned ? score.scorefonts[0] : options.scorefont);
     if (scale != 1) f.size *= scale;
     f.style = options.pnfstyle;
     f.color = colour;
     canvas.font = f;
     canvas.brush.style = BrushStyle::Clear;
-    const QString text = toqstring(pagenumbertext(p, options, scorepagecount));
+    const QString text = toqstring(pagenumbertext(p, options, score.scorepagecount));
     const QSize extent = canvas.TextExtent(text);
     int k = options.pnpos % 3;
     if (p % 2 == 0 && options.pnalt) k = 2 - k;
@@ -99,11 +100,15 @@ void drawpagenumber(int p, const Tscoreoptions &options, int w, int h, int scale
     canvas.font = keep;
     canvas.brush = keepbrush;
 }
-
-void drawheaderfooterhelp(Canvas &page, int screenwidth)
+void drawpagenumber(int p, const Tscoreoptions &options, int w, int h, int scale, Canvas &canvas, uint32_t colour)
 {
-    const double scale = pixelsperinch;
-    const Tpagesetup &p = pagesetup;
+    drawpagenumber(thescore, p, options, w, h, scale, canvas, colour);
+}
+
+void drawheaderfooterhelp(const Tscore &score, Canvas &page, int screenwidth)
+{
+    const double scale = score.pixelsperinch;
+    const Tpagesetup &p = score.pagesetup;
     const int hh = int(roundeven(p.headm * scale));
     const int pw = int(roundeven((p.width - p.leftm - p.rightm - p.gutm) * scale));
     const int fb = int(roundeven((p.height - p.topm - p.botm - p.footm) * scale));
@@ -125,27 +130,28 @@ void drawheaderfooterhelp(Canvas &page, int screenwidth)
     page.font = keepfont;
     page.brush = keepbrush;
 }
+void drawheaderfooterhelp(Canvas &page, int screenwidth) { drawheaderfooterhelp(thescore, page, screenwidth); }
 
 uint8_t barcheckgrouping = 3;
 
-void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup)
+void drawbarcheckmark(const Tscore &score, uint16_t s, int first, int last, bool wholegroup)
 {
     Canvas *page = pageimagecanvas();
-    if (!page || s < 1 || s > stavecount || !staves[s]) return;
+    if (!page || s < 1 || s > score.stavecount || !score.staves[s]) return;
     uint16_t f = s, l = s;
-    systemextent(s, f, l);
+    systemextent(score, s, f, l);
     uint16_t q = s, r = s;
     switch (barcheckgrouping) {
     case 0: stavegroupextent(s, q, r, false, false); break;
-    case 1: braceextent(s, q, r); break;
+    case 1: braceextent(score, s, q, r); break;
     case 2: barthruextent(s, q, r); break;
     default:
         stavegroupextent(s, q, r, false, true);
-        stavegroupextent(s, q, r, anybarlinethrough(thescore, q, r), anystavebraced(thescore, q, r));
+        stavegroupextent(s, q, r, anybarlinethrough(score, q, r), anystavebraced(score, q, r));
         break;
     }
     int left = 100, right = 100, n = 0;
-    const Tstaverecord &fs = *staves[f];
+    const Tstaverecord &fs = *score.staves[f];
     bool leftfound = false;
     for (int i = 1; i <= lastobject(fs); ++i) {
         if (fs.objects[i].typ != okbarline) continue;
@@ -157,7 +163,7 @@ void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup)
         if (n == last) right = fs.objects[i].x - 5;
     }
     if (!leftfound) left = 100;
-    const int top = staves[q]->sy - 2 * linespacing[0], bottom = staves[r]->sy + 2 * linespacing[0];
+    const int top = score.staves[q]->sy - 2 * linespacing[0], bottom = score.staves[r]->sy + 2 * linespacing[0];
     const int size = q != r && wholegroup ? 56 * (r - q) : 56;
     const Font font{"Times New Roman", size, 0, DEFAULT_CHARSET, clBlack};
     const Font keep = page->font;
@@ -166,16 +172,20 @@ void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup)
     page->font = keep;
     drawscaledtext(*page, "?", font, (left + right - extent.width()) / 2, (top + bottom - extent.height()) / 2,
                    warningcolour, 1.0f, false, false);
-    redrawstavelines(s);
+    redrawstavelines(score, s);
+}
+void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup)
+{
+    drawbarcheckmark(thescore, s, first, last, wholegroup);
 }
 
 double previewscale = 40.0;
 const int stavelineoffsets[13] = {0, 0, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, 6};
 
-Tpreviewrects previewrects(int imagewidth, bool gutterleft)
+Tpreviewrects previewrects(const Tscore &score, int imagewidth, bool gutterleft)
 {
     const double sc = previewscale;
-    const Tpagesetup &p = pagesetup;
+    const Tpagesetup &p = score.pagesetup;
     auto px = [sc](double inches) { return int(roundeven(inches * sc)); };
     const int l = px(gutterleft ? p.leftm + p.gutm : p.leftm);
     const int r = gutterleft ? imagewidth - px(p.rightm) : imagewidth - px(p.rightm + p.gutm);
@@ -187,6 +197,7 @@ Tpreviewrects previewrects(int imagewidth, bool gutterleft)
     rects.footer = QRect(QPoint(l, ft), QPoint(r, b));
     return rects;
 }
+Tpreviewrects previewrects(int imagewidth, bool gutterleft) { return previewrects(thescore, imagewidth, gutterleft); }
 
 QPoint previewpoint(int x, int y, const QRect &rect)
 {
@@ -207,12 +218,12 @@ void drawpreviewstavelines(Canvas &canvas, int minx, int maxx, bool details, con
     canvas.pen = keep;
 }
 
-void drawpreviewstaveends(Canvas &canvas, uint16_t s, const QRect &rect)
+void drawpreviewstaveends(const Tscore &score, Canvas &canvas, uint16_t s, const QRect &rect)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    const Tstaverecord &r = *staves[s];
-    const uint16_t j = r.join && s < stavecount && staves[s + 1] ? uint16_t(s + 1) : s;
-    const int top = r.sy - doublestavespacing(s), bottom = staves[j]->sy + doublestavespacing(j);
+    if (s < 1 || s > score.stavecount || !score.staves[s]) return;
+    const Tstaverecord &r = *score.staves[s];
+    const uint16_t j = r.join && s < score.stavecount && score.staves[s + 1] ? uint16_t(s + 1) : s;
+    const int top = r.sy - 2 * stavespacing(score, s), bottom = score.staves[j]->sy + 2 * stavespacing(score, j);
     const Pen keep = canvas.pen;
     canvas.pen = Pen{0x0000FFu, 1, PenStyle::Solid, PenMode::Copy};
     for (int x : {int(r.minx), int(r.maxx)}) {
@@ -222,20 +233,28 @@ void drawpreviewstaveends(Canvas &canvas, uint16_t s, const QRect &rect)
     }
     canvas.pen = keep;
 }
-
-void drawpreviewheaderfootertext(Canvas &canvas, int k, int pagenumber, const QRect &rect)
+void drawpreviewstaveends(Canvas &canvas, uint16_t s, const QRect &rect)
 {
-    if (!staves[0] || k < 1 || k > staves[0]->nobj) return;
-    const Tobjectrecord &o = staves[0]->objects[k];
+    drawpreviewstaveends(thescore, canvas, s, rect);
+}
+
+void drawpreviewheaderfootertext(const Tscore &score, Canvas &canvas, int k, int pagenumber, const QRect &rect)
+{
+    if (!score.staves[0] || k < 1 || k > score.staves[0]->nobj) return;
+    const Tobjectrecord &o = score.staves[0]->objects[k];
     const uint8_t att = o.typ == okfulltext ? o.ftext.fatt : o.text.tatt;
     if (att & tacontinuation) return;
     const uint8_t fontnumber = o.typ == okfulltext ? o.ftext.ffnt : o.text.font;
-    Font font = scorefontfont(scorefonts[fontnumber]);
-    font.size = int(roundeven(font.size * previewscale / pixelsperinch));
-    setheaderfootervalues(pagenumber);
-    const std::string text = expandheaderfootertext(objecttext(0, k, false));
+    Font font = scorefontfont(score.scorefonts[fontnumber]);
+    font.size = int(roundeven(font.size * previewscale / score.pixelsperinch));
+    setheaderfootervalues(score, pagenumber);
+    const std::string text = expandheaderfootertext(objecttext(score, 0, k, false));
     const QPoint at = previewpoint(o.x, o.y, rect);
     drawscaledtext(canvas, text, font, at.x(), at.y(), clBlack, 1.0f, false, false);
+}
+void drawpreviewheaderfootertext(Canvas &canvas, int k, int pagenumber, const QRect &rect)
+{
+    drawpreviewheaderfootertext(thescore, canvas, k, pagenumber, rect);
 }
 
 void fillpreview(Canvas &image, uint32_t colour)

@@ -708,6 +708,20 @@ TEST_F(Frame, StatusLineTexts)
     EXPECT_EQ(statuslinetext(0), "");
     editmode = emmusic;
     EXPECT_EQ(targetstatustext(5), "Copy to: Page 2 of 2 System 3 of 3   Stave 5 of 6");
+    // Both texts read the score they are handed, not the open one.
+    Tscore other;
+    other.stavecount = stavecount;
+    for (uint16_t s = 0; s <= stavecount; ++s) other.staves[s] = std::make_unique<Tstaverecord>(*staves[s]);
+    other.scorepagecount = 9;
+    other.staves[5]->pagen = 7;
+    other.staves[6]->nobj = 4;
+    EXPECT_EQ(targetstatustext(other, 5), "Copy to: Page 7 of 9 System 3 of 3   Stave 5 of 6");
+    currentstave = 6;
+    EXPECT_EQ(cp1252toutf8(statuslinetext(other, 2)), "Page 2 of 9 • System 3 of 3 • Staff 6 of 6:  4 objects.");
+    other.staves[6].reset();
+    EXPECT_EQ(statuslinetext(other, 2), "");
+    EXPECT_EQ(cp1252toutf8(statuslinetext(2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
+    currentstave = 0;
 
     struct Case {
         uint8_t mode, duration, stem, head;

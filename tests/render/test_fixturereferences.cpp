@@ -4,6 +4,7 @@
 // list. Speed work must leave all of them as they were; the list changes
 // only on purpose: SV_REGENERATE_REFERENCE=1 rewrites it.
 #include "../tools/pagesketch.h"
+#include "../support/stavebytes.h"
 #include "../tools/scoreread.h"
 #include "documents/readwrite.h"
 #include "layout/neaten.h"
@@ -284,6 +285,7 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
         sv::resetdrawstate();
         for (uint16_t s = 1; s <= sv::stavecount; ++s) {
             const sv::Tstaverecord &r = *sv::staves[s];
+            const std::vector<uint8_t> before = svtest::stavebytes(r);
             std::vector<int> xs;
             for (int k = 1; k <= sv::lastobject(r); ++k)
                 if (r.objects[k].typ != sv::oknothing) xs.push_back(r.objects[k].x);
@@ -298,9 +300,12 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
                 ++columns;
             }
             const auto near = [&](int k) { return r.objects[k].x < 200 && r.objects[k].typ != sv::oknothing; };
-            const sv::Tinkspan want = drawninkspan(s, near), got = sv::objectsinkspan(s, near);
+            const sv::Tinkspan want = drawninkspan(s, near), got = sv::objectsinkspan(sv::thescore, s, near);
             EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s;
             EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s;
+            // The measures leave the stave its own record, as it was.
+            EXPECT_EQ(sv::staves[s].get(), &r) << name.toStdString() << " stave " << s;
+            EXPECT_EQ(svtest::stavebytes(r), before) << name.toStdString() << " stave " << s;
         }
     }
     EXPECT_GT(columns, 200);

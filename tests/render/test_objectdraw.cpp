@@ -1,5 +1,8 @@
 #include "model/chordlayout.h"
 #include "model/presets.h"
+#include "model/score.h"
+#include "operations/textstorage.h"
+#include "services/scorefont.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
 #include "renderfixture.h"
@@ -308,6 +311,70 @@ TEST_F(ObjectDraw, ConnectorsDrawTheScoreTheyAreGiven)
     fill(page, 0xFFFFFF);
     drawsystemconnectors(1, 2); // the open score is empty now
     EXPECT_TRUE(inkbox(page).isEmpty());
+}
+
+// Each kind of object, and the whole stave, drawn from a score handed over
+// looks as it did drawn from the open score; with the open score emptied the
+// old entry points draw nothing. The small stave, the bar-number options and
+// the score's fonts go with the handed score.
+TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
+{
+    Tstaverecord *second = appendstave();
+    second->sy = 160;
+    second->lines = 5;
+    st(1).join = st(1).bthru = true;
+    st(2).size = 1;
+    scoreoptions.barnumtype = 3;
+    scoreoptions.boxedbarnums = true;
+    scorefonts[3] = Tscorefont{true, "Times New Roman", 14, fontbold, 0, 1};
+    add(okclef, 20, 100).clef.clef = 0;
+    add(okkeysig, 40, 100).keysig.ks = 3;
+    Tobjectrecord &bar = add(okbarline, 120, 100);
+    bar.barline.bn = 5;
+    bar.barline.show = true;
+    st(1).showbn = true;
+    Tobjectrecord &sym = add(oksymbol, 150, 60);
+    sym.sy = 25;
+    add(oknote, 180, 100).note.rest = true;
+    Tobjectrecord &text = add(oktext, 200, 70);
+    text.text.font = 3;
+    setobjecttext(thescore, 1, st(1).nobj, "Andante");
+    Tobjectrecord &pin = add(okhairpin, 220, 120);
+    pin.hairpin.hwid = 40;
+    pin.hairpin.high = 5;
+    pin.hairpin.deep = 1;
+    add(okclef, 30, 160, 2).clef.clef = 1;
+    add(okkeysig, 60, 160, 2).keysig.ks = -2;
+    const struct {
+        const char *name;
+        int stave, object;
+    } cases[] = {{"clef", 1, 1},       {"key", 1, 2},  {"barline", 1, 3}, {"symbol", 1, 4}, {"rest", 1, 5},
+                 {"text", 1, 6},       {"hairpin", 1, 7}, {"small clef", 2, 1}, {"small key", 2, 2}};
+    std::vector<QImage> open;
+    for (const auto &c : cases) {
+        fill(page, 0xFFFFFF);
+        drawobject(uint16_t(c.stave), c.object, inkcolour, false, false, false);
+        open.push_back(page.image().copy());
+        EXPECT_FALSE(inkbox(page).isEmpty()) << c.name;
+    }
+    fill(page, 0xFFFFFF);
+    drawstaveobjects(1);
+    const QImage wholestave = page.image().copy();
+
+    Tscore handed = std::move(thescore);
+    thescore = Tscore{};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        fill(page, 0xFFFFFF);
+        drawobject(handed, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+        EXPECT_EQ(page.image(), open[i]) << cases[i].name;
+        fill(page, 0xFFFFFF);
+        drawobject(uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+        EXPECT_TRUE(inkbox(page).isEmpty()) << cases[i].name;
+    }
+    fill(page, 0xFFFFFF);
+    drawstaveobjects(handed, 1);
+    EXPECT_EQ(page.image(), wholestave);
+    thescore = std::move(handed);
 }
 
 } // namespace
