@@ -3,6 +3,7 @@
 #include "dialogs/reportprint.h"
 #include "model/barerrors.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "services/library1.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
@@ -103,13 +104,15 @@ void Tbadbarform::setfootline(const std::string &text) { lab->setText(toqstring(
 
 void Tbadbarform::seterrorcount(const std::string &text) { laberrorstring->setText(toqstring(text)); }
 
-void Tbadbarform::FormShow()
+void Tbadbarform::FormShow() { FormShow(thescore); }
+
+void Tbadbarform::FormShow(const Tscore &score)
 {
     lines_.clear();
     const std::string stave = termstavecap(), bar = termbar();
     for (size_t i = 1; i < midievents.size(); ++i) {
         const Tbarerror &e = midievents[i];
-        const int page = e.stave >= 1 && e.stave <= stavecount && staves[e.stave] ? staves[e.stave]->pagen : 0;
+        const int page = isstave(score, e.stave) ? score.staves[e.stave]->pagen : 0;
         lines_.push_back(stave + " " + std::to_string(e.stave) + " " + bar + " " + std::to_string(e.bar) + " (page " +
                          std::to_string(page) + ")");
     }

@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace sv {
 
+struct Tscore;
+
 class Tbadbarform : public TKitDialog {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ public:
     // The list lines as built from the problem list.
     std::vector<std::string> lines() const { return lines_; }
 
+    // The list from the problem list, each with its page in score.
+    void FormShow(const Tscore &score);
     void FormShow();
     void selectline();
     void bbshowClick();

@@ -55,16 +55,18 @@ std::string ordinal(int n)
     return std::to_string(n) + (n == 2 ? "nd" : n == 3 ? "rd" : "th");
 }
 
-QString instrumentbuttontext(uint8_t n)
+QString instrumentbuttontext(const Tscore &score, uint8_t n)
 {
-    QString caption = q(instrumentcaption(thescore, n));
+    QString caption = q(instrumentcaption(score, n));
     caption.replace(QStringLiteral("&"), QStringLiteral("&&"));
     return caption + QStringLiteral("...");
 }
 
 } // namespace
 
-Tbindform::Tbindform(QWidget *parent) : TKitDialog(parent)
+Tbindform::Tbindform(QWidget *parent) : Tbindform(thescore, parent) {}
+
+Tbindform::Tbindform(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     setObjectName(QStringLiteral("Tbindform"));
     const QString stave = q(termstave());
@@ -430,13 +432,13 @@ void Tbindform::settransposition(int n) { seTranspose->setValue(n); }
 void Tbindform::setupperinstrument(uint8_t n)
 {
     upper_ = n;
-    bbInstrumentUp->setText(instrumentbuttontext(n));
+    bbInstrumentUp->setText(instrumentbuttontext(score_, n));
 }
 
 void Tbindform::setlowerinstrument(uint8_t n)
 {
     lower_ = n;
-    bbInstrumentDn->setText(instrumentbuttontext(n));
+    bbInstrumentDn->setText(instrumentbuttontext(score_, n));
 }
 
 bool Tbindform::uniformvolume() const { return cbUniVol->isChecked(); }
@@ -486,22 +488,23 @@ void Tbindform::formactivate()
     bbDeletetab->setEnabled(false);
     fillpercmaps();
     const uint16_t c = currentstave;
-    const bool joinednow = c >= 1 && c <= stavecount && staves[c] && staves[c]->join;
+    const bool joinednow = isstave(score_, c) && score_.staves[c]->join;
     cbpagebreak->setEnabled(!joinednow);
     bbGuide->setVisible(notationguideavailable);
-    if (cbpagebreak->isEnabled() && c >= 1 && c <= stavecount && staves[c]) cbpagebreak->setChecked(staves[c]->pagebreak);
-    if (c >= 1 && c <= stavecount && staves[c]) cbinvisible->setChecked(staves[c]->invisible);
+    if (cbpagebreak->isEnabled() && isstave(score_, c)) cbpagebreak->setChecked(score_.staves[c]->pagebreak);
+    if (isstave(score_, c)) cbinvisible->setChecked(score_.staves[c]->invisible);
     enableconnection();
     connclick();
     setWindowTitle(q(termstavecap()) + QStringLiteral(" Attributes and System Construction"));
     const std::string bar = termbar(), stave = termstave();
     std::string kind;
-    switch (scoreoptions.barnumtype) {
+    switch (score_.scoreoptions.barnumtype) {
     case 0: kind = fillslots("No %s numbers to be shown in this score", {bar}); break;
     case 1: kind = fillslots("%s numbers to be shown above %s on the left", {capitalisefirst(bar), stave}); break;
     case 2: kind = fillslots("%s numbers to be shown at left of %s", {capitalisefirst(bar), stave}); break;
     default:
-        kind = fillslots("%s numbers are shown over every %s barline", {capitalisefirst(bar), ordinal(scoreoptions.barnumfreq)});
+        kind = fillslots("%s numbers are shown over every %s barline",
+                         {capitalisefirst(bar), ordinal(score_.scoreoptions.barnumfreq)});
         break;
     }
     labbarnumtype->setText(q(kind));
@@ -513,7 +516,7 @@ void Tbindform::formactivate()
 
 void Tbindform::enableconnection()
 {
-    rgConn->setEnabled(!cbpagebreak->isChecked() && currentstave < stavecount);
+    rgConn->setEnabled(!cbpagebreak->isChecked() && currentstave < score_.stavecount);
 }
 
 void Tbindform::connclick()
@@ -598,14 +601,14 @@ void Tbindform::lowerinstrumentclick()
 {
     uint8_t chosen = lower_ >= 1 && lower_ <= 129 ? lower_ : 0;
     if (chooseinstrument(chosen)) {
-        const bool twoparts = isstave(currentstave) && twopartsonstave(currentstave, true) == 2;
+        const bool twoparts = isstave(score_, currentstave) && twopartsonstave(currentstave, true) == 2;
         if (twoparts || chosen == upper_) {
             setlowerinstrument(chosen);
         } else if (showmessageboxcentred("Sound definition", "",
                                          fillslots("There appears to be only one part on this stave, so there would be "
                                               "only one part active. Shall I make the \"stems down\" part into "
                                               "\"%s\" anyway?",
-                                              {instrumentcaption(thescore, chosen)}),
+                                              {instrumentcaption(score_, chosen)}),
                                          mtconfirmation, mbyes | mbno, 0, false) == mryes) {
             setlowerinstrument(chosen);
         }
@@ -615,7 +618,7 @@ void Tbindform::lowerinstrumentclick()
                               fillslots("You have requested \"unallocated\" as the instrument for stems down.\n\nIn this "
                                    "context it is being set to %s as that represents sounds for all other notes on "
                                    "this stave.",
-                                   {instrumentcaption(thescore, upper_)}),
+                                   {instrumentcaption(score_, upper_)}),
                               mtwarning, mbok, 0, false);
         setlowerinstrument(upper_);
     }

@@ -30,6 +30,7 @@ class QToolButton;
 
 namespace sv {
 
+struct Tscore;
 class TDrumkitpicture;
 class TRadioGroup;
 class TTuningeditor;
@@ -38,6 +39,7 @@ class Tbindform : public TKitDialog {
     Q_OBJECT
 public:
     explicit Tbindform(QWidget *parent = nullptr);
+    explicit Tbindform(const Tscore &score, QWidget *parent = nullptr);
     ~Tbindform() override;
 
     bool joined() const;
@@ -162,6 +164,7 @@ private:
     static int runsubdialog(QDialog &d);
     void builddrumkitpage();
 
+    const Tscore &score_;
     uint8_t upper_ = 0, lower_ = 0;
     int rememberedtype_ = 0;
     int type_ = 0;

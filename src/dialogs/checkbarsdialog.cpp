@@ -1,6 +1,7 @@
 #include "dialogs/checkbarsdialog.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "model/systems.h"
 #include "operations/queries.h"
 #include "services/mydialoglib.h"
@@ -26,7 +27,10 @@ QRadioButton *radio(QWidget *parent, QVBoxLayout *layout, const char *name, cons
 
 } // namespace
 
-Tformcheckbars::Tformcheckbars(QWidget *parent, uint16_t shownpage) : TKitDialog(parent), shownpage_(shownpage)
+Tformcheckbars::Tformcheckbars(QWidget *parent, uint16_t shownpage) : Tformcheckbars(thescore, parent, shownpage) {}
+
+Tformcheckbars::Tformcheckbars(const Tscore &score, QWidget *parent, uint16_t shownpage)
+    : TKitDialog(parent), score_(score), shownpage_(shownpage)
 {
     setObjectName(QStringLiteral("Tformcheckbars"));
     setWindowTitle(QStringLiteral("Check bar lengths"));
@@ -76,7 +80,7 @@ void Tformcheckbars::setbracedgrouping(bool flag) { (flag ? rbseparate : rbbrace
 
 void Tformcheckbars::setgroupingfromrange(uint16_t first, uint16_t last)
 {
-    setbracedgrouping(anystavebraced(thescore, first, last));
+    setbracedgrouping(anystavebraced(score_, first, last));
 }
 
 void Tformcheckbars::extentclick()
@@ -85,7 +89,7 @@ void Tformcheckbars::extentclick()
         const uint16_t last = laststaveonpage(shownpage_);
         setgroupingfromrange(firststaveonpage(shownpage_), last > 0 ? uint16_t(last - 1) : 0);
     } else {
-        setgroupingfromrange(1, stavecount > 0 ? uint16_t(stavecount - 1) : 0);
+        setgroupingfromrange(1, score_.stavecount > 0 ? uint16_t(score_.stavecount - 1) : 0);
     }
 }
 

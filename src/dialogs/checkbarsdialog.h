@@ -13,10 +13,13 @@ class QRadioButton;
 
 namespace sv {
 
+struct Tscore;
+
 class Tformcheckbars : public TKitDialog {
     Q_OBJECT
 public:
     explicit Tformcheckbars(QWidget *parent = nullptr, uint16_t shownpage = 1);
+    explicit Tformcheckbars(const Tscore &score, QWidget *parent = nullptr, uint16_t shownpage = 1);
 
     QGroupBox *rgExtent = nullptr, *rgparttype = nullptr;
     QRadioButton *rbpage = nullptr, *rbwhole = nullptr, *rbseparate = nullptr, *rbbraced = nullptr;
@@ -32,6 +35,7 @@ public:
 private:
     void extentclick();
     void checkclick();
+    const Tscore &score_;
     uint16_t shownpage_;
 };
 

@@ -79,7 +79,9 @@ std::string rationame(uint16_t ratio)
     return std::to_string(a) + loadstr(msgintimeof) + std::to_string(b);
 }
 
-TNoteAttForm::TNoteAttForm(QWidget *parent) : TAttributeDialog(oknote, parent)
+TNoteAttForm::TNoteAttForm(QWidget *parent) : TNoteAttForm(thescore, parent) {}
+
+TNoteAttForm::TNoteAttForm(const Tscore &score, QWidget *parent) : TAttributeDialog(oknote, parent), score_(score)
 {
     setObjectName(QStringLiteral("NoteAttForm"));
     setWindowTitle(QStringLiteral("Note Attributes"));
@@ -369,12 +371,12 @@ void TNoteAttForm::fillfromselection()
     rbsizenochange->setEnabled(size == sizenochange && selectioncount > 1);
 
     Tobjectrecord first;
-    const bool havefirst = getselectedobject(1, first);
+    const bool havefirst = getselectedobject(score_, 1, first);
     if (havefirst && selectioncount >= 1) {
         const Tselectionentry &e = selection[1];
-        if (e.stave <= stavecount && staves[e.stave]) {
-            std::memcpy(percmap, staves[e.stave]->percmap, sizeof percmap);
-            firstnotestavetype = staves[e.stave]->stype;
+        if (e.stave <= score_.stavecount && score_.staves[e.stave]) {
+            std::memcpy(percmap, score_.staves[e.stave]->percmap, sizeof percmap);
+            firstnotestavetype = score_.staves[e.stave]->stype;
         }
     }
 
@@ -433,7 +435,7 @@ void TNoteAttForm::fillfromselection()
     bool same = havefirst && first.typ == oknote;
     Tobjectrecord o;
     for (int32_t i = 2; same && i <= selectioncount; ++i)
-        if (getselectedobject(i, o) && o.typ == oknote && !sameratio(first.note.dm, o.note.dm)) same = false;
+        if (getselectedobject(score_, i, o) && o.typ == oknote && !sameratio(first.note.dm, o.note.dm)) same = false;
     edDurationMod->setText(same ? ratiostring(first.note.dm) : QStringLiteral("Various"));
     setmodifyduration(false);
 
@@ -467,11 +469,11 @@ void TNoteAttForm::fillbeamtremolo()
         const Tselectionentry &e = selection[1];
         const bool allowed = intwonotebeam(e.stave, e.object);
         setbeamtremoloallowed(allowed);
-        if (allowed && getselectedobject(1, a)) {
+        if (allowed && getselectedobject(score_, 1, a)) {
             setbeamtremolo(a.note.btrem ? 1 : 0);
             setbeamtremolocount(a.note.btrem ? a.note.tbars : 0);
         }
-    } else if (selectioncount == 2 && getselectedobject(1, a) && getselectedobject(2, b)) {
+    } else if (selectioncount == 2 && getselectedobject(score_, 1, a) && getselectedobject(score_, 2, b)) {
         const Tselectionentry &e1 = selection[1], &e2 = selection[2];
         if (formtwonotebeam(e1.stave, e1.object, e2.stave, e2.object)) {
             setbeamtremoloallowed(true);
@@ -498,14 +500,14 @@ void TNoteAttForm::fillstemtremolo()
     gbstemtrem->setEnabled(true);
     rgStemtrem->setEnabled(true);
     Tobjectrecord o;
-    if (!getselectedobject(1, o) || o.typ != oknote) return;
+    if (!getselectedobject(score_, 1, o) || o.typ != oknote) return;
     const bool strem = o.note.strem;
     const uint8_t bars = o.note.tbars;
     setstemtremolo(strem ? 1 : 0);
     setstemtremolocount(strem ? bars : 0);
     bool stremdiffers = false, barsdiffer = false;
     for (int32_t i = 2; i <= selectioncount; ++i) {
-        if (!getselectedobject(i, o) || o.typ != oknote) continue;
+        if (!getselectedobject(score_, i, o) || o.typ != oknote) continue;
         if (!stremdiffers && o.note.strem != strem) {
             stremdiffers = true;
             setstemtremolo(tristatenochange);

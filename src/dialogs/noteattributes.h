@@ -23,12 +23,14 @@ class QTabWidget;
 
 namespace sv {
 
+struct Tscore;
 class TRadioGroup;
 
 class TNoteAttForm : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit TNoteAttForm(QWidget *parent = nullptr);
+    explicit TNoteAttForm(const Tscore &score, QWidget *parent = nullptr);
 
     // Page indexes of PageControl1.
     enum Tpage { pgstandard, pgbeams, pgaccents, pgstemlength, pgnotehead, pgtremolos, pgpercussion };
@@ -163,6 +165,7 @@ private:
     void fillbeamtremolo();
     void fillstemtremolo();
     uint8_t mapkey() const;
+    const Tscore &score_;
     bool activated_ = false;
     bool percussionchosen_ = false;
 };

@@ -103,19 +103,22 @@ std::string withoutslash(std::string folder)
     return folder;
 }
 
-bool largersystemexists()
+bool largersystemexists(const Tscore &score)
 {
     buildsystemtable();
-    if (systemlistcount < 1) return false;
-    const int32_t first = systemlist[1].last - systemlist[1].first;
-    for (int32_t j = 2; j <= systemlistcount; ++j)
-        if (systemlist[size_t(j)].last - systemlist[size_t(j)].first > first) return true;
+    if (score.systemlistcount < 1) return false;
+    const int32_t first = score.systemlist[1].last - score.systemlist[1].first;
+    for (int32_t j = 2; j <= score.systemlistcount; ++j)
+        if (score.systemlist[size_t(j)].last - score.systemlist[size_t(j)].first > first) return true;
     return false;
 }
 
 } // namespace
 
-TPartExForm::TPartExForm(QWidget *parent) : TKitDialog(parent), before_(std::make_unique<Tscorecopy>())
+TPartExForm::TPartExForm(QWidget *parent) : TPartExForm(thescore, parent) {}
+
+TPartExForm::TPartExForm(Tscore &score, QWidget *parent)
+    : TKitDialog(parent), score_(score), before_(std::make_unique<Tscorecopy>())
 {
     setObjectName(QStringLiteral("TPartExForm"));
     setWindowTitle(QStringLiteral("Part Extraction Wizard"));
@@ -307,10 +310,11 @@ TPartExForm::TPartExForm(QWidget *parent) : TKitDialog(parent), before_(std::mak
     if (initial.empty()) initial = fromqstring(QFileInfo(toqstring(scorefilename)).absolutePath());
     labfolder->setText(toqstring(withoutslash(initial)));
     buildsystemtable();
-    count_ = firstsystemsize();
-    for (uint32_t s = 1; s <= stavecount; ++s)
-        if (staves[s] && trimspaces(staves[s]->sname.view(), true, true).empty()) defaultstavename(uint16_t(s));
-    defaultpartchoices(choices_, folder());
+    count_ = firstsystemsize(score_);
+    for (uint32_t s = 1; s <= score_.stavecount; ++s)
+        if (score_.staves[s] && trimspaces(score_.staves[s]->sname.view(), true, true).empty())
+            defaultstavename(uint16_t(s));
+    defaultpartchoices(score_, choices_, folder());
     seSeparation->setValue(30);
     memointro->setPlainText(paragraphs(firstintroduction));
     memoclosing->setPlainText(paragraphs(firstclosing));
@@ -347,14 +351,14 @@ void TPartExForm::done(int result)
     before_->restore();
     changedscore = false;
     for (const auto &[s, name] : renamed_)
-        if (s <= stavecount && staves[s] && staves[s]->sname.view() != name) {
-            staves[s]->sname = name;
+        if (s <= score_.stavecount && score_.staves[s] && score_.staves[s]->sname.view() != name) {
+            score_.staves[s]->sname = name;
             changedscore = true;
         }
-    for (int s = 1; s <= count_ && s <= stavecount; ++s) {
+    for (int s = 1; s <= count_ && s <= score_.stavecount; ++s) {
         const bool two = choices_.twoparts[size_t(s)] != 0;
-        if (staves[s]->xt2 == two) continue;
-        staves[s]->xt2 = two;
+        if (score_.staves[s]->xt2 == two) continue;
+        score_.staves[s]->xt2 = two;
         changedscore = true;
     }
     TKitDialog::done(result);
@@ -364,7 +368,7 @@ void TPartExForm::warnlargersystem()
 {
     if (warned_) return;
     warned_ = true;
-    if (largersystemexists())
+    if (largersystemexists(score_))
         showmessagebox(heading,
                        "System 1 is not the largest system (in terms of number of staves). This could cause a severe "
                        "problem in terms of extracting the parts.",
@@ -432,10 +436,10 @@ void TPartExForm::showstave(int n)
     bbPrevious->setEnabled(n > 1);
     bbNextstave->setEnabled(n < count_);
     const std::string stave = termstave(), stavecap = termstavecap();
-    const Tstaverecord &r = *staves[n];
+    const Tstaverecord &r = *score_.staves[n];
     labstave->setText(toqstring(formatted("%s %d of %d", stavecap.c_str(), n, count_)));
     if (trimspaces(r.sname.view(), true, true).empty()) defaultstavename(uint16_t(n));
-    labname->setText(toqstring(quoted(std::string(staves[n]->sname.view()))));
+    labname->setText(toqstring(quoted(std::string(score_.staves[n]->sname.view()))));
     labbraced->setText(r.brace ? toqstring(formatted("%s is braced to next %s", stavecap.c_str(), stave.c_str()))
                                : QString());
     labbarline->setText(r.bthru ? toqstring(formatted("%s shares barline with next", stavecap.c_str())) : QString());
@@ -490,7 +494,7 @@ void TPartExForm::refreshsummary()
     QStringList lines;
     const std::string stave = termstave(), stavecap = termstavecap();
     for (int s = 1; s <= count_; ++s) {
-        const std::string name = quoted(std::string(staves[s]->sname.view()));
+        const std::string name = quoted(std::string(score_.staves[s]->sname.view()));
         if (skip(s)) {
             lines << toqstring(formatted("%s %d (", stavecap.c_str(), s) + name + ")");
             lines << QStringLiteral("     will not be extracted this time.");
@@ -521,7 +525,7 @@ void TPartExForm::progress(const std::string &text, int32_t done, int32_t total)
 
 void TPartExForm::bbRenameClick()
 {
-    const std::string old = std::string(staves[shown_]->sname.view());
+    const std::string old = std::string(score_.staves[shown_]->sname.view());
     std::string name;
     askforstringordefault(formatted("Rename %s %d", termstave().c_str(), shown_), "New name", old, name);
     if (name == old) return;
@@ -529,9 +533,9 @@ void TPartExForm::bbRenameClick()
         formatted("All %ss currently called %s will be renamed %s. Is this correct?", termstave().c_str(), old.c_str(),
                   name.c_str());
     if (showmessagebox(termstavecap() + " renaming", question, mtconfirmation, mbyes | mbabort) != mryes) return;
-    for (uint32_t s = 1; s <= stavecount; ++s)
-        if (staves[s] && staves[s]->sname.view() == old) {
-            staves[s]->sname = name;
+    for (uint32_t s = 1; s <= score_.stavecount; ++s)
+        if (score_.staves[s] && score_.staves[s]->sname.view() == old) {
+            score_.staves[s]->sname = name;
             renamed_[uint16_t(s)] = name;
         }
     labname->setText(toqstring("\"" + name + "\""));
@@ -556,17 +560,17 @@ void TPartExForm::bbBarcheckClick()
 {
     std::vector<std::string> report;
     bool aborted = false;
-    if (stavecount >= 20) {
+    if (score_.stavecount >= 20) {
         // A trial system measures how long the whole check would take.
         uint16_t first = 1, last = 1;
-        systemextent(uint16_t(stavecount / 2), first, last);
+        systemextent(score_, uint16_t(score_.stavecount / 2), first, last);
         QElapsedTimer clock;
         clock.start();
-        const bool braced = anystavebraced(thescore, first, last > first ? uint16_t(last - 1) : first);
-        const bool thru = anybarlinethrough(thescore, first, last > first ? uint16_t(last - 1) : first);
+        const bool braced = anystavebraced(score_, first, last > first ? uint16_t(last - 1) : first);
+        const bool thru = anybarlinethrough(score_, first, last > first ? uint16_t(last - 1) : first);
         checkbarlengths(first, last, thru, aborted, true, 0xFFFF, braced);
         const double perstave = double(clock.elapsed()) / 1000.0 / double(last - first + 1);
-        const int seconds = int(perstave * stavecount);
+        const int seconds = int(perstave * score_.stavecount);
         if (seconds > 10) {
             const std::string question = formatted("This could take a little while, around %s.\n\nPlease confirm you "
                                                    "want to do this now:",
@@ -576,14 +580,14 @@ void TPartExForm::bbBarcheckClick()
     }
     aborted = false;
     uihooks().setbusycursor(true);
-    const bool braced = anystavebraced(thescore, 1, stavecount > 1 ? uint16_t(stavecount - 1) : 1);
-    const int32_t found = checkbarlengths(1, stavecount, false, aborted, true, 0xFFFF, braced);
+    const bool braced = anystavebraced(score_, 1, score_.stavecount > 1 ? uint16_t(score_.stavecount - 1) : 1);
+    const int32_t found = checkbarlengths(1, score_.stavecount, false, aborted, true, 0xFFFF, braced);
     uihooks().setbusycursor(false);
     const std::string bar = termbar();
     if (found > 0) {
         for (int32_t i = 1; i <= found; ++i) {
             const Tbarerror &e = midievents[size_t(i)];
-            const int page = staves[e.stave] ? staves[e.stave]->pagen : 0;
+            const int page = score_.staves[e.stave] ? score_.staves[e.stave]->pagen : 0;
             report.push_back(formatted("Stave %d %s %d (page %d)", int(e.stave), bar.c_str(), int(e.bar), page));
         }
         report.push_back("");
@@ -604,8 +608,8 @@ void TPartExForm::bbNamecheckClick()
 {
     std::vector<std::string> report;
     int32_t largest = 0, smallest = 0, firstsize = 0;
-    namecheck_ = checkstavenames(1, stavecount, report, largest, smallest, firstsize);
-    if (stavecount >= 1 && !hasglobalobjects(*staves[1])) {
+    namecheck_ = checkstavenames(1, score_.stavecount, report, largest, smallest, firstsize);
+    if (score_.stavecount >= 1 && !hasglobalobjects(*score_.staves[1])) {
         report.push_back("");
         report.push_back("Warning - there are also no objects with a global attribute found on stave 1. This is "
                          "unusual - please check.");
@@ -645,7 +649,7 @@ bool TPartExForm::extractparts()
     choices_.separation = separation();
     choices_.progress = [this](const std::string &text, int32_t done, int32_t total) { progress(text, done, total); };
     memoprogress->clear();
-    const bool done = sv::extractparts(choices_);
+    const bool done = sv::extractparts(score_, choices_);
     choices_.progress = nullptr;
     return done;
 }
@@ -666,7 +670,7 @@ void TPartExForm::bbStartClick()
     if (namecheck_ == -10) {
         std::vector<std::string> report;
         int32_t largest = 0, smallest = 0, firstsize = 0;
-        namecheck_ = checkstavenames(1, stavecount, report, largest, smallest, firstsize);
+        namecheck_ = checkstavenames(1, score_.stavecount, report, largest, smallest, firstsize);
         QStringList lines;
         for (const std::string &l : report) lines << toqstring(l);
         memonamereport->setPlainText(lines.join(QLatin1Char('\n')));
@@ -681,7 +685,7 @@ void TPartExForm::bbStartClick()
         pagechanged();
         return;
     }
-    if (stavecount >= 1 && !hasglobalobjects(*staves[1]) &&
+    if (score_.stavecount >= 1 && !hasglobalobjects(*score_.staves[1]) &&
         showmessagebox(heading,
                        "There are also no objects with a global attribute found on stave 1.\nExamples might be the "
                        "title, tempo, composer, etc.\nAre you sure you want to extract parts now?",

@@ -22,6 +22,7 @@ class QStackedWidget;
 
 namespace sv {
 
+struct Tscore;
 class TShellTree;
 class Tscorecopy;
 
@@ -34,6 +35,8 @@ public:
     enum Tpage { pgintro, pgcheck, pgparts, pgfolder, pgprogress, pgfinished };
 
     explicit TPartExForm(QWidget *parent = nullptr);
+    // Works on score, the window's.
+    explicit TPartExForm(Tscore &score, QWidget *parent = nullptr);
     ~TPartExForm() override;
 
     QStackedWidget *pages = nullptr;
@@ -103,6 +106,7 @@ private:
     void colourbox(QCheckBox *box);
     std::vector<std::string> memolines(QPlainTextEdit *memo) const;
 
+    Tscore &score_;
     // The score as the wizard found it, put back when it closes.
     std::unique_ptr<Tscorecopy> before_;
     // Staves the user renamed, by number.

@@ -35,7 +35,9 @@ QLineEdit *readonlybox(QWidget *parent, const char *name)
 
 } // namespace
 
-Tchooseform::Tchooseform(QWidget *parent) : TKitDialog(parent)
+Tchooseform::Tchooseform(QWidget *parent) : Tchooseform(thescore, parent) {}
+
+Tchooseform::Tchooseform(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     setWindowTitle(QStringLiteral("Save Part of Score"));
     auto *grid = new QGridLayout;
@@ -87,9 +89,9 @@ void Tchooseform::FormActivate()
 {
     activated_ = true;
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
-    const int systems = stavecount ? systemnumber(stavecount) : 1;
-    const int current = stavecount ? systemnumber(first) : 1;
+    systemextent(score_, currentstave, first, last);
+    const int systems = score_.stavecount ? systemnumber(score_.stavecount) : 1;
+    const int current = score_.stavecount ? systemnumber(first) : 1;
     for (QSpinBox *b : {startat, endat}) {
         const QSignalBlocker block(b);
         b->setMaximum(systems);
@@ -116,11 +118,11 @@ void Tchooseform::endchanged()
 {
     const int v = endat->value();
     const uint16_t first = v > 0 ? firststaveofsystemno(uint16_t(v)) : 0;
-    const bool good = v > 0 && first >= 1 && first <= stavecount;
+    const bool good = v > 0 && first >= 1 && first <= score_.stavecount;
     if (!good) endstave->setText(QStringLiteral("?"));
     else {
         uint16_t f = 0, l = 0;
-        systemextent(first, f, l);
+        systemextent(score_, first, f, l);
         endstave->setText(QString::number(l));
     }
     setwidgetcolour(endat, entrycolour(v > 0));

@@ -23,11 +23,14 @@ class QVBoxLayout;
 
 namespace sv {
 
+struct Tscore;
+
 // "Save Part of Score": the first and the last system to save.
 class Tchooseform : public TKitDialog {
     Q_OBJECT
 public:
     explicit Tchooseform(QWidget *parent = nullptr);
+    explicit Tchooseform(const Tscore &score, QWidget *parent = nullptr);
 
     QSpinBox *startat = nullptr, *endat = nullptr;
     QLineEdit *startstave = nullptr, *endstave = nullptr;
@@ -43,6 +46,7 @@ protected:
 private:
     void startchanged();
     void endchanged();
+    const Tscore &score_;
     bool activated_ = false;
 };
 

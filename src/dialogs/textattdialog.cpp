@@ -36,12 +36,12 @@ uint8_t textflagsof(const Tobjectrecord &o) { return o.typ == okfulltext ? o.fte
 uint8_t fontnumberof(const Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.ffnt : o.text.font; }
 
 // 1 when every selected object has the bit, 0 when none has it, else 2.
-uint8_t tristateover(const std::function<bool(const Tobjectrecord &)> &has)
+uint8_t tristateover(const Tscore &score, const std::function<bool(const Tobjectrecord &)> &has)
 {
     bool any = false, all = true;
     Tobjectrecord o;
     for (int32_t i = 1; i <= selectioncount; ++i) {
-        if (!getselectedobject(i, o)) continue;
+        if (!getselectedobject(score, i, o)) continue;
         const bool h = has(o);
         any = any || h;
         all = all && h;
@@ -72,7 +72,9 @@ void removelistcode(QListWidget *list, int code)
 
 } // namespace
 
-TTextAttDialog::TTextAttDialog(QWidget *parent) : TAttributeDialog(oktext, parent)
+TTextAttDialog::TTextAttDialog(QWidget *parent) : TTextAttDialog(thescore, parent) {}
+
+TTextAttDialog::TTextAttDialog(const Tscore &score, QWidget *parent) : TAttributeDialog(oktext, parent), score_(score)
 {
     setObjectName(QStringLiteral("TTextAttDialog"));
     setWindowTitle(QStringLiteral("Text Attributes and font"));
@@ -176,18 +178,18 @@ TTextAttDialog::TTextAttDialog(QWidget *parent) : TAttributeDialog(oktext, paren
 
 void TTextAttDialog::fillfromselection()
 {
-    setglobalchoice(tristateover([](const Tobjectrecord &o) { return (o.gaset & gaglobal) != 0; }));
-    setimmobilechoice(tristateover([](const Tobjectrecord &o) { return (textflagsof(o) & taimmobile) != 0; }));
-    settransposablechoice(tristateover([](const Tobjectrecord &o) { return (textflagsof(o) & tatransposable) != 0; }));
-    setboxedchoice(tristateover([](const Tobjectrecord &o) { return (textflagsof(o) & taboxed) != 0; }));
+    setglobalchoice(tristateover(score_, [](const Tobjectrecord &o) { return (o.gaset & gaglobal) != 0; }));
+    setimmobilechoice(tristateover(score_, [](const Tobjectrecord &o) { return (textflagsof(o) & taimmobile) != 0; }));
+    settransposablechoice(tristateover(score_, [](const Tobjectrecord &o) { return (textflagsof(o) & tatransposable) != 0; }));
+    setboxedchoice(tristateover(score_, [](const Tobjectrecord &o) { return (textflagsof(o) & taboxed) != 0; }));
 
     uint8_t function = textfunctionnochange, align = alignmentnochange;
     Tobjectrecord o;
-    if (selectioncount >= 1 && getselectedobject(1, o)) {
+    if (selectioncount >= 1 && getselectedobject(score_, 1, o)) {
         function = o.ttyp;
         align = o.tal;
         for (int32_t i = 2; i <= selectioncount; ++i) {
-            if (!getselectedobject(i, o)) continue;
+            if (!getselectedobject(score_, i, o)) continue;
             if (o.ttyp != function) function = textfunctionnochange;
             if (o.tal != align) align = alignmentnochange;
         }
@@ -203,7 +205,7 @@ void TTextAttDialog::fillfromselection()
     for (int32_t i = 1; i <= selectioncount; ++i) {
         const Tselectionentry e = selection[size_t(i)];
         lines << toqstring(hardspacestospaces(objecttext(e.stave, e.object, false)) +
-                           melismamarker(thescore, e.stave, e.object));
+                           melismamarker(score_, e.stave, e.object));
     }
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -211,7 +213,8 @@ void TTextAttDialog::fillfromselection()
     Memo1->setVerticalScrollBarPolicy(selectioncount > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 
     startfont_ = defaultfont;
-    if (selectioncount >= 1 && getselectedobject(1, o) && istext(o.typ)) startfont_ = scorefonts[fontnumberof(o)];
+    if (selectioncount >= 1 && getselectedobject(score_, 1, o) && istext(o.typ))
+        startfont_ = score_.scorefonts[fontnumberof(o)];
     charset_ = startfont_.charset;
 }
 

@@ -19,6 +19,8 @@ class QPlainTextEdit;
 
 namespace sv {
 
+struct Tscore;
+
 inline constexpr uint8_t textfunctionnochange = 12;
 inline constexpr uint8_t alignmentnochange = 3;
 
@@ -26,6 +28,7 @@ class TTextAttDialog : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit TTextAttDialog(QWidget *parent = nullptr);
+    explicit TTextAttDialog(const Tscore &score, QWidget *parent = nullptr);
 
     QPlainTextEdit *Memo1 = nullptr;
     TRadioGroup *rgTranspose = nullptr, *rgImmobile = nullptr, *rgboxed = nullptr, *rgGlobal = nullptr;
@@ -65,6 +68,7 @@ public:
 private:
     // The selection's flags, function, alignment and texts.
     void fillfromselection();
+    const Tscore &score_;
     Tscorefont startfont_;
     uint8_t charset_ = 1;
 };

@@ -121,37 +121,40 @@ void compactfonts(Tscore &score, uint8_t &n)
 }
 void compactfonts(uint8_t &n) { compactfonts(thescore, n); }
 
-void mergeduplicatefonts(uint8_t &n)
+void mergeduplicatefonts(Tscore &score, uint8_t &n)
 {
-    compactfonts(n);
+    compactfonts(score, n);
     std::array<uint8_t, 256> map{};
     for (int i = 0; i <= 255; ++i) map[i] = static_cast<uint8_t>(i <= n ? i : 0);
     map[0] = 0;
     for (int i = 1; i <= n; ++i)
         for (int j = i + 1; j <= n; ++j)
-            if (samescorefont(scorefonts[i], scorefonts[j])) map[j] = map[i];
-    remaptexts(thescore, map);
+            if (samescorefont(score.scorefonts[i], score.scorefonts[j])) map[j] = map[i];
+    remaptexts(score, map);
     for (int i = 1; i <= n; ++i)
-        if (map[i] != 0 && map[i] != i) scorefonts[map[i]] = scorefonts[i];
-    compactfonts(n);
+        if (map[i] != 0 && map[i] != i) score.scorefonts[map[i]] = score.scorefonts[i];
+    compactfonts(score, n);
 }
 
-uint8_t findoraddfont(const Tscorefont &font)
+uint8_t findoraddfont(Tscore &score, const Tscorefont &font)
 {
-    collectusedfonts();
+    collectusedfonts(score);
     int a = 0;
     for (int j = 255; j >= 1; --j)
         if (usedfonts.test(j)) { a = j; break; }
     for (int index = 1; index <= a + 1 && index <= 255; ++index)
-        if (samescorefont(font, scorefonts[index])) return static_cast<uint8_t>(index);
+        if (samescorefont(font, score.scorefonts[index])) return static_cast<uint8_t>(index);
     if (a == 255) {
         showmessagebox(loadstr(msgfontproblem), loadstr(msgtoomanyfonts), mtwarning, mbok);
         return 1;
     }
-    scorefonts[a + 1] = font;
-    scorefonts[a + 1].assigned = true;
+    score.scorefonts[a + 1] = font;
+    score.scorefonts[a + 1].assigned = true;
     usedfonts.set(a + 1);
     return static_cast<uint8_t>(a + 1);
 }
+
+void mergeduplicatefonts(uint8_t &n) { mergeduplicatefonts(thescore, n); }
+uint8_t findoraddfont(const Tscorefont &font) { return findoraddfont(thescore, font); }
 
 } // namespace sv

@@ -1,4 +1,4 @@
-// The score's font table: texts name a font by its number in `scorefonts`;
+// The score's font table: texts name a font by its number in `score.scorefonts`;
 // these routines keep the numbers dense and find or add fonts.
 #pragma once
 
@@ -30,9 +30,11 @@ void compactfonts(uint8_t &n);
 // score left as it is.
 std::array<uint8_t, 256> compactfontnumbers(uint8_t &n);
 // Folds equal fonts together, then compacts.
+void mergeduplicatefonts(Tscore &score, uint8_t &n);
 void mergeduplicatefonts(uint8_t &n);
 // The number of an equal font, or of a newly added copy; 1 with a warning
 // when the table is full.
+uint8_t findoraddfont(Tscore &score, const Tscorefont &font);
 uint8_t findoraddfont(const Tscorefont &font);
 
 } // namespace sv

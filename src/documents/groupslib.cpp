@@ -31,7 +31,7 @@ void readmember(const std::string &token, Tgroupmember &member)
     member.volume = uint8_t(field(2, 100));
 }
 
-void readline(std::string line)
+void readline(Tscore &score, std::string line)
 {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::vector<std::string> tokens;
@@ -39,7 +39,7 @@ void readline(std::string line)
     if (tokens.empty()) return;
     const int number = strtointdef(tokens[0], 255);
     if (number < 130 || number > 255) return;
-    Tstavegroup &group = stavegroups[number];
+    Tstavegroup &group = score.stavegroups[number];
     group.name = tokens.size() > 1 ? std::string_view(tokens[1]).substr(0, 30) : std::string_view();
     for (size_t i = 2; i < tokens.size() && i < 7; ++i) readmember(tokens[i], group.members[int(i) - 1]);
 }
@@ -96,20 +96,20 @@ std::string groupsfault(std::string_view text)
     return {};
 }
 
-bool readgroupsfile(const std::string &path)
+bool readgroupsfile(Tscore &score, const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string line;
-    while (std::getline(in, line)) readline(line);
+    while (std::getline(in, line)) readline(score, line);
     return !in.bad();
 }
 
-std::string groupstext()
+std::string groupstext(const Tscore &score)
 {
     std::string text;
     for (int g = 130; g <= 255; ++g) {
-        const Tstavegroup &group = stavegroups[g];
+        const Tstavegroup &group = score.stavegroups[g];
         if (group.name.empty()) continue;
         text += std::to_string(g) + separator + group.name.str();
         for (int m = 1; m <= 5; ++m) {
@@ -123,33 +123,41 @@ std::string groupstext()
     return text;
 }
 
-void writegroupsfile(const std::string &path)
+void writegroupsfile(const Tscore &score, const std::string &path)
 {
     refuseunreadlibrary(path);
     std::string why;
-    if (!platform::replacefile(path, groupstext(), why)) throw std::runtime_error("Cannot write " + path + ": " + why);
+    if (!platform::replacefile(path, groupstext(score), why))
+        throw std::runtime_error("Cannot write " + path + ": " + why);
 }
 
-bool readgroupslibrary()
+bool readgroupslibrary(Tscore &score)
 {
-    const bool read = !libraryfileunread(filename) && readgroupsfile(libraryfolder + filename);
-    groupsatstart = groupstext();
+    const bool read = !libraryfileunread(filename) && readgroupsfile(score, libraryfolder + filename);
+    groupsatstart = groupstext(score);
     return read;
 }
 
-void writegroupslibrary() { writegroupsfile(libraryfolder + filename); }
+void writegroupslibrary(const Tscore &score) { writegroupsfile(score, libraryfolder + filename); }
 
-std::string closegroupslibrary()
+std::string closegroupslibrary(const Tscore &score)
 {
     // Unchanged groups leave the file as another program may have written it.
-    if (groupstext() == groupsatstart) return {};
+    if (groupstext(score) == groupsatstart) return {};
     if (!libraryfileunread(filename)) {
-        writegroupslibrary();
+        writegroupslibrary(score);
         return {};
     }
     std::string beside = libraryfolder + "Groups (this session).lib";
-    writegroupsfile(beside);
+    writegroupsfile(score, beside);
     return beside;
 }
+
+bool readgroupsfile(const std::string &path) { return readgroupsfile(thescore, path); }
+std::string groupstext() { return groupstext(thescore); }
+void writegroupsfile(const std::string &path) { writegroupsfile(thescore, path); }
+bool readgroupslibrary() { return readgroupslibrary(thescore); }
+void writegroupslibrary() { writegroupslibrary(thescore); }
+std::string closegroupslibrary() { return closegroupslibrary(thescore); }
 
 } // namespace sv

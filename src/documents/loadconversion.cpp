@@ -80,7 +80,7 @@ void updateearlyobject(Tscore &score, uint16_t s, int k, bool &firstkey)
         o.clef.dn8 = false;
         break;
     case okkeysig:
-        o.keysig.nat = firstkey ? false : naturalsinkeychange;
+        o.keysig.nat = firstkey ? false : score.naturalsinkeychange;
         firstkey = false;
         break;
     case oktimesig:
@@ -135,14 +135,15 @@ void updateearlyobject(Tscore &score, uint16_t s, int k, bool &firstkey)
 
 // Header and footer texts of early files are plain texts on stave 0,
 // told apart by their height on the page.
-void sortstavezerotexts()
+void sortstavezerotexts(Tscore &score)
 {
-    if (!staves[0] || staves[0]->nobj == 0) return;
-    Tstaverecord &r = *staves[0];
-    const int32_t h = int32_t(roundeven(pagesetup.headm * pixelsperinch));
-    const int32_t f = int32_t(roundeven(pagesetup.footm * pixelsperinch));
-    const int32_t b = int32_t(roundeven(
-        (pagesetup.height - pagesetup.topm - pagesetup.botm - pagesetup.footm - pagesetup.headm) * pixelsperinch));
+    if (!score.staves[0] || score.staves[0]->nobj == 0) return;
+    Tstaverecord &r = *score.staves[0];
+    const int32_t h = int32_t(roundeven(score.pagesetup.headm * score.pixelsperinch));
+    const int32_t f = int32_t(roundeven(score.pagesetup.footm * score.pixelsperinch));
+    const int32_t b = int32_t(roundeven((score.pagesetup.height - score.pagesetup.topm - score.pagesetup.botm -
+                                         score.pagesetup.footm - score.pagesetup.headm) *
+                                        score.pixelsperinch));
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ != oktext) continue;
@@ -284,25 +285,25 @@ void convertearlynote(Tscore &score, uint16_t s, int k)
 
 void convertearlynote(uint16_t s, int k) { convertearlynote(thescore, s, k); }
 
-void updateearlyversion(bool shownotice)
+void updateearlyversion(Tscore &score, bool shownotice)
 {
     if (shownotice) uihooks().showflash(loadstr(msgconverting));
     uihooks().startreport("!Problems discovered in input file");
     uihooks().setreportfixedpitch(false);
     uihooks().setreportfontsize(10);
     int count = 0;
-    for (uint32_t s = 0; s <= stavecount; ++s)
-        if (staves[s]) count += findduplicateobjects(uint16_t(s), true, true);
+    for (uint32_t s = 0; s <= score.stavecount; ++s)
+        if (score.staves[s]) count += findduplicateobjects(uint16_t(s), true, true);
     uihooks().addreportline(std::to_string(count) + " duplicated objects found.");
     if (count > 0
         && showmessagebox("Updating from early version", loadstr(msgduplicatesdeleted), mtwarning, mbyes | mbno)
                == mryes)
         uihooks().showreport();
 
-    sortstavezerotexts();
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        Tstaverecord &r = *staves[s];
+    sortstavezerotexts(score);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        Tstaverecord &r = *score.staves[s];
         r.midiU = r.midiD = 0;
         r.invisible = false;
         r.lines = 5;
@@ -312,10 +313,10 @@ void updateearlyversion(bool shownotice)
         r.inrange = true;
         r.twoparts = false;
         bool firstkey = true;
-        for (int k = 1; k <= lastobject(r); ++k) updateearlyobject(thescore, uint16_t(s), k, firstkey);
+        for (int k = 1; k <= lastobject(r); ++k) updateearlyobject(score, uint16_t(s), k, firstkey);
     }
-    for (uint32_t s = 1; s <= stavecount; ++s)
-        if (staves[s]) compactstave(uint16_t(s), true);
+    for (uint32_t s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s]) compactstave(uint16_t(s), true);
 }
 
 void convertbyversion(Tscore &score, int version, uint16_t first, uint16_t last)
@@ -362,10 +363,10 @@ void convertbyversion(Tscore &score, int version, uint16_t first, uint16_t last)
 
 void convertbyversion(int version, uint16_t first, uint16_t last) { convertbyversion(thescore, version, first, last); }
 
-void cachemultirestcounts(uint16_t s)
+void cachemultirestcounts(Tscore &score, uint16_t s)
 {
-    if (s > stavecount || !staves[s]) return;
-    Tstaverecord &r = *staves[s];
+    if (s > score.stavecount || !score.staves[s]) return;
+    Tstaverecord &r = *score.staves[s];
     const int n = lastobject(r);
     for (int k = 1; k <= n; ++k)
         if (r.objects[k].typ == oksymbol && r.objects[k].sy == 137) r.objects[k].spare = multirestbars(s, k);
@@ -427,5 +428,8 @@ bool checkcurvelinks(Tscore &score, uint16_t first, uint16_t last)
 }
 
 bool checkcurvelinks(uint16_t first, uint16_t last) { return checkcurvelinks(thescore, first, last); }
+
+void updateearlyversion(bool shownotice) { updateearlyversion(thescore, shownotice); }
+void cachemultirestcounts(uint16_t s) { cachemultirestcounts(thescore, s); }
 
 } // namespace sv

@@ -13,6 +13,7 @@ struct Tscore;
 // 300..499): duplicates removed with a report, header and footer texts of
 // stave 0 sorted out, old stave settings and object fields reset, old
 // two-line time signatures joined, notes brought to the current layout.
+void updateearlyversion(Tscore &score, bool shownotice);
 void updateearlyversion(bool shownotice);
 // One early note (not a rest) of stave s: stem, chord, duration, beam and
 // head fields as the current version keeps them.
@@ -22,6 +23,7 @@ void convertearlynote(uint16_t s, int k);
 void convertbyversion(Tscore &score, int version, uint16_t first, uint16_t last);
 void convertbyversion(int version, uint16_t first, uint16_t last);
 // Stores the bar count of every multi-bar rest of the stave in the rest.
+void cachemultirestcounts(Tscore &score, uint16_t s);
 void cachemultirestcounts(uint16_t s);
 // Clears every curve anchor met on a broken chain (a link to something that
 // is not an anchor, or back to an anchor already met); true when any.

@@ -151,21 +151,21 @@ struct Readstate {
     uint8_t ghb = 0;
 };
 
-void readtagged(const std::string &name, Tscoreopening &result, Readstate &state)
+void readtagged(Tscore &score, const std::string &name, Tscoreopening &result, Readstate &state)
 {
     // Read into a score of its own, handed over whole once read: a file
     // that cannot be read leaves the open score as it was.
-    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
+    const std::unique_ptr<Tscore> fresh = freshscore(score);
     resetscoreheader(fresh->scoreoptions, true);
     const Ttaggedread r = readtaggedscorefile(name, *fresh);
-    if (r.read) thescore = std::move(*fresh);
+    if (r.read) score = std::move(*fresh);
     result.version = r.version;
     result.templateflag = r.istemplate;
     result.ratio = r.screenratio;
     result.fontcount = r.nfonts;
     state.ghb = r.ghbmusic ? 1 : 0;
     if (r.status == 0) {
-        thescore.scoreoptions.fileformat = 1;
+        score.scoreoptions.fileformat = 1;
     } else if (r.status == 2 && r.version > scorefileversion) {
         // The user declined a newer file: nothing was read.
         state.ok = false;
@@ -181,7 +181,7 @@ void readtagged(const std::string &name, Tscoreopening &result, Readstate &state
     }
 }
 
-void readrecord(const std::string &name, Tscoreopening &result, Readstate &state)
+void readrecord(Tscore &score, const std::string &name, Tscoreopening &result, Readstate &state)
 {
     state.recordfile = true;
     Trecordreadoptions options;
@@ -195,7 +195,7 @@ void readrecord(const std::string &name, Tscoreopening &result, Readstate &state
     };
     // Read into a score of its own, handed over whole once read: a file
     // refused, damaged or cut short leaves the open score as it was.
-    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
+    const std::unique_ptr<Tscore> fresh = freshscore(score);
     resetscoreheader(fresh->scoreoptions, false);
     Trecordreadresult r;
     try {
@@ -213,7 +213,7 @@ void readrecord(const std::string &name, Tscoreopening &result, Readstate &state
     state.skipped = r.skipped;
     if (state.stop) return;
     fresh->scoreoptions.fileformat = 1;
-    handoverrecordscore(thescore, *fresh, r);
+    handoverrecordscore(score, *fresh, r);
     result.version = r.version;
     result.templateflag = r.templateflag;
     result.ratio = r.ratio;
@@ -247,7 +247,7 @@ void opentemplatepage(Tscore &score)
 
 } // namespace
 
-bool settleopenedstaves(int version, bool handover)
+bool settleopenedstaves(Tscore &score, int version, bool handover)
 {
     // Each step reaches no further than the staves next to its own (a
     // compaction mends beams across staves). So the steps run in one sweep,
@@ -255,20 +255,20 @@ bool settleopenedstaves(int version, bool handover)
     // can meet on a stave still runs in the order of a sweep per step, and
     // a stave is read into the cache once rather than once per step.
     constexpr uint32_t extentslag = 1, handoverlag = 3, versionlag = 4, tidylag = 5;
-    const uint32_t last = stavecount;
+    const uint32_t last = score.stavecount;
     bool badcurves = false;
     const auto due = [&](uint32_t at, uint32_t lag) -> uint16_t {
         return at > lag && at - lag <= last ? uint16_t(at - lag) : 0;
     };
-    const auto tidy = [](uint16_t s) {
-        if (!staves[s]) return;
-        removeorphantextpieces(*staves[s]);
+    const auto tidy = [&score](uint16_t s) {
+        if (!score.staves[s]) return;
+        removeorphantextpieces(*score.staves[s]);
         if (s >= 1) compactstave(s, true);
     };
     // The next stave's objects are asked of memory while this one's steps run.
-    const auto fetch = [](uint32_t s) {
-        if (s > stavecount || !staves[s]) return;
-        const Tstaverecord &r = *staves[s];
+    const auto fetch = [&score](uint32_t s) {
+        if (s > score.stavecount || !score.staves[s]) return;
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 0; k <= lastobject(r); ++k) {
             const char *p = reinterpret_cast<const char *>(&r.objects[k]);
             for (size_t b = 0; b < sizeof(Tobjectrecord); b += 64) __builtin_prefetch(p + b);
@@ -277,20 +277,20 @@ bool settleopenedstaves(int version, bool handover)
     for (uint32_t at = 1; at <= last + tidylag; ++at) {
         fetch(at + 1);
         if (at <= last) {
-            cachemultirestcounts(uint16_t(at));
-            badcurves = checkcurvelinks(uint16_t(at), uint16_t(at)) || badcurves;
+            cachemultirestcounts(score, uint16_t(at));
+            badcurves = checkcurvelinks(score, uint16_t(at), uint16_t(at)) || badcurves;
         }
-        if (const uint16_t s = due(at, extentslag); s && staves[s]) updatestave(s);
-        if (const uint16_t s = due(at, handoverlag); s && staves[s] && handover) {
+        if (const uint16_t s = due(at, extentslag); s && score.staves[s]) updatestave(s);
+        if (const uint16_t s = due(at, handoverlag); s && score.staves[s] && handover) {
             curvestoties(s);
-            separatelyrichyphens(thescore, s);
-            beamedtupletmarks(*staves[s]);
-            convertaccidentalchars(*staves[s]);
+            separatelyrichyphens(score, s);
+            beamedtupletmarks(*score.staves[s]);
+            convertaccidentalchars(*score.staves[s]);
         }
         // A record file carries its version like a tagged one; converting
         // it as older than it is would move its rests and symbols again on
         // every open.
-        if (const uint16_t s = due(at, versionlag)) convertbyversion(version, s, s);
+        if (const uint16_t s = due(at, versionlag)) convertbyversion(score, version, s, s);
         if (const uint16_t s = due(at, tidylag)) {
             if (s == 1) tidy(0);
             tidy(s);
@@ -425,7 +425,7 @@ constexpr int64_t trimafterbytes = int64_t(1) << 20;
 
 } // namespace
 
-Tscoreopening readscorefile(const std::string &name, bool astemplate)
+Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astemplate)
 {
     Tscoreopening result;
     const int check = checkscorefile(name, debugoption('F'));
@@ -451,9 +451,9 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
 
     Readstate state;
     if (check < 0) {
-        readtagged(path, result, state);
+        readtagged(score, path, result, state);
     } else {
-        readrecord(path, result, state);
+        readrecord(score, path, result, state);
     }
     // The key served this read.
     scramblekey = 0;
@@ -464,11 +464,10 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
     if (state.skipped > 0) showreadingerror(loadstr(msgdataerror));
     if (state.stop) return result;
 
-    // The score read is the open one now.
-    Tscore &score = thescore;
+    // The score read is the one given now.
     omitobjects(score, emergency);
     if (state.recordfile && result.version >= 300 && result.version <= 499)
-        updateearlyversion(uppercaseextension(path) != ".SVT");
+        updateearlyversion(score, uppercaseextension(path) != ".SVT");
     if (astemplate) {
         result.ratio = 1.0;
         opentemplatepage(score);
@@ -480,7 +479,7 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate)
     // A hand-over file of an import: what the import could not settle is
     // settled here, then the file has served its purpose.
     const bool handover = state.imported && state.ok;
-    const bool badcurves = settleopenedstaves(result.version, handover);
+    const bool badcurves = settleopenedstaves(score, result.version, handover);
     if (badcurves) showreadingerror(loadstr(msgbadcurves));
     if (handover) {
         if (unclaimhandoverfile(path)) std::remove(path.c_str());
@@ -526,5 +525,8 @@ int checkscorefonts(const Tscore &score)
 }
 
 int checkscorefonts() { return checkscorefonts(thescore); }
+
+bool settleopenedstaves(int version, bool handover) { return settleopenedstaves(thescore, version, handover); }
+Tscoreopening readscorefile(const std::string &name, bool astemplate) { return readscorefile(thescore, name, astemplate); }
 
 } // namespace sv

@@ -60,6 +60,7 @@ void claimhandoverfile(const std::string &path);
 // the shared chain: repairs, conversions, tidying, cursor on stave 1, a
 // fresh undo journal, the modified mark cleared. Messages go through the
 // message boxes. astemplate: the user opens it as a template.
+Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astemplate);
 Tscoreopening readscorefile(const std::string &name, bool astemplate);
 
 // The steps of opening after the page numbers are mended, for every stave:
@@ -67,6 +68,7 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate);
 // extents, a hand-over file's settling, conversion from the file's version,
 // orphan text pieces removed and a last compaction. True when a curve chain
 // was broken.
+bool settleopenedstaves(Tscore &score, int version, bool handover);
 bool settleopenedstaves(int version, bool handover);
 
 // Shows the fonts the score names that this computer does not have;

@@ -69,7 +69,7 @@ extern Tfileheaderinfo fileheaderinfo;
 // The text the file header records under "maker".
 std::string makername();
 
-// Writes staves first..last (first 0 and last stavecount: the whole score)
+// Writes staves first..last (first 0 and last the stave count: the whole score)
 // as a plain tagged text. fontcount -1 compacts the fonts first. Changes the
 // score as saving does: stale beam ends are cleared and the score font
 // becomes font 0. Throws std::system_error when the file cannot be written.
@@ -176,11 +176,11 @@ std::unique_ptr<Tscore> freshscore(const Tscore &open);
 // Section readers over an open score text, reading into its score.
 int readfileheader(Tscoretext &text, double &screenratio, int &version);
 int readscoresection(Tscoretext &text, int staveoffset, bool readrest, bool skipstave0, uint8_t &nfonts,
-                     uint16_t &stavecount, double &stavescale, Tpagesetup &pagesetup, Tscoreoptions &options,
+                     uint16_t &count, double &scale, Tpagesetup &setup, Tscoreoptions &options,
                      bool &ghbmusic, bool &istemplate, bool &partial, int fontbase);
 void readgroupblock(Tscoretext &text);
 void readfontblock(Tscoretext &text, uint8_t &nfonts, int base);
-void readstavesection(Tscoretext &text, uint16_t &stavecount, int staveoffset, int fontbase, bool skipstave0,
+void readstavesection(Tscoretext &text, uint16_t &count, int staveoffset, int fontbase, bool skipstave0,
                       bool partial);
 void readobjectline(Tscoretext &text, Tstaverecord &stave, bool skipobject0);
 

@@ -41,7 +41,7 @@ std::string savedmessage(const Tscore &score, const std::string &filename, int f
 // cancels; a confirmed description adds the template's catalogue line.
 void templatedescription(const std::string &filename, bool &confirmed, std::string &description);
 
-// first 0 with last stavecount saves the whole score. True when the file
+// first 0 with last the stave count saves the whole score. True when the file
 // holds the new text; false when the save was cancelled or failed (the
 // failure said, the previous file left in place). Saving sets the score's
 // format options (and a template's description) and clears the beam ends

@@ -128,9 +128,9 @@ struct Tborrowedbar {
 };
 
 // The ending number that starts at each bar line of a stave (by object).
-std::vector<int> endingsatbars(uint16_t s)
+std::vector<int> endingsatbars(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     std::vector<int> out(size_t(objectslots), 0);
     for (int k = 1; k <= lastobject(r); ++k) {
         const int32_t x0 = voltabracketstart(s, k);
@@ -193,14 +193,14 @@ struct Tbarcut {
 // The x of the notes a fermata holds: on every stave of the system, where
 // a fermata of one of its staves stands within 15 units of that stave's
 // nearest note, as the performance holds them twice as long.
-std::set<int32_t> fermatanotes(uint16_t s)
+std::set<int32_t> fermatanotes(const Tscore &score, uint16_t s)
 {
     std::set<int32_t> out;
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
-    for (uint16_t t = first; t <= last && t <= stavecount; ++t) {
-        if (!staves[t]) continue;
-        const Tstaverecord &r = *staves[t];
+    systemextent(score, s, first, last);
+    for (uint16_t t = first; t <= last && t <= score.stavecount; ++t) {
+        if (!score.staves[t]) continue;
+        const Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &f = r.objects[i];
             if (f.typ != oksymbol || (f.sy != 65 && f.sy != 66)) continue;
@@ -216,6 +216,7 @@ std::set<int32_t> fermatanotes(uint16_t s)
 
 // One stave line's working state.
 struct Tlinewriter {
+    const Tscore &score;
     uint16_t s;
     const Tstaverecord &r;
     int unit;
@@ -243,11 +244,11 @@ struct Tlinewriter {
     int events = 0;              // notes and rests written
     std::vector<Tbarcut> cuts;   // bar lines with no tuplet or ending across them
 
-    Tlinewriter(uint16_t stave, int u) : s(stave), r(*staves[stave]), unit(u)
+    Tlinewriter(const Tscore &owner, uint16_t stave, int u) : score(owner), s(stave), r(*owner.staves[stave]), unit(u)
     {
         broken.assign(size_t(objectslots), 0);
         chordtext.assign(size_t(objectslots), 0);
-        held = fermatanotes(stave);
+        held = fermatanotes(score, stave);
     }
 
     bool grace(int k) const { return r.objects[k].note.nsize == 1; }
@@ -309,10 +310,11 @@ struct Tlinewriter {
             if (!t) return false;
             // The first note of the next line, as ABC reads it.
             int32_t firstx = INT32_MAX;
-            for (int j = 1; j <= lastobject(*staves[t]); ++j)
-                if (staves[t]->objects[j].typ == oknote) firstx = std::min<int32_t>(firstx, staves[t]->objects[j].x);
-            for (int j = 1; j <= lastobject(*staves[t]); ++j) {
-                const Tobjectrecord &o = staves[t]->objects[j];
+            for (int j = 1; j <= lastobject(*score.staves[t]); ++j)
+                if (score.staves[t]->objects[j].typ == oknote)
+                    firstx = std::min<int32_t>(firstx, score.staves[t]->objects[j].x);
+            for (int j = 1; j <= lastobject(*score.staves[t]); ++j) {
+                const Tobjectrecord &o = score.staves[t]->objects[j];
                 if (isnote(o) && o.x == firstx && o.note.p == n.p && o.note.t_lf == 255) return true;
             }
         }
@@ -497,7 +499,7 @@ struct Tlinewriter {
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == okcurve && o.curve.c_lf == 0) {
-                const int32_t endx = r.objects[curvelastanchor(thescore, s, k)].x;
+                const int32_t endx = r.objects[curvelastanchor(score, s, k)].x;
                 const auto a = nearestnotex(o.x), b = nearestnotex(endx);
                 if (a && b && *a < *b) slurs.insert({*a, *b});
                 // The halves of a slur across the system's end run off the line.
@@ -561,26 +563,26 @@ struct Tlinewriter {
 
 // Bar lines of the system's first stave for a lower stave that has none:
 // opening keeps them on the first stave only.
-std::vector<Tborrowedbar> borrowedbars(uint16_t s)
+std::vector<Tborrowedbar> borrowedbars(const Tscore &score, uint16_t s)
 {
-    const uint16_t first = firststaveofsystem(s);
+    const uint16_t first = firststaveofsystem(score, s);
     std::vector<Tborrowedbar> out;
     if (first == s) return out;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k)
         if (r.objects[k].typ == okbarline) return out;
-    const Tstaverecord &top = *staves[first];
-    const std::vector<int> endings = endingsatbars(first);
+    const Tstaverecord &top = *score.staves[first];
+    const std::vector<int> endings = endingsatbars(score, first);
     for (int k = 1; k <= lastobject(top); ++k)
         if (top.objects[k].typ == okbarline) out.push_back({top.objects[k].x, top.objects[k].barline.btyp, endings[size_t(k)]});
     return out;
 }
 
-std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, int unit, long long *time = nullptr,
-                      int *events = nullptr, std::vector<Tbarcut> *cuts = nullptr)
+std::string staveline(const Tscore &score, uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, int unit,
+                      long long *time = nullptr, int *events = nullptr, std::vector<Tbarcut> *cuts = nullptr)
 {
-    const Tstaverecord &r = *staves[s];
-    Tlinewriter w(s, unit);
+    const Tstaverecord &r = *score.staves[s];
+    Tlinewriter w(score, s, unit);
     // The reader keeps the clef and key of the line before, but a stave plays
     // its notes under its own signs only: as treble before its first clef,
     // in C before its first key signature.
@@ -605,8 +607,8 @@ std::string staveline(uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, i
     w.findbrokenrhythm();
     w.attachchordnames();
     w.findslurs();
-    const std::vector<int> endings = endingsatbars(s);
-    const std::vector<Tborrowedbar> bars = borrowedbars(s);
+    const std::vector<int> endings = endingsatbars(score, s);
+    const std::vector<Tborrowedbar> bars = borrowedbars(score, s);
     size_t nextbar = 0;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -771,27 +773,27 @@ std::string abclengthtext(const Tnotedata &note, bool broken, int unit)
     return out;
 }
 
-std::string abcstaveline(const Tstaverecord &r, int8_t &key, uint32_t &meter, int unit)
+std::string abcstaveline(const Tscore &score, const Tstaverecord &r, int8_t &key, uint32_t &meter, int unit)
 {
-    for (uint16_t s = 1; s <= stavecount; ++s)
-        if (staves[s].get() == &r) {
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s].get() == &r) {
             uint8_t clef = cleftreble;
-            return staveline(s, key, meter, clef, unit);
+            return staveline(score, s, key, meter, clef, unit);
         }
     return {};
 }
 
-void abcexporttitles(std::string &title, std::string &composer)
+void abcexporttitles(const Tscore &score, std::string &title, std::string &composer)
 {
     title.clear();
     composer.clear();
-    if (stavecount < 1 || !staves[1]) return;
-    const Tstaverecord &r = *staves[1];
+    if (score.stavecount < 1 || !score.staves[1]) return;
+    const Tstaverecord &r = *score.staves[1];
     int titleobject = 0, biggest = -1;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (!istitletext(o)) continue;
-        const int size = scorefonts[textfontof(o)].size;
+        const int size = score.scorefonts[textfontof(o)].size;
         if (size > biggest) biggest = size, titleobject = k;
     }
     int composerobject = 0;
@@ -807,10 +809,10 @@ void abcexporttitles(std::string &title, std::string &composer)
     if (composerobject) composer = text(composerobject);
 }
 
-Tabcexportfields abcexportdefaults()
+Tabcexportfields abcexportdefaults(const Tscore &score)
 {
     Tabcexportfields f;
-    abcexporttitles(f.title, f.composer);
+    abcexporttitles(score, f.title, f.composer);
     f.key = abckeyname(stavekeysig(1));
     static const char *const units[7] = {"", "", "1/2", "1/4", "1/8", "1/16", "1/32"};
     f.unittext = units[defaultabcunit(stavetimesig(1, 4, 4))];
@@ -875,7 +877,7 @@ std::vector<std::vector<std::string>> splitsystemlines(const std::vector<std::st
 
 } // namespace
 
-std::vector<std::string> buildabctext(const Tabcexportfields &f)
+std::vector<std::string> buildabctext(const Tscore &score, const Tabcexportfields &f)
 {
     std::vector<std::string> out;
     out.push_back("X:" + std::to_string(f.tunenumber));
@@ -885,7 +887,7 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
     static const std::pair<int, const char *> fields[] = {{abcA, "A:"}, {abcZ, "Z:"}, {abcG, "G:"}, {abcO, "O:"},
                                                           {abcR, "R:"}, {abcD, "D:"}, {abcB, "B:"}, {abcF, "F:"}};
     for (const auto &[index, name] : fields) {
-        const std::string v = scoreoptions.abcfields[index].str();
+        const std::string v = score.scoreoptions.abcfields[index].str();
         if (!v.empty()) out.push_back(name + v);
     }
     const uint32_t meter = stavetimesig(1, 4, 4);
@@ -894,7 +896,7 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
     if (unit != defaultabcunit(meter)) out.push_back("L:" + f.unittext);
     if (f.withtempo) {
         // A tempo below 0 follows the score's marks at a speed (-120 as written).
-        long long q = scoreoptions.tempo;
+        long long q = score.scoreoptions.tempo;
         if (q <= 0) {
             const int32_t mark = firsttempoonstave(1);
             q = std::max(1, int(std::nearbyint((mark > 0 ? mark : 120) * (q ? -q : 120) / 120.0)));
@@ -905,10 +907,10 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
     }
     out.push_back("K:" + f.key);
     // Staves of one system sound together: each part is a voice of its own.
-    std::vector<int> voiceof(size_t(stavecount) + 1, 0);
+    std::vector<int> voiceof(size_t(score.stavecount) + 1, 0);
     int voices = 0;
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        const uint16_t first = firststaveofsystem(s);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        const uint16_t first = firststaveofsystem(score, s);
         auto taken = [&](int v) {
             for (uint16_t t = first; t < s; ++t)
                 if (voiceof[t] == v) return true;
@@ -925,9 +927,9 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
     std::vector<uint8_t> clef(size_t(voices) + 1, cleftreble);
     std::vector<int> transposition(size_t(voices) + 1, 0);
     std::vector<bool> drums(size_t(voices) + 1, false);
-    for (uint16_t s = 1; s <= stavecount;) {
+    for (uint16_t s = 1; s <= score.stavecount;) {
         uint16_t first, last;
-        systemextent(s, first, last);
+        systemextent(score, s, first, last);
         std::vector<std::string> lines(size_t(voices) + 1);
         std::vector<int> xpose(size_t(voices) + 1, 0);
         std::vector<bool> drumkit(size_t(voices) + 1, false);
@@ -935,11 +937,11 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
         std::vector<int> notesof(size_t(voices) + 1, 0);
         std::vector<std::vector<Tbarcut>> cutsof(size_t(voices) + 1);
         long long longest = 0;
-        for (uint16_t t = first; t <= last && t <= stavecount; ++t) {
+        for (uint16_t t = first; t <= last && t <= score.stavecount; ++t) {
             const size_t v = size_t(voiceof[t]);
             long long time = 0;
             int events = 0;
-            lines[v] = staveline(t, key[v], inforce[v], clef[v], unit, &time, &events, &cutsof[v]);
+            lines[v] = staveline(score, t, key[v], inforce[v], clef[v], unit, &time, &events, &cutsof[v]);
             notesof[v] = events;
             if (!events) {
                 time = 0;
@@ -950,8 +952,8 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
                 lines[v] = fields;
                 cutsof[v].clear();
             }
-            xpose[v] = staves[t]->xpose;
-            drumkit[v] = staves[t]->stype == 1;
+            xpose[v] = score.staves[t]->xpose;
+            drumkit[v] = score.staves[t]->stype == 1;
             timeof[v] = time;
             longest = std::max(longest, time);
         }
@@ -1015,5 +1017,10 @@ std::vector<std::string> buildabctext(const Tabcexportfields &f)
     out.push_back(("%%abc-creator Scorevane " + internalversion).substr(0, 69));
     return out;
 }
+
+std::string abcstaveline(const Tstaverecord &r, int8_t &key, uint32_t &meter, int unit) { return abcstaveline(thescore, r, key, meter, unit); }
+void abcexporttitles(std::string &title, std::string &composer) { abcexporttitles(thescore, title, composer); }
+std::vector<std::string> buildabctext(const Tabcexportfields &f) { return buildabctext(thescore, f); }
+Tabcexportfields abcexportdefaults() { return abcexportdefaults(thescore); }
 
 } // namespace sv

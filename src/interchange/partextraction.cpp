@@ -2,6 +2,7 @@
 
 #include "documents/fonttable.h"
 #include "documents/savescore.h"
+#include "documents/scorewriter.h"
 #include "layout/pagination.h"
 #include "layout/partcopies.h"
 #include "layout/partstaves.h"
@@ -45,7 +46,10 @@ std::string formatted(const char *pattern, auto... values)
     return buffer;
 }
 
-std::string trimmedname(uint16_t s) { return trimspaces(staves[s]->sname.view(), true, true); }
+std::string trimmedname(const Tscore &score, uint16_t s)
+{
+    return trimspaces(score.staves[s]->sname.view(), true, true);
+}
 
 std::string quoted(const std::string &text) { return "\"" + text + "\""; }
 
@@ -114,45 +118,45 @@ public:
         if (!state_.empty()) std::filesystem::remove(state_, ignored);
         if (!copy_.empty()) std::filesystem::remove(copy_, ignored);
     }
-    bool savestate() const
+    bool savestate(const Tscore &score) const
     {
         std::ofstream out(state_, std::ios::binary | std::ios::trunc);
-        put(out, scoreoptions);
-        put(out, systemlistcount);
-        put(out, stavecount);
-        for (int32_t j = 1; j <= systemlistcount; ++j) put(out, systemlist[size_t(j)]);
-        for (uint32_t s = 0; s <= stavecount; ++s) put(out, *staves[s]);
+        put(out, score.scoreoptions);
+        put(out, score.systemlistcount);
+        put(out, score.stavecount);
+        for (int32_t j = 1; j <= score.systemlistcount; ++j) put(out, score.systemlist[size_t(j)]);
+        for (uint32_t s = 0; s <= score.stavecount; ++s) put(out, *score.staves[s]);
         return bool(out.flush());
     }
-    bool restorestate() const
+    bool restorestate(Tscore &score) const
     {
         std::ifstream in(state_, std::ios::binary);
         int32_t systems = 0;
         uint16_t count = 0;
-        if (!get(in, scoreoptions) || !get(in, systems) || !get(in, count)) return false;
-        systemlist.assign(size_t(systems) + 1, Tsystementry{});
+        if (!get(in, score.scoreoptions) || !get(in, systems) || !get(in, count)) return false;
+        score.systemlist.assign(size_t(systems) + 1, Tsystementry{});
         for (int32_t j = 1; j <= systems; ++j)
-            if (!get(in, systemlist[size_t(j)])) return false;
-        systemlistcount = systems;
+            if (!get(in, score.systemlist[size_t(j)])) return false;
+        score.systemlistcount = systems;
         for (uint32_t s = 0; s <= count; ++s) {
-            if (!staves[s]) staves[s] = std::make_unique<Tstaverecord>();
-            if (!get(in, *staves[s])) return false;
+            if (!score.staves[s]) score.staves[s] = std::make_unique<Tstaverecord>();
+            if (!get(in, *score.staves[s])) return false;
         }
-        for (uint32_t s = count + 1u; s <= stavecount; ++s) staves[s].reset();
-        stavecount = count;
+        for (uint32_t s = count + 1u; s <= score.stavecount; ++s) score.staves[s].reset();
+        score.stavecount = count;
         return true;
     }
-    bool savestaves() const
+    bool savestaves(const Tscore &score) const
     {
         std::ofstream out(copy_, std::ios::binary | std::ios::trunc);
-        for (uint32_t s = 1; s <= stavecount; ++s) put(out, *staves[s]);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) put(out, *score.staves[s]);
         return bool(out.flush());
     }
-    bool restorestaves() const
+    bool restorestaves(Tscore &score) const
     {
         std::ifstream in(copy_, std::ios::binary);
-        for (uint32_t s = 1; s <= stavecount; ++s)
-            if (!get(in, *staves[s])) return false;
+        for (uint32_t s = 1; s <= score.stavecount; ++s)
+            if (!get(in, *score.staves[s])) return false;
         return true;
     }
 
@@ -166,7 +170,8 @@ struct Tbuilt {
 
 // Puts the built staves in place of the score's, writes them unless the
 // file is there and the user says otherwise. 1 go on, 0 aborted.
-int writepart(Tbuilt &built, const std::string &filename, uint8_t fontcount, int first, Tpartchoices &choices)
+int writepart(Tscore &score, Tbuilt &built, const std::string &filename, uint8_t fontcount, int first,
+              Tpartchoices &choices)
 {
     if (std::filesystem::exists(filename)) {
         const int answer = showmessagebox(heading, formatted("The file %s exists. Is it OK to overwrite it?",
@@ -179,23 +184,24 @@ int writepart(Tbuilt &built, const std::string &filename, uint8_t fontcount, int
         }
     }
     const uint32_t k = uint32_t(built.staves.size() - 1);
-    scoreoptions.xtst = 2;
-    const bool ok = savescoredispatch(filename, first, int(k), false, false, 1, false, first == 0 ? fontcount : -1);
-    scoreoptions.xtst = 1;
+    score.scoreoptions.xtst = 2;
+    const bool ok =
+        savescoredispatch(score, filename, first, int(k), false, false, 1, false, first == 0 ? fontcount : -1);
+    score.scoreoptions.xtst = 1;
     if (ok) choices.written.push_back(filename);
     return 1;
 }
 
-void placebuiltstaves(const Tbuilt &built)
+void placebuiltstaves(Tscore &score, const Tbuilt &built)
 {
     const uint32_t k = uint32_t(built.staves.size() - 1);
-    const uint32_t old = stavecount;
+    const uint32_t old = score.stavecount;
     for (uint32_t s = 0; s <= k; ++s) {
-        if (!staves[s]) staves[s] = std::make_unique<Tstaverecord>();
-        *staves[s] = built.staves[s];
+        if (!score.staves[s]) score.staves[s] = std::make_unique<Tstaverecord>();
+        *score.staves[s] = built.staves[s];
     }
-    for (uint32_t s = k + 1; s <= old; ++s) staves[s].reset();
-    stavecount = uint16_t(k);
+    for (uint32_t s = k + 1; s <= old; ++s) score.staves[s].reset();
+    score.stavecount = uint16_t(k);
 }
 
 struct Tsystemsource {
@@ -206,12 +212,12 @@ struct Tsystemsource {
 
 // The staves of first..last grouped as parts are: a stave begins a group,
 // the following staves of the same name (or of none) join it.
-uint16_t groupend(uint16_t t, uint16_t last)
+uint16_t groupend(const Tscore &score, uint16_t t, uint16_t last)
 {
-    const std::string key = uppertrimmed(staves[t]->sname.view());
+    const std::string key = uppertrimmed(score.staves[t]->sname.view());
     uint16_t end = t;
     while (end < last) {
-        const std::string other = uppertrimmed(staves[end + 1]->sname.view());
+        const std::string other = uppertrimmed(score.staves[end + 1]->sname.view());
         if (other != key && !other.empty()) break;
         ++end;
     }
@@ -221,11 +227,11 @@ uint16_t groupend(uint16_t t, uint16_t last)
 // The first stave of the occurrence-th group named key in first..last; 0
 // when the system has fewer. Several parts may share a name: each keeps
 // its own staves.
-uint16_t findpartgroup(const std::string &key, int occurrence, uint16_t first, uint16_t last)
+uint16_t findpartgroup(const Tscore &score, const std::string &key, int occurrence, uint16_t first, uint16_t last)
 {
-    for (uint32_t t = first; t <= last && t <= stavecount;) {
-        const uint16_t end = groupend(uint16_t(t), last);
-        if (uppertrimmed(staves[t]->sname.view()) == key && --occurrence == 0) return uint16_t(t);
+    for (uint32_t t = first; t <= last && t <= score.stavecount;) {
+        const uint16_t end = groupend(score, uint16_t(t), last);
+        if (uppertrimmed(score.staves[t]->sname.view()) == key && --occurrence == 0) return uint16_t(t);
         t = end + 1u;
     }
     return 0;
@@ -240,12 +246,12 @@ struct Tpart {
     bool skip;
 };
 
-std::vector<Tsystemsource> partsources(const Tpart &part)
+std::vector<Tsystemsource> partsources(const Tscore &score, const Tpart &part)
 {
     std::vector<Tsystemsource> result;
-    for (int32_t j = 1; j <= systemlistcount; ++j) {
-        const Tsystementry &e = systemlist[size_t(j)];
-        const uint16_t t = findpartgroup(part.key, part.occurrence, e.first, e.last);
+    for (int32_t j = 1; j <= score.systemlistcount; ++j) {
+        const Tsystementry &e = score.systemlist[size_t(j)];
+        const uint16_t t = findpartgroup(score, part.key, part.occurrence, e.first, e.last);
         if (t != 0 && uint32_t(t) + part.size - 1 <= e.last)
             result.push_back({t, false, e.first});
         else
@@ -270,24 +276,25 @@ std::string uniquepartfile(const std::string &folder, const std::string &name, i
 }
 
 // One file for the part beginning at stave s of system 1.
-int extractpart(const Tpart &part, Tpartchoices &choices, uint8_t fontcount, std::vector<std::string> &used)
+int extractpart(Tscore &score, const Tpart &part, Tpartchoices &choices, uint8_t fontcount,
+                std::vector<std::string> &used)
 {
     if (part.skip) return 1;
     flattenpages();
     const uint16_t s = part.stave;
-    const std::string name = trimmedname(s);
-    const int32_t keyshift = staves[s]->xpose;
+    const std::string name = trimmedname(score, s);
+    const int32_t keyshift = score.staves[s]->xpose;
     const uint16_t size = part.size;
-    const std::vector<Tsystemsource> sources = partsources(part);
+    const std::vector<Tsystemsource> sources = partsources(score, part);
 
     Tbuilt built;
-    built.staves.push_back(*staves[0]);
+    built.staves.push_back(*score.staves[0]);
     std::vector<Tclefdata> clefs(size_t(size) + 1, noclef());
-    int32_t y = staves[1]->sy;
+    int32_t y = score.staves[1]->sy;
     int32_t previousmaxy = 0;
     for (size_t j = 0; j < sources.size(); ++j) {
         const Tsystemsource &src = sources[j];
-        const Tstaverecord &partstave = *staves[src.stave];
+        const Tstaverecord &partstave = *score.staves[src.stave];
         if (j > 0) y = choices.separation + previousmaxy + (partstave.maxy - partstave.sy);
         for (uint16_t i = 1; i <= size; ++i) {
             Tstaverecord r;
@@ -295,19 +302,19 @@ int extractpart(const Tpart &part, Tpartchoices &choices, uint8_t fontcount, std
                 if (i > 1) y += choices.separation + 40;
                 buildpartstave(name, clefs[i], keyshift, r, i == 1, 1, src.first, y);
                 const uint16_t match = uint16_t(s + i - 1);
-                r.brace = staves[match]->brace;
-                r.bthru = staves[match]->bthru;
+                r.brace = score.staves[match]->brace;
+                r.bthru = score.staves[match]->bthru;
                 r.join = true;
             } else {
                 const uint16_t from = uint16_t(src.stave + i - 1);
-                if (i > 1) y += staves[from]->sy - staves[from - 1]->sy;
-                r = *staves[from];
+                if (i > 1) y += score.staves[from]->sy - score.staves[from - 1]->sy;
+                r = *score.staves[from];
                 setstaverecordy(r, y);
                 r.pagen = 1;
                 r.showbn = i == 1;
                 if (i == 1 && from != src.first) {
-                    copybarlines(*staves[src.first], r, false);
-                    copyglobalobjects(*staves[src.first], r);
+                    copybarlines(*score.staves[src.first], r, false);
+                    copyglobalobjects(*score.staves[src.first], r);
                 }
             }
             r.brackdown = false;
@@ -318,30 +325,31 @@ int extractpart(const Tpart &part, Tpartchoices &choices, uint8_t fontcount, std
             built.staves.push_back(r);
         }
     }
-    placebuiltstaves(built);
-    replaceplaceholdertext(thescore, 1, "[partname]", name);
-    built.staves.assign(1, *staves[0]);
-    for (uint32_t t = 1; t <= stavecount; ++t) built.staves.push_back(*staves[t]);
-    return writepart(built, uniquepartfile(choices.folder, name, 0, used), fontcount, 0, choices);
+    placebuiltstaves(score, built);
+    replaceplaceholdertext(score, 1, "[partname]", name);
+    built.staves.assign(1, *score.staves[0]);
+    for (uint32_t t = 1; t <= score.stavecount; ++t) built.staves.push_back(*score.staves[t]);
+    return writepart(score, built, uniquepartfile(choices.folder, name, 0, used), fontcount, 0, choices);
 }
 
 // Two files from the part, voice 1 then voice 2.
-int extracttwoparts(const Tpart &part, Tpartchoices &choices, Tworkfiles &work, std::vector<std::string> &used)
+int extracttwoparts(Tscore &score, const Tpart &part, Tpartchoices &choices, Tworkfiles &work,
+                    std::vector<std::string> &used)
 {
     if (part.skip) return 1;
-    const std::string name = trimmedname(part.stave);
+    const std::string name = trimmedname(score, part.stave);
     for (uint8_t voice = 1; voice <= 2; ++voice) {
-        if (voice == 2) work.restorestate();
+        if (voice == 2) work.restorestate(score);
         flattenpages();
         Tbuilt built;
-        built.staves.push_back(*staves[0]);
+        built.staves.push_back(*score.staves[0]);
         Tclefdata clef = noclef();
-        int32_t y = staves[1]->sy;
+        int32_t y = score.staves[1]->sy;
         int32_t previousmaxy = 0;
-        for (int32_t j = 1; j <= systemlistcount; ++j) {
-            const Tsystementry &e = systemlist[size_t(j)];
-            const uint16_t t = findpartgroup(part.key, part.occurrence, e.first, e.last);
-            const Tstaverecord &partstave = *staves[t ? t : e.first];
+        for (int32_t j = 1; j <= score.systemlistcount; ++j) {
+            const Tsystementry &e = score.systemlist[size_t(j)];
+            const uint16_t t = findpartgroup(score, part.key, part.occurrence, e.first, e.last);
+            const Tstaverecord &partstave = *score.staves[t ? t : e.first];
             if (j > 1) y = choices.separation + previousmaxy + (partstave.maxy - partstave.sy);
             Tstaverecord r;
             if (t == 0) {
@@ -355,15 +363,15 @@ int extracttwoparts(const Tpart &part, Tpartchoices &choices, Tworkfiles &work, 
             clef = lastclefinrecord(r);
             built.staves.push_back(r);
         }
-        placebuiltstaves(built);
+        placebuiltstaves(score, built);
         linkstavesacrosssystems();
         Tobjectset all;
         for (int k = 1; k <= maxobjects; ++k) all.set(size_t(k));
-        for (uint32_t t = 1; t <= stavecount; ++t) optimisenotestems(uint16_t(t), all);
-        replaceplaceholdertext(thescore, 1, "[partname]", name + " " + std::to_string(voice));
-        built.staves.assign(1, *staves[0]);
-        for (uint32_t t = 1; t <= stavecount; ++t) built.staves.push_back(*staves[t]);
-        if (writepart(built, uniquepartfile(choices.folder, name, voice, used), 0, 1, choices) == 0)
+        for (uint32_t t = 1; t <= score.stavecount; ++t) optimisenotestems(uint16_t(t), all);
+        replaceplaceholdertext(score, 1, "[partname]", name + " " + std::to_string(voice));
+        built.staves.assign(1, *score.staves[0]);
+        for (uint32_t t = 1; t <= score.stavecount; ++t) built.staves.push_back(*score.staves[t]);
+        if (writepart(score, built, uniquepartfile(choices.folder, name, voice, used), 0, 1, choices) == 0)
             return 0;
     }
     return 1;
@@ -371,31 +379,32 @@ int extracttwoparts(const Tpart &part, Tpartchoices &choices, Tworkfiles &work, 
 
 } // namespace
 
-uint16_t firstsystemsize()
+uint16_t firstsystemsize(const Tscore &score)
 {
-    if (stavecount == 0) return 0;
+    if (score.stavecount == 0) return 0;
     uint16_t first = 1, last = 1;
-    systemextent(1, first, last);
+    systemextent(score, 1, first, last);
     return last;
 }
 
-void defaultpartchoices(Tpartchoices &choices, const std::string &folder)
+void defaultpartchoices(const Tscore &score, Tpartchoices &choices, const std::string &folder)
 {
-    const uint16_t n = firstsystemsize();
+    const uint16_t n = firstsystemsize(score);
     choices.twoparts.assign(size_t(n) + 1, 0);
     choices.together.assign(size_t(n) + 1, false);
     choices.skip.assign(size_t(n) + 1, false);
     for (uint16_t s = 1; s <= n; ++s) {
-        choices.twoparts[s] = staves[s]->xt2 ? 1 : 0;
-        choices.together[s] = s < n && staves[s]->brace && staves[s]->bthru;
+        choices.twoparts[s] = score.staves[s]->xt2 ? 1 : 0;
+        choices.together[s] = s < n && score.staves[s]->brace && score.staves[s]->bthru;
     }
     choices.folder = folder;
 }
 
-void namenamelessstaves()
+void namenamelessstaves(Tscore &score)
 {
-    for (uint32_t s = 1; s <= stavecount; ++s)
-        if (staves[s] && trimspaces(staves[s]->sname.view(), true, true).empty()) defaultstavename(uint16_t(s));
+    for (uint32_t s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s] && trimspaces(score.staves[s]->sname.view(), true, true).empty())
+            defaultstavename(uint16_t(s));
 }
 
 std::string partfilename(const std::string &folder, const std::string &scorefile, const std::string &partname,
@@ -414,7 +423,7 @@ std::string partfilename(const std::string &folder, const std::string &scorefile
     return base + score + " (" + part + tail;
 }
 
-bool extractparts(Tpartchoices &choices)
+bool extractparts(Tscore &score, Tpartchoices &choices)
 {
     choices.written.clear();
     auto progress = [&](const std::string &text, int32_t done, int32_t total) {
@@ -422,20 +431,20 @@ bool extractparts(Tpartchoices &choices)
     };
     progress("Preparing extraction", 0, 0);
     buildsystemtable();
-    const uint16_t n = firstsystemsize();
+    const uint16_t n = firstsystemsize(score);
     if (n == 0) return true;
     choices.twoparts.resize(size_t(n) + 1, 0);
     choices.together.resize(size_t(n) + 1, false);
     choices.skip.resize(size_t(n) + 1, false);
 
     for (uint16_t s = 1; s <= n; ++s) {
-        const uint16_t first = findstavebyname(staves[s]->sname.view(), 1, n);
-        staves[s]->xt2 = choices.twoparts[first ? first : s] != 0;
+        const uint16_t first = findstavebyname(score.staves[s]->sname.view(), 1, n);
+        score.staves[s]->xt2 = choices.twoparts[first ? first : s] != 0;
     }
     for (uint16_t s = 1; s < n; ++s) {
         if (!choices.together[s]) continue;
-        if (uppertrimmed(staves[s]->sname.view()) == uppertrimmed(staves[s + 1]->sname.view())) continue;
-        const std::string name = std::string(staves[s]->sname.view());
+        if (uppertrimmed(score.staves[s]->sname.view()) == uppertrimmed(score.staves[s + 1]->sname.view())) continue;
+        const std::string name = std::string(score.staves[s]->sname.view());
         const std::string text =
             formatted("Making staves %d and %d have the same name, ie ", int(s), int(s + 1)) + quoted(name) +
             "\n\nPressing Abort will cancel the whole part extraction process, ie nothing has been saved at this "
@@ -443,19 +452,21 @@ bool extractparts(Tpartchoices &choices)
         if (showmessagebox(heading, text, mtinformation, mbok | mbabort) != mrok) return false;
         // Later systems repeat the two staves under their old names: they
         // go together there too, or the lower one would be in two parts.
-        const std::string above = uppertrimmed(name), below = uppertrimmed(staves[s + 1]->sname.view());
-        for (int32_t j = 2; j <= systemlistcount; ++j)
-            for (uint32_t t = systemlist[size_t(j)].first + 1u; t <= systemlist[size_t(j)].last && t <= stavecount; ++t)
-                if (uppertrimmed(staves[t]->sname.view()) == below && uppertrimmed(staves[t - 1]->sname.view()) == above)
-                    staves[t]->sname = name;
-        staves[s + 1]->sname = name;
+        const std::string above = uppertrimmed(name), below = uppertrimmed(score.staves[s + 1]->sname.view());
+        for (int32_t j = 2; j <= score.systemlistcount; ++j)
+            for (uint32_t t = score.systemlist[size_t(j)].first + 1u;
+                 t <= score.systemlist[size_t(j)].last && t <= score.stavecount; ++t)
+                if (uppertrimmed(score.staves[t]->sname.view()) == below &&
+                    uppertrimmed(score.staves[t - 1]->sname.view()) == above)
+                    score.staves[t]->sname = name;
+        score.staves[s + 1]->sname = name;
     }
     std::vector<Tpart> parts;
     for (uint16_t i = 1; i <= n;) {
-        const uint16_t end = groupend(i, n);
-        staves[i]->xtnl = int8_t(std::min(end - i + 1, 127));
-        for (uint16_t j = uint16_t(i + 1); j <= end; ++j) staves[j]->xtnl = 0;
-        Tpart part{i, uint16_t(end - i + 1), uppertrimmed(staves[i]->sname.view()), 1, staves[i]->xt2,
+        const uint16_t end = groupend(score, i, n);
+        score.staves[i]->xtnl = int8_t(std::min(end - i + 1, 127));
+        for (uint16_t j = uint16_t(i + 1); j <= end; ++j) score.staves[j]->xtnl = 0;
+        Tpart part{i, uint16_t(end - i + 1), uppertrimmed(score.staves[i]->sname.view()), 1, score.staves[i]->xt2,
                    choices.skip[i]};
         for (const Tpart &p : parts) part.occurrence += p.key == part.key;
         parts.push_back(part);
@@ -463,12 +474,12 @@ bool extractparts(Tpartchoices &choices)
     }
     // Staves that system 1 does not have are parts too, in the order they
     // first appear, so that every note of the score goes to a part.
-    for (int32_t j = 2; j <= systemlistcount; ++j) {
-        const Tsystementry &e = systemlist[size_t(j)];
+    for (int32_t j = 2; j <= score.systemlistcount; ++j) {
+        const Tsystementry &e = score.systemlist[size_t(j)];
         std::map<std::string, int> seen;
-        for (uint32_t t = e.first; t <= e.last && t <= stavecount;) {
-            const uint16_t end = groupend(uint16_t(t), e.last);
-            const std::string key = uppertrimmed(staves[t]->sname.view());
+        for (uint32_t t = e.first; t <= e.last && t <= score.stavecount;) {
+            const uint16_t end = groupend(score, uint16_t(t), e.last);
+            const std::string key = uppertrimmed(score.staves[t]->sname.view());
             const int occurrence = ++seen[key];
             const bool known = std::any_of(parts.begin(), parts.end(), [&](const Tpart &p) {
                 return p.key == key && p.occurrence == occurrence;
@@ -479,9 +490,9 @@ bool extractparts(Tpartchoices &choices)
     }
 
     uint8_t fontcount = 0;
-    compactfonts(fontcount);
+    compactfonts(score, fontcount);
     Tworkfiles work;
-    if (!work.make() || !work.savestaves() || !work.savestate()) {
+    if (!work.make() || !work.savestaves(score) || !work.savestate(score)) {
         showmessagebox(heading, "Unable to create the work files of the extraction.", mterror, mbok);
         return false;
     }
@@ -491,11 +502,11 @@ bool extractparts(Tpartchoices &choices)
     std::vector<std::string> used;
     for (size_t i = 0; i < parts.size(); ++i) {
         const Tpart &part = parts[i];
-        const std::string name = std::string(staves[part.stave]->sname.view());
+        const std::string name = std::string(score.staves[part.stave]->sname.view());
         progress("Extracting " + quoted(name) + " part", int32_t(i), total);
-        const int result = part.two ? extracttwoparts(part, choices, work, used)
-                                    : extractpart(part, choices, fontcount, used);
-        work.restorestate();
+        const int result = part.two ? extracttwoparts(score, part, choices, work, used)
+                                    : extractpart(score, part, choices, fontcount, used);
+        work.restorestate(score);
         if (part.skip)
             progress(" ... skipped", int32_t(i) + 1, total);
         else
@@ -505,9 +516,14 @@ bool extractparts(Tpartchoices &choices)
             break;
         }
     }
-    work.restorestaves();
-    scoreoptions.xtst = 1;
+    work.restorestaves(score);
+    score.scoreoptions.xtst = 1;
     return !aborted;
 }
+
+uint16_t firstsystemsize() { return firstsystemsize(thescore); }
+void defaultpartchoices(Tpartchoices &choices, const std::string &folder) { defaultpartchoices(thescore, choices, folder); }
+void namenamelessstaves() { namenamelessstaves(thescore); }
+bool extractparts(Tpartchoices &choices) { return extractparts(thescore, choices); }
 
 } // namespace sv

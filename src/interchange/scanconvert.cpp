@@ -631,8 +631,8 @@ Tscanpage fitscanpage(int32_t w, const Tpagesetup &page, int32_t s)
     return landscape;
 }
 
-bool convertomrtables(const Tomrtables &t, const Tscanconvertoptions &options, std::vector<uint8_t> &bytes,
-                      std::string &error)
+bool convertomrtables(const Tscore &score, const Tomrtables &t, const Tscanconvertoptions &options,
+                      std::vector<uint8_t> &bytes, std::string &error)
 {
     bytes.clear();
     const int n = t.count(t.staves);
@@ -680,7 +680,7 @@ bool convertomrtables(const Tomrtables &t, const Tscanconvertoptions &options, s
     Tfilerecord h{};
     h[0] = uint8_t(n);
     put16(&h[1], recordformatmarker);
-    h[3] = uint8_t(rfimported | (scoreoptions.boxedbarnums ? rfboxedbarnums : 0));
+    h[3] = uint8_t(rfimported | (score.scoreoptions.boxedbarnums ? rfboxedbarnums : 0));
     h[4] = 'B';
     h[5] = 3;
     h[6] = 3;
@@ -762,7 +762,7 @@ bool convertomrtables(const Tomrtables &t, const Tscanconvertoptions &options, s
     return true;
 }
 
-bool readomrresult(const std::string &resultpath, bool write, const std::string &outputpath,
+bool readomrresult(const Tscore &score, const std::string &resultpath, bool write, const std::string &outputpath,
                    const Tomrreadoptions &readoptions, const Tscanconvertoptions &options, Tomrtables &t)
 {
     clearomrtables(t);
@@ -777,7 +777,7 @@ bool readomrresult(const std::string &resultpath, bool write, const std::string 
     }
     if (!write) return true;
     std::vector<uint8_t> bytes;
-    if (!convertomrtables(t, options, bytes, error)) {
+    if (!convertomrtables(score, t, options, bytes, error)) {
         showmessagebox(loadstr(msgscanheading), error, mterror, mbok);
         return false;
     }
@@ -801,5 +801,10 @@ std::vector<std::string> scanmacrocommands(const std::bitset<256> &invented, con
     list.push_back("TIDYEMPHASES");
     return list;
 }
+
+bool convertomrtables(const Tomrtables &t, const Tscanconvertoptions &options, std::vector<uint8_t> &bytes,
+                      std::string &error) { return convertomrtables(thescore, t, options, bytes, error); }
+bool readomrresult(const std::string &resultpath, bool write, const std::string &outputpath,
+                   const Tomrreadoptions &readoptions, const Tscanconvertoptions &options, Tomrtables &t) { return readomrresult(thescore, resultpath, write, outputpath, readoptions, options, t); }
 
 } // namespace sv

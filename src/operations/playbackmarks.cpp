@@ -98,14 +98,14 @@ void beatnoteofbeatlength(double beat, uint8_t &code, uint8_t &dots)
     code = 3;
 }
 
-int32_t systemfirstnotex(uint16_t s)
+int32_t systemfirstnotex(const Tscore &score, uint16_t s)
 {
     uint16_t a, b;
-    systemextent(s, a, b);
+    systemextent(score, s, a, b);
     int32_t best = INT32_MAX;
     for (uint32_t t = a; t <= b; ++t) {
-        if (!isstave(uint16_t(t))) continue;
-        const Tstaverecord &r = *staves[t];
+        if (!isstave(score, uint16_t(t))) continue;
+        const Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.typ == oknote && !objectisfullbarrest(o)) {
@@ -114,22 +114,22 @@ int32_t systemfirstnotex(uint16_t s)
             }
         }
     }
-    return best == INT32_MAX ? staves[s]->maxx : best;
+    return best == INT32_MAX ? score.staves[s]->maxx : best;
 }
 
-void prepareplaybackmarks(uint16_t first, uint16_t last, bool whole)
+void prepareplaybackmarks(Tscore &score, uint16_t first, uint16_t last, bool whole)
 {
-    if (whole) last = stavecount;
+    if (whole) last = score.stavecount;
     playmarkfirst = first;
     playmarklast = last;
     uint32_t running = 0;
-    if (isstave(first))
-        for (int i = 1; i <= lastobject(*staves[first]) && running == 0; ++i)
-            if (staves[first]->objects[i].typ == oktimesig)
-                running = packedtimesignature(staves[first]->objects[i]);
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        Tstaverecord &r = *staves[s];
+    if (isstave(score, first))
+        for (int i = 1; i <= lastobject(*score.staves[first]) && running == 0; ++i)
+            if (score.staves[first]->objects[i].typ == oktimesig)
+                running = packedtimesignature(score.staves[first]->objects[i]);
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!isstave(score, uint16_t(s))) continue;
+        Tstaverecord &r = *score.staves[s];
         bool early = false;
         for (int i = 1; i <= lastobject(r); ++i)
             early = early || (r.objects[i].typ == oktempo && r.objects[i].x < 200);
@@ -150,14 +150,14 @@ void prepareplaybackmarks(uint16_t first, uint16_t last, bool whole)
         }
         if (added) compactstave(uint16_t(s), true);
     }
-    addgradualtempochanges(first, last);
+    addgradualtempochanges(score, first, last);
 }
 
-void deleteplaybackmarks()
+void deleteplaybackmarks(Tscore &score)
 {
-    for (uint32_t s = playmarkfirst; s <= playmarklast && s <= stavecount; ++s) {
-        if (s == 0 || !isstave(uint16_t(s))) continue;
-        Tstaverecord &r = *staves[s];
+    for (uint32_t s = playmarkfirst; s <= playmarklast && s <= score.stavecount; ++s) {
+        if (s == 0 || !isstave(score, uint16_t(s))) continue;
+        Tstaverecord &r = *score.staves[s];
         for (int i = lastobject(r); i >= 1; --i) {
             const Tobjectrecord &o = r.objects[i];
             if ((o.typ == oksymbol || o.typ == oktempo) && (o.gaset & gatemporary)) deleteobject(uint16_t(s), uint8_t(i));
@@ -166,25 +166,26 @@ void deleteplaybackmarks()
     }
 }
 
-void addtemporegion(uint16_t a, int i, uint16_t b, int32_t value, int j)
+void addtemporegion(Tscore &score, uint16_t a, int i, uint16_t b, int32_t value, int j)
 {
-    if (value == 100 || value == -100 || !isstave(a) || !isstave(b)) return;
-    const int32_t xi = staves[a]->objects[i].x, xj = staves[b]->objects[j].x;
+    if (value == 100 || value == -100 || !isstave(score, a) || !isstave(score, b)) return;
+    const int32_t xi = score.staves[a]->objects[i].x, xj = score.staves[b]->objects[j].x;
     double c = 0;
     if (a == b) {
         c = xj - xi;
     } else {
-        c = staves[a]->maxx - xi;
+        c = score.staves[a]->maxx - xi;
         for (uint32_t s = uint32_t(a) + 1; s < b; ++s)
-            if (isstave(uint16_t(s)) && isfirstofsystem(uint16_t(s))) c += staves[s]->maxx - systemfirstnotex(uint16_t(s));
-        c += xj - systemfirstnotex(b);
+            if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s)))
+                c += score.staves[s]->maxx - systemfirstnotex(score, uint16_t(s));
+        c += xj - systemfirstnotex(score, b);
     }
-    const double width = staves[a]->maxx - systemfirstnotex(a);
+    const double width = score.staves[a]->maxx - systemfirstnotex(score, a);
     const int n = width > 0 ? int(std::nearbyint(c / width * 8)) : 0;
     const int d = value - 100;
     auto percent = [&](int k) { return k < n ? int32_t(std::nearbyint(double(k + 1) / n * d)) : 0; };
     if (a == b) {
-        Tstaverecord &r = *staves[a];
+        Tstaverecord &r = *score.staves[a];
         if (!(r.nobj < 250 - n)) return;
         for (int k = 0; k <= n; ++k) {
             Tobjectrecord &m = appendmark(r, n ? int32_t(std::nearbyint(xi + double(k) * (xj - xi) / n)) : xi);
@@ -196,15 +197,15 @@ void addtemporegion(uint16_t a, int i, uint16_t b, int32_t value, int j)
         uint16_t s = a;
         int32_t x = xi;
         for (int k = 0; k <= n && s <= b; ++k) {
-            while (x > staves[s]->maxx) {
+            while (x > score.staves[s]->maxx) {
                 uint16_t next = uint16_t(s + 1);
-                while (next <= b && !(isstave(next) && isfirstofsystem(next))) ++next;
+                while (next <= b && !(isstave(score, next) && isfirstofsystem(score, next))) ++next;
                 if (next > b) return;
-                x = systemfirstnotex(next) + step;
+                x = systemfirstnotex(score, next) + step;
                 s = next;
             }
-            if (staves[s]->nobj < 250) {
-                Tobjectrecord &m = appendmark(*staves[s], x);
+            if (score.staves[s]->nobj < 250) {
+                Tobjectrecord &m = appendmark(*score.staves[s], x);
                 m.tempo.tetyp = 2;
                 m.tempo.tpercent = percent(k);
             }
@@ -212,10 +213,10 @@ void addtemporegion(uint16_t a, int i, uint16_t b, int32_t value, int j)
         }
     }
     for (uint32_t s = a; s <= b; ++s)
-        if (isstave(uint16_t(s)) && isfirstofsystem(uint16_t(s))) compactstave(uint16_t(s), true);
+        if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(uint16_t(s), true);
 }
 
-void addgradualtempochanges(uint16_t first, uint16_t last)
+void addgradualtempochanges(Tscore &score, uint16_t first, uint16_t last)
 {
     struct Region {
         uint16_t a, b;
@@ -227,9 +228,9 @@ void addgradualtempochanges(uint16_t first, uint16_t last)
     Region current{};
     uint16_t laststave = first;
     int lastnote = 0;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!isstave(uint16_t(s)) || !isfirstofsystem(uint16_t(s))) continue;
-        const Tstaverecord &r = *staves[s];
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!isstave(score, uint16_t(s)) || !isfirstofsystem(score, uint16_t(s))) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == oknote) laststave = uint16_t(s), lastnote = k;
@@ -261,10 +262,14 @@ void addgradualtempochanges(uint16_t first, uint16_t last)
         regions.push_back(current);
     }
     // Later regions first, so that marks appended to a stave leave earlier indexes alone.
-    for (auto it = regions.rbegin(); it != regions.rend(); ++it) addtemporegion(it->a, it->i, it->b, it->value, it->j);
+    for (auto it = regions.rbegin(); it != regions.rend(); ++it)
+        addtemporegion(score, it->a, it->i, it->b, it->value, it->j);
     selectioncount = 0;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s)
-        if (isstave(uint16_t(s)) && isfirstofsystem(uint16_t(s))) compactstave(uint16_t(s), true);
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s)
+        if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(uint16_t(s), true);
 }
+
+void prepareplaybackmarks(uint16_t first, uint16_t last, bool whole) { prepareplaybackmarks(thescore, first, last, whole); }
+void deleteplaybackmarks() { deleteplaybackmarks(thescore); }
 
 } // namespace sv

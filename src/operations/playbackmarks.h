@@ -7,6 +7,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 extern uint16_t playmarkfirst;
 extern uint16_t playmarklast;
 
@@ -14,11 +16,13 @@ extern uint16_t playmarklast;
 int32_t tempochangevalue(const std::string &text);
 void beatnoteofbeatlength(double beat, uint8_t &code, uint8_t &dots);
 // The x where the music of s's system starts; the stave's right end when none.
-int32_t systemfirstnotex(uint16_t s);
+int32_t systemfirstnotex(const Tscore &score, uint16_t s);
 
+void prepareplaybackmarks(Tscore &score, uint16_t first, uint16_t last, bool whole);
 void prepareplaybackmarks(uint16_t first, uint16_t last, bool whole);
+void deleteplaybackmarks(Tscore &score);
 void deleteplaybackmarks();
-void addgradualtempochanges(uint16_t first, uint16_t last);
-void addtemporegion(uint16_t a, int i, uint16_t b, int32_t value, int j);
+void addgradualtempochanges(Tscore &score, uint16_t first, uint16_t last);
+void addtemporegion(Tscore &score, uint16_t a, int i, uint16_t b, int32_t value, int j);
 
 } // namespace sv

@@ -25,8 +25,8 @@ Tplaystaves::Tplaystaves(const Tscore &score, uint16_t first, uint16_t last) : s
     if (first < 1 || first > score.stavecount) return;
     last = std::min(last, score.stavecount);
     uint16_t a, b;
-    systemextent(last, a, b);
-    for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= b; ++s)
+    systemextent(score, last, a, b);
+    for (uint32_t s = firststaveofsystem(score, first); s >= 1 && s <= b; ++s)
         if (score.staves[s]) copies_[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
 }
 
@@ -41,7 +41,7 @@ const Tstaverecord &Tplaystaves::operator[](uint16_t s) const
 
 Tstaverecord *Tplaystaves::changeable(uint16_t s)
 {
-    if (live_) return s <= stavecount ? staves[s].get() : nullptr;
+    if (live_) return s <= score_->stavecount ? score_->staves[s].get() : nullptr;
     return s < copies_.size() ? copies_[s].get() : nullptr;
 }
 
@@ -241,7 +241,7 @@ int linkornaments(Tplaystaves &w, uint16_t s, uint8_t options)
         if (!n) continue;
         const int32_t x = r.objects[n].x;
         uint16_t a, b;
-        systemextent(s, a, b);
+        systemextent(w.score(), s, a, b);
         for (uint32_t t = a; t <= b; ++t) {
             Tstaverecord *other = w.isstave(uint16_t(t)) ? w.changeable(uint16_t(t)) : nullptr;
             if (!other) continue;
@@ -254,7 +254,8 @@ int linkornaments(Tplaystaves &w, uint16_t s, uint8_t options)
     return count;
 }
 
-bool playsuniformvolume(uint16_t s) { return playsuniformvolume(*staves[s]); }
+bool playsuniformvolume(const Tscore &score, uint16_t s) { return playsuniformvolume(*score.staves[s]); }
+bool playsuniformvolume(uint16_t s) { return playsuniformvolume(thescore, s); }
 
 bool playsuniformvolume(const Tstaverecord &r)
 {
@@ -267,8 +268,8 @@ int replicatedynamics(Tplaystaves &w, uint16_t first, uint16_t last)
     for (uint32_t s = first; s <= last && s <= w.score().stavecount; ++s) {
         if (!w.isstave(uint16_t(s))) continue;
         uint16_t sa, sb, ga, gb;
-        systemextent(uint16_t(s), sa, sb);
-        braceextent(uint16_t(s), ga, gb);
+        systemextent(w.score(), uint16_t(s), sa, sb);
+        braceextent(w.score(), uint16_t(s), ga, gb);
         const Tstaverecord &source = w[uint16_t(s)];
         const bool braced = source.brace || (s > sa && w.isstave(uint16_t(s - 1)) && w[uint16_t(s - 1)].brace);
         const int count = lastobject(source);
@@ -308,13 +309,13 @@ int replicatedynamics(Tplaystaves &w, uint16_t first, uint16_t last)
     return copies;
 }
 
-void deletetemporaryobjects(uint16_t first, uint16_t last)
+void deletetemporaryobjects(Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!isstave(uint16_t(s))) continue;
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!isstave(score, uint16_t(s))) continue;
         bool any = false;
-        for (int i = lastobject(*staves[s]); i >= 1; --i)
-            if (staves[s]->objects[i].gaset & gatemporary) {
+        for (int i = lastobject(*score.staves[s]); i >= 1; --i)
+            if (score.staves[s]->objects[i].gaset & gatemporary) {
                 deleteobject(uint16_t(s), uint8_t(i));
                 any = true;
             }
@@ -480,10 +481,10 @@ int applytechniquetexts(Tplaystaves &w, uint16_t s)
     return count;
 }
 
-void gathergraceplaces(uint16_t s, std::vector<Tgraceplace> &places)
+void gathergraceplaces(const Tscore &score, uint16_t s, std::vector<Tgraceplace> &places)
 {
-    if (!isstave(s)) return;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &g = r.objects[k];
         if (!isnote(g) || g.note.nsize != 1) continue;
@@ -496,13 +497,13 @@ void gathergraceplaces(uint16_t s, std::vector<Tgraceplace> &places)
     }
 }
 
-void restoregraceplaces(const std::vector<Tgraceplace> &places)
+void restoregraceplaces(Tscore &score, const std::vector<Tgraceplace> &places)
 {
     // Graces first, then their accidentals, which are placed from them.
     for (const bool accidentals : {false, true})
         for (const Tgraceplace &g : places) {
-            if (!isstave(g.s)) continue;
-            Tstaverecord &r = *staves[g.s];
+            if (!isstave(score, g.s)) continue;
+            Tstaverecord &r = *score.staves[g.s];
             if (g.k > lastobject(r) || g.note > lastobject(r)) continue;
             Tobjectrecord &o = r.objects[g.k];
             const Tobjectrecord &to = r.objects[g.note];
@@ -513,10 +514,10 @@ void restoregraceplaces(const std::vector<Tgraceplace> &places)
         }
 }
 
-void gatherornamentplaces(uint16_t s, std::vector<Tornamentplace> &places)
+void gatherornamentplaces(const Tscore &score, uint16_t s, std::vector<Tornamentplace> &places)
 {
-    if (!isstave(s)) return;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         if (!isornamentsymbol(r.objects[k])) continue;
         int after = 0;
@@ -531,11 +532,11 @@ void gatherornamentplaces(uint16_t s, std::vector<Tornamentplace> &places)
     }
 }
 
-void restoreornamentplaces(const std::vector<Tornamentplace> &places)
+void restoreornamentplaces(Tscore &score, const std::vector<Tornamentplace> &places)
 {
     for (const Tornamentplace &p : places) {
-        if (!isstave(p.s)) continue;
-        Tstaverecord &r = *staves[p.s];
+        if (!isstave(score, p.s)) continue;
+        Tstaverecord &r = *score.staves[p.s];
         if (p.k > lastobject(r) || p.note > lastobject(r) || p.after > lastobject(r)) continue;
         Tobjectrecord &o = r.objects[p.k];
         const Tobjectrecord &to = r.objects[p.note];
@@ -547,5 +548,11 @@ void restoreornamentplaces(const std::vector<Tornamentplace> &places)
         }
     }
 }
+
+void deletetemporaryobjects(uint16_t first, uint16_t last) { deletetemporaryobjects(thescore, first, last); }
+void gathergraceplaces(uint16_t s, std::vector<Tgraceplace> &places) { gathergraceplaces(thescore, s, places); }
+void restoregraceplaces(const std::vector<Tgraceplace> &places) { restoregraceplaces(thescore, places); }
+void gatherornamentplaces(uint16_t s, std::vector<Tornamentplace> &places) { gatherornamentplaces(thescore, s, places); }
+void restoreornamentplaces(const std::vector<Tornamentplace> &places) { restoreornamentplaces(thescore, places); }
 
 } // namespace sv

@@ -84,8 +84,10 @@ struct Tgraceplace {
     int k, note;     // the grace or its accidental; the note or grace it keeps to
     int32_t offset;  // x from that one
 };
+void gathergraceplaces(const Tscore &score, uint16_t s, std::vector<Tgraceplace> &places);
 void gathergraceplaces(uint16_t s, std::vector<Tgraceplace> &places);
 // Puts them back at their distances (object numbers unchanged meanwhile).
+void restoregraceplaces(Tscore &score, const std::vector<Tgraceplace> &places);
 void restoregraceplaces(const std::vector<Tgraceplace> &places);
 
 // Where each ornament symbol of s stands from the note it sounds on (or,
@@ -97,8 +99,10 @@ struct Tornamentplace {
     int32_t offset;      // x from the note
     double fraction;     // across to the next note when midway
 };
+void gatherornamentplaces(const Tscore &score, uint16_t s, std::vector<Tornamentplace> &places);
 void gatherornamentplaces(uint16_t s, std::vector<Tornamentplace> &places);
 // Puts them back (object numbers unchanged meanwhile).
+void restoreornamentplaces(Tscore &score, const std::vector<Tornamentplace> &places);
 void restoreornamentplaces(const std::vector<Tornamentplace> &places);
 
 // Velocities from dynamic marks, hairpins and emphasis for staves first..last;
@@ -108,9 +112,11 @@ void dynamicvelocities(uint16_t first, uint16_t last);
 void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last);
 int replicatedynamics(Tplaystaves &w, uint16_t first, uint16_t last);
 // Deletes every temporary object of the staves and compacts those that had one.
+void deletetemporaryobjects(Tscore &score, uint16_t first, uint16_t last);
 void deletetemporaryobjects(uint16_t first, uint16_t last);
 // The level at the end of the nearest earlier stave of the same name.
 int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback);
+bool playsuniformvolume(const Tscore &score, uint16_t s);
 bool playsuniformvolume(uint16_t s);
 bool playsuniformvolume(const Tstaverecord &r);
 

@@ -20,9 +20,9 @@ int32_t positiony(const Tstaverecord &r, int p)
     return r.sy - (linespacing[r.size < 3 ? r.size : 0] * p) / 2;
 }
 
-void appendchordnote(uint16_t s, int32_t x, int8_t p, uint8_t stem, uint8_t duration, int pitch)
+void appendchordnote(Tscore &score, uint16_t s, int32_t x, int8_t p, uint8_t stem, uint8_t duration, int pitch)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     Tobjectrecord &o = r.objects[++r.nobj];
     initobjectrecord(o);
     o.typ = oknote;
@@ -35,9 +35,9 @@ void appendchordnote(uint16_t s, int32_t x, int8_t p, uint8_t stem, uint8_t dura
     o.y = positiony(r, p);
 }
 
-void appendchordaccidental(uint16_t s, int32_t x, int8_t p, int8_t code)
+void appendchordaccidental(Tscore &score, uint16_t s, int32_t x, int8_t p, int8_t code)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     Tobjectrecord &o = r.objects[++r.nobj];
     initobjectrecord(o);
     o.typ = okaccidental;
@@ -49,11 +49,11 @@ void appendchordaccidental(uint16_t s, int32_t x, int8_t p, int8_t code)
 
 } // namespace
 
-Tspelling spellmidipitch(int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key)
+Tspelling spellmidipitch(const Tscore &score, int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key)
 {
     std::array<int, 61> bar;
     bar.fill(1000); // no accidental at the position
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int k = lastobject(r); k >= 1; --k) {
         const Tobjectrecord &o = r.objects[k];
         // Music right of the cursor is not part of the bar so far.
@@ -95,9 +95,9 @@ Tpitchset highestpitches(const Tpitchset &set, int n)
     return top;
 }
 
-uint8_t chordstemdirection(uint16_t s, const std::vector<int> &indices)
+uint8_t chordstemdirection(const Tscore &score, uint16_t s, const std::vector<int> &indices)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     int hi = -1000, lo = 1000, above = 0, below = 0;
     for (int k : indices) {
         const int p = r.objects[k].note.p;
@@ -113,19 +113,19 @@ uint8_t chordstemdirection(uint16_t s, const std::vector<int> &indices)
     return above >= below ? 1 : 0;
 }
 
-bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
+bool enterchordnotes(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
 {
-    if (set.none() || !isstave(s) || staves[s]->stype != 0) return true;
-    Tstaverecord &r = *staves[s];
-    const int8_t key = keysigat(s, x).ks;
-    const uint8_t clef = clefat(s, x).clef;
+    if (set.none() || !isstave(score, s) || score.staves[s]->stype != 0) return true;
+    Tstaverecord &r = *score.staves[s];
+    const int8_t key = keysigat(score, s, x).ks;
+    const uint8_t clef = clefat(score, s, x).clef;
     const int n = int(set.count());
     // Spelt first: a chord that does not fit is left out whole.
     std::vector<std::pair<int, Tspelling>> spelt;
     int objects = 0;
     for (int k = 0; k < 256; ++k) {
         if (!set.test(size_t(k))) continue;
-        const Tspelling sp = spellmidipitch(k, s, x, clef, key);
+        const Tspelling sp = spellmidipitch(score, k, s, x, clef, key);
         if (!sp.found) continue; // no position spells it
         spelt.push_back({k, sp});
         objects += (stem == playinstemparts && n == 1 ? 2 : 1) + (sp.accidental != 127);
@@ -136,19 +136,19 @@ bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, 
     for (const auto &[pitch, sp] : spelt) {
         if (stem == playinstemparts) {
             if (n == 1) {
-                appendchordnote(s, x, sp.position, 0, duration, pitch);
-                appendchordnote(s, x, sp.position, 1, duration, pitch);
+                appendchordnote(score, s, x, sp.position, 0, duration, pitch);
+                appendchordnote(score, s, x, sp.position, 1, duration, pitch);
             } else if (n == 2) {
-                appendchordnote(s, x, sp.position, i == 0 ? 1 : 0, duration, pitch);
+                appendchordnote(score, s, x, sp.position, i == 0 ? 1 : 0, duration, pitch);
             } else {
-                appendchordnote(s, x, sp.position, i < n / 2 ? 1 : 0, duration, pitch);
+                appendchordnote(score, s, x, sp.position, i < n / 2 ? 1 : 0, duration, pitch);
             }
         } else {
-            appendchordnote(s, x, sp.position, stem, duration, pitch);
+            appendchordnote(score, s, x, sp.position, stem, duration, pitch);
         }
         if (sp.accidental != 127) {
             r.objects[r.nobj].note.nalink = uint8_t(r.nobj + 1);
-            appendchordaccidental(s, x, sp.position, sp.accidental);
+            appendchordaccidental(score, s, x, sp.position, sp.accidental);
         }
         ++i;
     }
@@ -156,16 +156,16 @@ bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, 
         std::vector<int> notes;
         for (int k = firstnew; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote) notes.push_back(k);
-        const uint8_t dir = chordstemdirection(s, notes);
+        const uint8_t dir = chordstemdirection(score, s, notes);
         for (int k : notes) r.objects[k].note.s = dir;
     }
     linkaccidentals(s);
-    arrangechordaccidentals(thescore, s, x);
+    arrangechordaccidentals(score, s, x);
     compactstave(s, true);
     return true;
 }
 
-int splitchordtostaves(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
+int splitchordtostaves(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
 {
     const int n = int(set.count());
     Tpitchset upper, lower;
@@ -183,12 +183,17 @@ int splitchordtostaves(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem
         lower = set & ~upper;
         break;
     default:
-        enterchordnotes(s, x, set, stem, duration);
+        enterchordnotes(score, s, x, set, stem, duration);
         return 1;
     }
-    enterchordnotes(s, x, upper, playinstemparts, duration);
-    enterchordnotes(uint16_t(s + 1), x, lower, playinstemparts, duration);
+    enterchordnotes(score, s, x, upper, playinstemparts, duration);
+    enterchordnotes(score, uint16_t(s + 1), x, lower, playinstemparts, duration);
     return 2;
 }
+
+Tspelling spellmidipitch(int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key) { return spellmidipitch(thescore, pitch, s, x, clef, key); }
+uint8_t chordstemdirection(uint16_t s, const std::vector<int> &indices) { return chordstemdirection(thescore, s, indices); }
+bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration) { return enterchordnotes(thescore, s, x, set, stem, duration); }
+int splitchordtostaves(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration) { return splitchordtostaves(thescore, s, x, set, stem, duration); }
 
 } // namespace sv

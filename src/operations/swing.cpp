@@ -10,18 +10,21 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *stavep(const Tscore &score, int s)
+{
+    return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 bool isnoteat(const Tstaverecord &r, int k)
 {
     return k >= 1 && k <= lastobject(r) && r.objects[k].typ == oknote && !r.objects[k].note.rest;
 }
 
-void setchord(uint16_t s, const Tobjectrecord &o, uint16_t ratio)
+void setchord(Tscore &score, uint16_t s, const Tobjectrecord &o, uint16_t ratio)
 {
+    Tstaverecord &r = *score.staves[s];
     Tobjectset chord;
-    notesatxstem(s, o.x, o.note.s, chord);
-    Tstaverecord &r = *staves[s];
+    notesatxstemrecord(r, o.x, o.note.s, chord);
     for (int j = 1; j <= lastobject(r); ++j)
         if (chord.test(std::size_t(j)) && r.objects[j].typ == oknote) r.objects[j].note.dm = ratio;
 }
@@ -43,28 +46,28 @@ uint16_t swingratio(int p)
     }
 }
 
-void swingbyname(const std::string &name, uint8_t duration, int percentage)
+void swingbyname(Tscore &score, const std::string &name, uint8_t duration, int percentage)
 {
-    for (int s = 1; s <= stavecount; ++s)
-        if (staves[s]->sname.view() == name) swingstave(uint16_t(s), duration, percentage, false);
+    for (int s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s]->sname.view() == name) swingstave(score, uint16_t(s), duration, percentage, false);
 }
 
-void swingstave(uint16_t s, uint8_t duration, int percentage, bool wholesystem)
+void swingstave(Tscore &score, uint16_t s, uint8_t duration, int percentage, bool wholesystem)
 {
-    if (!stavep(s)) return;
+    if (!stavep(score, s)) return;
     if (wholesystem) {
         uint16_t first, last;
-        systemextent(s, first, last);
-        for (int t = first; t <= last; ++t) swingstave(uint16_t(t), duration, percentage, false);
+        systemextent(score, s, first, last);
+        for (int t = first; t <= last; ++t) swingstave(score, uint16_t(t), duration, percentage, false);
         return;
     }
-    for (int k = 1; k <= lastobject(*staves[s]); ++k)
-        if (startsbeamedpair(s, k, duration)) setswingpair(s, k, percentage);
+    for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
+        if (startsbeamedpair(score, s, k, duration)) setswingpair(score, s, k, percentage);
 }
 
-bool startsbeamedpair(uint16_t s, int k, uint8_t duration)
+bool startsbeamedpair(const Tscore &score, uint16_t s, int k, uint8_t duration)
 {
-    const Tstaverecord *r = stavep(s);
+    const Tstaverecord *r = stavep(score, s);
     if (!r || !isnoteat(*r, k)) return false;
     const Tnotedata &n = r->objects[k].note;
     if (n.d != duration || n.b_lf != 0 || !isnoteat(*r, n.b_rt)) return false;
@@ -72,22 +75,22 @@ bool startsbeamedpair(uint16_t s, int k, uint8_t duration)
     return partner.b_rt == 0 && partner.d == duration;
 }
 
-void setswingpair(uint16_t s, int k, int percentage)
+void setswingpair(Tscore &score, uint16_t s, int k, int percentage)
 {
-    const Tstaverecord *r = stavep(s);
+    const Tstaverecord *r = stavep(score, s);
     if (!r || !isnoteat(*r, k)) return;
     const Tnotedata &n = r->objects[k].note;
     const int first = n.b_lf == 0 ? k : n.b_lf;
     const int second = n.b_lf == 0 ? n.b_rt : k;
     if (!isnoteat(*r, first) || !isnoteat(*r, second)) return;
     const Tobjectrecord a = r->objects[first], b = r->objects[second];
-    setchord(s, a, swingratio(percentage));
-    setchord(s, b, swingratio(100 - percentage));
+    setchord(score, s, a, swingratio(percentage));
+    setchord(score, s, b, swingratio(100 - percentage));
 }
 
-bool isswingablenote(uint16_t s, int k)
+bool isswingablenote(const Tscore &score, uint16_t s, int k)
 {
-    const Tstaverecord *r = stavep(s);
+    const Tstaverecord *r = stavep(score, s);
     if (!r || !isnoteat(*r, k)) return false;
     const Tnotedata &n = r->objects[k].note;
     if (n.dots != 0) return false;
@@ -102,9 +105,9 @@ bool isswingablenote(uint16_t s, int k)
     return false;
 }
 
-void invertcurve(uint16_t s, int k)
+void invertcurve(Tscore &score, uint16_t s, int k)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || k < 1 || k > lastobject(*r)) return;
     const Tobjectrecord o = r->objects[k];
     selectobjectgroup(s, o);
@@ -120,5 +123,12 @@ void invertcurve(uint16_t s, int k)
         p.y = roundeven32(2 * line - p.y);
     }
 }
+
+void swingbyname(const std::string &name, uint8_t duration, int percentage) { swingbyname(thescore, name, duration, percentage); }
+void swingstave(uint16_t s, uint8_t duration, int percentage, bool wholesystem) { swingstave(thescore, s, duration, percentage, wholesystem); }
+bool startsbeamedpair(uint16_t s, int k, uint8_t duration) { return startsbeamedpair(thescore, s, k, duration); }
+void setswingpair(uint16_t s, int k, int percentage) { setswingpair(thescore, s, k, percentage); }
+bool isswingablenote(uint16_t s, int k) { return isswingablenote(thescore, s, k); }
+void invertcurve(uint16_t s, int k) { invertcurve(thescore, s, k); }
 
 } // namespace sv

@@ -4,6 +4,7 @@
 #include "documents/fonttable.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
+#include "model/score.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/programstate.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -517,3 +519,20 @@ TEST_F(Scanimport, PostProcessingCommands)
 }
 
 } // namespace
+
+TEST_F(Scanimport, BoxedBarNumbersFollowTheScoreHandedNotTheOpenOne)
+{
+    ASSERT_TRUE(parse(fixture("scan-one-system-two-staves-joined.mro")));
+    auto handed = std::make_unique<Tscore>();
+    for (const bool boxed : {true, false}) {
+        SCOPED_TRACE(boxed);
+        handed->scoreoptions.boxedbarnums = boxed;
+        thescore.scoreoptions.boxedbarnums = !boxed;
+        std::string error;
+        bytes.clear();
+        ASSERT_TRUE(convertomrtables(*handed, t, options, bytes, error)) << error;
+        ASSERT_GE(bytes.size(), 22u);
+        EXPECT_EQ((bytes[3] & rfboxedbarnums) != 0, boxed);
+        EXPECT_NE(bytes[3] & rfimported, 0);
+    }
+}

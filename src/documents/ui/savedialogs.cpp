@@ -62,15 +62,15 @@ QFileDialog *makesavetemplatedialog(const std::string &filename, QWidget *parent
                       shortname(filename, QStringLiteral(".SVT")), parent);
 }
 
-bool savescoredialog(const std::string &filename, int first, int last, bool makecurrent)
+bool savescoredialog(Tscore &score, const std::string &filename, int first, int last, bool makecurrent)
 {
     std::unique_ptr<QFileDialog> dialog(makesavescoredialog(filename));
     if (dialog->exec() != QDialog::Accepted) return false;
     const std::string chosen = dialogfile(*dialog);
     if (chosen.empty()) return false;
     // One filter: the current format.
-    scoreoptions.fileformat = 1;
-    return savechosenscore(chosen, first, last, makecurrent);
+    score.scoreoptions.fileformat = 1;
+    return savechosenscore(score, chosen, first, last, makecurrent);
 }
 
 void savetemplatedialog(const std::string &filename, uint16_t stave)
@@ -80,5 +80,7 @@ void savetemplatedialog(const std::string &filename, uint16_t stave)
     const std::string chosen = dialogfile(*dialog);
     if (!chosen.empty()) savechosentemplate(chosen, stave);
 }
+
+bool savescoredialog(const std::string &filename, int first, int last, bool makecurrent) { return savescoredialog(thescore, filename, first, last, makecurrent); }
 
 } // namespace sv

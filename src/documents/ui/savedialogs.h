@@ -11,7 +11,10 @@ class QWidget;
 
 namespace sv {
 
+struct Tscore;
+
 // True when the dialog was confirmed and the score written.
+bool savescoredialog(Tscore &score, const std::string &filename, int first, int last, bool makecurrent);
 bool savescoredialog(const std::string &filename, int first, int last, bool makecurrent);
 void savetemplatedialog(const std::string &filename, uint16_t stave);
 

@@ -1,6 +1,7 @@
 #include "operations/ui/typeselect.h"
 
 #include "model/common.h"
+#include "model/score.h"
 #include "services/mydialoglib.h"
 
 #include <QGridLayout>
@@ -38,7 +39,10 @@ const Typebutton typebuttons[] = {
 
 } // namespace
 
-Ttypeselect::Ttypeselect(QWidget *parent) : TKitDialog(parent), chosenkind(oknothing)
+Ttypeselect::Ttypeselect(QWidget *parent) : Ttypeselect(thescore, parent) {}
+
+Ttypeselect::Ttypeselect(const Tscore &score, QWidget *parent)
+    : TKitDialog(parent), chosenkind(oknothing), score_(score)
 {
     setWindowTitle(QStringLiteral("Object type selection"));
     QFont f(QStringLiteral("Arial"));
@@ -102,8 +106,8 @@ void Ttypeselect::FormActivate()
     std::bitset<29> present;
     for (int i = 1; i <= selectioncount && i < int(selection.size()); ++i) {
         const Tselectionentry &e = selection[std::size_t(i)];
-        if (e.stave < 1 || e.stave > stavecount || !staves[e.stave]) continue;
-        const Tstaverecord &r = *staves[e.stave];
+        if (!isstave(score_, e.stave)) continue;
+        const Tstaverecord &r = *score_.staves[e.stave];
         if (e.object < 1 || e.object > lastobject(r)) continue;
         const uint8_t kind = r.objects[e.object].typ;
         if (kind < present.size()) present.set(kind);
@@ -121,10 +125,12 @@ void Ttypeselect::showEvent(QShowEvent *event)
     FormActivate();
 }
 
-uint8_t askobjecttype(QWidget *parent)
+uint8_t askobjecttype(const Tscore &score, QWidget *parent)
 {
-    Ttypeselect dialog(parent);
+    Ttypeselect dialog(score, parent);
     return dialog.exec() == 1 ? dialog.chosenkind : uint8_t(oknothing);
 }
+
+uint8_t askobjecttype(QWidget *parent) { return askobjecttype(thescore, parent); }
 
 } // namespace sv

@@ -11,10 +11,13 @@ class QPushButton;
 
 namespace sv {
 
+struct Tscore;
+
 class Ttypeselect : public TKitDialog {
     Q_OBJECT
 public:
     explicit Ttypeselect(QWidget *parent = nullptr);
+    explicit Ttypeselect(const Tscore &score, QWidget *parent = nullptr);
 
     // The kind chosen; Nothing (8) until a type button is pressed.
     uint8_t chosenkind;
@@ -27,10 +30,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    const Tscore &score_;
 };
 
 // Asks for a kind of the current selection: the chosen kind, 8 (Nothing)
 // when cancelled.
+uint8_t askobjecttype(const Tscore &score, QWidget *parent);
 uint8_t askobjecttype(QWidget *parent);
 
 } // namespace sv
