@@ -65,6 +65,15 @@ void countpages(benchmark::State &state)
     state.counters["staves"] = sv::stavecount;
 }
 
+// The first build in a process also pays for its lists' memory, fresh from
+// the system page by page, and the large scores run one timed iteration
+// where the small ones run many: one untimed build first, so that the mean
+// is of builds that reuse their memory at every size alike.
+template <class Build> void warmup(benchmark::State &state, Build build)
+{
+    if (!build()) state.SkipWithError("no performance");
+}
+
 void BM_Growth_Open(benchmark::State &state)
 {
     buildpages(int(state.range(0)));
@@ -108,6 +117,7 @@ void BM_Growth_MidiExport(benchmark::State &state)
     options.rangekind = 4;
     options.repeats = true;
     options.nomessages = true;
+    warmup(state, [&] { return sv::buildmidiwithoutundo(name, options); });
     for (auto _ : state)
         if (!sv::buildmidiwithoutundo(name, options)) state.SkipWithError("no performance");
     countpages(state);
@@ -131,6 +141,7 @@ void playbench(benchmark::State &state, bool whole)
     o.nomessages = true;
     o.firststave = o.laststave = sv::currentstave;
     if (whole) sv::systemextent(1, o.firststave, o.laststave);
+    warmup(state, [&] { return sv::buildmidifile(name, o); });
     for (auto _ : state)
         if (!sv::buildmidifile(name, o)) state.SkipWithError("no performance");
     countpages(state);

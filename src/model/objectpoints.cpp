@@ -20,18 +20,20 @@ namespace sv {
 
 namespace {
 
-const Tstaverecord *staveof(uint16_t s)
+const Tstaverecord *staveof(const Tscore &score, uint16_t s)
 {
-    return s <= stavecount ? staves[s].get() : nullptr;
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
 }
+const Tstaverecord *staveof(uint16_t s) { return staveof(thescore, s); }
 
 // Object k of stave s when k names one of its objects.
-const Tobjectrecord *objectof(uint16_t s, int k)
+const Tobjectrecord *objectof(const Tscore &score, uint16_t s, int k)
 {
-    const Tstaverecord *r = staveof(s);
+    const Tstaverecord *r = staveof(score, s);
     if (!r || k < 1 || k > r->nobj || k >= objectslots) return nullptr;
     return &r->objects[k];
 }
+const Tobjectrecord *objectof(uint16_t s, int k) { return objectof(thescore, s, k); }
 
 bool istextkind(uint8_t typ)
 {
@@ -268,9 +270,9 @@ int firstcurveanchor(uint16_t s, int k)
     }
 }
 
-int32_t voltabracketstart(uint16_t s, int k)
+int32_t voltabracketstart(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!o || o->typ != okline) return -1;
     const Tlinedata &l = o->line;
     if (l.arrowtype != 0 || l.ltyp != 0 || std::abs(l.rely) > 1 || std::abs(l.relx) < 10 || l.legdir != 1)
@@ -279,6 +281,7 @@ int32_t voltabracketstart(uint16_t s, int k)
     if (l.relx < 0 && !(l.wend & 4)) return -1;
     return l.relx > 0 ? o->x : o->x + l.relx;
 }
+int32_t voltabracketstart(uint16_t s, int k) { return voltabracketstart(thescore, s, k); }
 
 // ---------------------------------------------------------------------------
 // Multi-bar rests

@@ -12,6 +12,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 struct Tpagepoint {
     int32_t x = 0;
     int32_t y = 0;
@@ -71,6 +73,7 @@ bool objectwithinx(uint16_t s, int k, int32_t a, int32_t b);
 // The first anchor of the curve through anchor k; 0 when k is not an anchor.
 int firstcurveanchor(uint16_t s, int k);
 // Left end of a line shaped as a volta bracket; -1 for anything else.
+int32_t voltabracketstart(const Tscore &score, uint16_t s, int k);
 int32_t voltabracketstart(uint16_t s, int k);
 
 // ---- Multi-bar rests

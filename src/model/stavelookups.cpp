@@ -211,9 +211,9 @@ void setfirstkeysig(uint16_t s, int8_t keycode)
     }
 }
 
-uint8_t accidentalbefore(uint16_t s, int32_t x, int8_t p)
+uint8_t accidentalbefore(const Tscore &score, uint16_t s, int32_t x, int8_t p)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = lastobject(*r); i >= 1; --i) {
         const Tobjectrecord &o = r->objects[i];
@@ -223,6 +223,7 @@ uint8_t accidentalbefore(uint16_t s, int32_t x, int8_t p)
     }
     return 0;
 }
+uint8_t accidentalbefore(uint16_t s, int32_t x, int8_t p) { return accidentalbefore(thescore, s, x, p); }
 
 int8_t transposekeycode(int8_t keycode, int32_t semitones)
 {

@@ -67,6 +67,7 @@ Tkeyrecord keysigat(uint16_t s, int32_t x);
 void setfirstkeysig(uint16_t s, int8_t keycode);
 // Accidental at position p in force at x, read backwards to the last
 // barline: its code + 16, else 0.
+uint8_t accidentalbefore(const Tscore &score, uint16_t s, int32_t x, int8_t p);
 uint8_t accidentalbefore(uint16_t s, int32_t x, int8_t p);
 int8_t transposekeycode(int8_t keycode, int32_t semitones);
 void transposekeysig(int32_t semitones, Tkeyrecord &out, const Tkeyrecord &in);

@@ -58,6 +58,13 @@ int roundeven(double v)
     return int(std::nearbyint(v));
 }
 
+// A stable sort that leaves a list already in order untouched: on a large
+// score the sort's buffer is fresh memory, paid for page by page.
+template <class T, class Less> void sortstable(std::vector<T> &v, Less less)
+{
+    if (!std::is_sorted(v.begin(), v.end(), less)) std::stable_sort(v.begin(), v.end(), less);
+}
+
 // The time at which position key k sounds: the first column at or after it.
 double timeatkey(int32_t k, double endtime)
 {
@@ -116,8 +123,8 @@ struct Buildstate {
 // Pitch at a stave position in the clef and key at x, with an accidental kind.
 float pitchat(const Buildstate &b, uint16_t s, int32_t x, int p, uint8_t kind)
 {
-    const Tclefdata clef = clefat(s, x);
-    const Tkeyrecord key = keysigat(s, x);
+    const Tclefdata clef = clefat(b.score, s, x);
+    const Tkeyrecord key = keysigat(b.score, s, x);
     return pitchtomidinote(int8_t(std::clamp(p, -60, 60)), clef.clef, key.ks, kind, b.score.staves[s]->xpose, 0);
 }
 
@@ -231,38 +238,38 @@ namespace {
 void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
 {
     Tbuildoptions &o = b.options;
-    const uint16_t stavecount = b.score.stavecount;
-    const auto &staves = b.score.staves;
-    if (o.laststave == 0 || o.laststave > stavecount) o.laststave = stavecount;
+    const Tscore &score = b.score;
+    const uint16_t count = score.stavecount;
+    if (o.laststave == 0 || o.laststave > count) o.laststave = count;
     if (o.firststave < 1) o.firststave = 1;
-    if (o.firststave > stavecount) o.firststave = stavecount;
+    if (o.firststave > count) o.firststave = count;
     if (o.laststave < o.firststave) o.laststave = o.firststave;
     if (o.rangekind > 4) o.rangekind = 0;
     if (o.rangekind != 3 && o.firststave == o.laststave) o.rangekind = 0;
     x = o.firststave;
     y = o.laststave;
     switch (o.rangekind) {
-    case 0: y = o.continueon ? stavecount : x; break;
-    case 1: braceextent(b.score, o.firststave, x, y); if (o.continueon) y = stavecount; break;
-    case 2: systemextent(b.score, o.firststave, x, y); if (o.continueon) y = stavecount; break;
+    case 0: y = o.continueon ? count : x; break;
+    case 1: braceextent(score, o.firststave, x, y); if (o.continueon) y = count; break;
+    case 2: systemextent(score, o.firststave, x, y); if (o.continueon) y = count; break;
     case 3: {
         // The page the first stave stands on.
-        const uint8_t page = uint8_t(std::clamp<int>(staves[o.firststave]->pagen, 1, 255));
+        const uint8_t page = uint8_t(std::clamp<int>(score.staves[o.firststave]->pagen, 1, 255));
         const uint16_t pagefirst = firststaveonpage(page), pagelast = laststaveonpage(page);
         if (pagefirst >= 1 && pagelast >= pagefirst) x = pagefirst, y = pagelast;
         o.fromx = 0;
-        if (o.continueon) y = stavecount;
+        if (o.continueon) y = count;
         break;
     }
-    default: x = 1; y = stavecount; o.fromx = 0; break;
+    default: x = 1; y = count; o.fromx = 0; break;
     }
-    b.inrange.assign(size_t(stavecount) + 1, false);
+    b.inrange.assign(size_t(count) + 1, false);
     for (uint32_t s = x; s <= y; ++s) b.inrange[s] = true;
     if (o.continueon && o.rangekind <= 1) {
         // Later systems: the staves named as the first one.
         uint16_t a, z;
-        systemextent(b.score, x, a, z);
-        std::string name = staves[x]->sname.str();
+        systemextent(score, x, a, z);
+        std::string name = score.staves[x]->sname.str();
         auto norm = [](std::string n) {
             n.erase(0, n.find_first_not_of(' '));
             n.erase(n.find_last_not_of(' ') + 1);
@@ -271,18 +278,18 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
         };
         // The first system plays the stave alone, or its brace group.
         uint16_t groupfirst = x, grouplast = x;
-        if (o.rangekind == 1) braceextent(b.score, x, groupfirst, grouplast);
+        if (o.rangekind == 1) braceextent(score, x, groupfirst, grouplast);
         for (uint32_t s = a; s <= z; ++s) b.inrange[s] = s >= groupfirst && s <= grouplast;
-        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) b.inrange[s] = false;
-        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) {
-            if (norm(name).empty() || norm(staves[s]->sname.str()) != norm(name)) continue;
+        for (uint32_t s = uint32_t(z) + 1; s <= count; ++s) b.inrange[s] = false;
+        for (uint32_t s = uint32_t(z) + 1; s <= count; ++s) {
+            if (norm(name).empty() || norm(score.staves[s]->sname.str()) != norm(name)) continue;
             uint16_t f = uint16_t(s), l = uint16_t(s);
-            if (o.rangekind == 1) braceextent(b.score, uint16_t(s), f, l);
+            if (o.rangekind == 1) braceextent(score, uint16_t(s), f, l);
             for (uint32_t t = f; t <= l; ++t) b.inrange[t] = true;
         }
         bool later = false;
-        for (uint32_t s = uint32_t(z) + 1; s <= stavecount; ++s) later = later || b.inrange[s];
-        if (!later && z < stavecount && !o.nomessages) {
+        for (uint32_t s = uint32_t(z) + 1; s <= count; ++s) later = later || b.inrange[s];
+        if (!later && z < count && !o.nomessages) {
             const std::string shown = norm(name).empty() ? loadstr(msgnonamegiven) : name;
             char text[1024];
             std::snprintf(text, sizeof text, loadstr(msgstavenamefollow).c_str(), "Scorevane", shown.c_str());
@@ -321,9 +328,10 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                 const Tnotedata &n = w[e.stave].objects[e.object].note;
                 if (!n.rest && n.head == 2) touches[{e.stave, e.key}] = n.m;
             }
-    std::stable_sort(timed.begin(), timed.end(), [](const Ttimedevent &p, const Ttimedevent &q) {
+    sortstable(timed, [](const Ttimedevent &p, const Ttimedevent &q) {
         return p.stave != q.stave ? p.stave < q.stave : p.object < q.object;
     });
+    scoreevents.reserve(timed.size());
     for (const Ttimedevent &e : timed) {
         Tscoreevent ev;
         ev.time = e.start;
@@ -450,11 +458,11 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                         scoreevents.push_back(ev);
                         ev.repeatend = false;
                     }
-                } else if (o.repeats && top && ob.typ == okline && voltabracketstart(uint16_t(t), i) >= 0) {
+                } else if (o.repeats && top && ob.typ == okline && voltabracketstart(b.score, uint16_t(t), i) >= 0) {
                     ev.repeatsign = true;
                     ev.volta = true;
                     ev.kind = 3;
-                    ev.key = int32_t(system) * 10000 + voltabracketstart(uint16_t(t), i);
+                    ev.key = int32_t(system) * 10000 + voltabracketstart(b.score, uint16_t(t), i);
                 } else {
                     continue;
                 }
@@ -466,7 +474,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
     }
     // Position order; a repeat end before other signs at its place, signs before notes.
     auto rank = [](const Tscoreevent &e) { return e.repeatend ? 0 : e.repeatsign ? 1 : e.kind != 0 ? 2 : 3; };
-    std::stable_sort(scoreevents.begin(), scoreevents.end(), [&](const Tscoreevent &p, const Tscoreevent &q) {
+    sortstable(scoreevents, [&](const Tscoreevent &p, const Tscoreevent &q) {
         if (p.key != q.key) return p.key < q.key;
         if (rank(p) != rank(q)) return rank(p) < rank(q);
         return p.voice < q.voice;
@@ -573,14 +581,14 @@ Tornamentfigure ornamentfigure(const Buildstate &b, const Tscoreevent &e, int or
     const Tstaverecord &r = (*b.w)[s];
     const Tobjectrecord &note = r.objects[e.object];
     const Tobjectrecord &orn = r.objects[ornament];
-    const uint8_t mainkind = accidentalbefore(s, note.x + 1, note.note.p);
+    const uint8_t mainkind = accidentalbefore(b.score, s, note.x + 1, note.note.p);
     const int main = roundeven(pitchat(b, s, note.x, note.note.p, mainkind));
     const uint8_t upkind = upperaccidentalkind(orn.sypar1);
     const uint8_t lowkind = upperaccidentalkind(orn.sypar2);
     const int up = roundeven(pitchat(b, s, note.x, note.note.p + 1,
-                                     upkind ? upkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p + 1))));
+                                     upkind ? upkind : accidentalbefore(b.score, s, note.x + 1, int8_t(note.note.p + 1))));
     const int low = roundeven(pitchat(b, s, note.x, note.note.p - 1,
-                                      lowkind ? lowkind : accidentalbefore(s, note.x + 1, int8_t(note.note.p - 1))));
+                                      lowkind ? lowkind : accidentalbefore(b.score, s, note.x + 1, int8_t(note.note.p - 1))));
     Tornamentfigure f;
     Tornamentcase &c = f.c;
     c.symbol = orn.sy;
@@ -614,7 +622,7 @@ Tornamentfigure ornamentfigure(const Buildstate &b, const Tscoreevent &e, int or
     f.graced = c.smallnote || c.symbol == 91 || c.symbol == 92;
     for (int k : f.graces) {
         const Tobjectrecord &g = r.objects[k];
-        const int offset = roundeven(pitchat(b, s, g.x, g.note.p, accidentalbefore(s, g.x + 1, g.note.p))) - main;
+        const int offset = roundeven(pitchat(b, s, g.x, g.note.p, accidentalbefore(b.score, s, g.x + 1, g.note.p))) - main;
         if (c.smallnote) c.smalloffset = offset;
         else c.graces.push_back(offset);
     }
@@ -645,7 +653,7 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
     const int velocity = roundeven((1 - r.quiet * 0.01) * voiced.note.velocity);
     double t = e.time + offset;
     // The figure sounds at the octave the plain notes of the stave sound at.
-    const float mainpitch = pitchat(b, s, note.x, note.note.p, accidentalbefore(s, note.x + 1, note.note.p));
+    const float mainpitch = pitchat(b, s, note.x, note.note.p, accidentalbefore(b.score, s, note.x + 1, note.note.p));
     const int shift = int(e.notekey) - roundeven(mainpitch);
     const int octave = note.note.rest ? 0 : int(e.notekey) - int(std::floor(mainpitch));
     for (size_t k = 0; k < f.elements.size(); ++k) {
@@ -658,7 +666,7 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
             // plain notes are: the key below, a quarter tone on the bent track.
             for (int g : gracechord(r, f.graces[f.graces.size() - 1 - k])) {
                 const Tobjectrecord &grace = r.objects[g];
-                const float pitch = pitchat(b, s, grace.x, grace.note.p, accidentalbefore(s, grace.x + 1, grace.note.p));
+                const float pitch = pitchat(b, s, grace.x, grace.note.p, accidentalbefore(b.score, s, grace.x + 1, grace.note.p));
                 addnote(b, e, track, int(std::floor(pitch)) + octave, t, t + el.length, velocity, false, role);
                 performance[performance.size() - 1].quartertone = performance[performance.size() - 2].quartertone =
                     pitch != std::floor(pitch);
@@ -718,13 +726,17 @@ void makeperformance(Buildstate &b)
 {
     const Tplaystaves &w = *b.w;
     std::vector<Trepeatitem> items;
+    items.reserve(scoreevents.size());
     for (const Tscoreevent &e : scoreevents) items.push_back({e.time, e.repeatsign, e.volta, e.repeatend});
     std::vector<Tplaystep> steps;
     if (b.options.repeats) {
         steps = repeatwalk(items);
     } else {
+        steps.reserve(scoreevents.size());
         for (size_t i = 0; i < scoreevents.size(); ++i) steps.push_back({i, 0});
     }
+    // A note sounds as two events: the list grows once at most.
+    performance.reserve(2 * steps.size());
     bool firstkey = true, firsttime = true;
     const bool fixed = b.options.tempo > 0;
     // Graces before a chord lead the whole chord: its other notes start
@@ -1040,16 +1052,15 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     if (b.options.repeats) {
         try {
             // Only the music played jumps: the signs of other systems do not bar it.
-            checkrepeatstructure(x, y);
+            checkrepeatstructure(score, x, y);
         } catch (const Ebadrepeats &) {
             return false;
         }
     }
     makeperformance(b);
     if (performance.empty()) return true;
-    std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
-    std::stable_sort(playpositions.begin(), playpositions.end(),
-                     [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
+    sortstable(performance, compareperformanceevents);
+    sortstable(playpositions, [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
     Tperformanceevent end;
     end.kind = pkendmarker;
     end.track = performance.back().track;
@@ -1060,7 +1071,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         if (temperament == 5 && p.quartertone) ++p.track;
         else if (temperament != 0 && temperament != 5) p.track = uint16_t(pitchclasstrack(p.data1));
     }
-    std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
+    sortstable(performance, compareperformanceevents);
     if (!b.options.nofile) {
         const int groups = assigngrouptracks(w, x, y);
         if (groups == -1) {
@@ -1069,7 +1080,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
                                mbok);
         } else if (groups == 0) {
             performance = expandgroupnotes(score, performance);
-            std::stable_sort(performance.begin(), performance.end(), compareperformanceevents);
+            sortstable(performance, compareperformanceevents);
         }
     }
 

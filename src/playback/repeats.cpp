@@ -62,22 +62,23 @@ void repeaterror(int n, uint16_t stave)
     throw Ebadrepeats("Incorrect repeat structure");
 }
 
-bool checkrepeatstructure() { return checkrepeatstructure(1, stavecount); }
+bool checkrepeatstructure() { return checkrepeatstructure(thescore, 1, thescore.stavecount); }
+bool checkrepeatstructure(uint16_t first, uint16_t last) { return checkrepeatstructure(thescore, first, last); }
 
-bool checkrepeatstructure(uint16_t first, uint16_t last)
+bool checkrepeatstructure(const Tscore &score, uint16_t first, uint16_t last)
 {
     std::vector<std::pair<Trepeatmark, uint16_t>> marks;
-    for (uint32_t s = firststaveofsystem(first); s >= 1 && s <= last && s <= stavecount;) {
+    for (uint32_t s = firststaveofsystem(score, first); s >= 1 && s <= last && s <= score.stavecount;) {
         uint16_t a = uint16_t(s), b = uint16_t(s);
-        systemextent(uint16_t(s), a, b);
-        if (isstave(a)) {
-            const Tstaverecord &r = *staves[a];
+        systemextent(score, uint16_t(s), a, b);
+        if (isstave(score, a)) {
+            const Tstaverecord &r = *score.staves[a];
             for (int i = 1; i <= lastobject(r); ++i) {
                 const Tobjectrecord &o = r.objects[i];
                 if (o.typ == okbarline && o.barline.btyp >= 2 && o.barline.btyp <= 4)
                     marks.push_back({o.barline.btyp == 2 ? repeatstartmark
                                      : o.barline.btyp == 3 ? repeatendmark : repeatbothmark, a});
-                else if (o.typ == okline && voltabracketstart(a, i) > 0)
+                else if (o.typ == okline && voltabracketstart(score, a, i) > 0)
                     marks.push_back({voltamark, a});
             }
         }
@@ -93,6 +94,7 @@ std::vector<Tplaystep> repeatwalk(std::vector<Trepeatitem> &items)
 {
     std::vector<Tplaystep> steps;
     const size_t n = items.size();
+    steps.reserve(n);
     long lateststart = -1; // the beginning of the piece
     bool armed = true;
     bool secondtime = false; // in the second-time bar, no repeat sign met since

@@ -57,9 +57,11 @@ void resettracks()
     programtracks.fill(0);
 }
 
-int findnamedtrack(uint16_t stave, int32_t instrument)
+int findnamedtrack(uint16_t stave, int32_t instrument) { return findnamedtrack(thescore, stave, instrument); }
+
+int findnamedtrack(const Tscore &score, uint16_t stave, int32_t instrument)
 {
-    const std::string name = lower(staves[stave]->sname.str());
+    const std::string name = lower(score.staves[stave]->sname.str());
     for (int k = 2; k <= 16; ++k)
         if (tracktable[size_t(k)].instrument == instrument && lower(tracktable[size_t(k)].name) == name) return k;
     return 0;
@@ -94,17 +96,17 @@ void assigntracks(uint16_t first, uint16_t last, bool continueon, uint8_t temper
 
 void assigntracks(const Tplaystaves &w, uint16_t first, uint16_t last, bool continueon, uint8_t temperament)
 {
-    const uint16_t stavecount = w.score().stavecount;
-    if (first < 1 || last > stavecount || first > last) return;
+    const Tscore &score = w.score();
+    if (first < 1 || last > score.stavecount || first > last) return;
     if (temperament != 0 && temperament != 5) return;
     const bool quarter = temperament == 5;
     const int limit = quarter ? 15 : 16;
     trackcount = 1;
     quartertonetracks = 0;
     cleartracktable();
-    voicetracks.assign(size_t(2 * stavecount + 2), 0);
+    voicetracks.assign(size_t(2 * score.stavecount + 2), 0);
     auto place = [&](uint16_t s, int32_t instrument) {
-        int t = findnamedtrack(s, instrument);
+        int t = findnamedtrack(score, s, instrument);
         if (t == 0) t = trackcount + 1;
         if (t > limit) {
             int same = findinstrumenttrack(instrument);

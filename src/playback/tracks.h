@@ -28,6 +28,9 @@ extern std::array<uint8_t, 129> programtracks;
 void cleartracktable();
 void resettracks();
 
+struct Tscore;
+
+int findnamedtrack(const Tscore &score, uint16_t stave, int32_t instrument);
 int findnamedtrack(uint16_t stave, int32_t instrument);
 int findinstrumenttrack(int32_t instrument);
 int pitchclasstrack(int key);

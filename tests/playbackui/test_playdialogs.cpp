@@ -230,6 +230,38 @@ TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
     EXPECT_EQ(d.lbGroups->count(), 2);
 }
 
+// A form given a score lists, numbers and stores groups in that score
+// alone: the open score keeps its own.
+TEST_F(Instrumentchooser, GroupsAreTheGivenScores)
+{
+    stavegroups[130].name = "Open";
+    stavegroups[130].members[1] = {20, 0, 100};
+    Tscore other;
+    other.stavegroups[130].name = "Brass";
+    other.stavegroups[130].members[1] = {57, 0, 100};
+    other.stavegroups[131].name = "Reeds";
+    other.stavegroups[131].members[1] = {72, 0, 100};
+    TInstrumentForm d(other);
+    ASSERT_EQ(d.lbGroups->count(), 2);
+    EXPECT_EQ(d.lbGroups->item(0)->text(), QStringLiteral("Brass"));
+    d.groupclick(1);
+    EXPECT_EQ(d.edInstrument->text(), QStringLiteral("Reeds"));
+
+    TInstrumentForm::overlayrunner = [](QDialog &dialog) {
+        auto &o = static_cast<Toverlays &>(dialog);
+        EXPECT_EQ(o.number(), 132);
+        o.setname("Strings");
+        o.setinstrument(1, 41);
+        return int(QDialog::Accepted);
+    };
+    d.newgroup();
+    EXPECT_EQ(other.stavegroups[132].name.str(), "Strings");
+    EXPECT_EQ(other.stavegroups[132].members[1].instrument, 41);
+    EXPECT_TRUE(stavegroups[131].name.str().empty());
+    EXPECT_TRUE(stavegroups[132].name.str().empty());
+    EXPECT_EQ(stavegroups[130].name.str(), "Open");
+}
+
 TEST_F(Instrumentchooser, OverlayClosingChecks)
 {
     stavegroups[130].name = "Pipes";

@@ -55,7 +55,9 @@ protected:
 
 } // namespace
 
-TInstrumentForm::TInstrumentForm(QWidget *parent) : TKitDialog(parent)
+TInstrumentForm::TInstrumentForm(QWidget *parent) : TInstrumentForm(thescore, parent) {}
+
+TInstrumentForm::TInstrumentForm(Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     setObjectName(QStringLiteral("TInstrumentForm"));
     setWindowTitle(QStringLiteral("General Midi Instruments"));
@@ -71,8 +73,8 @@ TInstrumentForm::TInstrumentForm(QWidget *parent) : TKitDialog(parent)
             auto *list = new QListWidget(w);
             const int tag = 6000 + 8 * f;
             for (int n = tag - 5999; n <= tag - 5992; ++n)
-                list->addItem(QStringLiteral("%1 %2").arg(n).arg(toqstring(instrumentcaption(thescore, n))));
-            if (f == 15) list->addItem(QStringLiteral("129 ") + toqstring(instrumentcaption(thescore, 129)));
+                list->addItem(QStringLiteral("%1 %2").arg(n).arg(toqstring(instrumentcaption(score_, n))));
+            if (f == 15) list->addItem(QStringLiteral("129 ") + toqstring(instrumentcaption(score_, 129)));
             list->setMinimumHeight(list->sizeHintForRow(0) * list->count() + 6);
             families[size_t(f)] = list;
             connect(list, &QListWidget::itemClicked, this, [this, f, list] { familyclick(f, list->currentRow()); });
@@ -155,7 +157,7 @@ void TInstrumentForm::fillfavourites()
 {
     lbFavourites->clear();
     for (uint32_t n : favourites)
-        if (n > 0 && n <= 255) lbFavourites->addItem(toqstring(instrumentcaption(thescore, int(n))));
+        if (n > 0 && n <= 255) lbFavourites->addItem(toqstring(instrumentcaption(score_, int(n))));
 }
 
 void TInstrumentForm::fillgroups()
@@ -163,8 +165,8 @@ void TInstrumentForm::fillgroups()
     lbGroups->clear();
     groupnumbers_.clear();
     for (int g = 130; g <= 255; ++g)
-        if (!stavegroups[g].name.str().empty()) {
-            lbGroups->addItem(toqstring(stavegroups[g].name.str()));
+        if (!score_.stavegroups[g].name.str().empty()) {
+            lbGroups->addItem(toqstring(score_.stavegroups[g].name.str()));
             groupnumbers_.push_back(g);
         }
 }
@@ -189,7 +191,7 @@ void TInstrumentForm::familyclick(int list, int item)
     if (list < 0 || list > 15 || item < 0 || item >= families[size_t(list)]->count()) return;
     const int number = item + (6000 + 8 * list) - 5999;
     choseninstrument = uint8_t(number);
-    const QString name = toqstring(instrumentcaption(thescore, number));
+    const QString name = toqstring(instrumentcaption(score_, number));
     edInstrument->setText(name);
     favouritetotop(name);
     clearfamilies(list);
@@ -204,7 +206,7 @@ void TInstrumentForm::favouriteclick(int item)
     clearfamilies(-1);
     choseninstrument = 0;
     for (int n = 1; n <= 129; ++n)
-        if (toqstring(instrumentcaption(thescore, n)) == name) {
+        if (toqstring(instrumentcaption(score_, n)) == name) {
             choseninstrument = uint8_t(n);
             break;
         }
@@ -222,12 +224,12 @@ void TInstrumentForm::showgroup()
     const int g = choseninstrument;
     if (g < 130) return;
     edChosenGroupNum->setText(QString::number(g));
-    edInstrument->setText(toqstring(stavegroups[g].name.str()));
+    edInstrument->setText(toqstring(score_.stavegroups[g].name.str()));
     QStringList lines;
     for (int i = 1; i <= 5; ++i) {
-        const Tgroupmember &m = stavegroups[g].members[i];
+        const Tgroupmember &m = score_.stavegroups[g].members[i];
         if (!m.instrument) continue;
-        lines << toqstring(instrumentcaption(thescore, m.instrument) + " " + transpositionwording(m.shift) + " and volume " +
+        lines << toqstring(instrumentcaption(score_, m.instrument) + " " + transpositionwording(m.shift) + " and volume " +
                            std::to_string(m.volume) + "%")
               << QString();
     }
@@ -249,7 +251,7 @@ void TInstrumentForm::play()
 {
     if (pagecontrol->currentWidget() == lbGroups->parentWidget()) {
         Tstavegroup g;
-        getoverlaygroup(thescore, choseninstrument, g);
+        getoverlaygroup(score_, choseninstrument, g);
         hearoverlaygroup(g, 127, 60, 0.25);
     } else if (scaleplayer && choseninstrument >= 1 && choseninstrument <= 129) {
         scaleplayer(choseninstrument);
@@ -258,7 +260,7 @@ void TInstrumentForm::play()
 
 void TInstrumentForm::newgroup()
 {
-    const int number = firstfreegroup(thescore);
+    const int number = firstfreegroup(score_);
     if (number == 0) {
         showmessagebox("Creating new group", "Every group number from 130 to 255 is in use.", mterror, mbok);
         return;
@@ -272,7 +274,7 @@ void TInstrumentForm::newgroup()
         d.setvolume(k, 100);
     }
     if (runoverlay(d) == QDialog::Accepted) {
-        Tstavegroup &g = stavegroups[number];
+        Tstavegroup &g = score_.stavegroups[number];
         g.name = d.name().substr(0, 30);
         int slot = 1;
         for (int k = 1; k <= 5; ++k)
@@ -288,7 +290,7 @@ void TInstrumentForm::editgroup()
     const int item = lbGroups->currentRow();
     if (item < 0 || item >= int(groupnumbers_.size())) return;
     const int number = groupnumbers_[size_t(item)];
-    Tstavegroup &g = stavegroups[number];
+    Tstavegroup &g = score_.stavegroups[number];
     Toverlays d(this);
     d.setnumber(number);
     d.setname(g.name.str());
@@ -325,7 +327,7 @@ void TInstrumentForm::done(int result)
     for (int i = 0; i < lbFavourites->count() && i < 20; ++i) {
         const QString name = lbFavourites->item(i)->text();
         for (int n = 1; n <= 255; ++n)
-            if (toqstring(instrumentcaption(thescore, n)) == name) {
+            if (toqstring(instrumentcaption(score_, n)) == name) {
                 favourites[size_t(i)] = uint32_t(n);
                 break;
             }

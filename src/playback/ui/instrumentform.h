@@ -17,9 +17,13 @@ class QTabWidget;
 
 namespace sv {
 
+struct Tscore;
+
 class TInstrumentForm : public TKitDialog {
     Q_OBJECT
 public:
+    // The groups shown and edited are the score's.
+    explicit TInstrumentForm(Tscore &score, QWidget *parent = nullptr);
     explicit TInstrumentForm(QWidget *parent = nullptr);
     static constexpr int abortresult = 3;
 
@@ -61,6 +65,7 @@ private:
     void favouritetotop(const QString &name);
     void clearfamilies(int except);
     void showgroup();
+    Tscore &score_;
     std::vector<int> groupnumbers_;
 };
 
