@@ -30,15 +30,17 @@ namespace {
 
 const char *const heading = "System compression";
 
-Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
-
+Tstaverecord *stavefor(Tscore &score, uint16_t s) { return isstave(score, s) ? score.staves[s].get() : nullptr; }
 void emptymap()
 {
     columnmap.clear();
     columnmaphigh = 0;
 }
 
-bool occupied(int32_t c) { return c >= 0 && c <= columnmaphigh && size_t(c) < columnmap.size() && columnmap[size_t(c)]; }
+bool occupied(int32_t c)
+{
+    return c >= 0 && c <= columnmaphigh && size_t(c) < columnmap.size() && columnmap[size_t(c)];
+}
 
 int32_t occupiedbetween(int32_t a, int32_t b)
 {
@@ -51,25 +53,27 @@ int32_t occupiedbetween(int32_t a, int32_t b)
 
 void drawcompressionlimit(int32_t x, int32_t y1, int32_t y2) { layouthooks().drawline(x, y1, x, y2, 2, 0x0000FF); }
 
-void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage, bool restem)
+void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage,
+                  bool restem)
 {
     done = true;
     int64_t best = INT64_MAX;
     int32_t target = cursorx;
-    if (!stavefor(s)) {
+    if (!stavefor(score, s)) {
         done = false;
         return;
     }
     uint16_t f = 0, l = 0;
-    systemextent(s, f, l);
+    systemextent(score, s, f, l);
     bool any = false;
     for (uint16_t t = f; t <= l; ++t) {
-        const Tstaverecord &r = *staves[t];
+        const Tstaverecord &r = *score.staves[t];
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             any = true;
             int32_t ox = o.x;
-            if (o.typ == okline) ox = d == 1 ? std::max<int32_t>(o.x, o.x + o.line.relx) : std::min<int32_t>(o.x, o.x + o.line.relx);
+            if (o.typ == okline)
+                ox = d == 1 ? std::max<int32_t>(o.x, o.x + o.line.relx) : std::min<int32_t>(o.x, o.x + o.line.relx);
             if (d == 1 && ox < x0 && int64_t(x0) - ox < best) {
                 best = int64_t(x0) - ox;
                 target = o.typ == okbarline ? objectrightx(t, k, false) : ox + glyphboxes[o.sy].right - 21;
@@ -84,13 +88,13 @@ void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactiv
         return;
     }
     if (interactive) {
-        layouthooks().movemouseto(target, staves[s]->sy);
+        layouthooks().movemouseto(target, score.staves[s]->sy);
         // The step is taken as the drag begins.
         Tedit step(f, l, f == l ? uoinplace : uorange);
         step.commit(Tedit::redrawnone);
     }
     if (!any) return;
-    const Tstaverecord &head = *staves[f];
+    const Tstaverecord &head = *score.staves[f];
     columnmaphigh = pageimagewidth();
     columnmap.assign(size_t(columnmaphigh) + 1, 0);
     int32_t count = 0;
@@ -100,7 +104,7 @@ void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactiv
     const int32_t music = firstmusicx(f, l);
     for (int32_t c = std::max<int32_t>(head.minx, 0); c <= music && c <= columnmaphigh; ++c)
         columnmap[size_t(c)] = 1;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     int32_t n = 0;
     if (d == 2)
         for (int32_t c = x0; c <= r.maxx; ++c) n += occupied(c);
@@ -113,16 +117,21 @@ void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactiv
     }
     if (interactive) {
         const int32_t limit = d == 2 ? r.maxx - n : r.minx + n;
-        drawcompressionlimit(limit, staves[f]->sy - doublestavespacing(s), staves[l]->sy + doublestavespacing(s));
+        drawcompressionlimit(limit, score.staves[f]->sy - doublestavespacing(s),
+                             score.staves[l]->sy + doublestavespacing(s));
     }
     cursorx = x0;
     compressiontarget = target;
 }
-
-bool compresssystem(uint16_t f, uint16_t l, int32_t t, int32_t x, uint8_t d)
+void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage, bool restem)
 {
-    if (columnmap.empty() || d == 0 || !stavefor(f) || !stavefor(l)) return false;
-    const Tstaverecord &head = *staves[f];
+    compressstep(thescore, s, d, x0, done, interactive, withmessage, restem);
+}
+
+bool compresssystem(Tscore &score, uint16_t f, uint16_t l, int32_t t, int32_t x, uint8_t d)
+{
+    if (columnmap.empty() || d == 0 || !stavefor(score, f) || !stavefor(score, l)) return false;
+    const Tstaverecord &head = *score.staves[f];
     int32_t n = 0, free = 0, span = 0;
     if (d == 1) {
         n = occupiedbetween(head.minx, t);
@@ -157,7 +166,7 @@ bool compresssystem(uint16_t f, uint16_t l, int32_t t, int32_t x, uint8_t d)
     }
     auto map = [&moved](int32_t c) { return c >= 0 && c < int32_t(moved.size()) ? moved[size_t(c)] : c; };
     for (uint16_t s = f; s <= l; ++s) {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
             if (istextobject(o) && hasimmobileattribute(o)) continue;
@@ -179,32 +188,37 @@ bool compresssystem(uint16_t f, uint16_t l, int32_t t, int32_t x, uint8_t d)
     emptymap();
     return true;
 }
-
-bool columnroom(uint16_t s, int32_t x, uint8_t d)
+bool compresssystem(uint16_t f, uint16_t l, int32_t t, int32_t x, uint8_t d)
 {
-    const Tstaverecord *r = stavefor(s);
+    return compresssystem(thescore, f, l, t, x, d);
+}
+
+bool columnroom(Tscore &score, uint16_t s, int32_t x, uint8_t d)
+{
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
     const int32_t n = occupiedbetween(r->minx, r->maxx);
     return d == 1 ? x - r->minx > n : r->maxx - x > n;
 }
+bool columnroom(uint16_t s, int32_t x, uint8_t d) { return columnroom(thescore, s, x, d); }
 
-bool compresssystemto(uint16_t s, int32_t x, uint8_t d)
+bool compresssystemto(Tscore &score, uint16_t s, int32_t x, uint8_t d)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
     uint16_t f = 0, l = 0;
-    systemextent(s, f, l);
+    systemextent(score, s, f, l);
     bool done = false;
-    compressstep(s, d, d == 1 ? r->minx : r->maxx, done, false, true);
+    compressstep(score, s, d, d == 1 ? r->minx : r->maxx, done, false, true);
     // A right end moved into the music: nothing lies beyond the old end, so
     // the music is squeezed towards the left end until its last edge is at x.
     uint8_t towards = d;
     if (!done && d == 2 && x < r->maxx) {
         towards = 1;
-        compressstep(s, 1, r->maxx + 1, done, false, true);
+        compressstep(score, s, 1, r->maxx + 1, done, false, true);
     }
     if (!done) return false;
-    if (!columnroom(s, x, towards)) {
+    if (!columnroom(score, s, x, towards)) {
         showmessageboxcentred(std::string("Moving system ") + (d == 1 ? "left" : "right"), "",
                               "The system is too full to compress this much. The musical objects would overlap.",
                               mterror, mbok, 0, false);
@@ -212,12 +226,13 @@ bool compresssystemto(uint16_t s, int32_t x, uint8_t d)
         return false;
     }
     Tedit edit(f, l, uorange);
-    if (!compresssystem(f, l, compressiontarget, x, towards) && towards != d) return false;
-    for (uint16_t t = f; t <= l; ++t) (d == 1 ? staves[t]->minx : staves[t]->maxx) = int16_t(x);
+    if (!compresssystem(score, f, l, compressiontarget, x, towards) && towards != d) return false;
+    for (uint16_t t = f; t <= l; ++t) (d == 1 ? score.staves[t]->minx : score.staves[t]->maxx) = int16_t(x);
     edit.commit(Tedit::redrawnone);
     cursorx = x;
     return true;
 }
+bool compresssystemto(uint16_t s, int32_t x, uint8_t d) { return compresssystemto(thescore, s, x, d); }
 
 void compresspress(int32_t x)
 {
@@ -225,17 +240,18 @@ void compresspress(int32_t x)
     cursorx = x;
 }
 
-void compressdrag(int32_t x)
+void compressdrag(Tscore &score, int32_t x)
 {
     if (compressdirection != 0) return;
     const uint8_t d = x > cursorx + 5 ? 2 : x < cursorx - 5 ? 1 : 0;
     if (d == 0) return;
     bool done = false;
-    compressstep(currentstave, d, cursorx, done, true, true);
+    compressstep(score, currentstave, d, cursorx, done, true, true);
     if (done) compressdirection = d;
 }
+void compressdrag(int32_t x) { compressdrag(thescore, x); }
 
-void compressatx(int32_t x)
+void compressatx(Tscore &score, int32_t x)
 {
     if (compressdirection == 0) {
         uihooks().setmode(emmusic);
@@ -243,9 +259,9 @@ void compressatx(int32_t x)
         return;
     }
     uint16_t f = 0, l = 0;
-    systemextent(currentstave, f, l);
+    systemextent(score, currentstave, f, l);
     Tedit edit(f, l, f == l ? uoinplace : uorange);
-    const bool ok = compresssystem(f, l, compressiontarget, x, compressdirection);
+    const bool ok = compresssystem(score, f, l, compressiontarget, x, compressdirection);
     if (ok)
         edit.commit(Tedit::redrawnone);
     else
@@ -254,15 +270,16 @@ void compressatx(int32_t x)
     uihooks().setmode(emmusic);
     if (ok) layouthooks().redrawshownpage();
 }
+void compressatx(int32_t x) { compressatx(thescore, x); }
 
-void widthchange(int32_t dx)
+void widthchange(Tscore &score, int32_t dx)
 {
     const bool spread = showmessageboxcentred("Width change", "",
                                               "... and would you like me to spread the objects proportionately across "
                                               "the page?",
                                               mtconfirmation, mbyes | mbno, 0, false) == mryes;
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        Tstaverecord *r = stavefor(s);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        Tstaverecord *r = stavefor(score, s);
         if (!r) continue;
         const int32_t old = r->maxx;
         r->maxx = int16_t(old + dx);
@@ -273,11 +290,12 @@ void widthchange(int32_t dx)
         }
     }
 }
+void widthchange(int32_t dx) { widthchange(thescore, dx); }
 
-void changestavewidths(int32_t dx, bool spread)
+void changestavewidths(Tscore &score, int32_t dx, bool spread)
 {
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        Tstaverecord *r = stavefor(s);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        Tstaverecord *r = stavefor(score, s);
         if (!r) continue;
         int32_t b = musicstartx(s);
         const int32_t old = r->maxx;
@@ -290,13 +308,14 @@ void changestavewidths(int32_t dx, bool spread)
         }
     }
 }
+void changestavewidths(int32_t dx, bool spread) { changestavewidths(thescore, dx, spread); }
 
-int32_t maxobjectrightx()
+int32_t maxobjectrightx(Tscore &score)
 {
     int32_t m = 0;
     bool any = false;
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        const Tstaverecord *r = stavefor(s);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        const Tstaverecord *r = stavefor(score, s);
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
             const int32_t x = objectrightx(s, k, false);
@@ -306,13 +325,14 @@ int32_t maxobjectrightx()
     }
     return m;
 }
+int32_t maxobjectrightx() { return maxobjectrightx(thescore); }
 
-void reducewidth(int32_t newwidth, int32_t oldwidth, bool &ok)
+void reducewidth(Tscore &score, int32_t newwidth, int32_t oldwidth, bool &ok)
 {
-    TBits offending(size_t(stavecount) + 1, false);
+    TBits offending(size_t(score.stavecount) + 1, false);
     bool any = false;
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        const Tstaverecord *r = stavefor(s);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        const Tstaverecord *r = stavefor(score, s);
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k)
             if (!isunmeasuredtext(r->objects[k]) && r->objects[k].x > newwidth + 2) {
@@ -321,8 +341,9 @@ void reducewidth(int32_t newwidth, int32_t oldwidth, bool &ok)
             }
     }
     if (!any) {
-        for (uint16_t s = 1; s <= stavecount; ++s)
-            if (Tstaverecord *r = stavefor(s); r && r->maxx > newwidth) r->maxx = int16_t(r->maxx - (oldwidth - newwidth));
+        for (uint16_t s = 1; s <= score.stavecount; ++s)
+            if (Tstaverecord *r = stavefor(score, s); r && r->maxx > newwidth)
+                r->maxx = int16_t(r->maxx - (oldwidth - newwidth));
         ok = true;
         return;
     }
@@ -332,6 +353,7 @@ void reducewidth(int32_t newwidth, int32_t oldwidth, bool &ok)
     text.replace(text.find("%s"), 2, bitsrangetextnoall(offending));
     showmessageboxcentred("Width reduction", "", text, mterror, mbok, 0, false);
 }
+void reducewidth(int32_t newwidth, int32_t oldwidth, bool &ok) { reducewidth(thescore, newwidth, oldwidth, ok); }
 
 void resetcompression()
 {

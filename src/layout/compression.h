@@ -8,6 +8,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // 0 none chosen yet, 1 towards the left end, 2 towards the right end.
 extern uint8_t compressdirection;
 // The column found by the last compressstep.
@@ -15,10 +17,15 @@ extern int32_t compressiontarget;
 
 // Maps the system's ink into the shared map; restem false when its stems
 // were laid out since its notes last moved.
+void compressstep(Tscore &score, uint16_t s, uint8_t direction, int32_t startx, bool &done, bool interactive,
+                  bool withmessage, bool restem = true);
 void compressstep(uint16_t s, uint8_t direction, int32_t startx, bool &done, bool interactive, bool withmessage,
                   bool restem = true);
+bool compresssystem(Tscore &score, uint16_t first, uint16_t last, int32_t target, int32_t newx, uint8_t direction);
 bool compresssystem(uint16_t first, uint16_t last, int32_t target, int32_t newx, uint8_t direction);
+bool columnroom(Tscore &score, uint16_t s, int32_t x, uint8_t direction);
 bool columnroom(uint16_t s, int32_t x, uint8_t direction);
+bool compresssystemto(Tscore &score, uint16_t s, int32_t x, uint8_t direction);
 bool compresssystemto(uint16_t s, int32_t x, uint8_t direction);
 // Red thickness-2 line; the window draws it with a not-xor pen so a second
 // call removes it.
@@ -27,12 +34,18 @@ void drawcompressionlimit(int32_t x, int32_t y1, int32_t y2);
 // The score window's mouse in the compression mode: press, drag with the
 // left button held, release.
 void compresspress(int32_t x);
+void compressdrag(Tscore &score, int32_t x);
 void compressdrag(int32_t x);
+void compressatx(Tscore &score, int32_t x);
 void compressatx(int32_t x);
 
+void widthchange(Tscore &score, int32_t dx);
 void widthchange(int32_t dx);
+void changestavewidths(Tscore &score, int32_t dx, bool spread);
 void changestavewidths(int32_t dx, bool spread);
+int32_t maxobjectrightx(Tscore &score);
 int32_t maxobjectrightx();
+void reducewidth(Tscore &score, int32_t newwidth, int32_t oldwidth, bool &ok);
 void reducewidth(int32_t newwidth, int32_t oldwidth, bool &ok);
 
 void resetcompression();

@@ -32,13 +32,13 @@ bool isgrace(const Tobjectrecord &o) { return o.typ == oknote && o.note.nsize ==
 
 } // namespace
 
-int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
+int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
 {
-    if (!isstave(s)) return 1;
+    if (!isstave(score, s)) return 1;
     uint16_t f = 0, l = 0;
-    systemextent(s, f, l);
+    systemextent(score, s, f, l);
     bool any = false;
-    for (uint16_t t = f; t <= l; ++t) any = any || staves[t]->nobj > 0;
+    for (uint16_t t = f; t <= l; ++t) any = any || score.staves[t]->nobj > 0;
     if (!any) return 1;
     for (uint16_t t = f; t <= l; ++t) clearnotecaches(t);
 
@@ -46,7 +46,7 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
     bool offplate = false;
     const int32_t width = platewidth();
     for (uint16_t t = f; t <= l; ++t) {
-        const Tstaverecord &r = *staves[t];
+        const Tstaverecord &r = *score.staves[t];
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == oknothing) continue;
@@ -71,14 +71,14 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
         if (withmessage) showmessagebox("System justify", "Nothing to do. Justify aborted.", mterror, mbok);
         return 0;
     }
-    if (stretchonly && rightmost > staves[s]->maxx) return 1;
+    if (stretchonly && rightmost > score.staves[s]->maxx) return 1;
     Tedit edit(f, l, f == l ? uoinplace : uorange);
-    const std::vector<Tnoteattachment> attachments = noteattachments(f, l);
-    const double factor = double(staves[s]->maxx - x0) / double(rightmost - x0);
+    const std::vector<Tnoteattachment> attachments = noteattachments(score, f, l);
+    const double factor = double(score.staves[s]->maxx - x0) / double(rightmost - x0);
     auto scale = [&](int64_t v) { return int64_t(std::nearbyint(double(v - x0) * factor)) + x0; };
 
     for (uint16_t t = f; t <= l; ++t) {
-        Tstaverecord &r = *staves[t];
+        Tstaverecord &r = *score.staves[t];
         // Every new position is worked out on the stave as it stood: only
         // the objects' x change here.
         std::vector<int32_t> rights(size_t(lastobject(r)) + 1), xs(size_t(lastobject(r)) + 1);
@@ -131,7 +131,7 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
             }
         }
     }
-    keepnoteattachments(attachments, x0);
+    keepnoteattachments(score, attachments, x0);
     edit.commit(Tedit::redrawnone);
     if (offplate && withmessage)
         showmessagebox("Justifying",
@@ -140,13 +140,17 @@ int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
                        mtwarning, mbok);
     return 1;
 }
+int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
+{
+    return justifysystem(thescore, s, x0, withmessage, stretchonly);
+}
 
-std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
+std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first, uint16_t last)
 {
     std::vector<Tnoteattachment> graces, accidentals, names, unheard;
     for (uint16_t s = first; s <= last && s >= first; ++s) {
-        if (!isstave(s)) continue;
-        const Tstaverecord &r = *staves[s];
+        if (!isstave(score, s)) continue;
+        const Tstaverecord &r = *score.staves[s];
         uint8_t clef = clefnone;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
@@ -204,17 +208,22 @@ std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
     graces.insert(graces.end(), unheard.begin(), unheard.end());
     return graces;
 }
+std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
+{
+    return noteattachments(thescore, first, last);
+}
 
-void keepnoteattachments(const std::vector<Tnoteattachment> &attachments, int32_t from)
+void keepnoteattachments(Tscore &score, const std::vector<Tnoteattachment> &attachments, int32_t from)
 {
     // Where the move put each of them, before any is put back.
     std::vector<int32_t> moved;
     for (const Tnoteattachment &a : attachments)
-        moved.push_back(isstave(a.s) && a.k <= lastobject(*staves[a.s]) ? staves[a.s]->objects[a.k].x : a.x);
+        moved.push_back(isstave(score, a.s) && a.k <= lastobject(*score.staves[a.s]) ? score.staves[a.s]->objects[a.k].x
+                                                                                     : a.x);
     for (std::size_t i = 0; i < attachments.size(); ++i) {
         const Tnoteattachment &a = attachments[i];
-        if (a.x <= from || !isstave(a.s)) continue;
-        Tstaverecord &r = *staves[a.s];
+        if (a.x <= from || !isstave(score, a.s)) continue;
+        Tstaverecord &r = *score.staves[a.s];
         if (a.k > lastobject(r) || a.note > lastobject(r)) continue;
         const Tobjectrecord &note = r.objects[a.note];
         if (a.unheard) {
@@ -276,7 +285,17 @@ void keepnoteattachments(const std::vector<Tnoteattachment> &attachments, int32_
         }
     }
 }
+void keepnoteattachments(const std::vector<Tnoteattachment> &attachments, int32_t from)
+{
+    keepnoteattachments(thescore, attachments, from);
+}
 
-int justifycurrentsystem(int32_t x0, bool withmessage) { return justifysystem(currentstave, x0, withmessage); }
-
+int justifycurrentsystem(Tscore &score, uint16_t stave, int32_t x0, bool withmessage)
+{
+    return justifysystem(score, stave, x0, withmessage);
+}
+int justifycurrentsystem(int32_t x0, bool withmessage)
+{
+    return justifycurrentsystem(thescore, currentstave, x0, withmessage);
+}
 } // namespace sv

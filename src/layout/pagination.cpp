@@ -34,49 +34,50 @@ struct Busycursor {
     ~Busycursor() { uihooks().setbusycursor(false); }
 };
 
-bool needscut(int32_t height)
+bool needscut(const Tscore &score, int32_t height)
 {
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        const Tstaverecord &r = *staves[s];
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        const Tstaverecord &r = *score.staves[s];
         if (r.miny < 0 || r.maxy > height) return true;
-        if (!islastofsystem(uint16_t(s)) || s == stavecount) continue;
+        if (!islastofsystem(uint16_t(s)) || s == score.stavecount) continue;
         if (!r.pagebreak) {
             if (systemheight(uint16_t(s + 1)) + r.maxy + 30 > height) return true;
-        } else if (staves[s + 1]->pagen == r.pagen) {
+        } else if (score.staves[s + 1]->pagen == r.pagen) {
             return true;
         }
     }
     return false;
 }
 
-bool needsflattening()
+bool needsflattening(const Tscore &score)
 {
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        if (staves[s]->pagen != 1) return true;
-        if (s > 1 && staves[s]->sy < staves[s - 1]->sy - 10) return true;
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        if (score.staves[s]->pagen != 1) return true;
+        if (s > 1 && score.staves[s]->sy < score.staves[s - 1]->sy - 10) return true;
     }
     return false;
 }
 
 } // namespace
 
-int32_t pageimageheight()
+int32_t pageimageheight(const Tscore &score)
 {
-    const Tpagesetup &p = pagesetup;
-    return roundeven32((p.height - p.topm - p.botm - p.headm - p.footm) * 32.0 / stavescale);
+    const Tpagesetup &p = score.pagesetup;
+    return roundeven32((p.height - p.topm - p.botm - p.headm - p.footm) * 32.0 / score.stavescale);
 }
+int32_t pageimageheight() { return pageimageheight(thescore); }
 
-void flattenpages()
+void flattenpages(Tscore &score)
 {
-    if (stavecount == 0) return;
-    for (uint32_t s = 1; s <= stavecount; ++s) clearfarnotepoints(thescore, uint16_t(s));
-    std::vector<int32_t> oldy(size_t(stavecount) + 1), newy(size_t(stavecount) + 1);
-    for (uint32_t s = 1; s <= stavecount; ++s) oldy[s] = staves[s]->sy;
+    if (score.stavecount == 0) return;
+    for (uint32_t s = 1; s <= score.stavecount; ++s) clearfarnotepoints(score, uint16_t(s));
+    std::vector<int32_t> oldy(size_t(score.stavecount) + 1), newy(size_t(score.stavecount) + 1);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) oldy[s] = score.staves[s]->sy;
     newy[1] = oldy[1];
-    uint16_t page = staves[1]->pagen;
-    for (uint32_t s = 2; s <= stavecount; ++s) {
-        const Tstaverecord &above = *staves[s - 1];
-        const Tstaverecord &r = *staves[s];
+    uint16_t page = score.staves[1]->pagen;
+    for (uint32_t s = 2; s <= score.stavecount; ++s) {
+        const Tstaverecord &above = *score.staves[s - 1];
+        const Tstaverecord &r = *score.staves[s];
         if (r.pagen == page) {
             newy[s] = newy[s - 1] + (oldy[s] - oldy[s - 1]);
         } else {
@@ -84,36 +85,37 @@ void flattenpages()
             page = r.pagen;
         }
     }
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        staves[s]->pagen = 1;
-        shiftstave(uint16_t(s), newy[s] - oldy[s]);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        score.staves[s]->pagen = 1;
+        shiftstave(score, uint16_t(s), newy[s] - oldy[s]);
     }
 }
+void flattenpages() { flattenpages(thescore); }
 
-int32_t repaginate(int32_t height, Tedit::Tkind kind)
+int32_t repaginate(Tscore &score, int32_t height, Tedit::Tkind kind)
 {
     updatepagecount();
-    if (stavecount == 0) return scorepagecount;
-    const int32_t unchanged = scorepagecount;
+    if (score.stavecount == 0) return score.scorepagecount;
+    const int32_t unchanged = score.scorepagecount;
     Busycursor busy;
 
     Tedit edit(0, 0, kind == Tedit::recorded ? uowholescore : uonone, kind);
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        clearfarnotepoints(thescore, uint16_t(s));
-        computestaveextents(*staves[s]);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        clearfarnotepoints(score, uint16_t(s));
+        computestaveextents(*score.staves[s]);
     }
-    if (!needscut(height)) {
+    if (!needscut(score, height)) {
         edit.withdraw();
         return unchanged;
     }
 
-    if (needsflattening()) flattenpages();
-    const size_t n = size_t(stavecount) + 1;
+    if (needsflattening(score)) flattenpages(score);
+    const size_t n = size_t(score.stavecount) + 1;
     std::vector<int32_t> oldy(n), top(n), newy(n);
     std::vector<uint16_t> pageof(n);
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        oldy[s] = staves[s]->sy;
-        top[s] = s == 1 ? 0 : staves[s]->miny - 25;
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        oldy[s] = score.staves[s]->sy;
+        top[s] = s == 1 ? 0 : score.staves[s]->miny - 25;
     }
 
     // Page numbers are 16-bit: a long score keeps counting past 255.
@@ -121,10 +123,10 @@ int32_t repaginate(int32_t height, Tedit::Tkind kind)
     uint32_t p = 1;
     bool pendingbreak = false;
     int systemno = 1;
-    for (uint32_t f = 1; f <= stavecount;) {
-        const uint16_t l = laststaveofsystem(uint16_t(f));
-        if (!(staves[l]->maxy - top[p] <= height && !pendingbreak)) {
-            const bool toobig = staves[l]->maxy - staves[f]->miny > height;
+    for (uint32_t f = 1; f <= score.stavecount;) {
+        const uint16_t l = laststaveofsystem(score, uint16_t(f));
+        if (!(score.staves[l]->maxy - top[p] <= height && !pendingbreak)) {
+            const bool toobig = score.staves[l]->maxy - score.staves[f]->miny > height;
             if (toobig)
                 showmessagebox(loadstr(msgrepagination), format(msgcannotfit, systemno, int(page)), mtwarning, mbok);
             if (!(toobig && systemno == 1)) {
@@ -136,29 +138,30 @@ int32_t repaginate(int32_t height, Tedit::Tkind kind)
             newy[s] = oldy[s] - top[p];
             pageof[s] = uint16_t(page);
         }
-        pendingbreak = staves[l]->pagebreak;
+        pendingbreak = score.staves[l]->pagebreak;
         ++systemno;
         f = uint32_t(l) + 1;
     }
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        shiftstave(uint16_t(s), newy[s] - oldy[s]);
-        staves[s]->pagen = pageof[s];
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        shiftstave(score, uint16_t(s), newy[s] - oldy[s]);
+        score.staves[s]->pagen = pageof[s];
     }
-    scorepagecount = uint16_t(page);
+    score.scorepagecount = uint16_t(page);
     updatepagecount();
     edit.commit(Tedit::redrawnone);
     if (uihooks().hasscorewindow()) uihooks().gotostave(currentstave);
-    return scorepagecount;
+    return score.scorepagecount;
 }
+int32_t repaginate(int32_t height, Tedit::Tkind kind) { return repaginate(thescore, height, kind); }
 
-int32_t repaginatewindow() { return repaginate(pageimageheight(), Tedit::unrecorded); }
-
-int32_t strongrepaginate(int32_t gap, Tedit::Tkind kind)
+int32_t repaginatewindow(Tscore &score) { return repaginate(score, pageimageheight(score), Tedit::unrecorded); }
+int32_t repaginatewindow() { return repaginatewindow(thescore); }
+int32_t strongrepaginate(Tscore &score, int32_t gap, Tedit::Tkind kind)
 {
-    if (stavecount <= 1) return 1;
+    if (score.stavecount <= 1) return 1;
     const std::string heading = loadstr(msgstrong);
     if (gap <= 0) {
-        std::string text = std::to_string(scoreoptions.lsg);
+        std::string text = std::to_string(score.scoreoptions.lsg);
         if (!askforstring(heading, loadstr(msggapprompt), text)) return 0;
         const std::optional<int32_t> typed = parseinteger(text);
         if (typed) {
@@ -168,59 +171,62 @@ int32_t strongrepaginate(int32_t gap, Tedit::Tkind kind)
             showmessagebox(heading, loadstr(msginputerror) + "30" + loadstr(msgassumed), mterror, mbok);
         }
     }
-    scoreoptions.lsg = gap;
-    Tedit edit(1, stavecount, kind == Tedit::recorded ? uoeverystave : uonone, kind);
-    flattenpages();
-    const int32_t height = pageimageheight();
+    score.scoreoptions.lsg = gap;
+    Tedit edit(1, score.stavecount, kind == Tedit::recorded ? uoeverystave : uonone, kind);
+    flattenpages(score);
+    const int32_t height = pageimageheight(score);
 
-    uint16_t last = laststaveofsystem(1);
-    int32_t bottom = staves[last]->maxy;
+    uint16_t last = laststaveofsystem(score, 1);
+    int32_t bottom = score.staves[last]->maxy;
     uint32_t page = 1;
-    for (uint32_t f = uint32_t(last) + 1; f <= stavecount;) {
-        const uint16_t l = laststaveofsystem(uint16_t(f));
-        const int32_t h = staves[l]->maxy - staves[f]->miny;
-        if (bottom + gap + h < height && !staves[f - 1]->pagebreak) {
+    for (uint32_t f = uint32_t(last) + 1; f <= score.stavecount;) {
+        const uint16_t l = laststaveofsystem(score, uint16_t(f));
+        const int32_t h = score.staves[l]->maxy - score.staves[f]->miny;
+        if (bottom + gap + h < height && !score.staves[f - 1]->pagebreak) {
             placestaverun(uint16_t(f), l, uint16_t(page), height, bottom + gap);
         } else {
             ++page;
             if (!placestaverun(uint16_t(f), l, uint16_t(page), height, 25)) {
                 char buffer[512];
                 if (f == l)
-                    std::snprintf(buffer, sizeof buffer, loadstr(msgstavetoolarge).c_str(), termstavecap().c_str(), int(f),
-                                  int(page));
+                    std::snprintf(buffer, sizeof buffer, loadstr(msgstavetoolarge).c_str(), termstavecap().c_str(),
+                                  int(f), int(page));
                 else
                     std::snprintf(buffer, sizeof buffer, loadstr(msgstavestoolarge).c_str(), int(f), int(l),
                                   int(page));
                 showmessagebox(heading, buffer, mtwarning, mbok);
             }
         }
-        bottom = staves[l]->maxy;
+        bottom = score.staves[l]->maxy;
         f = uint32_t(l) + 1;
     }
     showmessagebox(heading, loadstr(msgpagecount) + std::to_string(page), mtinformation, mbok);
-    scorepagecount = uint16_t(page);
+    score.scorepagecount = uint16_t(page);
     edit.commit(Tedit::redrawnone);
-    uihooks().rebuildpagetabs(scorepagecount);
-    return scorepagecount;
+    uihooks().rebuildpagetabs(score.scorepagecount);
+    return score.scorepagecount;
 }
+int32_t strongrepaginate(int32_t gap, Tedit::Tkind kind) { return strongrepaginate(thescore, gap, kind); }
 
-uint16_t firststaveofsystemno(uint16_t n)
+uint16_t firststaveofsystemno(const Tscore &score, uint16_t n)
 {
-    if (n == 0) return uint16_t(stavecount + 1);
+    if (n == 0) return uint16_t(score.stavecount + 1);
     uint32_t system = 1;
-    for (uint32_t s = 1; s <= stavecount; ++s) {
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
         if (system == n) return uint16_t(s);
-        if (!staves[s]->join) ++system;
+        if (!score.staves[s]->join) ++system;
     }
-    return uint16_t(stavecount + 1);
+    return uint16_t(score.stavecount + 1);
 }
+uint16_t firststaveofsystemno(uint16_t n) { return firststaveofsystemno(thescore, n); }
 
-uint16_t systemnumber(uint16_t s)
+uint16_t systemnumber(const Tscore &score, uint16_t s)
 {
     uint32_t n = 1;
-    for (uint32_t k = 1; k < s && k <= stavecount; ++k)
-        if (!staves[k]->join) ++n;
+    for (uint32_t k = 1; k < s && k <= score.stavecount; ++k)
+        if (!score.staves[k]->join) ++n;
     return uint16_t(n);
 }
+uint16_t systemnumber(uint16_t s) { return systemnumber(thescore, s); }
 
 } // namespace sv

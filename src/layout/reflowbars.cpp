@@ -26,20 +26,20 @@
 
 namespace sv {
 
-int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
+int32_t collectbars(Tscore &score, uint16_t s, Tbarinfoarray &bars, bool withtexts)
 {
     bars.assign(1, Tbarinfo{});
-    if (!isstave(s)) return 0;
+    if (!isstave(score, s)) return 0;
     uint16_t first, last;
-    systemextent(s, first, last);
-    for (uint16_t t = first; t <= last; ++t) markstavestart(*staves[t]);
+    systemextent(score, s, first, last);
+    for (uint16_t t = first; t <= last; ++t) markstavestart(*score.staves[t]);
     guesstexttypesinrange(first, last, true);
 
     uint32_t kinds = kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(oknote) |
                      kindbit(okaccidental) | kindbit(okarpeggiando);
     if (withtexts) kinds |= kindbit(oktext) | kindbit(okfulltext);
 
-    Tstaverecord &r = *staves[first];
+    Tstaverecord &r = *score.staves[first];
     setobjectweights(r);
     int32_t weight = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
@@ -76,11 +76,15 @@ int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
     }
     return n;
 }
-
-int32_t mergeopeningkeysignatures(uint16_t s)
+int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
 {
-    if (!isstave(s)) return 0;
-    Tstaverecord &r = *staves[s];
+    return collectbars(thescore, s, bars, withtexts);
+}
+
+int32_t mergeopeningkeysignatures(Tscore &score, uint16_t s)
+{
+    if (!isstave(score, s)) return 0;
+    Tstaverecord &r = *score.staves[s];
     int firstkey = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
@@ -110,6 +114,7 @@ int32_t mergeopeningkeysignatures(uint16_t s)
     }
     return removed;
 }
+int32_t mergeopeningkeysignatures(uint16_t s) { return mergeopeningkeysignatures(thescore, s); }
 
 int32_t openingend(const Tstaverecord &r, int32_t gap)
 {
@@ -159,15 +164,19 @@ int32_t openingend(const Tstaverecord &r, int32_t gap)
     return result;
 }
 
-int32_t systemopeningend(uint16_t first, uint16_t last, int32_t gap)
+int32_t systemopeningend(const Tscore &score, uint16_t first, uint16_t last, int32_t gap)
 {
     int32_t result = 0;
     for (uint32_t s = first; s <= last; ++s)
-        if (isstave(uint16_t(s))) result = std::max(result, openingend(*staves[s], gap));
+        if (isstave(score, uint16_t(s))) result = std::max(result, openingend(*score.staves[s], gap));
     return result;
 }
+int32_t systemopeningend(uint16_t first, uint16_t last, int32_t gap)
+{
+    return systemopeningend(thescore, first, last, gap);
+}
 
-int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
+int32_t addclefkeytime(const Tscore &score, Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
                        uint16_t source)
 {
     auto append = [&r](uint8_t kind) -> Tobjectrecord * {
@@ -208,8 +217,8 @@ int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint
             end = std::max<int32_t>(end, t->x);
         }
     const int32_t result = std::max(end, openingend(r, 10));
-    if (isstave(source)) {
-        const Tstaverecord &src = *staves[source];
+    if (isstave(score, source)) {
+        const Tstaverecord &src = *score.staves[source];
         for (int i = 1; i <= lastobject(src); ++i) {
             if (!(src.objects[i].gaset & gareplicatable) || r.nobj >= objectslots - 1) continue;
             Tobjectrecord o = src.objects[i];
@@ -220,11 +229,16 @@ int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint
     }
     return result;
 }
-
-void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newright)
+int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
+                       uint16_t source)
 {
-    for (uint32_t s = first; s <= last; ++s) mergeopeningkeysignatures(uint16_t(s));
-    if (!isstave(first) || oldright < 0) return;
+    return addclefkeytime(thescore, r, clef, key, time, level, source);
+}
+
+void squeezestaves(Tscore &score, uint16_t first, uint16_t last, int32_t oldright, int32_t newright)
+{
+    for (uint32_t s = first; s <= last; ++s) mergeopeningkeysignatures(score, uint16_t(s));
+    if (!isstave(score, first) || oldright < 0) return;
     const int32_t b = oldright;
     std::vector<uint8_t> ink(std::size_t(b) + 1, 0);
     auto mark = [&](int32_t a, int32_t c) {
@@ -235,8 +249,8 @@ void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newr
         mark(x + glyphboxes[g].left + glyphoffsets[g].x, x + glyphboxes[g].right + glyphoffsets[g].x);
     };
     for (uint32_t s = first; s <= last; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        const Tstaverecord &r = *staves[s];
+        if (!isstave(score, uint16_t(s))) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             const int32_t x = o.x;
@@ -278,7 +292,7 @@ void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newr
             }
         }
     }
-    const int32_t m = std::max<int32_t>(staves[first]->minx, 0);
+    const int32_t m = std::max<int32_t>(score.staves[first]->minx, 0);
     if (m > b) return;
     int32_t black = 0;
     for (int32_t c = m; c <= b; ++c) black += ink[c];
@@ -291,18 +305,22 @@ void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newr
         newcol[c] = roundeven32(pos);
         pos += ink[c] ? 1.0 : f;
     }
-    const std::vector<Tnoteattachment> attachments = noteattachments(first, last);
+    const std::vector<Tnoteattachment> attachments = noteattachments(score, first, last);
     moveobjectsbycolumns(first, last, newcol, true);
-    keepnoteattachments(attachments, m);
+    keepnoteattachments(score, attachments, m);
+}
+void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newright)
+{
+    squeezestaves(thescore, first, last, oldright, newright);
 }
 
-int32_t askimmobiletexts(uint16_t s)
+int32_t askimmobiletexts(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return 0;
+    if (!isstave(score, s)) return 0;
     guesstexttypesinrange(s, s, true);
     clearselection();
     std::vector<std::string> lines;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ != oktext && o.typ != okheadertext && o.typ != okfootertext) continue;
@@ -319,12 +337,14 @@ int32_t askimmobiletexts(uint16_t s)
     for (std::size_t j = 0; j < lines.size() && j < selected.size(); ++j) {
         if (!selected[j] || int32_t(j) + 1 > selectioncount) continue;
         const Tselectionentry &e = selection[j + 1];
-        if (!isstave(uint16_t(e.stave)) || e.object < 1 || e.object > lastobject(*staves[e.stave])) continue;
-        textflagsof(staves[e.stave]->objects[e.object]) |= taimmobile;
+        if (!isstave(score, uint16_t(e.stave)) || e.object < 1 || e.object > lastobject(*score.staves[e.stave]))
+            continue;
+        textflagsof(score.staves[e.stave]->objects[e.object]) |= taimmobile;
         ++marked;
     }
     if (marked) uihooks().setmodified(true);
     return marked;
 }
+int32_t askimmobiletexts(uint16_t s) { return askimmobiletexts(thescore, s); }
 
 } // namespace sv

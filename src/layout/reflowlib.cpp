@@ -149,12 +149,12 @@ void thinschemes(std::vector<Tcompressionscheme> &schemes, int32_t &current)
     }
 }
 
-int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::vector<std::string> &texts,
-                               int32_t &firstwidth, int32_t &otherwidth, std::vector<Tcompressionscheme> &schemes,
-                               double upper, double lower)
+int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_t targetright,
+                               std::vector<std::string> &texts, int32_t &firstwidth, int32_t &otherwidth,
+                               std::vector<Tcompressionscheme> &schemes, double upper, double lower)
 {
     const int32_t extra = targetright - currentright;
-    int32_t s1 = INT32_MAX, e1 = isstave(1) ? staves[1]->maxx : 0, s2 = INT32_MAX, e2 = 0;
+    int32_t s1 = INT32_MAX, e1 = isstave(score, 1) ? score.staves[1]->maxx : 0, s2 = INT32_MAX, e2 = 0;
     for (int32_t b = 1; b <= reflowbarcount; ++b) {
         const Tbarinfo &bar = reflowallbars[b];
         if (bar.sourcestave == 1) {
@@ -200,23 +200,30 @@ int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::v
     for (std::size_t i = 0; i < schemes.size(); ++i) texts.push_back(schemetext(schemes[i], int32_t(i) == current));
     return current;
 }
+int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::vector<std::string> &texts,
+                               int32_t &firstwidth, int32_t &otherwidth, std::vector<Tcompressionscheme> &schemes,
+                               double upper, double lower)
+{
+    return findcompressionschemes(thescore, currentright, targetright, texts, firstwidth, otherwidth, schemes, upper,
+                                  lower);
+}
 
-void collectscorebars()
+void collectscorebars(Tscore &score)
 {
     reflowallbars.assign(1, Tbarinfo{});
     reflowbarcount = 0;
     reflowsystemcount = 0;
-    if (stavecount < 1) return;
+    if (score.stavecount < 1) return;
     uint16_t a, b;
-    systemextent(1, a, b);
+    systemextent(score, 1, a, b);
     reflowstavespersystem = b - a + 1;
     const Tpagewidthhold width;
     Tbarinfoarray bars;
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        if (!isfirstofsystem(uint16_t(s))) continue;
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        if (!isfirstofsystem(score, uint16_t(s))) continue;
         ++reflowsystemcount;
-        const int32_t n = collectbars(uint16_t(s), bars, false);
-        Tstaverecord &r = *staves[s];
+        const int32_t n = collectbars(score, uint16_t(s), bars, false);
+        Tstaverecord &r = *score.staves[s];
         for (int32_t m = 1; m <= n; ++m) {
             reflowallbars.push_back(bars[m]);
             char label[16];
@@ -230,6 +237,7 @@ void collectscorebars()
     }
     reflowbarcount = int32_t(reflowallbars.size()) - 1;
 }
+void collectscorebars() { collectscorebars(thescore); }
 
 double unitfactor(int units)
 {
@@ -311,28 +319,29 @@ int32_t reflowformheight(int32_t schemes)
     return schemes < 7 ? 420 : 420 + ((schemes - 5) / 2) * 20;
 }
 
-bool reflowshapechecks(uint16_t first, uint16_t last)
+bool reflowshapechecks(Tscore &score, uint16_t first, uint16_t last)
 {
     const std::string heading = "Preparing to Reflow";
-    if (systemstartwithoutbarline(thescore, first, last)) {
+    if (systemstartwithoutbarline(score, first, last)) {
         showmessagebox(heading, loadstr(msgstavewithoutbarlines), mterror, mbok);
         return false;
     }
-    if (!samesystemsizes(first, last)) {
+    if (!samesystemsizes(score, first, last)) {
         showmessagebox(heading, loadstr(msgsystemsizesdiffer), mterror, mbok);
         return false;
     }
     bool onestave = true;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s)
-        if (isstave(uint16_t(s)) && !(isfirstofsystem(uint16_t(s)) && laststaveofsystem(uint16_t(s)) == s))
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s)
+        if (isstave(score, uint16_t(s)) &&
+            !(isfirstofsystem(score, uint16_t(s)) && laststaveofsystem(score, uint16_t(s)) == s))
             onestave = false;
-    if (!onestave && !samestavenames(first, last)
+    if (!onestave && !samestavenames(score, first, last)
         && showmessagebox(heading, loadstr(msgstavenamesdiffer), mtwarning, mbyes | mbno) != mryes)
         return false;
     uint16_t stave = 0;
     uint8_t kind = oknothing;
     int32_t object = 0;
-    const int32_t side = findofflimitsobject(first, last, stave, kind, object);
+    const int32_t side = findofflimitsobject(score, first, last, stave, kind, object);
     if (side != 0) {
         std::string name = objectshortnames[kind];
         for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -344,6 +353,7 @@ bool reflowshapechecks(uint16_t first, uint16_t last)
     }
     return true;
 }
+bool reflowshapechecks(uint16_t first, uint16_t last) { return reflowshapechecks(thescore, first, last); }
 
 void relinkcutties(Tstaverecord &r)
 {
@@ -377,7 +387,7 @@ void relinkcutties(Tstaverecord &r)
     }
 }
 
-void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
+void copyrunobjects(const Tscore &score, uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
                     const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
                     std::vector<int32_t> &keys)
 {
@@ -387,7 +397,7 @@ void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &t
     map.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
         map[i].fill(0);
-        if (!targets[i] || !isstave(uint16_t(sourcefirst + i))) continue;
+        if (!targets[i] || !isstave(score, uint16_t(sourcefirst + i))) continue;
         int next = targets[i]->nobj;
         for (int k : taken[i])
             if (k >= 1 && k <= objectslots - 1 && next < objectslots - 1) map[i][k] = uint8_t(++next);
@@ -399,8 +409,8 @@ void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &t
         return map[i][link];
     };
     for (int i = 0; i < n; ++i) {
-        if (!targets[i] || !isstave(uint16_t(sourcefirst + i))) continue;
-        const Tstaverecord &src = *staves[sourcefirst + i];
+        if (!targets[i] || !isstave(score, uint16_t(sourcefirst + i))) continue;
+        const Tstaverecord &src = *score.staves[sourcefirst + i];
         Tstaverecord &dst = *targets[i];
         const int32_t dy = dst.sy - src.sy;
         for (int k : taken[i]) {
@@ -451,6 +461,12 @@ void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &t
             dst.nobj = std::max<uint8_t>(dst.nobj, map[i][k]);
         }
     }
+}
+void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
+                    const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
+                    std::vector<int32_t> &keys)
+{
+    copyrunobjects(thescore, sourcefirst, taken, targets, shift, clefs, keys);
 }
 
 int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target)
@@ -506,10 +522,10 @@ void beginreflowbuild(int32_t stavespersystem)
 
 // The opening time signature, also one that follows an opening barline
 // (a start repeat) rather than standing before it.
-uint32_t openingtime(uint16_t s)
+uint32_t openingtime(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return packtimesig(0, 0);
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return packtimesig(0, 0);
+    const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ == oknote || o.typ == okaccidental) break;
@@ -518,25 +534,25 @@ uint32_t openingtime(uint16_t s)
     return packtimesig(0, 0);
 }
 
-void startnewsystem(uint16_t target)
+void startnewsystem(const Tscore &score, uint16_t target)
 {
     const int n = reflowstavespersystem;
-    if (target < 1 || int(carriedclefs.size()) <= n || stavecount < n) return;
+    if (target < 1 || int(carriedclefs.size()) <= n || score.stavecount < n) return;
     if (target == 1) {
         for (int i = 1; i <= n; ++i) {
             carriedclefs[i] = firstclef(uint16_t(i));
-            openingtimes[i] = openingtime(uint16_t(i));
+            openingtimes[i] = openingtime(score, uint16_t(i));
             carriedkeys[i] = stavekeysig(uint16_t(i));
             timewritten[i] = false;
             Tstaverecord &r = newstave(uint16_t(i));
-            r = *staves[i];
+            r = *score.staves[i];
             r.maxx = 32767;
             if (i > 1) {
                 clearobjects(r);
                 continue;
             }
             // Stave 1 keeps the texts of its opening (titles), with their chains.
-            const Tstaverecord &old = *staves[1];
+            const Tstaverecord &old = *score.staves[1];
             std::vector<int> keep;
             for (int k = 1; k <= lastobject(old); ++k) {
                 const Tobjectrecord &o = old.objects[k];
@@ -565,18 +581,18 @@ void startnewsystem(uint16_t target)
             // The stave's settings without its music: copying the objects
             // only to clear them would cost a whole stave a system.
             std::memcpy(static_cast<void *>(static_cast<Tstavefields *>(&r)),
-                        static_cast<const Tstavefields *>(staves[i].get()), sizeof(Tstavefields));
+                        static_cast<const Tstavefields *>(score.staves[i].get()), sizeof(Tstavefields));
             r.objects.clear();
             r.nobj = 0;
             initobjectrecord(r.objects[0]);
             r.minx = reflowleftend;
             r.maxx = 32767;
-            if (stavecount == 1)
+            if (score.stavecount == 1)
                 r.sy = previous + 80;
             else if (i == 1)
-                r.sy = previous + staves[2]->sy - staves[1]->sy;
+                r.sy = previous + score.staves[2]->sy - score.staves[1]->sy;
             else
-                r.sy = previous + staves[i]->sy - staves[i - 1]->sy;
+                r.sy = previous + score.staves[i]->sy - score.staves[i - 1]->sy;
         }
     }
     int32_t widest = 0;
@@ -585,7 +601,7 @@ void startnewsystem(uint16_t target)
         const uint32_t time = timewritten[i] ? 0 : openingtimes[i];
         timewritten[i] = true;
         Tstaverecord &r = newstave(s);
-        reflownextx[s] = addclefkeytime(r, carriedclefs[i], carriedkeys[i], time,
+        reflownextx[s] = addclefkeytime(score, r, carriedclefs[i], carriedkeys[i], time,
                                         spacinglevelfordensity(reflowdensity), uint16_t(i));
         computestaveextents(r);
         widest = std::max(widest, reflownextx[s]);
@@ -593,28 +609,30 @@ void startnewsystem(uint16_t target)
     for (int i = 1; i <= n; ++i) reflownextx[std::size_t(target + i - 1)] = widest;
     reflownewstavecount = target + n - 1;
 }
+void startnewsystem(uint16_t target) { startnewsystem(thescore, target); }
 
-void copybarrun(uint16_t source, int first, int last, uint16_t target)
+void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint16_t target)
 {
-    if (!isstave(source) || first < 1 || last < first || last > lastobject(*staves[source])) return;
+    if (!isstave(score, source) || first < 1 || last < first || last > lastobject(*score.staves[source])) return;
     const int n = reflowstavespersystem;
-    const Tstaverecord &r = *staves[source];
+    const Tstaverecord &r = *score.staves[source];
     const int32_t a = barstartinrecord(r, r.objects[first].x) + 1;
     const int32_t e = barendinrecord(r, r.objects[last].x);
     uint16_t sf, sl;
-    systemextent(source, sf, sl);
+    systemextent(score, source, sf, sl);
     std::vector<std::vector<int>> taken;
     taken.resize(std::size_t(n));
     // A plain barline that opens a later system before any of its notes
     // makes no bar there; amid a system it would be an empty bar that plays.
     int32_t firstnote = INT32_MAX;
     for (uint16_t s = sf; s <= sl && s >= sf; ++s)
-        for (int k = 1; k <= lastobject(*staves[s]); ++k)
-            if (staves[s]->objects[k].typ == oknote) firstnote = std::min<int32_t>(firstnote, staves[s]->objects[k].x);
+        for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
+            if (score.staves[s]->objects[k].typ == oknote)
+                firstnote = std::min<int32_t>(firstnote, score.staves[s]->objects[k].x);
     int32_t smallest = INT32_MAX, largest = INT32_MIN;
     for (int i = 0; i < n && sf + i <= sl; ++i) {
         const uint16_t s = uint16_t(sf + i);
-        const Tstaverecord &st = *staves[s];
+        const Tstaverecord &st = *score.staves[s];
         std::vector<int> &list = taken[std::size_t(i)];
         for (int k = 1; k <= lastobject(st); ++k) {
             const Tobjectrecord &o = st.objects[k];
@@ -642,7 +660,8 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
                 if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig)
                     largest = std::max<int32_t>(largest, objectrightx(s, k, true));
                 if (text)
-                    for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots; c = textlinkof(st.objects[c])) {
+                    for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots;
+                         c = textlinkof(st.objects[c])) {
                         if (std::find(list.begin(), list.end(), c) != list.end()) break;
                         list.push_back(c);
                     }
@@ -659,72 +678,82 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target)
     const int32_t shift = opening ? std::max(0, after) : after;
     std::vector<Tstaverecord *> targets;
     for (int i = 0; i < n; ++i) targets.push_back(&reflownewstaves[std::size_t(target + i)]);
-    copyrunobjects(sf, taken, targets, shift, carriedclefs, carriedkeys);
+    copyrunobjects(score, sf, taken, targets, shift, carriedclefs, carriedkeys);
     for (int i = 0; i < n; ++i) reflownextx[std::size_t(target + i)] = largest + shift;
 }
+void copybarrun(uint16_t source, int first, int last, uint16_t target)
+{
+    copybarrun(thescore, source, first, last, target);
+}
 
-void placebar(int32_t b)
+void placebar(const Tscore &score, int32_t b)
 {
     if (b < 1 || b > reflowbarcount) {
-        copybarrun(runsource, runfirst, runlast, runtarget);
+        copybarrun(score, runsource, runfirst, runlast, runtarget);
         return;
     }
     const Tbarinfo &bar = reflowallbars[std::size_t(b)];
     if (bar.targetstave > runtarget || bar.sourcestave > runsource)
-        copybarrun(runsource, runfirst, runlast, runtarget);
+        copybarrun(score, runsource, runfirst, runlast, runtarget);
     if (bar.targetstave > runtarget) {
         runfirst = runlast + 1;
-        startnewsystem(bar.targetstave);
+        startnewsystem(score, bar.targetstave);
     }
     if (bar.sourcestave != runsource) runfirst = 1;
     runsource = bar.sourcestave;
     runtarget = bar.targetstave;
     runlast = bar.barlineobject;
 }
+void placebar(int32_t b) { placebar(thescore, b); }
 
-int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
+int32_t rebuildstaves(Tscore &score, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
 {
     const int n = reflowstavespersystem;
-    if (n < 1 || stavecount < n || reflowbarcount < 1) return 0;
+    if (n < 1 || score.stavecount < n || reflowbarcount < 1) return 0;
     markstavestarts();
     // Later systems' keys and times travel with their bars when they change
     // what is in force; a repeated one would only leave its room behind.
-    const std::vector<uint32_t> intime = timesignaturesbystep(stavecount, n);
-    for (uint16_t s = uint16_t(n + 1); s <= stavecount && s > n; ++s) {
+    const std::vector<uint32_t> intime = timesignaturesbystep(score.stavecount, n);
+    for (uint16_t s = uint16_t(n + 1); s <= score.stavecount && s > n; ++s) {
         const int8_t key = lastkeysig(uint16_t(s - n));
         const uint32_t time = intime[std::size_t(s - n)];
-        for (int i = 1; i <= lastobject(*staves[s]); ++i) {
-            Tobjectrecord &o = staves[s]->objects[i];
+        for (int i = 1; i <= lastobject(*score.staves[s]); ++i) {
+            Tobjectrecord &o = score.staves[s]->objects[i];
             const bool change = (o.typ == okkeysig && o.keysig.ks != key) ||
                                 (o.typ == oktimesig && !sametimesignature(packedtimesignature(o), time));
             if (change) o.gaset &= uint8_t(~galinestart);
         }
     }
     beginreflowbuild(n);
-    startnewsystem(1);
-    for (int32_t b = 1; b <= reflowbarcount; ++b) placebar(b);
-    placebar(0);
+    startnewsystem(score, 1);
+    for (int32_t b = 1; b <= reflowbarcount; ++b) placebar(score, b);
+    placebar(score, 0);
     const int32_t count = std::min<int32_t>(reflownewstavecount, maxstaves);
     for (int32_t s = 1; s <= count; ++s) relinkcutties(reflownewstaves[std::size_t(s)]);
 
-    const uint16_t oldcount = stavecount;
+    const uint16_t oldcount = score.stavecount;
     for (int32_t s = 1; s <= count; ++s) {
-        if (!staves[s]) staves[s] = std::make_unique<Tstaverecord>();
-        *staves[s] = std::move(reflownewstaves[std::size_t(s)]);
+        if (!score.staves[s]) score.staves[s] = std::make_unique<Tstaverecord>();
+        *score.staves[s] = std::move(reflownewstaves[std::size_t(s)]);
     }
-    stavecount = uint16_t(count);
-    for (uint16_t s = 1; s <= stavecount && s >= 1; ++s) mergeopeningkeysignatures(s);
-    removeclosingbarlines(1, stavecount);
-    const int32_t splits = fixrepeatbarlines(1, stavecount);
-    for (int32_t s = 1; s <= count; s += n) justifyifful(uint16_t(s), rightend, s + n > count ? 0.75 : 0);
+    score.stavecount = uint16_t(count);
+    for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) mergeopeningkeysignatures(score, s);
+    removeclosingbarlines(score, 1, score.stavecount);
+    const int32_t splits = fixrepeatbarlines(score, 1, score.stavecount);
+    for (int32_t s = 1; s <= count; s += n) justifyifful(score, uint16_t(s), rightend, s + n > count ? 0.75 : 0);
     // Systems left short keep no right end beyond the target.
     if (rightend > 0)
-        for (uint16_t s = 1; s <= stavecount && s >= 1; ++s)
-            if (staves[s]->maxx > rightend) staves[s]->maxx = int16_t(rightend);
-    const uint16_t target = immobiletarget >= 1 && immobiletarget <= stavecount ? immobiletarget : stavecount;
-    restoreimmobileobjects(savedlast, *staves[target]);
-    for (int32_t s = count + 1; s <= oldcount; ++s) staves[s].reset();
+        for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s)
+            if (score.staves[s]->maxx > rightend) score.staves[s]->maxx = int16_t(rightend);
+    const uint16_t target =
+        immobiletarget >= 1 && immobiletarget <= score.stavecount ? immobiletarget : score.stavecount;
+    restoreimmobileobjects(savedlast, *score.staves[target]);
+    for (int32_t s = count + 1; s <= oldcount; ++s) score.staves[s].reset();
     return splits;
+}
+int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
+{
+    return rebuildstaves(thescore, rightend, savedlast, immobiletarget);
 }
 
 namespace {
@@ -735,12 +764,12 @@ const char *const preparing = "Preparing to Reflow";
 // immobile objects from a copy, everything else by the reflow's own edit.
 class Tpreparation {
 public:
-    explicit Tpreparation(uint16_t last) : last_(last), savedlast_(*staves[last]) {}
+    Tpreparation(Tscore &score, uint16_t last) : score_(score), last_(last), savedlast_(*score.staves[last]) {}
     // Clears the last stave's immobile objects; they go back whenever the
     // reflow ends without a rebuild.
     void clearimmobile()
     {
-        Tstaverecord &r = *staves[last_];
+        Tstaverecord &r = *score_.staves[last_];
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].gaset & gaimmobile) initobjectrecord(r.objects[i]);
     }
@@ -749,7 +778,7 @@ public:
     {
         if (edit_) edit_->abandon();
         edit_.reset();
-        if (isstave(last_)) *staves[last_] = savedlast_;
+        if (isstave(score_, last_)) *score_.staves[last_] = savedlast_;
     }
     void keep()
     {
@@ -758,6 +787,7 @@ public:
     Tstaverecord &savedlast() { return savedlast_; }
 
 private:
+    Tscore &score_;
     uint16_t last_;
     Tstaverecord savedlast_;
     std::optional<Tedit> edit_;
@@ -770,65 +800,66 @@ bool yes(int msg, uint8_t kind)
 
 // After the rebuild: fitted to the page image, bars renumbered, cut objects
 // joined, courtesy signs repaired, openings tidied, repaginated.
-void finishreflow(double lastfraction)
+void finishreflow(Tscore &score, double lastfraction)
 {
     // The copied notes' laid-out heads and stems belong to their old places.
-    for (uint32_t s = 1; s <= stavecount; ++s) clearnotecaches(uint16_t(s));
+    for (uint32_t s = 1; s <= score.stavecount; ++s) clearnotecaches(uint16_t(s));
     uihooks().rebuildpageimage();
-    const int32_t x = limitrightends(1, stavecount, platewidth() - 5);
-    if (currentstave > stavecount) currentstave = stavecount;
+    const int32_t x = limitrightends(1, score.stavecount, platewidth() - 5);
+    if (currentstave > score.stavecount) currentstave = score.stavecount;
     refreshbarnumbers();
-    rejoinspanningobjects(1, stavecount);
-    removezerosizeobjects(1, stavecount);
-    checksystemchanges(1, stavecount, false);
-    addcourtesytimes(1, stavecount, 0);
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        if (!isfirstofsystem(uint16_t(s))) continue;
-        const uint16_t e = laststaveofsystem(uint16_t(s));
+    rejoinspanningobjects(score, 1, score.stavecount);
+    removezerosizeobjects(1, score.stavecount);
+    checksystemchanges(score, 1, score.stavecount, false);
+    addcourtesytimes(score, 1, score.stavecount, 0);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        if (!isfirstofsystem(score, uint16_t(s))) continue;
+        const uint16_t e = laststaveofsystem(score, uint16_t(s));
         // A last system left short stays short.
-        const bool short_ = e == stavecount && x > 0 && double(lastbarlinex(uint16_t(s))) / x < lastfraction;
-        if (std::abs(staves[s]->maxx - x) <= 20 && !short_)
-            justifysystem(uint16_t(s), systemopeningend(uint16_t(s), e, 10), false);
+        const bool short_ =
+            e == score.stavecount && x > 0 && double(lastbarlinex(score, uint16_t(s))) / x < lastfraction;
+        if (std::abs(score.staves[s]->maxx - x) <= 20 && !short_)
+            justifysystem(score, uint16_t(s), systemopeningend(score, uint16_t(s), e, 10), false);
     }
-    tidystavestarts(1, stavecount);
-    for (uint32_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
+    tidystavestarts(score, 1, score.stavecount);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) computestaveextents(*score.staves[s]);
     layouthooks().redrawshownpage();
     // Without repagination the new systems would all stand on the old pages.
     // The reflow's own edit holds the whole score, for undo and for failure:
     // the repagination inside it needs no copy of its own.
-    if (strongrepaginate(0, Tedit::unrecorded) == 0 && stavecount > 1)
-        strongrepaginate(scoreoptions.lsg > 0 ? scoreoptions.lsg : 30, Tedit::unrecorded);
+    if (strongrepaginate(score, 0, Tedit::unrecorded) == 0 && score.stavecount > 1)
+        strongrepaginate(score.scoreoptions.lsg > 0 ? score.scoreoptions.lsg : 30, Tedit::unrecorded);
     layouthooks().redrawshownpage();
     clearselection();
 }
 
 } // namespace
 
-int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown, double currentstavesize,
-                    int32_t rightend, uint8_t /* collectorflag: the callers pass 0 */)
+int32_t reflowscore(Tscore &score, uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown,
+                    double currentstavesize, int32_t rightend, uint8_t /* collectorflag: the callers pass 0 */)
 {
-    if (first < 1 || last > stavecount || first > last) return -1;
+    if (first < 1 || last > score.stavecount || first > last) return -1;
     // The finish limits every stave to the plate; music placed beyond it
     // would be dropped there, so the systems are built to fit it.
     const int32_t plate = platewidth() - 5;
     if (plate > 0 && rightend > plate) rightend = plate;
 
     if (wrongstaveobjects(first, last, true) > 0 && !yes(msgwrongstave, mterror)) return -1;
-    if (!reflowshapechecks(first, last)) return -1;
-    if (!undobusy) askimmobiletexts(1);
-    if (checksystemchanges(first, last, true) == 1) return -1;
+    if (!reflowshapechecks(score, first, last)) return -1;
+    if (!undobusy) askimmobiletexts(score, 1);
+    if (checksystemchanges(score, first, last, true) == 1) return -1;
 
-    Tpreparation prep(last);
+    Tpreparation prep(score, last);
     prep.clearimmobile();
     uint16_t f1, f2;
-    systemextent(first, f1, f2);
-    const uint16_t lastsystem = firststaveofsystem(last);
-    int32_t smallest = staves[1]->minx, largest = INT32_MIN;
+    systemextent(score, first, f1, f2);
+    const uint16_t lastsystem = firststaveofsystem(score, last);
+    int32_t smallest = score.staves[1]->minx, largest = INT32_MIN;
     for (uint32_t s = uint32_t(f2) + 1; s <= last; ++s) {
-        smallest = std::min<int32_t>(smallest, staves[s]->minx);
-        largest = std::max<int32_t>(largest, staves[s]->minx);
+        smallest = std::min<int32_t>(smallest, score.staves[s]->minx);
+        largest = std::max<int32_t>(largest, score.staves[s]->minx);
     }
-    if (largest == INT32_MIN) largest = staves[1]->minx;
+    if (largest == INT32_MIN) largest = score.staves[1]->minx;
     const bool ragged = last - first > 1 && largest - smallest > 50;
     if (ragged && !yes(msgragged, mterror)) {
         prep.takeback();
@@ -836,26 +867,27 @@ int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double sta
     }
     prep.record();
     if (ragged) {
-        for (uint32_t s = uint32_t(f2) + 1; s <= last; ++s) staves[s]->minx = int16_t(smallest);
+        for (uint32_t s = uint32_t(f2) + 1; s <= last; ++s) score.staves[s]->minx = int16_t(smallest);
         showmessagebox(preparing, "Left ends of all staves have been set to the leftmost (except system 1)",
                        mtinformation, mbok);
     }
     reflowleftend = int16_t(smallest);
     // Every stave, the last system's too: marks left before the music there
     // would carry the stave-start mark and be left behind.
-    for (uint32_t s = f1; s <= last; ++s) pullintofirstbar(uint16_t(s));
-    cutspanningobjects(first, last);
+    for (uint32_t s = f1; s <= last; ++s) pullintofirstbar(score, uint16_t(s));
+    cutspanningobjects(score, first, last);
     // After the cut: its compaction drops closing barlines, and the music
     // after a system's last barline would be left behind without one.
     for (uint32_t s = f1; s <= lastsystem; ++s)
-        if (isfirstofsystem(uint16_t(s)) && needsclosingbarline(uint16_t(s))) addclosingbarline(uint16_t(s));
-    collectscorebars();
+        if (isfirstofsystem(score, uint16_t(s)) && needsclosingbarline(score, uint16_t(s)))
+            addclosingbarline(score, uint16_t(s));
+    collectscorebars(score);
 
     std::vector<std::string> texts;
     std::vector<Tcompressionscheme> schemes;
     int32_t w1 = 0, w2 = 0;
     Treflowchoice choice;
-    choice.selected = findcompressionschemes(staves[1]->maxx, rightend, texts, w1, w2, schemes);
+    choice.selected = findcompressionschemes(score.staves[1]->maxx, rightend, texts, w1, w2, schemes);
     choice.schemes = texts;
     char extra[64];
     std::snprintf(extra, sizeof extra, "Currently there are %d systems", int(reflowsystemcount));
@@ -879,7 +911,7 @@ int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double sta
     reflowdensity = scheme.density;
     assignbarstosystems(w1, w2, scheme.density);
     if (hasuntypedtext()) guessalltexttypes();
-    const int32_t immobile = firstimmobiletextstave(2, stavecount);
+    const int32_t immobile = firstimmobiletextstave(2, score.stavecount);
     if (immobile > 0) {
         char text[512];
         std::snprintf(text, sizeof text, loadstr(msgimmobiletext).c_str(), termstave().c_str(), int(immobile),
@@ -892,13 +924,18 @@ int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double sta
 
     // In a score of one system the last stave is also in the first: what
     // stays put there (a title) stays with the first system.
-    const int32_t splits = rebuildstaves(rightend, prep.savedlast(), last <= f2 ? last : 0);
+    const int32_t splits = rebuildstaves(score, rightend, prep.savedlast(), last <= f2 ? last : 0);
     if (splits > 0)
         showmessagebox(preparing, std::to_string(splits) + " instances of double-sided repeat bars were fixed.",
                        mtinformation, mbok);
-    finishreflow(0.75);
+    finishreflow(score, 0.75);
     prep.keep();
     return c;
+}
+int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown, double currentstavesize,
+                    int32_t rightend, uint8_t collectorflag)
+{
+    return reflowscore(thescore, first, last, showsizes, stavesizeshown, currentstavesize, rightend, collectorflag);
 }
 
 void resetreflowlib()

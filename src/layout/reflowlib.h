@@ -12,6 +12,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // All bars of the score, used from element 1 (reflowbarcount of them).
 extern Tbarinfoarray reflowallbars;
 extern int32_t reflowbarcount;
@@ -41,12 +43,16 @@ void thinschemes(std::vector<Tcompressionscheme> &schemes, int32_t &current);
 // The schemes for moving the right end from currentright to targetright;
 // returns the index (0-based into schemes) of the scheme that gives the
 // present number of systems, or -1.
+int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_t targetright,
+                               std::vector<std::string> &texts, int32_t &firstwidth, int32_t &otherwidth,
+                               std::vector<Tcompressionscheme> &schemes, double upper = 0.75, double lower = 0.30);
 int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::vector<std::string> &texts,
                                int32_t &firstwidth, int32_t &otherwidth, std::vector<Tcompressionscheme> &schemes,
                                double upper = 0.75, double lower = 0.30);
 
 // Fills reflowallbars from every system of the score (texts not counted)
 // and counts the systems; labels each barline with "free/full".
+void collectscorebars(Tscore &score);
 void collectscorebars();
 
 // ---- The sums of the Reflow dialog
@@ -69,6 +75,7 @@ int32_t reflowformheight(int32_t schemes);
 // (heading "Preparing to Reflow"); true when the reflow may go on. The
 // wrong-stave check, the immobile-text question and the courtesy check
 // are the caller's.
+bool reflowshapechecks(Tscore &score, uint16_t first, uint16_t last);
 bool reflowshapechecks(uint16_t first, uint16_t last);
 
 // Relinks ties cut by a reflow (marked 255) to the nearest note before or
@@ -82,6 +89,9 @@ void relinkcutties(Tstaverecord &r);
 // left behind become 255 and beams to them end. A clef or key signature
 // copied becomes the one to carry (clefs[i + 1], keys[i + 1]). A target
 // stave takes no more than 250 objects: what does not fit is left out.
+void copyrunobjects(const Tscore &score, uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
+                    const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
+                    std::vector<int32_t> &keys);
 void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
                     const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
                     std::vector<int32_t> &keys);
@@ -110,12 +120,15 @@ uint8_t spacinglevelfordensity(double density);
 // a rebuild of staves per system.
 void beginreflowbuild(int32_t stavespersystem);
 // Builds the new system whose first stave is target with its opening.
+void startnewsystem(const Tscore &score, uint16_t target);
 void startnewsystem(uint16_t target);
 // Adds bar b (1-based into reflowallbars) to the run being gathered, copying
 // the run when the bar goes elsewhere; b 0 copies the last run.
+void placebar(const Tscore &score, int32_t b);
 void placebar(int32_t b);
 // Copies objects first..last of the source system's bars onto the new
 // system starting at target.
+void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint16_t target);
 void copybarrun(uint16_t source, int first, int last, uint16_t target);
 
 // Builds the new systems from reflowallbars (target staves set) and puts
@@ -125,6 +138,7 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target);
 // immobile objects of savedlast (the old last stave) put back on the new
 // last stave, or on new stave immobiletarget when it is not 0. Returns the
 // number of double repeats split.
+int32_t rebuildstaves(Tscore &score, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 
 // ---- The engine
@@ -135,6 +149,8 @@ int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobi
 // also when the user then declines to go on), or -1 when a check refused,
 // a question was declined or the dialog was cancelled. Whatever the
 // preparation changed is taken back when no rebuild follows.
+int32_t reflowscore(Tscore &score, uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown,
+                    double currentstavesize, int32_t rightend, uint8_t collectorflag);
 int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown, double currentstavesize,
                     int32_t rightend, uint8_t collectorflag);
 

@@ -27,9 +27,9 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *staveat(uint16_t s)
+Tstaverecord *staveat(Tscore &score, uint16_t s)
 {
-    return isstave(s) ? staves[s].get() : nullptr;
+    return isstave(score, s) ? score.staves[s].get() : nullptr;
 }
 
 int16_t tox16(int64_t x)
@@ -53,9 +53,9 @@ std::string formatpair(int n, int a, int b)
     return buf;
 }
 
-bool isfirstbarlinestave(uint16_t s)
+bool isfirstbarlinestave(const Tscore &score, uint16_t s)
 {
-    return isstave(s) && isfirstofsystem(s);
+    return isstave(score, s) && isfirstofsystem(score, s);
 }
 
 int lastbarlineindex(const Tstaverecord &r)
@@ -74,44 +74,48 @@ int64_t roundhalfaway(double v)
 
 // ---- Checks
 
-bool systemsizesequal(uint16_t first, uint16_t last, uint16_t n)
+bool systemsizesequal(const Tscore &score, uint16_t first, uint16_t last, uint16_t n)
 {
-    for (uint32_t s = first; s <= last && s <= stavecount;) {
+    for (uint32_t s = first; s <= last && s <= score.stavecount;) {
         uint16_t a, b;
-        systemextent(uint16_t(s), a, b);
+        systemextent(score, uint16_t(s), a, b);
         if (b - a + 1 != n) return false;
         s = uint32_t(b) + 1;
     }
     return true;
 }
+bool systemsizesequal(uint16_t first, uint16_t last, uint16_t n) { return systemsizesequal(thescore, first, last, n); }
 
-bool samesystemsizes(uint16_t first, uint16_t last)
+bool samesystemsizes(const Tscore &score, uint16_t first, uint16_t last)
 {
     uint16_t a, b;
-    systemextent(first, a, b);
-    return systemsizesequal(uint16_t(b + 1), last, uint16_t(b - a + 1));
+    systemextent(score, first, a, b);
+    return systemsizesequal(score, uint16_t(b + 1), last, uint16_t(b - a + 1));
 }
+bool samesystemsizes(uint16_t first, uint16_t last) { return samesystemsizes(thescore, first, last); }
 
-bool samestavenames(uint16_t first, uint16_t last)
+bool samestavenames(const Tscore &score, uint16_t first, uint16_t last)
 {
-    if (!samesystemsizes(first, last)) return false;
+    if (!samesystemsizes(score, first, last)) return false;
     uint16_t a, b;
-    systemextent(first, a, b);
+    systemextent(score, first, a, b);
     const int n = b - a + 1;
-    for (uint32_t s = uint32_t(b) + 1; s <= last && s <= stavecount; ++s) {
+    for (uint32_t s = uint32_t(b) + 1; s <= last && s <= score.stavecount; ++s) {
         const uint16_t model = uint16_t(a + (s - a) % n);
-        if (!samenameloose(staves[s]->sname.str(), staves[model]->sname.str())) return false;
+        if (!samenameloose(score.staves[s]->sname.str(), score.staves[model]->sname.str())) return false;
     }
     return true;
 }
+bool samestavenames(uint16_t first, uint16_t last) { return samestavenames(thescore, first, last); }
 
-int32_t findofflimitsobject(uint16_t first, uint16_t last, uint16_t &stave, uint8_t &kind, int32_t &object)
+int32_t findofflimitsobject(Tscore &score, uint16_t first, uint16_t last, uint16_t &stave, uint8_t &kind,
+                            int32_t &object)
 {
     kind = oknothing;
     stave = 0;
     object = 0;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        const Tstaverecord *r = staveat(uint16_t(s));
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        const Tstaverecord *r = staveat(score, uint16_t(s));
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
@@ -128,27 +132,32 @@ int32_t findofflimitsobject(uint16_t first, uint16_t last, uint16_t &stave, uint
     }
     return 0;
 }
+int32_t findofflimitsobject(uint16_t first, uint16_t last, uint16_t &stave, uint8_t &kind, int32_t &object)
+{
+    return findofflimitsobject(thescore, first, last, stave, kind, object);
+}
 
 // ---- Closing barlines
 
-int32_t lastbarlinex(uint16_t s)
+int32_t lastbarlinex(Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = staveat(s);
+    const Tstaverecord *r = staveat(score, s);
     if (!r) return 0;
     const int k = lastbarlineindex(*r);
     return k ? r->objects[k].x : 0;
 }
+int32_t lastbarlinex(uint16_t s) { return lastbarlinex(thescore, s); }
 
-bool needsclosingbarline(uint16_t s)
+bool needsclosingbarline(Tscore &score, uint16_t s)
 {
     uint16_t a, b;
-    systemextent(s, a, b);
-    const Tstaverecord *head = staveat(a);
+    systemextent(score, s, a, b);
+    const Tstaverecord *head = staveat(score, a);
     if (!head) return false;
     if (!lastbarlineindex(*head)) return true;
-    const int32_t from = lastbarlinex(a);
+    const int32_t from = lastbarlinex(score, a);
     for (uint32_t t = a; t <= b; ++t) {
-        const Tstaverecord &r = *staves[t];
+        const Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if ((o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig || o.typ == oknote) && o.x >= from &&
@@ -158,10 +167,11 @@ bool needsclosingbarline(uint16_t s)
     }
     return false;
 }
+bool needsclosingbarline(uint16_t s) { return needsclosingbarline(thescore, s); }
 
-void addclosingbarline(uint16_t s)
+void addclosingbarline(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = staveat(s);
+    Tstaverecord *r = staveat(score, s);
     if (!r) return;
     Tobjectrecord o;
     initobjectkind(o, okbarline);
@@ -170,13 +180,14 @@ void addclosingbarline(uint16_t s)
     o.barline.btyp = 9;
     appendobject(*r, o);
 }
+void addclosingbarline(uint16_t s) { addclosingbarline(thescore, s); }
 
-int32_t removeclosingbarlines(uint16_t first, uint16_t last)
+int32_t removeclosingbarlines(Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t n = 0;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!isfirstbarlinestave(uint16_t(s))) continue;
-        Tstaverecord &r = *staves[s];
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!isfirstbarlinestave(score, uint16_t(s))) continue;
+        Tstaverecord &r = *score.staves[s];
         bool any = false;
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].typ == okbarline && r.objects[i].barline.btyp == 9) {
@@ -188,6 +199,7 @@ int32_t removeclosingbarlines(uint16_t first, uint16_t last)
     }
     return n;
 }
+int32_t removeclosingbarlines(uint16_t first, uint16_t last) { return removeclosingbarlines(thescore, first, last); }
 
 // ---- Cutting and joining
 
@@ -253,9 +265,9 @@ std::vector<std::pair<int32_t, int32_t>> chainpoints(const Tstaverecord &r, int 
 
 } // namespace
 
-int32_t cutcurvesatbarlines(uint16_t s, const std::vector<int32_t> &barlines)
+int32_t cutcurvesatbarlines(Tscore &score, uint16_t s, const std::vector<int32_t> &barlines)
 {
-    Tstaverecord *rp = staveat(s);
+    Tstaverecord *rp = staveat(score, s);
     if (!rp || barlines.empty()) return 0;
     Tstaverecord &r = *rp;
     for (int i = 1; i <= lastobject(r); ++i) {
@@ -334,6 +346,10 @@ int32_t cutcurvesatbarlines(uint16_t s, const std::vector<int32_t> &barlines)
     }
     return count;
 }
+int32_t cutcurvesatbarlines(uint16_t s, const std::vector<int32_t> &barlines)
+{
+    return cutcurvesatbarlines(thescore, s, barlines);
+}
 
 namespace {
 
@@ -347,9 +363,9 @@ void reverseline(Tobjectrecord &o)
 
 } // namespace
 
-void cutlinesatbarline(uint16_t s, int32_t bx)
+void cutlinesatbarline(Tscore &score, uint16_t s, int32_t bx)
 {
-    Tstaverecord *r = staveat(s);
+    Tstaverecord *r = staveat(score, s);
     if (!r) return;
     const int present = lastobject(*r);
     for (int i = 1; i <= present; ++i) {
@@ -371,10 +387,11 @@ void cutlinesatbarline(uint16_t s, int32_t bx)
         appendobject(*r, piece);
     }
 }
+void cutlinesatbarline(uint16_t s, int32_t bx) { cutlinesatbarline(thescore, s, bx); }
 
-void cuthairpinsatbarline(uint16_t s, int32_t bx)
+void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx)
 {
-    Tstaverecord *r = staveat(s);
+    Tstaverecord *r = staveat(score, s);
     if (!r) return;
     const int present = lastobject(*r);
     for (int i = 1; i <= present; ++i) {
@@ -391,23 +408,24 @@ void cuthairpinsatbarline(uint16_t s, int32_t bx)
         appendobject(*r, piece);
     }
 }
+void cuthairpinsatbarline(uint16_t s, int32_t bx) { cuthairpinsatbarline(thescore, s, bx); }
 
-void cutspanningobjects(uint16_t first, uint16_t last)
+void cutspanningobjects(Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) tiestocurves(thescore, uint16_t(s), true);
-    numbercurves(thescore, first, last);
-    numberlines(thescore, first, last);
-    numberhairpins(thescore, first, last);
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) tiestocurves(score, uint16_t(s), true);
+    numbercurves(score, first, last);
+    numberlines(score, first, last);
+    numberhairpins(score, first, last);
     std::vector<int32_t> bars;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (isfirstofsystem(uint16_t(s))) {
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (isfirstofsystem(score, uint16_t(s))) {
             std::array<int32_t, 256> list{};
             int32_t count = 0;
             barlinepositions(uint16_t(s), list, count);
             bars.clear();
             uint16_t a, b;
-            systemextent(uint16_t(s), a, b);
-            const Tstaverecord &head = *staves[a];
+            systemextent(score, uint16_t(s), a, b);
+            const Tstaverecord &head = *score.staves[a];
             // Only real barlines cut; a bar start put first is not one.
             for (int32_t j = 0; j < count && j < 256; ++j)
                 for (int i = 1; i <= lastobject(head); ++i)
@@ -418,16 +436,17 @@ void cutspanningobjects(uint16_t first, uint16_t last)
             std::sort(bars.begin(), bars.end());
             bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
         }
-        for (int pass = 0; pass < 10 && cutcurvesatbarlines(uint16_t(s), bars) != 0; ++pass) {
+        for (int pass = 0; pass < 10 && cutcurvesatbarlines(score, uint16_t(s), bars) != 0; ++pass) {
         }
-        cutcurvesatbarlines(uint16_t(s), bars);
+        cutcurvesatbarlines(score, uint16_t(s), bars);
         for (int32_t bx : bars) {
-            cutlinesatbarline(uint16_t(s), bx);
-            cuthairpinsatbarline(uint16_t(s), bx);
+            cutlinesatbarline(score, uint16_t(s), bx);
+            cuthairpinsatbarline(score, uint16_t(s), bx);
         }
         compactstave(uint16_t(s), false);
     }
 }
+void cutspanningobjects(uint16_t first, uint16_t last) { cutspanningobjects(thescore, first, last); }
 
 namespace {
 
@@ -516,18 +535,19 @@ bool rejoinhairpins(Tstaverecord &r)
 
 } // namespace
 
-void rejoinspanningobjects(uint16_t first, uint16_t last)
+void rejoinspanningobjects(Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        Tstaverecord *r = staveat(uint16_t(s));
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        Tstaverecord *r = staveat(score, uint16_t(s));
         if (!r) continue;
         if (rejoincurves(*r)) compactstave(uint16_t(s), false);
         if (rejoinlines(*r)) compactstave(uint16_t(s), false);
         if (rejoinhairpins(*r)) compactstave(uint16_t(s), false);
-        curvestoties(thescore, uint16_t(s), true);
+        curvestoties(score, uint16_t(s), true);
         compactstave(uint16_t(s), false);
     }
 }
+void rejoinspanningobjects(uint16_t first, uint16_t last) { rejoinspanningobjects(thescore, first, last); }
 
 // ---- Courtesy signatures
 
@@ -539,83 +559,88 @@ bool timesignaturesagree(uint32_t a, uint32_t b)
 
 namespace {
 
-uint16_t systemsize(uint16_t s)
+uint16_t systemsize(const Tscore &score, uint16_t s)
 {
     uint16_t a, b;
-    systemextent(s, a, b);
+    systemextent(score, s, a, b);
     return uint16_t(b - a + 1);
 }
 
 } // namespace
 
-std::vector<uint32_t> timesignaturesbystep(uint16_t last, int32_t n)
+std::vector<uint32_t> timesignaturesbystep(const Tscore &score, uint16_t last, int32_t n)
 {
     std::vector<uint32_t> v(std::size_t(last) + 1, 0);
-    for (uint32_t s = 1; s <= last && s <= stavecount; ++s) {
+    for (uint32_t s = 1; s <= last && s <= score.stavecount; ++s) {
         v[s] = timesigbefore(uint16_t(s), 0, 0, INT32_MAX);
         if ((v[s] & 0xFF) == 0 && n > 0 && int32_t(s) - n > 0) v[s] = v[s - uint32_t(n)];
     }
     return v;
 }
+std::vector<uint32_t> timesignaturesbystep(uint16_t last, int32_t n) { return timesignaturesbystep(thescore, last, n); }
 
-bool clefsagree(uint16_t s, uint16_t t)
+bool clefsagree(const Tscore &score, uint16_t s, uint16_t t)
 {
     uint16_t a, b;
-    systemextent(s, a, b);
+    systemextent(score, s, a, b);
     const int n = b - a + 1;
     for (int i = a; i <= b; ++i)
-        if (isstave(uint16_t(i + n)) && lastclef(uint16_t(i)).clef != firstclef(uint16_t(i + n)).clef) return false;
+        if (isstave(score, uint16_t(i + n)) && lastclef(uint16_t(i)).clef != firstclef(uint16_t(i + n)).clef)
+            return false;
     (void)t;
     return true;
 }
+bool clefsagree(uint16_t s, uint16_t t) { return clefsagree(thescore, s, t); }
 
-bool keysagree(uint16_t s, uint16_t t)
+bool keysagree(const Tscore &score, uint16_t s, uint16_t t)
 {
     uint16_t a, b;
-    systemextent(s, a, b);
+    systemextent(score, s, a, b);
     const int n = b - a + 1;
     for (int i = a; i <= b; ++i)
-        if (isstave(uint16_t(i + n)) && lastkeysig(uint16_t(i)) != stavekeysig(uint16_t(i + n))) return false;
+        if (isstave(score, uint16_t(i + n)) && lastkeysig(uint16_t(i)) != stavekeysig(uint16_t(i + n))) return false;
     (void)t;
     return true;
 }
+bool keysagree(uint16_t s, uint16_t t) { return keysagree(thescore, s, t); }
 
 namespace {
 
-uint32_t openingtime(uint16_t s)
+uint32_t openingtime(const Tscore &score, uint16_t s)
 {
     return stavetimesig(s, 0, 0);
 }
 
 } // namespace
 
-bool timesagree(uint16_t s, uint16_t t)
+bool timesagree(const Tscore &score, uint16_t s, uint16_t t)
 {
     uint16_t a, b;
-    systemextent(s, a, b);
+    systemextent(score, s, a, b);
     const int n = b - a + 1;
     for (int i = a; i <= b; ++i) {
-        if (!isstave(uint16_t(i + n))) continue;
+        if (!isstave(score, uint16_t(i + n))) continue;
         const uint32_t opening = stavetimesig(uint16_t(i + n), 4, 4);
         if (!sametimesignature(timesigbystep(uint16_t(i), n), opening)) return false;
     }
     (void)t;
     return true;
 }
+bool timesagree(uint16_t s, uint16_t t) { return timesagree(thescore, s, t); }
 
-void addcourtesyclefs(uint16_t s, uint16_t t)
+void addcourtesyclefs(Tscore &score, uint16_t s, uint16_t t)
 {
     (void)t;
     uint16_t a, b;
-    systemextent(s, a, b);
+    systemextent(score, s, a, b);
     const int n = b - a + 1;
-    const int32_t x = lastbarlinex(a);
-    squeezestaves(a, b, x - 2, x - 16);
+    const int32_t x = lastbarlinex(score, a);
+    squeezestaves(score, a, b, x - 2, x - 16);
     for (int i = a; i <= b; ++i) {
-        if (!isstave(uint16_t(i + n))) continue;
+        if (!isstave(score, uint16_t(i + n))) continue;
         const Tclefdata next = firstclef(uint16_t(i + n));
         if (lastclef(uint16_t(i)).clef == next.clef) continue;
-        Tstaverecord &r = *staves[i];
+        Tstaverecord &r = *score.staves[i];
         Tobjectrecord o;
         initobjectkind(o, okclef);
         o.clef = next;
@@ -627,16 +652,17 @@ void addcourtesyclefs(uint16_t s, uint16_t t)
         compactstave(uint16_t(i), false);
     }
 }
+void addcourtesyclefs(uint16_t s, uint16_t t) { addcourtesyclefs(thescore, s, t); }
 
-int32_t addcourtesykeys(uint16_t s, uint16_t t)
+int32_t addcourtesykeys(Tscore &score, uint16_t s, uint16_t t)
 {
     (void)t;
     uint16_t a, b;
-    systemextent(s, a, b);
+    systemextent(score, s, a, b);
     const int n = b - a + 1;
     int32_t w = 0;
     for (int i = a; i <= b; ++i) {
-        if (!isstave(uint16_t(i + n))) continue;
+        if (!isstave(score, uint16_t(i + n))) continue;
         if (lastkeysig(uint16_t(i)) == stavekeysig(uint16_t(i + n))) continue;
         int32_t k = 0;
         findstavekeysig(uint16_t(i + n), k);
@@ -647,19 +673,19 @@ int32_t addcourtesykeys(uint16_t s, uint16_t t)
     }
     const int fb = finalbarlineindex(a);
     if (w == 0 || fb == 0) return 0;
-    Tobjectrecord &bar = staves[a]->objects[fb];
+    Tobjectrecord &bar = score.staves[a]->objects[fb];
     int32_t room = 10;
     if (bar.barline.btyp == 0) {
         bar.barline.btyp = 1;
         room = 14;
     }
     const int32_t bx = bar.x;
-    squeezestaves(a, b, bx + 1, bx - w - room);
+    squeezestaves(score, a, b, bx + 1, bx - w - room);
     for (int i = a; i <= b; ++i) {
-        if (!isstave(uint16_t(i + n))) continue;
+        if (!isstave(score, uint16_t(i + n))) continue;
         const int8_t next = stavekeysig(uint16_t(i + n));
         if (lastkeysig(uint16_t(i)) == next) continue;
-        Tstaverecord &r = *staves[i];
+        Tstaverecord &r = *score.staves[i];
         Tobjectrecord o;
         initobjectkind(o, okkeysig);
         o.keysig.ks = next;
@@ -672,28 +698,29 @@ int32_t addcourtesykeys(uint16_t s, uint16_t t)
     }
     return bx;
 }
+int32_t addcourtesykeys(uint16_t s, uint16_t t) { return addcourtesykeys(thescore, s, t); }
 
-void addcourtesytimes(uint16_t s, uint16_t t, int32_t rightend)
+void addcourtesytimes(Tscore &score, uint16_t s, uint16_t t, int32_t rightend)
 {
     (void)t;
     uint16_t a, b;
-    systemextent(s, a, b);
+    systemextent(score, s, a, b);
     const int n = b - a + 1;
-    const int32_t end = rightend ? rightend : staves[a]->maxx;
+    const int32_t end = rightend ? rightend : score.staves[a]->maxx;
     int32_t f = 0;
     std::vector<int> wanted;
     for (int i = a; i <= b; ++i) {
-        if (!isstave(uint16_t(i + n))) continue;
-        const uint32_t opening = openingtime(uint16_t(i + n));
+        if (!isstave(score, uint16_t(i + n))) continue;
+        const uint32_t opening = openingtime(score, uint16_t(i + n));
         if (timesignaturesagree(timesigbystep(uint16_t(i), n), opening)) continue;
         wanted.push_back(i);
         f = std::max(f, timesigwidth(opening));
     }
     if (f == 0) return;
-    squeezestaves(a, b, end + 1, end - f - 15);
+    squeezestaves(score, a, b, end + 1, end - f - 15);
     for (int i : wanted) {
-        Tstaverecord &r = *staves[i];
-        const uint32_t opening = openingtime(uint16_t(i + n));
+        Tstaverecord &r = *score.staves[i];
+        const uint32_t opening = openingtime(score, uint16_t(i + n));
         Tobjectrecord o;
         initobjectkind(o, oktimesig);
         o.timesig.top = uint8_t(opening & 0xFF);
@@ -707,28 +734,29 @@ void addcourtesytimes(uint16_t s, uint16_t t, int32_t rightend)
         compactstave(uint16_t(i), false);
     }
 }
+void addcourtesytimes(uint16_t s, uint16_t t, int32_t rightend) { addcourtesytimes(thescore, s, t, rightend); }
 
-int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool)
+int32_t checksystemchanges(Tscore &score, uint16_t first, uint16_t last, bool ask, bool)
 {
-    if (!isstave(first)) return 0;
-    last = std::min<uint16_t>(last, stavecount);
-    const int n = systemsize(first);
+    if (!isstave(score, first)) return 0;
+    last = std::min<uint16_t>(last, score.stavecount);
+    const int n = systemsize(score, first);
     uint16_t a, b;
-    systemextent(first, a, b);
+    systemextent(score, first, a, b);
     uint16_t lastsystemend = last;
     {
         uint16_t c, d;
-        systemextent(last, c, d);
+        systemextent(score, last, c, d);
         lastsystemend = d;
     }
     int clefat = 0, keyat = 0, timeat = 0;
-    const std::vector<uint32_t> intime = timesignaturesbystep(lastsystemend, n);
+    const std::vector<uint32_t> intime = timesignaturesbystep(score, lastsystemend, n);
     for (int t = b + 1; t <= lastsystemend; ++t) {
         const int s = t - n;
         if (s < 1) continue;
         if (!clefat && lastclef(uint16_t(s)).clef != firstclef(uint16_t(t)).clef) clefat = t;
         if (!keyat && lastkeysig(uint16_t(s)) != stavekeysig(uint16_t(t))) keyat = t;
-        if (!timeat && !timesignaturesagree(intime[std::size_t(s)], openingtime(uint16_t(t)))) timeat = t;
+        if (!timeat && !timesignaturesagree(intime[std::size_t(s)], openingtime(score, uint16_t(t)))) timeat = t;
         if (clefat && keyat && timeat) break;
     }
     if (!clefat && !keyat && !timeat) return 0;
@@ -743,17 +771,27 @@ int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool)
     int earliest = 0;
     for (int t : {clefat, keyat, timeat})
         if (t && (!earliest || t < earliest)) earliest = t;
-    Tedit edit(firststaveofsystem(uint16_t(earliest - n)), last, uorange);
+    Tedit edit(firststaveofsystem(score, uint16_t(earliest - n)), last, uorange);
     auto passes = [&](auto agree, auto fix) {
         for (uint32_t s = first; s + n <= last; ++s)
-            if (isfirstofsystem(uint16_t(s)) && !agree(uint16_t(s), uint16_t(s + n))) fix(uint16_t(s));
+            if (isfirstofsystem(score, uint16_t(s)) && !agree(uint16_t(s), uint16_t(s + n))) fix(uint16_t(s));
     };
-    if (clefat) passes(clefsagree, [&](uint16_t s) { addcourtesyclefs(s, uint16_t(s + n)); });
+    if (clefat)
+        passes([&](uint16_t s, uint16_t t) { return clefsagree(score, s, t); },
+               [&](uint16_t s) { addcourtesyclefs(score, s, uint16_t(s + n)); });
     int32_t keyx = 0;
-    if (keyat) passes(keysagree, [&](uint16_t s) { keyx = addcourtesykeys(s, uint16_t(s + n)); });
-    if (timeat) passes(timesagree, [&](uint16_t s) { addcourtesytimes(s, uint16_t(s + n), keyx); });
+    if (keyat)
+        passes([&](uint16_t s, uint16_t t) { return keysagree(score, s, t); },
+               [&](uint16_t s) { keyx = addcourtesykeys(score, s, uint16_t(s + n)); });
+    if (timeat)
+        passes([&](uint16_t s, uint16_t t) { return timesagree(score, s, t); },
+               [&](uint16_t s) { addcourtesytimes(score, s, uint16_t(s + n), keyx); });
     edit.commit(Tedit::redrawnone);
     return 2;
+}
+int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool unused)
+{
+    return checksystemchanges(thescore, first, last, ask, unused);
 }
 
 // ---- Repeat barlines
@@ -770,9 +808,9 @@ uint8_t mergedcode(int roles)
     return roles == 3 ? 4 : roles == 1 ? 3 : roles == 2 ? 2 : 0;
 }
 
-bool inlastsystem(uint16_t s)
+bool inlastsystem(const Tscore &score, uint16_t s)
 {
-    return laststaveofsystem(s) >= stavecount;
+    return laststaveofsystem(score, s) >= score.stavecount;
 }
 
 int barlineatx(const Tstaverecord &r, int32_t x)
@@ -782,9 +820,9 @@ int barlineatx(const Tstaverecord &r, int32_t x)
     return 0;
 }
 
-void mergebarlinepairs(uint16_t s)
+void mergebarlinepairs(Tscore &score, uint16_t s)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     int remembered = 0, roles = 0;
     bool changed = false, keybetween = false;
     for (int i = 1; i <= lastobject(r); ++i) {
@@ -825,12 +863,12 @@ namespace {
 // A start repeat put at x on the stave s that begins a system: the music of
 // the system from x0 on moves right until its first ink clears the
 // repeat's dots (which reach 11 units right of the barline) by 6.
-void clearstartrepeat(uint16_t s, int32_t x, int32_t x0)
+void clearstartrepeat(Tscore &score, uint16_t s, int32_t x, int32_t x0)
 {
     int32_t inkleft = INT32_MAX;
-    const uint16_t last = laststaveofsystem(s);
-    for (uint32_t t = s; t <= last && t <= stavecount; ++t) {
-        const Tstaverecord &r = *staves[t];
+    const uint16_t last = laststaveofsystem(score, s);
+    for (uint32_t t = s; t <= last && t <= score.stavecount; ++t) {
+        const Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.x < x0) continue;
@@ -841,8 +879,8 @@ void clearstartrepeat(uint16_t s, int32_t x, int32_t x0)
     if (inkleft == INT32_MAX) return;
     const int32_t shift = x + 17 - inkleft;
     if (shift <= 0) return;
-    for (uint32_t t = s; t <= last && t <= stavecount; ++t) {
-        Tstaverecord &r = *staves[t];
+    for (uint32_t t = s; t <= last && t <= score.stavecount; ++t) {
+        Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].x >= x0) r.objects[i].x = tox16(int32_t(r.objects[i].x) + shift);
     }
@@ -850,21 +888,21 @@ void clearstartrepeat(uint16_t s, int32_t x, int32_t x0)
 
 } // namespace
 
-int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
+int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last)
 {
-    last = std::min<uint16_t>(last, stavecount);
+    last = std::min<uint16_t>(last, score.stavecount);
     auto heads = [&] {
         std::vector<uint16_t> v;
         for (uint32_t s = first; s <= last; ++s)
-            if (isfirstbarlinestave(uint16_t(s))) v.push_back(uint16_t(s));
+            if (isfirstbarlinestave(score, uint16_t(s))) v.push_back(uint16_t(s));
         return v;
     };
     for (uint16_t s : heads()) {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *score.staves[s];
         const int k = lastbarlineindex(r);
-        if (!k || r.objects[k].barline.btyp != 2 || inlastsystem(s)) continue;
-        const uint16_t next = uint16_t(laststaveofsystem(s) + 1);
-        Tstaverecord &nr = *staves[next];
+        if (!k || r.objects[k].barline.btyp != 2 || inlastsystem(score, s)) continue;
+        const uint16_t next = uint16_t(laststaveofsystem(score, s) + 1);
+        Tstaverecord &nr = *score.staves[next];
         bool isbar = false;
         const int32_t x0 = musicstart(next, isbar);
         const int at = isbar ? barlineatx(nr, x0) : 0;
@@ -876,7 +914,7 @@ int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
             o.x = tox16(x0 - 5);
             o.y = nr.sy;
             if (nr.nobj >= objectslots - 1) continue;
-            clearstartrepeat(next, o.x, x0);
+            clearstartrepeat(score, next, o.x, x0);
             if (!appendobject(nr, o)) continue;
             compactstave(next, false);
         }
@@ -884,11 +922,11 @@ int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
     }
     int32_t split = 0;
     for (uint16_t s : heads()) {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *score.staves[s];
         const int k = lastbarlineindex(r);
-        if (!k || r.objects[k].barline.btyp != 4 || inlastsystem(s)) continue;
-        const uint16_t next = uint16_t(laststaveofsystem(s) + 1);
-        Tstaverecord &nr = *staves[next];
+        if (!k || r.objects[k].barline.btyp != 4 || inlastsystem(score, s)) continue;
+        const uint16_t next = uint16_t(laststaveofsystem(score, s) + 1);
+        Tstaverecord &nr = *score.staves[next];
         bool isbar = false;
         const int32_t x0 = musicstart(next, isbar);
         const int at = isbar ? barlineatx(nr, x0) : 0;
@@ -896,7 +934,7 @@ int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
             nr.objects[at].barline.btyp = 2;
         } else {
             if (nr.nobj >= objectslots - 1) continue;   // the double repeat stays whole
-            clearstartrepeat(next, x0 - 5, x0);
+            clearstartrepeat(score, next, x0 - 5, x0);
             Tobjectrecord o;
             initobjectkind(o, okbarline);
             o.barline.btyp = 2;
@@ -908,9 +946,10 @@ int32_t fixrepeatbarlines(uint16_t first, uint16_t last)
         compactstave(next, false);
         ++split;
     }
-    for (uint16_t s : heads()) mergebarlinepairs(s);
+    for (uint16_t s : heads()) mergebarlinepairs(score, s);
     return split;
 }
+int32_t fixrepeatbarlines(uint16_t first, uint16_t last) { return fixrepeatbarlines(thescore, first, last); }
 
 // ---- Marks before the music
 
@@ -925,13 +964,13 @@ constexpr bool pulledwithbar[] = {
 };
 static_assert(std::size(pulledwithbar) == objectkindcount);
 
-int32_t pullintofirstbar(uint16_t s)
+int32_t pullintofirstbar(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return 0;
+    if (!isstave(score, s)) return 0;
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     const int32_t start = firstmusicx(first, last);
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     int32_t openingx = INT32_MAX;
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == okclef || r.objects[i].typ == okkeysig || r.objects[i].typ == oktimesig)
@@ -955,33 +994,35 @@ int32_t pullintofirstbar(uint16_t s)
     }
     return moved;
 }
+int32_t pullintofirstbar(uint16_t s) { return pullintofirstbar(thescore, s); }
 
 // ---- Fitting a full system to the width
 
-void justifyifful(uint16_t s, int32_t width, double fraction)
+void justifyifful(Tscore &score, uint16_t s, int32_t width, double fraction)
 {
-    if (!isstave(s)) return;
+    if (!isstave(score, s)) return;
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     // The music may go on after the last barline (a last bar left open);
     // a squeeze that stopped at the barline would leave it past the end.
     int32_t c = 0;
     for (uint16_t t = first; t <= last; ++t) {
-        c = std::max(c, lastbarlinex(t));
-        const Tstaverecord &r = *staves[t];
+        c = std::max(c, lastbarlinex(score, t));
+        const Tstaverecord &r = *score.staves[t];
         for (int k = 1; k <= lastobject(r); ++k) {
             const uint8_t kind = r.objects[k].typ;
             if (kind == oknote || kind == okaccidental || kind == okclef || kind == okkeysig || kind == oktimesig)
                 c = std::max<int32_t>(c, r.objects[k].x);
         }
     }
-    const int32_t a = width ? width : staves[first]->maxx;
+    const int32_t a = width ? width : score.staves[first]->maxx;
     if (a == 0 || double(c) / a < fraction) return;
-    for (uint16_t t = first; t <= last; ++t) staves[t]->maxx = int16_t(a);
+    for (uint16_t t = first; t <= last; ++t) score.staves[t]->maxx = int16_t(a);
     if (c < a)
-        justifysystem(first, systemopeningend(first, last, 0), false);
+        justifysystem(score, first, systemopeningend(score, first, last, 0), false);
     else
-        squeezestaves(first, last, c, a);
+        squeezestaves(score, first, last, c, a);
 }
+void justifyifful(uint16_t s, int32_t width, double fraction) { justifyifful(thescore, s, width, fraction); }
 
 } // namespace sv

@@ -8,13 +8,13 @@
 
 namespace sv {
 
-int32_t respacebars(uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to, int first,
-                    int last, uint32_t kinds)
+int32_t respacebars(Tscore &score, uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to,
+                    int first, int last, uint32_t kinds)
 {
-    if (s > stavecount || !staves[s] || first < 0 || last <= first || size_t(last) >= from.size() ||
+    if (s > score.stavecount || !score.staves[s] || first < 0 || last <= first || size_t(last) >= from.size() ||
         from.size() != to.size())
         return 0;
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     int32_t moved = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
@@ -32,6 +32,11 @@ int32_t respacebars(uint16_t s, const std::vector<int32_t> &from, const std::vec
     }
     if (moved) clearnotecaches(s);
     return moved;
+}
+int32_t respacebars(uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to, int first, int last,
+                    uint32_t kinds)
+{
+    return respacebars(thescore, s, from, to, first, last, kinds);
 }
 
 } // namespace sv

@@ -7,10 +7,14 @@
 
 namespace sv {
 
+struct Tscore;
+
 // Objects of stave s of the kinds (bit k = kind k) lying from boundary
 // `first` to boundary `last` of `from` move so that they stand in the same
 // proportion between the same boundaries of `to`; objects outside keep
 // their place. Returns how many moved.
+int32_t respacebars(Tscore &score, uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to,
+                    int first, int last, uint32_t kinds);
 int32_t respacebars(uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to, int first,
                     int last, uint32_t kinds);
 

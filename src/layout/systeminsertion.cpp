@@ -31,26 +31,26 @@ struct Tmodelstave {
 
 } // namespace
 
-void insertsystem(uint16_t m, uint16_t a, bool above)
+void insertsystem(Tscore &score, uint16_t m, uint16_t a, bool above)
 {
-    if (stavecount < 1 || a > stavecount) return;
+    if (score.stavecount < 1 || a > score.stavecount) return;
     uint16_t first, last;
-    const int32_t n = systemextent(m, first, last);
-    const int16_t left = staves[m]->minx, right = staves[m]->maxx;
+    const int32_t n = systemextent(score, m, first, last);
+    const int16_t left = score.staves[m]->minx, right = score.staves[m]->maxx;
     std::vector<Tmodelstave> model;
     for (uint16_t s = first; s <= last; ++s) {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *score.staves[s];
         model.push_back({r.brackdown, r.bthru, r.brace, r.bracket, r.sname, r.xpose, r.midiU, r.midiD, r.size,
                          r.lines, r.stype, r.showbn, r.sy});
     }
     // Flattening and the strong repagination move every stave: only a
     // whole-score step gives the score back as it was.
-    const int32_t gap = systemgap(1, stavecount);
+    const int32_t gap = systemgap(1, score.stavecount);
     Tedit edit(0, 0, uowholescore);
-    flattenpages();
+    flattenpages(score);
 
     // The stave above the new system keeps its own system's flags.
-    Tstaverecord *before = a >= 1 ? staves[a].get() : nullptr;
+    Tstaverecord *before = a >= 1 ? score.staves[a].get() : nullptr;
     const bool join = before && before->join, brackdown = before && before->brackdown;
     int32_t added = 0;
     while (added < n && addstave(uint16_t(a + added), false, 0, 0, false, false, true)) ++added;
@@ -59,7 +59,7 @@ void insertsystem(uint16_t m, uint16_t a, bool above)
         before->brackdown = brackdown;
     }
     if (added == 0) {
-        repaginatewindow();
+        repaginatewindow(score);
         edit.commit(Tedit::redrawnone);
         return;
     }
@@ -68,7 +68,7 @@ void insertsystem(uint16_t m, uint16_t a, bool above)
         last = uint16_t(last + added);
     }
     for (int32_t k = 1; k <= added; ++k) {
-        Tstaverecord &r = *staves[a + k];
+        Tstaverecord &r = *score.staves[a + k];
         const Tmodelstave &from = model[size_t(k - 1)];
         const bool inner = k < added;
         r.join = inner;
@@ -88,61 +88,63 @@ void insertsystem(uint16_t m, uint16_t a, bool above)
         r.pagen = 1;
     }
     if (!above) {
-        Tstaverecord &l = *staves[last];
+        Tstaverecord &l = *score.staves[last];
         l.join = l.brackdown = l.bthru = l.brace = false;
     }
 
     uint16_t nf, nl;
-    systemextent(uint16_t(a + 1), nf, nl);
+    systemextent(score, uint16_t(a + 1), nf, nl);
     int32_t moved = 0;
     for (int32_t k = 2; k <= added; ++k) {
         const uint16_t s = uint16_t(nf + k - 1);
-        const int32_t old = staves[s]->sy;
-        setstavey(s, staves[nf]->sy + model[size_t(k - 1)].sy - model[0].sy);
-        if (k < added) moved += staves[s]->sy - old;
+        const int32_t old = score.staves[s]->sy;
+        setstavey(s, score.staves[nf]->sy + model[size_t(k - 1)].sy - model[0].sy);
+        if (k < added) moved += score.staves[s]->sy - old;
     }
-    for (uint32_t s = uint32_t(nl) + 1; s <= stavecount; ++s) shiftstave(uint16_t(s), moved);
+    for (uint32_t s = uint32_t(nl) + 1; s <= score.stavecount; ++s) shiftstave(score, uint16_t(s), moved);
     for (uint16_t s = nf; s <= nl; ++s) {
-        staves[s]->minx = left;
-        staves[s]->maxx = right;
+        score.staves[s]->minx = left;
+        score.staves[s]->maxx = right;
     }
 
     if (nf != 1) {
         uint16_t pf, pl;
-        systemextent(uint16_t(nf - 1), pf, pl);
+        systemextent(score, uint16_t(nf - 1), pf, pl);
         for (int32_t k = 1; k <= added && pf + k - 1 <= pl; ++k) {
             const uint16_t from = uint16_t(pf + k - 1);
-            addclefkeytime(*staves[nf + k - 1], lastclef(from), lastkeysig(from), defaulttimesig, 2, 0);
+            addclefkeytime(score, *score.staves[nf + k - 1], lastclef(from), lastkeysig(from), defaulttimesig, 2, 0);
         }
     }
-    for (uint16_t s = nf; s <= nl; ++s) computestaveextents(*staves[s]);
+    for (uint16_t s = nf; s <= nl; ++s) computestaveextents(*score.staves[s]);
     // The gap the user last chose for strong repagination stays theirs.
-    const int32_t chosen = scoreoptions.lsg;
+    const int32_t chosen = score.scoreoptions.lsg;
     // The insertion's own step holds the whole score already.
-    strongrepaginate(gap, Tedit::unrecorded);
-    scoreoptions.lsg = chosen;
+    strongrepaginate(score, gap, Tedit::unrecorded);
+    score.scoreoptions.lsg = chosen;
     edit.commit(Tedit::redrawnone);
 }
+void insertsystem(uint16_t m, uint16_t a, bool above) { insertsystem(thescore, m, a, above); }
 
-void deletesystem(uint16_t s)
+void deletesystem(Tscore &score, uint16_t s)
 {
-    if (stavecount < 1) return;
+    if (score.stavecount < 1) return;
     uint16_t first, last;
-    const int32_t n = systemextent(s, first, last);
-    const int32_t c = last == stavecount ? int32_t(first) - 1 : int32_t(first);
-    if (c < 1 || c > int32_t(stavecount)) return;
+    const int32_t n = systemextent(score, s, first, last);
+    const int32_t c = last == score.stavecount ? int32_t(first) - 1 : int32_t(first);
+    if (c < 1 || c > int32_t(score.stavecount)) return;
     uihooks().setcursorstave(uint16_t(c));
     currentstave = uint16_t(c);
     // Taken before the pages are flattened, which moves every stave.
     Tedit edit(0, 0, uowholescore);
-    flattenpages();
-    const int32_t dy = last == stavecount ? 0 : staves[first]->sy - staves[last + 1]->sy;
+    flattenpages(score);
+    const int32_t dy = last == score.stavecount ? 0 : score.staves[first]->sy - score.staves[last + 1]->sy;
     for (int32_t k = 0; k < n; ++k) removestaverecord(first);
-    for (uint32_t t = first; t <= stavecount; ++t) shiftstave(uint16_t(t), dy);
-    repaginatewindow();
+    for (uint32_t t = first; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), dy);
+    repaginatewindow(score);
     updatepagecount();
     edit.commit(Tedit::redrawnone);
-    uihooks().drawpage(staves[c]->pagen);
+    uihooks().drawpage(score.staves[c]->pagen);
 }
+void deletesystem(uint16_t s) { deletesystem(thescore, s); }
 
 } // namespace sv

@@ -6,12 +6,16 @@
 
 namespace sv {
 
+struct Tscore;
+
 // Inserts after stave a as many empty staves as the system of m has (m is
 // the first stave of that model system), joined, named and sized like it.
 // Insert below passes the model's last stave as a; insert above passes the
 // model's first stave - 1 and above.
+void insertsystem(Tscore &score, uint16_t m, uint16_t a, bool above);
 void insertsystem(uint16_t m, uint16_t a, bool above);
 // Deletes the system holding s; the only system stays.
+void deletesystem(Tscore &score, uint16_t s);
 void deletesystem(uint16_t s);
 
 } // namespace sv

@@ -29,21 +29,21 @@ namespace {
 Tsystemhooks silenthooks;
 Tsystemhooks *hooks = &silenthooks;
 
-Tstaverecord *stavefor(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
-
+Tstaverecord *stavefor(Tscore &score, uint16_t s) { return isstave(score, s) ? score.staves[s].get() : nullptr; }
 constexpr uint32_t endtestkinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << okcommontime) |
                                   (1u << okbarline) | (1u << oknote) | (1u << okaccidental) | (1u << okpatch);
 
-void shiftsystem(uint16_t first, uint16_t last, int32_t dy)
+void shiftsystem(Tscore &score, uint16_t first, uint16_t last, int32_t dy)
 {
-    for (uint16_t s = first; s <= last; ++s) shiftstave(s, dy);
+    for (uint16_t s = first; s <= last; ++s) shiftstave(score, s, dy);
 }
 
 // Systems of the score as (first, last) pairs, from 1.
-std::vector<std::pair<uint16_t, uint16_t>> systemlist()
+std::vector<std::pair<uint16_t, uint16_t>> systemranges(const Tscore &score)
 {
     std::vector<std::pair<uint16_t, uint16_t>> v{{0, 0}};
-    for (uint16_t s = 1; s <= stavecount; s = uint16_t(laststaveofsystem(s) + 1)) v.push_back({s, laststaveofsystem(s)});
+    for (uint16_t s = 1; s <= score.stavecount; s = uint16_t(laststaveofsystem(score, s) + 1))
+        v.push_back({s, laststaveofsystem(score, s)});
     return v;
 }
 
@@ -51,9 +51,9 @@ std::vector<std::pair<uint16_t, uint16_t>> systemlist()
 
 void installsystemhooks(Tsystemhooks *h) { hooks = h ? h : &silenthooks; }
 
-void objectextentrange(uint16_t s, int32_t &left, int32_t &right)
+void objectextentrange(Tscore &score, uint16_t s, int32_t &left, int32_t &right)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     refreshobjectextents(s);
     left = r->maxx;
@@ -63,25 +63,27 @@ void objectextentrange(uint16_t s, int32_t &left, int32_t &right)
         right = std::max<int32_t>(right, r->objects[k].extright);
     }
 }
+void objectextentrange(uint16_t s, int32_t &left, int32_t &right) { objectextentrange(thescore, s, left, right); }
 
-bool leftmoveroom(uint16_t first, uint16_t last, int32_t x)
+bool leftmoveroom(Tscore &score, uint16_t first, uint16_t last, int32_t x)
 {
     int32_t L = INT32_MAX, R = INT32_MIN, E = INT32_MAX;
     for (uint16_t s = first; s <= last; ++s) {
-        if (!stavefor(s)) continue;
+        if (!stavefor(score, s)) continue;
         int32_t l = 0, r = 0;
-        objectextentrange(s, l, r);
+        objectextentrange(score, s, l, r);
         L = std::min(L, l);
         R = std::max(R, r);
-        E = std::min<int32_t>(E, staves[s]->maxx);
+        E = std::min<int32_t>(E, score.staves[s]->maxx);
     }
     return int64_t(E) - R > int64_t(x) - L;
 }
+bool leftmoveroom(uint16_t first, uint16_t last, int32_t x) { return leftmoveroom(thescore, first, last, x); }
 
-void shiftobjectsx(uint16_t first, uint16_t last, int32_t dx)
+void shiftobjectsx(Tscore &score, uint16_t first, uint16_t last, int32_t dx)
 {
     for (uint16_t s = first; s <= last; ++s) {
-        Tstaverecord *r = stavefor(s);
+        Tstaverecord *r = stavefor(score, s);
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
             Tobjectrecord &o = r->objects[k];
@@ -92,15 +94,16 @@ void shiftobjectsx(uint16_t first, uint16_t last, int32_t dx)
         }
     }
 }
+void shiftobjectsx(uint16_t first, uint16_t last, int32_t dx) { shiftobjectsx(thescore, first, last, dx); }
 
-bool setsystemleft(uint16_t s, int32_t x, uint8_t mode)
+bool setsystemleft(Tscore &score, uint16_t s, int32_t x, uint8_t mode)
 {
-    if (!stavefor(s)) return false;
+    if (!stavefor(score, s)) return false;
     uint16_t f = 0, l = 0;
-    systemextent(s, f, l);
+    systemextent(score, s, f, l);
     Tedit edit(f, l, f == l ? uoinplace : uorange);
     for (uint16_t t = f; t <= l; ++t) {
-        const Tstaverecord &r = *staves[t];
+        const Tstaverecord &r = *score.staves[t];
         bool wrong = false;
         for (int k = 1; k <= lastobject(r) && !wrong; ++k) {
             const Tobjectrecord &o = r.objects[k];
@@ -109,28 +112,29 @@ bool setsystemleft(uint16_t s, int32_t x, uint8_t mode)
         }
         if (!wrong) continue;
         if (mode == 1) {
-            if (!leftmoveroom(f, l, x)) {
+            if (!leftmoveroom(score, f, l, x)) {
                 std::string text = "Not enough %s length: objects would fall off one or more of the staves.";
                 text.replace(text.find("%s"), 2, termstave());
                 showmessageboxcentred("Change of left position of system", "", text, mterror, mbok, 0, false);
                 return false;
             }
-            const int32_t dx = x - staves[f]->minx;
-            staves[t]->minx = int16_t(x);
+            const int32_t dx = x - score.staves[f]->minx;
+            score.staves[t]->minx = int16_t(x);
             // Once for the whole system: later staves find the music moved already.
-            shiftobjectsx(f, l, dx);
+            shiftobjectsx(score, f, l, dx);
             break;
         }
-        if (!compresssystemto(s, x, 2)) return false;
+        if (!compresssystemto(score, s, x, 2)) return false;
     }
-    for (uint16_t t = f; t <= l; ++t) (mode == 1 ? staves[t]->minx : staves[t]->maxx) = int16_t(x);
+    for (uint16_t t = f; t <= l; ++t) (mode == 1 ? score.staves[t]->minx : score.staves[t]->maxx) = int16_t(x);
     edit.commit(Tedit::redrawnone);
     return true;
 }
+bool setsystemleft(uint16_t s, int32_t x, uint8_t mode) { return setsystemleft(thescore, s, x, mode); }
 
-bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k)
+bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r || k < 1 || k > lastobject(*r)) return false;
     auto inside = [&](int i) {
         const Tobjectrecord &o = r->objects[i];
@@ -151,9 +155,13 @@ bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint1
     }
     return true;
 }
+bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k)
+{
+    return curveinside(thescore, left, top, right, bottom, s, k);
+}
 
-void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any,
-                       uint32_t &kinds)
+void selectinrectangle(Tscore &score, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
+                       bool &any, uint32_t &kinds)
 {
     constexpr uint32_t pointkinds = 0x0A7F6EBFu;   // 0-5, 7, 9-11, 13, 14, 16-22, 25, 27
     clearselection();
@@ -161,14 +169,14 @@ void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t 
     bool cut = false;
     const int32_t page = hooks->shownpage();
     const uint16_t from = firststaveonpage(uint8_t(page)), to = laststaveonpage(uint8_t(page));
-    for (uint16_t s = from; s >= 1 && s <= to && s <= stavecount; ++s) {
-        const Tstaverecord &r = *staves[s];
+    for (uint16_t s = from; s >= 1 && s <= to && s <= score.stavecount; ++s) {
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             const bool inside = left <= o.x && o.x < right && top <= o.y && o.y < bottom;
             if (!inside) continue;
             if (o.typ == okcurve) {
-                if (curveinside(left, top, right, bottom, s, k))
+                if (curveinside(score, left, top, right, bottom, s, k))
                     changeselection(s, k, 1, 0);
                 else
                     cut = true;
@@ -192,103 +200,114 @@ void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t 
     for (int32_t e = 1; e <= selectioncount; ++e) {
         const Tselectionentry &entry = selection[size_t(e)];
         hooks->drawmarked(entry.stave, entry.object);
-        kinds |= 1u << staves[entry.stave]->objects[entry.object].typ;
+        kinds |= 1u << score.staves[entry.stave]->objects[entry.object].typ;
         first = std::min<uint16_t>(first, entry.stave);
         last = std::max<uint16_t>(last, entry.stave);
     }
     any = selectioncount > 0;
     if (cut) showmessageonce(940, 4, false);
 }
-
-void deleteblock()
+void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any,
+                       uint32_t &kinds)
 {
-    if (!stavefor(blockfirststave) || !stavefor(blocklaststave)) return;
+    selectinrectangle(thescore, ax, ay, bx, by, first, last, any, kinds);
+}
+
+void deleteblock(Tscore &score)
+{
+    if (!stavefor(score, blockfirststave) || !stavefor(score, blocklaststave)) return;
     Tedit edit(blockfirststave, blocklaststave, uorange);
     bool barlines = false;
     for (int32_t e = 1; e <= selectioncount; ++e) {
         const Tselectionentry &entry = selection[size_t(e)];
-        if (stavefor(entry.stave) && staves[entry.stave]->objects[entry.object].typ == okbarline) barlines = true;
+        if (stavefor(score, entry.stave) && score.staves[entry.stave]->objects[entry.object].typ == okbarline)
+            barlines = true;
     }
     const bool keepbarlines = barlines && showmessageboxcentred("Block deletion", "",
                                                                 "Delete bar lines along with everything else?",
                                                                 mtconfirmation, mbyes | mbno, 0, false) != mryes;
-    std::vector<bool> touched(size_t(stavecount) + 1);
+    std::vector<bool> touched(size_t(score.stavecount) + 1);
     for (int32_t e = 1; e <= selectioncount; ++e) {
         const Tselectionentry &entry = selection[size_t(e)];
-        if (!stavefor(entry.stave)) continue;
-        if (keepbarlines && staves[entry.stave]->objects[entry.object].typ == okbarline) continue;
+        if (!stavefor(score, entry.stave)) continue;
+        if (keepbarlines && score.staves[entry.stave]->objects[entry.object].typ == okbarline) continue;
         deleteobject(entry.stave, uint8_t(entry.object));
         touched[entry.stave] = true;
     }
     clearselection();
-    for (uint16_t s = 1; s <= stavecount; ++s)
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
         if (touched[s]) updatestave(s);
     edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
 }
+void deleteblock() { deleteblock(thescore); }
 
-void moveblocktargetsystem(int32_t d)
+void moveblocktargetsystem(Tscore &score, int32_t d)
 {
-    if (!stavefor(targetfirststave)) return;
-    const uint16_t head = firststaveofsystem(targetfirststave);
+    if (!stavefor(score, targetfirststave)) return;
+    const uint16_t head = firststaveofsystem(score, targetfirststave);
     const int32_t o = targetfirststave - head;
     int32_t target = 0;
     bool room = true;
     if (d > 0) {
-        target = laststaveofsystem(targetfirststave) + 1 + o;
-        room = target + (blocklaststave - blockfirststave) <= stavecount;
+        target = laststaveofsystem(score, targetfirststave) + 1 + o;
+        room = target + (blocklaststave - blockfirststave) <= score.stavecount;
     } else {
-        target = head == 1 ? 1 : firststaveofsystem(uint16_t(head - 1)) + o;
+        target = head == 1 ? 1 : firststaveofsystem(score, uint16_t(head - 1)) + o;
     }
     if (!room) {
         showmessageboxcentred("Block operation", "", "Cannot fit block into target system.", mterror, mbok, 0, false);
         return;
     }
     hooks->shiftblocktarget(target - targetfirststave);
-    if (stavefor(uint16_t(target))) hooks->showpage(staves[target]->pagen);
+    if (stavefor(score, uint16_t(target))) hooks->showpage(score.staves[target]->pagen);
 }
+void moveblocktargetsystem(int32_t d) { moveblocktargetsystem(thescore, d); }
 
-void moveblocktargetpage(int32_t d)
+void moveblocktargetpage(Tscore &score, int32_t d)
 {
-    if (!stavefor(targetfirststave)) return;
-    const int32_t page = staves[targetfirststave]->pagen;
-    if ((d < 0 && page <= 1) || (d > 0 && page >= scorepagecount)) return;
+    if (!stavefor(score, targetfirststave)) return;
+    const int32_t page = score.staves[targetfirststave]->pagen;
+    if ((d < 0 && page <= 1) || (d > 0 && page >= score.scorepagecount)) return;
     const int32_t next = page + (d > 0 ? 1 : d < 0 ? -1 : 0);
     const int32_t target = firststaveonpage(uint8_t(next));
-    if (target >= 1 && target <= stavecount) hooks->shiftblocktarget(target - targetfirststave);
+    if (target >= 1 && target <= score.stavecount) hooks->shiftblocktarget(target - targetfirststave);
     hooks->showpage(next);
 }
+void moveblocktargetpage(int32_t d) { moveblocktargetpage(thescore, d); }
 
-bool addsystem()
+bool addsystem(Tscore &score)
 {
-    if (stavecount < 1) return false;
-    const uint16_t l = stavecount, f = firststaveofsystem(l);
-    for (uint16_t s = f; s <= l; ++s) computestaveextents(*staves[s]);
+    if (score.stavecount < 1) return false;
+    const uint16_t l = score.stavecount, f = firststaveofsystem(score, l);
+    for (uint16_t s = f; s <= l; ++s) computestaveextents(*score.staves[s]);
     const int32_t n = l - f + 1;
-    if (stavecount + n > maxstaves) {
+    if (score.stavecount + n > maxstaves) {
         showmessageboxcentred("Add system", "", "Not enough staves available to complete this operation.", mterror,
                               mbok, 0, false);
         return false;
     }
-    const int32_t h = staves[l]->sy - staves[f]->sy + 6 * 8;
+    const int32_t h = score.staves[l]->sy - score.staves[f]->sy + 6 * 8;
     const int32_t height = hooks->pageimageheight();
-    bool newpage = staves[l]->pagebreak;
-    if (height > 0 && height < staves[l]->maxy + 30 + h) {
-        if (showmessageboxcentred("Add system", "", "No room on this page for another system of this size.\n\nStart new page?",
+    bool newpage = score.staves[l]->pagebreak;
+    if (height > 0 && height < score.staves[l]->maxy + 30 + h) {
+        if (showmessageboxcentred("Add system", "",
+                                  "No room on this page for another system of this size.\n\nStart new page?",
                                   mtconfirmation, mbyes | mbcancel, 0, false) != mryes)
             return false;
         newpage = true;
     }
-    Tedit edit(stavecount, uint16_t(stavecount + n - 1), uoinserted);
+    Tedit edit(score.stavecount, uint16_t(score.stavecount + n - 1), uoinserted);
     Tedit within(Tedit::unrecorded);
     const int32_t start = systemmusicstart(f);
-    int32_t bottom = staves[l]->maxy;
-    for (uint16_t s = 1; s <= stavecount; ++s)
-        if (staves[s]->pagen == staves[l]->pagen || staves[s]->pagen == 0) bottom = std::max(bottom, staves[s]->maxy);
-    const int32_t dy = newpage ? 63 - staves[f]->sy : bottom + 30 + 2 * 8 - staves[f]->sy;
-    const int16_t right = int16_t(std::max<int32_t>(scoreoptions.platewidth - 5, 26));
+    int32_t bottom = score.staves[l]->maxy;
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s]->pagen == score.staves[l]->pagen || score.staves[s]->pagen == 0)
+            bottom = std::max(bottom, score.staves[s]->maxy);
+    const int32_t dy = newpage ? 63 - score.staves[f]->sy : bottom + 30 + 2 * 8 - score.staves[f]->sy;
+    const int16_t right = int16_t(std::max<int32_t>(score.scoreoptions.platewidth - 5, 26));
     for (uint16_t k = f; k <= l; ++k) {
-        const Tstaverecord &old = *staves[k];
+        const Tstaverecord &old = *score.staves[k];
         Tstaverecord *r = appendstave();
         if (!r) break;
         *r = old;
@@ -329,100 +348,106 @@ bool addsystem()
         }
         computestaveextents(*r);
     }
-    if (25 > staves[l]->minx)
-        for (uint16_t s = uint16_t(l + 1); s <= stavecount; ++s) {
-            const int32_t dx = staves[l]->minx - staves[s]->minx;
-            shiftobjectsx(s, s, dx);
-            staves[s]->minx = staves[l]->minx;
+    if (25 > score.staves[l]->minx)
+        for (uint16_t s = uint16_t(l + 1); s <= score.stavecount; ++s) {
+            const int32_t dx = score.staves[l]->minx - score.staves[s]->minx;
+            shiftobjectsx(score, s, s, dx);
+            score.staves[s]->minx = score.staves[l]->minx;
         }
     refreshbarnumbers();
     currentstave = uint16_t(l + 1);
     cursorx = start;
     if (newpage) {
-        scorepagecount = staves[l + 1]->pagen;
-        hooks->showpage(scorepagecount);
+        score.scorepagecount = score.staves[l + 1]->pagen;
+        hooks->showpage(score.scorepagecount);
     }
     within.commit();
     edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
     return true;
 }
+bool addsystem() { return addsystem(thescore); }
 
-void respacestaves(uint16_t page, bool equaldistances)
+void respacestaves(Tscore &score, uint16_t page, bool equaldistances)
 {
     const uint16_t first = firststaveonpage(uint8_t(page)), last = laststaveonpage(uint8_t(page));
-    const auto systems = systemlist();
+    const auto systems = systemranges(score);
     int32_t a = 0, b = 0;
     for (size_t i = 1; i < systems.size(); ++i) {
         if (first >= systems[i].first && first <= systems[i].second) a = int32_t(i);
         if (last >= systems[i].first && last <= systems[i].second) b = int32_t(i);
     }
-    if (!stavefor(first) || b - a < 2) {
-        showmessageboxcentred("Respace staves", "",
-                              "There are not enough systems on this page to perform a respace.\nYou must have at least 3 "
-                              "systems.\nOperation cancelled.",
-                              mtwarning, mbok, 0, false);
+    if (!stavefor(score, first) || b - a < 2) {
+        showmessageboxcentred(
+            "Respace staves", "",
+            "There are not enough systems on this page to perform a respace.\nYou must have at least 3 "
+            "systems.\nOperation cancelled.",
+            mtwarning, mbok, 0, false);
         return;
     }
     Tedit edit(first, last, uorange);
     if (equaldistances) {
-        const int32_t top = staves[first]->sy;
-        const int32_t step = (staves[systems[size_t(b)].first]->sy - top) / (b - a);
+        const int32_t top = score.staves[first]->sy;
+        const int32_t step = (score.staves[systems[size_t(b)].first]->sy - top) / (b - a);
         for (int32_t k = a + 1; k < b; ++k) {
             const auto [f, l] = systems[size_t(k)];
-            shiftsystem(f, l, top + (k - a) * step - staves[f]->sy);
+            shiftsystem(score, f, l, top + (k - a) * step - score.staves[f]->sy);
         }
     } else {
         int32_t sum = 0;
         for (int32_t k = a + 1; k <= b; ++k)
-            sum += staves[systems[size_t(k)].first]->miny - staves[systems[size_t(k - 1)].second]->maxy;
+            sum += score.staves[systems[size_t(k)].first]->miny - score.staves[systems[size_t(k - 1)].second]->maxy;
         const int32_t g = sum / (b - a);
         for (int32_t k = a + 1; k < b; ++k) {
             const auto [f, l] = systems[size_t(k)];
-            shiftsystem(f, l, staves[systems[size_t(k - 1)].second]->maxy + g - staves[f]->miny);
+            shiftsystem(score, f, l, score.staves[systems[size_t(k - 1)].second]->maxy + g - score.staves[f]->miny);
         }
     }
     edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
 }
+void respacestaves(uint16_t page, bool equaldistances) { respacestaves(thescore, page, equaldistances); }
 
-void newscoredefaults()
+void newscoredefaults(Tscore &score)
 {
-    pagesetup = defaultpagesetup;
+    score.pagesetup = defaultpagesetup;
     double size = askstavesize(defaultstavesize);
     if (size <= 0) size = defaultstavesize;
     setstavescale(size);
-    scoreoptions.pulse = 3;
-    scoreoptions.tempo = 120;
-    scoreoptions.barnumfreq = 5;
-    scoreoptions.barnumtype = 0;
-    scoreoptions.fullbarrest = 1;
-    scoreoptions.fileversion = 801;
+    score.scoreoptions.pulse = 3;
+    score.scoreoptions.tempo = 120;
+    score.scoreoptions.barnumfreq = 5;
+    score.scoreoptions.barnumtype = 0;
+    score.scoreoptions.fullbarrest = 1;
+    score.scoreoptions.fileversion = 801;
 }
+void newscoredefaults() { newscoredefaults(thescore); }
 
-void newscorestaves(bool keepstaves)
+void newscorestaves(Tscore &score, bool keepstaves)
 {
     const int32_t y = 63 + 4;
-    const int16_t right = int16_t(std::max<int32_t>(scoreoptions.platewidth - 5, 26));
+    const int16_t right = int16_t(std::max<int32_t>(score.scoreoptions.platewidth - 5, 26));
     if (keepstaves) {
-        for (uint16_t s = 1; s <= stavecount; ++s) {
-            if (!staves[s]) continue;
-            staves[s]->maxx = right;
-            staves[s]->minx = 25;
-            if (s > 1 && staves[s - 1]) setstaverecordy(*staves[s], staves[s - 1]->sy + (staves[s - 1]->brace ? 80 : 100));
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            if (!score.staves[s]) continue;
+            score.staves[s]->maxx = right;
+            score.staves[s]->minx = 25;
+            if (s > 1 && score.staves[s - 1])
+                setstaverecordy(*score.staves[s], score.staves[s - 1]->sy + (score.staves[s - 1]->brace ? 80 : 100));
         }
     } else {
-        while (stavecount > 0) removestaverecord(stavecount);
+        while (score.stavecount > 0) removestaverecord(score.stavecount);
         Tstaverecord *r = appendstave();
         if (r) initnewstave(*r, y, 25, right, 1);
-        scorepagecount = 1;
+        score.scorepagecount = 1;
         uihooks().showpage(1);
     }
-    if (stavecount == 0) return;
+    if (score.stavecount == 0) return;
     currentstave = 1;
-    for (uint16_t s = 1; s <= stavecount; ++s)
-        if (staves[s]) computestaveextents(*staves[s]);
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s]) computestaveextents(*score.staves[s]);
     undoopen();
 }
+void newscorestaves(bool keepstaves) { newscorestaves(thescore, keepstaves); }
 
 } // namespace sv

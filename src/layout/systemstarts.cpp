@@ -23,22 +23,23 @@
 
 namespace sv {
 
-double systemfullness(uint16_t s)
+double systemfullness(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return 0;
+    if (!isstave(score, s)) return 0;
     uint16_t f, l;
-    systemextent(s, f, l);
-    const Tstaverecord &r = *staves[s];
+    systemextent(score, s, f, l);
+    const Tstaverecord &r = *score.staves[s];
     int32_t count = 0;
     occupiedcolumns(f, l, r.minx, r.maxx, false, count);
     const int32_t width = int32_t(r.maxx) - r.minx + 1;
     return width > 0 ? double(count) / width : 0;
 }
+double systemfullness(uint16_t s) { return systemfullness(thescore, s); }
 
-int32_t placeopeningkeysig(uint16_t s)
+int32_t placeopeningkeysig(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return 0;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return 0;
+    Tstaverecord &r = *score.staves[s];
     const int32_t bar = firstbarlinex(s);
     int clef = 0, key = 0;
     for (int i = 1; i <= lastobject(r) && r.objects[i].x < bar; ++i) {
@@ -53,14 +54,15 @@ int32_t placeopeningkeysig(uint16_t s)
     }
     if (!key) return 0;
     r.objects[key].x = int16_t(std::min<int32_t>(r.objects[clef].x + 30, INT16_MAX));
-    if (!isfirstofsystem(s)) compactstave(s, true);
+    if (!isfirstofsystem(score, s)) compactstave(s, true);
     return 0;
 }
+int32_t placeopeningkeysig(uint16_t s) { return placeopeningkeysig(thescore, s); }
 
-bool checkleftlyrics(uint16_t s, bool ask)
+bool checkleftlyrics(Tscore &score, uint16_t s, bool ask)
 {
-    if (!isstave(s)) return false;
-    Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return false;
+    Tstaverecord &r = *score.staves[s];
     std::vector<int> found;
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == okfulltext && r.objects[i].ttyp == 1 && r.objects[i].x < r.minx) found.push_back(i);
@@ -78,6 +80,7 @@ bool checkleftlyrics(uint16_t s, bool ask)
     for (int i : found) r.objects[i].ttyp = 0;
     return true;
 }
+bool checkleftlyrics(uint16_t s, bool ask) { return checkleftlyrics(thescore, s, ask); }
 
 namespace {
 
@@ -88,21 +91,21 @@ void marker(int32_t x, int32_t top, int32_t bottom, uint32_t colour)
 
 } // namespace
 
-int32_t tidysystemstart(uint16_t s)
+int32_t tidysystemstart(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return 0;
+    if (!isstave(score, s)) return 0;
     uint16_t sf, sl;
-    systemextent(s, sf, sl);
-    const double f = systemfullness(sf);
+    systemextent(score, s, sf, sl);
+    const double f = systemfullness(score, sf);
     const int level = f > 0.6 ? 0 : f > 0.4 ? 1 : 2;
-    for (uint16_t t = sf; t <= sl; ++t) placeopeningkeysig(t);
+    for (uint16_t t = sf; t <= sl; ++t) placeopeningkeysig(score, t);
 
     std::optional<int32_t> clefright, keyleft, keyright, timeleft, timeright;
     auto widen = [](std::optional<int32_t> &v, int32_t w) { v = v ? std::max(*v, w) : w; };
-    int32_t d = staves[sf]->maxx, musicleft = 0;
+    int32_t d = score.staves[sf]->maxx, musicleft = 0;
     for (uint16_t t = sf; t <= sl; ++t) {
-        checkleftlyrics(t, true);
-        const Tstaverecord &r = *staves[t];
+        checkleftlyrics(score, t, true);
+        const Tstaverecord &r = *score.staves[t];
         bool clef = false, key = false, time = false;
         // Texts between the opening and the first note belong to the music
         // (chord names, tempo and dynamics): they move with it.
@@ -152,7 +155,7 @@ int32_t tidysystemstart(uint16_t s)
 
     static const int32_t afterclef[] = {18, 24, 32}, afterkey[] = {16, 22, 30}, keytotime[] = {10, 14, 21},
                          cleftotime[] = {5, 7, 9}, aftertime[] = {14, 18, 22};
-    const int32_t cx = staves[sf]->minx + 20;
+    const int32_t cx = score.staves[sf]->minx + 20;
     int32_t music = cx + *clefright + afterclef[level];
     int32_t kx = 0, tx = 0;
     if (keyleft) {
@@ -169,7 +172,7 @@ int32_t tidysystemstart(uint16_t s)
     // after it, or its first bar would go without it.
     music = std::max(music, std::max({cx, kx, tx}) + 1);
     if (debugoption('L')) {
-        const int32_t top = staves[sf]->sy - 20, bottom = staves[sl]->sy + 20;
+        const int32_t top = score.staves[sf]->sy - 20, bottom = score.staves[sl]->sy + 20;
         marker(cx + *clefright, top, bottom, 0xFF0000);
         if (keyleft) {
             marker(kx - *keyleft, top, bottom, 0x8000);
@@ -186,15 +189,15 @@ int32_t tidysystemstart(uint16_t s)
     // carried off again by its compression.
     bool can = false;
     // The fullness above laid out the stems, and no note has moved since.
-    compressstep(sf, 2, d, can, false, false, false);
+    compressstep(score, sf, 2, d, can, false, false, false);
     if (can) {
-        const std::vector<Tnoteattachment> attachments = noteattachments(sf, sl);
-        compresssystem(sf, sl, d, music, 2);
-        keepnoteattachments(attachments, INT32_MIN);
+        const std::vector<Tnoteattachment> attachments = noteattachments(score, sf, sl);
+        compresssystem(score, sf, sl, d, music, 2);
+        keepnoteattachments(score, attachments, INT32_MIN);
     }
 
     for (uint16_t t = sf; t <= sl; ++t) {
-        Tstaverecord &r = *staves[t];
+        Tstaverecord &r = *score.staves[t];
         bool clef = false, key = false, time = false;
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
@@ -203,23 +206,28 @@ int32_t tidysystemstart(uint16_t s)
             if (o.typ != okclef && o.typ != okkeysig && o.typ != oktimesig) continue;
             if (seen) break;
             seen = true;
-            o.x = int16_t(std::clamp<int32_t>(o.typ == okclef ? cx : o.typ == okkeysig ? kx : tx, INT16_MIN, INT16_MAX));
+            o.x = int16_t(std::clamp<int32_t>(o.typ == okclef     ? cx
+                                              : o.typ == okkeysig ? kx
+                                                                  : tx,
+                                              INT16_MIN, INT16_MAX));
         }
     }
 
     return can ? 1 : 0;
 }
+int32_t tidysystemstart(uint16_t s) { return tidysystemstart(thescore, s); }
 
-int32_t tidystavestarts(uint16_t first, uint16_t last)
+int32_t tidystavestarts(Tscore &score, uint16_t first, uint16_t last)
 {
-    if (!isstave(first) || !isstave(last) || last < first) return 0;
-    const uint16_t a = firststaveofsystem(first), b = laststaveofsystem(last);
+    if (!isstave(score, first) || !isstave(score, last) || last < first) return 0;
+    const uint16_t a = firststaveofsystem(score, first), b = laststaveofsystem(score, last);
     // Tidying moves objects within their staves, never a right end.
     const Tpagewidthhold width;
     int32_t moved = 0;
     for (uint32_t s = a; s <= b; ++s)
-        if (isfirstofsystem(uint16_t(s))) moved += tidysystemstart(uint16_t(s));
+        if (isfirstofsystem(score, uint16_t(s))) moved += tidysystemstart(score, uint16_t(s));
     return moved;
 }
+int32_t tidystavestarts(uint16_t first, uint16_t last) { return tidystavestarts(thescore, first, last); }
 
 } // namespace sv

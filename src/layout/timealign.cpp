@@ -66,9 +66,9 @@ bool gridnote(const Tstaverecord &r, int k, uint8_t sizerow)
 }
 
 // Time from the first note after x0 to the end of the last note before x1.
-double notespan(uint16_t s, int32_t x0, int32_t x1)
+double notespan(const Tscore &score, uint16_t s, int32_t x0, int32_t x1)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     bool found = false;
     double start = 0, end = 0;
     for (int k = 1; k <= lastobject(r); ++k) {
@@ -83,29 +83,29 @@ double notespan(uint16_t s, int32_t x0, int32_t x1)
     return found ? end - start : 0;
 }
 
-Tobjectset timepass(uint16_t s, int32_t x0, int32_t x1, bool smallnotes)
+Tobjectset timepass(Tscore &score, uint16_t s, int32_t x0, int32_t x1, bool smallnotes)
 {
     Tobjectset result;
-    timestaveobjects(s, x0, x1, smallnotes, 0, false, result);
+    timestaveobjects(score, s, x0, x1, smallnotes, 0, false, result);
     return result;
 }
 
-void alignbar(uint16_t first, uint16_t last, int32_t x0, int32_t x1, uint8_t sizerow)
+void alignbar(Tscore &score, uint16_t first, uint16_t last, int32_t x0, int32_t x1, uint8_t sizerow)
 {
-    for (uint16_t t = first; t <= last; ++t) timepass(t, x0, x1, false);
+    for (uint16_t t = first; t <= last; ++t) timepass(score, t, x0, x1, false);
     uint16_t leader = first;
     float best = -1;
     for (uint16_t t = first; t <= last; ++t) {
-        timepass(t, x0, x1, false);
-        const float score = float(notepositioncount(t, x0, x1)) + float(notespan(t, x0, x1) * 1000.0);
-        if (score > best) {
-            best = score;
+        timepass(score, t, x0, x1, false);
+        const float weight = float(notepositioncount(score, t, x0, x1)) + float(notespan(score, t, x0, x1) * 1000.0);
+        if (weight > best) {
+            best = weight;
             leader = t;
         }
     }
     cleargrid();
-    timepass(leader, x0, x1, sizerow == 1);
-    const Tstaverecord &lr = *staves[leader];
+    timepass(score, leader, x0, x1, sizerow == 1);
+    const Tstaverecord &lr = *score.staves[leader];
     for (int k = 1; k <= lastobject(lr); ++k) {
         const Tobjectrecord &o = lr.objects[k];
         if (o.x < x0 || o.x > x1 || !gridnote(lr, k, sizerow)) continue;
@@ -113,7 +113,7 @@ void alignbar(uint16_t first, uint16_t last, int32_t x0, int32_t x1, uint8_t siz
     }
     for (uint16_t t = first; t <= last; ++t) {
         if (t == leader) continue;
-        const Tstaverecord &r = *staves[t];
+        const Tstaverecord &r = *score.staves[t];
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.x < x0 || o.x > x1 || !gridnote(r, k, sizerow)) continue;
@@ -130,7 +130,7 @@ void alignbar(uint16_t first, uint16_t last, int32_t x0, int32_t x1, uint8_t siz
     }
     sortgrid();
     for (uint16_t t = first; t <= last; ++t) {
-        Tstaverecord &r = *staves[t];
+        Tstaverecord &r = *score.staves[t];
         std::vector<double> oldx{0, double(x0)}, newx{0, double(x0)};
         oldx.reserve(33);
         newx.reserve(33);
@@ -175,10 +175,10 @@ std::pair<int32_t, int32_t> gridinterval(double time)
     return {0, 0};
 }
 
-int32_t notepositioncount(uint16_t s, int32_t fromx, int32_t tox)
+int32_t notepositioncount(const Tscore &score, uint16_t s, int32_t fromx, int32_t tox)
 {
-    if (!isstave(s)) return 0;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return 0;
+    const Tstaverecord &r = *score.staves[s];
     int32_t count = 0, lastx = 0;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -188,23 +188,25 @@ int32_t notepositioncount(uint16_t s, int32_t fromx, int32_t tox)
     }
     return count;
 }
+int32_t notepositioncount(uint16_t s, int32_t fromx, int32_t tox) { return notepositioncount(thescore, s, fromx, tox); }
 
-int32_t firstnoteafter(uint16_t s, int32_t x)
+int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x)
 {
-    if (!isstave(s)) return 0;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return 0;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (isplainnote(o) && o.x > x && !objectisfullbarrest(o)) return o.x;
     }
     return 0;
 }
+int32_t firstnoteafter(uint16_t s, int32_t x) { return firstnoteafter(thescore, s, x); }
 
-void alignfirstnotes(uint16_t first, uint16_t last, int32_t x0, int32_t x1)
+void alignfirstnotes(Tscore &score, uint16_t first, uint16_t last, int32_t x0, int32_t x1)
 {
     int32_t lo = INT32_MAX, hi = INT32_MIN, f = 0;
     for (uint16_t t = first; t <= last; ++t) {
-        f = firstnoteafter(t, x0);
+        f = firstnoteafter(score, t, x0);
         if (f > 0 && f < x1) {
             lo = std::min(lo, f);
             hi = std::max(hi, f);
@@ -213,7 +215,7 @@ void alignfirstnotes(uint16_t first, uint16_t last, int32_t x0, int32_t x1)
     if (f == 0 || lo >= hi) return;
     const int32_t target = x0 + 15;
     for (uint16_t t = first; t <= last; ++t) {
-        Tstaverecord &r = *staves[t];
+        Tstaverecord &r = *score.staves[t];
         int32_t at = 0;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
@@ -238,31 +240,36 @@ void alignfirstnotes(uint16_t first, uint16_t last, int32_t x0, int32_t x1)
         }
     }
 }
-
-bool timealign(uint16_t s, int32_t tolerance, uint8_t sizerow)
+void alignfirstnotes(uint16_t first, uint16_t last, int32_t x0, int32_t x1)
 {
-    if (!isstave(s)) return false;
+    alignfirstnotes(thescore, first, last, x0, x1);
+}
+
+bool timealign(Tscore &score, uint16_t s, int32_t tolerance, uint8_t sizerow)
+{
+    if (!isstave(score, s)) return false;
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     fillemptybarswithrests(first, last, false);
     if (first == last) return true;
     alignsystemcolumns(first, tolerance, true, false, sizerow != 0);
     deletefullbarrests(first, last);
 
     std::vector<int32_t> bars{firstmusicx(first, last)};
-    const Tstaverecord &head = *staves[first];
+    const Tstaverecord &head = *score.staves[first];
     for (int k = 1; k <= lastobject(head); ++k)
         if (head.objects[k].typ == okbarline && head.objects[k].x > bars[0]) bars.push_back(head.objects[k].x);
     // More bars than the grid takes: nothing is moved.
     if (int(bars.size()) - 1 <= maxbars) {
-        for (size_t i = 1; i < bars.size(); ++i) alignfirstnotes(first, last, bars[i - 1], bars[i]);
-        for (size_t i = 1; i < bars.size(); ++i) alignbar(first, last, bars[i - 1], bars[i], sizerow);
+        for (size_t i = 1; i < bars.size(); ++i) alignfirstnotes(score, first, last, bars[i - 1], bars[i]);
+        for (size_t i = 1; i < bars.size(); ++i) alignbar(score, first, last, bars[i - 1], bars[i], sizerow);
     }
     // The timing pass lent the head's barlines to the other staves.
     for (uint16_t t = uint16_t(first + 1); t <= last; ++t) compactstave(t, true);
     fillemptybarswithrests(first, last, false);
     return false;
 }
+bool timealign(uint16_t s, int32_t tolerance, uint8_t sizerow) { return timealign(thescore, s, tolerance, sizerow); }
 
 void resettimealign()
 {

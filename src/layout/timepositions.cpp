@@ -14,9 +14,9 @@
 
 namespace sv {
 
-int32_t settimeatx(uint16_t s, int32_t x, double time)
+int32_t settimeatx(Tscore &score, uint16_t s, int32_t x, double time)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     int32_t n = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
@@ -27,12 +27,13 @@ int32_t settimeatx(uint16_t s, int32_t x, double time)
     }
     return n;
 }
+int32_t settimeatx(uint16_t s, int32_t x, double time) { return settimeatx(thescore, s, x, time); }
 
 namespace {
 
-bool istremolonoteseen(uint16_t s, uint8_t k, Tobjectset &seen)
+bool istremolonoteseen(const Tscore &score, uint16_t s, uint8_t k, Tobjectset &seen)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     if (k == 0 || k > lastobject(r) || seen[k]) return false;
     seen[k] = true;
     const Tobjectrecord &o = r.objects[k];
@@ -42,20 +43,21 @@ bool istremolonoteseen(uint16_t s, uint8_t k, Tobjectset &seen)
     notesatxstem(s, o.x, o.note.s, chord);
     for (int j = 1; j < 256; ++j)
         if (chord[j] && r.objects[j].typ == oknote && r.objects[j].note.btrem) return true;
-    return o.note.b_rt != 0 && istremolonoteseen(s, o.note.b_rt, seen);
+    return o.note.b_rt != 0 && istremolonoteseen(score, s, o.note.b_rt, seen);
 }
 
 } // namespace
 
-bool istremolonote(uint16_t s, uint8_t k)
+bool istremolonote(const Tscore &score, uint16_t s, uint8_t k)
 {
     Tobjectset seen; // a broken beam chain that loops ends here
-    return istremolonoteseen(s, k, seen);
+    return istremolonoteseen(score, s, k, seen);
 }
+bool istremolonote(uint16_t s, uint8_t k) { return istremolonote(thescore, s, k); }
 
-int32_t assignrestvoices(uint16_t s)
+int32_t assignrestvoices(Tscore &score, uint16_t s)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     int32_t changes = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &rest = r.objects[i];
@@ -86,23 +88,24 @@ int32_t assignrestvoices(uint16_t s)
     }
     return changes;
 }
+int32_t assignrestvoices(uint16_t s) { return assignrestvoices(thescore, s); }
 
-void timestaveobjects(uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars, bool fillbars,
-                      Tobjectset &result)
+void timestaveobjects(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars,
+                      bool fillbars, Tobjectset &result)
 {
     result.reset();
     if (fillbars) fillemptybarswithrests(s, s, false);
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     if (s != first) {
-        copybarlinestostave(thescore, first, s, false);
+        copybarlinestostave(score, first, s, false);
         compactstave(s, false);
     }
     for (uint16_t t = first; t <= last; ++t)
-        if (staves[t]) assignrestvoices(t);
+        if (score.staves[t]) assignrestvoices(score, t);
 
-    Tstaverecord &r = *staves[s];
-    double barlength = crotchetsperbar(timesigat(s, 0));
+    Tstaverecord &r = *score.staves[s];
+    double barlength = crotchetsperbar(timesigat(score, s, 0));
     double voicetime[2] = {0, 0}, lastdur[2] = {0, 0};
     double laststart = 0, start = 0, barstart = 0;
     int32_t lastx = 0, barcount = 0;
@@ -141,13 +144,13 @@ void timestaveobjects(uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, u
             const uint8_t p = n.s == 1 ? 1 : 0;
             double dur = noteduration(n, true);
             if (n.rest && isfullbarrest(n)) dur = barlength;
-            if (istremolonote(s, uint8_t(i))) dur /= 2;
+            if (istremolonote(score, s, uint8_t(i))) dur /= 2;
             if (!(o.x == lastx && p == lastpart)) {
                 if (!twoparts) twoparts = twopartsat(s, o.x, smallnotes);
                 if (twoparts) {
                     start = voicetime[p];
                     if (o.x == lastx && p != lastpart && start > laststart) {
-                        settimeatx(s, o.x, start);
+                        settimeatx(score, s, o.x, start);
                         voicetime[1 - p] = start + lastdur[1 - p];
                     }
                     voicetime[p] = start + dur;
@@ -173,6 +176,11 @@ void timestaveobjects(uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, u
         default: break;
         }
     }
+}
+void timestaveobjects(uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars, bool fillbars,
+                      Tobjectset &result)
+{
+    timestaveobjects(thescore, s, fromx, tox, smallnotes, reportbars, fillbars, result);
 }
 
 } // namespace sv
