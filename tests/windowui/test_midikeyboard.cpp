@@ -58,6 +58,8 @@ protected:
     void open()
     {
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        // The score is built here: the window must not try to read a.svq.
+        if (w->activatetimer) w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
         w->drawall(1);
         editmode = emkeyboard;
