@@ -43,17 +43,7 @@ protected:
     // and shows its curve anchors.
     static std::unique_ptr<Tscore> otherscore()
     {
-        auto score = std::make_unique<Tscore>();
-        for (uint16_t s = 1; s <= 2; ++s) {
-            score->staves[s] = newstaverecord();
-            Tstaverecord &r = *score->staves[s];
-            r.sy = 100 * s;
-            r.minx = 10;
-            r.maxx = 1000;
-            r.lines = 5;
-            r.pagen = 1;
-        }
-        score->stavecount = 2;
+        auto score = svtest::heldscore(2);
         Tstaverecord &first = *score->staves[1];
         barline(first, 12);
         barline(first, 300);
@@ -81,11 +71,7 @@ TEST_F(Handedlayoutscore, QueriesAndChangesReachOnlyTheScoreTheyAreGiven)
 
     const auto other = otherscore();
     Tscore &o = *other;
-    struct Case {
-        const char *what;
-        std::function<void()> check;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<svtest::Scorecase> cases = {
         {"the barline positions are the given stave's",
          [&] {
              std::array<int32_t, 256> list{};
@@ -133,7 +119,7 @@ TEST_F(Handedlayoutscore, QueriesAndChangesReachOnlyTheScoreTheyAreGiven)
              EXPECT_LT(o.staves[2]->objects[n + 1].x, 100) << "before the first note";
          }},
     };
-    for (const Case &c : cases) {
+    for (const svtest::Scorecase &c : cases) {
         SCOPED_TRACE(c.what);
         c.check();
         ASSERT_EQ(stavecount, 1);

@@ -31,22 +31,16 @@ protected:
     // a barline at x 300 and a crotchet at x 350.
     static std::unique_ptr<Tscore> otherscore()
     {
-        auto score = std::make_unique<Tscore>();
+        auto score = svtest::heldscore(4);
         const char *names[] = {"", "Oboe", "Horn", "Oboe", "Oboe"};
         for (uint16_t s = 1; s <= 4; ++s) {
-            score->staves[s] = newstaverecord();
             Tstaverecord &r = *score->staves[s];
-            r.sy = 100 * s;
             r.miny = r.sy - 20;
             r.maxy = r.sy + 20;
-            r.minx = 10;
             r.maxx = 900;
-            r.lines = 5;
             r.join = s == 1 || s == 3;
-            r.pagen = 1;
             r.sname = names[s];
         }
-        score->stavecount = 4;
         score->staves[3]->brace = true;
         addnote(*score->staves[1], 100, 0);
         add(*score->staves[3], okbarline, 300, 300);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "../support/heldscore.h"
 #include "../support/scriptedhooks.h"
 #include "services/mydialoglib.h"
 

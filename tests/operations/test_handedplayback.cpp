@@ -70,11 +70,7 @@ TEST_F(Handedplayback, OperationsReadAndChangeOnlyTheScoreTheyAreGiven)
     const auto other = otherscore();
     Tscore &o = *other;
     const auto dm = [&](uint16_t s, int k) { return o.staves[s]->objects[k].note.dm; };
-    struct Case {
-        const char *what;
-        std::function<void()> check;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<svtest::Scorecase> cases = {
         {"a pair of the given score is swingable; the open stave has none",
          [&] {
              EXPECT_TRUE(isswingablenote(o, 1, 1));
@@ -122,10 +118,7 @@ TEST_F(Handedplayback, OperationsReadAndChangeOnlyTheScoreTheyAreGiven)
              EXPECT_EQ(chordstemdirection(thescore, 1, {1}), playinstemdown) << "the open crotchet on the middle line";
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        c.check();
-    }
+    svtest::runcases(cases);
 
     ASSERT_EQ(stavecount, 1);
     const Tstaverecord &after = *staves[1];

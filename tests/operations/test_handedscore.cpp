@@ -27,18 +27,13 @@ protected:
     // page 2; stave 1 holds a bass clef at x 20 and a crotchet at x 100.
     static std::unique_ptr<Tscore> otherscore()
     {
-        auto score = std::make_unique<Tscore>();
+        auto score = svtest::heldscore(3);
         for (uint16_t s = 1; s <= 3; ++s) {
-            score->staves[s] = newstaverecord();
             Tstaverecord &r = *score->staves[s];
-            r.sy = 100 * s;
-            r.minx = 10;
             r.maxx = int16_t(900 + s);
-            r.lines = 5;
             r.join = s == 1;
             r.pagen = s == 3 ? 2 : 1;
         }
-        score->stavecount = 3;
         Tstaverecord &first = *score->staves[1];
         add(first, okclef, 20).clef.clef = clefbass;
         addnote(first, 100, 0, 3);
@@ -59,11 +54,7 @@ TEST_F(Handedscore, OperationsChangeAndReadOnlyTheScoreTheyAreGiven)
 
     const auto other = otherscore();
     Tscore &o = *other;
-    struct Case {
-        const char *what;
-        std::function<void()> check;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<svtest::Scorecase> cases = {
         {"the system extent walks the given score's join flags",
          [&] {
              uint16_t first = 0, last = 0;
@@ -111,10 +102,7 @@ TEST_F(Handedscore, OperationsChangeAndReadOnlyTheScoreTheyAreGiven)
              EXPECT_FALSE(anystavehasobjects(o, 2, 3));
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        c.check();
-    }
+    svtest::runcases(cases);
 
     ASSERT_EQ(stavecount, 1);
     const Tstaverecord &after = *staves[1];

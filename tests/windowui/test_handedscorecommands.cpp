@@ -1,6 +1,7 @@
 // The window's helpers that read or write a score work on the score they are
 // handed: a second score in memory answers and changes as asked while the
 // open one, built differently, stays as it was.
+#include "../support/heldscore.h"
 #include "../support/recordbuilders.h"
 #include "model/score.h"
 #include "services/messages.h"
@@ -35,18 +36,14 @@ protected:
     // text in two linked pieces and a barline numbered 7. Stave 2 is empty.
     static std::unique_ptr<Tscore> otherscore()
     {
-        auto score = std::make_unique<Tscore>();
+        auto score = svtest::heldscore(2);
         for (uint16_t s = 1; s <= 2; ++s) {
-            score->staves[s] = newstaverecord();
             Tstaverecord &r = *score->staves[s];
-            r.sy = 100 * s;
-            r.lines = 5;
             r.minx = 20;
             r.maxx = 500;
             r.join = s == 1;
             r.pagen = s == 1 ? 1 : 3;
         }
-        score->stavecount = 2;
         Tstaverecord &r = *score->staves[1];
         r.brace = true;
         r.stype = 1;
@@ -68,11 +65,7 @@ TEST_F(Handedscorecommands, HelpersReadAndChangeOnlyTheScoreTheyAreGiven)
     svtest::plainstave(100);
     const auto other = otherscore();
     Tscore &o = *other;
-    struct Case {
-        const char *what;
-        std::function<void()> check;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<svtest::Scorecase> cases = {
         {"notes in a range are looked for in the given score",
          [&] {
              EXPECT_TRUE(rangehasnotes(o, 1, 1));
@@ -111,10 +104,7 @@ TEST_F(Handedscorecommands, HelpersReadAndChangeOnlyTheScoreTheyAreGiven)
              EXPECT_EQ(o.staves[2]->objects[1].typ, okclef);
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        c.check();
-    }
+    svtest::runcases(cases);
 
     ASSERT_EQ(thescore.stavecount, 1);
     EXPECT_EQ(thescore.staves[1]->nobj, 0) << "the open score was not written";
