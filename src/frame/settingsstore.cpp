@@ -247,7 +247,8 @@ void readoptionsettings()
     cclefoption = readsettingbool("Options", "CClef", true);
     fivestyles = readsettingbool("Options", "5styles", true);
     threedot = readsettingbool("Options", "3-Dot", true);
-    naturalsinkeychange = readsettingbool("Options", "NaturalsInKeyChange", true);
+    // The setting lives in the score; a fresh score inherits it.
+    thescore.naturalsinkeychange = readsettingbool("Options", "NaturalsInKeyChange", true);
     fastcpu = readsettingbool("Options", "FastCPU", false);
     usetemplates = readsettingbool("Options", "Templates", true);
     editcursor = readint("Options", "EditCursor", 6);
@@ -512,7 +513,7 @@ void writeoptionsettings()
     writesettingbool("Options", "CClef", cclefoption);
     writesettingbool("Options", "5styles", fivestyles);
     writesettingbool("Options", "3-Dot", threedot);
-    writesettingbool("Options", "NaturalsInKeyChange", naturalsinkeychange);
+    writesettingbool("Options", "NaturalsInKeyChange", thescore.naturalsinkeychange);
     writesettingbool("Options", "FastCPU", fastcpu);
     writesettingbool("Options", "Templates", usetemplates);
     writesettingint("Options", "EditCursor", editcursor);

@@ -199,21 +199,21 @@ Tpreviewrects previewrects(const Tscore &score, int imagewidth, bool gutterleft)
 }
 Tpreviewrects previewrects(int imagewidth, bool gutterleft) { return previewrects(thescore, imagewidth, gutterleft); }
 
-QPoint previewpoint(int x, int y, const QRect &rect)
+QPoint previewpoint(const Tscore &score, int x, int y, const QRect &rect)
 {
-    return QPoint(int(roundeven(x / pixelsperinch * previewscale + rect.left())),
-                  int(roundeven(y / pixelsperinch * previewscale + rect.top())));
+    return QPoint(int(roundeven(x / score.pixelsperinch * previewscale + rect.left())),
+                  int(roundeven(y / score.pixelsperinch * previewscale + rect.top())));
 }
 
-void drawpreviewstavelines(Canvas &canvas, int minx, int maxx, bool details, const QRect &rect, int spacing,
-                           int lines, int sy)
+void drawpreviewstavelines(const Tscore &score, Canvas &canvas, int minx, int maxx, bool details, const QRect &rect,
+                           int spacing, int lines, int sy)
 {
     const Pen keep = canvas.pen;
     canvas.pen = Pen{details ? clBlack : 0xFF0000u, 1, PenStyle::Solid, PenMode::Copy};
     for (int k = 1; k <= std::min(lines, 12); ++k) {
         const int y = sy + spacing * stavelineoffsets[k];
-        canvas.MoveTo(previewpoint(minx, y, rect).x(), previewpoint(minx, y, rect).y());
-        canvas.LineTo(previewpoint(maxx, y, rect).x(), previewpoint(maxx, y, rect).y());
+        canvas.MoveTo(previewpoint(score, minx, y, rect).x(), previewpoint(score, minx, y, rect).y());
+        canvas.LineTo(previewpoint(score, maxx, y, rect).x(), previewpoint(score, maxx, y, rect).y());
     }
     canvas.pen = keep;
 }
@@ -227,7 +227,7 @@ void drawpreviewstaveends(const Tscore &score, Canvas &canvas, uint16_t s, const
     const Pen keep = canvas.pen;
     canvas.pen = Pen{0x0000FFu, 1, PenStyle::Solid, PenMode::Copy};
     for (int x : {int(r.minx), int(r.maxx)}) {
-        const QPoint a = previewpoint(x, top, rect), b = previewpoint(x, bottom, rect);
+        const QPoint a = previewpoint(score, x, top, rect), b = previewpoint(score, x, bottom, rect);
         canvas.MoveTo(a.x(), a.y());
         canvas.LineTo(b.x(), b.y());
     }
@@ -249,7 +249,7 @@ void drawpreviewheaderfootertext(const Tscore &score, Canvas &canvas, int k, int
     font.size = int(roundeven(font.size * previewscale / score.pixelsperinch));
     setheaderfootervalues(score, pagenumber);
     const std::string text = expandheaderfootertext(objecttext(score, 0, k, false));
-    const QPoint at = previewpoint(o.x, o.y, rect);
+    const QPoint at = previewpoint(score, o.x, o.y, rect);
     drawscaledtext(canvas, text, font, at.x(), at.y(), clBlack, 1.0f, false, false);
 }
 void drawpreviewheaderfootertext(Canvas &canvas, int k, int pagenumber, const QRect &rect)

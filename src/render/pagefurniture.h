@@ -52,9 +52,9 @@ struct Tpreviewrects {
 Tpreviewrects previewrects(const Tscore &score, int imagewidth, bool gutterleft);
 Tpreviewrects previewrects(int imagewidth, bool gutterleft);
 // Page units to preview pixels in a rectangle.
-QPoint previewpoint(int x, int y, const QRect &rect);
-void drawpreviewstavelines(Canvas &canvas, int minx, int maxx, bool details, const QRect &rect, int spacing,
-                           int lines, int sy);
+QPoint previewpoint(const Tscore &score, int x, int y, const QRect &rect);
+void drawpreviewstavelines(const Tscore &score, Canvas &canvas, int minx, int maxx, bool details, const QRect &rect,
+                           int spacing, int lines, int sy);
 void drawpreviewstaveends(const Tscore &score, Canvas &canvas, uint16_t s, const QRect &rect);
 void drawpreviewstaveends(Canvas &canvas, uint16_t s, const QRect &rect);
 // Object k of stave 0 with its placeholders expanded for the page number.

@@ -83,9 +83,9 @@ void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool
     for (int s = 1; s <= sc.stavecount; ++s) {
         if (!sc.staves[s] || sc.staves[s]->pagen != p || sc.staves[s]->invisible) continue;
         const Tstaverecord &r = *sc.staves[s];
-        drawpreviewstavelines(image.canvas(), r.minx, r.maxx, details, rects.music, stavespacing(sc, uint16_t(s)),
+        drawpreviewstavelines(sc, image.canvas(), r.minx, r.maxx, details, rects.music, stavespacing(sc, uint16_t(s)),
                               r.lines, r.sy);
-        if (!details) drawpreviewstaveends(image.canvas(), uint16_t(s), rects.music);
+        if (!details) drawpreviewstaveends(sc, image.canvas(), uint16_t(s), rects.music);
     }
 }
 

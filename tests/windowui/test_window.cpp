@@ -800,7 +800,7 @@ TEST_F(Window, PreviewOfAPage)
     EXPECT_GT(red, 20) << "stave ends";
     // Line 1 of the first stave at its y in the music rectangle.
     const Tpreviewrects rects = previewrects(340, true);
-    const QPoint p = previewpoint(100, 200, rects.music);
+    const QPoint p = previewpoint(thescore, 100, 200, rects.music);
     EXPECT_EQ(preview.canvas().pixel(p.x(), p.y()), 0xFF0000u);
     w.drawheaderfooterview(1, preview, true, true);
     EXPECT_EQ(preview.canvas().pixel(p.x(), p.y()), 0u) << "black with details";
