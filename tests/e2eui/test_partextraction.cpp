@@ -74,9 +74,13 @@ TEST(Partextraction, TheOpenScoreStaysAsSavedAndUnmodified)
     ASSERT_TRUE(waitfor([&] { return !(wizard = findbox(d, QStringLiteral("^Part Extraction Wizard$"))).isEmpty(); }))
         << "Tools, Part extraction showed no wizard";
     ASSERT_TRUE(focuswindowid(d, wizard));
-    ASSERT_TRUE(presskeys(d, {"alt+n", "alt+n", "alt+n", "alt+n", "alt+s"}));
-    // No global object on the voice's stave: extract anyway; the piano's
-    // lower stave is made one part with the upper.
+    ASSERT_TRUE(presskeys(d, {"alt+n", "alt+n", "alt+n", "alt+n"}));
+    // Start once the last page has the keyboard: a press while the pages
+    // still turn is lost. No global object on the voice's stave: extract
+    // anyway; the piano's lower stave is made one part with the upper.
+    const auto question = [&] { return !findbox(d, QStringLiteral("^Scorevane$")).isEmpty(); };
+    ASSERT_TRUE(waitfor([&] { return presskeys(d, {"alt+s"}) && waitfor(question, 3000, 200); }, 60000, 0))
+        << "Start asked nothing";
     ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("alt+y")}));
     ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("alt+o")}));
     ASSERT_TRUE(waitfor([&] { return filesnamed(home.path(), QStringLiteral("song (Piano).SVQ")) == 1; }))
