@@ -92,7 +92,7 @@ void BM_ReflowHundredPages(benchmark::State &state)
     sv::initpresets();
     Chooser chooser;
     sv::installreflowdialogs(&chooser);
-    int64_t pages = 0, bars = 0, thescore.staves = 0;
+    int64_t pages = 0, bars = 0, staves = 0;
     for (auto _ : state) {
         state.PauseTiming();
         buildscore();
@@ -101,12 +101,12 @@ void BM_ReflowHundredPages(benchmark::State &state)
         if (scheme < 0) state.SkipWithError("the reflow was refused");
         pages = sv::thescore.scorepagecount;
         bars = sv::reflowbarcount;
-        thescore.staves = sv::thescore.stavecount;
+        staves = sv::thescore.stavecount;
     }
     sv::installreflowdialogs(nullptr);
     state.counters["pages"] = double(pages);
     state.counters["bars"] = double(bars);
-    state.counters["staves"] = double(thescore.staves);
+    state.counters["staves"] = double(staves);
 }
 BENCHMARK(BM_ReflowHundredPages)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
