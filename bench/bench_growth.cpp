@@ -47,7 +47,7 @@ void buildpages(int pages)
     sv::initpresets();
     sv::resetprogramstate();
     svbench::buildpagesscore(pages * stavesperpage);
-    sv::scorepagecount = pages;
+    sv::thescore.scorepagecount = pages;
 }
 
 // The stave typed on: in the middle page, the first of a system.
@@ -61,8 +61,8 @@ std::string temporaryname(const char *extension)
 // The pages the score reached, for the figures to be read against.
 void countpages(benchmark::State &state)
 {
-    state.counters["pages"] = sv::stavecount ? sv::staves[sv::stavecount]->pagen : 0;
-    state.counters["staves"] = sv::stavecount;
+    state.counters["pages"] = sv::thescore.stavecount ? sv::thescore.staves[sv::thescore.stavecount]->pagen : 0;
+    state.counters["staves"] = sv::thescore.stavecount;
 }
 
 // The first build in a process also pays for its lists' memory, fresh from
@@ -79,13 +79,13 @@ void BM_Growth_Open(benchmark::State &state)
     buildpages(int(state.range(0)));
     const std::string name = temporaryname(".svq");
     {
-        const std::string text = sv::writescoretext("bench.svq", 0, sv::stavecount, false, false, -1);
+        const std::string text = sv::writescoretext("bench.svq", 0, sv::thescore.stavecount, false, false, -1);
         std::FILE *f = std::fopen(name.c_str(), "wb");
         if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) throw std::runtime_error("no file");
         std::fclose(f);
         sv::scramblescorefile(name, 'k');
     }
-    sv::undolevels = 0;
+    sv::thedocument.journal.levels = 0;
     for (auto _ : state) {
         sv::resetscore();
         const sv::Tscoreopening opening = sv::readscorefile(name, false);
@@ -101,7 +101,7 @@ void BM_Growth_Save(benchmark::State &state)
     buildpages(int(state.range(0)));
     const std::string name = temporaryname(".svq");
     for (auto _ : state)
-        if (!sv::savescoredispatch(name, 0, sv::stavecount, false, false, sv::scoreoptions.fileformat, false, -1))
+        if (!sv::savescoredispatch(name, 0, sv::thescore.stavecount, false, false, sv::thescore.scoreoptions.fileformat, false, -1))
             state.SkipWithError("the score was not saved");
     countpages(state);
     state.counters["bytes"] = double(sv::filesize64(name));
@@ -135,7 +135,7 @@ void playbench(benchmark::State &state, bool whole)
     const std::string name = temporaryname(".MID");
     sv::Tbuildoptions o;
     o.pickupshift = false;
-    o.tempo = sv::scoreoptions.tempo;
+    o.tempo = sv::thescore.scoreoptions.tempo;
     o.rangekind = whole ? 4 : 0;
     o.continueon = whole;
     o.nomessages = true;
@@ -172,7 +172,7 @@ void BM_Growth_Reflow(benchmark::State &state)
         state.PauseTiming();
         buildpages(int(state.range(0)));
         state.ResumeTiming();
-        if (sv::reflowscore(1, sv::stavecount, 0, sv::stavescale, sv::stavescale, sv::staves[1]->maxx, 0) < 0)
+        if (sv::reflowscore(1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0) < 0)
             state.SkipWithError("the reflow was refused");
         bars = sv::reflowbarcount;
     }
@@ -208,7 +208,7 @@ struct Typing : svbench::Tbenchwindow {
         type(Qt::Key_E, QStringLiteral("e"));
     }
     void enter() { type(Qt::Key_Return, QStringLiteral("\r")); }
-    int objects() const { return sv::staves[stave]->nobj; }
+    int objects() const { return sv::thescore.staves[stave]->nobj; }
 };
 
 void BM_Growth_Letter(benchmark::State &state)

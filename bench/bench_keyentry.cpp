@@ -45,9 +45,9 @@ void buildscore()
     sv::initpresets();
     sv::resetscore();
     sv::resetprogramstate();
-    sv::initscoreoptions(sv::scoreoptions);
+    sv::initscoreoptions(sv::thescore.scoreoptions);
     sv::setstavescale(0.25);
-    sv::pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
+    sv::thescore.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
     sv::createstavezero();
     for (int s = 1; s <= pages * stavesperpage; ++s) {
         sv::Tstaverecord &r = *sv::appendstave();
@@ -92,14 +92,14 @@ void BM_LetterToPendingNote(benchmark::State &state)
         session.send(Qt::Key_Escape, QStringLiteral("\x1b"));
         state.ResumeTiming();
     }
-    state.counters["objects"] = sv::staves[shownstave]->nobj;
+    state.counters["objects"] = sv::thescore.staves[shownstave]->nobj;
 }
 BENCHMARK(BM_LetterToPendingNote)->Unit(benchmark::kMicrosecond);
 
 void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
 {
     Session session;
-    sv::Tstaverecord &r = *sv::staves[shownstave];
+    sv::Tstaverecord &r = *sv::thescore.staves[shownstave];
     const uint8_t before = r.nobj;
     for (auto _ : state) {
         sv::cursorx = 790;
@@ -121,7 +121,7 @@ void BM_LetterAndEnterOnTheScreen(benchmark::State &state)
     session.window->resize(1000, 800);
     session.window->show();
     QCoreApplication::processEvents();
-    sv::Tstaverecord &r = *sv::staves[shownstave];
+    sv::Tstaverecord &r = *sv::thescore.staves[shownstave];
     const uint8_t before = r.nobj;
     for (auto _ : state) {
         sv::cursorx = 790;

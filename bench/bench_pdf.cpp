@@ -25,8 +25,8 @@ void makescore()
     sv::resetscore();
     sv::createstavezero();
     sv::setstavescale(0.27);
-    sv::pagesetup = sv::Tpagesetup{8.27, 11.69, 0.6, 0.6, 0.6, 0.6, 0, 0, 0, false, 0};
-    sv::scorefonts[1] = sv::Tscorefont{true, "Times New Roman", 14, 0, 0, 0};
+    sv::thescore.pagesetup = sv::Tpagesetup{8.27, 11.69, 0.6, 0.6, 0.6, 0.6, 0, 0, 0, false, 0};
+    sv::thescore.scorefonts[1] = sv::Tscorefont{true, "Times New Roman", 14, 0, 0, 0};
     for (int p = 1; p <= pages; ++p) {
         for (int k = 0; k < 4; ++k) {
             sv::Tstaverecord *r = sv::appendstave();
@@ -57,7 +57,7 @@ void makescore()
             }
         }
     }
-    sv::scorepagecount = pages;
+    sv::thescore.scorepagecount = pages;
 }
 
 void BM_PdfExport100Pages(benchmark::State &state)

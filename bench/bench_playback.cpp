@@ -30,7 +30,7 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
 void buildscore()
 {
     sv::resetscore();
-    sv::resetscoreoptions(sv::scoreoptions);
+    sv::resetscoreoptions(sv::thescore.scoreoptions);
     sv::createstavezero();
     for (int s = 1; s <= pages * stavesperpage; ++s) {
         sv::Tstaverecord &r = *sv::appendstave();

@@ -29,11 +29,11 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int x, int y)
 void buildscore()
 {
     sv::resetscore();
-    sv::initscoreoptions(sv::scoreoptions);
-    sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    sv::initscoreoptions(sv::thescore.scoreoptions);
+    sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
     sv::setstavescale(0.3);
-    sv::scoreoptions.platewidth = 800;
-    sv::scoreoptions.lsg = 30;
+    sv::thescore.scoreoptions.platewidth = 800;
+    sv::thescore.scoreoptions.lsg = 30;
     sv::createstavezero();
     int y = 60;
     for (int sys = 0; sys < systems; ++sys) {
@@ -97,11 +97,11 @@ void BM_ReflowHundredPages(benchmark::State &state)
         state.PauseTiming();
         buildscore();
         state.ResumeTiming();
-        const int32_t scheme = sv::reflowscore(1, sv::stavecount, 0, 0.3, 0.3, sv::staves[1]->maxx, 0);
+        const int32_t scheme = sv::reflowscore(1, sv::thescore.stavecount, 0, 0.3, 0.3, sv::thescore.staves[1]->maxx, 0);
         if (scheme < 0) state.SkipWithError("the reflow was refused");
-        pages = sv::scorepagecount;
+        pages = sv::thescore.scorepagecount;
         bars = sv::reflowbarcount;
-        staves = sv::stavecount;
+        staves = sv::thescore.stavecount;
     }
     sv::installreflowdialogs(nullptr);
     state.counters["pages"] = double(pages);

@@ -27,10 +27,10 @@ QSize builtdensepage()
 void buildpagesscore(int count)
 {
     sv::resetscore();
-    sv::initscoreoptions(sv::scoreoptions);
-    sv::scoreoptions.description = "Benchmark score";
-    sv::pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
-    sv::scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
+    sv::initscoreoptions(sv::thescore.scoreoptions);
+    sv::thescore.scoreoptions.description = "Benchmark score";
+    sv::thescore.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
+    sv::thescore.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
     sv::createstavezero();
     for (int s = 1; s <= count; ++s) {
         sv::Tstaverecord &r = *sv::appendstave();
@@ -82,8 +82,8 @@ void builddensepage()
     constexpr int barsperstave = 20;
     sv::initpresets();
     sv::resetscore();
-    sv::initscoreoptions(sv::scoreoptions);
-    sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    sv::initscoreoptions(sv::thescore.scoreoptions);
+    sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
     sv::createstavezero();
     for (int s = 1; s <= stavesonpage; ++s) {
         sv::Tstaverecord &r = *sv::appendstave();
@@ -144,7 +144,7 @@ void drawdensepage(benchmark::State &state)
 int Tdensepage::objects() const
 {
     int n = 0;
-    for (int s = 1; s <= sv::stavecount; ++s) n += sv::staves[s]->nobj;
+    for (int s = 1; s <= sv::thescore.stavecount; ++s) n += sv::thescore.staves[s]->nobj;
     return n;
 }
 

@@ -19,13 +19,13 @@ Tbenchwindow::Tbenchwindow(uint16_t shownstave) : stave(shownstave)
     sv::reseteditmarks();
     sv::resetnoteentry();
     sv::resetmodelhelpers();
-    sv::undolevels = 10;
+    sv::thedocument.journal.levels = 10;
     sv::undoopen();
     sv::editmode = 1;
     sv::currentstave = shownstave;
     window = std::make_unique<sv::TMDIChild>(QStringLiteral("bench.svq"));
     window->setuppageimage();
-    window->shownpage = sv::staves[shownstave]->pagen;
+    window->shownpage = sv::thescore.staves[shownstave]->pagen;
     window->drawall(static_cast<uint8_t>(window->shownpage));
 }
 
@@ -56,7 +56,7 @@ void Tbenchwindow::keyandevents(int key, const QString &text)
 
 void Tbenchwindow::takeback(benchmark::State &state, int x, int objectsbefore)
 {
-    sv::Tstaverecord &r = *sv::staves[stave];
+    sv::Tstaverecord &r = *sv::thescore.staves[stave];
     if (r.nobj != objectsbefore + 1) state.SkipWithError("the note was not stored");
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].x == x) r.objects[k].typ = sv::oknothing;

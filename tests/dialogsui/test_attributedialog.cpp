@@ -164,7 +164,7 @@ TEST_F(Fillattribute, SharedValueOrNoChange)
     };
     for (const auto &c : cases) {
         sv::clearselection();
-        for (int k = 1; k <= 3; ++k) sv::staves[1]->objects[k].note.nsize = c.sizes[k - 1];
+        for (int k = 1; k <= 3; ++k) sv::thescore.staves[1]->objects[k].note.nsize = c.sizes[k - 1];
         for (int k = 1; k <= c.selected; ++k) sv::selectobject(1, k);
         EXPECT_EQ(fillsize(), c.shown) << c.selected;
     }
@@ -219,7 +219,7 @@ TEST_F(Fillattribute, GuideButtonOpensThePageOfTheSelectedObject)
     sv::installhelpviewer(&viewer);
     sv::THelpRouter router;
     sv::notationguideavailable = true;
-    sv::staves[1]->objects[2].note.rest = true;
+    sv::thescore.staves[1]->objects[2].note.rest = true;
     const struct {
         uint8_t kind;
         int selected; // 0 none

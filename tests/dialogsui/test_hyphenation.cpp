@@ -67,9 +67,9 @@ protected:
     std::vector<std::string> texts(int s)
     {
         std::vector<std::string> v;
-        for (int k = 1; k <= staves[s]->nobj; ++k)
-            if (staves[s]->objects[k].typ == okfulltext && staves[s]->objects[k].y == 140)
-                v.emplace_back(staves[s]->objects[k].ftext.fstr.view());
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+            if (thescore.staves[s]->objects[k].typ == okfulltext && thescore.staves[s]->objects[k].y == 140)
+                v.emplace_back(thescore.staves[s]->objects[k].ftext.fstr.view());
         return v;
     }
     svtest::Scriptedhooks hooks;
@@ -130,7 +130,7 @@ TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
 TEST_F(Hyphenation, ACorrectionKeepsEachSyllableCentred)
 {
     lyrics({"ag", "-", "ain"});
-    const Tstaverecord &r = *staves[1];
+    const Tstaverecord &r = *thescore.staves[1];
     const int16_t x1 = r.objects[1].x, x3 = r.objects[3].x;
     const auto before = texts(1);
     for (const Thyphenfix &fix : {Thyphenfix{2, "ag-ain", "a-gain"}, Thyphenfix{0, "ag-ain", "a-gain"},

@@ -60,7 +60,7 @@ protected:
     // machine's memory.
     std::string text() const
     {
-        std::istringstream in(writescoretext(orchestra, 0, stavecount, false, false, -1));
+        std::istringstream in(writescoretext(orchestra, 0, thescore.stavecount, false, false, -1));
         std::string out, line;
         while (std::getline(in, line))
             if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -159,8 +159,8 @@ TEST_F(Partexform, StartExtractsAndCloseOrCancel)
         ASSERT_TRUE(svtool::readscore("test", orchestra));
         // The piano's lower stave has a name of its own: the part takes the
         // upper one's, the score keeps both.
-        staves[4]->sname = "Left hand";
-        staves[7]->sname = "Left hand";
+        thescore.staves[4]->sname = "Left hand";
+        thescore.staves[7]->sname = "Left hand";
         const std::string before = text();
         QTemporaryDir out;
         TPartExForm wizard;
@@ -192,7 +192,7 @@ TEST_F(Partexform, StartExtractsAndCloseOrCancel)
 TEST_F(Partexform, ASeriousNameProblemStopsAndReturnsToTheChecks)
 {
     // Two separate staves of the first system share a name.
-    staves[2]->sname = "Flute";
+    thescore.staves[2]->sname = "Flute";
     QTemporaryDir out;
     TPartExForm wizard;
     wizard.show();
@@ -227,8 +227,8 @@ TEST_F(Partexform, RenameAndNewFolder)
         hooks.answers.push_back(c.answer);
         wizard.showstave(1);
         wizard.bbRename->click();
-        EXPECT_EQ(std::string(staves[1]->sname.view()), c.flute);
-        EXPECT_EQ(std::string(staves[5]->sname.view()), c.flute);
+        EXPECT_EQ(std::string(thescore.staves[1]->sname.view()), c.flute);
+        EXPECT_EQ(std::string(thescore.staves[5]->sname.view()), c.flute);
         EXPECT_EQ(wizard.labname->text().toStdString(), "\"" + c.flute + "\"");
         if (c.name) {
             ASSERT_EQ(hooks.messages.size(), 1u);
@@ -257,8 +257,8 @@ TEST_F(Partexform, RenameAndNewFolder)
     // The score keeps the new name when the wizard closes.
     wizard.bbCancel->click();
     EXPECT_TRUE(wizard.changedscore);
-    EXPECT_EQ(std::string(staves[1]->sname.view()), "Piccolo");
-    EXPECT_EQ(std::string(staves[5]->sname.view()), "Piccolo");
+    EXPECT_EQ(std::string(thescore.staves[1]->sname.view()), "Piccolo");
+    EXPECT_EQ(std::string(thescore.staves[5]->sname.view()), "Piccolo");
 }
 
 TEST_F(Partexform, PrintReportsOnThePdfPrinter)

@@ -111,7 +111,7 @@ protected:
     std::string report(int32_t actions, int options)
     {
         TRTFReport window;
-        writestylereport(thescore, window, 1, stavecount, actions, options, "song.svq");
+        writestylereport(thescore, window, 1, thescore.stavecount, actions, options, "song.svq");
         return window.RichEd->toPlainText().toStdString();
     }
     svtest::Scriptedhooks hooks;
@@ -138,24 +138,24 @@ TEST_F(Stylereport, StaveListsAndTheAdviceFollowTheProblems)
 {
     for (int s = 1; s <= 10; ++s) stave(100 * s);
     // Premature thin-thick barlines on staves 3-6 and 9 (each its own system).
-    for (int s : {3, 4, 5, 6, 9}) staves[s]->objects[staves[s]->nobj].barline.btyp = 5;
+    for (int s : {3, 4, 5, 6, 9}) thescore.staves[s]->objects[thescore.staves[s]->nobj].barline.btyp = 5;
     std::string detail;
     EXPECT_EQ(checkprematureendbarlines(1, 10, detail), 5);
     EXPECT_EQ(detail, "Warning: The following staves have a thin-thick double barline: stave(s) 3-6,9.");
     std::string text = report(2, 2);
     EXPECT_NE(text.find("for placing them where"), std::string::npos);
-    staves[10]->objects[staves[10]->nobj].barline.btyp = 5;
+    thescore.staves[10]->objects[thescore.staves[10]->nobj].barline.btyp = 5;
     EXPECT_EQ(checkprematureendbarlines(10, 10, detail), 0) << "the last system may end so";
 
     // A single bracket on stave 1, and on 3 and 4 in a pair counted apart.
-    staves[1]->bracket = true;
-    staves[7]->bracket = staves[7]->brackdown = true;
-    staves[8]->bracket = true;
+    thescore.staves[1]->bracket = true;
+    thescore.staves[7]->bracket = thescore.staves[7]->brackdown = true;
+    thescore.staves[8]->bracket = true;
     EXPECT_EQ(checksinglebrackets(1, 10, detail), 1);
     EXPECT_EQ(detail, "Warning: the following staves have a single bracket at the left: stave(s) 1");
 
     // Two single barlines together make an empty bar; a barline at the very left.
-    Tstaverecord &r = *staves[2];
+    Tstaverecord &r = *thescore.staves[2];
     svtest::add(r, okbarline, 405, r.sy);
     EXPECT_TRUE(hasemptybar(2));
     Tstaverecord &left = svtest::plainstave(1200);
@@ -170,11 +170,11 @@ TEST_F(Stylereport, StaveListsAndTheAdviceFollowTheProblems)
 
     text = report(2, 3);
     EXPECT_NE(text.find("for placing them where"), std::string::npos);
-    staves[3]->objects[staves[3]->nobj].barline.btyp = 0;
-    staves[4]->objects[staves[4]->nobj].barline.btyp = 0;
-    staves[5]->objects[staves[5]->nobj].barline.btyp = 0;
-    staves[6]->objects[staves[6]->nobj].barline.btyp = 0;
-    staves[10]->objects[staves[10]->nobj].barline.btyp = 0; // no longer the last system
+    thescore.staves[3]->objects[thescore.staves[3]->nobj].barline.btyp = 0;
+    thescore.staves[4]->objects[thescore.staves[4]->nobj].barline.btyp = 0;
+    thescore.staves[5]->objects[thescore.staves[5]->nobj].barline.btyp = 0;
+    thescore.staves[6]->objects[thescore.staves[6]->nobj].barline.btyp = 0;
+    thescore.staves[10]->objects[thescore.staves[10]->nobj].barline.btyp = 0; // no longer the last system
     text = report(2, 3);
     EXPECT_NE(text.find("for placing it where"), std::string::npos) << text;
 }
@@ -187,14 +187,14 @@ TEST_F(Stylereport, SignatureChangesAreFoundAndTheScoreIsLeftAsItWas)
     b.sname = "Flute";
     b.objects[1].clef.clef = clefbass;
     std::string detail;
-    const auto before = std::make_unique<Tstaverecord>(*staves[2]);
+    const auto before = std::make_unique<Tstaverecord>(*thescore.staves[2]);
     const std::string text = report(8, 2);
     EXPECT_NE(text.find("Change of clef"), std::string::npos) << text;
     EXPECT_EQ(text.find("Change of key signature"), std::string::npos);
     EXPECT_NE(text.find("Warning: there is a change of Clef between these stave(s) and the next without a warning "
                         "Clef on the previous stave"),
               std::string::npos);
-    EXPECT_EQ(staves[2]->nobj, before->nobj) << "the key signatures the check adds are taken away again";
+    EXPECT_EQ(thescore.staves[2]->nobj, before->nobj) << "the key signatures the check adds are taken away again";
 }
 
 TEST_F(Stylereport, TheOptionsDialogGivesAndTakesItsBits)

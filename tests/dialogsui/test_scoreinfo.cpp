@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         resetscore();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
         createstavezero();
-        for (int n : {0, 1, 3, 5}) scorefonts[size_t(n)] = {true, n == 0 ? "Arial" : "Times New Roman", 12, 0, 0, 1};
+        for (int n : {0, 1, 3, 5}) thescore.scorefonts[size_t(n)] = {true, n == 0 ? "Arial" : "Times New Roman", 12, 0, 0, 1};
     }
     void TearDown() override { resetscore(); }
     static Tobjectrecord &text(Tstaverecord &r, uint8_t kind, uint8_t font, bool continuation = false)
@@ -46,7 +46,7 @@ protected:
     // on stave 3 three notes.
     void threestaves(uint8_t font)
     {
-        for (int i = 0; i < 2; ++i) text(*staves[0], okheadertext, 5);
+        for (int i = 0; i < 2; ++i) text(*thescore.staves[0], okheadertext, 5);
         Tstaverecord &a = svtest::plainstave(100), &b = svtest::plainstave(200), &c = svtest::plainstave(300);
         a.join = true;
         for (int i = 0; i < 6; ++i) svtest::note(a, 60 + 20 * i, 0, 3), svtest::note(b, 60 + 20 * i, 0, 3);
@@ -92,7 +92,7 @@ TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
 TEST_F(Scoreinfo, FontsZeroAndOneAreAlwaysListed)
 {
     threestaves(3);
-    scorefonts[3].charset = 2;
+    thescore.scorefonts[3].charset = 2;
     TInfoForm form(thescore);
     form.activate();
     const QStringList lines = form.memofont->toPlainText().split(QLatin1Char('\n'));
@@ -114,7 +114,7 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
         bool changed;
     } cases[] = {{2, true, "Courier New", true}, {2, false, "Times New Roman", false}, {-1, true, "Times New Roman", false}};
     for (const auto &c : cases) {
-        scorefonts[3].name = "Times New Roman";
+        thescore.scorefonts[3].name = "Times New Roman";
         TInfoForm form(thescore);
         form.activate();
         int marked = 0;
@@ -133,7 +133,7 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
         hooks.messages.clear();
         form.sbchange->click();
         EXPECT_EQ(form.fonts()[3].name, c.name) << c.line << c.ok;
-        EXPECT_EQ(scorefonts[3].name, "Times New Roman") << "the window applies the change";
+        EXPECT_EQ(thescore.scorefonts[3].name, "Times New Roman") << "the window applies the change";
         EXPECT_EQ(form.fontschanged, c.changed);
         EXPECT_EQ(marked, 1) << "even when nothing changed";
         EXPECT_EQ(hooks.messages.size(), c.line < 0 ? 1u : 0u);

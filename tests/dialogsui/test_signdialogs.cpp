@@ -39,7 +39,7 @@ protected:
     {
         resetscore();
         createstavezero();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
         r = &svtest::plainstave(100);
         focusstave = 1;
     }
@@ -192,7 +192,7 @@ TEST_F(Signdialogs, AccidentalTypesWithAndWithoutQuarterTones)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.atyp);
         // The dialog shows what it is given, not the open score's option.
-        scoreoptions.quartertones = !c.quartertones;
+        thescore.scoreoptions.quartertones = !c.quartertones;
         r->nobj = 0;
         clearselection();
         object(okaccidental).acc.atyp = int8_t(c.atyp);
@@ -341,7 +341,7 @@ TEST_F(Signdialogs, BarlinePreviewDrawsTheStrokesOfEachType)
         {3, {-8, -4, -3, -2, -1, 0}, {-13}},
         {5, {-8, -7, -4, -3, -2, -1, 0}, {}},
     };
-    Tbarlineattr d({false, false, scoreoptions.scorefont});
+    Tbarlineattr d({false, false, thescore.scoreoptions.scorefont});
     const int w = d.imdraw->image().width(), x = w / 2, y1 = d.imdraw->image().height() / 4;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -363,7 +363,7 @@ TEST_F(Signdialogs, BarlinePictureAndIndependenceFollowTheStaveInFocus)
     for (const bool joined : {false, true})
         for (const bool multistave : {false, true}) {
             SCOPED_TRACE(std::to_string(joined) + " " + std::to_string(multistave));
-            Tbarlineattr d({multistave, joined, scoreoptions.scorefont});
+            Tbarlineattr d({multistave, joined, thescore.scoreoptions.scorefont});
             EXPECT_EQ(d.cbIndependent->isEnabled(), multistave);
             d.setbarlinetype(0);
             const QImage image = d.imdraw->image();
@@ -375,7 +375,7 @@ TEST_F(Signdialogs, BarlinePictureAndIndependenceFollowTheStaveInFocus)
 
 TEST_F(Signdialogs, BarlineNumberIsDrawnFiveLeftForARepeatEnd)
 {
-    Tbarlineattr d({false, false, scoreoptions.scorefont});
+    Tbarlineattr d({false, false, thescore.scoreoptions.scorefont});
     d.setbarnumber(12);
     d.setbarlinetype(0);
     const QImage none = d.imdraw->image().copy();

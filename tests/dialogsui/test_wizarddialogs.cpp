@@ -345,15 +345,15 @@ TEST_F(Templateselect, BuildWizardMakesTheScoreOnlyWhenFinished)
     TTemplateSelect select;
     select.makewizard = [] { return std::make_unique<Scriptedwizard>(wizoperationnone, 2); };
     select.bbWizardClick();
-    EXPECT_EQ(stavecount, 0u);
+    EXPECT_EQ(thescore.stavecount, 0u);
     EXPECT_FALSE(wizardscore);
     EXPECT_EQ(select.result(), 0);
 
     select.makewizard = [] { return std::make_unique<Scriptedwizard>(wizoperationfinished, 3); };
     select.bbWizardClick();
-    ASSERT_EQ(stavecount, 3u);
-    EXPECT_EQ(staves[3]->sname.str(), "Part 3");
-    EXPECT_EQ(staves[2]->sy, 117);
+    ASSERT_EQ(thescore.stavecount, 3u);
+    EXPECT_EQ(thescore.staves[3]->sname.str(), "Part 3");
+    EXPECT_EQ(thescore.staves[2]->sy, 117);
     EXPECT_TRUE(wizardscore);
     EXPECT_EQ(select.result(), 3);
 }

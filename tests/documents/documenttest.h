@@ -32,7 +32,7 @@ protected:
         sv::resetfonttable();
         sv::resetscramble();
         sv::installuihooks(nullptr);
-        sv::naturalsinkeychange = false;
+        sv::thescore.naturalsinkeychange = false;
     }
 };
 

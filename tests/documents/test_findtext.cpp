@@ -44,16 +44,16 @@ protected:
         const char *pieces[] = {"Allegro", "Vivace ma ", "non troppo"};
         const int slots[] = {4, 6, 7};
         for (int i = 0; i < 3; ++i) {
-            Tobjectrecord &o = staves[1]->objects[slots[i]];
+            Tobjectrecord &o = thescore.staves[1]->objects[slots[i]];
             initobjectkind(o, oktext);
             o.text.font = 1;
             o.text.text = pieces[i];
         }
-        staves[1]->objects[6].text.link = 7;
-        staves[1]->objects[7].text.tatt = tacontinuation;
+        thescore.staves[1]->objects[6].text.link = 7;
+        thescore.staves[1]->objects[7].text.tatt = tacontinuation;
         uint8_t fonts = 0;
         compactfonts(fonts);
-        const std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = stavecount, .fontsinuse = fonts});
+        const std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = thescore.stavecount, .fontsinuse = fonts});
         const std::string path = dir.path().toStdString() + "/record.svq";
         documenttest::writefile(path, std::string(bytes.begin(), bytes.end()));
         return path;

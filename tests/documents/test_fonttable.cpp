@@ -9,11 +9,11 @@ class Fonttable : public documenttest::Cleanscore {
 protected:
     sv::Tstaverecord &stave()
     {
-        if (sv::stavecount == 0) {
+        if (sv::thescore.stavecount == 0) {
             sv::createstavezero();
             sv::appendstave();
         }
-        return *sv::staves[1];
+        return *sv::thescore.staves[1];
     }
     sv::Tobjectrecord &text(uint8_t kind, uint8_t font, uint8_t attributes = 0)
     {
@@ -31,7 +31,7 @@ protected:
     }
     static void font(int i, const char *name, int size, uint8_t style = 0, uint8_t charset = 1)
     {
-        sv::scorefonts[i] = {true, name, size, style, 0, charset};
+        sv::thescore.scorefonts[i] = {true, name, size, style, 0, charset};
     }
 };
 
@@ -52,8 +52,8 @@ TEST_F(Fonttable, CompactRenumbersUsedFontsInOrder)
     EXPECT_EQ(a.ftext.ffnt, 2);
     EXPECT_EQ(piece.text.font, 0);
     EXPECT_EQ(header.text.font, 0);
-    EXPECT_EQ(sv::scorefonts[1].name, "Arial");
-    EXPECT_EQ(sv::scorefonts[2].name, "Verdana");
+    EXPECT_EQ(sv::thescore.scorefonts[1].name, "Arial");
+    EXPECT_EQ(sv::thescore.scorefonts[2].name, "Verdana");
     EXPECT_EQ(sv::usedfonts.count(), 2u);
     EXPECT_TRUE(sv::usedfonts.test(1) && sv::usedfonts.test(2));
     EXPECT_NE(sv::fontmetricsgeneration, generation);
@@ -65,7 +65,7 @@ TEST_F(Fonttable, ScoreWithoutStavesKeepsItsTable)
     uint8_t n = 17;
     sv::compactfonts(n);
     EXPECT_EQ(n, 17);
-    EXPECT_EQ(sv::scorefonts[4].name, "Arial");
+    EXPECT_EQ(sv::thescore.scorefonts[4].name, "Arial");
 }
 
 TEST_F(Fonttable, MergeFoldsEqualFonts)
@@ -82,7 +82,7 @@ TEST_F(Fonttable, MergeFoldsEqualFonts)
     EXPECT_EQ(a.text.font, 1);
     EXPECT_EQ(b.ftext.ffnt, 1);
     EXPECT_EQ(c.text.font, 2);
-    EXPECT_EQ(sv::scorefonts[2].size, 11);
+    EXPECT_EQ(sv::thescore.scorefonts[2].size, 11);
 }
 
 TEST_F(Fonttable, FindOrAddFont)
@@ -94,7 +94,7 @@ TEST_F(Fonttable, FindOrAddFont)
     EXPECT_EQ(sv::findoraddfont({true, "verdana", 12, 0, 0, 0}), 2);
     EXPECT_EQ(sv::findoraddfont({true, "arial", 10, 0, 0, 1}), 1);
     EXPECT_EQ(sv::findoraddfont({true, "Courier New", 8, 0, 0, 1}), 2);
-    EXPECT_EQ(sv::scorefonts[2].name, "Courier New");
+    EXPECT_EQ(sv::thescore.scorefonts[2].name, "Courier New");
     EXPECT_TRUE(sv::usedfonts.test(2));
 
     // A full table answers with font 1 after a warning.

@@ -45,13 +45,13 @@ protected:
         Cleanscore::SetUp();
         savedfolder = libraryfolder;
         libraryfolder = dir.path().toStdString() + "/";
-        for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+        for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
         installuihooks(&boxes);
     }
     void TearDown() override
     {
         installuihooks(nullptr);
-        for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+        for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
         libraryfolder = savedfolder;
         Cleanscore::TearDown();
     }
@@ -74,20 +74,20 @@ TEST_F(Groupslibrary, OddLinesAreSkippedOrDefaultedAndTheRewriteKeepsTheGoodOnes
     documenttest::writefile(path("Groups.lib"),
                             documenttest::readfile(documenttest::fixture(
                                 "groups-number-out-of-range-and-not-a-number.lib")));
-    stavegroups[140].name = "Kept";
+    thescore.stavegroups[140].name = "Kept";
     ASSERT_TRUE(readgroupslibrary());
 
-    EXPECT_EQ(stavegroups[130].name.str(), "Strings");
-    EXPECT_EQ(stavegroups[130].members[1].instrument, 49);
-    EXPECT_EQ(stavegroups[130].members[1].volume, 100);
-    EXPECT_EQ(stavegroups[130].members[2].instrument, 50);
-    EXPECT_EQ(stavegroups[130].members[2].shift, -12);
-    EXPECT_EQ(stavegroups[130].members[2].volume, 80);
-    EXPECT_EQ(stavegroups[130].members[3].instrument, 0);
-    EXPECT_EQ(stavegroups[255].name.str(), "Y");
-    EXPECT_EQ(stavegroups[140].name.str(), "Kept");
+    EXPECT_EQ(thescore.stavegroups[130].name.str(), "Strings");
+    EXPECT_EQ(thescore.stavegroups[130].members[1].instrument, 49);
+    EXPECT_EQ(thescore.stavegroups[130].members[1].volume, 100);
+    EXPECT_EQ(thescore.stavegroups[130].members[2].instrument, 50);
+    EXPECT_EQ(thescore.stavegroups[130].members[2].shift, -12);
+    EXPECT_EQ(thescore.stavegroups[130].members[2].volume, 80);
+    EXPECT_EQ(thescore.stavegroups[130].members[3].instrument, 0);
+    EXPECT_EQ(thescore.stavegroups[255].name.str(), "Y");
+    EXPECT_EQ(thescore.stavegroups[140].name.str(), "Kept");
 
-    stavegroups[140].name.clear();
+    thescore.stavegroups[140].name.clear();
     writegroupslibrary();
     // The bytes themselves, then as a reader in the code page sees them.
     const std::string hex = run("xxd", {"-p", QString::fromStdString(path("Groups.lib"))});
@@ -104,27 +104,27 @@ TEST_F(Groupslibrary, OddLinesAreSkippedOrDefaultedAndTheRewriteKeepsTheGoodOnes
 
 TEST_F(Groupslibrary, EmptyMembersAndNamelessGroupsAreNotWritten)
 {
-    Tstavegroup &moved = stavegroups[131];
+    Tstavegroup &moved = thescore.stavegroups[131];
     moved.name = std::string(30, 'n');
     moved.members[2] = Tgroupmember{74, -7, 64};
-    stavegroups[132].members[1] = Tgroupmember{1, 0, 100}; // no name: not defined
+    thescore.stavegroups[132].members[1] = Tgroupmember{1, 0, 100}; // no name: not defined
     writegroupslibrary();
     EXPECT_EQ(documenttest::readfile(path("Groups.lib")), "131\xa6" + std::string(30, 'n') + "\xa6" "74,-7,64\r\n");
 
-    for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+    for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
     ASSERT_TRUE(readgroupslibrary());
-    EXPECT_EQ(stavegroups[131].members[1].instrument, 74);
-    EXPECT_EQ(stavegroups[131].members[1].shift, -7);
-    EXPECT_EQ(stavegroups[131].members[2].instrument, 0);
-    EXPECT_TRUE(stavegroups[132].name.empty());
-    EXPECT_EQ(stavegroups[132].members[1].instrument, 0);
+    EXPECT_EQ(thescore.stavegroups[131].members[1].instrument, 74);
+    EXPECT_EQ(thescore.stavegroups[131].members[1].shift, -7);
+    EXPECT_EQ(thescore.stavegroups[131].members[2].instrument, 0);
+    EXPECT_TRUE(thescore.stavegroups[132].name.empty());
+    EXPECT_EQ(thescore.stavegroups[132].members[1].instrument, 0);
 }
 
 TEST_F(Groupslibrary, AMissingFileIsNotRead)
 {
-    stavegroups[150].name = "Stays";
+    thescore.stavegroups[150].name = "Stays";
     EXPECT_FALSE(readgroupslibrary());
-    EXPECT_EQ(stavegroups[150].name.str(), "Stays");
+    EXPECT_EQ(thescore.stavegroups[150].name.str(), "Stays");
     libraryfolder = dir.path().toStdString() + "/no such folder/";
     EXPECT_THROW(writegroupslibrary(), std::exception);
 }

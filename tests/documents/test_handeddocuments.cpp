@@ -40,7 +40,7 @@ protected:
 
 TEST_F(Handeddocuments, FontsAreFoldedAndAddedInTheScoreHanded)
 {
-    scorefonts[1] = {true, "Open", 12, 0, 0, 1};
+    thescore.scorefonts[1] = {true, "Open", 12, 0, 0, 1};
     const auto other = otherscore();
     Tscore &o = *other;
 
@@ -55,9 +55,9 @@ TEST_F(Handeddocuments, FontsAreFoldedAndAddedInTheScoreHanded)
     EXPECT_EQ(findoraddfont(o, {true, "Courier New", 8, 0, 0, 1}), 2);
     EXPECT_EQ(o.scorefonts[2].name, "Courier New");
 
-    EXPECT_EQ(stavecount, 0);
-    EXPECT_EQ(scorefonts[1].name, "Open");
-    EXPECT_FALSE(scorefonts[2].assigned);
+    EXPECT_EQ(thescore.stavecount, 0);
+    EXPECT_EQ(thescore.scorefonts[1].name, "Open");
+    EXPECT_FALSE(thescore.scorefonts[2].assigned);
 }
 
 TEST_F(Handeddocuments, GroupsGoToAndComeFromTheScoreHanded)
@@ -67,7 +67,7 @@ TEST_F(Handeddocuments, GroupsGoToAndComeFromTheScoreHanded)
     auto from = std::make_unique<Tscore>(), into = std::make_unique<Tscore>();
     from->stavegroups[140].name = "Brass";
     from->stavegroups[140].members[1] = {57, -12, 90};
-    stavegroups[131].name = "Open";
+    thescore.stavegroups[131].name = "Open";
 
     const std::string text = groupstext(*from);
     EXPECT_EQ(text, std::string("140") + groupsseparator + "Brass" + groupsseparator + "57,-12,90\r\n");
@@ -79,8 +79,8 @@ TEST_F(Handeddocuments, GroupsGoToAndComeFromTheScoreHanded)
     EXPECT_EQ(into->stavegroups[140].members[1].shift, -12);
     EXPECT_TRUE(into->stavegroups[131].name.empty());
 
-    EXPECT_TRUE(stavegroups[140].name.empty()) << "the open score's groups are its own";
-    EXPECT_EQ(stavegroups[131].name.str(), "Open");
+    EXPECT_TRUE(thescore.stavegroups[140].name.empty()) << "the open score's groups are its own";
+    EXPECT_EQ(thescore.stavegroups[131].name.str(), "Open");
     EXPECT_EQ(groupstext(thescore), std::string("131") + groupsseparator + "Open\r\n");
 }
 

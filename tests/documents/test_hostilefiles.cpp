@@ -132,7 +132,7 @@ protected:
         Cleanscore::SetUp();
         initpresets();
         resetrecordformat();
-        undolevels = 2147483647;
+        thedocument.journal.levels = 2147483647;
         installuihooks(&hooks);
         ASSERT_TRUE(dir.isValid());
     }
@@ -176,12 +176,12 @@ protected:
         text.y = 60;
         text.text.font = 1;
         text.text.text = "Ad\rag\nio";
-        scorefonts[1].assigned = true;
-        scorefonts[1].name = name;
-        scorefonts[1].size = 12;
+        thescore.scorefonts[1].assigned = true;
+        thescore.scorefonts[1].name = name;
+        thescore.scorefonts[1].size = 12;
         uint8_t fonts = 0;
         compactfonts(fonts);
-        const std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = stavecount, .fontsinuse = fonts});
+        const std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = thescore.stavecount, .fontsinuse = fonts});
         writebytes(file, std::string(bytes.begin(), bytes.end()));
         return file;
     }
@@ -235,8 +235,8 @@ TEST_F(Hostile, EachIsRefusedOrMendedWithinASecond)
         const Tscoreopening opened = open(file);
         if (c.outcome != either) EXPECT_EQ(opened.ok, c.outcome == accepted) << c.name;
         // Whatever was kept has no page past the staves that fill it.
-        for (uint32_t s = 1; s <= stavecount; ++s)
-            if (staves[s]) ASSERT_LE(staves[s]->pagen, s) << c.name << " stave " << s;
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s)
+            if (thescore.staves[s]) ASSERT_LE(thescore.staves[s]->pagen, s) << c.name << " stave " << s;
     }
 }
 
@@ -259,10 +259,10 @@ TEST_F(Hostile, WhatIsNotAPlainFileIsRefusedForItsAttributes)
 TEST_F(Hostile, PageNumbersPastTheScoresPagesAreBroughtBack)
 {
     ASSERT_TRUE(open(fixture("pages-far-apart-last-65535-plain.svq")).ok);
-    ASSERT_EQ(stavecount, 3);
-    EXPECT_EQ(staves[1]->pagen, 1);
-    EXPECT_EQ(staves[2]->pagen, 2);
-    EXPECT_EQ(staves[3]->pagen, 3);
+    ASSERT_EQ(thescore.stavecount, 3);
+    EXPECT_EQ(thescore.staves[1]->pagen, 1);
+    EXPECT_EQ(thescore.staves[2]->pagen, 2);
+    EXPECT_EQ(thescore.staves[3]->pagen, 3);
 
     // Staves of a system share their page; a page never falls back.
     resetscore();
@@ -276,7 +276,7 @@ TEST_F(Hostile, PageNumbersPastTheScoresPagesAreBroughtBack)
         r.join = s.join;
     }
     EXPECT_TRUE(mendpagenumbers());
-    for (uint32_t s = 1; s <= stavecount; ++s) EXPECT_EQ(staves[s]->pagen, staveset[s - 1].mended) << s;
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->pagen, staveset[s - 1].mended) << s;
     EXPECT_FALSE(mendpagenumbers()) << "a mended score needs nothing more";
 }
 
@@ -285,18 +285,18 @@ TEST_F(Hostile, LineEndsInFontNamesAndTextsReadBack)
     const std::string name = "Times\rNew\nRoman";
     const std::string record = recordfilewithfont(path("record.svq"), name);
     ASSERT_TRUE(open(record).ok);
-    ASSERT_EQ(scorefonts[1].name, name) << "the record format keeps the whole name";
-    ASSERT_EQ(staves[1]->objects[1].text.text.view(), "Ad\rag\nio");
+    ASSERT_EQ(thescore.scorefonts[1].name, name) << "the record format keeps the whole name";
+    ASSERT_EQ(thescore.staves[1]->objects[1].text.text.view(), "Ad\rag\nio");
 
     // Saved and opened again: the same names and texts, and from the second
     // saving on (the first settles what opening mends) the same file.
     std::string saved;
     for (const char *file : {"first.svq", "second.svq", "third.svq"}) {
-        const std::string text = writescoretext(file, 0, stavecount, false, false, -1);
+        const std::string text = writescoretext(file, 0, thescore.stavecount, false, false, -1);
         writebytes(path(file), text);
         ASSERT_TRUE(open(path(file)).ok) << file << ": " << scorereaderror;
-        EXPECT_EQ(scorefonts[1].name, name) << file;
-        const Tobjectrecord &o = staves[1]->objects[1];
+        EXPECT_EQ(thescore.scorefonts[1].name, name) << file;
+        const Tobjectrecord &o = thescore.staves[1]->objects[1];
         ASSERT_EQ(o.typ, okfulltext) << file;
         EXPECT_EQ(o.ftext.fstr.view(), "Ad\rag\nio") << file;
         const std::string score = text.substr(text.find("SCORE 1 of 1"));

@@ -68,13 +68,13 @@ protected:
         for (const char *name : libraryfilenames)
             ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/resources/library/") + QLatin1String(name),
                                     QString::fromStdString(libraryfolder + name)));
-        for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+        for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
         installuihooks(&boxes);
     }
     void TearDown() override
     {
         installuihooks(nullptr);
-        for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+        for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
         resetlibrarycheck();
         libraryfolder = savedfolder;
         Cleanscore::TearDown();
@@ -123,7 +123,7 @@ protected:
         } catch (const std::exception &) {
         }
         loadhyphenation(libraryfolder);
-        if (changegroups) stavegroups[200].name = "Mine";
+        if (changegroups) thescore.stavegroups[200].name = "Mine";
         try {
             beside = closegroupslibrary();
         } catch (const std::exception &) {
@@ -209,13 +209,13 @@ TEST_F(Groupsdamage, ALineNotReadWholeKeepsTheFile)
             SCOPED_TRACE(std::string(c.what) + (change ? ", a group changed" : ""));
             const std::string path = libraryfolder + "Groups.lib";
             documenttest::writefile(path, c.text);
-            for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+            for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
             const std::vector<Tlibraryfault> faults = checklibraryfiles();
             ASSERT_EQ(faults.size(), 1u);
             EXPECT_EQ(faults[0].name, "Groups.lib");
             EXPECT_NE(faults[0].why.find("cannot be read whole"), std::string::npos) << faults[0].why;
             EXPECT_FALSE(readgroupslibrary());
-            if (change) stavegroups[200].name = "Mine";
+            if (change) thescore.stavegroups[200].name = "Mine";
             EXPECT_EQ(closegroupslibrary().empty(), !change);
             EXPECT_TRUE(documenttest::readfile(path) == c.text) << "the file changed";
             QFile::remove(QString::fromStdString(libraryfolder + "Groups (this session).lib"));
@@ -232,7 +232,7 @@ TEST_F(Groupsdamage, UnchangedGroupsWriteNothing)
     documenttest::writefile(path, text);
     EXPECT_TRUE(checklibraryfiles().empty());
     ASSERT_TRUE(readgroupslibrary());
-    EXPECT_EQ(stavegroups[131].name.str(), std::string(30, 'n'));
+    EXPECT_EQ(thescore.stavegroups[131].name.str(), std::string(30, 'n'));
     EXPECT_EQ(closegroupslibrary(), "");
     EXPECT_TRUE(documenttest::readfile(path) == text);
 }
@@ -242,7 +242,7 @@ TEST_F(Groupsdamage, AGoodFileIsReadAndWrittenBack)
 {
     EXPECT_TRUE(checklibraryfiles().empty());
     ASSERT_TRUE(readgroupslibrary());
-    stavegroups[200].name = "Mine";
+    thescore.stavegroups[200].name = "Mine";
     EXPECT_EQ(closegroupslibrary(), "");
     EXPECT_NE(documenttest::readfile(libraryfolder + "Groups.lib").find("200\xa6Mine\r\n"), std::string::npos);
 }

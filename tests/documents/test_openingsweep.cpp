@@ -36,23 +36,23 @@ using documenttest::Tdocument;
 // Each step of opening over every stave before the next step starts.
 bool stepsinturn(int version, bool handover)
 {
-    for (uint32_t s = 1; s <= stavecount; ++s) cachemultirestcounts(uint16_t(s));
-    const bool badcurves = checkcurvelinks(1, stavecount);
-    for (uint32_t s = 1; s <= stavecount; ++s)
-        if (staves[s]) updatestave(uint16_t(s));
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s) cachemultirestcounts(uint16_t(s));
+    const bool badcurves = checkcurvelinks(1, thescore.stavecount);
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s)
+        if (thescore.staves[s]) updatestave(uint16_t(s));
     if (handover) {
-        for (uint32_t s = 1; s <= stavecount; ++s) {
-            if (!staves[s]) continue;
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
+            if (!thescore.staves[s]) continue;
             curvestoties(uint16_t(s));
             separatelyrichyphens(thescore, s);
-            beamedtupletmarks(*staves[s]);
-            convertaccidentalchars(*staves[s]);
+            beamedtupletmarks(*thescore.staves[s]);
+            convertaccidentalchars(*thescore.staves[s]);
         }
     }
-    convertbyversion(version, 1, stavecount);
-    for (uint32_t s = 0; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        removeorphantextpieces(*staves[s]);
+    convertbyversion(version, 1, thescore.stavecount);
+    for (uint32_t s = 0; s <= thescore.stavecount; ++s) {
+        if (!thescore.staves[s]) continue;
+        removeorphantextpieces(*thescore.staves[s]);
         if (s >= 1) compactstave(uint16_t(s), true);
     }
     return badcurves;
@@ -61,19 +61,19 @@ bool stepsinturn(int version, bool handover)
 std::vector<Tstaverecord> takestaves()
 {
     std::vector<Tstaverecord> kept;
-    for (uint32_t s = 0; s <= stavecount; ++s) kept.push_back(staves[s] ? *staves[s] : Tstaverecord{});
+    for (uint32_t s = 0; s <= thescore.stavecount; ++s) kept.push_back(thescore.staves[s] ? *thescore.staves[s] : Tstaverecord{});
     return kept;
 }
 
 void putstaves(const std::vector<Tstaverecord> &kept)
 {
-    for (size_t s = 0; s < kept.size(); ++s) *staves[s] = kept[s];
+    for (size_t s = 0; s < kept.size(); ++s) *thescore.staves[s] = kept[s];
 }
 
 std::vector<std::vector<uint8_t>> staveimages()
 {
     std::vector<std::vector<uint8_t>> images;
-    for (uint32_t s = 0; s <= stavecount; ++s) images.push_back(svtest::stavebytes(*staves[s]));
+    for (uint32_t s = 0; s <= thescore.stavecount; ++s) images.push_back(svtest::stavebytes(*thescore.staves[s]));
     return images;
 }
 
@@ -111,9 +111,9 @@ protected:
             version = r.version;
         }
         mendpagenumbers();
-        for (uint32_t s = 0; s <= stavecount; ++s)
-            if (!staves[s]) return false;
-        return stavecount > 0;
+        for (uint32_t s = 0; s <= thescore.stavecount; ++s)
+            if (!thescore.staves[s]) return false;
+        return thescore.stavecount > 0;
     }
 
     // Both ways over the score as it stands, for its own version and two
@@ -186,7 +186,7 @@ void threestaves()
 
 Tnotedata &addquaver(int s, int16_t x)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *thescore.staves[s];
     Tobjectrecord &o = r.objects[++r.nobj];
     initobjectkind(o, oknote);
     o.x = x;
@@ -217,7 +217,7 @@ const Tbuiltscore builtscores[] = {
          Tnotedata &dropped = addquaver(3, 800);
          dropped.b_lf = 2;
          dropped.b_bup = true;
-         std::swap(staves[3]->objects[1], staves[3]->objects[2]);
+         std::swap(thescore.staves[3]->objects[1], thescore.staves[3]->objects[2]);
      },
      2, 2},
     // A note of stave 2 beamed from above and from below at once: stave
@@ -248,9 +248,9 @@ TEST_P(Builtsweep, SettlesAsStepByStep)
     const Tbuiltscore &c = GetParam();
     c.build();
     const std::vector<Tstaverecord> read = takestaves();
-    ASSERT_NE(staves[c.stave]->objects[c.object].note.b_rt, 0);
+    ASSERT_NE(thescore.staves[c.stave]->objects[c.object].note.b_rt, 0);
     stepsinturn(scorefileversion, false);
-    ASSERT_EQ(staves[c.stave]->objects[c.object].note.b_rt, 0) << "the case no longer shows the order";
+    ASSERT_EQ(thescore.staves[c.stave]->objects[c.object].note.b_rt, 0) << "the case no longer shows the order";
     putstaves(read);
     settlesalike(c.name, scorefileversion);
 }

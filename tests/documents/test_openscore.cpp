@@ -72,7 +72,7 @@ protected:
         initpresets();
         resetrecordformat();
         resetdebugletters();
-        undolevels = 0;
+        thedocument.journal.levels = 0;
         installuihooks(&hooks);
     }
     void TearDown() override
@@ -96,7 +96,7 @@ protected:
         clef.x = 30;
         clef.y = 100;
         if (extra) extra();
-        std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = stavecount, .screenppi = 96});
+        std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = thescore.stavecount, .screenppi = 96});
         bytes[8] = uint8_t(version);
         bytes[9] = uint8_t(version >> 8);
         bytes[3] |= setflags;
@@ -195,12 +195,12 @@ TEST_F(OpenScore, TaggedFilesPlainAndScrambled)
     ASSERT_TRUE(r.ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_EQ(r.classification, -1);
     EXPECT_EQ(r.version, 801);
-    EXPECT_EQ(stavecount, 1);
-    EXPECT_EQ(staves[1]->nobj, 1);
+    EXPECT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(thescore.staves[1]->nobj, 1);
     EXPECT_EQ(currentstave, 1);
     EXPECT_EQ(hooks.pages, std::vector<int>{1});
     EXPECT_EQ(hooks.modifiedclears, 1);
-    EXPECT_TRUE(scoreoptions.taggedformat);
+    EXPECT_TRUE(thescore.scoreoptions.taggedformat);
     EXPECT_EQ(scramblekey, 0);
 
     scramblescorefile(path("a.svq"), 'a');
@@ -208,7 +208,7 @@ TEST_F(OpenScore, TaggedFilesPlainAndScrambled)
     r = readscorefile(path("a.svq"), false);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.classification, -353);
-    EXPECT_EQ(staves[1]->objects[1].typ, oknote);
+    EXPECT_EQ(thescore.staves[1]->objects[1].typ, oknote);
     EXPECT_TRUE(hooks.messages.empty()) << ::testing::PrintToString(hooks.texts());
 }
 
@@ -222,14 +222,14 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(hooks.messages.size(), 1u) << ::testing::PrintToString(hooks.texts());
     EXPECT_NE(hooks.texts()[0].find("later version"), std::string::npos);
-    EXPECT_EQ(stavecount, 0);
+    EXPECT_EQ(thescore.stavecount, 0);
     EXPECT_TRUE(hooks.pages.empty());
 
     resetscore();
     hooks.messages.clear();
     hooks.answers = {mrok};
     EXPECT_TRUE(readscorefile(path("newer.svq"), false).ok);
-    EXPECT_EQ(stavecount, 1);
+    EXPECT_EQ(thescore.stavecount, 1);
 
     // A file without staves gets one, and says so.
     std::string none = readfile(fixture("one-note-plain.svq"));
@@ -240,7 +240,7 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     hooks.messages.clear();
     EXPECT_TRUE(readscorefile(path("none.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_TRUE(hooks.shown("There are no staves at all in the file you have read.\rI am creating one empty one"));
-    EXPECT_EQ(stavecount, 1);
+    EXPECT_EQ(thescore.stavecount, 1);
 }
 
 TEST_F(OpenScore, RecordFilesByVersion)
@@ -254,7 +254,7 @@ TEST_F(OpenScore, RecordFilesByVersion)
     EXPECT_EQ(r.classification, 0);
     EXPECT_EQ(r.version, 801);
     EXPECT_TRUE(hooks.messages.empty()) << ::testing::PrintToString(hooks.texts());
-    EXPECT_FALSE(scoreoptions.taggedformat);
+    EXPECT_FALSE(thescore.scoreoptions.taggedformat);
 
     hooks.answers = {mrcancel};
     EXPECT_FALSE(readscorefile(recordfile("later.svq", 802), false).ok);
@@ -266,7 +266,7 @@ TEST_F(OpenScore, RecordFilesByVersion)
     // and 10 becomes one 12/4 signature on the stave's line.
     hooks.messages.clear();
     const std::string early = recordfile("early.svq", 400, 0, [] {
-        Tstaverecord &st = *staves[1];
+        Tstaverecord &st = *thescore.staves[1];
         auto add = [&](int x, int y, uint8_t sy) {
             Tobjectrecord &o = st.objects[++st.nobj];
             initobjectkind(o, oktimesig);
@@ -285,13 +285,13 @@ TEST_F(OpenScore, RecordFilesByVersion)
     EXPECT_EQ(hooks.reportcaption, "!Problems discovered in input file");
     EXPECT_EQ(hooks.reportlines.back(), "0 duplicated objects found.");
     int signatures = 0;
-    for (int k = 1; k <= staves[1]->nobj; ++k) {
-        const Tobjectrecord &o = staves[1]->objects[k];
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = thescore.staves[1]->objects[k];
         if (o.typ != oktimesig) continue;
         ++signatures;
         EXPECT_EQ(o.timesig.top, 12);
         EXPECT_EQ(o.timesig.bot, 4);
-        EXPECT_EQ(o.y, staves[1]->sy);
+        EXPECT_EQ(o.y, thescore.staves[1]->sy);
     }
     EXPECT_EQ(signatures, 1);
 }
@@ -314,9 +314,9 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
     };
     writefile(path("open.svq"), readfile(fixture("one-note-plain.svq")));
     ASSERT_TRUE(readscorefile(path("open.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
-    scoreoptions.title = "Kept";
+    thescore.scoreoptions.title = "Kept";
     scoreangle = 7;
-    const std::string before = writescoretext("x", 0, stavecount, false, false, -1);
+    const std::string before = writescoretext("x", 0, thescore.stavecount, false, false, -1);
     for (const auto &c : cases) {
         hooks.messages.clear();
         hooks.pages.clear();
@@ -324,8 +324,8 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
         hooks.answers = {c.answer};
         EXPECT_FALSE(readscorefile(c.file, false).ok) << c.file;
         EXPECT_TRUE(hooks.shown(c.said)) << ::testing::PrintToString(hooks.texts());
-        EXPECT_EQ(writescoretext("x", 0, stavecount, false, false, -1), before) << c.file;
-        EXPECT_EQ(stavecount, 1) << c.file;
+        EXPECT_EQ(writescoretext("x", 0, thescore.stavecount, false, false, -1), before) << c.file;
+        EXPECT_EQ(thescore.stavecount, 1) << c.file;
         EXPECT_EQ(scoreangle, 7) << c.file;
         EXPECT_TRUE(hooks.pages.empty()) << c.file;
         EXPECT_EQ(hooks.modifiedclears, 0) << c.file;
@@ -335,8 +335,8 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
     hooks.messages.clear();
     ASSERT_TRUE(readscorefile(fixture("record-three-staves-801.svq"), false).ok)
         << ::testing::PrintToString(hooks.texts());
-    EXPECT_EQ(stavecount, 3);
-    EXPECT_EQ(scoreoptions.title, "");
+    EXPECT_EQ(thescore.stavecount, 3);
+    EXPECT_EQ(thescore.scoreoptions.title, "");
     EXPECT_EQ(scoreangle, 0);
 }
 
@@ -344,7 +344,7 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
 {
     // An import leaves its beamed triplet unmarked; opening marks it.
     const std::string file = recordfile("handover.svq", 801, rfimported, [] {
-        Tstaverecord &st = *staves[1];
+        Tstaverecord &st = *thescore.staves[1];
         for (int i = 0; i < 3; ++i) {
             Tobjectrecord &n = st.objects[++st.nobj];
             initobjectkind(n, oknote);
@@ -377,12 +377,12 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
     EXPECT_TRUE(r.imported);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
     int digits = 0;
-    for (int k = 1; k <= staves[1]->nobj; ++k)
-        digits += staves[1]->objects[k].typ == oksymbol && staves[1]->objects[k].sy == 172;
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
+        digits += thescore.staves[1]->objects[k].typ == oksymbol && thescore.staves[1]->objects[k].sy == 172;
     EXPECT_EQ(digits, 1);
     bool chordname = false;
-    for (int k = 1; k <= staves[1]->nobj; ++k)
-        chordname |= staves[1]->objects[k].typ == okfulltext || staves[1]->objects[k].typ == oktext
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
+        chordname |= thescore.staves[1]->objects[k].typ == okfulltext || thescore.staves[1]->objects[k].typ == oktext
                          ? rawobjecttext(1, k) == std::string("B") + char(29) + "7"
                          : false;
     EXPECT_TRUE(chordname) << "accidental characters of an import become the flat code";
@@ -398,7 +398,7 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
 TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
 {
     const std::string file = recordfile("curves.svq", 801, 0, [] {
-        Tstaverecord &st = *staves[1];
+        Tstaverecord &st = *thescore.staves[1];
         auto anchor = [&](int x) -> Tobjectrecord & {
             Tobjectrecord &o = st.objects[++st.nobj];
             initobjectkind(o, okcurve);
@@ -420,7 +420,7 @@ TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
     ASSERT_TRUE(readscorefile(file, false).ok);
     EXPECT_TRUE(hooks.shown("There are some curves which are badly linked."));
     int anchors = 0;
-    for (int k = 1; k <= staves[1]->nobj; ++k) anchors += staves[1]->objects[k].typ == okcurve;
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) anchors += thescore.staves[1]->objects[k].typ == okcurve;
     EXPECT_EQ(anchors, 2);
 }
 
@@ -442,13 +442,13 @@ TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
     figures.y = 80;
     figures.text.text = "12";
     const std::string file = path("multirest.svq");
-    writescorefile(file, 0, stavecount, false, false, false, -1);
+    writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
     ASSERT_NE(readfile(file).find("\"12\""), std::string::npos) << "written as a text";
     resetscore();
     ASSERT_TRUE(readscorefile(file, false).ok);
     int rests = 0, texts = 0;
-    for (int k = 1; k <= staves[1]->nobj; ++k) {
-        const Tobjectrecord &o = staves[1]->objects[k];
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = thescore.staves[1]->objects[k];
         if (o.typ == oksymbol && o.sy == 137) {
             ++rests;
             EXPECT_EQ(o.spare, 12);
@@ -463,7 +463,7 @@ TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)
 {
     const std::string file = recordfile("two.svq", 801, 0, [] {
         for (int s = 1; s <= 2; ++s) {
-            Tstaverecord &st = s == 1 ? *staves[1] : *appendstave();
+            Tstaverecord &st = s == 1 ? *thescore.staves[1] : *appendstave();
             if (s == 2) {
                 st.sy = 200;
                 st.minx = 25;
@@ -485,7 +485,7 @@ TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)
     EXPECT_EQ(hooks.inputs[1].value, "1-255");
     const auto notes = [](int s) {
         int n = 0;
-        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == oknote;
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == oknote;
         return n;
     };
     EXPECT_EQ(notes(1), 1);
@@ -506,22 +506,22 @@ TEST_F(OpenScore, FontCheckListsFontsThisComputerLacks)
     const std::vector<std::string> families = installedfontfamilies();
     ASSERT_FALSE(families.empty());
     resetfonttable();
-    scorefonts[0] = {true, families.front(), 12, 0, 0, 1};
+    thescore.scorefonts[0] = {true, families.front(), 12, 0, 0, 1};
     std::string upper = families.front();
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    scorefonts[1] = {true, upper, 12, 0, 0, 1};
+    thescore.scorefonts[1] = {true, upper, 12, 0, 0, 1};
     EXPECT_EQ(checkscorefonts(), 0);
     EXPECT_TRUE(hooks.messages.empty());
     // Fonts fontconfig draws with a metric-compatible stand-in are present
     // (the build installs the Liberation fonts).
     EXPECT_EQ(aliasedfontfamily("Times New Roman", families), "Liberation Serif");
     EXPECT_EQ(aliasedfontfamily("No Such Font Family", families), "");
-    scorefonts[3] = {true, "Times New Roman", 12, 0, 0, 1};
-    scorefonts[4] = {true, "Courier New", 12, 0, 0, 1};
+    thescore.scorefonts[3] = {true, "Times New Roman", 12, 0, 0, 1};
+    thescore.scorefonts[4] = {true, "Courier New", 12, 0, 0, 1};
     EXPECT_EQ(checkscorefonts(), 0);
     EXPECT_TRUE(hooks.messages.empty());
-    scorefonts[2] = {true, "No Such Font Family", 12, 0, 0, 1};
-    scorefonts[5] = {true, "No Such Font Family", 10, 0, 0, 1};
+    thescore.scorefonts[2] = {true, "No Such Font Family", 12, 0, 0, 1};
+    thescore.scorefonts[5] = {true, "No Such Font Family", 10, 0, 0, 1};
     EXPECT_EQ(checkscorefonts(), 1);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Font check");
@@ -665,7 +665,7 @@ TEST_F(Conversions, AScoreGivenIsTheOneConverted)
     EXPECT_EQ(other->staves[1]->pagen, 1);
     EXPECT_EQ(other->staves[2]->pagen, 2);
 
-    EXPECT_EQ(stavecount, 1);
+    EXPECT_EQ(thescore.stavecount, 1);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), reinterpret_cast<const uint8_t *>(&open)))
         << "the open score changed";
 }
@@ -674,14 +674,14 @@ TEST_F(Conversions, StaveZeroTextsBecomeHeadersAndFooters)
 {
     stave();
     setstavescale(0.25); // 128 page units an inch
-    pagesetup.height = 11;
-    pagesetup.topm = pagesetup.botm = 0.5;
-    pagesetup.headm = pagesetup.footm = 0.5;
-    Tstaverecord &zero = *staves[0];
+    thescore.pagesetup.height = 11;
+    thescore.pagesetup.topm = thescore.pagesetup.botm = 0.5;
+    thescore.pagesetup.headm = thescore.pagesetup.footm = 0.5;
+    Tstaverecord &zero = *thescore.staves[0];
     add(zero, oktext, 10, 30).text.text = "Title";
     add(zero, oktext, 10, 64 + 1152 + 10).text.text = "Page";
     add(zero, oktext, 10, 500).text.text = "Lost";
-    Tobjectrecord &t = add(*staves[1], oktext, 10, 60);
+    Tobjectrecord &t = add(*thescore.staves[1], oktext, 10, 60);
     t.text.text = std::string("B") + char(141);
     t.text.tatt = 0x30;
     updateearlyversion(false);
@@ -692,8 +692,8 @@ TEST_F(Conversions, StaveZeroTextsBecomeHeadersAndFooters)
         if (o.text.text.view() == "Title") EXPECT_EQ(o.typ, okheadertext);
         else EXPECT_TRUE(o.typ == okfootertext && o.text.text.view() == "Page" && o.y == 10) << int(o.typ);
     }
-    EXPECT_EQ(staves[1]->objects[1].text.text.view(), std::string("B") + char(29));
-    EXPECT_EQ(staves[1]->objects[1].text.tatt, 0);
+    EXPECT_EQ(thescore.staves[1]->objects[1].text.text.view(), std::string("B") + char(29));
+    EXPECT_EQ(thescore.staves[1]->objects[1].text.tatt, 0);
 }
 
 } // namespace

@@ -45,9 +45,9 @@ protected:
     {
         resetscore();
         createstavezero();
-        pagesetup.width = 8.5;
-        pagesetup.height = 11;
-        pagesetup.topm = pagesetup.botm = pagesetup.leftm = pagesetup.rightm = 1;
+        thescore.pagesetup.width = 8.5;
+        thescore.pagesetup.height = 11;
+        thescore.pagesetup.topm = thescore.pagesetup.botm = thescore.pagesetup.leftm = thescore.pagesetup.rightm = 1;
         setstavescale(0.25);
         for (int s = 1; s <= count; ++s) {
             Tstaverecord *st = appendstave();
@@ -66,15 +66,15 @@ protected:
             note.note.p = int8_t(s - 3);
         }
         // A tidy score, as every edit leaves it.
-        for (uint32_t s = 1; s <= stavecount; ++s) {
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
             compactstave(uint16_t(s), false);
-            computestaveextents(*staves[s]);
+            computestaveextents(*thescore.staves[s]);
         }
     }
     // The score as a document, without the header's date and machine lines.
     static std::string document()
     {
-        const std::string text = writescoretext("score.svq", 0, stavecount, false, false, -1);
+        const std::string text = writescoretext("score.svq", 0, thescore.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     }
 };
@@ -82,16 +82,16 @@ protected:
 TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
 {
     build(300);
-    for (uint32_t s = 1; s < 300; ++s) staves[s]->pagebreak = true;
+    for (uint32_t s = 1; s < 300; ++s) thescore.staves[s]->pagebreak = true;
     EXPECT_EQ(repaginate(pageimageheight(), sv::Tedit::unrecorded), 300);
     const std::string file = dir.filePath("Long.SVQ").toStdString();
-    ASSERT_TRUE(savescoredispatch(file, 0, stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(savescoredispatch(file, 0, thescore.stavecount, false, false, 1, false, -1));
     resetscore();
     ASSERT_TRUE(readscorefile(file, false).ok);
-    ASSERT_EQ(stavecount, 300);
-    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(staves[s]->pagen, s) << "stave " << s;
+    ASSERT_EQ(thescore.stavecount, 300);
+    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(thescore.staves[s]->pagen, s) << "stave " << s;
     updatepagecount();
-    EXPECT_EQ(scorepagecount, 300);
+    EXPECT_EQ(thescore.scorepagecount, 300);
     EXPECT_EQ(firststaveonpage(257), 257);
 }
 
@@ -100,20 +100,20 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
 {
     build(5);
     currentstave = 1;
-    undolevels = 100;
+    thedocument.journal.levels = 100;
     undoopen();
     std::vector<std::string> saved{document()};
 
     undosavestave(2, uoinplace);       // a note moves
-    staves[2]->objects[2].x = 400;
+    thescore.staves[2]->objects[2].x = 400;
     saved.push_back(document());
 
     undosave(2, uoinserted, 1);              // a stave inserted after 2
     Tstaverecord *added = insertstaverecord(3);
     added->sname = "Inserted";
     added->lines = 5;
-    added->sy = staves[2]->sy + 50;
-    for (uint32_t s = 4; s <= stavecount; ++s) shiftstave(uint16_t(s), 100);
+    added->sy = thescore.staves[2]->sy + 50;
+    for (uint32_t s = 4; s <= thescore.stavecount; ++s) shiftstave(uint16_t(s), 100);
     saved.push_back(document());
 
     undosave(1, uoremoved, 1);               // the first stave deleted
@@ -121,7 +121,7 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
     saved.push_back(document());
 
     undosavestave(1, uoinplace);       // the page made smaller
-    pagesetup.height = 6;
+    thescore.pagesetup.height = 6;
     setstavescale(0.3);
     saved.push_back(document());
 
@@ -129,8 +129,8 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
     saved.push_back(document());
 
     undosavestave(2, uopair);          // two staves renamed
-    staves[2]->sname = "Two";
-    staves[3]->sname = "Three";
+    thescore.staves[2]->sname = "Two";
+    thescore.staves[3]->sname = "Three";
     saved.push_back(document());
 
     for (size_t k = saved.size() - 1; k > 0; --k) {
@@ -146,9 +146,9 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
 TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)
 {
     build(3);
-    staves[1]->pagebreak = true;
+    thescore.staves[1]->pagebreak = true;
     const std::string in = dir.filePath("in.svq").toStdString();
-    writescorefile(in, 0, stavecount, false, false, false, -1);
+    writescorefile(in, 0, thescore.stavecount, false, false, false, -1);
     const QString out = dir.filePath("out.svq");
     QProcess p;
     p.start(QStringLiteral(SV_SVDOC), {"paginate", QString::fromStdString(in), out});
@@ -159,11 +159,11 @@ TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)
     resetreadwrite();
     const Ttaggedread r = readtaggedscorefile(out.toStdString());
     ASSERT_EQ(r.status, 0) << r.error;
-    ASSERT_EQ(stavecount, 3);
-    EXPECT_EQ(staves[1]->pagen, 1);
-    EXPECT_EQ(staves[2]->pagen, 2);
-    EXPECT_EQ(staves[3]->pagen, 2);
-    EXPECT_EQ(staves[2]->miny, 25);
+    ASSERT_EQ(thescore.stavecount, 3);
+    EXPECT_EQ(thescore.staves[1]->pagen, 1);
+    EXPECT_EQ(thescore.staves[2]->pagen, 2);
+    EXPECT_EQ(thescore.staves[3]->pagen, 2);
+    EXPECT_EQ(thescore.staves[2]->miny, 25);
 }
 
 } // namespace

@@ -47,9 +47,9 @@ protected:
             st->lines = 5;
             st->join = s == 1;
         }
-        Tobjectrecord &clef = staves[1]->objects[1];
+        Tobjectrecord &clef = thescore.staves[1]->objects[1];
         initobjectkind(clef, okclef);
-        staves[1]->nobj = 1;
+        thescore.staves[1]->nobj = 1;
     }
     void TearDown() override
     {
@@ -60,22 +60,22 @@ protected:
 
     void addnote()
     {
-        Tobjectrecord &n = staves[2]->objects[1];
+        Tobjectrecord &n = thescore.staves[2]->objects[1];
         initobjectkind(n, oknote);
         n.x = 50;
         n.y = 200;
-        staves[2]->nobj = 1;
+        thescore.staves[2]->nobj = 1;
     }
 };
 
 TEST_F(LegacySave, WholeScoreIsWrittenAndReadsBack)
 {
     addnote();
-    scoreoptions.patch = 1;
-    scoreoptions.taggedformat = true;
+    thescore.scoreoptions.patch = 1;
+    thescore.scoreoptions.taggedformat = true;
     ASSERT_TRUE(writelegacyscore(name, 0, 0, false, false));
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_FALSE(scoreoptions.taggedformat);
+    EXPECT_FALSE(thescore.scoreoptions.taggedformat);
 
     QFile file(QString::fromStdString(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -87,11 +87,11 @@ TEST_F(LegacySave, WholeScoreIsWrittenAndReadsBack)
     Trecordreadresult result;
     ASSERT_TRUE(readrecordscorefile(name, {}, result));
     EXPECT_EQ(result.ghb, 1);
-    ASSERT_EQ(stavecount, 2);
-    EXPECT_TRUE(staves[1]->join);
-    EXPECT_EQ(staves[1]->objects[1].typ, okclef);
-    EXPECT_EQ(staves[2]->objects[1].typ, oknote);
-    EXPECT_EQ(staves[2]->objects[1].x, 50);
+    ASSERT_EQ(thescore.stavecount, 2);
+    EXPECT_TRUE(thescore.staves[1]->join);
+    EXPECT_EQ(thescore.staves[1]->objects[1].typ, okclef);
+    EXPECT_EQ(thescore.staves[2]->objects[1].typ, oknote);
+    EXPECT_EQ(thescore.staves[2]->objects[1].x, 50);
 }
 
 TEST_F(LegacySave, InformationWindowSaysWhatWasSaved)
@@ -122,7 +122,7 @@ TEST_F(LegacySave, TooComplexScoreIsNotSaved)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
-        Tstaverecord &st = *staves[2];
+        Tstaverecord &st = *thescore.staves[2];
         const int32_t kept = st.*c.field;
         st.*c.field = c.value;
         ui.messages.clear();
@@ -140,7 +140,7 @@ TEST_F(LegacySave, TooComplexScoreIsNotSaved)
 
 TEST_F(LegacySave, TooComplexSaysWhichObject)
 {
-    staves[1]->objects[1].y = -40000;
+    thescore.staves[1]->objects[1].y = -40000;
     EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("\rObject 1 of stave 1 has y -40000: "), std::string::npos) << ui.messages[0].text;
@@ -148,7 +148,7 @@ TEST_F(LegacySave, TooComplexSaysWhichObject)
 
 TEST_F(LegacySave, LostFeaturesNeedAYes)
 {
-    staves[1]->sname = "Flute";
+    thescore.staves[1]->sname = "Flute";
     ui.answers = {mrno};
     EXPECT_FALSE(writelegacyscore(name, 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -200,8 +200,8 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     ASSERT_TRUE(readrecordscorefile(name, {}, result));
     EXPECT_TRUE(result.templateflag);
     EXPECT_TRUE(result.partial);
-    EXPECT_EQ(scoreoptions.description.view(), "Duet");
-    EXPECT_EQ(stavecount, 2);
+    EXPECT_EQ(thescore.scoreoptions.description.view(), "Duet");
+    EXPECT_EQ(thescore.stavecount, 2);
 }
 
 TEST_F(LegacySave, DiskErrorsShowTheirMessages)

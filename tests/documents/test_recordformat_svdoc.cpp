@@ -87,15 +87,15 @@ void buildscore()
         l.line.relx = 200;
         add(okbarline).barline.btyp = 2;
     }
-    scoreoptions.patch = 1;
-    scoreoptions.tempo = 72;
+    thescore.scoreoptions.patch = 1;
+    thescore.scoreoptions.tempo = 72;
     scoreangle = 3;
     setstavescale(0.25);
-    pagesetup.width = 8.5;
-    pagesetup.height = 11;
-    scorefonts[0] = scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
-    scorefonts[1] = {true, "Arial", 10, fontitalic, 0x00FF0000, 1};
-    scorefonts[2] = {true, "Courier New", 9, fontbold, 0, 1};
+    thescore.pagesetup.width = 8.5;
+    thescore.pagesetup.height = 11;
+    thescore.scorefonts[0] = thescore.scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
+    thescore.scorefonts[1] = {true, "Arial", 10, fontitalic, 0x00FF0000, 1};
+    thescore.scorefonts[2] = {true, "Courier New", 9, fontbold, 0, 1};
 }
 
 TEST(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
@@ -224,10 +224,10 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
             boxes.shown.clear();
             installuihooks(&boxes);
             const bool opened = readscorefile(base, false).ok;
-            const uint16_t staves = stavecount;
+            const uint16_t staves = thescore.stavecount;
             bool merged = false;
             if (opened) mergescorefile(staves, cut, merged);
-            if (!opened || merged || stavecount != staves) wrong.push_back(where + ": merged");
+            if (!opened || merged || thescore.stavecount != staves) wrong.push_back(where + ": merged");
             else if (records > 0 && !said(boxes, incomplete) && !said(boxes, "File read error in ") &&
                      !said(boxes, "File has impossible size"))
                 wrong.push_back(where + ": merge not said");

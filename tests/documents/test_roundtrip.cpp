@@ -56,7 +56,7 @@ protected:
         Cleanscore::SetUp();
         initpresets();
         resetrecordformat();
-        undolevels = 0;
+        thedocument.journal.levels = 0;
         installuihooks(&hooks);
         ASSERT_TRUE(dir.isValid());
     }
@@ -104,7 +104,7 @@ TEST_F(Roundtrip, EveryAcceptedDocumentComesBackTheSame)
         if (!open(file)) continue;
         ++accepted;
         const auto [second, third] =
-            twosavings("roundtrip.svq", [] { return writescoretext("roundtrip.svq", 0, stavecount, false, false, -1); });
+            twosavings("roundtrip.svq", [] { return writescoretext("roundtrip.svq", 0, thescore.stavecount, false, false, -1); });
         EXPECT_EQ(scoretext(second), scoretext(third)) << file;
     }
     // The corpus holds documents the reader takes: a test over none proves nothing.
@@ -124,7 +124,7 @@ TEST_F(Roundtrip, SavedBytesAreTheTextScrambledWhole)
     int compared = 0;
     for (const std::string &file : inputs()) {
         if (!open(file)) continue;
-        const int count = stavecount;
+        const int count = thescore.stavecount;
         for (const Case &c : {Case{0, count, false, 'k'}, Case{2, count - 1, false, 'Q'}, Case{1, 2, true, 'a'}}) {
             const auto text = [&] { return writescoretext(thescore, "s.svq", c.first, c.last, c.istemplate, false, -1); };
             // The header names the second and the memory in use: compared
@@ -147,12 +147,12 @@ TEST_F(Roundtrip, WhatTheRecordFormatKeepsComesBackTheSame)
 {
     int kept = 0;
     for (const std::string &file : inputs()) {
-        if (!open(file) || !fitsrecordformat(0, stavecount) || haslegacylosses(0, stavecount)) continue;
+        if (!open(file) || !fitsrecordformat(0, thescore.stavecount) || haslegacylosses(0, thescore.stavecount)) continue;
         ++kept;
         const auto legacy = [] {
             Tlegacywrite what;
             compactfonts(what.fontsinuse);
-            what.last = stavecount;
+            what.last = thescore.stavecount;
             const std::vector<uint8_t> bytes = buildlegacyscore(what);
             return std::string(bytes.begin(), bytes.end());
         };

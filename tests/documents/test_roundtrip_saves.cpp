@@ -87,8 +87,8 @@ bool openas(const std::string &name)
 
 bool saveas(const std::string &name, Tformat format)
 {
-    if (format == Tformat::record) return writelegacyscore(name, 0, stavecount, false, false);
-    return savescorefile(name, 0, int(stavecount), false, false, false, -1);
+    if (format == Tformat::record) return writelegacyscore(name, 0, thescore.stavecount, false, false);
+    return savescorefile(name, 0, int(thescore.stavecount), false, false, false, -1);
 }
 
 // Opens source, saves it as work, then opens and saves work twice more;

@@ -97,7 +97,7 @@ protected:
     {
         r = readscorefile(file, false);
         std::vector<std::string> names;
-        for (uint32_t s = 1; s <= stavecount; ++s) names.emplace_back(staves[s]->sname.view());
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) names.emplace_back(thescore.staves[s]->sname.view());
         resetundo();
         return names;
     }
@@ -122,7 +122,7 @@ TEST_F(Saving, ScoreStaveAndRangeSavesSayWhatWasSavedAndReopen)
         ASSERT_TRUE(savescoredispatch(file, c.first, c.last, false, false, 1, false, -1));
         EXPECT_EQ(ui->info, std::vector<std::string>{c.message});
         EXPECT_EQ(ui->modes, (std::vector<int>{emsaving, emmusic}));
-        EXPECT_TRUE(scoreoptions.taggedformat);
+        EXPECT_TRUE(thescore.scoreoptions.taggedformat);
         const std::string bytes = readfile(file);
         ASSERT_GT(bytes.size(), 5u);
         EXPECT_FALSE(bytes[4] >= 'B' && bytes[4] <= 'M') << "saved files are scrambled";
@@ -141,7 +141,7 @@ TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
     writefile(file, "previous");
     writefile(backup, "older backup");
     keepbackups = true;
-    ASSERT_TRUE(savechosenscore(file, 0, stavecount, true));
+    ASSERT_TRUE(savechosenscore(file, 0, thescore.stavecount, true));
     EXPECT_EQ(readfile(backup), "previous");
     EXPECT_EQ(backupcopyname(file), backup);
     Tscoreopening r;
@@ -154,7 +154,7 @@ TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
     build(7);
     QFile::remove(QString::fromStdString(backup));
     keepbackups = false;
-    ASSERT_TRUE(savechosenscore(file, 0, stavecount, true));
+    ASSERT_TRUE(savechosenscore(file, 0, thescore.stavecount, true));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(backup)));
 }
 
@@ -187,7 +187,7 @@ TEST_F(Saving, AChosenNameGetsTheScoreExtensionAndReplacesOnlyOnYes)
     const std::string file = path("my.song.svq");
     writefile(file, "another score");
     ui->answers = {mrno};
-    EXPECT_FALSE(savechosenscore(typed, 0, stavecount, true));
+    EXPECT_FALSE(savechosenscore(typed, 0, thescore.stavecount, true));
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, "my.song.svq already exists.\rDo you want to replace it?");
     EXPECT_EQ(readfile(file), "another score");
@@ -195,7 +195,7 @@ TEST_F(Saving, AChosenNameGetsTheScoreExtensionAndReplacesOnlyOnYes)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(typed)));
 
     ui->answers = {mryes};
-    ASSERT_TRUE(savechosenscore(typed, 0, stavecount, true));
+    ASSERT_TRUE(savechosenscore(typed, 0, thescore.stavecount, true));
     EXPECT_EQ(scorefilename, file);
     Tscoreopening r;
     EXPECT_EQ(reopen(file, r).size(), 7u);
@@ -215,7 +215,7 @@ TEST_F(Saving, FailedWriteSaysWhyAndKeepsThePreviousFile)
     const rlimit saved = limit;
     limit.rlim_cur = 300;
     setrlimit(RLIMIT_FSIZE, &limit);
-    const bool written = savescorefile(file, 0, stavecount, false, false, false, -1);
+    const bool written = savescorefile(file, 0, thescore.stavecount, false, false, false, -1);
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
 
@@ -240,7 +240,7 @@ TEST_F(Saving, AReadOnlyFolderIsNamedAndNothingIsWritten)
     {
         svtest::Readonlyfolder locked(folder);
         ASSERT_TRUE(locked.ok());
-        EXPECT_FALSE(savescorefile(file, 0, stavecount, false, false, false, -1));
+        EXPECT_FALSE(savescorefile(file, 0, thescore.stavecount, false, false, false, -1));
     }
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, file + " could not be saved.\r\rYou may not write in the folder " + folder +
@@ -257,7 +257,7 @@ TEST_F(Saving, AFileItsOwnerMadeReadOnlyIsRefusedAndKept)
     ASSERT_TRUE(svtest::givetonobody(file, 0444));
     const int status = svtest::runasnobody([&] {
         ui->messages.clear();
-        if (savescorefile(file, 0, stavecount, false, false, false, -1)) return 1;
+        if (savescorefile(file, 0, thescore.stavecount, false, false, false, -1)) return 1;
         if (ui->messages.size() != 1) return 2;
         return ui->messages[0].text.find("read-only") == std::string::npos &&
                        ui->messages[0].text.find("read only") == std::string::npos
@@ -278,7 +278,7 @@ TEST_F(Saving, AnotherUsersFileKeepsItsOwnerOrIsRefused)
     const std::string file = path("theirs.svq");
     writefile(file, "their version");
     ASSERT_TRUE(svtest::givetonobody(file, 0666));
-    ASSERT_TRUE(savescorefile(file, 0, stavecount, false, false, false, -1));
+    ASSERT_TRUE(savescorefile(file, 0, thescore.stavecount, false, false, false, -1));
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, svtest::nobodyuid);
@@ -293,7 +293,7 @@ TEST_F(Saving, AnotherUsersFileKeepsItsOwnerOrIsRefused)
     ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
     const int status = svtest::runasnobody([&] {
         ui->messages.clear();
-        if (savescorefile(file, 0, stavecount, false, false, false, -1)) return 1;
+        if (savescorefile(file, 0, thescore.stavecount, false, false, false, -1)) return 1;
         if (ui->messages.size() != 1) return 2;
         return ui->messages[0].text.find("belongs to another user") == std::string::npos ? 3 : 0;
     });
@@ -313,9 +313,9 @@ TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
         SCOPED_TRACE(length);
         const std::string file = dir.path().toStdString() + "/" + std::string(length - 4, 'n') + ".svq";
         ui->messages.clear();
-        ASSERT_TRUE(savescorefile(file, 0, stavecount, false, false, false, -1));
+        ASSERT_TRUE(savescorefile(file, 0, thescore.stavecount, false, false, false, -1));
         makebackupcopy(file);
-        ASSERT_TRUE(savescorefile(file, 0, stavecount, false, false, false, -1));
+        ASSERT_TRUE(savescorefile(file, 0, thescore.stavecount, false, false, false, -1));
         EXPECT_TRUE(ui->messages.empty()) << ui->messages[0].text;
         const std::string backup = backupcopyname(file);
         EXPECT_LE(QFileInfo(QString::fromStdString(backup)).fileName().toUtf8().size(), 255);
@@ -328,7 +328,7 @@ TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
     }
     const std::string toolong = dir.path().toStdString() + "/" + std::string(252, 'n') + ".svq";
     ui->messages.clear();
-    EXPECT_FALSE(savescorefile(toolong, 0, stavecount, false, false, false, -1));
+    EXPECT_FALSE(savescorefile(toolong, 0, thescore.stavecount, false, false, false, -1));
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_NE(ui->messages[0].text.find("longer than the 255 bytes"), std::string::npos) << ui->messages[0].text;
     keepbackups = false;
@@ -339,7 +339,7 @@ TEST_F(Saving, ALinkIsSavedThroughToItsFile)
     const std::string real = path("real.svq"), link = path("link.svq");
     writefile(real, "previous");
     ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-    ASSERT_TRUE(savescorefile(link, 0, stavecount, false, false, false, -1));
+    ASSERT_TRUE(savescorefile(link, 0, thescore.stavecount, false, false, false, -1));
     EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
     Tscoreopening r;
     EXPECT_EQ(reopen(real, r).size(), 7u);
@@ -373,7 +373,7 @@ TEST_F(Saving, LeftoverWorkFilesOfTheNameGoAtTheNextWrite)
     EXPECT_TRUE(platform::isworkfilename("..Song.svq.AbC123.dEf456", file));
     EXPECT_FALSE(platform::isworkfilename(".Song.svq.AbC1-3", file));
     const std::pair<const char *, std::function<bool()>> writers[] = {
-        {"score save", [&] { return savescorefile(file, 0, stavecount, false, false, false, -1); }},
+        {"score save", [&] { return savescorefile(file, 0, thescore.stavecount, false, false, false, -1); }},
         {"export", [&] { return platform::writewholefile(file, "exported") == 0; }},
     };
     for (const auto &[writer, write] : writers) {
@@ -432,9 +432,9 @@ TEST_F(Saving, ACrashCopyThatCannotBeWrittenIsSaidOnceUntilOneIs)
 
 TEST_F(Saving, TemplateOfMoreThanClefsAsksAndAbortWritesNothing)
 {
-    Tobjectrecord &note = staves[2]->objects[++staves[2]->nobj];
+    Tobjectrecord &note = thescore.staves[2]->objects[++thescore.staves[2]->nobj];
     initobjectkind(note, oknote);
-    staves[1]->join = true;
+    thescore.staves[1]->join = true;
     const std::string file = path("Choir.SVT");
     ui->answers = {mrabort};
     EXPECT_FALSE(savechosentemplate(file, 2));
@@ -448,7 +448,7 @@ TEST_F(Saving, TemplateOfMoreThanClefsAsksAndAbortWritesNothing)
 
 TEST_F(Saving, TemplateDescriptionIsAskedUntilGivenAndListed)
 {
-    staves[1]->join = true;   // the system of staves 1 and 2
+    thescore.staves[1]->join = true;   // the system of staves 1 and 2
     listtemplates();
     QDir().mkpath(QString::fromStdString(templatefolder));
     const std::string file = templatefolder + "/Duet.SVT";
@@ -482,24 +482,24 @@ TEST_F(Saving, CatalogueReadsTaggedScrambledAndRecordTemplates)
     QDir().mkpath(QString::fromStdString(templatefolder));
     const std::string folder = templatefolder + "/";
 
-    scoreoptions.description = "Plain quartet";
-    writescorefile(folder + "plain.svt", 0, stavecount, false, true, false, -1);
+    thescore.scoreoptions.description = "Plain quartet";
+    writescorefile(folder + "plain.svt", 0, thescore.stavecount, false, true, false, -1);
     const std::string longtext(90, 'L');
-    scoreoptions.description = longtext;
-    writescorefile(folder + "Long.SVT", 0, stavecount, false, true, false, -1);
-    scoreoptions.description = "Scrambled trio";
-    writescorefile(folder + "Scrambled.SVT", 0, stavecount, false, true, false, -1);
+    thescore.scoreoptions.description = longtext;
+    writescorefile(folder + "Long.SVT", 0, thescore.stavecount, false, true, false, -1);
+    thescore.scoreoptions.description = "Scrambled trio";
+    writescorefile(folder + "Scrambled.SVT", 0, thescore.stavecount, false, true, false, -1);
     scramblescorefile(folder + "Scrambled.SVT", 'q');
-    scoreoptions.description = "";
-    writescorefile(folder + "Nameless.SVT", 0, stavecount, false, true, false, -1);
+    thescore.scoreoptions.description = "";
+    writescorefile(folder + "Nameless.SVT", 0, thescore.stavecount, false, true, false, -1);
 
     // Record files: one saved as a template with its description, one
     // without any description record.
     ui->inputanswers = {std::string("Record brass band")};
     build(2);
-    ASSERT_TRUE(writelegacyscore(folder + "Record.SVT", 0, stavecount, true, false));
+    ASSERT_TRUE(writelegacyscore(folder + "Record.SVT", 0, thescore.stavecount, true, false));
     Tlegacywrite bare;
-    bare.last = stavecount;
+    bare.last = thescore.stavecount;
     const std::vector<uint8_t> bytes = buildlegacyscore(bare);
     writefile(folder + "Bare.SVT", std::string(bytes.begin(), bytes.end()));
     writefile(folder + "notes.txt", "not a template");

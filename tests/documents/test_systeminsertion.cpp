@@ -34,11 +34,11 @@ protected:
         installuihooks(&ui);
         resetundo();
         createstavezero();
-        pagesetup.width = 8.5;
-        pagesetup.height = 11;
-        pagesetup.topm = pagesetup.botm = pagesetup.leftm = pagesetup.rightm = 1;
+        thescore.pagesetup.width = 8.5;
+        thescore.pagesetup.height = 11;
+        thescore.pagesetup.topm = thescore.pagesetup.botm = thescore.pagesetup.leftm = thescore.pagesetup.rightm = 1;
         setstavescale(0.25);
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -78,27 +78,27 @@ protected:
                 y += k < size ? 60 : 100;
             }
         }
-        for (uint32_t s = 1; s <= stavecount; ++s) {
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
             compactstave(uint16_t(s), false);
-            computestaveextents(*staves[s]);
+            computestaveextents(*thescore.staves[s]);
         }
         currentstave = 1;
     }
     static std::string document()
     {
-        const std::string text = writescoretext("score.svq", 0, stavecount, false, false, -1);
+        const std::string text = writescoretext("score.svq", 0, thescore.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     }
     static std::vector<std::string> names()
     {
         std::vector<std::string> v;
-        for (uint32_t s = 1; s <= stavecount; ++s) v.emplace_back(staves[s]->sname.view());
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.emplace_back(thescore.staves[s]->sname.view());
         return v;
     }
     static int count(uint16_t s, uint8_t kind)
     {
         int n = 0;
-        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == kind;
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == kind;
         return n;
     }
 };
@@ -107,23 +107,23 @@ TEST_F(Systeminsertion, AboveTheFirstSystemGivesStavesWithoutClefOrKey)
 {
     build({2, 2});
     insertsystem(1, 0, true);
-    ASSERT_EQ(stavecount, 6);
+    ASSERT_EQ(thescore.stavecount, 6);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 2", "Voice 1", "Voice 2", "Voice 3", "Voice 4"}));
     for (uint16_t s = 1; s <= 2; ++s) {
-        EXPECT_EQ(staves[s]->nobj, 0) << s;
-        EXPECT_EQ(staves[s]->xpose, s) << s;
-        EXPECT_EQ(staves[s]->minx, 25);
-        EXPECT_EQ(staves[s]->maxx, 700);
+        EXPECT_EQ(thescore.staves[s]->nobj, 0) << s;
+        EXPECT_EQ(thescore.staves[s]->xpose, s) << s;
+        EXPECT_EQ(thescore.staves[s]->minx, 25);
+        EXPECT_EQ(thescore.staves[s]->maxx, 700);
     }
-    EXPECT_TRUE(staves[1]->join);
-    EXPECT_TRUE(staves[1]->bthru);
-    EXPECT_FALSE(staves[2]->join);
-    EXPECT_EQ(countsystems(1, stavecount), 3);
+    EXPECT_TRUE(thescore.staves[1]->join);
+    EXPECT_TRUE(thescore.staves[1]->bthru);
+    EXPECT_FALSE(thescore.staves[2]->join);
+    EXPECT_EQ(countsystems(1, thescore.stavecount), 3);
     // The old first system moved down whole, its music kept.
-    EXPECT_TRUE(staves[3]->join);
+    EXPECT_TRUE(thescore.staves[3]->join);
     EXPECT_EQ(count(3, oknote), 1);
-    EXPECT_EQ(staves[4]->sy - staves[3]->sy, 60);
-    EXPECT_EQ(staves[2]->sy - staves[1]->sy, 60);
+    EXPECT_EQ(thescore.staves[4]->sy - thescore.staves[3]->sy, 60);
+    EXPECT_EQ(thescore.staves[2]->sy - thescore.staves[1]->sy, 60);
 }
 
 TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
@@ -131,7 +131,7 @@ TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
     build({1, 3}, -3);
     // Above the three-stave system: the one-stave system is the one before.
     insertsystem(2, 1, true);
-    ASSERT_EQ(stavecount, 7);
+    ASSERT_EQ(thescore.stavecount, 7);
     EXPECT_EQ(systemstavecount(2), 3);
     EXPECT_EQ(count(2, okclef), 1);
     EXPECT_EQ(count(2, okkeysig), 1);
@@ -142,7 +142,7 @@ TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
     }
     EXPECT_EQ(count(2, oktimesig), 0);
     // The stave before the new system stays a system of its own.
-    EXPECT_FALSE(staves[1]->join);
+    EXPECT_FALSE(thescore.staves[1]->join);
     EXPECT_EQ(names()[4], "Voice 2");
 }
 
@@ -150,40 +150,40 @@ TEST_F(Systeminsertion, BelowASystemCopiesItsShape)
 {
     build({3, 1});
     insertsystem(1, 3, false);
-    ASSERT_EQ(stavecount, 7);
+    ASSERT_EQ(thescore.stavecount, 7);
     EXPECT_EQ(systemstavecount(1), 3);
     EXPECT_EQ(systemstavecount(4), 3);
     EXPECT_EQ(names()[6], "Voice 4");
     for (uint16_t s = 4; s <= 6; ++s) {
         EXPECT_EQ(count(s, okclef), 1) << s;
         EXPECT_EQ(count(s, oknote), 0) << s;
-        EXPECT_EQ(staves[s]->sy - staves[4]->sy, (s - 4) * 60) << s;
+        EXPECT_EQ(thescore.staves[s]->sy - thescore.staves[4]->sy, (s - 4) * 60) << s;
     }
-    EXPECT_FALSE(staves[3]->join);
-    EXPECT_FALSE(staves[6]->join);
+    EXPECT_FALSE(thescore.staves[3]->join);
+    EXPECT_FALSE(thescore.staves[6]->join);
 }
 
 TEST_F(Systeminsertion, DeletingTheLastSystemMovesTheCursorUp)
 {
     build({2, 2});
-    const int32_t y1 = staves[1]->sy, y2 = staves[2]->sy;
+    const int32_t y1 = thescore.staves[1]->sy, y2 = thescore.staves[2]->sy;
     currentstave = 4;
     deletesystem(4);
-    ASSERT_EQ(stavecount, 2);
+    ASSERT_EQ(thescore.stavecount, 2);
     EXPECT_EQ(currentstave, 2);
-    EXPECT_EQ(staves[1]->sy, y1);
-    EXPECT_EQ(staves[2]->sy, y2);
+    EXPECT_EQ(thescore.staves[1]->sy, y1);
+    EXPECT_EQ(thescore.staves[2]->sy, y2);
 }
 
 TEST_F(Systeminsertion, DeletingAMiddleSystemClosesTheGap)
 {
     build({1, 2, 1});
-    const int32_t y2 = staves[2]->sy;
+    const int32_t y2 = thescore.staves[2]->sy;
     deletesystem(3);
-    ASSERT_EQ(stavecount, 2);
+    ASSERT_EQ(thescore.stavecount, 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 4"}));
     EXPECT_EQ(currentstave, 2);
-    EXPECT_EQ(staves[2]->sy, y2);
+    EXPECT_EQ(thescore.staves[2]->sy, y2);
 }
 
 TEST_F(Systeminsertion, TheOnlySystemIsNotDeleted)
@@ -191,7 +191,7 @@ TEST_F(Systeminsertion, TheOnlySystemIsNotDeleted)
     build({3});
     const std::string before = document();
     deletesystem(2);
-    EXPECT_EQ(stavecount, 3);
+    EXPECT_EQ(thescore.stavecount, 3);
     EXPECT_EQ(document(), before);
     EXPECT_FALSE(canundo());
 }
@@ -215,10 +215,10 @@ TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
         resetundo();
         resetscore();
         createstavezero();
-        pagesetup.width = 8.5;
-        pagesetup.height = 11;
+        thescore.pagesetup.width = 8.5;
+        thescore.pagesetup.height = 11;
         setstavescale(0.25);
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         build(c.sizes);
         const std::string before = document();

@@ -87,7 +87,7 @@ TEST_F(Savedialogs, SaveScoreDialogOffersTheNameAndSavesTheChosenFile)
     Shown shown;
     const QString chosen = dir.filePath(QStringLiteral("Chosen.SVQ"));
     answer(shown, chosen);
-    EXPECT_TRUE(savescoredialog("/elsewhere/My Song.svq", 0, stavecount, true));
+    EXPECT_TRUE(savescoredialog("/elsewhere/My Song.svq", 0, thescore.stavecount, true));
     EXPECT_EQ(shown.title, QStringLiteral("Scorevane Save Score"));
     EXPECT_EQ(shown.suffix, QStringLiteral("SVQ"));
     EXPECT_EQ(shown.name, QStringLiteral("My Song.svq")) << "the user's own spelling";
@@ -98,14 +98,14 @@ TEST_F(Savedialogs, SaveScoreDialogOffersTheNameAndSavesTheChosenFile)
     resetreadwrite();
     const Ttaggedread r = readtaggedscorefile(chosen.toStdString());
     EXPECT_EQ(r.status, 0) << r.error;
-    EXPECT_EQ(stavecount, 2);
+    EXPECT_EQ(thescore.stavecount, 2);
 }
 
 TEST_F(Savedialogs, CancelledSaveWritesNothing)
 {
     Shown shown;
     answer(shown, QString());
-    EXPECT_FALSE(savescoredialog("Song.svq", 0, stavecount, true));
+    EXPECT_FALSE(savescoredialog("Song.svq", 0, thescore.stavecount, true));
     EXPECT_TRUE(scorefilename.empty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }

@@ -49,10 +49,10 @@ Tsavedimport savedimport(const QString &score)
 {
     Tsavedimport p;
     if (!svtool::openscore(score.toStdString())) return p;
-    p.stavesize = sv::stavescale;
-    for (int s = 1; s <= sv::stavecount; ++s)
-        for (int k = 1; k <= sv::staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::staves[s]->objects[k];
+    p.stavesize = sv::thescore.stavescale;
+    for (int s = 1; s <= sv::thescore.stavecount; ++s)
+        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
             if (o.typ == sv::okfulltext) p.texts.push_back(sv::cp1252toutf8(o.ftext.fstr.view()));
             if (o.typ == sv::oktext) p.texts.push_back(sv::cp1252toutf8(o.text.text.view()));
         }

@@ -18,11 +18,11 @@ std::vector<int> shortfalls(const QString &score)
 {
     std::vector<int> out;
     if (!svtool::openscore(score.toStdString())) return out;
-    for (int s = 1; s <= sv::stavecount; ++s) {
+    for (int s = 1; s <= sv::thescore.stavecount; ++s) {
         int last = 0;
-        for (int k = 1; k <= sv::staves[s]->nobj; ++k)
-            if (sv::staves[s]->objects[k].typ == sv::okbarline) last = sv::staves[s]->objects[k].x;
-        out.push_back(sv::staves[s]->maxx - last);
+        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k)
+            if (sv::thescore.staves[s]->objects[k].typ == sv::okbarline) last = sv::thescore.staves[s]->objects[k].x;
+        out.push_back(sv::thescore.staves[s]->maxx - last);
     }
     return out;
 }

@@ -24,11 +24,11 @@ TEST(Barnumbering, RefreshWithNumbersLeftOfTheStaveIsSaved)
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::scoreoptions.barnumtype, 0);
+    ASSERT_EQ(sv::thescore.scoreoptions.barnumtype, 0);
     std::vector<bool> heads;
-    for (int s = 1; s <= sv::stavecount; ++s) {
-        ASSERT_FALSE(sv::staves[s]->showbn);
-        heads.push_back(s == 1 || !sv::staves[s - 1]->join);
+    for (int s = 1; s <= sv::thescore.stavecount; ++s) {
+        ASSERT_FALSE(sv::thescore.staves[s]->showbn);
+        heads.push_back(s == 1 || !sv::thescore.staves[s - 1]->join);
     }
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
@@ -51,9 +51,9 @@ TEST(Barnumbering, RefreshWithNumbersLeftOfTheStaveIsSaved)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(sv::scoreoptions.barnumtype, 2);
+    EXPECT_EQ(sv::thescore.scoreoptions.barnumtype, 2);
     std::vector<bool> shown;
-    for (int s = 1; s <= sv::stavecount; ++s) shown.push_back(sv::staves[s]->showbn);
+    for (int s = 1; s <= sv::thescore.stavecount; ++s) shown.push_back(sv::thescore.staves[s]->showbn);
     EXPECT_EQ(shown, heads);
 }
 

@@ -78,7 +78,7 @@ TEST(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
     ASSERT_FALSE(pastfirstruns(home.path()).empty());
     const QString score = home.path() + QStringLiteral("/spread.svq");
     ASSERT_TRUE(svtool::openscore(SV_SOURCE_DIR "/examples/minuet.svq"));
-    sv::Tstaverecord &r = *sv::staves[1];
+    sv::Tstaverecord &r = *sv::thescore.staves[1];
     int first = 0;
     for (int i = 1; i <= r.nobj && !first; ++i)
         if (r.objects[i].typ == sv::oknote && !r.objects[i].note.rest) first = i;
@@ -89,7 +89,7 @@ TEST(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
     mark.y = r.sy + 8;
     mark.arpeggio.ntw = 4;
     const QPoint on(mark.x, mark.y - 12);
-    sv::writescorefile(score.toStdString(), 0, sv::stavecount, false, false, false, -1);
+    sv::writescorefile(score.toStdString(), 0, sv::thescore.stavecount, false, false, false, -1);
     const QImage page = scorepage(home.path(), score);
     ASSERT_FALSE(page.isNull());
     Scoresession session;

@@ -20,7 +20,7 @@ namespace {
 bool twonotes(QPoint &a, QPoint &b)
 {
     std::vector<QPoint> found;
-    const sv::Tstaverecord &r = *sv::staves[1];
+    const sv::Tstaverecord &r = *sv::thescore.staves[1];
     for (int i = 1; i <= r.nobj && found.size() < 2; ++i) {
         const sv::Tobjectrecord &o = r.objects[i];
         if (o.typ == sv::oknote && !o.note.rest && (found.empty() || o.x > found.back().x() + 10))
@@ -42,10 +42,10 @@ TEST(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     QPoint first, second;
     ASSERT_TRUE(twonotes(first, second)) << "the example has no two notes on its first stave";
-    const int sy = sv::staves[1]->sy;
+    const int sy = sv::thescore.staves[1]->sy;
     const int curvesbefore = [] {
         int n = 0;
-        for (int i = 1; i <= sv::staves[1]->nobj; ++i) n += sv::staves[1]->objects[i].typ == sv::okcurve;
+        for (int i = 1; i <= sv::thescore.staves[1]->nobj; ++i) n += sv::thescore.staves[1]->objects[i].typ == sv::okcurve;
         return n;
     }();
 
@@ -83,7 +83,7 @@ TEST(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const sv::Tstaverecord &r = *sv::staves[1];
+    const sv::Tstaverecord &r = *sv::thescore.staves[1];
     std::vector<int> anchors;
     const sv::Tobjectrecord *text = nullptr;
     for (int i = 1; i <= r.nobj; ++i) {

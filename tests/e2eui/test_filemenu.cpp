@@ -36,8 +36,8 @@ int scorepages(const QString &score)
 {
     if (!svtool::openscore(score.toStdString())) return 0;
     int pages = 0;
-    for (int s = 1; s <= sv::stavecount; ++s)
-        if (sv::staves[s]) pages = std::max<int>(pages, sv::staves[s]->pagen);
+    for (int s = 1; s <= sv::thescore.stavecount; ++s)
+        if (sv::thescore.staves[s]) pages = std::max<int>(pages, sv::thescore.staves[s]->pagen);
     return pages;
 }
 
@@ -173,9 +173,9 @@ TEST(FileMenu, AbcTuneImportedFromTheFileMenuIsOnThePage)
     QPoint at;
     EXPECT_TRUE(waitforpage(program, d, shot, page, screen, at)) << "the tune's page is not on the screen";
     ASSERT_TRUE(svtool::openscore(converted.toStdString()));
-    ASSERT_EQ(sv::stavecount, 1);
+    ASSERT_EQ(sv::thescore.stavecount, 1);
     int notes = 0;
-    for (int k = 1; k <= sv::staves[1]->nobj; ++k) notes += sv::staves[1]->objects[k].typ == sv::oknote;
+    for (int k = 1; k <= sv::thescore.staves[1]->nobj; ++k) notes += sv::thescore.staves[1]->objects[k].typ == sv::oknote;
     EXPECT_EQ(notes, 11) << "a scale of eight and a chord of three";
 }
 

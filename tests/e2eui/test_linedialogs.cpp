@@ -24,8 +24,8 @@ TEST(Linedialogs, ALineMadeThickerThroughItsPropertiesIsSaved)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_GE(sv::staves[1]->nobj, 1);
-    const sv::Tobjectrecord line = sv::staves[1]->objects[1];
+    ASSERT_GE(sv::thescore.staves[1]->nobj, 1);
+    const sv::Tobjectrecord line = sv::thescore.staves[1]->objects[1];
     ASSERT_EQ(line.typ, sv::okline);
     ASSERT_EQ(line.line.ldep, 1);
 
@@ -64,8 +64,8 @@ TEST(Linedialogs, ALineMadeThickerThroughItsPropertiesIsSaved)
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_GE(sv::staves[1]->nobj, 1);
-    const sv::Tobjectrecord &now = sv::staves[1]->objects[1];
+    ASSERT_GE(sv::thescore.staves[1]->nobj, 1);
+    const sv::Tobjectrecord &now = sv::thescore.staves[1]->objects[1];
     EXPECT_EQ(now.typ, sv::okline);
     EXPECT_EQ(now.x, line.x);
     EXPECT_EQ(now.line.relx, line.line.relx);

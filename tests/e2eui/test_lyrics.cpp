@@ -52,9 +52,9 @@ TEST(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const std::vector<int> notes = notexs(*sv::staves[1]);
+    const std::vector<int> notes = notexs(*sv::thescore.staves[1]);
     ASSERT_GE(notes.size(), 4u);
-    ASSERT_TRUE(lyricsof(*sv::staves[1]).empty());
+    ASSERT_TRUE(lyricsof(*sv::thescore.staves[1]).empty());
 
     Virtualdisplay display;
     const QString &d = display.display();
@@ -82,7 +82,7 @@ TEST(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
 
     if (qEnvironmentVariableIsSet("SV_KEEP_SCORE")) QFile::copy(score, qEnvironmentVariable("SV_KEEP_SCORE"));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const std::vector<Tlyric> lyrics = lyricsof(*sv::staves[1]);
+    const std::vector<Tlyric> lyrics = lyricsof(*sv::thescore.staves[1]);
     ASSERT_EQ(lyrics.size(), 4u);
     const auto named = [&](const std::string &text) {
         for (const Tlyric &l : lyrics)
@@ -110,7 +110,7 @@ TEST(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, sung}), 0);
     const QImage after = QImage(sung).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(after.size(), page.size());
-    const int below = sv::staves[1]->sy + 16, bottom = sv::staves[2]->sy - 16;
+    const int below = sv::thescore.staves[1]->sy + 16, bottom = sv::thescore.staves[2]->sy - 16;
     const auto addedink = [&](int left, int right) {
         int added = 0;
         for (int y = below; y < bottom && y < page.height(); ++y)

@@ -85,7 +85,7 @@ TEST(Midiinput, HeldChordThenANoteAreWrittenAndSaved)
     auto notes = [&] {
         std::map<int, std::vector<int>> columns;
         if (!QFileInfo::exists(saved) || !svtool::openscore(saved.toStdString())) return columns;
-        const sv::Tstaverecord &r = *sv::staves[1];
+        const sv::Tstaverecord &r = *sv::thescore.staves[1];
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == sv::oknote && !r.objects[k].note.rest)
                 columns[r.objects[k].x].push_back(soundingpitch(r, k));

@@ -21,8 +21,8 @@ namespace {
 // neighbours, in a space between lines: its stave, index and head point.
 bool freenote(uint16_t &stave, int &k, QPoint &head)
 {
-    for (uint16_t s = 1; s <= sv::stavecount; ++s) {
-        const sv::Tstaverecord &r = *sv::staves[s];
+    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) {
+        const sv::Tstaverecord &r = *sv::thescore.staves[s];
         if (r.pagen != 1) continue;
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
@@ -124,7 +124,7 @@ TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
 // shows it.
 QPoint endnote(uint16_t s, bool last)
 {
-    const sv::Tstaverecord &r = *sv::staves[s];
+    const sv::Tstaverecord &r = *sv::thescore.staves[s];
     int found = 0;
     for (int i = 1; i <= r.nobj; ++i) {
         const sv::Tobjectrecord &o = r.objects[i];
@@ -137,7 +137,7 @@ QPoint endnote(uint16_t s, bool last)
 int curves(uint16_t s)
 {
     int n = 0;
-    for (int i = 1; i <= sv::staves[s]->nobj; ++i) n += sv::staves[s]->objects[i].typ == sv::okcurve;
+    for (int i = 1; i <= sv::thescore.staves[s]->nobj; ++i) n += sv::thescore.staves[s]->objects[i].typ == sv::okcurve;
     return n;
 }
 
@@ -154,7 +154,7 @@ TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::stavecount, 4);
+    ASSERT_EQ(sv::thescore.stavecount, 4);
     const QPoint from = endnote(1, true), to = endnote(3, false);
     ASSERT_GE(from.x(), 0);
     ASSERT_GE(to.x(), 0);
@@ -175,7 +175,7 @@ TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     ASSERT_TRUE(clickat(QPoint(to.x() + 100, to.y() + 60), "3"));
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
-    ASSERT_TRUE(waitfor([&] { return svtool::openscore(score.toStdString()) && sv::stavecount == 4 && curves(1) > 0; }))
+    ASSERT_TRUE(waitfor([&] { return svtool::openscore(score.toStdString()) && sv::thescore.stavecount == 4 && curves(1) > 0; }))
         << "no curve saved";
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
@@ -184,7 +184,7 @@ TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     EXPECT_EQ(curves(2) + curves(4), 0);
     for (const uint16_t s : {uint16_t(1), uint16_t(3)}) {
-        const sv::Tstaverecord &r = *sv::staves[s];
+        const sv::Tstaverecord &r = *sv::thescore.staves[s];
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
             if (o.typ != sv::okcurve) continue;

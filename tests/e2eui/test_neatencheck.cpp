@@ -24,8 +24,8 @@ using Tmusic = std::vector<std::vector<std::tuple<int, int, int, bool>>>;
 Tmusic musicofstaves()
 {
     Tmusic music;
-    for (uint16_t s = 1; s <= sv::stavecount; ++s) {
-        const sv::Tstaverecord &r = *sv::staves[s];
+    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) {
+        const sv::Tstaverecord &r = *sv::thescore.staves[s];
         std::vector<std::pair<int, std::tuple<int, int, int, bool>>> notes;
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
@@ -41,8 +41,8 @@ Tmusic musicofstaves()
 std::vector<int> xsofstaves()
 {
     std::vector<int> xs;
-    for (uint16_t s = 1; s <= sv::stavecount; ++s)
-        for (int i = 1; i <= sv::staves[s]->nobj; ++i) xs.push_back(sv::staves[s]->objects[i].x);
+    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s)
+        for (int i = 1; i <= sv::thescore.staves[s]->nobj; ++i) xs.push_back(sv::thescore.staves[s]->objects[i].x);
     return xs;
 }
 

@@ -69,8 +69,8 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
     EXPECT_EQ(program.exitCode(), 0);
 
     ASSERT_TRUE(svtool::openscore(saved.toStdString()));
-    ASSERT_EQ(sv::stavecount, 1);
-    const sv::Tstaverecord &st = *sv::staves[1];
+    ASSERT_EQ(sv::thescore.stavecount, 1);
+    const sv::Tstaverecord &st = *sv::thescore.staves[1];
     // Pitches as stave positions (0 the middle line): each letter is the
     // nearest such note to the one before, the rest's line standing for it.
     struct Expected {
@@ -119,9 +119,9 @@ QString homewithquartet(QTemporaryDir &home)
         st->sname = names[i];
         st->join = i < 3;
     }
-    sv::scoreoptions.description = "String quartet";
+    sv::thescore.scoreoptions.description = "String quartet";
     const QString path = folder + QStringLiteral("/quartet.svt");
-    sv::writescorefile(path.toStdString(), 0, sv::stavecount, false, true, false, -1);
+    sv::writescorefile(path.toStdString(), 0, sv::thescore.stavecount, false, true, false, -1);
     sv::resetscore();
     return path;
 }
@@ -177,13 +177,13 @@ TEST(Newscore, AboveTheFirstLevelAsksTheStaveSize)
     saveandexit(program, d, saved);
 
     ASSERT_TRUE(svtool::openscore(saved.toStdString()));
-    EXPECT_NEAR(sv::stavescale, 0.36, 0.001) << "the size chosen";
+    EXPECT_NEAR(sv::thescore.stavescale, 0.36, 0.001) << "the size chosen";
 }
 
 std::vector<std::string> stavenames()
 {
     std::vector<std::string> names;
-    for (uint32_t s = 1; s <= sv::stavecount; ++s) names.push_back(sv::staves[s]->sname.str());
+    for (uint32_t s = 1; s <= sv::thescore.stavecount; ++s) names.push_back(sv::thescore.staves[s]->sname.str());
     return names;
 }
 
@@ -219,10 +219,10 @@ TEST(Newscore, FromTheWizardGivesTheStavesBuilt)
 
     ASSERT_TRUE(svtool::openscore(saved.toStdString()));
     EXPECT_EQ(stavenames(), (std::vector<std::string>{"Stave 1", "Bass"}));
-    ASSERT_EQ(sv::stavecount, 2);
-    EXPECT_TRUE(sv::staves[1]->join);
-    EXPECT_FALSE(sv::staves[2]->join);
-    EXPECT_TRUE(sv::staves[1]->showbn);
+    ASSERT_EQ(sv::thescore.stavecount, 2);
+    EXPECT_TRUE(sv::thescore.staves[1]->join);
+    EXPECT_FALSE(sv::thescore.staves[2]->join);
+    EXPECT_TRUE(sv::thescore.staves[1]->showbn);
 }
 
 TEST(Newscore, FromATemplateGivesItsStaves)

@@ -24,8 +24,8 @@ TEST(Newsystem, CtrlNAppendsOneSystem)
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     uint16_t first = 0, last = 0;
-    sv::systemextent(sv::stavecount, first, last);
-    const int staves = sv::stavecount, lastsystem = last - first + 1;
+    sv::systemextent(sv::thescore.stavecount, first, last);
+    const int staves = sv::thescore.stavecount, lastsystem = last - first + 1;
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page, false), QString());
@@ -37,7 +37,7 @@ TEST(Newsystem, CtrlNAppendsOneSystem)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(sv::stavecount, staves + lastsystem);
+    EXPECT_EQ(sv::thescore.stavecount, staves + lastsystem);
 }
 
 } // namespace

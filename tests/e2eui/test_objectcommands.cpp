@@ -18,8 +18,8 @@ namespace {
 // accidentals and in a space.
 bool freenote(uint16_t &stave, int &x, int &p, QPoint &head)
 {
-    for (uint16_t s = 2; s <= sv::stavecount; ++s) {
-        const sv::Tstaverecord &r = *sv::staves[s];
+    for (uint16_t s = 2; s <= sv::thescore.stavecount; ++s) {
+        const sv::Tstaverecord &r = *sv::thescore.staves[s];
         if (r.pagen != 1) continue;
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
@@ -71,7 +71,7 @@ TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     int x = 0, p = 0;
     QPoint head;
     ASSERT_TRUE(freenote(s, x, p, head)) << "the example has no free note below its first stave";
-    ASSERT_EQ(accidentalof(*sv::staves[s], x, p), 127);
+    ASSERT_EQ(accidentalof(*sv::thescore.staves[s], x, p), 127);
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
@@ -95,8 +95,8 @@ TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(accidentalof(*sv::staves[s], x, p), 3) << "the note has a quarter sharp";
-    const int withaccidental = sv::staves[s]->nobj;
+    EXPECT_EQ(accidentalof(*sv::thescore.staves[s], x, p), 3) << "the note has a quarter sharp";
+    const int withaccidental = sv::thescore.staves[s]->nobj;
 
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"Delete"}));
@@ -104,8 +104,8 @@ TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(accidentalof(*sv::staves[s], x, p), -127) << "the note is gone";
-    EXPECT_EQ(sv::staves[s]->nobj, withaccidental - 2) << "with its accidental";
+    EXPECT_EQ(accidentalof(*sv::thescore.staves[s], x, p), -127) << "the note is gone";
+    EXPECT_EQ(sv::thescore.staves[s]->nobj, withaccidental - 2) << "with its accidental";
 
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"ctrl+z"}));
@@ -115,8 +115,8 @@ TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(accidentalof(*sv::staves[s], x, p), 3) << "Undo brought the note back with its quarter sharp";
-    EXPECT_EQ(sv::staves[s]->nobj, withaccidental);
+    EXPECT_EQ(accidentalof(*sv::thescore.staves[s], x, p), 3) << "Undo brought the note back with its quarter sharp";
+    EXPECT_EQ(sv::thescore.staves[s]->nobj, withaccidental);
 }
 
 } // namespace

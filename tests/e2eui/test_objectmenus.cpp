@@ -38,10 +38,10 @@ TEST(Objectmenus, TheClefMenusLastItemPutsAnOctaveSignOnTheClef)
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     int k = 0;
-    for (int i = 1; i <= sv::staves[1]->nobj && !k; ++i)
-        if (sv::staves[1]->objects[i].typ == sv::okclef) k = i;
+    for (int i = 1; i <= sv::thescore.staves[1]->nobj && !k; ++i)
+        if (sv::thescore.staves[1]->objects[i].typ == sv::okclef) k = i;
     ASSERT_GT(k, 0);
-    const sv::Tobjectrecord was = sv::staves[1]->objects[k];
+    const sv::Tobjectrecord was = sv::thescore.staves[1]->objects[k];
     ASSERT_FALSE(was.clef.up8 || was.clef.dn8);
     // A point of the page where the program picks the clef.
     sv::currentstave = 1;
@@ -78,7 +78,7 @@ TEST(Objectmenus, TheClefMenusLastItemPutsAnOctaveSignOnTheClef)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const sv::Tobjectrecord &after = sv::staves[1]->objects[k];
+    const sv::Tobjectrecord &after = sv::thescore.staves[1]->objects[k];
     EXPECT_EQ(after.typ, sv::okclef);
     EXPECT_TRUE(after.clef.up8);
     EXPECT_FALSE(after.clef.dn8);

@@ -24,7 +24,7 @@ TEST(Pagelayout, USLetterChosenInTheDialogIsSavedAndReachesThePdf)
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_NEAR(sv::pagesetup.width, 8.27, 1e-9) << "the example is on A4";
+    ASSERT_NEAR(sv::thescore.pagesetup.width, 8.27, 1e-9) << "the example is on A4";
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
@@ -48,9 +48,9 @@ TEST(Pagelayout, USLetterChosenInTheDialogIsSavedAndReachesThePdf)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_DOUBLE_EQ(sv::pagesetup.width, 8.5);
-    EXPECT_DOUBLE_EQ(sv::pagesetup.height, 11);
-    EXPECT_DOUBLE_EQ(sv::pagesetup.leftm, 0.6) << "the margins stay";
+    EXPECT_DOUBLE_EQ(sv::thescore.pagesetup.width, 8.5);
+    EXPECT_DOUBLE_EQ(sv::thescore.pagesetup.height, 11);
+    EXPECT_DOUBLE_EQ(sv::thescore.pagesetup.leftm, 0.6) << "the margins stay";
 
     const QString pdf = home.path() + QStringLiteral("/tune.pdf");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVPDF), {score, pdf}), 0);

@@ -87,7 +87,7 @@ TEST(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
     const QImage glyph = sv::bitmapresource(sv::symbolbitmapname(piano));
     ASSERT_FALSE(glyph.isNull()) << "no picture of the p";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const int stavey = sv::staves[1]->sy;
+    const int stavey = sv::thescore.staves[1]->sy;
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
@@ -111,9 +111,9 @@ TEST(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     int found = 0;
-    for (int s = 1; s <= sv::stavecount; ++s)
-        for (int k = 1; k <= sv::staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::staves[s]->objects[k];
+    for (int s = 1; s <= sv::thescore.stavecount; ++s)
+        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
             if (o.typ != sv::oksymbol) continue;
             std::printf("stave %d object %d: symbol %d at (%d, %d); clicked at (%d, %d)\n", s, k, o.sy, o.x,
                         int(o.y), spot.x(), spot.y());
@@ -160,9 +160,9 @@ TEST(Palette, APClickedUnderTheVoiceBelongsToTheVoiceWhereverTheInsertionPointIs
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*song\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     int found = 0;
-    for (int s = 1; s <= sv::stavecount; ++s)
-        for (int k = 1; k <= sv::staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::staves[s]->objects[k];
+    for (int s = 1; s <= sv::thescore.stavecount; ++s)
+        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
             if (o.typ != sv::oksymbol || o.sy != piano) continue;
             ++found;
             EXPECT_EQ(s, 1) << "the p is stored on stave " << s << " at (" << o.x << ", " << o.y << ")";

@@ -25,7 +25,7 @@ namespace {
 QByteArray savedscore(const QString &file)
 {
     if (!QFile::exists(file) || !svtool::openscore(file.toStdString())) return {};
-    const std::string text = sv::writescoretext(file.toStdString(), 0, sv::stavecount, false, false, -1);
+    const std::string text = sv::writescoretext(file.toStdString(), 0, sv::thescore.stavecount, false, false, -1);
     QByteArray out;
     for (const QByteArray &line : QByteArray::fromStdString(text).split('\n'))
         if (!line.contains(" datestamp ") && !line.contains(" memory ")) out += line + '\n';

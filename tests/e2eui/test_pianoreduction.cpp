@@ -45,13 +45,13 @@ TEST(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     // stave with the soprano's treble clef.
     const QString score = home.path() + QStringLiteral("/choir.SVQ");
     ASSERT_TRUE(svtool::openscore(SV_FIXTURES "/satb-treble-tenor-plain.svq"));
-    ASSERT_EQ(sv::stavecount, 4);
+    ASSERT_EQ(sv::thescore.stavecount, 4);
     for (int s : {2, 3}) {
-        ASSERT_EQ(sv::staves[s]->objects[1].typ, sv::okclef);
-        sv::staves[s]->objects[1].clef.clef = sv::clefbass;
-        sv::computestaveextents(*sv::staves[s]);
+        ASSERT_EQ(sv::thescore.staves[s]->objects[1].typ, sv::okclef);
+        sv::thescore.staves[s]->objects[1].clef.clef = sv::clefbass;
+        sv::computestaveextents(*sv::thescore.staves[s]);
     }
-    sv::writescorefile(score.toStdString(), 0, sv::stavecount, false, false, false, -1);
+    sv::writescorefile(score.toStdString(), 0, sv::thescore.stavecount, false, false, false, -1);
     const std::map<int, Tnotes> choir = playednotes(score, home.path() + QStringLiteral("/choir.mid"));
     ASSERT_EQ(choir.size(), 4u) << "a track for each voice";
     Tnotes sung;
@@ -76,9 +76,9 @@ TEST(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*choir\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::stavecount, 6);
-    EXPECT_TRUE(hasclef(*sv::staves[5]));
-    EXPECT_TRUE(hasclef(*sv::staves[6])) << "the lower piano stave has no clef";
+    ASSERT_EQ(sv::thescore.stavecount, 6);
+    EXPECT_TRUE(hasclef(*sv::thescore.staves[5]));
+    EXPECT_TRUE(hasclef(*sv::thescore.staves[6])) << "the lower piano stave has no clef";
     // The choir's tracks come first and are as they were; the piano's follow.
     std::map<int, Tnotes> all = playednotes(score, home.path() + QStringLiteral("/all.mid"));
     Tnotes piano;

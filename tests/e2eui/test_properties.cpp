@@ -25,7 +25,7 @@ std::vector<std::string> documentlines(const QString &file)
 {
     std::vector<std::string> lines;
     if (!svtool::openscore(file.toStdString())) return lines;
-    std::istringstream in(sv::writescoretext("x.svq", 0, sv::stavecount, false, false, -1));
+    std::istringstream in(sv::writescoretext("x.svq", 0, sv::thescore.stavecount, false, false, -1));
     std::string line;
     while (std::getline(in, line))
         if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -36,7 +36,7 @@ std::vector<std::string> documentlines(const QString &file)
 // The first note (not a rest) of stave 1 longer than a breve: its index.
 int firstnote()
 {
-    const sv::Tstaverecord &r = *sv::staves[1];
+    const sv::Tstaverecord &r = *sv::thescore.staves[1];
     for (int i = 1; i <= r.nobj; ++i)
         if (r.objects[i].typ == sv::oknote && !r.objects[i].note.rest && r.objects[i].note.d > 0) return i;
     return 0;
@@ -56,7 +56,7 @@ TEST(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
     ASSERT_TRUE(svtool::openscore(original.toStdString()));
     const int k = firstnote();
     ASSERT_GT(k, 0) << "the example's first stave has no note";
-    const sv::Tobjectrecord target = sv::staves[1]->objects[k];
+    const sv::Tobjectrecord target = sv::thescore.staves[1]->objects[k];
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
@@ -103,8 +103,8 @@ TEST(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
 
     const std::vector<std::string> after = documentlines(score);
     ASSERT_EQ(after.size(), before.size()) << "objects came or went";
-    ASSERT_GE(sv::staves[1]->nobj, k);
-    const sv::Tobjectrecord &changed = sv::staves[1]->objects[k];
+    ASSERT_GE(sv::thescore.staves[1]->nobj, k);
+    const sv::Tobjectrecord &changed = sv::thescore.staves[1]->objects[k];
     EXPECT_EQ(changed.typ, sv::oknote);
     EXPECT_EQ(changed.x, target.x);
     EXPECT_EQ(changed.note.d, target.note.d - 1) << "the note is one value longer";

@@ -24,7 +24,7 @@ TEST(Leftovers, WhatATextOrANoteLeavesOnTheScreenIsWhatRedrawDraws)
     ASSERT_FALSE(page.isNull());
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     // Just above the top line of a stave, right of its third object.
-    const auto onstave = [](int s) { return QPoint(sv::staves[s]->objects[3].x + 60, sv::staves[s]->sy - 4); };
+    const auto onstave = [](int s) { return QPoint(sv::thescore.staves[s]->objects[3].x + 60, sv::thescore.staves[s]->sy - 4); };
     const QPoint third = onstave(3), first = onstave(1);
 
     Scoresession session;

@@ -20,8 +20,8 @@ namespace {
 std::vector<sv::Tobjectrecord> objectsof(int s, uint8_t kind)
 {
     std::vector<sv::Tobjectrecord> found;
-    for (int k = 1; k <= sv::staves[s]->nobj; ++k)
-        if (sv::staves[s]->objects[k].typ == kind) found.push_back(sv::staves[s]->objects[k]);
+    for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k)
+        if (sv::thescore.staves[s]->objects[k].typ == kind) found.push_back(sv::thescore.staves[s]->objects[k]);
     return found;
 }
 
@@ -105,7 +105,7 @@ TEST(Songentry, BarlineKeySignatureAndDottedChordAreStoredAsTyped)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*song\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
     QThread::msleep(500);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::stavecount, 6);
+    ASSERT_EQ(sv::thescore.stavecount, 6);
 
     // The barline went to the first stave of its system, which draws it
     // through the system's staves.

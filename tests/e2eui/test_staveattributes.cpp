@@ -25,7 +25,7 @@ TEST(Staveattributes, TheDialogChangesTheStaveAndTheSavedFileHoldsIt)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_NE(sv::staves[1]->stype, 1);
+    ASSERT_NE(sv::thescore.staves[1]->stype, 1);
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page, false), QString());
@@ -48,9 +48,9 @@ TEST(Staveattributes, TheDialogChangesTheStaveAndTheSavedFileHoldsIt)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(sv::staves[1]->sname.str(), "Drums");
-    EXPECT_EQ(sv::staves[1]->stype, 1);
-    EXPECT_EQ(sv::staves[1]->lines, 3);
+    EXPECT_EQ(sv::thescore.staves[1]->sname.str(), "Drums");
+    EXPECT_EQ(sv::thescore.staves[1]->stype, 1);
+    EXPECT_EQ(sv::thescore.staves[1]->lines, 3);
 }
 
 } // namespace

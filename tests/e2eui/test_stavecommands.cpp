@@ -37,13 +37,13 @@ TEST(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const int staves = sv::stavecount, second = sv::staves[2]->nobj;
+    const int staves = sv::thescore.stavecount, second = sv::thescore.staves[2]->nobj;
     // The first note of the first stave, where its head is drawn.
     int k = 0;
-    for (int i = 1; i <= sv::staves[1]->nobj && !k; ++i)
-        if (sv::staves[1]->objects[i].typ == sv::oknote && !sv::staves[1]->objects[i].note.rest) k = i;
+    for (int i = 1; i <= sv::thescore.staves[1]->nobj && !k; ++i)
+        if (sv::thescore.staves[1]->objects[i].typ == sv::oknote && !sv::thescore.staves[1]->objects[i].note.rest) k = i;
     ASSERT_GT(k, 0);
-    const QPoint head(sv::noteheadx(1, k), sv::staves[1]->objects[k].y);
+    const QPoint head(sv::noteheadx(1, k), sv::thescore.staves[1]->objects[k].y);
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page, false), QString());
@@ -89,9 +89,9 @@ TEST(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     std::printf("menu changed %d pixels beside the note; %d staves before, %d after\n", open, staves,
-                int(sv::stavecount));
-    EXPECT_EQ(sv::stavecount, staves + 1);
-    EXPECT_EQ(sv::staves[3]->nobj, second) << "the old second stave follows the new one";
+                int(sv::thescore.stavecount));
+    EXPECT_EQ(sv::thescore.stavecount, staves + 1);
+    EXPECT_EQ(sv::thescore.staves[3]->nobj, second) << "the old second stave follows the new one";
 }
 
 } // namespace

@@ -21,9 +21,9 @@ namespace {
 std::vector<int> keysandnotes()
 {
     std::vector<int> v;
-    for (int s = 1; s <= sv::stavecount; ++s)
-        for (int k = 1; k <= sv::staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::staves[s]->objects[k];
+    for (int s = 1; s <= sv::thescore.stavecount; ++s)
+        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
             if (o.typ == sv::okkeysig) v.push_back(100 + o.keysig.ks);
             if (o.typ == sv::oknote) v.push_back(o.note.p);
         }
@@ -77,12 +77,12 @@ TEST(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
 QImage drawnwith(const QString &score, std::initializer_list<uint8_t> kinds, const QString &name)
 {
     if (!svtool::openscore(score.toStdString())) return {};
-    for (int s = 1; s <= sv::stavecount; ++s)
-        for (int k = 1; k <= sv::staves[s]->nobj; ++k)
-            if (std::find(kinds.begin(), kinds.end(), sv::staves[s]->objects[k].typ) == kinds.end())
-                sv::staves[s]->objects[k].typ = sv::oknothing;
+    for (int s = 1; s <= sv::thescore.stavecount; ++s)
+        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k)
+            if (std::find(kinds.begin(), kinds.end(), sv::thescore.staves[s]->objects[k].typ) == kinds.end())
+                sv::thescore.staves[s]->objects[k].typ = sv::oknothing;
     const QString doc = name + QStringLiteral(".svq"), png = name + QStringLiteral(".png");
-    sv::writescorefile(doc.toStdString(), 0, sv::stavecount, false, false, false, -1);
+    sv::writescorefile(doc.toStdString(), 0, sv::thescore.stavecount, false, false, false, -1);
     if (QProcess::execute(QStringLiteral(SV_SVRENDER), {doc, png}) != 0) return {};
     return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
@@ -120,8 +120,8 @@ TEST(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
     ASSERT_FALSE(page.isNull());
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::staves[1]->objects[2].typ, sv::okkeysig);
-    ASSERT_EQ(sv::staves[1]->objects[2].keysig.ks, 1) << "the example is in G major";
+    ASSERT_EQ(sv::thescore.staves[1]->objects[2].typ, sv::okkeysig);
+    ASSERT_EQ(sv::thescore.staves[1]->objects[2].keysig.ks, 1) << "the example is in G major";
     EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "apart before";
 
     Scoresession session;
@@ -141,7 +141,7 @@ TEST(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(sv::staves[1]->objects[2].keysig.ks, 3) << "A major";
+    EXPECT_EQ(sv::thescore.staves[1]->objects[2].keysig.ks, 3) << "A major";
     EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "(key and time, time and notes) transposed";
 
     ASSERT_TRUE(focuswindow(d, window));

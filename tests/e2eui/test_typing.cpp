@@ -31,14 +31,14 @@ QImage render(const QString &score, const QString &png)
 // page renderer.
 std::vector<std::pair<int, int>> columnspans(const QString &folder)
 {
-    sv::Tstaverecord &r = *sv::staves[1];
+    sv::Tstaverecord &r = *sv::thescore.staves[1];
     const auto kept = std::make_unique<sv::Tstaverecord>(r);
     auto drawn = [&](auto wanted, const QString &name) {
         r = *kept;
         for (int k = 1; k <= r.nobj; ++k)
             if (!wanted(k)) r.objects[k].typ = sv::oknothing;
         const QString file = folder + QStringLiteral("/") + name;
-        sv::writescorefile((file + QStringLiteral(".svq")).toStdString(), 0, sv::stavecount, false, false, false, -1);
+        sv::writescorefile((file + QStringLiteral(".svq")).toStdString(), 0, sv::thescore.stavecount, false, false, false, -1);
         return render(file + QStringLiteral(".svq"), file + QStringLiteral(".png"));
     };
     const QImage lines = drawn([](int) { return false; }, QStringLiteral("lines"));
@@ -119,8 +119,8 @@ TEST(Typing, TypedColumnsStayApartAndRedrawFindsNothingStale)
     // the renderer's page but for the one cursor mark, an I-beam 28 units wide
     // and its pen.
     ASSERT_TRUE(svtool::openscore(saved.toStdString()));
-    ASSERT_EQ(sv::stavecount, 1);
-    const int top = sv::staves[1]->sy - 30;
+    ASSERT_EQ(sv::thescore.stavecount, 1);
+    const int top = sv::thescore.staves[1]->sy - 30;
     const QImage page = render(saved, home.path() + QStringLiteral("/page.png"));
     ASSERT_FALSE(page.isNull());
     QPoint at;

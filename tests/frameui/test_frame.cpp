@@ -82,7 +82,7 @@ protected:
         resetterminology();
         resetscorewindowstate();
         resetdrawstate();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
         hooks = std::make_unique<svtest::Scriptedhooks>();
     }
     void TearDown() override
@@ -230,20 +230,20 @@ TEST_F(Frame, InstrumentGroupsAreReadAtStartAndWrittenAtClose)
         std::ofstream out(groups.toStdString(), std::ios::binary);
         out << "140\xa6" "Brass\xa6" "57,0,100\n";
     }
-    for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+    for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
     {
         TMainForm form({});
         form.FormActivate();
-        EXPECT_EQ(stavegroups[140].name.str(), "Brass");
-        EXPECT_EQ(stavegroups[140].members[1].instrument, 57);
-        stavegroups[141].name = "Horns";
-        stavegroups[141].members[1] = Tgroupmember{61, -12, 90};
+        EXPECT_EQ(thescore.stavegroups[140].name.str(), "Brass");
+        EXPECT_EQ(thescore.stavegroups[140].members[1].instrument, 57);
+        thescore.stavegroups[141].name = "Horns";
+        thescore.stavegroups[141].members[1] = Tgroupmember{61, -12, 90};
         form.FormClose();
     }
     std::ifstream in(groups.toStdString(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "140\xa6" "Brass\xa6" "57,0,100\r\n141\xa6" "Horns\xa6" "61,-12,90\r\n");
-    for (Tstavegroup &g : stavegroups.items) g = Tstavegroup{};
+    for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
 }
 
 TEST_F(Frame, DebugLettersAreReadUpperCasedAndWrittenInOrder)
@@ -356,7 +356,7 @@ TEST_F(Frame, CrashRecoveryOpensTheBackupAsAModifiedNewScore)
             EXPECT_FALSE(isnewscore);
             // Still so once the window has read the score: nothing is lost by closing it.
             ASSERT_TRUE(waitloaded(form.scorechild()));
-            EXPECT_GT(stavecount, 0);
+            EXPECT_GT(thescore.stavecount, 0);
             EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1 (modified)"));
             EXPECT_TRUE(form.scorechild()->modified);
             EXPECT_TRUE(std::filesystem::exists(autosave)) << "the crash copy stays until the score is saved";
@@ -502,7 +502,7 @@ TEST_F(Frame, NewFromTheScoreWindowAndOpenAfterIt)
     EXPECT_EQ(form.scorechild()->windowTitle(), file);
     ASSERT_TRUE(waitloaded(form.scorechild()));
     EXPECT_FALSE(isnewscore);
-    EXPECT_EQ(stavecount, 4);
+    EXPECT_EQ(thescore.stavecount, 4);
 }
 
 // A key that two live actions of one window share does nothing at all, so
@@ -689,9 +689,9 @@ void buildsixstaves()
         r->join = s % 2 == 1;
         r->pagen = s <= 4 ? 1 : 2;
     }
-    staves[1]->nobj = 12;
-    staves[0]->nobj = 3;
-    scorepagecount = 2;
+    thescore.staves[1]->nobj = 12;
+    thescore.staves[0]->nobj = 3;
+    thescore.scorepagecount = 2;
     currentstave = 1;
 }
 
@@ -710,8 +710,8 @@ TEST_F(Frame, StatusLineTexts)
     EXPECT_EQ(targetstatustext(5), "Copy to: Page 2 of 2 System 3 of 3   Stave 5 of 6");
     // Both texts read the score they are handed, not the open one.
     Tscore other;
-    other.stavecount = stavecount;
-    for (uint16_t s = 0; s <= stavecount; ++s) other.staves[s] = std::make_unique<Tstaverecord>(*staves[s]);
+    other.stavecount = thescore.stavecount;
+    for (uint16_t s = 0; s <= thescore.stavecount; ++s) other.staves[s] = std::make_unique<Tstaverecord>(*thescore.staves[s]);
     other.scorepagecount = 9;
     other.staves[5]->pagen = 7;
     other.staves[6]->nobj = 4;
@@ -781,13 +781,13 @@ TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
         r->lines = 5;
         r->pagen = uint16_t((s + 1) / 2);
     }
-    scoreoptions.startpage = 5;
+    thescore.scoreoptions.startpage = 5;
     currentstave = 1;
     form.showpage(2);
     ASSERT_EQ(form.pgControl->count(), 2);
     EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));
     EXPECT_EQ(form.pgControl->tabText(1), QStringLiteral("6"));
-    EXPECT_EQ(scorepagecount, 4);
+    EXPECT_EQ(thescore.scorepagecount, 4);
     form.showpage(4);
     ASSERT_EQ(form.pgControl->count(), 4);
     EXPECT_EQ(form.pgControl->tabText(2), QStringLiteral("7"));
@@ -805,7 +805,7 @@ TEST_F(Frame, ThousandsOfPageTabsComeQuickly)
 {
     // The tab bar lays out every tab whenever one comes or goes.
     TMainForm form({});
-    scoreoptions.startpage = 1;
+    thescore.scoreoptions.startpage = 1;
     const auto start = std::chrono::steady_clock::now();
     form.rebuildpagetabs(3000);
     form.rebuildpagetabs(2990);
@@ -813,7 +813,7 @@ TEST_F(Frame, ThousandsOfPageTabsComeQuickly)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ASSERT_EQ(form.pgControl->count(), 3000);
     EXPECT_EQ(form.pgControl->tabText(2999), QStringLiteral("3000"));
-    scoreoptions.startpage = 5;
+    thescore.scoreoptions.startpage = 5;
     form.rebuildpagetabs(3000);
     EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));
     EXPECT_EQ(form.pgControl->tabText(2999), QStringLiteral("3004"));

@@ -189,7 +189,7 @@ TEST_F(Abcimport, OneTuneOpensDirectlyAndTheScoreLoads)
     TMDIChild w(QStringLiteral("reel"));
     w.resize(900, 700);
     ASSERT_TRUE(w.loadscore());
-    EXPECT_GE(stavecount, 2);
+    EXPECT_GE(thescore.stavecount, 2);
 }
 
 TEST_F(Abcimport, SeveralTunesAskWhichAndAnUnreadableFileSaysSo)
@@ -336,7 +336,7 @@ protected:
         Abcimport::SetUp();
         resetterminology();
         createstavezero();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
     }
     void TearDown() override
     {
@@ -367,7 +367,7 @@ TEST_F(Framemenus, ImportAbcOpensTheTuneAndResetIsRefusedWhileItIsOpen)
     clock.start();
     while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
     EXPECT_TRUE(form.scorechild()->scoreloaded);
-    EXPECT_GE(stavecount, 2);
+    EXPECT_GE(thescore.stavecount, 2);
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
 
     QAction *reset = find(form, "miResettoFactorydefaults");
@@ -410,9 +410,9 @@ TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
     ASSERT_NE(form.scorechild(), nullptr) << "the tune opens in a score window";
     ASSERT_TRUE(loaded());
-    ASSERT_EQ(stavecount, 1);
+    ASSERT_EQ(thescore.stavecount, 1);
     int notes = 0;
-    for (int k = 1; k <= staves[1]->nobj; ++k) notes += staves[1]->objects[k].typ == oknote;
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) notes += thescore.staves[1]->objects[k].typ == oknote;
     EXPECT_EQ(notes, 11) << "a scale of eight and a chord of three";
 
     // With the score open the window's File menu stands in the bar; Open
@@ -439,7 +439,7 @@ TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
     EXPECT_TRUE(old.isNull()) << "the open score closed";
     ASSERT_NE(form.scorechild(), nullptr);
     EXPECT_TRUE(loaded());
-    EXPECT_EQ(stavecount, 1);
+    EXPECT_EQ(thescore.stavecount, 1);
     form.FormClose();
 }
 

@@ -342,7 +342,7 @@ TEST_F(Helpmenu, ProgrammerInformationIsHiddenAndReachedByItsShortcut)
     EXPECT_FALSE(a->isVisible());
     EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     EXPECT_TRUE(form.actions().contains(a)) << "the shortcut works while the item is hidden";
-    scoreoptions.fileformat = 1;
+    thescore.scoreoptions.fileformat = 1;
     QString memo, caption;
     framedialogrunner = [&](QDialog &d) {
         caption = d.windowTitle();

@@ -46,7 +46,7 @@ TEST(Introbox, NamesAMenuItemThatExists)
     resetterminology();
     resetscorewindowstate();
     resetdrawstate();
-    initscoreoptions(scoreoptions);
+    initscoreoptions(thescore.scoreoptions);
     std::string text;
     QStringList menus, items;
     {

@@ -83,7 +83,7 @@ protected:
         resetterminology();
         resetscorewindowstate();
         resetdrawstate();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
         hooks = std::make_unique<svtest::Scriptedhooks>();
     }
     void TearDown() override
@@ -424,9 +424,9 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
     // No symbols: nothing to ask.
     run(90);
     EXPECT_TRUE(headings().empty());
-    EXPECT_EQ(scoreoptions.defss, -10);
+    EXPECT_EQ(thescore.scoreoptions.defss, -10);
 
-    Tstaverecord &st = *staves[1];
+    Tstaverecord &st = *thescore.staves[1];
     Tobjectrecord &plain = svtest::add(st, oksymbol, st.maxx - 4, st.sy);
     plain.sy = 20;
     plain.omag = -10;
@@ -441,13 +441,13 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
     EXPECT_NE(hooks->messages[0].text.find("currently have 90% size to 80% size?"), std::string::npos);
     EXPECT_EQ(plain.omag, -20);
     EXPECT_EQ(large.omag, 30);
-    EXPECT_EQ(scoreoptions.defss, -20);
+    EXPECT_EQ(thescore.scoreoptions.defss, -20);
 
     hooks->answers = {mrno};
     run(120);
     EXPECT_EQ(headings().size(), 2u);
     EXPECT_EQ(plain.omag, -20);
-    EXPECT_EQ(scoreoptions.defss, 20);
+    EXPECT_EQ(thescore.scoreoptions.defss, 20);
     w->setmodified(false);
     form.close();
 }
@@ -493,7 +493,7 @@ TEST_F(Options, TheScoresChangedPageLayoutIsSettledOnOk)
     form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
     TMDIChild *w = form.scorechild();
     ASSERT_TRUE(waitloaded(w));
-    const Tpagesetup before = pagesetup;
+    const Tpagesetup before = thescore.pagesetup;
     optionsdialogs.pagelayout = [](bool scoreloaded, Tpagesetup &setup, double &, bool &) {
         EXPECT_TRUE(scoreloaded);
         setup.rightm += 1.0;
@@ -511,10 +511,10 @@ TEST_F(Options, TheScoresChangedPageLayoutIsSettledOnOk)
     // Abandoning the layout change keeps the old page; choosing to keep the
     // staves takes the new margin.
     for (const Case c : {Case{0, before.rightm}, Case{1, before.rightm + 1.0}}) {
-        pagesetup = before;
+        thescore.pagesetup = before;
         layoutchangechooser = [&c](int32_t, int32_t, int32_t) { return c.choice; };
         acOptionsExecute(form);
-        EXPECT_DOUBLE_EQ(pagesetup.rightm, c.right) << "choice " << c.choice;
+        EXPECT_DOUBLE_EQ(thescore.pagesetup.rightm, c.right) << "choice " << c.choice;
     }
     layoutchangechooser = nullptr;
     w->setmodified(false);
@@ -624,11 +624,11 @@ TEST_F(Options, BagpipeMusicOffKeepsTheTransposition)
     TMDIChild *w = form.scorechild();
     ASSERT_TRUE(waitloaded(w));
     setghbmusic(*w, true);
-    EXPECT_EQ(scoreoptions.spin, 1);
-    for (uint16_t s = 1; s <= stavecount; ++s) EXPECT_EQ(staves[s]->xpose, 1);
+    EXPECT_EQ(thescore.scoreoptions.spin, 1);
+    for (uint16_t s = 1; s <= thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->xpose, 1);
     setghbmusic(*w, false);
-    EXPECT_EQ(scoreoptions.spin, 0);
-    for (uint16_t s = 1; s <= stavecount; ++s) EXPECT_EQ(staves[s]->xpose, 1);
+    EXPECT_EQ(thescore.scoreoptions.spin, 0);
+    for (uint16_t s = 1; s <= thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->xpose, 1);
     w->setmodified(false);
     form.close();
 }

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::Trecordreadresult result;
-    if (!sv::readrecordscorefile(path.toStdString(), {}, result) || result.skipped != 0 || sv::stavecount < 1)
+    if (!sv::readrecordscorefile(path.toStdString(), {}, result) || result.skipped != 0 || sv::thescore.stavecount < 1)
         std::abort();
     return 0;
 }

@@ -36,7 +36,7 @@ std::vector<uint8_t> write()
 {
     sv::Tlegacywrite what;
     sv::compactfonts(what.fontsinuse);
-    what.last = sv::stavecount;
+    what.last = sv::thescore.stavecount;
     return sv::buildlegacyscore(what);
 }
 

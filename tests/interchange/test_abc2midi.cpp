@@ -257,11 +257,11 @@ int lengthof(const Tnotedata &n)
 std::vector<std::vector<Tonset>> scorelines()
 {
     std::vector<std::vector<Tonset>> lines;
-    for (int s = 1; s <= stavecount; ++s) {
+    for (int s = 1; s <= thescore.stavecount; ++s) {
         computestavepitches(thescore, uint16_t(s), false);
         std::map<int, Tonset> byx;
-        for (int k = 1; k <= staves[s]->nobj; ++k) {
-            const Tobjectrecord &o = staves[s]->objects[k];
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = thescore.staves[s]->objects[k];
             if (o.typ != oknote || o.note.rest) continue;
             byx[o.x].push_back({int(std::lround(o.note.m)), lengthof(o.note)});
         }

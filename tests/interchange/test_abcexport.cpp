@@ -60,14 +60,14 @@ protected:
         resetfonttable();
         Trecordreadresult result;
         ASSERT_TRUE(readrecordscorefile(path, {}, result));
-        ASSERT_GE(stavecount, 1);
+        ASSERT_GE(thescore.stavecount, 1);
     }
 
     std::string staveline(uint16_t s, int unit, int8_t key = 127, uint32_t meter = 0)
     {
         int8_t k = key == 127 ? stavekeysig(1) : key;
         uint32_t m = meter ? meter : stavetimesig(1, 4, 4);
-        return abcstaveline(*staves[s], k, m, unit);
+        return abcstaveline(*thescore.staves[s], k, m, unit);
     }
 };
 
@@ -153,7 +153,7 @@ TEST_F(Abcexport, AnOverlongLineBreaksAtABarOutsideTupletsAndKeepsItsMusic)
     for (int bar = 0; bar < 3; ++bar) music += "ABcd e(3:2:6FGA | bag fed | ";
     for (int bar = 0; bar < 5; ++bar) music += "gfed cBAG | ";
     load("X:1\nM:4/4\nL:1/8\nK:C\n" + music + "\n", 0.01);
-    ASSERT_EQ(stavecount, 1);
+    ASSERT_EQ(thescore.stavecount, 1);
     Tabcexportfields f;
     f.key = "C";
     f.unittext = "1/8";
@@ -193,11 +193,11 @@ TEST_F(Abcexport, ALastDoubleRepeatWithNoEndAfterItIsAnEnd)
 TEST_F(Abcexport, KeyChangesOnLaterStavesAreInlineFields)
 {
     load("X:1\nM:4/4\nL:1/8\nK:G\nGABc|\nK:D\ndefg|\n");
-    ASSERT_GE(stavecount, 2);
+    ASSERT_GE(thescore.stavecount, 2);
     int8_t key = stavekeysig(1);
     uint32_t meter = stavetimesig(1, 4, 4);
-    const std::string first = abcstaveline(*staves[1], key, meter, 4);
-    const std::string second = abcstaveline(*staves[2], key, meter, 4);
+    const std::string first = abcstaveline(*thescore.staves[1], key, meter, 4);
+    const std::string second = abcstaveline(*thescore.staves[2], key, meter, 4);
     EXPECT_EQ(first.find("[K:"), std::string::npos) << first;
     EXPECT_NE(second.find(" [K:D]"), std::string::npos) << second;
 }
@@ -253,10 +253,10 @@ TEST_F(Abcexport, TiesOnlyBetweenANoteAndTheNextOfTheSamePitch)
 {
     load("X:1\nM:4/4\nL:1/8\nK:C\nA2 B2 A2 A2|\n");
     std::vector<int> notes;
-    for (int k = 1; k <= staves[1]->nobj; ++k)
-        if (staves[1]->objects[k].typ == oknote) notes.push_back(k);
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
+        if (thescore.staves[1]->objects[k].typ == oknote) notes.push_back(k);
     ASSERT_EQ(notes.size(), 4u);
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     r.objects[notes[0]].note.t_rt = uint8_t(notes[1]);  // A to B
     r.objects[notes[1]].note.t_rt = uint8_t(notes[3]);  // B to a later note
     r.objects[notes[2]].note.t_rt = uint8_t(notes[3]);  // A to the next A
@@ -269,9 +269,9 @@ TEST_F(Abcexport, TiesOnlyBetweenANoteAndTheNextOfTheSamePitch)
 TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
 {
     load("X:1\nM:4/4\nL:1/4\nK:C\nA B c d|\ne f g a|\n");
-    ASSERT_EQ(stavecount, 2);
+    ASSERT_EQ(thescore.stavecount, 2);
     auto half = [](uint16_t s, int32_t x1, int32_t x2) {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *thescore.staves[s];
         for (const int32_t x : {x1, x2}) {
             Tobjectrecord &o = r.objects[++r.nobj];
             initobjectkind(o, okcurve);
@@ -283,12 +283,12 @@ TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
     };
     auto notex = [](uint16_t s, bool last) {
         int32_t x = last ? INT32_MIN : INT32_MAX;
-        for (int k = 1; k <= staves[s]->nobj; ++k)
-            if (staves[s]->objects[k].typ == oknote) x = last ? std::max<int32_t>(x, staves[s]->objects[k].x)
-                                                            : std::min<int32_t>(x, staves[s]->objects[k].x);
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+            if (thescore.staves[s]->objects[k].typ == oknote) x = last ? std::max<int32_t>(x, thescore.staves[s]->objects[k].x)
+                                                            : std::min<int32_t>(x, thescore.staves[s]->objects[k].x);
         return x;
     };
-    half(1, notex(1, true), staves[1]->maxx);
+    half(1, notex(1, true), thescore.staves[1]->maxx);
     half(2, notex(2, false) - 40, notex(2, false));
     Tabcexportfields f = abcexportdefaults();
     f.withtempo = false;
@@ -302,12 +302,12 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
 {
     load("X:1\nT:The Tune\nC:A. Composer\nM:4/4\nL:1/8\nK:C\n\"Eb\"A2 \"D\"B2|\n");
     const std::string file = dir.filePath("tune.svq").toStdString();
-    writescorefile(file, 0, stavecount, false, false, false, -1);
+    writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
     resetscore();
     resetfonttable();
     ASSERT_TRUE(readscorefile(file, false).ok);
     bool full = false;
-    for (int k = 1; k <= staves[1]->nobj; ++k) full |= staves[1]->objects[k].typ == okfulltext;
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) full |= thescore.staves[1]->objects[k].typ == okfulltext;
     EXPECT_TRUE(full) << "opening makes full texts of the simple ones";
     const Tabcexportfields f = abcexportdefaults();
     EXPECT_EQ(f.title, "The Tune");
@@ -333,12 +333,12 @@ TEST_F(Abcexport, AChordNameIsNeverTheComposer)
 TEST_F(Abcexport, EachStaveNamesItsNotesUnderItsOwnClef)
 {
     load("X:1\nM:4/4\nL:1/4\nK:C\nB c d e|\nB c d e|\nB c d e|\n");
-    ASSERT_EQ(stavecount, 3);
+    ASSERT_EQ(thescore.stavecount, 3);
     int clef = 0;
-    for (int k = 1; k <= staves[2]->nobj; ++k)
-        if (staves[2]->objects[k].typ == okclef) clef = k;
+    for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
+        if (thescore.staves[2]->objects[k].typ == okclef) clef = k;
     ASSERT_GT(clef, 0);
-    staves[2]->objects[clef].clef.clef = clefbass;
+    thescore.staves[2]->objects[clef].clef.clef = clefbass;
     Tabcexportfields f;
     f.unittext = "1/4";
     f.withtempo = false;
@@ -393,7 +393,7 @@ TEST_F(Abcexport, EveryPitchUnderEveryClefPlaysAtItsPitch)
     const QString midicsv = QStandardPaths::findExecutable(QStringLiteral("midicsv"));
     if (abc2midi.isEmpty() || midicsv.isEmpty()) GTEST_SKIP() << "abc2midi and midicsv (scripts/deps.sh)";
     load("X:1\nM:4/4\nL:1/4\nK:C\nC|\n");
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     int clefk = 0, notek = 0;
     for (int k = 1; k <= r.nobj; ++k) {
         if (r.objects[k].typ == okclef) clefk = k;
@@ -481,7 +481,7 @@ TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
     resetfonttable();
     resetrecordformat();
     ASSERT_TRUE(openconvertedabc(path).ok);
-    EXPECT_TRUE(scoreoptions.quartertones);
+    EXPECT_TRUE(thescore.scoreoptions.quartertones);
     Tbuildoptions options;
     options.nomessages = true;
     ASSERT_TRUE(buildmidiwithoutundo(dir.filePath("q.mid").toStdString(), options));

@@ -83,10 +83,10 @@ struct Keepscheme : Treflowdialogs {
 std::vector<std::pair<int, int>> meters()
 {
     std::vector<std::pair<int, int>> m;
-    for (int s = 1; s <= stavecount; ++s)
-        for (int k = 1; k <= staves[s]->nobj; ++k)
-            if (staves[s]->objects[k].typ == oktimesig)
-                m.emplace_back(staves[s]->objects[k].timesig.top, staves[s]->objects[k].timesig.bot);
+    for (int s = 1; s <= thescore.stavecount; ++s)
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+            if (thescore.staves[s]->objects[k].typ == oktimesig)
+                m.emplace_back(thescore.staves[s]->objects[k].timesig.top, thescore.staves[s]->objects[k].timesig.bot);
     return m;
 }
 
@@ -101,9 +101,9 @@ std::vector<std::pair<int, int>> meters()
 std::vector<std::string> pagefaults(bool onevoice)
 {
     std::vector<std::string> faults;
-    for (int s = 1; s <= stavecount; ++s) {
+    for (int s = 1; s <= thescore.stavecount; ++s) {
         clearnotecaches(uint16_t(s));  // heads measured where they stand now
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         const std::string stave = "stave " + std::to_string(s);
         int32_t last = r.minx;
         for (int k = 1; k <= r.nobj; ++k) {
@@ -193,8 +193,8 @@ std::vector<std::string> pagefaults(bool onevoice)
         }
         // Chord names, signs and brackets over the stave clear of the notes
         // and stems of the stave above.
-        if (s > 1 && staves[s - 1]->pagen == r.pagen) {
-            const Tstaverecord &up = *staves[s - 1];
+        if (s > 1 && thescore.staves[s - 1]->pagen == r.pagen) {
+            const Tstaverecord &up = *thescore.staves[s - 1];
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &a = r.objects[k];
                 int32_t top = INT32_MAX, left = a.x, right = a.x;
@@ -262,23 +262,23 @@ std::vector<std::string> pagefaults(bool onevoice)
                                      std::to_string(o.x));
             }
         }
-        if (s < stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
+        if (s < thescore.stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
             faults.push_back(stave + " ends at " + std::to_string(last) + " of " + std::to_string(r.maxx));
     }
     // The last stave, holding as many bars as the middle one above, as long as they are.
     const auto bars = [](int s) {
         int n = 0;
-        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == okbarline ? 1 : 0;
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == okbarline ? 1 : 0;
         return n;
     };
     std::vector<int> above;
-    for (int s = 1; s < stavecount; ++s) above.push_back(bars(s));
+    for (int s = 1; s < thescore.stavecount; ++s) above.push_back(bars(s));
     if (onevoice && !above.empty()) {
         std::nth_element(above.begin(), above.begin() + std::ptrdiff_t(above.size() / 2), above.end());
-        const Tstaverecord &lastst = *staves[stavecount], &first = *staves[1];
-        if (bars(stavecount) > 0 && bars(stavecount) >= above[above.size() / 2] &&
+        const Tstaverecord &lastst = *thescore.staves[thescore.stavecount], &first = *thescore.staves[1];
+        if (bars(thescore.stavecount) > 0 && bars(thescore.stavecount) >= above[above.size() / 2] &&
             lastst.maxx < first.maxx - (first.maxx - first.minx) / 20)
-            faults.push_back("the last stave, of " + std::to_string(bars(stavecount)) + " bars, ends at " +
+            faults.push_back("the last stave, of " + std::to_string(bars(thescore.stavecount)) + " bars, ends at " +
                              std::to_string(lastst.maxx) + " of " + std::to_string(first.maxx));
     }
     return faults;
@@ -290,9 +290,9 @@ QImage drawnpage(int page, bool print, bool octaves)
 {
     std::vector<std::pair<Tobjectrecord *, Tclefdata>> clefs;
     if (!octaves)
-        for (int s = 1; s <= stavecount; ++s)
-            for (int k = 1; k <= staves[s]->nobj; ++k)
-                if (Tobjectrecord &o = staves[s]->objects[k]; o.typ == okclef) {
+        for (int s = 1; s <= thescore.stavecount; ++s)
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef) {
                     clefs.emplace_back(&o, o.clef);
                     o.clef.up8 = o.clef.dn8 = false;
                 }
@@ -320,9 +320,9 @@ std::vector<std::string> drawnfaults()
     for (int page = 1; page <= svtool::lastpage(); ++page) {
         const std::string where = "page " + std::to_string(page);
         Bitmap screen(drawnpage(page, false, true));
-        for (int s = 1; s <= stavecount; ++s) {
+        for (int s = 1; s <= thescore.stavecount; ++s) {
             if (svtool::pageofstave(uint16_t(s)) != page) continue;
-            const Tstaverecord &r = *staves[s];
+            const Tstaverecord &r = *thescore.staves[s];
             std::map<std::pair<int32_t, uint8_t>, std::vector<int>> chords;
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &o = r.objects[k];
@@ -362,9 +362,9 @@ std::vector<std::string> drawnfaults()
         for (const bool print : {false, true}) {
             const int scale = print ? 3 : 1;
             std::vector<std::pair<QRect, bool>> clefs;  // the room of each figure, and whether it was found
-            for (int s = 1; s <= stavecount; ++s)
-                for (int k = 1; k <= staves[s]->nobj && svtool::pageofstave(uint16_t(s)) == page; ++k)
-                    if (const Tobjectrecord &o = staves[s]->objects[k]; o.typ == okclef && (o.clef.up8 || o.clef.dn8))
+            for (int s = 1; s <= thescore.stavecount; ++s)
+                for (int k = 1; k <= thescore.staves[s]->nobj && svtool::pageofstave(uint16_t(s)) == page; ++k)
+                    if (const Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef && (o.clef.up8 || o.clef.dn8))
                         clefs.emplace_back(QRect(scale * (o.x - 25), scale * (o.y - 70), scale * 50, scale * 140), false);
             if (clefs.empty()) continue;
             const QImage with = drawnpage(page, print, true), without = drawnpage(page, print, false);
@@ -425,10 +425,10 @@ std::vector<std::string> tupletfaults(const std::vector<std::pair<int, int>> &gr
         int32_t x;
     };
     std::vector<Tplaced> notes;  // the score's tuplet notes in reading order, a chord once
-    for (int s = 1; s <= stavecount; ++s) {
+    for (int s = 1; s <= thescore.stavecount; ++s) {
         std::vector<int32_t> xs;
-        for (int k = 1; k <= staves[s]->nobj; ++k) {
-            const Tobjectrecord &o = staves[s]->objects[k];
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = thescore.staves[s]->objects[k];
             if (o.typ == oknote && o.note.nsize == 0 && o.note.dm != 0 && (o.note.dm & 255) != (o.note.dm >> 8))
                 xs.push_back(o.x);
         }
@@ -454,7 +454,7 @@ std::vector<std::string> tupletfaults(const std::vector<std::pair<int, int>> &gr
             faults.push_back(group + " runs onto the next stave");
             continue;
         }
-        const Tstaverecord &r = *staves[first.stave];
+        const Tstaverecord &r = *thescore.staves[first.stave];
         int figures = 0;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
@@ -533,8 +533,8 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         ASSERT_TRUE(readrecordscorefile(path, {}, result));
         QFile::remove(QString::fromStdString(path));
         ++checked;
-        for (int s = 1; s <= stavecount; ++s) {
-            const Tstaverecord &r = *staves[s];
+        for (int s = 1; s <= thescore.stavecount; ++s) {
+            const Tstaverecord &r = *thescore.staves[s];
             EXPECT_LE(r.sy + 32, bottom) << "stave " << s << " runs off its page";
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &ts = r.objects[k];
@@ -554,8 +554,8 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         }
         const auto before = meters();
         resetundo();
-        scoreoptions.platewidth = staves[1]->maxx;
-        reflowscore(1, stavecount, 0, 0.25, 0.25, staves[1]->maxx, 0);
+        thescore.scoreoptions.platewidth = thescore.staves[1]->maxx;
+        reflowscore(1, thescore.stavecount, 0, 0.25, 0.25, thescore.staves[1]->maxx, 0);
         EXPECT_EQ(meters(), before) << "reflow keeps every time signature";
         resetundo();
 
@@ -573,8 +573,8 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         resetundo();
         abctildeisroll = false;
         for (const auto &m : hooks.messages) EXPECT_EQ(m.text.find("Cannot neaten"), std::string::npos) << m.text;
-        if (stavescale < 0.2) {
-            ADD_FAILURE() << "stave size " << stavescale << " in";
+        if (thescore.stavescale < 0.2) {
+            ADD_FAILURE() << "stave size " << thescore.stavescale << " in";
             ++faults;
         }
         const bool onevoice = std::none_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {

@@ -45,7 +45,7 @@ using Tline = std::vector<Tnote>;   // the notes of one stave in time order
 Tline notesof(uint16_t s)
 {
     std::vector<std::pair<int, Tnote>> found;
-    const sv::Tstaverecord &r = *sv::staves[s];
+    const sv::Tstaverecord &r = *sv::thescore.staves[s];
     for (int k = 1; k <= sv::lastobject(r); ++k) {
         const sv::Tobjectrecord &o = r.objects[k];
         if (o.typ == sv::oknote) found.push_back({o.x, {o.note.p, o.note.d, o.note.dots, o.note.rest}});
@@ -66,12 +66,12 @@ bool load(const std::string &file)
 std::vector<std::vector<Tline>> partlines(const std::string &name)
 {
     std::vector<std::vector<Tline>> systems;
-    for (uint16_t s = 1; s <= sv::stavecount;) {
+    for (uint16_t s = 1; s <= sv::thescore.stavecount;) {
         uint16_t first = s, last = s;
         sv::systemextent(s, first, last);
         std::vector<Tline> lines;
         for (uint16_t t = first; t <= last; ++t)
-            if (sv::uppertrimmed(sv::staves[t]->sname.view()) == sv::uppertrimmed(name)) lines.push_back(notesof(t));
+            if (sv::uppertrimmed(sv::thescore.staves[t]->sname.view()) == sv::uppertrimmed(name)) lines.push_back(notesof(t));
         systems.push_back(lines);
         s = uint16_t(last + 1);
     }
@@ -176,14 +176,14 @@ TEST(Partextraction, MissingPartGetsRestsWithTheClefOfTheSystemBefore)
     sv::Tpartchoices choices;
     ASSERT_TRUE(extract(orchestra, dir.path().toStdString(), choices));
     ASSERT_TRUE(load(dir.path().toStdString() + "/flute-oboe-piano-oboe-missing-later-plain (Oboe).SVQ"));
-    ASSERT_EQ(sv::stavecount, 2);
-    EXPECT_EQ(sv::staves[2]->sname.view(), "Oboe");
-    EXPECT_EQ(sv::scoreoptions.xtst, 2);
+    ASSERT_EQ(sv::thescore.stavecount, 2);
+    EXPECT_EQ(sv::thescore.staves[2]->sname.view(), "Oboe");
+    EXPECT_EQ(sv::thescore.scoreoptions.xtst, 2);
     int rests = 0;
-    for (int k = 1; k <= sv::lastobject(*sv::staves[2]); ++k) {
-        const sv::Tobjectrecord &o = sv::staves[2]->objects[k];
+    for (int k = 1; k <= sv::lastobject(*sv::thescore.staves[2]); ++k) {
+        const sv::Tobjectrecord &o = sv::thescore.staves[2]->objects[k];
         if (o.typ == sv::okclef) {
-            EXPECT_EQ(o.clef.clef, sv::staves[1]->objects[1].clef.clef);
+            EXPECT_EQ(o.clef.clef, sv::thescore.staves[1]->objects[1].clef.clef);
         }
         if (o.typ == sv::oknote) {
             EXPECT_TRUE(o.note.rest);
@@ -200,11 +200,11 @@ TEST(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
     ASSERT_TRUE(load(orchestra));
     sv::scorefilename = orchestra;
     sv::namenamelessstaves();
-    const std::string before = sv::writescoretext(orchestra, 0, sv::stavecount, false, false, -1);
+    const std::string before = sv::writescoretext(orchestra, 0, sv::thescore.stavecount, false, false, -1);
     sv::Tpartchoices choices;
     sv::defaultpartchoices(choices, dir.path().toStdString());
     ASSERT_TRUE(sv::extractparts(choices));
-    const std::string after = sv::writescoretext(orchestra, 0, sv::stavecount, false, false, -1);
+    const std::string after = sv::writescoretext(orchestra, 0, sv::thescore.stavecount, false, false, -1);
     auto statements = [](const std::string &text) {
         std::vector<std::string> kept;
         size_t pos = 0;
@@ -222,9 +222,9 @@ TEST(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
     };
     EXPECT_EQ(statements(after), statements(before));
     EXPECT_NE(after, before);   // the grouping is kept in the stave records
-    EXPECT_EQ(sv::staves[3]->xtnl, 2);
-    EXPECT_EQ(sv::staves[4]->xtnl, 0);
-    EXPECT_EQ(sv::scoreoptions.xtst, 1);
+    EXPECT_EQ(sv::thescore.staves[3]->xtnl, 2);
+    EXPECT_EQ(sv::thescore.staves[4]->xtnl, 0);
+    EXPECT_EQ(sv::thescore.scoreoptions.xtst, 1);
     EXPECT_TRUE(worktempfiles().empty());
     sv::resetscore();
 }
@@ -246,8 +246,8 @@ TEST(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
         ASSERT_TRUE(load(dir.path().toStdString() + "/" + c.file));
         std::string text;
         std::vector<int> pitches;
-        for (int k = 1; k <= sv::lastobject(*sv::staves[1]); ++k) {
-            const sv::Tobjectrecord &o = sv::staves[1]->objects[k];
+        for (int k = 1; k <= sv::lastobject(*sv::thescore.staves[1]); ++k) {
+            const sv::Tobjectrecord &o = sv::thescore.staves[1]->objects[k];
             if (o.typ == sv::okfulltext) text = o.ftext.fstr.view();
             if (o.typ == sv::oknote) pitches.push_back(o.note.p);
         }
@@ -293,7 +293,7 @@ TEST(Partextraction, FileNamesStayInsideTheFolder)
     QTemporaryDir dir;
     sv::Tpartchoices choices;
     ASSERT_TRUE(extract(horn, dir.path().toStdString(), choices, [](sv::Tpartchoices &c) {
-        sv::staves[2]->sname = "../../A/B";
+        sv::thescore.staves[2]->sname = "../../A/B";
         c.skip[1] = true;
     }));
     ASSERT_EQ(choices.written.size(), 1u);
@@ -385,7 +385,7 @@ TEST(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
                   "Making staves 1 and 2 have the same name, ie \"Flute\"\n\nPressing Abort will cancel the whole part "
                   "extraction process, ie nothing has been saved at this point.\n\nPress OK to proceed.");
         EXPECT_EQ(done, answer == sv::mrok);
-        EXPECT_EQ(std::string(sv::staves[2]->sname.view()), answer == sv::mrok ? "Flute" : "Oboe");
+        EXPECT_EQ(std::string(sv::thescore.staves[2]->sname.view()), answer == sv::mrok ? "Flute" : "Oboe");
         const std::vector<std::string> files = filesin(dir.path().toStdString());
         if (answer == sv::mrok) {
             EXPECT_EQ(files, (std::vector<std::string>{"flute-oboe-piano-oboe-missing-later-plain (Flute).SVQ",
@@ -405,12 +405,12 @@ std::multiset<Tplaced> placednotes(std::map<std::string, std::set<int>> *stypes 
 {
     std::multiset<Tplaced> v;
     int system = 0;
-    for (uint16_t s = 1; s <= sv::stavecount;) {
+    for (uint16_t s = 1; s <= sv::thescore.stavecount;) {
         uint16_t first = s, last = s;
         sv::systemextent(s, first, last);
         ++system;
         for (uint16_t t = first; t <= last; ++t) {
-            const sv::Tstaverecord &r = *sv::staves[t];
+            const sv::Tstaverecord &r = *sv::thescore.staves[t];
             for (int k = 1; k <= sv::lastobject(r); ++k) {
                 const sv::Tobjectrecord &o = r.objects[k];
                 if (o.typ != sv::oknote || o.note.rest) continue;
@@ -452,14 +452,14 @@ TEST(Partextraction, EveryNoteGoesToExactlyOnePart)
         const std::string folder = dir.path().toStdString();
         ASSERT_TRUE(load(band));
         for (uint16_t s = 1; s <= 3; ++s) {
-            if (!c.names.empty()) sv::staves[s]->sname = c.names[s - 1];
-            sv::staves[s]->join = c.joined && s < 3;
+            if (!c.names.empty()) sv::thescore.staves[s]->sname = c.names[s - 1];
+            sv::thescore.staves[s]->join = c.joined && s < 3;
         }
         std::map<std::string, std::set<int>> stypes;
         const std::multiset<Tplaced> all = placednotes(&stypes);
         ASSERT_EQ(all.size(), 24u);
         const std::string scorefile = folder + "/band.svq";
-        sv::writescorefile(scorefile, 0, sv::stavecount, false, false, false, -1);
+        sv::writescorefile(scorefile, 0, sv::thescore.stavecount, false, false, false, -1);
 
         sv::Tpartchoices choices;
         ASSERT_TRUE(extract(scorefile, folder, choices));

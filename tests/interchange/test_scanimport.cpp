@@ -109,8 +109,8 @@ protected:
     std::vector<const Tobjectrecord *> ofkind(int s, uint8_t kind)
     {
         std::vector<const Tobjectrecord *> list;
-        for (int k = 1; k <= staves[s]->nobj; ++k)
-            if (staves[s]->objects[k].typ == kind) list.push_back(&staves[s]->objects[k]);
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+            if (thescore.staves[s]->objects[k].typ == kind) list.push_back(&thescore.staves[s]->objects[k]);
         return list;
     }
 };
@@ -270,7 +270,7 @@ TEST_F(Scanimport, TwoJoinedStavesOfOneSystem)
     resetscore();
     resetfonttable();
     ASSERT_TRUE(readrecordscorefile(out, {}, result));
-    ASSERT_EQ(stavecount, 2);
+    ASSERT_EQ(thescore.stavecount, 2);
     EXPECT_EQ(ofkind(1, okbarline).size(), 2u);
     EXPECT_TRUE(ofkind(2, okbarline).empty());
     ASSERT_EQ(ofkind(1, okbarline).size(), 2u);
@@ -338,9 +338,9 @@ TEST_F(Scanimport, SmallStavesByTheLargestSize)
     };
     for (const Tcase &c : std::vector<Tcase>{{48, 1}, {49, 0}, {60, 0}, {30, 1}}) {
         ASSERT_NO_FATAL_FAILURE(convert(page(stave(200, 60) + stave(500, c.size), 2)));
-        ASSERT_EQ(stavecount, 2);
-        EXPECT_EQ(staves[2]->size, c.small) << c.size;
-        EXPECT_EQ(staves[1]->size, 0);
+        ASSERT_EQ(thescore.stavecount, 2);
+        EXPECT_EQ(thescore.staves[2]->size, c.small) << c.size;
+        EXPECT_EQ(thescore.staves[1]->size, 0);
     }
 }
 

@@ -67,9 +67,9 @@ TEST(Svabc, ConvertsATuneIntoAScoreFile)
     sv::resetfonttable();
     sv::resetreadwrite();
     ASSERT_TRUE(sv::readscorefile(out.toStdString(), false).ok);
-    ASSERT_EQ(sv::stavecount, 2);
-    EXPECT_EQ(sv::staves[1]->objects[2].keysig.ks, 2);   // K:D
-    EXPECT_EQ(sv::staves[2]->objects[2].keysig.ks, -3);  // K:Bb mix
+    ASSERT_EQ(sv::thescore.stavecount, 2);
+    EXPECT_EQ(sv::thescore.staves[1]->objects[2].keysig.ks, 2);   // K:D
+    EXPECT_EQ(sv::thescore.staves[2]->objects[2].keysig.ks, -3);  // K:Bb mix
     sv::resetscore();
 }
 
@@ -133,9 +133,9 @@ std::vector<std::vector<std::string>> notesbystave(const QString &path)
     sv::resetreadwrite();
     EXPECT_TRUE(sv::readscorefile(path.toStdString(), false).ok) << path.toStdString();
     std::vector<std::vector<std::string>> out;
-    for (int s = 1; s <= sv::stavecount; ++s) {
+    for (int s = 1; s <= sv::thescore.stavecount; ++s) {
         out.emplace_back();
-        const sv::Tstaverecord &r = *sv::staves[s];
+        const sv::Tstaverecord &r = *sv::thescore.staves[s];
         for (int k = 1; k <= r.nobj; ++k) {
             const sv::Tobjectrecord &o = r.objects[k];
             if (o.typ != sv::oknote) continue;
@@ -179,9 +179,9 @@ bool convertedscore(const QTemporaryDir &dir, const QByteArray &tune)
 std::vector<int> everyobject(uint8_t kind, int (*of)(const sv::Tobjectrecord &))
 {
     std::vector<int> out;
-    for (int s = 1; s <= sv::stavecount; ++s)
-        for (int k = 1; k <= sv::staves[s]->nobj; ++k)
-            if (sv::staves[s]->objects[k].typ == kind) out.push_back(of(sv::staves[s]->objects[k]));
+    for (int s = 1; s <= sv::thescore.stavecount; ++s)
+        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k)
+            if (sv::thescore.staves[s]->objects[k].typ == kind) out.push_back(of(sv::thescore.staves[s]->objects[k]));
     return out;
 }
 
@@ -189,9 +189,9 @@ std::vector<int> everyobject(uint8_t kind, int (*of)(const sv::Tobjectrecord &))
 std::vector<std::string> everytext()
 {
     std::vector<std::string> out;
-    for (int s = 1; s <= sv::stavecount; ++s)
-        for (int k = 1; k <= sv::staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::staves[s]->objects[k];
+    for (int s = 1; s <= sv::thescore.stavecount; ++s)
+        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
             if (o.typ == sv::oktext) out.emplace_back(o.text.text.view());
             if (o.typ == sv::okfulltext) out.emplace_back(o.ftext.fstr.view());
         }
@@ -392,7 +392,7 @@ bool scoreperformance(const QString &score, const QString &midicsv, const QStrin
     all = playednotes(midicsv, midi);
     // A historical temperament is how the score is tuned, not what it says:
     // its notes count by their keys.
-    if (sv::scoreoptions.temperament != 0 && sv::scoreoptions.temperament != 5)
+    if (sv::thescore.scoreoptions.temperament != 0 && sv::thescore.scoreoptions.temperament != 5)
         for (Tplayed &n : all) n.pitch = 2 * n.key;
     std::vector<const sv::Tperformanceevent *> ons;
     for (const sv::Tperformanceevent &p : sv::performance)

@@ -88,7 +88,7 @@ TEST_F(Barlengthcheck, EqualBarsGiveNothingAShortBarIsListed)
             EXPECT_EQ(midievents[1].notimesig, 0);
             EXPECT_DOUBLE_EQ(midievents[1].previousbar, 4.0);
         }
-        EXPECT_EQ(staves[1]->nobj, objects);
+        EXPECT_EQ(thescore.staves[1]->nobj, objects);
     }
 }
 
@@ -107,8 +107,8 @@ TEST_F(Barlengthcheck, LowerStaveOfAGroupIsMeasuredByTheFirstStavesBarlinesAndLe
     ASSERT_EQ(checked(1, 2, aborted), 1);
     EXPECT_EQ(midievents[1].stave, 2);
     EXPECT_EQ(midievents[1].bar, 2);
-    EXPECT_EQ(staves[2]->nobj, before);
-    for (int k = 1; k <= staves[2]->nobj; ++k) EXPECT_EQ(staves[2]->objects[k].typ, oknote);
+    EXPECT_EQ(thescore.staves[2]->nobj, before);
+    for (int k = 1; k <= thescore.staves[2]->nobj; ++k) EXPECT_EQ(thescore.staves[2]->objects[k].typ, oknote);
 }
 
 TEST_F(Barlengthcheck, NoTimeSignatureMarksTheEntriesIrregular)

@@ -29,7 +29,7 @@ protected:
     // between stands the same distance after it; at least two such bars.
     static bool evenbars(uint16_t s)
     {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         std::vector<int> gaps;
         int bar = -1;
         for (int i = 1; i <= r.nobj; ++i) {
@@ -114,16 +114,16 @@ TEST_F(Barmoves, CombinationTable)
 TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
 {
     twosystems();
-    const auto before = pitches(*staves[1]);
+    const auto before = pitches(*thescore.staves[1]);
     movefirstbarup(2);
-    const Tstaverecord &a = *staves[1];
+    const Tstaverecord &a = *thescore.staves[1];
     int both = 0;
     for (int i = 1; i <= a.nobj; ++i) both += a.objects[i].typ == okbarline && a.objects[i].barline.btyp == 4;
     EXPECT_EQ(both, 1);
     std::vector<int> want = before;
     want.push_back(3);
     EXPECT_EQ(pitches(a), want);
-    EXPECT_EQ(pitches(*staves[2]), (std::vector<int>{4, 5}));
+    EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{4, 5}));
     // The moved bar keeps the treble clef and the key of no sharps it stood
     // under, so the upper stave now ends in them, and the lower stave keeps
     // its own opening: every note sounds as it did.
@@ -137,25 +137,25 @@ TEST_F(Barmoves, LastBarDownKeepsTheMusicAndRepairsTheOpening)
 {
     twosystems(0, 0);
     movelastbardown(1);
-    EXPECT_EQ(pitches(*staves[1]), std::vector<int>{1});
-    EXPECT_EQ(pitches(*staves[2]), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(pitches(*thescore.staves[1]), std::vector<int>{1});
+    EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{2, 3, 4, 5}));
     // The moved bar opens the lower stave in the bass clef and two sharps it
     // stood under; the lower stave's own bars get their treble clef and key
     // of no sharps back after it.
     EXPECT_EQ(firstclef(2).clef, 1);
     EXPECT_EQ(stavekeysig(2), 2);
     int x3 = 0;
-    for (int i = 1; i <= staves[2]->nobj; ++i)
-        if (staves[2]->objects[i].typ == oknote && staves[2]->objects[i].note.p == 3) x3 = staves[2]->objects[i].x;
+    for (int i = 1; i <= thescore.staves[2]->nobj; ++i)
+        if (thescore.staves[2]->objects[i].typ == oknote && thescore.staves[2]->objects[i].note.p == 3) x3 = thescore.staves[2]->objects[i].x;
     EXPECT_EQ(clefat(2, x3).clef, cleftreble);
     EXPECT_EQ(keysigat(2, x3).ks, 0);
-    const std::vector<uint8_t> k = kinds(*staves[2]);
+    const std::vector<uint8_t> k = kinds(*thescore.staves[2]);
     const auto bar = std::find(k.begin() + 3, k.end(), okbarline);
     ASSERT_NE(bar, k.end());
     EXPECT_EQ(std::count_if(bar + 1, bar + 3, [](uint8_t t) { return t == okclef || t == okkeysig; }), 2)
         << "the signs stand after the moved bar's barline";
     EXPECT_TRUE(evenbars(2));   // respaced: every plain one-crotchet bar laid out alike
-    EXPECT_EQ(staves[2]->maxx, 1000);   // the widening is taken back
+    EXPECT_EQ(thescore.staves[2]->maxx, 1000);   // the widening is taken back
 }
 
 TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
@@ -198,17 +198,17 @@ TEST_F(Barmoves, TheOnlyBarTakesItsRepeatStartAndTheKeyStaysFirst)
     barline(b, 350);
     movelastbardown(1);
     EXPECT_TRUE(links.messages.empty());
-    EXPECT_EQ(pitches(*staves[1]), std::vector<int>{});
-    EXPECT_EQ(pitches(*staves[2]), (std::vector<int>{1, 3, 4}));
-    EXPECT_EQ(kinds(*staves[1]), (std::vector<uint8_t>{okclef, okkeysig})) << "nothing left behind";
-    const std::vector<uint8_t> lower = kinds(*staves[2]);
+    EXPECT_EQ(pitches(*thescore.staves[1]), std::vector<int>{});
+    EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(kinds(*thescore.staves[1]), (std::vector<uint8_t>{okclef, okkeysig})) << "nothing left behind";
+    const std::vector<uint8_t> lower = kinds(*thescore.staves[2]);
     ASSERT_GE(lower.size(), 4u);
     EXPECT_EQ(std::vector<uint8_t>(lower.begin(), lower.begin() + 4),
               (std::vector<uint8_t>{okclef, okkeysig, okbarline, oknote}))
         << "the key opens the system, the repeat start opens the moved bar";
     int start = 0;
-    for (int k = 1; k <= staves[2]->nobj; ++k)
-        if (staves[2]->objects[k].typ == okbarline && staves[2]->objects[k].barline.btyp == 2) ++start;
+    for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
+        if (thescore.staves[2]->objects[k].typ == okbarline && thescore.staves[2]->objects[k].barline.btyp == 2) ++start;
     EXPECT_EQ(start, 1);
 }
 
@@ -233,14 +233,14 @@ TEST_F(Barmoves, TheBarMovedDownGoesBeforeAKeyChangeOpeningTheSystem)
     barline(b, 420);
     movelastbardown(1);
     EXPECT_TRUE(links.messages.empty());
-    ASSERT_EQ(pitches(*staves[2]), (std::vector<int>{2, 3, 4}));
+    ASSERT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{2, 3, 4}));
     std::map<int, int> x;
-    for (int i = 1; i <= staves[2]->nobj; ++i)
-        if (staves[2]->objects[i].typ == oknote) x[staves[2]->objects[i].note.p] = staves[2]->objects[i].x;
+    for (int i = 1; i <= thescore.staves[2]->nobj; ++i)
+        if (thescore.staves[2]->objects[i].typ == oknote) x[thescore.staves[2]->objects[i].note.p] = thescore.staves[2]->objects[i].x;
     EXPECT_EQ(keysigat(2, x[2]).ks, -3) << "the moved bar stands after the key change";
     EXPECT_EQ(keysigat(2, x[3]).ks, 1);
     EXPECT_EQ(stavekeysig(2), -3);
-    const std::vector<uint8_t> k = kinds(*staves[2]);
+    const std::vector<uint8_t> k = kinds(*thescore.staves[2]);
     EXPECT_EQ(std::vector<uint8_t>(k.begin(), k.begin() + 6),
               (std::vector<uint8_t>{okclef, okkeysig, oknote, okbarline, okkeysig, oknote}));
 }

@@ -41,16 +41,16 @@ protected:
     std::vector<int> numbers(uint16_t s)
     {
         std::vector<int> v;
-        for (int i = 1; i <= staves[s]->nobj; ++i)
-            if (staves[s]->objects[i].typ == okbarline) v.push_back(staves[s]->objects[i].barline.bn);
+        for (int i = 1; i <= thescore.staves[s]->nobj; ++i)
+            if (thescore.staves[s]->objects[i].typ == okbarline) v.push_back(thescore.staves[s]->objects[i].barline.bn);
         return v;
     }
     std::vector<int> shown(uint16_t s)
     {
         std::vector<int> v;
-        for (int i = 1; i <= staves[s]->nobj; ++i)
-            if (staves[s]->objects[i].typ == okbarline && staves[s]->objects[i].barline.show)
-                v.push_back(staves[s]->objects[i].barline.bn);
+        for (int i = 1; i <= thescore.staves[s]->nobj; ++i)
+            if (thescore.staves[s]->objects[i].typ == okbarline && thescore.staves[s]->objects[i].barline.show)
+                v.push_back(thescore.staves[s]->objects[i].barline.bn);
         return v;
     }
 };
@@ -154,7 +154,7 @@ TEST_F(Barnumbers, OnlyMultiplesOfTheFrequencyShowAboveBarlines)
     b.sname = "Flute";
     barline(b, 20);                       // before the music: keeps 10
     fullbars(b, 40, 6);                   // 11..16
-    scoreoptions.barnumtype = 3;
+    thescore.scoreoptions.barnumtype = 3;
     renumberbars(1, 2, 1, 5, false, 0, 0, true, "");
     EXPECT_EQ(numbers(2), (std::vector<int>{10, 11, 12, 13, 14, 15, 16}));
     EXPECT_EQ(shown(1), (std::vector<int>{5}));   // 10 falls on the final barline
@@ -162,7 +162,7 @@ TEST_F(Barnumbers, OnlyMultiplesOfTheFrequencyShowAboveBarlines)
     EXPECT_TRUE(b.startnumbershown);
     EXPECT_EQ(b.sbarn, 10);
 
-    scoreoptions.barnumtype = 1;
+    thescore.scoreoptions.barnumtype = 1;
     renumberbars(1, 2, 1, 5, false, 0, 0, true, "");
     EXPECT_TRUE(shown(1).empty());
     EXPECT_FALSE(b.startnumbershown);
@@ -179,8 +179,8 @@ TEST_F(Barnumbers, SettingsAndOffsets)
     EXPECT_EQ(a.sbarn, 12);
 
     setbarnumbering(1, true, 2, 10);
-    EXPECT_EQ(scoreoptions.barnumtype, 2);
-    EXPECT_EQ(scoreoptions.barnumfreq, 10);
+    EXPECT_EQ(thescore.scoreoptions.barnumtype, 2);
+    EXPECT_EQ(thescore.scoreoptions.barnumfreq, 10);
     EXPECT_TRUE(a.showbn);
 
     Tbarnumberpoint p;
@@ -191,7 +191,7 @@ TEST_F(Barnumbers, SettingsAndOffsets)
     barnumberoffset(1, p);
     EXPECT_EQ(p.x, -3);
     EXPECT_EQ(p.y, 0);
-    scoreoptions.barnumtype = 3;
+    thescore.scoreoptions.barnumtype = 3;
     barnumberoffset(1, p);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
@@ -205,8 +205,8 @@ TEST_F(Barnumbers, StartNumberPlace)
     int32_t x = -1;
     EXPECT_FALSE(systemstartnumberx(1, x));
     EXPECT_EQ(x, 0);
-    scoreoptions.barnumtype = 3;
-    scoreoptions.barnumfreq = 5;
+    thescore.scoreoptions.barnumtype = 3;
+    thescore.scoreoptions.barnumfreq = 5;
     a.showbn = true;
     a.startnumbershown = true;
     EXPECT_TRUE(systemstartnumberx(1, x));

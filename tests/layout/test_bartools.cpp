@@ -23,7 +23,7 @@ protected:
         initpresets();
         debugoptions.reset();
         resetbartools();
-        scoreoptions.fullbarrest = 0;
+        thescore.scoreoptions.fullbarrest = 0;
     }
     void TearDown() override
     {
@@ -220,8 +220,8 @@ TEST_F(Multirests, AcrossSystemsTheLowerStaveJoinsTheUpper)
     barrest(a, 300);
     barline(a, 500);
     addstave();   // a whole system of rests in between goes
-    barrest(*staves[2], 300);
-    barline(*staves[2], 500);
+    barrest(*thescore.staves[2], 300);
+    barline(*thescore.staves[2], 500);
     Tstaverecord &c = addstave();
     add(c, okclef, 20, c.sy).clef.clef = cleftreble;
     barrest(c, 100);
@@ -231,13 +231,13 @@ TEST_F(Multirests, AcrossSystemsTheLowerStaveJoinsTheUpper)
     select2(1, 3, 3, 2);
     ASSERT_TRUE(onlybarrestsbetween());
     ASSERT_TRUE(compressmultirests());
-    ASSERT_EQ(stavecount, 2);   // the system between went
+    ASSERT_EQ(thescore.stavecount, 2);   // the system between went
     EXPECT_EQ(a.objects[3].typ, oksymbol);
     EXPECT_EQ(a.objects[3].spare, 3);
     EXPECT_EQ(a.nobj, 4);
     // The second barline lies left of the first: the lower stave keeps its
     // opening clef and what follows the rest's bar.
-    const Tstaverecord &lower = *staves[2];
+    const Tstaverecord &lower = *thescore.staves[2];
     ASSERT_EQ(lower.nobj, 3);
     EXPECT_EQ(lower.objects[1].typ, okclef);
     EXPECT_EQ(lower.objects[2].typ, oknote);
@@ -253,7 +253,7 @@ TEST_F(Multirests, BarsLogLinesHaveFixedFieldWidths)
     onestave();
     recountbars(1);
     ASSERT_EQ(bardensitycount, 3);
-    EXPECT_EQ(staves[1]->objects[5].barline.bn, 3);
+    EXPECT_EQ(thescore.staves[1]->objects[5].barline.bn, 3);
     std::ifstream in(barslogpath());
     std::stringstream text;
     text << in.rdbuf();

@@ -65,25 +65,25 @@ TEST_F(CleanupCommands, DelstaveKeepsTheSystemJoined)
     addstave(true).sname = "three";
     addstave().sname = "four";
     runcleanupline("DELSTAVE 3");
-    ASSERT_EQ(stavecount, 3);
-    EXPECT_EQ(staves[3]->sname, "four");
-    EXPECT_TRUE(staves[2]->join);
-    EXPECT_FALSE(staves[3]->join);
+    ASSERT_EQ(thescore.stavecount, 3);
+    EXPECT_EQ(thescore.staves[3]->sname, "four");
+    EXPECT_TRUE(thescore.staves[2]->join);
+    EXPECT_FALSE(thescore.staves[3]->join);
     runcleanupline("DELSTAVE 9");
     runcleanupline("DELSTAVE x");
-    EXPECT_EQ(stavecount, 3);
+    EXPECT_EQ(thescore.stavecount, 3);
 }
 
 TEST_F(CleanupCommands, CloseGapMovesTheRestOfThePageUp)
 {
     for (int i = 0; i < 3; ++i) addstave().pagen = 1;
     addstave().pagen = 2;
-    const int32_t y4 = staves[4]->sy;
+    const int32_t y4 = thescore.staves[4]->sy;
     EXPECT_TRUE(deletestaveclosegap(2));
-    EXPECT_EQ(staves[2]->sy, 200) << "stave 3 took stave 2's place";
-    EXPECT_EQ(staves[3]->sy, y4) << "the next page is left alone";
+    EXPECT_EQ(thescore.staves[2]->sy, 200) << "stave 3 took stave 2's place";
+    EXPECT_EQ(thescore.staves[3]->sy, y4) << "the next page is left alone";
     EXPECT_TRUE(deletestaveclosegap(2));
-    EXPECT_EQ(staves[2]->sy, y4) << "the last stave of a page moves nothing";
+    EXPECT_EQ(thescore.staves[2]->sy, y4) << "the last stave of a page moves nothing";
 }
 
 TEST_F(CleanupCommands, TidyEmphasesMovesMarksOfTheOuterVoiceToTheTail)

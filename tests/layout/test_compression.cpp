@@ -18,7 +18,7 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetcompression();
-        scoreoptions.platewidth = 1000;
+        thescore.scoreoptions.platewidth = 1000;
     }
     void TearDown() override
     {
@@ -81,19 +81,19 @@ TEST_F(Compression, AFullSystemIsRefusedAndLeavesNoUndoStep)
     st.minx = 12;
     st.maxx = 120;
     for (int x = 20; x <= 110; x += 4) addnote(st, x, 0);
-    undolevels = 20;
+    thedocument.journal.levels = 20;
     undoopen();
     currentstave = 1;
     cursorx = 119;
     bool done = false;
     compressstep(1, 1, 119, done, false, true);
     ASSERT_TRUE(done);
-    const int32_t before = undorecordcount;
+    const int32_t before = thedocument.journal.recordcount;
     compressdirection = 1;
     compressatx(compressiontarget + 5);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Cannot compress: too little space available");
-    EXPECT_EQ(undorecordcount, before);
+    EXPECT_EQ(thedocument.journal.recordcount, before);
 }
 
 TEST_F(Compression, WidthChangeYesKeepsRelativePositions)

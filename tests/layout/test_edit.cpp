@@ -41,12 +41,12 @@ protected:
             st.sname = "Stave " + std::to_string(s);
             st.pagen = 1;
         }
-        pagesetup.width = 8.5;
-        pagesetup.height = 11;
+        thescore.pagesetup.width = 8.5;
+        thescore.pagesetup.height = 11;
         setstavescale(0.25);
         currentstave = 2;
         cursorx = 150;
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         installeditlistener(&recorder);
     }
@@ -61,12 +61,12 @@ protected:
     static std::vector<std::vector<uint8_t>> bytes()
     {
         std::vector<std::vector<uint8_t>> all;
-        for (uint32_t s = 0; s <= stavecount; ++s) {
-            all.push_back(svtest::stavebytes(*staves[s]));
+        for (uint32_t s = 0; s <= thescore.stavecount; ++s) {
+            all.push_back(svtest::stavebytes(*thescore.staves[s]));
         }
         return all;
     }
-    static void change(uint16_t s, int16_t x) { addnote(*staves[s], x, 2); }
+    static void change(uint16_t s, int16_t x) { addnote(*thescore.staves[s], x, 2); }
     // An edit of stave 1 with inner edits elsewhere: stave 4 in place and
     // one stave inserted after stave 2.
     static void nested()
@@ -81,7 +81,7 @@ protected:
         {
             Tedit inserted(2, 2, uoinserted);
             insertstaverecord(3);
-            staves[3]->sname = "Added";
+            thescore.staves[3]->sname = "Added";
             inserted.commit();
         }
         edit.commit();
@@ -93,7 +93,7 @@ TEST_F(Edit, NestedEditsAreOneStepThatUndoesWhole)
 {
     const auto before = bytes();
     nested();
-    EXPECT_EQ(stavecount, 5);
+    EXPECT_EQ(thescore.stavecount, 5);
     EXPECT_FALSE(editopen());
     ASSERT_EQ(recorder.notices.size(), 1u) << "inner edits send no notice of their own";
     EXPECT_TRUE(recorder.notices[0].whole) << "a stave was inserted inside it";
@@ -112,7 +112,7 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
         earlier.commit();
     }
     const auto before = bytes();
-    const int32_t records = undorecordcount;
+    const int32_t records = thedocument.journal.recordcount;
     const int depths[] = {0, 1, 2};
     for (int depth : depths) {
         SCOPED_TRACE(depth);
@@ -133,13 +133,13 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
             },
             std::runtime_error);
         EXPECT_FALSE(editopen());
-        EXPECT_EQ(stavecount, 4);
+        EXPECT_EQ(thescore.stavecount, 4);
         EXPECT_EQ(bytes(), before);
         // The cursor is the session's, not the score's: the edit leaves it
         // where the code put it (the window keeps it, tests/windowui).
         EXPECT_EQ(currentstave, depth == 2 ? 5 : 2);
         EXPECT_EQ(cursorx, depth == 2 ? 999 : 150);
-        EXPECT_EQ(undorecordcount, records) << "the abandoned records are gone";
+        EXPECT_EQ(thedocument.journal.recordcount, records) << "the abandoned records are gone";
         ASSERT_EQ(recorder.notices.size(), 1u);
         EXPECT_TRUE(recorder.notices[0].abandoned);
     }
@@ -149,7 +149,7 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
     EXPECT_TRUE(undolaststep());
     EXPECT_EQ(bytes(), last);
     EXPECT_TRUE(undolaststep());
-    EXPECT_EQ(staves[3]->nobj, 1);
+    EXPECT_EQ(thescore.staves[3]->nobj, 1);
     EXPECT_FALSE(canundo());
 }
 
@@ -189,25 +189,25 @@ TEST_F(Edit, ModifiedFollowsTheJournalPosition)
 // staves alone: each Undo gives back the gap its own step found.
 TEST_F(Edit, UndoGivesBackTheGapItsStepStored)
 {
-    scoreoptions.lsg = 30;
+    thescore.scoreoptions.lsg = 30;
     const auto step = [](int32_t gap, int16_t x) {
         Tedit edit(1);
         change(1, x);
-        scoreoptions.lsg = gap;
+        thescore.scoreoptions.lsg = gap;
         edit.commit();
     };
     step(40, 300);
     step(40, 310); // the gap as it was
     step(55, 320);
     EXPECT_TRUE(undolaststep());
-    EXPECT_EQ(scoreoptions.lsg, 40);
+    EXPECT_EQ(thescore.scoreoptions.lsg, 40);
     EXPECT_TRUE(undolaststep());
-    EXPECT_EQ(scoreoptions.lsg, 40);
+    EXPECT_EQ(thescore.scoreoptions.lsg, 40);
     step(60, 330); // in place of the two undone
     EXPECT_TRUE(undolaststep());
-    EXPECT_EQ(scoreoptions.lsg, 40);
+    EXPECT_EQ(thescore.scoreoptions.lsg, 40);
     EXPECT_TRUE(undolaststep());
-    EXPECT_EQ(scoreoptions.lsg, 30);
+    EXPECT_EQ(thescore.scoreoptions.lsg, 30);
     EXPECT_FALSE(canundo());
 }
 
@@ -222,7 +222,7 @@ TEST_F(Edit, UnrecordedEditsRecordNothing)
         inner.commit();
         edit.commit();
     }
-    EXPECT_EQ(undorecordcount, 0);
+    EXPECT_EQ(thedocument.journal.recordcount, 0);
     {
         Tedit edit(1, 4, uorange);
         Tedit quiet(Tedit::unrecorded);
@@ -232,7 +232,7 @@ TEST_F(Edit, UnrecordedEditsRecordNothing)
         quiet.commit();
         edit.commit();
     }
-    EXPECT_EQ(undorecordcount, 4) << "only the range";
+    EXPECT_EQ(thedocument.journal.recordcount, 4) << "only the range";
 }
 
 // An inner edit the outer one already records adds no records; the notice
@@ -246,7 +246,7 @@ TEST_F(Edit, CoveredInnerEditsAddNoRecords)
         inner.commit();
         edit.commit();
     }
-    EXPECT_EQ(undorecordcount, 3);
+    EXPECT_EQ(thedocument.journal.recordcount, 3);
     {
         Tedit edit(0, 0, uowholescore);
         Tedit inner(1, 1, uoinserted);
@@ -254,7 +254,7 @@ TEST_F(Edit, CoveredInnerEditsAddNoRecords)
         inner.commit();
         edit.commit();
     }
-    EXPECT_EQ(undorecordcount, 3 + 5) << "the whole score alone";
+    EXPECT_EQ(thedocument.journal.recordcount, 3 + 5) << "the whole score alone";
     recorder.notices.clear();
     {
         Tedit edit(1);
@@ -318,24 +318,24 @@ TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
         // The current stave holds a gap that the undo's compaction closes.
         currentstave = 5;
         change(5, 700);
-        staves[5]->objects[1].typ = oknothing;
+        thescore.staves[5]->objects[1].typ = oknothing;
         // The layout changed since the step: the undo sets the step's own
         // before it fails.
-        setstavescale(stavescale + 0.05);
-        pagesetup.topm += 0.25;
-        const double scale = stavescale, top = pagesetup.topm;
+        setstavescale(thescore.stavescale + 0.05);
+        thescore.pagesetup.topm += 0.25;
+        const double scale = thescore.stavescale, top = thescore.pagesetup.topm;
         const auto before = bytes();
-        const uint16_t count = stavecount;
+        const uint16_t count = thescore.stavecount;
         Failinghooks failing;
         installuihooks(&failing);
         EXPECT_THROW(undolaststep(), std::runtime_error);
         installuihooks(nullptr);
         EXPECT_FALSE(editopen());
-        EXPECT_EQ(stavecount, count);
+        EXPECT_EQ(thescore.stavecount, count);
         EXPECT_EQ(bytes(), before);
         // The cursor is the window's to put back (the edit listener), not the score's.
-        EXPECT_EQ(stavescale, scale);
-        EXPECT_EQ(pagesetup.topm, top);
+        EXPECT_EQ(thescore.stavescale, scale);
+        EXPECT_EQ(thescore.pagesetup.topm, top);
     }
 }
 

@@ -22,7 +22,7 @@ protected:
         initpresets();
         resetscore();
         resetprogramstate();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
         createstavezero();
     }
     void TearDown() override { resetscore(); }

@@ -122,7 +122,7 @@ TEST_F(Handedlayoutscore, QueriesAndChangesReachOnlyTheScoreTheyAreGiven)
     for (const svtest::Scorecase &c : cases) {
         SCOPED_TRACE(c.what);
         c.check();
-        ASSERT_EQ(stavecount, 1);
+        ASSERT_EQ(thescore.stavecount, 1);
         ASSERT_EQ(open.nobj, before.nobj) << "the open score is left alone";
         for (int k = 1; k <= open.nobj; ++k)
             EXPECT_EQ(std::memcmp(&open.objects[k], &before.objects[k], sizeof(Tobjectrecord)), 0) << k;

@@ -22,7 +22,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        scoreoptions.platewidth = 1000;
+        thescore.scoreoptions.platewidth = 1000;
         // Two systems: staves 1+2 joined, stave 3 alone.
         for (bool join : {true, false, false}) {
             Tstaverecord &st = addstave(join);
@@ -30,8 +30,8 @@ protected:
             add(st, okclef, 20, st.sy);
             for (int x : {100, 200, 300}) addnote(st, x, 4);
         }
-        for (int x : {150, 250}) add(*staves[1], okbarline, x, staves[1]->sy);
-        add(*staves[3], okbarline, 180, staves[3]->sy);
+        for (int x : {150, 250}) add(*thescore.staves[1], okbarline, x, thescore.staves[1]->sy);
+        add(*thescore.staves[3], okbarline, 180, thescore.staves[3]->sy);
     }
 
     // What the readers say of a score, through whichever form asks.
@@ -56,7 +56,7 @@ TEST_F(Heldscore, ReadersAnswerForTheScoreTheyAreHanded)
     });
     Tscore held;
     std::swap(held, thescore);
-    ASSERT_EQ(stavecount, 0);
+    ASSERT_EQ(thescore.stavecount, 0);
     const auto heldanswers = answers([&](uint16_t s) {
         return std::vector<int64_t>{lastbarlinex(held, s),
                                     needsclosingbarline(held, s),
@@ -82,8 +82,8 @@ TEST_F(Heldscore, EditsChangeTheHeldScoreOnly)
     EXPECT_EQ(held.staves[3]->nobj, before + 1);
     EXPECT_EQ(held.staves[3]->objects[before + 1].typ, okbarline);
     EXPECT_FALSE(needsclosingbarline(held, 3));
-    EXPECT_EQ(stavecount, 0);
-    EXPECT_FALSE(staves[1]);
+    EXPECT_EQ(thescore.stavecount, 0);
+    EXPECT_FALSE(thescore.staves[1]);
 }
 
 } // namespace

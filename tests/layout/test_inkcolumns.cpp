@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         olddata = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        scoreoptions.platewidth = 1000;
+        thescore.scoreoptions.platewidth = 1000;
     }
     void TearDown() override
     {
@@ -51,7 +51,7 @@ protected:
 TEST_F(Inkcolumns, FullBarRestMarks41Columns)
 {
     Tstaverecord &st = addstave();
-    Tobjectrecord &rest = addnote(st, 200, 0, scoreoptions.fullbarrest);
+    Tobjectrecord &rest = addnote(st, 200, 0, thescore.scoreoptions.fullbarrest);
     rest.note.rest = true;
     int32_t count = -1;
     occupiedcolumns(1, 1, 0, 1000, false, count);
@@ -170,7 +170,7 @@ TEST_F(Inkcolumns, WhiteBarKeepsItsProportionsAndBlackBarsMoveRigidly)
     createstavezero();
     Tstaverecord &b = addstave();
     barline(b, 120);                          // the music starts here
-    Tobjectrecord &rest = addnote(b, 140, 0, scoreoptions.fullbarrest);
+    Tobjectrecord &rest = addnote(b, 140, 0, thescore.scoreoptions.fullbarrest);
     rest.note.rest = true;                    // columns 120..160: the whole bar
     barline(b, 161);
     Tbarpositions o2{}, n2{};

@@ -18,8 +18,8 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        scoreoptions.platewidth = 1200;
-        scoreoptions.plateheight = 1600;
+        thescore.scoreoptions.platewidth = 1200;
+        thescore.scoreoptions.plateheight = 1600;
     }
 };
 
@@ -158,7 +158,7 @@ protected:
     void check(const std::string &when)
     {
         SCOPED_TRACE(when);
-        const Tstaverecord &a = *staves[1];
+        const Tstaverecord &a = *thescore.staves[1];
         const auto &o = a.objects;
         EXPECT_EQ(accidentalnote(a, h.acclow, clefnone), h.chordlow);
         EXPECT_EQ(accidentalnote(a, h.acchigh, clefnone), h.chordhigh);
@@ -185,9 +185,9 @@ TEST_F(Heardbyposition, JustifyingSpreadsOrSqueezesAroundThem)
 {
     // From 50: the barline's right edge to 1100 spreads, then to 400 squeezes.
     for (const int16_t right : {1100, 400}) {
-        staves[1]->maxx = right;
+        thescore.staves[1]->maxx = right;
         ASSERT_EQ(justifysystem(1, 50, false), 1);
-        const int32_t barline = staves[1]->objects[staves[1]->nobj].x;
+        const int32_t barline = thescore.staves[1]->objects[thescore.staves[1]->nobj].x;
         EXPECT_TRUE(barline > right - 20 && barline < right) << barline;
         check("justified to " + std::to_string(right));
     }
@@ -196,14 +196,14 @@ TEST_F(Heardbyposition, JustifyingSpreadsOrSqueezesAroundThem)
 TEST_F(Heardbyposition, ASqueezeToAReflowWidthKeepsThem)
 {
     squeezestaves(1, 1, 700, 360);
-    EXPECT_LT(staves[1]->objects[staves[1]->nobj].x, 400);
+    EXPECT_LT(thescore.staves[1]->objects[thescore.staves[1]->nobj].x, 400);
     check("squeezed");
 }
 
 TEST_F(Heardbyposition, TidyingTheOpeningKeepsThem)
 {
     // Music far from its clef is moved up by a compression.
-    Tstaverecord &a = *staves[1];
+    Tstaverecord &a = *thescore.staves[1];
     for (int k = 2; k <= a.nobj; ++k) a.objects[k].x = int16_t(a.objects[k].x + 200);
     a.maxx = 920;
     ASSERT_EQ(tidystavestarts(1, 1), 1);

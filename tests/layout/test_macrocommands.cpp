@@ -82,7 +82,7 @@ TEST_F(MacroCommands, NeatenTakesAWholeNumberWhoseLowByteIsZeroToThree)
         play1macro(line);
     EXPECT_EQ(spy.choices, (std::vector<int>{0, 3}));
     ASSERT_EQ(spy.ys.size(), 2u);
-    EXPECT_EQ(spy.ys[0], staves[1]->sy) << "the press lands on stave 1";
+    EXPECT_EQ(spy.ys[0], thescore.staves[1]->sy) << "the press lands on stave 1";
 }
 
 TEST_F(MacroCommands, DelstaveListsDeleteFromTheBottomUp)
@@ -90,9 +90,9 @@ TEST_F(MacroCommands, DelstaveListsDeleteFromTheBottomUp)
     for (int i = 1; i <= 10; ++i) addstave().sname = "s" + std::to_string(i);
     macrolist = {"DELSTAVE 9", "DELSTAVE 4", "DELSTAVE 0", "DELSTAVE 11", "DELSTAVE 2a"};
     playmacrocommands();
-    ASSERT_EQ(stavecount, 8);
-    EXPECT_EQ(staves[4]->sname, "s5");
-    EXPECT_EQ(staves[8]->sname, "s10");
+    ASSERT_EQ(thescore.stavecount, 8);
+    EXPECT_EQ(thescore.staves[4]->sname, "s5");
+    EXPECT_EQ(thescore.staves[8]->sname, "s10");
     EXPECT_EQ(macrolist.size(), 5u) << "the caller clears the list";
 }
 
@@ -101,9 +101,9 @@ TEST_F(MacroCommands, DelstaveOneCopiesNoGroupingFlags)
     addstave(true).sname = "one";
     addstave().sname = "two";
     play1macro("DELSTAVE 1");
-    ASSERT_EQ(stavecount, 1);
-    EXPECT_EQ(staves[1]->sname, "two");
-    EXPECT_FALSE(staves[1]->join);
+    ASSERT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(thescore.staves[1]->sname, "two");
+    EXPECT_FALSE(thescore.staves[1]->join);
 }
 
 TEST_F(MacroCommands, GhbTurnsEveryFormattingOptionOn)
@@ -111,7 +111,7 @@ TEST_F(MacroCommands, GhbTurnsEveryFormattingOptionOn)
     Tstaverecord &a = addstave();
     addnote(a, 100, 0).note.s = 0;
     play1macro("GHB");
-    EXPECT_EQ(scoreoptions.temperament, 4);
+    EXPECT_EQ(thescore.scoreoptions.temperament, 4);
     EXPECT_EQ(a.xpose, 1);
     EXPECT_EQ(a.impliedkeysig, 2);
     EXPECT_EQ(a.midiU, 110);

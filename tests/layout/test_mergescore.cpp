@@ -22,7 +22,7 @@ protected:
     // Staves named prefix1.. 60 apart, each its own system unless joined.
     void build(const std::string &prefix, int n, bool joined)
     {
-        pagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+        thescore.pagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
         setstavescale(0.3);
         for (int i = 1; i <= n; ++i) {
             Tstaverecord &st = addstave(joined && i < n);
@@ -38,7 +38,7 @@ protected:
     std::string taggedfile(const std::string &name, int n)
     {
         build("B", n, true);
-        writescorefile(path(name), 0, stavecount, false, false, false, -1);
+        writescorefile(path(name), 0, thescore.stavecount, false, false, false, -1);
         fresh();
         return path(name);
     }
@@ -58,7 +58,7 @@ protected:
     std::vector<std::string> names() const
     {
         std::vector<std::string> v;
-        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(staves[s]->sname.str());
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->sname.str());
         return v;
     }
     QTemporaryDir dir;
@@ -72,12 +72,12 @@ TEST_F(Mergescore, ThreeStavesAfterStaveTwoOfFive)
     mergescorefile(2, other, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(names(), (std::vector<std::string>{"A1", "A2", "B1", "B2", "B3", "A3", "A4", "A5"}));
-    EXPECT_EQ(staves[6]->miny, staves[5]->maxy + 10);
+    EXPECT_EQ(thescore.staves[6]->miny, thescore.staves[5]->maxy + 10);
     // The merged staves keep their own distances.
-    EXPECT_EQ(staves[4]->sy - staves[3]->sy, 60);
-    EXPECT_EQ(staves[5]->sy - staves[4]->sy, 60);
-    EXPECT_GT(staves[3]->miny, staves[2]->miny);
-    for (uint32_t s = 1; s <= stavecount; ++s) EXPECT_EQ(staves[s]->nobj, 1) << s;
+    EXPECT_EQ(thescore.staves[4]->sy - thescore.staves[3]->sy, 60);
+    EXPECT_EQ(thescore.staves[5]->sy - thescore.staves[4]->sy, 60);
+    EXPECT_GT(thescore.staves[3]->miny, thescore.staves[2]->miny);
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->nobj, 1) << s;
 }
 
 TEST_F(Mergescore, BeforeTheFirstStaveTheMergedStavesOpenTheScoreAtTen)
@@ -88,24 +88,24 @@ TEST_F(Mergescore, BeforeTheFirstStaveTheMergedStavesOpenTheScoreAtTen)
     mergescorefile(0, other, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(names(), (std::vector<std::string>{"B1", "B2", "A1", "A2"}));
-    EXPECT_EQ(staves[1]->miny, 10);
-    EXPECT_EQ(staves[3]->miny, staves[2]->maxy + 10);
+    EXPECT_EQ(thescore.staves[1]->miny, 10);
+    EXPECT_EQ(thescore.staves[3]->miny, thescore.staves[2]->maxy + 10);
 }
 
 TEST_F(Mergescore, StavesMergedAfterTheLastAreOnAPage)
 {
     const std::string tagged = taggedfile("other.svq", 2);
     build("R", 2, false);
-    writebytes(path("record.svq"), buildlegacyscore({.first = 0, .last = stavecount}));
+    writebytes(path("record.svq"), buildlegacyscore({.first = 0, .last = thescore.stavecount}));
     for (const std::string &file : {tagged, path("record.svq")}) {
         fresh();
         build("A", 2, false);
         bool ok = false;
         mergescorefile(2, file, ok);
         ASSERT_TRUE(ok) << file;
-        ASSERT_EQ(stavecount, 4u);
-        for (uint32_t s = 1; s <= stavecount; ++s) EXPECT_EQ(staves[s]->pagen, 1) << file << " stave " << s;
-        EXPECT_EQ(scorepagecount, 1) << file;
+        ASSERT_EQ(thescore.stavecount, 4u);
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->pagen, 1) << file << " stave " << s;
+        EXPECT_EQ(thescore.scorepagecount, 1) << file;
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(Mergescore, RefusalsLeaveTheScoreAlone)
     ASSERT_TRUE(QFile::copy(QString::fromStdString(other), QString::fromStdString(path("other.svt"))));
     // A record file whose header promises 9999 staves.
     build("C", 1, false);
-    std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = stavecount, .screenppi = 96});
+    std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = thescore.stavecount, .screenppi = 96});
     bytes[0] = 9999 % 256;
     bytes[15] = 9999 / 256;
     writebytes(path("huge.svq"), bytes);
@@ -133,12 +133,12 @@ TEST_F(Mergescore, RefusalsLeaveTheScoreAlone)
     for (const Case &c : cases) {
         fresh();
         build("A", 2, false);
-        const int32_t y = staves[2]->sy;
+        const int32_t y = thescore.staves[2]->sy;
         bool ok = true;
         mergescorefile(1, c.file, ok);
         EXPECT_FALSE(ok) << c.file;
-        EXPECT_EQ(stavecount, 2u);
-        EXPECT_EQ(staves[2]->sy, y);
+        EXPECT_EQ(thescore.stavecount, 2u);
+        EXPECT_EQ(thescore.staves[2]->sy, y);
         ASSERT_EQ(links.messages.size(), 1u) << c.file;
         EXPECT_EQ(links.messages[0].text, c.message);
         EXPECT_EQ(links.messages[0].heading, "File merge");
@@ -150,34 +150,34 @@ TEST_F(Mergescore, RecordFileFontsFollowTheScoresFonts)
     // The other file: one stave with texts in its fonts 1 and 2.
     build("R", 1, false);
     for (int f = 1; f <= 2; ++f) {
-        Tobjectrecord &t = add(*staves[1], oktext, 100 + 50 * f, staves[1]->sy - 30);
+        Tobjectrecord &t = add(*thescore.staves[1], oktext, 100 + 50 * f, thescore.staves[1]->sy - 30);
         t.text.font = uint8_t(f);
         t.text.text = "t" + std::to_string(f);
-        scorefonts[f] = Tscorefont{true, "Other " + std::to_string(f), 10 + f, 0, 0, 1};
+        thescore.scorefonts[f] = Tscorefont{true, "Other " + std::to_string(f), 10 + f, 0, 0, 1};
     }
     uint8_t used = 0;
     compactfonts(used);
-    writebytes(path("record.svq"), buildlegacyscore({.first = 0, .last = stavecount, .fontsinuse = used}));
+    writebytes(path("record.svq"), buildlegacyscore({.first = 0, .last = thescore.stavecount, .fontsinuse = used}));
     fresh();
     build("A", 2, false);
     for (int f = 1; f <= 4; ++f) {
-        Tobjectrecord &t = add(*staves[1], oktext, 100 + 50 * f, staves[1]->sy - 30);
+        Tobjectrecord &t = add(*thescore.staves[1], oktext, 100 + 50 * f, thescore.staves[1]->sy - 30);
         t.text.font = uint8_t(f);
         t.text.text = "a";
-        scorefonts[f] = Tscorefont{true, "Own " + std::to_string(f), 12, 0, 0, 1};
+        thescore.scorefonts[f] = Tscorefont{true, "Own " + std::to_string(f), 12, 0, 0, 1};
     }
     bool ok = false;
     mergescorefile(1, path("record.svq"), ok);
     ASSERT_TRUE(ok);
-    ASSERT_EQ(stavecount, 3u);
+    ASSERT_EQ(thescore.stavecount, 3u);
     std::vector<int> fonts;
-    for (int k = 1; k <= staves[2]->nobj; ++k)
-        if (staves[2]->objects[k].typ == oktext) fonts.push_back(staves[2]->objects[k].text.font);
+    for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
+        if (thescore.staves[2]->objects[k].typ == oktext) fonts.push_back(thescore.staves[2]->objects[k].text.font);
     EXPECT_EQ(fonts, (std::vector<int>{5, 6}));
-    EXPECT_EQ(scorefonts[5].name, "Other 1");
-    EXPECT_EQ(scorefonts[6].size, 12);
-    EXPECT_EQ(staves[2]->midiU, 0);
-    EXPECT_EQ(staves[3]->miny, staves[2]->maxy + 10);
+    EXPECT_EQ(thescore.scorefonts[5].name, "Other 1");
+    EXPECT_EQ(thescore.scorefonts[6].size, 12);
+    EXPECT_EQ(thescore.staves[2]->midiU, 0);
+    EXPECT_EQ(thescore.staves[3]->miny, thescore.staves[2]->maxy + 10);
 }
 
 } // namespace

@@ -31,9 +31,9 @@ protected:
         ScoreTest::SetUp();
         resetterminology();
         resetundo();
-        pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+        thescore.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
         setstavescale(0.25);
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -59,26 +59,26 @@ protected:
     }
     static void tidy()
     {
-        for (uint32_t s = 1; s <= stavecount; ++s) computestaveextents(*staves[s]);
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) computestaveextents(*thescore.staves[s]);
         repaginate(pageimageheight(), sv::Tedit::unrecorded);
     }
     std::vector<std::string> names() const
     {
         std::vector<std::string> v;
-        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(staves[s]->sname.str());
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->sname.str());
         return v;
     }
     static std::vector<bool> joins()
     {
         std::vector<bool> v;
-        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(staves[s]->join);
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->join);
         return v;
     }
     static std::vector<std::vector<uint8_t>> image()
     {
         std::vector<std::vector<uint8_t>> v;
-        for (uint32_t s = 0; s <= stavecount; ++s) {
-            v.push_back(svtest::stavebytes(*staves[s]));
+        for (uint32_t s = 0; s <= thescore.stavecount; ++s) {
+            v.push_back(svtest::stavebytes(*thescore.staves[s]));
         }
         return v;
     }
@@ -86,7 +86,7 @@ protected:
     static std::vector<std::pair<int, double>> restsat(uint16_t s)
     {
         std::vector<std::pair<int, double>> v;
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote && r.objects[k].note.rest)
                 v.emplace_back(r.objects[k].x,
@@ -97,7 +97,7 @@ protected:
     static std::vector<std::tuple<uint16_t, int, double>> onsets(uint16_t last)
     {
         std::vector<Ttimedevent> events;
-        walkperformanceevents(1, stavecount, Ttimingoptions{}, events);
+        walkperformanceevents(1, thescore.stavecount, Ttimingoptions{}, events);
         timeperformanceevents(events, 0);
         std::vector<std::tuple<uint16_t, int, double>> v;
         for (const Ttimedevent &e : events)
@@ -107,7 +107,7 @@ protected:
     }
     static int fullbarrestat(uint16_t s, int x)
     {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         for (int k = 1; k <= r.nobj; ++k)
             if (objectisfullbarrest(r.objects[k]) && r.objects[k].x == x) return k;
         return 0;
@@ -119,24 +119,24 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
     system(100, {"Flute", "Oboe", "Clarinet"});
     system(400, {"Flute", "Clarinet"});
     system(600, {"Flute", "Clarinet"});
-    Tstaverecord &oboe = *staves[2];
+    Tstaverecord &oboe = *thescore.staves[2];
     oboe.midiU = 69;
     oboe.midiD = 69;
     oboe.xpose = -3;
     add(oboe, okkeysig, 40, oboe.sy).keysig.ks = -1;
     add(oboe, okclef, 620, oboe.sy).clef.clef = clefalto;
     add(oboe, okkeysig, 640, oboe.sy).keysig.ks = 2;
-    addnote(*staves[4], 450, 0); // a note in system 2's second bar of the flute
+    addnote(*thescore.staves[4], 450, 0); // a note in system 2's second bar of the flute
     tidy();
     const auto before = image();
-    const uint16_t count = stavecount;
+    const uint16_t count = thescore.stavecount;
 
-    ASSERT_TRUE(createmissingstaves(1, stavecount));
+    ASSERT_TRUE(createmissingstaves(1, thescore.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Clarinet", "Flute", "Oboe", "Clarinet", "Flute",
                                                  "Oboe", "Clarinet"}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, true, false, true, true, false, true, true, false}));
     for (uint16_t s : {5, 8}) {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         SCOPED_TRACE(s);
         EXPECT_TRUE(r.addedstave);
         EXPECT_EQ(r.midiU, 69);
@@ -151,19 +151,19 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
             EXPECT_NE(fullbarrestat(s, 450), 0);
             EXPECT_NE(fullbarrestat(s, 750), 0);
         }
-        EXPECT_GT(r.sy, staves[s - 1]->sy);
-        EXPECT_LT(r.sy, staves[s + 1]->sy);
+        EXPECT_GT(r.sy, thescore.staves[s - 1]->sy);
+        EXPECT_LT(r.sy, thescore.staves[s + 1]->sy);
     }
     EXPECT_EQ(fullbarrestat(4, 450), 0); // the flute's bar holds a note
     EXPECT_NE(fullbarrestat(4, 750), 0);
-    EXPECT_FALSE(staves[2]->addedstave);
+    EXPECT_FALSE(thescore.staves[2]->addedstave);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "2 empty staves inserted.");
     EXPECT_EQ(links.messages.back().heading, "Create missing staves");
-    EXPECT_TRUE(undoenabled);
+    EXPECT_TRUE(thedocument.journal.enabled);
 
     undolaststep();
-    EXPECT_EQ(stavecount, count);
+    EXPECT_EQ(thescore.stavecount, count);
     EXPECT_TRUE(image() == before);
     EXPECT_FALSE(canundo());
 }
@@ -173,8 +173,8 @@ TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
     const std::vector<int> bars = {250, 450, 650, 850, 1050};
     system(100, {"Flute", "Oboe"}, bars);
     system(400, {"Flute"}, bars);
-    addnote(*staves[1], 150, 0);
-    Tstaverecord &flute = *staves[3];
+    addnote(*thescore.staves[1], 150, 0);
+    Tstaverecord &flute = *thescore.staves[3];
     addnote(flute, 150, 0);                       // a crotchet
     addnote(flute, 350, 0, 2).note.dots = 1;      // a dotted minim
     addnote(flute, 500, 0, 2);                    // a minim and a crotchet
@@ -185,7 +185,7 @@ TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
     tidy();
     const auto before = onsets(3);
 
-    ASSERT_TRUE(createmissingstaves(1, stavecount));
+    ASSERT_TRUE(createmissingstaves(1, thescore.stavecount));
     ASSERT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Flute", "Oboe"}));
     EXPECT_EQ(onsets(3), before);
     // The semibreve rest of the last bar is a full-bar rest: four crotchets here.
@@ -197,8 +197,8 @@ TEST_F(Missingstaves, OneSystemInsertsNothing)
 {
     system(100, {"Flute", "Oboe"});
     tidy();
-    EXPECT_TRUE(createmissingstaves(1, stavecount));
-    EXPECT_EQ(stavecount, 2);
+    EXPECT_TRUE(createmissingstaves(1, thescore.stavecount));
+    EXPECT_EQ(thescore.stavecount, 2);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "No empty staves inserted.");
 }
@@ -227,7 +227,7 @@ TEST_F(Missingstaves, RefusalsChangeNothing)
         system(400, c.later);
         tidy();
         const auto before = image();
-        EXPECT_FALSE(createmissingstaves(1, stavecount));
+        EXPECT_FALSE(createmissingstaves(1, thescore.stavecount));
         EXPECT_TRUE(image() == before);
         EXPECT_FALSE(canundo());
         ASSERT_FALSE(links.messages.empty());
@@ -241,7 +241,7 @@ TEST_F(Missingstaves, DuplicateNamesAreRenamedFirst)
     system(100, {"Violin", "Violin", "Cello"});
     system(400, {"Violin", "Cello"});
     tidy();
-    ASSERT_TRUE(createmissingstaves(1, stavecount));
+    ASSERT_TRUE(createmissingstaves(1, thescore.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin (2)", "Cello", "Violin", "Violin (2)", "Cello"}));
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
@@ -252,9 +252,9 @@ TEST_F(Missingstaves, DuplicateNamesAreRenamedFirst)
     EXPECT_FALSE(canundo());
 
     // A refusal keeps its renaming as an undo step of its own.
-    staves[4]->sname = "Viola";
+    thescore.staves[4]->sname = "Viola";
     links.messages.clear();
-    EXPECT_FALSE(createmissingstaves(1, stavecount));
+    EXPECT_FALSE(createmissingstaves(1, thescore.stavecount));
     EXPECT_EQ(links.messages.at(1).kind, mterror);
     EXPECT_EQ(names()[1], "Violin (2)");
     ASSERT_TRUE(canundo());
@@ -269,11 +269,11 @@ TEST_F(Missingstaves, AStaveMissingAtTheTopTakesTheBarlines)
     tidy();
     std::vector<std::string> master{"Flute", "Clarinet"};
     EXPECT_EQ(addmissingstaves(3, master), 1);
-    ASSERT_EQ(stavecount, 4);
-    EXPECT_EQ(staves[3]->sname, "Flute");
-    EXPECT_FALSE(staves[2]->join);
-    EXPECT_TRUE(staves[3]->join);
-    EXPECT_FALSE(staves[4]->join);
+    ASSERT_EQ(thescore.stavecount, 4);
+    EXPECT_EQ(thescore.staves[3]->sname, "Flute");
+    EXPECT_FALSE(thescore.staves[2]->join);
+    EXPECT_TRUE(thescore.staves[3]->join);
+    EXPECT_FALSE(thescore.staves[4]->join);
     EXPECT_TRUE(stavehaskind(3, okbarline));
     EXPECT_FALSE(stavehaskind(4, okbarline));
 }
@@ -282,15 +282,15 @@ TEST_F(Missingstaves, NamesMissingAndBracePairs)
 {
     system(100, {"Piano", "Piano left", "Bass"});
     system(400, {"Piano", "Bass", "Harp"});
-    staves[1]->brace = true;
+    thescore.staves[1]->brace = true;
     std::vector<std::string> names;
-    EXPECT_TRUE(namesmissingfromsystem(1, stavecount, 1, names));
+    EXPECT_TRUE(namesmissingfromsystem(1, thescore.stavecount, 1, names));
     EXPECT_EQ(names, std::vector<std::string>{"Harp"});
     EXPECT_FALSE(namesmissingfromsystem(1, 3, 1, names));
     EXPECT_TRUE(isinbracepair(1));
     EXPECT_TRUE(isinbracepair(2));
     EXPECT_FALSE(isinbracepair(3));
-    staves[2]->sqbrace = true;
+    thescore.staves[2]->sqbrace = true;
     EXPECT_FALSE(isinbracepair(2));
 }
 

@@ -20,8 +20,8 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetneaten();
-        scoreoptions.platewidth = 1200;
-        scoreoptions.plateheight = 1600;
+        thescore.scoreoptions.platewidth = 1200;
+        thescore.scoreoptions.plateheight = 1600;
     }
     void TearDown() override
     {
@@ -90,7 +90,7 @@ TEST_F(Neaten, NoteSpacingByDurationEqualOrHalfway)
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(result[2][k], (result[0][k] + result[1][k]) / 2.0, 1.0) << k;
     EXPECT_TRUE(messagetexts().empty());
     // Order and the system's end are kept.
-    for (int k = 1; k < 6; ++k) EXPECT_LT(staves[1]->objects[k].x, staves[1]->objects[k + 1].x);
+    for (int k = 1; k < 6; ++k) EXPECT_LT(thescore.staves[1]->objects[k].x, thescore.staves[1]->objects[k + 1].x);
 }
 
 // Opening makes simple texts full texts: chord names of either kind over
@@ -130,7 +130,7 @@ TEST_F(Neaten, OpeningClefDistanceByLeftSpacing)
         resetscore();
         createstavezero();
         onesystem();
-        scoreoptions.neaten1 = level;
+        thescore.scoreoptions.neaten1 = level;
         respacesystem(1, 0, 0);
         EXPECT_EQ(objectleftx(1, 2, true, false) - objectrightx(1, 1, true), level == 2 ? 32 : 18);
     }

@@ -25,9 +25,9 @@ protected:
         initpresets();
         resetneaten();
         resetprogramstate();
-        scoreoptions.platewidth = 1200;
-        scoreoptions.plateheight = 1600;
-        undolevels = 20;
+        thescore.scoreoptions.platewidth = 1200;
+        thescore.scoreoptions.plateheight = 1600;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -51,7 +51,7 @@ protected:
     static std::vector<int16_t> xs(uint16_t s)
     {
         std::vector<int16_t> v;
-        for (int k = 1; k <= staves[s]->nobj; ++k) v.push_back(staves[s]->objects[k].x);
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) v.push_back(thescore.staves[s]->objects[k].x);
         return v;
     }
 };
@@ -89,12 +89,12 @@ TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
     Tstaverecord &a = addstave();
     add(a, okclef, 30, a.sy);
     add(a, okbarline, 220, a.sy);
-    const int32_t steps = undorecordcount;
+    const int32_t steps = thedocument.journal.recordcount;
     EXPECT_FALSE(neatenstaves(1, 1, false, false, 0.5));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Neaten");
     EXPECT_EQ(links.messages[0].text, "No notes to neaten on these staves!");
-    EXPECT_EQ(undorecordcount, steps);
+    EXPECT_EQ(thedocument.journal.recordcount, steps);
 
     // All but the last system of a one-system score is no staves at all.
     crowded();
@@ -130,7 +130,7 @@ TEST_F(Neatenrange, CleanupNeatenWorksWithoutAWindow)
     const std::vector<int16_t> before1 = xs(1), before2 = xs(2);
     // The default hook: the press makes stave 2 current, extent 0 is its system.
     links.page = 1;
-    layouthooks().neatennotes(300, staves[2]->sy, nxsystem);
+    layouthooks().neatennotes(300, thescore.staves[2]->sy, nxsystem);
     EXPECT_EQ(currentstave, 2);
     EXPECT_EQ(xs(1), before1);
     EXPECT_NE(xs(2), before2);

@@ -24,8 +24,8 @@ protected:
     // The object as object 1 of stave 12.
     Tobjectrecord &object(uint8_t kind, int x = 120, int y = 48)
     {
-        staves[12]->nobj = 0;
-        return add(*staves[12], kind, x, y);
+        thescore.staves[12]->nobj = 0;
+        return add(*thescore.staves[12], kind, x, y);
     }
     static std::string lines(std::initializer_list<std::string> list)
     {
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(Objectreport, NoteReportLineByLine)
 {
-    Tstaverecord &st = *staves[12];
+    Tstaverecord &st = *thescore.staves[12];
     add(st, okclef, 20);
     add(st, okaccidental, 100);
     Tobjectrecord &n = addnote(st, 120, -3, 4);
@@ -136,7 +136,7 @@ TEST_F(Objectreport, KindsByTheirLines)
 
 TEST_F(Objectreport, TextsShowTheirCodesAsLetters)
 {
-    scorefonts[3] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+    thescore.scorefonts[3] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
     Tobjectrecord &t = object(okfulltext);
     t.ftext.ffnt = 3;
     t.ftext.fstr = std::string("F") + char(27) + "m7";

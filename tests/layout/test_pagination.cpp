@@ -35,26 +35,26 @@ protected:
     void build(const std::vector<bool> &joins)
     {
         for (bool j : joins) addstave(j);
-        for (uint32_t s = 1; s <= stavecount; ++s) {
-            staves[s]->pagen = 1;
-            computestaveextents(*staves[s]);
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
+            thescore.staves[s]->pagen = 1;
+            computestaveextents(*thescore.staves[s]);
         }
     }
     std::vector<int> pages() const
     {
         std::vector<int> v;
-        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(staves[s]->pagen);
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->pagen);
         return v;
     }
     std::vector<int> ys() const
     {
         std::vector<int> v;
-        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(staves[s]->sy);
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->sy);
         return v;
     }
     void openjournal()
     {
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     int modifiedmarks() const
@@ -73,7 +73,7 @@ TEST_F(Pagination, ScoreThatFitsMovesNothingAndLeavesNoStep)
     EXPECT_EQ(repaginate(2000), 1);
     EXPECT_EQ(ys(), before);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(undorecordcount, 0);
+    EXPECT_EQ(thedocument.journal.recordcount, 0);
     EXPECT_EQ(modifiedmarks(), 0);
     EXPECT_TRUE(links.messages.empty());
 }
@@ -81,10 +81,10 @@ TEST_F(Pagination, ScoreThatFitsMovesNothingAndLeavesNoStep)
 TEST_F(Pagination, SystemEndingExactlyOnTheHeightStays)
 {
     build({false, false, false});
-    const int32_t exact = staves[2]->maxy;
+    const int32_t exact = thescore.staves[2]->maxy;
     EXPECT_EQ(repaginate(exact, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
-    EXPECT_EQ(staves[3]->miny, 25);
+    EXPECT_EQ(thescore.staves[3]->miny, 25);
     EXPECT_TRUE(scoremodified());
     EXPECT_EQ(links.gotostaves.size(), 1u);
 }
@@ -92,25 +92,25 @@ TEST_F(Pagination, SystemEndingExactlyOnTheHeightStays)
 TEST_F(Pagination, OneUnitLessStartsANewPageWithItsTopAt25)
 {
     build({false, false, false});
-    const int32_t y1 = staves[1]->sy;
-    const int32_t gap = staves[3]->sy - staves[2]->sy;
-    EXPECT_EQ(repaginate(staves[2]->maxy - 1, sv::Tedit::unrecorded), 2);
+    const int32_t y1 = thescore.staves[1]->sy;
+    const int32_t gap = thescore.staves[3]->sy - thescore.staves[2]->sy;
+    EXPECT_EQ(repaginate(thescore.staves[2]->maxy - 1, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
-    EXPECT_EQ(staves[1]->sy, y1);            // page 1 keeps its place
-    EXPECT_EQ(staves[2]->miny, 25);
-    EXPECT_EQ(staves[3]->sy - staves[2]->sy, gap);
-    EXPECT_EQ(scorepagecount, 2);
-    EXPECT_EQ(systemlistcount, 3);
-    EXPECT_EQ(systemlist[2].page, 2);
+    EXPECT_EQ(thescore.staves[1]->sy, y1);            // page 1 keeps its place
+    EXPECT_EQ(thescore.staves[2]->miny, 25);
+    EXPECT_EQ(thescore.staves[3]->sy - thescore.staves[2]->sy, gap);
+    EXPECT_EQ(thescore.scorepagecount, 2);
+    EXPECT_EQ(thescore.systemlistcount, 3);
+    EXPECT_EQ(thescore.systemlist[2].page, 2);
 }
 
 TEST_F(Pagination, PageBreakForcesANewPage)
 {
     build({false, false, false});
-    staves[1]->pagebreak = true;
+    thescore.staves[1]->pagebreak = true;
     EXPECT_EQ(repaginate(5000, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
-    EXPECT_EQ(staves[2]->miny, 25);
+    EXPECT_EQ(thescore.staves[2]->miny, 25);
 }
 
 TEST_F(Pagination, TooTallFirstSystemWarnsAndStaysOnPageOne)
@@ -126,23 +126,23 @@ TEST_F(Pagination, TooTallFirstSystemWarnsAndStaysOnPageOne)
 TEST_F(Pagination, FlattenPutsFormerPagesTenUnitsBelow)
 {
     build({false, false, false});
-    staves[2]->pagen = 2;
-    staves[3]->pagen = 2;
+    thescore.staves[2]->pagen = 2;
+    thescore.staves[3]->pagen = 2;
     shiftstave(2, -150);
     shiftstave(3, -150);
     flattenpages();
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(staves[2]->miny, staves[1]->maxy + 10);
-    EXPECT_EQ(staves[3]->sy - staves[2]->sy, 100);
+    EXPECT_EQ(thescore.staves[2]->miny, thescore.staves[1]->maxy + 10);
+    EXPECT_EQ(thescore.staves[3]->sy - thescore.staves[2]->sy, 100);
 }
 
 TEST_F(Pagination, ThreeHundredPagesKeepSixteenBitNumbers)
 {
     std::vector<bool> joins(300, false);
     build(joins);
-    for (uint32_t s = 1; s < 300; ++s) staves[s]->pagebreak = true;
+    for (uint32_t s = 1; s < 300; ++s) thescore.staves[s]->pagebreak = true;
     EXPECT_EQ(repaginate(5000, sv::Tedit::unrecorded), 300);
-    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(staves[s]->pagen, s);
+    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(thescore.staves[s]->pagen, s);
     EXPECT_EQ(firststaveonpage(300), 300);
     EXPECT_EQ(laststaveonpage(299), 299);
     EXPECT_EQ(stavesonpage(256), 1);
@@ -151,12 +151,12 @@ TEST_F(Pagination, ThreeHundredPagesKeepSixteenBitNumbers)
 TEST_F(Pagination, StrongRepaginationAsksForTheGap)
 {
     build({false, false, false});
-    pagesetup = {};
-    pagesetup.height = 11;
+    thescore.pagesetup = {};
+    thescore.pagesetup.height = 11;
     setstavescale(0.25);
-    scoreoptions.lsg = 40;
+    thescore.scoreoptions.lsg = 40;
     links.inputanswers = {std::string("abc")};
-    const int32_t h = staves[2]->maxy - staves[2]->miny;
+    const int32_t h = thescore.staves[2]->maxy - thescore.staves[2]->miny;
     EXPECT_EQ(strongrepaginate(0, sv::Tedit::unrecorded), 1);
     ASSERT_EQ(links.inputs.size(), 1u);
     EXPECT_EQ(links.inputs[0].caption, "Strong repagination");
@@ -165,10 +165,10 @@ TEST_F(Pagination, StrongRepaginationAsksForTheGap)
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text, "Error in input. 30 assumed.");
     EXPECT_EQ(links.messages[1].text, "Page count is now 1");
-    EXPECT_EQ(scoreoptions.lsg, 30);
-    EXPECT_EQ(staves[2]->miny, staves[1]->maxy + 30);
-    EXPECT_EQ(staves[3]->miny, staves[2]->maxy + 30);
-    EXPECT_EQ(staves[2]->maxy - staves[2]->miny, h);
+    EXPECT_EQ(thescore.scoreoptions.lsg, 30);
+    EXPECT_EQ(thescore.staves[2]->miny, thescore.staves[1]->maxy + 30);
+    EXPECT_EQ(thescore.staves[3]->miny, thescore.staves[2]->maxy + 30);
+    EXPECT_EQ(thescore.staves[2]->maxy - thescore.staves[2]->miny, h);
 }
 
 TEST_F(Pagination, StrongRepaginationCancelledOrSingleStaveDoesNothing)
@@ -190,20 +190,20 @@ TEST_F(Pagination, StrongRepaginationCancelledOrSingleStaveDoesNothing)
 TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
 {
     build({false, false, false});
-    pagesetup = {};
-    pagesetup.height = 11;
+    thescore.pagesetup = {};
+    thescore.pagesetup.height = 11;
     setstavescale(0.25);
     const int32_t height = pageimageheight();
     EXPECT_EQ(height, 11 * 128);
     // A gap that ends system 2 exactly on the height: it goes to page 2,
     // and system 3 follows it there.
     flattenpages();
-    const int32_t h2 = staves[2]->maxy - staves[2]->miny;
-    const int32_t gap = height - staves[1]->maxy - h2;
+    const int32_t h2 = thescore.staves[2]->maxy - thescore.staves[2]->miny;
+    const int32_t gap = height - thescore.staves[1]->maxy - h2;
     EXPECT_EQ(strongrepaginate(gap, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
-    EXPECT_EQ(staves[2]->miny, 25);
-    EXPECT_EQ(staves[3]->miny, staves[2]->maxy + gap);
+    EXPECT_EQ(thescore.staves[2]->miny, 25);
+    EXPECT_EQ(thescore.staves[3]->miny, thescore.staves[2]->maxy + gap);
     EXPECT_EQ(links.messages.back().text, "Page count is now 2");
     EXPECT_EQ(links.messages.size(), 1u);
     // One unit less and it fits on page 1.
@@ -213,7 +213,7 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
 
     // A one-stave system taller than the page.
     links.messages.clear();
-    staves[3]->maxy = staves[3]->miny + height;
+    thescore.staves[3]->maxy = thescore.staves[3]->miny + height;
     strongrepaginate(30, sv::Tedit::unrecorded);
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
@@ -242,20 +242,20 @@ TEST_F(Pagination, SystemNumbering)
 TEST_F(Pagination, SystemTable)
 {
     build({true, true, false, true, false});
-    add(*staves[1], okbarline, 200);
-    add(*staves[1], okbarline, 200);
-    add(*staves[1], okbarline, 400);
-    staves[4]->pagen = 2;
+    add(*thescore.staves[1], okbarline, 200);
+    add(*thescore.staves[1], okbarline, 200);
+    add(*thescore.staves[1], okbarline, 400);
+    thescore.staves[4]->pagen = 2;
     buildsystemtable();
-    ASSERT_EQ(systemlistcount, 2);
-    EXPECT_EQ(systemlist[1].first, 1);
-    EXPECT_EQ(systemlist[1].last, 3);
-    EXPECT_EQ(systemlist[1].flag, 1);
-    EXPECT_EQ(systemlist[1].barlines, 2);
-    EXPECT_EQ(systemlist[2].page, 2);
-    EXPECT_EQ(staves[5]->stavesystemno, 2);
-    EXPECT_EQ(staves[5]->stavesystemsize, 2);
-    EXPECT_EQ(staves[2]->stavesystemsize, 3);
+    ASSERT_EQ(thescore.systemlistcount, 2);
+    EXPECT_EQ(thescore.systemlist[1].first, 1);
+    EXPECT_EQ(thescore.systemlist[1].last, 3);
+    EXPECT_EQ(thescore.systemlist[1].flag, 1);
+    EXPECT_EQ(thescore.systemlist[1].barlines, 2);
+    EXPECT_EQ(thescore.systemlist[2].page, 2);
+    EXPECT_EQ(thescore.staves[5]->stavesystemno, 2);
+    EXPECT_EQ(thescore.staves[5]->stavesystemsize, 2);
+    EXPECT_EQ(thescore.staves[2]->stavesystemsize, 3);
     EXPECT_EQ(systemsize(4), 2);
 }
 

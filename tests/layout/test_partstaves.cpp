@@ -206,12 +206,12 @@ TEST_F(PartStaves, TwoPartsFoundInALaterSystemOfTheSameName)
     addstave().sname = "Piano";
     addstave().sname = "Flute";
     addstave().sname = "piano";
-    addnote(*sv::staves[1], 100, 0);
-    addnote(*sv::staves[2], 100, 0);
+    addnote(*sv::thescore.staves[1], 100, 0);
+    addnote(*sv::thescore.staves[2], 100, 0);
     EXPECT_FALSE(sv::partshastwoparts(1));
-    sv::Tobjectrecord &r = addnote(*sv::staves[3], 100, 0);
+    sv::Tobjectrecord &r = addnote(*sv::thescore.staves[3], 100, 0);
     r.note.rest = true;
-    addnote(*sv::staves[3], 100, 2);
+    addnote(*sv::thescore.staves[3], 100, 2);
     EXPECT_TRUE(sv::partshastwoparts(1));
     EXPECT_FALSE(sv::partshastwoparts(2));
 }

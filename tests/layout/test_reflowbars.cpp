@@ -23,7 +23,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        scoreoptions.platewidth = 1000;
+        thescore.scoreoptions.platewidth = 1000;
     }
     Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp = 0)
     {

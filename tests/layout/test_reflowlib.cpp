@@ -268,7 +268,7 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetreflowlib();
-        scoreoptions.platewidth = 1000;
+        thescore.scoreoptions.platewidth = 1000;
     }
     void TearDown() override
     {
@@ -410,9 +410,9 @@ TEST_F(Reflowbuild, TwoSystemsRebuiltAsOneKeepTheMusic)
     reflowleftend = 10;
     EXPECT_EQ(rebuildstaves(900, saved), 0);
 
-    ASSERT_EQ(stavecount, 1);
-    EXPECT_EQ(staves[2], nullptr);
-    const Tstaverecord &x = *staves[1];
+    ASSERT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(thescore.staves[2], nullptr);
+    const Tstaverecord &x = *thescore.staves[1];
     int bars = 0;
     EXPECT_EQ(pitches(x, bars), (std::vector<int>{1, 0, 0, 3}));
     EXPECT_EQ(bars, 4);

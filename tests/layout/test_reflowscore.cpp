@@ -77,8 +77,8 @@ protected:
         initpresets();
         resetreflowlib();
         resetundo();
-        scoreoptions.platewidth = 1000;
-        pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        thescore.scoreoptions.platewidth = 1000;
+        thescore.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         installreflowdialogs(&chooser);
     }
     void TearDown() override
@@ -125,8 +125,8 @@ protected:
         // Ties at every bar boundary of the top part, across systems as 255.
         Tstaverecord *previous = nullptr;
         int last = 0;
-        for (uint16_t s = 1; s <= stavecount; s = uint16_t(s + stavesper)) {
-            Tstaverecord &r = *staves[s];
+        for (uint16_t s = 1; s <= thescore.stavecount; s = uint16_t(s + stavesper)) {
+            Tstaverecord &r = *thescore.staves[s];
             for (int k = 1; k <= r.nobj; ++k) {
                 if (r.objects[k].typ != oknote) continue;
                 const bool firstinbar = r.objects[k - 1].typ != oknote;
@@ -147,16 +147,16 @@ protected:
         std::vector<Bar> out;
         barlines = 0;
         int system = 0;
-        for (uint16_t f = 1; f <= stavecount; f = uint16_t(laststaveofsystem(f) + 1)) {
+        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(f) + 1)) {
             ++system;
             std::vector<int32_t> ends;
-            for (int k = 1; k <= staves[f]->nobj; ++k)
-                if (staves[f]->objects[k].typ == okbarline) ends.push_back(staves[f]->objects[k].x);
+            for (int k = 1; k <= thescore.staves[f]->nobj; ++k)
+                if (thescore.staves[f]->objects[k].typ == okbarline) ends.push_back(thescore.staves[f]->objects[k].x);
             barlines += int(ends.size());
             const uint16_t s = uint16_t(f + part);
             std::vector<Bar> here(ends.size() + 1);
-            for (int k = 1; k <= staves[s]->nobj; ++k) {
-                const Tobjectrecord &o = staves[s]->objects[k];
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
+                const Tobjectrecord &o = thescore.staves[s]->objects[k];
                 if (o.typ != oknote) continue;
                 std::size_t b = 0;
                 while (b < ends.size() && o.x > ends[b]) ++b;
@@ -182,15 +182,15 @@ protected:
     static std::vector<Tstaverecord> snapshot()
     {
         std::vector<Tstaverecord> v;
-        for (uint32_t s = 1; s <= stavecount; ++s) v.push_back(*staves[s]);
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(*thescore.staves[s]);
         return v;
     }
     // The score's own fields and objects; run-time work fields aside.
     static bool same(const std::vector<Tstaverecord> &before)
     {
-        if (before.size() != stavecount) return false;
-        for (uint32_t s = 1; s <= stavecount; ++s) {
-            const Tstaverecord &a = before[s - 1], &b = *staves[s];
+        if (before.size() != thescore.stavecount) return false;
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
+            const Tstaverecord &a = before[s - 1], &b = *thescore.staves[s];
             if (std::memcmp(&a, &b, offsetof(Tstavefields, xt2)) != 0) return false;
             for (int k = 0; k <= a.nobj; ++k)
                 if (std::memcmp(&a.objects[k], &b.objects[k], sizeof(Tobjectrecord)) != 0) return false;
@@ -200,10 +200,10 @@ protected:
     static int count(uint16_t s, uint8_t kind)
     {
         int n = 0;
-        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == kind;
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == kind;
         return n;
     }
-    static int32_t reflow() { return reflowscore(1, stavecount, 0, 0.3, 0.3, staves[1]->maxx, 0); }
+    static int32_t reflow() { return reflowscore(1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0); }
 
     Chooser chooser;
 };
@@ -219,8 +219,8 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     ASSERT_GT(c, 0);
     EXPECT_EQ(chooser.seen.extra, "Currently there are 2 systems");
     EXPECT_NE(chooser.seen.schemes[std::size_t(c - 1)].find("systems)"), std::string::npos);
-    ASSERT_NE(stavecount, 4) << "another number of systems was chosen";
-    EXPECT_EQ(stavecount % 2, 0);
+    ASSERT_NE(thescore.stavecount, 4) << "another number of systems was chosen";
+    EXPECT_EQ(thescore.stavecount % 2, 0);
 
     int after = 0, afterlow = 0;
     EXPECT_EQ(music(0, after), top);
@@ -228,7 +228,7 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     EXPECT_EQ(after, before);
     // The hairpin cut at the barline is one again.
     int hairpins = 0;
-    for (uint16_t s = 2; s <= stavecount; s = uint16_t(s + 2)) hairpins += count(s, okhairpin);
+    for (uint16_t s = 2; s <= thescore.stavecount; s = uint16_t(s + 2)) hairpins += count(s, okhairpin);
     EXPECT_EQ(hairpins, 1);
 
     // Every bar boundary of the top part was tied: whole within a new
@@ -239,7 +239,7 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     for (std::size_t i = 0; i + 1 < b.size(); ++i) {
         const auto [s1, k1] = b[i].where.back();
         const auto [s2, k2] = b[i + 1].where.front();
-        const Tnotedata &from = staves[s1]->objects[k1].note, &to = staves[s2]->objects[k2].note;
+        const Tnotedata &from = thescore.staves[s1]->objects[k1].note, &to = thescore.staves[s2]->objects[k2].note;
         if (b[i].system == b[i + 1].system) {
             ++whole;
             EXPECT_EQ(from.t_rt, k2) << "bar " << i + 1;
@@ -253,7 +253,7 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     EXPECT_GT(whole, 0);
     EXPECT_GT(crossing, 0);
     // No staff runs past the target, and the work list is empty.
-    for (uint32_t s = 1; s <= stavecount; ++s) EXPECT_LE(staves[s]->maxx, 1000) << s;
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s) EXPECT_LE(thescore.staves[s]->maxx, 1000) << s;
     EXPECT_EQ(selectioncount, 0);
 }
 
@@ -261,7 +261,7 @@ TEST_F(Reflowscore, MusicAfterASystemsLastBarlineTravels)
 {
     build(2);
     // An unfinished bar at the end of system 1 on both staves.
-    for (uint16_t s : {1, 2}) addnote(*staves[s], 965, 7, 1);
+    for (uint16_t s : {1, 2}) addnote(*thescore.staves[s], 965, 7, 1);
     auto flat = [](int part, int &barlines) {
         std::vector<Note> v;
         for (const auto &bar : music(part, barlines)) v.insert(v.end(), bar.begin(), bar.end());
@@ -289,24 +289,24 @@ TEST_F(Reflowscore, ASystemsOpeningBarlineMakesNoEmptyBar)
         createstavezero();
         resetundo();
         resetreflowlib();
-        scoreoptions.platewidth = 1000;
+        thescore.scoreoptions.platewidth = 1000;
         build(2);
         for (uint16_t s : {3, 4}) {
-            for (int k = 1; k <= staves[s]->nobj; ++k)
-                if (staves[s]->objects[k].typ == okkeysig) staves[s]->objects[k].keysig.ks = 3;
-            Tobjectrecord &time = add(*staves[s], oktimesig, 80, staves[s]->sy);
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+                if (thescore.staves[s]->objects[k].typ == okkeysig) thescore.staves[s]->objects[k].keysig.ks = 3;
+            Tobjectrecord &time = add(*thescore.staves[s], oktimesig, 80, thescore.staves[s]->sy);
             time.timesig.top = 2;
             time.timesig.bot = 4;
         }
-        add(*staves[3], okbarline, 100, staves[3]->sy);
+        add(*thescore.staves[3], okbarline, 100, thescore.staves[3]->sy);
         for (uint16_t s : {3, 4}) compactstave(s, true);
         chooser.pick = [&](const Treflowchoice &c) {
             offered = c.schemes.size();
             return int(scheme);
         };
         ASSERT_GT(reflow(), 0);
-        for (uint16_t f = 1; f <= stavecount; f = uint16_t(laststaveofsystem(f) + 1)) {
-            const Tstaverecord &r = *staves[f];
+        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(f) + 1)) {
+            const Tstaverecord &r = *thescore.staves[f];
             // Courtesy signs stand in a bar of their own at a system's end.
             const int32_t end = lastbarlinex(f);
             bool notes = false, opening = true;
@@ -340,7 +340,7 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
         resetundo();
         resetreflowlib();
         build(2);
-        scoreoptions.platewidth = 760;
+        thescore.scoreoptions.platewidth = 760;
         const auto top = flat(0), low = flat(1);
         chooser.pick = [&](const Treflowchoice &c) {
             offered = c.schemes.size();
@@ -349,10 +349,10 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
         ASSERT_GT(reflow(), 0);
         EXPECT_EQ(flat(0), top);
         EXPECT_EQ(flat(1), low);
-        for (uint32_t s = 1; s <= stavecount; ++s) {
-            EXPECT_LE(staves[s]->maxx, 755) << s;
-            for (int k = 1; k <= staves[s]->nobj; ++k)
-                EXPECT_LE(staves[s]->objects[k].x, staves[s]->maxx) << "stave " << s << " object " << k;
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
+            EXPECT_LE(thescore.staves[s]->maxx, 755) << s;
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+                EXPECT_LE(thescore.staves[s]->objects[k].x, thescore.staves[s]->maxx) << "stave " << s << " object " << k;
         }
     }
     EXPECT_GT(offered, 2u);
@@ -362,8 +362,8 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
 static std::vector<int> keysatnotes()
 {
     std::vector<int> keys;
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        const Tstaverecord &r = *staves[s];
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
+        const Tstaverecord &r = *thescore.staves[s];
         for (int k = 1; k <= r.nobj; ++k) {
             if (r.objects[k].typ != oknote) continue;
             int key = 0, at = INT32_MIN;
@@ -391,13 +391,13 @@ TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
         createstavezero();
         resetundo();
         resetreflowlib();
-        scoreoptions.platewidth = 1000;
+        thescore.scoreoptions.platewidth = 1000;
         build(3, 1);
-        Tstaverecord &r = *staves[1];
+        Tstaverecord &r = *thescore.staves[1];
         add(r, okkeysig, keyx, r.sy).keysig.ks = 7;
         for (uint16_t s : {2, 3})
-            for (int k = 1; k <= staves[s]->nobj; ++k)
-                if (staves[s]->objects[k].typ == okkeysig) staves[s]->objects[k].keysig.ks = 7;
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+                if (thescore.staves[s]->objects[k].typ == okkeysig) thescore.staves[s]->objects[k].keysig.ks = 7;
         const std::vector<int> before = keysatnotes();
         chooser.pick = [&](const Treflowchoice &c) {
             offered = c.schemes.size();
@@ -417,7 +417,7 @@ TEST_F(Reflowscore, AbortTakesThePreparationBack)
         createstavezero();
         resetundo();
         if (journal) {
-            undolevels = 10;
+            thedocument.journal.levels = 10;
             undoopen();
         }
         build(2);
@@ -443,25 +443,25 @@ TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
     };
     const Case cases[] = {
         {"systems of differing sizes", [this] {
-             staves[6]->join = true;
+             thescore.staves[6]->join = true;
              addstave();
          }, 2005, false, false},
         {"object near the wrong stave",
          [] {
-             Tobjectrecord &o = staves[1]->objects[6];
-             o.y = staves[2]->sy - 10;
+             Tobjectrecord &o = thescore.staves[1]->objects[6];
+             o.y = thescore.staves[2]->sy - 10;
          },
          2013, false, false},
         {"ragged left edges",
          [] {
-             staves[3]->minx = -50;
-             staves[6]->objects[5].gaset |= gaimmobile;
+             thescore.staves[3]->minx = -50;
+             thescore.staves[6]->objects[5].gaset |= gaimmobile;
          },
          2002, false, false},
         {"the same number of systems", [] {}, 2003, true, true},
         {"immobile text below the top stave",
          [] {
-             Tobjectrecord &t = add(*staves[3], okfulltext, 400, 330);
+             Tobjectrecord &t = add(*thescore.staves[3], okfulltext, 400, 330);
              t.ftext.fatt |= taimmobile;
              t.ftext.fstr = "Allegro";
          }, 856, true, true},
@@ -498,23 +498,23 @@ TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
 {
     build(1);
     // What stays put on the last stave of the only system stays in the first.
-    Tobjectrecord &note = add(*staves[2], okfulltext, 500, staves[2]->sy + 60);
+    Tobjectrecord &note = add(*thescore.staves[2], okfulltext, 500, thescore.staves[2]->sy + 60);
     note.ftext.fstr = "for piano";
     note.gaset |= gaimmobile;
     int before = 0;
     const auto top = music(0, before);
     chooser.pick = anotherscheme;
-    ASSERT_GT(reflowscore(1, stavecount, 0, 0.3, 0.3, 450, 0), 0);
+    ASSERT_GT(reflowscore(1, thescore.stavecount, 0, 0.3, 0.3, 450, 0), 0);
     auto immobile = [](uint16_t s) {
         int n = 0;
-        for (int k = 1; k <= staves[s]->nobj; ++k) n += (staves[s]->objects[k].gaset & gaimmobile) != 0;
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += (thescore.staves[s]->objects[k].gaset & gaimmobile) != 0;
         return n;
     };
     EXPECT_EQ(immobile(2), 1);
-    EXPECT_EQ(immobile(stavecount), 0);
+    EXPECT_EQ(immobile(thescore.stavecount), 0);
     int after = 0;
     EXPECT_EQ(music(0, after), top);
-    EXPECT_GT(stavecount, 2);
+    EXPECT_GT(thescore.stavecount, 2);
     // Spread evenly: no system of six bars holds fewer than two.
     std::vector<int> perSystem;
     int dummy = 0;
@@ -564,7 +564,7 @@ TEST_F(Reflowscore, ATimeSignatureAfterTheOpeningBarlineStays)
 {
     build(2, 1);
     // The first system opens with a start-repeat barline before its time signature.
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     // Clef, key, then the barline in the time signature's place, the time
     // signature after it.
     Tobjectrecord moved = r.objects[3];
@@ -585,11 +585,11 @@ TEST_F(Reflowscore, ATimeSignatureAfterTheOpeningBarlineStays)
     }
     ASSERT_GT(reflow(), 0);
     int times = 0;
-    for (uint32_t s = 1; s <= stavecount; ++s) times += count(uint16_t(s), oktimesig);
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s) times += count(uint16_t(s), oktimesig);
     EXPECT_EQ(times, 1);
     const Tobjectrecord *time = nullptr;
-    for (int k = 1; k <= staves[1]->nobj && !time; ++k)
-        if (staves[1]->objects[k].typ == oktimesig) time = &staves[1]->objects[k];
+    for (int k = 1; k <= thescore.staves[1]->nobj && !time; ++k)
+        if (thescore.staves[1]->objects[k].typ == oktimesig) time = &thescore.staves[1]->objects[k];
     ASSERT_TRUE(time);
     EXPECT_EQ(time->timesig.top, 3);
     EXPECT_EQ(time->timesig.bot, 4);

@@ -20,7 +20,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        scoreoptions.platewidth = 1000;
+        thescore.scoreoptions.platewidth = 1000;
     }
     Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp = 0)
     {
@@ -296,7 +296,7 @@ TEST_F(Courtesy, DecliningLeavesScoreUnchanged)
 {
     build();
     std::vector<std::unique_ptr<Tstaverecord>> copies;
-    for (int s = 1; s <= 4; ++s) copies.push_back(std::make_unique<Tstaverecord>(*staves[s]));
+    for (int s = 1; s <= 4; ++s) copies.push_back(std::make_unique<Tstaverecord>(*thescore.staves[s]));
     links.answers.push_back(mrno);
     EXPECT_EQ(checksystemchanges(1, 4, true), 1);
     ASSERT_EQ(links.messages.size(), 1u);
@@ -306,7 +306,7 @@ TEST_F(Courtesy, DecliningLeavesScoreUnchanged)
     EXPECT_EQ(text.find("CLEF"), std::string::npos);
     EXPECT_NE(text.find("Would you like me to fix this first?"), std::string::npos);
     EXPECT_EQ(links.messages[0].heading, "Reflow");
-    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(samestave(*staves[s], *copies[s - 1])) << s;
+    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(samestave(*thescore.staves[s], *copies[s - 1])) << s;
 }
 
 TEST_F(Courtesy, RepairAddsKeyBeforeFinalBarline)
@@ -316,7 +316,7 @@ TEST_F(Courtesy, RepairAddsKeyBeforeFinalBarline)
     EXPECT_TRUE(links.messages.empty());
     // The music squeezed left; the courtesy key follows the final barline,
     // which becomes a double bar, and still ends within the stave.
-    const Tstaverecord &r = *staves[1];
+    const Tstaverecord &r = *thescore.staves[1];
     ASSERT_EQ(r.objects[r.nobj].typ, okkeysig);
     EXPECT_EQ(r.objects[r.nobj].keysig.ks, 2);
     ASSERT_EQ(r.objects[r.nobj - 1].typ, okbarline);
@@ -384,7 +384,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        scoreoptions.platewidth = 1200;
+        thescore.scoreoptions.platewidth = 1200;
         Tstaverecord &a = addstave(true);
         Tstaverecord &b = addstave();
         add(a, okclef, 20, a.sy);
@@ -399,31 +399,31 @@ TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
 {
     // Too short for the fraction: nothing changes, not even the right ends.
     justifyifful(1, 1000, 0.75);
-    EXPECT_EQ(staves[1]->objects[4].x, 500);
-    EXPECT_EQ(staves[2]->maxx, 1000);
+    EXPECT_EQ(thescore.staves[1]->objects[4].x, 500);
+    EXPECT_EQ(thescore.staves[2]->maxx, 1000);
 
     // Full enough and short of the width: spread out to it.
     justifyifful(1, 600, 0.75);
-    EXPECT_EQ(staves[1]->maxx, 600);
-    EXPECT_EQ(staves[2]->maxx, 600);
-    EXPECT_GT(staves[1]->objects[4].x, 500);
-    EXPECT_LE(staves[1]->objects[4].x, 600);
-    EXPECT_EQ(staves[1]->objects[1].x, 20) << "the opening stays";
+    EXPECT_EQ(thescore.staves[1]->maxx, 600);
+    EXPECT_EQ(thescore.staves[2]->maxx, 600);
+    EXPECT_GT(thescore.staves[1]->objects[4].x, 500);
+    EXPECT_LE(thescore.staves[1]->objects[4].x, 600);
+    EXPECT_EQ(thescore.staves[1]->objects[1].x, 20) << "the opening stays";
 
     // Beyond the width: squeezed into it, order kept.
-    const int32_t before = staves[1]->objects[4].x;
+    const int32_t before = thescore.staves[1]->objects[4].x;
     justifyifful(2, 400, 0);
-    EXPECT_EQ(staves[1]->maxx, 400);
-    EXPECT_LT(staves[1]->objects[4].x, before);
-    EXPECT_LE(staves[1]->objects[4].x, 400);
-    EXPECT_LT(staves[1]->objects[2].x, staves[1]->objects[3].x);
-    EXPECT_LT(staves[1]->objects[3].x, staves[1]->objects[4].x);
+    EXPECT_EQ(thescore.staves[1]->maxx, 400);
+    EXPECT_LT(thescore.staves[1]->objects[4].x, before);
+    EXPECT_LE(thescore.staves[1]->objects[4].x, 400);
+    EXPECT_LT(thescore.staves[1]->objects[2].x, thescore.staves[1]->objects[3].x);
+    EXPECT_LT(thescore.staves[1]->objects[3].x, thescore.staves[1]->objects[4].x);
 }
 
 TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
 {
     // Notes after the last barline, past the width.
-    Tstaverecord &a = *staves[1];
+    Tstaverecord &a = *thescore.staves[1];
     addnote(a, 620, 1);
     addnote(a, 700, 2);
     justifyifful(1, 450, 0);
@@ -438,10 +438,10 @@ TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
 
 TEST_F(Justifyifful, NoWidthAnywhereDoesNothing)
 {
-    staves[1]->maxx = 0;
+    thescore.staves[1]->maxx = 0;
     justifyifful(1, 0, 0);
-    EXPECT_EQ(staves[1]->objects[4].x, 500);
-    EXPECT_EQ(staves[2]->maxx, 1000);
+    EXPECT_EQ(thescore.staves[1]->objects[4].x, 500);
+    EXPECT_EQ(thescore.staves[2]->maxx, 1000);
 }
 
 } // namespace
@@ -452,7 +452,7 @@ using namespace sv;
 
 TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
 {
-    Tstaverecord &a = *staves[1];
+    Tstaverecord &a = *thescore.staves[1];
     const int32_t start = firstmusicx(1, 2);
     ASSERT_GT(start, 30);
     add(a, oksymbol, 25, a.sy);                             // 5: moves
@@ -476,7 +476,7 @@ TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
 // with its bar. Other texts there, and a name before the opening, go in.
 TEST_F(Justifyifful, AChordNameBeforeTheMusicKeepsItsNote)
 {
-    Tstaverecord &a = *staves[1];
+    Tstaverecord &a = *thescore.staves[1];
     add(a, okkeysig, 45, a.sy).keysig.ks = 3;
     Tobjectrecord &time = add(a, oktimesig, 75, a.sy);
     time.timesig.top = 3;

@@ -65,26 +65,26 @@ TEST_F(Stavecontents, SqueezePressesTheObjectsRightOfA)
 TEST_F(Stavecontents, MovesStayOnThePage)
 {
     staveson({1, 1, 2});
-    add(*staves[2], oksymbol, 300, 240).sy = 20;
+    add(*thescore.staves[2], oksymbol, 300, 240).sy = 20;
     EXPECT_FALSE(moveobjectstostave(2, 1, 1)) << "the next stave is on the next page";
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Target stave is not on this page.\r\rObject not moved.");
-    EXPECT_EQ(staves[2]->nobj, 1);
+    EXPECT_EQ(thescore.staves[2]->nobj, 1);
 
     EXPECT_TRUE(moveobjectstostave(2, 1, -1));
-    EXPECT_EQ(staves[2]->nobj, 0);
-    ASSERT_EQ(staves[1]->nobj, 1);
-    EXPECT_EQ(staves[1]->objects[1].x, 300);
-    EXPECT_EQ(staves[1]->objects[1].y, 240) << "drawn where it was";
+    EXPECT_EQ(thescore.staves[2]->nobj, 0);
+    ASSERT_EQ(thescore.staves[1]->nobj, 1);
+    EXPECT_EQ(thescore.staves[1]->objects[1].x, 300);
+    EXPECT_EQ(thescore.staves[1]->objects[1].y, 240) << "drawn where it was";
     EXPECT_FALSE(moveobjectstostave(1, 1, -1)) << "nothing above the first stave";
 }
 
 TEST_F(Stavecontents, AFullTargetRefusesButACurveStillAnswersTrue)
 {
     staveson({1, 1});
-    add(*staves[1], oksymbol, 300, 100).sy = 20;
-    curve(*staves[1], {400, 450, 500});
-    fill(*staves[2]);
+    add(*thescore.staves[1], oksymbol, 300, 100).sy = 20;
+    curve(*thescore.staves[1], {400, 450, 500});
+    fill(*thescore.staves[2]);
     EXPECT_FALSE(moveobjectstostave(1, 1, 1));
     EXPECT_TRUE(moveobjectstostave(1, 3, 1));
     ASSERT_EQ(links.messages.size(), 2u);
@@ -92,18 +92,18 @@ TEST_F(Stavecontents, AFullTargetRefusesButACurveStillAnswersTrue)
         EXPECT_EQ(m.heading, "Stave full");
         EXPECT_EQ(m.text, "Too many objects on target stave\r\rObject not moved.");
     }
-    EXPECT_EQ(staves[1]->nobj, 4);
+    EXPECT_EQ(thescore.staves[1]->nobj, 4);
 }
 
 TEST_F(Stavecontents, ACurveMovesWhole)
 {
     staveson({1, 1});
-    add(*staves[2], oksymbol, 100, 200).sy = 20;
-    curve(*staves[1], {400, 450, 500, 550});
+    add(*thescore.staves[2], oksymbol, 100, 200).sy = 20;
+    curve(*thescore.staves[1], {400, 450, 500, 550});
     EXPECT_EQ(curveanchorcount(1, 3), 4);
     EXPECT_TRUE(moveobjectstostave(1, 2, 1));
-    EXPECT_EQ(staves[1]->nobj, 0);
-    const Tstaverecord &t = *staves[2];
+    EXPECT_EQ(thescore.staves[1]->nobj, 0);
+    const Tstaverecord &t = *thescore.staves[2];
     ASSERT_EQ(count(t, okcurve), 4);
     int first = 0;
     for (int k = 1; k <= t.nobj; ++k)
@@ -126,7 +126,7 @@ TEST_F(Stavecontents, AnEmptyKeySignatureAfterTheClefOfEveryStaveOfTheSystem)
     EXPECT_FALSE(addkeysignatureatstart(1)) << "the system has one now";
     for (int s = 1; s <= 2; ++s) {
         SCOPED_TRACE(s);
-        const Tstaverecord &st = *staves[s];
+        const Tstaverecord &st = *thescore.staves[s];
         ASSERT_EQ(count(st, okkeysig), 1);
         for (int k = 1; k <= st.nobj; ++k) {
             const Tobjectrecord &o = st.objects[k];
@@ -160,17 +160,17 @@ TEST_F(Stavecontents, SidewaysShiftsAndTheRightClamp)
     int32_t widest = 0;
     clampstaveright(1, 2, 2000, widest);
     EXPECT_EQ(widest, 1000);
-    EXPECT_EQ(staves[2]->maxx, 800);
+    EXPECT_EQ(thescore.staves[2]->maxx, 800);
     clampstaveright(1, 2, 900, widest);
     EXPECT_EQ(widest, 900);
-    EXPECT_EQ(staves[1]->maxx, 900);
-    EXPECT_EQ(staves[2]->maxx, 800);
+    EXPECT_EQ(thescore.staves[1]->maxx, 900);
+    EXPECT_EQ(thescore.staves[2]->maxx, 800);
 }
 
 TEST_F(Stavecontents, ReplicatableObjectsCopiedIntoANewStave)
 {
     staveson({1, 1});
-    Tstaverecord &a = *staves[1], &b = *staves[2];
+    Tstaverecord &a = *thescore.staves[1], &b = *thescore.staves[2];
     b.minx = 30;
     Tobjectrecord &t1 = add(a, okfulltext, 100, a.sy - 30);
     t1.gaset = gareplicatable;

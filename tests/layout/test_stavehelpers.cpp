@@ -20,9 +20,9 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        scoreoptions.fullbarrest = 1;
-        scoreoptions.platewidth = 1200;
-        scoreoptions.plateheight = 1600;
+        thescore.scoreoptions.fullbarrest = 1;
+        thescore.scoreoptions.platewidth = 1200;
+        thescore.scoreoptions.plateheight = 1600;
     }
     void TearDown() override
     {
@@ -54,14 +54,14 @@ TEST_F(StaveHelpers, DefaultNameFromPlaceInSystemInEitherLanguage)
     addstave(true);
     addstave();
     defaultstavename(3);
-    EXPECT_EQ(staves[3]->sname, "STAVE 2");
-    staves[3]->sname = "";
+    EXPECT_EQ(thescore.staves[3]->sname, "STAVE 2");
+    thescore.staves[3]->sname = "";
     language = 1;
     defaultstavename(3);
-    EXPECT_EQ(staves[3]->sname, "STAFF 2");
-    staves[2]->sname = "Oboe";
+    EXPECT_EQ(thescore.staves[3]->sname, "STAFF 2");
+    thescore.staves[2]->sname = "Oboe";
     defaultstavename(2);
-    EXPECT_EQ(staves[2]->sname, "Oboe");
+    EXPECT_EQ(thescore.staves[2]->sname, "Oboe");
 }
 
 TEST_F(StaveHelpers, OffPlateByKindAndDeletionOnlyWithTheFlag)
@@ -110,7 +110,7 @@ TEST_F(StaveHelpers, FullBarRestsInThreeFour)
 
     a.objects[1].note.d = 0;
     fixfullbarrests(1, threefour(), false, false);
-    scoreoptions.fullbarrest = 0;
+    thescore.scoreoptions.fullbarrest = 0;
     EXPECT_EQ(fixfullbarrests(1, threefour(), false, false), 1);
     EXPECT_EQ(a.objects[1].note.dm, 8 + 3 * 256) << "a breve rest doubles the denominator";
     EXPECT_EQ(fixfullbarrests(1, threefour(), false, true), 1);
@@ -176,16 +176,16 @@ TEST_F(StaveHelpers, FullTextsCountAsTheSimpleTextsTheyWere)
         resetscore();
         createstavezero();
         for (int s = 1; s <= 6; ++s) add(addstave(s % 3 != 0), okclef, 20).clef.clef = cleftreble;
-        staves[2]->brace = true;
+        thescore.staves[2]->brace = true;
         for (int x : {100, 150}) {
-            Tobjectrecord &lyric = add(*staves[4], kind, x, staves[4]->sy + 3 * stavespacing(4));
+            Tobjectrecord &lyric = add(*thescore.staves[4], kind, x, thescore.staves[4]->sy + 3 * stavespacing(4));
             if (kind == oktext) lyric.text.text = "la";
             else lyric.ftext.fstr = "la";
         }
-        ASSERT_LT(scorefonts[0].size, 16);
-        EXPECT_EQ(alignbraces(1, stavecount), 0);
-        EXPECT_FALSE(staves[4]->brace) << int(kind);
-        EXPECT_TRUE(staves[5]->brace) << int(kind);
+        ASSERT_LT(thescore.scorefonts[0].size, 16);
+        EXPECT_EQ(alignbraces(1, thescore.stavecount), 0);
+        EXPECT_FALSE(thescore.staves[4]->brace) << int(kind);
+        EXPECT_TRUE(thescore.staves[5]->brace) << int(kind);
     }
 }
 
@@ -214,13 +214,13 @@ TEST_F(StaveHelpers, HuntThePianoPutsTheBraceOnTheMatchingPair)
         addstave(true);
         add(addstave(), okclef, 20).clef.clef = 2;
     }
-    EXPECT_EQ(alignbraces(1, stavecount), 1);
-    staves[2]->brace = true;
-    EXPECT_EQ(alignbraces(1, stavecount), 0);
-    EXPECT_TRUE(staves[2]->brace);
-    EXPECT_FALSE(staves[4]->brace);
-    EXPECT_TRUE(staves[5]->brace) << "its clefs follow the first system's brace pair";
-    EXPECT_TRUE(staves[5]->bthru);
+    EXPECT_EQ(alignbraces(1, thescore.stavecount), 1);
+    thescore.staves[2]->brace = true;
+    EXPECT_EQ(alignbraces(1, thescore.stavecount), 0);
+    EXPECT_TRUE(thescore.staves[2]->brace);
+    EXPECT_FALSE(thescore.staves[4]->brace);
+    EXPECT_TRUE(thescore.staves[5]->brace) << "its clefs follow the first system's brace pair";
+    EXPECT_TRUE(thescore.staves[5]->bthru);
 }
 
 } // namespace

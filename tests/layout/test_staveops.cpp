@@ -63,43 +63,43 @@ TEST_F(StaveOps, AddingAfterTheLastStaveOfASystemExtendsIt)
 {
     system(3);
     ASSERT_TRUE(sv::addstave(3, false, 0, 0, false, false));
-    ASSERT_EQ(stavecount, 4);
-    EXPECT_TRUE(staves[3]->join);
-    EXPECT_FALSE(staves[4]->join);
-    EXPECT_EQ(staves[4]->pagen, 3);
-    EXPECT_EQ(staves[4]->minx, 15);
-    EXPECT_EQ(staves[4]->maxx, 900);
-    EXPECT_EQ(staves[4]->sy, 370); // 50 below the old last stave's extent
+    ASSERT_EQ(thescore.stavecount, 4);
+    EXPECT_TRUE(thescore.staves[3]->join);
+    EXPECT_FALSE(thescore.staves[4]->join);
+    EXPECT_EQ(thescore.staves[4]->pagen, 3);
+    EXPECT_EQ(thescore.staves[4]->minx, 15);
+    EXPECT_EQ(thescore.staves[4]->maxx, 900);
+    EXPECT_EQ(thescore.staves[4]->sy, 370); // 50 below the old last stave's extent
     EXPECT_TRUE(links.messages.empty());
 }
 
 TEST_F(StaveOps, AddingInsideASystemAsksAndAddingAboveTheHeadTakesItsBarlines)
 {
     system(2);
-    add(*staves[1], okbarline, 300, 100);
-    add(*staves[1], oktempo, 40, 100);
+    add(*thescore.staves[1], okbarline, 300, 100);
+    add(*thescore.staves[1], oktempo, 40, 100);
     links.answers.push_back(mrcancel);
     EXPECT_FALSE(sv::addstave(1, false, 0, 0, true, false));
-    EXPECT_EQ(stavecount, 2);
+    EXPECT_EQ(thescore.stavecount, 2);
     EXPECT_NE(links.messages.at(0).text.find("via Stave > System wizard."), std::string::npos);
 
     ASSERT_TRUE(sv::addstave(0, true, 0, 0, false, true));
-    ASSERT_EQ(stavecount, 3);
-    EXPECT_EQ(count(*staves[1], okbarline), 1);
-    EXPECT_EQ(count(*staves[2], okbarline), 0);
-    EXPECT_EQ(count(*staves[2], oktempo), 0);
-    EXPECT_TRUE(staves[1]->join);
-    EXPECT_EQ(staves[2]->sy, 200); // moved down by the gap of 100
+    ASSERT_EQ(thescore.stavecount, 3);
+    EXPECT_EQ(count(*thescore.staves[1], okbarline), 1);
+    EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
+    EXPECT_EQ(count(*thescore.staves[2], oktempo), 0);
+    EXPECT_TRUE(thescore.staves[1]->join);
+    EXPECT_EQ(thescore.staves[2]->sy, 200); // moved down by the gap of 100
     EXPECT_EQ(hooks.repaginations, 1);
 }
 
 TEST_F(StaveOps, NoStaveIsAddedToAFullTable)
 {
     system(1);
-    const uint16_t real = stavecount;
-    stavecount = maxstaves;
+    const uint16_t real = thescore.stavecount;
+    thescore.stavecount = maxstaves;
     EXPECT_FALSE(sv::addstave(1, false, 0, 0, false, false));
-    stavecount = real;
+    thescore.stavecount = real;
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Not enough staves available to complete this operation.");
     EXPECT_EQ(links.messages[0].caption, "Stave addition");
@@ -109,20 +109,20 @@ TEST_F(StaveOps, NoStaveIsAddedToAFullTable)
 TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
 {
     system(2);
-    Tstaverecord &head = *staves[1];
+    Tstaverecord &head = *thescore.staves[1];
     head.showbn = true;
     add(head, oktempo, 40, 90);
     add(head, okbarline, 300, 100).barline.bn = 2;
     Tobjectrecord &up = addnote(head, 200, 0, 4);
-    Tobjectrecord &down = addnote(*staves[2], 250, 0, 4);
+    Tobjectrecord &down = addnote(*thescore.staves[2], 250, 0, 4);
     up.note.b_rt = 1;
     up.note.bodn = true;
     down.note.b_lf = 3;
     down.note.b_bup = true;
     currentstave = 1;
     deletestave();
-    ASSERT_EQ(stavecount, 1);
-    const Tstaverecord &r = *staves[1];
+    ASSERT_EQ(thescore.stavecount, 1);
+    const Tstaverecord &r = *thescore.staves[1];
     EXPECT_TRUE(r.showbn);
     EXPECT_EQ(count(r, okbarline), 1);
     EXPECT_EQ(count(r, oktempo), 1);
@@ -138,73 +138,73 @@ TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
         }
     }
     EXPECT_EQ(currentstave, 1);
-    EXPECT_EQ(staves[2], nullptr);
+    EXPECT_EQ(thescore.staves[2], nullptr);
 }
 
 TEST_F(StaveOps, DeletingAHeadAboveAFullStaveKeepsWhatFits)
 {
     system(2);
-    add(*staves[1], oktempo, 40, 90);
-    add(*staves[1], okbarline, 300, 100);
-    for (int i = 0; i < maxobjects - 1; ++i) addnote(*staves[2], 50 + i, 0);
+    add(*thescore.staves[1], oktempo, 40, 90);
+    add(*thescore.staves[1], okbarline, 300, 100);
+    for (int i = 0; i < maxobjects - 1; ++i) addnote(*thescore.staves[2], 50 + i, 0);
     currentstave = 1;
     deletestave();
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "Too many objects on new top stave to retain bar lines and tempo marks correctly.");
     EXPECT_EQ(links.messages[0].caption, "Stave deletion");
-    EXPECT_EQ(count(*staves[1], oktempo), 1);
-    EXPECT_EQ(count(*staves[1], okbarline), 0);
+    EXPECT_EQ(count(*thescore.staves[1], oktempo), 1);
+    EXPECT_EQ(count(*thescore.staves[1], okbarline), 0);
 }
 
 TEST_F(StaveOps, DeletingTheLastStaveOfASystemEndsItAbove)
 {
     system(3);
-    staves[2]->brackdown = staves[2]->brace = true;
+    thescore.staves[2]->brackdown = thescore.staves[2]->brace = true;
     currentstave = 1;
     deletestave(thescore, 3); // the stave given, not the cursor's
-    EXPECT_EQ(stavecount, 2);
+    EXPECT_EQ(thescore.stavecount, 2);
     EXPECT_EQ(currentstave, 1);
-    EXPECT_FALSE(staves[2]->join);
-    EXPECT_FALSE(staves[2]->brackdown);
-    EXPECT_FALSE(staves[2]->brace);
-    EXPECT_TRUE(staves[1]->join);
+    EXPECT_FALSE(thescore.staves[2]->join);
+    EXPECT_FALSE(thescore.staves[2]->brackdown);
+    EXPECT_FALSE(thescore.staves[2]->brace);
+    EXPECT_TRUE(thescore.staves[1]->join);
 }
 
 TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
 {
     system(2);
-    add(*staves[1], okbarline, 300, 100);
-    add(*staves[1], okbarline, 600, 100);
-    add(*staves[1], oktempo, 40, 90);
-    add(*staves[2], okbarline, 604, 200); // within 5 units: no second copy
+    add(*thescore.staves[1], okbarline, 300, 100);
+    add(*thescore.staves[1], okbarline, 600, 100);
+    add(*thescore.staves[1], oktempo, 40, 90);
+    add(*thescore.staves[2], okbarline, 604, 200); // within 5 units: no second copy
     currentstave = 1;
     joinstaves(false);
-    EXPECT_FALSE(staves[1]->join);
-    EXPECT_EQ(count(*staves[2], okbarline), 2);
-    for (int k = 2; k <= staves[2]->nobj; ++k) EXPECT_GE(staves[2]->objects[k].x, staves[2]->objects[k - 1].x);
+    EXPECT_FALSE(thescore.staves[1]->join);
+    EXPECT_EQ(count(*thescore.staves[2], okbarline), 2);
+    for (int k = 2; k <= thescore.staves[2]->nobj; ++k) EXPECT_GE(thescore.staves[2]->objects[k].x, thescore.staves[2]->objects[k - 1].x);
     joinstaves(false);
-    EXPECT_TRUE(staves[1]->join);
-    EXPECT_EQ(count(*staves[2], okbarline), 0);
-    EXPECT_EQ(count(*staves[1], okbarline), 2); // its own barline at 604 lay within 5 of 600
-    EXPECT_EQ(count(*staves[1], oktempo), 1);
+    EXPECT_TRUE(thescore.staves[1]->join);
+    EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
+    EXPECT_EQ(count(*thescore.staves[1], okbarline), 2); // its own barline at 604 lay within 5 of 600
+    EXPECT_EQ(count(*thescore.staves[1], oktempo), 1);
     EXPECT_TRUE(scoremodified());
 
     currentstave = 2;
     joinstaves(false);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Joining Staves");
-    EXPECT_FALSE(staves[2]->join);
+    EXPECT_FALSE(thescore.staves[2]->join);
 
     joinstaves(thescore, 1, false); // the stave given, not the cursor's
     EXPECT_EQ(links.messages.size(), 1u);
-    EXPECT_FALSE(staves[1]->join);
+    EXPECT_FALSE(thescore.staves[1]->join);
 }
 
 TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
 {
     system(1);
-    Tstaverecord &st = *staves[1];
+    Tstaverecord &st = *thescore.staves[1];
     add(st, okclef, 20, 100).clef.clef = cleftreble;
     addnote(st, 100, 0);  // B
     addnote(st, 150, 1);  // C
@@ -259,15 +259,15 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         a.size = 1;
         return true;
     };
-    addnote(*staves[1], 100, 2);
+    addnote(*thescore.staves[1], 100, 2);
     joinstaves(true);
-    EXPECT_EQ(staves[1]->sname, "Piccolo");
-    EXPECT_EQ(staves[3]->sname, "Piccolo");
-    EXPECT_EQ(staves[3]->midiU, 73);
-    EXPECT_TRUE(staves[3]->bracket);
-    EXPECT_TRUE(staves[4]->bracket); // bracket continued down the system
-    EXPECT_EQ(staves[1]->size, 1);
-    EXPECT_EQ(staves[1]->objects[1].y, 100 - 5); // re-placed on the small stave
+    EXPECT_EQ(thescore.staves[1]->sname, "Piccolo");
+    EXPECT_EQ(thescore.staves[3]->sname, "Piccolo");
+    EXPECT_EQ(thescore.staves[3]->midiU, 73);
+    EXPECT_TRUE(thescore.staves[3]->bracket);
+    EXPECT_TRUE(thescore.staves[4]->bracket); // bracket continued down the system
+    EXPECT_EQ(thescore.staves[1]->size, 1);
+    EXPECT_EQ(thescore.staves[1]->objects[1].y, 100 - 5); // re-placed on the small stave
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "2 stave names changed from Flute to Piccolo.");
     EXPECT_EQ(links.messages.back().caption, "Stave name change");
@@ -278,7 +278,7 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         return false;
     };
     joinstaves(true);
-    EXPECT_EQ(staves[1]->sname, "Piccolo");
+    EXPECT_EQ(thescore.staves[1]->sname, "Piccolo");
 }
 
 TEST_F(StaveOps, RenamingToANameInUseAsksFirst)
@@ -286,11 +286,11 @@ TEST_F(StaveOps, RenamingToANameInUseAsksFirst)
     for (const char *name : {"A", "B", "A"}) addstave().sname = name;
     links.answers.push_back(mrno);
     EXPECT_EQ(renamestaves("A", "B", 1), 1);
-    EXPECT_EQ(staves[3]->sname, "A");
+    EXPECT_EQ(thescore.staves[3]->sname, "A");
     links.answers.push_back(mryes);
     EXPECT_EQ(renamestaves("A", "B", 1), 2);
-    EXPECT_EQ(staves[3]->sname, "B");
-    EXPECT_EQ(staves[1]->sname, "A"); // the caller stores the new name
+    EXPECT_EQ(thescore.staves[3]->sname, "B");
+    EXPECT_EQ(thescore.staves[1]->sname, "A"); // the caller stores the new name
 }
 
 // A stave without a name names nothing that others share: naming it names
@@ -310,7 +310,7 @@ TEST_F(StaveOps, NamingAnUnnamedStaveNamesOnlyItAndItsPlaceLaterOn)
     };
     joinstaves(true);
     std::vector<std::string> names;
-    for (int s = 1; s <= stavecount; ++s) names.push_back(staves[s]->sname.str());
+    for (int s = 1; s <= thescore.stavecount; ++s) names.push_back(thescore.staves[s]->sname.str());
     EXPECT_EQ(names, (std::vector<std::string>{"Voice", "Piano", "", "Voice", "Piano", ""}));
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "1 stave name changed from  to Piano.");
@@ -323,21 +323,21 @@ TEST_F(StaveOps, TranspositionTextsAndBracketContinuation)
     EXPECT_EQ(transpositiontext(3), "3 semitones up");
     EXPECT_EQ(transpositiondirection(0), " no");
     system(3);
-    staves[1]->brackdown = staves[1]->bracket = true;
-    staves[2]->brackdown = true;
+    thescore.staves[1]->brackdown = thescore.staves[1]->bracket = true;
+    thescore.staves[2]->brackdown = true;
     applybracketcontinuation(1);
-    EXPECT_TRUE(staves[2]->bracket);
-    EXPECT_TRUE(staves[3]->bracket);
-    staves[3]->bracket = false;
-    staves[2]->bracket = false;
+    EXPECT_TRUE(thescore.staves[2]->bracket);
+    EXPECT_TRUE(thescore.staves[3]->bracket);
+    thescore.staves[3]->bracket = false;
+    thescore.staves[2]->bracket = false;
     applybracketcontinuation(2);
-    EXPECT_FALSE(staves[1]->brackdown);
+    EXPECT_FALSE(thescore.staves[1]->brackdown);
 }
 
 TEST_F(StaveOps, RescaleStaveLeftKeepsTheRightEnd)
 {
     system(1);
-    Tstaverecord &st = *staves[1];
+    Tstaverecord &st = *thescore.staves[1];
     st.minx = 10;
     st.maxx = 1000;
     addnote(st, 60, 0);
@@ -359,18 +359,18 @@ TEST_F(StaveOps, RescaleStaveLeftMovesTheWholeSystemTogether)
 {
     system(3);
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord &st = *staves[s];
+        Tstaverecord &st = *thescore.staves[s];
         st.maxx = 600;
         for (int x = 120; x <= 540; x += (s == 2 ? 60 : 30)) addnote(st, x, s - 2);
     }
-    for (int x : {300, 480, 580, 700}) add(*staves[1], okbarline, x, staves[1]->sy);
-    addnote(*staves[3], 600, 0);
-    addnote(*staves[3], 650, 0);
-    const std::vector<int> beyond{staves[1]->objects[staves[1]->nobj].x, staves[3]->objects[staves[3]->nobj].x};
+    for (int x : {300, 480, 580, 700}) add(*thescore.staves[1], okbarline, x, thescore.staves[1]->sy);
+    addnote(*thescore.staves[3], 600, 0);
+    addnote(*thescore.staves[3], 650, 0);
+    const std::vector<int> beyond{thescore.staves[1]->objects[thescore.staves[1]->nobj].x, thescore.staves[3]->objects[thescore.staves[3]->nobj].x};
     rescalestaveleft(2, 90, 118);
     std::map<int, std::set<int>> columns;   // old x -> new x over the staves
     for (int s = 1; s <= 3; ++s) {
-        const Tstaverecord &st = *staves[s];
+        const Tstaverecord &st = *thescore.staves[s];
         int old = 120, previous = 0;
         for (int k = 1; k <= st.nobj; ++k) {
             if (st.objects[k].typ != oknote || old > 540) continue;
@@ -382,7 +382,7 @@ TEST_F(StaveOps, RescaleStaveLeftMovesTheWholeSystemTogether)
     }
     for (const auto &[old, now] : columns) EXPECT_EQ(now.size(), 1u) << "the notes at " << old << " part company";
     EXPECT_GT(*columns[120].begin(), 120);
-    EXPECT_EQ(staves[1]->objects[staves[1]->nobj].x, beyond[0]);
-    EXPECT_EQ(staves[3]->objects[staves[3]->nobj].x, beyond[1]);
-    EXPECT_EQ(staves[3]->objects[staves[3]->nobj - 1].x, 600) << "the right end stays";
+    EXPECT_EQ(thescore.staves[1]->objects[thescore.staves[1]->nobj].x, beyond[0]);
+    EXPECT_EQ(thescore.staves[3]->objects[thescore.staves[3]->nobj].x, beyond[1]);
+    EXPECT_EQ(thescore.staves[3]->objects[thescore.staves[3]->nobj - 1].x, 600) << "the right end stays";
 }

@@ -17,7 +17,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        scoreoptions.platewidth = 1005;
+        thescore.scoreoptions.platewidth = 1005;
     }
     static Tobjectrecord &key(Tstaverecord &st, int x, int8_t ks)
     {
@@ -50,8 +50,8 @@ TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
     add(a, okfulltext, 300, a.sy - 30);
     add(a, okclef, 400, a.sy).clef.clef = 2;   // the last clef is the one carried
     ASSERT_TRUE(addsystem());
-    ASSERT_EQ(stavecount, 2);
-    const Tstaverecord &b = *staves[2];
+    ASSERT_EQ(thescore.stavecount, 2);
+    const Tstaverecord &b = *thescore.staves[2];
     EXPECT_FALSE(a.join);
     ASSERT_EQ(b.nobj, 3);
     EXPECT_EQ(b.objects[1].typ, okclef);
@@ -68,13 +68,13 @@ TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
 
     a.objects[2].x = 90;   // 65 from the left end: the key goes to 75
     ASSERT_TRUE(addsystem());
-    EXPECT_EQ(staves[3]->objects[2].x, 50);   // copied from the second system
-    staves[3]->objects[2].x = 90;
-    staves[3]->minx = 10;   // a left end further left: the new system follows it
+    EXPECT_EQ(thescore.staves[3]->objects[2].x, 50);   // copied from the second system
+    thescore.staves[3]->objects[2].x = 90;
+    thescore.staves[3]->minx = 10;   // a left end further left: the new system follows it
     ASSERT_TRUE(addsystem());
-    EXPECT_EQ(staves[4]->minx, 10);
-    EXPECT_EQ(staves[4]->objects[1].x, 45 - 15);
-    EXPECT_EQ(staves[4]->objects[2].x, 75 - 15);
+    EXPECT_EQ(thescore.staves[4]->minx, 10);
+    EXPECT_EQ(thescore.staves[4]->objects[1].x, 45 - 15);
+    EXPECT_EQ(thescore.staves[4]->objects[2].x, 75 - 15);
 }
 
 TEST_F(Systemops, EqualGapsAndTooFewSystems)
@@ -86,19 +86,19 @@ TEST_F(Systemops, EqualGapsAndTooFewSystems)
     EXPECT_EQ(links.messages[0].caption, "Respace staves");
     EXPECT_EQ(links.messages[0].text, "There are not enough systems on this page to perform a respace.\nYou must have at "
                                       "least 3 systems.\nOperation cancelled.");
-    EXPECT_EQ(staves[2]->sy, 150);
+    EXPECT_EQ(thescore.staves[2]->sy, 150);
 
     pagestave(400);
     pagestave(451);
     respacestaves(1, false);
-    EXPECT_EQ(staves[1]->sy, 100);
-    EXPECT_EQ(staves[4]->sy, 451);
-    const int32_t gap = staves[2]->miny - staves[1]->maxy;
-    for (int s = 3; s <= 4; ++s) EXPECT_EQ(staves[s]->miny - staves[s - 1]->maxy, gap) << s;
+    EXPECT_EQ(thescore.staves[1]->sy, 100);
+    EXPECT_EQ(thescore.staves[4]->sy, 451);
+    const int32_t gap = thescore.staves[2]->miny - thescore.staves[1]->maxy;
+    for (int s = 3; s <= 4; ++s) EXPECT_EQ(thescore.staves[s]->miny - thescore.staves[s - 1]->maxy, gap) << s;
 
     respacestaves(1, true);
-    EXPECT_EQ(staves[2]->sy, 100 + 351 / 3);
-    EXPECT_EQ(staves[3]->sy, 100 + 2 * (351 / 3));
+    EXPECT_EQ(thescore.staves[2]->sy, 100 + 351 / 3);
+    EXPECT_EQ(thescore.staves[3]->sy, 100 + 2 * (351 / 3));
 }
 
 TEST_F(Systemops, SystemEnds)

@@ -16,7 +16,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        scoreoptions.platewidth = 1000;
+        thescore.scoreoptions.platewidth = 1000;
     }
     static int32_t left(uint16_t s, int k) { return objectleftx(s, k, true, false); }
     static int32_t right(uint16_t s, int k) { return objectrightx(s, k, true); }
@@ -41,7 +41,7 @@ TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
     EXPECT_EQ(tidystavestarts(2, 2), 1);
 
     for (uint16_t s : {1, 2}) {
-        EXPECT_EQ(staves[s]->objects[1].x, 30) << "the clef 20 after the left end";
+        EXPECT_EQ(thescore.staves[s]->objects[1].x, 30) << "the clef 20 after the left end";
         EXPECT_EQ(left(s, 2) - right(s, 1), neatengap(2, 3, 2)) << s;
         EXPECT_EQ(left(s, 3) - right(s, 2), 21) << s;
         EXPECT_EQ(left(s, 4) - right(s, 3), 22) << s;
@@ -139,7 +139,7 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
         add(a, okbarline, 790, a.sy);
         ASSERT_EQ(tidystavestarts(1, 1), 1);
         for (uint16_t s : {1, 2}) {
-            const Tstaverecord &r = *staves[s];
+            const Tstaverecord &r = *thescore.staves[s];
             std::map<uint8_t, int32_t> at;  // the first x of each kind
             for (int k = 1; k <= r.nobj; ++k) {
                 const uint8_t kind = r.objects[k].typ == oknote ? okbarline : r.objects[k].typ;

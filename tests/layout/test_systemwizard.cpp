@@ -55,7 +55,7 @@ struct Wizardhooks : Tsyswizardhooks {
     static std::string names()
     {
         std::string v;
-        for (int s = 1; s <= stavecount; ++s) v += " " + staves[s]->sname.str();
+        for (int s = 1; s <= thescore.stavecount; ++s) v += " " + thescore.staves[s]->sname.str();
         return v;
     }
 };
@@ -113,13 +113,13 @@ protected:
     static std::vector<std::string> names()
     {
         std::vector<std::string> v;
-        for (int s = 1; s <= stavecount; ++s) v.push_back(staves[s]->sname.str());
+        for (int s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->sname.str());
         return v;
     }
     static std::vector<bool> joins()
     {
         std::vector<bool> v;
-        for (int s = 1; s <= stavecount; ++s) v.push_back(staves[s]->join);
+        for (int s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->join);
         return v;
     }
     Wizardhooks hooks;
@@ -139,12 +139,12 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
         f.outputchoice = woappend;
     };
     links.window = false; // no repagination
-    const bool journal = undoenabled;
+    const bool journal = thedocument.journal.enabled;
     runsystemwizard(0);
     EXPECT_TRUE(hooks.newscore);
     EXPECT_EQ(hooks.startwith, wsemptysystem);
-    ASSERT_EQ(stavecount, 2);
-    const Tstaverecord &a = *staves[1], &b = *staves[2];
+    ASSERT_EQ(thescore.stavecount, 2);
+    const Tstaverecord &a = *thescore.staves[1], &b = *thescore.staves[2];
     EXPECT_EQ(a.sy, 25);
     EXPECT_EQ(a.minx, 25);
     EXPECT_EQ(a.maxx, 770);
@@ -158,7 +158,7 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
     EXPECT_EQ(a.objects[1].typ, okclef);
     EXPECT_EQ(a.objects[1].x, 45);
     EXPECT_EQ(firstclef(2).clef, 1);
-    EXPECT_EQ(undoenabled, journal);
+    EXPECT_EQ(thedocument.journal.enabled, journal);
     EXPECT_FALSE(editopen());
     EXPECT_EQ(syswizform, nullptr);
 }
@@ -166,17 +166,17 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
 TEST_F(Systemwizard, AppendCopiesTheGapsOfALastSystemOfTheSameSize)
 {
     systems({3});
-    staves[2]->sy = 160;
-    staves[3]->sy = 250;
+    thescore.staves[2]->sy = 160;
+    thescore.staves[3]->sy = 250;
     form({wizstave("A"), wizstave("B", 4), wizstave("C")});
     applysystemwizard(false);
-    ASSERT_EQ(stavecount, 6);
-    EXPECT_EQ(staves[4]->sy, staves[3]->maxy + 30);
-    EXPECT_EQ(staves[5]->sy - staves[4]->sy, 60);
-    EXPECT_EQ(staves[6]->sy - staves[5]->sy, 90);
+    ASSERT_EQ(thescore.stavecount, 6);
+    EXPECT_EQ(thescore.staves[4]->sy, thescore.staves[3]->maxy + 30);
+    EXPECT_EQ(thescore.staves[5]->sy - thescore.staves[4]->sy, 60);
+    EXPECT_EQ(thescore.staves[6]->sy - thescore.staves[5]->sy, 90);
     EXPECT_EQ(joins(), (std::vector<bool>{true, true, false, true, true, false}));
-    EXPECT_EQ(staves[5]->nobj, 0) << "clef code 4 adds no clef";
-    EXPECT_EQ(staves[4]->minx, staves[3]->minx);
+    EXPECT_EQ(thescore.staves[5]->nobj, 0) << "clef code 4 adds no clef";
+    EXPECT_EQ(thescore.staves[4]->minx, thescore.staves[3]->minx);
 }
 
 TEST_F(Systemwizard, ReconcileClefAsksOnlyWhenTheOpeningClefDiffers)
@@ -205,7 +205,7 @@ TEST_F(Systemwizard, ReconcileClefAsksOnlyWhenTheOpeningClefDiffers)
         createstavezero();
         links.messages.clear();
         systems({1}, {"Flute"});
-        Tstaverecord &st = *staves[1];
+        Tstaverecord &st = *thescore.staves[1];
         st.objects[1].clef.clef = c.have;
         st.objects[1].clef.dn8 = c.havedn8;
         links.answers = {c.answer};
@@ -243,7 +243,7 @@ TEST_F(Systemwizard, ReplacingWithTheSameSizeUpdatesStavesOneForOne)
     links.answers = {mryes, mryes};
     EXPECT_EQ(applywizardtosystem(3), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"S", "A", "Tenor", "Bass"}));
-    EXPECT_EQ(staves[3]->xpose, -12);
+    EXPECT_EQ(thescore.staves[3]->xpose, -12);
     EXPECT_TRUE(firstclef(3).dn8);
     EXPECT_EQ(firstclef(4).clef, 1);
     EXPECT_EQ(firstclef(2).clef, 0) << "the other system is left alone";
@@ -301,7 +301,7 @@ TEST_F(Systemwizard, FewerWizardStavesWithNoNameInCommonChangeNothing)
     systems({3}, {"Flute", "Oboe", "Horn"});
     form({wizstave("Harp")});
     EXPECT_EQ(applywizardtosystem(1), 0);
-    EXPECT_EQ(stavecount, 3);
+    EXPECT_EQ(thescore.stavecount, 3);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "No changes can be made because there are no stave names in the selected stave which have the same "
@@ -323,7 +323,7 @@ TEST_F(Systemwizard, ReplaceAllRefusesSystemsOfDifferentSizes)
     currentstave = 1;
     TSysWizform &f = form({wizstave("A"), wizstave("B")});
     EXPECT_EQ(replaceallsystems(), 0);
-    EXPECT_EQ(stavecount, 5);
+    EXPECT_EQ(thescore.stavecount, 5);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find("You may find the command Stave>Insert missing Staves useful first."),
               std::string::npos);
@@ -353,7 +353,7 @@ TEST_F(Systemwizard, ReplaceAllFromThisPointOnOrFromTheStart)
         links.answers = {c.answer, mryes, mryes, mryes, mryes, mryes, mryes};
         replaceallsystems();
         std::vector<uint8_t> lines;
-        for (int s = 1; s <= stavecount; ++s) lines.push_back(staves[s]->lines);
+        for (int s = 1; s <= thescore.stavecount; ++s) lines.push_back(thescore.staves[s]->lines);
         EXPECT_EQ(lines, c.lines);
     }
 }
@@ -361,11 +361,11 @@ TEST_F(Systemwizard, ReplaceAllFromThisPointOnOrFromTheStart)
 TEST_F(Systemwizard, RunFillsTheFormFromTheSystemAndIsOneUndoStep)
 {
     resetundo();
-    undolevels = 20;
+    thedocument.journal.levels = 20;
     undoopen();
     systems({2, 2}, {"Flute", "Cello", "Flute", "Cello"});
-    staves[4]->objects[1].clef.clef = 1;
-    staves[4]->midiU = 43;
+    thescore.staves[4]->objects[1].clef.clef = 1;
+    thescore.staves[4]->midiU = 43;
     currentstave = 4;
     hooks.user = [](TSysWizform &f) {
         f.setstavename(2, "Cello");
@@ -384,16 +384,16 @@ TEST_F(Systemwizard, RunFillsTheFormFromTheSystemAndIsOneUndoStep)
     EXPECT_TRUE(scoremodified());
     undolaststep();
     EXPECT_EQ(firstclef(4).clef, 1);
-    EXPECT_EQ(stavecount, 4);
+    EXPECT_EQ(thescore.stavecount, 4);
     resetundo();
 }
 
 TEST_F(Systemwizard, SavingTheSystemLeavesTheScoreAsItWas)
 {
     systems({2}, {"Horn", "Tuba"});
-    staves[2]->maxy = 500;
+    thescore.staves[2]->maxy = 500;
     const std::vector<std::string> before = names();
-    const Tstaverecord stave2 = *staves[2];
+    const Tstaverecord stave2 = *thescore.staves[2];
     for (bool istemplate : {true, false}) {
         hooks.user = [istemplate](TSysWizform &f) {
             f.setstavecount(1);
@@ -404,18 +404,18 @@ TEST_F(Systemwizard, SavingTheSystemLeavesTheScoreAsItWas)
     }
     EXPECT_EQ(hooks.saved, (std::vector<std::string>{"template 3 Horn Tuba Harp", "score 3-3 Horn Tuba Harp"}));
     EXPECT_EQ(names(), before);
-    EXPECT_TRUE(svtest::stavebytes(stave2) == svtest::stavebytes(*staves[2]));
+    EXPECT_TRUE(svtest::stavebytes(stave2) == svtest::stavebytes(*thescore.staves[2]));
     EXPECT_TRUE(links.modified.empty());
 }
 
 TEST_F(Systemwizard, CancelChangesNothing)
 {
     systems({2}, {"Horn", "Tuba"});
-    const Tstaverecord stave1 = *staves[1];
+    const Tstaverecord stave1 = *thescore.staves[1];
     hooks.user = [](TSysWizform &f) { f.setstavecount(0); };
     runsystemwizard(1);
-    EXPECT_EQ(stavecount, 2);
-    EXPECT_TRUE(svtest::stavebytes(stave1) == svtest::stavebytes(*staves[1]));
+    EXPECT_EQ(thescore.stavecount, 2);
+    EXPECT_TRUE(svtest::stavebytes(stave1) == svtest::stavebytes(*thescore.staves[1]));
     EXPECT_TRUE(links.modified.empty());
 }
 
@@ -452,10 +452,10 @@ TEST_F(Systemwizard, ReplaceAllGivesEveryNewStaveItsOwnPlaceInItsSystem)
         EXPECT_EQ(replaceallsystems(), 2) << c.what;
         EXPECT_EQ(names(), c.after) << c.what;
         EXPECT_EQ(joins(), c.joins) << c.what;
-        for (int s = 1; s <= stavecount; ++s) {
-            const Tstaverecord &r = *staves[s];
+        for (int s = 1; s <= thescore.stavecount; ++s) {
+            const Tstaverecord &r = *thescore.staves[s];
             EXPECT_TRUE(r.miny < r.sy && r.sy < r.maxy) << c.what << ": stave " << s << " about its own line";
-            if (s > 1) EXPECT_GT(r.miny, staves[s - 1]->sy) << c.what << ": stave " << s << " below stave " << s - 1;
+            if (s > 1) EXPECT_GT(r.miny, thescore.staves[s - 1]->sy) << c.what << ": stave " << s << " below stave " << s - 1;
         }
     }
 }

@@ -31,7 +31,7 @@ protected:
     {
         ScoreTest::SetUp();
         resetundo();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -174,15 +174,15 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
     const auto pitches = [] {
         computestavepitches(thescore, 1, false);
         std::vector<float> v;
-        for (int k = 1; k <= staves[1]->nobj; ++k)
-            if (staves[1]->objects[k].typ == oknote) v.push_back(staves[1]->objects[k].note.m);
+        for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
+            if (thescore.staves[1]->objects[k].typ == oknote) v.push_back(thescore.staves[1]->objects[k].note.m);
         return v;
     };
     // Notes that play a grace before them.
     const auto gracesheard = [] {
         linkornaments(1, 0);
         int n = 0;
-        for (int k = 1; k <= staves[1]->nobj; ++k) n += ornamentlink(1, k) != 0;
+        for (int k = 1; k <= thescore.staves[1]->nobj; ++k) n += ornamentlink(1, k) != 0;
         clearornamentlinks();
         return n;
     };
@@ -191,7 +191,7 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
         resetscore();
         createstavezero();
         resetundo();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         Tstaverecord &st = addstave();
         c.build(st);
@@ -199,13 +199,13 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
         const int heard = gracesheard();
         const std::vector<float> played = pitches();
         EXPECT_EQ(removeredundantaccidentals(1), c.removed);
-        EXPECT_EQ(count(*staves[1], okaccidental), c.accidentalsleft);
+        EXPECT_EQ(count(*thescore.staves[1], okaccidental), c.accidentalsleft);
         EXPECT_EQ(gracesheard(), heard);
         EXPECT_EQ(pitches(), played);
         // Every note's link names an accidental or nothing.
-        for (int k = 1; k <= staves[1]->nobj; ++k) {
-            const Tobjectrecord &o = staves[1]->objects[k];
-            if (o.typ == oknote && o.note.nalink) EXPECT_EQ(staves[1]->objects[o.note.nalink].typ, okaccidental);
+        for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
+            const Tobjectrecord &o = thescore.staves[1]->objects[k];
+            if (o.typ == oknote && o.note.nalink) EXPECT_EQ(thescore.staves[1]->objects[o.note.nalink].typ, okaccidental);
         }
         if (c.removed) {
             undolaststep();
@@ -224,10 +224,10 @@ TEST_F(Tidytools, ALowerStaveReadsTheBarsOfItsSystemAndKeepsItsOwnObjects)
     sharpnote(low, 300, 2);
     add(low, oktempo, 120, low.sy - 40);
     EXPECT_EQ(removeredundantaccidentals(2), 1) << "only the one in the second bar repeats";
-    EXPECT_EQ(count(*staves[2], okaccidental), 2);
-    EXPECT_EQ(count(*staves[2], okbarline), 0);
-    EXPECT_EQ(count(*staves[2], oktempo), 1);
-    EXPECT_EQ(count(*staves[1], okbarline), 1);
+    EXPECT_EQ(count(*thescore.staves[2], okaccidental), 2);
+    EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
+    EXPECT_EQ(count(*thescore.staves[2], oktempo), 1);
+    EXPECT_EQ(count(*thescore.staves[1], okbarline), 1);
 }
 
 TEST_F(Tidytools, HyphensBetweenSyllablesAreSpreadEvenly)
@@ -246,11 +246,11 @@ TEST_F(Tidytools, HyphensBetweenSyllablesAreSpreadEvenly)
         const Tobjectrecord &o = st.objects[k];
         if (o.ftext.fstr.view() == "-") xs.push_back(o.x);
         if (o.ftext.fstr.view() == "Glo")
-            sylend = o.x + musictextwidth(scorefontfont(scorefonts[o.ftext.ffnt]), "Glo");
+            sylend = o.x + musictextwidth(scorefontfont(thescore.scorefonts[o.ftext.ffnt]), "Glo");
         if (o.ftext.fstr.view() == "ri") nextx = o.x;
     }
     ASSERT_EQ(xs.size(), 3u) << "a run of dashes became one hyphen";
-    const int w = musictextwidth(scorefontfont(scorefonts[0]), "-");
+    const int w = musictextwidth(scorefontfont(thescore.scorefonts[0]), "-");
     const int gap = (nextx - sylend - 3 * w) / 4;
     EXPECT_GT(gap, 0);
     EXPECT_EQ(xs, (std::vector<int>{sylend + gap, sylend + 2 * gap + w, sylend + 3 * gap + 2 * w}));
@@ -269,18 +269,18 @@ TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
         resetscore();
         createstavezero();
         systems(c.sizes);
-        EXPECT_EQ(placesystemseparators(1, stavecount, false), c.placed);
+        EXPECT_EQ(placesystemseparators(1, thescore.stavecount, false), c.placed);
         int found = 0;
-        for (int s = 1; s <= stavecount; ++s) found += count(*staves[s], oksymbol, separatorsymbol);
+        for (int s = 1; s <= thescore.stavecount; ++s) found += count(*thescore.staves[s], oksymbol, separatorsymbol);
         EXPECT_EQ(found, c.placed);
         if (c.placed) {
-            const Tstaverecord &a = *staves[*c.sizes.begin()], &b = *staves[*c.sizes.begin() + 1];
+            const Tstaverecord &a = *thescore.staves[*c.sizes.begin()], &b = *thescore.staves[*c.sizes.begin() + 1];
             ASSERT_EQ(a.nobj, 1);
             EXPECT_EQ(a.objects[1].y, (a.sy + b.sy) / 2 + symbolboxes[separatorsymbol].top - 31);
             EXPECT_EQ(a.objects[1].x, a.minx);
         }
         // Placed again, the old ones go first.
-        EXPECT_EQ(placesystemseparators(1, stavecount, false), c.placed);
+        EXPECT_EQ(placesystemseparators(1, thescore.stavecount, false), c.placed);
     }
 }
 
@@ -289,44 +289,44 @@ TEST_F(Tidytools, KeptSeparatorsReturnWhereTheyWere)
     systems({2, 2, 2});
     // One below the first system (on its last stave) and one in the older
     // form above the third system's first stave.
-    add(*staves[2], oksymbol, 20, staves[2]->sy + 30).sy = separatorsymbol;
-    add(*staves[5], oksymbol, 20, staves[5]->sy - 30).sy = oldseparatorsymbol;
-    add(*staves[5], oksymbol, 200, staves[5]->sy - 30).sy = oldseparatorsymbol; // too far right
+    add(*thescore.staves[2], oksymbol, 20, thescore.staves[2]->sy + 30).sy = separatorsymbol;
+    add(*thescore.staves[5], oksymbol, 20, thescore.staves[5]->sy - 30).sy = oldseparatorsymbol;
+    add(*thescore.staves[5], oksymbol, 200, thescore.staves[5]->sy - 30).sy = oldseparatorsymbol; // too far right
     EXPECT_EQ(placesystemseparators(1, 6, true), 2);
-    EXPECT_EQ(count(*staves[2], oksymbol, separatorsymbol), 1);
-    EXPECT_EQ(count(*staves[4], oksymbol, separatorsymbol), 1);
-    EXPECT_EQ(count(*staves[5], oksymbol, oldseparatorsymbol), 1);
+    EXPECT_EQ(count(*thescore.staves[2], oksymbol, separatorsymbol), 1);
+    EXPECT_EQ(count(*thescore.staves[4], oksymbol, separatorsymbol), 1);
+    EXPECT_EQ(count(*thescore.staves[5], oksymbol, oldseparatorsymbol), 1);
 }
 
 TEST_F(Tidytools, SystemsSpreadEvenlyDownThePage)
 {
-    pagesetup.height = 11;
-    pagesetup.topm = pagesetup.botm = 0.5;
-    pagesetup.headm = pagesetup.footm = 0;
+    thescore.pagesetup.height = 11;
+    thescore.pagesetup.topm = thescore.pagesetup.botm = 0.5;
+    thescore.pagesetup.headm = thescore.pagesetup.footm = 0;
     setstavescale(0.25);
     systems({2, 1, 2});
     EXPECT_EQ(spacesystemsevenly(1, 5), 1);
     const int32_t height = pageimageheight();
-    const int32_t b1 = staves[2]->maxy, t2 = staves[3]->miny, b2 = staves[3]->maxy, t3 = staves[4]->miny;
-    const int32_t step = (height - b1 - (b2 - t2) - (staves[5]->maxy - t3)) / 3;
+    const int32_t b1 = thescore.staves[2]->maxy, t2 = thescore.staves[3]->miny, b2 = thescore.staves[3]->maxy, t3 = thescore.staves[4]->miny;
+    const int32_t step = (height - b1 - (b2 - t2) - (thescore.staves[5]->maxy - t3)) / 3;
     EXPECT_EQ(t2 - b1, step);
     EXPECT_EQ(t3 - b2, step);
-    EXPECT_EQ(staves[5]->sy - staves[4]->sy, 40) << "a system keeps its inner spacing";
+    EXPECT_EQ(thescore.staves[5]->sy - thescore.staves[4]->sy, 40) << "a system keeps its inner spacing";
 }
 
 TEST_F(Tidytools, UniformInternalLookFollowsTheModelSystem)
 {
     systems({3, 3});
-    staves[2]->sy += 10;
-    staves[2]->miny += 10;
-    staves[2]->maxy += 10;
-    staves[3]->sy += 30;
-    staves[3]->miny += 30;
-    staves[3]->maxy += 30;
+    thescore.staves[2]->sy += 10;
+    thescore.staves[2]->miny += 10;
+    thescore.staves[2]->maxy += 10;
+    thescore.staves[3]->sy += 30;
+    thescore.staves[3]->miny += 30;
+    thescore.staves[3]->maxy += 30;
     links.answers = {mryes};
     EXPECT_EQ(uniformsysteminternallook(1, 6, 1), 4);
-    EXPECT_EQ(staves[5]->sy - staves[4]->sy, staves[2]->sy - staves[1]->sy);
-    EXPECT_EQ(staves[6]->sy - staves[5]->sy, staves[3]->sy - staves[2]->sy);
+    EXPECT_EQ(thescore.staves[5]->sy - thescore.staves[4]->sy, thescore.staves[2]->sy - thescore.staves[1]->sy);
+    EXPECT_EQ(thescore.staves[6]->sy - thescore.staves[5]->sy, thescore.staves[3]->sy - thescore.staves[2]->sy);
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[1].text, "4 staves moved");
     links.answers = {mrno};
@@ -339,15 +339,15 @@ TEST_F(Tidytools, UniformInternalLookFollowsTheModelSystem)
 TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
 {
     systems({2, 2});
-    sharpnote(*staves[1], 100, 2);
-    sharpnote(*staves[1], 200, 2);
-    sharpnote(*staves[2], 100, 1);
-    lyric(*staves[3], 100, "la");
-    lyric(*staves[3], 120, "-");
-    lyric(*staves[3], 300, "la");
-    addnote(*staves[4], 100, 0);
+    sharpnote(*thescore.staves[1], 100, 2);
+    sharpnote(*thescore.staves[1], 200, 2);
+    sharpnote(*thescore.staves[2], 100, 1);
+    lyric(*thescore.staves[3], 100, "la");
+    lyric(*thescore.staves[3], 120, "-");
+    lyric(*thescore.staves[3], 300, "la");
+    addnote(*thescore.staves[4], 100, 0);
     const std::vector<std::string> before = savedstaves();
-    EXPECT_EQ(tidyscore(1, stavecount), 2);
+    EXPECT_EQ(tidyscore(1, thescore.stavecount), 2);
     const std::vector<std::string> after = savedstaves();
     ASSERT_EQ(after.size(), before.size());
     // Block 0 is stave 0, the header stave.

@@ -30,7 +30,7 @@ protected:
     static std::vector<int32_t> notexs(uint16_t s)
     {
         std::vector<int32_t> v;
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == oknote && !objectisfullbarrest(r.objects[k])) v.push_back(r.objects[k].x);
         return v;
@@ -38,7 +38,7 @@ protected:
     static std::vector<int32_t> barlinexs(uint16_t s)
     {
         std::vector<int32_t> v;
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == okbarline) v.push_back(r.objects[k].x);
         return v;
@@ -46,7 +46,7 @@ protected:
     static int fullbarrests(uint16_t s)
     {
         int n = 0;
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) n += objectisfullbarrest(r.objects[k]) ? 1 : 0;
         return n;
     }
@@ -137,9 +137,9 @@ TEST_F(TimeAlign, FirstNotesOfABarMeetOnlyWhenTheyDiffer)
         EXPECT_EQ(notepositioncount(1, 100, 300), 2);
         EXPECT_EQ(firstnoteafter(2, 100), c.bx);
         alignfirstnotes(1, 2, 100, 300);
-        EXPECT_EQ(staves[1]->objects[2].x, c.want);
-        EXPECT_EQ(staves[2]->objects[2].x, c.want);
-        EXPECT_EQ(staves[2]->objects[2].x - staves[2]->objects[1].x, 12); // the accidental keeps its distance
+        EXPECT_EQ(thescore.staves[1]->objects[2].x, c.want);
+        EXPECT_EQ(thescore.staves[2]->objects[2].x, c.want);
+        EXPECT_EQ(thescore.staves[2]->objects[2].x - thescore.staves[2]->objects[1].x, 12); // the accidental keeps its distance
     }
 }
 

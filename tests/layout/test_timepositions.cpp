@@ -15,7 +15,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
     }
     static void timesig(Tstaverecord &st, int x, uint8_t top, uint8_t bot)
     {
@@ -167,7 +167,7 @@ TEST_F(Timing, EmptyBarsGetFullBarRests)
     int full = 0;
     for (int i = 1; i <= st.nobj; ++i)
         if (st.objects[i].typ == oknote && st.objects[i].note.rest) {
-            EXPECT_EQ(st.objects[i].note.d, scoreoptions.fullbarrest);
+            EXPECT_EQ(st.objects[i].note.d, thescore.scoreoptions.fullbarrest);
             EXPECT_TRUE(st.objects[i].x == 130 || st.objects[i].x == 230) << st.objects[i].x;
             ++full;
         }

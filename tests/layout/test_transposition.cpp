@@ -58,10 +58,10 @@ protected:
     static std::vector<float> pitches()
     {
         std::vector<float> v;
-        for (int s = 1; s <= stavecount; ++s) {
+        for (int s = 1; s <= thescore.stavecount; ++s) {
             computestavepitches(thescore, uint16_t(s), false);
-            for (int k = 1; k <= staves[s]->nobj; ++k)
-                if (staves[s]->objects[k].typ == oknote) v.push_back(staves[s]->objects[k].note.m);
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+                if (thescore.staves[s]->objects[k].typ == oknote) v.push_back(thescore.staves[s]->objects[k].note.m);
         }
         return v;
     }
@@ -204,8 +204,8 @@ TEST_F(Transposition, MusicBeforeTheKeySignatureRefusesTheStepAndListsTheStaves)
               0u)
         << messagetexts()[0];
     for (int s = 1; s <= 9; ++s) {
-        EXPECT_EQ(firstkey(*staves[s]), 0);
-        EXPECT_EQ(positions(*staves[s]).back(), 2);
+        EXPECT_EQ(firstkey(*thescore.staves[s]), 0);
+        EXPECT_EQ(positions(*thescore.staves[s]).back(), 2);
     }
     // Staves the set of numbers cannot hold refuse too.
     links.messages.clear();
@@ -238,13 +238,13 @@ TEST_F(Transposition, TheCheckKeepsEachStavesFirstKey)
     std::vector<bool> all(4, true);
     all[0] = false;
     EXPECT_FALSE(transposesemitone(all, true));
-    EXPECT_EQ(staves[1]->initialkey, 3);
+    EXPECT_EQ(thescore.staves[1]->initialkey, 3);
     EXPECT_EQ(second.initialkey, -2);
     EXPECT_EQ(third.initialkey, 0) << "cleared before the walk";
     all[3] = false;
     third.initialkey = 7;
     EXPECT_TRUE(transposesemitone(all, true));
-    EXPECT_EQ(staves[1]->initialkey, 3) << "the key as it stood before the step";
+    EXPECT_EQ(thescore.staves[1]->initialkey, 3) << "the key as it stood before the step";
     EXPECT_EQ(third.initialkey, 7) << "a stave not selected is not touched";
 }
 

@@ -24,12 +24,12 @@ protected:
             st.sname = "Stave " + std::to_string(s);
             st.pagen = 1;
         }
-        pagesetup.width = 8.5;
-        pagesetup.height = 11;
+        thescore.pagesetup.width = 8.5;
+        thescore.pagesetup.height = 11;
         setstavescale(0.25);
         currentstave = 3;
         cursorx = 0x12345;
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -40,7 +40,7 @@ protected:
     std::vector<std::string> names() const
     {
         std::vector<std::string> v;
-        for (uint32_t s = 1; s <= stavecount; ++s) v.emplace_back(staves[s]->sname.view());
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.emplace_back(thescore.staves[s]->sname.view());
         return v;
     }
 };
@@ -49,31 +49,31 @@ TEST_F(Undorestore, DeletedStaveComesBackAtItsNumber)
 {
     undosave(2, uoremoved, 1);
     removestaverecord(2);
-    ASSERT_EQ(stavecount, 3);
+    ASSERT_EQ(thescore.stavecount, 3);
     undolaststep();
     EXPECT_EQ(names(), (std::vector<std::string>{"Stave 1", "Stave 2", "Stave 3", "Stave 4"}));
-    EXPECT_EQ(staves[2]->objects[1].x, 200);
+    EXPECT_EQ(thescore.staves[2]->objects[1].x, 200);
     EXPECT_FALSE(canundo());
 }
 
 TEST_F(Undorestore, PageGeometryAndCursorComeBack)
 {
     undosavestave(2, uoinplace);
-    pagesetup.width = 11;
-    pagesetup.leftm = 2;
+    thescore.pagesetup.width = 11;
+    thescore.pagesetup.leftm = 2;
     setstavescale(0.2);
     currentstave = 1;
     cursorx = 7;
-    staves[2]->objects[1].x = 555;
+    thescore.staves[2]->objects[1].x = 555;
     undolaststep();
-    EXPECT_EQ(staves[2]->objects[1].x, 200);
-    EXPECT_DOUBLE_EQ(pagesetup.width, 8.5);
-    EXPECT_DOUBLE_EQ(pagesetup.leftm, 0);
-    EXPECT_DOUBLE_EQ(stavescale, 0.25);
-    EXPECT_DOUBLE_EQ(pixelsperinch, 128);
+    EXPECT_EQ(thescore.staves[2]->objects[1].x, 200);
+    EXPECT_DOUBLE_EQ(thescore.pagesetup.width, 8.5);
+    EXPECT_DOUBLE_EQ(thescore.pagesetup.leftm, 0);
+    EXPECT_DOUBLE_EQ(thescore.stavescale, 0.25);
+    EXPECT_DOUBLE_EQ(thescore.pixelsperinch, 128);
     EXPECT_EQ(currentstave, 3);
     EXPECT_EQ(cursorx, 0x2345);
-    EXPECT_FALSE(undobusy);
+    EXPECT_FALSE(thedocument.journal.busy);
 }
 
 TEST_F(Undorestore, InsertedStavesGoAndTheMovedOneReturns)
@@ -81,12 +81,12 @@ TEST_F(Undorestore, InsertedStavesGoAndTheMovedOneReturns)
     undosave(2, uoinserted, 2);
     insertstaverecord(3)->sname = "new a";
     insertstaverecord(4)->sname = "new b";
-    staves[5]->sy += 300;
-    staves[6]->sy += 300;
+    thescore.staves[5]->sy += 300;
+    thescore.staves[6]->sy += 300;
     undolaststep();
     EXPECT_EQ(names(), (std::vector<std::string>{"Stave 1", "Stave 2", "Stave 3", "Stave 4"}));
-    EXPECT_EQ(staves[3]->sy, 300);
-    EXPECT_EQ(staves[4]->sy, 400);
+    EXPECT_EQ(thescore.staves[3]->sy, 300);
+    EXPECT_EQ(thescore.staves[4]->sy, 400);
     EXPECT_FALSE(canundo());
 }
 
@@ -99,7 +99,7 @@ TEST_F(Undorestore, WholeScoreAndEveryStaveSteps)
     undolaststep();
     EXPECT_EQ(names(), (std::vector<std::string>{"Stave 1", "Stave 2", "Stave 3", "Stave 4"}));
     EXPECT_FALSE(canundo());
-    EXPECT_EQ(scorepagecount, 1);
+    EXPECT_EQ(thescore.scorepagecount, 1);
 }
 
 TEST_F(Undorestore, NothingRecordedStepReportsNoChange)
@@ -117,7 +117,7 @@ TEST_F(Undorestore, NothingRecordedStepReportsNoChange)
 
 TEST_F(Undorestore, PageCheckShowsThePageOfTheStave)
 {
-    staves[3]->pagen = 2;
+    thescore.staves[3]->pagen = 2;
     links.page = 1;
     undosavestave(1, uoinplace);
     int16_t s;
@@ -156,13 +156,13 @@ TEST_F(Undorestore, DropLastStepForgetsEveryRecordOfTheStep)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         undosavestave(1, uoinplace);
-        const int32_t before = undorecordcount;
+        const int32_t before = thedocument.journal.recordcount;
         c.record();
-        ASSERT_GT(undorecordcount, before);
+        ASSERT_GT(thedocument.journal.recordcount, before);
         undodroplaststep();
-        EXPECT_EQ(undorecordcount, before);
+        EXPECT_EQ(thedocument.journal.recordcount, before);
         undodroplaststep();
-        EXPECT_EQ(undorecordcount, before - 1);
+        EXPECT_EQ(thedocument.journal.recordcount, before - 1);
     }
 }
 

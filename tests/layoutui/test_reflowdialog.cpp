@@ -22,7 +22,7 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetreflowlib();
-        pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        thescore.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(Reflowdialog, StaveSizeSums)
     EXPECT_EQ(reflowformheight(6), 420);
     EXPECT_EQ(reflowformheight(9), 460);
     // 8.5 x 11 less half-inch margins at a quarter-inch stave: 128 units an inch.
-    EXPECT_EQ(usablewidthfor(pagesetup, 0.25), 128 * 7.5);
+    EXPECT_EQ(usablewidthfor(thescore.pagesetup, 0.25), 128 * 7.5);
 
     Tpagesetup p{8.5, 11, 1, 2, 3, 4, 0, 0, 0, false, 0};
     swaporientation(p, 0);
@@ -102,7 +102,7 @@ TEST_F(Reflowdialog, ProjectsFromThePageItIsGiven)
     form.show();
     EXPECT_DOUBLE_EQ(form.projectedpage().width, 11);
     EXPECT_DOUBLE_EQ(form.projectedpage().height, 8.5);
-    EXPECT_DOUBLE_EQ(pagesetup.width, 8.5) << "the open score's page is left alone";
+    EXPECT_DOUBLE_EQ(thescore.pagesetup.width, 8.5) << "the open score's page is left alone";
 }
 
 TEST_F(Reflowdialog, AbortAndOkResults)
@@ -137,7 +137,7 @@ void clicklater(const char *caption)
 
 TEST_F(Reflowdialog, AbortInTheEngineTakesThePreparationBack)
 {
-    scoreoptions.platewidth = 1000;
+    thescore.scoreoptions.platewidth = 1000;
     for (int sys = 0; sys < 2; ++sys) {
         Tstaverecord &r = addstave();
         add(r, okclef, 30, r.sy);
@@ -149,16 +149,16 @@ TEST_F(Reflowdialog, AbortInTheEngineTakesThePreparationBack)
         addnote(r, 950, 2);
     }
     std::vector<Tstaverecord> before;
-    for (uint32_t s = 1; s <= stavecount; ++s) before.push_back(*staves[s]);
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s) before.push_back(*thescore.staves[s]);
     installreflowforms(nullptr);
     clicklater("&Abort");
-    EXPECT_EQ(reflowscore(1, stavecount, 0, 0.3, 0.3, staves[1]->maxx, 0), -1);
+    EXPECT_EQ(reflowscore(1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0), -1);
     installreflowdialogs(nullptr);
-    ASSERT_EQ(stavecount, 2u);
-    for (uint32_t s = 1; s <= stavecount; ++s) {
-        EXPECT_EQ(staves[s]->nobj, before[s - 1].nobj) << s;
-        for (int k = 0; k <= staves[s]->nobj; ++k)
-            EXPECT_EQ(std::memcmp(&staves[s]->objects[k], &before[s - 1].objects[k], sizeof(Tobjectrecord)), 0)
+    ASSERT_EQ(thescore.stavecount, 2u);
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
+        EXPECT_EQ(thescore.staves[s]->nobj, before[s - 1].nobj) << s;
+        for (int k = 0; k <= thescore.staves[s]->nobj; ++k)
+            EXPECT_EQ(std::memcmp(&thescore.staves[s]->objects[k], &before[s - 1].objects[k], sizeof(Tobjectrecord)), 0)
                 << s << " " << k;
     }
 }

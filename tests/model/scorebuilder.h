@@ -67,7 +67,7 @@ protected:
     sv::Tstaverecord &addstave(bool joinnext = false)
     {
         sv::Tstaverecord *r = sv::appendstave();
-        r->sy = 100 * sv::stavecount;
+        r->sy = 100 * sv::thescore.stavecount;
         r->minx = 10;
         r->maxx = 1000;
         r->lines = 5;

@@ -14,8 +14,8 @@ protected:
         sv::editmode = 0;
         ScoreTest::TearDown();
     }
-    sv::Tnotedata &note(int i) { return sv::staves[1]->objects[i].note; }
-    sv::Tobjectrecord &obj(int i) { return sv::staves[1]->objects[i]; }
+    sv::Tnotedata &note(int i) { return sv::thescore.staves[1]->objects[i].note; }
+    sv::Tobjectrecord &obj(int i) { return sv::thescore.staves[1]->objects[i]; }
 };
 
 TEST_F(ChordLayout, SideOffsetsAndHeadWidths)
@@ -189,7 +189,7 @@ TEST_F(ChordLayout, VoicesASecondApartStepAside)
     EXPECT_EQ(note(2).stemstartx, 200 - 4 + 9);
 
     // Unison of two voices of one duration class: no shift.
-    sv::staves[1]->objects[1].note.p = 0;
+    sv::thescore.staves[1]->objects[1].note.p = 0;
     sv::computechordstems(1, 200, false);
     EXPECT_EQ(note(2).headx, 200);
     // Unison of a minim and a crotchet: shifted, back 1.

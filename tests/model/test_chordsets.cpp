@@ -36,15 +36,15 @@ TEST_F(ChordSets, EachQueryTakesItsOwnObjects)
     set.set(200); // stale bits must go
     sv::notesatx(1, 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2, 3}));
-    sv::notesatxrecord(*sv::staves[1], 100, set);
+    sv::notesatxrecord(*sv::thescore.staves[1], 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2, 3}));
     sv::restsatx(1, 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{4}));
-    sv::notesnearx(*sv::staves[1], 100, set);
+    sv::notesnearx(*sv::thescore.staves[1], 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2, 3, 5, 8}));
     sv::notesatxstem(1, 100, 0, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2}));
-    sv::notesatxstemrecord(*sv::staves[1], 100, 1, set);
+    sv::notesatxstemrecord(*sv::thescore.staves[1], 100, 1, set);
     EXPECT_EQ(members(set), (std::vector<int>{3}));
     sv::notesatxstep(1, 100, 2, set);
     EXPECT_EQ(members(set), (std::vector<int>{2}));
@@ -59,11 +59,11 @@ TEST_F(ChordSets, StavesOutsideTheTableAndObjectsPastNobjGiveNothing)
     EXPECT_TRUE(set.none());
     sv::notesatx(2, 100, set);
     EXPECT_TRUE(set.none());
-    sv::staves[1]->nobj = 1;
+    sv::thescore.staves[1]->nobj = 1;
     sv::notesatx(1, 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1}));
     // A duration code beyond the 16-bit set never matches.
-    sv::staves[1]->objects[1].note.d = 16;
+    sv::thescore.staves[1]->objects[1].note.d = 16;
     sv::notesatxdurations(1, 100, 0xFFFF, set);
     EXPECT_TRUE(set.none());
 }

@@ -25,13 +25,13 @@ protected:
     std::vector<int> continuations()
     {
         std::vector<int> v;
-        for (int s = 1; s <= stavecount; ++s) v.push_back(staves[s]->continuationstave);
+        for (int s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->continuationstave);
         return v;
     }
     std::vector<int> predecessors()
     {
         std::vector<int> v;
-        for (int s = 1; s <= stavecount; ++s) v.push_back(staves[s]->predecessorstave);
+        for (int s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->predecessorstave);
         return v;
     }
 };
@@ -39,8 +39,8 @@ protected:
 TEST_F(Continuation, OneSystemGetsNoLinks)
 {
     build({{"Violin", "Cello"}});
-    staves[1]->continuationstave = 7;   // stale values are cleared
-    staves[2]->predecessorstave = 3;
+    thescore.staves[1]->continuationstave = 7;   // stale values are cleared
+    thescore.staves[2]->predecessorstave = 3;
     linkstavesacrosssystems();
     EXPECT_EQ(continuations(), (std::vector<int>{0, 0}));
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0}));
@@ -52,9 +52,9 @@ TEST_F(Continuation, UnnamedStavesLinkByPosition)
     linkstavesacrosssystems();
     EXPECT_EQ(continuations(), (std::vector<int>{4, 5, 6, 0, 0, 0}));
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 0, 1, 2, 3}));
-    EXPECT_EQ(staves[1]->stavesystemno, 1);
-    EXPECT_EQ(staves[3]->stavesystemno, 1);
-    EXPECT_EQ(staves[4]->stavesystemno, 0);   // the last system is left alone
+    EXPECT_EQ(thescore.staves[1]->stavesystemno, 1);
+    EXPECT_EQ(thescore.staves[3]->stavesystemno, 1);
+    EXPECT_EQ(thescore.staves[4]->stavesystemno, 0);   // the last system is left alone
 }
 
 TEST_F(Continuation, NamedStavesFollowTheirNameInAnyOrder)
@@ -72,19 +72,19 @@ TEST_F(Continuation, ANameMissingFromTheNextSystemIsFoundLater)
     EXPECT_EQ(continuations(), (std::vector<int>{4, 3, 5, 0, 0}));
     // Oboe of system 2 goes on in system 3; Flute skips system 2.
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 2, 1, 3}));
-    EXPECT_EQ(staves[3]->stavesystemno, 2);
+    EXPECT_EQ(thescore.staves[3]->stavesystemno, 2);
 }
 
 TEST_F(Continuation, BraceMustMatchAndTheSearchStopsWithTheSystem)
 {
     build({{"Piano", "Piano"}, {"Piano", "Piano"}});
-    staves[1]->brace = true;
-    staves[3]->brace = true;
+    thescore.staves[1]->brace = true;
+    thescore.staves[3]->brace = true;
     linkstavesacrosssystems();
     EXPECT_EQ(continuations(), (std::vector<int>{3, 4, 0, 0}));
-    EXPECT_EQ(findcontinuationstave(3, *staves[2], false, false), 4);
-    EXPECT_EQ(findcontinuationstave(1, *staves[2], false, false), 2);
-    Tstaverecord other = *staves[1];
+    EXPECT_EQ(findcontinuationstave(3, *thescore.staves[2], false, false), 4);
+    EXPECT_EQ(findcontinuationstave(1, *thescore.staves[2], false, false), 2);
+    Tstaverecord other = *thescore.staves[1];
     other.sname = "Harp";
     EXPECT_EQ(findcontinuationstave(1, other, true, true), 0);
 }
@@ -140,14 +140,14 @@ TEST_F(Continuation, LinksFoundOnDemandAreThoseOfTheWholeScore)
         resetscore();
         createstavezero();
         build(systems);
-        for (int s = 1; s <= stavecount; ++s) staves[s]->predecessorstave = 99;
+        for (int s = 1; s <= thescore.stavecount; ++s) thescore.staves[s]->predecessorstave = 99;
         const Tstavelinks links(thescore);
         std::vector<int> found;
         // Asked from the end, so that no answer comes from an earlier one.
-        for (int s = stavecount; s >= 1; --s) found.insert(found.begin(), links.predecessor(uint16_t(s)));
-        EXPECT_EQ(predecessors(), std::vector<int>(size_t(stavecount), 99));
+        for (int s = thescore.stavecount; s >= 1; --s) found.insert(found.begin(), links.predecessor(uint16_t(s)));
+        EXPECT_EQ(predecessors(), std::vector<int>(size_t(thescore.stavecount), 99));
         EXPECT_EQ(links.predecessor(0), 0);
-        EXPECT_EQ(links.predecessor(uint16_t(stavecount + 1)), 0);
+        EXPECT_EQ(links.predecessor(uint16_t(thescore.stavecount + 1)), 0);
         linkstavesacrosssystems();
         EXPECT_EQ(found, predecessors()) << systems.size() << " systems from " << systems[0][0];
     }

@@ -114,8 +114,8 @@ TEST_F(Extents, GlyphsNotesAndShapesWiden)
 
 TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
 {
-    scorefonts[1] = Tscorefont{true, "Arial", 30, 0, 0, 0};
-    scorefonts[2] = Tscorefont{true, "Arial", 10, 0, 0, 0};
+    thescore.scorefonts[1] = Tscorefont{true, "Arial", 30, 0, 0, 0};
+    thescore.scorefonts[2] = Tscorefont{true, "Arial", 10, 0, 0, 0};
     Bitmap bitmap(10, 10);
     Font font;
     font.name = "Arial";
@@ -174,12 +174,12 @@ TEST_F(Extents, TextHeightsFollowTheFontTableAsItChanges)
         {1, {true, "Arial", 18, fontitalic, 0, 0}},
         {1, {false, "Arial", 40, 0, 0, 0}},   // unassigned: the score font measures
     };
-    scorefonts[0] = Tscorefont{true, "Arial", 24, 0, 0, 0};
+    thescore.scorefonts[0] = Tscorefont{true, "Arial", 24, 0, 0, 0};
     std::set<int> heights;
     for (const Tentry &e : entries) {
-        scorefonts[e.number] = e.font;
+        thescore.scorefonts[e.number] = e.font;
         Bitmap bitmap(10, 10);
-        bitmap.canvas().font = scorefontfont(e.font.assigned ? e.font : scorefonts[0]);
+        bitmap.canvas().font = scorefontfont(e.font.assigned ? e.font : thescore.scorefonts[0]);
         const int height = bitmap.canvas().TextHeight("Mg");
         EXPECT_EQ(scoretextheight(e.number, "Mg"), height) << e.font.name << " " << e.font.size;
         heights.insert(height);

@@ -16,7 +16,7 @@ protected:
     std::vector<int> xs(uint16_t s) const
     {
         std::vector<int> v;
-        for (int k = 1; k <= staves[s]->nobj; ++k) v.push_back(staves[s]->objects[k].x);
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) v.push_back(thescore.staves[s]->objects[k].x);
         return v;
     }
 };

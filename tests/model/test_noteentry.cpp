@@ -14,7 +14,7 @@ using namespace sv;
 TEST(Noteentry, LetterGoesToTheNearestStepOfItsClef)
 {
     resetscore();
-    initscoreoptions(scoreoptions);
+    initscoreoptions(thescore.scoreoptions);
     struct Case {
         uint8_t clef;
         char letter;
@@ -32,11 +32,11 @@ TEST(Noteentry, LetterGoesToTheNearestStepOfItsClef)
         EXPECT_EQ(nearestnotestep(c.clef, c.letter, c.reference, c.lines), c.step)
             << c.letter << " near " << int(c.reference) << " clef " << int(c.clef);
     // A fixed octave for B..F; A and G still follow the reference.
-    scoreoptions.spin = 1;
+    thescore.scoreoptions.spin = 1;
     EXPECT_EQ(nearestnotestep(cleftreble, 'F', 20, 5), 4);
     EXPECT_EQ(nearestnotestep(cleftreble, 'C', -20, 5), 1);
     EXPECT_EQ(nearestnotestep(cleftreble, 'G', 20, 5), 19);
-    scoreoptions.spin = 0;
+    thescore.scoreoptions.spin = 0;
 }
 
 TEST(Noteentry, DurationsStepAndWrap)

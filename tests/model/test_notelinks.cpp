@@ -290,7 +290,7 @@ TEST_F(Notelinks, NoteQuestions)
 
 TEST_F(Notelinks, ChordObjectSetTakesTremoloChordsAndPlayedBarRests)
 {
-    scoreoptions.fullbarrest = 1;
+    thescore.scoreoptions.fullbarrest = 1;
     Tstaverecord &st = addstave();
     auto barrest = [&](int x) -> Tnotedata & {
         Tnotedata &n = addnote(st, x, 0, 1).note;

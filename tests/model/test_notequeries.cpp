@@ -143,7 +143,7 @@ TEST_F(NoteQueries, CountsAndEmptyRanges)
     addnote(a, 100, 0);
     addnote(a, 200, 0).note.nsize = 1;
     addnote(b, 300, 0).note.rest = true;
-    addnote(*staves[3], 50, 0);
+    addnote(*thescore.staves[3], 50, 0);
     EXPECT_EQ(countnotesinsizeset(1, 3, 0x01), 3);
     EXPECT_EQ(countnotesinsizeset(1, 3, 0x03), 4);
     EXPECT_EQ(countnotesinsizesetafter(1, 3, 0x03, 150), 2); // 200 on stave 1, all of stave 3
@@ -217,13 +217,13 @@ TEST_F(NoteQueries, FormatForPipeMusic)
     EXPECT_EQ(a.xpose, 1);
     EXPECT_EQ(a.impliedkeysig, 2);
     EXPECT_EQ(a.midiU, 110);
-    EXPECT_EQ(scoreoptions.temperament, 4);
+    EXPECT_EQ(thescore.scoreoptions.temperament, 4);
     Tghboptions r;
     r.remove = true;
     EXPECT_TRUE(formatforghb(r));
     EXPECT_EQ(a.xpose, 0);
     EXPECT_EQ(a.midiD, 0);
-    EXPECT_EQ(scoreoptions.temperament, 0);
+    EXPECT_EQ(thescore.scoreoptions.temperament, 0);
     a.nobj = 0;
     EXPECT_FALSE(formatforghb(r));
 }

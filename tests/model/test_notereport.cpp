@@ -108,7 +108,7 @@ TEST_F(Notereport, ASelectedRestIsNamedByItsEntryInAmericanWords)
 {
     sv::Tstaverecord &st = addstave();
     addstave();
-    sv::Tstaverecord &second = *sv::staves[2];
+    sv::Tstaverecord &second = *sv::thescore.staves[2];
     addnote(st, 50, 0);
     sv::Tobjectrecord &r = addnote(second, 80, 0, 2);
     r.note.rest = true;

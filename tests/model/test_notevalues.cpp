@@ -64,10 +64,10 @@ TEST_F(Musicextent, NoMusicAfterAPointOrOnLaterStaves)
 TEST_F(Musicextent, FitScaleFitsTheRightmostObject)
 {
     Tstaverecord &st = addstave();
-    pagesetup.width = 8.27;
-    pagesetup.leftm = 1;
-    pagesetup.rightm = 1;
-    pagesetup.gutm = 0;
+    thescore.pagesetup.width = 8.27;
+    thescore.pagesetup.leftm = 1;
+    thescore.pagesetup.rightm = 1;
+    thescore.pagesetup.gutm = 0;
     add(st, okclef, 20);
     add(st, oksymbol, 2000);
     // A continuation piece of a chained text is not measured.

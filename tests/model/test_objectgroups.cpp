@@ -20,8 +20,8 @@ protected:
     std::vector<int> barlinetypes(uint16_t s)
     {
         std::vector<int> v;
-        for (int i = 1; i <= staves[s]->nobj; ++i)
-            if (staves[s]->objects[i].typ == okbarline) v.push_back(staves[s]->objects[i].barline.btyp);
+        for (int i = 1; i <= thescore.staves[s]->nobj; ++i)
+            if (thescore.staves[s]->objects[i].typ == okbarline) v.push_back(thescore.staves[s]->objects[i].barline.btyp);
         return v;
     }
 };
@@ -120,10 +120,10 @@ TEST_F(Objectgroups, ScoreQuestions)
     b.join = false;
     c.join = true;
     showbarnumbersrange(0, 60);
-    EXPECT_TRUE(staves[1]->showbn);
-    EXPECT_TRUE(staves[2]->showbn);
-    EXPECT_TRUE(staves[3]->showbn);
-    EXPECT_FALSE(staves[4]->showbn);   // joined to stave 3
+    EXPECT_TRUE(thescore.staves[1]->showbn);
+    EXPECT_TRUE(thescore.staves[2]->showbn);
+    EXPECT_TRUE(thescore.staves[3]->showbn);
+    EXPECT_FALSE(thescore.staves[4]->showbn);   // joined to stave 3
 }
 
 TEST_F(Objectgroups, SetHeights)

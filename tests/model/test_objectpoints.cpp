@@ -28,8 +28,8 @@ protected:
         initpresets();
         installuihooks(&window);
         userlevel = 1;
-        scoreoptions.platewidth = 800;
-        scoreoptions.plateheight = 1000;
+        thescore.scoreoptions.platewidth = 800;
+        thescore.scoreoptions.plateheight = 1000;
     }
     void TearDown() override
     {
@@ -106,7 +106,7 @@ TEST_F(ObjectPoints, RedrawRectangles)
     addstave();
     Tstaverecord &st = addstave();
     addstave();
-    for (int s = 1; s <= 3; ++s) staves[s]->pagen = 1;
+    for (int s = 1; s <= 3; ++s) thescore.staves[s]->pagen = 1;
     Tobjectrecord &a = addnote(st, 100, 0);
     Tobjectrecord &b = addnote(st, 160, 0);
     a.note.b_rt = 2;
@@ -224,7 +224,7 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
 
 TEST_F(ObjectPoints, TextMeasuresFollowTheChain)
 {
-    scorefonts[1] = {true, "Liberation Sans", 12, 0, 0, 1};
+    thescore.scorefonts[1] = {true, "Liberation Sans", 12, 0, 0, 1};
     Tstaverecord &st = addstave();
     Tobjectrecord &head = add(st, oktext, 100, 50);
     head.text.text = "abcdefghij";

@@ -34,7 +34,7 @@ TEST_F(RangeQueries, MultiRestByRangeKind)
         Tstaverecord &st = addstave(i % 2 == 1);
         st.pagen = i <= 2 ? 1 : 2;
     }
-    multirest(*staves[4]);
+    multirest(*thescore.staves[4]);
     currentstave = 3;
     EXPECT_TRUE(rangehasmultirest(3, rangesystem));
     EXPECT_FALSE(rangehasmultirest(3, rangestave));
@@ -45,8 +45,8 @@ TEST_F(RangeQueries, MultiRestByRangeKind)
     EXPECT_FALSE(rangehasmultirest(3, 9));
     EXPECT_FALSE(rangehasmultirest(0, rangesystem));
     EXPECT_FALSE(rangehasmultirest(5, rangesystem));
-    staves[4]->brace = true; // braced with stave 3? the brace of 3 walks down
-    staves[3]->brace = true;
+    thescore.staves[4]->brace = true; // braced with stave 3? the brace of 3 walks down
+    thescore.staves[3]->brace = true;
     EXPECT_EQ(rangehasmultirest(3, rangebraced), true);
 }
 
@@ -66,7 +66,7 @@ TEST_F(RangeQueries, GoToStaveObject)
 
 TEST_F(RangeQueries, InstrumentNames)
 {
-    stavegroups[130].name = "Strings";
+    thescore.stavegroups[130].name = "Strings";
     EXPECT_EQ(instrumentname(0), "");
     EXPECT_EQ(instrumentname(1), "Acoustic Grand Piano");
     EXPECT_EQ(instrumentname(41), "Violin");
@@ -75,6 +75,6 @@ TEST_F(RangeQueries, InstrumentNames)
     EXPECT_EQ(instrumentshortname(0), "(Not allocated)");
     EXPECT_EQ(instrumentshortname(1), "Acoustic");
     EXPECT_EQ(instrumentshortname(130), "Strings group");
-    stavegroups[131].name = std::string(30, 'x');
+    thescore.stavegroups[131].name = std::string(30, 'x');
     EXPECT_EQ(instrumentshortname(131).size(), 36u);
 }

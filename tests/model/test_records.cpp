@@ -218,7 +218,7 @@ TEST_F(Records, NewStaveFollowsThePipeOption)
     EXPECT_EQ(r->lines, 5);
     EXPECT_EQ(r->xpose, 0);
     EXPECT_EQ(r->impliedkeysig, 0);
-    scoreoptions.spin = 1;
+    thescore.scoreoptions.spin = 1;
     auto p = newstaverecord();
     initnewstave(*p, 0, 0, 0, 1);
     EXPECT_EQ(p->xpose, 1);
@@ -228,25 +228,25 @@ TEST_F(Records, NewStaveFollowsThePipeOption)
 TEST_F(Records, StaveTableInsertsAndRemovesByPosition)
 {
     ASSERT_NE(createstavezero(), nullptr);
-    EXPECT_TRUE(staves[0]->invisible);
-    EXPECT_EQ(stavecount, 0);
+    EXPECT_TRUE(thescore.staves[0]->invisible);
+    EXPECT_EQ(thescore.stavecount, 0);
     for (int i = 1; i <= 3; ++i) appendstave()->sname = std::string(1, static_cast<char>('A' + i - 1));
-    ASSERT_EQ(stavecount, 3);
+    ASSERT_EQ(thescore.stavecount, 3);
     ASSERT_NE(insertstaverecord(2), nullptr);
-    staves[2]->sname = "X";
-    ASSERT_EQ(stavecount, 4);
-    EXPECT_EQ(staves[1]->sname, "A");
-    EXPECT_EQ(staves[2]->sname, "X");
-    EXPECT_EQ(staves[3]->sname, "B");
-    EXPECT_EQ(staves[4]->sname, "C");
+    thescore.staves[2]->sname = "X";
+    ASSERT_EQ(thescore.stavecount, 4);
+    EXPECT_EQ(thescore.staves[1]->sname, "A");
+    EXPECT_EQ(thescore.staves[2]->sname, "X");
+    EXPECT_EQ(thescore.staves[3]->sname, "B");
+    EXPECT_EQ(thescore.staves[4]->sname, "C");
     EXPECT_EQ(insertstaverecord(6), nullptr);
     EXPECT_EQ(insertstaverecord(0), nullptr);
 
     EXPECT_TRUE(removestaverecord(1));
-    EXPECT_EQ(stavecount, 3);
-    EXPECT_EQ(staves[1]->sname, "X");
-    EXPECT_EQ(staves[3]->sname, "C");
-    EXPECT_EQ(staves[4], nullptr);
+    EXPECT_EQ(thescore.stavecount, 3);
+    EXPECT_EQ(thescore.staves[1]->sname, "X");
+    EXPECT_EQ(thescore.staves[3]->sname, "C");
+    EXPECT_EQ(thescore.staves[4], nullptr);
     EXPECT_FALSE(removestaverecord(4));
     EXPECT_FALSE(removestaverecord(0));
     EXPECT_TRUE(isstave(3));
@@ -254,18 +254,18 @@ TEST_F(Records, StaveTableInsertsAndRemovesByPosition)
     EXPECT_FALSE(isstave(0));
 
     freestaves();
-    EXPECT_EQ(stavecount, 0);
-    EXPECT_EQ(staves[0], nullptr);
-    EXPECT_EQ(staves[1], nullptr);
+    EXPECT_EQ(thescore.stavecount, 0);
+    EXPECT_EQ(thescore.staves[0], nullptr);
+    EXPECT_EQ(thescore.staves[1], nullptr);
 }
 
 TEST_F(Records, StaveTableHoldsTenThousandStaves)
 {
     for (int i = 0; i < maxstaves; ++i) ASSERT_NE(appendstave(), nullptr) << i;
-    EXPECT_EQ(stavecount, 10000);
+    EXPECT_EQ(thescore.stavecount, 10000);
     EXPECT_EQ(appendstave(), nullptr);
     EXPECT_EQ(insertstaverecord(5), nullptr);
-    EXPECT_EQ(stavecount, 10000);
+    EXPECT_EQ(thescore.stavecount, 10000);
     EXPECT_TRUE(removestaverecord(10000));
     EXPECT_NE(appendstave(), nullptr);
 }
@@ -293,19 +293,19 @@ TEST_F(Records, ScoreStateResetsToItsInitialValues)
     currentstave = 1;
     selection.resize(10);
     selectioncount = 3;
-    scoreoptions.tempo = 60;
-    stavegroups[130].name = "Brass";
-    stavegroups[255].members[5].instrument = 9;
+    thescore.scoreoptions.tempo = 60;
+    thescore.stavegroups[130].name = "Brass";
+    thescore.stavegroups[255].members[5].instrument = 9;
     setstavescale(0.25);
     resetscore();
-    EXPECT_EQ(stavecount, 0);
-    EXPECT_EQ(staves[1], nullptr);
+    EXPECT_EQ(thescore.stavecount, 0);
+    EXPECT_EQ(thescore.staves[1], nullptr);
     EXPECT_EQ(currentstave, 0);
     EXPECT_EQ(selectioncount, 0);
     EXPECT_EQ(focusobject, -1);
-    EXPECT_TRUE(stavegroups[130].name.empty());
-    EXPECT_EQ(stavegroups[255].members[5].instrument, 0);
-    const Tscoreoptions &o = scoreoptions;
+    EXPECT_TRUE(thescore.stavegroups[130].name.empty());
+    EXPECT_EQ(thescore.stavegroups[255].members[5].instrument, 0);
+    const Tscoreoptions &o = thescore.scoreoptions;
     EXPECT_EQ(o.tempo, 120);
     EXPECT_EQ(o.pulse, 3);
     EXPECT_EQ(o.spacing, 3);
@@ -317,15 +317,15 @@ TEST_F(Records, ScoreStateResetsToItsInitialValues)
     EXPECT_EQ(o.proximity, 5);
     EXPECT_EQ(o.neaten1, 1);
     EXPECT_EQ(o.defss, 0);
-    EXPECT_DOUBLE_EQ(stavescale, 0.3);
+    EXPECT_DOUBLE_EQ(thescore.stavescale, 0.3);
 }
 
 TEST_F(Records, PixelsPerInchFollowsTheStaveScale)
 {
     setstavescale(0.3);
-    EXPECT_NEAR(pixelsperinch, 106.6667, 1e-3);
+    EXPECT_NEAR(thescore.pixelsperinch, 106.6667, 1e-3);
     setstavescale(0.25);
-    EXPECT_DOUBLE_EQ(pixelsperinch, 128.0);
+    EXPECT_DOUBLE_EQ(thescore.pixelsperinch, 128.0);
 }
 
 } // namespace

@@ -30,9 +30,9 @@ protected:
 
 TEST_F(Selection, GetobjectCopiesOnlyObjectsThatExist)
 {
-    sv::Tobjectrecord &n = addnote(*sv::staves[2], 300, 4);
+    sv::Tobjectrecord &n = addnote(*sv::thescore.staves[2], 300, 4);
     n.note.dots = 1;
-    add(*sv::staves[0], sv::okheadertext, 50);
+    add(*sv::thescore.staves[0], sv::okheadertext, 50);
     sv::Tobjectrecord buffer;
     ASSERT_TRUE(sv::getobject(2, 1, buffer));
     EXPECT_EQ(buffer.typ, sv::oknote);
@@ -107,10 +107,10 @@ TEST_F(Selection, ArrayStartsWithAThousandEntriesAndGrowsByFiveHundred)
 
 TEST_F(Selection, SortByXInterleavesStavesAndDropsAdjacentDuplicates)
 {
-    addnote(*sv::staves[1], 200, 0); // (1,1) x 200
-    addnote(*sv::staves[3], 100, 0); // (3,1) x 100
-    addnote(*sv::staves[2], 150, 0); // (2,1) x 150
-    addnote(*sv::staves[2], 100, 0); // (2,2) x 100
+    addnote(*sv::thescore.staves[1], 200, 0); // (1,1) x 200
+    addnote(*sv::thescore.staves[3], 100, 0); // (3,1) x 100
+    addnote(*sv::thescore.staves[2], 150, 0); // (2,1) x 150
+    addnote(*sv::thescore.staves[2], 100, 0); // (2,2) x 100
     sv::selectobject(1, 1);
     sv::selectobject(3, 1);
     sv::selectobject(2, 1);
@@ -141,7 +141,7 @@ TEST_F(Selection, SortByXInterleavesStavesAndDropsAdjacentDuplicates)
 
 TEST_F(Selection, ChordExtentTakesOneVoiceAndBeamExtentTheWholeGroup)
 {
-    sv::Tstaverecord &st = *sv::staves[1];
+    sv::Tstaverecord &st = *sv::thescore.staves[1];
     // A beamed group of three stem-up quaver chords, and a second voice.
     addnote(st, 100, 0, 4).note.s = 0;  // 1
     addnote(st, 100, 2, 4).note.s = 0;  // 2
@@ -171,7 +171,7 @@ TEST_F(Selection, ChordExtentTakesOneVoiceAndBeamExtentTheWholeGroup)
 
 TEST_F(Selection, BeamWalkStopsWhereTheBeamLeavesTheStave)
 {
-    sv::Tstaverecord &st = *sv::staves[2];
+    sv::Tstaverecord &st = *sv::thescore.staves[2];
     addnote(st, 100, 0, 4); // 1: left partner on stave 1
     addnote(st, 130, 0, 4); // 2
     addnote(st, 160, 0, 4); // 3: right partner on stave 3
@@ -198,8 +198,8 @@ TEST_F(Selection, BeamWalkStopsWhereTheBeamLeavesTheStave)
 
 TEST_F(Selection, AdditionWithOneEntryTakesItAsTheInsertTemplate)
 {
-    addnote(*sv::staves[1], 100, 3, 5);
-    addnote(*sv::staves[1], 200, 1, 2);
+    addnote(*sv::thescore.staves[1], 100, 3, 5);
+    addnote(*sv::thescore.staves[1], 200, 1, 2);
     sv::selectobject(1, 1);
     sv::changeselection(1, 2, 1, 0);
     EXPECT_EQ(sv::inserttemplate.typ, sv::oknote);
@@ -209,7 +209,7 @@ TEST_F(Selection, AdditionWithOneEntryTakesItAsTheInsertTemplate)
 
 TEST_F(Selection, EntriesGoStaleOnCompactionAndReadAsNothing)
 {
-    sv::Tstaverecord &st = *sv::staves[1];
+    sv::Tstaverecord &st = *sv::thescore.staves[1];
     addnote(st, 100, 0);
     addnote(st, 200, 0);
     sv::selectobject(1, 2);

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(Lookups, RestKinds)
 {
-    sv::scoreoptions.fullbarrest = 1;
+    sv::thescore.scoreoptions.fullbarrest = 1;
     sv::Tstaverecord &st = addstave();
     sv::Tobjectrecord &full = addnote(st, 10, 0, 1);
     full.note.rest = true;
@@ -324,7 +324,7 @@ TEST_F(Lookups, TimeInForceFallsBackToAnyStaveAboveOrNothing)
     sv::Tstaverecord &oboe = named("Oboe", false);
     EXPECT_EQ(sv::timesigat(2, 500), 0u); // none anywhere
     EXPECT_EQ(sv::timesigat(0, 500), 0u);
-    addtime(*sv::staves[1], 10, 7, 8);
+    addtime(*sv::thescore.staves[1], 10, 7, 8);
     // A different part of an earlier system: the last resort.
     EXPECT_EQ(sv::timesigat(2, 500), sv::packtimesig(7, 8));
     addtime(oboe, 400, 2, 4);

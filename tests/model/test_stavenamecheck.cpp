@@ -39,7 +39,7 @@ protected:
     int check(std::vector<std::string> &report)
     {
         int32_t largest = 0, smallest = 0, first = 0;
-        return checkstavenames(1, uint16_t(stavecount), report, largest, smallest, first);
+        return checkstavenames(1, uint16_t(thescore.stavecount), report, largest, smallest, first);
     }
 };
 
@@ -93,7 +93,7 @@ TEST_F(Stavenamecheck, DuplicatesAreDetailedAndDefaultNamesGoIntoTheScore)
     links.modified.clear();
     systems({{"Flute", "Oboe", "  "}});
     check(report);
-    EXPECT_EQ(staves[3]->sname.str(), "Stave 3");
+    EXPECT_EQ(thescore.staves[3]->sname.str(), "Stave 3");
     EXPECT_EQ(links.modified, std::vector<bool>{true});
 }
 

@@ -58,8 +58,8 @@ TEST_F(StaveQueries, SpacingBySizeAndStaveType)
     tab4->stype = 4;
     tab4->tabsize = 4;
     (void)normal;
-    staves[0]->size = 1;      // stave 0 is always measured as a normal stave
-    staves[0]->stype = 2;
+    thescore.staves[0]->size = 1;      // stave 0 is always measured as a normal stave
+    thescore.staves[0]->stype = 2;
 
     struct { uint16_t s; int spacing; } cases[] = {{0, 8}, {1, 8}, {2, 5}, {3, 5}, {4, 14}, {5, 8}, {6, 4}};
     for (auto c : cases) {

@@ -87,8 +87,8 @@ TEST_F(Systems, EmptyScoreGivesStaveOne)
 TEST_F(Systems, SystemHeightSpansFirstToLastStave)
 {
     build({{.join = true}, {}});
-    staves[1]->miny = 40;
-    staves[2]->maxy = 170;
+    thescore.staves[1]->miny = 40;
+    thescore.staves[2]->maxy = 170;
     EXPECT_EQ(systemheight(2), 130);
 }
 
@@ -193,14 +193,14 @@ TEST_F(Systems, PageHelpersAtTheScoreStart)
     // A single stave that was never paginated is put on page 1.
     build({{.page = 0}});
     EXPECT_EQ(firststaveonpage(1), 1);
-    EXPECT_EQ(staves[1]->pagen, 1);
+    EXPECT_EQ(thescore.staves[1]->pagen, 1);
     EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(Systems, VerticalMovesKeepUncomputedNotePointsAtZero)
 {
     build({{}});
-    Tstaverecord &st = *staves[1];
+    Tstaverecord &st = *thescore.staves[1];
     st.sy = 100;
     st.miny = 80;
     st.maxy = 130;
@@ -239,17 +239,17 @@ TEST_F(Systems, PlaceStaveRunMovesByTheFirstStavesTop)
 {
     build({{.join = true, .page = 1}, {.page = 1}, {.page = 1}});
     for (int s = 1; s <= 3; ++s) {
-        staves[s]->sy = 100 * s;
-        staves[s]->miny = 100 * s - 20;
-        staves[s]->maxy = 100 * s + 20;
+        thescore.staves[s]->sy = 100 * s;
+        thescore.staves[s]->miny = 100 * s - 20;
+        thescore.staves[s]->maxy = 100 * s + 20;
     }
     EXPECT_TRUE(placestaverun(1, 2, 2, 300, 50));
-    EXPECT_EQ(staves[1]->pagen, 2);
-    EXPECT_EQ(staves[2]->pagen, 2);
-    EXPECT_EQ(staves[3]->pagen, 1);
-    EXPECT_EQ(staves[1]->miny, 50);
-    EXPECT_EQ(staves[2]->sy, 170);
-    EXPECT_EQ(staves[2]->maxy, 190);
+    EXPECT_EQ(thescore.staves[1]->pagen, 2);
+    EXPECT_EQ(thescore.staves[2]->pagen, 2);
+    EXPECT_EQ(thescore.staves[3]->pagen, 1);
+    EXPECT_EQ(thescore.staves[1]->miny, 50);
+    EXPECT_EQ(thescore.staves[2]->sy, 170);
+    EXPECT_EQ(thescore.staves[2]->maxy, 190);
     EXPECT_FALSE(placestaverun(1, 2, 2, 189, 50));
 }
 

@@ -14,7 +14,7 @@ protected:
     {
         ScoreTest::SetUp();
         loadtempowords();
-        scoreoptions.tempo = 120;
+        thescore.scoreoptions.tempo = 120;
     }
     void TearDown() override
     {
@@ -106,12 +106,12 @@ TEST_F(Tempo, TempoInForceWalksBackThroughSystems)
     pc.tempo.tetyp = 2;
     pc.tempo.tpercent = 20;
     tempoat(3, 500); // the absolute mark found in the system before resets the factor
-    EXPECT_FLOAT_EQ(scoreoptions.tempofactor, 1.0f);
+    EXPECT_FLOAT_EQ(thescore.scoreoptions.tempofactor, 1.0f);
     Tobjectrecord &pa = add(a, oktempo, 150);
     pa.tempo.tetyp = 2;
     pa.tempo.tpercent = 20;
     EXPECT_EQ(tempoat(1, 500), 90);
-    EXPECT_FLOAT_EQ(scoreoptions.tempofactor, 1.2f);
+    EXPECT_FLOAT_EQ(thescore.scoreoptions.tempofactor, 1.2f);
     EXPECT_EQ(firsttempoonstave(1), 90);
     EXPECT_EQ(firsttempoonstave(3), 0);
 }
@@ -130,7 +130,7 @@ TEST_F(Tempo, SystemStartTempoFromMarkOrWord)
     installtexttypeguesser([](uint16_t first, uint16_t last, bool overwrite) -> int32_t {
         EXPECT_TRUE(overwrite);
         for (int s = first; s <= last; ++s)
-            for (int k = 1; k <= staves[s]->nobj; ++k) staves[s]->objects[k].ttyp = 4;
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k) thescore.staves[s]->objects[k].ttyp = 4;
         return 1;
     });
     EXPECT_EQ(systemstarttempo(2), 210); // 1.5 x 140

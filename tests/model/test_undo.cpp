@@ -50,9 +50,9 @@ protected:
             addnote(st, 100 * s, s);
             st.sname = "Stave " + std::to_string(s);
         }
-        pagesetup.width = 8.5;
-        pagesetup.footm = 0.25;
-        pagesetup.orientation = 1;
+        thescore.pagesetup.width = 8.5;
+        thescore.pagesetup.footm = 0.25;
+        thescore.pagesetup.orientation = 1;
         currentstave = 3;
         cursorx = 0x12345;
     }
@@ -64,7 +64,7 @@ protected:
 
     void open(int levels)
     {
-        undolevels = levels;
+        thedocument.journal.levels = levels;
         undoopen();
     }
 
@@ -81,8 +81,8 @@ protected:
     {
         std::vector<std::tuple<int, int, int>> v;
         auto rec = std::make_unique<Tundorecord>();
-        for (int i = 0; i < undorecordcount; ++i) {
-            undoreadrecord(i % undocapacity, *rec);
+        for (int i = 0; i < thedocument.journal.recordcount; ++i) {
+            undoreadrecord(i % thedocument.journal.capacity, *rec);
             EXPECT_EQ(rec->header.sequence, i);
             v.emplace_back(rec->header.operation, rec->header.stave, rec->header.n);
         }
@@ -99,14 +99,14 @@ TEST_F(Undo, RecordLayoutIsFixed)
 TEST_F(Undo, JournalLivesInThePrivateTempFolderAndGoesOnClose)
 {
     open(10);
-    const QFileInfo file(QString::fromStdString(undojournalname));
+    const QFileInfo file(QString::fromStdString(thedocument.journal.name));
     EXPECT_TRUE(file.exists());
     EXPECT_TRUE(file.fileName().startsWith("SV8"));
     EXPECT_TRUE(file.fileName().endsWith(".TMP"));
     EXPECT_EQ(QDir(file.absolutePath()).canonicalPath(), QDir(QString::fromStdString(tempfolder())).canonicalPath());
     undosavestave(2, uoinplace);
     EXPECT_EQ(QFileInfo(file.absoluteFilePath()).size(), qint64(sizeof(Tundorecord)));
-    const std::string name = undojournalname;
+    const std::string name = thedocument.journal.name;
     undoclose();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
     EXPECT_FALSE(canundo());
@@ -138,13 +138,13 @@ TEST_F(Undo, ResetGivesTheDocumentAFreshJournal)
     }
     ASSERT_TRUE(scoremodified());
     ASSERT_TRUE(canundo());
-    const std::string name = undojournalname;
+    const std::string name = thedocument.journal.name;
     resetundo();
     EXPECT_FALSE(scoremodified());
     EXPECT_FALSE(canundo());
     EXPECT_FALSE(editopen());
-    EXPECT_FALSE(undoenabled);
-    EXPECT_EQ(undolevels, 0);
+    EXPECT_FALSE(thedocument.journal.enabled);
+    EXPECT_EQ(thedocument.journal.levels, 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
     EXPECT_EQ(editlistener(), &counter);
     {
@@ -167,12 +167,12 @@ TEST_F(Undo, RecordsReadBackWhole)
     EXPECT_EQ(rec->header.stave, 2);
     EXPECT_EQ(rec->header.currentstave, 3);
     EXPECT_EQ(rec->header.cursorx, 0x2345);
-    EXPECT_FLOAT_EQ(rec->header.stavescale, float(stavescale));
+    EXPECT_FLOAT_EQ(rec->header.stavescale, float(thescore.stavescale));
     Tpagesetup back{};
     unpackpagesetup(rec->header.pagesetup, back);
     EXPECT_EQ(back.width, 8.5);
     EXPECT_EQ(back.footm, 0.25);
-    EXPECT_EQ(back.height, pagesetup.height);
+    EXPECT_EQ(back.height, thescore.pagesetup.height);
     EXPECT_EQ(back.orientation, 1);
     EXPECT_FALSE(back.facing);
     // The page set-up sits in the file as nine doubles and two bytes.
@@ -180,7 +180,7 @@ TEST_F(Undo, RecordsReadBackWhole)
     std::memcpy(&width, rec->header.pagesetup, 8);
     EXPECT_EQ(width, 8.5);
     EXPECT_EQ(rec->header.pagesetup[73], 1);
-    EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*staves[2]));
+    EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*thescore.staves[2]));
     EXPECT_TRUE(links.modified.empty()) << "the edit that records marks the score, not the journal";
     EXPECT_EQ(links.undoenabled.back(), true);
 
@@ -197,20 +197,20 @@ TEST_F(Undo, RecordsReadBackWhole)
 TEST_F(Undo, ShortRecordsOverLongOnesReadBackExactly)
 {
     open(2);
-    Tstaverecord &full = *staves[1];
+    Tstaverecord &full = *thescore.staves[1];
     for (int k = 0; k < 180; ++k) addnote(full, int16_t(120 + k), k % 7);
     // A slot past the count that an edit left behind goes with the stave.
-    staves[2]->objects[40].x = 77;
+    thescore.staves[2]->objects[40].x = 77;
     const int16_t order[] = {1, 2, 1, 3, 2};
     auto rec = std::make_unique<Tundorecord>();
     for (int16_t s : order) {
         undosavestave(s, uoinplace);
-        undoreadrecord((undorecordcount - 1) % undocapacity, *rec);
+        undoreadrecord((thedocument.journal.recordcount - 1) % thedocument.journal.capacity, *rec);
         EXPECT_EQ(rec->header.stave, s);
-        EXPECT_EQ(rec->header.slotsused, staves[s]->objects.used()) << s;
-        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*staves[s])) << s;
+        EXPECT_EQ(rec->header.slotsused, thescore.staves[s]->objects.used()) << s;
+        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*thescore.staves[s])) << s;
     }
-    EXPECT_EQ(QFileInfo(QString::fromStdString(undojournalname)).size(), qint64(2 * sizeof(Tundorecord)));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(thedocument.journal.name)).size(), qint64(2 * sizeof(Tundorecord)));
 }
 
 TEST_F(Undo, EachOperationCodeWritesItsRecords)
@@ -261,13 +261,13 @@ TEST_F(Undo, StepBackWalksTheRingAndStopsAtOverwrittenRecords)
 {
     open(3);
     for (int s = 1; s <= 4; ++s) undosavestave(int16_t(s), uoinplace);
-    EXPECT_EQ(undocapacity, 3);
-    EXPECT_EQ(QFileInfo(QString::fromStdString(undojournalname)).size(), qint64(3 * sizeof(Tundorecord)));
+    EXPECT_EQ(thedocument.journal.capacity, 3);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(thedocument.journal.name)).size(), qint64(3 * sizeof(Tundorecord)));
     auto rec = std::make_unique<Tundorecord>();
     for (int want = 4; want >= 2; --want) {
         ASSERT_TRUE(undostepback(*rec)) << want;
         EXPECT_EQ(rec->header.stave, want);
-        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*staves[want]));
+        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*thescore.staves[want]));
     }
     EXPECT_TRUE(messagetexts().empty());
     EXPECT_FALSE(undostepback(*rec));
@@ -305,7 +305,7 @@ TEST_F(Undo, UnlimitedDepthTakesMemoryAsStepsAreRecorded)
 TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
 {
     open(0);
-    EXPECT_TRUE(undojournalname.empty());
+    EXPECT_TRUE(thedocument.journal.name.empty());
     undosavestave(2, uoinplace);
     undosaverange(1, 3, uorange);
     undosave(0, uowholescore, 0);
@@ -314,7 +314,7 @@ TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
         Tedit edit(2);
         edit.commit();
     }
-    EXPECT_EQ(undorecordcount, 0);
+    EXPECT_EQ(thedocument.journal.recordcount, 0);
     EXPECT_TRUE(scoremodified()) << "the edit still marks the score";
     auto rec = std::make_unique<Tundorecord>();
     EXPECT_FALSE(undostepback(*rec));
@@ -325,10 +325,10 @@ TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
 TEST_F(Undo, DisabledRecordingWritesNothing)
 {
     open(5);
-    undoenabled = false;
+    thedocument.journal.enabled = false;
     undosavestave(1, uoinplace);
     undosave(0, uowholescore, 0);
-    EXPECT_EQ(undorecordcount, 0);
+    EXPECT_EQ(thedocument.journal.recordcount, 0);
     EXPECT_TRUE(links.modified.empty());
     auto rec = std::make_unique<Tundorecord>();
     EXPECT_FALSE(undostepback(*rec));
@@ -340,12 +340,12 @@ TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
     // Five staves recorded as one step at position 98 of a 100-record ring.
     addstave();
     open(100);
-    undoringposition = 98;
-    undorecordcount = 98;
+    thedocument.journal.ringposition = 98;
+    thedocument.journal.recordcount = 98;
     undosaverange(1, 5, uorange);
-    EXPECT_EQ(undocapacity, 103);
-    EXPECT_EQ(undoringposition, 0);
-    EXPECT_EQ(undorecordcount, 103);
+    EXPECT_EQ(thedocument.journal.capacity, 103);
+    EXPECT_EQ(thedocument.journal.ringposition, 0);
+    EXPECT_EQ(thedocument.journal.recordcount, 103);
     auto rec = std::make_unique<Tundorecord>();
     for (int i = 98; i <= 102; ++i) {
         undoreadrecord(i, *rec);
@@ -356,9 +356,9 @@ TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
     EXPECT_EQ(rec->header.operation, uorange);
 
     // The whole score grows the ring by one more than the staves.
-    undoringposition = 101;
+    thedocument.journal.ringposition = 101;
     undosave(0, uowholescore, 0);
-    EXPECT_EQ(undocapacity, 107);
+    EXPECT_EQ(thedocument.journal.capacity, 107);
 }
 
 TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
@@ -366,17 +366,17 @@ TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
     open(10);
     undosavestave(1, uoinplace);
     undosaverange(2, 4, uorange);
-    EXPECT_EQ(undorecordcount, 4);
+    EXPECT_EQ(thedocument.journal.recordcount, 4);
     undodroplaststep();
-    EXPECT_EQ(undorecordcount, 1);
-    EXPECT_EQ(undoringposition, 1);
+    EXPECT_EQ(thedocument.journal.recordcount, 1);
+    EXPECT_EQ(thedocument.journal.ringposition, 1);
     EXPECT_TRUE(canundo());
     undodropsteps(1);
     EXPECT_FALSE(canundo());
     EXPECT_FALSE(links.undoenabled.back());
     undodroplaststep();   // nothing left: nothing happens
-    EXPECT_EQ(undorecordcount, 0);
-    EXPECT_EQ(undoringposition, 0);
+    EXPECT_EQ(thedocument.journal.recordcount, 0);
+    EXPECT_EQ(thedocument.journal.ringposition, 0);
 }
 
 // The descriptor this process holds the file on, -1 when none.
@@ -398,12 +398,12 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     resetedits();
     const auto edit = [](int s, int x) {
         Tedit e{uint16_t(s)};
-        staves[s]->objects[1].x = int16_t(x);
+        thescore.staves[s]->objects[1].x = int16_t(x);
         e.commit();
     };
     edit(1, 11);
     ASSERT_TRUE(canundo());
-    const int fd = descriptorof(undojournalname);
+    const int fd = descriptorof(thedocument.journal.name);
     ASSERT_GE(fd, 0);
     const int kept = ::dup(fd);
     const int full = ::open("/dev/full", O_RDWR | O_CLOEXEC);
@@ -413,8 +413,8 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     const int statuslines = links.statuslines;
     edit(2, 22);
     edit(3, 33);
-    EXPECT_EQ(staves[2]->objects[1].x, 22);
-    EXPECT_EQ(staves[3]->objects[1].x, 33);
+    EXPECT_EQ(thescore.staves[2]->objects[1].x, 22);
+    EXPECT_EQ(thescore.staves[3]->objects[1].x, 33);
     EXPECT_TRUE(scoremodified());
     EXPECT_FALSE(canundo()) << "undoing the first edit would take the others away";
     ASSERT_EQ(messagetexts().size(), 1u);
@@ -423,7 +423,7 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     EXPECT_GT(links.statuslines, statuslines);
 
     ASSERT_EQ(::dup2(kept, fd), fd);
-    const std::vector<uint8_t> before = svtest::stavebytes(*staves[2]);
+    const std::vector<uint8_t> before = svtest::stavebytes(*thescore.staves[2]);
     edit(2, 44);
     EXPECT_TRUE(undojournalproblem().empty());
     auto rec = std::make_unique<Tundorecord>();
@@ -434,7 +434,7 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     // Full again: the status line says so, the box is not shown again.
     ASSERT_EQ(::dup2(full, fd), fd);
     edit(3, 55);
-    EXPECT_EQ(staves[3]->objects[1].x, 55);
+    EXPECT_EQ(thescore.staves[3]->objects[1].x, 55);
     EXPECT_FALSE(undojournalproblem().empty());
     EXPECT_EQ(messagetexts().size(), 1u);
     ASSERT_EQ(::dup2(kept, fd), fd);
@@ -451,11 +451,11 @@ TEST_F(Undo, MemoryFollowsTheStepsRecordedNotTheDepth)
     undosavestave(1, uoinplace);
     undosaverange(2, 4, uorange);
     undosave(0, uowholescore, 0);
-    EXPECT_EQ(undorecordcount, 9);
+    EXPECT_EQ(thedocument.journal.recordcount, 9);
     undodroplaststep();
-    EXPECT_EQ(undorecordcount, 4);
+    EXPECT_EQ(thedocument.journal.recordcount, 4);
     undodroplaststep();
-    EXPECT_EQ(undorecordcount, 1);
+    EXPECT_EQ(thedocument.journal.recordcount, 1);
     EXPECT_LT(residentkb() - before, 32 * 1024);
 }
 

@@ -15,7 +15,7 @@ protected:
         initpresets();
         stave(100);
     }
-    Tstaverecord &st() { return *staves[1]; }
+    Tstaverecord &st() { return *thescore.staves[1]; }
     // An accidental of type t at position p linked to a note at x 200.
     Tobjectrecord &noteacc(int8_t p, int8_t t, uint8_t stem = 0)
     {

@@ -33,7 +33,7 @@ protected:
         stave(100);
         // A tie or slur as three points: above the left note, midway, above the right.
         settiegeometry([](uint16_t s, int l, int r, bool, Tcurvepoint (&p)[3]) {
-            const Tobjectrecord &a = staves[s]->objects[l], &b = staves[s]->objects[r];
+            const Tobjectrecord &a = thescore.staves[s]->objects[l], &b = thescore.staves[s]->objects[r];
             p[0] = {a.x + 5, a.y - 10};
             p[1] = {(a.x + b.x) / 2, std::min(a.y, b.y) - 20};
             p[2] = {b.x - 5, b.y - 10};
@@ -47,7 +47,7 @@ protected:
         installuihooks(nullptr);
         ScoreFixture::TearDown();
     }
-    Tstaverecord &st() { return *staves[1]; }
+    Tstaverecord &st() { return *thescore.staves[1]; }
     Tobjectrecord &anchor(int16_t x, int32_t y)
     {
         Tobjectrecord &o = add(st(), okcurve, x, y);

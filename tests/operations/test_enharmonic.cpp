@@ -26,7 +26,7 @@ protected:
     {
         focusstave = s;
         focusobject = k;
-        inserttemplate = staves[s]->objects[k];
+        inserttemplate = thescore.staves[s]->objects[k];
         return k;
     }
     static const Tobjectrecord &accidentalof(const Tstaverecord &r, const Tobjectrecord &n)

@@ -120,8 +120,8 @@ TEST_F(Handedplayback, OperationsReadAndChangeOnlyTheScoreTheyAreGiven)
     };
     svtest::runcases(cases);
 
-    ASSERT_EQ(stavecount, 1);
-    const Tstaverecord &after = *staves[1];
+    ASSERT_EQ(thescore.stavecount, 1);
+    const Tstaverecord &after = *thescore.staves[1];
     EXPECT_EQ(after.sname.str(), "Sax");
     EXPECT_EQ(after.nobj, before.nobj);
     EXPECT_EQ(after.objects[1].note.dm, 0);

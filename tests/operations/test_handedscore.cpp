@@ -104,13 +104,13 @@ TEST_F(Handedscore, OperationsChangeAndReadOnlyTheScoreTheyAreGiven)
     };
     svtest::runcases(cases);
 
-    ASSERT_EQ(stavecount, 1);
-    const Tstaverecord &after = *staves[1];
+    ASSERT_EQ(thescore.stavecount, 1);
+    const Tstaverecord &after = *thescore.staves[1];
     EXPECT_EQ(after.sname.str(), "Flute");
     EXPECT_EQ(after.nobj, before.nobj);
     EXPECT_EQ(after.objects[2].note.d, 4);
     EXPECT_EQ(after.midiU, before.midiU);
-    EXPECT_TRUE(stavegroups[130].name.empty());
+    EXPECT_TRUE(thescore.stavegroups[130].name.empty());
     EXPECT_EQ(firstfreegroup(thescore), 130);
 }
 

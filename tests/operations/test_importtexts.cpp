@@ -16,8 +16,8 @@ protected:
     {
         ScoreFixture::SetUp();
         resetfonttable();
-        scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
-        scorefonts[2] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+        thescore.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+        thescore.scorefonts[2] = Tscorefont{true, "Arial", 12, 0, 0, 0};
     }
     static Tobjectrecord &simple(Tstaverecord &r, int16_t x, int32_t y, const std::string &text, uint8_t font = 1,
                                  uint8_t flags = 0)
@@ -152,7 +152,7 @@ TEST_F(Importtexts, PercussionLabelNamesTheDrumOfTheMapCell)
     EXPECT_EQ(label.ftext.fstr, drumsoundname(38));
     EXPECT_EQ(label.x, 280);
     EXPECT_EQ(label.y, std::min(100 - 16 - 30, 60 - 10));
-    const Tscorefont &f = scorefonts[label.ftext.ffnt];
+    const Tscorefont &f = thescore.scorefonts[label.ftext.ffnt];
     EXPECT_EQ(f.name, "Arial");
     EXPECT_EQ(f.size, 10);
     EXPECT_EQ(f.style, fontitalic);
@@ -171,7 +171,7 @@ TEST_F(Importtexts, PercussionLabelWithoutAStemEndSitsAboveTheStave)
         n.note.rest = rest;
         n.note.stemendy = 0;
         r.percmap[0][5] = 42;
-        addpercussionlabel(thescore, uint16_t(stavecount), 1);
+        addpercussionlabel(thescore, uint16_t(thescore.stavecount), 1);
         ASSERT_EQ(r.nobj, 2);
         EXPECT_EQ(r.objects[1].typ, okfulltext);
         EXPECT_EQ(r.objects[1].y, r.sy - 16 - 30);

@@ -30,12 +30,12 @@ protected:
     }
     static void patch(int s, int x, int instrument)
     {
-        add(*staves[s], okpatch, x).patch.cpatch1 = instrument;
+        add(*thescore.staves[s], okpatch, x).patch.cpatch1 = instrument;
     }
     static std::vector<int> upper()
     {
         std::vector<int> v;
-        for (int s = 1; s <= stavecount; ++s) v.push_back(staves[s]->midiU);
+        for (int s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->midiU);
         return v;
     }
     static Tstavegroup group(const std::string &name, std::vector<Tgroupmember> members)
@@ -52,13 +52,13 @@ protected:
 TEST_F(Instruments, PatchChangesCarryAlongTheChain)
 {
     chains(3);
-    staves[3]->midiU = 1;  // overwritten by what the first violin stave leaves
-    staves[5]->midiU = 1;
+    thescore.staves[3]->midiU = 1;  // overwritten by what the first violin stave leaves
+    thescore.staves[5]->midiU = 1;
     patch(3, 400, 0x100 + 69); // only the low byte counts
-    staves[2]->midiD = 7;
+    thescore.staves[2]->midiD = 7;
     propagatepatchchanges(thescore, 1);
     EXPECT_EQ(upper(), (std::vector<int>{41, 43, 41, 43, 69, 43}));
-    EXPECT_EQ(staves[2]->midiD, 7);
+    EXPECT_EQ(thescore.staves[2]->midiD, 7);
     propagatepatchchanges(thescore, 2);
     EXPECT_EQ(upper(), (std::vector<int>{41, 43, 41, 43, 69, 43}));
 }
@@ -66,29 +66,29 @@ TEST_F(Instruments, PatchChangesCarryAlongTheChain)
 TEST_F(Instruments, AChainStopsWhereItsNameDropsOut)
 {
     chains(4);
-    staves[3]->sname = staves[5]->sname = "Viola";
-    staves[3]->midiU = staves[5]->midiU = staves[7]->midiU = 1;
+    thescore.staves[3]->sname = thescore.staves[5]->sname = "Viola";
+    thescore.staves[3]->midiU = thescore.staves[5]->midiU = thescore.staves[7]->midiU = 1;
     patch(1, 400, 74);
     propagatepatchchanges(thescore, 1);
-    EXPECT_EQ(staves[7]->midiU, 74) << "a system without the name is passed over";
-    staves[7]->sname = "Viola";
-    staves[7]->midiU = 1;
+    EXPECT_EQ(thescore.staves[7]->midiU, 74) << "a system without the name is passed over";
+    thescore.staves[7]->sname = "Viola";
+    thescore.staves[7]->midiU = 1;
     propagatepatchchanges(thescore, 1);
-    EXPECT_EQ(staves[3]->midiU, 1) << "not of the chain";
-    EXPECT_EQ(staves[7]->midiU, 1) << "the chain ended at its last stave";
+    EXPECT_EQ(thescore.staves[3]->midiU, 1) << "not of the chain";
+    EXPECT_EQ(thescore.staves[7]->midiU, 1) << "the chain ended at its last stave";
 }
 
 TEST_F(Instruments, PercussionEntriesAlongTheName)
 {
     chains(3);
-    staves[4]->sname = "cello";
+    thescore.staves[4]->sname = "cello";
     EXPECT_EQ(copypercussionentry(thescore, 2, 6, 3, -5, 38), 1);
-    EXPECT_EQ(staves[6]->percmap[3][0], 38);
-    EXPECT_EQ(staves[2]->percmap[3][0], 0) << "s itself is left alone";
-    EXPECT_EQ(staves[4]->percmap[3][0], 0) << "names match exactly";
+    EXPECT_EQ(thescore.staves[6]->percmap[3][0], 38);
+    EXPECT_EQ(thescore.staves[2]->percmap[3][0], 0) << "s itself is left alone";
+    EXPECT_EQ(thescore.staves[4]->percmap[3][0], 0) << "names match exactly";
     EXPECT_EQ(copypercussionentry(thescore, 2, 5, 3, 7, 40), 0) << "up to the last stave given";
 
-    Tstaverecord &st = *staves[6];
+    Tstaverecord &st = *thescore.staves[6];
     addnote(st, 100, -5).note.head = 3;
     addnote(st, 200, 0).note.head = 3;
     add(st, oknote, 300).note.rest = true;
@@ -101,8 +101,8 @@ TEST_F(Instruments, PercussionEntriesAlongTheName)
 
 TEST_F(Instruments, GroupTextsAndSignatures)
 {
-    stavegroups[130] = group("Strings", {{49, 0, 100}, {41, -1, 80}});
-    EXPECT_EQ(groupdatatext(stavegroups[130]), "Strings\xA6" "49,0,100\xA6" "41,-1,80");
+    thescore.stavegroups[130] = group("Strings", {{49, 0, 100}, {41, -1, 80}});
+    EXPECT_EQ(groupdatatext(thescore.stavegroups[130]), "Strings\xA6" "49,0,100\xA6" "41,-1,80");
     EXPECT_EQ(groupdatatext(group("Empty", {})), "Empty");
     EXPECT_EQ(groupdatatext(group("Gap", {{0, 0, 100}, {41, 2, 90}})), "Gap\xA6" "41,2,90");
     EXPECT_EQ(groupsignature("Strings\xA6" "49,0,100\xA6" "41,-1,80"), "41,-1,80");
@@ -111,26 +111,26 @@ TEST_F(Instruments, GroupTextsAndSignatures)
 
     // Free numbers have an empty signature, so a one-member text finds the
     // first of them; a differing name and first member still match.
-    stavegroups[131] = group("Brass", {{57, 0, 100}, {58, 0, 90}, {61, 0, 90}});
+    thescore.stavegroups[131] = group("Brass", {{57, 0, 100}, {58, 0, 90}, {61, 0, 90}});
     EXPECT_EQ(findgroupbydata(thescore, "Other\xA6" "1,0,100\xA6" "41,-1,80"), 130);
     EXPECT_EQ(findgroupbydata(thescore, "Brass\xA6" "57,0,100\xA6" "58,0,90\xA6" "61,0,90"), 131);
     EXPECT_EQ(findgroupbydata(thescore, "Solo\xA6" "49,0,100"), 132);
     EXPECT_EQ(findgroupbydata(thescore, "Brass\xA6" "57,0,100\xA6" "58,0,91"), 0);
 
     EXPECT_EQ(firstfreegroup(thescore), 132);
-    for (int g = 130; g <= 255; ++g) stavegroups[g].name = "G" + std::to_string(g);
+    for (int g = 130; g <= 255; ++g) thescore.stavegroups[g].name = "G" + std::to_string(g);
     EXPECT_EQ(firstfreegroup(thescore), 0) << "a full table gives no number";
 }
 
 TEST_F(Instruments, TheScoreFileCarriesTheGroupTextByteForByte)
 {
-    stavegroups[130] = group("Strings", {{49, 0, 100}, {41, -1, 80}});
-    stavegroups[140] = group("Unused", {{1, 0, 100}});
+    thescore.stavegroups[130] = group("Strings", {{49, 0, 100}, {41, -1, 80}});
+    thescore.stavegroups[140] = group("Unused", {{1, 0, 100}});
     Tstaverecord &st = addstave();
     st.midiU = 130;
     QTemporaryDir dir;
     const std::string name = dir.filePath("groups.svq").toStdString();
-    writescorefile(name, 0, stavecount, false, false, false, -1);
+    writescorefile(name, 0, thescore.stavecount, false, false, false, -1);
     QFile f(QString::fromStdString(name));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -161,7 +161,7 @@ TEST(Instrumentwords, CaptionsLookupsOrderAndTranspositionWording)
     EXPECT_EQ(instrumentcaption(thescore, 200), " group");
     EXPECT_EQ(instrumentbyname("acoustic GRAND piano"), 1);
     EXPECT_EQ(instrumentbyname("Piano"), 0);
-    stavegroups[140].name = "Organ stops";
+    thescore.stavegroups[140].name = "Organ stops";
     EXPECT_EQ(groupbyname(thescore, "organ STOPS"), 140);
     EXPECT_EQ(groupbyname(thescore, "Organ"), 0);
 

@@ -30,7 +30,7 @@ protected:
     static int lyricwidth(const std::string &text)
     {
         Bitmap b(1, 1);
-        b.canvas().font = scorefontfont(scorefonts[1]);
+        b.canvas().font = scorefontfont(thescore.scorefonts[1]);
         return musictextwidth(b.canvas(), text);
     }
 };
@@ -95,7 +95,7 @@ TEST_F(Lyrictexts, TrailingCharacters)
 
 TEST_F(Lyrictexts, LyricExtenderMeasuresTheWholePiece)
 {
-    scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+    thescore.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
     Tstaverecord &r = stave(100);
     simpletext(r, "ab___", {1});
     simpletext(r, "_- _", {2});
@@ -114,7 +114,7 @@ TEST_F(Lyrictexts, LyricExtenderMeasuresTheWholePiece)
 
 TEST_F(Lyrictexts, OlderDocumentsGetTheirExtendersMeasuredOnLoad)
 {
-    scorefonts[1] = Tscorefont{true, "Arial", 10, 0, 0, 0};
+    thescore.scorefonts[1] = Tscorefont{true, "Arial", 10, 0, 0, 0};
     Tstaverecord &r = stave(100);
     Tobjectrecord &o = r.objects[1];
     initobjectrecord(o);
@@ -135,7 +135,7 @@ TEST_F(Lyrictexts, OlderDocumentsGetTheirExtendersMeasuredOnLoad)
         double ratio = 0;
         uint8_t nfonts = 0;
         EXPECT_EQ(readtaggedscoretext(t, partial, istemplate, v, ratio, ghb, nfonts), 0) << t;
-        return staves[1]->objects[1];
+        return thescore.staves[1]->objects[1];
     };
     const Tobjectrecord old = load("590");
     EXPECT_EQ(old.ftext.fstr, "la");

@@ -24,9 +24,9 @@ protected:
         resetselection();
         resetundo();
         resetterminology();
-        scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
-        scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
-        scorefonts[3] = Tscorefont{true, "Arial", 14, fontbold | fontitalic, 0, 0};
+        thescore.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+        thescore.scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+        thescore.scorefonts[3] = Tscorefont{true, "Arial", 14, fontbold | fontitalic, 0, 0};
     }
     void TearDown() override
     {
@@ -235,7 +235,7 @@ protected:
         blockstart = QPoint(90, 80);
         dragblockstart = QPoint(190, 390);     // dx 100, dy 10 against the staves
     }
-    static Tstaverecord &st(int s) { return *staves[s]; }
+    static Tstaverecord &st(int s) { return *thescore.staves[s]; }
 };
 
 TEST_F(Blockcopy, CopiesKeepLinksInsideTheBlockOnly)
@@ -287,11 +287,11 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     for (int k = 0; k < 200; ++k) add(st(1), oksymbol, int16_t(10 + 4 * k), 90);
     for (int k = 0; k < 51; ++k) add(st(3), oksymbol, int16_t(10 + 4 * k), 390);
     selectrange(1, 1, 200);
-    undolevels = 20;
+    thedocument.journal.levels = 20;
     undoopen();
     ASSERT_TRUE(copyblockselection(thescore, false));
     EXPECT_EQ(st(3).nobj, 251);
-    EXPECT_EQ(undorecordcount, 2);
+    EXPECT_EQ(thedocument.journal.recordcount, 2);
     EXPECT_TRUE(hooks.messages.empty());
 
     Tstaverecord &t = st(4);
@@ -300,19 +300,19 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     for (int k = 0; k < 200; ++k) add(st(2), oksymbol, int16_t(10 + 4 * k), 190);
     selectrange(2, 1, 200);
     const Tstaverecord before = t;
-    const int records = undorecordcount;
+    const int records = thedocument.journal.recordcount;
     EXPECT_FALSE(copyblockselection(thescore, false));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].caption, "Stave full");
     EXPECT_EQ(hooks.messages[0].kind, mterror);
     EXPECT_EQ(hooks.messages[0].text, "This copy operation would give too many objects on the target stave.\nCannot comply.");
     EXPECT_TRUE(svtest::stavebytes(before) == svtest::stavebytes(t));
-    EXPECT_EQ(undorecordcount, records);
+    EXPECT_EQ(thedocument.journal.recordcount, records);
 }
 
 TEST_F(Blockcopy, MoveDeletesTheSourcesAndClearsCoveredBarRests)
 {
-    scoreoptions.fullbarrest = 1;
+    thescore.scoreoptions.fullbarrest = 1;
     add(st(3), okbarline, 100, 400);
     Tobjectrecord &rest1 = note(st(3), 150, 0, true);
     rest1.note.d = 1;

@@ -17,7 +17,7 @@ protected:
     {
         ScoreTest::SetUp();
         resetundo();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -59,7 +59,7 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
         resetscore();
         createstavezero();
         resetundo();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         Tstaverecord &st = addstave();
         if (c.notey) add(st, oknote, 300, st.sy + c.notey);
@@ -68,12 +68,12 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
         const std::vector<std::string> before = svtest::savedstaves();
         undosavestave(1, uoinplace); // the step the command records
         addoctavemarking(thescore, 1, 200, c.octaves, 100, c.endleg);
-        const Tobjectrecord *sign = find(*staves[1], oksymbol), *line = find(*staves[1], okline);
+        const Tobjectrecord *sign = find(*thescore.staves[1], oksymbol), *line = find(*thescore.staves[1], okline);
         ASSERT_TRUE(sign && line);
         EXPECT_EQ(sign->sy, c.symbol);
         EXPECT_EQ(sign->x, 210);
-        EXPECT_EQ(sign->y, staves[1]->sy + c.liney + 16);
-        EXPECT_EQ(line->y, staves[1]->sy + c.liney);
+        EXPECT_EQ(sign->y, thescore.staves[1]->sy + c.liney + 16);
+        EXPECT_EQ(line->y, thescore.staves[1]->sy + c.liney);
         EXPECT_EQ(line->x, c.linex);
         EXPECT_EQ(line->line.relx, 100);
         EXPECT_EQ(line->line.ltyp, 1);

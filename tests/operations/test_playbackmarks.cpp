@@ -107,19 +107,19 @@ TEST_F(Playbackmarks, RitardandoAcrossSystemsAndOnlyThePlayedRangeIsCleared)
         addnote(st, 100, 0);
         addnote(st, 900, 0);
     }
-    text(*staves[1], 500, "rit.", 6);
-    text(*staves[3], 400, "a tempo", 6);
+    text(*thescore.staves[1], 500, "rit.", 6);
+    text(*thescore.staves[3], 400, "a tempo", 6);
     // A temporary mark of some other run on a stave outside the range.
     Tstaverecord &outside = addstave();
     Tobjectrecord &stray = add(outside, oktempo, 300, outside.sy - 40);
     stray.gaset = gatemporary | gainvisible;
 
     prepareplaybackmarks(1, 4, false);
-    std::vector<const Tobjectrecord *> all = marks(*staves[1]);
-    const auto more = marks(*staves[3]);
+    std::vector<const Tobjectrecord *> all = marks(*thescore.staves[1]);
+    const auto more = marks(*thescore.staves[3]);
     all.insert(all.end(), more.begin(), more.end());
     ASSERT_GE(all.size(), 3u);
-    EXPECT_TRUE(marks(*staves[2]).empty()) << "the top stave carries the tempo";
+    EXPECT_TRUE(marks(*thescore.staves[2]).empty()) << "the top stave carries the tempo";
     EXPECT_EQ(all.front()->x, 500);
     ASSERT_FALSE(more.empty());
     EXPECT_EQ(all.back(), more.back()) << "the change runs on into the second system";
@@ -130,8 +130,8 @@ TEST_F(Playbackmarks, RitardandoAcrossSystemsAndOnlyThePlayedRangeIsCleared)
         EXPECT_LE(all[k]->tempo.tpercent, all[k - 1]->tempo.tpercent) << "steps slow down";
 
     deleteplaybackmarks();
-    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(marks(*staves[s]).empty()) << s;
-    EXPECT_EQ(marks(*staves[5]).size(), 1u);
+    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(marks(*thescore.staves[s]).empty()) << s;
+    EXPECT_EQ(marks(*thescore.staves[5]).size(), 1u);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
     static std::vector<Entered> notesat(uint16_t s, int x)
     {
         std::vector<Entered> found;
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote && r.objects[k].x == x)
                 found.push_back({r.objects[k].note.p, r.objects[k].note.s, int(r.objects[k].note.m)});
@@ -44,7 +44,7 @@ protected:
     static int accidentals(uint16_t s)
     {
         int n = 0;
-        for (int k = 1; k <= staves[s]->nobj; ++k) n += staves[s]->objects[k].typ == okaccidental;
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == okaccidental;
         return n;
     }
 };
@@ -52,7 +52,7 @@ protected:
 TEST_F(Playinchords, PitchesAreSpeltForTheKeyAndTheBar)
 {
     // F sharp already in the bar on the treble's lowest space but one.
-    Tobjectrecord &sharp = add(*staves[1], okaccidental, 50, 0);
+    Tobjectrecord &sharp = add(*thescore.staves[1], okaccidental, 50, 0);
     sharp.acc.ap = -3;
     sharp.acc.atyp = 1;
     struct Case {
@@ -82,10 +82,10 @@ TEST_F(Playinchords, PitchesAreSpeltForTheKeyAndTheBar)
 // before it in force.
 TEST_F(Playinchords, MusicAfterTheCursorDoesNotHideTheBarsAccidentals)
 {
-    Tobjectrecord &sharp = add(*staves[1], okaccidental, 50, 0);
+    Tobjectrecord &sharp = add(*thescore.staves[1], okaccidental, 50, 0);
     sharp.acc.ap = -3;
     sharp.acc.atyp = 1;
-    add(*staves[1], okbarline, 300, staves[1]->sy);
+    add(*thescore.staves[1], okbarline, 300, thescore.staves[1]->sy);
     const Tspelling sp = spellmidipitch(66, 1, 100, cleftreble, 0);
     ASSERT_TRUE(sp.found);
     EXPECT_EQ(sp.position, -3);
@@ -123,7 +123,7 @@ TEST_F(Playinchords, OneNoteAsTwoPartsHasOneAccidentalOnItsSecondNote)
     const std::vector<Entered> want{{-6, 0, 61}, {-6, 1, 61}};
     EXPECT_EQ(notesat(1, 100), want);
     ASSERT_EQ(accidentals(1), 1);
-    const Tstaverecord &r = *staves[1];
+    const Tstaverecord &r = *thescore.staves[1];
     int linked = 0;
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == oknote && r.objects[k].note.nalink) {
@@ -157,13 +157,13 @@ TEST_F(Playinchords, HymnChordsAreDividedOverThePair)
 
 TEST_F(Playinchords, SpecialStavesAndFullStavesReceiveNothing)
 {
-    staves[1]->stype = 2; // TAB
+    thescore.staves[1]->stype = 2; // TAB
     EXPECT_TRUE(enterchordnotes(1, 100, pitches({60}), playinstemup, 3));
     EXPECT_TRUE(notesat(1, 100).empty());
-    staves[1]->stype = 0;
-    while (staves[1]->nobj < maxobjects - 1) add(*staves[1], okbarline, 900);
+    thescore.staves[1]->stype = 0;
+    while (thescore.staves[1]->nobj < maxobjects - 1) add(*thescore.staves[1], okbarline, 900);
     EXPECT_FALSE(enterchordnotes(1, 100, pitches({60, 64}), playinstemup, 3)) << "two notes do not fit in one slot";
-    EXPECT_EQ(staves[1]->nobj, maxobjects - 1);
+    EXPECT_EQ(thescore.staves[1]->nobj, maxobjects - 1);
 }
 
 } // namespace

@@ -271,9 +271,9 @@ TEST_F(StaveQueries, RangeFlagsAndTexts)
     EXPECT_FALSE(anyquartertones(thescore, 1, 3));
     for (int8_t t : {-4, -3, 3, 4}) {
         add(stave(400), okaccidental, 40).acc.atyp = t;
-        EXPECT_TRUE(anyquartertones(thescore, 2, stavecount)) << int(t);
+        EXPECT_TRUE(anyquartertones(thescore, 2, thescore.stavecount)) << int(t);
         EXPECT_FALSE(anyquartertones(thescore, 1, 3));
-        staves[stavecount]->nobj = 0;
+        thescore.staves[thescore.stavecount]->nobj = 0;
     }
 }
 
@@ -321,7 +321,7 @@ TEST_F(StaveQueries, WhatTheSelectionAllows)
     note(a, 20, 1);                // 2
     note(a, 20, 3);                // 3 (chord with 2)
     note(a, 30, 0, true);          // 4 rest
-    note(*staves[2], 10, 0);       // 2:1
+    note(*thescore.staves[2], 10, 0);       // 2:1
     select({{1, 1}, {1, 2}});
     EXPECT_TRUE(canslurselection(thescore));
     select({{1, 2}, {1, 3}});
@@ -453,7 +453,7 @@ TEST_F(SystemQueries, BarlinesOfTheSystemsFirstStave)
     // Staves 1 and 3 begin systems; stave 3 has no barline.
     EXPECT_FALSE(systemstartwithoutbarline(thescore, 1, 2));
     EXPECT_TRUE(systemstartwithoutbarline(thescore, 1, 3));
-    add(*staves[3], okbarline, 50);
+    add(*thescore.staves[3], okbarline, 50);
     EXPECT_FALSE(systemstartwithoutbarline(thescore, 1, 3));
 }
 
@@ -473,7 +473,7 @@ TEST_F(SystemQueries, StrayTextsAndSymbols)
     EXPECT_EQ(countstrayobjects(thescore, 1, 3, 2), 0);
     // A stave that begins a page has no stave above it to stray into.
     b.pagen = 2;
-    staves[3]->pagen = 2;
+    thescore.staves[3]->pagen = 2;
     EXPECT_EQ(countstrayobjects(thescore, 2, 2, 1), 1);
     EXPECT_EQ(countstrayobjects(thescore, 1, 1, 1), 0);
 }

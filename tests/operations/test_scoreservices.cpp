@@ -89,7 +89,7 @@ TEST_F(Scoreservices, FilterNamesAndTremolos)
     third.sname = "  ";
     addstave().sname = "Flute";
     EXPECT_EQ(nameunnamedstaves(thescore, 3, 4), 1);
-    EXPECT_EQ(staves[3]->sname.str(), "Stave 3");
+    EXPECT_EQ(thescore.staves[3]->sname.str(), "Stave 3");
     std::vector<std::string> names;
     EXPECT_EQ(liststavenames(thescore, 1, 4, names), 3);
     EXPECT_EQ(names[0], "(Unnamed)");
@@ -172,14 +172,14 @@ TEST(Fontinstalled, AnyCaseOfAnInstalledFamily)
 TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
 {
     initpresets();
-    initscoreoptions(scoreoptions);
+    initscoreoptions(thescore.scoreoptions);
     for (int i = 0; i < 3; ++i) addnote(addstave(), 100, 0);
-    pagesetup = {8.5, 11.5, 0.6, 0.7, 0.4, 0.5, 0.25, 0, 0, false, 0};
+    thescore.pagesetup = {8.5, 11.5, 0.6, 0.7, 0.4, 0.5, 0.25, 0, 0, false, 0};
     setstavescale(0.3);
     QTemporaryDir dir;
     const std::string tagged = dir.filePath("a.svq").toStdString(), record = dir.filePath("b.svq").toStdString();
-    writescorefile(tagged, 0, stavecount, false, false, false, -1);
-    ASSERT_TRUE(writelegacyscore(record, 0, stavecount, false, false));
+    writescorefile(tagged, 0, thescore.stavecount, false, false, false, -1);
+    ASSERT_TRUE(writelegacyscore(record, 0, thescore.stavecount, false, false));
     // The record file's header says 259 staves and a page 11 inches high.
     QFile f(QString::fromStdString(record));
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -193,8 +193,8 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     f.close();
 
     // This score's own set-up and options must survive reading the others.
-    pagesetup = {5, 5, 0, 0, 0, 0, 0, 0, 0, false, 0};
-    scoreoptions.tempo = 77;
+    thescore.pagesetup = {5, 5, 0, 0, 0, 0, 0, 0, 0, false, 0};
+    thescore.scoreoptions.tempo = 77;
     Tpagesetup page{};
     double scale = 0;
     uint8_t fonts = 0;
@@ -205,8 +205,8 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     EXPECT_DOUBLE_EQ(page.leftm, 0.5);
     EXPECT_DOUBLE_EQ(page.gutm, 0.25);
     EXPECT_NEAR(scale, 0.3, 1e-9);
-    EXPECT_EQ(scoreoptions.tempo, 77);
-    EXPECT_DOUBLE_EQ(pagesetup.width, 5.0);
+    EXPECT_EQ(thescore.scoreoptions.tempo, 77);
+    EXPECT_DOUBLE_EQ(thescore.pagesetup.width, 5.0);
     // A scrambled text is read with its key.
     const std::string scrambled = dir.filePath("c.svq").toStdString();
     ASSERT_TRUE(QFile::copy(QString::fromStdString(tagged), QString::fromStdString(scrambled)));

@@ -42,7 +42,7 @@ TEST_F(StaveServices, TimeBarOverTheHighestNote)
     EXPECT_EQ(label.y, 151);
     EXPECT_EQ(label.ttyp, 14);
     EXPECT_EQ(label.ftext.fstr, "1.");
-    const Tscorefont &font = scorefonts[label.ftext.ffnt];
+    const Tscorefont &font = thescore.scorefonts[label.ftext.ffnt];
     EXPECT_EQ(font.name, "Arial");
     EXPECT_EQ(font.size, 10);
     EXPECT_EQ(font.style, 0);

@@ -19,7 +19,7 @@ protected:
     {
         ScoreTest::SetUp();
         resetundo();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -41,7 +41,7 @@ protected:
         }
         return k;
     }
-    static uint16_t dm(int s, int k) { return staves[s]->objects[k].note.dm; }
+    static uint16_t dm(int s, int k) { return thescore.staves[s]->objects[k].note.dm; }
 };
 
 } // namespace
@@ -97,7 +97,7 @@ TEST_F(Swing, ByNameAndByWholeSystem)
         st.sname = i == 1 ? "Bass" : "Sax";
         beamed(st, {100, 150});
     }
-    staves[4]->sname = "sax";
+    thescore.staves[4]->sname = "sax";
     swingbyname("Sax", 4, 75);
     EXPECT_EQ(dm(1, 1), ratio(2, 3));
     EXPECT_EQ(dm(3, 2), ratio(2, 1));

@@ -34,7 +34,7 @@ protected:
     std::map<int, std::string> fretsbystring(int x)
     {
         std::map<int, std::string> out;
-        const Tstaverecord &t = *staves[2];
+        const Tstaverecord &t = *thescore.staves[2];
         const int spacing = tabspacing[t.tabsize];
         for (int i = 1; i <= t.nobj; ++i) {
             const Tobjectrecord &o = t.objects[i];
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(TabStaves, TriadTakesTheHighestStringsWithTheLowestFrets)
 {
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     pitched(r, 100, -6, 60);
     pitched(r, 100, -4, 64);
     pitched(r, 100, -2, 67);
@@ -73,7 +73,7 @@ TEST_F(TabStaves, TriadTakesTheHighestStringsWithTheLowestFrets)
 
 TEST_F(TabStaves, UnplayableChords)
 {
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     pitched(r, 100, -20, 36); // below the lowest string
     pitched(r, 200, -13, 41);  // two notes below the second string's 45
     pitched(r, 200, -12, 43);
@@ -91,7 +91,7 @@ TEST_F(TabStaves, UnplayableChords)
 
 TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
 {
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     add(r, okclef, 20, 100); // treble
     note(r, 100, -6);        // C E G
     note(r, 100, -4);
@@ -102,13 +102,13 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
     tied.note.t_lf = 4;
     r.objects[4].note.t_rt = 7;
     ASSERT_TRUE(addtabstave(thescore, 1, 4, 10, 0, 0, guitar));
-    ASSERT_EQ(stavecount, 2);
-    const Tstaverecord &t = *staves[2];
+    ASSERT_EQ(thescore.stavecount, 2);
+    const Tstaverecord &t = *thescore.staves[2];
     EXPECT_EQ(t.sname.str(), " (TAB)");
     EXPECT_EQ(t.lines, 6);
     EXPECT_EQ(t.linetop, -24);
     EXPECT_EQ(t.linebottom, 36);
-    EXPECT_TRUE(staves[1]->join);
+    EXPECT_TRUE(thescore.staves[1]->join);
     EXPECT_FALSE(addtabstave(thescore, 1, 4, 10, 0, 0, guitar)); // already has one
 
     EXPECT_EQ(filltabstave(thescore, 1, true, false, false), 5);
@@ -131,8 +131,8 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
 
     // Refill from the TAB stave: unchanged chords keep their frets; the
     // chord whose C became D is fretted again as a whole.
-    for (int i = 1; i <= staves[1]->nobj; ++i)
-        if (staves[1]->objects[i].typ == oknote && staves[1]->objects[i].note.p == -6) staves[1]->objects[i].note.p = -5;
+    for (int i = 1; i <= thescore.staves[1]->nobj; ++i)
+        if (thescore.staves[1]->objects[i].typ == oknote && thescore.staves[1]->objects[i].note.p == -6) thescore.staves[1]->objects[i].note.p = -5;
     const int before = t.nobj;
     EXPECT_EQ(filltabstave(thescore, 2, true, false, false), 3);
     EXPECT_EQ(t.nobj, before);
@@ -142,12 +142,12 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
 
 TEST_F(TabStaves, RhythmSymbolsSitAboveTheTopLine)
 {
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     note(r, 100, -6).note.dots = 1;
     ASSERT_TRUE(addtabstave(thescore, 1, 2, 30, 0, 0, guitar));
     EXPECT_EQ(tabshowsrhythm(thescore, 2), 1); // empty
     filltabstave(thescore, 1, true, true, false);
-    const Tstaverecord &t = *staves[2];
+    const Tstaverecord &t = *thescore.staves[2];
     bool crotchet = false, dot = false;
     for (int i = 1; i <= t.nobj; ++i) {
         crotchet |= t.objects[i].typ == oksymbol && t.objects[i].sy == 57;
@@ -162,13 +162,13 @@ TEST_F(TabStaves, RhythmSymbolsSitAboveTheTopLine)
 
 TEST_F(TabStaves, CreateSkipsBraceGroupsWithoutTheAllFlag)
 {
-    staves[1]->brace = true;
-    staves[1]->join = true;
+    thescore.staves[1]->brace = true;
+    thescore.staves[1]->join = true;
     stave(200);
     stave(300);
     createtabstave(thescore, 1, 3, false, 0, 0, guitar, 3, "", false, false);
-    EXPECT_EQ(stavecount, 4);
-    EXPECT_TRUE(staves[4]->stype == 3);
+    EXPECT_EQ(thescore.stavecount, 4);
+    EXPECT_TRUE(thescore.staves[4]->stype == 3);
     EXPECT_TRUE(inbracegroup(thescore, 2));
     EXPECT_FALSE(inbracegroup(thescore, 3));
 }

@@ -53,14 +53,14 @@ TEST_F(Textattributes, InkMeasuresAreCachedPerFont)
 {
     initpresets();
     resetfontmetrics();
-    scorefonts[3] = {true, "Arial", 20, 0, 0, 1};
+    thescore.scorefonts[3] = {true, "Arial", 20, 0, 0, 1};
     const int centre1 = fontmetric(thescore, 3, 1), centre3 = fontmetric(thescore, 3, 3);
     const int under1 = underscoreheight(thescore, 3, 1), under3 = underscoreheight(thescore, 3, 3);
     EXPECT_GT(centre1, 5);
     EXPECT_GT(centre3, 2 * centre1) << "three times the size";
     EXPECT_GE(under1, 1);
     EXPECT_GT(under3, under1);
-    scorefonts[3].size = 40; // the cache answers until it is emptied
+    thescore.scorefonts[3].size = 40; // the cache answers until it is emptied
     EXPECT_EQ(fontmetric(thescore, 3, 1), centre1);
     resetfontmetrics();
     EXPECT_GT(fontmetric(thescore, 3, 1), centre1);

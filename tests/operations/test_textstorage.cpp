@@ -18,7 +18,7 @@ protected:
     {
         ScoreFixture::SetUp();
         resetterminology();
-        scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+        thescore.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
     }
     void TearDown() override
     {

@@ -17,11 +17,11 @@ protected:
     {
         ScoreFixture::SetUp();
         loadtempowords();
-        scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
-        scorefonts[1] = Tscorefont{true, "Arial", 24, fontbold, 0, 0};
-        scorefonts[2] = Tscorefont{true, "Arial", 16, 0, 0, 0};
-        scorefonts[3] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
-        scorefonts[4] = Tscorefont{true, "Arial", 14, 0, 0, 0};
+        thescore.scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+        thescore.scorefonts[1] = Tscorefont{true, "Arial", 24, fontbold, 0, 0};
+        thescore.scorefonts[2] = Tscorefont{true, "Arial", 16, 0, 0, 0};
+        thescore.scorefonts[3] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+        thescore.scorefonts[4] = Tscorefont{true, "Arial", 14, 0, 0, 0};
         // Two one-stave systems: the first stave and the last.
         for (int32_t y : {100, 300}) {
             Tstaverecord &st = stave(y);
@@ -37,7 +37,7 @@ protected:
     }
     static Tobjectrecord &text(uint16_t s, const std::string &t, int16_t x, int32_t dy, uint8_t font = 0)
     {
-        Tobjectrecord &o = add(*staves[s], okfulltext, x, staves[s]->sy + dy);
+        Tobjectrecord &o = add(*thescore.staves[s], okfulltext, x, thescore.staves[s]->sy + dy);
         o.ftext.fstr = t;
         o.ftext.ffnt = font;
         return o;
@@ -72,8 +72,8 @@ TEST_F(Texttypes, EachClueChoosesItsType)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        staves[1]->nobj = staves[2]->nobj = 0;
-        note(*staves[2], 200, 0);
+        thescore.staves[1]->nobj = thescore.staves[2]->nobj = 0;
+        note(*thescore.staves[2], 200, 0);
         Tobjectrecord &o = text(c.stave, c.text, c.x, c.dy, c.font);
         o.tal = 2;
         EXPECT_EQ(guesstexttypes(thescore, c.stave, false), c.type == ttnone ? 0 : 1);
@@ -84,7 +84,7 @@ TEST_F(Texttypes, EachClueChoosesItsType)
 
 TEST_F(Texttypes, OverwriteOnlyReachesDashedTexts)
 {
-    note(*staves[2], 200, 0);
+    note(*thescore.staves[2], 200, 0);
     Tobjectrecord &dashed = text(2, "Gm7", 200, -30, 4);
     dashed.ttyp = ttdashed;
     dashed.tal = 1;
@@ -126,7 +126,7 @@ TEST_F(Texttypes, WordTests)
     EXPECT_TRUE(nolowernoteletter("Xm7"));
     EXPECT_FALSE(nolowernoteletter("Cadd9"));
     EXPECT_TRUE(hasnoteletter("Bb"));
-    Tstaverecord &r = *staves[2];
+    Tstaverecord &r = *thescore.staves[2];
     note(r, 100, 0).y = 309;
     text(2, "a", 10, 2);
     text(2, "b", 50, -2);

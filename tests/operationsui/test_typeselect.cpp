@@ -24,7 +24,7 @@ protected:
     // The selection becomes one object of each kind on stave 1.
     static void select(std::initializer_list<uint8_t> kinds)
     {
-        Tstaverecord &r = *staves[1];
+        Tstaverecord &r = *thescore.staves[1];
         selection.assign(1, Tselectionentry{});
         for (uint8_t k : kinds) {
             Tobjectrecord &o = r.objects[++r.nobj];

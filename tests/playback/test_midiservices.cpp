@@ -24,7 +24,7 @@ TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
     EXPECT_EQ(proposedmidiname(), "Minuet in G");
     scorefilename.clear();
 
-    scoreoptions.fullbarrest = 1;
+    thescore.scoreoptions.fullbarrest = 1;
     Tstaverecord &st = addstave();
     for (int i = 0; i < 4; ++i) addnote(st, 50 + 30 * i, i).note.s = 0;
     QTemporaryDir dir;

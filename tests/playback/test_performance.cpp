@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        scoreoptions.fullbarrest = 1; // a semibreve rest fills a bar
+        thescore.scoreoptions.fullbarrest = 1; // a semibreve rest fills a bar
         path = (std::filesystem::temp_directory_path() / "svtest_performance.mid").string();
     }
     void TearDown() override
@@ -507,10 +507,10 @@ TEST_F(Performance, ABuildFromACopyReadsTheCopysTempoMarks)
     mark.tempo.tbpm = 100;
     for (int x = 40; x <= 130; x += 30) note(a, x);
     auto copy = std::make_unique<Tscore>();
-    copy->scoreoptions = scoreoptions;
-    copy->stavecount = stavecount;
-    for (uint16_t s = 0; s <= stavecount; ++s)
-        if (staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*staves[s]);
+    copy->scoreoptions = thescore.scoreoptions;
+    copy->stavecount = thescore.stavecount;
+    for (uint16_t s = 0; s <= thescore.stavecount; ++s)
+        if (thescore.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*thescore.staves[s]);
     copy->staves[1]->objects[1].tempo.tbpm = 150;
     Tbuildoptions automatic = options();
     automatic.tempo = -120;
@@ -536,7 +536,7 @@ TEST_F(Performance, TheScoreIsTheSameAfterwards)
     barline(a, 120, 3);
     // The header's clock and memory load change between two writes.
     const auto score = [&] {
-        const std::string text = writescoretext(path + ".svq", 0, stavecount, false, false, -1);
+        const std::string text = writescoretext(path + ".svq", 0, thescore.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     };
     const std::string before = score();
@@ -562,7 +562,7 @@ TEST_F(Performance, TheScoreIsAsSavedWhileTheBuildShowsAMessage)
     rest(a, 80, 1); // a bar rest without a time signature: "4/4 assumed"
     barline(a, 120);
     const auto score = [&] {
-        const std::string text = writescoretext(path + ".svq", 0, stavecount, false, false, -1);
+        const std::string text = writescoretext(path + ".svq", 0, thescore.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     };
     struct Watching : svtest::Recordinglinks {
@@ -654,9 +654,9 @@ TEST_F(Performance, PercussionAndTremolo)
 
 TEST_F(Performance, GroupNotesBecomeTheirMembers)
 {
-    stavegroups[130].name = "Layered";
-    stavegroups[130].members[1] = {49, 0, 100};
-    stavegroups[130].members[2] = {41, 12, 50};
+    thescore.stavegroups[130].name = "Layered";
+    thescore.stavegroups[130].members[1] = {49, 0, 100};
+    thescore.stavegroups[130].members[2] = {41, 12, 50};
     Tstaverecord &a = addstave();
     a.midiU = a.midiD = 130;
     note(a, 40);
@@ -665,7 +665,7 @@ TEST_F(Performance, GroupNotesBecomeTheirMembers)
     std::sort(h.begin(), h.end(), [](const Heard &p, const Heard &q) { return p.key < q.key; });
     EXPECT_EQ(h[1].key, h[0].key + 12);
     EXPECT_EQ(h[1].velocity, int(std::nearbyint(h[0].velocity * 0.5)));
-    stavegroups[130] = {};
+    thescore.stavegroups[130] = {};
 }
 
 TEST_F(Performance, BarRestsWithoutATimeSignatureAndLostContinuations)
@@ -735,7 +735,7 @@ TEST_F(Performance, TuningsGiveTracksTheirBends)
     Tstaverecord &a = addstave();
     note(a, 40, -6);     // C
     note(a, 70, -4);     // E
-    scoreoptions.temperament = 2; // just intonation
+    thescore.scoreoptions.temperament = 2; // just intonation
     ASSERT_TRUE(buildmidifile(path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     ASSERT_EQ(f.tracks.size(), 13u);
@@ -745,13 +745,13 @@ TEST_F(Performance, TuningsGiveTracksTheirBends)
     ASSERT_GE(e.size(), 4u);
     EXPECT_EQ(e[e.size() - 4][0], 0xE4);
     EXPECT_EQ(e[e.size() - 4][1] | e[e.size() - 4][2] << 7, 7631);
-    EXPECT_EQ(scoreoptions.temperament, 2);
-    scoreoptions.temperament = 0;
+    EXPECT_EQ(thescore.scoreoptions.temperament, 2);
+    thescore.scoreoptions.temperament = 0;
 }
 
 TEST_F(Performance, RaisedQuarterTonesMoveToTheBentTwin)
 {
-    scoreoptions.quartertones = true;
+    thescore.scoreoptions.quartertones = true;
     Tstaverecord &a = addstave();
     note(a, 40, -6);
     Tobjectrecord &acc = add(a, okaccidental, 65, a.sy);
@@ -759,7 +759,7 @@ TEST_F(Performance, RaisedQuarterTonesMoveToTheBentTwin)
     acc.acc.atyp = 3; // a quarter-tone sharp
     note(a, 70, -6);
     ASSERT_TRUE(buildmidifile(path, options()));
-    EXPECT_EQ(scoreoptions.temperament, 5);
+    EXPECT_EQ(thescore.scoreoptions.temperament, 5);
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     ASSERT_EQ(f.tracks.size(), 3u);
     int plain = 0, raised = 0;
@@ -772,8 +772,8 @@ TEST_F(Performance, RaisedQuarterTonesMoveToTheBentTwin)
     EXPECT_EQ(plain, 1);
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(bent);
-    scoreoptions.temperament = 0;
-    scoreoptions.quartertones = false;
+    thescore.scoreoptions.temperament = 0;
+    thescore.scoreoptions.quartertones = false;
 }
 
 } // namespace
@@ -1027,7 +1027,7 @@ TEST_F(Performance, TracksWithoutAnInstrumentTakeTheSoundSetting)
     b.midiU = b.midiD = 74;
     note(b, 40, -4);
     soundoption = 41;
-    scoreoptions.patch = 1; // pipe music: no instrument
+    thescore.scoreoptions.patch = 1; // pipe music: no instrument
     ASSERT_TRUE(buildmidifile(path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<int> programs;

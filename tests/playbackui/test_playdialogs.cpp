@@ -177,10 +177,10 @@ TEST_F(Instrumentchooser, FamiliesFavouritesAndNone)
 
 TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
 {
-    stavegroups[130].name = "Pipes";
-    stavegroups[130].members[1] = {20, 0, 100};
-    stavegroups[130].members[2] = {73, 12, 60};
-    stavegroups[130].members[3] = {1, -12, 40};
+    thescore.stavegroups[130].name = "Pipes";
+    thescore.stavegroups[130].members[1] = {20, 0, 100};
+    thescore.stavegroups[130].members[2] = {73, 12, 60};
+    thescore.stavegroups[130].members[3] = {1, -12, 40};
     TInstrumentForm d;
     d.fillgroups();
     ASSERT_EQ(d.lbGroups->count(), 1);
@@ -206,13 +206,13 @@ TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
     };
     d.editgroup();
     // Stored in slots 1..3, then ordered by pitch offset.
-    EXPECT_EQ(stavegroups[130].members[1].instrument, 30);
-    EXPECT_EQ(stavegroups[130].members[1].shift, -12);
-    EXPECT_EQ(stavegroups[130].members[2].instrument, 20);
-    EXPECT_EQ(stavegroups[130].members[3].instrument, 41);
-    EXPECT_EQ(stavegroups[130].members[3].shift, 7);
-    EXPECT_EQ(stavegroups[130].members[4].instrument, 0);
-    EXPECT_EQ(stavegroups[130].members[5].instrument, 0);
+    EXPECT_EQ(thescore.stavegroups[130].members[1].instrument, 30);
+    EXPECT_EQ(thescore.stavegroups[130].members[1].shift, -12);
+    EXPECT_EQ(thescore.stavegroups[130].members[2].instrument, 20);
+    EXPECT_EQ(thescore.stavegroups[130].members[3].instrument, 41);
+    EXPECT_EQ(thescore.stavegroups[130].members[3].shift, 7);
+    EXPECT_EQ(thescore.stavegroups[130].members[4].instrument, 0);
+    EXPECT_EQ(thescore.stavegroups[130].members[5].instrument, 0);
 
     // A new group takes the first free number.
     TInstrumentForm::overlayrunner = [](QDialog &dialog) {
@@ -225,8 +225,8 @@ TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
         return int(QDialog::Accepted);
     };
     d.newgroup();
-    EXPECT_EQ(stavegroups[131].name.str(), "Doubled");
-    EXPECT_EQ(stavegroups[131].members[2].instrument, 43);
+    EXPECT_EQ(thescore.stavegroups[131].name.str(), "Doubled");
+    EXPECT_EQ(thescore.stavegroups[131].members[2].instrument, 43);
     EXPECT_EQ(d.lbGroups->count(), 2);
 }
 
@@ -234,8 +234,8 @@ TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
 // alone: the open score keeps its own.
 TEST_F(Instrumentchooser, GroupsAreTheGivenScores)
 {
-    stavegroups[130].name = "Open";
-    stavegroups[130].members[1] = {20, 0, 100};
+    thescore.stavegroups[130].name = "Open";
+    thescore.stavegroups[130].members[1] = {20, 0, 100};
     Tscore other;
     other.stavegroups[130].name = "Brass";
     other.stavegroups[130].members[1] = {57, 0, 100};
@@ -257,14 +257,14 @@ TEST_F(Instrumentchooser, GroupsAreTheGivenScores)
     d.newgroup();
     EXPECT_EQ(other.stavegroups[132].name.str(), "Strings");
     EXPECT_EQ(other.stavegroups[132].members[1].instrument, 41);
-    EXPECT_TRUE(stavegroups[131].name.str().empty());
-    EXPECT_TRUE(stavegroups[132].name.str().empty());
-    EXPECT_EQ(stavegroups[130].name.str(), "Open");
+    EXPECT_TRUE(thescore.stavegroups[131].name.str().empty());
+    EXPECT_TRUE(thescore.stavegroups[132].name.str().empty());
+    EXPECT_EQ(thescore.stavegroups[130].name.str(), "Open");
 }
 
 TEST_F(Instrumentchooser, OverlayClosingChecks)
 {
-    stavegroups[130].name = "Pipes";
+    thescore.stavegroups[130].name = "Pipes";
     const struct {
         const char *name;
         int instrument, volume;

@@ -61,7 +61,7 @@ protected:
 
     static void letter(double margin)
     {
-        sv::pagesetup = sv::Tpagesetup{8.5, 11, margin, margin, margin, margin, 0, 0, 0, false, 0};
+        sv::thescore.pagesetup = sv::Tpagesetup{8.5, 11, margin, margin, margin, margin, 0, 0, 0, false, 0};
     }
 
     // Page p holds a stave with a box 20 x 30 page units at x = 20 p.
@@ -81,7 +81,7 @@ protected:
             o.draw.p1x = 20;
             o.draw.p1y = 30;
         }
-        sv::scorepagecount = static_cast<uint16_t>(pages);
+        sv::thescore.scorepagecount = static_cast<uint16_t>(pages);
     }
 
     std::string path(const char *name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
@@ -143,7 +143,7 @@ protected:
     {
         std::vector<int> pages;
         for (int left : inkleftedges()) {
-            const double p = (left / 24.0 - 0.5 - sv::pagesetup.gutm) * sv::printbitmapscale() / 60.0;
+            const double p = (left / 24.0 - 0.5 - sv::thescore.pagesetup.gutm) * sv::printbitmapscale() / 60.0;
             pages.push_back(left < 0 ? 0 : static_cast<int>(p + 0.5));
         }
         return pages;

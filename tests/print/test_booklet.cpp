@@ -71,7 +71,7 @@ TEST_F(Booklet, InnerSheetsMoveTowardsTheFold)
         }
     }
     // The page keeps the score's proportions.
-    const double aspect = (sv::pagesetup.width - 1.0) / (sv::pagesetup.height - 1.0);
+    const double aspect = (sv::thescore.pagesetup.width - 1.0) / (sv::thescore.pagesetup.height - 1.0);
     EXPECT_NEAR(double(first.left.width()) / first.left.height(), aspect, 0.01);
     // An outer margin inside the unprintable edge puts the page at the edge.
     o.outermargin = 0.01;

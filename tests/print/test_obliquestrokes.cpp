@@ -17,8 +17,8 @@ protected:
     // hairpin, a horizontal line and a dashed oblique line.
     void addstrokes()
     {
-        for (int s = 1; s <= sv::stavecount; ++s) {
-            sv::Tstaverecord &r = *sv::staves[s];
+        for (int s = 1; s <= sv::thescore.stavecount; ++s) {
+            sv::Tstaverecord &r = *sv::thescore.staves[s];
             sv::Tobjectrecord &l = add(r, sv::okline, 200, 160);
             l.line.relx = 200;
             l.line.rely = 80;
@@ -50,7 +50,7 @@ protected:
     }
     static void whiteout(int s)
     {
-        sv::Tobjectrecord &w = add(*sv::staves[s], sv::okdrawobject, 700, 700);
+        sv::Tobjectrecord &w = add(*sv::thescore.staves[s], sv::okdrawobject, 700, 700);
         w.draw = sv::Tdrawdata{true, true, 0, 2, 10, 10};
     }
     // The stroked paths of page p of the printed file as pdftocairo writes
@@ -134,7 +134,7 @@ TEST_F(Obliquestrokes, PrinterPointsFollowThePlacedBitmap)
     EXPECT_NEAR((b.x() - a.x()) / 100, xdpi * 3 / sv::printbitmapscale(), 0.01);
     EXPECT_NEAR(sv::printerscale(), xdpi * 3 / sv::printbitmapscale(), 0.01);
     // On an even page of facing pages the gutter moves to the right.
-    sv::pagesetup.facing = true;
-    sv::pagesetup.gutm = 0.5;
+    sv::thescore.pagesetup.facing = true;
+    sv::thescore.pagesetup.gutm = 0.5;
     EXPECT_NEAR(sv::pagetoprinterpoint(1, 0, 0).x() - sv::pagetoprinterpoint(2, 0, 0).x(), 0.5 * xdpi, 1);
 }

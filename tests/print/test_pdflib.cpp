@@ -109,7 +109,7 @@ protected:
 TEST_F(PdfExport, OnePageHasTheObjectsTheCrossReferenceAndTheReport)
 {
     makepages(1);
-    sv::pagesetup = sv::Tpagesetup{8.27, 11.69, 1, 1, 1, 1, 0, 0, 0, false, 0};
+    sv::thescore.pagesetup = sv::Tpagesetup{8.27, 11.69, 1, 1, 1, 1, 0, 0, 0, false, 0};
     const std::string pdf = exportpages(1, 1);
     ASSERT_EQ(pdf.rfind("%PDF-1.1\n1 0 obj\n<<\n/Author (Ann)\n/CreationDate (D:", 0), 0u);
     EXPECT_NE(pdf.find("/Producer (Scorevane Internal version : 8.0.0.0)\n>>\nendobj\n"), std::string::npos);
@@ -168,7 +168,7 @@ TEST_F(PdfExport, OnePageHasTheObjectsTheCrossReferenceAndTheReport)
 TEST_F(PdfExport, ThreePagesNameTheirKidsAndImages)
 {
     makepages(4);
-    sv::pagesetup.topm = 0.25;
+    sv::thescore.pagesetup.topm = 0.25;
     const std::string pdf = exportpages(2, 4);
     EXPECT_NE(pdf.find("/Kids [\n  4 0 R\n  7 0 R\n  10 0 R\n]\n/Count 3\n"), std::string::npos);
     for (const char *name : {"/Name /Im1\n", "/Name /Im2\n", "/Name /Im3\n", "/Im3 12 0 R\n", "/Size 13\n",
@@ -196,7 +196,7 @@ TEST_F(PdfExport, OutsideCheckersAcceptTheFileAndSeeOneImagePerPage)
         QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
         GTEST_SKIP() << "qpdf or poppler-utils missing";
     makepages(3);
-    sv::pagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    sv::thescore.pagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     exportpages(1, 3);
     const QString file = QString::fromStdString(path("score.pdf"));
     int code = -1;
@@ -321,7 +321,7 @@ TEST_F(PdfExport, DriverExportsADocumentAndRefusesBadInput)
 {
     makepages(2);
     const std::string score = path("two.svq");
-    sv::writescorefile(score, 0, sv::stavecount, false, false, false, -1);
+    sv::writescorefile(score, 0, sv::thescore.stavecount, false, false, false, -1);
     int code = -1;
     QProcess p;
     p.start(QStringLiteral(SV_SVPDF), {QString::fromStdString(score), QString::fromStdString(path("two.pdf"))});

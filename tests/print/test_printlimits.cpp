@@ -19,11 +19,11 @@ protected:
     void fitting()
     {
         ASSERT_TRUE(sv::pagedata.refreshfromprinter());
-        sv::pagesetup = sv::Tpagesetup{8.5, 11, 0, 0, 0, 0, 0, 0, 0, false, 0};
-        sv::pagesetup.topm = sv::pagedata.pagemeasure(2, 1);
-        sv::pagesetup.leftm = sv::pagedata.pagemeasure(3, 1);
-        sv::pagesetup.rightm = sv::pagedata.pagemeasure(4, 1);
-        sv::pagesetup.botm = sv::pagedata.pagemeasure(5, 1);
+        sv::thescore.pagesetup = sv::Tpagesetup{8.5, 11, 0, 0, 0, 0, 0, 0, 0, false, 0};
+        sv::thescore.pagesetup.topm = sv::pagedata.pagemeasure(2, 1);
+        sv::thescore.pagesetup.leftm = sv::pagedata.pagemeasure(3, 1);
+        sv::thescore.pagesetup.rightm = sv::pagedata.pagemeasure(4, 1);
+        sv::thescore.pagesetup.botm = sv::pagedata.pagemeasure(5, 1);
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(Limits, RoundedComparisonsFollowTheUnits)
 TEST_F(Limits, APageThatFitsPassesWithoutAQuestion)
 {
     fitting();
-    sv::pagesetup.width = 8.5004;
+    sv::thescore.pagesetup.width = 8.5004;
     EXPECT_TRUE(sv::checkprinterlimits());
     EXPECT_TRUE(hooks.messages.empty());
 }
@@ -89,14 +89,14 @@ TEST_F(Limits, AnA4PageFitsA4PaperThoughTheirMeasuresDifferInTheThirdDecimal)
     ASSERT_TRUE(sv::platform::setprinterpapersize(210 / 25.4, 297 / 25.4));
     ASSERT_TRUE(sv::pagedata.refreshfromprinter());
     EXPECT_LT(sv::pagedata.pagemeasure(0, 1), 8.270);
-    sv::pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    sv::thescore.pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     for (uint8_t units : {0, 1}) {
         sv::unitsoption = units;
         EXPECT_TRUE(sv::checkprinterlimits());
     }
     EXPECT_TRUE(hooks.messages.empty()) << hooks.messages.front().text;
     // A page wider than the paper by more than the rounding is still told.
-    sv::pagesetup.width = 8.30;
+    sv::thescore.pagesetup.width = 8.30;
     hooks.answers = {sv::mrno};
     EXPECT_FALSE(sv::checkprinterlimits());
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -106,9 +106,9 @@ TEST_F(Limits, AnA4PageFitsA4PaperThoughTheirMeasuresDifferInTheThirdDecimal)
 TEST_F(Limits, WidthAndMarginsAreReportedInInches)
 {
     fitting();
-    sv::pagesetup.width = 8.53;
-    sv::pagesetup.height = 12;
-    sv::pagesetup.leftm = 0;
+    sv::thescore.pagesetup.width = 8.53;
+    sv::thescore.pagesetup.height = 12;
+    sv::thescore.pagesetup.leftm = 0;
     const double left = sv::pagedata.pagemeasure(3, 1);
     hooks.answers = {sv::mryes, sv::mrno};
     EXPECT_FALSE(sv::checkprinterlimits());
@@ -135,7 +135,7 @@ TEST_F(Limits, MillimetresShowOneDecimalAndYesLetsThePrintGo)
 {
     fitting();
     sv::unitsoption = 1;
-    sv::pagesetup.height = 11.1;
+    sv::thescore.pagesetup.height = 11.1;
     hooks.answers = {sv::mryes};
     EXPECT_TRUE(sv::checkprinterlimits());
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(Limits, ALandscapeSetUpIsTurnedBeforeTheCheck)
     // Top 0.5, bottom 1.0, left 0.75, right 0.1 turned: left 1.0, top 0.75,
     // right 0.5, bottom 0.1, width and height exchanged; the printer's paper
     // stays portrait with 0.14-inch strips.
-    sv::pagesetup = sv::Tpagesetup{11, 8.5, 0.5, 1.0, 0.1, 0.75, 0, 0, 0, false, 1};
+    sv::thescore.pagesetup = sv::Tpagesetup{11, 8.5, 0.5, 1.0, 0.1, 0.75, 0, 0, 0, false, 1};
     hooks.answers = {sv::mryes};
     EXPECT_TRUE(sv::checkprinterlimits());
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(Limits, ALandscapeSetUpIsTurnedBeforeTheCheck)
               "Your bottom margin is 0.100\", printer min is 0.140\".\n\nDo you wish to print anyway?");
 
     // Unturned, the 11-inch width is too wide and the right margin too narrow.
-    sv::pagesetup.orientation = 0;
+    sv::thescore.pagesetup.orientation = 0;
     hooks.messages.clear();
     hooks.answers = {sv::mryes, sv::mrno};
     EXPECT_FALSE(sv::checkprinterlimits());

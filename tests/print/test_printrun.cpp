@@ -82,12 +82,12 @@ TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
     EXPECT_EQ(sv::printbitmapsize(), QSize(2667, 3556));
     makepages(2);
     // A white-out on page 2 only must not touch page 1's box.
-    sv::Tobjectrecord &w = sv::staves[2]->objects[++sv::staves[2]->nobj];
+    sv::Tobjectrecord &w = sv::thescore.staves[2]->objects[++sv::thescore.staves[2]->nobj];
     sv::initobjectkind(w, sv::okdrawobject);
     w.x = 20;
     w.y = 100;
     w.draw = sv::Tdrawdata{true, true, 0, 2, 25, 40};
-    sv::pagesetup.headm = 0.1;
+    sv::thescore.pagesetup.headm = 0.1;
     sv::Bitmap page;
     EXPECT_FALSE(sv::renderpagetobitmap(1, page));
     EXPECT_TRUE(page.monochrome());
@@ -110,7 +110,7 @@ TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
 TEST_F(PageRender, ABitmapThatCannotBeMadeGivesOneBoxAndFailure)
 {
     makepages(1);
-    sv::pagesetup.width = 0.5; // nothing inside the margins
+    sv::thescore.pagesetup.width = 0.5; // nothing inside the margins
     sv::Bitmap page(10, 10, true);
     EXPECT_TRUE(sv::renderpagetobitmap(1, page));
     EXPECT_EQ(page.width(), 10); // left as it was
@@ -118,7 +118,7 @@ TEST_F(PageRender, ABitmapThatCannotBeMadeGivesOneBoxAndFailure)
     EXPECT_EQ(hooks.messages[0].text.rfind("Insufficient memory or resources for this page to be shown", 0), 0u);
     EXPECT_EQ(hooks.messages[0].kind, sv::mterror);
 
-    sv::pagesetup.width = 8.5;
+    sv::thescore.pagesetup.width = 8.5;
     sv::debugoptions.set('P' - 32);
     hooks.messages.clear();
     EXPECT_FALSE(sv::renderpagetobitmap(1, page));
@@ -148,7 +148,7 @@ TEST_F(PrintRun, OddPagesOfARangeAndTheJobName)
 
 TEST_F(PrintRun, RefusedLimitsPrintNothing)
 {
-    sv::pagesetup.width = 9;
+    sv::thescore.pagesetup.width = 9;
     hooks.answers = {sv::mrno};
     sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
@@ -196,9 +196,9 @@ TEST_F(PrintRun, TheJobIsOnTheScoresPaper)
         const char *size;
     } cases[] = {{148 / 25.4, 210 / 25.4, 0, "420 x 595 pts (A5)"}, {8.27, 5.83, 1, "595 x 420 pts"}};
     for (const auto &c : cases) {
-        sv::pagesetup.width = c.width;
-        sv::pagesetup.height = c.height;
-        sv::pagesetup.orientation = c.orientation;
+        sv::thescore.pagesetup.width = c.width;
+        sv::thescore.pagesetup.height = c.height;
+        sv::thescore.pagesetup.orientation = c.orientation;
         QFile::remove(QString::fromStdString(path("printed.pdf")));
         sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
         const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));

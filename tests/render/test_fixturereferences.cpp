@@ -91,7 +91,7 @@ protected:
     // and the file's name.
     static std::string savedtext()
     {
-        const std::string text = sv::writescoretext("fixture.svq", 0, sv::stavecount, false, false, -1);
+        const std::string text = sv::writescoretext("fixture.svq", 0, sv::thescore.stavecount, false, false, -1);
         const size_t score = text.find("SCORE");
         const std::string s = score == std::string::npos ? text : text.substr(score);
         return hex(fnv(s.data(), s.size())) + " " + std::to_string(s.size());
@@ -120,13 +120,13 @@ protected:
         }
         got[name + " open"] = savedtext();
         const int pages = std::min(svtool::lastpage(), 12);
-        for (int p = 1; p <= pages && sv::stavecount > 0; ++p) got[name + " page " + std::to_string(p)] = page(p);
-        for (uint32_t s = 1; s <= sv::stavecount; s = uint32_t(sv::laststaveofsystem(uint16_t(s))) + 1)
-            sv::respacesystem(uint16_t(s), sv::scoreoptions.proximity, 0);
+        for (int p = 1; p <= pages && sv::thescore.stavecount > 0; ++p) got[name + " page " + std::to_string(p)] = page(p);
+        for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(uint16_t(s))) + 1)
+            sv::respacesystem(uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
         got[name + " neaten"] = savedtext();
-        if (!svtool::openscore(path) || sv::stavecount < 1) return;
+        if (!svtool::openscore(path) || sv::thescore.stavecount < 1) return;
         const int32_t scheme =
-            sv::reflowscore(1, sv::stavecount, 0, sv::stavescale, sv::stavescale, sv::staves[1]->maxx, 0);
+            sv::reflowscore(1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
         got[name + " reflow"] = scheme < 0 ? "refused" : savedtext();
     }
 
@@ -135,11 +135,11 @@ protected:
     void recordbuiltscore()
     {
         sv::resetscore();
-        sv::initscoreoptions(sv::scoreoptions);
-        sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+        sv::initscoreoptions(sv::thescore.scoreoptions);
+        sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
         sv::setstavescale(0.3);
-        sv::scoreoptions.platewidth = 800;
-        sv::scoreoptions.lsg = 30;
+        sv::thescore.scoreoptions.platewidth = 800;
+        sv::thescore.scoreoptions.lsg = 30;
         sv::createstavezero();
         int y = 60;
         for (int sys = 0; sys < 24; ++sys)
@@ -190,11 +190,11 @@ protected:
                 }
                 if (i == 1) add(sv::okhairpin, 250, r.sy + 40).hairpin.hwid = 140;
             }
-        for (uint16_t s = 1; s <= sv::stavecount; ++s) sv::updatestave(s);
+        for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(s);
         got["built open"] = savedtext();
         for (int p = 1; p <= 2; ++p) got["built page " + std::to_string(p)] = page(p);
         const int32_t scheme =
-            sv::reflowscore(1, sv::stavecount, 0, sv::stavescale, sv::stavescale, sv::staves[1]->maxx, 0);
+            sv::reflowscore(1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
         got["built reflow"] = scheme < 0 ? "refused" : savedtext();
         for (int p = 1; p <= 2; ++p) got["built reflow page " + std::to_string(p)] = page(p);
     }
@@ -235,7 +235,7 @@ TEST_F(FixtureReferences, SavedTextPagesNeatenAndReflowAreAsBefore)
 sv::Tinkspan drawninkspan(uint16_t s, const std::function<bool(int k)> &wanted)
 {
     sv::Tinkspan span;
-    sv::Tstaverecord &r = *sv::staves[s];
+    sv::Tstaverecord &r = *sv::thescore.staves[s];
     const int last = sv::lastobject(r);
     int32_t hi = INT32_MIN;
     bool any = false;
@@ -283,8 +283,8 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
     for (const QString &name : names) {
         if (!svtool::openscore(SV_FIXTURES "/" + name.toStdString())) continue;
         sv::resetdrawstate();
-        for (uint16_t s = 1; s <= sv::stavecount; ++s) {
-            const sv::Tstaverecord &r = *sv::staves[s];
+        for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) {
+            const sv::Tstaverecord &r = *sv::thescore.staves[s];
             const std::vector<uint8_t> before = svtest::stavebytes(r);
             std::vector<int> xs;
             for (int k = 1; k <= sv::lastobject(r); ++k)
@@ -304,7 +304,7 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
             EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s;
             EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s;
             // The measures leave the stave its own record, as it was.
-            EXPECT_EQ(sv::staves[s].get(), &r) << name.toStdString() << " stave " << s;
+            EXPECT_EQ(sv::thescore.staves[s].get(), &r) << name.toStdString() << " stave " << s;
             EXPECT_EQ(svtest::stavebytes(r), before) << name.toStdString() << " stave " << s;
         }
     }

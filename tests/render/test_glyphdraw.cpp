@@ -129,7 +129,7 @@ TEST_F(GlyphDraw, XorGlyphWipesItsStaleCopyOnColouredPaperWhileMoving)
 TEST_F(GlyphDraw, StaveScaleY)
 {
     EXPECT_EQ(stavescaley(116, 1), 116); // normal stave
-    staves[1]->size = 1;
+    thescore.staves[1]->size = 1;
     EXPECT_EQ(stavescaley(100, 1), 100);
     EXPECT_EQ(stavescaley(116, 1), 110);
     EXPECT_EQ(stavescaley(84, 1), 90);
@@ -194,7 +194,7 @@ TEST_F(GlyphDraw, AnchorMarkAndResourceBitmapsOnTheScreenOnly)
 
 TEST_F(GlyphDraw, HeaderAndFooterObjectsDrawOnStaveZero)
 {
-    Tstaverecord &z = *staves[0];
+    Tstaverecord &z = *thescore.staves[0];
     z.nobj = 2;
     initobjectkind(z.objects[1], okline);
     z.objects[1].x = 10;
@@ -205,10 +205,10 @@ TEST_F(GlyphDraw, HeaderAndFooterObjectsDrawOnStaveZero)
     z.objects[2].x = 10;
     z.objects[2].y = 0;
     z.objects[2].text.text = "F";
-    scorefonts[0] = Tscorefont{true, "Arial", 10, 0, 0, 0};
-    pagesetup.height = 11;
-    pagesetup.topm = pagesetup.botm = 1;
-    pagesetup.footm = 8.5;
+    thescore.scorefonts[0] = Tscorefont{true, "Arial", 10, 0, 0, 0};
+    thescore.pagesetup.height = 11;
+    thescore.pagesetup.topm = thescore.pagesetup.botm = 1;
+    thescore.pagesetup.footm = 8.5;
     setstavescale(0.25); // 128 units to the inch: the footer line at 64
     currentstave = 1;
     drawheaderfooter(3);
@@ -226,8 +226,8 @@ TEST_F(GlyphDraw, HeaderAndFooterObjectsDrawOnStaveZero)
 TEST_F(GlyphDraw, HeaderFooterValues)
 {
     openeddocumentpath = "/home/u/scores/Sonata in C.SVQ";
-    scorepagecount = 4;
-    scoreoptions.startpage = 3;
+    thescore.scorepagecount = 4;
+    thescore.scoreoptions.startpage = 3;
     setheaderfootervalues(2);
     EXPECT_EQ(hfpagenumber, 2);
     EXPECT_EQ(hffilename, "Sonata in C.SVQ");

@@ -15,7 +15,7 @@ namespace {
 class NoteDraw : public RenderTest {
 protected:
     Bitmap expect{300, 200};
-    Tstaverecord &st() { return *staves[1]; }
+    Tstaverecord &st() { return *thescore.staves[1]; }
     Tobjectrecord &addnote(int x, int p, uint8_t d = 3, uint8_t stem = 0)
     {
         Tobjectrecord &o = st().objects[++st().nobj];

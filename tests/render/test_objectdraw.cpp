@@ -16,7 +16,7 @@ namespace {
 
 class ObjectDraw : public RenderTest {
 protected:
-    Tstaverecord &st(int s = 1) { return *staves[s]; }
+    Tstaverecord &st(int s = 1) { return *thescore.staves[s]; }
     Tobjectrecord &add(uint8_t kind, int x, int y, int s = 1)
     {
         Tobjectrecord &o = st(s).objects[++st(s).nobj];
@@ -324,9 +324,9 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
     second->lines = 5;
     st(1).join = st(1).bthru = true;
     st(2).size = 1;
-    scoreoptions.barnumtype = 3;
-    scoreoptions.boxedbarnums = true;
-    scorefonts[3] = Tscorefont{true, "Times New Roman", 14, fontbold, 0, 1};
+    thescore.scoreoptions.barnumtype = 3;
+    thescore.scoreoptions.boxedbarnums = true;
+    thescore.scorefonts[3] = Tscorefont{true, "Times New Roman", 14, fontbold, 0, 1};
     add(okclef, 20, 100).clef.clef = 0;
     add(okkeysig, 40, 100).keysig.ks = 3;
     Tobjectrecord &bar = add(okbarline, 120, 100);

@@ -61,7 +61,7 @@ TEST_F(PageFurnitureTest, CutsLongResultsTo255)
 
 TEST_F(PageFurnitureTest, PageNumberTemplates)
 {
-    Tscoreoptions o = scoreoptions;
+    Tscoreoptions o = thescore.scoreoptions;
     o.startpage = 3;
     o.pnstyle = 5;
     EXPECT_EQ(pagenumbertext(1, o, 12), "Page 3 of 14");
@@ -73,7 +73,7 @@ TEST_F(PageFurnitureTest, PageNumberTemplates)
 
 TEST_F(PageFurnitureTest, PageNumberPlaceMirrorsOnEvenPages)
 {
-    Tscoreoptions o = scoreoptions;
+    Tscoreoptions o = thescore.scoreoptions;
     o.withpn = true;
     o.pnpg1 = false;
     o.pnpos = 5; // bottom right

@@ -16,7 +16,7 @@ namespace {
 class PrintedGlyphs : public RenderTest {
 protected:
     static constexpr int k = 3;   // bitmap pixels a page unit
-    Tstaverecord &st() { return *staves[1]; }
+    Tstaverecord &st() { return *thescore.staves[1]; }
     Tobjectrecord &addnote(int x, int p, uint8_t d, uint8_t stem, uint8_t dots = 0)
     {
         Tobjectrecord &o = st().objects[++st().nobj];

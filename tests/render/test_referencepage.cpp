@@ -17,7 +17,7 @@ namespace {
 
 class ReferencePage : public RenderTest {
 protected:
-    Tstaverecord &st() { return *staves[1]; }
+    Tstaverecord &st() { return *thescore.staves[1]; }
     Tobjectrecord &add(uint8_t kind, int x, int y)
     {
         Tobjectrecord &o = st().objects[++st().nobj];

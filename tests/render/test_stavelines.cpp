@@ -30,7 +30,7 @@ protected:
         thinstavelines = false;
         RenderTest::TearDown();
     }
-    Tstaverecord &st() { return *staves[1]; }
+    Tstaverecord &st() { return *thescore.staves[1]; }
     static std::set<int> rows(Bitmap &b, int x)
     {
         std::set<int> r;

@@ -37,9 +37,9 @@ void writesample(const std::string &file)
 {
     resetscore();
     initpresets();
-    initscoreoptions(scoreoptions);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
+    initscoreoptions(thescore.scoreoptions);
+    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    thescore.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
     createstavezero();
     Tstaverecord &r = svtest::plainstave(100);
     add(r, okclef, 30, 100).clef.clef = 0;
@@ -57,9 +57,9 @@ void writesample(const std::string &file)
     computestaveextents(r);
     const uint8_t tuning[12] = {40, 45, 50, 55, 59, 64};
     ASSERT_TRUE(addtabstave(thescore, 1, 3, 10, 0, 0, tuning));
-    staves[2]->pagen = 1;
+    thescore.staves[2]->pagen = 1;
     filltabstave(thescore, 1, true, false, false);
-    writescorefile(file, 0, stavecount, false, false, false, -1);
+    writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
 }
 
 using Svrender = sv::test::RenderTest;
@@ -69,8 +69,8 @@ Tstaverecord &onestavescore()
 {
     resetscore();
     initpresets();
-    initscoreoptions(scoreoptions);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    initscoreoptions(thescore.scoreoptions);
+    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
     createstavezero();
     return svtest::plainstave(100);
 }
@@ -83,7 +83,7 @@ TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
     std::string err;
     ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
     const QImage image(png);
-    const int w = int(std::nearbyint(7.5 * pixelsperinch)), h = int(std::nearbyint(10 * pixelsperinch));
+    const int w = int(std::nearbyint(7.5 * thescore.pixelsperinch)), h = int(std::nearbyint(10 * thescore.pixelsperinch));
     EXPECT_EQ(image.size(), QSize(w, h));
     // The music stave's lines one row above their y, from minx to maxx.
     for (int y : {83, 91, 99, 107, 115}) {
@@ -164,7 +164,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
                 if (std::find(kinds.begin(), kinds.end(), r.objects[k].typ) == kinds.end()) r.objects[k].typ = oknothing;
             const QString doc = dir.filePath(QStringLiteral("%1.svq").arg(name));
             const QString png = dir.filePath(QStringLiteral("%1.png").arg(name));
-            writescorefile(doc.toStdString(), 0, stavecount, false, false, false, -1);
+            writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
             std::string err;
             EXPECT_EQ(svrender({doc, png}, &err), 0) << err;
             return QImage(png).convertToFormat(QImage::Format_RGB32);
@@ -200,7 +200,7 @@ TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
     t.tempo.tbpm = 60;
     computestaveextents(r);
     const QString doc = dir.filePath("tempo.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-    writescorefile(doc.toStdString(), 0, stavecount, false, false, false, -1);
+    writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
     std::string err;
     ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
     ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;
@@ -236,7 +236,7 @@ TEST_F(Svrender, APrintedClefsOctaveFigureStandsWhereTheScreenShowsIt)
         c.clef.dn8 = !up;
         computestaveextents(r);
         const QString doc = dir.filePath("clef.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-        writescorefile(doc.toStdString(), 0, stavecount, false, false, false, -1);
+        writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
         std::string err;
         ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
         ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;

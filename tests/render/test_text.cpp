@@ -12,12 +12,12 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+        thescore.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
     }
     // Object k of stave 1 as a simple text piece.
     Tobjectrecord &piece(int k, const std::string &text, int link, uint8_t attributes = 0)
     {
-        Tstaverecord &s = *staves[1];
+        Tstaverecord &s = *thescore.staves[1];
         if (s.nobj < k) s.nobj = static_cast<uint8_t>(k);
         Tobjectrecord &o = s.objects[k];
         initobjectkind(o, oktext);
@@ -109,8 +109,8 @@ TEST_F(Text, ChainedPiecesReadInLinkOrder)
     EXPECT_EQ(objecttext(1, 8, true), "F#bn x");
     EXPECT_EQ(objecttext(1, 8, false), "F\x1b\x1d\x1c\x1ex");
     // Other kinds and places give nothing.
-    initobjectkind(staves[1]->objects[9], oknote);
-    staves[1]->nobj = 9;
+    initobjectkind(thescore.staves[1]->objects[9], oknote);
+    thescore.staves[1]->nobj = 9;
     EXPECT_EQ(objecttext(1, 9, false), "");
     EXPECT_EQ(objecttext(1, 10, false), "");
     EXPECT_EQ(objecttext(7, 1, false), "");
@@ -121,11 +121,11 @@ TEST_F(Text, LongChainsStopAt255Characters)
     for (int k = 1; k <= 30; ++k) piece(k, "0123456789", k < 30 ? k + 1 : 0);
     EXPECT_EQ(objecttext(1, 1, false).size(), 255u);
     // Full texts chain the same way with their longer pieces.
-    Tobjectrecord &a = staves[1]->objects[31];
-    Tobjectrecord &b = staves[1]->objects[32];
+    Tobjectrecord &a = thescore.staves[1]->objects[31];
+    Tobjectrecord &b = thescore.staves[1]->objects[32];
     initobjectkind(a, okfulltext);
     initobjectkind(b, okfulltext);
-    staves[1]->nobj = 32;
+    thescore.staves[1]->nobj = 32;
     a.ftext.fstr = "First half, ";
     a.ftext.flink = 32;
     b.ftext.fstr = "second half";
@@ -142,7 +142,7 @@ TEST_F(Text, ContinuationPiecesAreNotDrawnByThemselves)
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(width, 0);
     drawsimpletext(1, 1, head.text, 10, 10, 0, false, false, width);
-    page.canvas().font = scorefontfont(scorefonts[1]);
+    page.canvas().font = scorefontfont(thescore.scorefonts[1]);
     EXPECT_EQ(width, page.canvas().TextWidth("Alle"));
     EXPECT_FALSE(inkbox(page).isEmpty());
 }
@@ -153,7 +153,7 @@ TEST_F(Text, BoxedTextIsFramedOneBlankEachSide)
     int width = 0;
     drawsimpletext(1, 1, o.text, 60, 30, 0x0000FF, false, false, width);
     Canvas &c = page.canvas();
-    c.font = scorefontfont(scorefonts[1]);
+    c.font = scorefontfont(thescore.scorefonts[1]);
     const int sp = c.TextWidth(" "), tw = c.TextWidth("Coda");
     const QRect box = inkbox(page);
     EXPECT_EQ(box.left(), 60 - sp);
@@ -264,7 +264,7 @@ Inkrun longestinkrun(Bitmap &page)
 
 TEST_F(Text, MelismaLineRunsFromTheLettersToItsLength)
 {
-    scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    thescore.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
     drawtextwithmelisma(page.canvas(), "la___", 1, 20, 20, 0, 1.0f, false, false, 40);
     page.canvas().font = Font{"Arial", 12};
     const int start = 20 + page.canvas().TextWidth("la") + 1;
@@ -278,7 +278,7 @@ TEST_F(Text, MelismaLineOfAScaledTextStartsAfterTheScaledLetters)
 {
     // A TAB note's text at 10/12 of its font: the letters are measured at
     // the size they are drawn in.
-    scorefonts[1] = Tscorefont{true, "Arial", 24, 0, 0, 0};
+    thescore.scorefonts[1] = Tscorefont{true, "Arial", 24, 0, 0, 0};
     drawtextwithmelisma(page.canvas(), "lm", 1, 20, 20, 0, 10.0f / 12, false, false, 120);
     page.canvas().font = Font{"Arial", 20};
     const int start = 20 + page.canvas().TextWidth("lm") + 1;

@@ -12,7 +12,7 @@ namespace {
 
 class Ties : public RenderTest {
 protected:
-    Tstaverecord &st() { return *staves[1]; }
+    Tstaverecord &st() { return *thescore.staves[1]; }
     int addnote(int x, int p, uint8_t stem, uint8_t d = 3)
     {
         Tobjectrecord &o = st().objects[++st().nobj];

@@ -12,7 +12,7 @@ namespace svtest {
 
 inline std::vector<std::string> savedstaves()
 {
-    std::string text = sv::writescoretext("t.svq", 0, sv::stavecount, false, false, -1);
+    std::string text = sv::writescoretext("t.svq", 0, sv::thescore.stavecount, false, false, -1);
     text = text.substr(0, text.find("{Total")); // the object count follows the staves
     std::vector<std::string> blocks;
     for (size_t at = text.find("STAVE "); at != std::string::npos;) {

@@ -51,7 +51,7 @@ inline bool readrecordscore(const std::string &program, const std::string &name)
         return false;
     }
     for (const std::string &problem : result.problems) std::cerr << program << ": " << sv::cp1252toutf8(problem) << "\n";
-    sv::scoreoptions.patch = result.ghb;
+    sv::thescore.scoreoptions.patch = result.ghb;
     return true;
 }
 

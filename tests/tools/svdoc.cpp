@@ -139,9 +139,9 @@ bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
 // what OUT held stays.
 bool saveout(const std::string &out, bool plain = false)
 {
-    if (!plain) return sv::savescorefile(out, 0, sv::stavecount, false, false, false, -1);
+    if (!plain) return sv::savescorefile(out, 0, sv::thescore.stavecount, false, false, false, -1);
     std::string why;
-    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writescoretext(out, 0, sv::stavecount, false, false, -1), why))
+    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writescoretext(out, 0, sv::thescore.stavecount, false, false, -1), why))
         return true;
     std::cerr << "svdoc: " << out << ": not saved: " << why << "\n";
     return false;
@@ -158,11 +158,11 @@ int open(const std::string &name)
     }
     sv::checkscorefonts();
     int64_t objects = 0;
-    for (int s = 0; s <= sv::stavecount; ++s)
-        if (sv::staves[s]) objects += sv::staves[s]->nobj;
+    for (int s = 0; s <= sv::thescore.stavecount; ++s)
+        if (sv::thescore.staves[s]) objects += sv::thescore.staves[s]->nobj;
     std::cout << "opened " << (opening.classification < 0 ? "tagged" : "record") << " version " << opening.version
               << (opening.templateflag ? " template" : "") << (opening.imported ? " imported" : "") << "\n"
-              << "staves " << sv::stavecount << "\nobjects " << objects << "\n";
+              << "staves " << sv::thescore.stavecount << "\nobjects " << objects << "\n";
     return std::cout.flush() ? 0 : 1;
 }
 
@@ -253,14 +253,14 @@ int passandsave(int argc, char **argv, void (*pass)())
 
 void stemspass()
 {
-    std::cout << sv::optimisestemsrange(1, sv::stavecount) << " stems changed\n";
+    std::cout << sv::optimisestemsrange(1, sv::thescore.stavecount) << " stems changed\n";
 }
 
 void tupletspass()
 {
-    sv::beamedtupletmarksrange(1, sv::stavecount);
+    sv::beamedtupletmarksrange(1, sv::thescore.stavecount);
     // Marks that stood where new ones went are gone from their staves.
-    for (uint16_t s = 1; s <= sv::stavecount; ++s) sv::compactstave(s, false);
+    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(s, false);
 }
 
 // The page height is the score's own page set-up less its margins.
@@ -269,15 +269,15 @@ void paginatepass()
     std::cout << sv::repaginate(sv::pageimageheight(), sv::Tedit::unrecorded) << " pages\n";
 }
 
-void doublepass() { sv::changenotevalues(sv::thescore, 1, sv::stavecount, false); }
-void halvepass() { sv::changenotevalues(sv::thescore, 1, sv::stavecount, true); }
+void doublepass() { sv::changenotevalues(sv::thescore, 1, sv::thescore.stavecount, false); }
+void halvepass() { sv::changenotevalues(sv::thescore, 1, sv::thescore.stavecount, true); }
 
 // The reduction with the dialog's first choices (whole score, SATB), then
 // the pages cut again as the window does; a refusal ends with status 1.
 bool reduced = false;
 void choirpianopass()
 {
-    reduced = sv::pianoreduction(1, sv::stavecount, sv::reducesatb);
+    reduced = sv::pianoreduction(1, sv::thescore.stavecount, sv::reducesatb);
     if (reduced) paginatepass();
 }
 
@@ -285,8 +285,8 @@ void choirpianopass()
 // stave, merged; false when there is none.
 bool mergeonepair()
 {
-    for (uint16_t s = 1; s <= sv::stavecount; s = uint16_t(sv::laststaveofsystem(s) + 1)) {
-        const sv::Tstaverecord &r = *sv::staves[s];
+    for (uint16_t s = 1; s <= sv::thescore.stavecount; s = uint16_t(sv::laststaveofsystem(s) + 1)) {
+        const sv::Tstaverecord &r = *sv::thescore.staves[s];
         int pending = 0;   // a bar rest followed so far only by its barline
         bool barlinemet = false;
         for (int i = 1; i <= sv::lastobject(r); ++i) {
@@ -347,11 +347,11 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
         }
     } uninstall;
     if (!readscore(in)) return 1;
-    if (sv::stavecount < 1) {
+    if (sv::thescore.stavecount < 1) {
         std::cerr << "svdoc: " << in << ": no staves to reflow\n";
         return 1;
     }
-    const int32_t result = sv::reflowscore(1, sv::stavecount, 0, sv::stavescale, sv::stavescale, sv::staves[1]->maxx, 0);
+    const int32_t result = sv::reflowscore(1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
     if (result < 0) {
         if (chooser.offered && std::size_t(scheme) > chooser.offered)
             std::cerr << "svdoc: no scheme " << scheme << " (" << chooser.offered << " offered)\n";
@@ -360,8 +360,8 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
         return 1;
     }
     uint32_t systems = 0;
-    for (uint16_t s = 1; s <= sv::stavecount; ++s) systems += sv::isfirstofsystem(s);
-    std::cout << "scheme " << result << ": " << systems << " systems, " << sv::stavecount << " staves\n";
+    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) systems += sv::isfirstofsystem(s);
+    std::cout << "scheme " << result << ": " << systems << " systems, " << sv::thescore.stavecount << " staves\n";
     return saveout(out) ? 0 : 1;
 }
 
@@ -400,7 +400,7 @@ int main(int argc, char **argv)
         }
         if (command == "legacy") {
             if (argc != 4) return usage();
-            const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::stavecount, false, false);
+            const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::thescore.stavecount, false, false);
             return written ? 0 : 1;
         }
         if (command == "renumber") {
@@ -419,14 +419,14 @@ int main(int argc, char **argv)
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
             const bool read = readscore(argv[2]);
-            const bool stave = read && n >= (op == "add" ? 0 : 1) && n <= sv::stavecount;
+            const bool stave = read && n >= (op == "add" ? 0 : 1) && n <= sv::thescore.stavecount;
             if (read && !stave) std::cerr << "svdoc: no stave " << argv[5] << "\n";
             bool saved = stave;
             if (stave) {
                 sv::currentstave = uint16_t(n);
                 if (op == "add") sv::addstave(uint16_t(n), false, 0, 0, false, false);
                 else if (op == "delete") sv::deletestave();
-                else if ((op == "join") != sv::staves[n]->join) sv::joinstaves(false);
+                else if ((op == "join") != sv::thescore.staves[n]->join) sv::joinstaves(false);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -444,7 +444,7 @@ int main(int argc, char **argv)
             sv::installuihooks(&boxes);
             const bool read = readscore(argv[2]);
             uint16_t first = 0;
-            for (long i = 1, s = 1; read && s <= sv::stavecount; ++i, s = sv::laststaveofsystem(uint16_t(s)) + 1)
+            for (long i = 1, s = 1; read && s <= sv::thescore.stavecount; ++i, s = sv::laststaveofsystem(uint16_t(s)) + 1)
                 if (i == n) {
                     first = uint16_t(s);
                     break;
@@ -489,9 +489,9 @@ int main(int argc, char **argv)
             const bool read = readscore(argv[2]);
             bool saved = read;
             if (read) {
-                if (level >= 0) sv::scoreoptions.neaten1 = uint8_t(level);
-                for (uint32_t s = 1; s <= sv::stavecount; s = uint32_t(sv::laststaveofsystem(uint16_t(s))) + 1)
-                    sv::respacesystem(uint16_t(s), sv::scoreoptions.proximity, 0);
+                if (level >= 0) sv::thescore.scoreoptions.neaten1 = uint8_t(level);
+                for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(uint16_t(s))) + 1)
+                    sv::respacesystem(uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -501,7 +501,7 @@ int main(int argc, char **argv)
             if (argc != 4) return usage();
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
-            sv::createmissingstaves(1, sv::stavecount);
+            sv::createmissingstaves(1, sv::thescore.stavecount);
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "transpose") {
@@ -521,7 +521,7 @@ int main(int argc, char **argv)
         }
         if (command == "tidy") {
             sv::initpresets();
-            return passandsave(argc, argv, [] { sv::tidyscore(1, sv::stavecount); });
+            return passandsave(argc, argv, [] { sv::tidyscore(1, sv::thescore.stavecount); });
         }
         if (command == "describe") {
             if (argc != 5) return usage();
@@ -529,7 +529,7 @@ int main(int argc, char **argv)
             const long s = std::strtol(argv[3], &end, 10), k = std::strtol(argv[4], &end2, 10);
             if (!end || *end != '\0' || !end2 || *end2 != '\0') return usage();
             if (!readscore(argv[2])) return 1;
-            if (s < 1 || s > sv::stavecount || k < 1 || k > sv::staves[s]->nobj) {
+            if (s < 1 || s > sv::thescore.stavecount || k < 1 || k > sv::thescore.staves[s]->nobj) {
                 std::cerr << "svdoc: no object " << argv[4] << " on stave " << argv[3] << "\n";
                 return 1;
             }
@@ -547,7 +547,7 @@ int main(int argc, char **argv)
             if (!end || *end != '\0' || after < 0) return usage();
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
-            if (after > sv::stavecount) {
+            if (after > sv::thescore.stavecount) {
                 std::cerr << "svdoc: no stave " << argv[4] << "\n";
                 return 1;
             }
@@ -561,7 +561,7 @@ int main(int argc, char **argv)
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
             bool aborted = false;
-            const int32_t n = sv::checkbarlengths(1, uint16_t(sv::stavecount), true, aborted, false, 0xFFFF, false);
+            const int32_t n = sv::checkbarlengths(1, uint16_t(sv::thescore.stavecount), true, aborted, false, 0xFFFF, false);
             for (int32_t i = 1; i <= n; ++i) {
                 const sv::Tbarerror &e = sv::midievents[size_t(i)];
                 std::printf("stave %d bar %d: %g crotchets since the last onset, bar before %g crotchets%s\n",
@@ -585,7 +585,7 @@ int main(int argc, char **argv)
         if (command == "dump") {
             if (argc != 3) return usage();
             if (!readscore(argv[2])) return 1;
-            dump(sv::writescoretext(argv[2], 0, sv::stavecount, false, false, -1));
+            dump(sv::writescoretext(argv[2], 0, sv::thescore.stavecount, false, false, -1));
             return std::cout.flush() ? 0 : 1;
         }
     } catch (const std::exception &e) {

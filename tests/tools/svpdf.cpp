@@ -48,23 +48,23 @@ int main(int argc, char **argv)
     try {
         if (!svtool::openscore(in)) return 1;
         int pages = 0;
-        for (int s = 1; s <= sv::stavecount; ++s)
-            if (sv::staves[s]) pages = std::max<int>(pages, sv::staves[s]->pagen);
+        for (int s = 1; s <= sv::thescore.stavecount; ++s)
+            if (sv::thescore.staves[s]) pages = std::max<int>(pages, sv::thescore.staves[s]->pagen);
         if (pages < 1) {
             std::cerr << "svpdf: " << in << ": the score has no pages\n";
             return 1;
         }
-        sv::scorepagecount = static_cast<uint16_t>(pages);
-        const double w = sv::pagesetup.width - sv::pagesetup.leftm - sv::pagesetup.rightm - sv::pagesetup.gutm;
-        const double h = sv::pagesetup.height - sv::pagesetup.topm - sv::pagesetup.botm;
-        if (!(w > 0 && h > 0 && sv::stavescale > 0)) {
+        sv::thescore.scorepagecount = static_cast<uint16_t>(pages);
+        const double w = sv::thescore.pagesetup.width - sv::thescore.pagesetup.leftm - sv::thescore.pagesetup.rightm - sv::thescore.pagesetup.gutm;
+        const double h = sv::thescore.pagesetup.height - sv::thescore.pagesetup.topm - sv::thescore.pagesetup.botm;
+        if (!(w > 0 && h > 0 && sv::thescore.stavescale > 0)) {
             std::cerr << "svpdf: " << in << ": the page set-up leaves no room for the music\n";
             return 1;
         }
         if (booklet) {
             namespace platform = sv::platform;
             platform::selectprinter(platform::pdfprintername);
-            platform::setprinterpapersize(sv::pagesetup.width, sv::pagesetup.height);
+            platform::setprinterpapersize(sv::thescore.pagesetup.width, sv::thescore.pagesetup.height);
             platform::setprinteroutputfile(out);
             sv::Tbookletoptions options;
             options.boxesonly = boxesonly;

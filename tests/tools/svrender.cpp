@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     sv::installuihooks(&boxes);
     try {
         if (!svtool::openscore(in)) return 1;
-        if (sv::stavecount == 0) {
+        if (sv::thescore.stavecount == 0) {
             std::cerr << "svrender: " << in << ": the score has no staves\n";
             return 1;
         }

@@ -59,8 +59,8 @@ int main(int argc, char **argv)
         return 1;
     }
     int objects = 0;
-    for (int s = 1; s <= sv::stavecount; ++s) objects += sv::staves[s]->nobj;
-    std::cout << sv::stavecount << " staves\t" << objects << " objects";
+    for (int s = 1; s <= sv::thescore.stavecount; ++s) objects += sv::thescore.staves[s]->nobj;
+    std::cout << sv::thescore.stavecount << " staves\t" << objects << " objects";
     for (const std::string &line : sv::scanmacrocommands(tables.inventedstaves, {0, 0, 0, 0})) std::cout << "\t" << line;
     std::cout << "\n";
     sv::installuihooks(nullptr);

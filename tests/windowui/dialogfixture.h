@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        sv::undolevels = 10;
+        sv::thedocument.journal.levels = 10;
         sv::undoopen();
     }
     void TearDown() override
@@ -34,7 +34,7 @@ protected:
         sv::resetundo();
         WindowTest::TearDown();
     }
-    static sv::Tobjectrecord &object(int k, int s = 1) { return sv::staves[s]->objects[k]; }
+    static sv::Tobjectrecord &object(int k, int s = 1) { return sv::thescore.staves[s]->objects[k]; }
     // Objects of stave 1, the first of them the focus object.
     static void select(std::initializer_list<int> objects)
     {
@@ -47,7 +47,7 @@ protected:
     std::string saved()
     {
         const std::string file = (dir.path() + "/score.svq").toStdString();
-        sv::writescorefile(file, 0, sv::stavecount, false, false, false, -1);
+        sv::writescorefile(file, 0, sv::thescore.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;

@@ -44,12 +44,12 @@ inline void reseteditstate(int level)
     sv::resetnoteentry();
     sv::resetkeymap();
     sv::resetundo();
-    sv::initscoreoptions(sv::scoreoptions);
+    sv::initscoreoptions(sv::thescore.scoreoptions);
     sv::createstavezero();
     sv::setstavescale(0.25);
-    sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     sv::userlevel = level;
-    sv::undolevels = 20;
+    sv::thedocument.journal.levels = 20;
     sv::undoopen();
     sv::createsuppressedmessages();
 }
@@ -70,14 +70,14 @@ inline sv::Tstaverecord &pagestave(int sy, bool join = false)
 // The window on page 1 in Music, the page drawn, editing allowed.
 inline void openeditwindow(std::unique_ptr<sv::TMDIChild> &w)
 {
-    for (int s = 1; s <= sv::stavecount; ++s) sv::updatestave(uint16_t(s));
-    sv::scorepagecount = 1;
+    for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(uint16_t(s));
+    sv::thescore.scorepagecount = 1;
     sv::refreshbarnumbers();
     w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
     if (w->activatetimer) w->activatetimer->stop();
     ASSERT_TRUE(w->setuppageimage());
-    sv::scoreoptions.platewidth = w->pageimage.width();
-    sv::scoreoptions.plateheight = w->pageimage.height();
+    sv::thescore.scoreoptions.platewidth = w->pageimage.width();
+    sv::thescore.scoreoptions.plateheight = w->pageimage.height();
     w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
     w->shownpage = 1;
     sv::currentstave = 1;
@@ -97,7 +97,7 @@ inline void resetviewstate()
     sv::resetscorewindowstate();
     sv::resettoolstate();
     sv::reseteditmarks();
-    sv::initscoreoptions(sv::scoreoptions);
+    sv::initscoreoptions(sv::thescore.scoreoptions);
     sv::createstavezero();
     sv::setstavescale(0.25);
 }

@@ -32,10 +32,10 @@ inline void resetforkeyentry()
     sv::resetnoteentry();
     sv::resetmodelhelpers();
     sv::resetkeymap();
-    sv::initscoreoptions(sv::scoreoptions);
+    sv::initscoreoptions(sv::thescore.scoreoptions);
     sv::createstavezero();
     sv::setstavescale(0.25);
-    sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
 }
 
 // The window over the staves made, on stave 1 in Music, undo open, the page
@@ -45,7 +45,7 @@ inline void openkeywindow(std::unique_ptr<sv::TMDIChild> &w)
     sv::currentstave = 1;
     sv::cursorx = 200;
     sv::editmode = 1;
-    sv::undolevels = 10;
+    sv::thedocument.journal.levels = 10;
     sv::undoopen();
     w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
     ASSERT_TRUE(w->setuppageimage());

@@ -69,9 +69,9 @@ protected:
         svtest::add(second, oktimesig, 66, second.sy).timesig = t;
         svtest::add(second, oktimesig, 80, second.sy).timesig = t;
         // Clefs carry their glyph, as a score read from a file does.
-        for (int s = 1; s <= stavecount; ++s)
-            for (int k = 1; k <= staves[s]->nobj; ++k)
-                if (Tobjectrecord &o = staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
+        for (int s = 1; s <= thescore.stavecount; ++s)
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
         extents();
         currentstave = 1;
         open();
@@ -231,14 +231,14 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
         SCOPED_TRACE(c.name);
         select(c.objects);
         c.install();
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         bool changed = false;
         c.routine(*window, changed);
         EXPECT_TRUE(changed);
         c.check();
         EXPECT_TRUE(window->modified);
         EXPECT_TRUE(canundo());
-        EXPECT_GT(undorecordcount, records) << "one undo step";
+        EXPECT_GT(thedocument.journal.recordcount, records) << "one undo step";
         undolaststep();
         EXPECT_EQ(saved(), original) << "the step takes the change back";
         window->setmodified(false);
@@ -290,13 +290,13 @@ TEST_F(Attributedialogs, CancelLeavesTheSavedScoreAsItWas)
         SCOPED_TRACE(c.name);
         select({c.object});
         c.install();
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         bool changed = true;
         c.routine(*window, changed);
         EXPECT_FALSE(changed);
         EXPECT_EQ(saved(), original);
         EXPECT_FALSE(window->modified);
-        EXPECT_EQ(undorecordcount, records);
+        EXPECT_EQ(thedocument.journal.recordcount, records);
     }
 }
 
@@ -363,7 +363,7 @@ TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeeds
     EXPECT_TRUE(changed);
     EXPECT_EQ(object(ibarline).barline.fbn, 10);
     EXPECT_EQ(object(ibarline).barline.bn, 10) << "the bars were numbered again";
-    EXPECT_FALSE(staves[1]->bthru) << "answered No";
+    EXPECT_FALSE(thescore.staves[1]->bthru) << "answered No";
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().heading, "Barline properties");
 
@@ -371,15 +371,15 @@ TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeeds
     answer<Tbarlineattr>([](Tbarlineattr &d) { d.cbThroughgap->setChecked(true); },
                          [](Tbarlineattr &d) { return d.bbOK; });
     editbarline(*window, changed);
-    EXPECT_TRUE(staves[1]->bthru);
+    EXPECT_TRUE(thescore.staves[1]->bthru);
 }
 
 TEST_F(Attributedialogs, RefusedOkKeepsTheDialogOpenUntilTheAnswerIsSound)
 {
     // Key signatures of two flats and three sharps: no key chosen, so OK asks
     // which way the number goes; "0" then makes it valid.
-    staves[1]->objects[iclef2].typ = okkeysig;
-    staves[1]->objects[iclef2].keysig.ks = -2;
+    thescore.staves[1]->objects[iclef2].typ = okkeysig;
+    thescore.staves[1]->objects[iclef2].keysig.ks = -2;
     select({ikey, iclef2});
     TMDIChild::dialogrunner = [this](QDialog &dialog) {
         auto &d = dynamic_cast<TKeysigDialog &>(dialog);
@@ -471,7 +471,7 @@ TEST_F(Symboltool, TheChosenSymbolIsPlacedWhereTheButtonIsReleased)
     } cases[] = {{166, false, 1}, {130, true, 2}, {-1, false, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.symbol);
-        staves[1]->nobj = 1;
+        thescore.staves[1]->nobj = 1;
         palette(c.symbol, c.many);
         const bool started = startsymbolplacement(*window);
         EXPECT_EQ(started, c.symbol >= 0);
@@ -482,13 +482,13 @@ TEST_F(Symboltool, TheChosenSymbolIsPlacedWhereTheButtonIsReleased)
             if (c.many) symboltoolrelease(*window, 1, 0, 0);
         }
         EXPECT_EQ(editmode, emmusic);
-        EXPECT_EQ(staves[1]->nobj, 1 + c.placed);
-        for (int k = 2; k <= staves[1]->nobj; ++k) {
-            EXPECT_EQ(staves[1]->objects[k].typ, oksymbol);
-            EXPECT_EQ(staves[1]->objects[k].sy, c.symbol);
-            EXPECT_EQ(staves[1]->objects[k].y, 90);
+        EXPECT_EQ(thescore.staves[1]->nobj, 1 + c.placed);
+        for (int k = 2; k <= thescore.staves[1]->nobj; ++k) {
+            EXPECT_EQ(thescore.staves[1]->objects[k].typ, oksymbol);
+            EXPECT_EQ(thescore.staves[1]->objects[k].sy, c.symbol);
+            EXPECT_EQ(thescore.staves[1]->objects[k].y, 90);
         }
-        if (c.placed) EXPECT_EQ(staves[1]->objects[2].x, 200);
+        if (c.placed) EXPECT_EQ(thescore.staves[1]->objects[2].x, 200);
         EXPECT_EQ(selectioncount, 0);
     }
 }

@@ -42,7 +42,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -59,10 +59,10 @@ protected:
     {
         window.reset();
         resetundo();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         resetscore();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
         createstavezero();
         for (int y : {100, 160, 300, 360, 500}) {
             Tstaverecord &r = stave(y, 1, y == 100 || y == 300);
@@ -81,7 +81,7 @@ protected:
     std::string saved()
     {
         const std::string file = scratch.filePath(QStringLiteral("score.svq")).toStdString();
-        writescorefile(file, 0, stavecount, false, false, false, -1);
+        writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -114,8 +114,8 @@ TEST_F(Bardialogs, BarMaintenanceOkIsOneStepAndCancelChangesNothing)
     };
     for (const auto &c : cases) {
         threesystems();
-        scoreoptions.barnumtype = 0;
-        for (uint16_t s = 1; s <= stavecount; ++s) staves[s]->showbn = false;
+        thescore.scoreoptions.barnumtype = 0;
+        for (uint16_t s = 1; s <= thescore.stavecount; ++s) thescore.staves[s]->showbn = false;
         window->setmodified(false);
         const std::string before = saved();
         answer<TBarform>([&c](TBarform &f) {
@@ -134,14 +134,14 @@ TEST_F(Bardialogs, BarMaintenanceOkIsOneStepAndCancelChangesNothing)
             EXPECT_FALSE(window->modified);
             continue;
         }
-        EXPECT_EQ(scoreoptions.barnumtype, c.position) << c.name;
-        EXPECT_EQ(staves[1]->sbarn, c.first) << c.name;
+        EXPECT_EQ(thescore.scoreoptions.barnumtype, c.position) << c.name;
+        EXPECT_EQ(thescore.staves[1]->sbarn, c.first) << c.name;
         std::vector<bool> shown;
-        for (uint16_t s = 1; s <= stavecount; ++s) shown.push_back(staves[s]->showbn);
+        for (uint16_t s = 1; s <= thescore.stavecount; ++s) shown.push_back(thescore.staves[s]->showbn);
         EXPECT_EQ(shown, std::vector<bool>({true, false, true, false, true})) << c.name;
         EXPECT_TRUE(window->modified);
         undolaststep();
-        for (uint16_t s = 1; s <= stavecount; ++s) EXPECT_FALSE(staves[s]->showbn) << c.name << " stave " << s;
+        for (uint16_t s = 1; s <= thescore.stavecount; ++s) EXPECT_FALSE(thescore.staves[s]->showbn) << c.name << " stave " << s;
         EXPECT_FALSE(canundo()) << c.name;
     }
 }
@@ -214,7 +214,7 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
         refreshbarnumbers();
         focusstave = 3;
         focusobject = 6; // the first barline of the second system
-        ASSERT_EQ(staves[3]->objects[6].typ, okbarline);
+        ASSERT_EQ(thescore.staves[3]->objects[6].typ, okbarline);
         const std::string before = saved();
         answer<Tbarnumberform>([ok](Tbarnumberform &f) {
             f.newsequence->click();
@@ -227,9 +227,9 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
             EXPECT_TRUE(saved() == before);
             continue;
         }
-        EXPECT_EQ(staves[3]->objects[6].barline.fbn, 40);
-        EXPECT_EQ(staves[3]->objects[6].barline.bn, 40);
-        EXPECT_EQ(staves[3]->objects[8].barline.bn, 41) << "the bars after it follow";
+        EXPECT_EQ(thescore.staves[3]->objects[6].barline.fbn, 40);
+        EXPECT_EQ(thescore.staves[3]->objects[6].barline.bn, 40);
+        EXPECT_EQ(thescore.staves[3]->objects[8].barline.bn, 41) << "the bars after it follow";
         undolaststep();
         EXPECT_TRUE(saved() == before);
     }
@@ -294,10 +294,10 @@ using Tnotekey = std::tuple<int, int, bool>;
 std::vector<std::vector<std::vector<Tnotekey>>> notecolumns()
 {
     std::vector<std::vector<std::vector<Tnotekey>>> all;
-    for (uint16_t s = 1; s <= stavecount; ++s) {
+    for (uint16_t s = 1; s <= thescore.stavecount; ++s) {
         std::map<int, std::vector<Tnotekey>> columns;
-        for (int k = 1; k <= staves[s]->nobj; ++k) {
-            const Tobjectrecord &o = staves[s]->objects[k];
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = thescore.staves[s]->objects[k];
             if (o.typ == oknote && !o.note.rest) columns[o.x].emplace_back(o.note.p, o.note.d, o.note.rest);
         }
         std::vector<std::vector<Tnotekey>> ordered;
@@ -319,7 +319,7 @@ TEST_F(Bardialogs, NeatenWholeScoreKeepsEveryFixturesNotesInTimeOrder)
         // A fixture the reader refuses on purpose holds no music to keep.
         if (!svtool::openscore(fixtures.filePath(name).toStdString())) continue;
         ++opened;
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen(); // the reader closes the journal
         open();
         const auto before = notecolumns();
@@ -339,10 +339,10 @@ TEST_F(Bardialogs, NeatenWholeScoreKeepsEveryFixturesNotesInTimeOrder)
 std::vector<std::vector<int>> noteplaces()
 {
     std::vector<std::vector<int>> all;
-    for (uint16_t s = 1; s <= stavecount; ++s) {
+    for (uint16_t s = 1; s <= thescore.stavecount; ++s) {
         all.emplace_back();
-        for (int k = 1; k <= staves[s]->nobj; ++k)
-            if (staves[s]->objects[k].typ == oknote) all.back().push_back(staves[s]->objects[k].x);
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+            if (thescore.staves[s]->objects[k].typ == oknote) all.back().push_back(thescore.staves[s]->objects[k].x);
     }
     return all;
 }
@@ -356,7 +356,7 @@ TEST_F(Bardialogs, NoteAlignmentOkIsOneStepAndAbortChangesNothing)
     for (const auto &c : cases) {
         threesystems();
         // Near-aligned notes across each system's staves.
-        for (uint16_t s : {2, 4}) staves[s]->objects[3].x += 3;
+        for (uint16_t s : {2, 4}) thescore.staves[s]->objects[3].x += 3;
         notealignextent = 1;
         currentstave = 2;
         const std::string before = saved();
@@ -376,8 +376,8 @@ TEST_F(Bardialogs, NoteAlignmentOkIsOneStepAndAbortChangesNothing)
         }
         EXPECT_EQ(notealignextent, c.extent);
         // The cursor stave alone has no partner to line up with.
-        EXPECT_EQ(staves[1]->objects[3].x == staves[2]->objects[3].x, c.extent != 0) << c.extent;
-        EXPECT_EQ(staves[3]->objects[3].x == staves[4]->objects[3].x, c.extent == 2) << c.extent;
+        EXPECT_EQ(thescore.staves[1]->objects[3].x == thescore.staves[2]->objects[3].x, c.extent != 0) << c.extent;
+        EXPECT_EQ(thescore.staves[3]->objects[3].x == thescore.staves[4]->objects[3].x, c.extent == 2) << c.extent;
         undolaststep();
         EXPECT_EQ(noteplaces(), placesbefore) << "one step";
     }

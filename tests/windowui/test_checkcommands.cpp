@@ -26,7 +26,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -132,9 +132,9 @@ TEST_F(Checkcommands, AShortMiddleBarIsReportedAtItsBarlineAndUnderThePress)
         EXPECT_EQ(hooks.messages[0].kind, c.kind);
     }
     // The check reads running barline numbers without leaving them behind.
-    EXPECT_EQ(staves[1]->objects[barlines[1]].barline.bn, 0);
+    EXPECT_EQ(thescore.staves[1]->objects[barlines[1]].barline.bn, 0);
 
-    const int bar1 = staves[1]->objects[barlines[0]].x, bar2 = staves[1]->objects[barlines[1]].x;
+    const int bar1 = thescore.staves[1]->objects[barlines[0]].x, bar2 = thescore.staves[1]->objects[barlines[1]].x;
     struct Press {
         int x;
         std::string text;

@@ -55,7 +55,7 @@ protected:
     {
         sv::inserting = false;
         sv::userlevel = 2;
-        sv::undorecordcount = 0;
+        sv::thedocument.journal.recordcount = 0;
         svtest::WindowTest::TearDown();
     }
 };
@@ -254,8 +254,8 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
         inserting = s.inserting;
         userlevel = s.level;
         currentstave = s.stave;
-        staves[s.stave]->stype = s.stavetype;
-        undorecordcount = s.undoable ? 1 : 0;
+        thescore.staves[s.stave]->stype = s.stavetype;
+        thedocument.journal.recordcount = s.undoable ? 1 : 0;
         last.nobj = 1;
         if (s.notes) svtest::add(last, oknote, 60, last.sy).note.rest = false;
         w.enablemenusbymode();
@@ -270,7 +270,7 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
             for (const QToolButton *b : w.findChildren<QToolButton *>())
                 if (b->defaultAction() == a) EXPECT_EQ(b->isEnabled(), c.enabled(m)) << b->objectName().toStdString();
         }
-        staves[s.stave]->stype = 0;
+        thescore.staves[s.stave]->stype = 0;
     }
     // Every rule is decided by these states: each row's item was seen both
     // enabled and disabled, but for the ones that never change.
@@ -550,7 +550,7 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
             o.omag = int16_t(size);
         });
     for (uint8_t style = 0; style < 8; ++style) {
-        Tscorefont font = scorefonts[0];
+        Tscorefont font = thescore.scorefonts[0];
         font.style = style;
         const uint8_t number = findoraddfont(font);
         add(first, oktext, [number](Tobjectrecord &o) {
@@ -597,11 +597,11 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
     for (uint16_t cursor : {uint16_t(1), uint16_t(3)}) {
         currentstave = cursor; // a system of two staves, then one alone
         for (uint16_t s : {uint16_t(1), uint16_t(2)})
-            for (int k = 1; k <= lastobject(*staves[s]); ++k) {
+            for (int k = 1; k <= lastobject(*thescore.staves[s]); ++k) {
                 SCOPED_TRACE(testing::Message() << "stave " << s << " object " << k << " kind "
-                                                << int(staves[s]->objects[k].typ));
+                                                << int(thescore.staves[s]->objects[k].typ));
                 if (!popupobjectmenu(w, QPoint(10, 10), s, k)) continue;
-                QMenu *m = w.menu(QString::fromLatin1(objectmenuname(staves[s]->objects[k].typ)));
+                QMenu *m = w.menu(QString::fromLatin1(objectmenuname(thescore.staves[s]->objects[k].typ)));
                 m->hide();
                 check(m, popupstate());
             }
@@ -677,7 +677,7 @@ TEST_F(Commandregistry, AKeyFindsTheItemsItMayReachInTheirRulesStates)
     QAction *undo = w.action(QStringLiteral("acUndo"));
     ASSERT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     ASSERT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
-    undorecordcount = 1;
+    thedocument.journal.recordcount = 1;
     w.enablemenusbymode();
     ASSERT_TRUE(save->isEnabled());
     ASSERT_TRUE(undo->isEnabled());

@@ -68,7 +68,7 @@ protected:
     void open() { svtest::openeditwindow(w); }
     static std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, stavecount, false, false, -1);
+        const std::string text = writescoretext("a.svq", 0, thescore.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         return at == std::string::npos ? text : text.substr(at);
     }

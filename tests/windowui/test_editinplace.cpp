@@ -87,25 +87,25 @@ protected:
     static std::vector<std::string> texts(uint16_t s)
     {
         std::vector<std::string> v;
-        for (int k = 1; k <= staves[s]->nobj; ++k)
-            if (staves[s]->objects[k].typ == okfulltext) v.emplace_back(staves[s]->objects[k].ftext.fstr.view());
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+            if (thescore.staves[s]->objects[k].typ == okfulltext) v.emplace_back(thescore.staves[s]->objects[k].ftext.fstr.view());
         return v;
     }
     static const Tobjectrecord *text(uint16_t s, const std::string &t)
     {
-        for (int k = 1; k <= staves[s]->nobj; ++k)
-            if (staves[s]->objects[k].typ == okfulltext && staves[s]->objects[k].ftext.fstr.view() == t)
-                return &staves[s]->objects[k];
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+            if (thescore.staves[s]->objects[k].typ == okfulltext && thescore.staves[s]->objects[k].ftext.fstr.view() == t)
+                return &thescore.staves[s]->objects[k];
         return nullptr;
     }
     static std::string document()
     {
-        const std::string t = writescoretext("a.svq", 0, stavecount, false, false, -1);
+        const std::string t = writescoretext("a.svq", 0, thescore.stavecount, false, false, -1);
         return t.substr(t.find("SCORE 1 of 1"));
     }
     static void fill(uint16_t s, int count)
     {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *thescore.staves[s];
         while (r.nobj < count) {
             Tobjectrecord &o = r.objects[++r.nobj];
             initobjectkind(o, oksymbol);
@@ -133,7 +133,7 @@ TEST_F(Editinplace, TypedTextBecomesTextObjects)
         {"a lyric hyphen stands alone", true, "syl-la", {"syl", "-", "la"}},
     };
     for (const Case &c : cases) {
-        Tstaverecord &r = *staves[1];
+        Tstaverecord &r = *thescore.staves[1];
         for (int k = r.nobj; k >= 1; --k)
             if (r.objects[k].typ == okfulltext) deleteobject(1, uint8_t(k));
         compactstave(1, false);
@@ -187,12 +187,12 @@ TEST_F(Editinplace, EachPlacementIsOneUndoStep)
     for (const Case &c : cases) {
         w->setmode(emmusic);
         const std::string before = document();
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         c.edit();
         int made = 0;
-        for (int k = 1; k <= staves[1]->nobj; ++k) made += staves[1]->objects[k].typ == c.kind;
+        for (int k = 1; k <= thescore.staves[1]->nobj; ++k) made += thescore.staves[1]->objects[k].typ == c.kind;
         EXPECT_GT(made, 0) << c.name;
-        EXPECT_EQ(undorecordcount, records + 1) << c.name;
+        EXPECT_EQ(thedocument.journal.recordcount, records + 1) << c.name;
         EXPECT_TRUE(w->modified) << c.name;
         acUndoExecute(*w);
         EXPECT_EQ(document(), before) << c.name;
@@ -229,7 +229,7 @@ TEST_F(Editinplace, HairpinsAndSymbolsGoToTheStaveTheyArePlacedBy)
         c.place();
         int on[3] = {0, 0, 0};
         for (int s = 1; s <= 2; ++s)
-            for (int k = 1; k <= staves[s]->nobj; ++k) on[s] += staves[s]->objects[k].typ == c.kind;
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k) on[s] += thescore.staves[s]->objects[k].typ == c.kind;
         EXPECT_EQ(on[1], 1) << c.name;
         EXPECT_EQ(on[2], 0) << c.name;
         EXPECT_EQ(editmode, emmusic) << c.name;
@@ -240,11 +240,11 @@ TEST_F(Editinplace, FullStaveRefusesAndCurvesAreLimited)
 {
     fill(1, 249);
     EXPECT_TRUE(addline(*w, QPoint(200, 120), QPoint(300, 120), 1, 5, 5, 0));
-    EXPECT_EQ(staves[1]->nobj, 250);
+    EXPECT_EQ(thescore.staves[1]->nobj, 250);
     EXPECT_TRUE(hooks.messages.empty());
     EXPECT_FALSE(addline(*w, QPoint(200, 120), QPoint(300, 120), 1, 5, 5, 0));
     EXPECT_FALSE(addhairpin(*w, QPoint(200, 190), QPoint(300, 195)));
-    EXPECT_EQ(staves[1]->nobj, 250);
+    EXPECT_EQ(thescore.staves[1]->nobj, 250);
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].heading, "Stave full");
     EXPECT_EQ(hooks.messages[0].text, "Stave too complex to add this object");
@@ -252,7 +252,7 @@ TEST_F(Editinplace, FullStaveRefusesAndCurvesAreLimited)
     // 200 objects leave room for 50 curve points; an empty stave for 100.
     for (const auto &[objects, most] : std::vector<std::pair<int, int>>{{200, 50}, {2, 100}}) {
         currentstave = 2;
-        staves[2]->nobj = 0;
+        thescore.staves[2]->nobj = 0;
         fill(2, objects);
         w->setmode(emcurve);
         hooks.messages.clear();
@@ -273,7 +273,7 @@ TEST_F(Editinplace, CurvePointsAreLinkedLeftToRight)
         addcurvepoint(*w, p.x(), p.y(), false);
     EXPECT_EQ(curvepointcount, 3);
     EXPECT_EQ(finishcurve(*w), 1);
-    const Tstaverecord &r = *staves[1];
+    const Tstaverecord &r = *thescore.staves[1];
     int first = 0;
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == okcurve && r.objects[k].curve.c_lf == 0) first = k;
@@ -322,10 +322,10 @@ TEST_F(Editinplace, StaveCommandsAskAndTakeOneUndoStep)
     const std::string before = document();
     hooks.answers = {mrok};
     deletestavecommand(*w);
-    ASSERT_EQ(stavecount, 1);
-    EXPECT_EQ(undorecordcount > 0, true);
+    ASSERT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(thedocument.journal.recordcount > 0, true);
     deletestavecommand(*w);
-    EXPECT_EQ(stavecount, 1);
+    EXPECT_EQ(thescore.stavecount, 1);
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().heading, "One stave only");
     EXPECT_EQ(hooks.messages.back().text, "Cannot delete the only stave.");
@@ -336,11 +336,11 @@ TEST_F(Editinplace, StaveCommandsAskAndTakeOneUndoStep)
     userlevel = 2;
     hooks.messages.clear();
     changestavesize(*w);
-    EXPECT_EQ(staves[1]->size, 1);
+    EXPECT_EQ(thescore.staves[1]->size, 1);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, loadstr(1062));
     changestavesize(*w);
-    EXPECT_EQ(staves[1]->size, 0);
+    EXPECT_EQ(thescore.staves[1]->size, 0);
     EXPECT_EQ(hooks.messages.size(), 1u);
     acUndoExecute(*w);
     acUndoExecute(*w);
@@ -349,8 +349,8 @@ TEST_F(Editinplace, StaveCommandsAskAndTakeOneUndoStep)
 
 TEST_F(Editinplace, MergeIsRefusedInsideASystemAndAlwaysSummed)
 {
-    scorepagecount = 3;
-    staves[1]->join = true;
+    thescore.scorepagecount = 3;
+    thescore.staves[1]->join = true;
     const auto keep = askmergefile;
     askmergefile = [] { return std::string(); };
     MergeFileAfterClick(*w);
@@ -373,8 +373,8 @@ TEST_F(Editinplace, MergeIsRefusedInsideASystemAndAlwaysSummed)
 TEST_F(Editinplace, PreviewShowsPagesInPairs)
 {
     svtest::plainstave(400, 3);
-    staves[2]->pagen = 2;
-    scorepagecount = 3;
+    thescore.staves[2]->pagen = 2;
+    thescore.scorepagecount = 3;
     w->resize(900, 700);
     w->show();
     const auto shown = [this](bool right) { return previewimage(*w, right)->isVisible(); };
@@ -408,9 +408,9 @@ TEST_F(Editinplace, PreviewShowsPagesInPairs)
     EXPECT_FALSE(previewpanel(*w)->isVisible());
 
     // One page: centred, no stepping.
-    staves[2]->pagen = 1;
-    staves[3]->pagen = 1;
-    scorepagecount = 1;
+    thescore.staves[2]->pagen = 1;
+    thescore.staves[3]->pagen = 1;
+    thescore.scorepagecount = 1;
     w->shownpage = 1;
     w->setmode(empreview);
     EXPECT_TRUE(shown(false));
@@ -427,10 +427,10 @@ TEST_F(Editinplace, FocusObjectMovesByKey)
     ASSERT_TRUE(addline(*w, QPoint(200, 120), QPoint(300, 110), 1, 5, 5, 0));
     const std::string before = document();
     int line = 0;
-    for (int k = 1; k <= staves[1]->nobj; ++k)
-        if (staves[1]->objects[k].typ == okline) line = k;
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
+        if (thescore.staves[1]->objects[k].typ == okline) line = k;
     ASSERT_GT(line, 0);
-    const Tobjectrecord &l = staves[1]->objects[line];
+    const Tobjectrecord &l = thescore.staves[1]->objects[line];
     struct Case { uint8_t part; int dx, dy; QPoint start, end; };
     const Case cases[] = {
         {0, 3, 2, {203, 122}, {300, 110}},  // the start moves, the end stays
@@ -450,16 +450,16 @@ TEST_F(Editinplace, FocusObjectMovesByKey)
 
     // A note goes up an octave in one step; near the top of the page it stays.
     int note = 0;
-    for (int k = staves[1]->nobj; k >= 1; --k)
-        if (staves[1]->objects[k].typ == oknote) note = k;
+    for (int k = thescore.staves[1]->nobj; k >= 1; --k)
+        if (thescore.staves[1]->objects[k].typ == oknote) note = k;
     ASSERT_GT(note, 0);
     focusstave = 1;
     focusobject = note;
-    const Tobjectrecord &n = staves[1]->objects[note];
+    const Tobjectrecord &n = thescore.staves[1]->objects[note];
     const int8_t p = n.note.p;
     movefocusvertically(*w, true);
     EXPECT_EQ(n.note.p, p + 7);
-    staves[1]->objects[note].y = 20;
+    thescore.staves[1]->objects[note].y = 20;
     userlevel = 1;
     movefocusvertically(*w, true);
     EXPECT_EQ(n.note.p, p + 7);

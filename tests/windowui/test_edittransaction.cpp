@@ -30,14 +30,14 @@ protected:
         stave(100, 1, true);
         stave(200, 1, false);
         stave(300, 1, false);
-        svtest::note(*staves[2], 100, 1, 3);
+        svtest::note(*thescore.staves[2], 100, 1, 3);
         // Settled as a loaded score is, so that only the edits change bytes.
-        for (uint16_t s = 1; s <= stavecount; ++s) compactstave(s, false);
+        for (uint16_t s = 1; s <= thescore.stavecount; ++s) compactstave(s, false);
         buildsystemtable();
         extents();
         currentstave = 2;
         cursorx = 150;
-        undolevels = 10;
+        thedocument.journal.levels = 10;
         undoopen();
         open();
         window->setmode(emmusic);
@@ -73,8 +73,8 @@ protected:
     static Bytes score()
     {
         Bytes bytes;
-        for (int s = 0; s <= stavecount; ++s) {
-            bytes.staves.push_back(svtest::stavebytes(*staves[s]));
+        for (int s = 0; s <= thescore.stavecount; ++s) {
+            bytes.staves.push_back(svtest::stavebytes(*thescore.staves[s]));
         }
         return bytes;
     }
@@ -94,11 +94,11 @@ TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
     const auto before = score();
     {
         Tedit edit(2);
-        svtest::note(*staves[2], 200, 3, 3);
-        svtest::note(*staves[2], 250, -2, 2);
+        svtest::note(*thescore.staves[2], 200, 3, 3);
+        svtest::note(*thescore.staves[2], 250, -2, 2);
         edit.commit();
     }
-    EXPECT_EQ(undorecordcount, 1);
+    EXPECT_EQ(thedocument.journal.recordcount, 1);
     EXPECT_TRUE(window->modified);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" (modified)")));
     EXPECT_TRUE(svtest::shownenabled(window->acUndo));
@@ -119,10 +119,10 @@ TEST_F(Edittransaction, RangeCommitRecordsTheRangeAsOneStep)
     const auto before = score();
     {
         Tedit edit(1, 3, uorange);
-        for (uint16_t s = 1; s <= 3; ++s) svtest::note(*staves[s], 300, 0, 2);
+        for (uint16_t s = 1; s <= 3; ++s) svtest::note(*thescore.staves[s], 300, 0, 2);
         edit.commit(Tedit::redrawpage);
     }
-    EXPECT_EQ(undorecordcount, 3) << "one record per stave";
+    EXPECT_EQ(thedocument.journal.recordcount, 3) << "one record per stave";
     undolaststep();
     EXPECT_TRUE(same(score(), before)) << "one undo takes the whole range back";
     EXPECT_FALSE(canundo());
@@ -146,15 +146,15 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = score();
-        const uint16_t count = stavecount;
+        const uint16_t count = thescore.stavecount;
         const uint16_t cursorstave = currentstave;
         const int32_t x = cursorx;
         const QImage shown = pagewithoutcursor();
         try {
             Tedit edit(c.first, c.last, c.code);
             for (uint16_t s = c.first; s <= c.last; ++s) {
-                svtest::note(*staves[s], 220, 2, 3);
-                staves[s]->objects[1].x = 44;
+                svtest::note(*thescore.staves[s], 220, 2, 3);
+                thescore.staves[s]->objects[1].x = 44;
             }
             if (c.code == uowholescore) svtest::plainstave(400);
             currentstave = 3;
@@ -163,12 +163,12 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
             if (c.thrown) throw std::runtime_error("refused");
         } catch (const std::runtime_error &) {
         }
-        EXPECT_EQ(stavecount, count);
+        EXPECT_EQ(thescore.stavecount, count);
         EXPECT_TRUE(same(score(), before));
         EXPECT_EQ(currentstave, cursorstave);
         EXPECT_EQ(cursorx, x);
         EXPECT_FALSE(canundo());
-        EXPECT_EQ(undorecordcount, 0);
+        EXPECT_EQ(thedocument.journal.recordcount, 0);
         EXPECT_FALSE(window->modified);
         EXPECT_FALSE(svtest::shownenabled(window->acUndo));
         EXPECT_EQ(svtest::differing(shown, pagewithoutcursor()), 0) << "the page shows the score as it was";
@@ -185,7 +185,7 @@ TEST_F(Edittransaction, AbandonedInnerEditPutsTheCursorBack)
         cursorx = 220;
         try {
             Tedit inner(2);
-            svtest::note(*staves[2], 240, 2, 3);
+            svtest::note(*thescore.staves[2], 240, 2, 3);
             currentstave = 1;
             cursorx = 400;
             throw std::runtime_error("refused");
@@ -206,16 +206,16 @@ TEST_F(Edittransaction, AbandonKeepsEarlierSteps)
     const auto first = score();
     {
         Tedit edit(1);
-        svtest::note(*staves[1], 120, 4, 3);
+        svtest::note(*thescore.staves[1], 120, 4, 3);
         edit.commit();
     }
     const auto second = score();
     {
         Tedit edit(1, 3, uorange);
-        svtest::note(*staves[3], 120, 4, 3);
+        svtest::note(*thescore.staves[3], 120, 4, 3);
     }
     EXPECT_TRUE(same(score(), second));
-    EXPECT_EQ(undorecordcount, 1);
+    EXPECT_EQ(thedocument.journal.recordcount, 1);
     EXPECT_TRUE(window->modified) << "the committed edit keeps its mark";
     undolaststep();
     EXPECT_TRUE(same(score(), first));
@@ -225,20 +225,20 @@ TEST_F(Edittransaction, AbandonKeepsEarlierSteps)
 TEST_F(Edittransaction, UndoOffStillRestores)
 {
     resetundo();
-    undolevels = 0;
+    thedocument.journal.levels = 0;
     undoopen();
     const auto before = score();
     {
         Tedit edit(2);
-        svtest::note(*staves[2], 220, 2, 3);
+        svtest::note(*thescore.staves[2], 220, 2, 3);
     }
     EXPECT_TRUE(same(score(), before));
     {
         Tedit edit(2);
-        svtest::note(*staves[2], 220, 2, 3);
+        svtest::note(*thescore.staves[2], 220, 2, 3);
         edit.commit();
     }
-    EXPECT_EQ(staves[2]->nobj, 3);
+    EXPECT_EQ(thescore.staves[2]->nobj, 3);
     EXPECT_TRUE(window->modified);
     EXPECT_FALSE(svtest::shownenabled(window->acUndo));
 }

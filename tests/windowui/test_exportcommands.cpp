@@ -84,7 +84,7 @@ protected:
         sv::createsuppressedmessages();
         for (int p = 1; p <= 3; ++p) note(stave(100, p), 120 + 20 * p, p, 3);
         extents();
-        sv::scorepagecount = 3;
+        sv::thescore.scorepagecount = 3;
         sv::currentstave = 2;
         sv::scorefilename = path("Song.SVQ");
     }

@@ -41,7 +41,7 @@ protected:
         note(stave(100, 1), 120, 2, 3);
         note(stave(100, 2), 120, 4, 3);
         extents();
-        sv::scorepagecount = 2;
+        sv::thescore.scorepagecount = 2;
         sv::currentstave = 2;
         sv::filedirectory = dir.path().toStdString();
         sv::scorefilename = path("song.SVQ");
@@ -228,11 +228,11 @@ TEST_F(Filecommands, MidiFileItemAsksFirstAndReportsTheSize)
 TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
 {
     const std::string other = path("other.svq");
-    sv::writescorefile(other, 0, sv::stavecount, false, false, false, -1);
-    sv::staves[1]->sname = "Upper";
-    sv::staves[2]->sname = "Lower";
+    sv::writescorefile(other, 0, sv::thescore.stavecount, false, false, false, -1);
+    sv::thescore.staves[1]->sname = "Upper";
+    sv::thescore.staves[2]->sname = "Lower";
     sv::TMDIChild &w = open();
-    sv::undolevels = 10;
+    sv::thedocument.journal.levels = 10;
     sv::undoopen();
     const auto chooser = sv::askmergefile;
     sv::askmergefile = [&other] { return other; };
@@ -250,14 +250,14 @@ TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
         if (c.after) sv::MergeFileAfterClick(w);
         else sv::MergeFileBeforeClick(w);
         std::vector<std::string> names;
-        for (uint32_t s = 1; s <= sv::stavecount; ++s) names.push_back(sv::staves[s]->sname.str());
+        for (uint32_t s = 1; s <= sv::thescore.stavecount; ++s) names.push_back(sv::thescore.staves[s]->sname.str());
         EXPECT_EQ(names, c.names) << c.after;
         ASSERT_FALSE(hooks.messages.empty());
         EXPECT_EQ(hooks.messages.back().text.rfind("File  merged. Current page total is ", 0), 0u)
             << hooks.messages.back().text;
         EXPECT_TRUE(w.modified);
         sv::undolaststep();
-        EXPECT_EQ(sv::stavecount, 2u) << "one step takes the merge back";
+        EXPECT_EQ(sv::thescore.stavecount, 2u) << "one step takes the merge back";
     }
     sv::askmergefile = chooser;
     sv::resetundo();

@@ -20,7 +20,7 @@ protected:
     {
         WindowTest::SetUp();
         resetmydialoglib();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -28,7 +28,7 @@ protected:
         resetundo();
         WindowTest::TearDown();
     }
-    static Tnotedata &noteof(uint16_t s, int k) { return staves[s]->objects[k].note; }
+    static Tnotedata &noteof(uint16_t s, int k) { return thescore.staves[s]->objects[k].note; }
 };
 
 TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
@@ -39,7 +39,7 @@ TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
         Tstaverecord &r = stave(100 * s);
         svtest::note(r, 400, 2, 3);
     }
-    svtest::note(*staves[1], 400, 4, 3);
+    svtest::note(*thescore.staves[1], 400, 4, 3);
     extents();
     open();
     const auto tie = [](uint16_t s, int k, bool left) -> uint8_t & {

@@ -41,7 +41,7 @@ protected:
         note(c, 90, 0, 3);
         add(c, sv::okbarline, 150, c.sy);
         extents();
-        sv::scorepagecount = 2;
+        sv::thescore.scorepagecount = 2;
     }
 };
 
@@ -129,15 +129,15 @@ TEST_F(Goto, SmoothScrollDropsTheRemainderAndSystemsComeIntoView)
     // Stave 2's system scrolled out above the box comes back.
     bool atlimit = false;
     w.imagescroll(0, -420, atlimit);
-    ASSERT_FALSE(w.isrowvisible(sv::staves[2]->miny - 20));
+    ASSERT_FALSE(w.isrowvisible(sv::thescore.staves[2]->miny - 20));
     const int distance = w.systemscrolldistance(2);
     EXPECT_GT(distance, 10);
     w.makeStaveNumberOnScreen(2);
     // Whole steps of 10: less than one step is left over.
     EXPECT_EQ(w.smoothscrolled, QPoint(0, distance / 10 * 10));
     EXPECT_LT(w.systemscrolldistance(2), 10);
-    EXPECT_TRUE(w.isrowvisible(sv::staves[2]->miny));
-    EXPECT_TRUE(w.isrowvisible(sv::staves[2]->maxy + 20));
+    EXPECT_TRUE(w.isrowvisible(sv::thescore.staves[2]->miny));
+    EXPECT_TRUE(w.isrowvisible(sv::thescore.staves[2]->maxy + 20));
 }
 
 TEST_F(Goto, TheWheelScrollsDownOrAcrossByHalf)
@@ -166,13 +166,13 @@ TEST_F(Goto, NextStaveNamed)
 {
     build();
     sv::TMDIChild &w = open();
-    for (int s = 1; s <= 3; ++s) sv::staves[s]->sname = "Flute";
+    for (int s = 1; s <= 3; ++s) sv::thescore.staves[s]->sname = "Flute";
     w.miGotoStaveNamedClick();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Go to system named");
     EXPECT_EQ(hooks.messages[0].text, "There is only stave name found: \"Flute\".\r\rGo To aborted.");
-    sv::staves[2]->sname = "Oboe";
-    sv::staves[3]->sname = "Oboe";
+    sv::thescore.staves[2]->sname = "Oboe";
+    sv::thescore.staves[3]->sname = "Oboe";
     std::vector<std::string> offered;
     sv::stavenamechooser = [&](const std::vector<std::string> &names, int, std::string &chosen) {
         offered = names;

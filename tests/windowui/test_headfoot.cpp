@@ -19,8 +19,8 @@ protected:
     {
         WindowTest::SetUp();
         resetmydialoglib();
-        pagesetup.headm = 0.75;
-        pagesetup.footm = 0.5;
+        thescore.pagesetup.headm = 0.75;
+        thescore.pagesetup.footm = 0.5;
         stave(100);
         stave(200);
         extents();
@@ -65,8 +65,8 @@ TEST_F(Headfoot, TheRedLineTouchesTheStripAndTheWayBackRestoresThePage)
         ASSERT_EQ(editmode, c.mode);
         EXPECT_EQ(currentstave, 0);
         const QImage strip = window->pageimage.image();
-        EXPECT_EQ(strip.height(), int(std::nearbyint(c.margin * pixelsperinch)));
-        EXPECT_EQ(strip.width(), int(std::nearbyint(7.5 * pixelsperinch)));
+        EXPECT_EQ(strip.height(), int(std::nearbyint(c.margin * thescore.pixelsperinch)));
+        EXPECT_EQ(strip.width(), int(std::nearbyint(7.5 * thescore.pixelsperinch)));
         const QImage copy = window->sparebitmap.image();
         ASSERT_EQ(copy.size(), pagesize);
         const QLabel *spare = window->spareimage;

@@ -70,9 +70,9 @@ TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
     full.ftext.fatt = 0;
     full.tal = 2;
     full.ttyp = 4;
-    scorefonts[0].assigned = true;
-    scorefonts[0].name = "Serif";
-    scorefonts[0].size = 12;
+    thescore.scorefonts[0].assigned = true;
+    thescore.scorefonts[0].name = "Serif";
+    thescore.scorefonts[0].size = 12;
     extents();
     TMDIChild &w = open();
     ASSERT_TRUE(w.menu("pumtext")->actions().contains(w.action("miTextInformation")));
@@ -205,7 +205,7 @@ TEST_F(Infocommands, ARedefinedFontReachesTheScoreWhenTheWindowCloses)
     TMDIChild &w = open();
     for (const bool confirmed : {false, true}) {
         SCOPED_TRACE(confirmed);
-        scorefonts[1].name = "Times New Roman";
+        thescore.scorefonts[1].name = "Times New Roman";
         w.setmodified(false);
         TMDIChild::dialogrunner = [confirmed](QDialog &d) {
             if (auto *change = dynamic_cast<TChangefont *>(&d)) {
@@ -217,12 +217,12 @@ TEST_F(Infocommands, ARedefinedFontReachesTheScoreWhenTheWindowCloses)
             info.memofont->setTextCursor(QTextCursor(info.memofont->document()->findBlockByNumber(1)));
             info.sbchange->click();
             EXPECT_EQ(info.fonts()[1].name, confirmed ? "Courier New" : "Times New Roman");
-            EXPECT_EQ(scorefonts[1].name, "Times New Roman") << "not while the window is open";
+            EXPECT_EQ(thescore.scorefonts[1].name, "Times New Roman") << "not while the window is open";
             info.OKBtn->click();
             return info.result();
         };
         w.action("InformationItem")->trigger();
-        EXPECT_EQ(scorefonts[1].name, confirmed ? "Courier New" : "Times New Roman");
+        EXPECT_EQ(thescore.scorefonts[1].name, confirmed ? "Courier New" : "Times New Roman");
         EXPECT_TRUE(w.modified) << "the change button marks the score modified either way";
     }
 }

@@ -22,7 +22,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -43,21 +43,21 @@ TEST_F(Keyedits, BracketSetsBothStavesAndClearsOnlyItsStart)
     open();
     currentstave = 1;
     window->FormKeyPress('[', 0);
-    EXPECT_TRUE(staves[1]->brackdown);
-    EXPECT_TRUE(staves[1]->bracket);
-    EXPECT_TRUE(staves[2]->bracket);
-    EXPECT_FALSE(staves[3]->bracket);
+    EXPECT_TRUE(thescore.staves[1]->brackdown);
+    EXPECT_TRUE(thescore.staves[1]->bracket);
+    EXPECT_TRUE(thescore.staves[2]->bracket);
+    EXPECT_FALSE(thescore.staves[3]->bracket);
     EXPECT_TRUE(window->modified);
     window->FormKeyPress('[', 0);
-    EXPECT_FALSE(staves[1]->brackdown);
-    EXPECT_TRUE(staves[1]->bracket);
-    EXPECT_TRUE(staves[2]->bracket);
+    EXPECT_FALSE(thescore.staves[1]->brackdown);
+    EXPECT_TRUE(thescore.staves[1]->bracket);
+    EXPECT_TRUE(thescore.staves[2]->bracket);
     undolaststep();
-    EXPECT_TRUE(staves[1]->brackdown) << "each press one step";
+    EXPECT_TRUE(thescore.staves[1]->brackdown) << "each press one step";
 
     // The brace flips alike; a stave not joined to the next refuses both.
     window->FormKeyPress('{', 0);
-    EXPECT_TRUE(staves[1]->brace);
+    EXPECT_TRUE(thescore.staves[1]->brace);
     struct Case {
         char key;
         const char *start;
@@ -66,12 +66,12 @@ TEST_F(Keyedits, BracketSetsBothStavesAndClearsOnlyItsStart)
                          Case{'[', "You have pressed a key to put a bracket between"}}) {
         currentstave = 3;
         hooks.messages.clear();
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         window->FormKeyPress(c.key, 0);
         ASSERT_EQ(hooks.messages.size(), 1u);
         EXPECT_TRUE(hooks.messages[0].text.starts_with(c.start)) << hooks.messages[0].text;
-        EXPECT_FALSE(staves[3]->brace || staves[3]->brackdown);
-        EXPECT_EQ(undorecordcount, records);
+        EXPECT_FALSE(thescore.staves[3]->brace || thescore.staves[3]->brackdown);
+        EXPECT_EQ(thedocument.journal.recordcount, records);
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(Keyedits, ARandomTuneOfFiveIsClefKeyAndBeamedQuavers)
     }
     EXPECT_TRUE(window->modified);
     undolaststep();
-    EXPECT_EQ(staves[1]->nobj, 0);
+    EXPECT_EQ(thescore.staves[1]->nobj, 0);
 
     // A stave with objects gets no tune and no question.
     bool asked = false;
@@ -127,7 +127,7 @@ TEST_F(Keyedits, ARandomTuneOfFiveIsClefKeyAndBeamedQuavers)
     currentstave = 2;
     window->FormKeyUp(Qt::Key_M, 1 | 4);
     EXPECT_FALSE(asked);
-    EXPECT_EQ(staves[2]->nobj, 1);
+    EXPECT_EQ(thescore.staves[2]->nobj, 1);
 }
 
 TEST_F(Keyedits, SimpleTunesStayWithinTheirSteps)
@@ -135,11 +135,11 @@ TEST_F(Keyedits, SimpleTunesStayWithinTheirSteps)
     svtest::plainstave(100);
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
-        staves[1]->nobj = 0;
+        thescore.staves[1]->nobj = 0;
         writerandomtune(1, Trandomtune{32, 0, 0}, random);
-        for (int k = 3; k <= staves[1]->nobj; ++k) {
-            EXPECT_GE(staves[1]->objects[k].note.p, -6 - 2 * 4);
-            EXPECT_LE(staves[1]->objects[k].note.p, -6 + 3 * 4);
+        for (int k = 3; k <= thescore.staves[1]->nobj; ++k) {
+            EXPECT_GE(thescore.staves[1]->objects[k].note.p, -6 - 2 * 4);
+            EXPECT_LE(thescore.staves[1]->objects[k].note.p, -6 + 3 * 4);
         }
     }
 }

@@ -82,7 +82,7 @@ protected:
         QCoreApplication::sendEvent(w.get(), &release);
     }
     void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
-    static Tstaverecord &stave() { return *staves[1]; }
+    static Tstaverecord &stave() { return *thescore.staves[1]; }
     static Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
     void focuson(int k)
     {
@@ -127,8 +127,8 @@ TEST_F(Keys, LetterMakesAPendingNoteThatEnterStores)
 
 TEST_F(Keys, SpaceAdvancesByTheNotesSpacing)
 {
-    scoreoptions.pulse = 3;
-    scoreoptions.spacing = 3;
+    thescore.scoreoptions.pulse = 3;
+    thescore.scoreoptions.spacing = 3;
     letter('c');
     type(Qt::Key_Space, " ");
     EXPECT_FALSE(inserting);
@@ -239,7 +239,7 @@ TEST_F(Keys, QuarterToneKeyCyclesThePendingAccidental)
     ASSERT_EQ(hooks.messages.size(), 1u) << "quarter tones off";
     EXPECT_EQ(hooks.messages[0].text, loadstr(1090));
     EXPECT_EQ(pending().typ, oknote);
-    scoreoptions.quartertones = true;
+    thescore.scoreoptions.quartertones = true;
     std::vector<int> seen;
     for (int i = 0; i < 5; ++i) {
         type(Qt::Key_Q, "q");

@@ -57,7 +57,7 @@ protected:
     }
     static Tobjectrecord &add(uint16_t s, uint8_t kind, int16_t x)
     {
-        Tstaverecord &r = *staves[s];
+        Tstaverecord &r = *thescore.staves[s];
         Tobjectrecord &o = r.objects[++r.nobj];
         initobjectkind(o, kind);
         o.x = x;
@@ -71,7 +71,7 @@ protected:
         o.note.d = d;
         o.note.s = 0;
         o.note.naccid = int8_t(naccidnone);
-        o.y = staves[s]->sy - 4 * p;
+        o.y = thescore.staves[s]->sy - 4 * p;
         return o;
     }
     void type(int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -82,7 +82,7 @@ protected:
         QCoreApplication::sendEvent(w.get(), &release);
     }
     void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
-    static Tobjectrecord &pending() { return staves[currentstave]->objects[staves[currentstave]->nobj]; }
+    static Tobjectrecord &pending() { return thescore.staves[currentstave]->objects[thescore.staves[currentstave]->nobj]; }
 };
 
 TEST_F(Keysedit, BarlineTypedOnALowerStaveGoesToTheSystemsFirst)
@@ -96,10 +96,10 @@ TEST_F(Keysedit, BarlineTypedOnALowerStaveGoesToTheSystemsFirst)
     EXPECT_EQ(pending().barline.btyp, 1);
     type(Qt::Key_Return, "\r");
     EXPECT_FALSE(inserting);
-    EXPECT_EQ(staves[2]->nobj, 0);
-    ASSERT_EQ(staves[1]->nobj, 1);
-    EXPECT_EQ(staves[1]->objects[1].typ, okbarline);
-    EXPECT_EQ(staves[1]->objects[1].barline.btyp, 1);
+    EXPECT_EQ(thescore.staves[2]->nobj, 0);
+    ASSERT_EQ(thescore.staves[1]->nobj, 1);
+    EXPECT_EQ(thescore.staves[1]->objects[1].typ, okbarline);
+    EXPECT_EQ(thescore.staves[1]->objects[1].barline.btyp, 1);
 }
 
 TEST_F(Keysedit, KeySignatureOffersTheWholeSystem)
@@ -111,9 +111,9 @@ TEST_F(Keysedit, KeySignatureOffersTheWholeSystem)
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, loadstr(317));
     EXPECT_EQ(hooks.messages[0].heading, "Key signature completion");
-    ASSERT_EQ(staves[2]->nobj, 1);
-    EXPECT_EQ(staves[2]->objects[1].keysig.ks, 2);
-    EXPECT_EQ(staves[2]->objects[1].y, 200);
+    ASSERT_EQ(thescore.staves[2]->nobj, 1);
+    EXPECT_EQ(thescore.staves[2]->objects[1].keysig.ks, 2);
+    EXPECT_EQ(thescore.staves[2]->objects[1].y, 200);
 
     // A second one at the same place: the lower stave already has one.
     hooks.answers = {mryes};
@@ -122,7 +122,7 @@ TEST_F(Keysedit, KeySignatureOffersTheWholeSystem)
     ASSERT_EQ(hooks.messages.size(), 3u);
     EXPECT_EQ(hooks.messages[2].text, "Stave 2 already contains a key signature at (or close to) this position.\n\n"
                                       "Key signature not added.");
-    EXPECT_EQ(staves[2]->nobj, 1);
+    EXPECT_EQ(thescore.staves[2]->nobj, 1);
 }
 
 TEST_F(Keysedit, CMajorOnTheFirstStaveAsksForTheWholeScore)
@@ -134,8 +134,8 @@ TEST_F(Keysedit, CMajorOnTheFirstStaveAsksForTheWholeScore)
     type(Qt::Key_Return, "\r");
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, loadstr(319));
-    ASSERT_EQ(staves[2]->nobj, 1);
-    EXPECT_EQ(staves[2]->objects[1].x, 200) << "at the same distance from the stave's start";
+    ASSERT_EQ(thescore.staves[2]->nobj, 1);
+    EXPECT_EQ(thescore.staves[2]->objects[1].x, 200) << "at the same distance from the stave's start";
 }
 
 TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
@@ -149,8 +149,8 @@ TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
     letter('c');
     type(Qt::Key_Return, "\r");
     int rests = 0, notes = 0;
-    for (int k = 1; k <= staves[1]->nobj; ++k) {
-        const Tobjectrecord &o = staves[1]->objects[k];
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = thescore.staves[1]->objects[k];
         if (o.typ == oknote) (o.note.rest ? rests : notes) += 1;
     }
     EXPECT_EQ(rests, 0);
@@ -162,7 +162,7 @@ TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
     letter('c');
     type(Qt::Key_Return, "\r");
     rests = 0;
-    for (int k = 1; k <= staves[1]->nobj; ++k) rests += staves[1]->objects[k].typ == oknote && staves[1]->objects[k].note.rest;
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) rests += thescore.staves[1]->objects[k].typ == oknote && thescore.staves[1]->objects[k].note.rest;
     EXPECT_EQ(rests, 1);
 }
 
@@ -175,14 +175,14 @@ TEST_F(Keysedit, BeamKeyBeamsBackAndUnbeams)
     letter('b');
     type(Qt::Key_Backspace, "\b");
     EXPECT_EQ(pending().note.b_lf, 1);
-    EXPECT_EQ(staves[1]->objects[1].note.b_rt, 2);
+    EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 2);
     type(Qt::Key_Backspace, "\b");
     EXPECT_EQ(pending().note.b_lf, 0);
-    EXPECT_EQ(staves[1]->objects[1].note.b_rt, 0);
+    EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 0);
     type(Qt::Key_Backspace, "\b");
     type(Qt::Key_Return, "\r");
-    EXPECT_EQ(staves[1]->objects[2].note.b_lf, 1) << "the beam is kept when the note is stored";
-    EXPECT_EQ(staves[1]->objects[1].note.b_rt, 2);
+    EXPECT_EQ(thescore.staves[1]->objects[2].note.b_lf, 1) << "the beam is kept when the note is stored";
+    EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 2);
     // Nothing to beam back to: #917.
     cursorx = 100;
     letter('b');
@@ -196,25 +196,25 @@ TEST_F(Keysedit, LengthKeyOnABeamedQuaverBreaksItsBeamsAcrossStaves)
     note(1, 100, 0, 4);
     note(1, 200, 0, 4);
     note(2, 300, 0, 4);
-    Tnotedata &mid = staves[1]->objects[2].note;
-    staves[1]->objects[1].note.b_rt = 2;
+    Tnotedata &mid = thescore.staves[1]->objects[2].note;
+    thescore.staves[1]->objects[1].note.b_rt = 2;
     mid.b_lf = 1;
     mid.b_rt = 1;
     mid.bodn = true;
-    staves[2]->objects[1].note.b_lf = 2;
-    staves[2]->objects[1].note.b_bup = true;
+    thescore.staves[2]->objects[1].note.b_lf = 2;
+    thescore.staves[2]->objects[1].note.b_bup = true;
     focusstave = 1;
     focusobject = 2;
     w->focusopen = true;
-    inserttemplate = staves[1]->objects[2];
+    inserttemplate = thescore.staves[1]->objects[2];
     type(Qt::Key_4, "4");
     EXPECT_EQ(mid.d, 3);
     EXPECT_EQ(mid.b_lf, 0);
     EXPECT_EQ(mid.b_rt, 0);
     EXPECT_FALSE(mid.bodn);
-    EXPECT_EQ(staves[1]->objects[1].note.b_rt, 0);
-    EXPECT_EQ(staves[2]->objects[1].note.b_lf, 0);
-    EXPECT_FALSE(staves[2]->objects[1].note.b_bup);
+    EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 0);
+    EXPECT_EQ(thescore.staves[2]->objects[1].note.b_lf, 0);
+    EXPECT_FALSE(thescore.staves[2]->objects[1].note.b_bup);
     EXPECT_TRUE(canundo());
 }
 
@@ -233,7 +233,7 @@ TEST_F(Keysedit, AccidentalKeysOnPendingObjects)
     EXPECT_EQ(pending().x, 195);
     letter('a'); // the letter moves the pending accidental
     EXPECT_EQ(pending().acc.ap, -1);
-    EXPECT_EQ(staves[1]->laststep, -1);
+    EXPECT_EQ(thescore.staves[1]->laststep, -1);
     type(Qt::Key_Space, " ");
     EXPECT_FALSE(inserting);
     EXPECT_EQ(cursorx, 200) << "an accidental completes without moving on";
@@ -284,21 +284,21 @@ TEST_F(Keysedit, ArpeggioKeysOnAPlacedMarkAreEditsOfTheirOwn)
     focusstave = 1;
     focusobject = 1;
     w->focusopen = true;
-    inserttemplate = staves[1]->objects[1];
+    inserttemplate = thescore.staves[1]->objects[1];
     // Backspace as a typed character; its key coming up shortens once more.
     const std::function<void()> keys[] = {[&] { type(Qt::Key_AsciiTilde, "~"); },
                                           [&] { w->FormKeyPress(8, 0); }};
     const int lengths[] = {5, 3};
     for (int k = 0; k < 2; ++k) {
         w->setmodified(false);
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         keys[k]();
-        EXPECT_EQ(staves[1]->objects[1].arpeggio.ntw, lengths[k]) << k;
+        EXPECT_EQ(thescore.staves[1]->objects[1].arpeggio.ntw, lengths[k]) << k;
         EXPECT_TRUE(w->modified) << k << ": Close must ask";
-        EXPECT_GT(undorecordcount, records) << k;
+        EXPECT_GT(thedocument.journal.recordcount, records) << k;
         undolaststep();
-        ASSERT_EQ(staves[1]->objects[1].typ, okarpeggiando);
-        EXPECT_EQ(staves[1]->objects[1].arpeggio.ntw, 4) << k << ": one Undo takes it back";
+        ASSERT_EQ(thescore.staves[1]->objects[1].typ, okarpeggiando);
+        EXPECT_EQ(thescore.staves[1]->objects[1].arpeggio.ntw, 4) << k << ": one Undo takes it back";
     }
 }
 
@@ -309,12 +309,12 @@ TEST_F(Keysedit, LengthDigitShowsTheFocusPlaceUnderTheQuestionMarkLetter)
     focusstave = 1;
     focusobject = 2;
     w->focusopen = true;
-    inserttemplate = staves[1]->objects[2];
+    inserttemplate = thescore.staves[1]->objects[2];
     type(Qt::Key_3, "3");
     EXPECT_TRUE(hooks.flashes.empty()) << "nothing without the letter";
     setdebugoption('?', true);
     focusobject = 1;
-    inserttemplate = staves[1]->objects[1];
+    inserttemplate = thescore.staves[1]->objects[1];
     type(Qt::Key_5, "5");
     setdebugoption('?', false);
     ASSERT_FALSE(hooks.flashes.empty());

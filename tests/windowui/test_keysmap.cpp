@@ -227,7 +227,7 @@ protected:
     void SetUp() override
     {
         svtest::resetforkeyentry();
-        scoreoptions.quartertones = true;
+        thescore.scoreoptions.quartertones = true;
         Tstaverecord &r = svtest::plainstave(100);
         r.nobj = 2;
         initobjectkind(r.objects[1], okclef);
@@ -250,7 +250,7 @@ protected:
     }
     void prepare(const Row &row)
     {
-        *staves[1] = *saved;
+        *thescore.staves[1] = *saved;
         currentstave = 1;
         cursorx = 200;
         inserting = false;
@@ -259,7 +259,7 @@ protected:
         w->focusopen = row.focus == open;
         focusstave = row.focus == open ? 1 : -1;
         focusobject = row.focus == open ? 2 : -1;
-        if (row.focus == open) inserttemplate = staves[1]->objects[2];
+        if (row.focus == open) inserttemplate = thescore.staves[1]->objects[2];
         w->lastkeyroutine.clear();
         w->menuclicked = false;
         hooks.answers.clear();

@@ -119,12 +119,12 @@ protected:
         resetscorewindowstate();
         resetterminology();
         resetbarerrors();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
         createstavezero();
         templatelist.clear();
         isnewscore = wizardscore = false;
         setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
     void TearDown() override
     {
@@ -216,12 +216,12 @@ TEST_F(Life, FileCommandsOnTheWindow)
     EXPECT_TRUE(isnewscore);
     w.action(QStringLiteral("FileExitItem"))->trigger();
     EXPECT_EQ(frame.exits, 1);
-    pagesetup.orientation = 1;
+    thescore.pagesetup.orientation = 1;
     w.PrintOptionsClick();
     EXPECT_EQ(frame.setups, 1);
     EXPECT_TRUE(platform::printerlandscape()) << "the printer takes the page's orientation first";
     EXPECT_TRUE(pagedata.landscape());
-    pagesetup.orientation = 0;
+    thescore.pagesetup.orientation = 0;
     w.PrintOptionsClick();
     EXPECT_FALSE(platform::printerlandscape());
     EXPECT_FALSE(pagedata.landscape());
@@ -279,8 +279,8 @@ TEST_F(Life, TemplateChoiceForANewScore)
 
 TEST_F(Life, ClosingWritesTheSettingsAndFreesThePlayWindow)
 {
-    scoreoptions.proximity = 7;
-    scoreoptions.abcfields[abcT] = "Tune";
+    thescore.scoreoptions.proximity = 7;
+    thescore.scoreoptions.abcfields[abcT] = "Tune";
     wizardscore = true;
     {
         TMDIChild w(QStringLiteral("a.svq"));
@@ -302,7 +302,7 @@ TEST_F(Life, ClosingWritesTheSettingsAndFreesThePlayWindow)
     EXPECT_TRUE(readsettingbool("Sound", "Gracenotes", false));
     EXPECT_FALSE(readsettingbool("Startup", "Audiofb", true));
     EXPECT_FALSE(readsettingbool("Options", "MidiIn", true));
-    EXPECT_EQ(scoreoptions.abcfields[abcT].str(), "");
+    EXPECT_EQ(thescore.scoreoptions.abcfields[abcT].str(), "");
     EXPECT_FALSE(wizardscore);
 }
 
@@ -449,8 +449,8 @@ TEST_F(Life, BarNumbersAtSystemStarts)
     computestaveextents(r);
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
-    scoreoptions.barnumtype = 3;
-    scoreoptions.barnumfreq = 5;
+    thescore.scoreoptions.barnumtype = 3;
+    thescore.scoreoptions.barnumfreq = 5;
     w.drawall(1);
     const QImage plain = w.pageimage.image().copy();
     r.startnumbershown = true; // the last system's final number shows here
@@ -473,12 +473,12 @@ TEST_F(Life, BarNumbersAtSystemStarts)
 // rest drawn with that count from the start shows it.
 TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
 {
-    scoreoptions.fullbarrest = 1;
+    thescore.scoreoptions.fullbarrest = 1;
     const auto build = [](int bars, bool withrest) {
         resetscore();
         createstavezero();
         setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         Tstaverecord &r = stave(120, 1);
         add(r, okclef, 30, r.sy).clef.clef = 0;
         Tobjectrecord &multi = add(r, oksymbol, 112, r.sy);
@@ -486,7 +486,7 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
         multi.spare = uint16_t(bars);
         add(r, okbarline, 200, r.sy);
         if (withrest) {
-            Tobjectrecord &rest = note(r, 300, 0, scoreoptions.fullbarrest);
+            Tobjectrecord &rest = note(r, 300, 0, thescore.scoreoptions.fullbarrest);
             rest.note.rest = true;
             add(r, okbarline, 400, r.sy);
         }
@@ -516,8 +516,8 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
     selectobject(1, 2);
     selectobject(1, 4);
     ASSERT_TRUE(compressmultirests());
-    ASSERT_EQ(staves[1]->objects[2].spare, 4);
-    ASSERT_EQ(staves[1]->objects[2].x, 112) << "the rest keeps its place";
+    ASSERT_EQ(thescore.staves[1]->objects[2].spare, 4);
+    ASSERT_EQ(thescore.staves[1]->objects[2].x, 112) << "the rest keeps its place";
     // The merge redraws the page it changed, as the window shows it.
     EXPECT_EQ(w.pageimage.image().copy(number), four);
 }

@@ -66,12 +66,12 @@ protected:
             h.high = 8;
             h.deep = 1;
         }
-        staves[1]->objects[ihairpin2].hairpin.hvol = 2;
+        thescore.staves[1]->objects[ihairpin2].hairpin.hvol = 2;
         stave(200);
         // Clefs carry their glyph, as a score read from a file does.
-        for (int s = 1; s <= stavecount; ++s)
-            for (int k = 1; k <= staves[s]->nobj; ++k)
-                if (Tobjectrecord &o = staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
+        for (int s = 1; s <= thescore.stavecount; ++s)
+            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
         extents();
         currentstave = 1;
         open();
@@ -177,14 +177,14 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
         window->setmode(emselecting);
         select(c.objects);
         c.install();
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         acChgAttrExecute(*window);
         c.check();
-        EXPECT_GT(undorecordcount, records);
+        EXPECT_GT(thedocument.journal.recordcount, records);
         EXPECT_TRUE(window->modified);
         undolaststep();
         EXPECT_EQ(saved(), original) << "one undo takes the whole answer back";
-        EXPECT_EQ(undorecordcount, records);
+        EXPECT_EQ(thedocument.journal.recordcount, records);
         window->setmodified(false);
     }
 }
@@ -221,10 +221,10 @@ TEST_F(Linedialogs, CancelLeavesTheSavedScoreAsItWas)
         window->setmode(emselecting);
         select({c.object});
         c.install();
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         acChgAttrExecute(*window);
         EXPECT_EQ(saved(), original);
-        EXPECT_EQ(undorecordcount, records);
+        EXPECT_EQ(thedocument.journal.recordcount, records);
         EXPECT_FALSE(window->modified);
     }
 }
@@ -346,14 +346,14 @@ TEST_F(Linedialogs, LegsOfTheFocusLineAreOneUndoStep)
             d.seLength->setValue(21);
         },
         [](Tlegdialog &d) { return d.bbOK; });
-    const int32_t records = undorecordcount;
+    const int32_t records = thedocument.journal.recordcount;
     acLineLegsExecute(*window);
     const Tlinedata &l = object(iline).line;
     EXPECT_EQ(l.wend, 2);
     EXPECT_EQ(l.legdir, 2);
     EXPECT_EQ(l.leg, 21);
     EXPECT_EQ(bar12leglength, 21) << "a time-bar preset keeps its length";
-    EXPECT_EQ(undorecordcount, records + 1);
+    EXPECT_EQ(thedocument.journal.recordcount, records + 1);
     EXPECT_TRUE(window->modified);
 }
 

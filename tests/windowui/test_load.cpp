@@ -94,10 +94,10 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     EXPECT_FALSE(w.modified);
     EXPECT_FALSE(w.hintsshown);
     EXPECT_EQ(dragtoplimit, -2147483647);
-    EXPECT_EQ(stavecount, 4);
+    EXPECT_EQ(thescore.stavecount, 4);
     EXPECT_FALSE(w.ToolBar1->isHidden());
-    EXPECT_GT(scoreoptions.platewidth, 0);
-    EXPECT_EQ(scoreoptions.platewidth, w.pageimage.width());
+    EXPECT_GT(thescore.scoreoptions.platewidth, 0);
+    EXPECT_EQ(thescore.scoreoptions.platewidth, w.pageimage.width());
     ASSERT_FALSE(hooks.pages.empty());
     EXPECT_EQ(hooks.pages.back(), 1) << "the frame's page tabs show page 1";
     EXPECT_GT(hooks.statuslines, 0);
@@ -117,9 +117,9 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     EXPECT_GT(ink, 1000) << "the music is drawn";
 
     // A second tick of the start-up timer does not load again.
-    const int32_t moved = staves[1]->sy += 7;
+    const int32_t moved = thescore.staves[1]->sy += 7;
     EXPECT_TRUE(w.loadscore());
-    EXPECT_EQ(staves[1]->sy, moved) << "not read again";
+    EXPECT_EQ(thescore.staves[1]->sy, moved) << "not read again";
 }
 
 // A one-stave score with a text, saved as if on a screen of twice this
@@ -127,8 +127,8 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
 QString writefinerscore(const QString &folder)
 {
     resetscore();
-    initscoreoptions(scoreoptions);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    initscoreoptions(thescore.scoreoptions);
+    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     createstavezero();
     Tstaverecord &r = svtest::plainstave(100);
     Tobjectrecord &t = r.objects[++r.nobj];
@@ -136,9 +136,9 @@ QString writefinerscore(const QString &folder)
     t.x = 100;
     t.y = 60;
     t.text.text = "Andante";
-    scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    thescore.scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
     const QString path = folder + QStringLiteral("/finer.svq");
-    writescorefile(path.toStdString(), 0, stavecount, false, false, false, -1);
+    writescorefile(path.toStdString(), 0, thescore.stavecount, false, false, false, -1);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     QString text = QString::fromLatin1(f.readAll());
@@ -170,8 +170,8 @@ TEST_F(Load, FontSizeWarningForAScoreFromAnotherScreen)
         EXPECT_EQ(hooks.messages[0].heading, "Font size warning");
         EXPECT_EQ(hooks.messages[0].buttons, mbyes | mbno | mbhelp);
         EXPECT_NE(hooks.messages[0].text.find("Shall I modify the sizes"), std::string::npos);
-        EXPECT_EQ(scorefonts[0].size, answer == mryes ? 24 : 12);
-        EXPECT_EQ(scoreoptions.scorefont.size, scorefonts[0].size) << "the score options take font 0";
+        EXPECT_EQ(thescore.scorefonts[0].size, answer == mryes ? 24 : 12);
+        EXPECT_EQ(thescore.scoreoptions.scorefont.size, thescore.scorefonts[0].size) << "the score options take font 0";
     }
 }
 
@@ -190,8 +190,8 @@ TEST_F(Load, UnreadableTemplateStartsAnEmptyScore)
             EXPECT_EQ(m.kind, mterror);
         }
     EXPECT_TRUE(templateerror);
-    EXPECT_EQ(stavecount, 1) << "one empty system, not the document";
-    EXPECT_EQ(staves[1]->nobj, 0);
+    EXPECT_EQ(thescore.stavecount, 1) << "one empty system, not the document";
+    EXPECT_EQ(thescore.staves[1]->nobj, 0);
     EXPECT_EQ(editmode, emmusic);
 }
 
@@ -201,13 +201,13 @@ TEST_F(Load, NewScoreIsOneEmptyStaveOnPageOne)
     defaultpagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     TMDIChild w(TMDIChild::newscorecaption());
     ASSERT_TRUE(w.loadscore());
-    ASSERT_EQ(stavecount, 1);
-    EXPECT_EQ(staves[1]->sy, 67);
-    EXPECT_EQ(staves[1]->minx, 25);
-    EXPECT_EQ(staves[1]->maxx, scoreoptions.platewidth - 5);
-    EXPECT_EQ(staves[1]->pagen, 1);
-    EXPECT_EQ(scoreoptions.proximity, 5);
-    EXPECT_EQ(scoreoptions.tempo, 120);
+    ASSERT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(thescore.staves[1]->sy, 67);
+    EXPECT_EQ(thescore.staves[1]->minx, 25);
+    EXPECT_EQ(thescore.staves[1]->maxx, thescore.scoreoptions.platewidth - 5);
+    EXPECT_EQ(thescore.staves[1]->pagen, 1);
+    EXPECT_EQ(thescore.scoreoptions.proximity, 5);
+    EXPECT_EQ(thescore.scoreoptions.tempo, 120);
     EXPECT_EQ(editmode, emmusic);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ"));
     // The stave is drawn: five lines between 67 - 16 and 67 + 16.
@@ -250,19 +250,19 @@ TEST_F(Load, ReflowMusicCommandRebreaksTheScoreAndShowsPageOne)
     TMDIChild w(QStringLiteral("minuet.svq"));
     w.resize(1000, 800);
     ASSERT_TRUE(w.loadscore());
-    const uint16_t before = stavecount;
+    const uint16_t before = thescore.stavecount;
 
     editmode = emtext;
     w.action(QStringLiteral("acReflow"))->trigger();
     EXPECT_EQ(dialogs.asked, 0) << "only in the Music mode";
-    EXPECT_EQ(stavecount, before);
+    EXPECT_EQ(thescore.stavecount, before);
 
     editmode = emmusic;
     hooks.pages.clear();
     w.action(QStringLiteral("acReflow"))->trigger();
     installreflowdialogs(nullptr);
     EXPECT_EQ(dialogs.asked, 1);
-    EXPECT_NE(stavecount, before) << "the first scheme re-breaks the score into another number of systems";
+    EXPECT_NE(thescore.stavecount, before) << "the first scheme re-breaks the score into another number of systems";
     EXPECT_EQ(w.shownpage, 1);
     EXPECT_EQ(w.action(QStringLiteral("acReflow"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F7")));
 }

@@ -64,9 +64,9 @@ protected:
             w.resize(1000, 800);
             EXPECT_TRUE(w.loadscore());
             EXPECT_TRUE(macrolist.empty()) << "the load clears the list";
-            staves = stavecount;
+            staves = thescore.stavecount;
             const std::string out = dir.filePath(QStringLiteral("out.svq")).toStdString();
-            writescorefile(out, 0, stavecount, false, false, false, -1);
+            writescorefile(out, 0, thescore.stavecount, false, false, false, -1);
             QFile f(QString::fromStdString(out));
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             for (const QByteArray &line : f.readAll().split('\n'))

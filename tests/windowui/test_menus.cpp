@@ -76,13 +76,13 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
 
     sv::userlevel = 2;
     for (uint8_t type : {2, 3, 4}) {
-        sv::staves[1]->stype = type;
+        sv::thescore.staves[1]->stype = type;
         w.enablemenusbymode();
         for (const char *n : {"PlaceClef", "PlaceKeysignature", "PlaceTimeSignature", "miAddTempo"})
             EXPECT_FALSE(svtest::shownenabled(a[n])) << n << " type " << int(type);
         EXPECT_TRUE(svtest::shownenabled(a["Transpose"]));
     }
-    sv::staves[1]->stype = 1;
+    sv::thescore.staves[1]->stype = 1;
     w.enablemenusbymode();
     EXPECT_TRUE(svtest::shownenabled(a["PlaceClef"])) << "a drum stave is no TAB stave";
 

@@ -50,7 +50,7 @@ protected:
         svtest::add(r, okclef, 30, r.sy).clef.clef = cleftreble;
         currentstave = 1;
         cursorx = 200;
-        undolevels = 10;
+        thedocument.journal.levels = 10;
         undoopen();
         midioutput = std::make_unique<Tmidioutput>();
         TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
@@ -82,7 +82,7 @@ protected:
     static std::vector<int> pitchesat(uint16_t s, int x)
     {
         std::vector<int> found;
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote && r.objects[k].x == x) found.push_back(int(r.objects[k].note.m));
         std::sort(found.begin(), found.end());
@@ -108,17 +108,17 @@ TEST_F(Midikeyboard, HeldChordIsWrittenWhenItsLastKeyIsLetGo)
     EXPECT_TRUE(w->timeredraw->isActive());
     EXPECT_EQ(w->heldkeys.count(), 3u);
     EXPECT_TRUE(w->heldkeys.test(60) && w->heldkeys.test(64) && w->heldkeys.test(67));
-    const int records = undorecordcount;
+    const int records = thedocument.journal.recordcount;
     timeredrawTimer(*w);
     EXPECT_EQ(pitchesat(1, 200), (std::vector<int>{60, 64, 67}));
-    const Tstaverecord &r = *staves[1];
+    const Tstaverecord &r = *thescore.staves[1];
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == oknote) {
             EXPECT_EQ(r.objects[k].note.d, 3) << "a crotchet";
             EXPECT_EQ(r.objects[k].note.s, 0) << "low notes take stems up";
         }
     EXPECT_EQ(cursorx, 270) << "medium spacing 30 and keyboard spacing 40";
-    EXPECT_EQ(undorecordcount, records + 1);
+    EXPECT_EQ(thedocument.journal.recordcount, records + 1);
     EXPECT_TRUE(w->heldkeys.none());
     EXPECT_EQ(w->heldpressed + w->heldreleased, 0);
 
@@ -132,7 +132,7 @@ TEST_F(Midikeyboard, HeldChordIsWrittenWhenItsLastKeyIsLetGo)
 
 TEST_F(Midikeyboard, OctaveShiftStoresHigherButEchoesThePlayedKey)
 {
-    staves[1]->midiU = 1;
+    thescore.staves[1]->midiU = 1;
     keyboardoctave = 1;
     open();
     w->actogglefeedbackExecute();
@@ -183,17 +183,17 @@ TEST_F(Midikeyboard, MessagesThatCollectNothing)
     play({{0x80, 60, 0}});
     cursorx = 495;
     hooks.beeps = 0;
-    const int objects = staves[1]->nobj;
+    const int objects = thescore.staves[1]->nobj;
     timeredrawTimer(*w);
     EXPECT_EQ(hooks.beeps, 1);
-    EXPECT_EQ(staves[1]->nobj, objects);
+    EXPECT_EQ(thescore.staves[1]->nobj, objects);
     EXPECT_TRUE(w->heldkeys.none());
     EXPECT_EQ(cursorx, 495);
 }
 
 TEST_F(Midikeyboard, PercussionSoundsAloneAndEveryChannelIsSilencedAtClose)
 {
-    staves[1]->midiU = 41;
+    thescore.staves[1]->midiU = 41;
     open();
     std::bitset<256> keys;
     keys.set(60);
@@ -237,12 +237,12 @@ TEST_F(Midikeyboard, ChordPlayedThroughTheReplayingDevice)
 
 TEST_F(Midikeyboard, InstrumentGroupSoundsOnItsMembersChannels)
 {
-    Tstavegroup &g = stavegroups[140];
+    Tstavegroup &g = thescore.stavegroups[140];
     g.name = "Trio";
     g.members[1] = {41, 0, 127};
     g.members[2] = {43, -12, 127};
     g.members[4] = {74, 12, 64};
-    staves[1]->midiU = 140;
+    thescore.staves[1]->midiU = 140;
     open();
     std::bitset<256> keys;
     keys.set(60);
@@ -263,7 +263,7 @@ TEST_F(Midikeyboard, InstrumentGroupSoundsOnItsMembersChannels)
 
     // Silence sounds nothing and starts no timer.
     platform::resetmidilog();
-    staves[1]->midiU = 129;
+    thescore.staves[1]->midiU = 129;
     w->timernoteoff->stop();
     w->playheldnotes(1, keys, 100);
     EXPECT_TRUE(platform::midilog().empty());

@@ -43,11 +43,11 @@ protected:
     void SetUp() override
     {
         svtest::resetviewstate();
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
         for (int s = 1; s <= 3; ++s) svtest::crotchetstave(100 + 150 * (s - 1), 1, s == 1);
-        scorepagecount = 1;
+        thescore.scorepagecount = 1;
         currentstave = 1;
-        undolevels = 5;
+        thedocument.journal.levels = 5;
         undoopen();
         cursorx = 100;
         userlevel = 2;
@@ -334,8 +334,8 @@ TEST_F(Modes, PreviewCommandStates)
 TEST_F(Modes, NavigationCommandsFollowTheCursorStave)
 {
     // Staves 1-2 one system, 3 the next; stave 3 on page 2.
-    staves[3]->pagen = 2;
-    scorepagecount = 2;
+    thescore.staves[3]->pagen = 2;
+    thescore.scorepagecount = 2;
     currentstave = 1;
     w->updatenavigationactions();
     EXPECT_TRUE(svtest::shownenabled(w->acNextpage));

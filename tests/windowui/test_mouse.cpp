@@ -69,13 +69,13 @@ protected:
         resettoolstate();
         reseteditmarks();
         resetundo();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
         createstavezero();
         setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         userlevel = 1;
         previouseditmode = 0;
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         createsuppressedmessages();
     }
@@ -103,13 +103,13 @@ protected:
     void open(int pages = 1)
     {
         // Tidied as opening a score tidies them.
-        for (int s = 1; s <= stavecount; ++s) updatestave(uint16_t(s));
-        scorepagecount = uint16_t(pages);
+        for (int s = 1; s <= thescore.stavecount; ++s) updatestave(uint16_t(s));
+        thescore.scorepagecount = uint16_t(pages);
         refreshbarnumbers(); // as opening a score numbers them
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
-        scoreoptions.platewidth = w->pageimage.width();
-        scoreoptions.plateheight = w->pageimage.height();
+        thescore.scoreoptions.platewidth = w->pageimage.width();
+        thescore.scoreoptions.plateheight = w->pageimage.height();
         w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
         w->shownpage = 1;
         w->drawall(1);
@@ -175,7 +175,7 @@ protected:
     // (the file header tells the date and the machine's state).
     static std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, stavecount, false, false, -1);
+        const std::string text = writescoretext("a.svq", 0, thescore.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         EXPECT_NE(at, std::string::npos);
         return at == std::string::npos ? text : text.substr(at);
@@ -347,7 +347,7 @@ TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
         int32_t from, to; // the x its anchors must reach
     };
     for (const Half h : {Half{1, 540, 580}, Half{2, 60, 80}}) {
-        const Tstaverecord &r = *staves[h.s];
+        const Tstaverecord &r = *thescore.staves[h.s];
         int32_t left = INT32_MAX, right = INT32_MIN;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
@@ -612,19 +612,19 @@ TEST_F(Block, CopyManyStaysUntilARightClick)
     lastmousey = 200;
     mark({90, 80}, {160, 240}, 940);
     ASSERT_EQ(editmode, 16);
-    const int n1 = staves[1]->nobj, n2 = staves[2]->nobj;
+    const int n1 = thescore.staves[1]->nobj, n2 = thescore.staves[2]->nobj;
     move(320, 200);
     click(320, 200);
     EXPECT_EQ(editmode, 16) << "still copying";
-    EXPECT_EQ(staves[1]->nobj, n1 + 2);
-    EXPECT_EQ(staves[2]->nobj, n2 + 1);
+    EXPECT_EQ(thescore.staves[1]->nobj, n1 + 2);
+    EXPECT_EQ(thescore.staves[2]->nobj, n2 + 1);
     move(420, 200);
     click(420, 200);
     EXPECT_EQ(editmode, 16);
-    EXPECT_EQ(staves[1]->nobj, n1 + 4);
+    EXPECT_EQ(thescore.staves[1]->nobj, n1 + 4);
     click(420, 200, Qt::RightButton);
     EXPECT_EQ(editmode, emmusic);
-    EXPECT_EQ(staves[1]->nobj, n1 + 4);
+    EXPECT_EQ(thescore.staves[1]->nobj, n1 + 4);
     undolaststep();
     undolaststep();
     EXPECT_EQ(saved(), before) << "each copy is one undo step";
@@ -644,7 +644,7 @@ TEST_F(Block, MovedBlockKeepsItsHeightAndUndoesInOneStep)
     click(400, 150);
     EXPECT_EQ(editmode, emmusic);
     std::set<int> xs;
-    for (int i = 1; i <= staves[1]->nobj; ++i) xs.insert(staves[1]->objects[i].x);
+    for (int i = 1; i <= thescore.staves[1]->nobj; ++i) xs.insert(thescore.staves[1]->objects[i].x);
     EXPECT_EQ(xs, (std::set<int>{200, 250, 340, 390}));
     undolaststep();
     EXPECT_EQ(saved(), before);
@@ -656,8 +656,8 @@ TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
     stave(220, 1);
     stave(100, 2);
     open(2);
-    note(*staves[1], 100, 0, 3);
-    note(*staves[2], 100, 0, 3);
+    note(*thescore.staves[1], 100, 0, 3);
+    note(*thescore.staves[2], 100, 0, 3);
     blockfirststave = targetfirststave = 1;
     blocklaststave = targetlaststave = 2;
     dragblockstart = QPoint(90, 80);
@@ -743,9 +743,9 @@ TEST_F(Mouse, CtrlPressMovesAStaveOrTheView)
     move(300, 240, Qt::ControlModifier);
     release(300, 240, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(editmode, emmusic);
-    EXPECT_EQ(staves[1]->sy, 100);
-    EXPECT_EQ(staves[2]->sy, 240) << "the stave and those below it";
-    EXPECT_EQ(staves[3]->sy, 360);
+    EXPECT_EQ(thescore.staves[1]->sy, 100);
+    EXPECT_EQ(thescore.staves[2]->sy, 240) << "the stave and those below it";
+    EXPECT_EQ(thescore.staves[3]->sy, 360);
     undolaststep();
     EXPECT_EQ(saved(), before);
 
@@ -844,7 +844,7 @@ TEST_F(Mouse, SelectionToolsFollowTheShiftClickedSelection)
         w->setmode(emmusic);
         std::set<std::pair<int, int>> wanted;
         for (auto [s, k] : c.picks) {
-            const Tobjectrecord &o = staves[s]->objects[k];
+            const Tobjectrecord &o = thescore.staves[s]->objects[k];
             click(o.note.headx ? o.note.headx : o.x, o.y, Qt::LeftButton, Qt::ShiftModifier);
             wanted.insert({s, k});
         }
@@ -920,14 +920,14 @@ TEST_F(Block, DeleteAndAlignAreOneUndoStepEach)
     const std::string before = saved();
     mark({90, 80}, {160, 240}, 999);
     EXPECT_EQ(editmode, emmusic);
-    EXPECT_EQ(staves[1]->nobj, 2);
-    EXPECT_EQ(staves[2]->nobj, 1);
+    EXPECT_EQ(thescore.staves[1]->nobj, 2);
+    EXPECT_EQ(thescore.staves[2]->nobj, 1);
     undolaststep();
     EXPECT_EQ(saved(), before);
 
     mark({90, 80}, {160, 120}, 920);
     EXPECT_EQ(editmode, emmusic);
-    EXPECT_EQ(staves[1]->objects[1].x, staves[1]->objects[2].x) << "one column";
+    EXPECT_EQ(thescore.staves[1]->objects[1].x, thescore.staves[1]->objects[2].x) << "one column";
     undolaststep();
     EXPECT_EQ(saved(), before);
 }

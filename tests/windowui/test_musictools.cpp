@@ -40,7 +40,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(svtool::openscore(std::string(SV_FIXTURES "/") + fixture));
         // Opening a score starts its own journal.
         resetundo();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         open();
     }
@@ -64,7 +64,7 @@ protected:
     std::string saved()
     {
         const std::string file = dir.filePath(QStringLiteral("saved.svq")).toStdString();
-        writescorefile(file, 0, stavecount, false, false, false, -1);
+        writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -120,9 +120,9 @@ TEST_F(Musictools, HalvingAndDoublingTheWholeScoreIsOneUndoStep)
         if (!c.halve) hooks.answers.push_back(mryes);
         rundialog<Tdoublehalve>([this] { window->action(QStringLiteral("miDoubleHalvenotevalues"))->trigger(); },
                                 [&](Tdoublehalve &d) { return clicked(d, c.halve ? d.bbHalf : d.bbDouble); });
-        EXPECT_EQ(staves[1]->objects[2].timesig.top, c.top);
-        EXPECT_EQ(staves[1]->objects[2].timesig.bot, c.bot);
-        EXPECT_EQ(staves[2]->objects[2].timesig.spec, 0) << "common time written in figures";
+        EXPECT_EQ(thescore.staves[1]->objects[2].timesig.top, c.top);
+        EXPECT_EQ(thescore.staves[1]->objects[2].timesig.bot, c.bot);
+        EXPECT_EQ(thescore.staves[2]->objects[2].timesig.spec, 0) << "common time written in figures";
         EXPECT_TRUE(window->modified);
         undo();
         EXPECT_EQ(saved(), before) << "halve " << c.halve;
@@ -151,8 +151,8 @@ TEST_F(Musictools, NoAtTheDoublingWarningLeavesTheDialogOpenAndAbortChangesNothi
     // The current stave only.
     rundialog<Tdoublehalve>([this] { miDoubleHalvenotevaluesClick(*window); },
                             [&](Tdoublehalve &d) { return clicked(d, d.bbHalf); });
-    EXPECT_EQ(staves[1]->objects[2].timesig.bot, 16);
-    EXPECT_EQ(staves[2]->objects[2].timesig.spec, 1) << "the other stave is left alone";
+    EXPECT_EQ(thescore.staves[1]->objects[2].timesig.bot, 16);
+    EXPECT_EQ(thescore.staves[2]->objects[2].timesig.spec, 1) << "the other stave is left alone";
 }
 
 TEST_F(Musictools, PianoReductionAddsTwoStavesAndOneUndoTakesThemAway)
@@ -167,23 +167,23 @@ TEST_F(Musictools, PianoReductionAddsTwoStavesAndOneUndoTakesThemAway)
                                  EXPECT_EQ(d.rgtype->itemindex(), 0);
                                  return clicked(d, d.bbReduce);
                              });
-    ASSERT_EQ(stavecount, 6);
-    EXPECT_TRUE(staves[5]->brace);
+    ASSERT_EQ(thescore.stavecount, 6);
+    EXPECT_TRUE(thescore.staves[5]->brace);
     EXPECT_EQ(firstclef(6).clef, clefbass);
     // The treble tenor's first note: 5 positions and 20 units higher.
-    const Tobjectrecord &tenor = staves[3]->objects[3];
+    const Tobjectrecord &tenor = thescore.staves[3]->objects[3];
     bool found = false;
-    for (int k = 1; k <= staves[6]->nobj; ++k) {
-        const Tobjectrecord &o = staves[6]->objects[k];
+    for (int k = 1; k <= thescore.staves[6]->nobj; ++k) {
+        const Tobjectrecord &o = thescore.staves[6]->objects[k];
         if (o.typ == oknote && o.x == tenor.x && o.note.s == 0 && !o.note.rest) {
             found = true;
             EXPECT_EQ(o.note.p, tenor.note.p + 5);
-            EXPECT_EQ(o.y - staves[6]->sy, tenor.y - staves[3]->sy - 20);
+            EXPECT_EQ(o.y - thescore.staves[6]->sy, tenor.y - thescore.staves[3]->sy - 20);
         }
     }
     EXPECT_TRUE(found);
     undo();
-    EXPECT_EQ(stavecount, 4);
+    EXPECT_EQ(thescore.stavecount, 4);
     EXPECT_EQ(saved(), before);
 
     rundialog<Tpianoredform>([this] { miChoirtoPianoReductionClick(*window); },
@@ -234,8 +234,8 @@ TEST_F(Musictools, SwungDupletsStartFromTheFirstNoteAndSwingTheRangeChosen)
         d.setrange(1);
         return clicked(d, d.bbOK);
     });
-    for (int k : {2, 4}) EXPECT_EQ(staves[1]->objects[k].note.dm, swingratio(67)) << k;
-    for (int k : {3, 5}) EXPECT_EQ(staves[1]->objects[k].note.dm, swingratio(33)) << k;
+    for (int k : {2, 4}) EXPECT_EQ(thescore.staves[1]->objects[k].note.dm, swingratio(67)) << k;
+    for (int k : {3, 5}) EXPECT_EQ(thescore.staves[1]->objects[k].note.dm, swingratio(33)) << k;
     undo();
     EXPECT_EQ(saved(), before);
 }
@@ -264,11 +264,11 @@ TEST_F(Musictools, TheRandomTuneDialogGivesItsChoices)
         if (c.ok) {
             EXPECT_EQ(firstclef(2).clef, clefbass);
             int notes = 0;
-            for (int k = 1; k <= staves[2]->nobj; ++k) notes += staves[2]->objects[k].typ == oknote;
+            for (int k = 1; k <= thescore.staves[2]->nobj; ++k) notes += thescore.staves[2]->objects[k].typ == oknote;
             EXPECT_EQ(notes, c.length);
             undo();
         }
-        EXPECT_EQ(staves[2]->nobj, 0);
+        EXPECT_EQ(thescore.staves[2]->nobj, 0);
     }
 }
 

@@ -32,10 +32,10 @@ protected:
     void SetUp() override
     {
         svtest::resetviewstate();
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         const int pages[] = {1, 1, 2, 3};
         for (int s = 1; s <= 4; ++s) svtest::crotchetstave(s == 2 ? 250 : 100, pages[s - 1], s == 1);
-        scorepagecount = 3;
+        thescore.scorepagecount = 3;
         currentstave = 1;
         cursorx = 100;
         userlevel = 2;
@@ -194,16 +194,16 @@ TEST_F(Navigate, RedrawingASystemRepairsItsBand)
 TEST_F(Navigate, RepaginateMovesStavesOntoPagesThatFit)
 {
     // Everything on page 1, the last stave below the page's end.
-    for (int s = 1; s <= 4; ++s) staves[s]->pagen = 1;
-    staves[3]->sy = 400;
-    staves[4]->sy = 3000;
-    for (int s = 3; s <= 4; ++s) staves[s]->miny = staves[s]->sy - 30, staves[s]->maxy = staves[s]->sy + 30;
-    scorepagecount = 1;
+    for (int s = 1; s <= 4; ++s) thescore.staves[s]->pagen = 1;
+    thescore.staves[3]->sy = 400;
+    thescore.staves[4]->sy = 3000;
+    for (int s = 3; s <= 4; ++s) thescore.staves[s]->miny = thescore.staves[s]->sy - 30, thescore.staves[s]->maxy = thescore.staves[s]->sy + 30;
+    thescore.scorepagecount = 1;
     w->RepaginateitemClick();
-    EXPECT_EQ(staves[3]->pagen, 1);
-    EXPECT_EQ(staves[4]->pagen, 2);
-    EXPECT_EQ(scorepagecount, 2);
-    EXPECT_LT(staves[4]->maxy, w->pageimage.height());
+    EXPECT_EQ(thescore.staves[3]->pagen, 1);
+    EXPECT_EQ(thescore.staves[4]->pagen, 2);
+    EXPECT_EQ(thescore.scorepagecount, 2);
+    EXPECT_LT(thescore.staves[4]->maxy, w->pageimage.height());
 }
 
 } // namespace

@@ -111,7 +111,7 @@ protected:
     }
     static std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, stavecount, false, false, -1);
+        const std::string text = writescoretext("a.svq", 0, thescore.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         return at == std::string::npos ? text : text.substr(at);
     }
@@ -217,9 +217,9 @@ TEST_F(Objectcommands, BeamToPreviousFindsTheQuaverToTheLeft)
     note(r, 200, 1, 3).note.s = 0;
     open();
     focus(1, 4);
-    const int32_t steps = undorecordcount;
+    const int32_t steps = thedocument.journal.recordcount;
     w->action(QStringLiteral("acBeam"))->trigger();
-    EXPECT_EQ(undorecordcount, steps) << "a crotchet takes no beam";
+    EXPECT_EQ(thedocument.journal.recordcount, steps) << "a crotchet takes no beam";
     focus(1, 3);
     w->action(QStringLiteral("acBeam"))->trigger();
     EXPECT_EQ(r.objects[3].note.b_lf, 2);
@@ -251,7 +251,7 @@ TEST_F(Objectcommands, SlurButtonAddsMovesAndRemovesTheSlur)
         EXPECT_EQ(editmode, emmusic);
     }
     // Outside the Selecting mode, or with a rest, nothing happens.
-    const int32_t steps = undorecordcount;
+    const int32_t steps = thedocument.journal.recordcount;
     select({{1, 2}, {1, 3}});
     joinwithslur(*w, false);
     r.objects[3].note.rest = true;
@@ -261,7 +261,7 @@ TEST_F(Objectcommands, SlurButtonAddsMovesAndRemovesTheSlur)
     r.objects[3].note.rest = false;
     EXPECT_EQ(r.objects[2].note.t_rt, 0);
     EXPECT_EQ(r.objects[3].note.t_lf, 0);
-    EXPECT_EQ(undorecordcount, steps);
+    EXPECT_EQ(thedocument.journal.recordcount, steps);
 }
 
 TEST_F(Objectcommands, TupletFillPutsNotesEvenlyOrRefusesANarrowSpan)
@@ -400,24 +400,24 @@ TEST_F(Objectcommands, DynamicsStepWithinPppToFff)
 TEST_F(Objectcommands, GeneralAttributesOverStavesThreeAndSevenAreOneStep)
 {
     for (int s = 1; s <= 8; ++s) stave(60 + 80 * s);
-    Tobjectrecord &t = add(*staves[3], oktext, 100, 300);
+    Tobjectrecord &t = add(*thescore.staves[3], oktext, 100, 300);
     t.text.tatt = taimmobile;
-    add(*staves[7], oksymbol, 100, 620).sy = 50;
+    add(*thescore.staves[7], oksymbol, 100, 620).sy = 50;
     open();
     select({{3, 2}, {7, 2}});
-    const int32_t before = undorecordcount;
+    const int32_t before = thedocument.journal.recordcount;
     const int groups[5] = {1, 2, 2, 0, 2}; // global set, immobile cleared
     setgeneralattributes(*w, groups);
-    EXPECT_EQ(undorecordcount - before, 5) << "staves 3 to 7 in one step";
-    EXPECT_TRUE(staves[3]->objects[2].gaset & gaglobal);
-    EXPECT_TRUE(staves[7]->objects[2].gaset & gaglobal);
-    EXPECT_EQ(staves[3]->objects[2].text.tatt & (taglobal | taimmobile), taglobal)
+    EXPECT_EQ(thedocument.journal.recordcount - before, 5) << "staves 3 to 7 in one step";
+    EXPECT_TRUE(thescore.staves[3]->objects[2].gaset & gaglobal);
+    EXPECT_TRUE(thescore.staves[7]->objects[2].gaset & gaglobal);
+    EXPECT_EQ(thescore.staves[3]->objects[2].text.tatt & (taglobal | taimmobile), taglobal)
         << "the text's own flags follow";
     int16_t s = 0;
     bool changed = false;
     undorestore(s, changed, true);
-    EXPECT_FALSE(staves[3]->objects[2].gaset & gaglobal);
-    EXPECT_FALSE(staves[7]->objects[2].gaset & gaglobal);
+    EXPECT_FALSE(thescore.staves[3]->objects[2].gaset & gaglobal);
+    EXPECT_FALSE(thescore.staves[7]->objects[2].gaset & gaglobal);
     EXPECT_FALSE(canundo());
 }
 
@@ -526,9 +526,9 @@ TEST_F(Objectcommands, AccidentalOnAFullStaveLeavesNoStep)
     open();
     focus(1, 2);
     const std::string before = saved();
-    const int32_t steps = undorecordcount;
+    const int32_t steps = thedocument.journal.recordcount;
     EXPECT_FALSE(setnoteaccidental(*w, 1));
-    EXPECT_EQ(undorecordcount, steps);
+    EXPECT_EQ(thedocument.journal.recordcount, steps);
     EXPECT_EQ(saved(), before);
 }
 
@@ -553,16 +553,16 @@ TEST_F(Objectcommands, ConvertToProperAccidentals)
     chord.ftext.fstr = "Bb and F#";
     open();
     focus(1, 2);
-    const int32_t steps = undorecordcount;
+    const int32_t steps = thedocument.journal.recordcount;
     hooks.answers = {mryes};
     miConverttoproperaccidentalsClick(*w);
     EXPECT_TRUE(told("There are no 'b' or '#' characters to convert.\r\rAborting."));
-    EXPECT_EQ(undorecordcount, steps);
+    EXPECT_EQ(thedocument.journal.recordcount, steps);
 
     focus(1, 3);
     hooks.answers = {mryes, mrabort};
     miConverttoproperaccidentalsClick(*w);
-    EXPECT_EQ(undorecordcount, steps) << "Abort leaves no step";
+    EXPECT_EQ(thedocument.journal.recordcount, steps) << "Abort leaves no step";
     EXPECT_EQ(std::string(r.objects[3].ftext.fstr), "Bb and F#");
 
     focus(1, 3);
@@ -582,7 +582,7 @@ TEST_F(Objectcommands, CentreTextAndQuickChange)
     focus(1, 2);
     centretextobject(*w);
     const int32_t width =
-        musictextwidth(scorefontfont(scorefonts[r.objects[2].ftext.ffnt]), std::string("Title"));
+        musictextwidth(scorefontfont(thescore.scorefonts[r.objects[2].ftext.ffnt]), std::string("Title"));
     EXPECT_EQ(r.objects[2].x, (w->pageimage.width() - width) / 2);
 
     focus(1, 2);
@@ -618,8 +618,8 @@ TEST_F(Objectcommands, AnyFontGoesToEverySelectedText)
     TMDIChild::dialogrunner = keep;
     const uint8_t n = r.objects[2].ftext.ffnt;
     EXPECT_EQ(r.objects[3].text.font, n);
-    EXPECT_EQ(scorefonts[n].size, 21);
-    EXPECT_TRUE(scorefonts[n].style & fontunderline);
+    EXPECT_EQ(thescore.scorefonts[n].size, 21);
+    EXPECT_TRUE(thescore.scorefonts[n].style & fontunderline);
     EXPECT_EQ(r.objects[4].sy, 50) << "a symbol is no text";
     EXPECT_TRUE(w->modified);
 }
@@ -651,7 +651,7 @@ TEST_F(Objectcommands, TextTypedAboveThePageTopIsStoredWithinThePage)
     open();
     for (const int y : {2, 30, 200}) {
         SCOPED_TRACE(y);
-        Tstaverecord &r = *staves[1];
+        Tstaverecord &r = *thescore.staves[1];
         const int before = r.nobj;
         w->setmode(emtext);
         defaultfont.size = 24;

@@ -30,7 +30,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -57,7 +57,7 @@ TEST_F(Pagebarcommands, AStaveSizeChangeOfTwoUnitsOrLessIsNoChange)
     extents();
     open();
     // Printable width 7.5 inches: 960 units at 0.25.
-    ASSERT_EQ(usablepagewidth(pagesetup, 0.25), 960);
+    ASSERT_EQ(usablepagewidth(thescore.pagesetup, 0.25), 960);
     int asked = 0;
     layoutchangechooser = [&asked](int32_t, int32_t, int32_t) {
         ++asked;
@@ -78,13 +78,13 @@ TEST_F(Pagebarcommands, AStaveSizeChangeOfTwoUnitsOrLessIsNoChange)
             EXPECT_EQ(hooks.messages[0].heading, "Stave size change");
         }
         EXPECT_EQ(asked, c.same ? 0 : 1) << c.newscale;
-        EXPECT_DOUBLE_EQ(stavescale, 0.25) << "abandoned or no change";
+        EXPECT_DOUBLE_EQ(thescore.stavescale, 0.25) << "abandoned or no change";
         EXPECT_FALSE(window->modified);
     }
     // The user takes the new widths: the stave scale changes.
     layoutchangechooser = [](int32_t, int32_t, int32_t) { return 2; };
     applystavesize(*window, true, 0.25, 0.3, 0.5);
-    EXPECT_DOUBLE_EQ(stavescale, 0.3);
+    EXPECT_DOUBLE_EQ(thescore.stavescale, 0.3);
     EXPECT_TRUE(window->modified);
 }
 
@@ -93,7 +93,7 @@ TEST_F(Pagebarcommands, ANarrowerPageAsksOnlyWhenAStaveNoLongerFits)
     stave(100); // ends at 500; its clef is the rightmost object
     extents();
     open();
-    const Tpagesetup old = pagesetup;
+    const Tpagesetup old = thescore.pagesetup;
     int cutasked = 0, changeasked = 0;
     cutoffchooser = [&cutasked] {
         ++cutasked;
@@ -107,34 +107,34 @@ TEST_F(Pagebarcommands, ANarrowerPageAsksOnlyWhenAStaveNoLongerFits)
     applylayoutwidth(*window, 505, 960, old, true);
     EXPECT_TRUE(hooks.messages.empty());
     EXPECT_EQ(cutasked + changeasked, 0);
-    EXPECT_EQ(staves[1]->maxx, 500);
+    EXPECT_EQ(thescore.staves[1]->maxx, 500);
     // 504 does not: the staves are cut near the new edge.
     applylayoutwidth(*window, 504, 960, old, true);
     EXPECT_EQ(cutasked, 1);
     EXPECT_EQ(changeasked, 0);
-    EXPECT_EQ(staves[1]->maxx, 499);
+    EXPECT_EQ(thescore.staves[1]->maxx, 499);
     // A wider page asks how to change the layout; abandoning puts the whole
     // old set-up back.
-    pagesetup.leftm = 0.25;
+    thescore.pagesetup.leftm = 0.25;
     applylayoutwidth(*window, 992, 960, old, true);
     EXPECT_EQ(changeasked, 1);
-    EXPECT_EQ(std::memcmp(&pagesetup, &old, sizeof old), 0);
+    EXPECT_EQ(std::memcmp(&thescore.pagesetup, &old, sizeof old), 0);
 }
 
 TEST_F(Pagebarcommands, PageLayoutWithoutHeaderMarginDropsHeadersAsOneStep)
 {
     stave(100);
     extents();
-    svtest::add(*staves[0], okheadertext, 100, 10);
-    svtest::add(*staves[0], okfootertext, 100, 10);
-    pagesetup.headm = 0.5;
-    pagesetup.footm = 0.5;
+    svtest::add(*thescore.staves[0], okheadertext, 100, 10);
+    svtest::add(*thescore.staves[0], okfootertext, 100, 10);
+    thescore.pagesetup.headm = 0.5;
+    thescore.pagesetup.footm = 0.5;
     open();
     // Abandoned in the dialog: nothing changes.
     TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
     item("PageLayoutitem")->trigger();
     TMDIChild::dialogrunner = nullptr;
-    EXPECT_EQ(staves[0]->nobj, 2);
+    EXPECT_EQ(thescore.staves[0]->nobj, 2);
     EXPECT_FALSE(canundo());
 
     pagelayouteditor = [](Tpagesetup &p) {
@@ -142,12 +142,12 @@ TEST_F(Pagebarcommands, PageLayoutWithoutHeaderMarginDropsHeadersAsOneStep)
         return true;
     };
     item("PageLayoutitem")->trigger();
-    ASSERT_EQ(staves[0]->nobj, 1);
-    EXPECT_EQ(staves[0]->objects[1].typ, okfootertext);
+    ASSERT_EQ(thescore.staves[0]->nobj, 1);
+    EXPECT_EQ(thescore.staves[0]->objects[1].typ, okfootertext);
     EXPECT_TRUE(window->modified);
     undolaststep();
-    EXPECT_EQ(staves[0]->nobj, 2);
-    EXPECT_DOUBLE_EQ(pagesetup.headm, 0.5);
+    EXPECT_EQ(thescore.staves[0]->nobj, 2);
+    EXPECT_DOUBLE_EQ(thescore.pagesetup.headm, 0.5);
 
     // Cancelled, or confirmed unchanged: no step is left behind.
     pagelayouteditor = [](Tpagesetup &) { return false; };
@@ -184,7 +184,7 @@ TEST_F(Pagebarcommands, PageCoverageCountsTheInkOfThePageShown)
     coverage->trigger();
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].text, text);
-    EXPECT_NEAR(inkcoverage(window->pageimage, inkcolour, pagesetup), expected, 1e-9);
+    EXPECT_NEAR(inkcoverage(window->pageimage, inkcolour, thescore.pagesetup), expected, 1e-9);
     EXPECT_GT(expected, 0.05);
 }
 
@@ -223,13 +223,13 @@ TEST_F(Pagebarcommands, ChangingAMultiBarRestCountIsOneStep)
     focusobject = 2;
     hooks.inputanswers = {std::string("12")};
     item("miMultibarrestvalue")->trigger();
-    EXPECT_EQ(staves[1]->objects[2].spare, 12);
+    EXPECT_EQ(thescore.staves[1]->objects[2].spare, 12);
     EXPECT_TRUE(window->modified);
     undolaststep();
-    EXPECT_EQ(staves[1]->objects[2].spare, 3);
+    EXPECT_EQ(thescore.staves[1]->objects[2].spare, 3);
     hooks.inputanswers = {std::string("32768")};
     item("miMultibarrestvalue")->trigger();
-    EXPECT_EQ(staves[1]->objects[2].spare, 3);
+    EXPECT_EQ(thescore.staves[1]->objects[2].spare, 3);
     EXPECT_FALSE(canundo());
 }
 
@@ -249,18 +249,18 @@ TEST_F(Pagebarcommands, TimeBarsEndBeforeTheRepeatOrOnTheNextBarline)
     };
     for (const Case c : {Case{"miMake1sttimebar", 200, 150, 245, "1"}, Case{"miMake2ndtimebar", 270, 250, 350, "2"},
                          Case{"miMake2ndtimebar", 160, 150, 250, "2"}}) {
-        const int before = staves[1]->nobj;
+        const int before = thescore.staves[1]->nobj;
         window->mousedownpoint = QPoint(c.pressx, 100);
         currentstave = 1;
         item(c.command)->trigger();
-        ASSERT_EQ(staves[1]->nobj, before + 2) << c.command << " at " << c.pressx;
-        const Tobjectrecord &line = staves[1]->objects[before + 1];
+        ASSERT_EQ(thescore.staves[1]->nobj, before + 2) << c.command << " at " << c.pressx;
+        const Tobjectrecord &line = thescore.staves[1]->objects[before + 1];
         ASSERT_EQ(line.typ, okline);
         EXPECT_EQ(line.x - 2, c.from);
         EXPECT_EQ(line.x + line.line.relx, c.to) << c.command << " at " << c.pressx;
-        EXPECT_EQ(staves[1]->objects[before + 2].ftext.fstr.str(), c.number);
+        EXPECT_EQ(thescore.staves[1]->objects[before + 2].ftext.fstr.str(), c.number);
         undolaststep();
-        EXPECT_EQ(staves[1]->nobj, before) << "one step";
+        EXPECT_EQ(thescore.staves[1]->nobj, before) << "one step";
     }
 }
 
@@ -292,27 +292,27 @@ TEST_F(Systemcommands, DeletingASystemAsksAndTheOnlySystemStays)
     ASSERT_TRUE(svtest::shownenabled(item("acDelsystem")));
     hooks.answers = {mrcancel};
     item("acDelsystem")->trigger();
-    EXPECT_EQ(stavecount, 4);
+    EXPECT_EQ(thescore.stavecount, 4);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "I am about to delete this complete system!\nPlease confirm.");
     EXPECT_FALSE(canundo());
 
     hooks.answers = {mrok};
     item("acDelsystem")->trigger();
-    EXPECT_EQ(stavecount, 2);
+    EXPECT_EQ(thescore.stavecount, 2);
     EXPECT_TRUE(window->modified);
 
     // The item is disabled now; the command itself still refuses.
     EXPECT_FALSE(svtest::shownenabled(item("acDelsystem")));
     hooks.messages.clear();
     acDelsystemExecute(*window);
-    EXPECT_EQ(stavecount, 2);
+    EXPECT_EQ(thescore.stavecount, 2);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "System deletion");
     EXPECT_EQ(hooks.messages[0].text, "Cannot delete the only system. All scores must have at least one system.");
 
     undolaststep();
-    EXPECT_EQ(stavecount, 4) << "one step";
+    EXPECT_EQ(thescore.stavecount, 4) << "one step";
 }
 
 TEST_F(Systemcommands, NewSystemsGoBelowOrAboveTheCursorSystem)
@@ -330,13 +330,13 @@ TEST_F(Systemcommands, NewSystemsGoBelowOrAboveTheCursorSystem)
         createsuppressedmessages();
         currentstave = c.cursor;
         item(c.command)->trigger();
-        EXPECT_EQ(stavecount, 6) << c.command << " from " << c.cursor;
+        EXPECT_EQ(thescore.stavecount, 6) << c.command << " from " << c.cursor;
         EXPECT_EQ(currentstave, c.newcursor) << c.command << " from " << c.cursor;
         bool said = false;
         for (const auto &m : hooks.messages) said = said || m.text.starts_with("The stave width and position");
         EXPECT_EQ(said, c.message) << c.command << " from " << c.cursor;
         undolaststep();
-        ASSERT_EQ(stavecount, 4) << "one step";
+        ASSERT_EQ(thescore.stavecount, 4) << "one step";
     }
 }
 

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         Tstaverecord &r = stave(100);
         svtest::note(r, 120, 6, 3).note.s = 0;
@@ -47,8 +47,8 @@ TEST_F(Pipeformat, PipeFormattingTakesTheTickedOptionsOnlyOnOk)
         {"", 1, 1, 2, true},          // all
     };
     for (const Case &c : cases) {
-        staves[1]->xpose = 0;
-        staves[1]->impliedkeysig = 0;
+        thescore.staves[1]->xpose = 0;
+        thescore.staves[1]->impliedkeysig = 0;
         TMDIChild &w = open();
         ASSERT_TRUE(w.menu("MItoolsOther")->actions().contains(w.action("miFormatforGHB")));
         TMDIChild::dialogrunner = [c](QDialog &d) {
@@ -60,16 +60,16 @@ TEST_F(Pipeformat, PipeFormattingTakesTheTickedOptionsOnlyOnOk)
             return g.result();
         };
         w.action("miFormatforGHB")->trigger();
-        EXPECT_EQ(staves[1]->xpose, c.xpose) << c.untick << c.result;
-        EXPECT_EQ(staves[1]->impliedkeysig, c.impliedkey) << c.untick << c.result;
+        EXPECT_EQ(thescore.staves[1]->xpose, c.xpose) << c.untick << c.result;
+        EXPECT_EQ(thescore.staves[1]->impliedkeysig, c.impliedkey) << c.untick << c.result;
         EXPECT_EQ(w.modified, c.modified);
     }
 }
 
 TEST_F(Pipeformat, RemoveThenOkTakesTheFormattingAway)
 {
-    staves[1]->xpose = 1;
-    staves[1]->impliedkeysig = 2;
+    thescore.staves[1]->xpose = 1;
+    thescore.staves[1]->impliedkeysig = 2;
     TMDIChild &w = open();
     TMDIChild::dialogrunner = [](QDialog &d) {
         auto &g = dynamic_cast<TGHBopts &>(d);
@@ -79,8 +79,8 @@ TEST_F(Pipeformat, RemoveThenOkTakesTheFormattingAway)
         return g.result();
     };
     w.action("miFormatforGHB")->trigger();
-    EXPECT_EQ(staves[1]->xpose, 0);
-    EXPECT_EQ(staves[1]->impliedkeysig, 0);
+    EXPECT_EQ(thescore.staves[1]->xpose, 0);
+    EXPECT_EQ(thescore.staves[1]->impliedkeysig, 0);
 }
 
 TEST_F(Pipeformat, RemoveClearsEveryBoxAndThenNothingIsChosen)

@@ -37,7 +37,7 @@ protected:
         currentstave = 1;
         cursorx = 200;
         editmode = emmusic;
-        undolevels = 10;
+        thedocument.journal.levels = 10;
         undoopen();
         // The signature dialogs are taken as they open.
         TMDIChild::dialogrunner = [](QDialog &d) {
@@ -71,7 +71,7 @@ protected:
         send(QEvent::KeyRelease, key, mods, text);
     }
     QAction *item(const char *name) { return w->action(QString::fromLatin1(name)); }
-    static Tstaverecord &stave() { return *staves[1]; }
+    static Tstaverecord &stave() { return *thescore.staves[1]; }
     static Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
     std::vector<std::string> headings() const
     {

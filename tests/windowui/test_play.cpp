@@ -111,7 +111,7 @@ TEST_F(Play, F2ShowsTheWindowThenPlaysToTheEndAndCleansUp)
 {
     playsettings.bouncing = true;
     playsettings.playvolume = 127;
-    scoreoptions.playwhat = 13;
+    thescore.scoreoptions.playwhat = 13;
     ASSERT_EQ(w->acsound->shortcut(), QKeySequence(Qt::Key_F2));
     w->acsound->trigger();
     TPlayForm &form = *w->playform;
@@ -133,7 +133,7 @@ TEST_F(Play, F2ShowsTheWindowThenPlaysToTheEndAndCleansUp)
     EXPECT_TRUE(w->cursorshown) << "the focus mark is back";
     EXPECT_TRUE(playfiles().isEmpty()) << playfiles().join(QLatin1Char(' ')).toStdString();
     // Off-by-one in the range would leave the whole-piece flag alone.
-    EXPECT_EQ(scoreoptions.playwhat % 10, 4);
+    EXPECT_EQ(thescore.scoreoptions.playwhat % 10, 4);
 }
 
 TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasALine)
@@ -155,7 +155,7 @@ TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasAL
         for (const Tplayposition &p : playpositions) {
             uint16_t first = 0, last = 0;
             systemextent(p.stave, first, last);
-            const int y = staves[first]->sy - 28;
+            const int y = thescore.staves[first]->sy - 28;
             auto red = [&](int x) { return (shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000; };
             if (red(p.x) && red(p.x + 1) && !red(p.x - 1) && !red(p.x + 2)) {
                 linex = p.x;
@@ -175,7 +175,7 @@ TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasAL
     EXPECT_TRUE(waitfor([&] { return playfiles().isEmpty(); }));
     // The marker was removed when play stopped.
     const QImage after = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
-    EXPECT_NE(after.pixel(linex, staves[shownsystem]->sy - 28) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(after.pixel(linex, thescore.staves[shownsystem]->sy - 28) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(Play, PlayAgainBeforePlayExplainsAndSendsNothing)
@@ -200,14 +200,14 @@ TEST_F(Play, TempoSettingsStoreCrotchetsOrTheFactor)
     form.sbdottime->click(); // down: the slider shows dotted crotchets, 60
     EXPECT_EQ(form.tbTempo->value(), 60);
     form.tbTempo->setValue(90);
-    EXPECT_EQ(scoreoptions.tempo, 135);
+    EXPECT_EQ(thescore.scoreoptions.tempo, 135);
     form.tbTempo->setValue(300);
     EXPECT_EQ(form.tbTempo->value(), 240) << "kept to the track bar's range";
 
     form.rbauto->click();
     EXPECT_EQ(form.edTempofactor->text(), QStringLiteral("x 1.00"));
     form.tbTempo->setValue(60);
-    EXPECT_EQ(scoreoptions.tempo, -60);
+    EXPECT_EQ(thescore.scoreoptions.tempo, -60);
     EXPECT_EQ(form.edTempofactor->text(), QStringLiteral("x 0.50"));
     EXPECT_TRUE(w->modified);
 }
@@ -294,8 +294,8 @@ TEST_F(Play, MarkerStylesShowAndRemoveThemselves)
     uint16_t first = 0, last = 0;
     systemextent(1, first, last);
     int32_t x = -1;
-    for (int i = 1; i <= lastobject(*staves[1]) && x < 0; ++i)
-        if (staves[1]->objects[i].typ == oknote) x = staves[1]->objects[i].x;
+    for (int i = 1; i <= lastobject(*thescore.staves[1]) && x < 0; ++i)
+        if (thescore.staves[1]->objects[i].typ == oknote) x = thescore.staves[1]->objects[i].x;
     ASSERT_GE(x, 0);
     struct Case {
         int32_t style;

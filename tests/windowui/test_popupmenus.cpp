@@ -31,7 +31,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -47,11 +47,11 @@ protected:
     QMenu *rightclick(uint16_t s, int k)
     {
         if (!popupobjectmenu(*window, QPoint(10, 10), s, k)) return nullptr;
-        QMenu *m = window->menu(QString::fromLatin1(objectmenuname(staves[s]->objects[k].typ)));
+        QMenu *m = window->menu(QString::fromLatin1(objectmenuname(thescore.staves[s]->objects[k].typ)));
         m->hide();
         return m;
     }
-    Tobjectrecord &object(int k) { return staves[1]->objects[k]; }
+    Tobjectrecord &object(int k) { return thescore.staves[1]->objects[k]; }
 };
 
 TEST_F(Popupmenus, EachKindOpensItsOwnMenuAndSomeNone)
@@ -115,10 +115,10 @@ TEST_F(Popupmenus, KeySignatureOffersTheEnharmonicKey)
     }
     // An item sets the signature as one undo step.
     item("miksm3")->trigger();
-    EXPECT_EQ(staves[1]->objects[2].keysig.ks, -3);
+    EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, -3);
     EXPECT_TRUE(window->modified);
     undolaststep();
-    EXPECT_EQ(staves[1]->objects[2].keysig.ks, 0);
+    EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, 0);
 }
 
 TEST_F(Popupmenus, BarlineMenuShowsItsNumberAndSetsItsType)
@@ -136,14 +136,14 @@ TEST_F(Popupmenus, BarlineMenuShowsItsNumberAndSetsItsType)
     EXPECT_FALSE(item("miBarNormal")->isChecked());
     EXPECT_FALSE(item("miIndependent")->isEnabled()) << "a one-stave system";
     language = 1;
-    staves[1]->objects[2].barline.fbn = 0;
+    thescore.staves[1]->objects[2].barline.fbn = 0;
     rightclick(1, 2);
     EXPECT_EQ(item("miBarlinenumberIs")->text(), QStringLiteral("Measure number is 12 "));
 
     item("miBarDouble")->trigger();
-    EXPECT_EQ(staves[1]->objects[2].barline.btyp, 1);
+    EXPECT_EQ(thescore.staves[1]->objects[2].barline.btyp, 1);
     undolaststep();
-    EXPECT_EQ(staves[1]->objects[2].barline.btyp, 3);
+    EXPECT_EQ(thescore.staves[1]->objects[2].barline.btyp, 3);
 }
 
 TEST_F(Popupmenus, ShapesTurnBetweenRoundAndSquareAboutTheirCentre)
@@ -167,7 +167,7 @@ TEST_F(Popupmenus, ShapesTurnBetweenRoundAndSquareAboutTheirCentre)
     for (const Step &s : steps) {
         rightclick(1, 2);
         item(s.item)->trigger();
-        const Tobjectrecord &o = staves[1]->objects[2];
+        const Tobjectrecord &o = thescore.staves[1]->objects[2];
         EXPECT_EQ(o.draw.dtyp, s.dtyp) << s.item;
         EXPECT_EQ(o.x, s.x) << s.item;
         EXPECT_EQ(o.y, s.y) << s.item;
@@ -177,25 +177,25 @@ TEST_F(Popupmenus, ShapesTurnBetweenRoundAndSquareAboutTheirCentre)
     rightclick(1, 2);
     EXPECT_TRUE(item("miCircle")->isChecked());
     item("miShapeWhite")->trigger();
-    EXPECT_TRUE(staves[1]->objects[2].draw.dwhite);
-    EXPECT_TRUE(staves[1]->objects[2].draw.solid);
+    EXPECT_TRUE(thescore.staves[1]->objects[2].draw.dwhite);
+    EXPECT_TRUE(thescore.staves[1]->objects[2].draw.solid);
     for (int i = 0; i < 5; ++i) undolaststep();
-    EXPECT_EQ(staves[1]->objects[2].draw.dtyp, 0);
-    EXPECT_EQ(staves[1]->objects[2].x, 100);
+    EXPECT_EQ(thescore.staves[1]->objects[2].draw.dtyp, 0);
+    EXPECT_EQ(thescore.staves[1]->objects[2].x, 100);
     EXPECT_FALSE(canundo());
 }
 
 TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
 {
-    scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
-    scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+    thescore.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    thescore.scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
     Tstaverecord &r = stave(100);
     for (int x : {100, 200, 300}) {
         Tobjectrecord &t = svtest::add(r, oktext, x, 60);
         t.text.font = 1;
         t.text.text = std::string("ab");
     }
-    staves[1]->objects[3].text.font = 2;
+    thescore.staves[1]->objects[3].text.font = 2;
     extents();
     open();
 
@@ -203,10 +203,10 @@ TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
     EXPECT_TRUE(item("miBold")->isVisible());
     EXPECT_FALSE(item("miBold")->isChecked());
     item("miBold")->trigger();
-    EXPECT_TRUE(scorefonts[staves[1]->objects[2].text.font].style & fontbold);
+    EXPECT_TRUE(thescore.scorefonts[thescore.staves[1]->objects[2].text.font].style & fontbold);
     EXPECT_TRUE(window->modified);
     undolaststep();
-    EXPECT_EQ(staves[1]->objects[2].text.font, 1);
+    EXPECT_EQ(thescore.staves[1]->objects[2].text.font, 1);
     EXPECT_FALSE(canundo());
 
     for (int k : {2, 3, 4}) selectobject(1, k);
@@ -215,9 +215,9 @@ TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
     EXPECT_TRUE(item("miItalic")->isVisible());
     EXPECT_FALSE(item("miItalic")->isChecked());
     item("miItalic")->trigger();
-    for (int k : {2, 3, 4}) EXPECT_TRUE(scorefonts[staves[1]->objects[k].text.font].style & fontitalic) << k;
+    for (int k : {2, 3, 4}) EXPECT_TRUE(thescore.scorefonts[thescore.staves[1]->objects[k].text.font].style & fontitalic) << k;
     undolaststep();
-    for (int k : {2, 3, 4}) EXPECT_FALSE(scorefonts[staves[1]->objects[k].text.font].style & fontitalic) << k;
+    for (int k : {2, 3, 4}) EXPECT_FALSE(thescore.scorefonts[thescore.staves[1]->objects[k].text.font].style & fontitalic) << k;
     clearselection();
 }
 
@@ -296,8 +296,8 @@ TEST_F(Popupmenus, CurveStyleReachesEveryAnchor)
     item("miCurvethick4")->trigger();
     item("miCurveDotted")->trigger();
     for (int k : {2, 3, 4}) {
-        EXPECT_EQ(staves[1]->objects[k].curve.cdep, 4) << k;
-        EXPECT_EQ(staves[1]->objects[k].curve.catt, 1) << k;
+        EXPECT_EQ(thescore.staves[1]->objects[k].curve.cdep, 4) << k;
+        EXPECT_EQ(thescore.staves[1]->objects[k].curve.catt, 1) << k;
     }
     rightclick(1, 2);
     EXPECT_TRUE(item("miCurveDotted")->isChecked());
@@ -331,14 +331,14 @@ TEST_F(Popupmenus, ClefAndAccidentalChoicesEachStoreOneField)
         rightclick(1, c.k);
         item(c.item)->trigger();
         ++steps;
-        EXPECT_EQ(c.read(staves[1]->objects[c.k]), c.want) << c.item;
+        EXPECT_EQ(c.read(thescore.staves[1]->objects[c.k]), c.want) << c.item;
     }
     rightclick(1, 1);
     EXPECT_TRUE(item("miBassclef")->isChecked());
     EXPECT_TRUE(item("miSmallclef")->isChecked());
     for (int i = 0; i < steps; ++i) undolaststep();
-    EXPECT_EQ(staves[1]->objects[1].clef.clef, 0);
-    EXPECT_EQ(staves[1]->objects[2].acc.atyp, 1);
+    EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, 0);
+    EXPECT_EQ(thescore.staves[1]->objects[2].acc.atyp, 1);
     EXPECT_FALSE(canundo());
 }
 
@@ -425,10 +425,10 @@ TEST_F(Popupmenus, EnharmonicKeyChangeRespellsTheSignature)
     open();
     rightclick(1, 2);
     item("miksEnharmonicChange")->trigger();
-    EXPECT_EQ(staves[1]->objects[2].keysig.ks, 6);
+    EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, 6);
     EXPECT_TRUE(window->modified);
     undolaststep();
-    EXPECT_EQ(staves[1]->objects[2].keysig.ks, -6);
+    EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, -6);
 }
 
 TEST_F(Popupmenus, VisibilityCaptionFollowsTheCopy)
@@ -478,7 +478,7 @@ TEST_F(Popupmenus, RestMenuOffersNoAccidentalAndTheCommandsAddNone)
                                  "miDelNoteAcc"};
     const char *const quarter[] = {"miNote3Qsharp", "miNoteQsharp", "miNoteQFlat", "miNote3Qflat"};
     for (bool quartertones : {false, true}) {
-        scoreoptions.quartertones = quartertones;
+        thescore.scoreoptions.quartertones = quartertones;
         rightclick(1, 2);
         for (const char *name : plain) EXPECT_TRUE(item(name)->isVisible()) << name << " on a note";
         for (const char *name : quarter) EXPECT_EQ(item(name)->isVisible(), quartertones) << name << " on a note";
@@ -490,11 +490,11 @@ TEST_F(Popupmenus, RestMenuOffersNoAccidentalAndTheCommandsAddNone)
     for (const char *name : {"miNoteSharp", "miQuartersharp"}) {
         rightclick(1, 3);
         item(name)->trigger();
-        EXPECT_EQ(staves[1]->nobj, objects) << name;
-        EXPECT_EQ(staves[1]->objects[3].note.nalink, 0) << name;
+        EXPECT_EQ(thescore.staves[1]->nobj, objects) << name;
+        EXPECT_EQ(thescore.staves[1]->objects[3].note.nalink, 0) << name;
         EXPECT_FALSE(canundo()) << name;
     }
-    scoreoptions.quartertones = false;
+    thescore.scoreoptions.quartertones = false;
 }
 
 

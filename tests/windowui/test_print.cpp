@@ -81,10 +81,10 @@ TEST_F(WindowPrint, ReversedOddPagesAndCollatedCopies)
 TEST_F(WindowPrint, FacingPagesLeaveTheGutterOutOfEvenPages)
 {
     if (!poppler()) GTEST_SKIP() << "poppler-utils missing";
-    sv::pagesetup.gutm = 0.5;
+    sv::thescore.pagesetup.gutm = 0.5;
     ASSERT_TRUE(window->printchosenpages(pages(1, 2, 1, true, false, 3)));
     const std::vector<int> plain = inkleftedges();
-    sv::pagesetup.facing = true;
+    sv::thescore.pagesetup.facing = true;
     ASSERT_TRUE(window->printchosenpages(pages(1, 2, 1, true, false, 3)));
     const std::vector<int> facing = inkleftedges();
     ASSERT_EQ(plain.size(), 2u);
@@ -116,10 +116,10 @@ TEST_F(WindowPrint, CancelKeepsThePagesSent)
 TEST_F(WindowPrint, PrintingToThePdfPrinterAsksForTheFile)
 {
     sv::platform::setprinteroutputfile(std::string());
-    sv::pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    sv::thescore.pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     ASSERT_TRUE(sv::platform::setprinterpapersize(210 / 25.4, 297 / 25.4));
     sv::scorefilename = path("My Song.svq");
-    sv::scorepagecount = 4;
+    sv::thescore.scorepagecount = 4;
     std::vector<std::pair<std::string, std::string>> asked;
     std::string answer = path("chosen.pdf");
     sv::printfiledialog = [&](const std::string &proposed, const std::string &folder) {
@@ -156,7 +156,7 @@ TEST_F(WindowPrint, PrintingToThePdfPrinterAsksForTheFile)
 TEST_F(WindowPrint, PagePointsOnThePrinter)
 {
     // The image covers the area inside the margins, header and footer.
-    sv::pagesetup = sv::Tpagesetup{8.5, 11, 1, 1, 0.5, 0.5, 0.5, 0.25, 0.25, true, 0};
+    sv::thescore.pagesetup = sv::Tpagesetup{8.5, 11, 1, 1, 0.5, 0.5, 0.5, 0.25, 0.25, true, 0};
     sv::setstavescale(0.25);
     window->resize(900, 700);
     ASSERT_TRUE(window->setuppageimage());

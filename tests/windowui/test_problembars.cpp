@@ -39,7 +39,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -132,8 +132,8 @@ TEST_F(Problembars, ShowPutsTheCursorInTheChosenBarAndCloseForgetsIt)
     list->bbshow->click();
     // Ten units right of the barline that opens bar 3.
     int barline = 0, counted = 0;
-    for (int k = 1; k <= staves[1]->nobj; ++k)
-        if (staves[1]->objects[k].typ == okbarline && ++counted == 2) barline = staves[1]->objects[k].x;
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
+        if (thescore.staves[1]->objects[k].typ == okbarline && ++counted == 2) barline = thescore.staves[1]->objects[k].x;
     EXPECT_EQ(cursorx, barline + 10);
     EXPECT_EQ(currentstave, 1);
 
@@ -178,7 +178,7 @@ TEST_F(Problembars, TheExtentSetsTheGroupingOnlyWhenClicked)
 {
     bars(200, {4});
     bars(300, {4});
-    staves[1]->join = true;
+    thescore.staves[1]->join = true;
     extents();
     open();
     struct Case {
@@ -186,7 +186,7 @@ TEST_F(Problembars, TheExtentSetsTheGroupingOnlyWhenClicked)
         bool separateafterclick;
     };
     for (const Case c : {Case{false, false}, Case{true, true}}) {
-        staves[1]->brace = c.braced;
+        thescore.staves[1]->brace = c.braced;
         Tformcheckbars dialog(window.get(), 1);
         EXPECT_TRUE(dialog.separateparts());   // as the dialog opens
         EXPECT_EQ(dialog.extent(), 0);

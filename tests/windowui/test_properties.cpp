@@ -86,7 +86,7 @@ protected:
     // the machine's memory.
     static std::string saved()
     {
-        std::istringstream in(writescoretext("a.svq", 0, stavecount, false, false, -1));
+        std::istringstream in(writescoretext("a.svq", 0, thescore.stavecount, false, false, -1));
         std::string text, line;
         while (std::getline(in, line))
             if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -110,7 +110,7 @@ protected:
     {
         focusstave = s;
         focusobject = k;
-        inserttemplate = staves[s]->objects[k];
+        inserttemplate = thescore.staves[s]->objects[k];
         w->setfocusopen(true);
     }
     void properties() { w->action(QStringLiteral("acProperties"))->trigger(); }
@@ -178,14 +178,14 @@ TEST_F(Properties, CancelLeavesTheDocumentAsItWas)
     note(r, 250, 1, 4);
     open();
     const std::string before = saved();
-    const int32_t steps = undorecordcount;
+    const int32_t steps = thedocument.journal.recordcount;
     focuson(1, 3);
     answernotes([](TNoteAttForm &f) { chooserow(f, 0); f.rgAccent->itembutton(2)->click(); }, QDialog::Rejected);
     properties();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(saved(), before);
     EXPECT_FALSE(w->modified);
-    EXPECT_EQ(undorecordcount, steps) << "no empty step is left";
+    EXPECT_EQ(thedocument.journal.recordcount, steps) << "no empty step is left";
 }
 
 TEST_F(Properties, TwoNotesDifferingOnlyInSizeKeepTheirSizes)
@@ -369,7 +369,7 @@ TEST_F(Properties, BarlinesAloneAskNothingYetMakeOneStep)
     Tstaverecord &r = stave(100);
     add(r, okbarline, 300, 100);
     open();
-    const int32_t steps = undorecordcount;
+    const int32_t steps = thedocument.journal.recordcount;
     w->setmode(emselecting);
     selectobject(1, 2);
     TMDIChild::dialogrunner = [this](QDialog &) {
@@ -378,7 +378,7 @@ TEST_F(Properties, BarlinesAloneAskNothingYetMakeOneStep)
     };
     acChgAttrExecute(*w);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(undorecordcount, steps + 1);
+    EXPECT_EQ(thedocument.journal.recordcount, steps + 1);
     EXPECT_TRUE(w->modified);
 }
 
@@ -387,7 +387,7 @@ TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
     stave(100);
     open();
     focuson(1, 1);
-    const int32_t steps = undorecordcount;
+    const int32_t steps = thedocument.journal.recordcount;
     TMDIChild::dialogrunner = [this](QDialog &d) {
         ++dialogs;
         auto *form = dynamic_cast<Tclefattr *>(&d);
@@ -397,11 +397,11 @@ TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
     };
     properties();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(staves[1]->objects[1].clef.clef, 1);
-    EXPECT_EQ(undorecordcount, steps + 1);
+    EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, 1);
+    EXPECT_EQ(thedocument.journal.recordcount, steps + 1);
     EXPECT_TRUE(w->modified);
     undolaststep();
-    EXPECT_EQ(staves[1]->objects[1].clef.clef, 0);
+    EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, 0);
 }
 
 TEST_F(Properties, PendingNoteIsEditedInPlace)

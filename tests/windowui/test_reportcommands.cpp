@@ -29,7 +29,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         keptlibrary = libraryfolder;
     }
@@ -126,18 +126,18 @@ TEST_F(Reportcommands, TheHyphenationCheckCorrectsAsOneUndoStep)
     answer(false);
     trigger("miHyphenationcheck");
     EXPECT_EQ(asked.value(0), "Check hyphenation with optional correction");
-    EXPECT_EQ(std::string(staves[1]->objects[2].ftext.fstr.view()), "ag");
+    EXPECT_EQ(std::string(thescore.staves[1]->objects[2].ftext.fstr.view()), "ag");
     EXPECT_FALSE(window->modified);
 
     answer(true);
     trigger("miHyphenationcheck");
-    EXPECT_EQ(std::string(staves[1]->objects[2].ftext.fstr.view()), "a");
-    EXPECT_EQ(std::string(staves[1]->objects[4].ftext.fstr.view()), "gain");
+    EXPECT_EQ(std::string(thescore.staves[1]->objects[2].ftext.fstr.view()), "a");
+    EXPECT_EQ(std::string(thescore.staves[1]->objects[4].ftext.fstr.view()), "gain");
     EXPECT_TRUE(window->modified);
     TMDIChild::dialogrunner = nullptr;
     hooks.answers.push_back(mrok);
     window->acUndo->trigger();
-    EXPECT_EQ(std::string(staves[1]->objects[2].ftext.fstr.view()), "ag");
+    EXPECT_EQ(std::string(thescore.staves[1]->objects[2].ftext.fstr.view()), "ag");
 }
 
 } // namespace

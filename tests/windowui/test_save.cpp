@@ -58,9 +58,9 @@ protected:
         sv::keepbackups = false;
         sv::resetsavescore();
         stave(100);
-        note(*sv::staves[1], 120, 2, 3);
+        note(*sv::thescore.staves[1], 120, 2, 3);
         extents();
-        sv::scorepagecount = 1;
+        sv::thescore.scorepagecount = 1;
     }
     void TearDown() override
     {
@@ -146,7 +146,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
 {
     sv::TMDIChild &w = open("tune.svq");
     const std::string tune = path("tune.svq"), mine = path("mine.svq");
-    ASSERT_TRUE(sv::savescoredispatch(tune, 0, sv::stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(tune, 0, sv::thescore.stavecount, false, false, 1, false, -1));
     sv::scorefilename = tune;
     sv::rememberscorefile(tune);
     const QByteArray theirs = "written elsewhere";
@@ -265,9 +265,9 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
 {
     sv::keepbackups = true;
     sv::TMDIChild &w = open("song.SVQ");
-    ASSERT_TRUE(sv::savescoredispatch(path("first.SVQ"), 0, sv::stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(path("first.SVQ"), 0, sv::thescore.stavecount, false, false, 1, false, -1));
     const QByteArray first = bytes(path("first.SVQ"));
-    note(*sv::staves[1], 200, 0, 3);
+    note(*sv::thescore.staves[1], 200, 0, 3);
     for (const char *name : {"tune.svq", "my.song.svq", "song"}) {
         SCOPED_TRACE(name);
         QFile::copy(QString::fromStdString(path("first.SVQ")), QString::fromStdString(path(name)));
@@ -382,7 +382,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
 
     // What was autosaved reads back as the score saved by hand does.
     w.timerbackup->stop();
-    ASSERT_TRUE(sv::savescoredispatch(path("direct.SVQ"), 0, sv::stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(path("direct.SVQ"), 0, sv::thescore.stavecount, false, false, 1, false, -1));
     auto reread = [&](const std::string &file) { return svtest::rereadscore(file, path("text.svq")); };
     const std::string direct = reread(path("direct.SVQ"));
     EXPECT_NE(direct.find("typ=note"), std::string::npos);
@@ -435,7 +435,7 @@ TEST_F(Save, TheBackupStepWaitsForPlainEditing)
 
 TEST_F(Save, SaveToMidiWritesTheWholeScoreAndReportsItsSize)
 {
-    note(*sv::staves[1], 200, 0, 3);
+    note(*sv::thescore.staves[1], 200, 0, 3);
     extents();
     sv::scorefilename = path("song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
@@ -587,9 +587,9 @@ TEST_F(Save, SavePartOfScoreWritesTheChosenSystemsAlone)
     for (const Case &c : cases) {
         if (c.notexs.empty()) continue;
         ASSERT_TRUE(svtool::openscore(path(c.file)));
-        ASSERT_EQ(sv::stavecount, int(c.notexs.size())) << c.file;
-        for (int s = 1; s <= sv::stavecount; ++s) {
-            const sv::Tstaverecord &r = *sv::staves[s];
+        ASSERT_EQ(sv::thescore.stavecount, int(c.notexs.size())) << c.file;
+        for (int s = 1; s <= sv::thescore.stavecount; ++s) {
+            const sv::Tstaverecord &r = *sv::thescore.staves[s];
             int x = 0;
             for (int k = 1; k <= r.nobj; ++k)
                 if (r.objects[k].typ == sv::oknote) x = r.objects[k].x;

@@ -26,7 +26,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -38,7 +38,7 @@ protected:
     QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
     static Tobjectrecord &rest(Tstaverecord &r, int x)
     {
-        Tobjectrecord &o = svtest::note(r, x, 0, scoreoptions.fullbarrest);
+        Tobjectrecord &o = svtest::note(r, x, 0, thescore.scoreoptions.fullbarrest);
         o.note.rest = true;
         return o;
     }
@@ -51,7 +51,7 @@ protected:
     static std::vector<int16_t> xs(uint16_t s)
     {
         std::vector<int16_t> v;
-        for (int k = 1; k <= staves[s]->nobj; ++k) v.push_back(staves[s]->objects[k].x);
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) v.push_back(thescore.staves[s]->objects[k].x);
         return v;
     }
 };
@@ -74,7 +74,7 @@ TEST_F(Scorecommands, DeleteEmptyStavesCountsAsThePartSaysAndAsksFirst)
     stave(600);
     extents();
     open();
-    ASSERT_EQ(stavecount, 8);
+    ASSERT_EQ(thescore.stavecount, 8);
 
     hooks.answers = {mrok, mrno};
     item("acDelEmptyStaves")->trigger();
@@ -84,26 +84,26 @@ TEST_F(Scorecommands, DeleteEmptyStavesCountsAsThePartSaysAndAsksFirst)
               "the first system.");
     EXPECT_EQ(hooks.messages[1].heading, "Deleting empty staves");
     EXPECT_EQ(hooks.messages[1].text, "3 staves found to delete.\n\nPlease confirm deletion.");
-    EXPECT_EQ(stavecount, 8) << "No deletes nothing";
+    EXPECT_EQ(thescore.stavecount, 8) << "No deletes nothing";
 
     hooks.messages.clear();
     hooks.answers = {mrok, mryes, mrok};
     hooks.inputanswers = {std::string("30")};
     item("acDelEmptyStaves")->trigger();
-    EXPECT_EQ(stavecount, 5);
+    EXPECT_EQ(thescore.stavecount, 5);
     // Left: music and the empty stave of system 1, the music of systems 2
     // and 3, and the lone empty stave.
     const int objects[] = {2, 1, 2, 2, 1};
-    for (int s = 1; s <= 5; ++s) EXPECT_EQ(staves[s]->nobj, objects[s - 1]) << "stave " << s;
-    EXPECT_TRUE(staves[1]->join);
-    EXPECT_FALSE(staves[3]->join) << "system 2 is one stave now";
-    EXPECT_FALSE(staves[4]->join) << "system 3 too";
+    for (int s = 1; s <= 5; ++s) EXPECT_EQ(thescore.staves[s]->nobj, objects[s - 1]) << "stave " << s;
+    EXPECT_TRUE(thescore.staves[1]->join);
+    EXPECT_FALSE(thescore.staves[3]->join) << "system 2 is one stave now";
+    EXPECT_FALSE(thescore.staves[4]->join) << "system 3 too";
     EXPECT_EQ(currentstave, 1);
     EXPECT_TRUE(window->modified);
     // The deletion, then the repagination: two steps back restore the score.
     undolaststep();
     undolaststep();
-    EXPECT_EQ(stavecount, 8);
+    EXPECT_EQ(thescore.stavecount, 8);
 }
 
 TEST_F(Scorecommands, DeleteEmptyStavesWithNoneToDeleteSaysSo)
@@ -116,7 +116,7 @@ TEST_F(Scorecommands, DeleteEmptyStavesWithNoneToDeleteSaysSo)
     item("acDelEmptyStaves")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "No empty staves found. No action taken");
-    EXPECT_EQ(stavecount, 3);
+    EXPECT_EQ(thescore.stavecount, 3);
     EXPECT_FALSE(canundo());
 }
 
@@ -153,8 +153,8 @@ TEST_F(Scorecommands, MergeTurnsTheSelectedRestsIntoOneMultiBarRest)
     EXPECT_EQ(r.objects[4].typ, oknote);
     EXPECT_TRUE(window->modified);
     undolaststep();
-    EXPECT_EQ(staves[1]->nobj, 7);
-    EXPECT_EQ(staves[1]->objects[2].typ, oknote);
+    EXPECT_EQ(thescore.staves[1]->nobj, 7);
+    EXPECT_EQ(thescore.staves[1]->objects[2].typ, oknote);
 }
 
 TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)

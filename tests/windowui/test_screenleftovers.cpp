@@ -50,7 +50,7 @@ public:
         reseteditmarks();
         resetundo();
         userlevel = 1;
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         createsuppressedmessages();
         openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
         w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"));
@@ -105,7 +105,7 @@ public:
         for (int dy = -12; dy <= 12; dy += 2)
             for (int dx = -4; dx <= 16; dx += 2) {
                 mouse(QEvent::MouseMove, at + QPoint(dx, dy), Qt::NoButton);
-                if (focusstave >= 1 && focusobject >= 1 && staves[focusstave]->objects[focusobject].typ == oksymbol)
+                if (focusstave >= 1 && focusobject >= 1 && thescore.staves[focusstave]->objects[focusobject].typ == oksymbol)
                     return true;
             }
         return false;
@@ -115,7 +115,7 @@ public:
     // note's x.
     static QPoint onstave(uint16_t s)
     {
-        const Tstaverecord &r = *staves[s];
+        const Tstaverecord &r = *thescore.staves[s];
         int seen = 0;
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote && ++seen == 3) return QPoint(r.objects[k].x + 12, r.sy - 4);
@@ -200,7 +200,7 @@ TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        const int objects = staves[c.stave]->nobj;
+        const int objects = thescore.staves[c.stave]->nobj;
         click(onstave(c.stave));
         ASSERT_EQ(editmode, emmusic);
         c.edit(*this);
@@ -208,7 +208,7 @@ TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
         const QImage after = page();
         w->drawall(uint8_t(w->shownpage));
         const QImage full = page();
-        EXPECT_EQ(staves[c.stave]->nobj, objects + c.added);
+        EXPECT_EQ(thescore.staves[c.stave]->nobj, objects + c.added);
         const QRect left = differences(after, full);
         EXPECT_EQ(left, QRect()) << "left on the screen: " << left.x() << "," << left.y() << " " << left.width()
                                  << "x" << left.height();
@@ -247,9 +247,9 @@ TEST_F(Leftovers, AChangedSymbolIsDrawnWhereItIsAndGoneFromWhereItWas)
          [drag](Leftovers &t, QPoint at) {
              drag(t, at, QPoint(0, 60));
              t.mouse(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
-             for (int k = 1; k <= staves[2]->nobj; ++k)
-                 if (staves[2]->objects[k].typ == oksymbol) at = QPoint(staves[2]->objects[k].x, staves[2]->objects[k].y);
-             ASSERT_GT(staves[2]->maxy, staves[3]->miny) << "the p stands in the next system's reach";
+             for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
+                 if (thescore.staves[2]->objects[k].typ == oksymbol) at = QPoint(thescore.staves[2]->objects[k].x, thescore.staves[2]->objects[k].y);
+             ASSERT_GT(thescore.staves[2]->maxy, thescore.staves[3]->miny) << "the p stands in the next system's reach";
              ASSERT_TRUE(t.hover(at));
              setfocusdynamic(*t.w, 3);
          },
@@ -267,15 +267,15 @@ TEST_F(Leftovers, AChangedSymbolIsDrawnWhereItIsAndGoneFromWhereItWas)
         click(onstave(2) + QPoint(40, 45));
         ASSERT_EQ(editmode, emmusic);
         QPoint at;
-        for (int k = 1; k <= staves[2]->nobj; ++k)
-            if (staves[2]->objects[k].typ == oksymbol) at = QPoint(staves[2]->objects[k].x, staves[2]->objects[k].y);
+        for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
+            if (thescore.staves[2]->objects[k].typ == oksymbol) at = QPoint(thescore.staves[2]->objects[k].x, thescore.staves[2]->objects[k].y);
         ASSERT_TRUE(hover(at));
         c.change(*this, at);
         // The pointer leaves it: the highlight goes.
         mouse(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
         int glyph = 0;
-        for (int k = 1; k <= staves[2]->nobj; ++k)
-            if (staves[2]->objects[k].typ == oksymbol) glyph = staves[2]->objects[k].sy;
+        for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
+            if (thescore.staves[2]->objects[k].typ == oksymbol) glyph = thescore.staves[2]->objects[k].sy;
         EXPECT_EQ(glyph, c.glyph);
         const QImage after = page();
         w->drawall(uint8_t(w->shownpage));

@@ -54,7 +54,7 @@ protected:
         }
         currentstave = 1;
         cursorx = 200;
-        undolevels = 10;
+        thedocument.journal.levels = 10;
         undoopen();
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
@@ -73,9 +73,9 @@ protected:
     }
     static int focuson(uint16_t s, uint8_t kind, int x)
     {
-        svtest::add(*staves[s], kind, x, staves[s]->sy);
+        svtest::add(*thescore.staves[s], kind, x, thescore.staves[s]->sy);
         focusstave = s;
-        focusobject = staves[s]->nobj;
+        focusobject = thescore.staves[s]->nobj;
         return focusobject;
     }
 };
@@ -84,12 +84,12 @@ TEST_F(Soundcommands, TempoMarkBelowTheTopStaveOnlyWarns)
 {
     userlevel = 1;
     currentstave = 2;
-    const int objects = staves[2]->nobj;
+    const int objects = thescore.staves[2]->nobj;
     hooks.ticks = {true}; // "don't show this again"
     miAddTempoClick(*w);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, loadstr(1092));
-    EXPECT_EQ(staves[2]->nobj, objects);
+    EXPECT_EQ(thescore.staves[2]->nobj, objects);
     miAddTempoClick(*w);
     EXPECT_EQ(hooks.messages.size(), 1u) << "once only";
     // From user level 4 on it is not shown at all.
@@ -117,13 +117,13 @@ TEST_F(Soundcommands, BeatsPerMinuteAreAWholeNumberFrom1To255)
     };
     for (const Case &c : cases) {
         const int k = focuson(1, oktempo, 300);
-        staves[1]->objects[k].tempo.tbpm = 120;
+        thescore.staves[1]->objects[k].tempo.tbpm = 120;
         hooks.messages.clear();
         hooks.inputanswers = {c.typed};
         miChangebeatsperminuteClick(*w);
         ASSERT_EQ(hooks.inputs.back().caption, "Tempo change");
         EXPECT_EQ(hooks.inputs.back().value, "120");
-        EXPECT_EQ(staves[1]->objects[k].tempo.tbpm, c.bpm) << *c.typed;
+        EXPECT_EQ(thescore.staves[1]->objects[k].tempo.tbpm, c.bpm) << *c.typed;
         if (c.message) {
             ASSERT_EQ(hooks.messages.size(), 1u) << *c.typed;
             EXPECT_EQ(hooks.messages[0].text, c.message);
@@ -167,11 +167,11 @@ TEST_F(Soundcommands, HornpipeSwingOnTwoEqualQuavers)
     EXPECT_EQ(swingratiofromshare(45), (45 << 8) | 50);
     // A quaver and a crotchet with a share that would leave the quaver less
     // than nothing: unchanged.
-    staves[1]->objects[2].note.d = 3;
-    staves[1]->objects[1].note.dm = staves[1]->objects[2].note.dm = 0x0101;
+    thescore.staves[1]->objects[2].note.d = 3;
+    thescore.staves[1]->objects[1].note.dm = thescore.staves[1]->objects[2].note.dm = 0x0101;
     EXPECT_FALSE(swingpair(1, 1, 2, 20));
-    EXPECT_EQ(staves[1]->objects[1].note.dm, 0x0101);
-    EXPECT_EQ(staves[1]->objects[2].note.dm, 0x0101);
+    EXPECT_EQ(thescore.staves[1]->objects[1].note.dm, 0x0101);
+    EXPECT_EQ(thescore.staves[1]->objects[2].note.dm, 0x0101);
 }
 
 TEST_F(Soundcommands, PercussionDialogListsEachSoundOnceAndRemembersIt)
@@ -225,11 +225,11 @@ TEST_F(Soundcommands, AFamilyIsNoSoundAndLeavesTheRecentSounds)
 
 TEST_F(Soundcommands, PercussionMapOfTheFocusNote)
 {
-    staves[1]->stype = 1;
+    thescore.staves[1]->stype = 1;
     const int k = focuson(1, oknote, 300);
-    staves[1]->objects[k].note.p = 2;
-    staves[1]->objects[k].note.head = 0;
-    uint8_t &entry = staves[1]->percmap[0][2 + 5];
+    thescore.staves[1]->objects[k].note.p = 2;
+    thescore.staves[1]->objects[k].note.head = 0;
+    uint8_t &entry = thescore.staves[1]->percmap[0][2 + 5];
     // Unset: no question, the dialog's sound is stored.
     TMDIChild::dialogrunner = [](QDialog &d) {
         auto &form = dynamic_cast<TPercmapform &>(d);
@@ -282,9 +282,9 @@ TEST_F(Soundcommands, InstrumentChangeIsChosenThenLeftToPlace)
         bool pending;
     } cases[] = {{41, true}, {std::nullopt, false}};
     for (const Case &c : cases) {
-        staves[1]->midiU = 1;
-        staves[1]->midiD = 33;
-        const int objects = staves[1]->nobj;
+        thescore.staves[1]->midiU = 1;
+        thescore.staves[1]->midiD = 33;
+        const int objects = thescore.staves[1]->nobj;
         Scriptedchooser chooser;
         chooser.choice = c.choice;
         acInstrumentchangeExecute(*w);
@@ -296,11 +296,11 @@ TEST_F(Soundcommands, InstrumentChangeIsChosenThenLeftToPlace)
             EXPECT_EQ(inserttemplate.patch.cpatch1, 41);
             EXPECT_EQ(inserttemplate.patch.cpatch2, 41);
             EXPECT_EQ(inserttemplate.x, cursorx + 8);
-            EXPECT_EQ(inserttemplate.y, staves[1]->sy - doublestavespacing(1));
+            EXPECT_EQ(inserttemplate.y, thescore.staves[1]->sy - doublestavespacing(1));
             EXPECT_TRUE(inserttemplate.gaset & gainvisible);
             w->startinsertion(false);
         } else {
-            EXPECT_EQ(staves[1]->nobj, objects);
+            EXPECT_EQ(thescore.staves[1]->nobj, objects);
             EXPECT_EQ(inserttemplate.typ, oknothing);
         }
     }
@@ -324,21 +324,21 @@ TEST_F(Soundcommands, PatchMenuChangesBothVoicesWithoutAnUndoStep)
     EXPECT_EQ(menu->actions().value(1)->text(), QStringLiteral("Change stem down instrument"));
     for (const Case &c : cases) {
         const int k = focuson(1, okpatch, 300);
-        staves[1]->objects[k].patch.cpatch1 = 5;
-        staves[1]->objects[k].patch.cpatch2 = 9;
+        thescore.staves[1]->objects[k].patch.cpatch1 = 5;
+        thescore.staves[1]->objects[k].patch.cpatch2 = 9;
         w->setmodified(false);
         Scriptedchooser chooser;
         chooser.choice = 20;
         w->action(QString::fromLatin1(c.item))->trigger();
         EXPECT_EQ(chooser.shown, std::vector<int>{c.shown}) << c.item;
-        EXPECT_EQ(staves[1]->objects[k].patch.cpatch1, 20) << c.item;
-        EXPECT_EQ(staves[1]->objects[k].patch.cpatch2, 20) << c.item;
+        EXPECT_EQ(thescore.staves[1]->objects[k].patch.cpatch1, 20) << c.item;
+        EXPECT_EQ(thescore.staves[1]->objects[k].patch.cpatch2, 20) << c.item;
         EXPECT_TRUE(w->modified) << c.item;
         EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << c.item;
         // Cancel changes nothing.
         chooser.choice.reset();
         w->action(QString::fromLatin1(c.item))->trigger();
-        EXPECT_EQ(staves[1]->objects[k].patch.cpatch1, 20) << c.item;
+        EXPECT_EQ(thescore.staves[1]->objects[k].patch.cpatch1, 20) << c.item;
     }
     w->action(QStringLiteral("mipatchname"))->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -353,34 +353,34 @@ TEST_F(Soundcommands, DrumNameAsTextIsOfferedForADrumAndUndone)
         bool offered;
     } cases[] = {{1, 38, true}, {1, 0, true}, {0, 42, true}, {0, 0, false}};
     for (const Case &c : cases) {
-        staves[1]->stype = c.stype;
+        thescore.staves[1]->stype = c.stype;
         const int k = focuson(1, oknote, 300);
-        staves[1]->objects[k].note.p = 1;
-        staves[1]->objects[k].note.head = 0;
-        staves[1]->percmap[0][1 + 5] = c.sound;
+        thescore.staves[1]->objects[k].note.p = 1;
+        thescore.staves[1]->objects[k].note.head = 0;
+        thescore.staves[1]->percmap[0][1 + 5] = c.sound;
         objectmenupopup(*w, "pumNote");
         QAction *a = w->action(QStringLiteral("miAddastext"));
         ASSERT_TRUE(a);
         EXPECT_EQ(a->isVisible(), c.offered) << int(c.stype) << " " << int(c.sound);
         if (c.offered)
             EXPECT_EQ(a->text().toStdString(), "Add \"" + drumsoundname(c.sound) + "\" as text");
-        staves[1]->nobj = uint8_t(k - 1);
+        thescore.staves[1]->nobj = uint8_t(k - 1);
     }
-    staves[1]->percmap[0][1 + 5] = 38;
-    staves[1]->objects[focuson(1, oknote, 300)].note.p = 1;
+    thescore.staves[1]->percmap[0][1 + 5] = 38;
+    thescore.staves[1]->objects[focuson(1, oknote, 300)].note.p = 1;
     w->setmode(emmusic);
-    const int objects = staves[1]->nobj;
+    const int objects = thescore.staves[1]->nobj;
     w->action(QStringLiteral("miAddastext"))->trigger();
-    ASSERT_EQ(staves[1]->nobj, objects + 1);
+    ASSERT_EQ(thescore.staves[1]->nobj, objects + 1);
     bool found = false;
-    for (int k = 1; k <= staves[1]->nobj; ++k) {
-        const Tobjectrecord &o = staves[1]->objects[k];
+    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = thescore.staves[1]->objects[k];
         if (o.typ == okfulltext && o.ftext.fstr.str() == drumsoundname(38)) found = true;
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(w->modified);
     w->acUndo->trigger();
-    EXPECT_EQ(staves[1]->nobj, objects);
+    EXPECT_EQ(thescore.staves[1]->nobj, objects);
 }
 
 TEST_F(Soundcommands, BeatsPerMinuteIsOfferedForOneAbsoluteTempo)
@@ -393,8 +393,8 @@ TEST_F(Soundcommands, BeatsPerMinuteIsOfferedForOneAbsoluteTempo)
     for (const Case &c : cases) {
         clearselection();
         const int k = focuson(1, oktempo, 300);
-        staves[1]->objects[k].tempo.tetyp = c.tetyp;
-        inserttemplate = staves[1]->objects[k];
+        thescore.staves[1]->objects[k].tempo.tetyp = c.tetyp;
+        inserttemplate = thescore.staves[1]->objects[k];
         if (c.selected >= 1) {
             // The selected mark rules, not the copy.
             inserttemplate.tempo.tetyp = 1 - c.tetyp;
@@ -412,7 +412,7 @@ TEST_F(Soundcommands, BeatsPerMinuteIsOfferedForOneAbsoluteTempo)
 
 TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
 {
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     auto quaver = [&r](int x, int p) {
         svtest::note(r, x, p, 4);
         return int(r.nobj);
@@ -467,15 +467,15 @@ TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
     EXPECT_EQ(r.objects[k1].note.dm, defaultratio);
     EXPECT_TRUE(w->modified);
     w->acUndo->trigger();
-    EXPECT_EQ(staves[1]->objects[k2].note.dm, defaultratio);
-    EXPECT_EQ(staves[1]->objects[k3].note.dm, defaultratio);
+    EXPECT_EQ(thescore.staves[1]->objects[k2].note.dm, defaultratio);
+    EXPECT_EQ(thescore.staves[1]->objects[k3].note.dm, defaultratio);
 
     TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
     clearselection();
     selectobject(1, k1);
     selectobject(1, k2);
     button->click();
-    EXPECT_EQ(staves[1]->objects[k1].note.dm, defaultratio);
+    EXPECT_EQ(thescore.staves[1]->objects[k1].note.dm, defaultratio);
 }
 
 TEST_F(Soundcommands, HearingAnInstrumentPlaysItsScaleAndSilenceNothing)

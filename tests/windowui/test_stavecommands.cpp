@@ -30,7 +30,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
     }
     void TearDown() override
@@ -74,16 +74,16 @@ TEST_F(Stavecommands, JoinSetsTheFlagAsOneUndoStepButNotOnTheLastStaveOfThePage)
 
     currentstave = 2;
     item("acJoindown")->trigger();
-    EXPECT_FALSE(staves[2]->join) << "the last stave on the page has nothing below to join";
+    EXPECT_FALSE(thescore.staves[2]->join) << "the last stave on the page has nothing below to join";
     EXPECT_FALSE(canundo());
     EXPECT_FALSE(window->modified);
 
     currentstave = 1;
     item("acJoindown")->trigger();
-    EXPECT_TRUE(staves[1]->join);
+    EXPECT_TRUE(thescore.staves[1]->join);
     EXPECT_TRUE(window->modified);
     undolaststep();
-    EXPECT_FALSE(staves[1]->join);
+    EXPECT_FALSE(thescore.staves[1]->join);
 }
 
 TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
@@ -114,11 +114,11 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
         open();
         currentstave = 2;
         item("acnojoindown")->trigger();
-        EXPECT_FALSE(staves[2]->join);
-        EXPECT_FALSE(staves[2]->brace);
-        EXPECT_FALSE(staves[2]->brackdown);
-        EXPECT_EQ(staves[2]->bracket, k.wantbracket);
-        EXPECT_EQ(staves[3]->brace, k.wantbraceofnext);
+        EXPECT_FALSE(thescore.staves[2]->join);
+        EXPECT_FALSE(thescore.staves[2]->brace);
+        EXPECT_FALSE(thescore.staves[2]->brackdown);
+        EXPECT_EQ(thescore.staves[2]->bracket, k.wantbracket);
+        EXPECT_EQ(thescore.staves[3]->brace, k.wantbraceofnext);
         EXPECT_TRUE(window->modified);
         resetundo();
         undoopen();
@@ -134,8 +134,8 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
     open();
     currentstave = 1;
     item("acnojoindown")->trigger();
-    EXPECT_TRUE(staves[1]->bracket);
-    EXPECT_FALSE(staves[1]->join);
+    EXPECT_TRUE(thescore.staves[1]->bracket);
+    EXPECT_FALSE(thescore.staves[1]->join);
 }
 
 TEST_F(Stavecommands, BraceOnlyJoinedStaves)
@@ -147,15 +147,15 @@ TEST_F(Stavecommands, BraceOnlyJoinedStaves)
     open();
     currentstave = 1;
     item("acBracebelow")->trigger();
-    EXPECT_FALSE(staves[1]->brace) << "no join, no brace";
+    EXPECT_FALSE(thescore.staves[1]->brace) << "no join, no brace";
     EXPECT_FALSE(canundo());
     currentstave = 2;
     item("acBracebelow")->trigger();
-    EXPECT_TRUE(staves[2]->brace);
+    EXPECT_TRUE(thescore.staves[2]->brace);
     item("acNobracebelow")->trigger();
-    EXPECT_FALSE(staves[2]->brace);
+    EXPECT_FALSE(thescore.staves[2]->brace);
     undolaststep();
-    EXPECT_TRUE(staves[2]->brace);
+    EXPECT_TRUE(thescore.staves[2]->brace);
 }
 
 TEST_F(Stavecommands, AddNewStaveAboveAndBelowIsOneUndoStep)
@@ -172,13 +172,13 @@ TEST_F(Stavecommands, AddNewStaveAboveAndBelowIsOneUndoStep)
     for (const Case k : {Case{"NewstaveBelow", 1, 2}, Case{"NewstaveAbove", 2, 2}}) {
         currentstave = k.cursor;
         item(k.item)->trigger();
-        ASSERT_EQ(stavecount, 3) << k.item;
-        EXPECT_EQ(staves[k.added]->nobj, 0) << k.item;
-        EXPECT_EQ(std::string(staves[1]->sname), "Flute");
-        EXPECT_EQ(std::string(staves[3]->sname), "Oboe");
+        ASSERT_EQ(thescore.stavecount, 3) << k.item;
+        EXPECT_EQ(thescore.staves[k.added]->nobj, 0) << k.item;
+        EXPECT_EQ(std::string(thescore.staves[1]->sname), "Flute");
+        EXPECT_EQ(std::string(thescore.staves[3]->sname), "Oboe");
         EXPECT_TRUE(window->modified);
         undolaststep();
-        EXPECT_EQ(stavecount, 2) << k.item;
+        EXPECT_EQ(thescore.stavecount, 2) << k.item;
     }
 }
 
@@ -195,16 +195,16 @@ TEST_F(Stavecommands, DeleteEmptyStavesInSystemRefusesTheFirstSystemAndDeletesEl
     item("miDeleteemptystaves2")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Remove empty staves");
-    EXPECT_EQ(stavecount, 4);
+    EXPECT_EQ(thescore.stavecount, 4);
     EXPECT_FALSE(canundo());
 
     hooks.messages.clear();
     currentstave = 3;
     item("miDeleteemptystaves2")->trigger();
-    EXPECT_EQ(stavecount, 3);
-    EXPECT_FALSE(staves[3]->join);
+    EXPECT_EQ(thescore.stavecount, 3);
+    EXPECT_FALSE(thescore.staves[3]->join);
     undolaststep();
-    EXPECT_EQ(stavecount, 4);
+    EXPECT_EQ(thescore.stavecount, 4);
 }
 
 TEST_F(Stavecommands, InsertEmptyStavesInSystemFillsFromTheFirstSystemOrListsStrangers)
@@ -218,25 +218,25 @@ TEST_F(Stavecommands, InsertEmptyStavesInSystemFillsFromTheFirstSystemOrListsStr
     open();
     currentstave = 4;
     item("miInsertemptystaves")->trigger();
-    ASSERT_EQ(stavecount, 6);
-    EXPECT_EQ(std::string(staves[5]->sname), "Viola");
+    ASSERT_EQ(thescore.stavecount, 6);
+    EXPECT_EQ(std::string(thescore.staves[5]->sname), "Viola");
     // No time signature: the bar lasts the crotchet the others play, and so
     // does the new stave's rest.
     std::vector<double> rests;
-    for (int k = 1; k <= staves[5]->nobj; ++k)
-        if (const Tobjectrecord &o = staves[5]->objects[k]; o.typ == oknote && o.note.rest)
+    for (int k = 1; k <= thescore.staves[5]->nobj; ++k)
+        if (const Tobjectrecord &o = thescore.staves[5]->objects[k]; o.typ == oknote && o.note.rest)
             rests.push_back(objectisfullbarrest(o) ? 0.0 : noteduration(o.note, true));
     EXPECT_EQ(rests, std::vector<double>{1.0});
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().text, "One empty stave inserted.");
     undolaststep();
-    EXPECT_EQ(stavecount, 5);
+    EXPECT_EQ(thescore.stavecount, 5);
 
     // A name that the first system lacks: nothing inserted, the name listed.
-    staves[5]->sname = std::string("Harp");
+    thescore.staves[5]->sname = std::string("Harp");
     hooks.messages.clear();
     item("miInsertemptystaves")->trigger();
-    EXPECT_EQ(stavecount, 5);
+    EXPECT_EQ(thescore.stavecount, 5);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Inserting empty staves in system");
     EXPECT_NE(hooks.messages[0].text.find("first:\n\n\"Harp\""), std::string::npos) << hooks.messages[0].text;
@@ -290,7 +290,7 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     open();
     focusstave = 1;
     window->rightclickx = 150;
-    const int before = staves[1]->nobj;
+    const int before = thescore.staves[1]->nobj;
     int asked = 0;
     int answer = QDialog::Rejected;
     TMDIChild::dialogrunner = [&](QDialog &d) {
@@ -304,16 +304,16 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     };
     item("ac8va")->trigger();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(staves[1]->nobj, before) << "Cancel places nothing";
+    EXPECT_EQ(thescore.staves[1]->nobj, before) << "Cancel places nothing";
     EXPECT_FALSE(window->modified);
 
     answer = QDialog::Accepted;
     item("mi8vahere")->trigger();
     EXPECT_EQ(asked, 2);
-    EXPECT_GT(staves[1]->nobj, before);
+    EXPECT_GT(thescore.staves[1]->nobj, before);
     EXPECT_TRUE(window->modified);
     undolaststep();
-    EXPECT_EQ(staves[1]->nobj, before);
+    EXPECT_EQ(thescore.staves[1]->nobj, before);
     TMDIChild::dialogrunner = nullptr;
 }
 
@@ -333,17 +333,17 @@ TEST_F(Stavecommands, OctaveMarkingGoesWhereThePressWasWhateverTheHoverDoesMeanw
         SCOPED_TRACE(c.hovered);
         focusstave = 2;
         window->rightclickx = c.pressx;
-        const int before1 = staves[1]->nobj, before2 = staves[2]->nobj;
+        const int before1 = thescore.staves[1]->nobj, before2 = thescore.staves[2]->nobj;
         TMDIChild::dialogrunner = [&c](QDialog &) {
             focusstave = c.hovered;
             return int(QDialog::Accepted);
         };
         item("mi8vahere")->trigger();
-        EXPECT_EQ(staves[1]->nobj, before1);
-        EXPECT_EQ(staves[2]->nobj, before2 + 2);
+        EXPECT_EQ(thescore.staves[1]->nobj, before1);
+        EXPECT_EQ(thescore.staves[2]->nobj, before2 + 2);
         bool sign = false;
-        for (int k = 1; k <= staves[2]->nobj; ++k) {
-            const Tobjectrecord &o = staves[2]->objects[k];
+        for (int k = 1; k <= thescore.staves[2]->nobj; ++k) {
+            const Tobjectrecord &o = thescore.staves[2]->objects[k];
             sign = sign || (o.typ == oksymbol && o.sy == 146 && o.x == c.pressx + 10);
         }
         EXPECT_TRUE(sign) << "the sign starts at the press";

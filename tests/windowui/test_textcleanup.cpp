@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        undolevels = 10;
+        thedocument.journal.levels = 10;
         undoopen();
     }
     void TearDown() override
@@ -119,8 +119,8 @@ TEST_F(Textcleanup, EnharmonicChangeRespellsTheFocusTextAsOneStep)
     int16_t s = 0;
     bool changed = false;
     undorestore(s, changed, false);
-    EXPECT_EQ(staves[1]->objects[fullindex].ftext.fstr.str(), "Bb/F#");
-    EXPECT_EQ(staves[1]->objects[simpleindex].text.text.str(), "Eb") << "one step per change";
+    EXPECT_EQ(thescore.staves[1]->objects[fullindex].ftext.fstr.str(), "Bb/F#");
+    EXPECT_EQ(thescore.staves[1]->objects[simpleindex].text.text.str(), "Eb") << "one step per change";
 }
 
 } // namespace

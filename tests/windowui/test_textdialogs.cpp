@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        scorefonts[1] = {true, "Serif", 12, 0, 0, 1};
+        thescore.scorefonts[1] = {true, "Serif", 12, 0, 0, 1};
         Tstaverecord &r = stave(100);
         // The clef carries its glyph, as a score read from a file does.
         r.objects[1].sy = clefsymbolnumber(r.objects[1].clef);
@@ -170,9 +170,9 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
              EXPECT_EQ(object(ifull).ttyp, 4);
              const uint8_t f = object(ititle).text.font;
              EXPECT_NE(f, 1);
-             EXPECT_EQ(scorefonts[f].name, "Courier");
-             EXPECT_EQ(scorefonts[f].size, 20);
-             EXPECT_EQ(scorefonts[f].style, fontbold);
+             EXPECT_EQ(thescore.scorefonts[f].name, "Courier");
+             EXPECT_EQ(thescore.scorefonts[f].size, 20);
+             EXPECT_EQ(thescore.scorefonts[f].style, fontbold);
              EXPECT_EQ(object(iauthor).text.font, f);
              EXPECT_EQ(object(ifull).ftext.ffnt, f);
              EXPECT_TRUE(object(ititle).text.tatt & taimmobile);
@@ -185,11 +185,11 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
         clearselection();
         for (int k : c.objects) selectobject(1, k);
         answer(c.set, true);
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         acChgAttrExecute(*window);
         c.check();
         EXPECT_TRUE(window->modified);
-        EXPECT_GT(undorecordcount, records) << "one undo step";
+        EXPECT_GT(thedocument.journal.recordcount, records) << "one undo step";
         undolaststep();
         EXPECT_EQ(saved(), original) << "the step takes the change back";
         window->setmodified(false);
@@ -210,11 +210,11 @@ TEST_F(Textdialogs, CancelLeavesTheSavedScoreAsItWas)
                 choosecode(d.lbtype, 1);
             },
             false);
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         acChgAttrExecute(*window);
         EXPECT_EQ(saved(), original);
         EXPECT_FALSE(window->modified);
-        EXPECT_EQ(undorecordcount, records);
+        EXPECT_EQ(thedocument.journal.recordcount, records);
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(Textdialogs, RenamingAFavouriteToBlanksStoresNoNameGivenEvenAfterAbort)
 
 TEST_F(Textdialogs, RedefiningAFavouriteOffersToReplaceItsFontThroughoutTheScore)
 {
-    favouritefonts[0].font = scorefonts[1];
+    favouritefonts[0].font = thescore.scorefonts[1];
     for (const int reply : {mrno, mryes}) {
         SCOPED_TRACE(reply == mryes ? "Yes" : "No");
         Tfavfontform form;
@@ -259,8 +259,8 @@ TEST_F(Textdialogs, RedefiningAFavouriteOffersToReplaceItsFontThroughoutTheScore
         EXPECT_EQ(hooks.messages[0].heading, "Favourite fonts");
         EXPECT_EQ(favouritefonts[0].font.name, "Courier");
         EXPECT_EQ(form.replacedinscore(), reply == mryes);
-        EXPECT_EQ(scorefonts[object(ititle).text.font].name, reply == mryes ? "Courier" : "Serif");
-        favouritefonts[0].font = scorefonts[1];
+        EXPECT_EQ(thescore.scorefonts[object(ititle).text.font].name, reply == mryes ? "Courier" : "Serif");
+        favouritefonts[0].font = thescore.scorefonts[1];
     }
 }
 
@@ -277,9 +277,9 @@ TEST_F(Textdialogs, EditingFavouritesTakesAStepOnlyWhenATextChanges)
         bool step;
     };
     const Case cases[] = {
-        {"the texts' font", scorefonts[1], "Courier", 14, true},
+        {"the texts' font", thescore.scorefonts[1], "Courier", 14, true},
         {"a font no text has", {true, "Mono", 9, 0, 0, 1}, "Courier", 14, false},
-        {"the texts' font chosen again", scorefonts[1], "Serif", 12, false},
+        {"the texts' font chosen again", thescore.scorefonts[1], "Serif", 12, false},
     };
     const std::string original = saved();
     markscoresaved();
@@ -298,16 +298,16 @@ TEST_F(Textdialogs, EditingFavouritesTakesAStepOnlyWhenATextChanges)
             return form.result();
         };
         hooks.answers = {mryes};
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         window->action(QStringLiteral("tbalterfavfont"))->trigger();
         EXPECT_EQ(favouritefonts[0].font.name, c.chosen);
-        EXPECT_EQ(undorecordcount > records, c.step);
+        EXPECT_EQ(thedocument.journal.recordcount > records, c.step);
         EXPECT_EQ(scoremodified(), c.step);
         EXPECT_EQ(saved() != original, c.step);
-        EXPECT_EQ(scorefonts[object(ititle).text.font].name, c.step ? "Courier" : "Serif");
+        EXPECT_EQ(thescore.scorefonts[object(ititle).text.font].name, c.step ? "Courier" : "Serif");
         // The Undo command's whole step, past its confirmation box.
         if (c.step) EXPECT_TRUE(sv::undolaststep());
-        EXPECT_EQ(undorecordcount, records);
+        EXPECT_EQ(thedocument.journal.recordcount, records);
         EXPECT_EQ(saved(), original);
         EXPECT_FALSE(scoremodified());
     }
@@ -355,22 +355,22 @@ TEST_F(Textdialogs, AFavouriteChosenInSelectingModeGoesToEverySelectedText)
         form.font1MouseUp(2, Qt::LeftButton);
         return form.result();
     };
-    const int32_t records = undorecordcount;
+    const int32_t records = thedocument.journal.recordcount;
     tbFavFontsClick(*window);
     const uint8_t f = object(ititle).text.font;
-    EXPECT_EQ(scorefonts[f].name, "Courier");
-    EXPECT_EQ(scorefonts[f].style, fontitalic);
+    EXPECT_EQ(thescore.scorefonts[f].name, "Courier");
+    EXPECT_EQ(thescore.scorefonts[f].style, fontitalic);
     EXPECT_EQ(object(ifull).ftext.ffnt, f);
     EXPECT_EQ(object(iauthor).text.font, 1) << "not selected";
-    EXPECT_GT(undorecordcount, records);
+    EXPECT_GT(thedocument.journal.recordcount, records);
 }
 
 TEST_F(Textdialogs, CompressingTheFontListFoldsEqualFontsAndDropsUnusedOnes)
 {
     // Fonts 2 and 4 equal font 1 but for the name's case; 3 is used by no text.
-    scorefonts[2] = {true, "SERIF", 12, 0, 0, 1};
-    scorefonts[3] = {true, "Mono", 10, 0, 0, 1};
-    scorefonts[4] = scorefonts[2];
+    thescore.scorefonts[2] = {true, "SERIF", 12, 0, 0, 1};
+    thescore.scorefonts[3] = {true, "Mono", 10, 0, 0, 1};
+    thescore.scorefonts[4] = thescore.scorefonts[2];
     object(iauthor).text.font = 2;
     object(ifull).ftext.ffnt = 4;
     window->action("miCompressFontlist")->trigger();
@@ -400,7 +400,7 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
     three.objects[split].text.link = uint8_t(split + 1);
     addtext(three, oktext, 250, "klm", 0);
     three.objects[split + 1].text.tatt = tacontinuation;
-    addtext(*staves[1], oktext, 400, "Help", 0);
+    addtext(*thescore.staves[1], oktext, 400, "Help", 0);
     extents();
     open();
     currentstave = 1;

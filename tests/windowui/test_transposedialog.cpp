@@ -38,7 +38,7 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
         transposeextent = 1;
         transposedistance = 0;
@@ -55,16 +55,16 @@ protected:
     {
         ASSERT_TRUE(svtool::openscore(SV_FIXTURES "/keys-and-accidentals-two-staves-plain.svq"));
         resetundo();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen();
-        staves[1]->sname = "Flute";
-        staves[2]->sname = "Cello";
+        thescore.staves[1]->sname = "Flute";
+        thescore.staves[2]->sname = "Cello";
         open();
     }
     std::string saved()
     {
         const std::string file = dir.filePath(QStringLiteral("saved.svq")).toStdString();
-        writescorefile(file, 0, stavecount, false, false, false, -1);
+        writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -94,14 +94,14 @@ protected:
     }
     static int8_t firstkey(int s)
     {
-        for (int k = 1; k <= staves[s]->nobj; ++k)
-            if (staves[s]->objects[k].typ == okkeysig) return staves[s]->objects[k].keysig.ks;
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+            if (thescore.staves[s]->objects[k].typ == okkeysig) return thescore.staves[s]->objects[k].keysig.ks;
         return 99;
     }
     static int firstnote(int s)
     {
-        for (int k = 1; k <= staves[s]->nobj; ++k)
-            if (staves[s]->objects[k].typ == oknote) return staves[s]->objects[k].note.p;
+        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
+            if (thescore.staves[s]->objects[k].typ == oknote) return thescore.staves[s]->objects[k].note.p;
         return 99;
     }
     QTemporaryDir dir;
@@ -157,15 +157,15 @@ TEST_F(Transposedialog, DoItTransposesTheChosenStavesAsOneUndoStep)
 TEST_F(Transposedialog, NamesOutsideASCIIAreListedOnceAndChosenAsShown)
 {
     load();
-    staves[1]->sname = "\xC9tude";
-    staves[2]->sname = "\xE9tude";
+    thescore.staves[1]->sname = "\xC9tude";
+    thescore.staves[2]->sname = "\xE9tude";
     transpose([&](TXposeForm &d) {
         EXPECT_EQ(d.lbstavenames->count(), 1) << "names that differ only in case count as one";
         d.reject();
         return d.result();
     });
-    staves[1]->sname = "C\x9Cur";
-    staves[2]->sname = "Cello";
+    thescore.staves[1]->sname = "C\x9Cur";
+    thescore.staves[2]->sname = "Cello";
     transpose([&](TXposeForm &d) {
         const QList<QListWidgetItem *> found = d.lbstavenames->findItems(QStringLiteral("C\u0153ur"), Qt::MatchExactly);
         EXPECT_EQ(found.size(), 1);
@@ -303,11 +303,11 @@ TEST_F(Transposedialog, TheTwoDistanceControlsFollowEachOther)
 TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStaves)
 {
     load();
-    staves[1]->midiU = 1;
-    staves[1]->midiD = 1;
-    staves[2]->midiU = 43;
-    staves[2]->midiD = 1;
-    staves[1]->join = true;
+    thescore.staves[1]->midiU = 1;
+    thescore.staves[1]->midiD = 1;
+    thescore.staves[2]->midiU = 43;
+    thescore.staves[2]->midiD = 1;
+    thescore.staves[1]->join = true;
     extents();
     const QRegularExpression together(QStringLiteral("^Stave: \\d+%, System: \\d+%$")), alone(QStringLiteral("^\\d+%$"));
     struct Case {
@@ -316,7 +316,7 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
         const char *instruments;
     } cases[] = {{1, true, "Acoustic Grand Piano"}, {2, true, "Cello, Acoustic Grand Piano"}, {1, false, "Acoustic Grand Piano"}};
     for (const Case &c : cases) {
-        staves[1]->join = c.joined;
+        thescore.staves[1]->join = c.joined;
         open();
         currentstave = c.stave;
         int shown = 0;
@@ -327,7 +327,7 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
             EXPECT_EQ(info.anum->text(), QString::number(c.stave));
             EXPECT_EQ(info.aname->text(), c.stave == 1 ? "Flute" : "Cello");
             EXPECT_EQ(info.labinstruments->text(), c.instruments);
-            EXPECT_EQ(info.aobjectcount->text(), QString::number(staves[c.stave]->nobj));
+            EXPECT_EQ(info.aobjectcount->text(), QString::number(thescore.staves[c.stave]->nobj));
             EXPECT_TRUE((c.joined ? together : alone).match(info.adensity->text()).hasMatch())
                 << info.adensity->text().toStdString();
             info.ok->click();
@@ -339,7 +339,7 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
         EXPECT_EQ(shown, 1);
     }
     // An empty stave has no density; no stave shows only its number.
-    staves[2]->maxx = staves[2]->minx + 1;
+    thescore.staves[2]->maxx = thescore.staves[2]->minx + 1;
     EXPECT_EQ(stavedensity(thescore, 2), "");
     TStaveInfo none;
     none.showstave(thescore, 9);

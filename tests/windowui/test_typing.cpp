@@ -47,7 +47,7 @@ protected:
         currentstave = 1;
         cursorx = 60;
         editmode = emmusic;
-        undolevels = 100;
+        thedocument.journal.levels = 100;
         undoopen();
         w = std::make_unique<TMDIChild>(QStringLiteral("typed.svq"));
         if (w->activatetimer) w->activatetimer->stop();
@@ -110,12 +110,12 @@ const std::vector<std::string> tune = {
 std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
 {
     std::vector<std::unique_ptr<Tstaverecord>> kept;
-    for (uint16_t s = 1; s <= stavecount; ++s) kept.push_back(std::make_unique<Tstaverecord>(*staves[s]));
+    for (uint16_t s = 1; s <= thescore.stavecount; ++s) kept.push_back(std::make_unique<Tstaverecord>(*thescore.staves[s]));
     Canvas *page = nullptr, *print = nullptr, *dib = nullptr;
     rendertargets(page, print, dib);
     auto drawn = [&](bool any) {
-        for (uint16_t s = 1; s <= stavecount; ++s) {
-            Tstaverecord &r = *staves[s];
+        for (uint16_t s = 1; s <= thescore.stavecount; ++s) {
+            Tstaverecord &r = *thescore.staves[s];
             r = *kept[s - 1];
             for (int k = 1; k <= r.nobj; ++k)
                 if (!any || !wanted(s, k)) r.objects[k].typ = oknothing;
@@ -129,7 +129,7 @@ std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
         return b.image().copy();
     };
     const QImage lines = drawn(false), one = drawn(true);
-    for (uint16_t s = 1; s <= stavecount; ++s) *staves[s] = *kept[s - 1];
+    for (uint16_t s = 1; s <= thescore.stavecount; ++s) *thescore.staves[s] = *kept[s - 1];
     setrendertargets(page, print, dib);
     int left = one.width(), right = -1;
     for (int py = 0; py < one.height(); ++py)
@@ -145,14 +145,14 @@ std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
 // before them.
 std::vector<std::pair<int, int>> columnspans(uint16_t s)
 {
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *thescore.staves[s];
     std::vector<int> xs;
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == oknote && (xs.empty() || xs.back() != r.objects[k].x)) xs.push_back(r.objects[k].x);
     std::vector<std::pair<int, int>> spans;
     for (const int x : xs)
         spans.push_back(drawnspan([&](uint16_t t, int k) {
-            const Tobjectrecord &o = staves[t]->objects[k];
+            const Tobjectrecord &o = thescore.staves[t]->objects[k];
             if (t != s || (o.typ != oknote && o.typ != okaccidental)) return false;
             if (o.x == x) return true;
             for (int j = 1; j <= r.nobj; ++j)
@@ -180,11 +180,11 @@ TEST_F(Typing, ADottedChordTypedNoteByNoteHasOneDotANote)
     for (const bool three : {false, true}) {
         SCOPED_TRACE(three);
         threedot = three;
-        staves[1]->nobj = 1;
+        thescore.staves[1]->nobj = 1;
         w->setcursorx(60);
         keys({"G", "period", "Return", "B", "period", "Return", "D", "period", "space"});
         ASSERT_FALSE(inserting);
-        const Tstaverecord &r = *staves[1];
+        const Tstaverecord &r = *thescore.staves[1];
         int notes = 0;
         for (int k = 1; k <= r.nobj; ++k) {
             if (r.objects[k].typ != oknote) continue;
@@ -200,13 +200,13 @@ TEST_F(Typing, ADottedChordTypedNoteByNoteHasOneDotANote)
 // sharp typed just after one moves its column clear of it.
 TEST_F(Typing, AnAccidentalKeepsClearOfTheSystemsBarline)
 {
-    staves[1]->join = true;
+    thescore.staves[1]->join = true;
     Tstaverecord &lower = svtest::plainstave(200);
     Tobjectrecord &clef = lower.objects[++lower.nobj];
     initobjectkind(clef, okclef);
     clef.x = 30;
     clef.y = lower.sy;
-    Tstaverecord &upper = *staves[1];
+    Tstaverecord &upper = *thescore.staves[1];
     Tobjectrecord &bar = upper.objects[++upper.nobj];
     initobjectkind(bar, okbarline);
     bar.x = 120;
@@ -217,7 +217,7 @@ TEST_F(Typing, AnAccidentalKeepsClearOfTheSystemsBarline)
     cursorx = 124;
     keys({"s", "c", "space", "c", "space"});
     ASSERT_EQ(lower.nobj, 3);
-    const auto barline = drawnspan([](uint16_t s, int k) { return s == 1 && staves[1]->objects[k].typ == okbarline; });
+    const auto barline = drawnspan([](uint16_t s, int k) { return s == 1 && thescore.staves[1]->objects[k].typ == okbarline; });
     const auto column = columnspans(2);
     ASSERT_EQ(column.size(), 1u);
     EXPECT_GT(column[0].first, barline.second + 1) << "the sharp meets the barline";
@@ -235,7 +235,7 @@ TEST_F(Typing, RedrawAfterTypingFindsNothingStaleAndKeepsTheCursor)
     QTemporaryDir dir;
     const QString doc = dir.filePath(QStringLiteral("typed.svq"));
     const QString png = dir.filePath(QStringLiteral("typed.png"));
-    writescorefile(doc.toStdString(), 0, stavecount, false, false, false, -1);
+    writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
     QProcess p;
     p.start(QStringLiteral(SV_SVRENDER), {doc, png});
     ASSERT_TRUE(p.waitForFinished(60000));

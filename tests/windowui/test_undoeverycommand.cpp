@@ -290,12 +290,12 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
      [](QDialog &dialog) {
          auto &form = dynamic_cast<Tfavfontform &>(dialog);
          std::vector<QFont> choices;
-         for (uint16_t s = 0; s <= stavecount && choices.empty(); ++s)
-             for (int k = 1; staves[s] && k <= lastobject(*staves[s]) && choices.empty(); ++k)
-                 if (const Tobjectrecord &o = staves[s]->objects[k]; o.typ == okfulltext)
-                     choices.push_back(qfontof(scorefonts[o.ftext.ffnt]));
+         for (uint16_t s = 0; s <= thescore.stavecount && choices.empty(); ++s)
+             for (int k = 1; thescore.staves[s] && k <= lastobject(*thescore.staves[s]) && choices.empty(); ++k)
+                 if (const Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okfulltext)
+                     choices.push_back(qfontof(thescore.scorefonts[o.ftext.ffnt]));
                  else if (o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext)
-                     choices.push_back(qfontof(scorefonts[o.text.font]));
+                     choices.push_back(qfontof(thescore.scorefonts[o.text.font]));
          choices.emplace_back(QStringLiteral("DejaVu Serif"), 14);
          size_t chosen = 0;
          form.choosefont = [&](QFont &font) {
@@ -421,7 +421,7 @@ protected:
     std::string document()
     {
         const std::string scratch = scratchdir.filePath(QStringLiteral("score.svq")).toStdString();
-        writescorefile(scratch, 0, stavecount, false, false, false, -1);
+        writescorefile(scratch, 0, thescore.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(scratch));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -438,7 +438,7 @@ protected:
         resetmydialoglib();
         ASSERT_TRUE(svtool::openscore(fixture.toStdString())) << fixture.toStdString();
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen(); // the reader closes the journal
         if (newwindow || !window) open();
         editmode = emmusic;
@@ -452,7 +452,7 @@ protected:
     // True when it changed the saved document.
     bool runandundo(const Tcommandrow &row, QAction *command, int formanswer)
     {
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         const std::string saved = document();
         formsshown = 0;
         TMDIChild::dialogrunner = [this, formanswer, &row](QDialog &form) {
@@ -482,17 +482,17 @@ protected:
         case Tundokind::nostep:
             // What it keeps without a step is modified until saved, whatever
             // Undo does with a step it took besides.
-            if (undorecordcount == records) break;
+            if (thedocument.journal.recordcount == records) break;
             undolaststep();
             EXPECT_TRUE(scoremodified()) << "marked as keeping a change without a step";
             break;
         case Tundokind::step:
-            EXPECT_GT(undorecordcount, records) << "changed without an undo step";
+            EXPECT_GT(thedocument.journal.recordcount, records) << "changed without an undo step";
             EXPECT_FALSE(editopen());
             undolaststep(); // the Undo command, past its confirmation box
             EXPECT_EQ(firstdifference(document(), saved), "");
             EXPECT_FALSE(scoremodified()) << "back at the saved position";
-            EXPECT_EQ(undorecordcount, records) << "one step";
+            EXPECT_EQ(thedocument.journal.recordcount, records) << "one step";
             break;
         }
         return true;
@@ -525,7 +525,7 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         resetmydialoglib();
         ASSERT_TRUE(svtool::openscore(fixtures.filePath(QString::fromLatin1(c.fixture)).toStdString()));
         createsuppressedmessages();
-        undolevels = 20;
+        thedocument.journal.levels = 20;
         undoopen(); // the reader closes the journal
         open();
         editmode = emmusic;
@@ -533,7 +533,7 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         // Drawing settles the glyphs the records keep for rests.
         window->drawall(1);
         markscoresaved();
-        const int32_t records = undorecordcount;
+        const int32_t records = thedocument.journal.recordcount;
         const std::string saved = document();
         QAction *command = window->action(QString::fromLatin1(c.command));
         ASSERT_NE(command, nullptr);
@@ -549,7 +549,7 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         undolaststep(); // the Undo command, past its confirmation box
         EXPECT_EQ(firstdifference(document(), saved), "");
         EXPECT_FALSE(scoremodified()) << "back at the saved position";
-        EXPECT_EQ(undorecordcount, records) << "the command was one step";
+        EXPECT_EQ(thedocument.journal.recordcount, records) << "the command was one step";
     }
 }
 
@@ -695,9 +695,9 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
     for (const QString &name : names) {
         const QString file = fixtures.filePath(name);
         if (!svtool::openscore(file.toStdString())) continue; // some are damaged on purpose
-        for (uint16_t s = 1; s <= stavecount; ++s)
-            for (int k = 1; staves[s] && k <= lastobject(*staves[s]); ++k) {
-                const Tobjectrecord &o = staves[s]->objects[k];
+        for (uint16_t s = 1; s <= thescore.stavecount; ++s)
+            for (int k = 1; thescore.staves[s] && k <= lastobject(*thescore.staves[s]); ++k) {
+                const Tobjectrecord &o = thescore.staves[s]->objects[k];
                 if (objectmenuname(o.typ)[0] && (sorts.insert(sortof(o)).second || names.indexOf(name) < 2))
                     targets.push_back({file, s, k, sortof(o)});
             }
@@ -712,7 +712,7 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
             openat(t.fixture, t.stave, false);
             window->setfocusopen(true); // as the pointer's hover on the object left it
             if (!popupobjectmenu(*window, QPoint(10, 10), t.stave, t.k)) return nullptr;
-            QMenu *m = window->menu(QString::fromLatin1(objectmenuname(staves[t.stave]->objects[t.k].typ)));
+            QMenu *m = window->menu(QString::fromLatin1(objectmenuname(thescore.staves[t.stave]->objects[t.k].typ)));
             m->hide();
             return m;
         };
@@ -776,8 +776,8 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
     // The objects of each bar of stave s, notes alone if asked.
     auto bars = [](uint16_t s, bool notesonly) {
         std::vector<std::vector<int>> found(1);
-        for (int k = 1; s <= stavecount && staves[s] && k <= lastobject(*staves[s]); ++k) {
-            const Tobjectrecord &o = staves[s]->objects[k];
+        for (int k = 1; s <= thescore.stavecount && thescore.staves[s] && k <= lastobject(*thescore.staves[s]); ++k) {
+            const Tobjectrecord &o = thescore.staves[s]->objects[k];
             if (o.typ == okbarline) found.emplace_back();
             else if (objectmenuname(o.typ)[0] && (!notesonly || (o.typ == oknote && !o.note.rest)))
                 found.back().push_back(k);
@@ -830,9 +830,9 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
         }
         // The ends of two curves that meet: the last anchor of one and the
         // first of the next.
-        for (int a = 1; staves[p.stave] && a <= lastobject(*staves[p.stave]); ++a)
-            for (int b = 1; b <= lastobject(*staves[p.stave]); ++b) {
-                const Tobjectrecord &end = staves[p.stave]->objects[a], &start = staves[p.stave]->objects[b];
+        for (int a = 1; thescore.staves[p.stave] && a <= lastobject(*thescore.staves[p.stave]); ++a)
+            for (int b = 1; b <= lastobject(*thescore.staves[p.stave]); ++b) {
+                const Tobjectrecord &end = thescore.staves[p.stave]->objects[a], &start = thescore.staves[p.stave]->objects[b];
                 if (end.typ == okcurve && start.typ == okcurve && end.curve.c_lf && !end.curve.c_rt &&
                     start.curve.c_rt && !start.curve.c_lf && std::abs(start.x - end.x) < 25 &&
                     std::abs(start.y - end.y) < 25)
@@ -840,8 +840,8 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
             }
         // The first run of notes and rests whose columns add up to a
         // quintuplet.
-        if (staves[p.stave]) {
-            const Tstaverecord &r = *staves[p.stave];
+        if (thescore.staves[p.stave]) {
+            const Tstaverecord &r = *thescore.staves[p.stave];
             std::vector<int> column;
             for (int k = 1; k <= lastobject(r); ++k)
                 if (r.objects[k].typ == oknote) column.push_back(k);
@@ -904,9 +904,9 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
     const QString file = QDir(QStringLiteral(SV_FIXTURES)).filePath(QStringLiteral("objects-of-every-menu-plain.svq"));
     ASSERT_TRUE(svtool::openscore(file.toStdString()));
     std::vector<std::pair<uint16_t, int>> lines;
-    for (uint16_t s = 1; s <= stavecount; ++s)
-        for (int k = 1; staves[s] && k <= lastobject(*staves[s]); ++k)
-            if (staves[s]->objects[k].typ == okline) lines.emplace_back(s, k);
+    for (uint16_t s = 1; s <= thescore.stavecount; ++s)
+        for (int k = 1; thescore.staves[s] && k <= lastobject(*thescore.staves[s]); ++k)
+            if (thescore.staves[s]->objects[k].typ == okline) lines.emplace_back(s, k);
     ASSERT_GE(lines.size(), 2u);
     // The line opened as a click on it opens it, then the Line mode entered.
     auto openline = [&](uint16_t s, int k) {
@@ -931,7 +931,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
             const Tcommandrow *row = commandrow(style.button);
             ASSERT_NE(row, nullptr);
             ASSERT_TRUE(openline(s, k));
-            const uint8_t was = staves[s]->objects[k].line.ltyp;
+            const uint8_t was = thescore.staves[s]->objects[k].line.ltyp;
             QAction *button = window->action(QString::fromLatin1(style.button));
             ASSERT_TRUE(button && button->isEnabled());
             if (runandundo(*row, button, mrcancel)) {
@@ -942,7 +942,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
             // What the press leaves, seen before it is undone.
             ASSERT_TRUE(openline(s, k));
             button->trigger();
-            const Tlinedata &l = staves[s]->objects[k].line;
+            const Tlinedata &l = thescore.staves[s]->objects[k].line;
             EXPECT_EQ(l.ltyp, style.ltyp);
             EXPECT_EQ(window->linestyle, style.ltyp);
             if (style.ltyp == 1) {
@@ -962,7 +962,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
         window->setmode(emmusic);
         openat(file, 1, false);
         window->action(QStringLiteral("acCurve"))->trigger();
-        const int32_t y = staves[1]->sy + 8;
+        const int32_t y = thescore.staves[1]->sy + 8;
         for (int32_t x : {200, 260, 320}) {
             window->MainImageMouseDown(0, TMDIChild::ssleft, x, y);
             window->MainImageMouseUp(0, TMDIChild::ssleft, x, y);
@@ -978,7 +978,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
     // The curve anchors of the stave, each as its x and its neighbours' x.
     auto anchors = [] {
         std::multiset<std::vector<int>> found;
-        const Tstaverecord &r = *staves[1];
+        const Tstaverecord &r = *thescore.staves[1];
         auto xof = [&r](int k) { return k > 0 && k <= lastobject(r) ? int(r.objects[k].x) : -1; };
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == okcurve)
@@ -1009,8 +1009,8 @@ TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
     auto names = [] {
         std::vector<std::string> found;
         // A name, marked when the stave shows bar numbers.
-        for (uint16_t s = 1; s <= stavecount; ++s)
-            found.push_back(staves[s]->sname.str() + (staves[s]->showbn ? "#" : ""));
+        for (uint16_t s = 1; s <= thescore.stavecount; ++s)
+            found.push_back(thescore.staves[s]->sname.str() + (thescore.staves[s]->showbn ? "#" : ""));
         return found;
     };
     const QString trio =
@@ -1019,7 +1019,7 @@ TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
     const std::vector<std::string> was = names();
     ASSERT_EQ(was.size(), 3u);
     std::vector<std::string> flipped = was;
-    flipped[0] = staves[1]->sname.str() + (staves[1]->showbn ? "" : "#");
+    flipped[0] = thescore.staves[1]->sname.str() + (thescore.staves[1]->showbn ? "" : "#");
     struct Case {
         const char *command;
         uint16_t stave;

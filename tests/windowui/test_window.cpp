@@ -42,7 +42,7 @@ protected:
         resetprogramstate();
         resetdrawstate();
         resetscorewindowstate();
-        initscoreoptions(scoreoptions);
+        initscoreoptions(thescore.scoreoptions);
         createstavezero();
     }
     void TearDown() override
@@ -54,7 +54,7 @@ protected:
     static void letterpage()
     {
         setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
 };
 
@@ -123,7 +123,7 @@ TEST_F(Window, PageImageSizeFollowsStaveSizeAndPrintableArea)
 {
     // 0.25" staves: 128 pixels per inch; printable 7 x 10 inches.
     setstavescale(0.25);
-    pagesetup = {8.5, 11.6, 0.3, 0.5, 0.5, 0.5, 0.5, 0.4, 0.4, false, 0};
+    thescore.pagesetup = {8.5, 11.6, 0.3, 0.5, 0.5, 0.5, 0.5, 0.4, 0.4, false, 0};
     EXPECT_EQ(TMDIChild::pageimagesize(), QSize(896, 1280));
     EXPECT_EQ(TMDIChild::pageimagebytes(32), 4587520);
     TMDIChild w(QStringLiteral("a.svq"));
@@ -140,7 +140,7 @@ TEST_F(Window, PageImageSizeFollowsStaveSizeAndPrintableArea)
 TEST_F(Window, HugePageWarnsAndGoesOn)
 {
     setstavescale(0.05); // 640 pixels per inch
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -209,8 +209,8 @@ void writesample(const std::string &file)
 {
     resetscore();
     initpresets();
-    initscoreoptions(scoreoptions);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    initscoreoptions(thescore.scoreoptions);
+    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     createstavezero();
     for (int s = 1; s <= 3; ++s) {
         Tstaverecord &r = svtest::plainstave(s == 3 ? 100 : 100 + 120 * (s - 1), s == 3 ? 2 : 1);
@@ -229,7 +229,7 @@ void writesample(const std::string &file)
         note(r, 300, 2, 2);
         computestaveextents(r);
     }
-    writescorefile(file, 0, stavecount, false, false, false, -1);
+    writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
 }
 
 TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
@@ -278,12 +278,12 @@ TEST_F(Window, PageNumberAndMarginInfo)
 {
     letterpage();
     svtest::plainstave(200, 2);
-    scorepagecount = 3;
+    thescore.scorepagecount = 3;
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
-    scoreoptions.withpn = true;
-    scoreoptions.pnpos = 1; // top centre
-    scoreoptions.pnstyle = 5;
+    thescore.scoreoptions.withpn = true;
+    thescore.scoreoptions.pnpos = 1; // top centre
+    thescore.scoreoptions.pnstyle = 5;
     w.drawall(2);
     int silverpixels = 0;
     for (int y = 0; y < 40; ++y)
@@ -305,7 +305,7 @@ protected:
         Window::SetUp();
         reseteditmarks();
         setstavescale(0.25);
-        pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         svtest::plainstave(100);
         currentstave = 1;
         cursorx = 200;
@@ -416,7 +416,7 @@ TEST_F(Marks, GhostsOfEveryKindRemoveThemselves)
         EXPECT_NE(w.pageimage.image(), page) << int(c.kind) << " draws something";
         drawinsertionghost(ghost, 1, putativecolour, true);
         EXPECT_EQ(w.pageimage.image(), page) << int(c.kind) << " drawn twice leaves the page";
-        EXPECT_EQ(staves[1]->nobj, 0) << "the stave is left as it was";
+        EXPECT_EQ(thescore.staves[1]->nobj, 0) << "the stave is left as it was";
     }
 }
 
@@ -430,8 +430,8 @@ TEST_F(Marks, PendingRestGhostShownAndHidden)
     inserttemplate.note.rest = true;
     inserttemplate.x = 200;
     inserttemplate.y = 100;
-    staves[1]->nobj = 1;
-    staves[1]->objects[1] = inserttemplate;
+    thescore.staves[1]->nobj = 1;
+    thescore.staves[1]->objects[1] = inserttemplate;
     inserting = true;
     w.showcurrentobject(true);
     const QRect box = inkbox(w.pageimage.image(), page);
@@ -445,7 +445,7 @@ TEST_F(Marks, PendingRestGhostShownAndHidden)
 TEST_F(Marks, PendingNoteGhostJoinsItsChord)
 {
     // A note already at the cursor; the pending note above it.
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     r.nobj = 2;
     initobjectkind(r.objects[1], oknote);
     r.objects[1].x = 200;
@@ -478,7 +478,7 @@ TEST_F(Marks, PendingNoteGhostJoinsItsChord)
 
 TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
 {
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     r.nobj = 2;
     initobjectkind(r.objects[1], okclef);
     r.objects[1].x = 60;
@@ -527,7 +527,7 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
 
 TEST_F(Marks, CurveAnchorMarksInTheAnchorColour)
 {
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     r.nobj = 1;
     initobjectkind(r.objects[1], okcurve);
     r.objects[1].x = 250;
@@ -547,7 +547,7 @@ TEST_F(Marks, PreviewPageRunsTheWhiteOutAndFrontPasses)
 {
     // A clef under a white-out rectangle: in the Preview mode the white-out
     // hides it, unless the clef is drawn in front.
-    Tstaverecord &r = *staves[1];
+    Tstaverecord &r = *thescore.staves[1];
     r.nobj = 2;
     initobjectkind(r.objects[1], okclef);
     r.objects[1].x = 60;
@@ -596,7 +596,7 @@ using namespace sv;
 TEST_F(Window, HeaderFooterPageShowsItsHelp)
 {
     setstavescale(0.25);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(0);
@@ -642,7 +642,7 @@ namespace {
 TEST_F(Window, RulersTickEveryTenthOfAnInch)
 {
     setstavescale(0.25); // 128 pixels per inch
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     TMDIChild w(QStringLiteral("a.svq"));
     w.resize(800, 600);
     w.show();
@@ -717,18 +717,18 @@ TEST_F(Window, CursorStaveStaysOnAVisibleStave)
     EXPECT_FALSE(w.visiblecursorstave(s)) << "the cursor stave is in view";
     bool atlimit = false;
     w.imagescroll(0, -520, atlimit); // stave 1 above the box now
-    ASSERT_TRUE(w.isabovetheview(0, staves[1]->maxy));
+    ASSERT_TRUE(w.isabovetheview(0, thescore.staves[1]->maxy));
     ASSERT_TRUE(w.visiblecursorstave(s));
     EXPECT_EQ(s, 3);
-    EXPECT_FALSE(w.isabovetheview(0, staves[s]->miny));
-    EXPECT_TRUE(w.isabovetheview(0, staves[s - 1]->miny));
+    EXPECT_FALSE(w.isabovetheview(0, thescore.staves[s]->miny));
+    EXPECT_TRUE(w.isabovetheview(0, thescore.staves[s - 1]->miny));
     // The wheel moves the cursor stave along.
     w.imagescroll(0, 400, atlimit);
     currentstave = 4;
     QWheelEvent up(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(&w, &up);
-    ASSERT_TRUE(w.isbelowtheview(0, staves[4]->miny));
+    ASSERT_TRUE(w.isbelowtheview(0, thescore.staves[4]->miny));
     EXPECT_EQ(currentstave, 1) << "the lowest stave still in view";
 }
 
@@ -742,9 +742,9 @@ TEST_F(Window, MarginInfoAndCoreRequests)
     for (int s = 1; s <= 2; ++s) {
         svtest::spanstave(150 + 150 * (s - 1), s);
     }
-    staves[1]->stype = 1;
-    staves[1]->xpose = -12;
-    staves[1]->sname = "Kit";
+    thescore.staves[1]->stype = 1;
+    thescore.staves[1]->xpose = -12;
+    thescore.staves[1]->sname = "Kit";
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
@@ -780,7 +780,7 @@ namespace {
 TEST_F(Window, PreviewOfAPage)
 {
     setstavescale(0.25);
-    pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     previewscale = 40;
     for (int s = 1; s <= 2; ++s) {
         Tstaverecord &r = svtest::plainstave(200 + 100 * (s - 1));

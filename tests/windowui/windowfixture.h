@@ -39,10 +39,10 @@ protected:
         sv::reseteditmarks();
         sv::resetscorewindowstate();
         sv::resetwindowfiling();
-        sv::initscoreoptions(sv::scoreoptions);
+        sv::initscoreoptions(sv::thescore.scoreoptions);
         sv::createstavezero();
         sv::setstavescale(0.25);
-        sv::pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         sv::editmode = sv::emmusic;
     }
     void TearDown() override
@@ -64,7 +64,7 @@ protected:
     }
     static void extents()
     {
-        for (int s = 1; s <= sv::stavecount; ++s) sv::computestaveextents(*sv::staves[s]);
+        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::computestaveextents(*sv::thescore.staves[s]);
     }
     sv::TMDIChild &open(const char *caption = "song.SVQ")
     {
@@ -88,7 +88,7 @@ protected:
 inline std::string rereadscore(const std::string &file, const std::string &scratch)
 {
     EXPECT_TRUE(svtool::openscore(file)) << file;
-    sv::writescorefile(scratch, 0, sv::stavecount, false, false, false, -1);
+    sv::writescorefile(scratch, 0, sv::thescore.stavecount, false, false, false, -1);
     QFile f(QString::fromStdString(scratch));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     std::string text;
