@@ -2,6 +2,8 @@
 
 #include "model/chordsets.h"
 #include "model/objects.h"
+#include "model/score.h"
+#include "model/session.h"
 #include "model/staves.h"
 #include "services/programstate.h"
 #include "services/rounding.h"
@@ -25,9 +27,10 @@ int firstmember(const Tobjectset &set)
 }
 int nextmember(const Tobjectset &set, int i) { return static_cast<int>(set._Find_next(static_cast<size_t>(i))); }
 
-Tstaverecord *staverecord(uint16_t s)
+Tstaverecord *staverecord(Tscore &score, uint16_t s) { return s <= score.stavecount ? score.staves[s].get() : nullptr; }
+const Tstaverecord *staverecord(const Tscore &score, uint16_t s)
 {
-    return s <= stavecount ? staves[s].get() : nullptr;
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
 }
 
 bool validindex(const Tstaverecord &r, int i)
@@ -126,10 +129,10 @@ double shortstemlength(int p, bool fixed)
     return 5;
 }
 
-Tbeamholders chordbeamholders(uint16_t s, const Tobjectset &set)
+Tbeamholders chordbeamholders(const Tscore &score, uint16_t s, const Tobjectset &set)
 {
     Tbeamholders h;
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return h;
     for (int i = firstmember(set); i < 256; i = nextmember(set, i)) {
         if (!set[i] || !validindex(*r, i)) continue;
@@ -147,10 +150,11 @@ Tbeamholders chordbeamholders(uint16_t s, const Tobjectset &set)
     }
     return h;
 }
+Tbeamholders chordbeamholders(uint16_t s, const Tobjectset &set) { return chordbeamholders(thescore, s, set); }
 
-bool chordhasbeamedstem(uint16_t s, const Tobjectset &set, uint8_t stem)
+bool chordhasbeamedstem(const Tscore &score, uint16_t s, const Tobjectset &set, uint8_t stem)
 {
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return false;
     for (int i = firstmember(set); i < 256; i = nextmember(set, i)) {
         if (!set[i] || !validindex(*r, i)) continue;
@@ -159,19 +163,27 @@ bool chordhasbeamedstem(uint16_t s, const Tobjectset &set, uint8_t stem)
     }
     return false;
 }
-
-int beamedchordnote(uint16_t s, int note, int32_t x, uint8_t stem)
+bool chordhasbeamedstem(uint16_t s, const Tobjectset &set, uint8_t stem)
 {
-    Tobjectset chord;
-    notesatx(s, x, chord);
-    const Tstaverecord *r = staverecord(s);
+    return chordhasbeamedstem(thescore, s, set, stem);
+}
+
+int beamedchordnote(const Tscore &score, uint16_t s, int note, int32_t x, uint8_t stem)
+{
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
+    Tobjectset chord;
+    notesatxrecord(*r, x, chord);
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || i == note) continue;
         const Tnotedata &n = r->objects[i].note;
         if (stemdirection(n) == stem && n.b_lf != 0) return i;
     }
     return 0;
+}
+int beamedchordnote(uint16_t s, int note, int32_t x, uint8_t stem)
+{
+    return beamedchordnote(thescore, s, note, x, stem);
 }
 
 namespace {
@@ -276,15 +288,15 @@ bool headonotherside(const Tpositionset &same, int p, uint8_t dir)
 
 } // namespace
 
-Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
+Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const Tobjectset &chord)
 {
     Tchordplacement out;
-    const Tstaverecord *r = staverecord(s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || !validindex(*r, note)) return out;
     const Tobjectrecord &obj = r->objects[note];
     const Tnotedata &n = obj.note;
     const uint8_t dir = stemdirection(n);
-    const int ls = stavespacing(s);
+    const int ls = stavespacing(score, s);
     const bool small = smallstave(*r);
     const int hw = headwidth(n, false);
 
@@ -373,7 +385,7 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
     if (bothvoices && lowup == highdown + 1 && dir == 0) dotx += hw;
 
     // Dots clear the head, and a flag on the right of an up stem.
-    const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !otherside && !chordhasbeamedstem(s, chord, 0);
+    const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !otherside && !chordhasbeamedstem(score, s, chord, 0);
     int dotoffset;
     if (n.nsize == 0 && !small) dotoffset = flagright ? 7 : 0;
     else dotoffset = flagright ? 1 : -3;
@@ -388,14 +400,18 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
     out.dotx = dotx;
     return out;
 }
+Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
+{
+    return placechordnote(thescore, s, note, chord);
+}
 
 namespace {
 
 // Moves a beam link of holder h onto note n of the same stave, the
 // neighbour's reciprocal link following it.
-void movebeamlink(uint16_t s, int h, int n, bool left)
+void movebeamlink(Tscore &score, uint16_t s, int h, int n, bool left)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     Tnotedata &from = r.objects[h].note;
     Tnotedata &to = r.objects[n].note;
     const uint8_t value = left ? from.b_lf : from.b_rt;
@@ -415,8 +431,8 @@ void movebeamlink(uint16_t s, int h, int n, bool left)
         to.bodn = below;
     }
     const int ns = above ? s - 1 : below ? s + 1 : s;
-    if (ns < 1 || ns > stavecount) return;
-    Tstaverecord *nr = staves[ns].get();
+    if (ns < 1 || ns > score.stavecount) return;
+    Tstaverecord *nr = score.staves[ns].get();
     if (!nr || !validindex(*nr, value) || nr->objects[value].typ != oknote) return;
     Tnotedata &neighbour = nr->objects[value].note;
     if (left) neighbour.b_rt = static_cast<uint8_t>(n);
@@ -425,29 +441,29 @@ void movebeamlink(uint16_t s, int h, int n, bool left)
 
 } // namespace
 
-void computechordstems(uint16_t s, int32_t x, bool movelinks)
+void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool movelinks)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     Tobjectset chord;
-    notesatx(s, x, chord);
+    notesatxrecord(*r, x, chord);
     if (chord.none()) return;
-    const Tbeamholders holders = chordbeamholders(s, chord);
-    const int ls = stavespacing(s);
-    const bool stubs = !rendertobitmap && editmode != empreview;
+    const Tbeamholders holders = chordbeamholders(score, s, chord);
+    const int ls = stavespacing(score, s);
+    const bool stubs = !rendertobitmap && session.editmode != empreview;
 
     int32_t maxdotx = INT32_MIN;
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
-        const Tchordplacement place = placechordnote(s, i, chord);
+        const Tchordplacement place = placechordnote(score, s, i, chord);
         Tobjectrecord &o = r->objects[i];
         Tnotedata &n = o.note;
         const uint8_t dir = stemdirection(n);
 
         if (movelinks && place.stemend && dir <= 1) {
-            if (holders.leftnote[dir] != 0 && holders.leftnote[dir] != i) movebeamlink(s, holders.leftnote[dir], i, true);
+            if (holders.leftnote[dir] != 0 && holders.leftnote[dir] != i) movebeamlink(score, s, holders.leftnote[dir], i, true);
             if (holders.rightnote[dir] != 0 && holders.rightnote[dir] != i)
-                movebeamlink(s, holders.rightnote[dir], i, false);
+                movebeamlink(score, s, holders.rightnote[dir], i, false);
         }
 
         o.y = r->sy - 4 * n.p;
@@ -508,14 +524,17 @@ void computechordstems(uint16_t s, int32_t x, bool movelinks)
     }
 }
 
-void invalidatechordstems(uint16_t s, int32_t x)
+void computechordstems(uint16_t s, int32_t x, bool movelinks) { computechordstems(thescore, thesession, s, x, movelinks); }
+
+void invalidatechordstems(Tscore &score, uint16_t s, int32_t x)
 {
-    Tstaverecord *r = staverecord(s);
+    Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     Tobjectset chord;
-    notesatx(s, x, chord);
+    notesatxrecord(*r, x, chord);
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i))
         if (chord[i] && validindex(*r, i)) r->objects[i].note.validated = false;
 }
+void invalidatechordstems(uint16_t s, int32_t x) { invalidatechordstems(thescore, s, x); }
 
 } // namespace sv

@@ -4,6 +4,8 @@
 #include "model/modelhelpers.h"
 #include "model/objects.h"
 #include "model/pitch.h"
+#include "model/score.h"
+#include "model/session.h"
 #include "model/staves.h"
 #include "model/systems.h"
 #include "model/stavewalk.h"
@@ -24,23 +26,23 @@ namespace {
 
 bool inslots(int k) { return k >= 1 && k <= 251; }
 
-Tstaverecord *stave(int s)
+Tstaverecord *stave(Tscore &score, int s)
 {
-    if (s < 0 || s > stavecount) return nullptr;
-    return staves[s].get();
+    if (s < 0 || s > score.stavecount) return nullptr;
+    return score.staves[s].get();
 }
 
 // The note an index names on a given stave, or null when there is none.
-Tnotedata *noteat(int s, int k)
+Tnotedata *noteat(Tscore &score, int s, int k)
 {
-    Tstaverecord *st = stave(s);
+    Tstaverecord *st = stave(score, s);
     if (!st || !inslots(k) || st->objects[k].typ != oknote) return nullptr;
     return &st->objects[k].note;
 }
 
-Tobjectrecord *objectat(int s, int k)
+Tobjectrecord *objectat(Tscore &score, int s, int k)
 {
-    Tstaverecord *st = stave(s);
+    Tstaverecord *st = stave(score, s);
     if (!st || !inslots(k)) return nullptr;
     return &st->objects[k];
 }
@@ -53,7 +55,7 @@ bool isheadtextkind(uint8_t typ) { return typ == oktext || typ == okheadertext |
 
 void nothing(Tobjectrecord &o) { initobjectrecord(o); }
 
-void repairnote(int s, int k, Tstaverecord &st)
+void repairnote(Tscore &score, int s, int k, Tstaverecord &st)
 {
     Tnotedata &n = st.objects[k].note;
     const int16_t x = st.objects[k].x;
@@ -62,10 +64,10 @@ void repairnote(int s, int k, Tstaverecord &st)
     if (n.d < 4 && n.b_lf != 0 && !n.btrem) {
         const int left = n.b_lf;
         n.b_lf = 0;
-        if (Tnotedata *p = noteat(s, left)) p->b_rt = 0;
+        if (Tnotedata *p = noteat(score, s, left)) p->b_rt = 0;
     }
     if (n.d < 4 && n.b_rt != 0) {
-        Tnotedata *p = noteat(s, n.b_rt);
+        Tnotedata *p = noteat(score, s, n.b_rt);
         if (!p || !p->btrem) {
             n.b_rt = 0;
             if (p) p->b_lf = 0;
@@ -76,13 +78,13 @@ void repairnote(int s, int k, Tstaverecord &st)
     if (n.b_lf > 250 || (n.b_lf == k && !n.b_bup && !n.b_bdn)) n.b_lf = 0;
 
     if (n.t_rt > 250 && n.t_rt != tieacrosssystem) n.t_rt = 0;
-    if (n.t_rt == tieacrosssystem) movetiemarkerforward(uint16_t(s), uint8_t(k));
+    if (n.t_rt == tieacrosssystem) movetiemarkerforward(score, uint16_t(s), uint8_t(k));
     if (n.t_rt == k) n.t_rt = 0;
     if (n.t_lf > 250 && n.t_lf != tieacrosssystem) n.t_lf = 0;
     if (n.t_lf == k) n.t_lf = 0;
 
     const bool top = s == 1;
-    const bool bottom = s == stavecount;
+    const bool bottom = s == score.stavecount;
     if (top) {
         if (n.b_bup) { n.b_bup = false; n.b_lf = 0; }
         if (n.boup) { n.boup = false; n.b_rt = 0; }
@@ -99,20 +101,20 @@ void repairnote(int s, int k, Tstaverecord &st)
     }
 
     if (n.b_lf != 0) {
-        Tnotedata *p = noteat(leftpartnerstave(s, n), n.b_lf);
+        Tnotedata *p = noteat(score, leftpartnerstave(s, n), n.b_lf);
         if (!p || p->b_rt != k) {
             if (p) p->b_rt = 0;
             n.b_lf = 0;
         }
     }
     if (n.b_rt != 0) {
-        Tnotedata *p = noteat(rightpartnerstave(s, n), n.b_rt);
+        Tnotedata *p = noteat(score, rightpartnerstave(s, n), n.b_rt);
         if (!p || p->b_lf != k) n.b_rt = 0;
     }
 
     if (n.b_rt != 0) {
         const int ps = rightpartnerstave(s, n);
-        Tobjectrecord *po = objectat(ps, n.b_rt);
+        Tobjectrecord *po = objectat(score, ps, n.b_rt);
         if (po && po->typ == oknote && po->x == x) {
             po->note.b_lf = 0;
             po->note.b_bup = false;
@@ -122,7 +124,7 @@ void repairnote(int s, int k, Tstaverecord &st)
     }
     if (n.b_lf != 0) {
         const int ps = leftpartnerstave(s, n);
-        Tobjectrecord *po = objectat(ps, n.b_lf);
+        Tobjectrecord *po = objectat(score, ps, n.b_lf);
         if (po && po->typ == oknote && po->x == x) {
             po->note.b_rt = 0;
             po->note.boup = false;
@@ -132,11 +134,11 @@ void repairnote(int s, int k, Tstaverecord &st)
     }
 
     if (n.t_lf != 0 && n.t_lf != tieacrosssystem) {
-        Tnotedata *p = noteat(s, n.t_lf);
+        Tnotedata *p = noteat(score, s, n.t_lf);
         if (!p || p->t_rt != k) n.t_lf = 0;
     }
     if (n.t_rt != 0 && n.t_rt != tieacrosssystem) {
-        Tnotedata *p = noteat(s, n.t_rt);
+        Tnotedata *p = noteat(score, s, n.t_rt);
         if (!p || p->t_lf != k) n.t_rt = 0;
     }
 
@@ -145,7 +147,7 @@ void repairnote(int s, int k, Tstaverecord &st)
 
     // A cross-stave link stands only when the note over there answers it.
     auto answers = [&](int ps, int idx, auto flag) {
-        const Tnotedata *p = noteat(ps, idx);
+        const Tnotedata *p = noteat(score, ps, idx);
         return p && flag(*p);
     };
     if (n.b_bup && !answers(s - 1, n.b_lf, [](const Tnotedata &p) { return bool(p.bodn); })) n.b_bup = false;
@@ -155,7 +157,7 @@ void repairnote(int s, int k, Tstaverecord &st)
 }
 
 // True when the stave holds an accidental.
-bool repairlinks(int s, Tstaverecord &st)
+bool repairlinks(Tscore &score, int s, Tstaverecord &st)
 {
     bool accidentals = false;
     for (int k = 1; k <= st.nobj; ++k) {
@@ -168,7 +170,7 @@ bool repairlinks(int s, Tstaverecord &st)
             o.sy = clefsymbolnumber(o.clef);
             break;
         case oknote:
-            repairnote(s, k, st);
+            repairnote(score, s, k, st);
             break;
         case okcurve:
             if (o.curve.c_rt == k) o.curve.c_rt = 0;
@@ -243,7 +245,7 @@ void raiselinc(Tnotedata &n, int least)
     if (n.linc < least) n.linc = int8_t(least);
 }
 
-void fixattributes(int s, Tstaverecord &st)
+void fixattributes(const Tscore &score, int s, Tstaverecord &st)
 {
     for (int k = 1; k <= st.nobj; ++k) {
         Tobjectrecord &o = st.objects[k];
@@ -266,7 +268,7 @@ void fixattributes(int s, Tstaverecord &st)
             break;
         }
         case okaccidental:
-            o.y = st.sy - (stavespacing(uint16_t(s)) * o.acc.ap) / 2;
+            o.y = st.sy - (stavespacing(score, uint16_t(s)) * o.acc.ap) / 2;
             break;
         case okline:
             joinflags(o.line.lflags, lineglobal, o.gaset, gaglobal);
@@ -295,18 +297,18 @@ void fixattributes(int s, Tstaverecord &st)
 // Renumbers the links of object o (already at its new index k) through map;
 // a beam link to the stave above or below keeps its value and the partner
 // over there learns the new index instead.
-void renumber(int s, int k, Tobjectrecord &o, const uint8_t *map)
+void renumber(Tscore &score, int s, int k, Tobjectrecord &o, const uint8_t *map)
 {
     switch (o.typ) {
     case oknote: {
         Tnotedata &n = o.note;
         if (n.bodn || n.boup) {
-            if (Tnotedata *p = noteat(n.bodn ? s + 1 : s - 1, n.b_rt)) p->b_lf = uint8_t(k);
+            if (Tnotedata *p = noteat(score, n.bodn ? s + 1 : s - 1, n.b_rt)) p->b_lf = uint8_t(k);
         } else {
             n.b_rt = map[n.b_rt];
         }
         if (n.b_bdn || n.b_bup) {
-            if (Tnotedata *p = noteat(n.b_bdn ? s + 1 : s - 1, n.b_lf)) p->b_rt = uint8_t(k);
+            if (Tnotedata *p = noteat(score, n.b_bdn ? s + 1 : s - 1, n.b_lf)) p->b_rt = uint8_t(k);
         } else {
             n.b_lf = map[n.b_lf];
         }
@@ -335,7 +337,7 @@ void renumber(int s, int k, Tobjectrecord &o, const uint8_t *map)
     }
 }
 
-void rechaincurves(Tstaverecord &st, uint16_t s)
+void rechaincurves(const Tscore &score, Tstaverecord &st, uint16_t s)
 {
     std::bitset<256> visited;
     uint8_t chain[256];
@@ -344,7 +346,7 @@ void rechaincurves(Tstaverecord &st, uint16_t s)
         int count = 0;
         bool movesright = false;
         std::bitset<256> inchain;
-        for (int at = curvehead(s, uint8_t(k)); inslots(at) && at <= st.nobj && st.objects[at].typ == okcurve && !inchain.test(at);
+        for (int at = curvehead(score, s, uint8_t(k)); inslots(at) && at <= st.nobj && st.objects[at].typ == okcurve && !inchain.test(at);
              at = st.objects[at].curve.c_rt) {
             if (count > 0 && st.objects[at].x > st.objects[chain[count - 1]].x) movesright = true;
             inchain.set(at);
@@ -481,9 +483,9 @@ bool drawingorder(const Tstaverecord &st, int n, uint8_t *order)
     return true;
 }
 
-void movetiemarkerforward(uint16_t s, uint8_t k)
+void movetiemarkerforward(Tscore &score, uint16_t s, uint8_t k)
 {
-    Tstaverecord *st = stave(s);
+    Tstaverecord *st = stave(score, s);
     if (!st || !inslots(k) || st->objects[k].typ != oknote) return;
     const int8_t p = st->objects[k].note.p;
     int at = k;
@@ -495,27 +497,28 @@ void movetiemarkerforward(uint16_t s, uint8_t k)
         at = i;
     }
 }
+void movetiemarkerforward(uint16_t s, uint8_t k) { movetiemarkerforward(thescore, s, k); }
 
-void compactstave(uint16_t s, bool dropbarlines)
+void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropbarlines)
 {
     if (debugoption('G')) return;
-    Tstaverecord *stp = stave(s);
+    Tstaverecord *stp = stave(score, s);
     if (!stp) return;
     Tstaverecord &st = *stp;
     st.nobj = uint8_t(lastobject(st));
 
     // Without an accidental, linking accidentals changes nothing; none
     // comes into being below.
-    const bool accidentals = repairlinks(s, st);
-    findduplicateobjects(s, true, false);
+    const bool accidentals = repairlinks(score, s, st);
+    findduplicateobjects(score, s, true, false);
     if (accidentals) linkaccidentals(s);
 
-    fixattributes(s, st);
+    fixattributes(score, s, st);
 
     // Drop what is dead and close the gaps.
     uint8_t map[256] = {};
     const int oldn = st.nobj;
-    const bool barlinesgo = dropbarlines && s >= 1 && !isfirstofsystem(s);
+    const bool barlinesgo = dropbarlines && s >= 1 && !isfirstofsystem(score, s);
     int j = 0;
     for (int k = 1; k <= oldn; ++k) {
         Tobjectrecord &o = st.objects[k];
@@ -527,7 +530,7 @@ void compactstave(uint16_t s, bool dropbarlines)
         if (map[k] == 0) continue;
         if (map[k] != k) st.objects[map[k]] = st.objects[k];
         Tobjectrecord &o = st.objects[map[k]];
-        renumber(s, map[k], o, map);
+        renumber(score, s, map[k], o, map);
         if (o.typ == oknote) o.note.nalink = 0;
     }
     for (int k = j + 1; k <= oldn; ++k) initobjectrecord(st.objects[k]);
@@ -542,18 +545,19 @@ void compactstave(uint16_t s, bool dropbarlines)
     // link inside 1..n and told the partners across staves.
     if (moved) {
         for (int i = 1; i <= n; ++i) workarea[i] = st.objects[perm[i]];
-        for (int i = 1; i <= n; ++i) renumber(s, i, workarea[i], inverse);
+        for (int i = 1; i <= n; ++i) renumber(score, s, i, workarea[i], inverse);
         for (int i = 1; i <= n; ++i) st.objects[i] = workarea[i];
     }
 
-    rechaincurves(st, s);
+    rechaincurves(score, st, s);
     if (accidentals) linkaccidentals(s);
-    if (s == currentstave) uihooks().showstatusline();
+    if (s == session.currentstave) uihooks().showstatusline();
 }
+void compactstave(uint16_t s, bool dropbarlines) { compactstave(thescore, thesession, s, dropbarlines); }
 
-void deleteobject(uint16_t s, uint8_t k)
+void deleteobject(Tscore &score, uint16_t s, uint8_t k)
 {
-    Tstaverecord *st = stave(s);
+    Tstaverecord *st = stave(score, s);
     if (!st || !inslots(k)) return;
     Tobjectrecord &o = st->objects[k];
     switch (o.typ) {
@@ -561,36 +565,36 @@ void deleteobject(uint16_t s, uint8_t k)
         const Tnotedata &n = o.note;
         if (n.b_rt != 0) {
             if (n.boup || n.bodn) {
-                if (Tnotedata *p = noteat(n.boup ? s - 1 : s + 1, n.b_rt)) {
+                if (Tnotedata *p = noteat(score, n.boup ? s - 1 : s + 1, n.b_rt)) {
                     p->b_lf = 0;
                     p->b_bup = p->b_bdn = false;
                 }
-            } else if (Tnotedata *p = noteat(s, n.b_rt)) {
+            } else if (Tnotedata *p = noteat(score, s, n.b_rt)) {
                 p->b_lf = n.b_lf;
             }
         }
         if (n.b_lf != 0) {
             if (n.b_bup || n.b_bdn) {
-                if (Tnotedata *p = noteat(n.b_bup ? s - 1 : s + 1, n.b_lf)) {
+                if (Tnotedata *p = noteat(score, n.b_bup ? s - 1 : s + 1, n.b_lf)) {
                     p->b_rt = 0;
                     p->boup = p->bodn = false;
                 }
-            } else if (Tnotedata *p = noteat(s, n.b_lf)) {
+            } else if (Tnotedata *p = noteat(score, s, n.b_lf)) {
                 p->b_rt = n.b_rt;
             }
         }
         if (n.t_lf >= 1 && n.t_lf <= 250)
-            if (Tnotedata *p = noteat(s, n.t_lf)) p->t_rt = 0;
+            if (Tnotedata *p = noteat(score, s, n.t_lf)) p->t_rt = 0;
         break;
     }
     case oktie:
-        if (Tnotedata *p = noteat(s, o.tie.tleft)) p->t_rt = 0;
-        if (Tnotedata *p = noteat(s, o.tie.tright)) p->t_lf = 0;
+        if (Tnotedata *p = noteat(score, s, o.tie.tleft)) p->t_rt = 0;
+        if (Tnotedata *p = noteat(score, s, o.tie.tright)) p->t_lf = 0;
         break;
     case okcurve: {
         const Tcurvedata c = o.curve;
-        if (Tobjectrecord *next = objectat(s, c.c_rt); next && next->typ == okcurve) next->curve.c_lf = c.c_lf;
-        if (Tobjectrecord *prev = objectat(s, c.c_lf); prev && prev->typ == okcurve) prev->curve.c_rt = c.c_rt;
+        if (Tobjectrecord *next = objectat(score, s, c.c_rt); next && next->typ == okcurve) next->curve.c_lf = c.c_lf;
+        if (Tobjectrecord *prev = objectat(score, s, c.c_lf); prev && prev->typ == okcurve) prev->curve.c_rt = c.c_rt;
         break;
     }
     case oktext:
@@ -616,6 +620,7 @@ void deleteobject(uint16_t s, uint8_t k)
     o.typ = oknothing;
     uihooks().setmodified(true);
 }
+void deleteobject(uint16_t s, uint8_t k) { deleteobject(thescore, s, k); }
 
 bool sameclef(const Tclefdata &a, const Tclefdata &b)
 {
@@ -646,9 +651,9 @@ bool samenotefordupes(const Tnotedata &a, const Tnotedata &b)
     return (a.d > 2) != (b.d > 2);
 }
 
-int findduplicateobjects(uint16_t s, bool del, bool report)
+int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
 {
-    Tstaverecord *stp = stave(s);
+    Tstaverecord *stp = stave(score, s);
     if (!stp) return 0;
     Tstaverecord &st = *stp;
     int count = 0;
@@ -734,5 +739,6 @@ int findduplicateobjects(uint16_t s, bool del, bool report)
     }
     return count;
 }
+int findduplicateobjects(uint16_t s, bool del, bool report) { return findduplicateobjects(thescore, s, del, report); }
 
 } // namespace sv

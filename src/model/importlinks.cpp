@@ -1,6 +1,7 @@
 #include "model/importlinks.h"
 
 #include "model/extents.h"
+#include "model/score.h"
 #include "model/stavelookups.h"
 
 #include <bitset>
@@ -10,7 +11,11 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *staveat(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *staveat(Tscore &score, uint16_t s) { return s <= score.stavecount ? score.staves[s].get() : nullptr; }
+const Tstaverecord *staveat(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 bool isplainnote(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r) && isnotenotrest(r.objects[k]); }
 
@@ -48,19 +53,20 @@ void tienotes(Tstaverecord &r, int a, int b)
     second.t_ov = !(first.p >= 1 && second.p >= 1);
 }
 
-bool beamnotes(uint16_t s, int a, int b)
+bool beamnotes(Tscore &score, uint16_t s, int a, int b)
 {
-    Tstaverecord *r = staveat(s);
+    Tstaverecord *r = staveat(score, s);
     if (!r || !isplainnote(*r, a) || !isplainnote(*r, b)) return false;
     r->objects[a].note.b_rt = uint8_t(b);
     r->objects[b].note.b_lf = uint8_t(a);
     return true;
 }
+bool beamnotes(uint16_t s, int a, int b) { return beamnotes(thescore, s, a, b); }
 
-void notesnearpoint(uint16_t s, QPoint point, int tolerance, Tobjectset &out)
+void notesnearpoint(const Tscore &score, uint16_t s, QPoint point, int tolerance, Tobjectset &out)
 {
     out.reset();
-    const Tstaverecord *r = staveat(s);
+    const Tstaverecord *r = staveat(score, s);
     if (!r) return;
     for (int k = 1; k <= lastobject(*r); ++k) {
         const Tobjectrecord &o = r->objects[k];
@@ -68,35 +74,47 @@ void notesnearpoint(uint16_t s, QPoint point, int tolerance, Tobjectset &out)
         if (isnotenotrest(o) && near(o, point, tolerance)) out.set(k);
     }
 }
-
-int notenearpoint(uint16_t s, QPoint point, int tolerance, std::optional<int8_t> position)
+void notesnearpoint(uint16_t s, QPoint point, int tolerance, Tobjectset &out)
 {
-    Tobjectset near;
-    notesnearpoint(s, point, tolerance, near);
-    for (int k = 1; k < objectslots; ++k)
-        if (near.test(k) && (!position || staves[s]->objects[k].note.p == *position)) return k;
-    return 0;
+    notesnearpoint(thescore, s, point, tolerance, out);
 }
 
-bool hasnotewithposition(uint16_t s, int from, int to, int8_t position)
+int notenearpoint(const Tscore &score, uint16_t s, QPoint point, int tolerance, std::optional<int8_t> position)
 {
-    const Tstaverecord *r = staveat(s);
+    Tobjectset near;
+    notesnearpoint(score, s, point, tolerance, near);
+    for (int k = 1; k < objectslots; ++k)
+        if (near.test(k) && (!position || score.staves[s]->objects[k].note.p == *position)) return k;
+    return 0;
+}
+int notenearpoint(uint16_t s, QPoint point, int tolerance, std::optional<int8_t> position)
+{
+    return notenearpoint(thescore, s, point, tolerance, position);
+}
+
+bool hasnotewithposition(const Tscore &score, uint16_t s, int from, int to, int8_t position)
+{
+    const Tstaverecord *r = staveat(score, s);
     if (!r) return false;
     for (int k = std::max(from, 1); k <= to && k <= lastobject(*r); ++k)
         if (isnotenotrest(r->objects[k]) && r->objects[k].note.p == position) return true;
     return false;
 }
-
-int curvestoties(uint16_t s)
+bool hasnotewithposition(uint16_t s, int from, int to, int8_t position)
 {
-    Tstaverecord *rp = staveat(s);
+    return hasnotewithposition(thescore, s, from, to, position);
+}
+
+int curvestoties(Tscore &score, uint16_t s)
+{
+    Tstaverecord *rp = staveat(score, s);
     if (!rp) return 0;
     Tstaverecord &r = *rp;
     int count = 0;
     for (int j = 1; j <= lastobject(r); ++j) {
         if (r.objects[j].typ != okcurve || r.objects[j].curve.c_rt == 0 || r.objects[j].curve.c_lf != 0) continue;
         Tobjectset starts;
-        notesnearpoint(s, pointof(r.objects[j]), 10, starts);
+        notesnearpoint(score, s, pointof(r.objects[j]), 10, starts);
         for (int k = 1; k < objectslots; ++k) {
             if (!starts.test(k)) continue;
             // A tie made from an earlier note has taken the curve away.
@@ -104,8 +122,8 @@ int curvestoties(uint16_t s)
             const std::vector<int> chain = curvechain(r, j);
             const int e = chain.back();
             const int8_t p = r.objects[k].note.p;
-            const int a = notenearpoint(s, pointof(r.objects[e]), 10, p);
-            if (a == 0 || a == k || hasnotewithposition(s, k + 1, a - 1, p)) continue;
+            const int a = notenearpoint(score, s, pointof(r.objects[e]), 10, p);
+            if (a == 0 || a == k || hasnotewithposition(score, s, k + 1, a - 1, p)) continue;
             r.objects[k].note.t_rt = uint8_t(a);
             r.objects[a].note.t_lf = uint8_t(k);
             r.objects[a].note.t_ov = chain.size() > 1 && r.objects[chain[1]].y < r.objects[j].y;
@@ -116,6 +134,7 @@ int curvestoties(uint16_t s)
     if (count > 0) updatestave(s);
     return count;
 }
+int curvestoties(uint16_t s) { return curvestoties(thescore, s); }
 
 uint32_t packfourbytes(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {

@@ -2,6 +2,8 @@
 
 #include "model/chordsets.h"
 #include "model/compact.h"
+#include "model/score.h"
+#include "model/session.h"
 #include "model/selectiontests.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
@@ -19,7 +21,11 @@ namespace {
 std::array<int32_t, 251> barlist;
 int32_t barlistcount = 0;
 
-Tstaverecord *staverec(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+Tstaverecord *staverec(Tscore &score, uint16_t s) { return isstave(score, s) ? score.staves[s].get() : nullptr; }
+const Tstaverecord *staverec(const Tscore &score, uint16_t s)
+{
+    return isstave(score, s) ? score.staves[s].get() : nullptr;
+}
 
 bool isplainnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
@@ -44,9 +50,10 @@ void sortcolumnentries(std::vector<Tcolumnentry> &list, int from, int to)
     std::sort(list.begin() + from, list.begin() + to + 1, columnentrybefore);
 }
 
-int findalignpartner(uint16_t s, int32_t lo, int32_t hi, const Tobjectset &positions, uint8_t stem, uint8_t size)
+int findalignpartner(const Tscore &score, uint16_t s, int32_t lo, int32_t hi, const Tobjectset &positions,
+                     uint8_t stem, uint8_t size)
 {
-    Tstaverecord *r = staverec(s);
+    const Tstaverecord *r = staverec(score, s);
     if (!r) return 0;
     for (int k = 1; k <= lastobject(*r); ++k) {
         const Tobjectrecord &o = r->objects[k];
@@ -55,13 +62,17 @@ int findalignpartner(uint16_t s, int32_t lo, int32_t hi, const Tobjectset &posit
     }
     return 0;
 }
+int findalignpartner(uint16_t s, int32_t lo, int32_t hi, const Tobjectset &positions, uint8_t stem, uint8_t size)
+{
+    return findalignpartner(thescore, s, lo, hi, positions, stem, size);
+}
 
-int alignnotecolumns(uint16_t first, uint16_t last, int32_t tolerance, bool usemean, bool smallnotes,
-                     bool fullbarrests)
+int alignnotecolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t tolerance,
+                     bool usemean, bool smallnotes, bool fullbarrests)
 {
     std::vector<Tcolumnentry> list(1);
     for (uint16_t s = first; s <= last && s >= first; ++s) {
-        Tstaverecord *r = staverec(s);
+        Tstaverecord *r = staverec(score, s);
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
             const Tobjectrecord &o = r->objects[k];
@@ -100,7 +111,7 @@ int alignnotecolumns(uint16_t first, uint16_t last, int32_t tolerance, bool usem
 
     int count = 0;
     for (int i = 1; i <= n; ++i) {
-        Tobjectrecord &o = staves[list[i].stave]->objects[list[i].object];
+        Tobjectrecord &o = score.staves[list[i].stave]->objects[list[i].object];
         if (o.x != list[i].x) {
             o.x = int16_t(list[i].x);
             ++count;
@@ -108,7 +119,7 @@ int alignnotecolumns(uint16_t first, uint16_t last, int32_t tolerance, bool usem
     }
 
     for (uint16_t s = first; s <= last && s >= first; ++s) {
-        Tstaverecord *r = staverec(s);
+        Tstaverecord *r = staverec(score, s);
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
             const Tobjectrecord &o = r->objects[k];
@@ -116,16 +127,16 @@ int alignnotecolumns(uint16_t first, uint16_t last, int32_t tolerance, bool usem
             Tobjectset positions;
             positions.set(size_t(o.note.p + 128));
             if (o.note.p > -128) positions.set(size_t(o.note.p + 127));
-            const int j = findalignpartner(s, o.x, o.x + 12, positions, 1, o.note.nsize);
+            const int j = findalignpartner(score, s, o.x, o.x + 12, positions, 1, o.note.nsize);
             if (j != 0) r->objects[j].x = o.x;
         }
     }
 
     for (uint16_t s = first; s <= last && s >= first; ++s)
-        if (staverec(s)) compactstave(s, true);
+        if (staverec(score, s)) compactstave(score, session, s, true);
 
     for (uint16_t s = first; s <= last && s >= first; ++s) {
-        Tstaverecord *r = staverec(s);
+        Tstaverecord *r = staverec(score, s);
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
             Tobjectrecord &o = r->objects[k];
@@ -148,13 +159,23 @@ int alignnotecolumns(uint16_t first, uint16_t last, int32_t tolerance, bool usem
     }
     return count;
 }
+int alignnotecolumns(uint16_t first, uint16_t last, int32_t tolerance, bool usemean, bool smallnotes,
+                     bool fullbarrests)
+{
+    return alignnotecolumns(thescore, thesession, first, last, tolerance, usemean, smallnotes, fullbarrests);
+}
 
+int alignsystemcolumns(Tscore &score, const Tsession &session, uint16_t s, int32_t tolerance, bool usemean,
+                       bool smallnotes, bool fullbarrests)
+{
+    if (!isfirstofsystem(score, s)) return 0;
+    uint16_t first = 0, last = 0;
+    systemextent(score, s, first, last);
+    return alignnotecolumns(score, session, first, last, tolerance, usemean, smallnotes, fullbarrests);
+}
 int alignsystemcolumns(uint16_t s, int32_t tolerance, bool usemean, bool smallnotes, bool fullbarrests)
 {
-    if (!isfirstofsystem(s)) return 0;
-    uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
-    return alignnotecolumns(first, last, tolerance, usemean, smallnotes, fullbarrests);
+    return alignsystemcolumns(thescore, thesession, s, tolerance, usemean, smallnotes, fullbarrests);
 }
 
 int32_t barindexofx(int32_t x)
@@ -164,10 +185,10 @@ int32_t barindexofx(int32_t x)
     return barlistcount + 1;
 }
 
-int32_t numbernotebars(uint16_t s, int32_t base)
+int32_t numbernotebars(Tscore &score, uint16_t s, int32_t base)
 {
-    Tstaverecord *r = staverec(s);
-    if (!r || !isfirstofsystem(s)) return 0;
+    Tstaverecord *r = staverec(score, s);
+    if (!r || !isfirstofsystem(score, s)) return 0;
     barlist.fill(INT32_MAX);
     int32_t j = 1;
     for (int k = 1; k <= lastobject(*r); ++k) {
@@ -183,9 +204,9 @@ int32_t numbernotebars(uint16_t s, int32_t base)
     barlistcount = j - 1;
     int32_t result = j + base;
     uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     for (uint16_t t = uint16_t(s + 1); t <= last && t > s; ++t) {
-        Tstaverecord *q = staverec(t);
+        Tstaverecord *q = staverec(score, t);
         if (!q) continue;
         for (int k = 1; k <= lastobject(*q); ++k) {
             Tobjectrecord &o = q->objects[k];
@@ -196,10 +217,11 @@ int32_t numbernotebars(uint16_t s, int32_t base)
     }
     return result;
 }
+int32_t numbernotebars(uint16_t s, int32_t base) { return numbernotebars(thescore, s, base); }
 
-int twopartsonstave(uint16_t s, bool anysize)
+int twopartsonstave(const Tscore &score, uint16_t s, bool anysize)
 {
-    Tstaverecord *r = staverec(s);
+    const Tstaverecord *r = staverec(score, s);
     if (!r) return 0;
     int32_t last = 0;
     bool examined = false;
@@ -221,24 +243,26 @@ int twopartsonstave(uint16_t s, bool anysize)
     }
     return examined ? 1 : 0;
 }
+int twopartsonstave(uint16_t s, bool anysize) { return twopartsonstave(thescore, s, anysize); }
 
-int firstnoteatx(uint16_t s, int32_t x)
+int firstnoteatx(const Tscore &score, uint16_t s, int32_t x)
 {
-    Tstaverecord *r = staverec(s);
+    const Tstaverecord *r = staverec(score, s);
     if (!r) return 0;
     for (int k = 1; k <= lastobject(*r); ++k)
         if (isplainnote(r->objects[k]) && r->objects[k].x == x) return k;
     return 0;
 }
+int firstnoteatx(uint16_t s, int32_t x) { return firstnoteatx(thescore, s, x); }
 
-void setrestvoices(uint16_t s)
+void setrestvoices(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = staverec(s);
+    Tstaverecord *r = staverec(score, s);
     if (!r) return;
     for (int k = 1; k <= lastobject(*r); ++k) {
         Tobjectrecord &rest = r->objects[k];
         if (rest.typ != oknote || !rest.note.rest) continue;
-        const int n = firstnoteatx(s, rest.x);
+        const int n = firstnoteatx(score, s, rest.x);
         if (n == 0) continue;
         Tobjectrecord &note = r->objects[n];
         if (note.note.p > rest.note.p) {
@@ -252,6 +276,7 @@ void setrestvoices(uint16_t s)
         }
     }
 }
+void setrestvoices(uint16_t s) { setrestvoices(thescore, s); }
 
 void resetnotecolumns()
 {

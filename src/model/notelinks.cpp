@@ -4,6 +4,8 @@
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
 #include "model/objects.h"
+#include "model/score.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "services/uihooks.h"
 
@@ -15,20 +17,29 @@ namespace sv {
 
 namespace {
 
-Tstaverecord *staveat(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *staveat(const Tscore &score, int s)
+{
+    return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
+Tstaverecord *staveat(Tscore &score, int s) { return const_cast<Tstaverecord *>(staveat(std::as_const(score), s)); }
 
 // Note (or rest) k of stave s; null when there is none.
-Tnotedata *noteat(int s, int k)
+const Tnotedata *noteat(const Tscore &score, int s, int k)
 {
-    Tstaverecord *r = staveat(s);
+    const Tstaverecord *r = staveat(score, s);
     if (!r || k < 1 || k > lastobject(*r) || r->objects[k].typ != oknote) return nullptr;
     return &r->objects[k].note;
 }
+Tnotedata *noteat(Tscore &score, int s, int k) { return const_cast<Tnotedata *>(noteat(std::as_const(score), s, k)); }
 
-Tnotedata *plainnoteat(int s, int k)
+const Tnotedata *plainnoteat(const Tscore &score, int s, int k)
 {
-    Tnotedata *n = noteat(s, k);
+    const Tnotedata *n = noteat(score, s, k);
     return n && !n->rest ? n : nullptr;
+}
+Tnotedata *plainnoteat(Tscore &score, int s, int k)
+{
+    return const_cast<Tnotedata *>(plainnoteat(std::as_const(score), s, k));
 }
 
 int backstave(int s, const Tnotedata &n) { return s - n.b_bup + n.b_bdn; }
@@ -36,15 +47,15 @@ int onstave(int s, const Tnotedata &n) { return s - n.boup + n.bodn; }
 
 // The notes of the beam chain through (s, k), first to last; a link that
 // names no note or comes back to a note already met ends the walk.
-std::vector<std::pair<int, int>> beamchain(int s, int k)
+std::vector<std::pair<int, int>> beamchain(const Tscore &score, int s, int k)
 {
     std::vector<std::pair<int, int>> chain;
-    if (!noteat(s, k)) return chain;
+    if (!noteat(score, s, k)) return chain;
     std::set<std::pair<int, int>> seen{{s, k}};
     for (;;) {
-        const Tnotedata &n = *noteat(s, k);
+        const Tnotedata &n = *noteat(score, s, k);
         const int ps = backstave(s, n), pk = n.b_lf;
-        if (pk == 0 || !noteat(ps, pk) || !seen.insert({ps, pk}).second) break;
+        if (pk == 0 || !noteat(score, ps, pk) || !seen.insert({ps, pk}).second) break;
         s = ps;
         k = pk;
     }
@@ -52,9 +63,9 @@ std::vector<std::pair<int, int>> beamchain(int s, int k)
     for (;;) {
         chain.push_back({s, k});
         seen.insert({s, k});
-        const Tnotedata &n = *noteat(s, k);
+        const Tnotedata &n = *noteat(score, s, k);
         const int ns = onstave(s, n), nk = n.b_rt;
-        if (nk == 0 || !noteat(ns, nk) || seen.count({ns, nk})) break;
+        if (nk == 0 || !noteat(score, ns, nk) || seen.count({ns, nk})) break;
         s = ns;
         k = nk;
     }
@@ -100,73 +111,80 @@ bool hasbeamlinks(const Tobjectrecord &o) { return o.typ == oknote && payloadhas
 
 bool isfreebeamablenote(const Tnotedata &n) { return n.d >= 4 && n.showtail && !n.rest && !payloadhasbeamlinks(n); }
 
-bool isbeamednote(uint16_t s, int k)
+bool isbeamednote(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = plainnoteat(s, k);
+    const Tnotedata *n = plainnoteat(score, s, k);
     if (!n || n->d < 5 || n->b_lf == 0) return false;
-    const Tnotedata *partner = noteat(backstave(s, *n), n->b_lf);
+    const Tnotedata *partner = noteat(score, backstave(s, *n), n->b_lf);
     return partner && partner->d >= 5;
 }
+bool isbeamednote(uint16_t s, int k) { return isbeamednote(thescore, s, k); }
 
-bool tailmarkbeamstart(uint16_t s, int k)
+bool tailmarkbeamstart(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = noteat(s, k);
+    const Tnotedata *n = noteat(score, s, k);
     return n && n->b_lf == 0 && n->b_rt != 0 && ((n->emp >= 4 && n->emp <= 6) || (n->stac >= 3 && n->stac <= 4));
 }
+bool tailmarkbeamstart(uint16_t s, int k) { return tailmarkbeamstart(thescore, s, k); }
 
-uint16_t forwardbeamstave(uint16_t s, int k)
+uint16_t forwardbeamstave(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = noteat(s, k);
+    const Tnotedata *n = noteat(score, s, k);
     return n ? uint16_t(onstave(s, *n)) : s;
 }
+uint16_t forwardbeamstave(uint16_t s, int k) { return forwardbeamstave(thescore, s, k); }
 
-uint16_t backwardbeamstave(uint16_t s, int k)
+uint16_t backwardbeamstave(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = noteat(s, k);
+    const Tnotedata *n = noteat(score, s, k);
     return n ? uint16_t(backstave(s, *n)) : s;
 }
+uint16_t backwardbeamstave(uint16_t s, int k) { return backwardbeamstave(thescore, s, k); }
 
-void tagchain(uint16_t s, int k, bool value)
+void tagchain(Tscore &score, uint16_t s, int k, bool value)
 {
-    for (auto [cs, ck] : beamchain(s, k)) {
-        Tnotedata &n = *noteat(cs, ck);
+    for (auto [cs, ck] : beamchain(score, s, k)) {
+        Tnotedata &n = *noteat(score, cs, ck);
         if (n.b_rt != 0) n.flatb = value;
     }
 }
+void tagchain(uint16_t s, int k, bool value) { tagchain(thescore, s, k, value); }
 
-void chainstaverange(uint16_t s, int k, uint16_t &lo, uint16_t &hi)
+void chainstaverange(const Tscore &score, uint16_t s, int k, uint16_t &lo, uint16_t &hi)
 {
     lo = hi = s;
-    const Tnotedata *n = plainnoteat(s, k);
+    const Tnotedata *n = plainnoteat(score, s, k);
     if (!n || n->d < 3) return;
-    for (auto [cs, ck] : beamchain(s, k)) {
+    for (auto [cs, ck] : beamchain(score, s, k)) {
         lo = std::min<uint16_t>(lo, uint16_t(cs));
         hi = std::max<uint16_t>(hi, uint16_t(cs));
     }
 }
+void chainstaverange(uint16_t s, int k, uint16_t &lo, uint16_t &hi) { chainstaverange(thescore, s, k, lo, hi); }
 
-void chainstaverangeonstave(uint16_t s, uint16_t &lo, uint16_t &hi)
+void chainstaverangeonstave(const Tscore &score, uint16_t s, uint16_t &lo, uint16_t &hi)
 {
-    const Tstaverecord *r = staveat(s);
+    const Tstaverecord *r = staveat(score, s);
     if (!r) return;
     for (int k = 1; k <= lastobject(*r); ++k) {
-        if (!plainnoteat(s, k)) continue;
+        if (!plainnoteat(score, s, k)) continue;
         uint16_t a, b;
-        chainstaverange(s, k, a, b);
+        chainstaverange(score, s, k, a, b);
         lo = std::min(lo, a);
         hi = std::max(hi, b);
     }
 }
+void chainstaverangeonstave(uint16_t s, uint16_t &lo, uint16_t &hi) { chainstaverangeonstave(thescore, s, lo, hi); }
 
-bool findnextsystemtiepartner(uint16_t s, int k, uint16_t &stave, Tnotedata &payload, int &index)
+bool findnextsystemtiepartner(const Tscore &score, uint16_t s, int k, uint16_t &stave, Tnotedata &payload, int &index)
 {
     stave = 0;
     index = 0;
-    const Tnotedata *n = plainnoteat(s, k);
+    const Tnotedata *n = plainnoteat(score, s, k);
     if (!n || n->t_rt == 0) return false;
     if (n->t_rt == tieacrosssystem) {
         const uint16_t next = nextsystemstave(s);
-        const Tstaverecord *r = staveat(next);
+        const Tstaverecord *r = staveat(score, next);
         if (!r) return false;
         for (int j = lastobject(*r); j >= 1; --j) {
             const Tobjectrecord &o = r->objects[j];
@@ -176,57 +194,63 @@ bool findnextsystemtiepartner(uint16_t s, int k, uint16_t &stave, Tnotedata &pay
                 break;
             }
         }
-    } else if (plainnoteat(s, n->t_rt)) {
+    } else if (plainnoteat(score, s, n->t_rt)) {
         stave = s;
         index = n->t_rt;
     }
     if (index == 0) return false;
-    payload = staves[stave]->objects[index].note;
+    payload = score.staves[stave]->objects[index].note;
     return true;
 }
-
-void untienote(uint16_t s, int k)
+bool findnextsystemtiepartner(uint16_t s, int k, uint16_t &stave, Tnotedata &payload, int &index)
 {
-    Tnotedata *n = plainnoteat(s, k);
+    return findnextsystemtiepartner(thescore, s, k, stave, payload, index);
+}
+
+void untienote(Tscore &score, uint16_t s, int k)
+{
+    Tnotedata *n = plainnoteat(score, s, k);
     if (!n) return;
     if (n->t_lf == tieacrosssystem) setprevsystemtie(s, n->p, 0);
-    else if (Tnotedata *partner = noteat(s, n->t_lf); n->t_lf != 0 && partner) partner->t_rt = 0;
+    else if (Tnotedata *partner = noteat(score, s, n->t_lf); n->t_lf != 0 && partner) partner->t_rt = 0;
     n->t_lf = 0;
     if (n->t_rt != 0) {
         uint16_t ps;
         Tnotedata copy;
         int pk;
-        if (findnextsystemtiepartner(s, k, ps, copy, pk)) staves[ps]->objects[pk].note.t_lf = 0;
+        if (findnextsystemtiepartner(score, s, k, ps, copy, pk)) score.staves[ps]->objects[pk].note.t_lf = 0;
     }
     n->t_rt = 0;
 }
+void untienote(uint16_t s, int k) { untienote(thescore, s, k); }
 
-void unbeamnote(uint16_t s, int k)
+void unbeamnote(Tscore &score, uint16_t s, int k)
 {
-    Tnotedata *n = plainnoteat(s, k);
+    Tnotedata *n = plainnoteat(score, s, k);
     if (!n) return;
     if (n->b_lf != 0) {
-        if (Tnotedata *partner = noteat(backstave(s, *n), n->b_lf)) cutforward(*partner);
+        if (Tnotedata *partner = noteat(score, backstave(s, *n), n->b_lf)) cutforward(*partner);
         cutbackward(*n);
     }
     if (n->b_rt != 0) {
-        if (Tnotedata *partner = noteat(onstave(s, *n), n->b_rt)) cutbackward(*partner);
+        if (Tnotedata *partner = noteat(score, onstave(s, *n), n->b_rt)) cutbackward(*partner);
         cutforward(*n);
     }
 }
+void unbeamnote(uint16_t s, int k) { unbeamnote(thescore, s, k); }
 
-void matchchordnotes(uint16_t s, int k)
+void matchchordnotes(Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *kn = plainnoteat(s, k);
+    const Tnotedata *kn = plainnoteat(score, s, k);
     if (!kn) return;
     const Tnotedata source = *kn;
     Tobjectset chord;
-    notesatxstem(s, staves[s]->objects[k].x, source.s, chord);
+    notesatxstemrecord(*score.staves[s], score.staves[s]->objects[k].x, source.s, chord);
     if (chord.count() < 2) return;
     std::vector<int> carriers;
     for (int j = 1; j < objectslots; ++j) {
         if (!chord.test(j)) continue;
-        Tnotedata &n = staves[s]->objects[j].note;
+        Tnotedata &n = score.staves[s]->objects[j].note;
         if (j != k) {
             n.d = source.d;
             n.dots = source.dots;
@@ -241,21 +265,22 @@ void matchchordnotes(uint16_t s, int k)
     }
     // Crotchets and longer take no beam.
     if (source.d <= 3)
-        for (int j : carriers) unbeamnote(s, j);
+        for (int j : carriers) unbeamnote(score, s, j);
 }
+void matchchordnotes(uint16_t s, int k) { matchchordnotes(thescore, s, k); }
 
-void mergechordsettings(uint16_t s, int k)
+void mergechordsettings(Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *kn = plainnoteat(s, k);
+    const Tnotedata *kn = plainnoteat(score, s, k);
     if (!kn) return;
     Tobjectset chord;
-    notesatxstem(s, staves[s]->objects[k].x, kn->s, chord);
+    notesatxstemrecord(*score.staves[s], score.staves[s]->objects[k].x, kn->s, chord);
     if (chord.count() < 2) return;
     Tnotedata merged{};
     bool strem = false;
     for (int j = 1; j < objectslots; ++j) {
         if (!chord.test(j)) continue;
-        const Tnotedata &n = staves[s]->objects[j].note;
+        const Tnotedata &n = score.staves[s]->objects[j].note;
         merged.d = std::max(merged.d, n.d);
         merged.tbars = std::max(merged.tbars, n.tbars);
         merged.dots = std::max(merged.dots, n.dots);
@@ -266,10 +291,10 @@ void mergechordsettings(uint16_t s, int k)
         merged.btrem |= n.btrem;
         strem |= n.strem;
     }
-    const bool beamed = chordhasbeamedstem(s, chord, kn->s);
+    const bool beamed = chordhasbeamedstem(score, s, chord, kn->s);
     for (int j = 1; j < objectslots; ++j) {
         if (!chord.test(j)) continue;
-        Tnotedata &n = staves[s]->objects[j].note;
+        Tnotedata &n = score.staves[s]->objects[j].note;
         n.d = merged.d;
         n.tbars = merged.tbars;
         n.dots = merged.dots;
@@ -282,15 +307,17 @@ void mergechordsettings(uint16_t s, int k)
         n.strem = strem;
     }
 }
+void mergechordsettings(uint16_t s, int k) { mergechordsettings(thescore, s, k); }
 
-uint8_t chordsummaryat(uint16_t s, int32_t x, uint8_t stemset, Tnotedata &out, bool &found)
+uint8_t chordsummaryat(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t stemset,
+                       Tnotedata &out, bool &found)
 {
     out = Tnotedata{};
     found = false;
-    const Tstaverecord *r = staveat(s);
+    const Tstaverecord *r = staveat(score, s);
     if (!r) return 0;
     int last = lastobject(*r);
-    if (inserting && s == currentstave) --last; // the pending note
+    if (session.inserting && s == session.currentstave) --last; // the pending note
     Tnotedata sum{};
     bool strem = false;
     for (int j = 1; j <= last; ++j) {
@@ -321,10 +348,14 @@ uint8_t chordsummaryat(uint16_t s, int32_t x, uint8_t stemset, Tnotedata &out, b
     copycrossflags(out, sum);
     return sum.tbars;
 }
-
-bool chordhasnote(uint16_t s, int32_t x, const Tnotedata &n)
+uint8_t chordsummaryat(uint16_t s, int32_t x, uint8_t stemset, Tnotedata &out, bool &found)
 {
-    const Tstaverecord *r = staveat(s);
+    return chordsummaryat(thescore, thesession, s, x, stemset, out, found);
+}
+
+bool chordhasnote(const Tscore &score, uint16_t s, int32_t x, const Tnotedata &n)
+{
+    const Tstaverecord *r = staveat(score, s);
     if (!r) return false;
     for (int j = 1; j <= lastobject(*r); ++j) {
         const Tobjectrecord &o = r->objects[j];
@@ -332,10 +363,11 @@ bool chordhasnote(uint16_t s, int32_t x, const Tnotedata &n)
     }
     return false;
 }
+bool chordhasnote(uint16_t s, int32_t x, const Tnotedata &n) { return chordhasnote(thescore, s, x, n); }
 
-int chordbeamcarrier(uint16_t s, int32_t x, const Tnotedata &n)
+int chordbeamcarrier(const Tscore &score, uint16_t s, int32_t x, const Tnotedata &n)
 {
-    const Tstaverecord *r = staveat(s);
+    const Tstaverecord *r = staveat(score, s);
     if (!r) return 0;
     const uint8_t stem = stemdirection(n);
     for (int j = 1; j <= lastobject(*r); ++j) {
@@ -344,20 +376,23 @@ int chordbeamcarrier(uint16_t s, int32_t x, const Tnotedata &n)
     }
     return 0;
 }
+int chordbeamcarrier(uint16_t s, int32_t x, const Tnotedata &n) { return chordbeamcarrier(thescore, s, x, n); }
 
-bool nextbeamtremolo(uint16_t s, int k)
+bool nextbeamtremolo(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = plainnoteat(s, k);
+    const Tnotedata *n = plainnoteat(score, s, k);
     if (!n || n->b_rt == 0) return false;
-    const Tnotedata *partner = plainnoteat(onstave(s, *n), n->b_rt);
+    const Tnotedata *partner = plainnoteat(score, onstave(s, *n), n->b_rt);
     return partner && partner->b_lf != 0 && partner->tbars != 0 && partner->btrem;
 }
+bool nextbeamtremolo(uint16_t s, int k) { return nextbeamtremolo(thescore, s, k); }
 
-bool stemtremolo(uint16_t s, int k)
+bool stemtremolo(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = plainnoteat(s, k);
+    const Tnotedata *n = plainnoteat(score, s, k);
     return n && n->tbars != 0 && n->strem;
 }
+bool stemtremolo(uint16_t s, int k) { return stemtremolo(thescore, s, k); }
 
 bool istuplet(const Tnotedata &n)
 {
@@ -367,9 +402,9 @@ bool istuplet(const Tnotedata &n)
 
 namespace {
 
-void clearbreakties(uint16_t other, int8_t p, bool erase, bool forward)
+void clearbreakties(Tscore &score, uint16_t other, int8_t p, bool erase, bool forward)
 {
-    Tstaverecord *r = staveat(other);
+    Tstaverecord *r = staveat(score, other);
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j) {
         Tobjectrecord &o = r->objects[j];
@@ -383,13 +418,21 @@ void clearbreakties(uint16_t other, int8_t p, bool erase, bool forward)
 
 } // namespace
 
-void clearprevsystemties(uint16_t s, int8_t p, bool erase) { clearbreakties(prevsystemstave(s), p, erase, true); }
-
-void clearnextsystemties(uint16_t s, int8_t p, bool erase) { clearbreakties(nextsystemstave(s), p, erase, false); }
-
-void clearnotecaches(uint16_t s)
+void clearprevsystemties(Tscore &score, uint16_t s, int8_t p, bool erase)
 {
-    Tstaverecord *r = staveat(s);
+    clearbreakties(score, prevsystemstave(s), p, erase, true);
+}
+void clearprevsystemties(uint16_t s, int8_t p, bool erase) { clearprevsystemties(thescore, s, p, erase); }
+
+void clearnextsystemties(Tscore &score, uint16_t s, int8_t p, bool erase)
+{
+    clearbreakties(score, nextsystemstave(s), p, erase, false);
+}
+void clearnextsystemties(uint16_t s, int8_t p, bool erase) { clearnextsystemties(thescore, s, p, erase); }
+
+void clearnotecaches(Tscore &score, uint16_t s)
+{
+    Tstaverecord *r = staveat(score, s);
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j) {
         Tobjectrecord &o = r->objects[j];
@@ -399,16 +442,18 @@ void clearnotecaches(uint16_t s)
         o.note.validated = false;
     }
 }
+void clearnotecaches(uint16_t s) { clearnotecaches(thescore, s); }
 
-bool instaveobjectset(uint16_t s, int k)
+bool instaveobjectset(const Tscore &score, uint16_t s, int k)
 {
-    const Tstaverecord *r = staveat(s);
+    const Tstaverecord *r = staveat(score, s);
     return r && k >= 0 && k < 256 && r->chordobjectset.test(k);
 }
+bool instaveobjectset(uint16_t s, int k) { return instaveobjectset(thescore, s, k); }
 
-void buildchordobjectset(uint16_t s)
+void buildchordobjectset(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = staveat(s);
+    Tstaverecord *r = staveat(score, s);
     if (!r) return;
     Tobjectset &set = r->chordobjectset;
     set.reset();
@@ -417,7 +462,7 @@ void buildchordobjectset(uint16_t s)
         const Tobjectrecord &o = r->objects[k];
         if (!isnotenotrest(o) || set.test(k)) continue;
         Tobjectset chord;
-        notesatx(s, o.x, chord);
+        notesatxrecord(*r, o.x, chord);
         bool tremolo = false;
         for (int j = 1; j < objectslots && !tremolo; ++j) {
             if (!chord.test(j)) continue;
@@ -442,5 +487,6 @@ void buildchordobjectset(uint16_t s)
         }
     }
 }
+void buildchordobjectset(uint16_t s) { buildchordobjectset(thescore, s); }
 
 } // namespace sv

@@ -1,6 +1,7 @@
 #include "model/notevalues.h"
 
 #include "model/objects.h"
+#include "model/score.h"
 #include "model/stavelookups.h"
 #include "platform/ascii.h"
 #include "services/programstate.h"
@@ -31,12 +32,12 @@ double noteduration(const Tnotedata &n, bool usetuplet)
     return r;
 }
 
-bool nomusicafter(uint16_t a, uint16_t b, int32_t x)
+bool nomusicafter(const Tscore &score, uint16_t a, uint16_t b, int32_t x)
 {
     if (b < a) return true;
     for (uint32_t s = a; s <= b; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        const Tstaverecord &r = *staves[s];
+        if (!isstave(score, uint16_t(s))) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i) {
             if (!ismusicobject(r.objects[i])) continue;
             if (s > a || r.objects[i].x > x) return false;
@@ -44,26 +45,27 @@ bool nomusicafter(uint16_t a, uint16_t b, int32_t x)
     }
     return true;
 }
+bool nomusicafter(uint16_t a, uint16_t b, int32_t x) { return nomusicafter(thescore, a, b, x); }
 
-bool hasmusic(uint16_t first, uint16_t last)
-{
-    return !nomusicafter(first, last, 0);
-}
+bool hasmusic(const Tscore &score, uint16_t first, uint16_t last) { return !nomusicafter(score, first, last, 0); }
+bool hasmusic(uint16_t first, uint16_t last) { return hasmusic(thescore, first, last); }
 
-double fitscale()
+double fitscale(const Tscore &score)
 {
     int32_t largest = 0;
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i) {
             if (isunmeasuredtext(r.objects[i])) continue;
             largest = std::max<int32_t>(largest, r.objects[i].x);
         }
     }
-    const double usable = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
+    const Tpagesetup &page = score.pagesetup;
+    const double usable = page.width - page.leftm - page.rightm - page.gutm;
     return std::min(1.0, usable * 4 * linespacing[0] / (largest + 5));
 }
+double fitscale() { return fitscale(thescore); }
 
 uint8_t favouritefontindex(std::string_view name)
 {

@@ -77,11 +77,12 @@ bool isunmeasuredtext(const Tobjectrecord &o)
         || (o.typ == okfulltext && (o.ftext.fatt & tacontinuation));
 }
 
-bool isunmeasuredtext(uint16_t s, int k)
+bool isunmeasuredtext(const Tscore &score, uint16_t s, int k)
 {
-    if (s > stavecount || !staves[s] || k < 1 || k >= objectslots) return false;
-    return isunmeasuredtext(staves[s]->objects[k]);
+    if (s > score.stavecount || !score.staves[s] || k < 1 || k >= objectslots) return false;
+    return isunmeasuredtext(score.staves[s]->objects[k]);
 }
+bool isunmeasuredtext(uint16_t s, int k) { return isunmeasuredtext(thescore, s, k); }
 
 namespace {
 
@@ -189,10 +190,11 @@ int removeorphantextpieces(Tstaverecord &r)
     return count;
 }
 
-int removeorphantextpieces(uint16_t s)
+int removeorphantextpieces(Tscore &score, uint16_t s)
 {
-    if (s > stavecount || !staves[s]) return 0;
-    return removeorphantextpieces(*staves[s]);
+    if (s > score.stavecount || !score.staves[s]) return 0;
+    return removeorphantextpieces(*score.staves[s]);
 }
+int removeorphantextpieces(uint16_t s) { return removeorphantextpieces(thescore, s); }
 
 } // namespace sv

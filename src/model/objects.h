@@ -6,6 +6,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 // The stem value, automatic (3) resolved by position: down at or above the
 // middle line, up below it.
 uint8_t stemdirection(const Tnotedata &n);
@@ -37,12 +39,14 @@ bool isimmobiletext(const Tobjectrecord &o);
 bool isprintableobject(const Tobjectrecord &o);
 
 // Object k of stave s is a continuation piece of a simple or full text.
+bool isunmeasuredtext(const Tscore &score, uint16_t s, int k);
 bool isunmeasuredtext(uint16_t s, int k);
 bool isunmeasuredtext(const Tobjectrecord &o);
 
 // Cuts looping text chains and clears continuation pieces that no head
 // reaches; returns the number of pieces cleared.
 int removeorphantextpieces(Tstaverecord &r);
+int removeorphantextpieces(Tscore &score, uint16_t s);
 int removeorphantextpieces(uint16_t s);
 
 } // namespace sv

@@ -2,6 +2,7 @@
 
 #include "model/chordsets.h"
 #include "model/extents.h"
+#include "model/score.h"
 #include "model/timegrid.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace sv {
 
 namespace {
 
-const Tstaverecord *stavefor(uint16_t s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *stavefor(const Tscore &score, uint16_t s) { return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr; }
 
 bool isplainnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
@@ -158,17 +159,18 @@ uint8_t chordstemdirection(const Tstaverecord &r, const Tobjectset &set)
     return extremes(r, set, hi, lo) ? directionof(hi, lo) : 0;
 }
 
-uint8_t chordstemdirection(uint16_t s, const Tobjectset &set)
+uint8_t chordstemdirection(const Tscore &score, uint16_t s, const Tobjectset &set)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     return r ? chordstemdirection(*r, set) : 0;
 }
+uint8_t chordstemdirection(uint16_t s, const Tobjectset &set) { return chordstemdirection(thescore, s, set); }
 
-int optimisenotestems(uint16_t s, const Tobjectset &set)
+int optimisenotestems(Tscore &score, uint16_t s, const Tobjectset &set)
 {
-    const Tstaverecord *source = stavefor(s);
+    const Tstaverecord *source = stavefor(score, s);
     if (!source) return 0;
-    collectstaveevents(s);
+    collectstaveevents(score, s);
     auto work = std::make_unique<Tstaverecord>(*source);
     Tstaverecord &w = *work;
     const int n = lastobject(w);
@@ -238,26 +240,28 @@ int optimisenotestems(uint16_t s, const Tobjectset &set)
     }
 
     computestaveextents(w);
-    *staves[s] = w;
-    tiesfollowstems(s);
+    *score.staves[s] = w;
+    tiesfollowstems(score, s);
     return changed;
 }
+int optimisenotestems(uint16_t s, const Tobjectset &set) { return optimisenotestems(thescore, s, set); }
 
-int optimisestemsrange(uint16_t first, uint16_t last)
+int optimisestemsrange(Tscore &score, uint16_t first, uint16_t last)
 {
     int changed = 0;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
         Tobjectset all;
         all.set();
-        changed += optimisenotestems(uint16_t(s), all);
+        changed += optimisenotestems(score, uint16_t(s), all);
     }
     return changed;
 }
+int optimisestemsrange(uint16_t first, uint16_t last) { return optimisestemsrange(thescore, first, last); }
 
-void tiesfollowstems(uint16_t s)
+void tiesfollowstems(Tscore &score, uint16_t s)
 {
-    if (!stavefor(s)) return;
-    Tstaverecord &r = *staves[s];
+    if (!stavefor(score, s)) return;
+    Tstaverecord &r = *score.staves[s];
     Tobjectset small;
     smallnoteset(r, small);
     for (int k = 1; k <= lastobject(r); ++k) {
@@ -268,13 +272,14 @@ void tiesfollowstems(uint16_t s)
         else if (o.note.s == 1) o.note.t_ov = true;
     }
 }
+void tiesfollowstems(uint16_t s) { tiesfollowstems(thescore, s); }
 
 namespace {
 
 // The lowest and highest position of the notes at k's x, any voice.
-bool chordextremes(uint16_t s, int k, int &hi, int &lo)
+bool chordextremes(const Tscore &score, uint16_t s, int k, int &hi, int &lo)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r || !noteof(*r, k)) return false;
     Tobjectset set;
     notesatxrecord(*r, r->objects[k].x, set);
@@ -283,36 +288,39 @@ bool chordextremes(uint16_t s, int k, int &hi, int &lo)
 
 } // namespace
 
-bool islowestofchord(uint16_t s, int k)
+bool islowestofchord(const Tscore &score, uint16_t s, int k)
 {
     int hi, lo;
-    return chordextremes(s, k, hi, lo) && staves[s]->objects[k].note.p <= lo;
+    return chordextremes(score, s, k, hi, lo) && score.staves[s]->objects[k].note.p <= lo;
 }
+bool islowestofchord(uint16_t s, int k) { return islowestofchord(thescore, s, k); }
 
-bool ishighestofchord(uint16_t s, int k)
+bool ishighestofchord(const Tscore &score, uint16_t s, int k)
 {
     int hi, lo;
-    return chordextremes(s, k, hi, lo) && staves[s]->objects[k].note.p >= hi;
+    return chordextremes(score, s, k, hi, lo) && score.staves[s]->objects[k].note.p >= hi;
 }
+bool ishighestofchord(uint16_t s, int k) { return ishighestofchord(thescore, s, k); }
 
-void splitstemlesschords(uint16_t first, uint16_t last)
+void splitstemlesschords(Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
-        Tstaverecord &r = *staves[s];
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
             if (!isplainnote(o) || o.note.s != 2) continue;
-            if (islowestofchord(uint16_t(s), k))
+            if (islowestofchord(score, uint16_t(s), k))
                 o.note.s = 1;
             else
-                o.note.s = !ishighestofchord(uint16_t(s), k) && o.note.p > 0 ? 1 : 0;
+                o.note.s = !ishighestofchord(score, uint16_t(s), k) && o.note.p > 0 ? 1 : 0;
         }
     }
 }
+void splitstemlesschords(uint16_t first, uint16_t last) { splitstemlesschords(thescore, first, last); }
 
-bool twopartsat(uint16_t s, int32_t x, bool withsmall)
+bool twopartsat(const Tscore &score, uint16_t s, int32_t x, bool withsmall)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
     bool up = false, down = false;
     for (int k = 1; k <= lastobject(*r); ++k) {
@@ -323,10 +331,11 @@ bool twopartsat(uint16_t s, int32_t x, bool withsmall)
     }
     return up && down;
 }
+bool twopartsat(uint16_t s, int32_t x, bool withsmall) { return twopartsat(thescore, s, x, withsmall); }
 
-int chordtremolobars(uint16_t s, int k)
+int chordtremolobars(const Tscore &score, uint16_t s, int k)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     const Tobjectset chord = chordof(*r, k);
     int bars = 0;
@@ -336,15 +345,17 @@ int chordtremolobars(uint16_t s, int k)
     }
     return bars;
 }
+int chordtremolobars(uint16_t s, int k) { return chordtremolobars(thescore, s, k); }
 
-int chordtailnote(uint16_t s, int k)
+int chordtailnote(const Tscore &score, uint16_t s, int k)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     const Tobjectset chord = chordof(*r, k);
     for (int i = 1; i <= lastobject(*r); ++i)
         if (chord[i] && r->objects[i].note.showtail) return i;
     return 0;
 }
+int chordtailnote(uint16_t s, int k) { return chordtailnote(thescore, s, k); }
 
 } // namespace sv

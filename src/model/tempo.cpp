@@ -2,6 +2,7 @@
 
 #include "model/compact.h"
 #include "model/objectgroups.h"
+#include "model/score.h"
 #include "model/systems.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -27,7 +28,7 @@ double notevalue(uint8_t d, uint8_t dots)
 
 int32_t roundeven(double v) { return int32_t(std::nearbyint(v)); }
 
-const Tstaverecord *stavep(int s) { return s >= 1 && s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *stavep(const Tscore &score, int s) { return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr; }
 
 } // namespace
 
@@ -43,39 +44,40 @@ double tempochangefactor(const Ttempodata &t)
     return 0;
 }
 
-int32_t firsttempoonstave(uint16_t s)
+int32_t firsttempoonstave(const Tscore &score, uint16_t s)
 {
-    if (const Tstaverecord *r = stavep(s))
+    if (const Tstaverecord *r = stavep(score, s))
         for (int k = 1; k <= lastobject(*r); ++k)
             if (r->objects[k].typ == oktempo)
                 return r->objects[k].tempo.tetyp == 0 ? tempomarkvalue(r->objects[k].tempo) : 0;
     return 0;
 }
+int32_t firsttempoonstave(uint16_t s) { return firsttempoonstave(thescore, s); }
 
-int32_t tempoat(uint16_t s, int32_t x)
+int32_t tempoat(Tscore &score, uint16_t s, int32_t x)
 {
-    scoreoptions.tempofactor = 1;
+    score.scoreoptions.tempofactor = 1;
     double b = 1;
     int32_t c = 0;
-    if (stavep(s)) {
+    if (stavep(score, s)) {
         for (;;) {
-            const uint16_t first = firststaveofsystem(s);
+            const uint16_t first = firststaveofsystem(score, s);
             if (x != 0 || first != 1) {
-                if (const Tstaverecord *r = stavep(first))
+                if (const Tstaverecord *r = stavep(score, first))
                     for (int k = 1; k <= lastobject(*r); ++k) {
                         const Tobjectrecord &o = r->objects[k];
                         if (o.typ != oktempo || o.x >= x) continue;
                         if (o.tempo.tetyp == 0) {
                             c = tempomarkvalue(o.tempo);
-                            scoreoptions.tempofactor = 1;
+                            score.scoreoptions.tempofactor = 1;
                         } else if (o.tempo.tetyp == 1) {
                             b *= tempochangefactor(o.tempo);
                         } else if (o.tempo.tetyp == 2) {
-                            scoreoptions.tempofactor = float(tempochangefactor(o.tempo));
+                            score.scoreoptions.tempofactor = float(tempochangefactor(o.tempo));
                         }
                     }
             } else {
-                c = firsttempoonstave(1);
+                c = firsttempoonstave(score, 1);
             }
             if (c > 0 || first <= 1) break;
             s = first - 1;
@@ -83,8 +85,9 @@ int32_t tempoat(uint16_t s, int32_t x)
         }
     }
     const int32_t d = roundeven(c * b);
-    return d != 0 ? d : scoreoptions.tempo;
+    return d != 0 ? d : score.scoreoptions.tempo;
 }
+int32_t tempoat(uint16_t s, int32_t x) { return tempoat(thescore, s, x); }
 
 double beatlength(uint32_t packed)
 {
@@ -106,19 +109,20 @@ double beatlength(uint32_t packed)
     return top % 3 == 0 && top != 3 ? v * 3 : v;
 }
 
-double stavebeatlength(uint16_t s)
+double stavebeatlength(const Tscore &score, uint16_t s)
 {
-    if (const Tstaverecord *r = stavep(s))
+    if (const Tstaverecord *r = stavep(score, s))
         for (int k = 1; k <= lastobject(*r); ++k)
             if (r->objects[k].typ == oktimesig) return beatlength(packedtimesignature(r->objects[k]));
     return 1;
 }
+double stavebeatlength(uint16_t s) { return stavebeatlength(thescore, s); }
 
-int32_t systemstarttempo(uint16_t s)
+int32_t systemstarttempo(Tscore &score, uint16_t s)
 {
-    if (!stavep(s)) return 0;
-    const uint16_t first = firststaveofsystem(s);
-    const Tstaverecord *r = stavep(first);
+    if (!stavep(score, s)) return 0;
+    const uint16_t first = firststaveofsystem(score, s);
+    const Tstaverecord *r = stavep(score, first);
     if (!r) return 0;
     for (int k = 1; k <= lastobject(*r); ++k) {
         const Tobjectrecord &o = r->objects[k];
@@ -132,10 +136,11 @@ int32_t systemstarttempo(uint16_t s)
         const Tobjectrecord &o = r->objects[k];
         if (o.typ != okfulltext || (o.ttyp != 0 && o.ttyp != 4)) continue;
         const int32_t v = tempowordvalue(o.ftext.fstr.view());
-        if (v > 10) return roundeven(stavebeatlength(first) * v);
+        if (v > 10) return roundeven(stavebeatlength(score, first) * v);
     }
     return 0;
 }
+int32_t systemstarttempo(uint16_t s) { return systemstarttempo(thescore, s); }
 
 void loadtempowords()
 {

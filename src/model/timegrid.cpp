@@ -6,6 +6,7 @@
 #include "model/notelinks.h"
 #include "model/notevalues.h"
 #include "model/objects.h"
+#include "model/score.h"
 #include "model/stavelookups.h"
 #include "model/stems.h"
 #include "model/systems.h"
@@ -31,7 +32,7 @@ void setgridmark(uint16_t s, int k, Tgridmark mark)
     marks[size_t(k)] = mark;
 }
 
-Tstaverecord *staverec(uint16_t s) { return isstave(s) ? staves[s].get() : nullptr; }
+Tstaverecord *staverec(Tscore &score, uint16_t s) { return isstave(score, s) ? score.staves[s].get() : nullptr; }
 
 struct Txtotentry {
     int32_t x = 0;
@@ -80,10 +81,10 @@ void shiftxtottimes(size_t i, double delta)
 // whose resolved stem is in stemset (bits 0, 1), size in sizeset and head in
 // headset; barlines only when asked. Marks every timed note with its row and
 // whether it lies in a two-part passage.
-void collectevents(uint16_t s, uint16_t groupfirst, uint8_t stemset, uint8_t sizeset, uint16_t headset,
-                   bool includebarlines)
+void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stemset, uint8_t sizeset,
+                   uint16_t headset, bool includebarlines)
 {
-    Tstaverecord *r = staverec(s);
+    Tstaverecord *r = staverec(score, s);
     if (!r) return;
     if (s < gridmarks.size()) gridmarks[s].clear();
     const uint8_t base = uint8_t(2 * (s - groupfirst));
@@ -93,7 +94,7 @@ void collectevents(uint16_t s, uint16_t groupfirst, uint8_t stemset, uint8_t siz
     double previousduration = 0;
     int32_t previousx = -INT32_MAX;
     auto insizes = [sizeset](uint8_t size) { return size < 8 && (sizeset >> size & 1); };
-    buildchordobjectset(s);
+    buildchordobjectset(score, s);
     for (int k = 1; k <= lastobject(*r); ++k) {
         Tobjectrecord &o = r->objects[k];
         Ttimegridevent e{s, o.x, 0.0, 0};
@@ -110,7 +111,7 @@ void collectevents(uint16_t s, uint16_t groupfirst, uint8_t stemset, uint8_t siz
         } else if (ismultirest(o)) {
             e.kind = gridtimed;
             e.timed = true;
-            uint32_t ts = timesigat(s, o.x);
+            uint32_t ts = timesigat(score, s, o.x);
             e.duration = ts ? crotchetsperbar(ts) : 4.0;
             previousx = o.x;
             previousduration = e.duration;
@@ -123,13 +124,13 @@ void collectevents(uint16_t s, uint16_t groupfirst, uint8_t stemset, uint8_t siz
             if (body.rest) timed = insizes(body.nsize);
             else
                 timed = stem <= 1 && (stemset >> stem & 1) && insizes(body.nsize) && body.head < 16 &&
-                        (headset >> body.head & 1) && !instaveobjectset(s, k);
+                        (headset >> body.head & 1) && !instaveobjectset(score, s, k);
             if (!timed) continue;
             const uint8_t part = o.note.s;
             double duration = noteduration(body, true);
             // A lone full-bar rest lasts its whole bar.
             if (isfullbarrest(body)) {
-                uint32_t ts = timesigat(s, o.x);
+                uint32_t ts = timesigat(score, s, o.x);
                 duration = ts ? crotchetsperbar(ts) : 4.0;
             }
             if (twopart && o.x != previousx) {
@@ -142,7 +143,7 @@ void collectevents(uint16_t s, uint16_t groupfirst, uint8_t stemset, uint8_t siz
                     clock[previouspart] = previousduration;
                     clock[part] = duration;
                 }
-            } else if (o.x != previousx && twopartsat(s, o.x, false)) {
+            } else if (o.x != previousx && twopartsat(score, s, o.x, false)) {
                 twopart = true;
                 if (part <= 1) {
                     clock[part] = duration;
@@ -209,26 +210,31 @@ void resettimegrid() { timegridevents.clear(); }
 
 void cleartimegrid() { timegridevents.clear(); }
 
-void collectstaveevents(uint16_t s)
+void collectstaveevents(Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return;
-    if (twopartsonstave(s, true) == 2) setrestvoices(s);
-    collectevents(s, s, 0x03, 0x7F, 0x0001, false);
+    if (!isstave(score, s)) return;
+    if (twopartsonstave(score, s, true) == 2) setrestvoices(score, s);
+    collectevents(score, s, s, 0x03, 0x7F, 0x0001, false);
 }
+void collectstaveevents(uint16_t s) { collectstaveevents(thescore, s); }
 
-void collectsystemevents(uint16_t first, uint16_t last, uint16_t headset, bool braced)
+void collectsystemevents(Tscore &score, uint16_t first, uint16_t last, uint16_t headset, bool braced)
 {
     (void)braced;
-    for (uint32_t s = first; s <= last && s <= stavecount; ++s) {
-        if (!isstave(uint16_t(s))) continue;
-        if (twopartsonstave(uint16_t(s), false) == 2) setrestvoices(uint16_t(s));
-        collectevents(uint16_t(s), first, 0x03, 0x01, headset, s == first);
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        if (!isstave(score, uint16_t(s))) continue;
+        if (twopartsonstave(score, uint16_t(s), false) == 2) setrestvoices(score, uint16_t(s));
+        collectevents(score, uint16_t(s), first, 0x03, 0x01, headset, s == first);
     }
     sorteventsbyx();
     Ttimegridevent end{1, timegridevents.empty() ? 20 : timegridevents.back().x + 20, 0.0, gridend};
     end.row = 1;
     end.timed = true;
     timegridevents.push_back(end);
+}
+void collectsystemevents(uint16_t first, uint16_t last, uint16_t headset, bool braced)
+{
+    collectsystemevents(thescore, first, last, headset, braced);
 }
 
 void aligneventtimes(uint16_t first, uint16_t last)
@@ -264,15 +270,15 @@ void aligneventtimes(uint16_t first, uint16_t last)
     for (Ttimegridevent &e : timegridevents) e.time = xtotpositions[findxtotposition(e.x)].time;
 }
 
-bool computebartimes(uint16_t first, uint16_t last, int32_t x)
+bool computebartimes(const Tscore &score, uint16_t first, uint16_t last, int32_t x)
 {
     sorteventsbyx();
     if (timegridevents.empty()) return false;
     uint16_t sysfirst = first, syslast = last;
-    systemextent(timegridevents.front().stave, sysfirst, syslast);
+    systemextent(score, timegridevents.front().stave, sysfirst, syslast);
     const bool firstsystem = sysfirst == 1;
     uint32_t timesig = stavetimesig(timegridevents.front().stave, 0, 0);
-    if (timesig == 0) timesig = timesigat(timegridevents.front().stave, x);
+    if (timesig == 0) timesig = timesigat(score, timegridevents.front().stave, x);
     const bool governed = timesig != 0;
     if (!governed) timesig = packtimesig(4, 4);
     double bartime = 0, firstbarend = 0;
@@ -296,5 +302,6 @@ bool computebartimes(uint16_t first, uint16_t last, int32_t x)
     }
     return governed;
 }
+bool computebartimes(uint16_t first, uint16_t last, int32_t x) { return computebartimes(thescore, first, last, x); }
 
 } // namespace sv

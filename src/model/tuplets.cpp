@@ -2,7 +2,9 @@
 
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/stems.h"
 #include "services/library1.h"
 #include "services/programstate.h"
@@ -150,25 +152,28 @@ void tupletmarkforgroup(Tstaverecord &r, const Tobjectset &set, uint8_t n)
     addtupletdigit(r, (x1 + x2) / 2, y1 + line.line.rely / 2, tupletdigitbase, n);
 }
 
-void placetupletbracket(uint8_t n)
+void placetupletbracket(Tscore &score, const Tsession &session, uint8_t n)
 {
-    if (selectioncount < 1) return;
-    const Tselectionentry firstentry = selection[1];
+    if (session.selectioncount < 1 || session.selection.size() < 2) return;
+    const Tselectionentry firstentry = session.selection[1];
     const uint16_t s = firstentry.stave;
-    if (s < 1 || s > stavecount || !staves[s]) return;
-    Tstaverecord &r = *staves[s];
+    if (s < 1 || s > score.stavecount || !score.staves[s]) return;
+    Tstaverecord &r = *score.staves[s];
 
     int32_t c = INT32_MAX, b = INT32_MIN;
     Tobjectset set;
-    for (int32_t i = 1; i <= selectioncount; ++i) {
+    // A tool may have set the count past the entries.
+    const int32_t entries = std::min<int32_t>(session.selectioncount, int32_t(session.selection.size()) - 1);
+    for (int32_t i = 1; i <= entries; ++i) {
+        const Tselectionentry &entry = session.selection[i];
         Tobjectrecord o;
-        if (!getselectedobject(i, o)) continue;
+        if (!getobject(score, entry.stave, entry.object, o)) continue;
         c = std::min<int32_t>(c, o.x);
         b = std::max<int32_t>(b, o.x);
-        if (selection[i].stave != s || o.typ != oknote) continue;
+        if (entry.stave != s || o.typ != oknote) continue;
         // A chord whose tail note is not known yet is marked from the entry.
-        const int tail = chordtailnote(s, selection[i].object);
-        set.set(tail ? tail : selection[i].object);
+        const int tail = chordtailnote(score, s, entry.object);
+        set.set(tail ? tail : entry.object);
     }
     if (c > b) return;
 
@@ -192,6 +197,7 @@ void placetupletbracket(uint8_t n)
     cleardigits(r, c, b + 10);
     tupletmarkforgroup(r, set, n);
 }
+void placetupletbracket(uint8_t n) { placetupletbracket(thescore, thesession, n); }
 
 namespace {
 
@@ -268,10 +274,11 @@ void beamedtupletmarks(Tstaverecord &r)
     }
 }
 
-void beamedtupletmarksrange(uint16_t first, uint16_t last)
+void beamedtupletmarksrange(Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
-        if (staves[s]) beamedtupletmarks(*staves[s]);
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s]) beamedtupletmarks(*score.staves[s]);
 }
+void beamedtupletmarksrange(uint16_t first, uint16_t last) { beamedtupletmarksrange(thescore, first, last); }
 
 } // namespace sv
