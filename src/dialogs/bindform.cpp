@@ -6,6 +6,7 @@
 #include "layout/emptystaves.h"
 #include "model/common.h"
 #include "model/notecolumns.h"
+#include "model/session.h"
 #include "model/presets.h"
 #include "operations/instrumentgroups.h"
 #include "services/helprouter.h"
@@ -64,9 +65,10 @@ QString instrumentbuttontext(const Tscore &score, uint8_t n)
 
 } // namespace
 
-Tbindform::Tbindform(QWidget *parent) : Tbindform(thescore, parent) {}
+Tbindform::Tbindform(QWidget *parent) : Tbindform(thescore, thesession.currentstave, parent) {}
+Tbindform::Tbindform(const Tscore &score, QWidget *parent) : Tbindform(score, thesession.currentstave, parent) {}
 
-Tbindform::Tbindform(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
+Tbindform::Tbindform(const Tscore &score, uint16_t s, QWidget *parent) : TKitDialog(parent), score_(score), stave_(s)
 {
     setObjectName(QStringLiteral("Tbindform"));
     const QString stave = q(termstave());
@@ -487,7 +489,7 @@ void Tbindform::formactivate()
     bbUsetab->setEnabled(false);
     bbDeletetab->setEnabled(false);
     fillpercmaps();
-    const uint16_t c = currentstave;
+    const uint16_t c = stave_;
     const bool joinednow = isstave(score_, c) && score_.staves[c]->join;
     cbpagebreak->setEnabled(!joinednow);
     bbGuide->setVisible(notationguideavailable);
@@ -516,7 +518,7 @@ void Tbindform::formactivate()
 
 void Tbindform::enableconnection()
 {
-    rgConn->setEnabled(!cbpagebreak->isChecked() && currentstave < score_.stavecount);
+    rgConn->setEnabled(!cbpagebreak->isChecked() && stave_ < score_.stavecount);
 }
 
 void Tbindform::connclick()
@@ -601,7 +603,7 @@ void Tbindform::lowerinstrumentclick()
 {
     uint8_t chosen = lower_ >= 1 && lower_ <= 129 ? lower_ : 0;
     if (chooseinstrument(chosen)) {
-        const bool twoparts = isstave(score_, currentstave) && twopartsonstave(currentstave, true) == 2;
+        const bool twoparts = isstave(score_, stave_) && twopartsonstave(stave_, true) == 2;
         if (twoparts || chosen == upper_) {
             setlowerinstrument(chosen);
         } else if (showmessageboxcentred("Sound definition", "",

@@ -40,6 +40,8 @@ class Tbindform : public TKitDialog {
 public:
     explicit Tbindform(QWidget *parent = nullptr);
     explicit Tbindform(const Tscore &score, QWidget *parent = nullptr);
+    // Shows the attributes of stave s of the score.
+    Tbindform(const Tscore &score, uint16_t s, QWidget *parent = nullptr);
     ~Tbindform() override;
 
     bool joined() const;
@@ -165,6 +167,7 @@ private:
     void builddrumkitpage();
 
     const Tscore &score_;
+    const uint16_t stave_;
     uint8_t upper_ = 0, lower_ = 0;
     int rememberedtype_ = 0;
     int type_ = 0;

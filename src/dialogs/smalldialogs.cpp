@@ -2,6 +2,7 @@
 
 #include "layout/pagination.h"
 #include "model/common.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
@@ -35,9 +36,11 @@ QLineEdit *readonlybox(QWidget *parent, const char *name)
 
 } // namespace
 
-Tchooseform::Tchooseform(QWidget *parent) : Tchooseform(thescore, parent) {}
+Tchooseform::Tchooseform(QWidget *parent) : Tchooseform(thescore, thesession.currentstave, parent) {}
+Tchooseform::Tchooseform(const Tscore &score, QWidget *parent) : Tchooseform(score, thesession.currentstave, parent) {}
 
-Tchooseform::Tchooseform(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
+Tchooseform::Tchooseform(const Tscore &score, uint16_t s, QWidget *parent)
+    : TKitDialog(parent), score_(score), stave_(s)
 {
     setWindowTitle(QStringLiteral("Save Part of Score"));
     auto *grid = new QGridLayout;
@@ -89,7 +92,7 @@ void Tchooseform::FormActivate()
 {
     activated_ = true;
     uint16_t first = 0, last = 0;
-    systemextent(score_, currentstave, first, last);
+    systemextent(score_, stave_, first, last);
     const int systems = score_.stavecount ? systemnumber(score_.stavecount) : 1;
     const int current = score_.stavecount ? systemnumber(first) : 1;
     for (QSpinBox *b : {startat, endat}) {

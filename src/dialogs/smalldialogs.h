@@ -31,12 +31,14 @@ class Tchooseform : public TKitDialog {
 public:
     explicit Tchooseform(QWidget *parent = nullptr);
     explicit Tchooseform(const Tscore &score, QWidget *parent = nullptr);
+    // Opens on the system of stave s.
+    Tchooseform(const Tscore &score, uint16_t s, QWidget *parent = nullptr);
 
     QSpinBox *startat = nullptr, *endat = nullptr;
     QLineEdit *startstave = nullptr, *endstave = nullptr;
     QPushButton *ok = nullptr, *cancel = nullptr, *explain = nullptr;
 
-    // Fills both values and the staves from the current stave's system.
+    // Fills both values and the staves from the given stave's system.
     void FormActivate();
     void done(int result) override;
 
@@ -47,6 +49,7 @@ private:
     void startchanged();
     void endchanged();
     const Tscore &score_;
+    const uint16_t stave_;
     bool activated_ = false;
 };
 

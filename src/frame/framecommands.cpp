@@ -201,8 +201,9 @@ void setuserlevelcommand(uint8_t level, TMDIChild *child)
     if (child) {
         child->setshowhints(false);
         child->setshowhints(true);
-        child->setcommandstates(editmode);
-        setdraglimits(currentstave, currentstave);
+        const Tsession &session = child->session();
+        child->setcommandstates(session.editmode);
+        setdraglimits(child->score(), session.currentstave, session.currentstave);
     }
     // Hints show only below level 4: one filter on the application holds
     // them back at level 4.

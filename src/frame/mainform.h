@@ -29,6 +29,7 @@ class QToolBar;
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 class TMDIChild;
 class TMainForm;
 class TTutorialPanel;
@@ -178,6 +179,8 @@ public:
     TMDIChild *scorechild() const { return child_; }
     // The active score window's score; the open score while none is active.
     Tscore &shownscore() const;
+    // The active score window's editing session; the open one while none is.
+    Tsession &shownsession() const;
     // The tutorial panel under the status line.
     TTutorialPanel &tutorialpanel() const { return *tutorial_; }
     // The bundled sample scores' folder ("" when there is none).

@@ -118,6 +118,7 @@ void TMainForm::buildstatusline()
 }
 
 Tscore &TMainForm::shownscore() const { return child_ ? child_->score() : thescore; }
+Tsession &TMainForm::shownsession() const { return child_ ? child_->session() : thesession; }
 
 void TMainForm::showpage(int32_t page)
 {
@@ -134,8 +135,9 @@ void TMainForm::showpage(int32_t page)
     rebuildpagetabs(std::max(tabs, page));
     if (page > 0) pgControl->setCurrentIndex(page - 1);
     currentpage_ = page;
-    focusstave = -1;
-    focusobject = -1;
+    Tsession &session = shownsession();
+    session.focusstave = -1;
+    session.focusobject = -1;
 }
 
 void TMainForm::rebuildpagetabs(int32_t count)
@@ -168,12 +170,13 @@ void TMainForm::pgControlChange(int index)
 void TMainForm::showstatusline()
 {
     const Tscore &score = shownscore();
-    if (currentstave > score.stavecount || !score.staves[currentstave]) return;
+    const Tsession &session = shownsession();
+    if (session.currentstave > score.stavecount || !score.staves[session.currentstave]) return;
     QFont f = LabInfo->font();
     f.setBold(true);
     f.setItalic(false);
     LabInfo->setFont(f);
-    LabInfo->setText(toqstring(statuslinetext(score, currentpage_)));
+    LabInfo->setText(toqstring(statuslinetext(score, session, currentpage_)));
     refreshstaveactions();
 }
 

@@ -3,6 +3,7 @@
 #include "layout/pagination.h"
 #include "model/common.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "model/undo.h"
 #include "services/library1.h"
 #include "services/messages.h"
@@ -30,20 +31,24 @@ std::string number(int64_t n) { return std::to_string(n); }
 
 } // namespace
 
-std::string statuslinetext(const Tscore &score, int32_t currentpage)
+std::string statuslinetext(const Tscore &score, const Tsession &session, int32_t currentpage)
 {
-    if (currentstave > score.stavecount || !score.staves[currentstave]) return {};
-    if (editmode == empreview) return {};
-    if (currentstave == 0)
-        return loadstr(msgheadfootscreen) + number(score.staves[0]->nobj) + loadstr(msgwordobjects);
+    const uint16_t s = session.currentstave;
+    if (s > score.stavecount || !score.staves[s]) return {};
+    if (session.editmode == empreview) return {};
+    if (s == 0) return loadstr(msgheadfootscreen) + number(score.staves[0]->nobj) + loadstr(msgwordobjects);
     const uint16_t last = score.stavecount;
     std::string text = formatted(loadstr(msgscorestatus), int(currentpage), int(score.scorepagecount),
-                                 int(systemnumber(currentstave)), int(systemnumber(last)), termstavecap().c_str(),
-                                 int(currentstave), int(score.stavecount), int(score.staves[currentstave]->nobj));
+                                 int(systemnumber(score, s)), int(systemnumber(score, last)), termstavecap().c_str(),
+                                 int(s), int(score.stavecount), int(score.staves[s]->nobj));
     if (const std::string &why = undojournalproblem(); !why.empty()) text += "   No undo: " + why;
     return text;
 }
-std::string statuslinetext(int32_t currentpage) { return statuslinetext(thescore, currentpage); }
+std::string statuslinetext(const Tscore &score, int32_t currentpage)
+{
+    return statuslinetext(score, thesession, currentpage);
+}
+std::string statuslinetext(int32_t currentpage) { return statuslinetext(thescore, thesession, currentpage); }
 
 std::string targetstatustext(const Tscore &score, uint16_t target)
 {

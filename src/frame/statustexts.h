@@ -9,9 +9,11 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // The position text of the cursor stave on the page shown; empty without a
 // stave record or in Preview.
+std::string statuslinetext(const Tscore &score, const Tsession &session, int32_t currentpage);
 std::string statuslinetext(const Tscore &score, int32_t currentpage);
 std::string statuslinetext(int32_t currentpage);
 // "Copy to: Page ..." for a target stave.

@@ -3,6 +3,7 @@
 #include "layout/layouthooks.h"
 #include "layout/stavehelpers.h"
 #include "model/common.h"
+#include "model/session.h"
 #include "model/notecolumns.h"
 #include "model/notequeries.h"
 #include "model/systems.h"
@@ -58,15 +59,16 @@ void tupletcommand(Tscore &score, const std::string &arguments)
 }
 void tupletcommand(const std::string &arguments) { tupletcommand(thescore, arguments); }
 
-void neatencommand(Tscore &score, const std::string &arguments)
+void neatencommand(Tscore &score, const Tsession &session, const std::string &arguments)
 {
     const std::vector<std::string> w = words(arguments);
     if (w.empty() || score.stavecount == 0) return;
     const auto choice = number(w[0]);
     if (!choice || *choice < 0 || *choice > 3) return;
-    layouthooks().neatennotes(cursorx, score.staves[1]->sy, *choice);
+    layouthooks().neatennotes(session.cursorx, score.staves[1]->sy, *choice);
 }
-void neatencommand(const std::string &arguments) { neatencommand(thescore, arguments); }
+void neatencommand(Tscore &score, const std::string &arguments) { neatencommand(score, thesession, arguments); }
+void neatencommand(const std::string &arguments) { neatencommand(thescore, thesession, arguments); }
 
 void ghbcommand(const std::string &)
 {

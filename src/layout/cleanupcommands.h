@@ -9,6 +9,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // Upper-cases the line, splits off the first word and runs its handler
 // with the rest; false for an unknown word.
@@ -16,6 +17,7 @@ bool runcleanupline(const std::string &line);
 
 void tupletcommand(Tscore &score, const std::string &arguments);
 void tupletcommand(const std::string &arguments);
+void neatencommand(Tscore &score, const Tsession &session, const std::string &arguments);
 void neatencommand(Tscore &score, const std::string &arguments);
 void neatencommand(const std::string &arguments);
 void ghbcommand(const std::string &arguments);

@@ -7,6 +7,7 @@
 #include "model/common.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "model/staves.h"
 #include "model/systems.h"
 #include "model/edit.h"
@@ -58,7 +59,7 @@ void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, 
 {
     done = true;
     int64_t best = INT64_MAX;
-    int32_t target = cursorx;
+    int32_t target = x0;
     if (!stavefor(score, s)) {
         done = false;
         return;
@@ -83,7 +84,7 @@ void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, 
             }
         }
     }
-    if (target == cursorx) {
+    if (target == x0) {
         done = false;
         return;
     }
@@ -120,7 +121,6 @@ void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, 
         drawcompressionlimit(limit, score.staves[f]->sy - doublestavespacing(s),
                              score.staves[l]->sy + doublestavespacing(s));
     }
-    cursorx = x0;
     compressiontarget = target;
 }
 void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage, bool restem)
@@ -229,29 +229,31 @@ bool compresssystemto(Tscore &score, uint16_t s, int32_t x, uint8_t d)
     if (!compresssystem(score, f, l, compressiontarget, x, towards) && towards != d) return false;
     for (uint16_t t = f; t <= l; ++t) (d == 1 ? score.staves[t]->minx : score.staves[t]->maxx) = int16_t(x);
     edit.commit(Tedit::redrawnone);
-    cursorx = x;
     return true;
 }
 bool compresssystemto(uint16_t s, int32_t x, uint8_t d) { return compresssystemto(thescore, s, x, d); }
 
-void compresspress(int32_t x)
+void compresspress(Tsession &session, int32_t x)
 {
     compressdirection = 0;
-    cursorx = x;
+    session.cursorx = x;
 }
+void compresspress(int32_t x) { compresspress(thesession, x); }
 
-void compressdrag(Tscore &score, int32_t x)
+void compressdrag(Tscore &score, const Tsession &session, int32_t x)
 {
     if (compressdirection != 0) return;
-    const uint8_t d = x > cursorx + 5 ? 2 : x < cursorx - 5 ? 1 : 0;
+    const int32_t pressed = session.cursorx;
+    const uint8_t d = x > pressed + 5 ? 2 : x < pressed - 5 ? 1 : 0;
     if (d == 0) return;
     bool done = false;
-    compressstep(score, currentstave, d, cursorx, done, true, true);
+    compressstep(score, session.currentstave, d, pressed, done, true, true);
     if (done) compressdirection = d;
 }
-void compressdrag(int32_t x) { compressdrag(thescore, x); }
+void compressdrag(Tscore &score, int32_t x) { compressdrag(score, thesession, x); }
+void compressdrag(int32_t x) { compressdrag(thescore, thesession, x); }
 
-void compressatx(Tscore &score, int32_t x)
+void compressatx(Tscore &score, Tsession &session, int32_t x)
 {
     if (compressdirection == 0) {
         uihooks().setmode(emmusic);
@@ -259,18 +261,19 @@ void compressatx(Tscore &score, int32_t x)
         return;
     }
     uint16_t f = 0, l = 0;
-    systemextent(score, currentstave, f, l);
+    systemextent(score, session.currentstave, f, l);
     Tedit edit(f, l, f == l ? uoinplace : uorange);
     const bool ok = compresssystem(score, f, l, compressiontarget, x, compressdirection);
     if (ok)
         edit.commit(Tedit::redrawnone);
     else
         edit.abandon();
-    cursorx = compressiontarget;
+    session.cursorx = compressiontarget;
     uihooks().setmode(emmusic);
     if (ok) layouthooks().redrawshownpage();
 }
-void compressatx(int32_t x) { compressatx(thescore, x); }
+void compressatx(Tscore &score, int32_t x) { compressatx(score, thesession, x); }
+void compressatx(int32_t x) { compressatx(thescore, thesession, x); }
 
 void widthchange(Tscore &score, int32_t dx)
 {

@@ -9,6 +9,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // 0 none chosen yet, 1 towards the left end, 2 towards the right end.
 extern uint8_t compressdirection;
@@ -32,10 +33,14 @@ bool compresssystemto(uint16_t s, int32_t x, uint8_t direction);
 void drawcompressionlimit(int32_t x, int32_t y1, int32_t y2);
 
 // The score window's mouse in the compression mode: press, drag with the
-// left button held, release.
+// left button held, release. The press moves the cursor to x; the release
+// leaves it at the column the music was compressed from.
+void compresspress(Tsession &session, int32_t x);
 void compresspress(int32_t x);
+void compressdrag(Tscore &score, const Tsession &session, int32_t x);
 void compressdrag(Tscore &score, int32_t x);
 void compressdrag(int32_t x);
+void compressatx(Tscore &score, Tsession &session, int32_t x);
 void compressatx(Tscore &score, int32_t x);
 void compressatx(int32_t x);
 

@@ -2,6 +2,7 @@
 
 #include "layout/objectextents.h"
 #include "model/common.h"
+#include "model/session.h"
 #include "model/defaultnames.h"
 #include "model/notelinks.h"
 #include "model/objectpoints.h"
@@ -296,6 +297,6 @@ int justifycurrentsystem(Tscore &score, uint16_t stave, int32_t x0, bool withmes
 }
 int justifycurrentsystem(int32_t x0, bool withmessage)
 {
-    return justifycurrentsystem(thescore, currentstave, x0, withmessage);
+    return justifycurrentsystem(thescore, thesession.currentstave, x0, withmessage);
 }
 } // namespace sv

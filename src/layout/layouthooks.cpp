@@ -2,6 +2,7 @@
 
 #include "layout/neatenrange.h"
 #include "model/common.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
@@ -30,7 +31,7 @@ void neatennotesat(Tscore &score, uint16_t &cursorstave, int32_t &cursor, int32_
 // With no window to ask, the open score and its cursor.
 void Tlayouthooks::neatennotes(int32_t x, int32_t y, int choice)
 {
-    neatennotesat(thescore, currentstave, cursorx, x, y, choice);
+    neatennotesat(thescore, thesession.currentstave, thesession.cursorx, x, y, choice);
 }
 
 Tlayouthooks &layouthooks()

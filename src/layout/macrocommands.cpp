@@ -5,6 +5,7 @@
 #include "layout/neaten.h"
 #include "model/common.h"
 #include "model/notequeries.h"
+#include "model/session.h"
 #include "model/tuplets.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -71,7 +72,7 @@ void tupletmacro(Tscore &score, const std::string &parameters)
     tupletmarkforgroup(r, set, uint8_t(n));
 }
 
-void neatenmacro(Tscore &score, const std::string &parameters)
+void neatenmacro(Tscore &score, const Tsession &session, const std::string &parameters)
 {
     const auto n = wholenumber(parameters);
     if (!n) return;
@@ -82,7 +83,7 @@ void neatenmacro(Tscore &score, const std::string &parameters)
         Quietly() { neatenquietly = true; }
         ~Quietly() { neatenquietly = false; }
     } quietly;
-    layouthooks().neatennotes(cursorx, score.staves[1]->sy, extent);
+    layouthooks().neatennotes(session.cursorx, score.staves[1]->sy, extent);
 }
 
 void ghbmacro()
@@ -102,7 +103,7 @@ void delstavemacro(Tscore &score, const std::string &parameters)
 
 } // namespace
 
-void play1macro(Tscore &score, const std::string &given)
+void play1macro(Tscore &score, const Tsession &session, const std::string &given)
 {
     const std::string line = given.substr(0, maxmacroline);
     if (debugoption('L')) showinfomessage(line);
@@ -111,7 +112,7 @@ void play1macro(Tscore &score, const std::string &given)
     std::string word, parameters;
     splitblank(upper, word, parameters);
     if (word == "TUPLET") tupletmacro(score, parameters);
-    else if (word == "NEATEN") neatenmacro(score, parameters);
+    else if (word == "NEATEN") neatenmacro(score, session, parameters);
     else if (word == "GHB") ghbmacro();
     else if (word == "QUARTERTONES") score.scoreoptions.quartertones = true;
     else if (word == "DELSTAVE") delstavemacro(score, parameters);
@@ -120,12 +121,15 @@ void play1macro(Tscore &score, const std::string &given)
     else if (word == "DELDUPLICFERMATA") delduplicfermatacommand(score, parameters);
     else if (word == "TIDYEMPHASES") tidyemphasescommand(score, parameters);
 }
-void play1macro(const std::string &given) { play1macro(thescore, given); }
+void play1macro(Tscore &score, const std::string &given) { play1macro(score, thesession, given); }
+void play1macro(const std::string &given) { play1macro(thescore, thesession, given); }
 
-void playmacrocommands(Tscore &score)
+void playmacrocommands(Tscore &score, const Tsession &session)
 {
-    for (size_t i = 0; i < macrolist.size(); ++i) play1macro(score, macrolist[i].substr(0, maxmacroline));
+    for (size_t i = 0; i < macrolist.size(); ++i)
+        play1macro(score, session, macrolist[i].substr(0, maxmacroline));
 }
-void playmacrocommands() { playmacrocommands(thescore); }
+void playmacrocommands(Tscore &score) { playmacrocommands(score, thesession); }
+void playmacrocommands() { playmacrocommands(thescore, thesession); }
 
 } // namespace sv

@@ -2,6 +2,7 @@
 
 #include "model/chordlayout.h"
 #include "model/notelinks.h"
+#include "model/session.h"
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
@@ -286,7 +287,10 @@ int32_t pickdistance(const Tscore &score, uint16_t s, Tpagepoint p, const Tobjec
         return manhattan;
     }
 }
-int32_t pickdistance(Tpagepoint p, const Tobjectrecord &o) { return pickdistance(thescore, currentstave, p, o); }
+int32_t pickdistance(Tpagepoint p, const Tobjectrecord &o)
+{
+    return pickdistance(thescore, thesession.currentstave, p, o);
+}
 
 int pickobject(const Tscore &score, uint16_t s, Tpagepoint p, bool near)
 {
@@ -306,7 +310,7 @@ int pickobject(const Tscore &score, uint16_t s, Tpagepoint p, bool near)
     if (near && bestdistance > 25) return 0;
     return best;
 }
-int pickobject(Tpagepoint p, bool near) { return pickobject(thescore, currentstave, p, near); }
+int pickobject(Tpagepoint p, bool near) { return pickobject(thescore, thesession.currentstave, p, near); }
 
 int pickobjectat(Tscore &score, uint16_t s, int32_t x, int32_t y, bool near)
 {
@@ -325,7 +329,10 @@ int pickobjectat(Tscore &score, uint16_t s, int32_t x, int32_t y, bool near)
     }
     return k;
 }
-int pickobjectat(int32_t x, int32_t y, bool near) { return pickobjectat(thescore, currentstave, x, y, near); }
+int pickobjectat(int32_t x, int32_t y, bool near)
+{
+    return pickobjectat(thescore, thesession.currentstave, x, y, near);
+}
 
 void beamgroupend(Tscore &score, uint16_t &s, int &k)
 {

@@ -2,6 +2,7 @@
 
 #include "model/common.h"
 #include "model/extents.h"
+#include "model/session.h"
 #include "operations/curves.h"
 #include "model/systems.h"
 #include "model/systemtable.h"
@@ -92,7 +93,7 @@ void flattenpages(Tscore &score)
 }
 void flattenpages() { flattenpages(thescore); }
 
-int32_t repaginate(Tscore &score, int32_t height, Tedit::Tkind kind)
+int32_t repaginate(Tscore &score, const Tsession &session, int32_t height, Tedit::Tkind kind)
 {
     updatepagecount();
     if (score.stavecount == 0) return score.scorepagecount;
@@ -149,13 +150,21 @@ int32_t repaginate(Tscore &score, int32_t height, Tedit::Tkind kind)
     score.scorepagecount = uint16_t(page);
     updatepagecount();
     edit.commit(Tedit::redrawnone);
-    if (uihooks().hasscorewindow()) uihooks().gotostave(currentstave);
+    if (uihooks().hasscorewindow()) uihooks().gotostave(session.currentstave);
     return score.scorepagecount;
 }
-int32_t repaginate(int32_t height, Tedit::Tkind kind) { return repaginate(thescore, height, kind); }
+int32_t repaginate(Tscore &score, int32_t height, Tedit::Tkind kind)
+{
+    return repaginate(score, thesession, height, kind);
+}
+int32_t repaginate(int32_t height, Tedit::Tkind kind) { return repaginate(thescore, thesession, height, kind); }
 
-int32_t repaginatewindow(Tscore &score) { return repaginate(score, pageimageheight(score), Tedit::unrecorded); }
-int32_t repaginatewindow() { return repaginatewindow(thescore); }
+int32_t repaginatewindow(Tscore &score, const Tsession &session)
+{
+    return repaginate(score, session, pageimageheight(score), Tedit::unrecorded);
+}
+int32_t repaginatewindow(Tscore &score) { return repaginatewindow(score, thesession); }
+int32_t repaginatewindow() { return repaginatewindow(thescore, thesession); }
 int32_t strongrepaginate(Tscore &score, int32_t gap, Tedit::Tkind kind)
 {
     if (score.stavecount <= 1) return 1;

@@ -12,6 +12,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // Height in page units of the usable page area: the page less its margins,
 // header and footer, at 32 / stavescale units an inch.
@@ -20,8 +21,12 @@ int32_t pageimageheight();
 
 void flattenpages(Tscore &score);
 void flattenpages();
+// The score window then shows the session's cursor stave.
+int32_t repaginate(Tscore &score, const Tsession &session, int32_t usableheight,
+                   Tedit::Tkind kind = Tedit::recorded);
 int32_t repaginate(Tscore &score, int32_t usableheight, Tedit::Tkind kind = Tedit::recorded);
 int32_t repaginate(int32_t usableheight, Tedit::Tkind kind = Tedit::recorded);
+int32_t repaginatewindow(Tscore &score, const Tsession &session);
 int32_t repaginatewindow(Tscore &score);
 int32_t repaginatewindow();
 // gap <= 0 asks the user for the gap; 0 when the question is cancelled.

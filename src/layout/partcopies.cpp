@@ -3,6 +3,7 @@
 #include "documents/savescore.h"
 #include "layout/staveops.h"
 #include "model/modelhelpers.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/staveservices.h"
@@ -160,16 +161,15 @@ void showwarningpair(int a, int b)
     showmessageboxcentred("Warning", "", loadstr(a) + loadstr(b), mtwarning, mbok, 0, false);
 }
 
-int novicehintid(const Tscore &score)
+int novicehintid(const Tscore &score, const Tsession &session)
 {
-    auto insertinghint = [] { return inserttemplate.typ == oknote ? 524 : 522; };
-    if (editmode == emedit) return 516;
-    if (editmode != emmusic) return 32767;
+    if (session.editmode == emedit) return 516;
+    if (session.editmode != emmusic) return 32767;
     // Only a new score gets hints; until it is first saved, the hint to save it.
     if (!isnewscore) return 32767;
     if (scoreneedsname(scorefilename)) return 560;
-    if (inserting) return insertinghint();
-    if (currentstave != 1) return 514;
+    if (session.inserting) return session.inserttemplate.typ == oknote ? 524 : 522;
+    if (session.currentstave != 1) return 514;
     if (!isstave(score, 1) || score.staves[1]->nobj == 0) return 506;
     if (!stavehaskind(1, okclef)) return 526;
     if (!stavehaskind(1, okkeysig)) return 508;
@@ -189,6 +189,7 @@ void resetpartcopies()
 void setdraglimits(uint16_t a, uint16_t b) { setdraglimits(thescore, a, b); }
 std::string programinfotext(const Tprograminfo &info) { return programinfotext(thescore, info); }
 void showprograminfo(const Tprograminfo &info) { showprograminfo(thescore, info); }
-int novicehintid() { return novicehintid(thescore); }
+int novicehintid(const Tscore &score) { return novicehintid(score, thesession); }
+int novicehintid() { return novicehintid(thescore, thesession); }
 
 } // namespace sv

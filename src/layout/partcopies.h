@@ -12,6 +12,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 extern int32_t dragtoplimit;
 extern int32_t dragbottomlimit;
@@ -47,6 +48,7 @@ void showprograminfo(const Tprograminfo &info);
 void showinformation(int n);
 void showwarningpair(int a, int b);
 // 32767 when no hint applies.
+int novicehintid(const Tscore &score, const Tsession &session);
 int novicehintid(const Tscore &score);
 int novicehintid();
 

@@ -13,6 +13,7 @@
 #include "model/compact.h"
 #include "model/defaultnames.h"
 #include "model/extents.h"
+#include "model/session.h"
 #include "model/notelinks.h"
 #include "model/scorequeries.h"
 #include "model/selection.h"
@@ -800,13 +801,13 @@ bool yes(int msg, uint8_t kind)
 
 // After the rebuild: fitted to the page image, bars renumbered, cut objects
 // joined, courtesy signs repaired, openings tidied, repaginated.
-void finishreflow(Tscore &score, double lastfraction)
+void finishreflow(Tscore &score, Tsession &session, double lastfraction)
 {
     // The copied notes' laid-out heads and stems belong to their old places.
     for (uint32_t s = 1; s <= score.stavecount; ++s) clearnotecaches(uint16_t(s));
     uihooks().rebuildpageimage();
     const int32_t x = limitrightends(1, score.stavecount, platewidth() - 5);
-    if (currentstave > score.stavecount) currentstave = score.stavecount;
+    if (session.currentstave > score.stavecount) session.currentstave = score.stavecount;
     refreshbarnumbers();
     rejoinspanningobjects(score, 1, score.stavecount);
     removezerosizeobjects(1, score.stavecount);
@@ -835,8 +836,9 @@ void finishreflow(Tscore &score, double lastfraction)
 
 } // namespace
 
-int32_t reflowscore(Tscore &score, uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown,
-                    double currentstavesize, int32_t rightend, uint8_t /* collectorflag: the callers pass 0 */)
+int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
+                    double stavesizeshown, double currentstavesize, int32_t rightend,
+                    uint8_t /* collectorflag: the callers pass 0 */)
 {
     if (first < 1 || last > score.stavecount || first > last) return -1;
     // The finish limits every stave to the plate; music placed beyond it
@@ -928,14 +930,21 @@ int32_t reflowscore(Tscore &score, uint16_t first, uint16_t last, int32_t showsi
     if (splits > 0)
         showmessagebox(preparing, std::to_string(splits) + " instances of double-sided repeat bars were fixed.",
                        mtinformation, mbok);
-    finishreflow(score, 0.75);
+    finishreflow(score, session, 0.75);
     prep.keep();
     return c;
+}
+int32_t reflowscore(Tscore &score, uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown,
+                    double currentstavesize, int32_t rightend, uint8_t collectorflag)
+{
+    return reflowscore(score, thesession, first, last, showsizes, stavesizeshown, currentstavesize, rightend,
+                       collectorflag);
 }
 int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown, double currentstavesize,
                     int32_t rightend, uint8_t collectorflag)
 {
-    return reflowscore(thescore, first, last, showsizes, stavesizeshown, currentstavesize, rightend, collectorflag);
+    return reflowscore(thescore, thesession, first, last, showsizes, stavesizeshown, currentstavesize, rightend,
+                       collectorflag);
 }
 
 void resetreflowlib()

@@ -13,6 +13,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // All bars of the score, used from element 1 (reflowbarcount of them).
 extern Tbarinfoarray reflowallbars;
@@ -148,7 +149,10 @@ int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobi
 // repairs and repagination. Returns the chosen scheme's number (from 1;
 // also when the user then declines to go on), or -1 when a check refused,
 // a question was declined or the dialog was cancelled. Whatever the
-// preparation changed is taken back when no rebuild follows.
+// preparation changed is taken back when no rebuild follows. The cursor
+// stave is kept within the score.
+int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
+                    double stavesizeshown, double currentstavesize, int32_t rightend, uint8_t collectorflag);
 int32_t reflowscore(Tscore &score, uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown,
                     double currentstavesize, int32_t rightend, uint8_t collectorflag);
 int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown, double currentstavesize,

@@ -6,6 +6,7 @@
 #include "model/compact.h"
 #include "model/notelinks.h"
 #include "model/pitch.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/systems.h"
@@ -197,7 +198,7 @@ bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32
     return true;
 }
 
-void deletestave(Tscore &score, uint16_t c)
+void deletestave(Tscore &score, Tsession &session, uint16_t c)
 {
     if (!stavep(score, c)) return;
     // The stave below is recorded with it: it may take the heading's objects.
@@ -246,7 +247,7 @@ void deletestave(Tscore &score, uint16_t c)
         compactstave(c, true);
         if (showbn) score.staves[c]->showbn = true;
     }
-    if (currentstave > score.stavecount) currentstave = score.stavecount;
+    if (session.currentstave > score.stavecount) session.currentstave = score.stavecount;
     staveophooks().repaginate();
     edit.commit(Tedit::redrawnone);
     staveophooks().showcursorpage();
@@ -698,8 +699,9 @@ bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool 
 {
     return addstave(thescore, s, frombelow, extragap, shift, ask, repaginate, inwholeedit);
 }
-void deletestave() { deletestave(thescore, currentstave); }
-void joinstaves(bool showdialog) { joinstaves(thescore, currentstave, showdialog); }
+void deletestave(Tscore &score, uint16_t c) { deletestave(score, thesession, c); }
+void deletestave() { deletestave(thescore, thesession, thesession.currentstave); }
+void joinstaves(bool showdialog) { joinstaves(thescore, thesession.currentstave, showdialog); }
 void loadstaveattributes(uint16_t c, Tstaveattributes &a) { loadstaveattributes(thescore, c, a); }
 void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
 {

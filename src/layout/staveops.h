@@ -15,6 +15,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // What the stave attributes dialog edits; loaded from a stave, edited by
 // the dialog, applied after OK.
@@ -67,7 +68,8 @@ bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32
               bool inwholeedit = false);
 bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
               bool repaginate, bool inwholeedit = false);
-// c is the cursor stave.
+// c is the cursor stave; the cursor is kept within the score.
+void deletestave(Tscore &score, Tsession &session, uint16_t c);
 void deletestave(Tscore &score, uint16_t c);
 void deletestave();
 void joinstaves(Tscore &score, uint16_t c, bool showdialog);

@@ -6,6 +6,7 @@
 #include "layout/staveops.h"
 #include "model/common.h"
 #include "model/extents.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/edit.h"
@@ -31,7 +32,7 @@ struct Tmodelstave {
 
 } // namespace
 
-void insertsystem(Tscore &score, uint16_t m, uint16_t a, bool above)
+void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a, bool above)
 {
     if (score.stavecount < 1 || a > score.stavecount) return;
     uint16_t first, last;
@@ -59,7 +60,7 @@ void insertsystem(Tscore &score, uint16_t m, uint16_t a, bool above)
         before->brackdown = brackdown;
     }
     if (added == 0) {
-        repaginatewindow(score);
+        repaginatewindow(score, session);
         edit.commit(Tedit::redrawnone);
         return;
     }
@@ -123,9 +124,10 @@ void insertsystem(Tscore &score, uint16_t m, uint16_t a, bool above)
     score.scoreoptions.lsg = chosen;
     edit.commit(Tedit::redrawnone);
 }
-void insertsystem(uint16_t m, uint16_t a, bool above) { insertsystem(thescore, m, a, above); }
+void insertsystem(Tscore &score, uint16_t m, uint16_t a, bool above) { insertsystem(score, thesession, m, a, above); }
+void insertsystem(uint16_t m, uint16_t a, bool above) { insertsystem(thescore, thesession, m, a, above); }
 
-void deletesystem(Tscore &score, uint16_t s)
+void deletesystem(Tscore &score, Tsession &session, uint16_t s)
 {
     if (score.stavecount < 1) return;
     uint16_t first, last;
@@ -133,18 +135,19 @@ void deletesystem(Tscore &score, uint16_t s)
     const int32_t c = last == score.stavecount ? int32_t(first) - 1 : int32_t(first);
     if (c < 1 || c > int32_t(score.stavecount)) return;
     uihooks().setcursorstave(uint16_t(c));
-    currentstave = uint16_t(c);
+    session.currentstave = uint16_t(c);
     // Taken before the pages are flattened, which moves every stave.
     Tedit edit(0, 0, uowholescore);
     flattenpages(score);
     const int32_t dy = last == score.stavecount ? 0 : score.staves[first]->sy - score.staves[last + 1]->sy;
     for (int32_t k = 0; k < n; ++k) removestaverecord(first);
     for (uint32_t t = first; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), dy);
-    repaginatewindow(score);
+    repaginatewindow(score, session);
     updatepagecount();
     edit.commit(Tedit::redrawnone);
     uihooks().drawpage(score.staves[c]->pagen);
 }
-void deletesystem(uint16_t s) { deletesystem(thescore, s); }
+void deletesystem(Tscore &score, uint16_t s) { deletesystem(score, thesession, s); }
+void deletesystem(uint16_t s) { deletesystem(thescore, thesession, s); }
 
 } // namespace sv

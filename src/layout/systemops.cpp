@@ -6,6 +6,7 @@
 #include "layout/compression.h"
 #include "model/common.h"
 #include "model/compact.h"
+#include "model/session.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
 #include "model/objects.h"
@@ -276,7 +277,7 @@ void moveblocktargetpage(Tscore &score, int32_t d)
 }
 void moveblocktargetpage(int32_t d) { moveblocktargetpage(thescore, d); }
 
-bool addsystem(Tscore &score)
+bool addsystem(Tscore &score, Tsession &session)
 {
     if (score.stavecount < 1) return false;
     const uint16_t l = score.stavecount, f = firststaveofsystem(score, l);
@@ -355,8 +356,8 @@ bool addsystem(Tscore &score)
             score.staves[s]->minx = score.staves[l]->minx;
         }
     refreshbarnumbers();
-    currentstave = uint16_t(l + 1);
-    cursorx = start;
+    session.currentstave = uint16_t(l + 1);
+    session.cursorx = start;
     if (newpage) {
         score.scorepagecount = score.staves[l + 1]->pagen;
         hooks->showpage(score.scorepagecount);
@@ -366,7 +367,8 @@ bool addsystem(Tscore &score)
     hooks->redrawpage();
     return true;
 }
-bool addsystem() { return addsystem(thescore); }
+bool addsystem(Tscore &score) { return addsystem(score, thesession); }
+bool addsystem() { return addsystem(thescore, thesession); }
 
 void respacestaves(Tscore &score, uint16_t page, bool equaldistances)
 {
@@ -423,7 +425,7 @@ void newscoredefaults(Tscore &score)
 }
 void newscoredefaults() { newscoredefaults(thescore); }
 
-void newscorestaves(Tscore &score, bool keepstaves)
+void newscorestaves(Tscore &score, Tsession &session, bool keepstaves)
 {
     const int32_t y = 63 + 4;
     const int16_t right = int16_t(std::max<int32_t>(score.scoreoptions.platewidth - 5, 26));
@@ -443,11 +445,12 @@ void newscorestaves(Tscore &score, bool keepstaves)
         uihooks().showpage(1);
     }
     if (score.stavecount == 0) return;
-    currentstave = 1;
+    session.currentstave = 1;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
         if (score.staves[s]) computestaveextents(*score.staves[s]);
     undoopen();
 }
-void newscorestaves(bool keepstaves) { newscorestaves(thescore, keepstaves); }
+void newscorestaves(Tscore &score, bool keepstaves) { newscorestaves(score, thesession, keepstaves); }
+void newscorestaves(bool keepstaves) { newscorestaves(thescore, thesession, keepstaves); }
 
 } // namespace sv

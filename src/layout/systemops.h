@@ -8,6 +8,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // What these edits ask of the score window, installed by it; without one
 // the page is unbounded and nothing is shown.
@@ -54,7 +55,9 @@ void moveblocktargetpage(Tscore &score, int32_t direction);
 void moveblocktargetpage(int32_t direction);
 
 // A copy of the last system below it (its last clef and key and its
-// replicatable objects only); false when nothing was added.
+// replicatable objects only); false when nothing was added. The cursor
+// moves to the start of the new system.
+bool addsystem(Tscore &score, Tsession &session);
 bool addsystem(Tscore &score);
 bool addsystem();
 // A new score's defaults: the default page set-up, the stave size the user
@@ -66,6 +69,7 @@ void newscoredefaults();
 // margins and its place below the stave above (the staves the system wizard
 // built); otherwise the score becomes one empty stave on page 1. Stave 1
 // becomes the cursor stave and the undo journal opens.
+void newscorestaves(Tscore &score, Tsession &session, bool keepstaves);
 void newscorestaves(Tscore &score, bool keepstaves);
 void newscorestaves(bool keepstaves);
 // Equal distances between the systems' first staves, or equal gaps

@@ -7,6 +7,7 @@
 #include "model/compact.h"
 #include "model/extents.h"
 #include "model/objects.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/edit.h"
@@ -98,7 +99,7 @@ std::string wizardclefname(uint8_t clef)
 
 // ---- Running the wizard
 
-void runsystemwizard(Tscore &score, uint16_t s)
+void runsystemwizard(Tscore &score, Tsession &session, uint16_t s)
 {
     if (s > score.stavecount) return;
     uint16_t first = 1, last = 1;
@@ -148,30 +149,30 @@ void runsystemwizard(Tscore &score, uint16_t s)
         // starting system": there is no system to replace, so the designed
         // one becomes the first.
         if (score.stavecount == 0) {
-            applysystemwizard(score, true);
+            applysystemwizard(score, session, true);
             redraw = repaginate = true;
             break;
         }
-        const int r = applywizardtosystem(score, currentstave);
+        const int r = applywizardtosystem(score, session, session.currentstave);
         redraw = r > 0;
         repaginate = r == 2;
         break;
     }
     case woappend:
-        applysystemwizard(score, true);
+        applysystemwizard(score, session, true);
         redraw = repaginate = true;
         break;
-    case wotemplate: savewizardsystem(score, true); break;
-    case woscorefile: savewizardsystem(score, false); break;
+    case wotemplate: savewizardsystem(score, session, true); break;
+    case woscorefile: savewizardsystem(score, session, false); break;
     case woreplaceall: {
-        const int r = replaceallsystems(score, currentstave);
+        const int r = replaceallsystems(score, session, session.currentstave);
         redraw = r > 0;
         repaginate = true;
         break;
     }
     default: break;
     }
-    if (repaginate && uihooks().hasscorewindow()) repaginatewindow();
+    if (repaginate && uihooks().hasscorewindow()) repaginatewindow(score, session);
     if (redraw || repaginate)
         edit.commit(Tedit::redrawnone);
     else
@@ -180,7 +181,7 @@ void runsystemwizard(Tscore &score, uint16_t s)
     if (redraw && uihooks().hasscorewindow()) uihooks().drawpage(uihooks().currentpage());
 }
 
-void applysystemwizard(Tscore &score, bool draw)
+void applysystemwizard(Tscore &score, Tsession &session, bool draw)
 {
     TSysWizform *form = syswizform;
     if (!form) return;
@@ -243,9 +244,9 @@ void applysystemwizard(Tscore &score, bool draw)
         computestaveextents(*r);
     }
     if (draw && form->startwith() != wsemptysystem && score.stavecount > 0) {
-        repaginatewindow();
+        repaginatewindow(score, session);
         uihooks().gotostave(score.stavecount);
-        cursorx = score.staves[score.stavecount]->minx + 20;
+        session.cursorx = score.staves[score.stavecount]->minx + 20;
         uihooks().drawpage(uihooks().currentpage());
     }
 }
@@ -312,17 +313,17 @@ void applywizardstave(Tscore &score, int k, uint16_t s)
 namespace {
 
 // Deletes stave t through the stave command, keeping the cursor stave.
-void deletewizardstave(Tscore &score, uint16_t t)
+void deletewizardstave(Tscore &score, Tsession &session, uint16_t t)
 {
-    const uint16_t keep = currentstave;
-    currentstave = t;
-    deletestave(score, t);
-    currentstave = keep;
+    const uint16_t keep = session.currentstave;
+    session.currentstave = t;
+    deletestave(score, session, t);
+    session.currentstave = keep;
 }
 
 } // namespace
 
-int applywizardtosystem(Tscore &score, uint16_t s)
+int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s)
 {
     TSysWizform *form = syswizform;
     if (!form || score.stavecount == 0) return 0;
@@ -350,7 +351,7 @@ int applywizardtosystem(Tscore &score, uint16_t s)
         }
         result = 2;
         for (int t = last; t >= first; --t)
-            if (!form->findstavename(score.staves[t]->sname.view())) deletewizardstave(score, uint16_t(t));
+            if (!form->findstavename(score.staves[t]->sname.view())) deletewizardstave(score, session, uint16_t(t));
     } else {
         std::string list;
         for (int t = first; t <= last; ++t) {
@@ -394,7 +395,7 @@ int applywizardtosystem(Tscore &score, uint16_t s)
         foldbarlines(score, first, end);
         result = 2;
     }
-    if (currentstave > score.stavecount) currentstave = score.stavecount;
+    if (session.currentstave > score.stavecount) session.currentstave = score.stavecount;
     return result;
 }
 
@@ -408,7 +409,7 @@ int32_t uniformsystemsize(const Tscore &score, uint16_t s1, uint16_t s2)
     return size;
 }
 
-int replaceallsystems(Tscore &score, uint16_t c)
+int replaceallsystems(Tscore &score, Tsession &session, uint16_t c)
 {
     TSysWizform *form = syswizform;
     if (!form || score.stavecount == 0) return 0;
@@ -445,24 +446,24 @@ int replaceallsystems(Tscore &score, uint16_t c)
     const uint16_t stop = firststaveofsystem(score, start);
     uint16_t t = firststaveofsystem(score, score.stavecount);
     for (;;) {
-        applywizardtosystem(score, t);
+        applywizardtosystem(score, session, t);
         if (t <= stop || t <= 1) break;
         t = firststaveofsystem(score, uint16_t(t - 1));
     }
     return result;
 }
 
-void savewizardsystem(Tscore &score, bool istemplate)
+void savewizardsystem(Tscore &score, Tsession &session, bool istemplate)
 {
     if (!syswizform) return;
     const uint16_t c = score.stavecount;
     std::unique_ptr<Tstaverecord> before;
     if (stavep(score, c)) before = std::make_unique<Tstaverecord>(*score.staves[c]);
-    const uint16_t cursor = currentstave;
+    const uint16_t cursor = session.currentstave;
     const uint16_t pages = score.scorepagecount;
-    const int32_t x = cursorx;
+    const int32_t x = session.cursorx;
 
-    applysystemwizard(score, false);
+    applysystemwizard(score, session, false);
     if (score.stavecount > c) {
         const int32_t dy = 20 - score.staves[c + 1]->miny;
         for (int t = c + 1; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), dy);
@@ -471,18 +472,25 @@ void savewizardsystem(Tscore &score, bool istemplate)
     }
     while (score.stavecount > c) removestaverecord(score.stavecount);
     if (before) *score.staves[c] = *before;
-    currentstave = cursor;
+    session.currentstave = cursor;
     score.scorepagecount = pages;
-    cursorx = x;
+    session.cursorx = x;
 }
 
+// The open session, for callers not yet handed one.
+void runsystemwizard(Tscore &score, uint16_t s) { runsystemwizard(score, thesession, s); }
+void applysystemwizard(Tscore &score, bool draw) { applysystemwizard(score, thesession, draw); }
+int applywizardtosystem(Tscore &score, uint16_t s) { return applywizardtosystem(score, thesession, s); }
+int replaceallsystems(Tscore &score, uint16_t c) { return replaceallsystems(score, thesession, c); }
+void savewizardsystem(Tscore &score, bool istemplate) { savewizardsystem(score, thesession, istemplate); }
+
 // The open score, for callers not yet handed one.
-void runsystemwizard(uint16_t s) { runsystemwizard(thescore, s); }
-void applysystemwizard(bool draw) { applysystemwizard(thescore, draw); }
+void runsystemwizard(uint16_t s) { runsystemwizard(thescore, thesession, s); }
+void applysystemwizard(bool draw) { applysystemwizard(thescore, thesession, draw); }
 void applywizardstave(int k, uint16_t s) { applywizardstave(thescore, k, s); }
-int applywizardtosystem(uint16_t s) { return applywizardtosystem(thescore, s); }
+int applywizardtosystem(uint16_t s) { return applywizardtosystem(thescore, thesession, s); }
 int32_t uniformsystemsize(uint16_t s1, uint16_t s2) { return uniformsystemsize(thescore, s1, s2); }
-int replaceallsystems() { return replaceallsystems(thescore, currentstave); }
-void savewizardsystem(bool istemplate) { savewizardsystem(thescore, istemplate); }
+int replaceallsystems() { return replaceallsystems(thescore, thesession, thesession.currentstave); }
+void savewizardsystem(bool istemplate) { savewizardsystem(thescore, thesession, istemplate); }
 
 } // namespace sv

@@ -3,6 +3,7 @@
 #include "model/compact.h"
 #include "model/pitch.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/edit.h"
@@ -60,10 +61,10 @@ float pitchat(int p, uint8_t clef, int8_t key, uint8_t kind, const Tforce &f)
 
 } // namespace
 
-int enharmonicchange(Tscore &score, uint16_t s, int k, bool apply, std::string &alternatives)
+int enharmonicchange(Tscore &score, Tsession &session, uint16_t s, int k, bool apply, std::string &alternatives)
 {
     alternatives.clear();
-    if (!isnotelike(inserttemplate)) return enharmonicnotnote;
+    if (!isnotelike(session.inserttemplate)) return enharmonicnotnote;
     if (!isstave(score, s)) return enharmonicnone;
     Tstaverecord &r = *score.staves[s];
     if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return enharmonicnone;
@@ -142,12 +143,17 @@ int enharmonicchange(Tscore &score, uint16_t s, int k, bool apply, std::string &
             r.objects[j].work32 = keep;
             break;
         }
-    if (int32_t(s) == focusstave) {
-        focusobject = moved;
-        getfocusobject(inserttemplate);
+    if (int32_t(s) == session.focusstave) {
+        session.focusobject = moved;
+        getobject(score, s, moved, session.inserttemplate);
     }
     edit->commit(Tedit::redrawnone);
     return enharmonicapplied;
+}
+
+int enharmonicchange(Tscore &score, uint16_t s, int k, bool apply, std::string &alternatives)
+{
+    return enharmonicchange(score, thesession, s, k, apply, alternatives);
 }
 
 void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental)

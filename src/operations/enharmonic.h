@@ -10,6 +10,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 struct Tstaverecord;
 
 // The text contains "b" or "#".
@@ -26,10 +27,12 @@ enum : int {
 };
 
 // Listing (apply false): the other spellings of note k of stave s, comma
-// separated ("Gb,Ex"). Applying: the note takes the first other spelling,
-// with an undo step of the stave first; "Unable to change this note" when
-// there is none. The stave is compacted after a change and focusobject
+// separated ("Gb,Ex"); nothing unless the session's insertion template is
+// note-like. Applying: the note takes the first other spelling, with an
+// undo step of the stave first; "Unable to change this note" when there is
+// none. The stave is compacted after a change and the session's focus
 // follows the note when s is the focus stave.
+int enharmonicchange(Tscore &score, Tsession &session, uint16_t s, int k, bool apply, std::string &alternatives);
 int enharmonicchange(Tscore &score, uint16_t s, int k, bool apply, std::string &alternatives);
 
 // Moves note k to the nearest position named by the letter and gives it the

@@ -336,6 +336,4 @@ void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorfl
 }
 void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag) { drawnote(thescore, s, object, colour, xorflag); }
 
-void drawnoteonstave(int object, uint32_t colour, bool xorflag) { drawnote(currentstave, object, colour, xorflag); }
-
 } // namespace sv

@@ -379,8 +379,6 @@ void drawheaderfooter(int32_t page) { drawheaderfooter(thescore, page); }
 void drawheaderfooterobject(const Tscore &score, int index)
 {
     if (!score.staves[0] || index < 1 || index > score.staves[0]->nobj) return;
-    const uint16_t keep = currentstave;
-    currentstave = 0;
     const Tobjectrecord &o = score.staves[0]->objects[index];
     switch (o.typ) {
     case okline:
@@ -401,7 +399,6 @@ void drawheaderfooterobject(const Tscore &score, int index)
     }
     default: break;
     }
-    currentstave = keep;
 }
 void drawheaderfooterobject(int index) { drawheaderfooterobject(thescore, index); }
 

@@ -238,7 +238,11 @@ void drawtextobject(const Tscore &score, uint16_t stave, int object, int fontnum
 {
     const bool boxed = attributes & taboxed;
     std::string t = objecttext(score, stave, object, false);
-    if ((currentstave == 0 || currentstave == 1) && (rendertobitmap || editmode == empreview))
+    // Header and footer texts (stave 0) show their fields filled in when
+    // printed or previewed; so does any text while the cursor is on stave 0
+    // or 1.
+    const bool headerfooter = stave == 0 || currentstave == 0 || currentstave == 1;
+    if (headerfooter && (rendertobitmap || editmode == empreview))
         t = expandheaderfooter(t);
     Canvas *page = pageimagecanvas();
     Canvas *target = rendercanvas();

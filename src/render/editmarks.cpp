@@ -3,6 +3,7 @@
 #include "layout/notegeometry.h"
 #include "model/objects.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "model/staves.h"
 #include "operations/tabstaves.h"
 #include "render/draw.h"
@@ -161,42 +162,43 @@ void drawinsertionghost(const Tobjectrecord &t, uint16_t s, uint32_t colour, boo
     drawinsertionghost(thescore, t, s, colour, xorflag);
 }
 
-void drawcurrentobject(Tscore &score, bool show, bool xorflag)
+void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool xorflag)
 {
-    const uint16_t s = currentstave;
+    const uint16_t s = session.currentstave;
     if (!validstave(score, s)) return;
     const uint32_t colour = show ? putativecolour : papercolour;
-    const Tobjectrecord &t = inserttemplate;
-    if (!show && !inserting) redrawobjectsnearx(score, s, t.x, allkinds, colour);
+    const Tobjectrecord &t = session.inserttemplate;
+    const int32_t x = session.cursorx;
+    if (!show && !session.inserting) redrawobjectsnearx(score, s, t.x, allkinds, colour);
     if (t.typ == oknote && !t.note.rest) {
-        placependingnote(s, cursorx, show);
-        redrawchord(score, s, cursorx, show, show && inserting);
+        placependingnote(s, x, show);
+        redrawchord(score, s, x, show, show && session.inserting);
     } else {
         drawinsertionghost(score, t, s, colour, xorflag);
     }
-    if (!show && editmode != emsymbol) drawstavelines(score, *score.staves[s], inkcolour);
-    if (show && !inserting) redrawobjectsnearx(score, s, cursorx, allkinds, inkcolour);
+    if (!show && session.editmode != emsymbol) drawstavelines(score, *score.staves[s], inkcolour);
+    if (show && !session.inserting) redrawobjectsnearx(score, s, x, allkinds, inkcolour);
 }
-void drawcurrentobject(bool show, bool xorflag) { drawcurrentobject(thescore, show, xorflag); }
+void drawcurrentobject(bool show, bool xorflag) { drawcurrentobject(thescore, thesession, show, xorflag); }
 
-void showcurrentobject(Tscore &score, bool show)
+void showcurrentobject(Tscore &score, const Tsession &session, bool show)
 {
-    drawcurrentobject(score, show, false);
+    drawcurrentobject(score, session, show, false);
 }
-void showcurrentobject(bool show) { showcurrentobject(thescore, show); }
+void showcurrentobject(bool show) { showcurrentobject(thescore, thesession, show); }
 
-uint8_t redrawfocusobject(Tscore &score, int shownpage, uint32_t colour, bool erase, bool xorflag)
+uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase, bool xorflag)
 {
-    if (!validstave(score, focusstave)) return 0;
-    const uint16_t s = uint16_t(focusstave);
+    if (!validstave(score, session.focusstave)) return 0;
+    const uint16_t s = uint16_t(session.focusstave);
     const Tstaverecord &r = *score.staves[s];
-    if (focusobject < 1 || focusobject > r.nobj || focusobject >= objectslots) return 0;
+    const int i = session.focusobject;
+    if (i < 1 || i > r.nobj || i >= objectslots) return 0;
     if (r.pagen != shownpage) {
-        focusstave = focusobject = -1;
+        session.focusstave = session.focusobject = -1;
         return 0;
     }
     if (erase) colour = papercolour;
-    const int i = focusobject;
     const Tobjectrecord &o = r.objects[i];
     uint8_t result = 0;
     if (o.typ == okcurve) {
@@ -216,20 +218,21 @@ uint8_t redrawfocusobject(Tscore &score, int shownpage, uint32_t colour, bool er
 }
 uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorflag)
 {
-    return redrawfocusobject(thescore, shownpage, colour, erase, xorflag);
+    return redrawfocusobject(thescore, thesession, shownpage, colour, erase, xorflag);
 }
 
-void drawdraggedobject(Tscore &score, uint32_t colour, bool xorflag)
+void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
 {
-    if (editmode != emedit || !validstave(score, currentstave)) return;
-    const Tstaverecord &r = *score.staves[currentstave];
+    const uint16_t s = session.currentstave;
+    if (session.editmode != emedit || !validstave(score, s)) return;
+    const Tstaverecord &r = *score.staves[s];
     if (editobject < 1 || editobject > lastobject(r)) return;
     const Tobjectrecord &o = r.objects[editobject];
     switch (o.typ) {
-    case okbarline: drawinsertionghost(score, o, currentstave, colour, xorflag); break;
+    case okbarline: drawinsertionghost(score, o, s, colour, xorflag); break;
     case okcurve:
         drawanchormark(o.x, o.y, colour, xorflag);
-        drawcurveatanchor(score, currentstave, editobject, colour, xorflag, false);
+        drawcurveatanchor(score, s, editobject, colour, xorflag, false);
         break;
     case okclef:
     case okkeysig:
@@ -245,39 +248,42 @@ void drawdraggedobject(Tscore &score, uint32_t colour, bool xorflag)
     case okheadertext:
     case okfootertext:
     case okhairpin:
-    case okdrawobject: drawobject(score, currentstave, editobject, colour, xorflag, false, true); break;
+    case okdrawobject: drawobject(score, s, editobject, colour, xorflag, false, true); break;
     case okother: case oknothing: case oktie: case okdynamic: case okslur: case okfulltext: case okstavename:
     case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         break;
     }
 }
-void drawdraggedobject(uint32_t colour, bool xorflag) { drawdraggedobject(thescore, colour, xorflag); }
+void drawdraggedobject(uint32_t colour, bool xorflag) { drawdraggedobject(thescore, thesession, colour, xorflag); }
 
-void drawselectedobject(Tscore &score, int k, uint32_t colour, bool xorflag)
+void drawselectedobject(Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag)
 {
-    if (k < 1 || k > selectioncount || k >= int(selection.size())) return;
-    const Tselectionentry &e = selection[k];
+    if (k < 1 || k > session.selectioncount || k >= int(session.selection.size())) return;
+    const Tselectionentry &e = session.selection[k];
     if (!validstave(score, e.stave) || e.object < 1 || e.object > score.staves[e.stave]->nobj) return;
     const Tobjectrecord &o = score.staves[e.stave]->objects[e.object];
     if (o.typ == okcurve) drawanchormark(o.x, o.y, colour, xorflag);
     else drawobject(score, e.stave, e.object, colour, xorflag, false, true);
 }
-void drawselectedobject(int k, uint32_t colour, bool xorflag) { drawselectedobject(thescore, k, colour, xorflag); }
-
-void undrawselectedobject(Tscore &score, int k, bool xorflag)
+void drawselectedobject(int k, uint32_t colour, bool xorflag)
 {
-    if (k < 1 || k > selectioncount || k >= int(selection.size())) return;
-    const Tselectionentry &e = selection[k];
+    drawselectedobject(thescore, thesession, k, colour, xorflag);
+}
+
+void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xorflag)
+{
+    if (k < 1 || k > session.selectioncount || k >= int(session.selection.size())) return;
+    const Tselectionentry &e = session.selection[k];
     if (!validstave(score, e.stave)) return;
-    drawselectedobject(score, k, objectdrawcolour(score, e.stave, e.object, inkcolour), xorflag);
+    drawselectedobject(score, session, k, objectdrawcolour(score, e.stave, e.object, inkcolour), xorflag);
 }
-void undrawselectedobject(int k, bool xorflag) { undrawselectedobject(thescore, k, xorflag); }
+void undrawselectedobject(int k, bool xorflag) { undrawselectedobject(thescore, thesession, k, xorflag); }
 
-void drawselection(Tscore &score, uint32_t colour, bool xorflag)
+void drawselection(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
 {
-    for (int k = 1; k <= selectioncount; ++k) drawselectedobject(score, k, colour, xorflag);
+    for (int k = 1; k <= session.selectioncount; ++k) drawselectedobject(score, session, k, colour, xorflag);
 }
-void drawselection(uint32_t colour, bool xorflag) { drawselection(thescore, colour, xorflag); }
+void drawselection(uint32_t colour, bool xorflag) { drawselection(thescore, thesession, colour, xorflag); }
 
 void drawcurveanchors(const Tscore &score, uint16_t s)
 {

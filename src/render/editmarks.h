@@ -13,6 +13,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // Cursor settings: shape 0 I-beam, 1 box, 2 corner strokes; pen thickness.
 extern uint8_t cursortype;
@@ -37,25 +38,25 @@ void drawinsertionghost(Tscore &score, const Tobjectrecord &t, uint16_t s, uint3
 void drawinsertionghost(const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag);
 // The insertion template on the cursor stave: the Putative colour when
 // shown, the paper colour when hidden; a note with the chord it joins.
-void drawcurrentobject(Tscore &score, bool show, bool xorflag);
+void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool xorflag);
 void drawcurrentobject(bool show, bool xorflag);
-void showcurrentobject(Tscore &score, bool show);
+void showcurrentobject(Tscore &score, const Tsession &session, bool show);
 void showcurrentobject(bool show);
 // The focus object (and its chord) in the colour, or erased; nothing when
 // its stave is not on the shown page (the focus is then cleared). Returns
 // the white-out byte of a drawn shape.
-uint8_t redrawfocusobject(Tscore &score, int shownpage, uint32_t colour, bool erase, bool xorflag);
+uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase, bool xorflag);
 uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorflag);
 // Index in the cursor stave of the object dragged in the Edit mode.
 extern int editobject;
-void drawdraggedobject(Tscore &score, uint32_t colour, bool xorflag);
+void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
 void drawdraggedobject(uint32_t colour, bool xorflag);
 // Selection entry k (1-based); undraw puts it back in its normal colour.
-void drawselectedobject(Tscore &score, int k, uint32_t colour, bool xorflag);
+void drawselectedobject(Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag);
 void drawselectedobject(int k, uint32_t colour, bool xorflag);
-void undrawselectedobject(Tscore &score, int k, bool xorflag);
+void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xorflag);
 void undrawselectedobject(int k, bool xorflag);
-void drawselection(Tscore &score, uint32_t colour, bool xorflag);
+void drawselection(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
 void drawselection(uint32_t colour, bool xorflag);
 void drawcurveanchors(const Tscore &score, uint16_t s);
 void drawcurveanchors(uint16_t s);

@@ -95,6 +95,5 @@ void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag);
 // dots, articulations, ledger lines and ties of one note.
 void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag);
-void drawnoteonstave(int object, uint32_t colour, bool xorflag);
 
 } // namespace sv

@@ -33,7 +33,7 @@ void SavepartofscoreClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     if (score.stavecount < 1) return;
-    Tchooseform dialog(&w);
+    Tchooseform dialog(w.score(), w.session().currentstave, &w);
     if (w.showdialog(dialog) != mrok) return;
     const uint16_t first = firststaveofsystemno(uint16_t(dialog.startat->value()));
     uint16_t from = 0, last = 0;
@@ -54,7 +54,7 @@ void acExportABCExecute(TMDIChild &w)
 
 void miExporttoPDFClick(TMDIChild &w)
 {
-    exportscoretopdf(&w, scorefilename);
+    exportscoretopdf(w.score(), w.session().currentstave, &w, scorefilename);
 }
 
 namespace {

@@ -338,7 +338,7 @@ void respellchoice(TMDIChild &w, int choice)
     Tscore &score = w.score();
     if (focusstave < 0 || focusobject <= 0) return;
     std::string choices;
-    enharmonicchange(score, uint16_t(focusstave), focusobject, false, choices);
+    enharmonicchange(score, w.session(), uint16_t(focusstave), focusobject, false, choices);
     respellfocus(w, choices, choice);
 }
 

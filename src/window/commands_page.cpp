@@ -147,8 +147,8 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
                 return;
             }
             if (choice == 2 || choice == 3) changestavewidths(newwidth - oldwidth, choice == 3);
-            if (choice == 4 &&
-                reflowscore(1, score.stavecount, 0, score.stavescale, score.stavescale, newwidth - 5, 0) == -1) {
+            if (choice == 4 && reflowscore(score, w.session(), 1, score.stavecount, 0, score.stavescale,
+                                           score.stavescale, newwidth - 5, 0) == -1) {
                 score.pagesetup = oldsetup;
                 return;
             }
@@ -190,7 +190,8 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
     Tedit edit(0, 0, uowholescore);
     if (choice == 2 || choice == 3) changestavewidths(newwidth - oldwidth, choice == 3);
     setstavescale(newscale);
-    if (choice == 4 && reflowscore(1, score.stavecount, 0, oldscale, oldscale, newwidth - 5, 0) == -1) {
+    if (choice == 4 &&
+        reflowscore(score, w.session(), 1, score.stavecount, 0, oldscale, oldscale, newwidth - 5, 0) == -1) {
         edit.abandon();
         w.drawall(uint8_t(w.shownpage));
         return;

@@ -272,7 +272,8 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     show(w, "acUnbeam", note && n.showtail);
     // Enharmonic spellings of the note.
     std::string alternatives;
-    if (r && note && !perc) enharmonicchange(score, uint16_t(focusstave), focusobject, false, alternatives);
+    if (r && note && !perc)
+        enharmonicchange(score, w.session(), uint16_t(focusstave), focusobject, false, alternatives);
     const size_t comma = alternatives.find(',');
     const std::string first = alternatives.substr(0, comma);
     const std::string second = comma == std::string::npos ? std::string() : alternatives.substr(comma + 1);

@@ -86,7 +86,7 @@ std::function<bool(int &octaves, bool &jog)> askoctavemarking;
 
 bool runstaveattributes(TMDIChild &w, Tstaveattributes &a)
 {
-    Tbindform d(&w);
+    Tbindform d(w.score(), w.session().currentstave, &w);
     d.setjoined(a.join);
     d.setbrace(a.brace);
     d.setsquarebrace(a.sqbrace);

@@ -46,7 +46,7 @@ void acNewsystemExecute(TMDIChild &w)
     // The system is added as one undo step of its own, with the bar numbers
     // of the staves before it.
     Tedit edit(1, score.stavecount, uowholescore);
-    if (addsystem()) edit.commit(Tedit::redrawnone);
+    if (addsystem(score, w.session())) edit.commit(Tedit::redrawnone);
     else edit.abandon();
     w.enablemenusbymode();
 }
@@ -62,9 +62,9 @@ void acnewsystembelowExecute(TMDIChild &w)
     Tedit edit(1, score.stavecount, uowholescore);
     // Below the last system a copy of it is appended instead.
     if (last >= score.stavecount) {
-        if (!addsystem()) return;
+        if (!addsystem(score, w.session())) return;
     } else {
-        insertsystem(first, last, false);
+        insertsystem(score, w.session(), first, last, false);
     }
     w.gotostave(uint16_t(last + 1), true, true);
     w.drawall(uint8_t(score.staves[currentstave]->pagen));
@@ -79,7 +79,7 @@ void acNewsystemaboveExecute(TMDIChild &w)
     systemextent(score, currentstave, first, last);
     if (first > 1) showmessageonce(msginsertabove, 4, false);
     Tedit edit(1, score.stavecount, uowholescore);
-    insertsystem(first, uint16_t(first - 1), true);
+    insertsystem(score, w.session(), first, uint16_t(first - 1), true);
     w.gotostave(first, true, true);
     w.drawall(uint8_t(score.staves[currentstave]->pagen));
     edit.commit(Tedit::redrawnone);
@@ -96,7 +96,7 @@ void acDelsystemExecute(TMDIChild &w)
         return;
     }
     if (showmessageonce(msgdeletesystem, 3, true) == mrcancel) return;
-    deletesystem(currentstave);
+    deletesystem(score, w.session(), w.session().currentstave);
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -104,7 +104,7 @@ void acSysWizExecute(TMDIChild &w)
 {
     if (editmode != emmusic) return;
     // The wizard takes its own undo step, marks the score and redraws.
-    runsystemwizard(currentstave);
+    runsystemwizard(w.score(), w.session(), w.session().currentstave);
 }
 
 void acJustifyallExecute(TMDIChild &w)

@@ -6,6 +6,7 @@
 
 #include "dialogs/dialoghost.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "platform/canvas.h"
 #include "services/scorefont.h"
 
@@ -87,6 +88,9 @@ public:
     // The score this window shows; commands reach it through here.
     Tscore &score() { return thescore; }
     const Tscore &score() const { return thescore; }
+    // The editing session in this window: cursor, selection, focus, tools.
+    Tsession &session() { return thesession; }
+    const Tsession &session() const { return thesession; }
 
     // ------------------------------------------------ state (mdichild_state.cpp)
     bool modified = false;

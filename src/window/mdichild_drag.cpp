@@ -58,10 +58,10 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
             Tobjectrecord so;
             if (getselectedobject(sc, e, so) && (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext ||
                                              so.typ == okfulltext))
-                drawselectedobject(e, papercolour, false);
+                drawselectedobject(score(), session(), e, papercolour, false);
         }
     } else {
-        drawselection(papercolour, false);
+        drawselection(score(), session(), papercolour, false);
     }
     for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
         const Tselectionentry &entry = selection[size_t(e)];
@@ -79,7 +79,7 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
             clearnotecaches(t);
             drawchordat(t, oldx + dx, editcolour);
         }
-    drawselection(editcolour, false);
+    drawselection(score(), session(), editcolour, false);
     dragpoint = QPoint(x, y);
     repaintpage();
 }
@@ -115,14 +115,14 @@ void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     const int32_t dy = y - dragpoint.y();
     selectobjectsatheight(s, textkinds, o.y);
     colourstavelines(sc, s, inkcolour);
-    drawselection(papercolour, false);
+    drawselection(score(), session(), papercolour, false);
     const int32_t newy = o.y + dy;
     for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
         const Tselectionentry &entry = selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
     }
     colourstavelines(sc, s, inkcolour);
-    drawselection(editcolour, false);
+    drawselection(score(), session(), editcolour, false);
     dragpoint = QPoint(x, y);
     repaintpage();
 }
@@ -280,7 +280,7 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj)
         drawobject(s, o.note.nalink, editcolour, false, false, false);
     if (kind == oknote || kind == okcurve) showfocusobject(editcolour, false, false);
-    else redrawfocusobject(shownpage, editcolour, false, false);
+    else redrawfocusobject(score(), session(), shownpage, editcolour, false, false);
     dragpoint = QPoint(x, y);
     repaintpage();
 }
@@ -329,7 +329,7 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
         }
     }
     if (column) {
-        for (int e = 1; e <= selectioncount; ++e) drawselectedobject(e, inkcolour, false);
+        for (int e = 1; e <= selectioncount; ++e) drawselectedobject(score(), session(), e, inkcolour, false);
         selectioncount = 0;
     }
     if (anchor) {

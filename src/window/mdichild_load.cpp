@@ -77,7 +77,7 @@ bool TMDIChild::newscorewithstaves(bool keepstaves)
         return false;
     }
     setplatesize();
-    newscorestaves(keepstaves);
+    newscorestaves(score(), session(), keepstaves);
     shownpage = 1;
     return score().stavecount > 0;
 }
@@ -185,7 +185,7 @@ bool TMDIChild::loadscore()
     sc.scoreoptions.scorefont = sc.scorefonts[0];
     if (!newscore) refreshbarnumbers();
 
-    playmacrocommands();
+    playmacrocommands(sc, session());
     const int32_t page = uihooks().currentpage();
     drawall(uint8_t(page > 0 ? page : 1));
     macrolist.clear();

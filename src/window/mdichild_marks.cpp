@@ -31,7 +31,7 @@ uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 {
     const bool hide = editmode != emmovingobject && cursorshown;
     if (hide) showeditcursor(false, false);
-    const uint8_t result = redrawfocusobject(shownpage, colour, erase, xorflag);
+    const uint8_t result = redrawfocusobject(score(), session(), shownpage, colour, erase, xorflag);
     if (hide) showeditcursor(true, true);
     repaintpage();
     return result;
@@ -51,7 +51,7 @@ void TMDIChild::showcurrentobject(bool show)
 {
     const bool hadfocus = cursorshown;
     if (hadfocus) drawfocus(false);
-    sv::showcurrentobject(show);
+    sv::showcurrentobject(score(), session(), show);
     if (hadfocus) drawfocus(true);
     repaintpage();
 }

@@ -524,7 +524,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
     switch (left) {
     case emdefblock: showeditcursor(false, false); break;
     case emselecting:
-        drawselection(inkcolour, false);
+        drawselection(score(), session(), inkcolour, false);
         selectioncount = 0;
         break;
     case emtext:

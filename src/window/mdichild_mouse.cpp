@@ -631,7 +631,7 @@ bool TMDIChild::updatehover()
             focusstave = focusobject = -1;
             setfocusopen(false);
             redrawstavearea(uint16_t(hoverstave), 0);
-            if (anchor) drawselection(selectingcolour, false);
+            if (anchor) drawselection(score(), session(), selectingcolour, false);
         }
         focusstave = focusobject = -1;
         setfocusopen(false);
@@ -733,7 +733,7 @@ void TMDIChild::setimagecursornumber(int c)
 void TMDIChild::cleardraggedobject()
 {
     if (!draggedshown) return;
-    drawdraggedobject(inkcolour, false);
+    drawdraggedobject(score(), session(), inkcolour, false);
     draggedshown = false;
 }
 

@@ -403,7 +403,7 @@ void TMDIChild::enharmonickey()
     const uint16_t s = uint16_t(focusstave);
     showfocusobject(papercolour, true, false);
     std::string list;
-    const int done = enharmonicchange(sc, s, focusobject, true, list);
+    const int done = enharmonicchange(sc, session(), s, focusobject, true, list);
     if (done == enharmonicnotnote) uihooks().beep();
     if (done == enharmonicapplied) {
         erasestaves(s, s);

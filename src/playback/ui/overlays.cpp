@@ -1,6 +1,7 @@
 #include "playback/ui/overlays.h"
 
 #include "model/common.h"
+#include "model/session.h"
 #include "operations/instrumentgroups.h"
 #include "playback/midiservices.h"
 #include "services/mydialoglib.h"
@@ -145,7 +146,7 @@ Toverlays::Toverlays(QWidget *parent) : TKitDialog(parent)
     connect(hear, &QPushButton::clicked, this, [this] {
         Tstavegroup g;
         getoverlaygroup(thescore, number(), g);
-        hearoverlaygroup(g, 60, hearbasenote(), 0.25);
+        hearoverlaygroup(g, 60, hearbasenote(thescore, thesession.currentstave), 0.25);
     });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -216,10 +217,10 @@ void Toverlays::setnaming(int style)
         for (int row = 0; row < 13; ++row) members[size_t(k)].pitch->item(row)->setText(QString::fromUtf8(names[row]));
 }
 
-int Toverlays::hearbasenote()
+int Toverlays::hearbasenote(const Tscore &score, uint16_t s)
 {
-    if (!isstave(currentstave)) return 60;
-    const std::array<uint8_t, 5> clef = firstclefrecord(thescore, currentstave);
+    if (!isstave(score, s)) return 60;
+    const std::array<uint8_t, 5> clef = firstclefrecord(score, s);
     int base = 60;
     switch (clef[0]) {
     case 1: base = 48; break;

@@ -18,6 +18,8 @@ class QSpinBox;
 
 namespace sv {
 
+struct Tscore;
+
 class Toverlays : public TKitDialog {
     Q_OBJECT
 public:
@@ -43,8 +45,8 @@ public:
     void choosefamily(int family);
     void chooseinstrument(int item);
     void setnaming(int style);
-    // The base note "Hear" sounds from: the cursor stave's first clef.
-    static int hearbasenote();
+    // The base note "Hear" sounds from: the first clef of stave s.
+    static int hearbasenote(const Tscore &score, uint16_t s);
 
     QLineEdit *edName = nullptr;
     QSpinBox *seNumber = nullptr;

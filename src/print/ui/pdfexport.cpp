@@ -3,6 +3,7 @@
 #include "documents/readwrite.h"
 #include "model/common.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "operations/pictureservices.h"
 #include "platform/filenames.h"
 #include "platform/shell.h"
@@ -77,18 +78,18 @@ std::string shellerrorreason(int code)
     }
 }
 
-void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage)
+void savepagesaspdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename, int firstpage,
+                    int lastpage)
 {
     const std::string name = scorefilename.substr(scorefilename.find_last_of('/') + 1);
     const std::string base = name.empty() ? std::string("NoName") : name;
     const std::string chosen =
         pdfnamedialog ? pdfnamedialog(owner, changeextension(base, ".PDF"), userfolderpath(0)) : std::string();
     if (chosen.empty()) return;
-    const uint16_t stave = currentstave;
     uihooks().setmode(emwaiting);
     bool written = false;
     try {
-        written = exportpdf(thescore, chosen, makername(), firstpage, lastpage);
+        written = exportpdf(score, chosen, makername(), firstpage, lastpage);
     } catch (...) {
         uihooks().setmode(emmusic);
         throw;
@@ -99,14 +100,22 @@ void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstp
     if (code <= 32 && !(code == 31 && noviewersaid))
         showmessagebox(loadstr(msgcreatepdf), loadstr(msgnopdfviewer) + shellerrorreason(code), mterror, mbok);
     if (code == 31) noviewersaid = true;
-    uihooks().gotostave(stave);
+    uihooks().gotostave(s);
+}
+void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage)
+{
+    savepagesaspdf(thescore, thesession.currentstave, owner, scorefilename, firstpage, lastpage);
 }
 
-void exportscoretopdf(QWidget *owner, const std::string &scorefilename)
+void exportscoretopdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename)
 {
     if (showmessagebox(loadstr(msgexportingpdf), loadstr(msgpdfwholequestion), mtconfirmation, mbyes | mbno) != mryes)
         return;
-    savepagesaspdf(owner, scorefilename, 1, thescore.scorepagecount);
+    savepagesaspdf(score, s, owner, scorefilename, 1, score.scorepagecount);
+}
+void exportscoretopdf(QWidget *owner, const std::string &scorefilename)
+{
+    exportscoretopdf(thescore, thesession.currentstave, owner, scorefilename);
 }
 
 } // namespace sv

@@ -2,12 +2,15 @@
 // and the document handed to the desktop's viewer.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 class QWidget;
 
 namespace sv {
+
+struct Tscore;
 
 // The PDF save dialog: the chosen path, empty when cancelled. Tests answer
 // without showing it.
@@ -24,9 +27,12 @@ std::string shellerrorreason(int code);
 
 // The window's PDF command for pages firstpage..lastpage: asks for the file
 // (the score's name with ".PDF", in the scores' folder), writes it, opens
-// it, and returns to the stave that was the cursor stave.
+// it, and returns to stave s (the cursor stave).
+void savepagesaspdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename, int firstpage,
+                    int lastpage);
 void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage);
 // "As PDF document": the whole score, after a question.
+void exportscoretopdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename);
 void exportscoretopdf(QWidget *owner, const std::string &scorefilename);
 
 } // namespace sv
