@@ -26,8 +26,8 @@ Tplaystaves::Tplaystaves(const Tscore &score, uint16_t first, uint16_t last) : s
     last = std::min(last, score.stavecount);
     uint16_t a, b;
     systemextent(score, last, a, b);
-    for (uint32_t s = firststaveofsystem(score, first); s >= 1 && s <= b; ++s)
-        if (score.staves[s]) copies_[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
+    from_ = firststaveofsystem(score, first);
+    to_ = from_ >= 1 ? b : 0;
 }
 
 Tplaystaves::~Tplaystaves() = default;
@@ -42,7 +42,16 @@ const Tstaverecord &Tplaystaves::operator[](uint16_t s) const
 Tstaverecord *Tplaystaves::changeable(uint16_t s)
 {
     if (live_) return s <= score_->stavecount ? score_->staves[s].get() : nullptr;
-    return s < copies_.size() ? copies_[s].get() : nullptr;
+    if (s < 1 || s < from_ || s > to_ || !score_->staves[s]) return nullptr;
+    // A stave is copied when the build first changes it; until then it is
+    // read from the score, which holds the same.
+    if (!copies_[s]) copies_[s] = std::make_unique<Tstaverecord>(*score_->staves[s]);
+    return copies_[s].get();
+}
+
+size_t Tplaystaves::copycount() const
+{
+    return size_t(std::count_if(copies_.begin(), copies_.end(), [](const auto &c) { return c != nullptr; }));
 }
 
 uint8_t Tplaystaves::ornamentlink(uint16_t s, int k) const

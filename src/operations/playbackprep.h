@@ -19,12 +19,13 @@ struct Tscore;
 class Ttempotable;
 
 // The staves the preparation reads and changes. Live, they are the open
-// score's records, changed in place. Otherwise they are the copies a build
-// makes of the systems it plays, over a score it leaves as it is.
+// score's records, changed in place. Otherwise a build copies a stave of
+// the systems it plays when it first changes it, and leaves the score as
+// it is.
 class Tplaystaves {
 public:
     Tplaystaves();
-    // Copies the staves of the systems from first's to last's.
+    // Over the staves of the systems from first's to last's.
     Tplaystaves(const Tscore &score, uint16_t first, uint16_t last);
     Tplaystaves(const Tplaystaves &) = delete;
     Tplaystaves &operator=(const Tplaystaves &) = delete;
@@ -35,8 +36,11 @@ public:
     bool isstave(uint16_t s) const;
     // A copy where one was made, else the score's record.
     const Tstaverecord &operator[](uint16_t s) const;
-    // The record to change; null where a build keeps no copy.
+    // The record to change, copied now if need be; null outside the
+    // systems a build plays. Records read before stay the score's.
     Tstaverecord *changeable(uint16_t s);
+    // How many staves a build has copied.
+    size_t copycount() const;
 
     // Note k of stave s's ornament, acciaccatura or grace; 0 for none.
     uint8_t ornamentlink(uint16_t s, int k) const;
@@ -45,6 +49,7 @@ public:
 private:
     const Tscore *score_;
     bool live_;
+    uint16_t from_ = 1, to_ = 0;  // the staves a build may change
     std::vector<std::unique_ptr<Tstaverecord>> copies_;
 };
 

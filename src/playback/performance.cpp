@@ -118,6 +118,7 @@ struct Buildstate {
     int32_t initialtempo = 120;
     std::vector<bool> inrange;
     uint16_t chordtrack = 15;
+    std::vector<std::string> chords;    // the texts of the chord symbols met
 };
 
 // Pitch at a stave position in the clef and key at x, with an accidental kind.
@@ -438,7 +439,8 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     if (!nearest) continue;
                     ev.kind = 6;
                     ev.key = int32_t(system) * 10000 + r.objects[nearest].x;
-                    ev.chord = (ob.typ == oktext ? ob.text.text.str() : ob.ftext.fstr.str()).substr(0, 20);
+                    b.chords.push_back((ob.typ == oktext ? ob.text.text.str() : ob.ftext.fstr.str()).substr(0, 20));
+                    ev.chord = uint32_t(b.chords.size());
                     ev.length = ob.typ == okfulltext ? -1 : 0;
                     if (ob.typ == okfulltext)
                         for (int j = 1; j <= lastobject(r); ++j)
@@ -682,7 +684,7 @@ void chordsymbolnotes(const Buildstate &b, const Tscoreevent &e, double t, uint1
 {
     uint8_t root = 0, bass = 0;
     std::array<int8_t, 8> intervals{};
-    if (!chordsuffixtable(e.chord, root, bass, intervals)) return;
+    if (!e.chord || !chordsuffixtable(b.chords[e.chord - 1], root, bass, intervals)) return;
     int shift = (*b.w)[e.stave].xpose;
     while (shift > 6) shift -= 12;
     while (shift < -6) shift += 12;

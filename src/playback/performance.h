@@ -16,25 +16,25 @@ struct Tstaverecord;
 struct Tscoreevent {
     double time = 0;
     double length = 0;      // a note's length with its tied notes
-    int32_t key = 0;        // position key: system x 10000 + x
-    int32_t voice = 0;
-    uint16_t stave = 0;
-    uint8_t object = 0;
-    bool silent = false;
-    uint8_t kind = 0;       // 0 note or rest, 1 key, 2 time signature, 3 barline, 4 tempo, 5 instrument, 6 chord symbol, 7 arpeggio
-    int32_t data[3] = {0, 0, 0};
     double value = 0;       // time signature's bar length; tempo; a note's sounding length
     double ownlength = 0;
+    int32_t key = 0;        // position key: system x 10000 + x
+    int32_t voice = 0;
+    int32_t data[3] = {0, 0, 0};
+    uint16_t stave = 0;
+    uint32_t chord = 0;     // a chord symbol's text: 1 + its place in the build's list of them
+    uint8_t object = 0;
+    uint8_t kind = 0;       // 0 note or rest, 1 key, 2 time signature, 3 barline, 4 tempo, 5 instrument, 6 chord symbol, 7 arpeggio
     uint8_t notekey = 0;
+    uint8_t instrument = 0;
+    bool silent = false;
     bool quartertone = false;
     bool tiedon = false;
     bool firstinbar = false;
     bool rest = false;
-    uint8_t instrument = 0;
     bool repeatsign = false;
     bool volta = false;
     bool repeatend = false;
-    std::string chord;      // a chord symbol's text
 };
 
 enum Tperformancekind : uint8_t {

@@ -208,4 +208,31 @@ TEST_F(Playbackprep, GlobalMarksAndLevelsCarriedOn)
     EXPECT_EQ(c.objects[1].note.velocity, 60); // the level where the last "Solo" stave ended
 }
 
+// A build reads the score's own records until it changes one, and then
+// changes a copy of it; staves outside the systems it plays stay out of reach.
+TEST_F(Playbackprep, ABuildCopiesAStaveWhenItFirstChangesIt)
+{
+    Tstaverecord &a = addstave(true);
+    addstave();
+    Tstaverecord &c = addstave();
+    addnote(a, 50, 0).note.velocity = 80;
+    addnote(c, 50, 0);
+    Tplaystaves w(thescore, 1, 1);
+    EXPECT_EQ(w.copycount(), 0u);
+    EXPECT_EQ(&w[1], &a);
+    EXPECT_EQ(w.changeable(0), nullptr);
+    EXPECT_EQ(w.changeable(3), nullptr);
+    EXPECT_EQ(&w[3], &c);
+    Tstaverecord *copy = w.changeable(1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &a);
+    EXPECT_EQ(w.changeable(1), copy);
+    EXPECT_EQ(w.copycount(), 1u);
+    copy->objects[1].note.velocity = 7;
+    EXPECT_EQ(w[1].objects[1].note.velocity, 7);
+    EXPECT_EQ(a.objects[1].note.velocity, 80);
+    EXPECT_NE(w.changeable(2), nullptr);
+    EXPECT_EQ(w.copycount(), 2u);
+}
+
 } // namespace
