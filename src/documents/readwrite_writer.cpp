@@ -15,10 +15,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -52,21 +54,51 @@ public:
     // Set when the text is stored scrambled: every finished line goes there
     // and only the line being written stays in buf.
     Tlinescrambler *sink = nullptr;
+    // Set with a sink: the scrambled text is handed on in blocks as it is
+    // made, so that a large score's text is never held whole.
+    const Tbytesink *put = nullptr;
+    size_t block = 0;
 
     void endline()
     {
         buf += "\r\n";
         if (sink) {
             sink->add(buf);
+            unsent += buf.size();
             buf.clear();
+            if (put && unsent >= block) send();
         }
         linestart = buf.size();
+    }
+    // The scrambled text made so far goes on; false once a line would not
+    // come back whole or a block was refused, and nothing more goes.
+    bool send()
+    {
+        if (unsent == 0 || failed) return !failed;
+        unsent = 0;
+        const std::string piece = sink->take();
+        if (piece.empty() || !(*put)(piece)) failed = true;
+        return !failed;
+    }
+    // What is left of the text goes on.
+    bool finish()
+    {
+        sink->add(buf);
+        unsent += buf.size();
+        buf.clear();
+        return send();
     }
     void line(std::string_view s)
     {
         buf += s;
         endline();
     }
+
+private:
+    size_t unsent = 0;
+    bool failed = false;
+
+public:
     void raw(std::string_view s) { buf += s; }
     size_t linelength() const { return buf.size() - linestart; }
 
@@ -809,19 +841,34 @@ std::string writescoretext(const Tscore &score, const std::string &filename, int
     return std::move(out.buf);
 }
 
-std::string writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
-                            bool numberpagesfromfirst, int fontcount, int32_t key)
+bool writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
+                     bool numberpagesfromfirst, int fontcount, int32_t key, const Tbytesink &put, size_t block)
 {
     const Tsavedrange range = savedrange(score, first, last);
     // Four characters of a line take five scrambled; short lines take more.
-    const size_t room = textroom(score, range);
-    Tlinescrambler scrambler(key, room / 4 * 5 + room / 8);
+    const size_t room = std::min(textroom(score, range), block);
+    Tlinescrambler scrambler(key, room / 4 * 5 + room / 8 + 512);
     Textout out;
     out.buf.reserve(1024);
     out.sink = &scrambler;
+    out.put = &put;
+    out.block = block;
     writescore(out, score, filename, range, istemplate, numberpagesfromfirst, fontcount);
-    scrambler.add(out.buf);
-    return scrambler.take();
+    return out.finish();
+}
+
+std::string writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
+                            bool numberpagesfromfirst, int fontcount, int32_t key)
+{
+    std::string bytes;
+    const Tbytesink append = [&](std::string_view piece) {
+        bytes += piece;
+        return true;
+    };
+    if (!writescorebytes(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount, key, append,
+                         SIZE_MAX))
+        return std::string();
+    return bytes;
 }
 
 std::string writescoretext(const std::string &filename, int first, int last, bool istemplate, bool numberpagesfromfirst,

@@ -27,6 +27,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -111,7 +113,7 @@ std::string withscoreextension(const std::string &name, const std::string &exten
     return name + casedlike(extension, own);
 }
 
-bool writeall(int fd, const std::string &text)
+bool writeall(int fd, std::string_view text)
 {
     const char *p = text.data();
     size_t left = text.size();
@@ -128,27 +130,59 @@ bool writeall(int fd, const std::string &text)
     return true;
 }
 
-bool readsback(const std::string &path, const std::string &bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Compared piece by piece as it comes: no second copy of the file.
-    char buffer[65536];
-    size_t at = 0;
-    bool same = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || size_t(n) > bytes.size() - at || std::memcmp(buffer, bytes.data() + at, size_t(n)) != 0) {
-            same = false;
-            break;
-        }
-        at += size_t(n);
+// Writes the pieces of a save one after another and reads each back while
+// it is at hand: no whole copy of a large file is ever held. Pieces already
+// written start towards the disk while the next is made.
+class Tworkwriter {
+public:
+    explicit Tworkwriter(int fd) : fd_(fd) {}
+    bool put(std::string_view piece)
+    {
+        if (error_) return false;
+        if (!writeall(fd_, piece)) return fail(errno);
+        ::sync_file_range(fd_, off_t(written_), off_t(piece.size()), SYNC_FILE_RANGE_WRITE);
+        if (!readsback(piece)) return fail(savereadback);
+        written_ += piece.size();
+        return true;
     }
-    ::close(fd);
-    return same && at == bytes.size();
-}
+    // The pieces flushed and the file as long as they are: 0, or why not.
+    int close()
+    {
+        if (error_) return error_;
+        if (::fsync(fd_) != 0) return errno;
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0 || uint64_t(info.st_size) != written_) return savereadback;
+        return 0;
+    }
+    int error() const { return error_; }
+
+private:
+    bool fail(int error)
+    {
+        error_ = error ? error : EIO;
+        return false;
+    }
+    bool readsback(std::string_view piece)
+    {
+        back_.resize(piece.size());
+        size_t at = 0;
+        while (at < piece.size()) {
+            const ssize_t n = ::pread(fd_, back_.data() + at, piece.size() - at, off_t(written_ + at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            at += size_t(n);
+        }
+        return std::memcmp(back_.data(), piece.data(), piece.size()) == 0;
+    }
+    int fd_;
+    int error_ = 0;
+    uint64_t written_ = 0;
+    std::vector<char> back_;
+};
+
+// The bytes written at a time: large enough for few calls, small enough to
+// stay in the cache while they are written and read back.
+constexpr size_t saveblock = size_t(1) << 20;
 
 // Closes and removes the work file unless the rename has taken it over.
 struct Tworkfile {
@@ -161,9 +195,9 @@ struct Tworkfile {
     }
 };
 
-// The bytes in a locked work file beside the target, flushed, read back
-// whole and renamed over the target. 0, or why it failed.
-int writeinplace(const std::string &target, const std::string &bytes)
+// The bytes in a locked work file beside the target, read back, flushed and
+// renamed over the target. 0, or why it failed.
+int writeinplace(const std::string &target, const std::function<bool(const Tbytesink &)> &write)
 {
     struct stat info {};
     const bool existed = ::stat(target.c_str(), &info) == 0;
@@ -189,8 +223,11 @@ int writeinplace(const std::string &target, const std::string &bytes)
         ::umask(mask);
         ::fchmod(work.fd, 0666 & ~mask);
     }
-    if (!writeall(work.fd, bytes) || ::fsync(work.fd) != 0) return errno;
-    if (!readsback(work.name, bytes)) return savereadback;
+    Tworkwriter writer(work.fd);
+    const bool whole = write([&](std::string_view piece) { return writer.put(piece); });
+    if (writer.error()) return writer.error();
+    if (!whole) return savelinetoolong;
+    if (const int error = writer.close()) return error;
     if (::rename(work.name.c_str(), target.c_str()) != 0) return errno;
     work.name.clear();
     // The new name itself on the disk, as the data are.
@@ -373,12 +410,13 @@ bool savetext(Tscore &score, const std::string &filename, int first, int last, b
     preparescoreforsaving(score, first, last);
     randomize();
     const int32_t key = choosescramblekey();
-    // Scrambled as it is written: no second copy of a large score's text.
-    const std::string bytes =
-        writescorebytes(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount, key);
     const std::string target = savedtarget(filename);
     const bool existed = exists(target);
-    const int error = bytes.empty() ? savelinetoolong : writeinplace(target, bytes);
+    // Scrambled and written as it is made: a large score's text is never held whole.
+    const int error = writeinplace(target, [&](const Tbytesink &put) {
+        return writescorebytes(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount, key, put,
+                               saveblock);
+    });
     if (error == 0) {
         if (kind == Tsavekind::crashcopy) crashcopyfailuresaid = false;
         return finish(true);

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,12 @@ void writescorefile(const Tscore &score, const std::string &filename, int first,
 // written; empty when a line would not come back whole.
 std::string writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
                             bool numberpagesfromfirst, int fontcount, int32_t key);
+// The same bytes handed to `put` as they are made, whole lines in pieces of
+// about `block` bytes or more; false when a line would not come back whole
+// or `put` refused a piece (nothing is handed on after that).
+using Tbytesink = std::function<bool(std::string_view)>;
+bool writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
+                     bool numberpagesfromfirst, int fontcount, int32_t key, const Tbytesink &put, size_t block);
 
 // The record file (documents/recordformat.h).
 bool fitsrecordformat(const Tscore &score, uint16_t first, uint16_t last, Trecordmisfit *misfit = nullptr);

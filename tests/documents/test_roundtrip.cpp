@@ -135,6 +135,22 @@ TEST_F(Roundtrip, SavedBytesAreTheTextScrambledWhole)
                     writescorebytes(thescore, "s.svq", c.first, c.last, c.istemplate, false, -1, c.key);
                 if (text() != before) continue;
                 EXPECT_TRUE(bytes == scrambledscoretext(before, file, c.key)) << file << " from " << c.first;
+                // Handed on in pieces as a save writes them: the same bytes,
+                // every piece whole lines.
+                for (const size_t block : {size_t(1), size_t(700), size_t(1) << 20}) {
+                    std::string joined;
+                    bool linesonly = true;
+                    const Tbytesink put = [&](std::string_view piece) {
+                        linesonly = linesonly && piece.size() >= 2 && piece.substr(piece.size() - 2) == "\r\n";
+                        joined += piece;
+                        return true;
+                    };
+                    EXPECT_TRUE(writescorebytes(thescore, "s.svq", c.first, c.last, c.istemplate, false, -1, c.key,
+                                                put, block));
+                    if (text() != before) break;
+                    EXPECT_TRUE(joined == bytes) << file << " in blocks of " << block;
+                    EXPECT_TRUE(linesonly) << file << " in blocks of " << block;
+                }
                 ++compared;
                 break;
             }

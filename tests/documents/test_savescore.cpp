@@ -9,6 +9,7 @@
 #include "documents/templates.h"
 #include "model/common.h"
 #include "platform/files.h"
+#include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "../support/asnobody.h"
@@ -92,6 +93,22 @@ protected:
         }
     }
     std::string path(const char *name) const { return dir.filePath(name).toStdString(); }
+    // The score saved while the file system takes no file larger than `bytes`.
+    static bool savewithin(const std::string &file, rlim_t bytes)
+    {
+        struct sigaction ignore {}, old {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old);
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit saved = limit;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = savescorefile(file, 0, thescore.stavecount, false, false, false, -1);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &old, nullptr);
+        return written;
+    }
     // Opens a saved file as the program does; the stave names it holds.
     static std::vector<std::string> reopen(const std::string &file, Tscoreopening &r)
     {
@@ -207,17 +224,7 @@ TEST_F(Saving, FailedWriteSaysWhyAndKeepsThePreviousFile)
 {
     const std::string file = path("Full.SVQ");
     writefile(file, "previous version");
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit limit {};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit saved = limit;
-    limit.rlim_cur = 300;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const bool written = savescorefile(file, 0, thescore.stavecount, false, false, false, -1);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    const bool written = savewithin(file, 300);
 
     EXPECT_FALSE(written);
     ASSERT_EQ(ui->messages.size(), 1u);
@@ -230,6 +237,33 @@ TEST_F(Saving, FailedWriteSaysWhyAndKeepsThePreviousFile)
     EXPECT_EQ(readfile(file), "previous version");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
     EXPECT_EQ(ui->modes.back(), emmusic);
+}
+
+// A score whose file takes several of the pieces a save writes at a time:
+// the pieces make one whole file, and a failure at a later piece keeps the
+// previous file as a failure at the first does.
+TEST_F(Saving, ALargeScoreIsWrittenWholeOrNotAtAll)
+{
+    build(7000);
+    const std::string file = path("Large.svq");
+    ASSERT_TRUE(savescorefile(file, 0, thescore.stavecount, false, false, false, -1));
+    const int64_t size = filesize64(file);
+    ASSERT_GT(size, 1 << 20) << "the file must take more than one piece";
+
+    writefile(file, "previous version");
+    EXPECT_FALSE(savewithin(file, rlim_t(size - 1000)));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_NE(ui->messages[0].text.find("larger than this disk"), std::string::npos);
+    EXPECT_EQ(readfile(file), "previous version");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
+
+    ASSERT_TRUE(savescorefile(file, 0, thescore.stavecount, false, false, false, -1));
+    Tscoreopening r;
+    const std::vector<std::string> names = reopen(file, r);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(names.size(), 7000u);
+    EXPECT_EQ(names.front(), "Stave 1");
+    EXPECT_EQ(names.back(), "Stave 7000");
 }
 
 TEST_F(Saving, AReadOnlyFolderIsNamedAndNothingIsWritten)
