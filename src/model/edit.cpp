@@ -25,13 +25,17 @@ bool structural(uint8_t code)
 
 } // namespace
 
-Tedit::Tedit(uint16_t stave) : Tedit(stave, stave, uoinplace) {}
+Tedit::Tedit(Tdocument &doc, uint16_t stave) : Tedit(doc, stave, stave, uoinplace) {}
 
-Tedit::Tedit(Tkind kind) : Tedit(0, 0, uonone, kind) {}
+Tedit::Tedit(Tdocument &doc, Tkind kind) : Tedit(doc, 0, 0, uonone, kind) {}
 
-// The one place an edit finds its document: the open one.
-Tedit::Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind)
-    : doc_(thedocument), outer_(doc_.journal.innermost), kind_(kind),
+// The open document, for callers not handed one.
+Tedit::Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind) : Tedit(thedocument, first, last, code, kind) {}
+Tedit::Tedit(uint16_t stave) : Tedit(thedocument, stave) {}
+Tedit::Tedit(Tkind kind) : Tedit(thedocument, kind) {}
+
+Tedit::Tedit(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code, Tkind kind)
+    : doc_(doc), outer_(doc_.journal.innermost), kind_(kind),
       code_(code == uowholescore9 ? uowholescore : code), first_(first), last_(std::max(first, last)),
       recordsbefore_(doc_.journal.recordcount), stavecountbefore_(doc_.score.stavecount),
       pagesetupbefore_(doc_.score.pagesetup), stavescalebefore_(doc_.score.stavescale),
@@ -260,14 +264,14 @@ void Tedit::restore()
             score.staves[i] = saved_[i] ? copyof(*saved_[i]) : nullptr;
         score.stavecount = stavecountbefore_;
         score.pagesetup = pagesetupbefore_;
-        setstavescale(stavescalebefore_);
+        setstavescale(score, stavescalebefore_);
         // The system table as it was: building it again would write the
         // staves' system fields.
         score.systemlist = systemsbefore_;
         score.systemlistcount = systemcountbefore_;
         const uint16_t last = score.stavecount;
         score.scorepagecount = last > 0 && score.staves[last] ? score.staves[last]->pagen : 0;
-        if (isstave(currentstave)) uihooks().showpage(score.staves[currentstave]->pagen);
+        if (isstave(score, currentstave)) uihooks().showpage(score.staves[currentstave]->pagen);
         uihooks().rebuildpagetabs(score.scorepagecount);
     } else {
         auto put = [&score](uint16_t first, const std::vector<std::unique_ptr<Tstaverecord>> &copies) {
@@ -283,44 +287,53 @@ void Tedit::restore()
         put(first_, saved_);
         // An undoing sets the layout its records held.
         score.pagesetup = pagesetupbefore_;
-        if (score.stavescale != stavescalebefore_) setstavescale(stavescalebefore_);
+        if (score.stavescale != stavescalebefore_) setstavescale(score, stavescalebefore_);
     }
     score.scoreoptions = optionsbefore_;
 }
 
-bool editopen() { return thedocument.journal.innermost != nullptr; }
+bool editopen(const Tdocument &doc) { return doc.journal.innermost != nullptr; }
 
-bool scoremodified() { return thedocument.modified(); }
+bool scoremodified(const Tdocument &doc) { return doc.modified(); }
 
-void markscoresaved()
+void markscoresaved(Tdocument &doc)
 {
-    Tjournal &j = thedocument.journal;
+    Tjournal &j = doc.journal;
     j.savedposition = j.position;
 }
 
-void markscorechanged() { thedocument.journal.savedposition = -1; }
+void markscorechanged(Tdocument &doc) { doc.journal.savedposition = -1; }
 
-void editstepundone()
+void editstepundone(Tdocument &doc)
 {
-    Tjournal &j = thedocument.journal;
+    Tjournal &j = doc.journal;
     if (!j.gapsbefore.empty() && j.gapsbefore.back().first == j.position) {
-        thedocument.score.scoreoptions.lsg = j.gapsbefore.back().second;
+        doc.score.scoreoptions.lsg = j.gapsbefore.back().second;
         j.gapsbefore.pop_back();
     }
     --j.position;
 }
 
-void installeditlistener(Teditlistener *l) { thedocument.journal.listener = l; }
+void installeditlistener(Tdocument &doc, Teditlistener *l) { doc.journal.listener = l; }
 
-Teditlistener *editlistener() { return thedocument.journal.listener; }
+Teditlistener *editlistener(const Tdocument &doc) { return doc.journal.listener; }
 
-void resetedits()
+void resetedits(Tdocument &doc)
 {
-    Tjournal &j = thedocument.journal;
+    Tjournal &j = doc.journal;
     j.innermost = nullptr;
     j.position = 0;
     j.savedposition = 0;
     j.gapsbefore.clear();
 }
+
+bool editopen() { return editopen(thedocument); }
+bool scoremodified() { return scoremodified(thedocument); }
+void markscoresaved() { markscoresaved(thedocument); }
+void markscorechanged() { markscorechanged(thedocument); }
+void editstepundone() { editstepundone(thedocument); }
+void installeditlistener(Teditlistener *l) { installeditlistener(thedocument, l); }
+Teditlistener *editlistener() { return editlistener(thedocument); }
+void resetedits() { resetedits(thedocument); }
 
 } // namespace sv
