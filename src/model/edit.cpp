@@ -2,6 +2,7 @@
 
 #include "model/systemtable.h"
 #include "model/undo.h"
+#include "services/files.h"
 #include "services/uihooks.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ bool Tedit::covered(uint16_t first, uint16_t last, uint8_t code) const
 
 void Tedit::begin(uint8_t code)
 {
+    const int32_t ringbefore = doc_.journal.ringposition;
     whole_ = structural(code);
     if (code == uopair && first_ < doc_.score.stavecount) last_ = std::max(last_, uint16_t(first_ + 1));
     if (recording() && code != uonone && !covered(first_, last_, code)) {
@@ -112,11 +114,43 @@ void Tedit::begin(uint8_t code)
     // The copy an abandon puts back: no journal needed, so it holds with
     // undo off as well.
     if (code == uonone) return;
-    for (uint32_t s = whole_ ? 0 : first_; s <= last_; ++s)
-        saved_.push_back(doc_.score.staves[s] ? copyof(*doc_.score.staves[s]) : nullptr);
+    keeprollback(ringbefore);
     if (whole_) {
         systemsbefore_ = doc_.score.systemlist;
         systemcountbefore_ = doc_.score.systemlistcount;
+    }
+}
+
+// The copy an abandon puts back. A whole score the journal has just taken,
+// stave by stave and whole, is read back from there instead: copying every
+// stave of a long score again would double what it holds. Only an outermost
+// edit leaves its copy there, since an enclosing edit builds its own from
+// the copy of the edit inside it.
+void Tedit::keeprollback(int32_t ring)
+{
+    const Tscore &score = doc_.score;
+    const Tjournal &j = doc_.journal;
+    bool journalled = !outer_ && code_ == uowholescore && recording() && !j.steplost && j.capacity > 0 &&
+                      j.recordcount - recordsbefore_ == int32_t(score.stavecount) + 1 &&
+                      int64_t(ring) + score.stavecount < j.capacity;
+    for (uint32_t s = 1; journalled && s <= score.stavecount; ++s) journalled = score.staves[s] != nullptr;
+    if (journalled) journalled_ = ring;
+    const uint32_t last = journalled ? 0 : last_;
+    for (uint32_t s = whole_ ? 0 : first_; s <= last; ++s)
+        saved_.push_back(score.staves[s] ? copyof(*score.staves[s]) : nullptr);
+}
+
+// Staves 1.. as the journal's records of this edit hold them, in the order
+// the whole score is recorded.
+void Tedit::restorejournalled()
+{
+    Tscore &score = doc_.score;
+    auto record = std::make_unique<Tundorecord>();
+    for (uint32_t s = 1; s <= stavecountbefore_; ++s) {
+        undoreadrecord(doc_.journal, journalled_ + int32_t(s) - 1, *record);
+        if (record->header.stave != int16_t(s)) throw Einouterror("undo journal: record out of place");
+        score.staves[s] = newstaverecord();
+        stavefromimage(record->image, *score.staves[s], record->header.slotsused);
     }
 }
 
@@ -262,6 +296,7 @@ void Tedit::restore()
         for (size_t s = saved_.size(); s < score.staves.size(); ++s) score.staves[s].reset();
         for (size_t i = 0; i < saved_.size() && i < score.staves.size(); ++i)
             score.staves[i] = saved_[i] ? copyof(*saved_[i]) : nullptr;
+        if (journalled_ >= 0) restorejournalled();
         score.stavecount = stavecountbefore_;
         score.pagesetup = pagesetupbefore_;
         setstavescale(score, stavescalebefore_);

@@ -88,6 +88,8 @@ private:
     void unlink();
     void closeinner(bool keep);
     void restore();
+    void keeprollback(int32_t ring);
+    void restorejournalled();
     void finish(bool abandoned, Tredraw redraw);
     bool covered(uint16_t first, uint16_t last, uint8_t code) const;
     bool recording() const;
@@ -108,6 +110,9 @@ private:
     double stavescalebefore_;
     Tscoreoptions optionsbefore_;
     std::vector<std::unique_ptr<Tstaverecord>> saved_;
+    // The ring position of the journal records that hold the staves as
+    // begun, in place of saved_ (stave 0 alone there); -1: saved_ holds them.
+    int32_t journalled_ = -1;
     std::vector<Tsystementry> systemsbefore_;
     int32_t systemcountbefore_ = 0;
     // Copies of the inner edits committed inside this one.
