@@ -208,8 +208,9 @@ void readwindowsettings()
 // The Options section.
 void readoptionsettings()
 {
-    undolevels = readint("Options", "Undo", INT32_MAX);
-    undocapacity = undolevels;
+    Tjournal &journal = thedocument.journal;
+    journal.levels = readint("Options", "Undo", INT32_MAX);
+    journal.capacity = journal.levels;
     unitsoption = readsettingbool("Options", "Units", true) ? 0 : 1;
     soundon = readsettingbool("Options", "Sound", true);
     showscrollbars = readsettingbool("Options", "Scrollbars", false);
@@ -475,7 +476,7 @@ void writepageandfontsettings()
 // The Options section.
 void writeoptionsettings()
 {
-    writesettingint("Options", "Undo", undolevels);
+    writesettingint("Options", "Undo", thedocument.journal.levels);
     writesettingbool("Options", "Units", unitsoption == 0);
     writesettingbool("Options", "Sound", soundon);
     writesettingbool("Options", "Scrollbars", showscrollbars);

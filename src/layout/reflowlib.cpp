@@ -848,7 +848,7 @@ int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t l
 
     if (wrongstaveobjects(first, last, true) > 0 && !yes(msgwrongstave, mterror)) return -1;
     if (!reflowshapechecks(score, first, last)) return -1;
-    if (!undobusy) askimmobiletexts(score, 1);
+    if (!thedocument.journal.busy) askimmobiletexts(score, 1);
     if (checksystemchanges(score, first, last, true) == 1) return -1;
 
     Tpreparation prep(score, last);

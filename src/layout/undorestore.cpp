@@ -4,6 +4,7 @@
 #include "model/compact.h"
 #include "layout/pagination.h"
 #include "model/systems.h"
+#include "model/systemtable.h"
 #include "model/edit.h"
 #include "model/undo.h"
 #include "services/uihooks.h"
@@ -25,12 +26,12 @@ void restoreimage(Tscore &score, int32_t s, const Tundorecord &record)
     stavefromimage(record.image, *score.staves[size_t(s)], record.header.slotsused);
 }
 
-void undofurther(Tscore &score, int32_t count, bool pagecheck)
+void undofurther(Tdocument &doc, int32_t count, bool pagecheck)
 {
     for (int32_t i = 0; i < count; ++i) {
         int16_t s;
         bool changed;
-        undorestore(score, s, changed, pagecheck);
+        undorestore(doc, s, changed, pagecheck);
     }
 }
 
@@ -52,17 +53,17 @@ double printablewidthpixels(const Tscore &score)
 
 // The headers of the last step's records, the last written first; empty
 // when its span is not known or a record has been overwritten.
-std::vector<Tundoheader> laststepheaders()
+std::vector<Tundoheader> laststepheaders(const Tjournal &j)
 {
     std::vector<Tundoheader> headers;
-    const int32_t span = undolaststepspan();
-    if (span <= 0 || span > undorecordcount || span > undocapacity) return headers;
+    const int32_t span = undolaststepspan(j);
+    if (span <= 0 || span > j.recordcount || span > j.capacity) return headers;
     auto record = std::make_unique<Tundorecord>();
-    int32_t at = undoringposition;
+    int32_t at = j.ringposition;
     for (int32_t i = 0; i < span; ++i) {
-        if (--at < 0) at = undocapacity - 1;
-        undoreadrecord(at, *record);
-        if (record->header.sequence != undorecordcount - 1 - i) return {};
+        if (--at < 0) at = j.capacity - 1;
+        undoreadrecord(j, at, *record);
+        if (record->header.sequence != j.recordcount - 1 - i) return {};
         headers.push_back(record->header);
     }
     return headers;
@@ -71,9 +72,10 @@ std::vector<Tundoheader> laststepheaders()
 // The staves undoing the last step writes, as runs in stave order: those
 // its records name and the current staves it compacts. False when it
 // inserts or removes staves, or its records are not known.
-bool laststepstaves(const Tscore &score, std::vector<std::pair<uint16_t, uint16_t>> &runs)
+bool laststepstaves(const Tdocument &doc, std::vector<std::pair<uint16_t, uint16_t>> &runs)
 {
-    const std::vector<Tundoheader> headers = laststepheaders();
+    const Tscore &score = doc.score;
+    const std::vector<Tundoheader> headers = laststepheaders(doc.journal);
     if (headers.empty()) return false;
     std::vector<std::pair<uint16_t, uint16_t>> named;
     auto add = [&named](int32_t first, int32_t last) {
@@ -109,48 +111,52 @@ bool laststepstaves(const Tscore &score, std::vector<std::pair<uint16_t, uint16_
 
 } // namespace
 
-bool undolaststep(Tscore &score)
+bool undolaststep(Tdocument &doc)
 {
-    if (!undoenabled) return false;
+    const Tjournal &j = doc.journal;
+    const Tscore &score = doc.score;
+    if (!j.enabled) return false;
     // The undoing is an edit of its own that records nothing; an exception
     // inside it leaves the score as it was. What it puts back on failing is
     // what the step's records name, or the whole score when staves come or
     // go: staves apart join it as edits committed inside it.
     std::vector<std::pair<uint16_t, uint16_t>> runs;
-    const bool named = laststepstaves(score, runs);
-    Tedit edit(named ? runs[0].first : 1, named ? runs[0].second : score.stavecount, named ? uorange : uowholescore,
+    const bool named = laststepstaves(doc, runs);
+    Tedit edit(doc, named ? runs[0].first : 1, named ? runs[0].second : score.stavecount, named ? uorange : uowholescore,
                Tedit::undoing);
     for (size_t i = 1; i < runs.size(); ++i) {
-        Tedit part(runs[i].first, runs[i].second, uorange, Tedit::undoing);
+        Tedit part(doc, runs[i].first, runs[i].second, uorange, Tedit::undoing);
         part.commit(Tedit::redrawnone);
     }
-    const int32_t target = undorecordcount - std::max(undolaststepspan(), 1);
+    const int32_t target = j.recordcount - std::max(undolaststepspan(j), 1);
     bool any = false;
     do {
-        const int32_t before = undorecordcount;
+        const int32_t before = j.recordcount;
         int16_t s;
         bool changed = false;
-        undorestore(score, s, changed, true);
+        undorestore(doc, s, changed, true);
         any = any || changed;
-        if (undorecordcount >= before) break;
-    } while (undorecordcount > target);
-    if (any) editstepundone();
+        if (j.recordcount >= before) break;
+    } while (j.recordcount > target);
+    if (any) editstepundone(doc);
     edit.commit(any ? Tedit::redrawpage : Tedit::redrawnone);
     return any;
 }
 
-void undorestore(Tscore &score, int16_t &s, bool &changed, bool pagecheck)
+void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
 {
+    Tscore &score = doc.score;
+    Tjournal &j = doc.journal;
     s = 0;
     changed = false;
-    if (!undoenabled) return;
+    if (!j.enabled) return;
     auto record = std::make_unique<Tundorecord>();
     // An overwritten record is not used at all: its cursor and layout
     // belong to some other step.
-    if (!undostepback(*record)) return;
+    if (!undostepback(j, *record)) return;
 
-    const bool wasbusy = undobusy;
-    undobusy = true;
+    const bool wasbusy = j.busy;
+    j.busy = true;
     uihooks().showeditcursor(false);
     const Tundoheader &h = record->header;
     const uint8_t code = h.operation;
@@ -166,13 +172,13 @@ void undorestore(Tscore &score, int16_t &s, bool &changed, bool pagecheck)
             if (isstave(score, currentstave)) compactstave(currentstave, false);
             break;
         case uoremoved:
-            if (s >= 1 && s <= int(score.stavecount) + 1 && insertstaverecord(uint16_t(s)))
+            if (s >= 1 && s <= int(score.stavecount) + 1 && insertstaverecord(score, uint16_t(s)))
                 restoreimage(score, s, *record);
-            undofurther(score, n - 1, pagecheck);
+            undofurther(doc, n - 1, pagecheck);
             break;
         case uoinserted:
-            for (int32_t i = 0; i < n && s + 1 <= int(score.stavecount); ++i) removestaverecord(uint16_t(s + 1));
-            if (s < int(score.stavecount)) undofurther(score, 1, pagecheck);
+            for (int32_t i = 0; i < n && s + 1 <= int(score.stavecount); ++i) removestaverecord(score, uint16_t(s + 1));
+            if (s < int(score.stavecount)) undofurther(doc, 1, pagecheck);
             break;
         case uomoved: {
             const int32_t dy = isstave(score, uint16_t(s)) ? score.staves[size_t(s)]->sy - before : 0;
@@ -180,17 +186,17 @@ void undorestore(Tscore &score, int16_t &s, bool &changed, bool pagecheck)
             break;
         }
         case uopair:
-            if (s < int(score.stavecount)) undofurther(score, 1, pagecheck);
+            if (s < int(score.stavecount)) undofurther(doc, 1, pagecheck);
             break;
         case uorange:
-            undofurther(score, n - 1, pagecheck);
+            undofurther(doc, n - 1, pagecheck);
             break;
         case uoeverystave:
             settablesize(score, std::max(n, s > 0 ? int32_t(s) : 0));
-            undofurther(score, n - 1, false);
+            undofurther(doc, n - 1, false);
             // Not recorded: a new step here would be undone by the next
             // undo, taking the user back to where this one started.
-            repaginate(pageimageheight(), Tedit::unrecorded);
+            repaginate(score, pageimageheight(), Tedit::unrecorded);
             break;
         default:
             break;
@@ -198,31 +204,31 @@ void undorestore(Tscore &score, int16_t &s, bool &changed, bool pagecheck)
     } else {
         settablesize(score, n);
         for (int32_t k = 1; k <= n; ++k) score.staves[size_t(k)] = newstaverecord();
-        undofurther(score, n, pagecheck);
+        undofurther(doc, n, pagecheck);
     }
 
     const double oldwidth = printablewidthpixels(score);
     unpackpagesetup(h.pagesetup, score.pagesetup);
-    setstavescale(double(h.stavescale));
+    setstavescale(score, double(h.stavescale));
     if (printablewidthpixels(score) != oldwidth) uihooks().rebuildpageimage();
 
     currentstave = uint16_t(h.currentstave);
     cursorx = h.cursorx;
     uihooks().showeditcursor(true);
     changed = code != uonone;
-    updateundocommand();
+    updateundocommand(j);
 
     if (pagecheck && isstave(score, currentstave) &&
         int32_t(score.staves[currentstave]->pagen) != uihooks().currentpage()) {
         uihooks().showpage(score.staves[currentstave]->pagen);
         changed = true;
     }
-    if (code == uowholescore9 || code == uowholescore) updatepagecount();
-    undobusy = wasbusy;
+    if (code == uowholescore9 || code == uowholescore) updatepagecount(score);
+    j.busy = wasbusy;
 }
 
-// The open score, for callers not yet handed one.
-bool undolaststep() { return undolaststep(thescore); }
-void undorestore(int16_t &s, bool &changed, bool pagecheck) { undorestore(thescore, s, changed, pagecheck); }
+// The open document, for callers not yet handed one.
+bool undolaststep() { return undolaststep(thedocument); }
+void undorestore(int16_t &s, bool &changed, bool pagecheck) { undorestore(thedocument, s, changed, pagecheck); }
 
 } // namespace sv

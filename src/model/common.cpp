@@ -198,11 +198,12 @@ void initscoreoptions(Tscoreoptions &o)
     o.notspin = true;
 }
 
-void setstavescale(double scale)
+void setstavescale(Tscore &score, double scale)
 {
-    stavescale = scale;
-    pixelsperinch = scale > 0 ? 4.0 * linespacing[0] / scale : 0.0;
+    score.stavescale = scale;
+    score.pixelsperinch = scale > 0 ? 4.0 * linespacing[0] / scale : 0.0;
 }
+void setstavescale(double scale) { setstavescale(thescore, scale); }
 
 std::unique_ptr<Tstaverecord> newstaverecord()
 {
@@ -224,24 +225,26 @@ Tstaverecord *appendstave()
     return insertstaverecord(static_cast<uint16_t>(stavecount + 1));
 }
 
-Tstaverecord *insertstaverecord(uint16_t k)
+Tstaverecord *insertstaverecord(Tscore &score, uint16_t k)
 {
-    if (stavecount >= maxstaves || k < 1 || k > stavecount + 1) return nullptr;
-    for (int s = stavecount; s >= k; --s) staves[s + 1] = std::move(staves[s]);
-    staves[k] = newstaverecord();
-    ++stavecount;
-    return staves[k].get();
+    if (score.stavecount >= maxstaves || k < 1 || k > score.stavecount + 1) return nullptr;
+    for (int s = score.stavecount; s >= k; --s) score.staves[s + 1] = std::move(score.staves[s]);
+    score.staves[k] = newstaverecord();
+    ++score.stavecount;
+    return score.staves[k].get();
 }
+Tstaverecord *insertstaverecord(uint16_t k) { return insertstaverecord(thescore, k); }
 
-bool removestaverecord(uint16_t k)
+bool removestaverecord(Tscore &score, uint16_t k)
 {
-    if (k < 1 || k > stavecount) return false;
-    staves[k].reset();
-    for (int s = k; s < stavecount; ++s) staves[s] = std::move(staves[s + 1]);
-    staves[stavecount].reset();
-    --stavecount;
+    if (k < 1 || k > score.stavecount) return false;
+    score.staves[k].reset();
+    for (int s = k; s < score.stavecount; ++s) score.staves[s] = std::move(score.staves[s + 1]);
+    score.staves[score.stavecount].reset();
+    --score.stavecount;
     return true;
 }
+bool removestaverecord(uint16_t k) { return removestaverecord(thescore, k); }
 
 void freestaves()
 {

@@ -835,7 +835,9 @@ void initstavefields(Tstaverecord &r);
 // First stave of a score in a cleared record.
 void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page);
 void initscoreoptions(Tscoreoptions &o);
+struct Tscore;
 // Sets `stavescale` and recomputes `pixelsperinch`.
+void setstavescale(Tscore &score, double scale);
 void setstavescale(double scale);
 
 // ---------------------------------------------------------------------------
@@ -849,9 +851,11 @@ Tstaverecord *createstavezero();
 Tstaverecord *appendstave();
 // A fresh stave at k (1..stavecount+1); staves k.. move down one.
 // nullptr when the table is full or k is out of range.
+Tstaverecord *insertstaverecord(Tscore &score, uint16_t k);
 Tstaverecord *insertstaverecord(uint16_t k);
 // Removes stave k (1..stavecount): staves k+1.. move up one, the record is
 // freed, the last entry cleared. False when k is not a stave.
+bool removestaverecord(Tscore &score, uint16_t k);
 bool removestaverecord(uint16_t k);
 // Frees every entry including stave 0; stavecount 0.
 void freestaves();

@@ -2,6 +2,7 @@
 
 #include "model/systemtable.h"
 #include "model/undo.h"
+#include "services/files.h"
 #include "services/uihooks.h"
 
 #include <algorithm>
@@ -25,13 +26,17 @@ bool structural(uint8_t code)
 
 } // namespace
 
-Tedit::Tedit(uint16_t stave) : Tedit(stave, stave, uoinplace) {}
+Tedit::Tedit(Tdocument &doc, uint16_t stave) : Tedit(doc, stave, stave, uoinplace) {}
 
-Tedit::Tedit(Tkind kind) : Tedit(0, 0, uonone, kind) {}
+Tedit::Tedit(Tdocument &doc, Tkind kind) : Tedit(doc, 0, 0, uonone, kind) {}
 
-// The one place an edit finds its document: the open one.
-Tedit::Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind)
-    : doc_(thedocument), outer_(doc_.journal.innermost), kind_(kind),
+// The open document, for callers not handed one.
+Tedit::Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind) : Tedit(thedocument, first, last, code, kind) {}
+Tedit::Tedit(uint16_t stave) : Tedit(thedocument, stave) {}
+Tedit::Tedit(Tkind kind) : Tedit(thedocument, kind) {}
+
+Tedit::Tedit(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code, Tkind kind)
+    : doc_(doc), outer_(doc_.journal.innermost), kind_(kind),
       code_(code == uowholescore9 ? uowholescore : code), first_(first), last_(std::max(first, last)),
       recordsbefore_(doc_.journal.recordcount), stavecountbefore_(doc_.score.stavecount),
       pagesetupbefore_(doc_.score.pagesetup), stavescalebefore_(doc_.score.stavescale),
@@ -75,6 +80,7 @@ bool Tedit::covered(uint16_t first, uint16_t last, uint8_t code) const
 
 void Tedit::begin(uint8_t code)
 {
+    const int32_t ringbefore = doc_.journal.ringposition;
     whole_ = structural(code);
     if (code == uopair && first_ < doc_.score.stavecount) last_ = std::max(last_, uint16_t(first_ + 1));
     if (recording() && code != uonone && !covered(first_, last_, code)) {
@@ -108,11 +114,43 @@ void Tedit::begin(uint8_t code)
     // The copy an abandon puts back: no journal needed, so it holds with
     // undo off as well.
     if (code == uonone) return;
-    for (uint32_t s = whole_ ? 0 : first_; s <= last_; ++s)
-        saved_.push_back(doc_.score.staves[s] ? copyof(*doc_.score.staves[s]) : nullptr);
+    keeprollback(ringbefore);
     if (whole_) {
         systemsbefore_ = doc_.score.systemlist;
         systemcountbefore_ = doc_.score.systemlistcount;
+    }
+}
+
+// The copy an abandon puts back. A whole score the journal has just taken,
+// stave by stave and whole, is read back from there instead: copying every
+// stave of a long score again would double what it holds. Only an outermost
+// edit leaves its copy there, since an enclosing edit builds its own from
+// the copy of the edit inside it.
+void Tedit::keeprollback(int32_t ring)
+{
+    const Tscore &score = doc_.score;
+    const Tjournal &j = doc_.journal;
+    bool journalled = !outer_ && code_ == uowholescore && recording() && !j.steplost && j.capacity > 0 &&
+                      j.recordcount - recordsbefore_ == int32_t(score.stavecount) + 1 &&
+                      int64_t(ring) + score.stavecount < j.capacity;
+    for (uint32_t s = 1; journalled && s <= score.stavecount; ++s) journalled = score.staves[s] != nullptr;
+    if (journalled) journalled_ = ring;
+    const uint32_t last = journalled ? 0 : last_;
+    for (uint32_t s = whole_ ? 0 : first_; s <= last; ++s)
+        saved_.push_back(score.staves[s] ? copyof(*score.staves[s]) : nullptr);
+}
+
+// Staves 1.. as the journal's records of this edit hold them, in the order
+// the whole score is recorded.
+void Tedit::restorejournalled()
+{
+    Tscore &score = doc_.score;
+    auto record = std::make_unique<Tundorecord>();
+    for (uint32_t s = 1; s <= stavecountbefore_; ++s) {
+        undoreadrecord(doc_.journal, journalled_ + int32_t(s) - 1, *record);
+        if (record->header.stave != int16_t(s)) throw Einouterror("undo journal: record out of place");
+        score.staves[s] = newstaverecord();
+        stavefromimage(record->image, *score.staves[s], record->header.slotsused);
     }
 }
 
@@ -258,16 +296,17 @@ void Tedit::restore()
         for (size_t s = saved_.size(); s < score.staves.size(); ++s) score.staves[s].reset();
         for (size_t i = 0; i < saved_.size() && i < score.staves.size(); ++i)
             score.staves[i] = saved_[i] ? copyof(*saved_[i]) : nullptr;
+        if (journalled_ >= 0) restorejournalled();
         score.stavecount = stavecountbefore_;
         score.pagesetup = pagesetupbefore_;
-        setstavescale(stavescalebefore_);
+        setstavescale(score, stavescalebefore_);
         // The system table as it was: building it again would write the
         // staves' system fields.
         score.systemlist = systemsbefore_;
         score.systemlistcount = systemcountbefore_;
         const uint16_t last = score.stavecount;
         score.scorepagecount = last > 0 && score.staves[last] ? score.staves[last]->pagen : 0;
-        if (isstave(currentstave)) uihooks().showpage(score.staves[currentstave]->pagen);
+        if (isstave(score, currentstave)) uihooks().showpage(score.staves[currentstave]->pagen);
         uihooks().rebuildpagetabs(score.scorepagecount);
     } else {
         auto put = [&score](uint16_t first, const std::vector<std::unique_ptr<Tstaverecord>> &copies) {
@@ -283,44 +322,53 @@ void Tedit::restore()
         put(first_, saved_);
         // An undoing sets the layout its records held.
         score.pagesetup = pagesetupbefore_;
-        if (score.stavescale != stavescalebefore_) setstavescale(stavescalebefore_);
+        if (score.stavescale != stavescalebefore_) setstavescale(score, stavescalebefore_);
     }
     score.scoreoptions = optionsbefore_;
 }
 
-bool editopen() { return thedocument.journal.innermost != nullptr; }
+bool editopen(const Tdocument &doc) { return doc.journal.innermost != nullptr; }
 
-bool scoremodified() { return thedocument.modified(); }
+bool scoremodified(const Tdocument &doc) { return doc.modified(); }
 
-void markscoresaved()
+void markscoresaved(Tdocument &doc)
 {
-    Tjournal &j = thedocument.journal;
+    Tjournal &j = doc.journal;
     j.savedposition = j.position;
 }
 
-void markscorechanged() { thedocument.journal.savedposition = -1; }
+void markscorechanged(Tdocument &doc) { doc.journal.savedposition = -1; }
 
-void editstepundone()
+void editstepundone(Tdocument &doc)
 {
-    Tjournal &j = thedocument.journal;
+    Tjournal &j = doc.journal;
     if (!j.gapsbefore.empty() && j.gapsbefore.back().first == j.position) {
-        thedocument.score.scoreoptions.lsg = j.gapsbefore.back().second;
+        doc.score.scoreoptions.lsg = j.gapsbefore.back().second;
         j.gapsbefore.pop_back();
     }
     --j.position;
 }
 
-void installeditlistener(Teditlistener *l) { thedocument.journal.listener = l; }
+void installeditlistener(Tdocument &doc, Teditlistener *l) { doc.journal.listener = l; }
 
-Teditlistener *editlistener() { return thedocument.journal.listener; }
+Teditlistener *editlistener(const Tdocument &doc) { return doc.journal.listener; }
 
-void resetedits()
+void resetedits(Tdocument &doc)
 {
-    Tjournal &j = thedocument.journal;
+    Tjournal &j = doc.journal;
     j.innermost = nullptr;
     j.position = 0;
     j.savedposition = 0;
     j.gapsbefore.clear();
 }
+
+bool editopen() { return editopen(thedocument); }
+bool scoremodified() { return scoremodified(thedocument); }
+void markscoresaved() { markscoresaved(thedocument); }
+void markscorechanged() { markscorechanged(thedocument); }
+void editstepundone() { editstepundone(thedocument); }
+void installeditlistener(Teditlistener *l) { installeditlistener(thedocument, l); }
+Teditlistener *editlistener() { return editlistener(thedocument); }
+void resetedits() { resetedits(thedocument); }
 
 } // namespace sv

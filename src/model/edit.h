@@ -7,8 +7,8 @@
 // without commit (an early return, a refusal, an exception), the staves go
 // back as they were and the records are dropped.
 //
-// An edit works on the open document (model/document.h): its score, and its
-// journal, which holds the open edits and the position the modified mark
+// An edit works on the document it is given (model/document.h), or the open
+// one when given none: its score, and its journal, which holds the open edits and the position the modified mark
 // follows: each committed outermost edit is one position further, each
 // undone step one back, and the score is modified while the position
 // differs from the one of the last save.
@@ -57,11 +57,14 @@ public:
     // Staves first..last with the journal's operation code: in place (one
     // stave), the pair from first, a range, or every stave or the whole
     // score (the range is then the whole score). uonone declares nothing.
+    Tedit(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code, Tkind kind = recorded);
     Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind = recorded);
     // One stave changed in place.
+    Tedit(Tdocument &doc, uint16_t stave);
     explicit Tedit(uint16_t stave);
     // No staves of its own: inside a recorded edit, the part of it whose
     // changes that edit's records already hold.
+    Tedit(Tdocument &doc, Tkind kind);
     explicit Tedit(Tkind kind);
     ~Tedit();
     Tedit(const Tedit &) = delete;
@@ -85,6 +88,8 @@ private:
     void unlink();
     void closeinner(bool keep);
     void restore();
+    void keeprollback(int32_t ring);
+    void restorejournalled();
     void finish(bool abandoned, Tredraw redraw);
     bool covered(uint16_t first, uint16_t last, uint8_t code) const;
     bool recording() const;
@@ -105,6 +110,9 @@ private:
     double stavescalebefore_;
     Tscoreoptions optionsbefore_;
     std::vector<std::unique_ptr<Tstaverecord>> saved_;
+    // The ring position of the journal records that hold the staves as
+    // begun, in place of saved_ (stave 0 alone there); -1: saved_ holds them.
+    int32_t journalled_ = -1;
     std::vector<Tsystementry> systemsbefore_;
     int32_t systemcountbefore_ = 0;
     // Copies of the inner edits committed inside this one.
@@ -124,22 +132,31 @@ public:
     virtual void editended(const Tedit &, bool /*abandoned*/) {}
 };
 // nullptr: nobody (headless drivers and core tests).
+void installeditlistener(Tdocument &doc, Teditlistener *listener);
+Teditlistener *editlistener(const Tdocument &doc);
 void installeditlistener(Teditlistener *listener);
 Teditlistener *editlistener();
 
-// The functions below work on the open document.
+// The functions below work on the document they are given; the forms
+// without one on the open document.
 // An edit is open.
+bool editopen(const Tdocument &doc);
 bool editopen();
 // The journal position against the last save.
+bool scoremodified(const Tdocument &doc);
 bool scoremodified();
 // The score as it stands is the one saved (or opened).
+void markscoresaved(Tdocument &doc);
 void markscoresaved();
 // The score changed outside any journal step: modified until saved.
+void markscorechanged(Tdocument &doc);
 void markscorechanged();
 // One undone step: the position goes back.
+void editstepundone(Tdocument &doc);
 void editstepundone();
 
 // Back to no edit open and a saved score (tests, a score closed).
+void resetedits(Tdocument &doc);
 void resetedits();
 
 } // namespace sv

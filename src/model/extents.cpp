@@ -185,9 +185,10 @@ void widenbynote(Tstaverecord &st, const Tobjectrecord &o, int spacing)
     }
 }
 
-void widenbytext(Tstaverecord &st, const Tobjectrecord &o, uint8_t font, const std::string &text)
+void widenbytext(const Tscore &score, Tstaverecord &st, const Tobjectrecord &o, uint8_t font,
+                 const std::string &text)
 {
-    raiseto(st.maxy, int64_t(o.y) + scoretextheight(font, text));
+    raiseto(st.maxy, int64_t(o.y) + scoretextheight(score, font, text));
     lowerto(st.miny, o.y);
 }
 
@@ -202,8 +203,6 @@ Font measuringfont(const Tscore &score, uint8_t font)
     const auto &fonts = score.scorefonts;
     return scorefontfont(fonts[font].assigned ? fonts[font] : fonts[0]);
 }
-
-Font measuringfont(uint8_t font) { return measuringfont(thescore, font); }
 
 } // namespace
 
@@ -230,10 +229,11 @@ int32_t scoremusictextwidth(const Tscore &score, uint8_t font, const std::string
 }
 int32_t scoremusictextwidth(uint8_t font, const std::string &text) { return scoremusictextwidth(thescore, font, text); }
 
-int32_t scoretextwidth(uint8_t font, const std::string &text)
+int32_t scoretextwidth(const Tscore &score, uint8_t font, const std::string &text)
 {
-    return fontmetrics().textwidth(measuringfont(font), toqstring(text));
+    return fontmetrics().textwidth(measuringfont(score, font), toqstring(text));
 }
+int32_t scoretextwidth(uint8_t font, const std::string &text) { return scoretextwidth(thescore, font, text); }
 
 namespace {
 
@@ -247,11 +247,15 @@ void keepcurvereach(Tstaverecord &st, Tcurvedata &head, int32_t lowest, int32_t 
 
 } // namespace
 
+void recordcurvereach(Tscore &score, uint16_t s, int k, int32_t lowest, int32_t highest)
+{
+    if (s > score.stavecount || !score.staves[s] || k < 1 || k >= objectslots) return;
+    Tstaverecord &st = *score.staves[s];
+    if (st.objects[k].typ == okcurve) keepcurvereach(st, st.objects[k].curve, lowest, highest);
+}
 void recordcurvereach(uint16_t s, int k, int32_t lowest, int32_t highest)
 {
-    if (s > stavecount || !staves[s] || k < 1 || k >= objectslots) return;
-    Tstaverecord &st = *staves[s];
-    if (st.objects[k].typ == okcurve) keepcurvereach(st, st.objects[k].curve, lowest, highest);
+    recordcurvereach(thescore, s, k, lowest, highest);
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)
@@ -282,7 +286,7 @@ void widencurveextents(Tstaverecord &st, uint8_t k)
     keepcurvereach(st, head, lowest, highest);
 }
 
-void computestaveextents(Tstaverecord &st)
+void computestaveextents(const Tscore &score, Tstaverecord &st)
 {
     const int spacing = linespacing[std::min<int>(st.size, 2)];
     const int n = lastobject(st);
@@ -320,14 +324,14 @@ void computestaveextents(Tstaverecord &st)
         case okoldtext: {
             // Older texts hold the font number, then a counted text of up to 10.
             const int len = std::min<int>(o.payload[1], 10);
-            widenbytext(st, o, o.payload[0], std::string(reinterpret_cast<const char *>(o.payload + 2), len));
+            widenbytext(score, st, o, o.payload[0], std::string(reinterpret_cast<const char *>(o.payload + 2), len));
             break;
         }
         case oktext:
-            if (!(o.text.tatt & tacontinuation)) widenbytext(st, o, o.text.font, "Mg");
+            if (!(o.text.tatt & tacontinuation)) widenbytext(score, st, o, o.text.font, "Mg");
             break;
         case okfulltext:
-            if (!(o.ftext.fatt & tacontinuation)) widenbytext(st, o, o.ftext.ffnt, "Mg");
+            if (!(o.ftext.fatt & tacontinuation)) widenbytext(score, st, o, o.ftext.ffnt, "Mg");
             break;
         case okline: {
             const Tlinedata &l = o.line;
@@ -372,12 +376,16 @@ void computestaveextents(Tstaverecord &st)
     }
 }
 
+void computestaveextents(Tstaverecord &st) { computestaveextents(thescore, st); }
+
 void updatestave(uint16_t s)
 {
+    // Compaction works on the open score, and so does this with it.
+    Tscore &score = thescore;
     compactstave(s, true);
-    if (s > stavecount || !staves[s]) return;
-    Tstaverecord &st = *staves[s];
-    computestaveextents(st);
+    if (s > score.stavecount || !score.staves[s]) return;
+    Tstaverecord &st = *score.staves[s];
+    computestaveextents(score, st);
     if (st.midiU != 0 && st.midiD == 0) st.midiD = st.midiU;
     if (st.midiU == 0) st.midiD = 0;
     if (s == currentstave) uihooks().showstatusline();

@@ -12,17 +12,21 @@ struct Tscorefont;
 struct Tscore;
 
 // Places clefs, notes and accidentals at their stave positions and
-// recomputes miny and maxy from every object's glyph, text or shape.
+// recomputes miny and maxy from every object's glyph, text or shape, its
+// texts measured in the score's fonts.
+void computestaveextents(const Tscore &score, Tstaverecord &stave);
 void computestaveextents(Tstaverecord &stave);
 
-// After an edit: compaction with the barlines of a non-first stave dropped,
-// the extents, and the lower voice's instrument defaulting to the upper's.
+// After an edit of the open score: compaction with the barlines of a
+// non-first stave dropped, the extents, and the lower voice's instrument
+// defaulting to the upper's.
 void updatestave(uint16_t s);
 
 // Height in page pixels of a text in a score font (the font table entry;
 // an unassigned entry measures in the score font).
 int32_t scoretextheight(const Tscore &score, uint8_t font, const std::string &text);
 int32_t scoretextheight(uint8_t font, const std::string &text);
+int32_t scoretextwidth(const Tscore &score, uint8_t font, const std::string &text);
 int32_t scoretextwidth(uint8_t font, const std::string &text);
 // The same as drawing measures a coded text (the glyph codes of sharp,
 // natural and flat as "d", the hard space as "i", "^" as "M").
@@ -35,6 +39,7 @@ int32_t scoremusictextwidth(uint8_t font, const std::string &text);
 void widencurveextents(Tstaverecord &stave, uint8_t k);
 // The same for a reach from `lowest` to `highest` (page y) a drawing of
 // that curve measured.
+void recordcurvereach(Tscore &score, uint16_t s, int k, int32_t lowest, int32_t highest);
 void recordcurvereach(uint16_t s, int k, int32_t lowest, int32_t highest);
 
 } // namespace sv

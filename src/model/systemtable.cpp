@@ -25,24 +25,25 @@ int32_t distinctbarlines(const Tstaverecord &r)
 
 } // namespace
 
-void buildsystemtable()
+void buildsystemtable(Tscore &score)
 {
     int32_t size = 1;
-    for (uint32_t s = 1; s < stavecount; ++s)
-        if (!staves[s]->join) ++size;
-    systemlist.assign(size_t(size) + 1, Tsystementry{});
-    systemlistcount = 0;
-    for (uint32_t j = 1; j <= stavecount; ++j) {
+    for (uint32_t s = 1; s < score.stavecount; ++s)
+        if (!score.staves[s]->join) ++size;
+    score.systemlist.assign(size_t(size) + 1, Tsystementry{});
+    score.systemlistcount = 0;
+    for (uint32_t j = 1; j <= score.stavecount; ++j) {
         uint16_t first, last;
-        systemextent(uint16_t(j), first, last);
+        systemextent(score, uint16_t(j), first, last);
         if (j == first) {
-            Tsystementry &e = systemlist[size_t(++systemlistcount)];
-            e = {first, last, 1, staves[first]->pagen, distinctbarlines(*staves[first])};
+            Tsystementry &e = score.systemlist[size_t(++score.systemlistcount)];
+            e = {first, last, 1, score.staves[first]->pagen, distinctbarlines(*score.staves[first])};
         }
-        staves[j]->stavesystemno = uint16_t(systemlistcount);
-        staves[j]->stavesystemsize = uint16_t(last - first + 1);
+        score.staves[j]->stavesystemno = uint16_t(score.systemlistcount);
+        score.staves[j]->stavesystemsize = uint16_t(last - first + 1);
     }
 }
+void buildsystemtable() { buildsystemtable(thescore); }
 
 int32_t systemsize(uint16_t s)
 {
@@ -56,12 +57,14 @@ void resetsystemtable()
     systemlistcount = 0;
 }
 
-void updatepagecount()
+void updatepagecount(Tscore &score)
 {
-    scorepagecount = stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0;
-    buildsystemtable();
-    if (isstave(currentstave)) uihooks().showpage(staves[currentstave]->pagen);
-    uihooks().rebuildpagetabs(scorepagecount);
+    const uint16_t last = score.stavecount;
+    score.scorepagecount = last > 0 && score.staves[last] ? score.staves[last]->pagen : 0;
+    buildsystemtable(score);
+    if (isstave(score, currentstave)) uihooks().showpage(score.staves[currentstave]->pagen);
+    uihooks().rebuildpagetabs(score.scorepagecount);
 }
+void updatepagecount() { updatepagecount(thescore); }
 
 } // namespace sv

@@ -13,11 +13,13 @@ inline constinit auto &systemlist = thescore.systemlist;
 inline constinit auto &systemlistcount = thescore.systemlistcount;
 
 // Rebuilds the table and every stave's stavesystemno and stavesystemsize.
+void buildsystemtable(Tscore &score);
 void buildsystemtable();
 int32_t systemsize(uint16_t s);
 
 // The page count from the last stave, the table rebuilt, and the frame's
 // page tabs told.
+void updatepagecount(Tscore &score);
 void updatepagecount();
 
 void resetsystemtable();

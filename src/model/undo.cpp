@@ -223,10 +223,9 @@ void unpackpagesetup(const uint8_t *in, Tpagesetup &p)
     p.orientation = in[1];
 }
 
-void undoopen()
+void undoopen(Tjournal &j)
 {
-    Tjournal &j = thedocument.journal;
-    if (j.fd) undoclose();
+    if (j.fd) undoclose(j);
     j.capacity = j.levels;
     // Enabled even at depth 0, so that undoing says undo is off.
     j.enabled = true;
@@ -242,9 +241,10 @@ void undoopen()
     updateundocommand(j);
 }
 
-void undoclose()
+void undoopen() { undoopen(thedocument.journal); }
+
+void undoclose(Tjournal &j)
 {
-    Tjournal &j = thedocument.journal;
     if (j.fd >= 0) {
         ::close(j.fd);
         j.fd = -1;
@@ -261,6 +261,8 @@ void undoclose()
     j.stepspans.clear();
     j.stepdepth = 0;
 }
+
+void undoclose() { undoclose(thedocument.journal); }
 
 void undostepbegin(Tjournal &j)
 {
@@ -285,13 +287,14 @@ void undodroprecordsto(Tjournal &j, int32_t count)
     updateundocommand(j);
 }
 
-int32_t undolaststepspan()
+int32_t undolaststepspan(const Tjournal &j)
 {
-    const Tjournal &j = thedocument.journal;
     if (j.fd < 0 || j.recordcount <= 0 || j.capacity <= 0) return 0;
     const int32_t last = j.ringposition == 0 ? j.capacity - 1 : j.ringposition - 1;
     return size_t(last) < j.stepspans.size() ? j.stepspans[size_t(last)] : 0;
 }
+
+int32_t undolaststepspan() { return undolaststepspan(thedocument.journal); }
 
 void undosavestave(Tdocument &doc, int16_t s, uint8_t code)
 {
@@ -324,29 +327,29 @@ void undosave(Tdocument &doc, int16_t a, uint8_t code, uint16_t n)
     Tjournal &j = doc.journal;
     if (!j.enabled || j.capacity == 0) return;
     Stepscope scope(j);
-    const int stavecount = doc.score.stavecount;
+    const int total = doc.score.stavecount;
     if (code == uowholescore9) code = uowholescore;
     int32_t m = n;
-    if (code == uoeverystave) m = stavecount;
-    else if (code == uowholescore) m = stavecount + 1;
+    if (code == uoeverystave) m = total;
+    else if (code == uowholescore) m = total + 1;
     growfor(j, m);
 
     int32_t s = a;
     int32_t count = n;
     switch (code) {
     case uoinserted:
-        if (a < stavecount) undosavestave(doc, int16_t(a + 1), uomoved);
+        if (a < total) undosavestave(doc, int16_t(a + 1), uomoved);
         break;
     case uorange:
         for (int k = int(a) + n - 1; k > a; --k) undosavestave(doc, int16_t(k), uoinplace);
         break;
     case uoeverystave:
-        for (int k = 1; k < stavecount; ++k) undosavestave(doc, int16_t(k), uoinplace);
-        s = count = stavecount;
+        for (int k = 1; k < total; ++k) undosavestave(doc, int16_t(k), uoinplace);
+        s = count = total;
         break;
     case uowholescore:
-        for (int k = 1; k <= stavecount; ++k) undosavestave(doc, int16_t(k), uoinplace);
-        s = count = stavecount;
+        for (int k = 1; k <= total; ++k) undosavestave(doc, int16_t(k), uoinplace);
+        s = count = total;
         break;
     default:
         break;
@@ -360,11 +363,12 @@ void undosaverange(uint16_t first, uint16_t last, uint8_t code) { undosaverange(
 
 void undosave(int16_t a, uint8_t code, uint16_t n) { undosave(thedocument, a, code, n); }
 
-void undodropsteps(int32_t n) { dropsteps(thedocument.journal, n); }
+void undodropsteps(Tjournal &j, int32_t n) { dropsteps(j, n); }
 
-void undodroplaststep()
+void undodropsteps(int32_t n) { undodropsteps(thedocument.journal, n); }
+
+void undodroplaststep(Tjournal &j)
 {
-    Tjournal &j = thedocument.journal;
     if (j.fd < 0 || j.recordcount <= 0) return;
     stepbackone(j);
     const size_t at = size_t(j.ringposition);
@@ -376,19 +380,26 @@ void undodroplaststep()
     dropsteps(j, span - 1);
 }
 
-bool canundo() { return thedocument.journal.recordcount > 0; }
+void undodroplaststep() { undodroplaststep(thedocument.journal); }
 
-const std::string &undojournalproblem() { return thedocument.journal.problem; }
+bool canundo(const Tjournal &j) { return j.recordcount > 0; }
+
+bool canundo() { return canundo(thedocument.journal); }
+
+const std::string &undojournalproblem(const Tjournal &j) { return j.problem; }
+
+const std::string &undojournalproblem() { return undojournalproblem(thedocument.journal); }
 
 void updateundocommand(const Tjournal &j) { uihooks().setundoenabled(j.recordcount > 0); }
 
 void updateundocommand() { updateundocommand(thedocument.journal); }
 
-void undoreadrecord(int32_t i, Tundorecord &record) { readrecord(thedocument.journal, i, record); }
+void undoreadrecord(const Tjournal &j, int32_t i, Tundorecord &record) { readrecord(j, i, record); }
 
-bool undostepback(Tundorecord &record)
+void undoreadrecord(int32_t i, Tundorecord &record) { undoreadrecord(thedocument.journal, i, record); }
+
+bool undostepback(Tjournal &j, Tundorecord &record)
 {
-    Tjournal &j = thedocument.journal;
     if (!j.enabled) return false;
     if (j.capacity == 0) {
         showmessageonce(982, 4, false);
@@ -406,13 +417,17 @@ bool undostepback(Tundorecord &record)
     return whole;
 }
 
-void resetundo()
+bool undostepback(Tundorecord &record) { return undostepback(thedocument.journal, record); }
+
+void resetundo(Tdocument &doc)
 {
-    undoclose();
+    undoclose(doc.journal);
     // A fresh journal; the window that hears the edits still does.
     Tjournal fresh;
-    fresh.listener = thedocument.journal.listener;
-    thedocument.journal = std::move(fresh);
+    fresh.listener = doc.journal.listener;
+    doc.journal = std::move(fresh);
 }
+
+void resetundo() { resetundo(thedocument); }
 
 } // namespace sv

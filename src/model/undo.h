@@ -66,8 +66,10 @@ inline constinit auto &undoringposition = thedocument.journal.ringposition;
 inline constinit auto &undorecordcount = thedocument.journal.recordcount;
 inline constinit auto &undojournalname = thedocument.journal.name;
 
-// The open document's journal, which the routines below work on unless
-// they are given a document or journal.
+// The routines below work on the journal (or document) they are given; the
+// forms without one work on the open document's.
+void undoopen(Tjournal &j);
+void undoclose(Tjournal &j);
 void undoopen();
 void undoclose();
 // The journal's writing side, for the edit transaction (model/edit.h)
@@ -85,12 +87,17 @@ void undostepend(Tjournal &j);
 // Drops the records written after the count (an abandoned edit).
 void undodroprecordsto(Tjournal &j, int32_t count);
 // How many records the last step wrote (0 when not known).
+int32_t undolaststepspan(const Tjournal &j);
 int32_t undolaststepspan();
+void undodropsteps(Tjournal &j, int32_t n);
 void undodropsteps(int32_t n);
+void undodroplaststep(Tjournal &j);
 void undodroplaststep();
+bool canundo(const Tjournal &j);
 bool canundo();
 // Why the journal takes no records (the edits go on without undo), as the
 // status line says it; empty while it does.
+const std::string &undojournalproblem(const Tjournal &j);
 const std::string &undojournalproblem();
 // The Undo command enabled while the journal holds a step.
 void updateundocommand(const Tjournal &j);
@@ -99,10 +106,12 @@ void updateundocommand();
 // The journal's side of undoing: steps back one record and reads it.
 // False, after the program's message, when undo is off, nothing is left or
 // the ring has overwritten the record.
+bool undostepback(Tjournal &j, Tundorecord &record);
 bool undostepback(Tundorecord &record);
 
 // Reads record i of the ring file as it stands: the header, the image's
 // fields and its first header.slotsused object slots.
+void undoreadrecord(const Tjournal &j, int32_t i, Tundorecord &record);
 void undoreadrecord(int32_t i, Tundorecord &record);
 
 // Pagesetup as the record stores it, and back.
@@ -111,6 +120,7 @@ void unpackpagesetup(const uint8_t *in, Tpagesetup &p);
 
 // Back to the state before any score was opened: the file closed, and a
 // fresh journal for the document (at depth 0, no edit open, not modified).
+void resetundo(Tdocument &doc);
 void resetundo();
 
 } // namespace sv
