@@ -1,5 +1,7 @@
 #include "model/chordsets.h"
 
+#include "model/score.h"
+
 namespace sv {
 
 namespace {
@@ -14,7 +16,10 @@ void collect(const Tstaverecord *r, Tobjectset &out, Test test)
         if (test(r->objects[i])) out.set(i);
 }
 
-const Tstaverecord *staveat(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+const Tstaverecord *staveat(const Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
@@ -25,15 +30,17 @@ void notesatxrecord(const Tstaverecord &r, int32_t x, Tobjectset &out)
     collect(&r, out, [x](const Tobjectrecord &o) { return isnote(o) && o.x == x; });
 }
 
-void notesatx(uint16_t s, int32_t x, Tobjectset &out)
+void notesatx(const Tscore &score, uint16_t s, int32_t x, Tobjectset &out)
 {
-    collect(staveat(s), out, [x](const Tobjectrecord &o) { return isnote(o) && o.x == x; });
+    collect(staveat(score, s), out, [x](const Tobjectrecord &o) { return isnote(o) && o.x == x; });
 }
+void notesatx(uint16_t s, int32_t x, Tobjectset &out) { notesatx(thescore, s, x, out); }
 
-void restsatx(uint16_t s, int32_t x, Tobjectset &out)
+void restsatx(const Tscore &score, uint16_t s, int32_t x, Tobjectset &out)
 {
-    collect(staveat(s), out, [x](const Tobjectrecord &o) { return o.typ == oknote && o.note.rest && o.x == x; });
+    collect(staveat(score, s), out, [x](const Tobjectrecord &o) { return o.typ == oknote && o.note.rest && o.x == x; });
 }
+void restsatx(uint16_t s, int32_t x, Tobjectset &out) { restsatx(thescore, s, x, out); }
 
 void notesnearx(const Tstaverecord &r, int32_t x, Tobjectset &out)
 {
@@ -45,23 +52,29 @@ void notesatxstemrecord(const Tstaverecord &r, int32_t x, uint8_t stem, Tobjects
     collect(&r, out, [x, stem](const Tobjectrecord &o) { return isnote(o) && o.x == x && o.note.s == stem; });
 }
 
-void notesatxstem(uint16_t s, int32_t x, uint8_t stem, Tobjectset &out)
+void notesatxstem(const Tscore &score, uint16_t s, int32_t x, uint8_t stem, Tobjectset &out)
 {
-    collect(staveat(s), out,
+    collect(staveat(score, s), out,
             [x, stem](const Tobjectrecord &o) { return isnote(o) && o.x == x && o.note.s == stem; });
 }
+void notesatxstem(uint16_t s, int32_t x, uint8_t stem, Tobjectset &out) { notesatxstem(thescore, s, x, stem, out); }
 
-void notesatxstep(uint16_t s, int32_t x, int8_t step, Tobjectset &out)
+void notesatxstep(const Tscore &score, uint16_t s, int32_t x, int8_t step, Tobjectset &out)
 {
-    const Tstaverecord *r = s >= 1 ? staveat(s) : nullptr;
+    const Tstaverecord *r = s >= 1 ? staveat(score, s) : nullptr;
     collect(r, out, [x, step](const Tobjectrecord &o) { return isnote(o) && o.x == x && o.note.p == step; });
 }
+void notesatxstep(uint16_t s, int32_t x, int8_t step, Tobjectset &out) { notesatxstep(thescore, s, x, step, out); }
 
-void notesatxdurations(uint16_t s, int32_t x, uint16_t durations, Tobjectset &out)
+void notesatxdurations(const Tscore &score, uint16_t s, int32_t x, uint16_t durations, Tobjectset &out)
 {
-    collect(staveat(s), out, [x, durations](const Tobjectrecord &o) {
+    collect(staveat(score, s), out, [x, durations](const Tobjectrecord &o) {
         return isnote(o) && o.x == x && o.note.d <= 15 && ((durations >> o.note.d) & 1);
     });
+}
+void notesatxdurations(uint16_t s, int32_t x, uint16_t durations, Tobjectset &out)
+{
+    notesatxdurations(thescore, s, x, durations, out);
 }
 
 } // namespace sv

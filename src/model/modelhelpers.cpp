@@ -1,5 +1,8 @@
 #include "model/modelhelpers.h"
 
+#include "model/score.h"
+#include "model/session.h"
+
 #include "services/files.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -16,21 +19,23 @@ namespace sv {
 
 std::string stavecopyfilename;
 
-void resetmodelhelpers()
+void resetmodelhelpers(Tsession &session)
 {
-    inserting = false;
-    initobjectrecord(inserttemplate);
+    session.inserting = false;
+    initobjectrecord(session.inserttemplate);
     stavecopyfilename.clear();
 }
+void resetmodelhelpers() { resetmodelhelpers(thesession); }
 
-void requestmode(int mode)
+void requestmode(const Tsession &session, int mode)
 {
-    if (inserting) {
+    if (session.inserting) {
         showmessageonce(924, 3, false);
         return;
     }
     uihooks().setmode(mode);
 }
+void requestmode(int mode) { requestmode(thesession, mode); }
 
 void showerrorpair(const std::string &a, const std::string &b)
 {
@@ -44,19 +49,20 @@ void markactivewindowmodified(bool modified)
     if (uihooks().hasscorewindow()) uihooks().setmodified(modified);
 }
 
-void savestavetotempfile()
+void savestavetotempfile(const Tscore &score, uint16_t s)
 {
-    if (!isstave(currentstave)) return;
+    if (!isstave(score, s)) return;
     const std::string name = createtempfile("SV8");
     std::FILE *f = name.empty() ? nullptr : std::fopen(name.c_str(), "wb");
     if (!f) throw Einouterror("Cannot write the stave copy " + name);
     const auto image = std::make_unique<Tstaveimage>();
-    staveimage(*staves[currentstave], *image);
+    staveimage(*score.staves[s], *image);
     const bool written = std::fwrite(image.get(), sizeof(Tstaveimage), 1, f) == 1;
     const bool closed = std::fclose(f) == 0;
     stavecopyfilename = name;
     if (!written || !closed) throw Einouterror("Cannot write the stave copy " + name);
 }
+void savestavetotempfile() { savestavetotempfile(thescore, thesession.currentstave); }
 
 uint8_t pagesetupfromprinter(Tpagedata &pagedata, Tpagesetup &record)
 {
@@ -129,11 +135,15 @@ void moveobjectto(Tobjectrecord &o, int32_t x, int32_t y)
     if (o.typ < objectkindcount && placedbypoint[o.typ]) o.y = y;
 }
 
+void setpayloadbyteforset(Tscore &score, uint16_t s, const Tobjectset &set, uint8_t value)
+{
+    if (s > score.stavecount || !score.staves[s]) return;
+    for (int i = 0; i < objectslots; ++i)
+        if (set.test(i)) score.staves[s]->objects[i].payload[0] = value;
+}
 void setpayloadbyteforset(uint16_t s, const Tobjectset &set, uint8_t value)
 {
-    if (s > stavecount || !staves[s]) return;
-    for (int i = 0; i < objectslots; ++i)
-        if (set.test(i)) staves[s]->objects[i].payload[0] = value;
+    setpayloadbyteforset(thescore, s, set, value);
 }
 
 void splitentrycode(uint8_t code, uint8_t &stem, bool &odd)

@@ -13,6 +13,8 @@
 namespace sv {
 
 struct Tlinedata;
+struct Tscore;
+struct Tsession;
 class Tpagedata; // services/pagedata.h
 
 // An insertion is pending: the score window sets it while a provisional
@@ -25,12 +27,14 @@ extern Tobjectrecord &inserttemplate;
 extern std::string stavecopyfilename;
 
 // Switches the score window's edit mode, unless an insertion is pending.
+void requestmode(const Tsession &session, int mode);
 void requestmode(int mode);
 void showerrorpair(const std::string &a, const std::string &b);
 void showerrorresource(int n);
 void markactivewindowmodified(bool modified);
-// Copies the current stave's record into a new temporary file; its name
-// goes to stavecopyfilename.
+// Copies stave s (the old form: the current stave) into a new temporary
+// file; its name goes to stavecopyfilename.
+void savestavetotempfile(const Tscore &score, uint16_t s);
 void savestavetotempfile();
 // Page size and unprintable margins of the printer, in the orientation the
 // record asks for; returns the orientation.
@@ -56,6 +60,7 @@ double pointdistance(QPoint a, QPoint b);
 // Moves the object; y only for the kinds whose y is not tied to the stave.
 void moveobjectto(Tobjectrecord &o, int32_t x, int32_t y);
 // Sets the first payload byte (a note's duration) of every member.
+void setpayloadbyteforset(Tscore &score, uint16_t s, const Tobjectset &set, uint8_t value);
 void setpayloadbyteforset(uint16_t s, const Tobjectset &set, uint8_t value);
 
 // Note-entry code 0..7 split into a stem value and an odd flag.
@@ -69,6 +74,7 @@ void sortwords(uint16_t *words, int count);
 void sortlinepoints(Tlinedata &line);
 
 // No insertion pending and no stave copy named.
+void resetmodelhelpers(Tsession &session);
 void resetmodelhelpers();
 
 void addsingle(float &v, float d);

@@ -1,13 +1,14 @@
 #include "model/noteentry.h"
 
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/staves.h"
 
 #include <cmath>
 
 namespace sv {
 
-int8_t nearestnotestep(uint8_t clefkind, char letter, int8_t reference, int lines)
+int8_t nearestnotestep(const Tscore &score, uint8_t clefkind, char letter, int8_t reference, int lines)
 {
     if (lines == 1) return reference;
     int offset = -1;
@@ -18,12 +19,16 @@ int8_t nearestnotestep(uint8_t clefkind, char letter, int8_t reference, int line
     default: break;
     }
     int step = letter - 'A' + offset;
-    if (scoreoptions.spin == 1 && letter >= 'B' && letter <= 'F') return int8_t(step);
+    if (score.scoreoptions.spin == 1 && letter >= 'B' && letter <= 'F') return int8_t(step);
     if (step < reference)
         while (reference - step > 3) step += 7;
     else
         while (step - reference > 3) step -= 7;
     return int8_t(std::clamp(step, -128, 127));
+}
+int8_t nearestnotestep(uint8_t clefkind, char letter, int8_t reference, int lines)
+{
+    return nearestnotestep(thescore, clefkind, letter, reference, lines);
 }
 
 uint8_t stepduration(uint8_t d, bool forward)
@@ -131,16 +136,20 @@ int8_t quartertonestep(int8_t code, int direction)
     }
 }
 
-uint8_t letterclefkind(uint16_t s, int32_t x, uint8_t percussionclef)
+uint8_t letterclefkind(const Tscore &score, uint16_t s, int32_t x, uint8_t percussionclef)
 {
-    if (!isstave(s)) return cleftreble;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return cleftreble;
+    const Tstaverecord &r = *score.staves[s];
     if (r.stype == 0) {
         const uint8_t c = clefcodeat(r, x);
         return c == clefnone ? uint8_t(cleftreble) : c;
     }
     if (r.stype == 1) return percussionclef;
     return cleftreble;
+}
+uint8_t letterclefkind(uint16_t s, int32_t x, uint8_t percussionclef)
+{
+    return letterclefkind(thescore, s, x, percussionclef);
 }
 
 } // namespace sv

@@ -10,36 +10,42 @@
 #include "model/modelhelpers.h"
 #include "model/undo.h"
 #include "model/conversions.h"
+#include "model/score.h"
+#include "model/session.h"
 #include "services/library1.h"
 
 #include <climits>
 #include <cstdlib>
+#include <type_traits>
 
 namespace sv {
 
 namespace {
 
-Tstaverecord *stavep(int s)
+// Const as the score it is asked of.
+template <class Score>
+auto *stavep(Score &score, int s)
 {
-    return s >= 0 && s <= stavecount ? staves[s].get() : nullptr;
+    using Record = std::conditional_t<std::is_const_v<Score>, const Tstaverecord, Tstaverecord>;
+    return static_cast<Record *>(s >= 0 && s <= score.stavecount ? score.staves[s].get() : nullptr);
 }
 
 bool isplainnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
-Tnotedata *noteat(int s, int k)
+template <class Score>
+auto *noteat(Score &score, int s, int k)
 {
-    Tstaverecord *r = stavep(s);
-    if (!r || k < 1 || k > lastobject(*r) || r->objects[k].typ != oknote) return nullptr;
-    return &r->objects[k].note;
+    auto *r = stavep(score, s);
+    return r && k >= 1 && k <= lastobject(*r) && r->objects[k].typ == oknote ? &r->objects[k].note : nullptr;
 }
 
 bool insizes(uint8_t sizes, uint8_t nsize) { return nsize < 8 && (sizes >> nsize) & 1; }
 
 } // namespace
 
-int chordmainnote(uint16_t s, int32_t x, uint8_t stem)
+int chordmainnote(const Tscore &score, uint16_t s, int32_t x, uint8_t stem)
 {
-    const Tstaverecord *r = stavep(s);
+    const Tstaverecord *r = stavep(score, s);
     if (!r || s == 0) return 0;
     int best = 0;
     for (int k = 1; k <= lastobject(*r); ++k) {
@@ -50,29 +56,30 @@ int chordmainnote(uint16_t s, int32_t x, uint8_t stem)
     }
     return best;
 }
+int chordmainnote(uint16_t s, int32_t x, uint8_t stem) { return chordmainnote(thescore, s, x, stem); }
 
-bool gatherchordbeamlinks(uint16_t s, int32_t x, uint8_t stem)
+bool gatherchordbeamlinks(Tscore &score, uint16_t s, int32_t x, uint8_t stem)
 {
     Tobjectset chord;
-    notesatxstem(s, x, stem, chord);
+    notesatxstem(score, s, x, stem, chord);
     if (chord.count() < 2) return false;
-    const int main = chordmainnote(s, x, stem);
+    const int main = chordmainnote(score, s, x, stem);
     if (!main) return false;
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     bool moved = false;
     for (int k = 1; k <= lastobject(r); ++k) {
         if (!chord.test(k) || k == main) continue;
         Tnotedata &m = r.objects[k].note;
         if (m.b_rt) {
             const int ps = m.boup ? s - 1 : m.bodn ? s + 1 : s;
-            if (Tnotedata *partner = noteat(ps, m.b_rt)) partner->b_lf = uint8_t(main);
+            if (Tnotedata *partner = noteat(score, ps, m.b_rt)) partner->b_lf = uint8_t(main);
             r.objects[main].note.b_rt = m.b_rt;
             m.b_rt = 0;
             moved = true;
         }
         if (m.b_lf) {
             const int ps = m.b_bup ? s - 1 : m.b_bdn ? s + 1 : s;
-            if (Tnotedata *partner = noteat(ps, m.b_lf)) partner->b_rt = uint8_t(main);
+            if (Tnotedata *partner = noteat(score, ps, m.b_lf)) partner->b_rt = uint8_t(main);
             r.objects[main].note.b_lf = m.b_lf;
             m.b_lf = 0;
             moved = true;
@@ -80,27 +87,29 @@ bool gatherchordbeamlinks(uint16_t s, int32_t x, uint8_t stem)
     }
     return moved;
 }
+bool gatherchordbeamlinks(uint16_t s, int32_t x, uint8_t stem) { return gatherchordbeamlinks(thescore, s, x, stem); }
 
-void releasependingnotebeams(uint16_t s)
+void releasependingnotebeams(Tscore &score, uint16_t s)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || s == 0 || r->nobj == 0) return;
     Tobjectrecord &o = r->objects[lastobject(*r)];
     if (!isplainnote(o)) return;
     o.note.p = o.note.s == 1 ? 127 : -127;
-    gatherchordbeamlinks(s, o.x, o.note.s);
+    gatherchordbeamlinks(score, s, o.x, o.note.s);
 }
+void releasependingnotebeams(uint16_t s) { releasependingnotebeams(thescore, s); }
 
 namespace {
 
 // The pending note in slot `last` takes over the beam of the chord note
 // with its stem.
-void takechordbeam(uint16_t s, int last)
+void takechordbeam(Tscore &score, const Tsession &session, uint16_t s, int last)
 {
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     Tnotedata &nn = r.objects[last].note;
     Tobjectset chord;
-    notesatx(s, inserttemplate.x, chord);
+    notesatx(score, s, session.inserttemplate.x, chord);
     for (int j = 1; j < last; ++j) {
         if (!chord.test(size_t(j))) continue;
         Tnotedata &old = r.objects[j].note;
@@ -111,8 +120,8 @@ void takechordbeam(uint16_t s, int last)
         const uint16_t ps = old.b_bup ? uint16_t(s - 1) : old.b_bdn ? uint16_t(s + 1) : s;
         old.b_lf = 0;
         old.b_bup = old.b_bdn = false;
-        if (ps >= 1 && ps <= stavecount && staves[ps] && nn.b_lf < objectslots) {
-            Tnotedata &partner = staves[ps]->objects[nn.b_lf].note;
+        if (ps >= 1 && ps <= score.stavecount && score.staves[ps] && nn.b_lf < objectslots) {
+            Tnotedata &partner = score.staves[ps]->objects[nn.b_lf].note;
             partner.b_rt = uint8_t(last);
             if (nn.b_bup) partner.bodn = true;
             if (nn.b_bdn) partner.boup = true;
@@ -123,26 +132,29 @@ void takechordbeam(uint16_t s, int last)
 
 } // namespace
 
-void placependingnote(uint16_t s, int32_t x, bool show)
+void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, bool show)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || s == 0) return;
-    Tobjectrecord &t = inserttemplate;
-    if (gatherchordbeamlinks(s, x, t.note.s) && inserting && r->nobj >= 1) t = r->objects[lastobject(*r)];
-    if (inserting && r->nobj >= 1) r->objects[lastobject(*r)] = t;
+    Tobjectrecord &t = session.inserttemplate;
+    if (gatherchordbeamlinks(score, s, x, t.note.s) && session.inserting && r->nobj >= 1)
+        t = r->objects[lastobject(*r)];
+    if (session.inserting && r->nobj >= 1) r->objects[lastobject(*r)] = t;
     const int last = lastobject(*r);
-    if (show && inserting && last >= 1 && last < objectslots) {
-        r->objects[last] = inserttemplate;
-        takechordbeam(s, last);
+    if (show && session.inserting && last >= 1 && last < objectslots) {
+        r->objects[last] = session.inserttemplate;
+        takechordbeam(score, session, s, last);
     }
     invalidatechordstems(s, x);
 }
+void placependingnote(uint16_t s, int32_t x, bool show) { placependingnote(thescore, thesession, s, x, show); }
 
-Tghostslot::Tghostslot(uint16_t s, const Tobjectrecord &record) : s_(s)
+Tghostslot::Tghostslot(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &record)
+    : score_(&score), s_(s)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || s == 0) return;
-    own_ = inserting && s == currentstave && r->nobj >= 1;
+    own_ = session.inserting && s == session.currentstave && r->nobj >= 1;
     const int i = own_ ? lastobject(*r) : r->nobj + 1;
     if (i < 1 || i >= objectslots) return;
     index_ = i;
@@ -152,17 +164,19 @@ Tghostslot::Tghostslot(uint16_t s, const Tobjectrecord &record) : s_(s)
     if (!own_) r->nobj = uint8_t(i);
 }
 
+Tghostslot::Tghostslot(uint16_t s, const Tobjectrecord &record) : Tghostslot(thescore, thesession, s, record) {}
+
 Tghostslot::~Tghostslot()
 {
     if (index_ == 0) return;
-    Tstaverecord &r = *staves[s_];
+    Tstaverecord &r = *score_->staves[s_];
     r.nobj = keepcount_;
     if (!own_) r.objects[index_] = keep_;
 }
 
-void unifychordduration(uint16_t s, int32_t x, uint8_t stem)
+void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem)
 {
-    Tstaverecord *r = stavep(s);
+    Tstaverecord *r = stavep(score, s);
     if (!r || s == 0) return;
     int largest = -1;
     for (int k = 1; k <= lastobject(*r) && r->objects[k].x <= x; ++k) {
@@ -175,10 +189,11 @@ void unifychordduration(uint16_t s, int32_t x, uint8_t stem)
         if (isplainnote(o) && o.x == x && o.note.s == stem) o.note.d = uint8_t(largest);
     }
 }
+void unifychordduration(uint16_t s, int32_t x, uint8_t stem) { unifychordduration(thescore, s, x, stem); }
 
-uint8_t beamgroupstemdirection(uint16_t s, const Tnotedata &note)
+uint8_t beamgroupstemdirection(const Tscore &score, uint16_t s, const Tnotedata &note)
 {
-    const Tstaverecord *r = stavep(s);
+    const Tstaverecord *r = stavep(score, s);
     if (!r || note.s != 3 || note.rest || note.d < 4 || note.b_lf == 0) return stemdirection(note);
     int n = 1, below = 0, onmiddle = 0, above = 0;
     int highest = note.p, lowest = note.p;
@@ -193,7 +208,7 @@ uint8_t beamgroupstemdirection(uint16_t s, const Tnotedata &note)
     // A guard of one step per slot ends a walk that meets a damaged cycle.
     int k = note.b_lf;
     for (int guard = 0; k && guard < objectslots; ++guard) {
-        const Tnotedata *m = noteat(s, k);
+        const Tnotedata *m = noteat(score, s, k);
         if (!m || m->boup || m->bodn) break;
         count(*m);
         ++n;
@@ -201,7 +216,7 @@ uint8_t beamgroupstemdirection(uint16_t s, const Tnotedata &note)
     }
     k = note.b_rt;
     for (int guard = 0; k && guard < objectslots; ++guard) {
-        const Tnotedata *m = noteat(s, k);
+        const Tnotedata *m = noteat(score, s, k);
         if (!m || m->b_bup || m->b_bdn) break;
         count(*m);
         ++n;
@@ -220,6 +235,7 @@ uint8_t beamgroupstemdirection(uint16_t s, const Tnotedata &note)
     if (b == a) return fartherup ? 1 : 0;
     return 0;
 }
+uint8_t beamgroupstemdirection(uint16_t s, const Tnotedata &note) { return beamgroupstemdirection(thescore, s, note); }
 
 int nearestbeamablenote(const Tstaverecord &r, const Tnotedata &newnote, int32_t x)
 {
@@ -276,53 +292,62 @@ bool samenotebody(const Tnotedata &a, const Tnotedata &b)
            a.rest == b.rest;
 }
 
-bool selectionhasduplicatenotes()
+bool selectionhasduplicatenotes(const Tscore &score, const Tsession &session)
 {
-    auto selected = [](int32_t i, Tobjectrecord &o) {
-        const Tselectionentry &e = selection[i];
-        const Tstaverecord *r = stavep(e.stave);
+    auto selected = [&score, &session](int32_t i, Tobjectrecord &o) {
+        const Tselectionentry &e = session.selection[i];
+        const Tstaverecord *r = stavep(score, e.stave);
         if (!r || e.object < 1 || e.object > lastobject(*r)) return false;
         o = r->objects[e.object];
         return isplainnote(o);
     };
-    for (int32_t i = 1; i <= selectioncount && i < int32_t(selection.size()); ++i) {
+    for (int32_t i = 1; i <= session.selectioncount && i < int32_t(session.selection.size()); ++i) {
         Tobjectrecord a;
         if (!selected(i, a)) continue;
-        for (int32_t j = i + 1; j <= selectioncount && j < int32_t(selection.size()); ++j) {
+        for (int32_t j = i + 1; j <= session.selectioncount && j < int32_t(session.selection.size()); ++j) {
             Tobjectrecord b;
             if (selected(j, b) && samenotebody(a.note, b.note) && std::abs(a.x - b.x) < 5) return true;
         }
     }
     return false;
 }
+bool selectionhasduplicatenotes() { return selectionhasduplicatenotes(thescore, thesession); }
 
-int32_t countnotesinsizeset(uint16_t first, uint16_t last, uint8_t sizes)
+int32_t countnotesinsizeset(const Tscore &score, uint16_t first, uint16_t last, uint8_t sizes)
 {
     int32_t n = 0;
-    for (int s = std::max<int>(first, 1); s <= last && s <= stavecount; ++s)
-        if (const Tstaverecord *r = stavep(s))
+    for (int s = std::max<int>(first, 1); s <= last && s <= score.stavecount; ++s)
+        if (const Tstaverecord *r = stavep(score, s))
             for (int k = 1; k <= lastobject(*r); ++k)
                 if (r->objects[k].typ == oknote && insizes(sizes, r->objects[k].note.nsize)) ++n;
     return n;
 }
-
-int32_t countnotesinsizesetafter(uint16_t first, uint16_t last, uint8_t sizes, int32_t x)
+int32_t countnotesinsizeset(uint16_t first, uint16_t last, uint8_t sizes)
 {
-    const uint16_t firstsystemend = laststaveofsystem(first);
+    return countnotesinsizeset(thescore, first, last, sizes);
+}
+
+int32_t countnotesinsizesetafter(const Tscore &score, uint16_t first, uint16_t last, uint8_t sizes, int32_t x)
+{
+    const uint16_t firstsystemend = laststaveofsystem(score, first);
     int32_t n = 0;
-    for (int s = std::max<int>(first, 1); s <= last && s <= stavecount; ++s)
-        if (const Tstaverecord *r = stavep(s))
+    for (int s = std::max<int>(first, 1); s <= last && s <= score.stavecount; ++s)
+        if (const Tstaverecord *r = stavep(score, s))
             for (int k = 1; k <= lastobject(*r); ++k) {
                 const Tobjectrecord &o = r->objects[k];
                 if (isplainnote(o) && insizes(sizes, o.note.nsize) && (s > firstsystemend || o.x > x)) ++n;
             }
     return n;
 }
-
-int nonotesbetween(uint16_t first, uint16_t last, int32_t xfrom, bool restsalso, int32_t xto)
+int32_t countnotesinsizesetafter(uint16_t first, uint16_t last, uint8_t sizes, int32_t x)
 {
-    for (int s = std::max<int>(first, 1); s <= last && s <= stavecount; ++s)
-        if (const Tstaverecord *r = stavep(s))
+    return countnotesinsizesetafter(thescore, first, last, sizes, x);
+}
+
+int nonotesbetween(const Tscore &score, uint16_t first, uint16_t last, int32_t xfrom, bool restsalso, int32_t xto)
+{
+    for (int s = std::max<int>(first, 1); s <= last && s <= score.stavecount; ++s)
+        if (const Tstaverecord *r = stavep(score, s))
             for (int k = 1; k <= lastobject(*r); ++k) {
                 const Tobjectrecord &o = r->objects[k];
                 if (o.x < xfrom || o.x > xto) continue;
@@ -330,14 +355,18 @@ int nonotesbetween(uint16_t first, uint16_t last, int32_t xfrom, bool restsalso,
             }
     return 1;
 }
+int nonotesbetween(uint16_t first, uint16_t last, int32_t xfrom, bool restsalso, int32_t xto)
+{
+    return nonotesbetween(thescore, first, last, xfrom, restsalso, xto);
+}
 
-int32_t nextnoteorbarline(int32_t x, uint16_t s, uint8_t sizes)
+int32_t nextnoteorbarline(const Tscore &score, int32_t x, uint16_t s, uint8_t sizes)
 {
     uint16_t first = 0, last = 0;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     int64_t f = INT32_MAX;
-    for (int t = std::max<int>(first, 1); t <= last && t <= stavecount; ++t) {
-        const Tstaverecord *r = stavep(t);
+    for (int t = std::max<int>(first, 1); t <= last && t <= score.stavecount; ++t) {
+        const Tstaverecord *r = stavep(score, t);
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
             const Tobjectrecord &o = r->objects[k];
@@ -356,10 +385,11 @@ int32_t nextnoteorbarline(int32_t x, uint16_t s, uint8_t sizes)
     if (f == INT32_MAX) return INT32_MAX;
     return int32_t(std::clamp<int64_t>(x + f, INT32_MIN, INT32_MAX));
 }
+int32_t nextnoteorbarline(int32_t x, uint16_t s, uint8_t sizes) { return nextnoteorbarline(thescore, x, s, sizes); }
 
-int notewithinreach(uint16_t s, int k, int32_t distance)
+int notewithinreach(const Tscore &score, uint16_t s, int k, int32_t distance)
 {
-    const Tstaverecord *r = stavep(s);
+    const Tstaverecord *r = stavep(score, s);
     if (!r || k < 1 || k > lastobject(*r)) return 0;
     const int32_t x0 = r->objects[k].x;
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -369,15 +399,16 @@ int notewithinreach(uint16_t s, int k, int32_t distance)
     }
     return 0;
 }
+int notewithinreach(uint16_t s, int k, int32_t distance) { return notewithinreach(thescore, s, k, distance); }
 
 int chordcount(const Tobjectset &set)
 {
     return int(set.count() - (set.test(0) ? 1 : 0));
 }
 
-int firstlinkedinset(uint16_t s, int which, const Tobjectset &set)
+int firstlinkedinset(const Tscore &score, uint16_t s, int which, const Tobjectset &set)
 {
-    const Tstaverecord *r = stavep(s);
+    const Tstaverecord *r = stavep(score, s);
     if (!r) return 0;
     for (int k = 1; k <= lastobject(*r); ++k)
         if (set.test(k) && r->objects[k].typ == oknote &&
@@ -385,8 +416,10 @@ int firstlinkedinset(uint16_t s, int which, const Tobjectset &set)
             return k;
     return 0;
 }
+int firstlinkedinset(uint16_t s, int which, const Tobjectset &set) { return firstlinkedinset(thescore, s, which, set); }
 
-uint32_t timesigatstavestart(uint16_t s) { return timesigat(s, INT32_MIN); }
+uint32_t timesigatstavestart(const Tscore &score, uint16_t s) { return timesigat(score, s, INT32_MIN); }
+uint32_t timesigatstavestart(uint16_t s) { return timesigatstavestart(thescore, s); }
 
 int32_t dottedlength(uint8_t code, uint8_t dots)
 {
@@ -415,14 +448,14 @@ bool tickstoduration(int32_t ticks, uint8_t &code, int32_t &num, int32_t &den)
     return true;
 }
 
-bool formatforghb(const Tghboptions &o)
+bool formatforghb(Tscore &score, const Tghboptions &o)
 {
-    Tedit edit(1, stavecount, uorange);
-    if (o.temperament) scoreoptions.temperament = 4;
-    if (o.remove) scoreoptions.temperament = 0;
+    Tedit edit(1, score.stavecount, uorange);
+    if (o.temperament) score.scoreoptions.temperament = 4;
+    if (o.remove) score.scoreoptions.temperament = 0;
     bool notes = false;
-    for (int s = 1; s <= stavecount; ++s) {
-        Tstaverecord *r = stavep(s);
+    for (int s = 1; s <= score.stavecount; ++s) {
+        Tstaverecord *r = stavep(score, s);
         if (!r) continue;
         if (o.transpose) r->xpose = 1;
         if (o.impliedkey) r->impliedkeysig = 2;
@@ -446,5 +479,6 @@ bool formatforghb(const Tghboptions &o)
     edit.commit(Tedit::redrawnone);
     return notes;
 }
+bool formatforghb(const Tghboptions &options) { return formatforghb(thescore, options); }
 
 } // namespace sv

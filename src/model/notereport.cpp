@@ -1,6 +1,8 @@
 #include "model/notereport.h"
 
+#include "model/score.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "services/uihooks.h"
 
@@ -74,23 +76,24 @@ std::vector<std::string> notereportlines(const std::string &heading, const Tobje
     return l;
 }
 
-void notereport(int which, const Ttempotable &tempos)
+void notereport(const Tscore &score, const Tsession &session, int which, const Ttempotable &tempos)
 {
     Tobjectrecord o;
     std::string heading;
     uint16_t stave = 0;
     if (which == 0) {
-        if (!getobject(focusstave, focusobject, o)) return;
+        if (!getobject(score, session.focusstave, session.focusobject, o)) return;
         heading = "Focus object";
-        stave = uint16_t(focusstave);
+        stave = uint16_t(session.focusstave);
     } else {
-        if (selectioncount < 1 || !getselectedobject(1, o)) return;
-        heading = "Stv " + num(selection[1].stave) + " obj " + num(selection[1].object);
-        stave = selection[1].stave;
+        if (session.selectioncount < 1 || !getselectedobject(score, session, 1, o)) return;
+        heading = "Stv " + num(session.selection[1].stave) + " obj " + num(session.selection[1].object);
+        stave = session.selection[1].stave;
     }
     uihooks().startreport("Note attributes");
     for (const std::string &line : notereportlines(heading, o, tempos.at(stave, o.x))) uihooks().addreportline(line);
     uihooks().showreport();
 }
+void notereport(int which, const Ttempotable &tempos) { notereport(thescore, thesession, which, tempos); }
 
 } // namespace sv

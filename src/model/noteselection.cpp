@@ -1,5 +1,7 @@
 #include "model/noteselection.h"
 
+#include "model/score.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 
 #include <functional>
@@ -8,17 +10,17 @@ namespace sv {
 
 namespace {
 
-const Tobjectrecord *objectat(uint16_t s, int k)
+const Tobjectrecord *objectat(const Tscore &score, uint16_t s, int k)
 {
-    if (s < 1 || s > stavecount || !staves[s]) return nullptr;
-    const Tstaverecord &r = *staves[s];
+    if (s < 1 || s > score.stavecount || !score.staves[s]) return nullptr;
+    const Tstaverecord &r = *score.staves[s];
     if (k < 1 || k > lastobject(r)) return nullptr;
     return &r.objects[k];
 }
 
-const Tnotedata *noteat(uint16_t s, int k)
+const Tnotedata *noteat(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectat(s, k);
+    const Tobjectrecord *o = objectat(score, s, k);
     return o && o->typ == oknote ? &o->note : nullptr;
 }
 
@@ -26,21 +28,23 @@ uint16_t backstave(uint16_t s, const Tnotedata &n) { return n.b_bdn ? uint16_t(s
 uint16_t onstave(uint16_t s, const Tnotedata &n) { return n.bodn ? uint16_t(s + 1) : n.boup ? uint16_t(s - 1) : s; }
 
 // Calls f for every selected note or rest until it returns false.
-void eachselectednote(const std::function<bool(uint16_t, int, const Tnotedata &)> &f)
+void eachselectednote(const Tscore &score, const Tsession &session,
+                      const std::function<bool(uint16_t, int, const Tnotedata &)> &f)
 {
-    for (int32_t i = 1; i <= selectioncount && i < int32_t(selection.size()); ++i) {
-        const Tselectionentry &e = selection[size_t(i)];
-        if (const Tnotedata *n = noteat(e.stave, e.object))
+    for (int32_t i = 1; i <= session.selectioncount && i < int32_t(session.selection.size()); ++i) {
+        const Tselectionentry &e = session.selection[size_t(i)];
+        if (const Tnotedata *n = noteat(score, e.stave, e.object))
             if (!f(e.stave, e.object, *n)) return;
     }
 }
 
 template <class T>
-T common(T nochange, const std::function<T(uint16_t, int, const Tnotedata &)> &field)
+T common(const Tscore &score, const Tsession &session, T nochange,
+         const std::function<T(uint16_t, int, const Tnotedata &)> &field)
 {
     bool first = true, same = true;
     T value = nochange;
-    eachselectednote([&](uint16_t s, int k, const Tnotedata &n) {
+    eachselectednote(score, session, [&](uint16_t s, int k, const Tnotedata &n) {
         const T v = field(s, k, n);
         if (first) value = v;
         else if (v != value) same = false;
@@ -52,135 +56,157 @@ T common(T nochange, const std::function<T(uint16_t, int, const Tnotedata &)> &f
 
 } // namespace
 
-bool allrests()
+bool allrests(const Tscore &score, const Tsession &session)
 {
-    if (selectioncount < 1) return false;
-    for (int32_t i = 1; i <= selectioncount && i < int32_t(selection.size()); ++i) {
-        const Tnotedata *n = noteat(selection[size_t(i)].stave, selection[size_t(i)].object);
+    if (session.selectioncount < 1) return false;
+    for (int32_t i = 1; i <= session.selectioncount && i < int32_t(session.selection.size()); ++i) {
+        const Tnotedata *n = noteat(score, session.selection[size_t(i)].stave, session.selection[size_t(i)].object);
         if (!n || !n->rest) return false;
     }
     return true;
 }
+bool allrests() { return allrests(thescore, thesession); }
 
-bool canbeamselection()
+bool canbeamselection(const Tscore &score, const Tsession &session)
 {
-    if (selectioncount < 1 || selection.size() < 2) return false;
-    const Tselectionentry first = selection[1];
-    const Tnotedata *f = noteat(first.stave, first.object);
+    if (session.selectioncount < 1 || session.selection.size() < 2) return false;
+    const Tselectionentry first = session.selection[1];
+    const Tnotedata *f = noteat(score, first.stave, first.object);
     if (!f || f->rest || f->s > 1 || f->d < 4) return false;
-    for (int32_t i = 2; i <= selectioncount && i < int32_t(selection.size()); ++i) {
-        const Tselectionentry &e = selection[size_t(i)];
-        const Tnotedata *n = noteat(e.stave, e.object);
+    for (int32_t i = 2; i <= session.selectioncount && i < int32_t(session.selection.size()); ++i) {
+        const Tselectionentry &e = session.selection[size_t(i)];
+        const Tnotedata *n = noteat(score, e.stave, e.object);
         if (!n || e.stave != first.stave || n->s != f->s || n->d < 4) return false;
     }
     return true;
 }
+bool canbeamselection() { return canbeamselection(thescore, thesession); }
 
-uint8_t commonduration()
+uint8_t commonduration(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(8, [](uint16_t, int, const Tnotedata &n) { return n.d; });
+    return common<uint8_t>(score, session, 8, [](uint16_t, int, const Tnotedata &n) { return n.d; });
 }
+uint8_t commonduration() { return commonduration(thescore, thesession); }
 
-uint8_t commonstem()
+uint8_t commonstem(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(4, [](uint16_t, int, const Tnotedata &n) { return n.s; });
+    return common<uint8_t>(score, session, 4, [](uint16_t, int, const Tnotedata &n) { return n.s; });
 }
+uint8_t commonstem() { return commonstem(thescore, thesession); }
 
-int32_t commondots()
+int32_t commondots(const Tscore &score, const Tsession &session)
 {
-    return common<int32_t>(-1, [](uint16_t, int, const Tnotedata &n) { return int32_t(n.dots); });
+    return common<int32_t>(score, session, -1, [](uint16_t, int, const Tnotedata &n) { return int32_t(n.dots); });
 }
+int32_t commondots() { return commondots(thescore, thesession); }
 
-uint8_t commonnotesize()
+uint8_t commonnotesize(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(6, [](uint16_t, int, const Tnotedata &n) { return n.nsize; });
+    return common<uint8_t>(score, session, 6, [](uint16_t, int, const Tnotedata &n) { return n.nsize; });
 }
+uint8_t commonnotesize() { return commonnotesize(thescore, thesession); }
 
-int32_t commonstemlength()
+int32_t commonstemlength(const Tscore &score, const Tsession &session)
 {
-    return common<int32_t>(INT32_MAX, [](uint16_t, int, const Tnotedata &n) { return int32_t(n.linc); });
+    return common<int32_t>(score, session, INT32_MAX,
+                           [](uint16_t, int, const Tnotedata &n) { return int32_t(n.linc); });
 }
+int32_t commonstemlength() { return commonstemlength(thescore, thesession); }
 
-uint8_t commonheadshape()
+uint8_t commonheadshape(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(15, [](uint16_t, int, const Tnotedata &n) { return n.head; });
+    return common<uint8_t>(score, session, 15, [](uint16_t, int, const Tnotedata &n) { return n.head; });
 }
+uint8_t commonheadshape() { return commonheadshape(thescore, thesession); }
 
-uint8_t commonstaccato()
+uint8_t commonstaccato(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(5, [](uint16_t, int, const Tnotedata &n) { return n.stac; });
+    return common<uint8_t>(score, session, 5, [](uint16_t, int, const Tnotedata &n) { return n.stac; });
 }
+uint8_t commonstaccato() { return commonstaccato(thescore, thesession); }
 
-uint8_t commonaccent()
+uint8_t commonaccent(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(7, [](uint16_t, int, const Tnotedata &n) { return n.emp; });
+    return common<uint8_t>(score, session, 7, [](uint16_t, int, const Tnotedata &n) { return n.emp; });
 }
+uint8_t commonaccent() { return commonaccent(thescore, thesession); }
 
-uint8_t commontie()
+uint8_t commontie(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(3, [](uint16_t s, int k, const Tnotedata &) { return tiestate(s, k); });
+    return common<uint8_t>(score, session, 3,
+                           [&score](uint16_t s, int k, const Tnotedata &) { return tiestate(score, s, k); });
 }
+uint8_t commontie() { return commontie(thescore, thesession); }
 
-uint8_t commonslur()
+uint8_t commonslur(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(3, [](uint16_t s, int k, const Tnotedata &) { return slurstate(s, k); });
+    return common<uint8_t>(score, session, 3,
+                           [&score](uint16_t s, int k, const Tnotedata &) { return slurstate(score, s, k); });
 }
+uint8_t commonslur() { return commonslur(thescore, thesession); }
 
-uint8_t commonautoshorten()
+uint8_t commonautoshorten(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(2, [](uint16_t, int, const Tnotedata &n) { return uint8_t(n.xautosh ? 0 : 1); });
+    return common<uint8_t>(score, session, 2,
+                           [](uint16_t, int, const Tnotedata &n) { return uint8_t(n.xautosh ? 0 : 1); });
 }
+uint8_t commonautoshorten() { return commonautoshorten(thescore, thesession); }
 
-uint8_t commonheadcolour()
+uint8_t commonheadcolour(const Tscore &score, const Tsession &session)
 {
-    return common<uint8_t>(2, [](uint16_t, int, const Tnotedata &n) { return uint8_t(n.white ? 1 : 0); });
+    return common<uint8_t>(score, session, 2,
+                           [](uint16_t, int, const Tnotedata &n) { return uint8_t(n.white ? 1 : 0); });
 }
+uint8_t commonheadcolour() { return commonheadcolour(thescore, thesession); }
 
-uint8_t tiestate(uint16_t s, int k)
+uint8_t tiestate(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = noteat(s, k);
+    const Tnotedata *n = noteat(score, s, k);
     if (!n || n->t_lf == 0) return 0;
     if (n->t_lf != tieacrosssystem) {
-        const Tnotedata *p = noteat(s, n->t_lf);
+        const Tnotedata *p = noteat(score, s, n->t_lf);
         if (!p || p->rest || p->p != n->p) return 0;
     }
     return n->t_ov ? 1 : 2;
 }
+uint8_t tiestate(uint16_t s, int k) { return tiestate(thescore, s, k); }
 
-uint8_t slurstate(uint16_t s, int k)
+uint8_t slurstate(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = noteat(s, k);
+    const Tnotedata *n = noteat(score, s, k);
     if (!n || n->t_lf == 0 || n->t_lf == tieacrosssystem) return 0;
-    const Tnotedata *p = noteat(s, n->t_lf);
+    const Tnotedata *p = noteat(score, s, n->t_lf);
     if (!p || p->rest || p->p == n->p) return 0;
     return n->t_ov ? 1 : 2;
 }
+uint8_t slurstate(uint16_t s, int k) { return slurstate(thescore, s, k); }
 
-bool isbeamedback(uint16_t s1, int k1, uint16_t s2, int k2)
+bool isbeamedback(const Tscore &score, uint16_t s1, int k1, uint16_t s2, int k2)
 {
-    const Tnotedata *a = noteat(s1, k1), *b = noteat(s2, k2);
+    const Tnotedata *a = noteat(score, s1, k1), *b = noteat(score, s2, k2);
     return a && b && s1 == s2 && !a->rest && !b->rest && a->d >= 4 && b->d >= 4 && !a->btrem && !b->btrem &&
            b->b_lf == k1 && !b->b_bup && !b->b_bdn;
 }
+bool isbeamedback(uint16_t s1, int k1, uint16_t s2, int k2) { return isbeamedback(thescore, s1, k1, s2, k2); }
 
-bool intwonotebeam(uint16_t s, int k)
+bool intwonotebeam(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = noteat(s, k);
+    const Tnotedata *n = noteat(score, s, k);
     if (!n || (n->b_lf == 0 && n->b_rt == 0)) return false;
     // Back to the group's first note, then count along it.
     uint16_t cs = s;
     int ck = k;
     for (int guard = 0; guard < objectslots; ++guard) {
-        const Tnotedata *c = noteat(cs, ck);
+        const Tnotedata *c = noteat(score, cs, ck);
         if (!c || c->b_lf == 0) break;
         const uint16_t ps = backstave(cs, *c);
-        if (!noteat(ps, c->b_lf)) break;
+        if (!noteat(score, ps, c->b_lf)) break;
         ck = c->b_lf;
         cs = ps;
     }
     int count = 0;
     for (int guard = 0; guard < objectslots && ck; ++guard) {
-        const Tnotedata *c = noteat(cs, ck);
+        const Tnotedata *c = noteat(score, cs, ck);
         if (!c) break;
         ++count;
         if (c->b_rt == 0) break;
@@ -189,24 +215,27 @@ bool intwonotebeam(uint16_t s, int k)
     }
     return count == 2;
 }
+bool intwonotebeam(uint16_t s, int k) { return intwonotebeam(thescore, s, k); }
 
-bool formtwonotebeam(uint16_t s1, int k1, uint16_t s2, int k2)
+bool formtwonotebeam(const Tscore &score, uint16_t s1, int k1, uint16_t s2, int k2)
 {
-    auto pair = [](uint16_t ls, int lk, uint16_t rs, int rk) {
-        const Tnotedata *l = noteat(ls, lk), *r = noteat(rs, rk);
+    auto pair = [&score](uint16_t ls, int lk, uint16_t rs, int rk) {
+        const Tnotedata *l = noteat(score, ls, lk), *r = noteat(score, rs, rk);
         return l && r && l->b_rt == rk && onstave(ls, *l) == rs && r->b_lf == lk && backstave(rs, *r) == ls &&
                l->b_lf == 0 && r->b_rt == 0;
     };
     return pair(s1, k1, s2, k2) || pair(s2, k2, s1, k1);
 }
+bool formtwonotebeam(uint16_t s1, int k1, uint16_t s2, int k2) { return formtwonotebeam(thescore, s1, k1, s2, k2); }
 
-bool beamlinkednote(uint16_t s, int k)
+bool beamlinkednote(const Tscore &score, uint16_t s, int k)
 {
-    const Tnotedata *n = noteat(s, k);
+    const Tnotedata *n = noteat(score, s, k);
     if (!n || n->rest || n->d < 4) return false;
     auto beamable = [](const Tnotedata *p) { return p && !p->rest && p->d >= 4; };
-    return (n->b_lf && beamable(noteat(backstave(s, *n), n->b_lf))) ||
-           (n->b_rt && beamable(noteat(onstave(s, *n), n->b_rt)));
+    return (n->b_lf && beamable(noteat(score, backstave(s, *n), n->b_lf))) ||
+           (n->b_rt && beamable(noteat(score, onstave(s, *n), n->b_rt)));
 }
+bool beamlinkednote(uint16_t s, int k) { return beamlinkednote(thescore, s, k); }
 
 } // namespace sv

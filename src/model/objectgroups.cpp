@@ -2,13 +2,16 @@
 
 #include "model/compact.h"
 #include "model/objectpoints.h"
+#include "model/score.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/systems.h"
 
 #include <algorithm>
 #include <bitset>
 #include <cstdlib>
 #include <climits>
+#include <type_traits>
 
 namespace sv {
 
@@ -21,9 +24,12 @@ int rankof(uint8_t btyp)
     return btyp < 10 ? barlinerank[btyp] : 0;
 }
 
-Tstaverecord *stavefor(uint16_t s)
+// Const as the score it is asked of.
+template <class Score>
+auto *stavefor(Score &score, uint16_t s)
 {
-    return isstave(s) ? staves[s].get() : nullptr;
+    using Record = std::conditional_t<std::is_const_v<Score>, const Tstaverecord, Tstaverecord>;
+    return static_cast<Record *>(isstave(score, s) ? score.staves[s].get() : nullptr);
 }
 
 void clearmembers(Tstaverecord &r, const Tobjectset &set)
@@ -56,7 +62,7 @@ bool istabmarksymbol(uint8_t sy)
     return false;
 }
 
-bool iscolumnmark(uint16_t s, const Tstaverecord &r, int k, int32_t x)
+bool iscolumnmark(const Tscore &score, uint16_t s, const Tstaverecord &r, int k, int32_t x)
 {
     const Tobjectrecord &o = r.objects[k];
     const bool tab = r.stype >= 2 && r.stype <= 4;
@@ -67,7 +73,7 @@ bool iscolumnmark(uint16_t s, const Tstaverecord &r, int k, int32_t x)
     const bool symbol = o.typ == oksymbol && iscolumnsymbol(o.sy);
     if (!fulltext && !symbol && o.typ != okarpeggiando) return false;
     Tpagepoint p{o.x, o.y};
-    objectreferencepoint(s, k, p);
+    objectreferencepoint(score, s, k, p);
     if (o.typ == okarpeggiando) return p.x >= x - 8 && p.x <= x;
     return std::abs(p.x - x) <= 5;
 }
@@ -89,10 +95,10 @@ int32_t guesstexttypesinrange(uint16_t first, uint16_t last, bool overwrite)
     return texttypeguesser ? texttypeguesser(first, last, overwrite) : 0;
 }
 
-void objectgroupset(uint16_t s, int k, Tobjectset &out)
+void objectgroupset(const Tscore &score, uint16_t s, int k, Tobjectset &out)
 {
     out.reset();
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r || k < 1 || k >= objectslots) return;
     out.set(k);
     if (r->objects[k].typ != okcurve) return;
@@ -108,90 +114,102 @@ void objectgroupset(uint16_t s, int k, Tobjectset &out)
         }
     }
 }
+void objectgroupset(uint16_t s, int k, Tobjectset &out) { objectgroupset(thescore, s, k, out); }
 
-int32_t selectobjectgroup(uint16_t s, const Tobjectrecord &o)
+int32_t selectobjectgroup(const Tscore &score, Tsession &session, uint16_t s, const Tobjectrecord &o)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = 1; i <= lastobject(*r); ++i) {
         if (r->objects[i].x != o.x || r->objects[i].y != o.y) continue;
-        clearselection();
+        clearselection(session);
         Tobjectset group;
-        objectgroupset(s, i, group);
+        objectgroupset(score, s, i, group);
         for (int k = 1; k < objectslots; ++k)
-            if (group.test(k)) selectobject(s, k);
-        sortselection();
+            if (group.test(k)) selectobject(session, s, k);
+        sortselection(score, session);
         return i;
     }
     return 0;
 }
+int32_t selectobjectgroup(uint16_t s, const Tobjectrecord &o) { return selectobjectgroup(thescore, thesession, s, o); }
 
-int32_t selectobjectsatheight(uint16_t s, uint32_t kinds, int32_t y)
+int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t y)
 {
-    clearselection();
-    const Tstaverecord *r = stavefor(s);
+    clearselection(session);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = 1; i <= lastobject(*r); ++i) {
         const Tobjectrecord &o = r->objects[i];
-        if (std::abs(o.y - y) <= 2 && inkinds(kinds, o.typ)) selectobject(s, i);
+        if (std::abs(o.y - y) <= 2 && inkinds(kinds, o.typ)) selectobject(session, s, i);
     }
-    return selectioncount;
+    return session.selectioncount;
+}
+int32_t selectobjectsatheight(uint16_t s, uint32_t kinds, int32_t y)
+{
+    return selectobjectsatheight(thescore, thesession, s, kinds, y);
 }
 
-int32_t selectcolumn(uint16_t s, uint32_t kinds, int32_t x)
+int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t x)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     if (texttypeguesser) texttypeguesser(first, last, false);
-    clearselection();
+    clearselection(session);
     for (uint32_t t = first; t <= last; ++t) {
-        const Tstaverecord *r = stavefor(uint16_t(t));
+        const Tstaverecord *r = stavefor(score, uint16_t(t));
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             if (o.x > x + 20) break;
-            if ((o.x == x && inkinds(kinds, o.typ)) || iscolumnmark(uint16_t(t), *r, i, x)) selectobject(t, i);
+            if ((o.x == x && inkinds(kinds, o.typ)) || iscolumnmark(score, uint16_t(t), *r, i, x))
+                selectobject(session, t, i);
         }
     }
-    return selectioncount;
+    return session.selectioncount;
 }
+int32_t selectcolumn(uint16_t s, uint32_t kinds, int32_t x) { return selectcolumn(thescore, thesession, s, kinds, x); }
 
-void clearobjectset(uint16_t s, const Tobjectset &set)
+void clearobjectset(Tscore &score, uint16_t s, const Tobjectset &set)
 {
-    if (Tstaverecord *r = stavefor(s)) clearmembers(*r, set);
+    if (Tstaverecord *r = stavefor(score, s)) clearmembers(*r, set);
 }
+void clearobjectset(uint16_t s, const Tobjectset &set) { clearobjectset(thescore, s, set); }
 
-void deleteobjectset(uint16_t s, const Tobjectset &set)
+void deleteobjectset(Tscore &score, uint16_t s, const Tobjectset &set)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     clearmembers(*r, set);
     compactstave(s, true);
 }
+void deleteobjectset(uint16_t s, const Tobjectset &set) { deleteobjectset(thescore, s, set); }
 
-void deleteobjectsetunflagged(uint16_t s, const Tobjectset &set)
+void deleteobjectsetunflagged(Tscore &score, uint16_t s, const Tobjectset &set)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     Tobjectset keep = set;
     for (int i = 1; i < objectslots; ++i)
         if (keep.test(i) && (r->objects[i].gaset & galinestart)) keep.reset(i);
-    deleteobjectset(s, keep);
+    deleteobjectset(score, s, keep);
 }
+void deleteobjectsetunflagged(uint16_t s, const Tobjectset &set) { deleteobjectsetunflagged(thescore, s, set); }
 
-int32_t deletekeepingimmobiletexts(uint16_t s, Tobjectset set)
+int32_t deletekeepingimmobiletexts(Tscore &score, uint16_t s, Tobjectset set)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = 1; i < objectslots; ++i)
         if (set.test(i) && r->objects[i].typ == okfulltext && (r->objects[i].gaset & gaimmobile)) set.reset(i);
-    deleteobjectset(s, set);
+    deleteobjectset(score, s, set);
     return int32_t(set.count());
 }
+int32_t deletekeepingimmobiletexts(uint16_t s, Tobjectset set) { return deletekeepingimmobiletexts(thescore, s, set); }
 
-void mergecoincidentbarlines(uint16_t s, const Tobjectset &set)
+void mergecoincidentbarlines(Tscore &score, uint16_t s, const Tobjectset &set)
 {
-    Tstaverecord *r = stavefor(s);
+    Tstaverecord *r = stavefor(score, s);
     if (!r || set.count() < 2) return;
     uint16_t types = 0;
     int last = 0;
@@ -212,21 +230,22 @@ void mergecoincidentbarlines(uint16_t s, const Tobjectset &set)
             best = i;
     Tobjectset others = set;
     others.reset(best);
-    deleteobjectset(s, others);
+    deleteobjectset(score, s, others);
 }
+void mergecoincidentbarlines(uint16_t s, const Tobjectset &set) { mergecoincidentbarlines(thescore, s, set); }
 
-int32_t removeduplicatebarlines(uint16_t first, uint16_t last)
+int32_t removeduplicatebarlines(Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t count = 0;
     for (uint32_t s = first; s <= last; ++s) {
-        Tstaverecord *r = stavefor(uint16_t(s));
+        Tstaverecord *r = stavefor(score, uint16_t(s));
         if (!r) continue;
         Tobjectset group;
         int32_t groupx = 0;
         auto flush = [&] {
             if (group.count() > 1) {
                 count += int32_t(group.count()) - 1;
-                mergecoincidentbarlines(uint16_t(s), group);
+                mergecoincidentbarlines(score, uint16_t(s), group);
             }
             group.reset();
         };
@@ -242,62 +261,73 @@ int32_t removeduplicatebarlines(uint16_t first, uint16_t last)
     }
     return count;
 }
-
-bool hasbarnumbers()
+int32_t removeduplicatebarlines(uint16_t first, uint16_t last)
 {
-    for (int s = 1; s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    return removeduplicatebarlines(thescore, first, last);
+}
+
+bool hasbarnumbers(const Tscore &score)
+{
+    for (int s = 1; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].typ == okbarline && r.objects[i].barline.bn != 0) return true;
     }
     return false;
 }
+bool hasbarnumbers() { return hasbarnumbers(thescore); }
 
 bool isbarlikeobject(const Tobjectrecord &o)
 {
     return o.typ == okbarline || (o.typ == oksymbol && (o.sy == 70 || o.sy == 137));
 }
 
-int32_t objectsetminy(const Tobjectset &set)
+int32_t objectsetminy(const Tscore &score, uint16_t s, const Tobjectset &set)
 {
     int32_t y = INT32_MAX;
-    if (const Tstaverecord *r = stavefor(currentstave))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = 1; i < objectslots; ++i)
             if (set.test(i)) y = std::min(y, r->objects[i].y);
     return y;
 }
+int32_t objectsetminy(const Tobjectset &set) { return objectsetminy(thescore, thesession.currentstave, set); }
 
-int32_t objectsetmaxy(const Tobjectset &set)
+int32_t objectsetmaxy(const Tscore &score, uint16_t s, const Tobjectset &set)
 {
     int32_t y = -INT32_MAX;
-    if (const Tstaverecord *r = stavefor(currentstave))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = 1; i < objectslots; ++i)
             if (set.test(i)) y = std::max(y, r->objects[i].y);
     return y;
 }
+int32_t objectsetmaxy(const Tobjectset &set) { return objectsetmaxy(thescore, thesession.currentstave, set); }
 
-bool beginsystemforbarnumbers(uint16_t s)
+bool beginsystemforbarnumbers(const Tscore &score, uint16_t s)
 {
     if (s == 1) return true;
-    return s >= 2 && s <= stavecount && staves[s - 1] && !staves[s - 1]->join;
+    return s >= 2 && s <= score.stavecount && score.staves[s - 1] && !score.staves[s - 1]->join;
 }
+bool beginsystemforbarnumbers(uint16_t s) { return beginsystemforbarnumbers(thescore, s); }
 
-void showbarnumbersrange(uint16_t first, uint16_t last)
+void showbarnumbersrange(Tscore &score, uint16_t first, uint16_t last)
 {
     const int a = std::max<int>(1, first);
-    const int b = std::min<int>(last, stavecount);
+    const int b = std::min<int>(last, score.stavecount);
     for (int s = a; s <= b; ++s)
-        if (staves[s] && beginsystemforbarnumbers(uint16_t(s))) staves[s]->showbn = true;
+        if (score.staves[s] && beginsystemforbarnumbers(score, uint16_t(s))) score.staves[s]->showbn = true;
 }
+void showbarnumbersrange(uint16_t first, uint16_t last) { showbarnumbersrange(thescore, first, last); }
 
-bool systemsizesdiffer()
+bool systemsizesdiffer(const Tscore &score)
 {
-    if (stavecount == 0) return false;
-    const int32_t size = systemstavecount(1);
-    for (int s = laststaveofsystem(1) + 1; s <= stavecount; s = laststaveofsystem(uint16_t(s)) + 1)
-        if (systemstavecount(uint16_t(s)) > size) return true;
+    if (score.stavecount == 0) return false;
+    uint16_t a, b;
+    const int32_t size = systemextent(score, 1, a, b);
+    for (int s = laststaveofsystem(score, 1) + 1; s <= score.stavecount; s = laststaveofsystem(score, uint16_t(s)) + 1)
+        if (systemextent(score, uint16_t(s), a, b) > size) return true;
     return false;
 }
+bool systemsizesdiffer() { return systemsizesdiffer(thescore); }
 
 } // namespace sv

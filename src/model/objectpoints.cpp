@@ -4,6 +4,7 @@
 #include "model/notelinks.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/staves.h"
 #include "model/stavelookups.h"
 #include "model/stavewalk.h"
@@ -24,7 +25,6 @@ const Tstaverecord *staveof(const Tscore &score, uint16_t s)
 {
     return s <= score.stavecount ? score.staves[s].get() : nullptr;
 }
-const Tstaverecord *staveof(uint16_t s) { return staveof(thescore, s); }
 
 // Object k of stave s when k names one of its objects.
 const Tobjectrecord *objectof(const Tscore &score, uint16_t s, int k)
@@ -33,7 +33,6 @@ const Tobjectrecord *objectof(const Tscore &score, uint16_t s, int k)
     if (!r || k < 1 || k > r->nobj || k >= objectslots) return nullptr;
     return &r->objects[k];
 }
-const Tobjectrecord *objectof(uint16_t s, int k) { return objectof(thescore, s, k); }
 
 bool istextkind(uint8_t typ)
 {
@@ -46,11 +45,11 @@ uint8_t textfont(const Tobjectrecord &o)
 }
 
 // x of the beam partner k on the stave above (up), below (down) or s itself.
-bool partnerx(uint16_t s, int k, bool up, bool down, int32_t &x)
+bool partnerx(const Tscore &score, uint16_t s, int k, bool up, bool down, int32_t &x)
 {
     const int t = up ? int(s) - 1 : down ? int(s) + 1 : int(s);
     if (t < 0) return false;
-    const Tobjectrecord *o = objectof(uint16_t(t), k);
+    const Tobjectrecord *o = objectof(score, uint16_t(t), k);
     if (!o) return false;
     x = o->x;
     return true;
@@ -61,32 +60,34 @@ bool partnerx(uint16_t s, int k, bool up, bool down, int32_t &x)
 // ---------------------------------------------------------------------------
 // Text measures
 
-std::string rawobjecttext(uint16_t s, int k)
+std::string rawobjecttext(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectof(s, k);
-    return o && istextkind(o->typ) ? textchain(*staves[s], k) : std::string();
+    const Tobjectrecord *o = objectof(score, s, k);
+    return o && istextkind(o->typ) ? textchain(*score.staves[s], k) : std::string();
 }
+std::string rawobjecttext(uint16_t s, int k) { return rawobjecttext(thescore, s, k); }
 
 std::string measuretext(const std::string &text)
 {
     return measuredtext(text);
 }
 
-int32_t textwidth(uint16_t s, int k)
+int32_t textwidth(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!o || !istextkind(o->typ)) return 0;
-    return scoretextwidth(textfont(*o), measuretext(rawobjecttext(s, k)));
+    return scoretextwidth(textfont(*o), measuretext(rawobjecttext(score, s, k)));
 }
+int32_t textwidth(uint16_t s, int k) { return textwidth(thescore, s, k); }
 
-int chordnamenote(uint16_t s, int k)
+int chordnamenote(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!o || !istextkind(o->typ)) return 0;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     // Half a note head of slack: a name centred on its note may end up a
     // unit or two right of it after a respacing.
-    const int32_t from = o->x + textwidth(s, k) / 2 - 5;
+    const int32_t from = o->x + textwidth(score, s, k) / 2 - 5;
     int best = 0, last = 0;
     for (int j = 1; j <= lastobject(r); ++j) {
         const Tobjectrecord &n = r.objects[j];
@@ -96,21 +97,24 @@ int chordnamenote(uint16_t s, int k)
     }
     return best ? best : last;
 }
+int chordnamenote(uint16_t s, int k) { return chordnamenote(thescore, s, k); }
 
-void keepchordnamemiddle(uint16_t s, int k, int32_t oldwidth)
+void keepchordnamemiddle(Tscore &score, uint16_t s, int k, int32_t oldwidth)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!o || !istextkind(o->typ) || !(textflagsof(*o) & tatransposable)) return;
-    const int32_t x = o->x + oldwidth / 2 - textwidth(s, k) / 2;
-    staves[s]->objects[k].x = decltype(o->x)(x);
+    const int32_t x = o->x + oldwidth / 2 - textwidth(score, s, k) / 2;
+    score.staves[s]->objects[k].x = decltype(o->x)(x);
 }
+void keepchordnamemiddle(uint16_t s, int k, int32_t oldwidth) { keepchordnamemiddle(thescore, s, k, oldwidth); }
 
-int32_t textheight(uint16_t s, int k)
+int32_t textheight(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!o || !istextkind(o->typ)) return 0;
-    return scoretextheight(textfont(*o), rawobjecttext(s, k));
+    return scoretextheight(score, textfont(*o), rawobjecttext(score, s, k));
 }
+int32_t textheight(uint16_t s, int k) { return textheight(thescore, s, k); }
 
 // ---------------------------------------------------------------------------
 // Signatures
@@ -140,9 +144,9 @@ int32_t timesigwidth(uint32_t packedtime)
 // ---------------------------------------------------------------------------
 // Reference points and redraw areas
 
-void objectreferencepoint(uint16_t s, int k, Tpagepoint &p)
+void objectreferencepoint(const Tscore &score, uint16_t s, int k, Tpagepoint &p)
 {
-    const Tobjectrecord *found = objectof(s, k);
+    const Tobjectrecord *found = objectof(score, s, k);
     if (!found) return;
     const Tobjectrecord &o = *found;
     const int32_t x = o.x, y = o.y;
@@ -168,15 +172,15 @@ void objectreferencepoint(uint16_t s, int k, Tpagepoint &p)
         break;
     }
     case okarpeggiando:
-        p = {x, y - (stavespacing(s) * (o.arpeggio.ntw - 2)) / 2};
+        p = {x, y - (stavespacing(score, s) * (o.arpeggio.ntw - 2)) / 2};
         break;
     case oktext:
     case okheadertext:
     case okfootertext:
     case okfulltext: {
-        const int32_t h = textheight(s, k) / 2;
+        const int32_t h = textheight(score, s, k) / 2;
         if (o.typ == okfulltext && o.ftext.fmel > 0) p = {x, y + h};
-        else p = {x + textwidth(s, k) / 2, y + h};
+        else p = {x + textwidth(score, s, k) / 2, y + h};
         break;
     }
     case okdrawobject:
@@ -188,13 +192,14 @@ void objectreferencepoint(uint16_t s, int k, Tpagepoint &p)
         break;
     }
 }
+void objectreferencepoint(uint16_t s, int k, Tpagepoint &p) { objectreferencepoint(thescore, s, k, p); }
 
-void noteredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
+void noteredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
 {
-    const Tstaverecord *st = staveof(s);
-    const Tobjectrecord *o = objectof(s, k);
+    const Tstaverecord *st = staveof(score, s);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!st || !o) return;
-    const int32_t height = scoreoptions.plateheight;
+    const int32_t height = score.scoreoptions.plateheight;
     if (o->typ != oknote || o->note.rest || !payloadhasbeamlinks(o->note)) {
         r = {st->minx, 0, st->maxx, height};
         return;
@@ -202,40 +207,45 @@ void noteredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
     const Tnotedata &n = o->note;
     const bool normal = n.nsize == 0;
     int32_t left = st->minx, right = st->maxx, x;
-    if (n.b_rt && partnerx(s, n.b_rt, n.boup, n.bodn, x)) right = x + (normal ? -10 : -3);
-    if (n.b_lf && partnerx(s, n.b_lf, n.b_bup, n.b_bdn, x)) left = x + (normal ? 10 : 5);
+    if (n.b_rt && partnerx(score, s, n.b_rt, n.boup, n.bodn, x)) right = x + (normal ? -10 : -3);
+    if (n.b_lf && partnerx(score, s, n.b_lf, n.b_bup, n.b_bdn, x)) left = x + (normal ? 10 : 5);
     const int32_t d = pointer.x - o->x;
     r = {left + d, 0, right - d, uihooks().scorewindowheight() - 4};
 }
+void noteredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r) { noteredrawrect(thescore, s, k, pointer, r); }
 
-void objectredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
+void objectredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!o) return;
     if (o->typ == oknote) {
-        noteredrawrect(s, k, pointer, r);
+        noteredrawrect(score, s, k, pointer, r);
         return;
     }
-    const int32_t w = scoreoptions.platewidth, h = scoreoptions.plateheight;
+    const int32_t w = score.scoreoptions.platewidth, h = score.scoreoptions.plateheight;
     if (userlevel > 2) {
         r = {0, 0, w - 5, h - 5};
         return;
     }
     const uint16_t page = uint16_t(uihooks().currentpage());
-    const int32_t top = s == firststaveonpage(page) || s < 2 ? 0 : staves[s - 1]->sy;
-    const int32_t bottom = s == laststaveonpage(page) || s >= stavecount ? h - 5 : staves[s + 1]->sy;
+    const int32_t top = s == firststaveonpage(page) || s < 2 ? 0 : score.staves[s - 1]->sy;
+    const int32_t bottom = s == laststaveonpage(page) || s >= score.stavecount ? h - 5 : score.staves[s + 1]->sy;
     r = {0, top, w - 5, bottom};
+}
+void objectredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
+{
+    objectredrawrect(thescore, s, k, pointer, r);
 }
 
 // ---------------------------------------------------------------------------
 // Ranges, curves, brackets
 
-bool objectwithinx(uint16_t s, int k, int32_t a, int32_t b)
+bool objectwithinx(const Tscore &score, uint16_t s, int k, int32_t a, int32_t b)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!o || o->x < a || o->x > b) return false;
     if (o->typ != okcurve) return true;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     // Each direction ends at a link of 0, one leaving the objects or one
     // that comes round again.
     for (const bool forward : {true, false}) {
@@ -252,12 +262,13 @@ bool objectwithinx(uint16_t s, int k, int32_t a, int32_t b)
     }
     return true;
 }
+bool objectwithinx(uint16_t s, int k, int32_t a, int32_t b) { return objectwithinx(thescore, s, k, a, b); }
 
-int firstcurveanchor(uint16_t s, int k)
+int firstcurveanchor(const Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *o = objectof(s, k);
+    const Tobjectrecord *o = objectof(score, s, k);
     if (!o || o->typ != okcurve) return 0;
-    const Tstaverecord &r = *staves[s];
+    const Tstaverecord &r = *score.staves[s];
     std::bitset<objectslots> seen;
     int at = k;
     for (;;) {
@@ -269,6 +280,7 @@ int firstcurveanchor(uint16_t s, int k)
         at = previous;
     }
 }
+int firstcurveanchor(uint16_t s, int k) { return firstcurveanchor(thescore, s, k); }
 
 int32_t voltabracketstart(const Tscore &score, uint16_t s, int k)
 {
@@ -321,12 +333,12 @@ bool isnumbertext(const Tobjectrecord &o, int32_t &value)
 
 } // namespace
 
-uint16_t multirestbars(uint16_t s, int k)
+uint16_t multirestbars(Tscore &score, uint16_t s, int k)
 {
-    const Tobjectrecord *rest = objectof(s, k);
+    const Tobjectrecord *rest = objectof(score, s, k);
     if (!rest) return 0;
     if (rest->spare != 0) return rest->spare;
-    Tstaverecord &r = *staves[s];
+    Tstaverecord &r = *score.staves[s];
     const int32_t w = symbolwidth(137), h = 6 * linespacing[0];
     const int32_t x = rest->x;
     int64_t value = 0;
@@ -349,5 +361,6 @@ uint16_t multirestbars(uint16_t s, int k)
     r.objects[k].spare = uint16_t(value);
     return uint16_t(value);
 }
+uint16_t multirestbars(uint16_t s, int k) { return multirestbars(thescore, s, k); }
 
 } // namespace sv

@@ -1,6 +1,8 @@
 #include "model/rangequeries.h"
 
 #include "model/common.h"
+#include "model/score.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "services/messages.h"
@@ -11,10 +13,10 @@ namespace sv {
 
 namespace {
 
-bool stavehasmultirest(uint16_t s)
+bool stavehasmultirest(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return false;
-    const Tstaverecord &r = *staves[s];
+    if (!isstave(score, s)) return false;
+    const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k)
         if (ismultirest(r.objects[k])) return true;
     return false;
@@ -22,57 +24,63 @@ bool stavehasmultirest(uint16_t s)
 
 } // namespace
 
-bool rangehasmultirest(uint16_t s, int kind)
+bool rangehasmultirest(const Tscore &score, const Tsession &session, uint16_t s, int kind)
 {
-    if (s == 0 || !isstave(s)) return false;
-    const uint16_t c = isstave(currentstave) ? currentstave : s;
+    if (s == 0 || !isstave(score, s)) return false;
+    const uint16_t c = isstave(score, session.currentstave) ? session.currentstave : s;
     uint16_t first = 0, last = 0;
     switch (kind) {
     case rangestave: first = last = c; break;
-    case rangebraced: braceextent(c, first, last); break;
-    case rangesystem: systemextent(c, first, last); break;
+    case rangebraced: braceextent(score, c, first, last); break;
+    case rangesystem: systemextent(score, c, first, last); break;
     case rangepage: {
         const int32_t page = uihooks().currentpage();
-        systemextent(firststaveonpage(uint8_t(page > 0 ? page : 1)), first, last);
+        systemextent(score, firststaveonpage(uint8_t(page > 0 ? page : 1)), first, last);
         break;
     }
-    case rangewhole: systemextent(1, first, last); break;
+    case rangewhole: systemextent(score, 1, first, last); break;
     default: first = last = 0; break;
     }
     for (int t = first; t <= last; ++t)
-        if (stavehasmultirest(uint16_t(t))) return true;
+        if (stavehasmultirest(score, uint16_t(t))) return true;
     return false;
 }
+bool rangehasmultirest(uint16_t s, int kind) { return rangehasmultirest(thescore, thesession, s, kind); }
 
-bool gotostaveobject(uint16_t s, int k)
+bool gotostaveobject(const Tscore &score, Tsession &session, uint16_t s, int k)
 {
-    if (!isstave(s)) return false;
-    currentstave = s;
+    if (!isstave(score, s)) return false;
+    session.currentstave = s;
     uihooks().gotostave(s);
-    if (k < 1 || k > staves[s]->nobj) return false;
+    if (k < 1 || k > score.staves[s]->nobj) return false;
     uihooks().focusobject(s, k);
     return true;
 }
+bool gotostaveobject(uint16_t s, int k) { return gotostaveobject(thescore, thesession, s, k); }
 
-std::string instrumentnametext(int n)
+std::string instrumentnametext(const Tscore &score, int n)
 {
     if (n >= 1 && n <= 129) return loadstr(msginstrumentnames + n);
-    if (n >= 130 && n <= 255) return std::to_string(n) + " " + stavegroups[n].name.str();
+    if (n >= 130 && n <= 255) return std::to_string(n) + " " + score.stavegroups[n].name.str();
     return {};
 }
+std::string instrumentnametext(int n) { return instrumentnametext(thescore, n); }
 
-std::string instrumentshortnametext(int n)
+std::string instrumentshortnametext(const Tscore &score, int n)
 {
     if (n == 0) return "(Not allocated)";
     if (n >= 1 && n <= 129) {
         const std::string name = loadstr(msginstrumentnames + n);
         return name.substr(0, name.find(' '));
     }
-    if (n >= 130 && n <= 255) return (stavegroups[n].name.str() + " group").substr(0, 36);
+    if (n >= 130 && n <= 255) return (score.stavegroups[n].name.str() + " group").substr(0, 36);
     return {};
 }
+std::string instrumentshortnametext(int n) { return instrumentshortnametext(thescore, n); }
 
-std::string instrumentname(int n) { return instrumentnametext(n); }
-std::string instrumentshortname(int n) { return instrumentshortnametext(n); }
+std::string instrumentname(const Tscore &score, int n) { return instrumentnametext(score, n); }
+std::string instrumentname(int n) { return instrumentname(thescore, n); }
+std::string instrumentshortname(const Tscore &score, int n) { return instrumentshortnametext(score, n); }
+std::string instrumentshortname(int n) { return instrumentshortname(thescore, n); }
 
 } // namespace sv

@@ -2,6 +2,8 @@
 
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
+#include "model/score.h"
+#include "model/session.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
 
@@ -17,7 +19,10 @@ namespace {
 
 
 // Entries that can be read: a tool may have set the count past the array.
-int32_t entriesinuse() { return std::clamp<int32_t>(selectioncount, 0, int32_t(selection.size()) - 1); }
+int32_t entriesinuse(const Tsession &session)
+{
+    return std::clamp<int32_t>(session.selectioncount, 0, int32_t(session.selection.size()) - 1);
+}
 
 const Tobjectrecord *objectfor(const Tscore &score, int32_t s, int32_t k)
 {
@@ -26,18 +31,17 @@ const Tobjectrecord *objectfor(const Tscore &score, int32_t s, int32_t k)
     if (k < 1 || k > r.nobj || k >= objectslots) return nullptr;
     return &r.objects[k];
 }
-const Tobjectrecord *objectfor(int32_t s, int32_t k) { return objectfor(thescore, s, k); }
 
-const Tselectionentry *entryfor(int32_t i)
+const Tselectionentry *entryfor(const Tsession &session, int32_t i)
 {
-    if (i < 1 || i > entriesinuse()) return nullptr;
-    return &selection[i];
+    if (i < 1 || i > entriesinuse(session)) return nullptr;
+    return &session.selection[i];
 }
 
-const Tobjectrecord *entryobject(int32_t i)
+const Tobjectrecord *entryobject(const Tscore &score, const Tsession &session, int32_t i)
 {
-    const Tselectionentry *e = entryfor(i);
-    return e ? objectfor(e->stave, e->object) : nullptr;
+    const Tselectionentry *e = entryfor(session, i);
+    return e ? objectfor(score, e->stave, e->object) : nullptr;
 }
 
 void refreshselectionviews()
@@ -47,60 +51,60 @@ void refreshselectionviews()
 }
 
 // Selects or deselects the notes of stave s at object k's x with its stem.
-void changechordselection(int32_t s, int32_t k, int mode)
+void changechordselection(const Tscore &score, Tsession &session, int32_t s, int32_t k, int mode)
 {
-    const Tobjectrecord *o = objectfor(s, k);
+    const Tobjectrecord *o = objectfor(score, s, k);
     if (!o || o->typ != oknote) return;
     Tobjectset chord;
-    notesatxstem(uint16_t(s), o->x, o->note.s, chord);
+    notesatxstem(score, uint16_t(s), o->x, o->note.s, chord);
     for (int i = 1; i < objectslots; ++i) {
         if (!chord[i]) continue;
         if (mode != 0)
-            selectobject(s, i);
+            selectobject(session, s, i);
         else
-            deselectobject(s, i);
+            deselectobject(session, s, i);
     }
 }
 
 // The note of the chord of k that holds the chord's beam links; 0 when none.
-int32_t beamcarrier(int32_t s, int32_t k)
+int32_t beamcarrier(const Tscore &score, int32_t s, int32_t k)
 {
-    const Tobjectrecord *o = objectfor(s, k);
+    const Tobjectrecord *o = objectfor(score, s, k);
     if (!o || o->typ != oknote) return 0;
     Tobjectset chord;
-    notesatxstem(uint16_t(s), o->x, o->note.s, chord);
+    notesatxstem(score, uint16_t(s), o->x, o->note.s, chord);
     for (int i = 1; i < objectslots; ++i)
-        if (chord[i] && (staves[s]->objects[i].note.b_lf || staves[s]->objects[i].note.b_rt)) return i;
+        if (chord[i] && (score.staves[s]->objects[i].note.b_lf || score.staves[s]->objects[i].note.b_rt)) return i;
     return 0;
 }
 
-const Tnotedata *linkednote(int32_t s, int32_t k)
+const Tnotedata *linkednote(const Tscore &score, int32_t s, int32_t k)
 {
-    const Tobjectrecord *o = objectfor(s, k);
+    const Tobjectrecord *o = objectfor(score, s, k);
     return o && o->typ == oknote ? &o->note : nullptr;
 }
 
 // Selects or deselects every chord of the beam group that k's chord is in.
-void changebeamgroupselection(int32_t s, int32_t k, int mode)
+void changebeamgroupselection(const Tscore &score, Tsession &session, int32_t s, int32_t k, int mode)
 {
-    int32_t head = beamcarrier(s, k);
+    int32_t head = beamcarrier(score, s, k);
     if (!head) return;
     // A damaged chain may loop; no group is longer than the stave.
     for (int steps = 0; steps < objectslots; ++steps) {
-        const Tnotedata *n = linkednote(s, head);
-        if (!n || n->b_lf == 0 || n->b_bup || n->b_bdn || !linkednote(s, n->b_lf)) break;
+        const Tnotedata *n = linkednote(score, s, head);
+        if (!n || n->b_lf == 0 || n->b_bup || n->b_bdn || !linkednote(score, s, n->b_lf)) break;
         head = n->b_lf;
     }
     int32_t current = head;
     for (int steps = 0; current && steps < objectslots; ++steps) {
-        changechordselection(s, current, mode);
-        const Tnotedata *n = linkednote(s, current);
+        changechordselection(score, session, s, current, mode);
+        const Tnotedata *n = linkednote(score, s, current);
         if (!n || n->b_rt == 0 || n->boup || n->bodn) break;
         current = n->b_rt;
     }
 }
 
-void swapentries(int32_t a, int32_t b) { std::swap(selection[a], selection[b]); }
+void swapentries(Tsession &session, int32_t a, int32_t b) { std::swap(session.selection[a], session.selection[b]); }
 
 
 } // namespace
@@ -115,118 +119,147 @@ bool getobject(const Tscore &score, int32_t s, int32_t k, Tobjectrecord &out)
 }
 bool getobject(int32_t s, int32_t k, Tobjectrecord &out) { return getobject(thescore, s, k, out); }
 
-bool getfocusobject(Tobjectrecord &out) { return getobject(focusstave, focusobject, out); }
-
-void copyfocusobject(Tobjectrecord &out) { getobject(focusstave, focusobject, out); }
-
-bool getselectedobject(const Tscore &score, int32_t i, Tobjectrecord &out)
+bool getfocusobject(const Tscore &score, const Tsession &session, Tobjectrecord &out)
 {
-    const Tselectionentry *e = entryfor(i);
+    return getobject(score, session.focusstave, session.focusobject, out);
+}
+bool getfocusobject(Tobjectrecord &out) { return getfocusobject(thescore, thesession, out); }
+
+void copyfocusobject(const Tscore &score, const Tsession &session, Tobjectrecord &out)
+{
+    getobject(score, session.focusstave, session.focusobject, out);
+}
+void copyfocusobject(Tobjectrecord &out) { copyfocusobject(thescore, thesession, out); }
+
+bool getselectedobject(const Tscore &score, const Tsession &session, int32_t i, Tobjectrecord &out)
+{
+    const Tselectionentry *e = entryfor(session, i);
     if (!e) {
         out.typ = oknothing;
         return false;
     }
     return getobject(score, e->stave, e->object, out);
 }
+bool getselectedobject(const Tscore &score, int32_t i, Tobjectrecord &out)
+{
+    return getselectedobject(score, thesession, i, out);
+}
 bool getselectedobject(int32_t i, Tobjectrecord &out) { return getselectedobject(thescore, i, out); }
 
-int32_t selectionentryx(int32_t i)
+int32_t selectionentryx(const Tscore &score, const Tsession &session, int32_t i)
 {
-    const Tobjectrecord *o = entryobject(i);
+    const Tobjectrecord *o = entryobject(score, session, i);
     return o ? o->x : 0;
 }
+int32_t selectionentryx(int32_t i) { return selectionentryx(thescore, thesession, i); }
 
-int32_t selectionindex(int32_t s, int32_t k)
+int32_t selectionindex(const Tsession &session, int32_t s, int32_t k)
 {
-    for (int32_t i = 1; i <= entriesinuse(); ++i)
-        if (selection[i].stave == s && selection[i].object == k) return i;
+    for (int32_t i = 1; i <= entriesinuse(session); ++i)
+        if (session.selection[i].stave == s && session.selection[i].object == k) return i;
     return 0;
 }
+int32_t selectionindex(int32_t s, int32_t k) { return selectionindex(thesession, s, k); }
 
-bool isselected(int32_t s, int32_t k) { return selectionindex(s, k) > 0; }
+bool isselected(const Tsession &session, int32_t s, int32_t k) { return selectionindex(session, s, k) > 0; }
+bool isselected(int32_t s, int32_t k) { return isselected(thesession, s, k); }
 
-void selectobject(int32_t s, int32_t k)
+void selectobject(Tsession &session, int32_t s, int32_t k)
 {
-    if (isselected(s, k)) return;
-    ++selectioncount;
-    while (selectioncount > int32_t(selection.size()) - 1) selection.resize(selection.size() + selectiongrowth);
-    selection[selectioncount] = Tselectionentry{uint16_t(s), uint8_t(k), 0};
+    if (isselected(session, s, k)) return;
+    ++session.selectioncount;
+    while (session.selectioncount > int32_t(session.selection.size()) - 1)
+        session.selection.resize(session.selection.size() + selectiongrowth);
+    session.selection[session.selectioncount] = Tselectionentry{uint16_t(s), uint8_t(k), 0};
 }
+void selectobject(int32_t s, int32_t k) { selectobject(thesession, s, k); }
 
-void removeselectionentry(int32_t i)
+void removeselectionentry(Tsession &session, int32_t i)
 {
-    if (!entryfor(i)) return;
-    for (int32_t j = i; j < selectioncount; ++j) selection[j] = selection[j + 1];
-    --selectioncount;
-    if (selectioncount == 0)
+    if (!entryfor(session, i)) return;
+    for (int32_t j = i; j < session.selectioncount; ++j) session.selection[j] = session.selection[j + 1];
+    --session.selectioncount;
+    if (session.selectioncount == 0)
         uihooks().setmode(emmusic);
     else
         uihooks().showselectioncount();
 }
+void removeselectionentry(int32_t i) { removeselectionentry(thesession, i); }
 
-void deselectobject(int32_t s, int32_t k)
+void deselectobject(Tsession &session, int32_t s, int32_t k)
 {
-    removeselectionentry(selectionindex(s, k));
+    removeselectionentry(session, selectionindex(session, s, k));
     uihooks().showtoolstatus();
 }
+void deselectobject(int32_t s, int32_t k) { deselectobject(thesession, s, k); }
 
-void changeselection(int32_t s, int32_t k, int mode, int extent)
+void changeselection(const Tscore &score, Tsession &session, int32_t s, int32_t k, int mode, int extent)
 {
-    if (mode != 0 && selectioncount == 1) getselectedobject(1, inserttemplate);
+    if (mode != 0 && session.selectioncount == 1) getselectedobject(score, session, 1, session.inserttemplate);
     if (extent > 0) {
-        changechordselection(s, k, mode);
-        if (extent == 2) changebeamgroupselection(s, k, mode);
+        changechordselection(score, session, s, k, mode);
+        if (extent == 2) changebeamgroupselection(score, session, s, k, mode);
     }
     if (mode == 0)
-        deselectobject(s, k);
+        deselectobject(session, s, k);
     else if (mode == 1)
-        selectobject(s, k);
-    sortselection();
+        selectobject(session, s, k);
+    sortselection(score, session);
     refreshselectionviews();
 }
-
-void sortselection()
+void changeselection(int32_t s, int32_t k, int mode, int extent)
 {
-    if (selectioncount == 1) return;
-    const int32_t n = entriesinuse();
+    changeselection(thescore, thesession, s, k, mode, extent);
+}
+
+void sortselection(const Tscore &score, Tsession &session)
+{
+    if (session.selectioncount == 1) return;
+    const int32_t n = entriesinuse(session);
     for (int32_t i = 2; i <= n; ++i)
         for (int32_t j = n; j >= i; --j)
-            if (selectionentryx(j - 1) > selectionentryx(j)) swapentries(j - 1, j);
+            if (selectionentryx(score, session, j - 1) > selectionentryx(score, session, j))
+                swapentries(session, j - 1, j);
     int32_t i = 1;
-    while (i < entriesinuse()) {
-        if (selection[i + 1].stave == selection[i].stave && selection[i + 1].object == selection[i].object)
-            removeselectionentry(i + 1);
+    while (i < entriesinuse(session)) {
+        if (session.selection[i + 1].stave == session.selection[i].stave &&
+            session.selection[i + 1].object == session.selection[i].object)
+            removeselectionentry(session, i + 1);
         else
             ++i;
     }
 }
+void sortselection() { sortselection(thescore, thesession); }
 
-bool selectionentrybefore(int32_t i, int32_t j)
+bool selectionentrybefore(const Tscore &score, const Tsession &session, int32_t i, int32_t j)
 {
-    const Tselectionentry *a = entryfor(i);
-    const Tselectionentry *b = entryfor(j);
+    const Tselectionentry *a = entryfor(session, i);
+    const Tselectionentry *b = entryfor(session, j);
     if (!a || !b) return false;
     if (a->stave != b->stave) return a->stave < b->stave;
-    return selectionentryx(i) < selectionentryx(j);
+    return selectionentryx(score, session, i) < selectionentryx(score, session, j);
 }
+bool selectionentrybefore(int32_t i, int32_t j) { return selectionentrybefore(thescore, thesession, i, j); }
 
-void sortselectionbystave()
+void sortselectionbystave(const Tscore &score, Tsession &session)
 {
-    const int32_t n = entriesinuse();
+    const int32_t n = entriesinuse(session);
     for (int32_t i = 2; i <= n; ++i)
         for (int32_t j = n; j >= i; --j)
-            if (selectionentrybefore(j, j - 1)) swapentries(j - 1, j);
+            if (selectionentrybefore(score, session, j, j - 1)) swapentries(session, j - 1, j);
 }
+void sortselectionbystave() { sortselectionbystave(thescore, thesession); }
 
-void selectionstaverange(uint16_t &lo, uint16_t &hi)
+void selectionstaverange(const Tsession &session, uint16_t &lo, uint16_t &hi)
 {
     lo = maxstaves;
     hi = 0;
-    for (int32_t i = 1; i <= entriesinuse(); ++i) {
-        lo = std::min(lo, selection[i].stave);
-        hi = std::max(hi, selection[i].stave);
+    for (int32_t i = 1; i <= entriesinuse(session); ++i) {
+        lo = std::min(lo, session.selection[i].stave);
+        hi = std::max(hi, session.selection[i].stave);
     }
 }
+void selectionstaverange(uint16_t &lo, uint16_t &hi) { selectionstaverange(thesession, lo, hi); }
 
 void clearblock()
 {
@@ -234,15 +267,17 @@ void clearblock()
     blockfirststave = blocklaststave = targetfirststave = targetlaststave = 0;
 }
 
-void clearselection() { selectioncount = 0; }
+void clearselection(Tsession &session) { session.selectioncount = 0; }
+void clearselection() { clearselection(thesession); }
 
-void resetselection()
+void resetselection(Tsession &session)
 {
-    selection.assign(selectionstartlength, Tselectionentry{});
-    selectioncount = 0;
-    focusstave = 0;
-    focusobject = -1;
+    session.selection.assign(selectionstartlength, Tselectionentry{});
+    session.selectioncount = 0;
+    session.focusstave = 0;
+    session.focusobject = -1;
     clearblock();
 }
+void resetselection() { resetselection(thesession); }
 
 } // namespace sv

@@ -21,8 +21,10 @@ const Tstaverecord *stavefor(const Tscore &score, uint16_t s)
 {
     return s <= score.stavecount ? score.staves[s].get() : nullptr;
 }
-const Tstaverecord *stavefor(uint16_t s) { return stavefor(thescore, s); }
-Tstaverecord *writablestave(uint16_t s) { return s <= stavecount ? staves[s].get() : nullptr; }
+Tstaverecord *writablestave(Tscore &score, uint16_t s)
+{
+    return s <= score.stavecount ? score.staves[s].get() : nullptr;
+}
 
 bool isclef(const Tobjectrecord &o) { return o.typ == okclef && o.clef.clef != clefnone; }
 
@@ -46,13 +48,22 @@ constexpr int8_t semitonedown[15] = {-2, -1, 0, 1, 2, 3, 4, 5, 6, -5, -4, -3, -2
 
 // ---- Rests
 
-bool isfullbarrest(const Tnotedata &n) { return n.rest && n.d == scoreoptions.fullbarrest && n.dots == 0; }
+bool isfullbarrest(const Tscore &score, const Tnotedata &n)
+{
+    return n.rest && n.d == score.scoreoptions.fullbarrest && n.dots == 0;
+}
+bool isfullbarrest(const Tnotedata &n) { return isfullbarrest(thescore, n); }
 
-bool objectisfullbarrest(const Tobjectrecord &o) { return o.typ == oknote && isfullbarrest(o.note); }
+bool objectisfullbarrest(const Tscore &score, const Tobjectrecord &o)
+{
+    return o.typ == oknote && isfullbarrest(score, o.note);
+}
+bool objectisfullbarrest(const Tobjectrecord &o) { return objectisfullbarrest(thescore, o); }
 
 bool ismultirest(const Tobjectrecord &o) { return o.typ == oksymbol && o.sy == 137; }
 
-bool isbarrest(const Tobjectrecord &o) { return ismultirest(o) || objectisfullbarrest(o); }
+bool isbarrest(const Tscore &score, const Tobjectrecord &o) { return ismultirest(o) || objectisfullbarrest(score, o); }
+bool isbarrest(const Tobjectrecord &o) { return isbarrest(thescore, o); }
 
 bool isrest(const Tobjectrecord &o) { return ismultirest(o) || (o.typ == oknote && o.note.rest); }
 
@@ -67,13 +78,14 @@ Tclefdata noclef()
     return c;
 }
 
-Tclefdata firstclef(uint16_t s)
+Tclefdata firstclef(const Tscore &score, uint16_t s)
 {
-    if (const Tstaverecord *r = stavefor(s))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = 1; i <= lastobject(*r); ++i)
             if (isclef(r->objects[i])) return r->objects[i].clef;
     return noclef();
 }
+Tclefdata firstclef(uint16_t s) { return firstclef(thescore, s); }
 
 Tclefdata lastclefinrecord(const Tstaverecord &r)
 {
@@ -82,11 +94,12 @@ Tclefdata lastclefinrecord(const Tstaverecord &r)
     return noclef();
 }
 
-Tclefdata lastclef(uint16_t s)
+Tclefdata lastclef(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     return r ? lastclefinrecord(*r) : noclef();
 }
+Tclefdata lastclef(uint16_t s) { return lastclef(thescore, s); }
 
 Tclefdata clefat(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -97,9 +110,9 @@ Tclefdata clefat(const Tscore &score, uint16_t s, int32_t x)
 }
 Tclefdata clefat(uint16_t s, int32_t x) { return clefat(thescore, s, x); }
 
-void setfirstclef(uint16_t s, const Tclefdata &clef)
+void setfirstclef(Tscore &score, uint16_t s, const Tclefdata &clef)
 {
-    Tstaverecord *r = writablestave(s);
+    Tstaverecord *r = writablestave(score, s);
     if (!r) return;
     for (int i = 1; i <= lastobject(*r); ++i) {
         Tobjectrecord &o = r->objects[i];
@@ -114,6 +127,7 @@ void setfirstclef(uint16_t s, const Tclefdata &clef)
         }
     }
 }
+void setfirstclef(uint16_t s, const Tclefdata &clef) { setfirstclef(thescore, s, clef); }
 
 // ---- Key signatures
 
@@ -126,10 +140,10 @@ Tkeyrecord unpackkey(uint32_t packed)
     return Tkeyrecord{int8_t(packed & 0xFF), uint8_t(packed >> 8), uint8_t(packed >> 16)};
 }
 
-int8_t findstavekeysig(uint16_t s, int32_t &index)
+int8_t findstavekeysig(const Tscore &score, uint16_t s, int32_t &index)
 {
     index = 0;
-    if (const Tstaverecord *r = stavefor(s))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             if (endsopening(o)) break;
@@ -140,16 +154,18 @@ int8_t findstavekeysig(uint16_t s, int32_t &index)
         }
     return 0;
 }
+int8_t findstavekeysig(uint16_t s, int32_t &index) { return findstavekeysig(thescore, s, index); }
 
-int8_t stavekeysig(uint16_t s)
+int8_t stavekeysig(const Tscore &score, uint16_t s)
 {
     int32_t index;
-    return findstavekeysig(s, index);
+    return findstavekeysig(score, s, index);
 }
+int8_t stavekeysig(uint16_t s) { return stavekeysig(thescore, s); }
 
-bool findopeningkeysig(uint16_t s, int32_t &x)
+bool findopeningkeysig(const Tscore &score, uint16_t s, int32_t &x)
 {
-    if (const Tstaverecord *r = stavefor(s))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             if (o.typ == oknote || o.typ == okaccidental) break;
@@ -160,18 +176,20 @@ bool findopeningkeysig(uint16_t s, int32_t &x)
         }
     return true;
 }
+bool findopeningkeysig(uint16_t s, int32_t &x) { return findopeningkeysig(thescore, s, x); }
 
-bool noopeningkeysig(uint16_t s)
+bool noopeningkeysig(const Tscore &score, uint16_t s)
 {
     int32_t x;
-    return findopeningkeysig(s, x);
+    return findopeningkeysig(score, s, x);
 }
+bool noopeningkeysig(uint16_t s) { return noopeningkeysig(thescore, s); }
 
-void findlastkeysig(uint16_t s, int32_t &index, Tkeyrecord &key)
+void findlastkeysig(const Tscore &score, uint16_t s, int32_t &index, Tkeyrecord &key)
 {
     index = 0;
     key = Tkeyrecord{};
-    if (const Tstaverecord *r = stavefor(s))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = lastobject(*r); i >= 1; --i)
             if (r->objects[i].typ == okkeysig) {
                 index = i;
@@ -179,14 +197,16 @@ void findlastkeysig(uint16_t s, int32_t &index, Tkeyrecord &key)
                 return;
             }
 }
+void findlastkeysig(uint16_t s, int32_t &index, Tkeyrecord &key) { findlastkeysig(thescore, s, index, key); }
 
-int8_t lastkeysig(uint16_t s)
+int8_t lastkeysig(const Tscore &score, uint16_t s)
 {
     int32_t index;
     Tkeyrecord key;
-    findlastkeysig(s, index, key);
+    findlastkeysig(score, s, index, key);
     return key.ks;
 }
+int8_t lastkeysig(uint16_t s) { return lastkeysig(thescore, s); }
 
 Tkeyrecord keysigat(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -197,9 +217,9 @@ Tkeyrecord keysigat(const Tscore &score, uint16_t s, int32_t x)
 }
 Tkeyrecord keysigat(uint16_t s, int32_t x) { return keysigat(thescore, s, x); }
 
-void setfirstkeysig(uint16_t s, int8_t keycode)
+void setfirstkeysig(Tscore &score, uint16_t s, int8_t keycode)
 {
-    Tstaverecord *r = writablestave(s);
+    Tstaverecord *r = writablestave(score, s);
     if (!r) return;
     for (int i = 1; i <= lastobject(*r); ++i) {
         Tobjectrecord &o = r->objects[i];
@@ -210,6 +230,7 @@ void setfirstkeysig(uint16_t s, int8_t keycode)
         }
     }
 }
+void setfirstkeysig(uint16_t s, int8_t keycode) { setfirstkeysig(thescore, s, keycode); }
 
 uint8_t accidentalbefore(const Tscore &score, uint16_t s, int32_t x, int8_t p)
 {
@@ -266,9 +287,9 @@ uint8_t accidentalsymbol(const Taccidentaldata &a)
 
 int32_t signedkeywidth(int8_t keycode) { return keywidth(uint8_t(keycode)); }
 
-int32_t keysigwidth(uint16_t s, int32_t k, uint32_t newkey)
+int32_t keysigwidth(const Tscore &score, uint16_t s, int32_t k, uint32_t newkey)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r || k < 1 || k > lastobject(*r) || r->objects[k].typ != okkeysig) return 0;
     const Tkeyrecord key = unpackkey(newkey);
     const int32_t c = key.ks;
@@ -288,14 +309,15 @@ int32_t keysigwidth(uint16_t s, int32_t k, uint32_t newkey)
     }
     return keywidth(newkey);
 }
+int32_t keysigwidth(uint16_t s, int32_t k, uint32_t newkey) { return keysigwidth(thescore, s, k, newkey); }
 
 // ---- Time signatures
 
 uint32_t packtimesig(uint8_t top, uint8_t bot) { return uint32_t(bot) * 256 + top; }
 
-uint32_t stavetimesig(uint16_t s, uint8_t top, uint8_t bot)
+uint32_t stavetimesig(const Tscore &score, uint16_t s, uint8_t top, uint8_t bot)
 {
-    if (const Tstaverecord *r = stavefor(s))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             if (endsopening(o)) break;
@@ -303,6 +325,7 @@ uint32_t stavetimesig(uint16_t s, uint8_t top, uint8_t bot)
         }
     return packtimesig(top, bot);
 }
+uint32_t stavetimesig(uint16_t s, uint8_t top, uint8_t bot) { return stavetimesig(thescore, s, top, bot); }
 
 uint32_t timesigbeforeinrecord(const Tstaverecord &r, uint8_t top, uint8_t bot, int32_t x)
 {
@@ -311,23 +334,28 @@ uint32_t timesigbeforeinrecord(const Tstaverecord &r, uint8_t top, uint8_t bot, 
     return packtimesig(top, bot);
 }
 
-uint32_t timesigbefore(uint16_t s, uint8_t top, uint8_t bot, int32_t x)
+uint32_t timesigbefore(const Tscore &score, uint16_t s, uint8_t top, uint8_t bot, int32_t x)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     return r ? timesigbeforeinrecord(*r, top, bot, x) : packtimesig(top, bot);
 }
+uint32_t timesigbefore(uint16_t s, uint8_t top, uint8_t bot, int32_t x)
+{
+    return timesigbefore(thescore, s, top, bot, x);
+}
 
-uint32_t timesigbystep(uint16_t s, int32_t n)
+uint32_t timesigbystep(const Tscore &score, uint16_t s, int32_t n)
 {
     int32_t t = s;
-    uint32_t v = timesigbefore(s, 0, 0, INT32_MAX);
+    uint32_t v = timesigbefore(score, s, 0, 0, INT32_MAX);
     // A step of 0 or less would never leave the stave.
     while ((v & 0xFF) == 0 && n > 0 && t - n > 0) {
         t -= n;
-        v = timesigbefore(uint16_t(t), 0, 0, INT32_MAX);
+        v = timesigbefore(score, uint16_t(t), 0, 0, INT32_MAX);
     }
     return v;
 }
+uint32_t timesigbystep(uint16_t s, int32_t n) { return timesigbystep(thescore, s, n); }
 
 uint32_t timesigat(const Tscore &score, const Tstavelinks &links, uint16_t s, int32_t x)
 {
@@ -393,9 +421,9 @@ namespace {
 // Index of the first (or, backwards, the last) note of stave s, not a rest,
 // that passes the test; 0 when none or s is not a stave.
 template <typename Test>
-int findnote(uint16_t s, bool backwards, Test test)
+int findnote(const Tscore &score, uint16_t s, bool backwards, Test test)
 {
-    const Tstaverecord *r = s >= 1 ? stavefor(s) : nullptr;
+    const Tstaverecord *r = s >= 1 ? stavefor(score, s) : nullptr;
     if (!r) return 0;
     const int n = lastobject(*r);
     for (int j = 1; j <= n; ++j) {
@@ -407,64 +435,71 @@ int findnote(uint16_t s, bool backwards, Test test)
 
 } // namespace
 
-int lastnoteatpitch(uint16_t s, int8_t p)
+int lastnoteatpitch(const Tscore &score, uint16_t s, int8_t p)
 {
-    return findnote(s, true, [p](const Tnotedata &n) { return n.p == p; });
+    return findnote(score, s, true, [p](const Tnotedata &n) { return n.p == p; });
 }
+int lastnoteatpitch(uint16_t s, int8_t p) { return lastnoteatpitch(thescore, s, p); }
 
-int firstnoteatpitch(uint16_t s, int8_t p)
+int firstnoteatpitch(const Tscore &score, uint16_t s, int8_t p)
 {
-    return findnote(s, false, [p](const Tnotedata &n) { return n.p == p; });
+    return findnote(score, s, false, [p](const Tnotedata &n) { return n.p == p; });
 }
+int firstnoteatpitch(uint16_t s, int8_t p) { return firstnoteatpitch(thescore, s, p); }
 
-int lastnoteinvoice(uint16_t s, uint8_t stem)
+int lastnoteinvoice(const Tscore &score, uint16_t s, uint8_t stem)
 {
-    return findnote(s, true, [stem](const Tnotedata &n) { return n.s == stem; });
+    return findnote(score, s, true, [stem](const Tnotedata &n) { return n.s == stem; });
 }
+int lastnoteinvoice(uint16_t s, uint8_t stem) { return lastnoteinvoice(thescore, s, stem); }
 
 namespace {
 
 // The stave of the system holding stave `system` that carries s's part.
-uint16_t partinsystem(uint16_t s, uint16_t system)
+uint16_t partinsystem(const Tscore &score, uint16_t s, uint16_t system)
 {
     uint16_t a, b;
-    systemextent(system, a, b);
+    systemextent(score, system, a, b);
     for (uint16_t t = a; t <= b; ++t)
-        if (samepart(*staves[t], *staves[s])) return t;
+        if (samepart(*score.staves[t], *score.staves[s])) return t;
     return 0;
 }
 
 } // namespace
 
-uint16_t prevsystemstave(uint16_t s)
+uint16_t prevsystemstave(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return 0;
-    const uint16_t first = firststaveofsystem(s);
-    return first > 1 ? partinsystem(s, uint16_t(first - 1)) : 0;
+    if (!isstave(score, s)) return 0;
+    const uint16_t first = firststaveofsystem(score, s);
+    return first > 1 ? partinsystem(score, s, uint16_t(first - 1)) : 0;
 }
+uint16_t prevsystemstave(uint16_t s) { return prevsystemstave(thescore, s); }
 
-uint16_t nextsystemstave(uint16_t s)
+uint16_t nextsystemstave(const Tscore &score, uint16_t s)
 {
-    if (!isstave(s)) return 0;
-    const uint16_t last = laststaveofsystem(s);
-    return last < stavecount ? partinsystem(s, uint16_t(last + 1)) : 0;
+    if (!isstave(score, s)) return 0;
+    const uint16_t last = laststaveofsystem(score, s);
+    return last < score.stavecount ? partinsystem(score, s, uint16_t(last + 1)) : 0;
 }
+uint16_t nextsystemstave(uint16_t s) { return nextsystemstave(thescore, s); }
 
-uint8_t prevsystemhaspitch(uint16_t s, int8_t p)
+uint8_t prevsystemhaspitch(const Tscore &score, uint16_t s, int8_t p)
 {
-    const uint16_t t = prevsystemstave(s);
-    return t && lastnoteatpitch(t, p) ? 255 : 0;
+    const uint16_t t = prevsystemstave(score, s);
+    return t && lastnoteatpitch(score, t, p) ? 255 : 0;
 }
+uint8_t prevsystemhaspitch(uint16_t s, int8_t p) { return prevsystemhaspitch(thescore, s, p); }
 
-void setprevsystemtie(uint16_t s, int8_t p, uint8_t value)
+void setprevsystemtie(Tscore &score, uint16_t s, int8_t p, uint8_t value)
 {
-    const uint16_t t = prevsystemstave(s);
-    if (const int k = t ? lastnoteatpitch(t, p) : 0) staves[t]->objects[k].note.t_rt = value;
+    const uint16_t t = prevsystemstave(score, s);
+    if (const int k = t ? lastnoteatpitch(score, t, p) : 0) score.staves[t]->objects[k].note.t_rt = value;
 }
+void setprevsystemtie(uint16_t s, int8_t p, uint8_t value) { setprevsystemtie(thescore, s, p, value); }
 
-int nearestobjectx(int32_t x, uint16_t s)
+int nearestobjectx(const Tscore &score, int32_t x, uint16_t s)
 {
-    const Tstaverecord *r = stavefor(s);
+    const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     int best = 0;
     int32_t distance = INT32_MAX;
@@ -477,16 +512,17 @@ int nearestobjectx(int32_t x, uint16_t s)
     }
     return best;
 }
+int nearestobjectx(int32_t x, uint16_t s) { return nearestobjectx(thescore, x, s); }
 
-uint16_t nearestpagestave(int32_t page, int32_t x, int32_t y)
+uint16_t nearestpagestave(const Tscore &score, int32_t page, int32_t x, int32_t y)
 {
     const uint16_t pg = uint16_t(std::clamp<int32_t>(page, 0, 65535));
     const uint16_t first = firststaveonpage(pg);
     const uint16_t last = laststaveonpage(pg);
     uint16_t best = 0;
     int64_t distance = INT64_MAX;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
-        const Tstaverecord &r = *staves[s];
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        const Tstaverecord &r = *score.staves[s];
         if (r.minx >= x) continue;
         const int64_t d = std::abs(int64_t(y) - r.sy) + (x - std::min<int32_t>(r.maxx, x));
         if (d < distance) {
@@ -494,41 +530,49 @@ uint16_t nearestpagestave(int32_t page, int32_t x, int32_t y)
             best = uint16_t(s);
         }
     }
-    return isstave(best) ? best : first;
+    return isstave(score, best) ? best : first;
 }
+uint16_t nearestpagestave(int32_t page, int32_t x, int32_t y) { return nearestpagestave(thescore, page, x, y); }
 
-uint16_t nearestpagestave(int32_t x, int32_t y) { return nearestpagestave(uihooks().currentpage(), x, y); }
-
-bool systemhasnotes(uint16_t s)
+uint16_t nearestpagestave(const Tscore &score, int32_t x, int32_t y)
 {
-    if (stavecount == 0) return false;
+    return nearestpagestave(score, uihooks().currentpage(), x, y);
+}
+uint16_t nearestpagestave(int32_t x, int32_t y) { return nearestpagestave(thescore, x, y); }
+
+bool systemhasnotes(const Tscore &score, uint16_t s)
+{
+    if (score.stavecount == 0) return false;
     uint16_t a, b;
-    systemextent(s, a, b);
+    systemextent(score, s, a, b);
     for (uint16_t t = a; t <= b; ++t)
-        if (stavehaskind(t, oknote)) return true;
+        if (stavehaskind(score, t, oknote)) return true;
     return false;
 }
+bool systemhasnotes(uint16_t s) { return systemhasnotes(thescore, s); }
 
-bool stavehaskind(uint16_t s, uint8_t kind)
+bool stavehaskind(const Tscore &score, uint16_t s, uint8_t kind)
 {
-    if (const Tstaverecord *r = stavefor(s))
+    if (const Tstaverecord *r = stavefor(score, s))
         for (int i = 1; i <= lastobject(*r); ++i)
             if (r->objects[i].typ == kind) return true;
     return false;
 }
+bool stavehaskind(uint16_t s, uint8_t kind) { return stavehaskind(thescore, s, kind); }
 
-int32_t uniformsystemsize()
+int32_t uniformsystemsize(const Tscore &score)
 {
-    if (stavecount == 0) return -1;
+    if (score.stavecount == 0) return -1;
     int32_t size = -1;
-    for (uint32_t s = 1; s <= stavecount;) {
+    for (uint32_t s = 1; s <= score.stavecount;) {
         uint16_t a, b;
-        const int32_t n = systemextent(uint16_t(s), a, b);
+        const int32_t n = systemextent(score, uint16_t(s), a, b);
         if (size >= 0 && n != size) return -1;
         size = n;
         s = uint32_t(b) + 1;
     }
     return size;
 }
+int32_t uniformsystemsize() { return uniformsystemsize(thescore); }
 
 } // namespace sv
