@@ -1,6 +1,7 @@
 #include "model/systemtable.h"
 
 #include "model/common.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "services/uihooks.h"
 
@@ -25,43 +26,43 @@ int32_t distinctbarlines(const Tstaverecord &r)
 
 } // namespace
 
-void buildsystemtable()
+void buildsystemtable(Tscore &score)
 {
     int32_t size = 1;
-    for (uint32_t s = 1; s < stavecount; ++s)
-        if (!staves[s]->join) ++size;
-    systemlist.assign(size_t(size) + 1, Tsystementry{});
-    systemlistcount = 0;
-    for (uint32_t j = 1; j <= stavecount; ++j) {
+    for (uint32_t s = 1; s < score.stavecount; ++s)
+        if (!score.staves[s]->join) ++size;
+    score.systemlist.assign(size_t(size) + 1, Tsystementry{});
+    score.systemlistcount = 0;
+    for (uint32_t j = 1; j <= score.stavecount; ++j) {
         uint16_t first, last;
-        systemextent(uint16_t(j), first, last);
+        systemextent(score, uint16_t(j), first, last);
         if (j == first) {
-            Tsystementry &e = systemlist[size_t(++systemlistcount)];
-            e = {first, last, 1, staves[first]->pagen, distinctbarlines(*staves[first])};
+            Tsystementry &e = score.systemlist[size_t(++score.systemlistcount)];
+            e = {first, last, 1, score.staves[first]->pagen, distinctbarlines(*score.staves[first])};
         }
-        staves[j]->stavesystemno = uint16_t(systemlistcount);
-        staves[j]->stavesystemsize = uint16_t(last - first + 1);
+        score.staves[j]->stavesystemno = uint16_t(score.systemlistcount);
+        score.staves[j]->stavesystemsize = uint16_t(last - first + 1);
     }
 }
+void buildsystemtable() { buildsystemtable(thescore); }
 
-int32_t systemsize(uint16_t s)
-{
-    uint16_t first, last;
-    return systemextent(s, first, last);
-}
+int32_t systemsize(uint16_t s) { return systemstavecount(thescore, s); }
 
-void resetsystemtable()
+void resetsystemtable(Tscore &score)
 {
-    systemlist.clear();
-    systemlistcount = 0;
+    score.systemlist.clear();
+    score.systemlistcount = 0;
 }
+void resetsystemtable() { resetsystemtable(thescore); }
 
-void updatepagecount()
+void updatepagecount(Tscore &score, const Tsession &session)
 {
-    scorepagecount = stavecount > 0 && staves[stavecount] ? staves[stavecount]->pagen : 0;
-    buildsystemtable();
-    if (isstave(currentstave)) uihooks().showpage(staves[currentstave]->pagen);
-    uihooks().rebuildpagetabs(scorepagecount);
+    score.scorepagecount =
+        score.stavecount > 0 && score.staves[score.stavecount] ? score.staves[score.stavecount]->pagen : 0;
+    buildsystemtable(score);
+    if (isstave(score, session.currentstave)) uihooks().showpage(score.staves[session.currentstave]->pagen);
+    uihooks().rebuildpagetabs(score.scorepagecount);
 }
+void updatepagecount() { updatepagecount(thescore, thesession); }
 
 } // namespace sv
