@@ -6,6 +6,7 @@
 #include "model/systems.h"
 #include "model/systemtable.h"
 #include "model/edit.h"
+#include "model/session.h"
 #include "model/undo.h"
 #include "services/uihooks.h"
 
@@ -223,7 +224,7 @@ void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
         uihooks().showpage(score.staves[currentstave]->pagen);
         changed = true;
     }
-    if (code == uowholescore9 || code == uowholescore) updatepagecount(score);
+    if (code == uowholescore9 || code == uowholescore) updatepagecount(score, thesession);
     j.busy = wasbusy;
 }
 

@@ -168,7 +168,7 @@ void stavefromimage(const Tstaveimage &image, Tstaverecord &r, int used)
     for (int k = 0; k < used; ++k) r.objects[k] = image.objects[k];
 }
 
-void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page)
+void initnewstave(const Tscore &score, Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page)
 {
     r.sy = y;
     r.minx = left;
@@ -177,10 +177,11 @@ void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint1
     r.pagen = page;
     r.lines = 5;
     r.size = 0;
-    const bool piped = scoreoptions.spin == 1;
+    const bool piped = score.scoreoptions.spin == 1;
     r.xpose = piped ? 1 : 0;
     r.impliedkeysig = piped ? 2 : 0;
 }
+void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page) { initnewstave(thescore, r, y, left, right, page); }
 
 void initscoreoptions(Tscoreoptions &o)
 {
@@ -212,18 +213,20 @@ std::unique_ptr<Tstaverecord> newstaverecord()
     return r;
 }
 
-Tstaverecord *createstavezero()
+Tstaverecord *createstavezero(Tscore &score)
 {
-    staves[0] = newstaverecord();
-    staves[0]->invisible = true;
-    staves[0]->sy = 0;
-    return staves[0].get();
+    score.staves[0] = newstaverecord();
+    score.staves[0]->invisible = true;
+    score.staves[0]->sy = 0;
+    return score.staves[0].get();
 }
+Tstaverecord *createstavezero() { return createstavezero(thescore); }
 
-Tstaverecord *appendstave()
+Tstaverecord *appendstave(Tscore &score)
 {
-    return insertstaverecord(static_cast<uint16_t>(stavecount + 1));
+    return insertstaverecord(score, static_cast<uint16_t>(score.stavecount + 1));
 }
+Tstaverecord *appendstave() { return appendstave(thescore); }
 
 Tstaverecord *insertstaverecord(Tscore &score, uint16_t k)
 {
@@ -246,10 +249,11 @@ bool removestaverecord(Tscore &score, uint16_t k)
 }
 bool removestaverecord(uint16_t k) { return removestaverecord(thescore, k); }
 
-void freestaves()
+void freestaves(Tscore &score)
 {
-    for (auto &p : staves) p.reset();
-    stavecount = 0;
+    for (auto &p : score.staves) p.reset();
+    score.stavecount = 0;
 }
+void freestaves() { freestaves(thescore); }
 
 } // namespace sv

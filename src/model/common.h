@@ -14,8 +14,9 @@
 //   converts to std::string / std::string_view and takes them on assignment.
 // - Arrays whose first index is not 0 are `Tranged<T, low, high>`, indexed
 //   with the model's own numbers (`tabspacing[-2]`, `ptrack[4]`,
-//   `stavegroups[130]`).
-// - `staves[s]` owns the record of stave s (0..10000); use `staves[s]->field`.
+//   `score.stavegroups[130]`).
+// - `score.staves[s]` owns the record of stave s (0..10000); use
+//   `score.staves[s]->field`.
 //   Entry 0 is the header/footer stave. Allocate and free records only
 //   through the table routines below.
 #pragma once
@@ -832,11 +833,13 @@ void initobjectkind(Tobjectrecord &o, uint8_t kind);
 void initstaverecord(Tstaverecord &r);
 // Every field but the objects zero; the object slots as they were.
 void initstavefields(Tstaverecord &r);
+struct Tscore;
+
 // First stave of a score in a cleared record.
+void initnewstave(const Tscore &score, Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page);
 void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page);
 void initscoreoptions(Tscoreoptions &o);
-struct Tscore;
-// Sets `stavescale` and recomputes `pixelsperinch`.
+// Sets the score's stave scale and recomputes its pixels per inch.
 void setstavescale(Tscore &score, double scale);
 void setstavescale(double scale);
 
@@ -846,18 +849,21 @@ void setstavescale(double scale);
 // A freshly initialised record, owned by the caller until stored.
 std::unique_ptr<Tstaverecord> newstaverecord();
 // Stave 0: a fresh record, invisible, sy 0.
+Tstaverecord *createstavezero(Tscore &score);
 Tstaverecord *createstavezero();
 // A fresh stave after the last; nullptr when the table is full.
+Tstaverecord *appendstave(Tscore &score);
 Tstaverecord *appendstave();
-// A fresh stave at k (1..stavecount+1); staves k.. move down one.
+// A fresh stave at k (1..score.stavecount+1); staves k.. move down one.
 // nullptr when the table is full or k is out of range.
 Tstaverecord *insertstaverecord(Tscore &score, uint16_t k);
 Tstaverecord *insertstaverecord(uint16_t k);
-// Removes stave k (1..stavecount): staves k+1.. move up one, the record is
-// freed, the last entry cleared. False when k is not a stave.
+// Removes stave k (1..score.stavecount): staves k+1.. move up one, the
+// record is freed, the last entry cleared. False when k is not a stave.
 bool removestaverecord(Tscore &score, uint16_t k);
 bool removestaverecord(uint16_t k);
-// Frees every entry including stave 0; stavecount 0.
+// Frees every entry including stave 0; no staves left.
+void freestaves(Tscore &score);
 void freestaves();
 
 } // namespace sv

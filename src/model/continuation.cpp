@@ -42,24 +42,24 @@ bool firstsystemnamed(const Tscore &score)
 
 } // namespace
 
-void linkstavesacrosssystems()
+void linkstavesacrosssystems(Tscore &score)
 {
-    for (uint16_t i = 1; i <= stavecount; ++i) {
-        staves[i]->continuationstave = 0;
-        staves[i]->predecessorstave = 0;
+    for (uint16_t i = 1; i <= score.stavecount; ++i) {
+        score.staves[i]->continuationstave = 0;
+        score.staves[i]->predecessorstave = 0;
     }
-    if (stavecount == 0) return;
+    if (score.stavecount == 0) return;
 
     uint16_t first;
-    const bool byname = firstsystemnamed(thescore);
+    const bool byname = firstsystemnamed(score);
 
     // Each name is put in its compared form once: the brace flag, then the
     // name trimmed and upper-cased; every stave of that form in score order.
-    std::vector<const std::vector<uint16_t> *> parts(size_t(stavecount) + 1);
+    std::vector<const std::vector<uint16_t> *> parts(size_t(score.stavecount) + 1);
     std::unordered_map<std::string, std::vector<uint16_t>> byform;
     if (byname) {
-        for (uint16_t i = 1; i <= stavecount; ++i) {
-            std::vector<uint16_t> &list = byform[partform(*staves[i])];
+        for (uint16_t i = 1; i <= score.stavecount; ++i) {
+            std::vector<uint16_t> &list = byform[partform(*score.staves[i])];
             list.push_back(i);
             parts[i] = &list;
         }
@@ -69,10 +69,10 @@ void linkstavesacrosssystems()
     uint16_t systemno = 1;
     while (true) {
         uint16_t c;
-        systemextent(a, first, c);
-        if (c >= stavecount) break; // the last system continues nowhere
+        systemextent(score, a, first, c);
+        if (c >= score.stavecount) break; // the last system continues nowhere
         for (uint16_t i = a; i <= c; ++i) {
-            Tstaverecord &st = *staves[i];
+            Tstaverecord &st = *score.staves[i];
             st.stavesystemno = systemno;
             if (!byname) {
                 st.continuationstave = int16_t(c + 1 + (i - a));
@@ -87,18 +87,19 @@ void linkstavesacrosssystems()
             const auto self = std::lower_bound(list.begin(), list.end(), i);
             const auto n = self - std::lower_bound(list.begin(), list.end(), a);
             uint16_t f, l;
-            systemextent(*next, f, l);
+            systemextent(score, *next, f, l);
             st.continuationstave = int16_t(list.end() - next > n && next[n] <= l ? next[n] : *next);
         }
         a = uint16_t(c + 1);
         ++systemno;
     }
 
-    for (uint16_t i = 1; i <= stavecount; ++i) {
-        const int k = staves[i]->continuationstave;
-        if (k >= 1 && k <= stavecount) staves[k]->predecessorstave = int16_t(i);
+    for (uint16_t i = 1; i <= score.stavecount; ++i) {
+        const int k = score.staves[i]->continuationstave;
+        if (k >= 1 && k <= score.stavecount) score.staves[k]->predecessorstave = int16_t(i);
     }
 }
+void linkstavesacrosssystems() { linkstavesacrosssystems(thescore); }
 
 Tstavelinks::Tstavelinks(const Tscore &score) : score_(score), byname_(firstsystemnamed(score)) {}
 

@@ -19,6 +19,7 @@ uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bo
 
 // Recomputes continuationstave and predecessorstave of every stave: by name
 // when the first system names any stave, else by position.
+void linkstavesacrosssystems(Tscore &score);
 void linkstavesacrosssystems();
 
 // The stave each stave continues, found when first asked for and kept for

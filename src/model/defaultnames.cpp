@@ -14,35 +14,40 @@
 
 namespace sv {
 
-void defaultstavename(uint16_t s)
+void defaultstavename(Tscore &score, uint16_t s)
 {
-    if (!isstave(s) || !staves[s]->sname.view().empty()) return;
+    if (!isstave(score, s) || !score.staves[s]->sname.view().empty()) return;
     std::string term;
     for (char c : termstave())
         if (c != '&') term += char(std::toupper(static_cast<unsigned char>(c)));
-    const int position = s - firststaveofsystem(s) + 1;
-    staves[s]->sname = term + " " + std::to_string(position);
+    const int position = s - firststaveofsystem(score, s) + 1;
+    score.staves[s]->sname = term + " " + std::to_string(position);
 }
+void defaultstavename(uint16_t s) { defaultstavename(thescore, s); }
 
-int32_t platewidth()
+int32_t platewidth(const Tscore &score)
 {
-    if (scoreoptions.platewidth > 0) return scoreoptions.platewidth;
-    const double w = pagesetup.width - pagesetup.leftm - pagesetup.rightm - pagesetup.gutm;
-    return int32_t(std::lround(w * pixelsperinch));
+    if (score.scoreoptions.platewidth > 0) return score.scoreoptions.platewidth;
+    const Tpagesetup &page = score.pagesetup;
+    const double w = page.width - page.leftm - page.rightm - page.gutm;
+    return int32_t(std::lround(w * score.pixelsperinch));
 }
+int32_t platewidth() { return platewidth(thescore); }
 
-int32_t plateheight()
+int32_t plateheight(const Tscore &score)
 {
-    if (scoreoptions.plateheight > 0) return scoreoptions.plateheight;
-    const double h = pagesetup.height - pagesetup.topm - pagesetup.botm - pagesetup.headm - pagesetup.footm;
-    return int32_t(std::lround(h * pixelsperinch));
+    if (score.scoreoptions.plateheight > 0) return score.scoreoptions.plateheight;
+    const Tpagesetup &page = score.pagesetup;
+    const double h = page.height - page.topm - page.botm - page.headm - page.footm;
+    return int32_t(std::lround(h * score.pixelsperinch));
 }
+int32_t plateheight() { return plateheight(thescore); }
 
-bool isoffplate(uint16_t s, int k)
+bool isoffplate(const Tscore &score, uint16_t s, int k)
 {
-    if (!isstave(s) || k < 1 || k > lastobject(*staves[s])) return false;
-    const Tobjectrecord &o = staves[s]->objects[k];
-    const int32_t w = platewidth(), h = plateheight();
+    if (!isstave(score, s) || k < 1 || k > lastobject(*score.staves[s])) return false;
+    const Tobjectrecord &o = score.staves[s]->objects[k];
+    const int32_t w = platewidth(score), h = plateheight(score);
     switch (o.typ) {
     case okkeysig:
         return o.x > w || o.x < 7 || o.y < 0 || o.y > h;
@@ -59,15 +64,16 @@ bool isoffplate(uint16_t s, int k)
         return false;
     }
 }
+bool isoffplate(uint16_t s, int k) { return isoffplate(thescore, s, k); }
 
-int deleteoffplateobjects(uint16_t first, uint16_t last, bool remove)
+int deleteoffplateobjects(Tscore &score, uint16_t first, uint16_t last, bool remove)
 {
     int count = 0;
     uint16_t firstchanged = 0;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        for (int k = lastobject(*staves[s]); k >= 1; --k) {
-            if (!isoffplate(uint16_t(s), k)) continue;
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        for (int k = lastobject(*score.staves[s]); k >= 1; --k) {
+            if (!isoffplate(score, uint16_t(s), k)) continue;
             ++count;
             if (!remove) continue;
             deleteobject(uint16_t(s), uint8_t(k));
@@ -75,9 +81,10 @@ int deleteoffplateobjects(uint16_t first, uint16_t last, bool remove)
         }
     }
     if (firstchanged != 0)
-        for (uint32_t s = firstchanged; s <= last && s <= stavecount; ++s)
-            if (staves[s]) updatestave(uint16_t(s));
+        for (uint32_t s = firstchanged; s <= last && s <= score.stavecount; ++s)
+            if (score.staves[s]) updatestave(uint16_t(s));
     return count;
 }
+int deleteoffplateobjects(uint16_t first, uint16_t last, bool remove) { return deleteoffplateobjects(thescore, first, last, remove); }
 
 } // namespace sv

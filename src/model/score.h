@@ -1,8 +1,7 @@
 // The score: its stave table and the records that belong to the whole score,
-// in one owner, the document (model/document.h). A routine finds the score
-// it works on in `thescore`, the open document's; the old program-wide
-// names below are references to its members, kept until every routine is
-// handed the score it works on.
+// in one owner, the document (model/document.h). A routine is handed the
+// score it works on as its first parameter; `thescore`, the open
+// document's, serves the old forms that are not handed one yet.
 #pragma once
 
 #include "model/common.h"
@@ -49,18 +48,6 @@ namespace sv {
 
 // The open document's score.
 inline constinit Tscore &thescore = thedocument.score;
-
-// Bound at compile time, so a reference is good before any constructor runs.
-inline constinit auto &staves = thescore.staves;
-inline constinit auto &stavecount = thescore.stavecount;
-inline constinit auto &scorepagecount = thescore.scorepagecount;
-inline constinit auto &scoreoptions = thescore.scoreoptions;
-inline constinit auto &pagesetup = thescore.pagesetup;
-inline constinit auto &stavescale = thescore.stavescale;
-inline constinit auto &pixelsperinch = thescore.pixelsperinch;
-inline constinit auto &stavegroups = thescore.stavegroups;
-inline constinit auto &scorefonts = thescore.scorefonts;
-inline constinit auto &naturalsinkeychange = thescore.naturalsinkeychange;
 
 // True when s names a stave of the score (1..stavecount).
 inline bool isstave(const Tscore &score, uint16_t s)

@@ -1,37 +1,40 @@
 #include "model/scorecopy.h"
 
+#include "model/systems.h"
 #include "model/systemtable.h"
 
 namespace sv {
 
-Tscorecopy::Tscorecopy()
-    : pages_(scorepagecount), options_(scoreoptions), pagesetup_(pagesetup), scale_(stavescale),
-      groups_(stavegroups), fonts_(scorefonts)
+Tscorecopy::Tscorecopy(const Tscore &score)
+    : pages_(score.scorepagecount), options_(score.scoreoptions), pagesetup_(score.pagesetup),
+      scale_(score.stavescale), groups_(score.stavegroups), fonts_(score.scorefonts)
 {
-    for (uint32_t s = 0; s <= stavecount; ++s)
-        staves_.push_back(staves[s] ? std::optional<Tstaverecord>(*staves[s]) : std::nullopt);
+    for (uint32_t s = 0; s <= score.stavecount; ++s)
+        staves_.push_back(score.staves[s] ? std::optional<Tstaverecord>(*score.staves[s]) : std::nullopt);
 }
+Tscorecopy::Tscorecopy() : Tscorecopy(thescore) {}
 
-void Tscorecopy::restore() const
+void Tscorecopy::restore(Tscore &score) const
 {
     const uint32_t count = uint32_t(staves_.size() - 1);
     for (uint32_t s = 0; s <= count; ++s) {
         if (!staves_[s]) {
-            staves[s].reset();
+            score.staves[s].reset();
             continue;
         }
-        if (!staves[s]) staves[s] = std::make_unique<Tstaverecord>();
-        *staves[s] = *staves_[s];
+        if (!score.staves[s]) score.staves[s] = std::make_unique<Tstaverecord>();
+        *score.staves[s] = *staves_[s];
     }
-    for (uint32_t s = count + 1; s <= stavecount; ++s) staves[s].reset();
-    stavecount = uint16_t(count);
-    scorepagecount = pages_;
-    scoreoptions = options_;
-    pagesetup = pagesetup_;
-    setstavescale(scale_);
-    stavegroups = groups_;
-    scorefonts = fonts_;
-    buildsystemtable();
+    for (uint32_t s = count + 1; s <= score.stavecount; ++s) score.staves[s].reset();
+    score.stavecount = uint16_t(count);
+    score.scorepagecount = pages_;
+    score.scoreoptions = options_;
+    score.pagesetup = pagesetup_;
+    setstavescale(score, scale_);
+    score.stavegroups = groups_;
+    score.scorefonts = fonts_;
+    buildsystemtable(score);
 }
+void Tscorecopy::restore() const { restore(thescore); }
 
 } // namespace sv

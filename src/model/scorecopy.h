@@ -13,11 +13,14 @@ namespace sv {
 
 class Tscorecopy {
 public:
+    explicit Tscorecopy(const Tscore &score);
     Tscorecopy();
+    // Puts the copy into score, whichever it was taken from.
+    void restore(Tscore &score) const;
     void restore() const;
 
 private:
-    std::vector<std::optional<Tstaverecord>> staves_;   // staves 0..stavecount
+    std::vector<std::optional<Tstaverecord>> staves_;   // staves 0..score.stavecount
     uint16_t pages_ = 0;
     Tscoreoptions options_;
     Tpagesetup pagesetup_;

@@ -25,53 +25,58 @@ bool hasimmobileflag(const Tobjectrecord &o)
 
 } // namespace
 
-bool hasuntypedtext()
+bool hasuntypedtext(const Tscore &score)
 {
-    for (uint16_t s = 1; s <= stavecount && s >= 1; ++s)
-        if (staves[s])
-            for (int i = 1; i <= lastobject(*staves[s]); ++i)
-                if (istext(staves[s]->objects[i]) && staves[s]->objects[i].ttyp == 0) return true;
+    for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s)
+        if (score.staves[s])
+            for (int i = 1; i <= lastobject(*score.staves[s]); ++i)
+                if (istext(score.staves[s]->objects[i]) && score.staves[s]->objects[i].ttyp == 0) return true;
     return false;
 }
+bool hasuntypedtext() { return hasuntypedtext(thescore); }
 
-int32_t guessalltexttypes()
+int32_t guessalltexttypes(Tscore &score)
 {
-    return stavecount ? guesstexttypesinrange(1, stavecount, true) : 0;
+    return score.stavecount ? guesstexttypesinrange(1, score.stavecount, true) : 0;
 }
+int32_t guessalltexttypes() { return guessalltexttypes(thescore); }
 
-int32_t firstimmobiletextstave(uint16_t first, uint16_t last)
+int32_t firstimmobiletextstave(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
-        if (staves[s])
-            for (int i = 1; i <= lastobject(*staves[s]); ++i)
-                if (hasimmobileflag(staves[s]->objects[i])) return int32_t(s);
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s])
+            for (int i = 1; i <= lastobject(*score.staves[s]); ++i)
+                if (hasimmobileflag(score.staves[s]->objects[i])) return int32_t(s);
     return -1;
 }
+int32_t firstimmobiletextstave(uint16_t first, uint16_t last) { return firstimmobiletextstave(thescore, first, last); }
 
-int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit)
+int32_t limitrightends(Tscore &score, uint16_t first, uint16_t last, int32_t limit)
 {
     int32_t largest = 0;
     bool over = false;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
-        if (staves[s]) {
-            largest = std::max<int32_t>(largest, staves[s]->maxx);
-            over = over || staves[s]->maxx > limit;
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s]) {
+            largest = std::max<int32_t>(largest, score.staves[s]->maxx);
+            over = over || score.staves[s]->maxx > limit;
         }
     const int32_t x = over ? limit : largest;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s)
-        if (staves[s] && staves[s]->maxx > limit) staves[s]->maxx = int16_t(x);
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s)
+        if (score.staves[s] && score.staves[s]->maxx > limit) score.staves[s]->maxx = int16_t(x);
     return x;
 }
+int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit) { return limitrightends(thescore, first, last, limit); }
 
-int32_t wrongstaveobjects(uint16_t first, uint16_t last, bool select)
+int32_t wrongstaveobjects(const Tscore &score, uint16_t first, uint16_t last, bool select)
 {
     int32_t count = 0;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
-        const Tstaverecord &r = *staves[s];
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
         std::vector<int32_t> neighbours;
         for (uint32_t t : {s - 1, s + 1})
-            if (t >= 1 && t <= stavecount && staves[t] && staves[t]->pagen == r.pagen) neighbours.push_back(staves[t]->sy);
+            if (t >= 1 && t <= score.stavecount && score.staves[t] && score.staves[t]->pagen == r.pagen)
+                neighbours.push_back(score.staves[t]->sy);
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.typ != oknote && o.typ != okclef && o.typ != okkeysig && o.typ != oktimesig) continue;
@@ -85,15 +90,16 @@ int32_t wrongstaveobjects(uint16_t first, uint16_t last, bool select)
     }
     return count;
 }
+int32_t wrongstaveobjects(uint16_t first, uint16_t last, bool select) { return wrongstaveobjects(thescore, first, last, select); }
 
-int32_t removezerosizeobjects(uint16_t first, uint16_t last)
+int32_t removezerosizeobjects(Tscore &score, uint16_t first, uint16_t last)
 {
     int32_t removed = 0;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= stavecount; ++s) {
-        if (!staves[s]) continue;
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
         int32_t here = 0;
-        for (int i = 1; i <= lastobject(*staves[s]); ++i) {
-            Tobjectrecord &o = staves[s]->objects[i];
+        for (int i = 1; i <= lastobject(*score.staves[s]); ++i) {
+            Tobjectrecord &o = score.staves[s]->objects[i];
             // A line with a point list keeps its shape in the points.
             const bool zero = (o.typ == okhairpin && std::abs(int(o.hairpin.hwid)) < 2) ||
                               (o.typ == okline && o.line.ltyp != 6 && o.line.relx == 0 && o.line.rely == 0) ||
@@ -107,5 +113,6 @@ int32_t removezerosizeobjects(uint16_t first, uint16_t last)
     }
     return removed;
 }
+int32_t removezerosizeobjects(uint16_t first, uint16_t last) { return removezerosizeobjects(thescore, first, last); }
 
 } // namespace sv

@@ -38,13 +38,13 @@ bool defaultname(const std::string &name)
 
 } // namespace
 
-void checkstavenamechars(uint16_t s, std::vector<std::string> *report, Tcharset &chars)
+void checkstavenamechars(const Tscore &score, uint16_t s, std::vector<std::string> *report, Tcharset &chars)
 {
     chars.reset();
-    if (s < 1 || s > stavecount) return;
+    if (s < 1 || s > score.stavecount) return;
     uint16_t first, last;
-    systemextent(s, first, last);
-    for (uint32_t t = first; t <= last; ++t) chars |= makecharset(staves[t]->sname.view());
+    systemextent(score, s, first, last);
+    for (uint32_t t = first; t <= last; ++t) chars |= makecharset(score.staves[t]->sname.view());
     chars &= filenamechars;
     if (chars.none() || !report) return;
     report->push_back("ILLEGAL CHARACTER WARNING");
@@ -58,6 +58,7 @@ void checkstavenamechars(uint16_t s, std::vector<std::string> *report, Tcharset 
                       "the resulting filename.");
     report->push_back("If you wish to avoid this then change the stave name(s)");
 }
+void checkstavenamechars(uint16_t s, std::vector<std::string> *report, Tcharset &chars) { checkstavenamechars(thescore, s, report, chars); }
 
 namespace {
 
@@ -109,37 +110,38 @@ void explainverdict(int result, const std::vector<Trepeatedname> &repeated, cons
 
 } // namespace
 
-int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, int32_t &largest, int32_t &smallest,
-                    int32_t &firstsize)
+int checkstavenames(Tscore &score, uint16_t a, uint16_t b, std::vector<std::string> &report, int32_t &largest,
+                    int32_t &smallest, int32_t &firstsize)
 {
     report.clear();
     std::vector<std::string> names, problems, summary;
     std::vector<Trepeatedname> repeated;
-    buildsystemtable();
+    buildsystemtable(score);
     const std::string word = termstave(), capword = termstavecap();
-    if (b > stavecount) b = uint16_t(stavecount);
+    if (b > score.stavecount) b = uint16_t(score.stavecount);
     int result = sncclear;
     largest = 0;
     smallest = INT32_MAX;
     firstsize = 0;
     int32_t firstsystemsize = 0, largestsystem = 0;
-    if (systemlistcount >= 1) firstsystemsize = systemlist[1].last - systemlist[1].first + 1;
-    for (int32_t i = 1; i <= systemlistcount; ++i)
-        largestsystem = std::max<int32_t>(largestsystem, systemlist[size_t(i)].last - systemlist[size_t(i)].first + 1);
+    const std::vector<Tsystementry> &systems = score.systemlist;
+    if (score.systemlistcount >= 1) firstsystemsize = systems[1].last - systems[1].first + 1;
+    for (int32_t i = 1; i <= score.systemlistcount; ++i)
+        largestsystem = std::max<int32_t>(largestsystem, systems[size_t(i)].last - systems[size_t(i)].first + 1);
     uint16_t afirst = 0, alast = 0;
-    if (a >= 1 && a <= stavecount) systemextent(a, afirst, alast);
+    if (a >= 1 && a <= score.stavecount) systemextent(score, a, afirst, alast);
     bool anydefault = false;
     if (firstsystemsize < largestsystem) {
         result = sncfirstsmaller;
         largest = largestsystem;
-        for (int32_t i = 1; i <= systemlistcount; ++i)
-            smallest = std::min<int32_t>(smallest, systemlist[size_t(i)].last - systemlist[size_t(i)].first + 1);
+        for (int32_t i = 1; i <= score.systemlistcount; ++i)
+            smallest = std::min<int32_t>(smallest, systems[size_t(i)].last - systems[size_t(i)].first + 1);
         if (afirst) firstsize = alast - afirst + 1;
     } else {
         for (uint32_t s = a; s >= 1 && s <= b; ++s) {
-            Tstaverecord &st = *staves[s];
+            Tstaverecord &st = *score.staves[s];
             uint16_t first, last;
-            systemextent(uint16_t(s), first, last);
+            systemextent(score, uint16_t(s), first, last);
             if (trimspaces(st.sname.view(), true, true).empty()) {
                 st.sname = formatted("%s %d", capword.c_str(), int(s - first + 1));
                 uihooks().setmodified(true);
@@ -147,9 +149,9 @@ int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, in
             if (s != first) continue;
             for (uint32_t d = first; d < last; ++d)
                 for (uint32_t e = d + 1; e <= last; ++e) {
-                    const std::string name = staves[d]->sname.str();
-                    if (name != staves[e]->sname.view()) continue;
-                    if (e == d + 1 && (staves[d]->brace || staves[d]->bthru)) {
+                    const std::string name = score.staves[d]->sname.str();
+                    if (name != score.staves[e]->sname.view()) continue;
+                    if (e == d + 1 && (score.staves[d]->brace || score.staves[d]->bthru)) {
                         auto it = std::find_if(repeated.begin(), repeated.end(),
                                                [&](const Trepeatedname &r) { return samenamenocase(r.name, name); });
                         if (it == repeated.end()) repeated.push_back({name, 2});
@@ -164,12 +166,12 @@ int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, in
         names.push_back(formatted(loadstr(msgnamesused).c_str(), word.c_str()));
         bool outoforder = false;
         for (uint32_t s = a; s >= 1 && s <= b; ++s) {
-            Tstaverecord &st = *staves[s];
+            Tstaverecord &st = *score.staves[s];
             st.sname = trimspaces(st.sname.view(), true, true);
             // Any stave still carrying a default name counts, not just the last.
             if (defaultname(st.sname.str())) anydefault = true;
             uint16_t first, last;
-            systemextent(uint16_t(s), first, last);
+            systemextent(score, uint16_t(s), first, last);
             if (s != first) continue;
             const int32_t size = last - first + 1;
             largest = std::max(largest, size);
@@ -178,7 +180,7 @@ int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, in
             if (systemofa) firstsize = size;
             int previous = -1;
             for (uint32_t d = first; d <= last; ++d) {
-                const std::string name = staves[d]->sname.str();
+                const std::string name = score.staves[d]->sname.str();
                 if (systemofa) {
                     names.push_back(name);
                     continue;
@@ -223,6 +225,7 @@ int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, in
     while (!report.empty() && report.front().empty()) report.erase(report.begin());
     return result;
 }
+int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, int32_t &largest, int32_t &smallest, int32_t &firstsize) { return checkstavenames(thescore, a, b, report, largest, smallest, firstsize); }
 
 std::string stavenameordefault(const std::string &name) { return name.empty() ? "<no name>" : name; }
 

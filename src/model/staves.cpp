@@ -15,7 +15,6 @@ const Tstaverecord *record(const Tscore &score, uint16_t s)
     if (s == 0 || s > score.stavecount) return nullptr;
     return score.staves[s].get();
 }
-const Tstaverecord *record(uint16_t s) { return record(thescore, s); }
 
 } // namespace
 
@@ -33,15 +32,17 @@ int stavespacing(const Tscore &score, uint16_t s)
 
 int stavespacing(uint16_t s) { return stavespacing(thescore, s); }
 
-int halfstavespacing(uint16_t s)
+int halfstavespacing(const Tscore &score, uint16_t s)
 {
-    return stavespacing(s) / 2;
+    return stavespacing(score, s) / 2;
 }
+int halfstavespacing(uint16_t s) { return halfstavespacing(thescore, s); }
 
-int doublestavespacing(uint16_t s)
+int doublestavespacing(const Tscore &score, uint16_t s)
 {
-    return stavespacing(s) * 2;
+    return stavespacing(score, s) * 2;
 }
+int doublestavespacing(uint16_t s) { return doublestavespacing(thescore, s); }
 
 uint8_t rawclefcodeat(const Tstaverecord &r, int32_t x)
 {
@@ -59,9 +60,9 @@ uint8_t clefcodeat(const Tstaverecord &r, int32_t x)
     return c;
 }
 
-int8_t ksonstaveat(uint16_t s, int32_t x)
+int8_t ksonstaveat(const Tscore &score, uint16_t s, int32_t x)
 {
-    const Tstaverecord *r = record(s);
+    const Tstaverecord *r = record(score, s);
     if (!r) return 0;
     int8_t ks = 0;
     for (int k = 1; k <= r->nobj && k < objectslots && r->objects[k].x <= x; ++k) {
@@ -69,10 +70,11 @@ int8_t ksonstaveat(uint16_t s, int32_t x)
     }
     return ks;
 }
+int8_t ksonstaveat(uint16_t s, int32_t x) { return ksonstaveat(thescore, s, x); }
 
-uint8_t accidentalat(uint16_t s, int8_t p, int32_t x)
+uint8_t accidentalat(const Tscore &score, uint16_t s, int8_t p, int32_t x)
 {
-    const Tstaverecord *r = record(s);
+    const Tstaverecord *r = record(score, s);
     if (!r) return 0;
     uint8_t kind = 0;
     for (int k = 1; k <= r->nobj && k < objectslots && r->objects[k].x <= x; ++k) {
@@ -82,24 +84,27 @@ uint8_t accidentalat(uint16_t s, int8_t p, int32_t x)
     }
     return kind;
 }
+uint8_t accidentalat(uint16_t s, int8_t p, int32_t x) { return accidentalat(thescore, s, p, x); }
 
-bool stavehasnotes(uint16_t s)
+bool stavehasnotes(const Tscore &score, uint16_t s)
 {
-    const Tstaverecord *r = record(s);
+    const Tstaverecord *r = record(score, s);
     if (!r) return false;
     for (int k = 1; k <= r->nobj && k < objectslots; ++k) {
         if (r->objects[k].typ == oknote && !r->objects[k].note.rest) return true;
     }
     return false;
 }
+bool stavehasnotes(uint16_t s) { return stavehasnotes(thescore, s); }
 
-bool namedstavehasnotes(std::string_view name)
+bool namedstavehasnotes(const Tscore &score, std::string_view name)
 {
-    for (uint16_t s = 1; s <= stavecount; ++s) {
-        const Tstaverecord *r = record(s);
-        if (r && trimspaces(r->sname.view(), true, true) == name && stavehasnotes(s)) return true;
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        const Tstaverecord *r = record(score, s);
+        if (r && trimspaces(r->sname.view(), true, true) == name && stavehasnotes(score, s)) return true;
     }
     return false;
 }
+bool namedstavehasnotes(std::string_view name) { return namedstavehasnotes(thescore, name); }
 
 } // namespace sv

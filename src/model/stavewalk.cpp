@@ -31,10 +31,10 @@ int accidentalnote(const Tstaverecord &st, int i, uint8_t clef)
     return 0;
 }
 
-int linkaccidentals(uint16_t s)
+int linkaccidentals(Tscore &score, uint16_t s)
 {
-    if (s > stavecount || !staves[s]) return 0;
-    Tstaverecord &st = *staves[s];
+    if (s > score.stavecount || !score.staves[s]) return 0;
+    Tstaverecord &st = *score.staves[s];
     const int n = lastobject(st);
     int made = 0;
     uint8_t clef = clefnone; // none yet
@@ -49,6 +49,7 @@ int linkaccidentals(uint16_t s)
     }
     return made;
 }
+int linkaccidentals(uint16_t s) { return linkaccidentals(thescore, s); }
 
 uint8_t curvehead(const Tscore &score, uint16_t s, uint8_t k)
 {

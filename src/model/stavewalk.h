@@ -24,6 +24,7 @@ inline bool isliveobject(Tobjectrecord &object, Tstaverecord &stave) { return ob
 int accidentalnote(const Tstaverecord &st, int i, uint8_t clef);
 // Gives every note the accidental object that stands before it at its
 // position in the bar; returns how many notes got one.
+int linkaccidentals(Tscore &score, uint16_t s);
 int linkaccidentals(uint16_t s);
 
 // The first anchor of the curve through anchor k (k itself when it has no

@@ -16,10 +16,9 @@ uint16_t clampstave(const Tscore &score, uint16_t s)
     if (s == 0) s = 1;
     return s;
 }
-uint16_t clampstave(uint16_t s) { return clampstave(thescore, s); }
 
 // The one walk behind every extent: up while the stave above carries the
-// flag, down while the stave itself carries it; never past 1 or stavecount.
+// flag, down while the stave itself carries it; never past 1 or the last stave.
 template <typename Flag>
 void flagwalk(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last, Flag flag)
 {
@@ -59,24 +58,27 @@ uint16_t laststaveofsystem(const Tscore &score, uint16_t s)
 }
 uint16_t laststaveofsystem(uint16_t s) { return laststaveofsystem(thescore, s); }
 
-int32_t systemstavecount(uint16_t s)
+int32_t systemstavecount(const Tscore &score, uint16_t s)
 {
     uint16_t first, last;
-    return systemextent(s, first, last);
+    return systemextent(score, s, first, last);
 }
+int32_t systemstavecount(uint16_t s) { return systemstavecount(thescore, s); }
 
-int32_t positioninsystem(uint16_t s)
+int32_t positioninsystem(const Tscore &score, uint16_t s)
 {
-    return int32_t(s) - int32_t(firststaveofsystem(s)) + 1;
+    return int32_t(s) - int32_t(firststaveofsystem(score, s)) + 1;
 }
+int32_t positioninsystem(uint16_t s) { return positioninsystem(thescore, s); }
 
-int32_t systemheight(uint16_t s)
+int32_t systemheight(const Tscore &score, uint16_t s)
 {
     uint16_t first, last;
-    systemextent(s, first, last);
-    if (stavecount == 0) return 0;
-    return staves[last]->maxy - staves[first]->miny;
+    systemextent(score, s, first, last);
+    if (score.stavecount == 0) return 0;
+    return score.staves[last]->maxy - score.staves[first]->miny;
 }
+int32_t systemheight(uint16_t s) { return systemheight(thescore, s); }
 
 bool isfirstofsystem(const Tscore &score, uint16_t s)
 {
@@ -84,20 +86,22 @@ bool isfirstofsystem(const Tscore &score, uint16_t s)
 }
 bool isfirstofsystem(uint16_t s) { return isfirstofsystem(thescore, s); }
 
-bool islastofsystem(uint16_t s)
+bool islastofsystem(const Tscore &score, uint16_t s)
 {
-    return !staves[s]->join;
+    return !score.staves[s]->join;
 }
+bool islastofsystem(uint16_t s) { return islastofsystem(thescore, s); }
 
-int32_t countsystems(uint16_t first, uint16_t last)
+int32_t countsystems(const Tscore &score, uint16_t first, uint16_t last)
 {
-    if (last > stavecount) last = stavecount;
+    if (last > score.stavecount) last = score.stavecount;
     int32_t n = 1;
     for (uint32_t k = uint32_t(first) + 1; k <= last; ++k) {
-        if (!staves[k - 1]->join) ++n;
+        if (!score.staves[k - 1]->join) ++n;
     }
     return n;
 }
+int32_t countsystems(uint16_t first, uint16_t last) { return countsystems(thescore, first, last); }
 
 void braceextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last)
 {
@@ -105,55 +109,61 @@ void braceextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &las
 }
 void braceextent(uint16_t s, uint16_t &first, uint16_t &last) { braceextent(thescore, s, first, last); }
 
-void barthruextent(uint16_t s, uint16_t &first, uint16_t &last)
+void barthruextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last)
 {
-    flagwalk(thescore, s, first, last, bthruflag);
+    flagwalk(score, s, first, last, bthruflag);
 }
+void barthruextent(uint16_t s, uint16_t &first, uint16_t &last) { barthruextent(thescore, s, first, last); }
 
-bool isgroupstart(uint16_t s, bool bracegroup)
+bool isgroupstart(const Tscore &score, uint16_t s, bool bracegroup)
 {
-    if (s <= 1 || isfirstofsystem(s)) return true;
-    const Tstaverecord &above = *staves[s - 1];
+    if (s <= 1 || isfirstofsystem(score, s)) return true;
+    const Tstaverecord &above = *score.staves[s - 1];
     return !(bracegroup ? above.brace : above.bthru);
 }
+bool isgroupstart(uint16_t s, bool bracegroup) { return isgroupstart(thescore, s, bracegroup); }
 
-void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace)
+void stavegroupextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace)
 {
-    s = clampstave(s);
+    s = clampstave(score, s);
     first = s;
     last = s;
-    if ((!barthru && !brace) || stavecount == 0) return;
+    if ((!barthru && !brace) || score.stavecount == 0) return;
     uint16_t sysfirst, syslast;
-    systemextent(s, sysfirst, syslast);
+    systemextent(score, s, sysfirst, syslast);
     // The upward walk follows the brace flag whichever group is asked for.
-    while (first > sysfirst && !isgroupstart(first, true)) --first;
-    while (last < syslast && (brace ? staves[last]->brace : staves[last]->bthru)) ++last;
+    while (first > sysfirst && !isgroupstart(score, first, true)) --first;
+    while (last < syslast && (brace ? score.staves[last]->brace : score.staves[last]->bthru)) ++last;
 }
+void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace) { stavegroupextent(thescore, s, first, last, barthru, brace); }
 
-uint16_t firststaveonpage(uint16_t page)
+uint16_t firststaveonpage(Tscore &score, uint16_t page)
 {
     if (page == 0) return 0;
     // A single stave that was never paginated belongs to page 1.
-    if (stavecount == 1) staves[1]->pagen = 1;
+    if (score.stavecount == 1) score.staves[1]->pagen = 1;
     uint32_t s = 1;
-    while (s <= stavecount && staves[s]->pagen < page) ++s;
-    if (s <= stavecount) return uint16_t(s);
+    while (s <= score.stavecount && score.staves[s]->pagen < page) ++s;
+    if (s <= score.stavecount) return uint16_t(s);
     showinfomessage("Problem with firststaveonpage " + std::to_string(page));
     return 0;
 }
+uint16_t firststaveonpage(uint16_t page) { return firststaveonpage(thescore, page); }
 
-uint16_t laststaveonpage(uint16_t page)
+uint16_t laststaveonpage(const Tscore &score, uint16_t page)
 {
     if (page == 0) return 0;
     uint32_t s = 1;
-    while (s + 1 <= stavecount && staves[s + 1]->pagen <= page) ++s;
+    while (s + 1 <= score.stavecount && score.staves[s + 1]->pagen <= page) ++s;
     return uint16_t(s);
 }
+uint16_t laststaveonpage(uint16_t page) { return laststaveonpage(thescore, page); }
 
-int32_t stavesonpage(uint16_t page)
+int32_t stavesonpage(Tscore &score, uint16_t page)
 {
-    return int32_t(laststaveonpage(page)) - int32_t(firststaveonpage(page)) + 1;
+    return int32_t(laststaveonpage(score, page)) - int32_t(firststaveonpage(score, page)) + 1;
 }
+int32_t stavesonpage(uint16_t page) { return stavesonpage(thescore, page); }
 
 bool isfirstonpage(const Tscore &score, uint16_t s)
 {
@@ -167,15 +177,16 @@ bool islastonpage(const Tscore &score, uint16_t s)
 }
 bool islastonpage(uint16_t s) { return islastonpage(thescore, s); }
 
-bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy)
+bool placestaverun(Tscore &score, uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy)
 {
-    const int32_t dy = topy - staves[first]->miny;
+    const int32_t dy = topy - score.staves[first]->miny;
     for (uint32_t s = first; s <= last; ++s) {
-        staves[s]->pagen = page;
-        shiftstave(uint16_t(s), dy);
+        score.staves[s]->pagen = page;
+        shiftstave(score, uint16_t(s), dy);
     }
-    return bottomlimit >= staves[last]->maxy;
+    return bottomlimit >= score.staves[last]->maxy;
 }
+bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy) { return placestaverun(thescore, first, last, page, bottomlimit, topy); }
 
 void shiftstave(Tscore &score, uint16_t s, int32_t dy)
 {
@@ -211,9 +222,10 @@ void setstaverecordy(Tstaverecord &stave, int32_t y)
     shiftstaverecord(stave, y - stave.sy, true);
 }
 
-void setstavey(uint16_t s, int32_t y)
+void setstavey(Tscore &score, uint16_t s, int32_t y)
 {
-    shiftstave(s, y - staves[s]->sy);
+    shiftstave(score, s, y - score.staves[s]->sy);
 }
+void setstavey(uint16_t s, int32_t y) { setstavey(thescore, s, y); }
 
 } // namespace sv

@@ -1,6 +1,7 @@
 #include "model/systemtable.h"
 
 #include "model/common.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "services/uihooks.h"
 
@@ -45,26 +46,23 @@ void buildsystemtable(Tscore &score)
 }
 void buildsystemtable() { buildsystemtable(thescore); }
 
-int32_t systemsize(uint16_t s)
-{
-    uint16_t first, last;
-    return systemextent(s, first, last);
-}
+int32_t systemsize(uint16_t s) { return systemstavecount(thescore, s); }
 
-void resetsystemtable()
+void resetsystemtable(Tscore &score)
 {
-    systemlist.clear();
-    systemlistcount = 0;
+    score.systemlist.clear();
+    score.systemlistcount = 0;
 }
+void resetsystemtable() { resetsystemtable(thescore); }
 
-void updatepagecount(Tscore &score)
+void updatepagecount(Tscore &score, const Tsession &session)
 {
-    const uint16_t last = score.stavecount;
-    score.scorepagecount = last > 0 && score.staves[last] ? score.staves[last]->pagen : 0;
+    score.scorepagecount =
+        score.stavecount > 0 && score.staves[score.stavecount] ? score.staves[score.stavecount]->pagen : 0;
     buildsystemtable(score);
-    if (isstave(score, currentstave)) uihooks().showpage(score.staves[currentstave]->pagen);
+    if (isstave(score, session.currentstave)) uihooks().showpage(score.staves[session.currentstave]->pagen);
     uihooks().rebuildpagetabs(score.scorepagecount);
 }
-void updatepagecount() { updatepagecount(thescore); }
+void updatepagecount() { updatepagecount(thescore, thesession); }
 
 } // namespace sv

@@ -56,16 +56,6 @@ struct Tundorecord {
 static_assert(offsetof(Tundorecord, image) == 104);
 static_assert(sizeof(Tundorecord) == 104 + sizeof(Tstaveimage));
 
-// The journal's old names stand for the open document's (model/document.h)
-// until each routine is handed its document.
-inline constinit auto &undolevels = thedocument.journal.levels;
-inline constinit auto &undocapacity = thedocument.journal.capacity;
-inline constinit auto &undoenabled = thedocument.journal.enabled;
-inline constinit auto &undobusy = thedocument.journal.busy;
-inline constinit auto &undoringposition = thedocument.journal.ringposition;
-inline constinit auto &undorecordcount = thedocument.journal.recordcount;
-inline constinit auto &undojournalname = thedocument.journal.name;
-
 // The routines below work on the journal (or document) they are given; the
 // forms without one work on the open document's.
 void undoopen(Tjournal &j);

@@ -3,6 +3,7 @@
 #include "layout/undorestore.h"
 #include "model/common.h"
 #include "model/edit.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "model/systemtable.h"
 #include "model/undo.h"
@@ -69,7 +70,7 @@ void makedocument(Tdocument &doc, uint16_t n, double scale)
     setstavescale(doc.score, scale);
     doc.score.pagesetup.width = scale * 20;
     for (uint16_t s = 1; s <= n; ++s) doc.score.staves[s]->sname = "Stave " + std::to_string(s);
-    updatepagecount(doc.score);
+    updatepagecount(doc.score, Tsession{});
     doc.journal.levels = 40;
     undoopen(doc.journal);
 }

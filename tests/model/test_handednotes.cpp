@@ -28,7 +28,7 @@ using namespace sv;
 
 namespace {
 
-class Handedmodel : public svtest::ScoreTest {
+class Handednotes : public svtest::ScoreTest {
 protected:
     void SetUp() override
     {
@@ -42,9 +42,9 @@ protected:
         thescore.scoreoptions.tempofactor = 0.25f;
         thescore.scoreoptions.tempo = 77;
         thesession.currentstave = 1;
-        for (int s = 0; s <= stavecount; ++s) {
+        for (int s = 0; s <= thescore.stavecount; ++s) {
             Tstaveimage &image = openimages.emplace_back();
-            staveimage(*staves[s], image);
+            staveimage(*thescore.staves[s], image);
         }
     }
 
@@ -86,7 +86,7 @@ protected:
     std::vector<Tstaveimage> openimages;
 };
 
-TEST_F(Handedmodel, StemsAndChordQueriesReadTheHeldScore)
+TEST_F(Handednotes, StemsAndChordQueriesReadTheHeldScore)
 {
     const std::vector<svtest::Scorecase> cases = {
         {"stems are set on the held stave",
@@ -145,7 +145,7 @@ TEST_F(Handedmodel, StemsAndChordQueriesReadTheHeldScore)
     run(cases);
 }
 
-TEST_F(Handedmodel, NoteLinksReadAndChangeTheHeldScore)
+TEST_F(Handednotes, NoteLinksReadAndChangeTheHeldScore)
 {
     // Stave 1: quavers at 100 and 200 beamed, tied 200 to 300; a chord at 400.
     auto make = [] {
@@ -247,7 +247,7 @@ TEST_F(Handedmodel, NoteLinksReadAndChangeTheHeldScore)
     run(cases);
 }
 
-TEST_F(Handedmodel, TempoValuesAndLayoutReadTheHeldScore)
+TEST_F(Handednotes, TempoValuesAndLayoutReadTheHeldScore)
 {
     const std::vector<svtest::Scorecase> cases = {
         {"tempo marks and beats of the held score",
@@ -318,7 +318,7 @@ TEST_F(Handedmodel, TempoValuesAndLayoutReadTheHeldScore)
     run(cases);
 }
 
-TEST_F(Handedmodel, CompactionColumnsAndMarksChangeTheHeldScore)
+TEST_F(Handednotes, CompactionColumnsAndMarksChangeTheHeldScore)
 {
     const std::vector<svtest::Scorecase> cases = {
         {"compaction drops the held stave's dead objects; the held session's stave sees its status",

@@ -30,7 +30,7 @@ using namespace sv;
 
 namespace {
 
-class Handedmodel : public svtest::ScoreTest {
+class Handedselection : public svtest::ScoreTest {
 protected:
     void SetUp() override
     {
@@ -91,7 +91,7 @@ protected:
     }
 };
 
-TEST_F(Handedmodel, RoutinesReadAndChangeOnlyTheScoreAndSessionTheyAreHanded)
+TEST_F(Handedselection, RoutinesReadAndChangeOnlyTheScoreAndSessionTheyAreHanded)
 {
     const Tstaverecord before = *thescore.staves[1];
     const Tscoreoptions optionsbefore = thescore.scoreoptions;
