@@ -2,11 +2,11 @@
 
 #include "model/systemtable.h"
 #include "model/undo.h"
-#include "services/files.h"
 #include "services/uihooks.h"
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -141,17 +141,21 @@ void Tedit::keeprollback(int32_t ring)
 }
 
 // Staves 1.. as the journal's records of this edit hold them, in the order
-// the whole score is recorded.
-void Tedit::restorejournalled()
+// the whole score is recorded; false when the journal cannot give them all.
+bool Tedit::readjournalled(std::vector<std::unique_ptr<Tstaverecord>> &staves) const
 {
-    Tscore &score = doc_.score;
     auto record = std::make_unique<Tundorecord>();
-    for (uint32_t s = 1; s <= stavecountbefore_; ++s) {
-        undoreadrecord(doc_.journal, journalled_ + int32_t(s) - 1, *record);
-        if (record->header.stave != int16_t(s)) throw Einouterror("undo journal: record out of place");
-        score.staves[s] = newstaverecord();
-        stavefromimage(record->image, *score.staves[s], record->header.slotsused);
+    try {
+        for (uint32_t s = 1; s <= stavecountbefore_; ++s) {
+            undoreadrecord(doc_.journal, journalled_ + int32_t(s) - 1, *record);
+            if (record->header.stave != int16_t(s)) return false;
+            staves.push_back(newstaverecord());
+            stavefromimage(record->image, *staves.back(), record->header.slotsused);
+        }
+    } catch (const std::exception &) {
+        return false;
     }
+    return true;
 }
 
 // The edit's range copy becomes a copy of the whole table as it was begun:
@@ -293,10 +297,15 @@ void Tedit::restore()
     if (code_ == uonone && !whole_) return;
     Tscore &score = doc_.score;
     if (whole_) {
+        // Read before anything goes: a journal that fails leaves the score
+        // as the edit left it, whole, rather than half put back.
+        std::vector<std::unique_ptr<Tstaverecord>> journalled;
+        if (journalled_ >= 0 && !readjournalled(journalled)) return;
         for (size_t s = saved_.size(); s < score.staves.size(); ++s) score.staves[s].reset();
         for (size_t i = 0; i < saved_.size() && i < score.staves.size(); ++i)
             score.staves[i] = saved_[i] ? copyof(*saved_[i]) : nullptr;
-        if (journalled_ >= 0) restorejournalled();
+        for (size_t i = 0; i < journalled.size() && i + 1 < score.staves.size(); ++i)
+            score.staves[i + 1] = std::move(journalled[i]);
         score.stavecount = stavecountbefore_;
         score.pagesetup = pagesetupbefore_;
         setstavescale(score, stavescalebefore_);

@@ -89,7 +89,7 @@ private:
     void closeinner(bool keep);
     void restore();
     void keeprollback(int32_t ring);
-    void restorejournalled();
+    bool readjournalled(std::vector<std::unique_ptr<Tstaverecord>> &staves) const;
     void finish(bool abandoned, Tredraw redraw);
     bool covered(uint16_t first, uint16_t last, uint8_t code) const;
     bool recording() const;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -208,6 +209,24 @@ TEST_F(Handededit, AbandonedEditPutsBackItsDocumentOnly)
             EXPECT_EQ(stateof(thedocument), open);
         }
     }
+}
+
+// A whole-score edit whose rollback lies in the journal, abandoned after the
+// journal was lost: the score stays as the edit left it, every stave there,
+// instead of half put back.
+TEST_F(Handededit, AbandonWithTheJournalLostKeepsEveryStave)
+{
+    const uint16_t n = other.score.stavecount;
+    {
+        Tedit edit(other, 1, n, uowholescore);
+        other.score.staves[2]->sname = "Kept";
+        std::filesystem::resize_file(other.journal.name, 0);
+        edit.abandon();
+    }
+    ASSERT_EQ(other.score.stavecount, n);
+    for (uint16_t s = 0; s <= n; ++s) EXPECT_TRUE(other.score.staves[s]) << "stave " << s;
+    EXPECT_EQ(other.score.staves[2]->sname.view(), "Kept");
+    EXPECT_FALSE(editopen(other));
 }
 
 TEST_F(Handededit, SavedMarkAndListenerBelongToTheirDocument)
