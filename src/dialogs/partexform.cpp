@@ -103,9 +103,9 @@ std::string withoutslash(std::string folder)
     return folder;
 }
 
-bool largersystemexists(const Tscore &score)
+bool largersystemexists(Tscore &score)
 {
-    buildsystemtable();
+    buildsystemtable(score);
     if (score.systemlistcount < 1) return false;
     const int32_t first = score.systemlist[1].last - score.systemlist[1].first;
     for (int32_t j = 2; j <= score.systemlistcount; ++j)
@@ -118,8 +118,10 @@ bool largersystemexists(const Tscore &score)
 TPartExForm::TPartExForm(QWidget *parent) : TPartExForm(thescore, parent) {}
 
 TPartExForm::TPartExForm(Tscore &score, QWidget *parent)
-    : TKitDialog(parent), score_(score), before_(std::make_unique<Tscorecopy>())
+    : TKitDialog(parent), open_(score), work_(std::make_unique<Tscore>()), score_(*work_)
 {
+    Tscorecopy(open_).restore(score_);
+    score_.naturalsinkeychange = open_.naturalsinkeychange;
     setObjectName(QStringLiteral("TPartExForm"));
     setWindowTitle(QStringLiteral("Part Extraction Wizard"));
     const QString stave = toqstring(termstave()), stavecap = toqstring(termstavecap());
@@ -309,11 +311,11 @@ TPartExForm::TPartExForm(Tscore &score, QWidget *parent)
     std::string initial = partsfolder;
     if (initial.empty()) initial = fromqstring(QFileInfo(toqstring(scorefilename)).absolutePath());
     labfolder->setText(toqstring(withoutslash(initial)));
-    buildsystemtable();
+    buildsystemtable(score_);
     count_ = firstsystemsize(score_);
     for (uint32_t s = 1; s <= score_.stavecount; ++s)
         if (score_.staves[s] && trimspaces(score_.staves[s]->sname.view(), true, true).empty())
-            defaultstavename(uint16_t(s));
+            defaultstavename(score_, uint16_t(s));
     defaultpartchoices(score_, choices_, folder());
     seSeparation->setValue(30);
     memointro->setPlainText(paragraphs(firstintroduction));
@@ -347,18 +349,18 @@ void TPartExForm::FormActivate()
 void TPartExForm::done(int result)
 {
     // Default names, names made equal, the part fields and compacted fonts
-    // served the parts; the score keeps only what the user asked of it.
-    before_->restore();
+    // served the parts in the copy; the score keeps only what the user asked
+    // of it.
     changedscore = false;
     for (const auto &[s, name] : renamed_)
-        if (s <= score_.stavecount && score_.staves[s] && score_.staves[s]->sname.view() != name) {
-            score_.staves[s]->sname = name;
+        if (s <= open_.stavecount && open_.staves[s] && open_.staves[s]->sname.view() != name) {
+            open_.staves[s]->sname = name;
             changedscore = true;
         }
-    for (int s = 1; s <= count_ && s <= score_.stavecount; ++s) {
+    for (int s = 1; s <= count_ && s <= open_.stavecount; ++s) {
         const bool two = choices_.twoparts[size_t(s)] != 0;
-        if (score_.staves[s]->xt2 == two) continue;
-        score_.staves[s]->xt2 = two;
+        if (open_.staves[s]->xt2 == two) continue;
+        open_.staves[s]->xt2 = two;
         changedscore = true;
     }
     TKitDialog::done(result);
@@ -438,7 +440,7 @@ void TPartExForm::showstave(int n)
     const std::string stave = termstave(), stavecap = termstavecap();
     const Tstaverecord &r = *score_.staves[n];
     labstave->setText(toqstring(formatted("%s %d of %d", stavecap.c_str(), n, count_)));
-    if (trimspaces(r.sname.view(), true, true).empty()) defaultstavename(uint16_t(n));
+    if (trimspaces(r.sname.view(), true, true).empty()) defaultstavename(score_, uint16_t(n));
     labname->setText(toqstring(quoted(std::string(score_.staves[n]->sname.view()))));
     labbraced->setText(r.brace ? toqstring(formatted("%s is braced to next %s", stavecap.c_str(), stave.c_str()))
                                : QString());
@@ -581,7 +583,7 @@ void TPartExForm::bbBarcheckClick()
     aborted = false;
     uihooks().setbusycursor(true);
     const bool braced = anystavebraced(score_, 1, score_.stavecount > 1 ? uint16_t(score_.stavecount - 1) : 1);
-    const int32_t found = checkbarlengths(1, score_.stavecount, false, aborted, true, 0xFFFF, braced);
+    const int32_t found = checkbarlengths(score_, 1, score_.stavecount, false, aborted, true, 0xFFFF, braced);
     uihooks().setbusycursor(false);
     const std::string bar = termbar();
     if (found > 0) {
@@ -608,7 +610,7 @@ void TPartExForm::bbNamecheckClick()
 {
     std::vector<std::string> report;
     int32_t largest = 0, smallest = 0, firstsize = 0;
-    namecheck_ = checkstavenames(1, score_.stavecount, report, largest, smallest, firstsize);
+    namecheck_ = checkstavenames(score_, 1, score_.stavecount, report, largest, smallest, firstsize);
     if (score_.stavecount >= 1 && !hasglobalobjects(*score_.staves[1])) {
         report.push_back("");
         report.push_back("Warning - there are also no objects with a global attribute found on stave 1. This is "
@@ -616,7 +618,7 @@ void TPartExForm::bbNamecheckClick()
     }
     report.push_back("");
     Tcharset chars;
-    checkstavenamechars(1, &report, chars);
+    checkstavenamechars(score_, 1, &report, chars);
     QStringList lines;
     for (const std::string &l : report) lines << toqstring(l);
     memonamereport->setPlainText(lines.join(QLatin1Char('\n')));
@@ -657,7 +659,7 @@ bool TPartExForm::extractparts()
 void TPartExForm::bbStartClick()
 {
     Tcharset chars;
-    checkstavenamechars(1, nullptr, chars);
+    checkstavenamechars(score_, 1, nullptr, chars);
     if (chars.any()) {
         std::string list;
         for (int c = 32; c < 256; ++c)
@@ -670,7 +672,7 @@ void TPartExForm::bbStartClick()
     if (namecheck_ == -10) {
         std::vector<std::string> report;
         int32_t largest = 0, smallest = 0, firstsize = 0;
-        namecheck_ = checkstavenames(1, score_.stavecount, report, largest, smallest, firstsize);
+        namecheck_ = checkstavenames(score_, 1, score_.stavecount, report, largest, smallest, firstsize);
         QStringList lines;
         for (const std::string &l : report) lines << toqstring(l);
         memonamereport->setPlainText(lines.join(QLatin1Char('\n')));

@@ -24,7 +24,6 @@ namespace sv {
 
 struct Tscore;
 class TShellTree;
-class Tscorecopy;
 
 // The folder last chosen for parts since the program started.
 extern std::string partsfolder;
@@ -106,9 +105,11 @@ private:
     void colourbox(QCheckBox *box);
     std::vector<std::string> memolines(QPlainTextEdit *memo) const;
 
+    // The score the wizard was handed, which keeps only what the user asked
+    // of it, and the copy the checks and the extraction work on.
+    Tscore &open_;
+    std::unique_ptr<Tscore> work_;
     Tscore &score_;
-    // The score as the wizard found it, put back when it closes.
-    std::unique_ptr<Tscorecopy> before_;
     // Staves the user renamed, by number.
     std::map<uint16_t, std::string> renamed_;
     Tpartchoices choices_;

@@ -280,7 +280,7 @@ int extractpart(Tscore &score, const Tpart &part, Tpartchoices &choices, uint8_t
                 std::vector<std::string> &used)
 {
     if (part.skip) return 1;
-    flattenpages();
+    flattenpages(score);
     const uint16_t s = part.stave;
     const std::string name = trimmedname(score, s);
     const int32_t keyshift = score.staves[s]->xpose;
@@ -300,7 +300,7 @@ int extractpart(Tscore &score, const Tpart &part, Tpartchoices &choices, uint8_t
             Tstaverecord r;
             if (src.missing) {
                 if (i > 1) y += choices.separation + 40;
-                buildpartstave(name, clefs[i], keyshift, r, i == 1, 1, src.first, y);
+                buildpartstave(score, name, clefs[i], keyshift, r, i == 1, 1, src.first, y);
                 const uint16_t match = uint16_t(s + i - 1);
                 r.brace = score.staves[match]->brace;
                 r.bthru = score.staves[match]->bthru;
@@ -340,7 +340,7 @@ int extracttwoparts(Tscore &score, const Tpart &part, Tpartchoices &choices, Two
     const std::string name = trimmedname(score, part.stave);
     for (uint8_t voice = 1; voice <= 2; ++voice) {
         if (voice == 2) work.restorestate(score);
-        flattenpages();
+        flattenpages(score);
         Tbuilt built;
         built.staves.push_back(*score.staves[0]);
         Tclefdata clef = noclef();
@@ -353,9 +353,9 @@ int extracttwoparts(Tscore &score, const Tpart &part, Tpartchoices &choices, Two
             if (j > 1) y = choices.separation + previousmaxy + (partstave.maxy - partstave.sy);
             Tstaverecord r;
             if (t == 0) {
-                buildpartstave(name, clef, 0, r, true, 1, e.first, y);
+                buildpartstave(score, name, clef, 0, r, true, 1, e.first, y);
             } else {
-                keeppart(t, voice, r);
+                keeppart(score, t, voice, r);
                 setstaverecordy(r, y);
             }
             r.join = r.brackdown = r.bracket = r.brace = r.bthru = false;
@@ -364,10 +364,10 @@ int extracttwoparts(Tscore &score, const Tpart &part, Tpartchoices &choices, Two
             built.staves.push_back(r);
         }
         placebuiltstaves(score, built);
-        linkstavesacrosssystems();
+        linkstavesacrosssystems(score);
         Tobjectset all;
         for (int k = 1; k <= maxobjects; ++k) all.set(size_t(k));
-        for (uint32_t t = 1; t <= score.stavecount; ++t) optimisenotestems(uint16_t(t), all);
+        for (uint32_t t = 1; t <= score.stavecount; ++t) optimisenotestems(score, uint16_t(t), all);
         replaceplaceholdertext(score, 1, "[partname]", name + " " + std::to_string(voice));
         built.staves.assign(1, *score.staves[0]);
         for (uint32_t t = 1; t <= score.stavecount; ++t) built.staves.push_back(*score.staves[t]);
@@ -404,7 +404,7 @@ void namenamelessstaves(Tscore &score)
 {
     for (uint32_t s = 1; s <= score.stavecount; ++s)
         if (score.staves[s] && trimspaces(score.staves[s]->sname.view(), true, true).empty())
-            defaultstavename(uint16_t(s));
+            defaultstavename(score, uint16_t(s));
 }
 
 std::string partfilename(const std::string &folder, const std::string &scorefile, const std::string &partname,
@@ -430,7 +430,7 @@ bool extractparts(Tscore &score, Tpartchoices &choices)
         if (choices.progress) choices.progress(text, done, total);
     };
     progress("Preparing extraction", 0, 0);
-    buildsystemtable();
+    buildsystemtable(score);
     const uint16_t n = firstsystemsize(score);
     if (n == 0) return true;
     choices.twoparts.resize(size_t(n) + 1, 0);
@@ -438,7 +438,7 @@ bool extractparts(Tscore &score, Tpartchoices &choices)
     choices.skip.resize(size_t(n) + 1, false);
 
     for (uint16_t s = 1; s <= n; ++s) {
-        const uint16_t first = findstavebyname(score.staves[s]->sname.view(), 1, n);
+        const uint16_t first = findstavebyname(score, score.staves[s]->sname.view(), 1, n);
         score.staves[s]->xt2 = choices.twoparts[first ? first : s] != 0;
     }
     for (uint16_t s = 1; s < n; ++s) {

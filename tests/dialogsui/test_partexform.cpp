@@ -227,8 +227,6 @@ TEST_F(Partexform, RenameAndNewFolder)
         hooks.answers.push_back(c.answer);
         wizard.showstave(1);
         wizard.bbRename->click();
-        EXPECT_EQ(std::string(thescore.staves[1]->sname.view()), c.flute);
-        EXPECT_EQ(std::string(thescore.staves[5]->sname.view()), c.flute);
         EXPECT_EQ(wizard.labname->text().toStdString(), "\"" + c.flute + "\"");
         if (c.name) {
             ASSERT_EQ(hooks.messages.size(), 1u);
@@ -237,6 +235,8 @@ TEST_F(Partexform, RenameAndNewFolder)
     }
     EXPECT_EQ(hooks.inputs.back().caption, "Rename stave 1");
     EXPECT_EQ(hooks.inputs.back().prompt, "New name");
+    // The wizard works on a copy: the score takes the renaming as it closes.
+    EXPECT_EQ(std::string(thescore.staves[1]->sname.view()), "Flute");
 
     // A new folder inside the chosen one becomes the folder; one that
     // cannot be made is said and changes nothing.
