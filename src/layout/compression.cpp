@@ -84,7 +84,8 @@ void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, 
             }
         }
     }
-    if (target == x0) {
+    // Found or not, never by value: a closing barline's column lies exactly at the end.
+    if (best == INT64_MAX) {
         done = false;
         return;
     }
