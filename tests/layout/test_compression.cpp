@@ -133,4 +133,20 @@ TEST_F(Compression, ReduceWidthRefusesThreeUnitsBeyondAndAcceptsTwo)
     EXPECT_EQ(b.maxx, 800);
 }
 
+// A closing barline ends exactly at the system's right end: moving that end
+// left must still find it and squeeze the music, not refuse.
+TEST_F(Compression, MovingTheRightEndInPastAClosingBarline)
+{
+    Tstaverecord &st = addstave();   // 10..1000
+    for (int x : {100, 200, 300}) addnote(st, x, 0);
+    Tobjectrecord &bar = add(st, okbarline, 900, st.sy);
+    const int k = lastobject(st);
+    bar.x += st.maxx + 1 - objectrightx(thescore, 1, k, false);
+    ASSERT_EQ(objectrightx(thescore, 1, k, false), st.maxx + 1);
+    ASSERT_TRUE(compresssystemto(thescore, 1, 800, 2));
+    EXPECT_EQ(st.maxx, 800);
+    for (int k = 1; k <= lastobject(st); ++k) EXPECT_LE(objectrightx(thescore, 1, k, false), 801) << k;
+    EXPECT_TRUE(links.messages.empty());
+}
+
 } // namespace
