@@ -121,7 +121,6 @@ TPartExForm::TPartExForm(Tscore &score, QWidget *parent)
     : TKitDialog(parent), open_(score), work_(std::make_unique<Tscore>()), score_(*work_)
 {
     Tscorecopy(open_).restore(score_);
-    score_.naturalsinkeychange = open_.naturalsinkeychange;
     setObjectName(QStringLiteral("TPartExForm"));
     setWindowTitle(QStringLiteral("Part Extraction Wizard"));
     const QString stave = toqstring(termstave()), stavecap = toqstring(termstavecap());

@@ -7,7 +7,8 @@ namespace sv {
 
 Tscorecopy::Tscorecopy(const Tscore &score)
     : pages_(score.scorepagecount), options_(score.scoreoptions), pagesetup_(score.pagesetup),
-      scale_(score.stavescale), groups_(score.stavegroups), fonts_(score.scorefonts)
+      scale_(score.stavescale), groups_(score.stavegroups), fonts_(score.scorefonts),
+      naturals_(score.naturalsinkeychange)
 {
     for (uint32_t s = 0; s <= score.stavecount; ++s)
         staves_.push_back(score.staves[s] ? std::optional<Tstaverecord>(*score.staves[s]) : std::nullopt);
@@ -33,6 +34,7 @@ void Tscorecopy::restore(Tscore &score) const
     setstavescale(score, scale_);
     score.stavegroups = groups_;
     score.scorefonts = fonts_;
+    score.naturalsinkeychange = naturals_;
     buildsystemtable(score);
 }
 void Tscorecopy::restore() const { restore(thescore); }

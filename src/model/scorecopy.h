@@ -27,6 +27,7 @@ private:
     double scale_ = 0;
     Tranged<Tstavegroup, 130, 255> groups_;
     std::array<Tscorefont, 256> fonts_;
+    bool naturals_ = false;
 };
 
 } // namespace sv

@@ -241,11 +241,14 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
          [] {
              const auto o = held();
              o->stavescale = 0.25;
+             o->naturalsinkeychange = true;
              const Tscorecopy copy(*o);
              o->staves[1]->sname = "Viola";
              removestaverecord(*o, 2);
              o->scoreoptions.tempo = 60;
+             o->naturalsinkeychange = false;
              copy.restore(*o);
+             EXPECT_TRUE(o->naturalsinkeychange);
              EXPECT_EQ(o->stavecount, 4);
              EXPECT_EQ(o->staves[1]->sname.str(), "Violin");
              EXPECT_EQ(o->staves[2]->sname.str(), "Cello/Bass");
