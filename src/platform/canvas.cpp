@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+#include <emmintrin.h>
 #include <map>
 #include <cstdlib>
 
@@ -522,12 +524,26 @@ QRect inkbounds(const QImage &image)
         lastbox = found->second;
         return lastbox;
     }
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
+    // Dark is qGray below 128; a pixel whose three channels are all at
+    // least 128 is never dark, which passes most of a picture quickly.
+    const int width = image.width(), height = image.height();
+    int left = width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
         const uint32_t *row = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(row[x]) < 128) box = box.united(QRect(x, y, 1, 1));
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = row[x];
+            if ((p & 0x808080u) == 0x808080u || qGray(p) >= 128) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
     }
+    const QRect box = top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     if (known.size() > 4096) known.clear();
     known.emplace(image.cacheKey(), box);
     lastkey = image.cacheKey();
@@ -549,7 +565,8 @@ void copyrow(uint32_t *drow, const uint32_t *srow, const int *columns, int first
     for (int tx = first; tx <= last; ++tx) {
         const int sx = columns ? columns[tx - clipleft] : tx - clipleft;
         uint32_t s = (srow && sx >= 0) ? srow[sx] : 0xFFFFFFFFu;
-        if (monochrome) s = qGray(s) < 128 ? fore : back;
+        // Every channel at 128 or more is light whatever qGray weighs.
+        if (monochrome) s = (s & 0x808080u) != 0x808080u && qGray(s) < 128 ? fore : back;
         uint32_t &d = drow[tx];
         uint32_t r;
         if constexpr (Mode == CopyMode::SrcAnd) r = s & d;
@@ -723,30 +740,32 @@ void Bitmap::monochromerow(int y, uint8_t *out) const
 {
     const uint32_t *src = reinterpret_cast<const uint32_t *>(image_.constScanLine(y));
     const int w = image_.width();
-    constexpr uint64_t white = 0x00FFFFFF00FFFFFFull;
-    // Bytes of eight pixels, the leftmost in the top bit; white is 1. Runs
-    // of white, the usual case on a page, are found 32 pixels at a time.
-    auto eight = [&](int x) {
-        uint64_t q[4];
-        std::memcpy(q, src + x, sizeof q);
-        if (((q[0] & q[1] & q[2] & q[3]) & white) == white) return static_cast<uint8_t>(0xFF);
-        uint8_t byte = 0;
-        for (int k = 0; k < 8; ++k) byte |= static_cast<uint8_t>(((src[x + k] & 0xFFFFFF) == 0xFFFFFF) << (7 - k));
-        return byte;
+    // Bytes of eight pixels, the leftmost in the top bit; white is 1. Four
+    // pixels are compared at once, their alpha ignored; a page is mostly
+    // white, so 32 white pixels in a row are one test.
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i ones = _mm_set1_epi32(-1);
+    static constexpr uint8_t reversed[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    auto four = [&](int x) {
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x)), alpha);
+        return _mm_cmpeq_epi32(v, ones);
+    };
+    auto byteof = [&](__m128i a, __m128i b) {
+        return static_cast<uint8_t>(reversed[_mm_movemask_ps(_mm_castsi128_ps(a))] << 4 |
+                                    reversed[_mm_movemask_ps(_mm_castsi128_ps(b))]);
     };
     int x = 0;
     for (; x + 32 <= w; x += 32) {
-        uint64_t q[16];
-        std::memcpy(q, src + x, sizeof q);
-        uint64_t all = q[0];
-        for (int k = 1; k < 16; ++k) all &= q[k];
-        if ((all & white) == white) {
+        __m128i all = ones;
+        for (int k = 0; k < 8; ++k)
+            all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x + 4 * k)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(all, alpha), ones)) == 0xFFFF) {
             std::memset(out + x / 8, 0xFF, 4);
         } else {
-            for (int b = 0; b < 4; ++b) out[x / 8 + b] = eight(x + 8 * b);
+            for (int b = 0; b < 4; ++b) out[x / 8 + b] = byteof(four(x + 8 * b), four(x + 8 * b + 4));
         }
     }
-    for (; x + 8 <= w; x += 8) out[x / 8] = eight(x);
+    for (; x + 8 <= w; x += 8) out[x / 8] = byteof(four(x), four(x + 4));
     if (x < w) {
         uint8_t byte = 0;
         for (int k = 0; x + k < w; ++k)

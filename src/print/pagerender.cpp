@@ -15,6 +15,7 @@
 #include "services/uihooks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace sv {
@@ -189,6 +190,14 @@ void takeprintbitmaprows(std::vector<uint8_t> &rows)
         // before the next one would write every pixel again.
         uint32_t *pixels = reinterpret_cast<uint32_t *>(image.scanLine(y));
         for (size_t b = 0; b < rowbytes; ++b) {
+            if (b % 8 == 0 && b + 8 <= rowbytes) {
+                uint64_t eight;
+                std::memcpy(&eight, row + b, sizeof eight);
+                if (eight == ~uint64_t(0)) {
+                    b += 7;
+                    continue;
+                }
+            }
             if (row[b] == 0xFF) continue;
             const int x = static_cast<int>(b) * 8;
             std::fill(pixels + x, pixels + std::min(x + 8, width), 0xFFFFFFFFu);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace sv {
@@ -37,7 +38,17 @@ std::vector<uint8_t> pdfrunlengthencode(const uint8_t *data, size_t length)
     size_t i = 0;
     while (i < length) {
         size_t j = i;
-        while (j - i < 127 && j + 1 < length && data[j] == data[j + 1]) ++j;
+        // Long runs of white are the usual case: eight bytes a test.
+        const size_t cap = std::min(i + 127, length - 1);
+        uint64_t same;
+        std::memset(&same, data[i], sizeof same);
+        while (j + 8 <= cap) {
+            uint64_t next;
+            std::memcpy(&next, data + j + 1, sizeof next);
+            if (next != same) break;
+            j += 8;
+        }
+        while (j < cap && data[j] == data[j + 1]) ++j;
         const size_t n = j - i + 1;
         // A pair costs two bytes as a run and two within a stretch, but a
         // run would end the stretch and the bytes after it would need a

@@ -353,6 +353,34 @@ TEST(Bitmap, OneBitImageOnlyWhenAsked)
     EXPECT_EQ(b.canvas().pixel(0, 0), clWhite);
 }
 
+// Every width meets the 32-pixel, 8-pixel and last-byte paths; near-white
+// colours and a stray alpha must print as they would pixel by pixel.
+TEST(Bitmap, MonochromeRowsOfEveryWidthMatchThePixels)
+{
+    const uint32_t inks[] = {0xFF000000u, 0xFFFFFFFEu, 0xFFFEFFFFu, 0x00FFFFFFu, 0xFF7F7F7Fu, 0xFF0000FFu};
+    uint32_t seed = 12345;
+    for (int w = 1; w <= 100; ++w) {
+        Bitmap b(w, 3);
+        QImage &image = b.image();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                // Row 0 mostly white with stray ink, row 1 dense, row 2 white but for its last pixel.
+                const bool ink = y == 0 ? (seed >> 16) % 37 == 0 : y == 1 ? (seed >> 16) % 2 == 0 : x == w - 1;
+                reinterpret_cast<uint32_t *>(image.scanLine(y))[x] = ink ? inks[(seed >> 8) % 6] : 0xFFFFFFFFu;
+            }
+        std::vector<uint8_t> row(size_t(w + 7) / 8 + 1, 0xAA);
+        for (int y = 0; y < 3; ++y) {
+            b.monochromerow(y, row.data());
+            for (int x = 0; x < w; ++x) {
+                const bool white = (reinterpret_cast<const uint32_t *>(image.constScanLine(y))[x] & 0xFFFFFFu) == 0xFFFFFFu;
+                ASSERT_EQ(bool(row[size_t(x / 8)] & (0x80 >> (x % 8))), white) << "width " << w << " x " << x << " y " << y;
+            }
+            EXPECT_EQ(row.back(), 0xAA) << "width " << w << ": wrote past the row";
+        }
+    }
+}
+
 // A new size the bitmap already has keeps its memory and makes it white
 // again; a picture shared with another image is not written through.
 TEST(Bitmap, TheSameSizeAgainKeepsTheMemoryAndWhitens)
