@@ -7,6 +7,7 @@
 #include "model/notevalues.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "platform/shell.h"
@@ -237,19 +238,7 @@ constexpr uint32_t justifykinds = (1u << okclef) | (1u << okkeysig) | (1u << okt
 
 void restemsinrange(Tscore &score, uint16_t s, int32_t fromx, int32_t tox)
 {
-    const Tstaverecord *r = stavefor(score, s);
-    if (!r) return;
-    // The chords' x already laid out, sorted: one allocation, not one a note.
-    std::vector<int32_t> done;
-    done.reserve(std::size_t(lastobject(*r)));
-    for (int i = 1; i <= lastobject(*r); ++i) {
-        const Tobjectrecord &o = r->objects[i];
-        if (o.typ != oknote || o.note.rest || o.x < fromx || o.x > tox) continue;
-        const auto at = std::lower_bound(done.begin(), done.end(), int32_t(o.x));
-        if (at != done.end() && *at == o.x) continue;
-        done.insert(at, o.x);
-        computechordstems(s, o.x, false);
-    }
+    if (stavefor(score, s)) computestavechords(score, thesession, s, fromx, tox);
 }
 void restemsinrange(uint16_t s, int32_t fromx, int32_t tox) { restemsinrange(thescore, s, fromx, tox); }
 

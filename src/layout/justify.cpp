@@ -1,6 +1,7 @@
 #include "layout/justify.h"
 
 #include "layout/objectextents.h"
+#include "model/chordlayout.h"
 #include "model/common.h"
 #include "model/session.h"
 #include "model/defaultnames.h"
@@ -41,7 +42,11 @@ int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool 
     bool any = false;
     for (uint16_t t = f; t <= l; ++t) any = any || score.staves[t]->nobj > 0;
     if (!any) return 1;
-    for (uint16_t t = f; t <= l; ++t) clearnotecaches(t);
+    for (uint16_t t = f; t <= l; ++t) {
+        clearnotecaches(t);
+        // The extents below want these chords: laid out a stave at a time.
+        layoutheadedchords(score, thesession, t);
+    }
 
     int32_t rightmost = x0;
     bool offplate = false;

@@ -443,11 +443,39 @@ void movebeamlink(Tscore &score, uint16_t s, int h, int n, bool left)
 
 void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool movelinks)
 {
-    Tstaverecord *r = staverecord(score, s);
+    const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     Tobjectset chord;
     notesatxrecord(*r, x, chord);
-    if (chord.none()) return;
+    layoutchord(score, session, s, chord, movelinks);
+}
+
+void computechordstems(uint16_t s, int32_t x, bool movelinks) { computechordstems(thescore, thesession, s, x, movelinks); }
+
+void computestavechords(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox)
+{
+    const Tstaverecord *r = staverecord(score, s);
+    if (!r) return;
+    for (const Tchord &c : stavechords(*r))
+        if (c.x >= fromx && c.x <= tox) layoutchord(score, session, s, c.notes, false);
+}
+
+void layoutheadedchords(Tscore &score, const Tsession &session, uint16_t s)
+{
+    const Tstaverecord *r = staverecord(score, s);
+    if (!r) return;
+    for (const Tchord &c : stavechords(*r))
+        for (int i = firstmember(c.notes); i < 256; i = nextmember(c.notes, i))
+            if (r->objects[i].note.nsize == 0) {
+                layoutchord(score, session, s, c.notes, false);
+                break;
+            }
+}
+
+void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &chord, bool movelinks)
+{
+    Tstaverecord *r = staverecord(score, s);
+    if (!r || chord.none()) return;
     const Tbeamholders holders = chordbeamholders(score, s, chord);
     const int ls = stavespacing(score, s);
     const bool stubs = !rendertobitmap && session.editmode != empreview;
@@ -523,8 +551,6 @@ void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32
         n.dotx = maxdotx;
     }
 }
-
-void computechordstems(uint16_t s, int32_t x, bool movelinks) { computechordstems(thescore, thesession, s, x, movelinks); }
 
 void invalidatechordstems(Tscore &score, uint16_t s, int32_t x)
 {

@@ -61,6 +61,14 @@ Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord);
 // stem group move onto its stem-end note.
 void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool movelinks);
 void computechordstems(uint16_t s, int32_t x, bool movelinks);
+// Lays out one chord of stave s given as its set of notes (as notesatxrecord
+// finds it).
+void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &chord, bool movelinks);
+// Lays out every chord of stave s whose x lies in fromx..tox, links kept.
+void computestavechords(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox);
+// Lays out every chord of stave s holding a note of full size: those whose
+// head x the extents of its objects ask for. Links kept.
+void layoutheadedchords(Tscore &score, const Tsession &session, uint16_t s);
 // Clears the computed mark of every note of the chord at x.
 void invalidatechordstems(Tscore &score, uint16_t s, int32_t x);
 void invalidatechordstems(uint16_t s, int32_t x);

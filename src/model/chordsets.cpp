@@ -2,6 +2,9 @@
 
 #include "model/score.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace sv {
 
 namespace {
@@ -28,6 +31,22 @@ bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 void notesatxrecord(const Tstaverecord &r, int32_t x, Tobjectset &out)
 {
     collect(&r, out, [x](const Tobjectrecord &o) { return isnote(o) && o.x == x; });
+}
+
+std::vector<Tchord> stavechords(const Tstaverecord &r)
+{
+    std::pair<int32_t, int> notes[objectslots];
+    int count = 0;
+    const int n = lastobject(r);
+    for (int i = 1; i <= n; ++i)
+        if (isnote(r.objects[i])) notes[count++] = {r.objects[i].x, i};
+    std::sort(notes, notes + count);
+    std::vector<Tchord> chords;
+    for (int k = 0; k < count; ++k) {
+        if (chords.empty() || chords.back().x != notes[k].first) chords.push_back({notes[k].first, {}});
+        chords.back().notes.set(size_t(notes[k].second));
+    }
+    return chords;
 }
 
 void notesatx(const Tscore &score, uint16_t s, int32_t x, Tobjectset &out)

@@ -6,6 +6,7 @@
 #include "model/common.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace sv {
 
@@ -15,6 +16,13 @@ struct Tscore;
 void notesatx(const Tscore &score, uint16_t s, int32_t x, Tobjectset &out);
 void notesatx(uint16_t s, int32_t x, Tobjectset &out);
 void notesatxrecord(const Tstaverecord &r, int32_t x, Tobjectset &out);
+// Every chord of a stave once, in order of x: for each x holding a note, the
+// set notesatxrecord gives there, all found in one pass.
+struct Tchord {
+    int32_t x = 0;
+    Tobjectset notes;
+};
+std::vector<Tchord> stavechords(const Tstaverecord &r);
 // Rests at exactly x.
 void restsatx(const Tscore &score, uint16_t s, int32_t x, Tobjectset &out);
 void restsatx(uint16_t s, int32_t x, Tobjectset &out);

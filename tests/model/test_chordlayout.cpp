@@ -1,6 +1,9 @@
 #include "model/chordlayout.h"
+#include "model/session.h"
 #include "scorebuilder.h"
 #include "services/programstate.h"
+
+#include <cstring>
 
 namespace {
 
@@ -223,6 +226,38 @@ TEST_F(ChordLayout, BeamLinksMoveToTheStemEndNote)
     EXPECT_EQ(note(2).b_lf, 0);
     EXPECT_EQ(note(3).b_lf, 1);
     EXPECT_EQ(note(1).b_rt, 3);
+}
+
+// A stave laid out at once gives each chord what laying it out alone gives,
+// however its objects are ordered, leaving chords outside the range alone.
+TEST_F(ChordLayout, StaveChordsMatchOneChordAtATime)
+{
+    sv::Tstaverecord &st = addstave();
+    const struct {
+        int x, p;
+        uint8_t s, d, dots;
+    } notes[] = {{300, 2, 1, 3, 1}, {200, 0, 0, 4, 1}, {300, 1, 1, 3, 0}, {500, 0, 2, 0, 0},
+                 {200, 1, 0, 4, 1}, {300, 1, 0, 2, 0}, {400, 3, 0, 3, 0}, {200, -4, 1, 3, 0}};
+    for (const auto &n : notes) {
+        sv::Tnotedata &d = addnote(st, n.x, n.p, n.d).note;
+        d.s = n.s;
+        d.dots = n.dots;
+    }
+    addnote(st, 300, 4).note.rest = true;
+    const sv::Tstaverecord before = st;
+    for (int x : {200, 300, 400, 500}) sv::computechordstems(1, x, false);
+    const sv::Tstaverecord alone = st;
+    st = before;
+    sv::computestavechords(sv::thescore, sv::thesession, 1, 200, 500);
+    for (int i = 1; i <= st.nobj; ++i)
+        EXPECT_EQ(std::memcmp(&st.objects[i], &alone.objects[i], sizeof(sv::Tobjectrecord)), 0) << "object " << i;
+    EXPECT_TRUE(note(1).validated);
+    st = before;
+    sv::computestavechords(sv::thescore, sv::thesession, 1, 201, 499);
+    EXPECT_FALSE(note(2).validated);
+    EXPECT_TRUE(note(1).validated);
+    EXPECT_TRUE(note(7).validated);
+    EXPECT_FALSE(note(4).validated);
 }
 
 TEST_F(ChordLayout, InvalidateClearsOnlyTheChord)

@@ -68,4 +68,28 @@ TEST_F(ChordSets, StavesOutsideTheTableAndObjectsPastNobjGiveNothing)
     EXPECT_TRUE(set.none());
 }
 
+TEST_F(ChordSets, StaveChordsAreTheSetsAtEachXInOrder)
+{
+    sv::Tstaverecord &st = *sv::thescore.staves[1];
+    addnote(st, 100, -5).note.s = 1; // 9: joins the chord after other x
+    addnote(st, -20, 0);             // 10: left of the stave's start
+    const std::vector<std::pair<int32_t, std::vector<int>>> expected = {
+        {-20, {10}}, {90, {8}}, {100, {1, 2, 3, 9}}, {105, {5}}, {111, {6}}};
+    const std::vector<sv::Tchord> chords = sv::stavechords(st);
+    ASSERT_EQ(chords.size(), expected.size());
+    for (size_t k = 0; k < chords.size(); ++k) {
+        EXPECT_EQ(chords[k].x, expected[k].first);
+        EXPECT_EQ(members(chords[k].notes), expected[k].second) << "x " << expected[k].first;
+        sv::Tobjectset set;
+        sv::notesatxrecord(st, chords[k].x, set);
+        EXPECT_EQ(chords[k].notes, set);
+    }
+    // Only slots up to nobj count; a stave of rests has no chords.
+    st.nobj = 4;
+    ASSERT_EQ(sv::stavechords(st).size(), 1u);
+    EXPECT_EQ(members(sv::stavechords(st)[0].notes), (std::vector<int>{1, 2, 3}));
+    for (int i = 1; i <= 4; ++i) st.objects[i].note.rest = true;
+    EXPECT_TRUE(sv::stavechords(st).empty());
+}
+
 } // namespace
