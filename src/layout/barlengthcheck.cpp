@@ -6,6 +6,7 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/continuation.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "model/timegrid.h"
 #include "model/undo.h"
@@ -109,12 +110,12 @@ void appendbarerrors(const std::vector<Tbarerror> &found)
     }
 }
 
-bool buildgrid(uint16_t first, uint16_t last, uint16_t headset, bool brace)
+bool buildgrid(const Tscore &score, uint16_t first, uint16_t last, uint16_t headset, bool brace)
 {
     resettimegrid();
     collectsystemevents(first, last, headset, brace);
     aligneventtimes(first, last);
-    return !computebartimes(first, last, 0);
+    return !computebartimes(score, first, last, 0);
 }
 
 // 1 when the grid's first barline comes before any timed event.
@@ -147,10 +148,10 @@ bool hastimedevents(uint16_t s)
 // own under the system's barlines: a bar wrong on every stave is listed
 // once, under the group's first; a bar wrong on some staves only is listed
 // under each of them.
-std::vector<Tbarerror> groupbarerrors(uint16_t first, uint16_t last, uint16_t headset, bool brace,
+std::vector<Tbarerror> groupbarerrors(const Tscore &score, uint16_t first, uint16_t last, uint16_t headset, bool brace,
                                       bool &irregular)
 {
-    irregular = buildgrid(first, last, headset, brace);
+    irregular = buildgrid(score, first, last, headset, brace);
     std::vector<Tbarerror> group = gridbarerrors(first, irregular, false);
     if (first == last) return group;
     const int32_t lead = leadingbarline();
@@ -158,7 +159,7 @@ std::vector<Tbarerror> groupbarerrors(uint16_t first, uint16_t last, uint16_t he
     std::vector<uint16_t> timed;
     double pickup = -1;
     for (uint32_t t = first; t <= last; ++t) {
-        buildgrid(uint16_t(t), uint16_t(t), headset, brace);
+        buildgrid(score, uint16_t(t), uint16_t(t), headset, brace);
         if (!hastimedevents(uint16_t(t))) continue;
         grids.push_back(timegridevents);
         timed.push_back(uint16_t(t));
@@ -209,7 +210,7 @@ int32_t collectbarlengtherrors(uint16_t s, bool irregular)
     return int32_t(found.size());
 }
 
-int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
+int32_t checkbarlengths(Tscore &score, const Tsession &session, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
                         bool brace)
 {
     resetbarerrors();
@@ -224,12 +225,12 @@ int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, boo
         ui.setbusycursor(true);
         ui.enablescorewindow(false);
     }
-    linkstavesacrosssystems();
+    linkstavesacrosssystems(score);
     uint32_t s = a;
     while (s >= 1 && s <= b && s <= score.stavecount && !stop) {
         uint16_t sysfirst, syslast, first, last;
         systemextent(score, uint16_t(s), sysfirst, syslast);
-        stavegroupextent(uint16_t(s), first, last, barthru, brace);
+        stavegroupextent(score, uint16_t(s), first, last, barthru, brace);
         // The check changes the staves only to measure them: they go back
         // from this copy, with no step for undo.
         std::vector<std::unique_ptr<Tstaverecord>> kept;
@@ -237,11 +238,11 @@ int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, boo
         for (uint32_t t = first; t <= last; ++t)
             if (t != sysfirst) {
                 copybarlinestostave(score, sysfirst, uint16_t(t), false);
-                compactstave(uint16_t(t), false);
+                compactstave(score, session, uint16_t(t), false);
             }
         bool irregular = false;
-        const std::vector<Tbarerror> found = groupbarerrors(first, last, headset, brace, irregular);
-        if (first != last) buildgrid(first, last, headset, brace);
+        const std::vector<Tbarerror> found = groupbarerrors(score, first, last, headset, brace, irregular);
+        if (first != last) buildgrid(score, first, last, headset, brace);
         if (debugoption('$')) {
             int odd = 0;
             for (const Ttimegridevent &e : timegridevents) {
@@ -261,7 +262,7 @@ int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, boo
         }
         for (uint32_t t = first; t <= last; ++t) *score.staves[t] = *kept[t - first];
         for (uint32_t t = first; t <= last; ++t)
-            if (t != sysfirst) compactstave(uint16_t(t), true);
+            if (t != sysfirst) compactstave(score, session, uint16_t(t), true);
         s = uint32_t(last) + 1;
     }
     cleartimegrid();
@@ -273,6 +274,7 @@ int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, boo
     }
     return int32_t(midievents.size() - 1);
 }
+int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset, bool brace) { return checkbarlengths(score, thesession, a, b, barthru, aborted, showprogress, headset, brace); }
 int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset, bool brace) { return checkbarlengths(thescore, a, b, barthru, aborted, showprogress, headset, brace); }
 
 } // namespace sv

@@ -9,6 +9,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // The first stave of system 1 named so (case and surrounding blanks
 // ignored); 0 when none.
@@ -23,6 +24,8 @@ void formatrealdecimals(int n, std::string &text, double value);
 // many entries were added.
 int32_t collectbarlengtherrors(uint16_t s, bool irregular);
 // Checks the groups of staves a..b; the score is left as it was.
+int32_t checkbarlengths(Tscore &score, const Tsession &session, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
+                        bool brace);
 int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
                         bool brace);
 int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,

@@ -13,6 +13,7 @@
 #include "model/presets.h"
 #include "model/selection.h"
 #include "model/selectiontests.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/edit.h"
@@ -98,7 +99,7 @@ void keepopeningsigns(Tscore &score, Barlist &l, uint16_t first, uint16_t last)
     if (change <= l.at(1) && change - 1 > signs) l.x[0] = change - 1;
 }
 
-void blockmove(Tscore &score, uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
+void blockmove(Tscore &score, Tsession &session, uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
                int32_t tx2, bool cleanties)
 {
     blockfirststave = from1;
@@ -116,9 +117,9 @@ void blockmove(Tscore &score, uint16_t from1, uint16_t from2, uint16_t to1, uint
                                      {tx, dragblockend.y(), tx, dragblockstart.y()}})
             layouthooks().drawline(x1, y1, x2, y2, 1, 0x0000FF);
     gathermovableobjects(from1, from2, ax, bx);
-    if (cleanties) cleanselectiontielinks();
+    if (cleanties) cleanselectiontielinks(score, session);
     copyselectiontostaves(score, true, false);
-    clearselection();
+    clearselection(session);
 }
 
 void addmaxx(Tscore &score, uint16_t first, uint16_t last, int32_t w)
@@ -177,15 +178,15 @@ void restatesigns(Tscore &score, uint16_t first, int32_t x, const std::vector<Ts
     }
 }
 
-void repairopenings(uint16_t s1, uint16_t e1, uint16_t s2, uint16_t e2)
+void repairopenings(Tscore &score, uint16_t s1, uint16_t e1, uint16_t s2, uint16_t e2)
 {
     for (uint16_t i = s1; i <= e1; ++i) {
         const uint16_t j = uint16_t(i - s1 + s2);
         if (j > e2) break;
-        const Tclefdata last = lastclef(i);
-        if (!sameclef(last, firstclef(j))) setfirstclef(j, last);
-        const int8_t key = lastkeysig(i);
-        if (stavekeysig(j) != key) setfirstkeysig(j, key);
+        const Tclefdata last = lastclef(score, i);
+        if (!sameclef(last, firstclef(score, j))) setfirstclef(score, j, last);
+        const int8_t key = lastkeysig(score, i);
+        if (stavekeysig(score, j) != key) setfirstkeysig(score, j, key);
     }
 }
 
@@ -266,7 +267,7 @@ void addopeningbarline(Tscore &score, uint16_t first, uint16_t last)
 }
 void addopeningbarline(uint16_t first, uint16_t last) { addopeningbarline(thescore, first, last); }
 
-void barlinebeforeopeningrest(Tscore &score, uint16_t s)
+void barlinebeforeopeningrest(Tscore &score, const Tsession &session, uint16_t s)
 {
     Tstaverecord *r = stavefor(score, s);
     if (!r) return;
@@ -287,11 +288,12 @@ void barlinebeforeopeningrest(Tscore &score, uint16_t s)
     o.sy = barlinesymbol(o.barline, r->lines, false);
     o.x = int16_t(x);
     o.y = r->sy;
-    compactstave(s, false);
+    compactstave(score, session, s, false);
 }
+void barlinebeforeopeningrest(Tscore &score, uint16_t s) { barlinebeforeopeningrest(score, thesession, s); }
 void barlinebeforeopeningrest(uint16_t s) { barlinebeforeopeningrest(thescore, s); }
 
-void movelastbardown(Tscore &score, uint16_t s)
+void movelastbardown(Tscore &score, Tsession &session, uint16_t s)
 {
     if (!stavefor(score, s)) return;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
@@ -322,11 +324,11 @@ void movelastbardown(Tscore &score, uint16_t s)
         barstart.push_back(signsbefore(score, i, l1.at(l1.count - 1) + 1));
     }
     addmaxx(score, s2, e2, w);
-    blockmove(score, s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
+    blockmove(score, session, s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
     // The system's only bar takes its opening barline (a repeat start) with
     // it: left behind, it would stand before nothing.
     const int32_t from = notesbefore(score, s1, e1, l1.at(l1.count - 1)) ? l1.at(l1.count - 1) + 1 : l1.at(l1.count - 1);
-    blockmove(score, s1, e1, s2, e2, from, l1.last(), l2.at(1) + 1 - (l1.at(l1.count - 1) + 1 - from),
+    blockmove(score, session, s1, e1, s2, e2, from, l1.last(), l2.at(1) + 1 - (l1.at(l1.count - 1) + 1 - from),
               l2.at(1) + 1 + (w - 1), true);
     restatesigns(score, s2, l2.at(1) + w, lowerhead, upperend);
     for (size_t n = 0; n < lowerhead.size(); ++n) {
@@ -343,16 +345,17 @@ void movelastbardown(Tscore &score, uint16_t s)
     justifysystem(s1, firstmusicx(score, s1, e1), false);
     addmaxx(score, s2, e2, -w);
     justifysystem(s2, musicstartx(score, s2), false);
-    resolvependingties(s2, e2);
-    repairopenings(s1, e1, s2, e2);
-    respacesystem(score, s1, score.scoreoptions.proximity, 0.5);
-    respacesystem(score, s2, score.scoreoptions.proximity, 0.5);
+    resolvependingties(score, session, s2, e2);
+    repairopenings(score, s1, e1, s2, e2);
+    respacesystem(score, session, s1, score.scoreoptions.proximity, 0.5);
+    respacesystem(score, session, s2, score.scoreoptions.proximity, 0.5);
     edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
 }
+void movelastbardown(Tscore &score, uint16_t s) { movelastbardown(score, thesession, s); }
 void movelastbardown(uint16_t s) { movelastbardown(thescore, s); }
 
-void movefirstbarup(Tscore &score, uint16_t s)
+void movefirstbarup(Tscore &score, Tsession &session, uint16_t s)
 {
     if (!stavefor(score, s)) return;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
@@ -360,7 +363,7 @@ void movefirstbarup(Tscore &score, uint16_t s)
     if (s2 <= 1) return;
     systemextent(score, uint16_t(s2 - 1), s1, e1);
     Tedit edit(s1, e2, uorange);
-    barlinebeforeopeningrest(score, s2);
+    barlinebeforeopeningrest(score, session, s2);
     const Barlist l1 = positions(score, s1);
     Barlist l2 = positions(score, s2);
     keepopeningsigns(score, l2, s2, e2);
@@ -404,23 +407,24 @@ void movefirstbarup(Tscore &score, uint16_t s)
         upperend.push_back(signsbefore(score, i, INT16_MAX));
     }
     addmaxx(score, s1, e1, w + (at - l1.last()));
-    blockmove(score, s2, e2, s1, e1, l2.at(1), l2.at(2), at, at + w, true);
-    blockmove(score, s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
-    compactstave(s2, false);
+    blockmove(score, session, s2, e2, s1, e1, l2.at(1), l2.at(2), at, at + w, true);
+    blockmove(score, session, s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
+    compactstave(score, session, s2, false);
     restatesigns(score, s1, at, lowerhead, upperend);
     // The move's own edit covers both systems: justification joins it.
     justifysystem(s2, firstmusicx(score, s2, e2), false);
     addmaxx(score, s1, e1, -(w + (at - l1.last())));
     justifysystem(s1, musicstartx(score, s1), false);
-    resolvependingties(s1, e1);
-    justifybarsbyink(score, s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
+    resolvependingties(score, session, s1, e1);
+    justifybarsbyink(score, session, s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
                              kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
-    repairopenings(s1, e1, s2, e2);
-    respacesystem(score, s1, score.scoreoptions.proximity, 0.5);
-    respacesystem(score, s2, score.scoreoptions.proximity, 0.5);
+    repairopenings(score, s1, e1, s2, e2);
+    respacesystem(score, session, s1, score.scoreoptions.proximity, 0.5);
+    respacesystem(score, session, s2, score.scoreoptions.proximity, 0.5);
     edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
 }
+void movefirstbarup(Tscore &score, uint16_t s) { movefirstbarup(score, thesession, s); }
 void movefirstbarup(uint16_t s) { movefirstbarup(thescore, s); }
 
 } // namespace sv

@@ -10,6 +10,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // The final barline's new type when the barline after the break, of type
 // removed, goes (10 x 10 table by own type, removed type).
@@ -20,12 +21,15 @@ bool endswithbarline(const Tscore &score, uint16_t s);
 bool endswithbarline(uint16_t s);
 void addopeningbarline(Tscore &score, uint16_t first, uint16_t last);
 void addopeningbarline(uint16_t first, uint16_t last);
+void barlinebeforeopeningrest(Tscore &score, const Tsession &session, uint16_t s);
 void barlinebeforeopeningrest(Tscore &score, uint16_t s);
 void barlinebeforeopeningrest(uint16_t s);
 
 // s: any stave of the system whose bar moves.
+void movelastbardown(Tscore &score, Tsession &session, uint16_t s);
 void movelastbardown(Tscore &score, uint16_t s);
 void movelastbardown(uint16_t s);
+void movefirstbarup(Tscore &score, Tsession &session, uint16_t s);
 void movefirstbarup(Tscore &score, uint16_t s);
 void movefirstbarup(uint16_t s);
 

@@ -161,7 +161,7 @@ void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, i
         int32_t marker = 0;
         Tstaverecord *r = stavefor(score, uint16_t(s));
         if (!r) continue;
-        const uint16_t next = nextsystemstave(uint16_t(s));
+        const uint16_t next = nextsystemstave(score, uint16_t(s));
         for (int i = 1; i <= lastobject(*r); ++i) {
             Tobjectrecord &o = r->objects[i];
             if (o.typ == oknote) {
@@ -169,7 +169,7 @@ void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, i
             } else if (o.typ == oksymbol && o.sy == 70) {
                 marker = 1;
             } else if (o.typ == oksymbol && o.sy == 137) {
-                const int32_t k = multirestbars(uint16_t(s), uint8_t(i));
+                const int32_t k = multirestbars(score, uint16_t(s), uint8_t(i));
                 n += k - 1;
                 marker = k;
             } else if (o.typ == okbarline) {

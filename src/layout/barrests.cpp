@@ -6,6 +6,7 @@
 #include "model/extents.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/notevalues.h"
@@ -75,7 +76,7 @@ int32_t deleterestsbetween(uint16_t s, int32_t x1, int32_t x2) { return deletere
 
 namespace {
 
-void addrest(Tscore &score, uint16_t s, int32_t x, uint8_t d, uint8_t dots, bool temporary)
+void addrest(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t d, uint8_t dots, bool temporary)
 {
     Tstaverecord &r = *score.staves[s];
     if (r.nobj < maxobjects) {
@@ -93,15 +94,16 @@ void addrest(Tscore &score, uint16_t s, int32_t x, uint8_t d, uint8_t dots, bool
         o.sy = noteglyphs[d][1][0];
         if (temporary) o.gaset |= gatemporary;
     }
-    compactstave(s, true);
+    compactstave(score, session, s, true);
 }
 
 } // namespace
 
-void addfullbarrest(Tscore &score, uint16_t s, int32_t x, bool temporary)
+void addfullbarrest(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool temporary)
 {
-    addrest(score, s, x, score.scoreoptions.fullbarrest, 0, temporary);
+    addrest(score, session, s, x, score.scoreoptions.fullbarrest, 0, temporary);
 }
+void addfullbarrest(Tscore &score, uint16_t s, int32_t x, bool temporary) { addfullbarrest(score, thesession, s, x, temporary); }
 void addfullbarrest(uint16_t s, int32_t x, bool temporary) { addfullbarrest(thescore, s, x, temporary); }
 
 int32_t deletefullbarrests(Tscore &score, uint16_t first, uint16_t last)
@@ -112,7 +114,7 @@ int32_t deletefullbarrests(Tscore &score, uint16_t first, uint16_t last)
         Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= lastobject(r); ++i) {
             Tobjectrecord &o = r.objects[i];
-            if (o.typ == oknote && o.note.rest && isfullbarrest(o.note)) {
+            if (o.typ == oknote && o.note.rest && isfullbarrest(score, o.note)) {
                 initobjectrecord(o);
                 ++n;
             }
@@ -155,7 +157,7 @@ namespace {
 // 1 when written, 0 when no plain or dotted rests starting at the bar's
 // columns make that length (the bar is left as it was), -1 when the bar
 // plays as long as a full-bar rest.
-int fillbaraslong(Tscore &score, uint16_t s, uint16_t sf, uint16_t sl, int32_t a, int32_t b)
+int fillbaraslong(Tscore &score, const Tsession &session, uint16_t s, uint16_t sf, uint16_t sl, int32_t a, int32_t b)
 {
     const std::vector<Tperformancecolumn> columns = performancecolumns;
     const int32_t columncount = performancecolumncount;
@@ -192,11 +194,11 @@ int fillbaraslong(Tscore &score, uint16_t s, uint16_t sf, uint16_t sl, int32_t a
         t += noteduration(n, false);
     }
     deleterestsbetween(score, s, a, b);
-    for (const auto &[x, n] : rests) addrest(score, s, x, n.d, n.dots, false);
+    for (const auto &[x, n] : rests) addrest(score, session, s, x, n.d, n.dots, false);
     return 1;
 }
 
-int32_t fillemptybars(Tscore &score, uint16_t first, uint16_t last, bool temporary, int32_t &removed, bool aslong)
+int32_t fillemptybars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool temporary, int32_t &removed, bool aslong)
 {
     removed = 0;
     int32_t added = 0;
@@ -226,14 +228,14 @@ int32_t fillemptybars(Tscore &score, uint16_t first, uint16_t last, bool tempora
             if (k == from && upbeat) continue;
             if (!nonotesbetween(score, i, p[k], p[k + 1], temporary)) continue;
             if (aslong && !temporary && timesigat(score, i, (p[k] + p[k + 1]) / 2) == 0) {
-                const int filled = fillbaraslong(score, i, sf, sl, p[k], p[k + 1]);
+                const int filled = fillbaraslong(score, session, i, sf, sl, p[k], p[k + 1]);
                 if (filled >= 0) {
                     added += filled;
                     continue;
                 }
             }
             removed += deleterestsbetween(score, i, p[k], p[k + 1]);
-            addfullbarrest(score, i, (p[k] + p[k + 1]) / 2, temporary);
+            addfullbarrest(score, session, i, (p[k] + p[k + 1]) / 2, temporary);
             ++added;
         }
     }
@@ -244,24 +246,27 @@ int32_t fillemptybars(Tscore &score, uint16_t first, uint16_t last, bool tempora
 
 } // namespace
 
-int32_t fillemptybars(Tscore &score, uint16_t first, uint16_t last, bool temporary, int32_t &removed)
+int32_t fillemptybars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool temporary, int32_t &removed)
 {
-    return fillemptybars(score, first, last, temporary, removed, false);
+    return fillemptybars(score, session, first, last, temporary, removed, false);
 }
+int32_t fillemptybars(Tscore &score, uint16_t first, uint16_t last, bool temporary, int32_t &removed) { return fillemptybars(score, thesession, first, last, temporary, removed); }
 int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed) { return fillemptybars(thescore, first, last, temporary, removed); }
 
-int32_t fillemptybarswithrests(Tscore &score, uint16_t first, uint16_t last, bool temporary)
+int32_t fillemptybarswithrests(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool temporary)
 {
     int32_t removed = 0;
-    return fillemptybars(score, first, last, temporary, removed);
+    return fillemptybars(score, session, first, last, temporary, removed);
 }
+int32_t fillemptybarswithrests(Tscore &score, uint16_t first, uint16_t last, bool temporary) { return fillemptybarswithrests(score, thesession, first, last, temporary); }
 int32_t fillemptybarswithrests(uint16_t first, uint16_t last, bool temporary) { return fillemptybarswithrests(thescore, first, last, temporary); }
 
-int32_t fillemptybarsasplayed(Tscore &score, uint16_t first, uint16_t last)
+int32_t fillemptybarsasplayed(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     int32_t removed = 0;
-    return fillemptybars(score, first, last, false, removed, true);
+    return fillemptybars(score, session, first, last, false, removed, true);
 }
+int32_t fillemptybarsasplayed(Tscore &score, uint16_t first, uint16_t last) { return fillemptybarsasplayed(score, thesession, first, last); }
 int32_t fillemptybarsasplayed(uint16_t first, uint16_t last) { return fillemptybarsasplayed(thescore, first, last); }
 
 int32_t uniformhairpins(Tstaverecord &stave, int32_t height, bool align)
@@ -289,7 +294,7 @@ int32_t uniformhairpins(Tstaverecord &stave, int32_t height, bool align)
     return n;
 }
 
-int32_t deletedegenerateobjects(Tscore &score, uint16_t first, uint16_t last)
+int32_t deletedegenerateobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     int32_t total = 0;
     for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
@@ -307,14 +312,15 @@ int32_t deletedegenerateobjects(Tscore &score, uint16_t first, uint16_t last)
         if (doomed.empty()) continue;
         total += int32_t(doomed.size());
         // From the end, so earlier indices stay valid.
-        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) deleteobject(s, *it);
-        compactstave(s, false);
+        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) deleteobject(score, s, *it);
+        compactstave(score, session, s, false);
     }
     return total;
 }
+int32_t deletedegenerateobjects(Tscore &score, uint16_t first, uint16_t last) { return deletedegenerateobjects(score, thesession, first, last); }
 int32_t deletedegenerateobjects(uint16_t first, uint16_t last) { return deletedegenerateobjects(thescore, first, last); }
 
-int32_t normaliselines(Tscore &score, uint16_t first, uint16_t last)
+int32_t normaliselines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     int32_t n = 0;
     for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
@@ -329,10 +335,11 @@ int32_t normaliselines(Tscore &score, uint16_t first, uint16_t last)
             changed = true;
             ++n;
         }
-        if (changed) compactstave(s, false);
+        if (changed) compactstave(score, session, s, false);
     }
     return n;
 }
+int32_t normaliselines(Tscore &score, uint16_t first, uint16_t last) { return normaliselines(score, thesession, first, last); }
 int32_t normaliselines(uint16_t first, uint16_t last) { return normaliselines(thescore, first, last); }
 
 } // namespace sv

@@ -44,7 +44,7 @@ bool findbartarget(Tscore &score, uint16_t bar, Tbartarget &target)
             if (o.typ == okbarline) {
                 if (o.barline.bn == bar) {
                     if (!notefollows(r, i)) {
-                        const uint16_t next = nextsystemstave(uint16_t(s));
+                        const uint16_t next = nextsystemstave(score, uint16_t(s));
                         if (next != 0) target = {next, systemmusicstart(score, next)};
                         else target = {uint16_t(s), o.x};
                     } else {

@@ -14,6 +14,7 @@
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/edit.h"
@@ -97,8 +98,8 @@ void endingcourtesykey(Tscore &score, uint16_t s)
     if (last >= score.stavecount) return;
     const uint16_t counterpart = uint16_t(last + 1 + (s - first));
     if (!stavefor(score, counterpart)) return;
-    const int8_t next = stavekeysig(counterpart);
-    if (lastkeysig(s) != next && !endswithkeysignature(score, s)) appendkeysignatureafterlastbarline(score, next, s);
+    const int8_t next = stavekeysig(score, counterpart);
+    if (lastkeysig(score, s) != next && !endswithkeysignature(score, s)) appendkeysignatureafterlastbarline(score, next, s);
 }
 void endingcourtesykey(uint16_t s) { endingcourtesykey(thescore, s); }
 
@@ -161,7 +162,7 @@ void refreshobjectextents(Tscore &score, uint16_t s)
     for (int i = 1; i <= n; ++i) {
         if (r->objects[i].typ != oknote || handled[i]) continue;
         Tobjectset chord;
-        notesatx(s, r->objects[i].x, chord);
+        notesatx(score, s, r->objects[i].x, chord);
         chord.set(i);
         int16_t lo = r->objects[i].extleft, hi = r->objects[i].extright;
         for (int j = 1; j <= n; ++j)
@@ -287,7 +288,7 @@ void deletestaverecord(Tscore &score, uint16_t s)
         for (int i = s + 1; i <= score.stavecount; ++i) shiftstave(score, uint16_t(i), dy);
     }
     // Unlike moving records down in place, this frees the old last record.
-    removestaverecord(s);
+    removestaverecord(score, s);
     staveophooks().repaginate();
 }
 void deletestaverecord(uint16_t s) { deletestaverecord(thescore, s); }
@@ -297,40 +298,42 @@ void deletestaverecord(uint16_t s) { deletestaverecord(thescore, s); }
 std::vector<Tbardensity> bardensities;
 int32_t bardensitycount = 0;
 
-bool twobarrestsselected(Tscore &score)
+bool twobarrestsselected(Tscore &score, const Tsession &session)
 {
-    if (selectioncount != 2 || int32_t(selection.size()) <= 2) return false;
+    if (session.selectioncount != 2 || int32_t(session.selection.size()) <= 2) return false;
     for (int e = 1; e <= 2; ++e) {
-        const Tstaverecord *r = stavefor(score, selection[e].stave);
-        const int k = selection[e].object;
-        if (!r || k < 1 || k > lastobject(*r) || !isbarrest(r->objects[k])) return false;
+        const Tstaverecord *r = stavefor(score, session.selection[e].stave);
+        const int k = session.selection[e].object;
+        if (!r || k < 1 || k > lastobject(*r) || !isbarrest(score, r->objects[k])) return false;
     }
     return true;
 }
+bool twobarrestsselected(Tscore &score) { return twobarrestsselected(score, thesession); }
 bool twobarrestsselected() { return twobarrestsselected(thescore); }
 
-bool onlybarrestsbetween(Tscore &score)
+bool onlybarrestsbetween(Tscore &score, Tsession &session)
 {
-    if (selectioncount < 2 || int32_t(selection.size()) <= 2) throw std::out_of_range("fewer than two selected objects");
-    if (selection[2].stave < selection[1].stave ||
-        (selection[2].stave == selection[1].stave && selection[2].object < selection[1].object))
-        std::swap(selection[1], selection[2]);
-    const uint16_t s1 = selection[1].stave, s2 = selection[2].stave;
+    if (session.selectioncount < 2 || int32_t(session.selection.size()) <= 2) throw std::out_of_range("fewer than two selected objects");
+    if (session.selection[2].stave < session.selection[1].stave ||
+        (session.selection[2].stave == session.selection[1].stave && session.selection[2].object < session.selection[1].object))
+        std::swap(session.selection[1], session.selection[2]);
+    const uint16_t s1 = session.selection[1].stave, s2 = session.selection[2].stave;
     const Tstaverecord *r1 = stavefor(score, s1), *r2 = stavefor(score, s2);
     if (!r1 || !r2) return false;
-    const int32_t x1 = r1->objects[selection[1].object].x, x2 = r2->objects[selection[2].object].x;
-    if (s1 == s2) return !hasrealnotebetween(s1, x1, x2);
+    const int32_t x1 = r1->objects[session.selection[1].object].x, x2 = r2->objects[session.selection[2].object].x;
+    if (s1 == s2) return !hasrealnotebetween(score, s1, x1, x2);
     uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
     systemextent(score, s1, f1, e1);
     systemextent(score, s2, f2, e2);
     for (uint16_t s = f1; s <= e1; ++s)
-        if (hasrealnotebetween(s, x1, r1->maxx)) return false;
+        if (hasrealnotebetween(score, s, x1, r1->maxx)) return false;
     for (uint16_t s = f2; s <= e2; ++s)
-        if (hasrealnotebetween(s, r2->minx, x2)) return false;
+        if (hasrealnotebetween(score, s, r2->minx, x2)) return false;
     for (int s = e1 + 1; s < f2; ++s)
-        if (hasrealnotebetween(uint16_t(s), score.staves[s]->minx, score.staves[s]->maxx)) return false;
+        if (hasrealnotebetween(score, uint16_t(s), score.staves[s]->minx, score.staves[s]->maxx)) return false;
     return true;
 }
+bool onlybarrestsbetween(Tscore &score) { return onlybarrestsbetween(score, thesession); }
 bool onlybarrestsbetween() { return onlybarrestsbetween(thescore); }
 
 namespace {
@@ -360,17 +363,17 @@ void writebarslog()
 
 } // namespace
 
-bool compressmultirests(Tscore &score)
+bool compressmultirests(Tscore &score, Tsession &session)
 {
     if (!onlybarrestsbetween(score)) {
         showmessageboxcentred(multirestcaption(), "", loadstr(msgotherrests), mterror, mbok, 0, false);
         return false;
     }
     Tedit edit(0, 0, uowholescore);
-    recountbars(score, uint16_t(std::min<int>(score.stavecount, std::max(selection[1].stave, selection[2].stave) + 1)));
-    sortselectionbystave();
-    uint16_t s1 = selection[1].stave, s2 = selection[2].stave;
-    const int k1 = selection[1].object, k2 = selection[2].object;
+    recountbars(score, session, uint16_t(std::min<int>(score.stavecount, std::max(session.selection[1].stave, session.selection[2].stave) + 1)));
+    sortselectionbystave(score, session);
+    uint16_t s1 = session.selection[1].stave, s2 = session.selection[2].stave;
+    const int k1 = session.selection[1].object, k2 = session.selection[2].object;
     Tstaverecord *r1 = stavefor(score, s1), *r2 = stavefor(score, s2);
     if (!r1 || !r2) return false;
     const int b1 = barlineafter(*r1, k1);
@@ -387,7 +390,7 @@ bool compressmultirests(Tscore &score)
     }
     const int32_t X1 = r1->objects[b1].x, X2 = r2->objects[b2].x;
     const Tobjectrecord &rest1 = r1->objects[k1];
-    const int32_t bars1 = rest1.typ == oksymbol ? multirestbars(s1, k1) : 1;
+    const int32_t bars1 = rest1.typ == oksymbol ? multirestbars(score, s1, k1) : 1;
     const int32_t count = int32_t(r2->objects[b2].barline.bn) - (int32_t(r1->objects[b1].barline.bn) - bars1);
     if (count < 0 || count > 65535) throw std::range_error("bar count outside 16 bits");
     r1->objects[b1].barline.btyp = r2->objects[b2].barline.btyp;
@@ -414,17 +417,17 @@ bool compressmultirests(Tscore &score)
 
     auto deletefroms1 = [&](int from, int to) {
         if (s1 == 1)
-            deletekeepingimmobiletexts(s1, objectrange(from, to));
+            deletekeepingimmobiletexts(score, session, s1, objectrange(from, to));
         else
-            deleteobjectset(s1, objectrange(from, to));
+            deleteobjectset(score, session, s1, objectrange(from, to));
     };
     if (s1 == s2) {
         deletefroms1(b1 + 1, b2);
     } else if (X1 <= X2) {
         deletefroms1(b1 + 1, r1->nobj);
-        deleteobjectset(s2, objectrange(1, b2));
-        clearselection();
-        for (int i = 1; i <= lastobject(*r2); ++i) selectobject(s2, i);
+        deleteobjectset(score, session, s2, objectrange(1, b2));
+        clearselection(session);
+        for (int i = 1; i <= lastobject(*r2); ++i) selectobject(session, s2, i);
         blockfirststave = blocklaststave = s2;
         targetfirststave = targetlaststave = s1;
         blockstart = QPoint(X2 - 1, r2->sy - 40);
@@ -432,22 +435,23 @@ bool compressmultirests(Tscore &score)
         dragblockstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
         dragblockend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
         copyselectiontostaves(score, true, true);
-        clearselection();
+        clearselection(session);
         deletestaverecord(score, s2);
     } else {
         markstavestart(*r2);
         deletefroms1(b1 + 1, r1->nobj);
-        deleteobjectsetunflagged(s2, objectrange(1, b2));
+        deleteobjectsetunflagged(score, session, s2, objectrange(1, b2));
     }
-    clearselection();
+    clearselection(session);
     renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false,
                  "A barline renumber was performed following the merging of rests and it was found that ");
     edit.commit(Tedit::redrawnone);
     return true;
 }
+bool compressmultirests(Tscore &score) { return compressmultirests(score, thesession); }
 bool compressmultirests() { return compressmultirests(thescore); }
 
-void recountbars(Tscore &score, uint16_t last)
+void recountbars(Tscore &score, const Tsession &session, uint16_t last)
 {
     const bool collect = last == score.stavecount;
     if (collect) {
@@ -480,14 +484,14 @@ void recountbars(Tscore &score, uint16_t last)
                     d.start = start;
                     d.end = o.x;
                     d.width = o.x - start;
-                    occupiedcolumnsofsystem(score, f, start, o.x, false, d.black);
+                    occupiedcolumnsofsystem(score, session, f, start, o.x, false, d.black);
                     d.density = double(d.black) / double(d.width);
                 }
                 start = o.x;
             } else if (o.typ == oknote) {
                 met = true;
             } else if (ismultirest(o)) {
-                const int32_t bars = multirestbars(f, i);
+                const int32_t bars = multirestbars(score, f, i);
                 if (bars > 1) n += bars - 1;
             }
         }
@@ -497,6 +501,7 @@ void recountbars(Tscore &score, uint16_t last)
     }
     if (debugoption('H')) writebarslog();
 }
+void recountbars(Tscore &score, uint16_t last) { recountbars(score, thesession, last); }
 void recountbars(uint16_t last) { recountbars(thescore, last); }
 
 std::string barslogtext()

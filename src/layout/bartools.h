@@ -14,6 +14,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // ---- Courtesy key signatures
 
@@ -80,12 +81,16 @@ struct Tbardensity {
 extern std::vector<Tbardensity> bardensities;
 extern int32_t bardensitycount;
 
+bool twobarrestsselected(Tscore &score, const Tsession &session);
 bool twobarrestsselected(Tscore &score);
 bool twobarrestsselected();
+bool onlybarrestsbetween(Tscore &score, Tsession &session);
 bool onlybarrestsbetween(Tscore &score);
 bool onlybarrestsbetween();
+bool compressmultirests(Tscore &score, Tsession &session);
 bool compressmultirests(Tscore &score);
 bool compressmultirests();
+void recountbars(Tscore &score, const Tsession &session, uint16_t last);
 void recountbars(Tscore &score, uint16_t last);
 void recountbars(uint16_t last);
 // The lines of "Bars.LOG" for the collected bars.

@@ -76,7 +76,7 @@ void ghbcommand(const std::string &)
     o.gracestemup = o.gracethreebeams = o.largestemdown = o.remove = true;
     o.temperament = o.sound = o.transpose = true;
     o.impliedkey = false;
-    formatforghb(o);
+    formatforghb(thescore, o);
 }
 
 void delstavecommand(Tscore &score, const std::string &arguments)
@@ -88,7 +88,7 @@ void delstavecommand(Tscore &score, const std::string &arguments)
 }
 void delstavecommand(const std::string &arguments) { delstavecommand(thescore, arguments); }
 
-void huntthepianocommand(Tscore &score, const std::string &) { alignbraces(1, score.stavecount); }
+void huntthepianocommand(Tscore &score, const std::string &) { alignbraces(score, 1, score.stavecount); }
 void huntthepianocommand(const std::string &arguments) { huntthepianocommand(thescore, arguments); }
 
 void fixupnotealignmentcommand(Tscore &score, const std::string &)
@@ -144,7 +144,7 @@ bool deletestaveat(Tscore &score, uint16_t s)
         before.brackdown = score.staves[s]->brackdown;
         before.bthru = score.staves[s]->bthru;
     }
-    return removestaverecord(s);
+    return removestaverecord(score, s);
 }
 bool deletestaveat(uint16_t s) { return deletestaveat(thescore, s); }
 
@@ -155,7 +155,7 @@ bool deletestaveclosegap(Tscore &score, uint16_t s)
     const int32_t gap = score.staves[s + 1]->sy - score.staves[s]->sy;
     const uint8_t page = uint8_t(score.staves[s]->pagen);
     if (!deletestaveat(score, s)) return false;
-    const uint16_t last = laststaveonpage(page);
+    const uint16_t last = laststaveonpage(score, page);
     for (uint32_t t = s; t <= last && t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), -gap);
     return true;
 }

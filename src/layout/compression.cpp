@@ -54,7 +54,7 @@ int32_t occupiedbetween(int32_t a, int32_t b)
 
 void drawcompressionlimit(int32_t x, int32_t y1, int32_t y2) { layouthooks().drawline(x, y1, x, y2, 2, 0x0000FF); }
 
-void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage,
+void compressstep(Tscore &score, const Tsession &session, uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage,
                   bool restem)
 {
     done = true;
@@ -77,10 +77,10 @@ void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, 
                 ox = d == 1 ? std::max<int32_t>(o.x, o.x + o.line.relx) : std::min<int32_t>(o.x, o.x + o.line.relx);
             if (d == 1 && ox < x0 && int64_t(x0) - ox < best) {
                 best = int64_t(x0) - ox;
-                target = o.typ == okbarline ? objectrightx(t, k, false) : ox + glyphboxes[o.sy].right - 21;
+                target = o.typ == okbarline ? objectrightx(score, t, k, false) : ox + glyphboxes[o.sy].right - 21;
             } else if (d == 2 && ox > x0 && int64_t(ox) - x0 < best) {
                 best = int64_t(ox) - x0;
-                target = objectleftx(t, k, false, false) - 7;
+                target = objectleftx(score, t, k, false, false) - 7;
             }
         }
     }
@@ -97,13 +97,13 @@ void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, 
     }
     if (!any) return;
     const Tstaverecord &head = *score.staves[f];
-    columnmaphigh = pageimagewidth();
+    columnmaphigh = pageimagewidth(score);
     columnmap.assign(size_t(columnmaphigh) + 1, 0);
     int32_t count = 0;
-    occupiedcolumnmap(f, l, head.minx, head.maxx,
+    occupiedcolumnmap(score, session, f, l, head.minx, head.maxx,
                       kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) | kindbit(oknote),
                       columnmap, columnmaphigh, count, false, true, 1, restem);
-    const int32_t music = firstmusicx(f, l);
+    const int32_t music = firstmusicx(score, f, l);
     for (int32_t c = std::max<int32_t>(head.minx, 0); c <= music && c <= columnmaphigh; ++c)
         columnmap[size_t(c)] = 1;
     const Tstaverecord &r = *score.staves[s];
@@ -119,11 +119,12 @@ void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, 
     }
     if (interactive) {
         const int32_t limit = d == 2 ? r.maxx - n : r.minx + n;
-        drawcompressionlimit(limit, score.staves[f]->sy - doublestavespacing(s),
-                             score.staves[l]->sy + doublestavespacing(s));
+        drawcompressionlimit(limit, score.staves[f]->sy - doublestavespacing(score, s),
+                             score.staves[l]->sy + doublestavespacing(score, s));
     }
     compressiontarget = target;
 }
+void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage, bool restem) { compressstep(score, thesession, s, d, x0, done, interactive, withmessage, restem); }
 void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage, bool restem)
 {
     compressstep(thescore, s, d, x0, done, interactive, withmessage, restem);
@@ -203,20 +204,20 @@ bool columnroom(Tscore &score, uint16_t s, int32_t x, uint8_t d)
 }
 bool columnroom(uint16_t s, int32_t x, uint8_t d) { return columnroom(thescore, s, x, d); }
 
-bool compresssystemto(Tscore &score, uint16_t s, int32_t x, uint8_t d)
+bool compresssystemto(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t d)
 {
     const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
     uint16_t f = 0, l = 0;
     systemextent(score, s, f, l);
     bool done = false;
-    compressstep(score, s, d, d == 1 ? r->minx : r->maxx, done, false, true);
+    compressstep(score, session, s, d, d == 1 ? r->minx : r->maxx, done, false, true);
     // A right end moved into the music: nothing lies beyond the old end, so
     // the music is squeezed towards the left end until its last edge is at x.
     uint8_t towards = d;
     if (!done && d == 2 && x < r->maxx) {
         towards = 1;
-        compressstep(score, s, 1, r->maxx + 1, done, false, true);
+        compressstep(score, session, s, 1, r->maxx + 1, done, false, true);
     }
     if (!done) return false;
     if (!columnroom(score, s, x, towards)) {
@@ -232,6 +233,7 @@ bool compresssystemto(Tscore &score, uint16_t s, int32_t x, uint8_t d)
     edit.commit(Tedit::redrawnone);
     return true;
 }
+bool compresssystemto(Tscore &score, uint16_t s, int32_t x, uint8_t d) { return compresssystemto(score, thesession, s, x, d); }
 bool compresssystemto(uint16_t s, int32_t x, uint8_t d) { return compresssystemto(thescore, s, x, d); }
 
 void compresspress(Tsession &session, int32_t x)
@@ -301,7 +303,7 @@ void changestavewidths(Tscore &score, int32_t dx, bool spread)
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
         Tstaverecord *r = stavefor(score, s);
         if (!r) continue;
-        int32_t b = musicstartx(s);
+        int32_t b = musicstartx(score, s);
         const int32_t old = r->maxx;
         r->maxx = int16_t(old + dx);
         if (muldiv(b, 3, 2) > r->maxx - r->minx) b = r->minx;
@@ -322,7 +324,7 @@ int32_t maxobjectrightx(Tscore &score)
         const Tstaverecord *r = stavefor(score, s);
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
-            const int32_t x = objectrightx(s, k, false);
+            const int32_t x = objectrightx(score, s, k, false);
             m = any ? std::max(m, x) : x;
             any = true;
         }

@@ -18,6 +18,8 @@ extern int32_t compressiontarget;
 
 // Maps the system's ink into the shared map; restem false when its stems
 // were laid out since its notes last moved.
+void compressstep(Tscore &score, const Tsession &session, uint16_t s, uint8_t direction, int32_t startx, bool &done, bool interactive,
+                  bool withmessage, bool restem = true);
 void compressstep(Tscore &score, uint16_t s, uint8_t direction, int32_t startx, bool &done, bool interactive,
                   bool withmessage, bool restem = true);
 void compressstep(uint16_t s, uint8_t direction, int32_t startx, bool &done, bool interactive, bool withmessage,
@@ -26,6 +28,7 @@ bool compresssystem(Tscore &score, uint16_t first, uint16_t last, int32_t target
 bool compresssystem(uint16_t first, uint16_t last, int32_t target, int32_t newx, uint8_t direction);
 bool columnroom(Tscore &score, uint16_t s, int32_t x, uint8_t direction);
 bool columnroom(uint16_t s, int32_t x, uint8_t direction);
+bool compresssystemto(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t direction);
 bool compresssystemto(Tscore &score, uint16_t s, int32_t x, uint8_t direction);
 bool compresssystemto(uint16_t s, int32_t x, uint8_t direction);
 // Red thickness-2 line; the window draws it with a not-xor pen so a second

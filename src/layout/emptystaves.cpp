@@ -47,7 +47,7 @@ bool staveisempty(const Tscore &score, uint16_t s)
     const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
-        if ((o.typ == oknote && !objectisfullbarrest(o)) || ismultirest(o)) return false;
+        if ((o.typ == oknote && !objectisfullbarrest(score, o)) || ismultirest(o)) return false;
     }
     return true;
 }
@@ -76,17 +76,17 @@ int32_t deleteemptystaves(Tscore &score, uint16_t first, uint16_t last, bool rep
         last = std::min<uint16_t>(last, score.stavecount);
         for (int32_t s = last; s >= int32_t(first) && s >= 1; --s) {
             const uint16_t t = uint16_t(s);
-            if (!isstave(score, t) || systemstavecount(t) <= 1) continue;
+            if (!isstave(score, t) || systemstavecount(score, t) <= 1) continue;
             uint16_t bf = t, bl = t;
             if (bracegroupstart(score, t)) {
                 braceextent(score, t, bf, bl);
                 // A group that is the whole system stays, as a lone stave does.
-                if (allstavesempty(score, bf, bl) && systemstavecount(t) > int32_t(bl - bf + 1)) {
-                    for (int32_t k = bl; k >= int32_t(bf); --k) deletestaverecord(uint16_t(k));
+                if (allstavesempty(score, bf, bl) && systemstavecount(score, t) > int32_t(bl - bf + 1)) {
+                    for (int32_t k = bl; k >= int32_t(bf); --k) deletestaverecord(score, uint16_t(k));
                     deleted += bl - bf + 1;
                 }
             } else if (staveisempty(score, t) && !isinbracepair(score, t)) {
-                deletestaverecord(t);
+                deletestaverecord(score, t);
                 ++deleted;
             }
         }
@@ -98,11 +98,11 @@ int32_t deleteemptystaves(Tscore &score, uint16_t first, uint16_t last, bool rep
     return deleted;
 }
 
-int32_t insertstaves(Tscore &score, uint16_t first, uint16_t last, const std::vector<std::string> &names)
+int32_t insertstaves(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, const std::vector<std::string> &names)
 {
     if (score.stavecount == 0) return 0;
-    const int32_t systems = countsystems(1, score.stavecount);
-    const int32_t missing = systemstavecount(1) * systems - int32_t(score.stavecount);
+    const int32_t systems = countsystems(score, 1, score.stavecount);
+    const int32_t missing = systemstavecount(score, 1) * systems - int32_t(score.stavecount);
     const bool progress = missing > 20;
     if (progress) {
         uihooks().showprogresswindow(loadstr(msginsertingcaption), false);
@@ -112,20 +112,21 @@ int32_t insertstaves(Tscore &score, uint16_t first, uint16_t last, const std::ve
     uint32_t end = std::min<uint32_t>(last, score.stavecount);
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= end && s <= score.stavecount; ++s) {
         if (!isfirstofsystem(score, uint16_t(s))) continue;
-        const int32_t n = addmissingstaves(score, uint16_t(s), names);
+        const int32_t n = addmissingstaves(score, session, uint16_t(s), names);
         if (n <= 0) continue;
         added += n;
         end += uint32_t(n);
         if (progress) {
             uihooks().setprogressposition(int(roundeven32(100.0 * added / missing)));
             uihooks().setprogresstext(fillslots(loadstr(msginsertingprogress),
-                                                {inttoshortstr(countsystems(1, uint16_t(s))),
+                                                {inttoshortstr(countsystems(score, 1, uint16_t(s))),
                                                  inttoshortstr(systems)}));
         }
     }
     if (progress) uihooks().hideprogresswindow();
     return added;
 }
+int32_t insertstaves(Tscore &score, uint16_t first, uint16_t last, const std::vector<std::string> &names) { return insertstaves(score, thesession, first, last, names); }
 
 bool spaceaddedstaves(Tscore &score, uint16_t s)
 {
@@ -155,7 +156,7 @@ bool spaceaddedstaves(Tscore &score, uint16_t s)
         }
     }
     const int32_t top = score.staves[f]->sy;
-    for (int32_t i = 1; i <= n; ++i) setstavey(uint16_t(f + i), top + offset[size_t(i)]);
+    for (int32_t i = 1; i <= n; ++i) setstavey(score, uint16_t(f + i), top + offset[size_t(i)]);
     return copied;
 }
 

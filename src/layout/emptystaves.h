@@ -12,6 +12,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // No note but full-bar rests and no multi-bar rest symbol; other kinds do
 // not count.
@@ -32,6 +33,7 @@ int32_t deleteemptystaves(Tscore &score, uint16_t first, uint16_t last, bool rep
 int32_t deleteemptystaves(uint16_t first, uint16_t last, bool report);
 // For every system from first on, adds the staves whose names it lacks from
 // names (the first system's names, in order); the number added.
+int32_t insertstaves(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, const std::vector<std::string> &names);
 int32_t insertstaves(Tscore &score, uint16_t first, uint16_t last, const std::vector<std::string> &names);
 int32_t insertstaves(uint16_t first, uint16_t last, const std::vector<std::string> &names);
 // Spaces the staves of s's system like the nearest earlier system of as

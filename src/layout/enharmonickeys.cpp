@@ -43,7 +43,7 @@ void nextobjectalongline(const Tscore &score, uint16_t &s, int &k, bool &end)
     end = true;
 }
 
-int enharmonickeychange(Tscore &score, uint16_t s, int k)
+int enharmonickeychange(Tscore &score, const Tsession &session, uint16_t s, int k)
 {
     if (!isstave(score, s) || k < 1 || k > lastobject(*score.staves[s]) || score.staves[s]->objects[k].typ != okkeysig)
         return 0;
@@ -102,16 +102,17 @@ int enharmonickeychange(Tscore &score, uint16_t s, int k)
             uint16_t f = u, l = u;
             systemextent(score, u, f, l);
             if (std::find(touched.begin() + f, touched.begin() + l + 1, true) != touched.begin() + l + 1)
-                rescalesystemleft(score, u, *start);
+                rescalesystemleft(score, session, u, *start);
         }
     for (uint16_t u = 1; u <= score.stavecount; ++u) {
         if (!touched[u]) continue;
         Tobjectset all;
         for (int i = 1; i <= 250; ++i) all.set(size_t(i));
-        optimisenotestems(u, all);
+        optimisenotestems(score, u, all);
     }
     return count;
 }
+int enharmonickeychange(Tscore &score, uint16_t s, int k) { return enharmonickeychange(score, thesession, s, k); }
 
 // The open score, for callers not yet handed one.
 void nextobjectalongline(uint16_t &s, int &k, bool &end) { nextobjectalongline(thescore, s, k, end); }

@@ -7,6 +7,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // The next object along the line of music: the next object of the stave,
 // after its last one the first object of the first later stave of the same
@@ -19,6 +20,7 @@ void nextobjectalongline(uint16_t &s, int &k, bool &end);
 // staves it touched are respaced at their left and their stems tidied.
 // Returns how many objects changed; "Unknown key signature" and 0 for a
 // signature without sharps or flats. The caller records the undo range.
+int enharmonickeychange(Tscore &score, const Tsession &session, uint16_t s, int k);
 int enharmonickeychange(Tscore &score, uint16_t s, int k);
 int enharmonickeychange(uint16_t s, int k);
 

@@ -20,9 +20,9 @@ Tpagerect glyphbox(uint8_t sy, int32_t dx, int32_t dy)
     return {g.left + dx, g.top + dy, g.right + dx, g.bottom + dy};
 }
 
-Tpagerect textbox(uint16_t s, int k, const Tobjectrecord &o)
+Tpagerect textbox(const Tscore &score, uint16_t s, int k, const Tobjectrecord &o)
 {
-    return {o.x, o.y, o.x + textwidth(s, k), o.y + textheight(s, k)};
+    return {o.x, o.y, o.x + textwidth(score, s, k), o.y + textheight(score, s, k)};
 }
 
 } // namespace
@@ -50,7 +50,7 @@ void objecthitboxes(const Tscore &score, uint16_t s, int k, uint8_t mode, Tpager
     Tstaverecord &r = *score.staves[s];
     Tobjectrecord &o = r.objects[k];
     const int32_t x = o.x, y = o.y;
-    const int32_t d2 = doublestavespacing(s);
+    const int32_t d2 = doublestavespacing(score, s);
     switch (o.typ) {
     case okclef:
     case oksymbol:
@@ -93,16 +93,16 @@ void objecthitboxes(const Tscore &score, uint16_t s, int k, uint8_t mode, Tpager
         break;
     case oktext:
         if (o.text.tatt & tacontinuation) break;
-        body = textbox(s, k, o);
+        body = textbox(score, s, k, o);
         if (o.text.emel > 0) second = boxaround(x + o.text.emel, y + fontmetric(score, o.text.font, 1));
         break;
     case okheadertext:
     case okfootertext:
-        if ((o.typ == okheadertext && mode == 20) || (o.typ == okfootertext && mode == 21)) body = textbox(s, k, o);
+        if ((o.typ == okheadertext && mode == 20) || (o.typ == okfootertext && mode == 21)) body = textbox(score, s, k, o);
         break;
     case okfulltext:
         if (o.ftext.fatt & tacontinuation) break;
-        body = textbox(s, k, o);
+        body = textbox(score, s, k, o);
         if (o.ftext.fmel > 0) second = boxaround(x + o.ftext.fmel, y + fontmetric(score, o.ftext.ffnt, 1));
         break;
     case okdrawobject:

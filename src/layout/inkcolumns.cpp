@@ -68,10 +68,10 @@ struct Tmarker {
     void glyphbox(int32_t x, uint8_t g) { columns(x + glyphboxes[g].left - 21, x + glyphboxes[g].right - 21); }
 };
 
-void marknote(Tmarker &m, const Tobjectrecord &o, bool restsascrotchets)
+void marknote(const Tscore &score, Tmarker &m, const Tobjectrecord &o, bool restsascrotchets)
 {
     const Tnotedata &n = o.note;
-    if (isfullbarrest(n)) {
+    if (isfullbarrest(score, n)) {
         if (!restsascrotchets) m.columns(o.x - 20, o.x + 20);
         return;
     }
@@ -102,7 +102,7 @@ void markobject(Tscore &score, Tmarker &m, uint16_t s, int k, const Tstaverecord
         m.glyphbox(x, clefsymbolnumber(o.clef));
         break;
     case okkeysig:
-        m.range(x + 10, x + keysigwidth(s, k, packkey(keyrecordof(o))) + 15);
+        m.range(x + 10, x + keysigwidth(score, s, k, packkey(keyrecordof(o))) + 15);
         break;
     case oktimesig: {
         const uint8_t spec = o.timesig.spec;
@@ -121,7 +121,7 @@ void markobject(Tscore &score, Tmarker &m, uint16_t s, int k, const Tstaverecord
         break;
     }
     case oknote:
-        marknote(m, o, restsascrotchets);
+        marknote(score, m, o, restsascrotchets);
         break;
     case okaccidental: {
         const uint8_t g = accidentalsymbol(o.acc);
@@ -236,10 +236,11 @@ constexpr uint32_t justifykinds = (1u << okclef) | (1u << okkeysig) | (1u << okt
 
 } // namespace
 
-void restemsinrange(Tscore &score, uint16_t s, int32_t fromx, int32_t tox)
+void restemsinrange(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox)
 {
-    if (stavefor(score, s)) computestavechords(score, thesession, s, fromx, tox);
+    if (stavefor(score, s)) computestavechords(score, session, s, fromx, tox);
 }
+void restemsinrange(Tscore &score, uint16_t s, int32_t fromx, int32_t tox) { restemsinrange(score, thesession, s, fromx, tox); }
 void restemsinrange(uint16_t s, int32_t fromx, int32_t tox) { restemsinrange(thescore, s, fromx, tox); }
 
 bool countedtext(const Tscore &score, uint16_t s, int k)
@@ -293,7 +294,7 @@ void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &r
     if (durationroom) right += roundeven32(noteduration(n, true) * 10);
 }
 
-void occupiedcolumnmap(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                        std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
                        int32_t margin, bool restem)
 {
@@ -301,7 +302,7 @@ void occupiedcolumnmap(Tscore &score, uint16_t first, uint16_t last, int32_t fro
     if (high < 0) return;
     if (map.size() < std::size_t(high) + 1) map.resize(std::size_t(high) + 1, 0);
     if (restem)
-        for (uint32_t s = first; s <= last; ++s) restemsinrange(score, uint16_t(s), INT32_MIN, INT32_MAX);
+        for (uint32_t s = first; s <= last; ++s) restemsinrange(score, session, uint16_t(s), INT32_MIN, INT32_MAX);
     if (clear) std::fill(map.begin(), map.begin() + high + 1, 0);
     Tmarker m{map, high, margin};
     const bool notes = kinds & (1u << oknote);
@@ -322,15 +323,17 @@ void occupiedcolumnmap(Tscore &score, uint16_t first, uint16_t last, int32_t fro
             if (map[c]) tick(c, score.staves[first]->sy - 16, score.staves[last]->sy + 16, 0);
     }
 }
+void occupiedcolumnmap(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear, int32_t margin, bool restem) { occupiedcolumnmap(score, thesession, first, last, fromx, tox, kinds, map, high, count, restsascrotchets, clear, margin, restem); }
 void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear, int32_t margin, bool restem) { occupiedcolumnmap(thescore, first, last, fromx, tox, kinds, map, high, count, restsascrotchets, clear, margin, restem); }
 
-void occupiedcolumns(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
+void occupiedcolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
 {
     uint32_t kinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << oknote) | (1u << okaccidental);
     if (withtexts) kinds |= (1u << oktext) | (1u << okheadertext) | (1u << okfootertext);
     std::vector<uint8_t> map;
-    occupiedcolumnmap(score, first, last, fromx, tox, kinds, map, pagewidth(score), count, false, true, 0);
+    occupiedcolumnmap(score, session, first, last, fromx, tox, kinds, map, pagewidth(score), count, false, true, 0);
 }
+void occupiedcolumns(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumns(score, thesession, first, last, fromx, tox, withtexts, count); }
 void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumns(thescore, first, last, fromx, tox, withtexts, count); }
 
 int32_t pageimagewidth(const Tscore &score) { return pagewidth(score); }
@@ -341,24 +344,26 @@ Tpagewidthhold::Tpagewidthhold() : Tpagewidthhold(thescore) {}
 
 Tpagewidthhold::~Tpagewidthhold() { heldwidth = outer_; }
 
-void occupiedcolumnsshared(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+void occupiedcolumnsshared(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                            int32_t &count, bool restsascrotchets)
 {
     columnmaphigh = pagewidth(score);
     columnmap.assign(std::size_t(columnmaphigh) + 1, 0);
-    occupiedcolumnmap(score, first, last, fromx, tox, kinds, columnmap, columnmaphigh, count, restsascrotchets, true, 0);
+    occupiedcolumnmap(score, session, first, last, fromx, tox, kinds, columnmap, columnmaphigh, count, restsascrotchets, true, 0);
 }
+void occupiedcolumnsshared(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, int32_t &count, bool restsascrotchets) { occupiedcolumnsshared(score, thesession, first, last, fromx, tox, kinds, count, restsascrotchets); }
 void occupiedcolumnsshared(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, int32_t &count, bool restsascrotchets) { occupiedcolumnsshared(thescore, first, last, fromx, tox, kinds, count, restsascrotchets); }
 
-void occupiedcolumnsofsystem(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
+void occupiedcolumnsofsystem(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
 {
     uint16_t first, last;
     systemextent(score, s, first, last);
-    occupiedcolumns(score, first, last, fromx, tox, withtexts, count);
+    occupiedcolumns(score, session, first, last, fromx, tox, withtexts, count);
 }
+void occupiedcolumnsofsystem(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumnsofsystem(score, thesession, s, fromx, tox, withtexts, count); }
 void occupiedcolumnsofsystem(uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumnsofsystem(thescore, s, fromx, tox, withtexts, count); }
 
-void justifybarsbyink(Tscore &score, uint16_t s, uint32_t kinds)
+void justifybarsbyink(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)
 {
     uint16_t first, last;
     systemextent(score, s, first, last);
@@ -383,7 +388,7 @@ void justifybarsbyink(Tscore &score, uint16_t s, uint32_t kinds)
     if (n == 0) return;
     int32_t total = 0;
     for (int32_t k = 1; k <= n; ++k) {
-        occupiedcolumnsshared(score, first, last, x[k - 1], x[k] - 1, kinds, black[k], false);
+        occupiedcolumnsshared(score, session, first, last, x[k - 1], x[k] - 1, kinds, black[k], false);
         total += black[k];
     }
     if (total == 0) return;
@@ -402,11 +407,12 @@ void justifybarsbyink(Tscore &score, uint16_t s, uint32_t kinds)
             std::fclose(f);
         }
     }
-    rejustifybars(score, first, std::max({pagewidth(score), x[n], y[n]}), false, x, y, 0, n, kinds);
+    rejustifybars(score, session, first, std::max({pagewidth(score), x[n], y[n]}), false, x, y, 0, n, kinds);
 }
+void justifybarsbyink(Tscore &score, uint16_t s, uint32_t kinds) { justifybarsbyink(score, thesession, s, kinds); }
 void justifybarsbyink(uint16_t s, uint32_t kinds) { justifybarsbyink(thescore, s, kinds); }
 
-void rejustifybars(Tscore &score, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
+void rejustifybars(Tscore &score, const Tsession &session, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
                    int32_t firstbar, int32_t lastbar, uint32_t kinds)
 {
     uint16_t a, b;
@@ -416,7 +422,7 @@ void rejustifybars(Tscore &score, uint16_t first, int32_t w, bool shift, Tbarpos
     lastbar = std::clamp<int32_t>(lastbar, 0, 255);
     std::vector<uint8_t> occupied;
     int32_t count;
-    occupiedcolumnmap(score, a, b, 0, score.staves[a]->maxx - 1, kinds, occupied, w, count, false, true, 0);
+    occupiedcolumnmap(score, session, a, b, 0, score.staves[a]->maxx - 1, kinds, occupied, w, count, false, true, 0);
     if (shift) {
         for (int32_t i = std::max(firstbar, 1); i <= lastbar; ++i) oldx[i - 1] = oldx[i];
         firstbar = std::max(firstbar - 1, 0);
@@ -429,13 +435,14 @@ void rejustifybars(Tscore &score, uint16_t first, int32_t w, bool shift, Tbarpos
     p[0] = start;
     relayout(score, a, b, w, oldx, newx, p, firstbar, lastbar, occupied);
 }
+void rejustifybars(Tscore &score, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx, int32_t firstbar, int32_t lastbar, uint32_t kinds) { rejustifybars(score, thesession, first, w, shift, oldx, newx, firstbar, lastbar, kinds); }
 void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx, int32_t firstbar, int32_t lastbar, uint32_t kinds) { rejustifybars(thescore, first, w, shift, oldx, newx, firstbar, lastbar, kinds); }
 
 namespace {
 
 // Bars 0..count of staves first..last from the old limits to the new ones,
 // counting the ink of those staves; the music starts at the first limit.
-void rejustifystaverange(Tscore &score, uint16_t first, uint16_t last, int32_t count, const Tbarpositions &oldx,
+void rejustifystaverange(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t count, const Tbarpositions &oldx,
                          const Tbarpositions &newx, bool frommusicstart)
 {
     const Tstaverecord *r = stavefor(score, first);
@@ -444,7 +451,7 @@ void rejustifystaverange(Tscore &score, uint16_t first, uint16_t last, int32_t c
     const int32_t w = std::max({pagewidth(score), oldx[count], newx[count]});
     std::vector<uint8_t> occupied;
     int32_t n;
-    occupiedcolumnmap(score, first, last, r->minx, r->maxx, justifykinds, occupied, w, n, false, true, 0);
+    occupiedcolumnmap(score, session, first, last, r->minx, r->maxx, justifykinds, occupied, w, n, false, true, 0);
     Tbarpositions p = oldx;
     if (frommusicstart) p[0] = musicstartx(score, first);
     relayout(score, first, last, w, oldx, newx, p, 0, count, occupied);
@@ -452,18 +459,20 @@ void rejustifystaverange(Tscore &score, uint16_t first, uint16_t last, int32_t c
 
 } // namespace
 
-void rejustifystavebars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
+void rejustifystavebars(Tscore &score, const Tsession &session, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
 {
-    rejustifystaverange(score, s, s, count, oldx, newx, true);
+    rejustifystaverange(score, session, s, s, count, oldx, newx, true);
 }
+void rejustifystavebars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifystavebars(score, thesession, s, count, oldx, newx); }
 void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifystavebars(thescore, s, count, oldx, newx); }
 
-void rejustifysystembars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
+void rejustifysystembars(Tscore &score, const Tsession &session, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
 {
     uint16_t first = s, last = s;
     systemextent(score, s, first, last);
-    rejustifystaverange(score, first, last, count, oldx, newx, false);
+    rejustifystaverange(score, session, first, last, count, oldx, newx, false);
 }
+void rejustifysystembars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifysystembars(score, thesession, s, count, oldx, newx); }
 void rejustifysystembars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifysystembars(thescore, s, count, oldx, newx); }
 
 } // namespace sv

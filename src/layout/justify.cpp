@@ -43,14 +43,14 @@ int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool 
     for (uint16_t t = f; t <= l; ++t) any = any || score.staves[t]->nobj > 0;
     if (!any) return 1;
     for (uint16_t t = f; t <= l; ++t) {
-        clearnotecaches(t);
+        clearnotecaches(score, t);
         // The extents below want these chords: laid out a stave at a time.
         layoutheadedchords(score, thesession, t);
     }
 
     int32_t rightmost = x0;
     bool offplate = false;
-    const int32_t width = platewidth();
+    const int32_t width = platewidth(score);
     for (uint16_t t = f; t <= l; ++t) {
         const Tstaverecord &r = *score.staves[t];
         for (int k = 1; k <= lastobject(r); ++k) {
@@ -60,13 +60,13 @@ int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool 
             int32_t right;
             switch (o.typ) {
             case okbarline: case oknote: case okline: case okhairpin:
-                right = objectrightx(t, k, false);
+                right = objectrightx(score, t, k, false);
                 break;
             case oktext: case okfulltext:
                 right = o.x;
                 break;
             default:
-                right = objectrightx(t, k, false) + 5;
+                right = objectrightx(score, t, k, false) + 5;
                 break;
             }
             rightmost = std::max(rightmost, right);
@@ -89,7 +89,7 @@ int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool 
         // the objects' x change here.
         std::vector<int32_t> rights(size_t(lastobject(r)) + 1), xs(size_t(lastobject(r)) + 1);
         for (int k = 1; k <= lastobject(r); ++k) {
-            rights[size_t(k)] = objectrightx(t, k, false);
+            rights[size_t(k)] = objectrightx(score, t, k, false);
             xs[size_t(k)] = r.objects[k].x;
         }
         // notenear on the stave as it stood.
@@ -167,10 +167,10 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
                 if (n && r.objects[n].x >= o.x && r.objects[n].x - o.x <= 80)
                     accidentals.push_back({s, k, n, o.x, r.objects[n].x});
             } else if (istext(o) && (textflags(o) & tatransposable) && !(textflags(o) & tacontinuation)) {
-                const int n = chordnamenote(s, k);
+                const int n = chordnamenote(score, s, k);
                 if (!n) continue;
                 Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
-                a.lead = textwidth(s, k) / 2 - 5;
+                a.lead = textwidth(score, s, k) / 2 - 5;
                 for (int j = 1; j <= lastobject(r); ++j) {
                     const Tobjectrecord &m = r.objects[j];
                     if (m.typ != oknote || m.note.nsize == 1 || m.note.nsize == 5 || m.x >= r.objects[n].x) continue;

@@ -16,17 +16,18 @@ Tlayouthooks silent;
 Tlayouthooks *installed = &silent;
 } // namespace
 
-void neatennotesat(Tscore &score, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice)
+void neatennotesat(Tscore &score, Tsession &session, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice)
 {
     const int32_t page = std::max(1, uihooks().currentpage());
-    if (const uint16_t s = nearestpagestave(page, x, y); s >= 1 && s <= score.stavecount) {
+    if (const uint16_t s = nearestpagestave(score, page, x, y); s >= 1 && s <= score.stavecount) {
         cursorstave = s;
         cursor = x;
     }
     uint16_t first = 0, last = 0;
     if (neatenextentstaves(score, choice, cursorstave, uint16_t(page), first, last))
-        neatenstaves(score, first, last, true, false, neatenfactor);
+        neatenstaves(score, session, first, last, true, false, neatenfactor);
 }
+void neatennotesat(Tscore &score, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice) { neatennotesat(score, thesession, cursorstave, cursor, x, y, choice); }
 
 // With no window to ask, the open score and its cursor.
 void Tlayouthooks::neatennotes(int32_t x, int32_t y, int choice)

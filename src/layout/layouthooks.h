@@ -9,6 +9,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 class Tlayouthooks {
 public:
@@ -30,6 +31,7 @@ public:
 // The installed hooks (never null); nullptr restores the silent ones.
 // Moves the cursor to the stave nearest (x, y) on the shown page, then
 // neatens the extent choice names around it.
+void neatennotesat(Tscore &score, Tsession &session, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice);
 void neatennotesat(Tscore &score, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice);
 
 Tlayouthooks &layouthooks();

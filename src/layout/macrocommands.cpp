@@ -92,7 +92,7 @@ void ghbmacro()
     o.gracestemup = o.gracethreebeams = o.largestemdown = true;
     o.impliedkey = o.transpose = o.sound = o.temperament = true;
     o.remove = false;
-    formatforghb(o);
+    formatforghb(thescore, o);
 }
 
 void delstavemacro(Tscore &score, const std::string &parameters)

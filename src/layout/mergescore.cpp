@@ -12,6 +12,7 @@
 #include "layout/pagination.h"
 #include "model/common.h"
 #include "model/compact.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "model/edit.h"
 #include "model/undo.h"
@@ -55,7 +56,7 @@ std::string formatted(const std::string &pattern, auto... values)
 void openstaves(Tscore &score, uint16_t position, uint16_t c)
 {
     const uint32_t old = score.stavecount;
-    for (uint16_t i = 0; i < c; ++i) appendstave();
+    for (uint16_t i = 0; i < c; ++i) appendstave(score);
     for (uint32_t k = old; k > position; --k) {
         std::swap(score.staves[k + c], score.staves[k]);
         if (!score.staves[k]) score.staves[k] = newstaverecord();
@@ -74,7 +75,7 @@ void shiftfollowing(Tscore &score, uint16_t position, uint16_t c)
 }
 
 // The tagged text: ok false when its sections cannot be read.
-void mergetagged(Tscore &score, uint16_t position, const std::string &name, bool &ok, int &version,
+void mergetagged(Tscore &score, const Tsession &session, uint16_t position, const std::string &name, bool &ok, int &version,
                  std::optional<Tedit> &edit)
 {
     Tscoretext text(score);
@@ -94,7 +95,7 @@ void mergetagged(Tscore &score, uint16_t position, const std::string &name, bool
     if (c == 0) return;
     edit.emplace(position, uint16_t(position + c - 1), uoinserted);
     ok = true;
-    flattenpages();
+    flattenpages(score);
     uint8_t m = 0;
     compactfonts(score, m);
     openstaves(score, position, c);
@@ -115,13 +116,13 @@ void mergetagged(Tscore &score, uint16_t position, const std::string &name, bool
         else if (i == 1) newy[t] = score.staves[position]->maxy + (st.sy - st.miny);
         else newy[t] = newy[t - 1] + (sy[t] - sy[t - 1]);
         st.pagebreak = false;
-        compactstave(uint16_t(t), true);
+        compactstave(score, session, uint16_t(t), true);
     }
-    for (uint32_t i = 1; i <= c; ++i) setstavey(uint16_t(position + i), newy[position + i]);
+    for (uint32_t i = 1; i <= c; ++i) setstavey(score, uint16_t(position + i), newy[position + i]);
     shiftfollowing(score, position, c);
 }
 
-void mergerecord(Tscore &score, uint16_t position, const std::string &name, bool &ok, int &version,
+void mergerecord(Tscore &score, const Tsession &session, uint16_t position, const std::string &name, bool &ok, int &version,
                  std::optional<Tedit> &edit)
 {
     std::ifstream in(name, std::ios::binary);
@@ -147,7 +148,7 @@ void mergerecord(Tscore &score, uint16_t position, const std::string &name, bool
     Tfilerecord r;
     next(r); // the page record
     ok = true;
-    flattenpages();
+    flattenpages(score);
     uint8_t m = 0;
     compactfonts(score, m);
     static constexpr int descriptions[4] = {0, 2, 1, 3};
@@ -224,15 +225,15 @@ void mergerecord(Tscore &score, uint16_t position, const std::string &name, bool
     for (uint32_t i = 1; i <= c; ++i)
         if (found[i] < announced[i]) throw Ecutrecordfile(records);
     for (uint32_t i = 1; i <= c; ++i) {
-        compactstave(uint16_t(position + i), true);
-        setstavey(uint16_t(position + i), newy[position + i]);
+        compactstave(score, session, uint16_t(position + i), true);
+        setstavey(score, uint16_t(position + i), newy[position + i]);
     }
     shiftfollowing(score, position, c);
 }
 
 } // namespace
 
-void mergescorefile(Tscore &score, uint16_t position, const std::string &name, bool &ok)
+void mergescorefile(Tscore &score, const Tsession &session, uint16_t position, const std::string &name, bool &ok)
 {
     ok = false;
     const std::string extension = std::filesystem::path(name).extension().string();
@@ -290,8 +291,8 @@ void mergescorefile(Tscore &score, uint16_t position, const std::string &name, b
     // A merge that fails part way leaves the score as it was.
     std::optional<Tedit> edit;
     try {
-        if (check < 0) mergetagged(score, position, name, ok, version, edit);
-        else mergerecord(score, position, name, ok, version, edit);
+        if (check < 0) mergetagged(score, session, position, name, ok, version, edit);
+        else mergerecord(score, session, position, name, ok, version, edit);
     } catch (const Ewrongfiletype &) {
         ok = false;
     } catch (const Emusicoverflow &) {
@@ -313,11 +314,12 @@ void mergescorefile(Tscore &score, uint16_t position, const std::string &name, b
     for (uint32_t t = position + 1u; t <= uint32_t(position) + merged; ++t) score.staves[t]->pagen = 1;
     convertbyversion(score, version, uint16_t(position + 1), uint16_t(position + merged));
     uint8_t n = 0;
-    mergeduplicatefonts(n);
-    repaginate(pageimageheight(), Tedit::unrecorded);
-    refreshbarnumbers();
+    mergeduplicatefonts(score, n);
+    repaginate(score, session, pageimageheight(score), Tedit::unrecorded);
+    refreshbarnumbers(score);
     if (edit) edit->commit(Tedit::redrawnone);
 }
+void mergescorefile(Tscore &score, uint16_t position, const std::string &name, bool &ok) { mergescorefile(score, thesession, position, name, ok); }
 
 // The open score, for callers not yet handed one.
 void mergescorefile(uint16_t position, const std::string &name, bool &ok)

@@ -8,6 +8,7 @@
 #include "model/compact.h"
 #include "model/common.h"
 #include "model/extents.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/edit.h"
@@ -109,7 +110,7 @@ int32_t reportduplicatenames(Tscore &score, const std::string &heading)
     return n;
 }
 
-bool addmissingstave(Tscore &score, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last)
+bool addmissingstave(Tscore &score, const Tsession &session, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last)
 {
     if (m < 0 || size_t(m) >= master.size()) return false;
     uint16_t after = uint16_t(first - 1);
@@ -120,12 +121,12 @@ bool addmissingstave(Tscore &score, const std::vector<std::string> &master, int3
         }
     const bool top = after < first;
     const bool single = first == last;
-    if (!addstave(score, after, top, 0, 0, false, false)) return false;
+    if (!addstave(score, session, after, top, 0, 0, false, false)) return false;
     const uint16_t added = uint16_t(after + 1);
     ++last;
     Tstaverecord &r = *score.staves[added];
     if (top) {
-        if (single) handoverbarlines(score, uint16_t(added + 1), added);
+        if (single) handoverbarlines(score, session, uint16_t(added + 1), added);
         r.join = true;
         if (added > 1) score.staves[added - 1]->join = false;
     } else {
@@ -147,17 +148,18 @@ bool addmissingstave(Tscore &score, const std::vector<std::string> &master, int3
         r.midiU = from.midiU;
         r.midiD = from.midiD;
         r.xpose = from.xpose;
-        clef = fromfirst ? firstclef(source) : lastclef(source);
-        key = fromfirst ? stavekeysig(source) : lastkeysig(source);
+        clef = fromfirst ? firstclef(score, source) : lastclef(score, source);
+        key = fromfirst ? stavekeysig(score, source) : lastkeysig(score, source);
     }
     addclefkeytime(r, clef, key, openingtimesig(score, first, last), 2, 0);
-    compactstave(added, false);
-    computestaveextents(r);
+    compactstave(score, session, added, false);
+    computestaveextents(score, r);
     r.addedstave = true;
     return true;
 }
+bool addmissingstave(Tscore &score, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last) { return addmissingstave(score, thesession, master, m, first, last); }
 
-int32_t addmissingstaves(Tscore &score, uint16_t s, const std::vector<std::string> &master)
+int32_t addmissingstaves(Tscore &score, const Tsession &session, uint16_t s, const std::vector<std::string> &master)
 {
     if (!isstave(score, s)) return 0;
     uint16_t first = 0, last = 0;
@@ -167,15 +169,16 @@ int32_t addmissingstaves(Tscore &score, uint16_t s, const std::vector<std::strin
     int32_t added = 0;
     for (size_t m = 0; m < master.size(); ++m) {
         if (std::find(have.begin(), have.end(), master[m]) != have.end()) continue;
-        if (!addmissingstave(score, master, int32_t(m), first, last)) break;
+        if (!addmissingstave(score, session, master, int32_t(m), first, last)) break;
         have.push_back(master[m]);
         ++added;
     }
     copysystemgrouping(score, 1, first);
     return added;
 }
+int32_t addmissingstaves(Tscore &score, uint16_t s, const std::vector<std::string> &master) { return addmissingstaves(score, thesession, s, master); }
 
-bool createmissingstaves(Tscore &score, uint16_t first, uint16_t last)
+bool createmissingstaves(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     for (uint32_t s = 1; s <= score.stavecount; ++s) score.staves[s]->addedstave = false;
     const std::string heading = loadstr(msgheading);
@@ -204,13 +207,13 @@ bool createmissingstaves(Tscore &score, uint16_t first, uint16_t last)
         for (size_t i = 0; i < missing.size(); ++i) text += (i ? "; \"" : "\"") + missing[i] + "\"";
         showmessagebox(heading, text, mterror, mbok);
     } else {
-        inserted = insertstaves(score, first, last, master);
+        inserted = insertstaves(score, session, first, last, master);
         last = uint16_t(std::min<int32_t>(int32_t(last) + inserted, score.stavecount));
         if (inserted > 0) copysystemgrouping(score, 1, first);
         for (uint32_t s = uint32_t(first) + 1; s <= last; ++s)
             if (isfirstofsystem(score, uint16_t(s))) spaceaddedstaves(score, uint16_t(s));
         const uint16_t after = uint16_t(laststaveofsystem(score, 1) + 1);
-        if (after <= last) fillemptybarsasplayed(after, last);
+        if (after <= last) fillemptybarsasplayed(score, session, after, last);
     }
     std::string result;
     if (inserted == 0) result = loadstr(msgnoneinserted);
@@ -218,10 +221,11 @@ bool createmissingstaves(Tscore &score, uint16_t first, uint16_t last)
     else result = inttoshortstr(inserted) + loadstr(msgmanyinserted);
     showmessagebox(heading, result, mtinformation, mbok);
     if (!namesok) return refuse();
-    repaginatewindow();
+    repaginatewindow(score, session);
     edit.commit(Tedit::redrawnone);
     return true;
 }
+bool createmissingstaves(Tscore &score, uint16_t first, uint16_t last) { return createmissingstaves(score, thesession, first, last); }
 
 // The open score, for callers not yet handed one.
 bool createmissingstaves(uint16_t first, uint16_t last) { return createmissingstaves(thescore, first, last); }

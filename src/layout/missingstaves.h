@@ -11,18 +11,22 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // Inserts the missing staves of the systems in first..last, as one undo
 // step, and reports how many; false (nothing changed) when the score has a
 // single stave name or names that the first system lacks.
+bool createmissingstaves(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 bool createmissingstaves(Tscore &score, uint16_t first, uint16_t last);
 bool createmissingstaves(uint16_t first, uint16_t last);
 // Adds to s's system, in master order, a stave for every master name it
 // lacks and gives the system the first system's grouping; the number added.
+int32_t addmissingstaves(Tscore &score, const Tsession &session, uint16_t s, const std::vector<std::string> &master);
 int32_t addmissingstaves(Tscore &score, uint16_t s, const std::vector<std::string> &master);
 int32_t addmissingstaves(uint16_t s, const std::vector<std::string> &master);
 // Inserts the stave of master position m (from 0) into the system first..
 // last (last grows by one); false when no stave could be added.
+bool addmissingstave(Tscore &score, const Tsession &session, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last);
 bool addmissingstave(Tscore &score, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last);
 bool addmissingstave(const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last);
 // Copies the grouping flags (bracket, brackdown, brace, bthru, sqbrace and,

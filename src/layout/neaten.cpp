@@ -12,6 +12,7 @@
 #include "model/notevalues.h"
 #include "model/presets.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/accidentals.h"
@@ -84,7 +85,7 @@ void display(Tscore &score, const std::string &caption)
 void addtocolumn(Tscore &score, uint8_t cls, uint16_t s, int k)
 {
     const Tobjectrecord &o = score.staves[s]->objects[k];
-    if (cls == ncnote && o.typ == oknote && o.note.nsize != 0 && notewithinreach(s, k, 3) == 0) cls = ncgrace;
+    if (cls == ncnote && o.typ == oknote && o.note.nsize != 0 && notewithinreach(score, s, k, 3) == 0) cls = ncgrace;
     // A chord laid out first knows its heads on the wrong side of the stem.
     if (o.typ == oknote) noteheadx(score, s, k);
     // An accidental stands at its note's x and is drawn left of it: its
@@ -275,7 +276,7 @@ bool needsextraroom(Tscore &score, uint16_t s, const Tobjectrecord &note)
 {
     if (note.note.s != 1) return false;
     Tobjectset set;
-    notesatxstem(s, note.x, 1, set);
+    notesatxstem(score, s, note.x, 1, set);
     const Tstaverecord &r = *score.staves[s];
     for (int j = 1; j <= lastobject(r); ++j)
         if (set.test(size_t(j)) && r.objects[j].note.wrongside && std::abs(r.objects[j].note.p - note.note.p) < 5)
@@ -319,10 +320,10 @@ void keepaccidentalsbeforenotes(Tscore &score, uint16_t s)
     }
 }
 
-void markfirstbarrests(Tscore &score, uint16_t first, uint16_t last)
+void markfirstbarrests(Tscore &score, Tsession &session, uint16_t first, uint16_t last)
 {
-    clearselection();
-    selection.resize(std::max<size_t>(selection.size(), size_t(last - first + 3)));
+    clearselection(session);
+    session.selection.resize(std::max<size_t>(session.selection.size(), size_t(last - first + 3)));
     const int32_t b = score.staves[first]->nobj > 0 ? firstbarlinex(score, first) : INT32_MAX;
     std::vector<Tselectionentry> found;
     for (uint16_t s = first; s <= last; ++s) {
@@ -337,20 +338,21 @@ void markfirstbarrests(Tscore &score, uint16_t first, uint16_t last)
         }
     }
     for (const Tselectionentry &e : found) {
-        selectobject(e.stave, e.object);
+        selectobject(session, e.stave, e.object);
         score.staves[e.stave]->objects[e.object].note.d = 3;
     }
 }
 
-void restorefirstbarrests(Tscore &score)
+void restorefirstbarrests(Tscore &score, const Tsession &session)
 {
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        const Tselectionentry &e = selection[size_t(i)];
+    for (int32_t i = 1; i <= session.selectioncount; ++i) {
+        const Tselectionentry &e = session.selection[size_t(i)];
         if (!isstave(score, e.stave)) continue;
         Tobjectrecord &o = score.staves[e.stave]->objects[e.object];
         if (o.typ == oknote && o.note.rest) o.note.d = score.scoreoptions.fullbarrest;
     }
 }
+void restorefirstbarrests(Tscore &score) { restorefirstbarrests(score, thesession); }
 
 } // namespace
 
@@ -399,13 +401,13 @@ void relocateobject(Tscore &score, uint16_t s, int k, const std::vector<double> 
 }
 void relocateobject(uint16_t s, int k, const std::vector<double> &o, const std::vector<double> &n, int32_t count) { relocateobject(thescore, s, k, o, n, count); }
 
-void centrebarrests(Tscore &score, uint16_t s)
+void centrebarrests(Tscore &score, const Tsession &session, uint16_t s)
 {
     if (!isstave(score, s)) return;
     const bool head = isfirstofsystem(score, s);
     if (!head) {
         copybarlinestostave(score, firststaveofsystem(score, s), s, false);
-        compactstave(s, false);
+        compactstave(score, session, s, false);
     }
     Tstaverecord &r = *score.staves[s];
     int32_t barstart = musicstartx(score, s);
@@ -416,14 +418,15 @@ void centrebarrests(Tscore &score, uint16_t s)
             if (count == 1) r.objects[rest].x = clamp16((int64_t(nextbarlineafter(score, s, rest)) + barstart) / 2);
             count = 0;
             barstart = o.x;
-        } else if (isbarrest(o) && o.x >= r.minx && o.x <= r.maxx) {
+        } else if (isbarrest(score, o) && o.x >= r.minx && o.x <= r.maxx) {
             ++count;
             rest = k;
         }
     }
     if (count == 1) r.objects[rest].x = clamp16((int64_t(r.maxx) + barstart) / 2);
-    if (!head) compactstave(s, true);
+    if (!head) compactstave(score, session, s, true);
 }
+void centrebarrests(Tscore &score, uint16_t s) { centrebarrests(score, thesession, s); }
 void centrebarrests(uint16_t s) { centrebarrests(thescore, s); }
 
 void showneatencolumns(Tscore &score, const std::string &caption)
@@ -539,7 +542,7 @@ void gatherstavecolumns(Tscore &score, uint16_t s, int32_t m, bool leaveout)
             break;
         case oknote:
             if (isinnotelessbar(score, s, k)) addtocolumn(score, ncnote, s, k);
-            if (!isfullbarrest(o.note)) {
+            if (!isfullbarrest(score, o.note)) {
                 if (o.note.nsize == 0) addtocolumn(score, ncnote, s, k);
                 else if (!leaveout) addtocolumn(score, ncgrace, s, k);
             }
@@ -680,7 +683,7 @@ void chordnamereach(Tscore &score, uint16_t first, uint16_t last, const std::vec
             const Tobjectrecord &o = score.staves[t]->objects[k];
             if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o) || !(textflagsof(o) & tatransposable))
                 continue;
-            const int32_t w = textwidth(t, k), middle = o.x + w / 2;
+            const int32_t w = textwidth(score, t, k), middle = o.x + w / 2;
             for (int32_t i = 1; i <= kcount; ++i) {
                 const Tneatencolumn &c = col(timed[size_t(i - 1)]);
                 if (middle < c.left - 10 || middle > c.right + 10) continue;
@@ -821,13 +824,13 @@ bool neatensystem(Tscore &score, uint16_t first, uint16_t last, uint8_t level, d
 }
 bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout) { return neatensystem(thescore, first, last, level, f, leaveout); }
 
-void respacesystem(Tscore &score, uint16_t s, int32_t proximity, double notespacing)
+void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximity, double notespacing)
 {
     if (!isstave(score, s)) return;
     uint16_t first = 0, last = 0;
     systemextent(score, s, first, last);
-    if (nomusicafter(first, last, 0)) return;
-    markfirstbarrests(score, first, last);
+    if (nomusicafter(score, first, last, 0)) return;
+    markfirstbarrests(score, session, first, last);
     Ttimingoptions options;
     options.proximity = proximity;
     buildperformancecolumns(first, last, options);
@@ -839,23 +842,24 @@ void respacesystem(Tscore &score, uint16_t s, int32_t proximity, double notespac
     // Ornament symbols, fermatas and chord names are heard with a note by
     // where they stand, so they go with it.
     std::vector<Tornamentplace> ornaments;
-    for (uint16_t t = first; t <= last; ++t) gatherornamentplaces(t, ornaments);
+    for (uint16_t t = first; t <= last; ++t) gatherornamentplaces(score, t, ornaments);
     std::vector<Tnoteattachment> names = noteattachments(first, last);
     std::erase_if(names, [&score](const Tnoteattachment &a) {
         const uint8_t kind = score.staves[a.s]->objects[a.k].typ;
         return kind != oktext && kind != okfulltext && !fermatanote(*score.staves[a.s], a.k);
     });
     neatensystem(score, first, last, score.scoreoptions.neaten1, notespacing, debugoption(')'));
-    restoreornamentplaces(ornaments);
+    restoreornamentplaces(score, ornaments);
     keepnoteattachments(names, INT32_MIN);
     // Merging columns can draw a note nearer its accidental than the
     // accidental's own column moved; an accidental right of its note no
     // longer sounds on it.
     for (uint16_t t = first; t <= last; ++t) keepaccidentalsbeforenotes(score, t);
     restorefirstbarrests(score);
-    for (uint16_t t = first; t <= last; ++t) centrebarrests(score, t);
-    clearselection();
+    for (uint16_t t = first; t <= last; ++t) centrebarrests(score, session, t);
+    clearselection(session);
 }
+void respacesystem(Tscore &score, uint16_t s, int32_t proximity, double notespacing) { respacesystem(score, thesession, s, proximity, notespacing); }
 void respacesystem(uint16_t s, int32_t proximity, double notespacing) { respacesystem(thescore, s, proximity, notespacing); }
 
 void resetneaten()

@@ -15,6 +15,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 inline constexpr int neatenmembers = 200;
 
@@ -40,6 +41,7 @@ extern int32_t neatencolumncount;
 // the tidy-up an import queues leaves such a line as it was converted.
 extern bool neatenquietly;
 
+void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximity, double notespacing);
 void respacesystem(Tscore &score, uint16_t s, int32_t proximity, double notespacing);
 void respacesystem(uint16_t s, int32_t proximity, double notespacing);
 // False (with the error box) when no system start of the range has a barline.
@@ -49,6 +51,7 @@ bool neatensystem(uint16_t first, uint16_t last, uint8_t leftspacing, double not
 // before a stem-down note that would otherwise collide.
 int32_t gracenotegap(Tscore &score, int32_t i, int32_t j, int32_t g);
 int32_t gracenotegap(int32_t i, int32_t j, int32_t g);
+void centrebarrests(Tscore &score, const Tsession &session, uint16_t s);
 void centrebarrests(Tscore &score, uint16_t s);
 void centrebarrests(uint16_t s);
 // Knot arrays are used from element 1.

@@ -23,7 +23,7 @@ bool neatenextentstaves(const Tscore &score, int32_t extent, uint16_t s, uint16_
     case nxsystem: systemextent(score, s, first, last); break;
     case nxpage:
         first = firststaveonpage(page);
-        last = laststaveonpage(page);
+        last = laststaveonpage(score, page);
         break;
     case nxallbutlast:
         first = 1;
@@ -39,28 +39,29 @@ bool neatenextentstaves(const Tscore &score, int32_t extent, uint16_t s, uint16_
 }
 bool neatenextentstaves(int32_t extent, uint16_t s, uint16_t page, uint16_t &first, uint16_t &last) { return neatenextentstaves(thescore, extent, s, page, first, last); }
 
-bool neatenstaves(Tscore &score, uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing)
+bool neatenstaves(Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing)
 {
-    if (first < 1 || last > score.stavecount || nomusicafter(first, last, 0)) {
+    if (first < 1 || last > score.stavecount || nomusicafter(score, first, last, 0)) {
         showmessagebox("Neaten", loadstr(msgnothingtoneaten), mtwarning, mbok);
         return false;
     }
     Tedit edit(first, last, uorange);
-    tidystavestarts(first, last);
+    tidystavestarts(score, session, first, last);
     for (uint32_t s = firststaveofsystem(score, first); s <= last && s <= score.stavecount;) {
         const uint16_t f = uint16_t(s), l = laststaveofsystem(score, f);
         // Squeezed in one stroke, a crowded system's notes would run into
         // each other before the respacing could tell them apart; the
         // respacing fits it to its right end itself.
         if (justify) justifysystem(f, 0, false, true);
-        if (alignfirst) timealign(f, 3, 0);
-        respacesystem(score, f, score.scoreoptions.proximity, notespacing);
+        if (alignfirst) timealign(score, session, f, 3, 0);
+        respacesystem(score, session, f, score.scoreoptions.proximity, notespacing);
         arrangestaveaccidentals(score, f, l);
         s = uint32_t(l) + 1;
     }
     edit.commit(Tedit::redrawnone);
     return true;
 }
+bool neatenstaves(Tscore &score, uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing) { return neatenstaves(score, thesession, first, last, justify, alignfirst, notespacing); }
 bool neatenstaves(uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing) { return neatenstaves(thescore, first, last, justify, alignfirst, notespacing); }
 
 } // namespace sv

@@ -2,6 +2,7 @@
 
 #include "model/chordlayout.h"
 #include "model/objects.h"
+#include "model/session.h"
 #include "model/staves.h"
 #include "services/rounding.h"
 
@@ -98,7 +99,7 @@ Tbeamnote beamnote(int s, int i, const Tnotedata &n)
 }
 
 // The notes from the first rightward, laying out chords not yet computed.
-void gathergroup(Tscore &score, Tnoteref first, std::vector<Tbeamnote> &g)
+void gathergroup(Tscore &score, const Tsession &session, Tnoteref first, std::vector<Tbeamnote> &g)
 {
     Tnoteref c = first;
     bool isfirst = true;
@@ -106,7 +107,7 @@ void gathergroup(Tscore &score, Tnoteref first, std::vector<Tbeamnote> &g)
         Tnotedata *n = noteat(score, c.s, c.i);
         if (!n) break;
         if (!n->validated) {
-            computechordstems(static_cast<uint16_t>(c.s), score.staves[c.s]->objects[c.i].x, true);
+            computechordstems(score, session, static_cast<uint16_t>(c.s), score.staves[c.s]->objects[c.i].x, true);
             c.i = linkholder(score, c.s, c.i, !isfirst);
             n = noteat(score, c.s, c.i);
         }
@@ -120,11 +121,11 @@ void gathergroup(Tscore &score, Tnoteref first, std::vector<Tbeamnote> &g)
     }
 }
 
-void stempoints(Tscore &score, std::vector<Tbeamnote> &g)
+void stempoints(Tscore &score, const Tsession &session, std::vector<Tbeamnote> &g)
 {
     for (Tbeamnote &e : g) {
         if (e.n.stemendy == 0) {
-            computechordstems(e.stave, score.staves[e.stave]->objects[e.index].x, true);
+            computechordstems(score, session, e.stave, score.staves[e.stave]->objects[e.index].x, true);
             e = beamnote(e.stave, e.index, score.staves[e.stave]->objects[e.index].note);
         }
         e.px = e.n.stemstartx;
@@ -354,21 +355,23 @@ void layoutpage(Tscore &score, int page)
             layoutstavelines(score, s);
 }
 
-void preparechord(Tscore &score, uint16_t s, int i)
+void preparechord(Tscore &score, const Tsession &session, uint16_t s, int i)
 {
     const Tnotedata *n = noteat(score, s, i);
-    if (n && !n->validated) computechordstems(s, score.staves[s]->objects[i].x, true);
+    if (n && !n->validated) computechordstems(score, session, s, score.staves[s]->objects[i].x, true);
 }
+void preparechord(Tscore &score, uint16_t s, int i) { preparechord(score, thesession, s, i); }
 void preparechord(uint16_t s, int i) { preparechord(thescore, s, i); }
 
-void preparestavechords(Tscore &score, uint16_t s)
+void preparestavechords(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
-        if (o.typ == oknote && !o.note.rest && !o.note.validated) computechordstems(s, o.x, true);
+        if (o.typ == oknote && !o.note.rest && !o.note.validated) computechordstems(score, session, s, o.x, true);
     }
 }
+void preparestavechords(Tscore &score, uint16_t s) { preparestavechords(score, thesession, s); }
 void preparestavechords(uint16_t s) { preparestavechords(thescore, s); }
 
 void invalidatestavechords(Tscore &score, uint16_t s)
@@ -386,7 +389,7 @@ int beamcount(const Tnotedata &n) { return n.d <= 4 ? 1 : n.d - 3; }
 
 double clampslope(double slope) { return std::clamp(slope, -0.4, 0.4); }
 
-bool layoutbeamgroup(Tscore &score, uint16_t s, int note, Tbeamgroup &group)
+bool layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note, Tbeamgroup &group)
 {
     group = Tbeamgroup{};
     const Tnotedata *start = noteat(score, s, note);
@@ -394,9 +397,9 @@ bool layoutbeamgroup(Tscore &score, uint16_t s, int note, Tbeamgroup &group)
     const Tnoteref first = firstgroupnote(score, s, note);
     const bool flat = flattengroup(score, first);
     std::vector<Tbeamnote> &g = group.notes;
-    gathergroup(score, first, g);
+    gathergroup(score, session, first, g);
     if (g.size() < 2) return false;
-    stempoints(score, g);
+    stempoints(score, session, g);
 
     bool anyup = false, anydown = false;
     for (const Tbeamnote &e : g) {
@@ -414,13 +417,15 @@ bool layoutbeamgroup(Tscore &score, uint16_t s, int note, Tbeamgroup &group)
     for (const Tbeamnote &e : g) score.staves[e.stave]->objects[e.index].note = e.n;
     return true;
 }
+bool layoutbeamgroup(Tscore &score, uint16_t s, int note, Tbeamgroup &group) { return layoutbeamgroup(score, thesession, s, note, group); }
 bool layoutbeamgroup(uint16_t s, int note, Tbeamgroup &group) { return layoutbeamgroup(thescore, s, note, group); }
 
-void layoutbeamgroup(Tscore &score, uint16_t s, int note)
+void layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note)
 {
     Tbeamgroup group;
-    layoutbeamgroup(score, s, note, group);
+    layoutbeamgroup(score, session, s, note, group);
 }
+void layoutbeamgroup(Tscore &score, uint16_t s, int note) { layoutbeamgroup(score, thesession, s, note); }
 void layoutbeamgroup(uint16_t s, int note) { layoutbeamgroup(thescore, s, note); }
 
 } // namespace sv

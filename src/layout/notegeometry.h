@@ -12,6 +12,8 @@
 
 namespace sv {
 
+struct Tsession;
+
 // Line distance of a stave: by size for normal and drum staves, by TAB size
 // for TAB staves.
 int stavelinedistance(const Tstaverecord &r);
@@ -30,9 +32,11 @@ void layoutpage(Tscore &score, int page);
 
 // The chord of note i on stave s, laid out unless done; beam links move to
 // the stem-end note.
+void preparechord(Tscore &score, const Tsession &session, uint16_t s, int i);
 void preparechord(Tscore &score, uint16_t s, int i);
 void preparechord(uint16_t s, int i);
 // Every chord of the stave that no edit has laid out yet.
+void preparestavechords(Tscore &score, const Tsession &session, uint16_t s);
 void preparestavechords(Tscore &score, uint16_t s);
 void preparestavechords(uint16_t s);
 // Marks every note of the stave for a fresh chord layout.
@@ -72,9 +76,11 @@ struct Tbeamgroup {
 // laid out first), flattens it when any note asks for a flat beam, and
 // stores each note's beam line and stem-end points. False when the note
 // holds no beam link or the group has fewer than two notes.
+bool layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note, Tbeamgroup &group);
 bool layoutbeamgroup(Tscore &score, uint16_t s, int note, Tbeamgroup &group);
 bool layoutbeamgroup(uint16_t s, int note, Tbeamgroup &group);
 // The same, for the points it stores.
+void layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note);
 void layoutbeamgroup(Tscore &score, uint16_t s, int note);
 void layoutbeamgroup(uint16_t s, int note);
 

@@ -184,7 +184,7 @@ int32_t objectrightx(const Tscore &score, uint16_t s, int k, bool useownx)
     case okclef:
         return x - 20 + glyphboxes[clefglyph(o.sy)].right;
     case okkeysig:
-        return leftedge(score, s, o, k, useownx, false) + keysigwidth(s, k, packkey(keyrecordof(o)));
+        return leftedge(score, s, o, k, useownx, false) + keysigwidth(score, s, k, packkey(keyrecordof(o)));
     case oktimesig:
         return leftedge(score, s, o, k, useownx, false) + symbolwidth(o.timesig.spec ? 19 : 12);
     case okbarline:
@@ -205,7 +205,7 @@ int32_t objectrightx(const Tscore &score, uint16_t s, int k, bool useownx)
         return x + 3;
     case oktext:
     case okfulltext:
-        return x + textwidth(s, k);
+        return x + textwidth(score, s, k);
     default:
         return x + symbolglyphbounds(o.sy).right();
     }
@@ -222,7 +222,7 @@ int32_t objectleftoffset(uint16_t s, int k) { return objectleftoffset(thescore, 
 int32_t textcentrex(const Tscore &score, uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(score, s, k);
-    return o ? o->x + textwidth(s, k) / 2 : 0;
+    return o ? o->x + textwidth(score, s, k) / 2 : 0;
 }
 int32_t textcentrex(uint16_t s, int k) { return textcentrex(thescore, s, k); }
 
@@ -319,7 +319,7 @@ int pickobjectat(Tscore &score, uint16_t s, int32_t x, int32_t y, bool near)
     movingobject = uint8_t(k);
     if (k != 0) {
         Tpagepoint at{};
-        objectreferencepoint(s, k, at);
+        objectreferencepoint(score, s, k, at);
         pickdisplay->movemouseto(at.x, at.y);
         pickdisplay->drawdragged(s, k);
         pickdisplay->drawstavelinesink(s);

@@ -356,9 +356,9 @@ std::string bitnames(uint8_t bits, std::initializer_list<std::pair<int, const ch
 std::string num(int64_t n) { return inttoshortstr(n); }
 
 // The text of a text object with the accidental codes as letters.
-std::string readabletext(uint16_t s, int k)
+std::string readabletext(const Tscore &score, uint16_t s, int k)
 {
-    std::string text = rawobjecttext(s, k);
+    std::string text = rawobjecttext(score, s, k);
     for (char &c : text) {
         if (c == kHardspace) c = ' ';
         else if (c == kFlat) c = 'b';
@@ -497,7 +497,7 @@ void describetext(const Tscore &score, uint16_t s, uint8_t k, const Tobjectrecor
     const uint8_t font = full ? o.ftext.ffnt : o.text.font;
     const uint8_t flags = full ? o.ftext.fatt : o.text.tatt;
     const int16_t melisma = full ? o.ftext.fmel : o.text.emel;
-    lines.push_back("Text: " + readabletext(s, k));
+    lines.push_back("Text: " + readabletext(score, s, k));
     lines.push_back("Font: " + fontdescription(scorefontfont(score.scorefonts[font]), true));
     lines.push_back("Type: " + nameof(texttypenames, o.ttyp));
     lines.push_back("Align: " + nameof(alignmentnames, o.tal));

@@ -40,9 +40,9 @@ bool needscut(const Tscore &score, int32_t height)
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         const Tstaverecord &r = *score.staves[s];
         if (r.miny < 0 || r.maxy > height) return true;
-        if (!islastofsystem(uint16_t(s)) || s == score.stavecount) continue;
+        if (!islastofsystem(score, uint16_t(s)) || s == score.stavecount) continue;
         if (!r.pagebreak) {
-            if (systemheight(uint16_t(s + 1)) + r.maxy + 30 > height) return true;
+            if (systemheight(score, uint16_t(s + 1)) + r.maxy + 30 > height) return true;
         } else if (score.staves[s + 1]->pagen == r.pagen) {
             return true;
         }
@@ -95,7 +95,7 @@ void flattenpages() { flattenpages(thescore); }
 
 int32_t repaginate(Tscore &score, const Tsession &session, int32_t height, Tedit::Tkind kind)
 {
-    updatepagecount();
+    updatepagecount(score, session);
     if (score.stavecount == 0) return score.scorepagecount;
     const int32_t unchanged = score.scorepagecount;
     Busycursor busy;
@@ -103,7 +103,7 @@ int32_t repaginate(Tscore &score, const Tsession &session, int32_t height, Tedit
     Tedit edit(0, 0, kind == Tedit::recorded ? uowholescore : uonone, kind);
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         clearfarnotepoints(score, uint16_t(s));
-        computestaveextents(*score.staves[s]);
+        computestaveextents(score, *score.staves[s]);
     }
     if (!needscut(score, height)) {
         edit.withdraw();
@@ -148,7 +148,7 @@ int32_t repaginate(Tscore &score, const Tsession &session, int32_t height, Tedit
         score.staves[s]->pagen = pageof[s];
     }
     score.scorepagecount = uint16_t(page);
-    updatepagecount();
+    updatepagecount(score, session);
     edit.commit(Tedit::redrawnone);
     if (uihooks().hasscorewindow()) uihooks().gotostave(session.currentstave);
     return score.scorepagecount;
@@ -192,10 +192,10 @@ int32_t strongrepaginate(Tscore &score, int32_t gap, Tedit::Tkind kind)
         const uint16_t l = laststaveofsystem(score, uint16_t(f));
         const int32_t h = score.staves[l]->maxy - score.staves[f]->miny;
         if (bottom + gap + h < height && !score.staves[f - 1]->pagebreak) {
-            placestaverun(uint16_t(f), l, uint16_t(page), height, bottom + gap);
+            placestaverun(score, uint16_t(f), l, uint16_t(page), height, bottom + gap);
         } else {
             ++page;
-            if (!placestaverun(uint16_t(f), l, uint16_t(page), height, 25)) {
+            if (!placestaverun(score, uint16_t(f), l, uint16_t(page), height, 25)) {
                 char buffer[512];
                 if (f == l)
                     std::snprintf(buffer, sizeof buffer, loadstr(msgstavetoolarge).c_str(), termstavecap().c_str(),

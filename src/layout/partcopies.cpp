@@ -115,10 +115,10 @@ void copyglobalobjects(const Tstaverecord &from, Tstaverecord &destination)
     }
 }
 
-void setdraglimits(const Tscore &score, uint16_t a, uint16_t b)
+void setdraglimits(const Tscore &score, const Tsession &session, uint16_t a, uint16_t b)
 {
     if (!isstave(score, a) || !isstave(score, b)) return;
-    if (editmode == emhead || editmode == emfoot || userlevel > 3) {
+    if (session.editmode == emhead || session.editmode == emfoot || userlevel > 3) {
         dragtoplimit = -INT32_MAX;
         dragbottomlimit = INT32_MAX;
         return;
@@ -127,6 +127,7 @@ void setdraglimits(const Tscore &score, uint16_t a, uint16_t b)
     dragtoplimit = isfirstonpage(score, a) || a == 1 ? -INT32_MAX : score.staves[a - 1]->sy;
     dragbottomlimit = islastonpage(score, b) || b == score.stavecount ? INT32_MAX : score.staves[b + 1]->sy;
 }
+void setdraglimits(const Tscore &score, uint16_t a, uint16_t b) { setdraglimits(score, thesession, a, b); }
 
 std::string programinfotext(const Tscore &score, const Tprograminfo &info)
 {
@@ -171,9 +172,9 @@ int novicehintid(const Tscore &score, const Tsession &session)
     if (session.inserting) return session.inserttemplate.typ == oknote ? 524 : 522;
     if (session.currentstave != 1) return 514;
     if (!isstave(score, 1) || score.staves[1]->nobj == 0) return 506;
-    if (!stavehaskind(1, okclef)) return 526;
-    if (!stavehaskind(1, okkeysig)) return 508;
-    if (!stavehaskind(1, oknote)) return 518;
+    if (!stavehaskind(score, 1, okclef)) return 526;
+    if (!stavehaskind(score, 1, okkeysig)) return 508;
+    if (!stavehaskind(score, 1, oknote)) return 518;
     return 514;
 }
 

@@ -26,6 +26,7 @@ void copyglobalobjects(const Tstaverecord &source, Tstaverecord &destination);
 // False when the destination is full.
 bool appendobjectcopy(int i, const Tstaverecord &source, Tstaverecord &destination);
 bool isfirstcurveanchor(const Tstaverecord &r, int k);
+void setdraglimits(const Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
 void setdraglimits(const Tscore &score, uint16_t a, uint16_t b);
 void setdraglimits(uint16_t a, uint16_t b);
 

@@ -89,13 +89,13 @@ uint16_t findstavebyname(const Tscore &score, std::string_view name, uint16_t fi
 bool partshastwoparts(const Tscore &score, uint16_t s)
 {
     if (!isstave(score, s)) return false;
-    if (twopartsonstave(s, true) == 2) return true;
+    if (twopartsonstave(score, s, true) == 2) return true;
     const std::string name(score.staves[s]->sname.view());
     uint16_t next = uint16_t(laststaveofsystem(score, s) + 1);
     while (next >= 1 && next <= score.stavecount) {
         const uint16_t last = laststaveofsystem(score, next);
         const uint16_t t = findstavebyname(score, name, next, last);
-        if (t != 0 && twopartsonstave(t, true) == 2) return true;
+        if (t != 0 && twopartsonstave(score, t, true) == 2) return true;
         if (last < next) break;
         next = uint16_t(last + 1);
     }
@@ -216,7 +216,7 @@ void buildpartstave(const Tscore &score, std::string_view name, const Tclefdata 
         previous = x;
     }
     compactrecord(out);
-    computestaveextents(out);
+    computestaveextents(score, out);
 }
 
 int splittwopartchords(Tstaverecord &r)

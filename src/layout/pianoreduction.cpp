@@ -7,6 +7,7 @@
 #include "model/compact.h"
 #include "model/pitch.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/systems.h"
@@ -58,7 +59,7 @@ void marksungpitches(Tscore &score, uint16_t s, int semitones)
 bool writtenoctavehigh(const Tscore &score, uint16_t s)
 {
     const Tstaverecord &r = *score.staves[s];
-    if (firstclef(s).dn8 || r.xpose <= -12) return true;
+    if (firstclef(score, s).dn8 || r.xpose <= -12) return true;
     std::string name(r.sname.view());
     for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
     return name.find("tenor") != std::string::npos;
@@ -83,7 +84,7 @@ void writeatsoundingpitch(Tscore &score, uint16_t s, int semitones)
 {
     if (semitones == 0) return;
     Tstaverecord &r = *score.staves[s];
-    const int h = halfstavespacing(s);
+    const int h = halfstavespacing(score, s);
     int steps = stepsbetweenkeys(transposekeycode(0, semitones), semitones);
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
@@ -112,11 +113,11 @@ void writeatsoundingpitch(Tscore &score, uint16_t s, int semitones)
 // Two voices on one piano stave share the accidentals of each bar: a note
 // that the other voice's sign, or the lack of one, would change gets a sign
 // of its own. The system's barlines stand on the stave while it is read.
-void keepsungpitches(Tscore &score, uint16_t s)
+void keepsungpitches(Tscore &score, const Tsession &session, uint16_t s)
 {
     Tstaverecord &r = *score.staves[s];
     copybarlines(*score.staves[firststaveofsystem(score, s)], r, false);
-    compactstave(s, false);
+    compactstave(score, session, s, false);
     for (int guard = lastobject(r); guard > 0; --guard) {
         int wrong = 0;
         uint8_t atclef = 0;
@@ -135,12 +136,12 @@ void keepsungpitches(Tscore &score, uint16_t s)
         o.work32 = 0; // looked at once: a pitch no sign gives stays as written
         for (uint8_t kind = 12; kind <= 20; ++kind)
             if (sungtag(pitchtomidinote(o.note.p, atclef, atkey, kind, 0, 0)) == tag) {
-                if (addnoteaccidental(score, s, wrong, int8_t(kind - 16))) compactstave(s, false);
+                if (addnoteaccidental(score, s, wrong, int8_t(kind - 16))) compactstave(score, session, s, false);
                 break;
             }
     }
     for (int k = 1; k <= lastobject(r); ++k) r.objects[k].work32 = 0;
-    compactstave(s, true);
+    compactstave(score, session, s, true);
 }
 
 } // namespace
@@ -197,7 +198,7 @@ int findnoteat(const Tscore &score, uint16_t s, int skip, int32_t x, bool rest, 
     return 0;
 }
 
-void copyvoicetopiano(Tscore &score, uint16_t source, uint16_t target, uint8_t part, bool keep)
+void copyvoicetopiano(Tscore &score, Tsession &session, uint16_t source, uint16_t target, uint8_t part, bool keep)
 {
     if (!isstave(score, source) || !isstave(score, target)) return;
     const auto before = std::make_unique<Tstaverecord>(*score.staves[source]);
@@ -213,7 +214,7 @@ void copyvoicetopiano(Tscore &score, uint16_t source, uint16_t target, uint8_t p
         o.note.s = part;
     }
     // Full-bar rests are centred while the barlines are still there.
-    centrebarrests(source);
+    centrebarrests(score, session, source);
     Tstaverecord &reduced = *score.staves[source];
     for (int k = 1; k <= lastobject(reduced); ++k) {
         Tobjectrecord &o = reduced.objects[k];
@@ -222,9 +223,9 @@ void copyvoicetopiano(Tscore &score, uint16_t source, uint16_t target, uint8_t p
         o.typ = oknothing;
     }
 
-    clearselection();
+    clearselection(session);
     for (int k = 1; k <= lastobject(reduced); ++k)
-        if (reduced.objects[k].typ != oknothing) selectobject(source, k);
+        if (reduced.objects[k].typ != oknothing) selectobject(session, source, k);
     blockfirststave = blocklaststave = source;
     targetfirststave = targetlaststave = target;
     blockstart = QPoint(reduced.minx, reduced.miny);
@@ -233,10 +234,11 @@ void copyvoicetopiano(Tscore &score, uint16_t source, uint16_t target, uint8_t p
     dragblockstart = blockstart + QPoint(0, dy);
     dragblockend = blockend + QPoint(0, dy);
     copyselectiontostaves(score, false, true);
-    clearselection();
+    clearselection(session);
     clearblock();
     *score.staves[source] = *before;
 }
+void copyvoicetopiano(Tscore &score, uint16_t source, uint16_t target, uint8_t part, bool keep) { copyvoicetopiano(score, thesession, source, target, part, keep); }
 
 void tidypianostave(Tscore &score, uint16_t s)
 {
@@ -263,7 +265,7 @@ void reclefvoice(Tscore &score, uint16_t source, const Tstaverecord &keeper)
 {
     if (!isstave(score, source)) return;
     Tstaverecord &r = *score.staves[source];
-    const int h = halfstavespacing(source);
+    const int h = halfstavespacing(score, source);
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         const bool note = o.typ == oknote && !o.note.rest;
@@ -277,7 +279,7 @@ void reclefvoice(Tscore &score, uint16_t source, const Tstaverecord &keeper)
     }
 }
 
-bool pianoreduction(Tscore &score, uint16_t first, uint16_t last, uint8_t type)
+bool pianoreduction(Tscore &score, Tsession &session, uint16_t first, uint16_t last, uint8_t type)
 {
     if (!isstave(score, first) || !isstave(score, last) || first > last) return false;
     if (!systemsfit(score, first, last)) {
@@ -286,7 +288,7 @@ bool pianoreduction(Tscore &score, uint16_t first, uint16_t last, uint8_t type)
     }
     first = firststaveofsystem(score, first);
     // Two staves for every system: refused whole rather than left half done.
-    const int32_t systems = countsystems(first, last);
+    const int32_t systems = countsystems(score, first, last);
     if (int32_t(score.stavecount) + 2 * systems > maxstaves) {
         showmessagebox("Piano reduction", "There is no room for more staves in this score", mterror, mbok);
         return false;
@@ -296,7 +298,7 @@ bool pianoreduction(Tscore &score, uint16_t first, uint16_t last, uint8_t type)
         uint16_t f = 0, l = 0;
         const int n = systemextent(score, uint16_t(s), f, l);
         const bool brackdown = score.staves[l]->brackdown;
-        if (!addstave(score, l, false, 0, 0, false, false) || !addstave(score, l, false, 0, 0, false, false))
+        if (!addstave(score, session, l, false, 0, 0, false, false) || !addstave(score, session, l, false, 0, 0, false, false))
             return false;
         last = uint16_t(last + 2);
         Tstaverecord &bottom = *score.staves[l], &upper = *score.staves[l + 1], &lower = *score.staves[l + 2];
@@ -329,7 +331,7 @@ bool pianoreduction(Tscore &score, uint16_t first, uint16_t last, uint8_t type)
             // written out, and a tenor in the treble clef goes an octave down.
             int semitones = score.staves[voice]->xpose;
             const bool test = (type == reducesatb && i == 3) || type == reducettbb;
-            if (test && firstclef(voice).clef == cleftreble &&
+            if (test && firstclef(score, voice).clef == cleftreble &&
                 (type == reducettbb || writtenoctavehigh(score, voice))) {
                 changestaveclef(*score.staves[voice], -1, cleftreble, clefbass, score.staves[voice]->size);
                 if (semitones <= -12) semitones += 12;
@@ -339,17 +341,18 @@ bool pianoreduction(Tscore &score, uint16_t first, uint16_t last, uint8_t type)
             // The first voice of each piano stave gives it its clefs; the
             // second is read in them, keeping its pitches.
             if (clefsgiven) reclefvoice(score, voice, *score.staves[voice - 1]);
-            copyvoicetopiano(score, voice, target, uint8_t(i % 2 == 1 ? 0 : 1), !clefsgiven);
+            copyvoicetopiano(score, session, voice, target, uint8_t(i % 2 == 1 ? 0 : 1), !clefsgiven);
             clefsgiven = true;
             tidypianostave(score, target);
         }
-        keepsungpitches(score, uint16_t(l + 1));
-        keepsungpitches(score, uint16_t(l + 2));
+        keepsungpitches(score, session, uint16_t(l + 1));
+        keepsungpitches(score, session, uint16_t(l + 2));
         for (int i = 0; i < n; ++i) *score.staves[s + i] = *copies[std::size_t(i)];
         s = l + 2;
     }
     return true;
 }
+bool pianoreduction(Tscore &score, uint16_t first, uint16_t last, uint8_t type) { return pianoreduction(score, thesession, first, last, type); }
 
 // The open score, for callers not yet handed one.
 bool pianoreduction(uint16_t first, uint16_t last, uint8_t type) { return pianoreduction(thescore, first, last, type); }

@@ -14,6 +14,7 @@
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/queries.h"
@@ -26,7 +27,7 @@
 
 namespace sv {
 
-int32_t collectbars(Tscore &score, uint16_t s, Tbarinfoarray &bars, bool withtexts)
+int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfoarray &bars, bool withtexts)
 {
     bars.assign(1, Tbarinfo{});
     if (!isstave(score, s)) return 0;
@@ -59,15 +60,15 @@ int32_t collectbars(Tscore &score, uint16_t s, Tbarinfoarray &bars, bool withtex
     }
     const int32_t n = int32_t(bars.size()) - 1;
     // Stems laid out once for the system, not again for every bar.
-    for (uint16_t t = first; t <= last; ++t) restemsinrange(t, INT32_MIN, INT32_MAX);
+    for (uint16_t t = first; t <= last; ++t) restemsinrange(score, session, t, INT32_MIN, INT32_MAX);
     std::vector<uint8_t> map;
-    const int32_t high = pageimagewidth();
+    const int32_t high = pageimagewidth(score);
     for (int32_t m = 1; m <= n; ++m) {
         Tbarinfo &b = bars[m];
-        b.barstart = m == 1 ? firstmusicx(first, last) : bars[m - 1].barend + 1;
+        b.barstart = m == 1 ? firstmusicx(score, first, last) : bars[m - 1].barend + 1;
         b.firstobject = m == 1 ? 1 : uint8_t(bars[m - 1].barlineobject + 1);
         int32_t ink = 0;
-        occupiedcolumnmap(first, last, b.barstart, b.barend, kinds, map, high, ink, false, true, 0, false);
+        occupiedcolumnmap(score, session, first, last, b.barstart, b.barend, kinds, map, high, ink, false, true, 0, false);
         b.inkwidth = ink;
         b.freewidth = b.barend - b.barstart - ink;
         // The rests-only flag stays 0: nothing here ever sets it.
@@ -76,6 +77,7 @@ int32_t collectbars(Tscore &score, uint16_t s, Tbarinfoarray &bars, bool withtex
     }
     return n;
 }
+int32_t collectbars(Tscore &score, uint16_t s, Tbarinfoarray &bars, bool withtexts) { return collectbars(score, thesession, s, bars, withtexts); }
 int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
 {
     return collectbars(thescore, s, bars, withtexts);
@@ -306,7 +308,7 @@ void squeezestaves(Tscore &score, uint16_t first, uint16_t last, int32_t oldrigh
         pos += ink[c] ? 1.0 : f;
     }
     const std::vector<Tnoteattachment> attachments = noteattachments(score, first, last);
-    moveobjectsbycolumns(first, last, newcol, true);
+    moveobjectsbycolumns(score, first, last, newcol, true);
     keepnoteattachments(score, attachments, m);
 }
 void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newright)
@@ -314,11 +316,11 @@ void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newr
     squeezestaves(thescore, first, last, oldright, newright);
 }
 
-int32_t askimmobiletexts(Tscore &score, uint16_t s)
+int32_t askimmobiletexts(Tscore &score, Tsession &session, uint16_t s)
 {
     if (!isstave(score, s)) return 0;
     guesstexttypesinrange(s, s, true);
-    clearselection();
+    clearselection(session);
     std::vector<std::string> lines;
     const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
@@ -327,16 +329,16 @@ int32_t askimmobiletexts(Tscore &score, uint16_t s)
         // A piece is listed with the text that heads its chain.
         if (istextcontinuation(o) || (textflagsof(o) & taimmobile)) continue;
         if (o.ttyp != 2 && o.ttyp != 3 && o.ttyp != 9) continue;
-        lines.push_back(plaintitletext(rawobjecttext(s, i)));
-        selectobject(s, i);
+        lines.push_back(plaintitletext(rawobjecttext(score, s, i)));
+        selectobject(session, s, i);
     }
     if (lines.empty()) return 0;
     std::vector<bool> selected;
     if (!reflowdialogs().choosetitlewords(lines, selected)) return 0;
     int32_t marked = 0;
     for (std::size_t j = 0; j < lines.size() && j < selected.size(); ++j) {
-        if (!selected[j] || int32_t(j) + 1 > selectioncount) continue;
-        const Tselectionentry &e = selection[j + 1];
+        if (!selected[j] || int32_t(j) + 1 > session.selectioncount) continue;
+        const Tselectionentry &e = session.selection[j + 1];
         if (!isstave(score, uint16_t(e.stave)) || e.object < 1 || e.object > lastobject(*score.staves[e.stave]))
             continue;
         textflagsof(score.staves[e.stave]->objects[e.object]) |= taimmobile;
@@ -345,6 +347,7 @@ int32_t askimmobiletexts(Tscore &score, uint16_t s)
     if (marked) uihooks().setmodified(true);
     return marked;
 }
+int32_t askimmobiletexts(Tscore &score, uint16_t s) { return askimmobiletexts(score, thesession, s); }
 int32_t askimmobiletexts(uint16_t s) { return askimmobiletexts(thescore, s); }
 
 } // namespace sv

@@ -11,6 +11,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 struct Tbarinfo {
     uint8_t barlinetype = 0;
@@ -30,6 +31,7 @@ struct Tbarinfo {
 // Describes the bars of s's system in bars[1..n] (bars[0] unused) and
 // returns n. A bar weighs the object slots its objects take (texts with
 // their chains) but for those with the stave-start mark. Throws std::range_error when a bar's weight leaves -128..127.
+int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfoarray &bars, bool withtexts);
 int32_t collectbars(Tscore &score, uint16_t s, Tbarinfoarray &bars, bool withtexts);
 int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts);
 
@@ -60,6 +62,7 @@ void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newr
 // Lists the title and composer texts of stave s not yet immobile (they
 // stay in the selection) and lets the user mark them immobile before a
 // reflow moves the music; returns how many were marked.
+int32_t askimmobiletexts(Tscore &score, Tsession &session, uint16_t s);
 int32_t askimmobiletexts(Tscore &score, uint16_t s);
 int32_t askimmobiletexts(uint16_t s);
 

@@ -209,7 +209,7 @@ int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::v
                                   lower);
 }
 
-void collectscorebars(Tscore &score)
+void collectscorebars(Tscore &score, const Tsession &session)
 {
     reflowallbars.assign(1, Tbarinfo{});
     reflowbarcount = 0;
@@ -223,7 +223,7 @@ void collectscorebars(Tscore &score)
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         if (!isfirstofsystem(score, uint16_t(s))) continue;
         ++reflowsystemcount;
-        const int32_t n = collectbars(score, uint16_t(s), bars, false);
+        const int32_t n = collectbars(score, session, uint16_t(s), bars, false);
         Tstaverecord &r = *score.staves[s];
         for (int32_t m = 1; m <= n; ++m) {
             reflowallbars.push_back(bars[m]);
@@ -238,6 +238,7 @@ void collectscorebars(Tscore &score)
     }
     reflowbarcount = int32_t(reflowallbars.size()) - 1;
 }
+void collectscorebars(Tscore &score) { collectscorebars(score, thesession); }
 void collectscorebars() { collectscorebars(thescore); }
 
 double unitfactor(int units)
@@ -541,9 +542,9 @@ void startnewsystem(const Tscore &score, uint16_t target)
     if (target < 1 || int(carriedclefs.size()) <= n || score.stavecount < n) return;
     if (target == 1) {
         for (int i = 1; i <= n; ++i) {
-            carriedclefs[i] = firstclef(uint16_t(i));
+            carriedclefs[i] = firstclef(score, uint16_t(i));
             openingtimes[i] = openingtime(score, uint16_t(i));
-            carriedkeys[i] = stavekeysig(uint16_t(i));
+            carriedkeys[i] = stavekeysig(score, uint16_t(i));
             timewritten[i] = false;
             Tstaverecord &r = newstave(uint16_t(i));
             r = *score.staves[i];
@@ -604,7 +605,7 @@ void startnewsystem(const Tscore &score, uint16_t target)
         Tstaverecord &r = newstave(s);
         reflownextx[s] = addclefkeytime(score, r, carriedclefs[i], carriedkeys[i], time,
                                         spacinglevelfordensity(reflowdensity), uint16_t(i));
-        computestaveextents(r);
+        computestaveextents(score, r);
         widest = std::max(widest, reflownextx[s]);
     }
     for (int i = 1; i <= n; ++i) reflownextx[std::size_t(target + i - 1)] = widest;
@@ -638,7 +639,7 @@ void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint1
         for (int k = 1; k <= lastobject(st); ++k) {
             const Tobjectrecord &o = st.objects[k];
             Tpagepoint p{o.x, o.y};
-            objectreferencepoint(s, k, p);
+            objectreferencepoint(score, s, k, p);
             // Accidentals count a little left of their x; a signature by its
             // x, as a wide one drawn past the closing barline belongs to the
             // bar it ends.
@@ -659,7 +660,7 @@ void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint1
                 // A run that ends on a signature (a key change after the
                 // system's last barline) is followed after its width.
                 if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig)
-                    largest = std::max<int32_t>(largest, objectrightx(s, k, true));
+                    largest = std::max<int32_t>(largest, objectrightx(score, s, k, true));
                 if (text)
                     for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots;
                          c = textlinkof(st.objects[c])) {
@@ -707,16 +708,16 @@ void placebar(const Tscore &score, int32_t b)
 }
 void placebar(int32_t b) { placebar(thescore, b); }
 
-int32_t rebuildstaves(Tscore &score, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
+int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
 {
     const int n = reflowstavespersystem;
     if (n < 1 || score.stavecount < n || reflowbarcount < 1) return 0;
-    markstavestarts();
+    markstavestarts(score);
     // Later systems' keys and times travel with their bars when they change
     // what is in force; a repeated one would only leave its room behind.
-    const std::vector<uint32_t> intime = timesignaturesbystep(score.stavecount, n);
+    const std::vector<uint32_t> intime = timesignaturesbystep(score, score.stavecount, n);
     for (uint16_t s = uint16_t(n + 1); s <= score.stavecount && s > n; ++s) {
-        const int8_t key = lastkeysig(uint16_t(s - n));
+        const int8_t key = lastkeysig(score, uint16_t(s - n));
         const uint32_t time = intime[std::size_t(s - n)];
         for (int i = 1; i <= lastobject(*score.staves[s]); ++i) {
             Tobjectrecord &o = score.staves[s]->objects[i];
@@ -739,8 +740,8 @@ int32_t rebuildstaves(Tscore &score, int32_t rightend, Tstaverecord &savedlast, 
     }
     score.stavecount = uint16_t(count);
     for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) mergeopeningkeysignatures(score, s);
-    removeclosingbarlines(score, 1, score.stavecount);
-    const int32_t splits = fixrepeatbarlines(score, 1, score.stavecount);
+    removeclosingbarlines(score, session, 1, score.stavecount);
+    const int32_t splits = fixrepeatbarlines(score, session, 1, score.stavecount);
     for (int32_t s = 1; s <= count; s += n) justifyifful(score, uint16_t(s), rightend, s + n > count ? 0.75 : 0);
     // Systems left short keep no right end beyond the target.
     if (rightend > 0)
@@ -752,6 +753,7 @@ int32_t rebuildstaves(Tscore &score, int32_t rightend, Tstaverecord &savedlast, 
     for (int32_t s = count + 1; s <= oldcount; ++s) score.staves[s].reset();
     return splits;
 }
+int32_t rebuildstaves(Tscore &score, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget) { return rebuildstaves(score, thesession, rightend, savedlast, immobiletarget); }
 int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
 {
     return rebuildstaves(thescore, rightend, savedlast, immobiletarget);
@@ -804,15 +806,15 @@ bool yes(int msg, uint8_t kind)
 void finishreflow(Tscore &score, Tsession &session, double lastfraction)
 {
     // The copied notes' laid-out heads and stems belong to their old places.
-    for (uint32_t s = 1; s <= score.stavecount; ++s) clearnotecaches(uint16_t(s));
+    for (uint32_t s = 1; s <= score.stavecount; ++s) clearnotecaches(score, uint16_t(s));
     uihooks().rebuildpageimage();
-    const int32_t x = limitrightends(1, score.stavecount, platewidth() - 5);
+    const int32_t x = limitrightends(score, 1, score.stavecount, platewidth(score) - 5);
     if (session.currentstave > score.stavecount) session.currentstave = score.stavecount;
-    refreshbarnumbers();
-    rejoinspanningobjects(score, 1, score.stavecount);
-    removezerosizeobjects(1, score.stavecount);
-    checksystemchanges(score, 1, score.stavecount, false);
-    addcourtesytimes(score, 1, score.stavecount, 0);
+    refreshbarnumbers(score);
+    rejoinspanningobjects(score, session, 1, score.stavecount);
+    removezerosizeobjects(score, session, 1, score.stavecount);
+    checksystemchanges(score, session, 1, score.stavecount, false);
+    addcourtesytimes(score, session, 1, score.stavecount, 0);
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         if (!isfirstofsystem(score, uint16_t(s))) continue;
         const uint16_t e = laststaveofsystem(score, uint16_t(s));
@@ -822,16 +824,16 @@ void finishreflow(Tscore &score, Tsession &session, double lastfraction)
         if (std::abs(score.staves[s]->maxx - x) <= 20 && !short_)
             justifysystem(score, uint16_t(s), systemopeningend(score, uint16_t(s), e, 10), false);
     }
-    tidystavestarts(score, 1, score.stavecount);
-    for (uint32_t s = 1; s <= score.stavecount; ++s) computestaveextents(*score.staves[s]);
+    tidystavestarts(score, session, 1, score.stavecount);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) computestaveextents(score, *score.staves[s]);
     layouthooks().redrawshownpage();
     // Without repagination the new systems would all stand on the old pages.
     // The reflow's own edit holds the whole score, for undo and for failure:
     // the repagination inside it needs no copy of its own.
     if (strongrepaginate(score, 0, Tedit::unrecorded) == 0 && score.stavecount > 1)
-        strongrepaginate(score.scoreoptions.lsg > 0 ? score.scoreoptions.lsg : 30, Tedit::unrecorded);
+        strongrepaginate(score, score.scoreoptions.lsg > 0 ? score.scoreoptions.lsg : 30, Tedit::unrecorded);
     layouthooks().redrawshownpage();
-    clearselection();
+    clearselection(session);
 }
 
 } // namespace
@@ -843,13 +845,13 @@ int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t l
     if (first < 1 || last > score.stavecount || first > last) return -1;
     // The finish limits every stave to the plate; music placed beyond it
     // would be dropped there, so the systems are built to fit it.
-    const int32_t plate = platewidth() - 5;
+    const int32_t plate = platewidth(score) - 5;
     if (plate > 0 && rightend > plate) rightend = plate;
 
-    if (wrongstaveobjects(first, last, true) > 0 && !yes(msgwrongstave, mterror)) return -1;
+    if (wrongstaveobjects(score, session, first, last, true) > 0 && !yes(msgwrongstave, mterror)) return -1;
     if (!reflowshapechecks(score, first, last)) return -1;
-    if (!thedocument.journal.busy) askimmobiletexts(score, 1);
-    if (checksystemchanges(score, first, last, true) == 1) return -1;
+    if (!thedocument.journal.busy) askimmobiletexts(score, session, 1);
+    if (checksystemchanges(score, session, first, last, true) == 1) return -1;
 
     Tpreparation prep(score, last);
     prep.clearimmobile();
@@ -877,7 +879,7 @@ int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t l
     // Every stave, the last system's too: marks left before the music there
     // would carry the stave-start mark and be left behind.
     for (uint32_t s = f1; s <= last; ++s) pullintofirstbar(score, uint16_t(s));
-    cutspanningobjects(score, first, last);
+    cutspanningobjects(score, session, first, last);
     // After the cut: its compaction drops closing barlines, and the music
     // after a system's last barline would be left behind without one.
     for (uint32_t s = f1; s <= lastsystem; ++s)
@@ -912,8 +914,8 @@ int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t l
     }
     reflowdensity = scheme.density;
     assignbarstosystems(w1, w2, scheme.density);
-    if (hasuntypedtext()) guessalltexttypes();
-    const int32_t immobile = firstimmobiletextstave(2, score.stavecount);
+    if (hasuntypedtext(score)) guessalltexttypes(score);
+    const int32_t immobile = firstimmobiletextstave(score, 2, score.stavecount);
     if (immobile > 0) {
         char text[512];
         std::snprintf(text, sizeof text, loadstr(msgimmobiletext).c_str(), termstave().c_str(), int(immobile),
@@ -926,7 +928,7 @@ int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t l
 
     // In a score of one system the last stave is also in the first: what
     // stays put there (a title) stays with the first system.
-    const int32_t splits = rebuildstaves(score, rightend, prep.savedlast(), last <= f2 ? last : 0);
+    const int32_t splits = rebuildstaves(score, session, rightend, prep.savedlast(), last <= f2 ? last : 0);
     if (splits > 0)
         showmessagebox(preparing, std::to_string(splits) + " instances of double-sided repeat bars were fixed.",
                        mtinformation, mbok);

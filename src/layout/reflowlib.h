@@ -53,6 +53,7 @@ int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::v
 
 // Fills reflowallbars from every system of the score (texts not counted)
 // and counts the systems; labels each barline with "free/full".
+void collectscorebars(Tscore &score, const Tsession &session);
 void collectscorebars(Tscore &score);
 void collectscorebars();
 
@@ -139,6 +140,7 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target);
 // immobile objects of savedlast (the old last stave) put back on the new
 // last stave, or on new stave immobiletarget when it is not 0. Returns the
 // number of double repeats split.
+int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 int32_t rebuildstaves(Tscore &score, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 

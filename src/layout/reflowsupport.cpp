@@ -7,6 +7,7 @@
 #include "model/objectpoints.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/edit.h"
@@ -182,7 +183,7 @@ void addclosingbarline(Tscore &score, uint16_t s)
 }
 void addclosingbarline(uint16_t s) { addclosingbarline(thescore, s); }
 
-int32_t removeclosingbarlines(Tscore &score, uint16_t first, uint16_t last)
+int32_t removeclosingbarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     int32_t n = 0;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
@@ -195,10 +196,11 @@ int32_t removeclosingbarlines(Tscore &score, uint16_t first, uint16_t last)
                 any = true;
                 ++n;
             }
-        if (any) compactstave(uint16_t(s), false);
+        if (any) compactstave(score, session, uint16_t(s), false);
     }
     return n;
 }
+int32_t removeclosingbarlines(Tscore &score, uint16_t first, uint16_t last) { return removeclosingbarlines(score, thesession, first, last); }
 int32_t removeclosingbarlines(uint16_t first, uint16_t last) { return removeclosingbarlines(thescore, first, last); }
 
 // ---- Cutting and joining
@@ -410,7 +412,7 @@ void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx)
 }
 void cuthairpinsatbarline(uint16_t s, int32_t bx) { cuthairpinsatbarline(thescore, s, bx); }
 
-void cutspanningobjects(Tscore &score, uint16_t first, uint16_t last)
+void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) tiestocurves(score, uint16_t(s), true);
     numbercurves(score, first, last);
@@ -421,7 +423,7 @@ void cutspanningobjects(Tscore &score, uint16_t first, uint16_t last)
         if (isfirstofsystem(score, uint16_t(s))) {
             std::array<int32_t, 256> list{};
             int32_t count = 0;
-            barlinepositions(uint16_t(s), list, count);
+            barlinepositions(score, uint16_t(s), list, count);
             bars.clear();
             uint16_t a, b;
             systemextent(score, uint16_t(s), a, b);
@@ -443,9 +445,10 @@ void cutspanningobjects(Tscore &score, uint16_t first, uint16_t last)
             cutlinesatbarline(score, uint16_t(s), bx);
             cuthairpinsatbarline(score, uint16_t(s), bx);
         }
-        compactstave(uint16_t(s), false);
+        compactstave(score, session, uint16_t(s), false);
     }
 }
+void cutspanningobjects(Tscore &score, uint16_t first, uint16_t last) { cutspanningobjects(score, thesession, first, last); }
 void cutspanningobjects(uint16_t first, uint16_t last) { cutspanningobjects(thescore, first, last); }
 
 namespace {
@@ -535,18 +538,19 @@ bool rejoinhairpins(Tstaverecord &r)
 
 } // namespace
 
-void rejoinspanningobjects(Tscore &score, uint16_t first, uint16_t last)
+void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
         Tstaverecord *r = staveat(score, uint16_t(s));
         if (!r) continue;
-        if (rejoincurves(*r)) compactstave(uint16_t(s), false);
-        if (rejoinlines(*r)) compactstave(uint16_t(s), false);
-        if (rejoinhairpins(*r)) compactstave(uint16_t(s), false);
+        if (rejoincurves(*r)) compactstave(score, session, uint16_t(s), false);
+        if (rejoinlines(*r)) compactstave(score, session, uint16_t(s), false);
+        if (rejoinhairpins(*r)) compactstave(score, session, uint16_t(s), false);
         curvestoties(score, uint16_t(s), true);
-        compactstave(uint16_t(s), false);
+        compactstave(score, session, uint16_t(s), false);
     }
 }
+void rejoinspanningobjects(Tscore &score, uint16_t first, uint16_t last) { rejoinspanningobjects(score, thesession, first, last); }
 void rejoinspanningobjects(uint16_t first, uint16_t last) { rejoinspanningobjects(thescore, first, last); }
 
 // ---- Courtesy signatures
@@ -585,7 +589,7 @@ bool clefsagree(const Tscore &score, uint16_t s, uint16_t t)
     systemextent(score, s, a, b);
     const int n = b - a + 1;
     for (int i = a; i <= b; ++i)
-        if (isstave(score, uint16_t(i + n)) && lastclef(uint16_t(i)).clef != firstclef(uint16_t(i + n)).clef)
+        if (isstave(score, uint16_t(i + n)) && lastclef(score, uint16_t(i)).clef != firstclef(score, uint16_t(i + n)).clef)
             return false;
     (void)t;
     return true;
@@ -598,7 +602,7 @@ bool keysagree(const Tscore &score, uint16_t s, uint16_t t)
     systemextent(score, s, a, b);
     const int n = b - a + 1;
     for (int i = a; i <= b; ++i)
-        if (isstave(score, uint16_t(i + n)) && lastkeysig(uint16_t(i)) != stavekeysig(uint16_t(i + n))) return false;
+        if (isstave(score, uint16_t(i + n)) && lastkeysig(score, uint16_t(i)) != stavekeysig(score, uint16_t(i + n))) return false;
     (void)t;
     return true;
 }
@@ -608,7 +612,7 @@ namespace {
 
 uint32_t openingtime(const Tscore &score, uint16_t s)
 {
-    return stavetimesig(s, 0, 0);
+    return stavetimesig(score, s, 0, 0);
 }
 
 } // namespace
@@ -620,15 +624,15 @@ bool timesagree(const Tscore &score, uint16_t s, uint16_t t)
     const int n = b - a + 1;
     for (int i = a; i <= b; ++i) {
         if (!isstave(score, uint16_t(i + n))) continue;
-        const uint32_t opening = stavetimesig(uint16_t(i + n), 4, 4);
-        if (!sametimesignature(timesigbystep(uint16_t(i), n), opening)) return false;
+        const uint32_t opening = stavetimesig(score, uint16_t(i + n), 4, 4);
+        if (!sametimesignature(timesigbystep(score, uint16_t(i), n), opening)) return false;
     }
     (void)t;
     return true;
 }
 bool timesagree(uint16_t s, uint16_t t) { return timesagree(thescore, s, t); }
 
-void addcourtesyclefs(Tscore &score, uint16_t s, uint16_t t)
+void addcourtesyclefs(Tscore &score, const Tsession &session, uint16_t s, uint16_t t)
 {
     (void)t;
     uint16_t a, b;
@@ -638,8 +642,8 @@ void addcourtesyclefs(Tscore &score, uint16_t s, uint16_t t)
     squeezestaves(score, a, b, x - 2, x - 16);
     for (int i = a; i <= b; ++i) {
         if (!isstave(score, uint16_t(i + n))) continue;
-        const Tclefdata next = firstclef(uint16_t(i + n));
-        if (lastclef(uint16_t(i)).clef == next.clef) continue;
+        const Tclefdata next = firstclef(score, uint16_t(i + n));
+        if (lastclef(score, uint16_t(i)).clef == next.clef) continue;
         Tstaverecord &r = *score.staves[i];
         Tobjectrecord o;
         initobjectkind(o, okclef);
@@ -649,12 +653,13 @@ void addcourtesyclefs(Tscore &score, uint16_t s, uint16_t t)
         o.y = r.sy;
         o.sy = clefsymbolnumber(o.clef);
         appendobject(r, o);
-        compactstave(uint16_t(i), false);
+        compactstave(score, session, uint16_t(i), false);
     }
 }
+void addcourtesyclefs(Tscore &score, uint16_t s, uint16_t t) { addcourtesyclefs(score, thesession, s, t); }
 void addcourtesyclefs(uint16_t s, uint16_t t) { addcourtesyclefs(thescore, s, t); }
 
-int32_t addcourtesykeys(Tscore &score, uint16_t s, uint16_t t)
+int32_t addcourtesykeys(Tscore &score, const Tsession &session, uint16_t s, uint16_t t)
 {
     (void)t;
     uint16_t a, b;
@@ -663,15 +668,15 @@ int32_t addcourtesykeys(Tscore &score, uint16_t s, uint16_t t)
     int32_t w = 0;
     for (int i = a; i <= b; ++i) {
         if (!isstave(score, uint16_t(i + n))) continue;
-        if (lastkeysig(uint16_t(i)) == stavekeysig(uint16_t(i + n))) continue;
+        if (lastkeysig(score, uint16_t(i)) == stavekeysig(score, uint16_t(i + n))) continue;
         int32_t k = 0;
-        findstavekeysig(uint16_t(i + n), k);
+        findstavekeysig(score, uint16_t(i + n), k);
         if (k <= 0) continue;
         Tkeyrecord last{};
-        last.ks = lastkeysig(uint16_t(i));
-        w = std::max(w, keysigwidth(uint16_t(i + n), k, packkey(last)));
+        last.ks = lastkeysig(score, uint16_t(i));
+        w = std::max(w, keysigwidth(score, uint16_t(i + n), k, packkey(last)));
     }
-    const int fb = finalbarlineindex(a);
+    const int fb = finalbarlineindex(score, a);
     if (w == 0 || fb == 0) return 0;
     Tobjectrecord &bar = score.staves[a]->objects[fb];
     int32_t room = 10;
@@ -683,8 +688,8 @@ int32_t addcourtesykeys(Tscore &score, uint16_t s, uint16_t t)
     squeezestaves(score, a, b, bx + 1, bx - w - room);
     for (int i = a; i <= b; ++i) {
         if (!isstave(score, uint16_t(i + n))) continue;
-        const int8_t next = stavekeysig(uint16_t(i + n));
-        if (lastkeysig(uint16_t(i)) == next) continue;
+        const int8_t next = stavekeysig(score, uint16_t(i + n));
+        if (lastkeysig(score, uint16_t(i)) == next) continue;
         Tstaverecord &r = *score.staves[i];
         Tobjectrecord o;
         initobjectkind(o, okkeysig);
@@ -694,13 +699,14 @@ int32_t addcourtesykeys(Tscore &score, uint16_t s, uint16_t t)
         o.y = r.sy;
         o.sy = nosymbol;
         appendobject(r, o);
-        compactstave(uint16_t(i), false);
+        compactstave(score, session, uint16_t(i), false);
     }
     return bx;
 }
+int32_t addcourtesykeys(Tscore &score, uint16_t s, uint16_t t) { return addcourtesykeys(score, thesession, s, t); }
 int32_t addcourtesykeys(uint16_t s, uint16_t t) { return addcourtesykeys(thescore, s, t); }
 
-void addcourtesytimes(Tscore &score, uint16_t s, uint16_t t, int32_t rightend)
+void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16_t t, int32_t rightend)
 {
     (void)t;
     uint16_t a, b;
@@ -712,7 +718,7 @@ void addcourtesytimes(Tscore &score, uint16_t s, uint16_t t, int32_t rightend)
     for (int i = a; i <= b; ++i) {
         if (!isstave(score, uint16_t(i + n))) continue;
         const uint32_t opening = openingtime(score, uint16_t(i + n));
-        if (timesignaturesagree(timesigbystep(uint16_t(i), n), opening)) continue;
+        if (timesignaturesagree(timesigbystep(score, uint16_t(i), n), opening)) continue;
         wanted.push_back(i);
         f = std::max(f, timesigwidth(opening));
     }
@@ -731,12 +737,13 @@ void addcourtesytimes(Tscore &score, uint16_t s, uint16_t t, int32_t rightend)
         o.y = r.sy;
         o.sy = nosymbol;
         appendobject(r, o);
-        compactstave(uint16_t(i), false);
+        compactstave(score, session, uint16_t(i), false);
     }
 }
+void addcourtesytimes(Tscore &score, uint16_t s, uint16_t t, int32_t rightend) { addcourtesytimes(score, thesession, s, t, rightend); }
 void addcourtesytimes(uint16_t s, uint16_t t, int32_t rightend) { addcourtesytimes(thescore, s, t, rightend); }
 
-int32_t checksystemchanges(Tscore &score, uint16_t first, uint16_t last, bool ask, bool)
+int32_t checksystemchanges(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool)
 {
     if (!isstave(score, first)) return 0;
     last = std::min<uint16_t>(last, score.stavecount);
@@ -754,8 +761,8 @@ int32_t checksystemchanges(Tscore &score, uint16_t first, uint16_t last, bool as
     for (int t = b + 1; t <= lastsystemend; ++t) {
         const int s = t - n;
         if (s < 1) continue;
-        if (!clefat && lastclef(uint16_t(s)).clef != firstclef(uint16_t(t)).clef) clefat = t;
-        if (!keyat && lastkeysig(uint16_t(s)) != stavekeysig(uint16_t(t))) keyat = t;
+        if (!clefat && lastclef(score, uint16_t(s)).clef != firstclef(score, uint16_t(t)).clef) clefat = t;
+        if (!keyat && lastkeysig(score, uint16_t(s)) != stavekeysig(score, uint16_t(t))) keyat = t;
         if (!timeat && !timesignaturesagree(intime[std::size_t(s)], openingtime(score, uint16_t(t)))) timeat = t;
         if (clefat && keyat && timeat) break;
     }
@@ -778,17 +785,18 @@ int32_t checksystemchanges(Tscore &score, uint16_t first, uint16_t last, bool as
     };
     if (clefat)
         passes([&](uint16_t s, uint16_t t) { return clefsagree(score, s, t); },
-               [&](uint16_t s) { addcourtesyclefs(score, s, uint16_t(s + n)); });
+               [&](uint16_t s) { addcourtesyclefs(score, session, s, uint16_t(s + n)); });
     int32_t keyx = 0;
     if (keyat)
         passes([&](uint16_t s, uint16_t t) { return keysagree(score, s, t); },
-               [&](uint16_t s) { keyx = addcourtesykeys(score, s, uint16_t(s + n)); });
+               [&](uint16_t s) { keyx = addcourtesykeys(score, session, s, uint16_t(s + n)); });
     if (timeat)
         passes([&](uint16_t s, uint16_t t) { return timesagree(score, s, t); },
-               [&](uint16_t s) { addcourtesytimes(score, s, uint16_t(s + n), keyx); });
+               [&](uint16_t s) { addcourtesytimes(score, session, s, uint16_t(s + n), keyx); });
     edit.commit(Tedit::redrawnone);
     return 2;
 }
+int32_t checksystemchanges(Tscore &score, uint16_t first, uint16_t last, bool ask, bool unused) { return checksystemchanges(score, thesession, first, last, ask, unused); }
 int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool unused)
 {
     return checksystemchanges(thescore, first, last, ask, unused);
@@ -820,7 +828,7 @@ int barlineatx(const Tstaverecord &r, int32_t x)
     return 0;
 }
 
-void mergebarlinepairs(Tscore &score, uint16_t s)
+void mergebarlinepairs(Tscore &score, const Tsession &session, uint16_t s)
 {
     Tstaverecord &r = *score.staves[s];
     int remembered = 0, roles = 0;
@@ -853,7 +861,7 @@ void mergebarlinepairs(Tscore &score, uint16_t s)
             remembered = 0;
         }
     }
-    if (changed) compactstave(s, false);
+    if (changed) compactstave(score, session, s, false);
 }
 
 } // namespace
@@ -888,7 +896,7 @@ void clearstartrepeat(Tscore &score, uint16_t s, int32_t x, int32_t x0)
 
 } // namespace
 
-int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last)
+int32_t fixrepeatbarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     last = std::min<uint16_t>(last, score.stavecount);
     auto heads = [&] {
@@ -904,7 +912,7 @@ int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last)
         const uint16_t next = uint16_t(laststaveofsystem(score, s) + 1);
         Tstaverecord &nr = *score.staves[next];
         bool isbar = false;
-        const int32_t x0 = musicstart(next, isbar);
+        const int32_t x0 = musicstart(score, next, isbar);
         const int at = isbar ? barlineatx(nr, x0) : 0;
         if (at) {
             nr.objects[at].barline = r.objects[k].barline;
@@ -916,9 +924,9 @@ int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last)
             if (nr.nobj >= objectslots - 1) continue;
             clearstartrepeat(score, next, o.x, x0);
             if (!appendobject(nr, o)) continue;
-            compactstave(next, false);
+            compactstave(score, session, next, false);
         }
-        deleteobject(s, uint8_t(k));
+        deleteobject(score, s, uint8_t(k));
     }
     int32_t split = 0;
     for (uint16_t s : heads()) {
@@ -928,7 +936,7 @@ int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last)
         const uint16_t next = uint16_t(laststaveofsystem(score, s) + 1);
         Tstaverecord &nr = *score.staves[next];
         bool isbar = false;
-        const int32_t x0 = musicstart(next, isbar);
+        const int32_t x0 = musicstart(score, next, isbar);
         const int at = isbar ? barlineatx(nr, x0) : 0;
         if (at) {
             nr.objects[at].barline.btyp = 2;
@@ -943,12 +951,13 @@ int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last)
             appendobject(nr, o);
         }
         r.objects[k].barline.btyp = 3;
-        compactstave(next, false);
+        compactstave(score, session, next, false);
         ++split;
     }
-    for (uint16_t s : heads()) mergebarlinepairs(score, s);
+    for (uint16_t s : heads()) mergebarlinepairs(score, session, s);
     return split;
 }
+int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last) { return fixrepeatbarlines(score, thesession, first, last); }
 int32_t fixrepeatbarlines(uint16_t first, uint16_t last) { return fixrepeatbarlines(thescore, first, last); }
 
 // ---- Marks before the music
@@ -969,7 +978,7 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s)
     if (!isstave(score, s)) return 0;
     uint16_t first, last;
     systemextent(score, s, first, last);
-    const int32_t start = firstmusicx(first, last);
+    const int32_t start = firstmusicx(score, first, last);
     Tstaverecord &r = *score.staves[s];
     int32_t openingx = INT32_MAX;
     for (int i = 1; i <= lastobject(r); ++i)

@@ -12,6 +12,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 bool systemsizesequal(const Tscore &score, uint16_t first, uint16_t last, uint16_t n);
 bool systemsizesequal(uint16_t first, uint16_t last, uint16_t n);
@@ -33,6 +34,7 @@ bool needsclosingbarline(Tscore &score, uint16_t s);
 bool needsclosingbarline(uint16_t s);
 void addclosingbarline(Tscore &score, uint16_t s);
 void addclosingbarline(uint16_t s);
+int32_t removeclosingbarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 int32_t removeclosingbarlines(Tscore &score, uint16_t first, uint16_t last);
 int32_t removeclosingbarlines(uint16_t first, uint16_t last);
 
@@ -40,8 +42,10 @@ int32_t removeclosingbarlines(uint16_t first, uint16_t last);
 // two with one x) at x, rounded; one point gives its y, two their mean.
 int32_t splinevalue(const std::vector<std::pair<int32_t, int32_t>> &points, int32_t x);
 
+void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 void cutspanningobjects(Tscore &score, uint16_t first, uint16_t last);
 void cutspanningobjects(uint16_t first, uint16_t last);
+void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 void rejoinspanningobjects(Tscore &score, uint16_t first, uint16_t last);
 void rejoinspanningobjects(uint16_t first, uint16_t last);
 // One curve pass over a stave with ascending barline xs; returns the number
@@ -63,18 +67,23 @@ bool keysagree(const Tscore &score, uint16_t s, uint16_t t);
 bool keysagree(uint16_t s, uint16_t t);
 bool timesagree(const Tscore &score, uint16_t s, uint16_t t);
 bool timesagree(uint16_t s, uint16_t t);
+void addcourtesyclefs(Tscore &score, const Tsession &session, uint16_t s, uint16_t t);
 void addcourtesyclefs(Tscore &score, uint16_t s, uint16_t t);
 void addcourtesyclefs(uint16_t s, uint16_t t);
 // Returns the barline x used, 0 when nothing was added.
+int32_t addcourtesykeys(Tscore &score, const Tsession &session, uint16_t s, uint16_t t);
 int32_t addcourtesykeys(Tscore &score, uint16_t s, uint16_t t);
 int32_t addcourtesykeys(uint16_t s, uint16_t t);
+void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16_t t, int32_t rightend);
 void addcourtesytimes(Tscore &score, uint16_t s, uint16_t t, int32_t rightend);
 void addcourtesytimes(uint16_t s, uint16_t t, int32_t rightend);
 // 0 nothing to do, 1 the user declined, 2 repaired.
+int32_t checksystemchanges(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool unused = false);
 int32_t checksystemchanges(Tscore &score, uint16_t first, uint16_t last, bool ask, bool unused = false);
 int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool unused = false);
 
 // Repeat barlines at system ends; returns how many double repeats were split.
+int32_t fixrepeatbarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last);
 int32_t fixrepeatbarlines(uint16_t first, uint16_t last);
 

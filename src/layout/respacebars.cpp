@@ -30,7 +30,7 @@ int32_t respacebars(Tscore &score, uint16_t s, const std::vector<int32_t> &from,
             ++moved;
         }
     }
-    if (moved) clearnotecaches(s);
+    if (moved) clearnotecaches(score, s);
     return moved;
 }
 int32_t respacebars(uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to, int first, int last,

@@ -4,6 +4,7 @@
 #include "layout/objectextents.h"
 #include "model/compact.h"
 #include "model/extents.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/curves.h"
@@ -51,7 +52,7 @@ int curveanchorcount(const Tscore &score, uint16_t s, int anchor)
     return n;
 }
 
-bool movecurvetostave(Tscore &score, uint16_t s, int anchor, int dir)
+bool movecurvetostave(Tscore &score, const Tsession &session, uint16_t s, int anchor, int dir)
 {
     Tstaverecord *r = stavep(score, s), *t = stavep(score, s + dir);
     if (!r || !t) return false;
@@ -72,12 +73,13 @@ bool movecurvetostave(Tscore &score, uint16_t s, int anchor, int dir)
         if (from.curve.c_rt == 0) break;
     }
     for (int f : moved) initobjectrecord(r->objects[f]);
-    compactstave(s, true);
-    compactstave(uint16_t(s + dir), true);
+    compactstave(score, session, s, true);
+    compactstave(score, session, uint16_t(s + dir), true);
     return true;
 }
+bool movecurvetostave(Tscore &score, uint16_t s, int anchor, int dir) { return movecurvetostave(score, thesession, s, anchor, dir); }
 
-bool moveobjectstostave(Tscore &score, uint16_t s, int k, int dir)
+bool moveobjectstostave(Tscore &score, const Tsession &session, uint16_t s, int k, int dir)
 {
     Tstaverecord *r = stavep(score, s);
     if (!r || k < 1 || k > lastobject(*r) || dir == 0) return false;
@@ -87,7 +89,7 @@ bool moveobjectstostave(Tscore &score, uint16_t s, int k, int dir)
     }
     dir = dir < 0 ? -1 : 1;
     if (r->objects[k].typ == okcurve) {
-        movecurvetostave(score, s, k, dir);
+        movecurvetostave(score, session, s, k, dir);
         return true;
     }
     Tstaverecord *t = stavep(score, s + dir);
@@ -98,12 +100,13 @@ bool moveobjectstostave(Tscore &score, uint16_t s, int k, int dir)
     }
     t->objects[++t->nobj] = r->objects[k];
     initobjectrecord(r->objects[k]);
-    compactstave(s, true);
-    compactstave(uint16_t(s + dir), true);
-    computestaveextents(*r);
-    computestaveextents(*t);
+    compactstave(score, session, s, true);
+    compactstave(score, session, uint16_t(s + dir), true);
+    computestaveextents(score, *r);
+    computestaveextents(score, *t);
     return true;
 }
+bool moveobjectstostave(Tscore &score, uint16_t s, int k, int dir) { return moveobjectstostave(score, thesession, s, k, dir); }
 
 void squeezeobjects(Tscore &score, uint16_t s, int32_t a, int32_t b)
 {
@@ -117,7 +120,7 @@ void squeezeobjects(Tscore &score, uint16_t s, int32_t a, int32_t b)
     }
 }
 
-bool addkeysignatureatstart(Tscore &score, uint16_t s)
+bool addkeysignatureatstart(Tscore &score, const Tsession &session, uint16_t s)
 {
     Tstaverecord *r = stavep(score, s);
     if (!r) return false;
@@ -126,23 +129,24 @@ bool addkeysignatureatstart(Tscore &score, uint16_t s)
         uint16_t first, last;
         systemextent(score, s, first, last);
         for (int t = first; t <= last; ++t)
-            if (!noopeningkeysig(uint16_t(t))) return false;
-        x = clefend(s) + 20;
+            if (!noopeningkeysig(score, uint16_t(t))) return false;
+        x = clefend(score, s) + 20;
         for (int t = first; t <= last; ++t) squeezeobjects(score, uint16_t(t), x, x + 10);
     } else {
         // The system's first stave was given its key signature first.
-        x = clefend(firststaveofsystem(score, s)) + 20;
+        x = clefend(score, firststaveofsystem(score, s)) + 20;
     }
-    if (!noopeningkeysig(s) || r->nobj >= maxobjects) return false;
+    if (!noopeningkeysig(score, s) || r->nobj >= maxobjects) return false;
     Tobjectrecord &o = r->objects[++r->nobj];
     initobjectrecord(o);
     o.typ = okkeysig;
     o.x = int16_t(x);
     o.y = r->sy;
     o.sy = 44;
-    compactstave(s, true);
+    compactstave(score, session, s, true);
     return true;
 }
+bool addkeysignatureatstart(Tscore &score, uint16_t s) { return addkeysignatureatstart(score, thesession, s); }
 
 int32_t replicatedtextright(const Tscore &score, uint16_t s)
 {
@@ -154,7 +158,7 @@ int32_t replicatedtextright(const Tscore &score, uint16_t s)
         const Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i)
             if (istextkind(r.objects[i].typ) && (r.objects[i].gaset & gareplicatable))
-                right = std::max(right, objectrightx(uint16_t(t), i, true));
+                right = std::max(right, objectrightx(score, uint16_t(t), i, true));
     }
     return right;
 }
@@ -167,7 +171,7 @@ int32_t leftmostcontentx(const Tscore &score, uint16_t first, uint16_t last)
         if (!r) continue;
         left = std::min<int32_t>(left, r->minx);
         for (int i = 1; i <= lastobject(*r); ++i)
-            if (!immobiletext(r->objects[i])) left = std::min(left, objectleftx(uint16_t(t), i, true, false));
+            if (!immobiletext(r->objects[i])) left = std::min(left, objectleftx(score, uint16_t(t), i, true, false));
     }
     return left == INT32_MAX ? 0 : left;
 }
@@ -198,7 +202,7 @@ int32_t copyreplicatableobjects(Tscore &score, uint16_t source, uint16_t target,
             for (int32_t *y : {&c.note.stemstarty, &c.note.stemendy, &c.note.fby, &c.note.doty, &c.note.beamliney})
                 if (*y != 0) *y += dy;
         }
-        if (!immobiletext(c) && c.typ != oknothing) result = std::min(result, objectleftx(target, slot, true, false));
+        if (!immobiletext(c) && c.typ != oknothing) result = std::min(result, objectleftx(score, target, slot, true, false));
     }
     return result;
 }

@@ -12,15 +12,19 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // Object k of stave s (a curve anchor: its whole curve) to stave s + dir
 // (-1 or +1) on the same page; false when refused.
+bool moveobjectstostave(Tscore &score, const Tsession &session, uint16_t s, int k, int dir);
 bool moveobjectstostave(Tscore &score, uint16_t s, int k, int dir);
 bool moveobjectstostave(uint16_t s, int k, int dir);
+bool movecurvetostave(Tscore &score, const Tsession &session, uint16_t s, int anchor, int dir);
 bool movecurvetostave(Tscore &score, uint16_t s, int anchor, int dir);
 bool movecurvetostave(uint16_t s, int anchor, int dir);
 int curveanchorcount(const Tscore &score, uint16_t s, int anchor);
 int curveanchorcount(uint16_t s, int anchor);
+bool addkeysignatureatstart(Tscore &score, const Tsession &session, uint16_t s);
 bool addkeysignatureatstart(Tscore &score, uint16_t s);
 bool addkeysignatureatstart(uint16_t s);
 // The objects right of x = a pressed into b..maxx.

@@ -9,6 +9,7 @@
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/systems.h"
@@ -60,14 +61,14 @@ bool hasrealnotebetween(const Tscore &score, uint16_t s, int32_t a, int32_t b)
     if (!r) return false;
     for (int k = 1; k <= lastobject(*r); ++k) {
         const Tobjectrecord &o = r->objects[k];
-        if (o.typ == oknote && o.x >= a && o.x <= b && !isfullbarrest(o.note)) return true;
+        if (o.typ == oknote && o.x >= a && o.x <= b && !isfullbarrest(score, o.note)) return true;
     }
     return false;
 }
 
-int32_t gathermovableobjects(const Tscore &score, uint16_t first, uint16_t last, int32_t a, int32_t b)
+int32_t gathermovableobjects(const Tscore &score, Tsession &session, uint16_t first, uint16_t last, int32_t a, int32_t b)
 {
-    clearselection();
+    clearselection(session);
     if (a > b) return 0;
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
         const Tstaverecord *r = staverec(score, uint16_t(s));
@@ -75,9 +76,9 @@ int32_t gathermovableobjects(const Tscore &score, uint16_t first, uint16_t last,
         for (int k = 1; k <= lastobject(*r); ++k) {
             const Tobjectrecord &o = r->objects[k];
             if (o.x < a || o.x > b || o.typ == oknothing) continue;
-            if (o.typ == okcurve && !objectwithinx(uint16_t(s), k, a, b)) continue;
+            if (o.typ == okcurve && !objectwithinx(score, uint16_t(s), k, a, b)) continue;
             if (hasimmobileattribute(o) || iscontinuationtext(o)) continue;
-            selectobject(int32_t(s), k);
+            selectobject(session, int32_t(s), k);
             // Opening makes simple texts full texts: both carry their pieces.
             if (o.typ != oktext && o.typ != okfulltext) continue;
             std::vector<bool> seen(objectslots);
@@ -85,12 +86,13 @@ int32_t gathermovableobjects(const Tscore &score, uint16_t first, uint16_t last,
             for (int at = textlinkof(o); at >= 1 && at <= lastobject(*r) && !seen[size_t(at)];
                  at = istextcontinuation(r->objects[at]) ? textlinkof(r->objects[at]) : 0) {
                 seen[size_t(at)] = true;
-                selectobject(int32_t(s), at);
+                selectobject(session, int32_t(s), at);
             }
         }
     }
-    return selectioncount;
+    return session.selectioncount;
 }
+int32_t gathermovableobjects(const Tscore &score, uint16_t first, uint16_t last, int32_t a, int32_t b) { return gathermovableobjects(score, thesession, first, last, a, b); }
 
 bool isflaggednoteup(const Tnotedata &n) { return n.b_lf == 0 && n.b_rt == 0 && n.d >= 4 && n.s == 0; }
 
@@ -148,12 +150,13 @@ bool favouritefontbyname(const std::string &description, Tscorefont &font)
     return false;
 }
 
-uint8_t fontindexfromtext(const std::string &description)
+uint8_t fontindexfromtext(Tscore &score, const std::string &description)
 {
     Tscorefont font = defaultfont;
     favouritefontbyname(description, font);
-    return findoraddfont(font);
+    return findoraddfont(score, font);
 }
+uint8_t fontindexfromtext(const std::string &description) { return fontindexfromtext(thescore, description); }
 
 int setchorddots(Tscore &score, uint16_t s, int k, uint8_t dots)
 {
@@ -161,8 +164,8 @@ int setchorddots(Tscore &score, uint16_t s, int k, uint8_t dots)
     if (!r || k < 1 || k > lastobject(*r)) return 0;
     const Tobjectrecord &o = r->objects[k];
     Tobjectset set, rests;
-    notesatxstem(s, o.x, o.typ == oknote ? o.note.s : 0, set);
-    restsatx(s, o.x, rests);
+    notesatxstem(score, s, o.x, o.typ == oknote ? o.note.s : 0, set);
+    restsatx(score, s, o.x, rests);
     set |= rests;
     int count = 0;
     for (int j = 1; j <= lastobject(*r); ++j)
@@ -206,9 +209,9 @@ int fixfullbarrests(Tscore &score, uint16_t s, uint32_t timesig, bool group, boo
     uint8_t t[4];
     std::memcpy(t, &timesig, 4);
     int count = 0, n = 0, rest = 0;
-    const bool onestave = systemstavecount(s) == 1;
+    const bool onestave = systemstavecount(score, s) == 1;
     uint16_t gfirst = s, glast = s;
-    if (!onestave) stavegroupextent(s, gfirst, glast, false, group);
+    if (!onestave) stavegroupextent(score, s, gfirst, glast, false, group);
     for (int k = 1; k <= lastobject(*r); ++k) {
         Tobjectrecord &o = r->objects[k];
         if (o.typ == oktimesig) {
@@ -216,7 +219,7 @@ int fixfullbarrests(Tscore &score, uint16_t s, uint32_t timesig, bool group, boo
             std::memcpy(t, &packed, 4);
         } else if (o.typ == oknote && o.note.nsize == 0) {
             ++n;
-            if (isfullbarrest(o.note)) rest = k;
+            if (isfullbarrest(score, o.note)) rest = k;
         } else if (o.typ == okbarline) {
             if (n == 1 && rest != 0) {
                 Tnotedata &q = r->objects[rest].note;
@@ -230,7 +233,7 @@ int fixfullbarrests(Tscore &score, uint16_t s, uint32_t timesig, bool group, boo
                 }
                 ++count;
             } else if (n > 1 && rest != 0) {
-                deleteobject(s, uint8_t(rest));
+                deleteobject(score, s, uint8_t(rest));
             }
             n = 0;
             rest = 0;
@@ -241,7 +244,7 @@ int fixfullbarrests(Tscore &score, uint16_t s, uint32_t timesig, bool group, boo
 
 int alignbraces(Tscore &score, uint16_t first, uint16_t last, bool)
 {
-    if (countsystems(1, score.stavecount) <= 1) return 2;
+    if (countsystems(score, 1, score.stavecount) <= 1) return 2;
     uint16_t f0 = 0, l0 = 0;
     systemextent(score, first, f0, l0);
     uint16_t brace = 0;
@@ -259,8 +262,8 @@ int alignbraces(Tscore &score, uint16_t first, uint16_t last, bool)
         for (uint16_t i = f; i < l; ++i) {
             const Tstaverecord &r = *score.staves[i];
             if (r.brace) weight[i] += 8;
-            if (i > l0 && sameclef(lastclef(brace), firstclef(i)) &&
-                sameclef(lastclef(uint16_t(brace + 1)), firstclef(uint16_t(i + 1))))
+            if (i > l0 && sameclef(lastclef(score, brace), firstclef(score, i)) &&
+                sameclef(lastclef(score, uint16_t(brace + 1)), firstclef(score, uint16_t(i + 1))))
                 weight[i] += 10;
             for (int k = 1; k <= lastobject(r); ++k) {
                 const Tobjectrecord &o = r.objects[k];
@@ -282,13 +285,13 @@ int alignbraces(Tscore &score, uint16_t first, uint16_t last, bool)
 
 void deleteoffplate(Tscore &score)
 {
-    const int count = deleteoffplateobjects(1, score.stavecount, false);
+    const int count = deleteoffplateobjects(score, 1, score.stavecount, false);
     if (count == 0) return;
     // A bare Return keeps the user's notes.
     if (showmessageboxwithdefault("Deletion of off-plate objects", loadstr(msgdeleteoffplate), mtwarning, mbyes | mbno,
                                   mrno) != mryes)
         return;
-    deleteoffplateobjects(1, score.stavecount, true);
+    deleteoffplateobjects(score, 1, score.stavecount, true);
     showmessagebox("", count == 1 ? "1 object was found which was not on the paper. It has been removed."
                                   : std::to_string(count) +
                                         " objects were found which were not on the paper. They have been removed.",

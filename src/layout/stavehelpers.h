@@ -13,6 +13,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 bool hasobjectnear(const Tscore &score, uint16_t s, uint8_t kind, int32_t x, int32_t d);
 bool hasobjectnear(uint16_t s, uint8_t kind, int32_t x, int32_t d);
@@ -21,6 +22,7 @@ bool hasrealnotebetween(const Tscore &score, uint16_t s, int32_t a, int32_t b);
 bool hasrealnotebetween(uint16_t s, int32_t a, int32_t b);
 // Empties the selection and fills it with the objects of first..last in
 // a..b that may move with a bar; returns the selection count.
+int32_t gathermovableobjects(const Tscore &score, Tsession &session, uint16_t first, uint16_t last, int32_t a, int32_t b);
 int32_t gathermovableobjects(const Tscore &score, uint16_t first, uint16_t last, int32_t a, int32_t b);
 int32_t gathermovableobjects(uint16_t first, uint16_t last, int32_t a, int32_t b);
 bool isflaggednoteup(const Tnotedata &n);
@@ -28,6 +30,7 @@ bool isflaggednoteup(const Tnotedata &n);
 void noteheadextent(const Tnotedata &n, int32_t &left, int32_t &right);
 std::string plaintitletext(const std::string &text);
 bool favouritefontbyname(const std::string &description, Tscorefont &font);
+uint8_t fontindexfromtext(Tscore &score, const std::string &description);
 uint8_t fontindexfromtext(const std::string &description);
 int setchorddots(Tscore &score, uint16_t s, int k, uint8_t dots);
 int setchorddots(uint16_t s, int k, uint8_t dots);

@@ -75,17 +75,19 @@ void installstaveophooks(Tstaveophooks *hooks) { installed = hooks ? hooks : &si
 
 // ---- Barlines and tempo marks of the system head
 
-void handoverbarlines(Tscore &score, uint16_t a, uint16_t b)
+void handoverbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b)
 {
     copybarlinestostave(score, a, b, false);
-    if (stavep(score, b)) compactstave(b, false);
+    if (stavep(score, b)) compactstave(score, session, b, false);
     stripbarlinestempo(score, a);
 }
+void handoverbarlines(Tscore &score, uint16_t a, uint16_t b) { handoverbarlines(score, thesession, a, b); }
 
-void foldbarlines(Tscore &score, uint16_t a, uint16_t b)
+void foldbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b)
 {
-    for (int i = a + 1; i <= b; ++i) handoverbarlines(score, uint16_t(i), a);
+    for (int i = a + 1; i <= b; ++i) handoverbarlines(score, session, uint16_t(i), a);
 }
+void foldbarlines(Tscore &score, uint16_t a, uint16_t b) { foldbarlines(score, thesession, a, b); }
 
 // ---- Grouping flags
 
@@ -118,7 +120,7 @@ void copygroupingflags(Tscore &score, uint16_t a, uint16_t b)
 
 // ---- Adding and deleting staves
 
-bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
+bool addstave(Tscore &score, const Tsession &session, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
               bool repaginate, bool inwholeedit)
 {
     if (score.stavecount >= maxstaves) {
@@ -139,8 +141,8 @@ bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32
     // The system the new stave joins: the one below when settings come from
     // below, else the one of s.
     const uint16_t ref = frombelow ? uint16_t(s + 1) : s;
-    const bool multi = stavep(score, ref) && systemstavecount(ref) > 1;
-    const bool reflast = stavep(score, ref) && islastofsystem(ref);
+    const bool multi = stavep(score, ref) && systemstavecount(score, ref) > 1;
+    const bool reflast = stavep(score, ref) && islastofsystem(score, ref);
 
     int32_t y;
     if (s < score.stavecount) y = score.staves[s + 1]->sy;
@@ -151,7 +153,7 @@ bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32
     else gap = score.staves[s + 1]->sy - score.staves[s]->sy;
     gap += extragap;
 
-    Tstaverecord *added = insertstaverecord(uint16_t(s + 1));
+    Tstaverecord *added = insertstaverecord(score, uint16_t(s + 1));
     if (!added) return false;
     const uint16_t n = uint16_t(s + 1);
     added->sy = y;
@@ -159,7 +161,7 @@ bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32
 
     uint16_t t = frombelow ? uint16_t(s + 2) : s;
     if (multi) {
-        if (frombelow) handoverbarlines(score, t, n);
+        if (frombelow) handoverbarlines(score, session, t, n);
         added->bracket = score.staves[t]->bracket;
         added->brackdown = score.staves[t]->brackdown;
         added->brace = score.staves[t]->brace;
@@ -197,6 +199,7 @@ bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32
     edit.commit(Tedit::redrawnone);
     return true;
 }
+bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate, bool inwholeedit) { return addstave(score, thesession, s, frombelow, extragap, shift, ask, repaginate, inwholeedit); }
 
 void deletestave(Tscore &score, Tsession &session, uint16_t c)
 {
@@ -242,9 +245,9 @@ void deletestave(Tscore &score, Tsession &session, uint16_t c)
         if (above.brackdown) above.brackdown = score.staves[c + 1]->bracket;
         if (r.brace) above.brace = score.staves[c + 1]->brace;
     }
-    removestaverecord(c);
+    removestaverecord(score, c);
     if (headed) {
-        compactstave(c, true);
+        compactstave(score, session, c, true);
         if (showbn) score.staves[c]->showbn = true;
     }
     if (session.currentstave > score.stavecount) session.currentstave = score.stavecount;
@@ -287,14 +290,14 @@ void loadstaveattributes(const Tscore &score, uint16_t c, Tstaveattributes &a)
 
 namespace {
 
-void releaseorjoin(Tscore &score, uint16_t c, uint16_t f, bool released)
+void releaseorjoin(Tscore &score, const Tsession &session, uint16_t c, uint16_t f, bool released)
 {
     if (released) {
         copybarlinestostave(score, f, uint16_t(c + 1), false);
-        if (stavep(score, c + 1)) compactstave(uint16_t(c + 1), false);
+        if (stavep(score, c + 1)) compactstave(score, session, uint16_t(c + 1), false);
     } else {
         copybarlinestostave(score, uint16_t(c + 1), f, false);
-        if (stavep(score, f)) compactstave(f, false);
+        if (stavep(score, f)) compactstave(score, session, f, false);
         stripbarlinestempo(score, uint16_t(c + 1));
     }
 }
@@ -318,7 +321,7 @@ void refreshtab(uint16_t s)
 
 } // namespace
 
-void joinstaves(Tscore &score, uint16_t c, bool showdialog)
+void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdialog)
 {
     if (!stavep(score, c)) return;
     if (!showdialog && c == score.stavecount) {
@@ -330,22 +333,23 @@ void joinstaves(Tscore &score, uint16_t c, bool showdialog)
     Tedit edit(1, uint16_t(score.stavecount), uorange);
     if (!showdialog) {
         const bool released = score.staves[c]->join;
-        if (released || c < score.stavecount) releaseorjoin(score, c, f, released);
+        if (released || c < score.stavecount) releaseorjoin(score, session, c, f, released);
         score.staves[c]->join = !score.staves[c]->join;
     } else {
         Tstaveattributes a;
         loadstaveattributes(score, c, a);
         if (!staveophooks().staveattributesdialog(a)) return;
-        applystaveattributes(score, c, f, a);
+        applystaveattributes(score, session, c, f, a);
     }
-    refreshbarnumbers();
+    refreshbarnumbers(score);
     edit.commit(Tedit::redrawnone);
     uihooks().setcursorstave(c);
     uihooks().showstatusline();
     uihooks().drawpage(uihooks().currentpage());
 }
+void joinstaves(Tscore &score, uint16_t c, bool showdialog) { joinstaves(score, thesession, c, showdialog); }
 
-void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveattributes &a)
+void applystaveattributes(Tscore &score, const Tsession &session, uint16_t c, uint16_t f, const Tstaveattributes &a)
 {
     Tstaverecord &r = *score.staves[c];
     const bool replicate = a.replicate;
@@ -354,7 +358,7 @@ void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveatt
     const int32_t d = int32_t(a.xpose) - oldxpose;
 
     bool transpose = false;
-    const bool hasnotes = replicate ? stavehasnotes(c) : namedstavehasnotes(a.name);
+    const bool hasnotes = replicate ? stavehasnotes(score, c) : namedstavehasnotes(score, a.name);
     if (hasnotes && d != 0) {
         const std::string text = fill(loadstr(msgtransposition),
                                       {transpositiontext(oldxpose), transpositiontext(a.xpose),
@@ -396,7 +400,7 @@ void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveatt
         const int32_t from = systemkeysigends(score, sf, sl, ends);
         transposestavemusic(score, c, d);
         const int32_t to = systemkeysigends(score, sf, sl, ends);
-        rescalestaveleft(score, c, from, to);
+        rescalestaveleft(score, session, c, from, to);
     }
 
     r.xpose = a.xpose;
@@ -414,13 +418,13 @@ void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveatt
                 Tkeysigends ends{};
                 systemkeysigends(score, sf, sl, ends);
                 transposestavemusic(score, uint16_t(t), d);
-                rescalesystemleft(score, uint16_t(t), ends);
+                rescalesystemleft(score, session, uint16_t(t), ends);
             }
     if (replicate) replicatesound(score, a.name, c);
     r.sname = a.name;
 
     if (score.scoreoptions.barnumtype != 0 && !anybarnumbered(score))
-        renumberbars(1, score.stavecount, 1, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
+        renumberbars(score, 1, score.stavecount, 1, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
 
     const uint8_t oldsize = r.size;
     if (a.size == 2) {
@@ -432,7 +436,7 @@ void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveatt
     if (r.size != oldsize) restavesize(score, c, r.size > oldsize);
     if (replicate) replicatestavesize(score, c);
     applybracketcontinuation(score, c);
-    if (r.join != oldjoin) releaseorjoin(score, c, f, !r.join);
+    if (r.join != oldjoin) releaseorjoin(score, session, c, f, !r.join);
 
     const bool tabtype = a.stype >= 2 && a.stype <= 4;
     if (tabtype && (a.tabchanged || a.tabsize != oldtabsize)) {
@@ -467,6 +471,7 @@ void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveatt
         if (later) later->commit(Tedit::redrawnone);
     }
 }
+void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveattributes &a) { applystaveattributes(score, thesession, c, f, a); }
 
 // ---- Same-named staves
 
@@ -541,10 +546,10 @@ void restavesize(Tscore &score, uint16_t s, bool grew)
                  (grew ? o.sy >= 190 && o.sy <= 199 : o.sy >= 8 && o.sy <= 17))
             o.y = r->sy + 2 * spacing;
     }
-    clearnotecaches(s);
+    clearnotecaches(score, s);
 }
 
-void rescalestaveleft(Tscore &score, uint16_t s, int32_t from, int32_t to)
+void rescalestaveleft(Tscore &score, const Tsession &session, uint16_t s, int32_t from, int32_t to)
 {
     const Tstaverecord *r = stavep(score, s);
     if (!r || from == to || r->maxx <= from) return;
@@ -578,13 +583,14 @@ void rescalestaveleft(Tscore &score, uint16_t s, int32_t from, int32_t to)
         oldx[n] = x;
         newx[n] = int32_t(m - std::llround(double((m - x) * (m - to)) / double(m - from)));
     }
-    rejustifysystembars(s, n, oldx, newx);
+    rejustifysystembars(score, session, s, n, oldx, newx);
 }
+void rescalestaveleft(Tscore &score, uint16_t s, int32_t from, int32_t to) { rescalestaveleft(score, thesession, s, from, to); }
 
 int32_t systemkeysigends(const Tscore &score, uint16_t a, uint16_t b, Tkeysigends &ends)
 {
     int32_t value = 0;
-    for (int i = a; i <= b && i <= score.stavecount; ++i) ends[i] = stavep(score, i) ? keysignatureend(uint16_t(i)) : 0;
+    for (int i = a; i <= b && i <= score.stavecount; ++i) ends[i] = stavep(score, i) ? keysignatureend(score, uint16_t(i)) : 0;
     for (int i = std::max<int>(a, 1); i <= b && i <= score.stavecount;) {
         uint16_t f = 0, l = 0;
         systemextent(score, uint16_t(i), f, l);
@@ -597,7 +603,7 @@ int32_t systemkeysigends(const Tscore &score, uint16_t a, uint16_t b, Tkeysigend
     return value;
 }
 
-void rescalesystemleft(Tscore &score, uint16_t s, const Tkeysigends &oldends)
+void rescalesystemleft(Tscore &score, const Tsession &session, uint16_t s, const Tkeysigends &oldends)
 {
     uint16_t f = 0, l = 0;
     systemextent(score, s, f, l);
@@ -609,8 +615,9 @@ void rescalesystemleft(Tscore &score, uint16_t s, const Tkeysigends &oldends)
         to = std::max(to, now[i]);
     }
     if (from == INT32_MAX) return;
-    rescalestaveleft(score, f, from, to);
+    rescalestaveleft(score, session, f, from, to);
 }
+void rescalesystemleft(Tscore &score, uint16_t s, const Tkeysigends &oldends) { rescalesystemleft(score, thesession, s, oldends); }
 
 // ---- Transposition
 
@@ -663,7 +670,7 @@ void transposeobject(Tscore &score, uint16_t s, int k, int dir)
     const uint8_t clef = clefcodeat(*r, o.x);
     const char letter = noteletter(clef, n.p);
     if (letter == '?') return;
-    const int8_t ks = ksonstaveat(s, o.x);
+    const int8_t ks = ksonstaveat(score, s, o.x);
     const int alteration = n.naccid == int8_t(naccidnone) ? keyalteration(ks, letter)
                                                           : int(accidentalalteration(uint8_t(n.naccid + 16)));
     const int li = letterindex(letter);

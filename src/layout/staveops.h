@@ -64,6 +64,8 @@ void installstaveophooks(Tstaveophooks *hooks);
 // Inserts an empty stave after s (0: before the first); false when nothing
 // was added. inwholeedit: the edit just around it holds the whole score,
 // which is then its rollback too.
+bool addstave(Tscore &score, const Tsession &session, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate,
+              bool inwholeedit = false);
 bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate,
               bool inwholeedit = false);
 bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
@@ -72,6 +74,7 @@ bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool 
 void deletestave(Tscore &score, Tsession &session, uint16_t c);
 void deletestave(Tscore &score, uint16_t c);
 void deletestave();
+void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdialog);
 void joinstaves(Tscore &score, uint16_t c, bool showdialog);
 void joinstaves(bool showdialog);
 
@@ -79,11 +82,14 @@ void loadstaveattributes(const Tscore &score, uint16_t c, Tstaveattributes &a);
 void loadstaveattributes(uint16_t c, Tstaveattributes &a);
 // Applies an accepted dialog result to the cursor stave c (the undo step
 // of joinstaves already recorded); f is the first stave of c's system.
+void applystaveattributes(Tscore &score, const Tsession &session, uint16_t c, uint16_t f, const Tstaveattributes &a);
 void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveattributes &a);
 void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a);
 
+void handoverbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
 void handoverbarlines(Tscore &score, uint16_t a, uint16_t b);
 void handoverbarlines(uint16_t a, uint16_t b);
+void foldbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
 void foldbarlines(Tscore &score, uint16_t a, uint16_t b);
 void foldbarlines(uint16_t a, uint16_t b);
 void copygroupingflags(Tscore &score, uint16_t a, uint16_t b);
@@ -94,6 +100,7 @@ void restavesize(Tscore &score, uint16_t s, bool grew);
 void restavesize(uint16_t s, bool grew);
 // Moves the start of the music of s's whole system from x from to x to,
 // its right end kept; what lies right of from moves, columns kept together.
+void rescalestaveleft(Tscore &score, const Tsession &session, uint16_t s, int32_t from, int32_t to);
 void rescalestaveleft(Tscore &score, uint16_t s, int32_t from, int32_t to);
 void rescalestaveleft(uint16_t s, int32_t from, int32_t to);
 
@@ -115,6 +122,7 @@ std::string transpositiondirection(int32_t n);
 using Tkeysigends = std::array<int32_t, maxstaves + 1>;
 int32_t systemkeysigends(const Tscore &score, uint16_t a, uint16_t b, Tkeysigends &ends);
 int32_t systemkeysigends(uint16_t a, uint16_t b, Tkeysigends &ends);
+void rescalesystemleft(Tscore &score, const Tsession &session, uint16_t s, const Tkeysigends &oldends);
 void rescalesystemleft(Tscore &score, uint16_t s, const Tkeysigends &oldends);
 void rescalesystemleft(uint16_t s, const Tkeysigends &oldends);
 

@@ -4,6 +4,7 @@
 #include "layout/reflowsupport.h"
 #include "model/common.h"
 #include "model/compact.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "operations/notepitches.h"
@@ -131,39 +132,40 @@ int checkprematureendbarlines(Tscore &score, uint16_t first, uint16_t last, std:
 }
 int checkprematureendbarlines(uint16_t first, uint16_t last, std::string &detail) { return checkprematureendbarlines(thescore, first, last, detail); }
 
-int checkemptybars(Tscore &score, uint16_t first, uint16_t last, std::string &detail)
+int checkemptybars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, std::string &detail)
 {
     copysystembarlines(score, first, last);
     TBits set = staveset(last);
     for (uint32_t s = first; s <= last; ++s) set[s] = hasemptybar(score, uint16_t(s));
     for (uint32_t s = first; s <= last; ++s)
-        if (isstave(score, uint16_t(s))) compactstave(uint16_t(s), true);
+        if (isstave(score, uint16_t(s))) compactstave(score, session, uint16_t(s), true);
     detail = formatted("Warning: there is at least one %s without notes or rests on the following staves: %s.",
                        termbar(), bitsrangetext(set));
     return count(set);
 }
+int checkemptybars(Tscore &score, uint16_t first, uint16_t last, std::string &detail) { return checkemptybars(score, thesession, first, last, detail); }
 int checkemptybars(uint16_t first, uint16_t last, std::string &detail) { return checkemptybars(thescore, first, last, detail); }
 
-int checksignaturechanges(Tscore &score, uint8_t what, uint16_t first, uint16_t last, std::string &detail)
+int checksignaturechanges(Tscore &score, const Tsession &session, uint8_t what, uint16_t first, uint16_t last, std::string &detail)
 {
     detail.clear();
     if (!isstave(score, first) || !isstave(score, last)) return 0;
-    for (uint32_t s = first; s <= last; ++s) addkeysignatureatstart(uint16_t(s));
+    for (uint32_t s = first; s <= last; ++s) addkeysignatureatstart(score, session, uint16_t(s));
     const uint16_t firstsystemend = laststaveofsystem(score, first);
-    const int32_t systemsize = systemstavecount(first);
+    const int32_t systemsize = systemstavecount(score, first);
     const uint16_t end = laststaveofsystem(score, last);
     static const char *const names[] = {"Clef", "Key signature", "Time signature"};
     const std::string name = names[what < 3 ? what : 0];
     int changes = 0;
     for (uint32_t s = firstsystemend + 1; s <= end; ++s) {
-        const uint16_t p = prevsystemstave(uint16_t(s));
+        const uint16_t p = prevsystemstave(score, uint16_t(s));
         if (!isstave(score, p)) continue;
         bool differs = false;
         switch (what) {
-        case stylechangeclef: differs = lastclef(p).clef != firstclef(uint16_t(s)).clef; break;
-        case stylechangekey: differs = lastkeysig(p) != stavekeysig(uint16_t(s)); break;
+        case stylechangeclef: differs = lastclef(score, p).clef != firstclef(score, uint16_t(s)).clef; break;
+        case stylechangekey: differs = lastkeysig(score, p) != stavekeysig(score, uint16_t(s)); break;
         default:
-            differs = !timesignaturesagree(timesigbystep(p, systemsize), stavetimesig(uint16_t(s), 0, 0));
+            differs = !timesignaturesagree(timesigbystep(score, p, systemsize), stavetimesig(score, uint16_t(s), 0, 0));
             break;
         }
         // One sentence for each stave that changes.
@@ -176,6 +178,7 @@ int checksignaturechanges(Tscore &score, uint8_t what, uint16_t first, uint16_t 
     }
     return changes;
 }
+int checksignaturechanges(Tscore &score, uint8_t what, uint16_t first, uint16_t last, std::string &detail) { return checksignaturechanges(score, thesession, what, first, last, detail); }
 int checksignaturechanges(uint8_t what, uint16_t first, uint16_t last, std::string &detail) { return checksignaturechanges(thescore, what, first, last, detail); }
 
 int checkbarlengthsforstyle(uint16_t, uint16_t, std::string &detail)

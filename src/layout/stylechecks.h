@@ -8,6 +8,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // What checksignaturechanges compares.
 enum : uint8_t { stylechangeclef = 0, stylechangekey = 1, stylechangetime = 2 };
@@ -31,10 +32,12 @@ int checkbarlinesatstart(uint16_t first, uint16_t last, std::string &detail);
 int checkprematureendbarlines(Tscore &score, uint16_t first, uint16_t last, std::string &detail);
 int checkprematureendbarlines(uint16_t first, uint16_t last, std::string &detail);
 // Changes the staves for a moment (copied barlines) and compacts them.
+int checkemptybars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, std::string &detail);
 int checkemptybars(Tscore &score, uint16_t first, uint16_t last, std::string &detail);
 int checkemptybars(uint16_t first, uint16_t last, std::string &detail);
 // Gives every stave of the range a key signature at its start first: the
 // caller keeps a copy of the score when it must stay as it was.
+int checksignaturechanges(Tscore &score, const Tsession &session, uint8_t what, uint16_t first, uint16_t last, std::string &detail);
 int checksignaturechanges(Tscore &score, uint8_t what, uint16_t first, uint16_t last, std::string &detail);
 int checksignaturechanges(uint8_t what, uint16_t first, uint16_t last, std::string &detail);
 // The report makes no bar-length check of its own.

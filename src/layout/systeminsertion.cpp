@@ -46,7 +46,7 @@ void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a
     }
     // Flattening and the strong repagination move every stave: only a
     // whole-score step gives the score back as it was.
-    const int32_t gap = systemgap(1, score.stavecount);
+    const int32_t gap = systemgap(score, 1, score.stavecount);
     Tedit edit(0, 0, uowholescore);
     flattenpages(score);
 
@@ -99,7 +99,7 @@ void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a
     for (int32_t k = 2; k <= added; ++k) {
         const uint16_t s = uint16_t(nf + k - 1);
         const int32_t old = score.staves[s]->sy;
-        setstavey(s, score.staves[nf]->sy + model[size_t(k - 1)].sy - model[0].sy);
+        setstavey(score, s, score.staves[nf]->sy + model[size_t(k - 1)].sy - model[0].sy);
         if (k < added) moved += score.staves[s]->sy - old;
     }
     for (uint32_t s = uint32_t(nl) + 1; s <= score.stavecount; ++s) shiftstave(score, uint16_t(s), moved);
@@ -113,10 +113,10 @@ void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a
         systemextent(score, uint16_t(nf - 1), pf, pl);
         for (int32_t k = 1; k <= added && pf + k - 1 <= pl; ++k) {
             const uint16_t from = uint16_t(pf + k - 1);
-            addclefkeytime(score, *score.staves[nf + k - 1], lastclef(from), lastkeysig(from), defaulttimesig, 2, 0);
+            addclefkeytime(score, *score.staves[nf + k - 1], lastclef(score, from), lastkeysig(score, from), defaulttimesig, 2, 0);
         }
     }
-    for (uint16_t s = nf; s <= nl; ++s) computestaveextents(*score.staves[s]);
+    for (uint16_t s = nf; s <= nl; ++s) computestaveextents(score, *score.staves[s]);
     // The gap the user last chose for strong repagination stays theirs.
     const int32_t chosen = score.scoreoptions.lsg;
     // The insertion's own step holds the whole score already.
@@ -140,10 +140,10 @@ void deletesystem(Tscore &score, Tsession &session, uint16_t s)
     Tedit edit(0, 0, uowholescore);
     flattenpages(score);
     const int32_t dy = last == score.stavecount ? 0 : score.staves[first]->sy - score.staves[last + 1]->sy;
-    for (int32_t k = 0; k < n; ++k) removestaverecord(first);
+    for (int32_t k = 0; k < n; ++k) removestaverecord(score, first);
     for (uint32_t t = first; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), dy);
     repaginatewindow(score, session);
-    updatepagecount();
+    updatepagecount(score, session);
     edit.commit(Tedit::redrawnone);
     uihooks().drawpage(score.staves[c]->pagen);
 }

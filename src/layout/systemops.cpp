@@ -56,7 +56,7 @@ void objectextentrange(Tscore &score, uint16_t s, int32_t &left, int32_t &right)
 {
     Tstaverecord *r = stavefor(score, s);
     if (!r) return;
-    refreshobjectextents(s);
+    refreshobjectextents(score, s);
     left = r->maxx;
     right = r->minx;
     for (int k = 1; k <= lastobject(*r); ++k) {
@@ -97,7 +97,7 @@ void shiftobjectsx(Tscore &score, uint16_t first, uint16_t last, int32_t dx)
 }
 void shiftobjectsx(uint16_t first, uint16_t last, int32_t dx) { shiftobjectsx(thescore, first, last, dx); }
 
-bool setsystemleft(Tscore &score, uint16_t s, int32_t x, uint8_t mode)
+bool setsystemleft(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t mode)
 {
     if (!stavefor(score, s)) return false;
     uint16_t f = 0, l = 0;
@@ -125,12 +125,13 @@ bool setsystemleft(Tscore &score, uint16_t s, int32_t x, uint8_t mode)
             shiftobjectsx(score, f, l, dx);
             break;
         }
-        if (!compresssystemto(score, s, x, 2)) return false;
+        if (!compresssystemto(score, session, s, x, 2)) return false;
     }
     for (uint16_t t = f; t <= l; ++t) (mode == 1 ? score.staves[t]->minx : score.staves[t]->maxx) = int16_t(x);
     edit.commit(Tedit::redrawnone);
     return true;
 }
+bool setsystemleft(Tscore &score, uint16_t s, int32_t x, uint8_t mode) { return setsystemleft(score, thesession, s, x, mode); }
 bool setsystemleft(uint16_t s, int32_t x, uint8_t mode) { return setsystemleft(thescore, s, x, mode); }
 
 bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k)
@@ -161,15 +162,15 @@ bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint1
     return curveinside(thescore, left, top, right, bottom, s, k);
 }
 
-void selectinrectangle(Tscore &score, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
+void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
                        bool &any, uint32_t &kinds)
 {
     constexpr uint32_t pointkinds = 0x0A7F6EBFu;   // 0-5, 7, 9-11, 13, 14, 16-22, 25, 27
-    clearselection();
+    clearselection(session);
     const int32_t left = std::min(ax, bx), right = std::max(ax, bx), top = std::min(ay, by), bottom = std::max(ay, by);
     bool cut = false;
     const int32_t page = hooks->shownpage();
-    const uint16_t from = firststaveonpage(uint8_t(page)), to = laststaveonpage(uint8_t(page));
+    const uint16_t from = firststaveonpage(score, uint8_t(page)), to = laststaveonpage(score, uint8_t(page));
     for (uint16_t s = from; s >= 1 && s <= to && s <= score.stavecount; ++s) {
         const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
@@ -198,29 +199,30 @@ void selectinrectangle(Tscore &score, int32_t ax, int32_t ay, int32_t bx, int32_
     first = 10000;
     last = 1;
     kinds = 0;
-    for (int32_t e = 1; e <= selectioncount; ++e) {
-        const Tselectionentry &entry = selection[size_t(e)];
+    for (int32_t e = 1; e <= session.selectioncount; ++e) {
+        const Tselectionentry &entry = session.selection[size_t(e)];
         hooks->drawmarked(entry.stave, entry.object);
         kinds |= 1u << score.staves[entry.stave]->objects[entry.object].typ;
         first = std::min<uint16_t>(first, entry.stave);
         last = std::max<uint16_t>(last, entry.stave);
     }
-    any = selectioncount > 0;
+    any = session.selectioncount > 0;
     if (cut) showmessageonce(940, 4, false);
 }
+void selectinrectangle(Tscore &score, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any, uint32_t &kinds) { selectinrectangle(score, thesession, ax, ay, bx, by, first, last, any, kinds); }
 void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any,
                        uint32_t &kinds)
 {
     selectinrectangle(thescore, ax, ay, bx, by, first, last, any, kinds);
 }
 
-void deleteblock(Tscore &score)
+void deleteblock(Tscore &score, Tsession &session)
 {
     if (!stavefor(score, blockfirststave) || !stavefor(score, blocklaststave)) return;
     Tedit edit(blockfirststave, blocklaststave, uorange);
     bool barlines = false;
-    for (int32_t e = 1; e <= selectioncount; ++e) {
-        const Tselectionentry &entry = selection[size_t(e)];
+    for (int32_t e = 1; e <= session.selectioncount; ++e) {
+        const Tselectionentry &entry = session.selection[size_t(e)];
         if (stavefor(score, entry.stave) && score.staves[entry.stave]->objects[entry.object].typ == okbarline)
             barlines = true;
     }
@@ -228,19 +230,20 @@ void deleteblock(Tscore &score)
                                                                 "Delete bar lines along with everything else?",
                                                                 mtconfirmation, mbyes | mbno, 0, false) != mryes;
     std::vector<bool> touched(size_t(score.stavecount) + 1);
-    for (int32_t e = 1; e <= selectioncount; ++e) {
-        const Tselectionentry &entry = selection[size_t(e)];
+    for (int32_t e = 1; e <= session.selectioncount; ++e) {
+        const Tselectionentry &entry = session.selection[size_t(e)];
         if (!stavefor(score, entry.stave)) continue;
         if (keepbarlines && score.staves[entry.stave]->objects[entry.object].typ == okbarline) continue;
-        deleteobject(entry.stave, uint8_t(entry.object));
+        deleteobject(score, entry.stave, uint8_t(entry.object));
         touched[entry.stave] = true;
     }
-    clearselection();
+    clearselection(session);
     for (uint16_t s = 1; s <= score.stavecount; ++s)
         if (touched[s]) updatestave(s);
     edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
 }
+void deleteblock(Tscore &score) { deleteblock(score, thesession); }
 void deleteblock() { deleteblock(thescore); }
 
 void moveblocktargetsystem(Tscore &score, int32_t d)
@@ -271,7 +274,7 @@ void moveblocktargetpage(Tscore &score, int32_t d)
     const int32_t page = score.staves[targetfirststave]->pagen;
     if ((d < 0 && page <= 1) || (d > 0 && page >= score.scorepagecount)) return;
     const int32_t next = page + (d > 0 ? 1 : d < 0 ? -1 : 0);
-    const int32_t target = firststaveonpage(uint8_t(next));
+    const int32_t target = firststaveonpage(score, uint8_t(next));
     if (target >= 1 && target <= score.stavecount) hooks->shiftblocktarget(target - targetfirststave);
     hooks->showpage(next);
 }
@@ -281,7 +284,7 @@ bool addsystem(Tscore &score, Tsession &session)
 {
     if (score.stavecount < 1) return false;
     const uint16_t l = score.stavecount, f = firststaveofsystem(score, l);
-    for (uint16_t s = f; s <= l; ++s) computestaveextents(*score.staves[s]);
+    for (uint16_t s = f; s <= l; ++s) computestaveextents(score, *score.staves[s]);
     const int32_t n = l - f + 1;
     if (score.stavecount + n > maxstaves) {
         showmessageboxcentred("Add system", "", "Not enough staves available to complete this operation.", mterror,
@@ -300,7 +303,7 @@ bool addsystem(Tscore &score, Tsession &session)
     }
     Tedit edit(score.stavecount, uint16_t(score.stavecount + n - 1), uoinserted);
     Tedit within(Tedit::unrecorded);
-    const int32_t start = systemmusicstart(f);
+    const int32_t start = systemmusicstart(score, f);
     int32_t bottom = score.staves[l]->maxy;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
         if (score.staves[s]->pagen == score.staves[l]->pagen || score.staves[s]->pagen == 0)
@@ -309,7 +312,7 @@ bool addsystem(Tscore &score, Tsession &session)
     const int16_t right = int16_t(std::max<int32_t>(score.scoreoptions.platewidth - 5, 26));
     for (uint16_t k = f; k <= l; ++k) {
         const Tstaverecord &old = *score.staves[k];
-        Tstaverecord *r = appendstave();
+        Tstaverecord *r = appendstave(score);
         if (!r) break;
         *r = old;
         if (newpage) r->pagen = uint16_t(old.pagen + 1);
@@ -347,7 +350,7 @@ bool addsystem(Tscore &score, Tsession &session)
             c.x = int16_t(o.x - old.minx + 25);
             shiftobjecty(c, dy);
         }
-        computestaveextents(*r);
+        computestaveextents(score, *r);
     }
     if (25 > score.staves[l]->minx)
         for (uint16_t s = uint16_t(l + 1); s <= score.stavecount; ++s) {
@@ -355,7 +358,7 @@ bool addsystem(Tscore &score, Tsession &session)
             shiftobjectsx(score, s, s, dx);
             score.staves[s]->minx = score.staves[l]->minx;
         }
-    refreshbarnumbers();
+    refreshbarnumbers(score);
     session.currentstave = uint16_t(l + 1);
     session.cursorx = start;
     if (newpage) {
@@ -372,7 +375,7 @@ bool addsystem() { return addsystem(thescore, thesession); }
 
 void respacestaves(Tscore &score, uint16_t page, bool equaldistances)
 {
-    const uint16_t first = firststaveonpage(uint8_t(page)), last = laststaveonpage(uint8_t(page));
+    const uint16_t first = firststaveonpage(score, uint8_t(page)), last = laststaveonpage(score, uint8_t(page));
     const auto systems = systemranges(score);
     int32_t a = 0, b = 0;
     for (size_t i = 1; i < systems.size(); ++i) {
@@ -415,7 +418,7 @@ void newscoredefaults(Tscore &score)
     score.pagesetup = defaultpagesetup;
     double size = askstavesize(defaultstavesize);
     if (size <= 0) size = defaultstavesize;
-    setstavescale(size);
+    setstavescale(score, size);
     score.scoreoptions.pulse = 3;
     score.scoreoptions.tempo = 120;
     score.scoreoptions.barnumfreq = 5;
@@ -438,17 +441,17 @@ void newscorestaves(Tscore &score, Tsession &session, bool keepstaves)
                 setstaverecordy(*score.staves[s], score.staves[s - 1]->sy + (score.staves[s - 1]->brace ? 80 : 100));
         }
     } else {
-        while (score.stavecount > 0) removestaverecord(score.stavecount);
-        Tstaverecord *r = appendstave();
-        if (r) initnewstave(*r, y, 25, right, 1);
+        while (score.stavecount > 0) removestaverecord(score, score.stavecount);
+        Tstaverecord *r = appendstave(score);
+        if (r) initnewstave(score, *r, y, 25, right, 1);
         score.scorepagecount = 1;
         uihooks().showpage(1);
     }
     if (score.stavecount == 0) return;
     session.currentstave = 1;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
-        if (score.staves[s]) computestaveextents(*score.staves[s]);
-    undoopen();
+        if (score.staves[s]) computestaveextents(score, *score.staves[s]);
+    undoopen(thedocument.journal);
 }
 void newscorestaves(Tscore &score, bool keepstaves) { newscorestaves(score, thesession, keepstaves); }
 void newscorestaves(bool keepstaves) { newscorestaves(thescore, thesession, keepstaves); }

@@ -27,6 +27,7 @@ public:
 };
 void installsystemhooks(Tsystemhooks *hooks);
 
+bool setsystemleft(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t mode);
 bool setsystemleft(Tscore &score, uint16_t s, int32_t x, uint8_t mode);
 bool setsystemleft(uint16_t s, int32_t x, uint8_t mode);
 void objectextentrange(Tscore &score, uint16_t s, int32_t &left, int32_t &right);
@@ -38,6 +39,8 @@ void shiftobjectsx(uint16_t first, uint16_t last, int32_t dx);
 
 // Rubber band with corners a and b over the shown page: the selection
 // becomes what it encloses; the kinds set has bit k for kind k.
+void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
+                       bool &any, uint32_t &kinds);
 void selectinrectangle(Tscore &score, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
                        bool &any, uint32_t &kinds);
 void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any,
@@ -46,6 +49,7 @@ void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t 
 // top <= y < bottom.
 bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k);
 bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k);
+void deleteblock(Tscore &score, Tsession &session);
 void deleteblock(Tscore &score);
 void deleteblock();
 

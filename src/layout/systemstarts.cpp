@@ -9,6 +9,7 @@
 #include "layout/spacinggaps.h"
 #include "model/compact.h"
 #include "model/objects.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -36,11 +37,11 @@ double systemfullness(const Tscore &score, uint16_t s)
 }
 double systemfullness(uint16_t s) { return systemfullness(thescore, s); }
 
-int32_t placeopeningkeysig(Tscore &score, uint16_t s)
+int32_t placeopeningkeysig(Tscore &score, const Tsession &session, uint16_t s)
 {
     if (!isstave(score, s)) return 0;
     Tstaverecord &r = *score.staves[s];
-    const int32_t bar = firstbarlinex(s);
+    const int32_t bar = firstbarlinex(score, s);
     int clef = 0, key = 0;
     for (int i = 1; i <= lastobject(r) && r.objects[i].x < bar; ++i) {
         const Tobjectrecord &o = r.objects[i];
@@ -54,9 +55,10 @@ int32_t placeopeningkeysig(Tscore &score, uint16_t s)
     }
     if (!key) return 0;
     r.objects[key].x = int16_t(std::min<int32_t>(r.objects[clef].x + 30, INT16_MAX));
-    if (!isfirstofsystem(score, s)) compactstave(s, true);
+    if (!isfirstofsystem(score, s)) compactstave(score, session, s, true);
     return 0;
 }
+int32_t placeopeningkeysig(Tscore &score, uint16_t s) { return placeopeningkeysig(score, thesession, s); }
 int32_t placeopeningkeysig(uint16_t s) { return placeopeningkeysig(thescore, s); }
 
 bool checkleftlyrics(Tscore &score, uint16_t s, bool ask)
@@ -91,14 +93,14 @@ void marker(int32_t x, int32_t top, int32_t bottom, uint32_t colour)
 
 } // namespace
 
-int32_t tidysystemstart(Tscore &score, uint16_t s)
+int32_t tidysystemstart(Tscore &score, const Tsession &session, uint16_t s)
 {
     if (!isstave(score, s)) return 0;
     uint16_t sf, sl;
     systemextent(score, s, sf, sl);
     const double f = systemfullness(score, sf);
     const int level = f > 0.6 ? 0 : f > 0.4 ? 1 : 2;
-    for (uint16_t t = sf; t <= sl; ++t) placeopeningkeysig(score, t);
+    for (uint16_t t = sf; t <= sl; ++t) placeopeningkeysig(score, session, t);
 
     std::optional<int32_t> clefright, keyleft, keyright, timeleft, timeright;
     auto widen = [](std::optional<int32_t> &v, int32_t w) { v = v ? std::max(*v, w) : w; };
@@ -116,9 +118,9 @@ int32_t tidysystemstart(Tscore &score, uint16_t s)
             if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) openingx = std::max<int32_t>(openingx, o.x);
             if (istextobject(o) && o.typ != okheadertext && o.typ != okfootertext && o.ttyp != 1 && o.ttyp != 2 &&
                 o.ttyp != 3 && o.ttyp != 9 && !istextcontinuation(o) && !hasimmobileattribute(o))
-                texts.emplace_back(o.x, o.x - objectleftx(t, k, true, false));
+                texts.emplace_back(o.x, o.x - objectleftx(score, t, k, true, false));
             // From the object's own x: a note's cached head may be stale.
-            const int32_t left = o.x - objectleftx(t, k, true, false), right = objectrightx(t, k, true) - o.x;
+            const int32_t left = o.x - objectleftx(score, t, k, true, false), right = objectrightx(score, t, k, true) - o.x;
             if (o.typ == okclef) {
                 if (clef) break;
                 clef = true;
@@ -189,7 +191,7 @@ int32_t tidysystemstart(Tscore &score, uint16_t s)
     // carried off again by its compression.
     bool can = false;
     // The fullness above laid out the stems, and no note has moved since.
-    compressstep(score, sf, 2, d, can, false, false, false);
+    compressstep(score, session, sf, 2, d, can, false, false, false);
     if (can) {
         const std::vector<Tnoteattachment> attachments = noteattachments(score, sf, sl);
         compresssystem(score, sf, sl, d, music, 2);
@@ -215,9 +217,10 @@ int32_t tidysystemstart(Tscore &score, uint16_t s)
 
     return can ? 1 : 0;
 }
+int32_t tidysystemstart(Tscore &score, uint16_t s) { return tidysystemstart(score, thesession, s); }
 int32_t tidysystemstart(uint16_t s) { return tidysystemstart(thescore, s); }
 
-int32_t tidystavestarts(Tscore &score, uint16_t first, uint16_t last)
+int32_t tidystavestarts(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     if (!isstave(score, first) || !isstave(score, last) || last < first) return 0;
     const uint16_t a = firststaveofsystem(score, first), b = laststaveofsystem(score, last);
@@ -225,9 +228,10 @@ int32_t tidystavestarts(Tscore &score, uint16_t first, uint16_t last)
     const Tpagewidthhold width;
     int32_t moved = 0;
     for (uint32_t s = a; s <= b; ++s)
-        if (isfirstofsystem(score, uint16_t(s))) moved += tidysystemstart(score, uint16_t(s));
+        if (isfirstofsystem(score, uint16_t(s))) moved += tidysystemstart(score, session, uint16_t(s));
     return moved;
 }
+int32_t tidystavestarts(Tscore &score, uint16_t first, uint16_t last) { return tidystavestarts(score, thesession, first, last); }
 int32_t tidystavestarts(uint16_t first, uint16_t last) { return tidystavestarts(thescore, first, last); }
 
 } // namespace sv

@@ -121,7 +121,7 @@ void runsystemwizard(Tscore &score, Tsession &session, uint16_t s)
     for (int k = 1; k <= form->stavecount(); ++k) {
         const Tstaverecord &r = *score.staves[first + k - 1];
         Twizardstave st;
-        const Tclefdata c = s != 0 ? firstclef(uint16_t(first + k - 1)) : noclef();
+        const Tclefdata c = s != 0 ? firstclef(score, uint16_t(first + k - 1)) : noclef();
         st.clef = c.clef;
         st.clefoctave = c.clef == 0 && c.dn8;
         st.stavetype = r.stype;
@@ -199,7 +199,7 @@ void applysystemwizard(Tscore &score, Tsession &session, bool draw)
         }
     }
     for (int k = 1; k <= n; ++k) {
-        Tstaverecord *r = appendstave();
+        Tstaverecord *r = appendstave(score);
         if (!r) break;
         const uint16_t t = score.stavecount;
         if (t == 1) {
@@ -241,7 +241,7 @@ void applysystemwizard(Tscore &score, Tsession &session, bool draw)
             o.clef.dn8 = w.clef == 0 && w.clefoctave;
             o.sy = 254;
         }
-        computestaveextents(*r);
+        computestaveextents(score, *r);
     }
     if (draw && form->startwith() != wsemptysystem && score.stavecount > 0) {
         repaginatewindow(score, session);
@@ -278,7 +278,7 @@ bool reconcileclef(Tstaverecord &stave, uint8_t clef, bool octave)
     return true;
 }
 
-void applywizardstave(Tscore &score, int k, uint16_t s)
+void applywizardstave(Tscore &score, const Tsession &session, int k, uint16_t s)
 {
     TSysWizform *form = syswizform;
     Tstaverecord *r = stavep(score, s);
@@ -307,8 +307,9 @@ void applywizardstave(Tscore &score, int k, uint16_t s)
         o.clef.dn8 = w.clefoctave && w.clef == 0;
         o.sy = clefsymbolnumber(o.clef);
     }
-    compactstave(s, true);
+    compactstave(score, session, s, true);
 }
+void applywizardstave(Tscore &score, int k, uint16_t s) { applywizardstave(score, thesession, k, s); }
 
 namespace {
 
@@ -332,12 +333,12 @@ int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s)
     const int w = form->stavecount();
     int result = 0;
     if (w == n) {
-        for (int k = 1; k <= w; ++k) applywizardstave(score, k, uint16_t(first + k - 1));
+        for (int k = 1; k <= w; ++k) applywizardstave(score, session, k, uint16_t(first + k - 1));
         result = 1;
     } else if (w < n) {
         for (int k = 1; k <= w; ++k)
             if (const uint16_t t = findstavebyname(score, form->stavename(k), first, last))
-                applywizardstave(score, k, t);
+                applywizardstave(score, session, k, t);
         int unnamed = 0;
         for (int t = first; t <= last; ++t) unnamed += !form->findstavename(score.staves[t]->sname.view());
         if (unnamed == n) {
@@ -368,10 +369,10 @@ int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s)
             for (int k = 1; k <= w; ++k) {
                 uint16_t t = uint16_t(first + k - 1);
                 if (t > end) {
-                    if (!addstave(score, end, false, 0, 0, true, true)) continue;
+                    if (!addstave(score, session, end, false, 0, 0, true, true)) continue;
                     t = ++end;
                 }
-                applywizardstave(score, k, t);
+                applywizardstave(score, session, k, t);
                 score.staves[t]->join = true;
             }
         } else {
@@ -381,18 +382,18 @@ int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s)
                 if (!t) {
                     // Above the system's first stave the new one heads the
                     // system, not ends the one before.
-                    if (!addstave(score, at, at < first, 0, 0, false, true)) continue;
+                    if (!addstave(score, session, at, at < first, 0, 0, false, true)) continue;
                     t = uint16_t(at + 1);
                     if (t < first) first = t;
                     ++end;
                 }
-                applywizardstave(score, k, t);
+                applywizardstave(score, session, k, t);
                 score.staves[t]->join = true;
                 at = t;
             }
         }
         if (Tstaverecord *r = stavep(score, end)) r->join = false;
-        foldbarlines(score, first, end);
+        foldbarlines(score, session, first, end);
         result = 2;
     }
     if (session.currentstave > score.stavecount) session.currentstave = score.stavecount;
@@ -403,9 +404,9 @@ int32_t uniformsystemsize(const Tscore &score, uint16_t s1, uint16_t s2)
 {
     if (score.stavecount == 0) return 0;
     const uint16_t from = firststaveofsystem(score, s1), to = laststaveofsystem(score, s2);
-    const int32_t size = systemstavecount(from);
+    const int32_t size = systemstavecount(score, from);
     for (int t = from; t <= to; ++t)
-        if (isfirstofsystem(score, uint16_t(t)) && systemstavecount(uint16_t(t)) != size) return 0;
+        if (isfirstofsystem(score, uint16_t(t)) && systemstavecount(score, uint16_t(t)) != size) return 0;
     return size;
 }
 
@@ -470,7 +471,7 @@ void savewizardsystem(Tscore &score, Tsession &session, bool istemplate)
         if (istemplate) syswizardhooks().savetemplate(uint16_t(c + 1));
         else syswizardhooks().savescore(uint16_t(c + 1), score.stavecount);
     }
-    while (score.stavecount > c) removestaverecord(score.stavecount);
+    while (score.stavecount > c) removestaverecord(score, score.stavecount);
     if (before) *score.staves[c] = *before;
     session.currentstave = cursor;
     score.scorepagecount = pages;

@@ -130,6 +130,7 @@ void runsystemwizard(uint16_t s);
 void applysystemwizard(Tscore &score, Tsession &session, bool draw);
 void applysystemwizard(Tscore &score, bool draw);
 void applysystemwizard(bool draw);
+void applywizardstave(Tscore &score, const Tsession &session, int k, uint16_t s);
 void applywizardstave(Tscore &score, int k, uint16_t s);
 void applywizardstave(int k, uint16_t s);
 bool reconcileclef(Tstaverecord &stave, uint8_t clef, bool octave);

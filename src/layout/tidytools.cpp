@@ -5,6 +5,7 @@
 #include "model/compact.h"
 #include "model/objectgroups.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "model/stavewalk.h"
 #include "model/systems.h"
 #include "model/textmeasure.h"
@@ -72,7 +73,7 @@ bool validrange(Tscore &score, uint16_t &first, uint16_t &last)
 
 } // namespace
 
-int removeredundantaccidentals(Tscore &score, uint16_t s)
+int removeredundantaccidentals(Tscore &score, const Tsession &session, uint16_t s)
 {
     Tstaverecord *r = stavep(score, s);
     if (!r) return 0;
@@ -85,7 +86,7 @@ int removeredundantaccidentals(Tscore &score, uint16_t s)
         const int before = r->nobj;
         copybarlines(*score.staves[head], *r, false);
         for (int i = before + 1; i <= lastobject(*r); ++i) r->objects[i].work32 = 0;
-        compactstave(s, false);
+        compactstave(score, session, s, false);
     }
     std::set<int> redundant; // indices of the original stave
     std::array<int, 256> inforce{};
@@ -141,13 +142,14 @@ int removeredundantaccidentals(Tscore &score, uint16_t s)
         Tobjectrecord &o = r->objects[i];
         if (isnotelike(o) && o.typ == oknote && set.test(o.note.nalink)) o.note.nalink = 0;
     }
-    deleteobjectset(s, set);
+    deleteobjectset(score, session, s, set);
     edit.commit(Tedit::redrawnone);
     return int(redundant.size());
 }
+int removeredundantaccidentals(Tscore &score, uint16_t s) { return removeredundantaccidentals(score, thesession, s); }
 int removeredundantaccidentals(uint16_t s) { return removeredundantaccidentals(thescore, s); }
 
-int tidylyrichyphens(Tscore &score, uint16_t first, uint16_t last)
+int tidylyrichyphens(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     if (!validrange(score, first, last)) return 0;
     int total = 0;
@@ -186,14 +188,15 @@ int tidylyrichyphens(Tscore &score, uint16_t first, uint16_t last)
                 previousend = o.x + lyricwidth(score, o, text);
             }
         }
-        if (moved) compactstave(uint16_t(s), false);
+        if (moved) compactstave(score, session, uint16_t(s), false);
         total += moved;
     }
     return total;
 }
+int tidylyrichyphens(Tscore &score, uint16_t first, uint16_t last) { return tidylyrichyphens(score, thesession, first, last); }
 int tidylyrichyphens(uint16_t first, uint16_t last) { return tidylyrichyphens(thescore, first, last); }
 
-int deletesystemseparators(Tscore &score, uint16_t first, uint16_t last)
+int deletesystemseparators(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     if (!validrange(score, first, last)) return 0;
     int deleted = 0;
@@ -212,16 +215,17 @@ int deletesystemseparators(Tscore &score, uint16_t first, uint16_t last)
         }
         if (set.none()) continue;
         deleted += int(set.count());
-        deleteobjectset(uint16_t(s), set);
+        deleteobjectset(score, session, uint16_t(s), set);
     }
     return deleted;
 }
+int deletesystemseparators(Tscore &score, uint16_t first, uint16_t last) { return deletesystemseparators(score, thesession, first, last); }
 int deletesystemseparators(uint16_t first, uint16_t last) { return deletesystemseparators(thescore, first, last); }
 
-int placesystemseparators(Tscore &score, uint16_t first, uint16_t last, bool keep)
+int placesystemseparators(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool keep)
 {
     if (!validrange(score, first, last)) return 0;
-    deletesystemseparators(score, first, last);
+    deletesystemseparators(score, session, first, last);
     uint16_t from, to;
     pagerange(score, first, last, from, to);
     int placed = 0;
@@ -241,21 +245,22 @@ int placesystemseparators(Tscore &score, uint16_t first, uint16_t last, bool kee
                 o.y = (end.sy + next.sy) / 2 + symbolboxes[separatorsymbol].top - 31;
                 ++placed;
             }
-            compactstave(a.last, true);
+            compactstave(score, session, a.last, true);
         }
     }
     return placed;
 }
+int placesystemseparators(Tscore &score, uint16_t first, uint16_t last, bool keep) { return placesystemseparators(score, thesession, first, last, keep); }
 int placesystemseparators(uint16_t first, uint16_t last, bool keep) { return placesystemseparators(thescore, first, last, keep); }
 
-int spacesystemsevenly(Tscore &score, uint16_t first, uint16_t last)
+int spacesystemsevenly(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     if (!validrange(score, first, last)) return 0;
     for (int s = first; s <= last; ++s) score.staves[s]->hadseparator = false;
-    deletesystemseparators(score, first, last);
+    deletesystemseparators(score, session, first, last);
     uint16_t from, to;
     pagerange(score, first, last, from, to);
-    const int32_t height = pageimageheight();
+    const int32_t height = pageimageheight(score);
     int pages = 0;
     for (int page = from; page <= to; ++page) {
         const std::vector<Pagesystem> list = pagesystems(score, uint16_t(page));
@@ -271,9 +276,10 @@ int spacesystemsevenly(Tscore &score, uint16_t first, uint16_t last)
         }
         ++pages;
     }
-    placesystemseparators(score, first, last, true);
+    placesystemseparators(score, session, first, last, true);
     return pages;
 }
+int spacesystemsevenly(Tscore &score, uint16_t first, uint16_t last) { return spacesystemsevenly(score, thesession, first, last); }
 int spacesystemsevenly(uint16_t first, uint16_t last) { return spacesystemsevenly(thescore, first, last); }
 
 int uniformsysteminternallook(Tscore &score, uint16_t first, uint16_t last, uint16_t current)
@@ -299,7 +305,7 @@ int uniformsysteminternallook(Tscore &score, uint16_t first, uint16_t last, uint
         for (int s = f + 1; s <= l && std::size_t(s - f - 1) < gap.size(); ++s) {
             const Tstaverecord &r = *score.staves[s];
             const int32_t top = r.sy - r.miny;
-            setstavey(uint16_t(s), score.staves[s - 1]->maxy + gap[std::size_t(s - f - 1)] + top);
+            setstavey(score, uint16_t(s), score.staves[s - 1]->maxy + gap[std::size_t(s - f - 1)] + top);
             ++moved;
         }
     }
@@ -308,29 +314,30 @@ int uniformsysteminternallook(Tscore &score, uint16_t first, uint16_t last, uint
 }
 int uniformsysteminternallook(uint16_t first, uint16_t last, uint16_t current) { return uniformsysteminternallook(thescore, first, last, current); }
 
-int tidyscore(Tscore &score, uint16_t first, uint16_t last)
+int tidyscore(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     if (!validrange(score, first, last)) return 0;
     // One edit for the whole pass: the tools inside join it.
     Tedit edit(first, last, uorange);
     int changes = 0;
     for (int s = first; s <= last; ++s) {
-        const int removed = removeredundantaccidentals(score, uint16_t(s));
+        const int removed = removeredundantaccidentals(score, session, uint16_t(s));
         if (removed) {
-            linkaccidentals(uint16_t(s));
+            linkaccidentals(score, uint16_t(s));
             arrangechordaccidentals(score, uint16_t(s), 0);
         }
         changes += removed;
     }
     changes += tidychordemphases(score, first, last);
-    changes += tidylyrichyphens(score, first, last);
-    changes += placesystemseparators(score, first, last, false);
+    changes += tidylyrichyphens(score, session, first, last);
+    changes += placesystemseparators(score, session, first, last, false);
     if (changes == 0)
         edit.withdraw();
     else
         edit.commit(Tedit::redrawnone);
     return changes;
 }
+int tidyscore(Tscore &score, uint16_t first, uint16_t last) { return tidyscore(score, thesession, first, last); }
 int tidyscore(uint16_t first, uint16_t last) { return tidyscore(thescore, first, last); }
 
 } // namespace sv

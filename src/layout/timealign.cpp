@@ -9,6 +9,7 @@
 #include "model/compact.h"
 #include "model/notecolumns.h"
 #include "model/notevalues.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "services/rounding.h"
@@ -74,7 +75,7 @@ double notespan(const Tscore &score, uint16_t s, int32_t x0, int32_t x1)
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (!isplainnote(o) || o.x <= x0 || o.x >= x1) continue;
-        if (!found && !objectisfullbarrest(o)) {
+        if (!found && !objectisfullbarrest(score, o)) {
             start = o.timepos;
             found = true;
         }
@@ -83,20 +84,20 @@ double notespan(const Tscore &score, uint16_t s, int32_t x0, int32_t x1)
     return found ? end - start : 0;
 }
 
-Tobjectset timepass(Tscore &score, uint16_t s, int32_t x0, int32_t x1, bool smallnotes)
+Tobjectset timepass(Tscore &score, const Tsession &session, uint16_t s, int32_t x0, int32_t x1, bool smallnotes)
 {
     Tobjectset result;
-    timestaveobjects(score, s, x0, x1, smallnotes, 0, false, result);
+    timestaveobjects(score, session, s, x0, x1, smallnotes, 0, false, result);
     return result;
 }
 
-void alignbar(Tscore &score, uint16_t first, uint16_t last, int32_t x0, int32_t x1, uint8_t sizerow)
+void alignbar(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t x0, int32_t x1, uint8_t sizerow)
 {
-    for (uint16_t t = first; t <= last; ++t) timepass(score, t, x0, x1, false);
+    for (uint16_t t = first; t <= last; ++t) timepass(score, session, t, x0, x1, false);
     uint16_t leader = first;
     float best = -1;
     for (uint16_t t = first; t <= last; ++t) {
-        timepass(score, t, x0, x1, false);
+        timepass(score, session, t, x0, x1, false);
         const float weight = float(notepositioncount(score, t, x0, x1)) + float(notespan(score, t, x0, x1) * 1000.0);
         if (weight > best) {
             best = weight;
@@ -104,7 +105,7 @@ void alignbar(Tscore &score, uint16_t first, uint16_t last, int32_t x0, int32_t 
         }
     }
     cleargrid();
-    timepass(score, leader, x0, x1, sizerow == 1);
+    timepass(score, session, leader, x0, x1, sizerow == 1);
     const Tstaverecord &lr = *score.staves[leader];
     for (int k = 1; k <= lastobject(lr); ++k) {
         const Tobjectrecord &o = lr.objects[k];
@@ -149,7 +150,7 @@ void alignbar(Tscore &score, uint16_t first, uint16_t last, int32_t x0, int32_t 
         newx.push_back(x1);
         const int32_t count = int32_t(oldx.size()) - 1;
         for (int k = 1; k <= lastobject(r); ++k)
-            if (r.objects[k].x >= x0 && r.objects[k].x <= x1) relocateobject(t, k, oldx, newx, count);
+            if (r.objects[k].x >= x0 && r.objects[k].x <= x1) relocateobject(score, t, k, oldx, newx, count);
     }
 }
 
@@ -182,7 +183,7 @@ int32_t notepositioncount(const Tscore &score, uint16_t s, int32_t fromx, int32_
     int32_t count = 0, lastx = 0;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
-        if (!isplainnote(o) || objectisfullbarrest(o) || o.x < fromx || o.x > tox) continue;
+        if (!isplainnote(o) || objectisfullbarrest(score, o) || o.x < fromx || o.x > tox) continue;
         if (count == 0 || o.x != lastx) ++count;
         lastx = o.x;
     }
@@ -196,7 +197,7 @@ int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x)
     const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
-        if (isplainnote(o) && o.x > x && !objectisfullbarrest(o)) return o.x;
+        if (isplainnote(o) && o.x > x && !objectisfullbarrest(score, o)) return o.x;
     }
     return 0;
 }
@@ -220,15 +221,15 @@ void alignfirstnotes(Tscore &score, uint16_t first, uint16_t last, int32_t x0, i
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.x > x1) break;
-            if (isplainnote(o) && o.x > x0 && !objectisfullbarrest(o)) {
+            if (isplainnote(o) && o.x > x0 && !objectisfullbarrest(score, o)) {
                 at = o.x;
                 break;
             }
         }
         if (at == 0) continue;
         Tobjectset chord, rests;
-        notesatx(t, at, chord);
-        restsatx(t, at, rests);
+        notesatx(score, t, at, chord);
+        restsatx(score, t, at, rests);
         chord |= rests;
         for (int k = 1; k <= lastobject(r); ++k) {
             if (!chord[size_t(k)]) continue;
@@ -245,30 +246,31 @@ void alignfirstnotes(uint16_t first, uint16_t last, int32_t x0, int32_t x1)
     alignfirstnotes(thescore, first, last, x0, x1);
 }
 
-bool timealign(Tscore &score, uint16_t s, int32_t tolerance, uint8_t sizerow)
+bool timealign(Tscore &score, const Tsession &session, uint16_t s, int32_t tolerance, uint8_t sizerow)
 {
     if (!isstave(score, s)) return false;
     uint16_t first = s, last = s;
     systemextent(score, s, first, last);
-    fillemptybarswithrests(first, last, false);
+    fillemptybarswithrests(score, session, first, last, false);
     if (first == last) return true;
     alignsystemcolumns(first, tolerance, true, false, sizerow != 0);
-    deletefullbarrests(first, last);
+    deletefullbarrests(score, first, last);
 
-    std::vector<int32_t> bars{firstmusicx(first, last)};
+    std::vector<int32_t> bars{firstmusicx(score, first, last)};
     const Tstaverecord &head = *score.staves[first];
     for (int k = 1; k <= lastobject(head); ++k)
         if (head.objects[k].typ == okbarline && head.objects[k].x > bars[0]) bars.push_back(head.objects[k].x);
     // More bars than the grid takes: nothing is moved.
     if (int(bars.size()) - 1 <= maxbars) {
         for (size_t i = 1; i < bars.size(); ++i) alignfirstnotes(score, first, last, bars[i - 1], bars[i]);
-        for (size_t i = 1; i < bars.size(); ++i) alignbar(score, first, last, bars[i - 1], bars[i], sizerow);
+        for (size_t i = 1; i < bars.size(); ++i) alignbar(score, session, first, last, bars[i - 1], bars[i], sizerow);
     }
     // The timing pass lent the head's barlines to the other staves.
-    for (uint16_t t = uint16_t(first + 1); t <= last; ++t) compactstave(t, true);
-    fillemptybarswithrests(first, last, false);
+    for (uint16_t t = uint16_t(first + 1); t <= last; ++t) compactstave(score, session, t, true);
+    fillemptybarswithrests(score, session, first, last, false);
     return false;
 }
+bool timealign(Tscore &score, uint16_t s, int32_t tolerance, uint8_t sizerow) { return timealign(score, thesession, s, tolerance, sizerow); }
 bool timealign(uint16_t s, int32_t tolerance, uint8_t sizerow) { return timealign(thescore, s, tolerance, sizerow); }
 
 void resettimealign()

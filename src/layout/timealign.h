@@ -12,6 +12,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 struct Ttimegridentry {
     double time = 0;
@@ -26,6 +27,7 @@ extern int32_t timegridcount;
 // Aligns the system holding the stave; true when it has a single stave
 // (then only its empty bars are filled with rests). sizerow 0 takes
 // normal-size notes only, 1 also small ones.
+bool timealign(Tscore &score, const Tsession &session, uint16_t s, int32_t tolerance, uint8_t sizerow);
 bool timealign(Tscore &score, uint16_t s, int32_t tolerance, uint8_t sizerow);
 bool timealign(uint16_t s, int32_t tolerance, uint8_t sizerow);
 // Puts the first chords of the staves' bar at one x when they differ.

@@ -4,6 +4,7 @@
 #include "model/chordsets.h"
 #include "model/compact.h"
 #include "model/notevalues.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/stems.h"
 #include "model/systems.h"
@@ -40,7 +41,7 @@ bool istremolonoteseen(const Tscore &score, uint16_t s, uint8_t k, Tobjectset &s
     if (o.typ != oknote) return false;
     if (o.note.btrem) return true;
     Tobjectset chord;
-    notesatxstem(s, o.x, o.note.s, chord);
+    notesatxstem(score, s, o.x, o.note.s, chord);
     for (int j = 1; j < 256; ++j)
         if (chord[j] && r.objects[j].typ == oknote && r.objects[j].note.btrem) return true;
     return o.note.b_rt != 0 && istremolonoteseen(score, s, o.note.b_rt, seen);
@@ -63,7 +64,7 @@ int32_t assignrestvoices(Tscore &score, uint16_t s)
         Tobjectrecord &rest = r.objects[i];
         if (!isrest(rest) || !isnotelike(rest)) continue;
         Tobjectset at;
-        notesatx(s, rest.x, at);
+        notesatx(score, s, rest.x, at);
         at[i] = false;
         bool up = false, down = false;
         for (int j = 1; j < 256; ++j) {
@@ -90,16 +91,16 @@ int32_t assignrestvoices(Tscore &score, uint16_t s)
 }
 int32_t assignrestvoices(uint16_t s) { return assignrestvoices(thescore, s); }
 
-void timestaveobjects(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars,
+void timestaveobjects(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars,
                       bool fillbars, Tobjectset &result)
 {
     result.reset();
-    if (fillbars) fillemptybarswithrests(s, s, false);
+    if (fillbars) fillemptybarswithrests(score, session, s, s, false);
     uint16_t first = s, last = s;
     systemextent(score, s, first, last);
     if (s != first) {
         copybarlinestostave(score, first, s, false);
-        compactstave(s, false);
+        compactstave(score, session, s, false);
     }
     for (uint16_t t = first; t <= last; ++t)
         if (score.staves[t]) assignrestvoices(score, t);
@@ -143,10 +144,10 @@ void timestaveobjects(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, boo
             // Notes without a plain up or down stem time with the upper part.
             const uint8_t p = n.s == 1 ? 1 : 0;
             double dur = noteduration(n, true);
-            if (n.rest && isfullbarrest(n)) dur = barlength;
+            if (n.rest && isfullbarrest(score, n)) dur = barlength;
             if (istremolonote(score, s, uint8_t(i))) dur /= 2;
             if (!(o.x == lastx && p == lastpart)) {
-                if (!twoparts) twoparts = twopartsat(s, o.x, smallnotes);
+                if (!twoparts) twoparts = twopartsat(score, s, o.x, smallnotes);
                 if (twoparts) {
                     start = voicetime[p];
                     if (o.x == lastx && p != lastpart && start > laststart) {
@@ -177,6 +178,7 @@ void timestaveobjects(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, boo
         }
     }
 }
+void timestaveobjects(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars, bool fillbars, Tobjectset &result) { timestaveobjects(score, thesession, s, fromx, tox, smallnotes, reportbars, fillbars, result); }
 void timestaveobjects(uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars, bool fillbars,
                       Tobjectset &result)
 {

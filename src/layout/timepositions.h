@@ -11,9 +11,12 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // reportbars 1: the numbers of faulty bars go into result; 0: the indices
 // of the notes of a single part.
+void timestaveobjects(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars,
+                      bool fillbars, Tobjectset &result);
 void timestaveobjects(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars,
                       bool fillbars, Tobjectset &result);
 void timestaveobjects(uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars, bool fillbars,

@@ -102,7 +102,7 @@ void transposeaccidental(Tscore &score, uint16_t s, Tobjectrecord &o, Tstepmode 
         respelt.positions.erase(oldposition);
     }
     o.acc.atyp = accidentalcode(quarters + 2 * change);
-    moveby(o, steps, halfstavespacing(s));
+    moveby(o, steps, halfstavespacing(score, s));
 }
 
 void transposenote(Tstaverecord &r, int k, Tstepmode &m, Trespelt &respelt, int h)
@@ -124,7 +124,7 @@ void transposenote(Tstaverecord &r, int k, Tstepmode &m, Trespelt &respelt, int 
 void stepobject(Tscore &score, uint16_t s, int k, Tstepmode &m, Trespelt &respelt)
 {
     Tobjectrecord &o = score.staves[s]->objects[k];
-    const int h = halfstavespacing(s);
+    const int h = halfstavespacing(score, s);
     switch (o.typ) {
     case okkeysig: {
         const int8_t ks = o.keysig.ks;
@@ -210,7 +210,7 @@ bool octaveclefselected(const Tscore &score, const std::vector<bool> &selected)
 {
     for (int s = 1; s <= score.stavecount; ++s) {
         if (!isselected(score, selected, s)) continue;
-        const Tclefdata c = firstclef(uint16_t(s));
+        const Tclefdata c = firstclef(score, uint16_t(s));
         if (c.up8 || c.dn8) return true;
     }
     return false;
@@ -256,7 +256,7 @@ bool transposesemitone(Tscore &score, const std::vector<bool> &selected, bool up
         Tstaverecord &r = *score.staves[s];
         Trespelt respelt;
         for (int k = 1; k <= lastobject(r); ++k) stepobject(score, uint16_t(s), k, m, respelt);
-        computestaveextents(r);
+        computestaveextents(score, r);
     }
     return true;
 }
@@ -267,13 +267,13 @@ void transposeoctave(Tscore &score, const std::vector<bool> &selected, bool up)
     for (int s = 1; s <= score.stavecount; ++s) {
         if (!isselected(score, selected, s)) continue;
         Tstaverecord &r = *score.staves[s];
-        const int h = halfstavespacing(uint16_t(s));
+        const int h = halfstavespacing(score, uint16_t(s));
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
             if ((o.typ == oknote && !o.note.rest) || o.typ == okaccidental) moveby(o, steps, h);
             else if (o.typ == okcurve) o.y -= steps * h;
         }
-        computestaveextents(r);
+        computestaveextents(score, r);
     }
 }
 
@@ -281,7 +281,7 @@ void changeclefs(Tscore &score, uint16_t s, uint8_t clef, bool clearoctavemarks)
 {
     if (s < 1 || s > score.stavecount || !score.staves[s] || clefoffset(clef) == 99) return;
     Tstaverecord r = *score.staves[s];
-    const int h = halfstavespacing(s);
+    const int h = halfstavespacing(score, s);
     uint8_t inforce = clefnone;
     bool first = true;
     for (int k = 1; k <= lastobject(r); ++k) {
@@ -302,7 +302,7 @@ void changeclefs(Tscore &score, uint16_t s, uint8_t clef, bool clearoctavemarks)
         if ((o.typ == oknote && !o.note.rest) || o.typ == okaccidental) moveby(o, shift, h);
         else if (o.typ == okcurve) o.y -= shift * h;
     }
-    computestaveextents(r);
+    computestaveextents(score, r);
     *score.staves[s] = r;
 }
 
@@ -340,12 +340,12 @@ std::string transposechordnames(std::string_view text, bool up, std::size_t capa
     return t;
 }
 
-bool runtransposition(Tscore &score, const Ttransposition &t)
+bool runtransposition(Tscore &score, const Tsession &session, const Ttransposition &t)
 {
     const std::vector<bool> &sel = t.selected;
     if (t.semitones != 0)
         for (int s = 1; s <= score.stavecount; ++s)
-            if (isselected(score, sel, s)) addkeysignatureatstart(score, uint16_t(s));
+            if (isselected(score, sel, s)) addkeysignatureatstart(score, session, uint16_t(s));
     const auto oldends = std::make_unique<Tkeysigends>();
     if (t.respace) systemkeysigends(score, t.first, t.last, *oldends);
     // Chord names keep their notes, and their middles where they stood from
@@ -362,15 +362,15 @@ bool runtransposition(Tscore &score, const Ttransposition &t)
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (!istextobject(o) || istextcontinuation(o) || !(textflagsof(o) & tatransposable)) continue;
-            if (const int n = chordnamenote(uint16_t(s), k))
-                names.push_back({uint16_t(s), k, n, o.x + textwidth(uint16_t(s), k) / 2 - r.objects[n].x});
+            if (const int n = chordnamenote(score, uint16_t(s), k))
+                names.push_back({uint16_t(s), k, n, o.x + textwidth(score, uint16_t(s), k) / 2 - r.objects[n].x});
         }
     }
     // Grace notes keep their distance from their notes through the respacing.
     std::vector<Tgraceplace> graces;
     if (t.respace)
         for (int s = 1; s <= score.stavecount; ++s)
-            if (isselected(score, sel, s)) gathergraceplaces(uint16_t(s), graces);
+            if (isselected(score, sel, s)) gathergraceplaces(score, uint16_t(s), graces);
 
     const int distance = std::abs(t.semitones);
     const bool up = t.semitones > 0;
@@ -393,22 +393,23 @@ bool runtransposition(Tscore &score, const Ttransposition &t)
         Tobjectset all;
         for (int k = 1; k <= maxobjects; ++k) all.set(size_t(k));
         for (int s = 1; s <= score.stavecount; ++s)
-            if (isselected(score, sel, s)) optimisenotestems(uint16_t(s), all);
+            if (isselected(score, sel, s)) optimisenotestems(score, uint16_t(s), all);
     }
     if (t.respace) {
         for (int s = t.first; s <= t.last && s <= score.stavecount; ++s)
-            if (score.staves[s] && isfirstofsystem(score, uint16_t(s))) rescalesystemleft(score, uint16_t(s), *oldends);
-        restoregraceplaces(graces);
+            if (score.staves[s] && isfirstofsystem(score, uint16_t(s))) rescalesystemleft(score, session, uint16_t(s), *oldends);
+        restoregraceplaces(score, graces);
     }
     for (const Tname &n : names) {
         Tstaverecord &r = *score.staves[n.s];
-        const int32_t half = textwidth(n.s, n.k) / 2, at = r.objects[n.note].x;
+        const int32_t half = textwidth(score, n.s, n.k) / 2, at = r.objects[n.note].x;
         r.objects[n.k].x = int16_t(at + n.offset - half);
         // Squeezed music may bring the note before too near: over its note.
-        if (chordnamenote(n.s, n.k) != n.note) r.objects[n.k].x = int16_t(at - half);
+        if (chordnamenote(score, n.s, n.k) != n.note) r.objects[n.k].x = int16_t(at - half);
     }
     return true;
 }
+bool runtransposition(Tscore &score, const Ttransposition &t) { return runtransposition(score, thesession, t); }
 
 // The open score, for callers not yet handed one.
 Ttransposition wholescoretransposition(int semitones) { return wholescoretransposition(thescore, semitones); }

@@ -14,6 +14,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // One run, as the Transposing dialog asks for it.
 struct Ttransposition {
@@ -61,6 +62,7 @@ std::string transposechordnames(std::string_view text, bool up, std::size_t capa
 
 // Carries the run out (key signatures added, notes moved, clefs, stems,
 // respacing); false when the key-signature check refused.
+bool runtransposition(Tscore &score, const Tsession &session, const Ttransposition &t);
 bool runtransposition(Tscore &score, const Ttransposition &t);
 bool runtransposition(const Ttransposition &t);
 

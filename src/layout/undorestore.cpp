@@ -76,6 +76,7 @@ std::vector<Tundoheader> laststepheaders(const Tjournal &j)
 bool laststepstaves(const Tdocument &doc, std::vector<std::pair<uint16_t, uint16_t>> &runs)
 {
     const Tscore &score = doc.score;
+    const Tsession &session = thesession;
     const std::vector<Tundoheader> headers = laststepheaders(doc.journal);
     if (headers.empty()) return false;
     std::vector<std::pair<uint16_t, uint16_t>> named;
@@ -85,7 +86,7 @@ bool laststepstaves(const Tdocument &doc, std::vector<std::pair<uint16_t, uint16
     auto addcurrent = [&add, &score](int32_t s) {
         if (s > 0 && isstave(score, uint16_t(s))) add(s, s);
     };
-    addcurrent(currentstave);
+    addcurrent(session.currentstave);
     for (const Tundoheader &h : headers) {
         const int32_t s = h.stave;
         if (s > int32_t(score.stavecount)) return false;
@@ -148,6 +149,7 @@ void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
 {
     Tscore &score = doc.score;
     Tjournal &j = doc.journal;
+    Tsession &session = thesession;
     s = 0;
     changed = false;
     if (!j.enabled) return;
@@ -170,7 +172,7 @@ void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
         if (code != uoremoved) restoreimage(score, s, *record);
         switch (code) {
         case uoinplace:
-            if (isstave(score, currentstave)) compactstave(currentstave, false);
+            if (isstave(score, session.currentstave)) compactstave(score, session, session.currentstave, false);
             break;
         case uoremoved:
             if (s >= 1 && s <= int(score.stavecount) + 1 && insertstaverecord(score, uint16_t(s)))
@@ -197,7 +199,7 @@ void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
             undofurther(doc, n - 1, false);
             // Not recorded: a new step here would be undone by the next
             // undo, taking the user back to where this one started.
-            repaginate(score, pageimageheight(), Tedit::unrecorded);
+            repaginate(score, session, pageimageheight(score), Tedit::unrecorded);
             break;
         default:
             break;
@@ -213,18 +215,18 @@ void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
     setstavescale(score, double(h.stavescale));
     if (printablewidthpixels(score) != oldwidth) uihooks().rebuildpageimage();
 
-    currentstave = uint16_t(h.currentstave);
-    cursorx = h.cursorx;
+    session.currentstave = uint16_t(h.currentstave);
+    session.cursorx = h.cursorx;
     uihooks().showeditcursor(true);
     changed = code != uonone;
     updateundocommand(j);
 
-    if (pagecheck && isstave(score, currentstave) &&
-        int32_t(score.staves[currentstave]->pagen) != uihooks().currentpage()) {
-        uihooks().showpage(score.staves[currentstave]->pagen);
+    if (pagecheck && isstave(score, session.currentstave) &&
+        int32_t(score.staves[session.currentstave]->pagen) != uihooks().currentpage()) {
+        uihooks().showpage(score.staves[session.currentstave]->pagen);
         changed = true;
     }
-    if (code == uowholescore9 || code == uowholescore) updatepagecount(score, thesession);
+    if (code == uowholescore9 || code == uowholescore) updatepagecount(score, session);
     j.busy = wasbusy;
 }
 

@@ -151,15 +151,15 @@ bool loadwizardsource(const std::string &file, TSysWizform &form)
 
 void buildwizardscore(Tscore &score, const TSysWizform &form, uint8_t spacing)
 {
-    freestaves();
-    createstavezero();
+    freestaves(score);
+    createstavezero(score);
     score.pagesetup = defaultpagesetup;
-    setstavescale(defaultstavesize);
+    setstavescale(score, defaultstavesize);
     setmusicdefaults(score.scoreoptions, spacing);
     score.scoreoptions.fileversion = 801;
     const int n = form.stavecount();
     for (int i = 1; i <= n; ++i) {
-        Tstaverecord *st = appendstave();
+        Tstaverecord *st = appendstave(score);
         if (!st) break;
         const Twizardstave &w = form.wizardstave(i);
         st->sy = 67 + 50 * (i - 1);

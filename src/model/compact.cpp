@@ -511,7 +511,7 @@ void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropb
     // comes into being below.
     const bool accidentals = repairlinks(score, s, st);
     findduplicateobjects(score, s, true, false);
-    if (accidentals) linkaccidentals(s);
+    if (accidentals) linkaccidentals(score, s);
 
     fixattributes(score, s, st);
 
@@ -550,7 +550,7 @@ void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropb
     }
 
     rechaincurves(score, st, s);
-    if (accidentals) linkaccidentals(s);
+    if (accidentals) linkaccidentals(score, s);
     if (s == session.currentstave) uihooks().showstatusline();
 }
 void compactstave(uint16_t s, bool dropbarlines) { compactstave(thescore, thesession, s, dropbarlines); }

@@ -54,7 +54,7 @@ bool isoffplate(const Tscore &score, uint16_t s, int k)
     case oktext: {
         if (o.text.tatt & 0x80) return false;
         Tpagepoint p{o.x, o.y};
-        objectreferencepoint(s, k, p);
+        objectreferencepoint(score, s, k, p);
         return o.x > w || o.x < 0 || 2 * p.y - o.y < 0 || o.y > h;
     }
     case okclef: case oktimesig: case okbarline: case oknote: case okaccidental: case okline: case oksymbol:
@@ -76,7 +76,7 @@ int deleteoffplateobjects(Tscore &score, uint16_t first, uint16_t last, bool rem
             if (!isoffplate(score, uint16_t(s), k)) continue;
             ++count;
             if (!remove) continue;
-            deleteobject(uint16_t(s), uint8_t(k));
+            deleteobject(score, uint16_t(s), uint8_t(k));
             if (firstchanged == 0) firstchanged = uint16_t(s);
         }
     }

@@ -1,5 +1,6 @@
 #include "model/edit.h"
 
+#include "model/session.h"
 #include "model/systemtable.h"
 #include "model/undo.h"
 #include "services/uihooks.h"
@@ -315,7 +316,8 @@ void Tedit::restore()
         score.systemlistcount = systemcountbefore_;
         const uint16_t last = score.stavecount;
         score.scorepagecount = last > 0 && score.staves[last] ? score.staves[last]->pagen : 0;
-        if (isstave(score, currentstave)) uihooks().showpage(score.staves[currentstave]->pagen);
+        const uint16_t cursorstave = thesession.currentstave;
+        if (isstave(score, cursorstave)) uihooks().showpage(score.staves[cursorstave]->pagen);
         uihooks().rebuildpagetabs(score.scorepagecount);
     } else {
         auto put = [&score](uint16_t first, const std::vector<std::unique_ptr<Tstaverecord>> &copies) {

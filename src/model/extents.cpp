@@ -4,6 +4,7 @@
 #include "model/compact.h"
 #include "model/presets.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "model/textmeasure.h"
 #include "platform/canvas.h"
 #include "platform/fontmetrics.h"
@@ -382,13 +383,14 @@ void updatestave(uint16_t s)
 {
     // Compaction works on the open score, and so does this with it.
     Tscore &score = thescore;
-    compactstave(s, true);
+    const Tsession &session = thesession;
+    compactstave(score, session, s, true);
     if (s > score.stavecount || !score.staves[s]) return;
     Tstaverecord &st = *score.staves[s];
     computestaveextents(score, st);
     if (st.midiU != 0 && st.midiD == 0) st.midiD = st.midiU;
     if (st.midiU == 0) st.midiD = 0;
-    if (s == currentstave) uihooks().showstatusline();
+    if (s == session.currentstave) uihooks().showstatusline();
 }
 
 } // namespace sv

@@ -78,7 +78,7 @@ int alignnotecolumns(Tscore &score, const Tsession &session, uint16_t first, uin
             const Tobjectrecord &o = r->objects[k];
             if (o.typ != oknote) continue;
             if (o.note.nsize == 1 && !smallnotes) continue;
-            if (!fullbarrests && isfullbarrest(o.note)) continue;
+            if (!fullbarrests && isfullbarrest(score, o.note)) continue;
             list.push_back({s, uint8_t(k), o.x});
         }
     }
@@ -152,7 +152,7 @@ int alignnotecolumns(Tscore &score, const Tsession &session, uint16_t first, uin
             }
             Tobjectset withk = set;
             withk.set(size_t(k));
-            if (!stemsnotmixed(s, withk)) continue;
+            if (!stemsnotmixed(score, s, withk)) continue;
             if (o.note.p < lo) o.note.s = 1;
             else if (o.note.p > hi) o.note.s = 0;
         }

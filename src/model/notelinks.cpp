@@ -183,7 +183,7 @@ bool findnextsystemtiepartner(const Tscore &score, uint16_t s, int k, uint16_t &
     const Tnotedata *n = plainnoteat(score, s, k);
     if (!n || n->t_rt == 0) return false;
     if (n->t_rt == tieacrosssystem) {
-        const uint16_t next = nextsystemstave(s);
+        const uint16_t next = nextsystemstave(score, s);
         const Tstaverecord *r = staveat(score, next);
         if (!r) return false;
         for (int j = lastobject(*r); j >= 1; --j) {
@@ -211,7 +211,7 @@ void untienote(Tscore &score, uint16_t s, int k)
 {
     Tnotedata *n = plainnoteat(score, s, k);
     if (!n) return;
-    if (n->t_lf == tieacrosssystem) setprevsystemtie(s, n->p, 0);
+    if (n->t_lf == tieacrosssystem) setprevsystemtie(score, s, n->p, 0);
     else if (Tnotedata *partner = noteat(score, s, n->t_lf); n->t_lf != 0 && partner) partner->t_rt = 0;
     n->t_lf = 0;
     if (n->t_rt != 0) {
@@ -420,13 +420,13 @@ void clearbreakties(Tscore &score, uint16_t other, int8_t p, bool erase, bool fo
 
 void clearprevsystemties(Tscore &score, uint16_t s, int8_t p, bool erase)
 {
-    clearbreakties(score, prevsystemstave(s), p, erase, true);
+    clearbreakties(score, prevsystemstave(score, s), p, erase, true);
 }
 void clearprevsystemties(uint16_t s, int8_t p, bool erase) { clearprevsystemties(thescore, s, p, erase); }
 
 void clearnextsystemties(Tscore &score, uint16_t s, int8_t p, bool erase)
 {
-    clearbreakties(score, nextsystemstave(s), p, erase, false);
+    clearbreakties(score, nextsystemstave(score, s), p, erase, false);
 }
 void clearnextsystemties(uint16_t s, int8_t p, bool erase) { clearnextsystemties(thescore, s, p, erase); }
 
@@ -480,7 +480,7 @@ void buildchordobjectset(Tscore &score, uint16_t s)
             if (rests.any() && !(rests.count() == 1 && music == 0)) set |= rests;
             rests.reset();
             music = 0;
-        } else if (objectisfullbarrest(o)) {
+        } else if (objectisfullbarrest(score, o)) {
             rests.set(k);
         } else if (o.typ == oknote) {
             ++music;

@@ -145,7 +145,7 @@ void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, b
         r->objects[last] = session.inserttemplate;
         takechordbeam(score, session, s, last);
     }
-    invalidatechordstems(s, x);
+    invalidatechordstems(score, s, x);
 }
 void placependingnote(uint16_t s, int32_t x, bool show) { placependingnote(thescore, thesession, s, x, show); }
 

@@ -176,38 +176,41 @@ void clearobjectset(Tscore &score, uint16_t s, const Tobjectset &set)
 }
 void clearobjectset(uint16_t s, const Tobjectset &set) { clearobjectset(thescore, s, set); }
 
-void deleteobjectset(Tscore &score, uint16_t s, const Tobjectset &set)
+void deleteobjectset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set)
 {
     Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     clearmembers(*r, set);
-    compactstave(s, true);
+    compactstave(score, session, s, true);
 }
+void deleteobjectset(Tscore &score, uint16_t s, const Tobjectset &set) { deleteobjectset(score, thesession, s, set); }
 void deleteobjectset(uint16_t s, const Tobjectset &set) { deleteobjectset(thescore, s, set); }
 
-void deleteobjectsetunflagged(Tscore &score, uint16_t s, const Tobjectset &set)
+void deleteobjectsetunflagged(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set)
 {
     Tstaverecord *r = stavefor(score, s);
     if (!r) return;
     Tobjectset keep = set;
     for (int i = 1; i < objectslots; ++i)
         if (keep.test(i) && (r->objects[i].gaset & galinestart)) keep.reset(i);
-    deleteobjectset(score, s, keep);
+    deleteobjectset(score, session, s, keep);
 }
+void deleteobjectsetunflagged(Tscore &score, uint16_t s, const Tobjectset &set) { deleteobjectsetunflagged(score, thesession, s, set); }
 void deleteobjectsetunflagged(uint16_t s, const Tobjectset &set) { deleteobjectsetunflagged(thescore, s, set); }
 
-int32_t deletekeepingimmobiletexts(Tscore &score, uint16_t s, Tobjectset set)
+int32_t deletekeepingimmobiletexts(Tscore &score, const Tsession &session, uint16_t s, Tobjectset set)
 {
     Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
     for (int i = 1; i < objectslots; ++i)
         if (set.test(i) && r->objects[i].typ == okfulltext && (r->objects[i].gaset & gaimmobile)) set.reset(i);
-    deleteobjectset(score, s, set);
+    deleteobjectset(score, session, s, set);
     return int32_t(set.count());
 }
+int32_t deletekeepingimmobiletexts(Tscore &score, uint16_t s, Tobjectset set) { return deletekeepingimmobiletexts(score, thesession, s, set); }
 int32_t deletekeepingimmobiletexts(uint16_t s, Tobjectset set) { return deletekeepingimmobiletexts(thescore, s, set); }
 
-void mergecoincidentbarlines(Tscore &score, uint16_t s, const Tobjectset &set)
+void mergecoincidentbarlines(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set)
 {
     Tstaverecord *r = stavefor(score, s);
     if (!r || set.count() < 2) return;
@@ -230,11 +233,12 @@ void mergecoincidentbarlines(Tscore &score, uint16_t s, const Tobjectset &set)
             best = i;
     Tobjectset others = set;
     others.reset(best);
-    deleteobjectset(score, s, others);
+    deleteobjectset(score, session, s, others);
 }
+void mergecoincidentbarlines(Tscore &score, uint16_t s, const Tobjectset &set) { mergecoincidentbarlines(score, thesession, s, set); }
 void mergecoincidentbarlines(uint16_t s, const Tobjectset &set) { mergecoincidentbarlines(thescore, s, set); }
 
-int32_t removeduplicatebarlines(Tscore &score, uint16_t first, uint16_t last)
+int32_t removeduplicatebarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     int32_t count = 0;
     for (uint32_t s = first; s <= last; ++s) {
@@ -245,7 +249,7 @@ int32_t removeduplicatebarlines(Tscore &score, uint16_t first, uint16_t last)
         auto flush = [&] {
             if (group.count() > 1) {
                 count += int32_t(group.count()) - 1;
-                mergecoincidentbarlines(score, uint16_t(s), group);
+                mergecoincidentbarlines(score, session, uint16_t(s), group);
             }
             group.reset();
         };
@@ -261,6 +265,7 @@ int32_t removeduplicatebarlines(Tscore &score, uint16_t first, uint16_t last)
     }
     return count;
 }
+int32_t removeduplicatebarlines(Tscore &score, uint16_t first, uint16_t last) { return removeduplicatebarlines(score, thesession, first, last); }
 int32_t removeduplicatebarlines(uint16_t first, uint16_t last)
 {
     return removeduplicatebarlines(thescore, first, last);

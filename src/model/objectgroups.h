@@ -37,12 +37,15 @@ int32_t guesstexttypesinrange(uint16_t first, uint16_t last, bool overwrite);
 
 // Every member becomes Nothing, then the stave is compacted with barline
 // removal.
+void deleteobjectset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set);
 void deleteobjectset(Tscore &score, uint16_t s, const Tobjectset &set);
 void deleteobjectset(uint16_t s, const Tobjectset &set);
 // The same, sparing members with the stave-start mark (`gaset` bit 2).
+void deleteobjectsetunflagged(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set);
 void deleteobjectsetunflagged(Tscore &score, uint16_t s, const Tobjectset &set);
 void deleteobjectsetunflagged(uint16_t s, const Tobjectset &set);
 // The same, sparing immobile full texts; returns how many went.
+int32_t deletekeepingimmobiletexts(Tscore &score, const Tsession &session, uint16_t s, Tobjectset set);
 int32_t deletekeepingimmobiletexts(Tscore &score, uint16_t s, Tobjectset set);
 int32_t deletekeepingimmobiletexts(uint16_t s, Tobjectset set);
 // Every member becomes Nothing; no compaction.
@@ -51,10 +54,12 @@ void clearobjectset(uint16_t s, const Tobjectset &set);
 
 // Barlines of one stave at one x: a repeat end and a repeat start become one
 // repeat-both barline, otherwise the strongest barline stays.
+void mergecoincidentbarlines(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set);
 void mergecoincidentbarlines(Tscore &score, uint16_t s, const Tobjectset &set);
 void mergecoincidentbarlines(uint16_t s, const Tobjectset &set);
 // Merges the barlines sharing an x on every stave of the range; returns how
 // many barlines went.
+int32_t removeduplicatebarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 int32_t removeduplicatebarlines(Tscore &score, uint16_t first, uint16_t last);
 int32_t removeduplicatebarlines(uint16_t first, uint16_t last);
 

@@ -76,7 +76,7 @@ int32_t textwidth(const Tscore &score, uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(score, s, k);
     if (!o || !istextkind(o->typ)) return 0;
-    return scoretextwidth(textfont(*o), measuretext(rawobjecttext(score, s, k)));
+    return scoretextwidth(score, textfont(*o), measuretext(rawobjecttext(score, s, k)));
 }
 int32_t textwidth(uint16_t s, int k) { return textwidth(thescore, s, k); }
 
@@ -229,7 +229,7 @@ void objectredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer
     }
     const uint16_t page = uint16_t(uihooks().currentpage());
     const int32_t top = s == firststaveonpage(page) || s < 2 ? 0 : score.staves[s - 1]->sy;
-    const int32_t bottom = s == laststaveonpage(page) || s >= score.stavecount ? h - 5 : score.staves[s + 1]->sy;
+    const int32_t bottom = s == laststaveonpage(score, page) || s >= score.stavecount ? h - 5 : score.staves[s + 1]->sy;
     r = {0, top, w - 5, bottom};
 }
 void objectredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)

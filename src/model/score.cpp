@@ -18,8 +18,8 @@ void resetscore()
     thescore = std::move(*fresh);
     thesession.currentstave = 0;
     thesession.cursorx = 0;
-    resetselection();
-    resetedits();
+    resetselection(thesession);
+    resetedits(thedocument);
 }
 
 } // namespace sv

@@ -4,6 +4,7 @@
 #include "model/objectgroups.h"
 #include "model/objects.h"
 #include "model/selection.h"
+#include "model/session.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,7 +68,7 @@ int32_t limitrightends(Tscore &score, uint16_t first, uint16_t last, int32_t lim
 }
 int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit) { return limitrightends(thescore, first, last, limit); }
 
-int32_t wrongstaveobjects(const Tscore &score, uint16_t first, uint16_t last, bool select)
+int32_t wrongstaveobjects(const Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool select)
 {
     int32_t count = 0;
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
@@ -85,14 +86,15 @@ int32_t wrongstaveobjects(const Tscore &score, uint16_t first, uint16_t last, bo
             for (int32_t y : neighbours) wrong = wrong || std::llabs(int64_t(o.y) - y) < own;
             if (!wrong) continue;
             ++count;
-            if (select) selectobject(int32_t(s), i);
+            if (select) selectobject(session, int32_t(s), i);
         }
     }
     return count;
 }
+int32_t wrongstaveobjects(const Tscore &score, uint16_t first, uint16_t last, bool select) { return wrongstaveobjects(score, thesession, first, last, select); }
 int32_t wrongstaveobjects(uint16_t first, uint16_t last, bool select) { return wrongstaveobjects(thescore, first, last, select); }
 
-int32_t removezerosizeobjects(Tscore &score, uint16_t first, uint16_t last)
+int32_t removezerosizeobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     int32_t removed = 0;
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
@@ -108,11 +110,12 @@ int32_t removezerosizeobjects(Tscore &score, uint16_t first, uint16_t last)
             initobjectrecord(o);
             ++here;
         }
-        if (here) compactstave(uint16_t(s), false);
+        if (here) compactstave(score, session, uint16_t(s), false);
         removed += here;
     }
     return removed;
 }
+int32_t removezerosizeobjects(Tscore &score, uint16_t first, uint16_t last) { return removezerosizeobjects(score, thesession, first, last); }
 int32_t removezerosizeobjects(uint16_t first, uint16_t last) { return removezerosizeobjects(thescore, first, last); }
 
 } // namespace sv

@@ -7,6 +7,8 @@
 
 namespace sv {
 
+struct Tsession;
+
 // True when some simple or full text of the score has text type 0.
 bool hasuntypedtext(const Tscore &score);
 bool hasuntypedtext();
@@ -25,11 +27,13 @@ int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit);
 // Notes, rests, clefs and key or time signatures of first..last that sit
 // nearer to the neighbouring stave above or below on the same page than to
 // their own; with select they are appended to the selection. The count.
+int32_t wrongstaveobjects(const Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool select);
 int32_t wrongstaveobjects(const Tscore &score, uint16_t first, uint16_t last, bool select);
 int32_t wrongstaveobjects(uint16_t first, uint16_t last, bool select);
 
 // Deletes hairpins narrower than 2, lines with no extent and drawn objects
 // of no size, compacting the staves changed; returns how many went.
+int32_t removezerosizeobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 int32_t removezerosizeobjects(Tscore &score, uint16_t first, uint16_t last);
 int32_t removezerosizeobjects(uint16_t first, uint16_t last);
 

@@ -387,11 +387,11 @@ void tiepartnerafter(Tscore &score, uint16_t s, int k)
 }
 void tiepartnerafter(uint16_t s, int k) { tiepartnerafter(thescore, s, k); }
 
-int resolvependingties(Tscore &score, uint16_t a, uint16_t b)
+int resolvependingties(Tscore &score, const Tsession &session, uint16_t a, uint16_t b)
 {
     for (int s = std::max<int>(a, 1); s <= b && s <= score.stavecount; ++s) {
         if (!score.staves[s]) continue;
-        compactstave(uint16_t(s), true);
+        compactstave(score, session, uint16_t(s), true);
         for (int k = 1; k <= lastobject(*score.staves[s]); ++k) {
             Tnotedata *n = plainnoteat(score, s, k);
             if (!n) continue;
@@ -401,6 +401,7 @@ int resolvependingties(Tscore &score, uint16_t a, uint16_t b)
     }
     return 0;
 }
+int resolvependingties(Tscore &score, uint16_t a, uint16_t b) { return resolvependingties(score, thesession, a, b); }
 int resolvependingties(uint16_t a, uint16_t b) { return resolvependingties(thescore, a, b); }
 
 } // namespace sv

@@ -63,6 +63,7 @@ void unbeamselection(Tscore &score, const Tsession &session);
 void unbeamselection();
 void cleanselectiontielinks(Tscore &score, const Tsession &session);
 void cleanselectiontielinks();
+int resolvependingties(Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
 int resolvependingties(Tscore &score, uint16_t a, uint16_t b);
 int resolvependingties(uint16_t a, uint16_t b);
 void tiepartnerbefore(Tscore &score, uint16_t s, int k);

@@ -239,7 +239,7 @@ int optimisenotestems(Tscore &score, uint16_t s, const Tobjectset &set)
         }
     }
 
-    computestaveextents(w);
+    computestaveextents(score, w);
     *score.staves[s] = w;
     tiesfollowstems(score, s);
     return changed;

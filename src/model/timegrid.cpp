@@ -129,7 +129,7 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
             const uint8_t part = o.note.s;
             double duration = noteduration(body, true);
             // A lone full-bar rest lasts its whole bar.
-            if (isfullbarrest(body)) {
+            if (isfullbarrest(score, body)) {
                 uint32_t ts = timesigat(score, s, o.x);
                 duration = ts ? crotchetsperbar(ts) : 4.0;
             }
@@ -277,7 +277,7 @@ bool computebartimes(const Tscore &score, uint16_t first, uint16_t last, int32_t
     uint16_t sysfirst = first, syslast = last;
     systemextent(score, timegridevents.front().stave, sysfirst, syslast);
     const bool firstsystem = sysfirst == 1;
-    uint32_t timesig = stavetimesig(timegridevents.front().stave, 0, 0);
+    uint32_t timesig = stavetimesig(score, timegridevents.front().stave, 0, 0);
     if (timesig == 0) timesig = timesigat(score, timegridevents.front().stave, x);
     const bool governed = timesig != 0;
     if (!governed) timesig = packtimesig(4, 4);

@@ -1,5 +1,6 @@
 #include "model/undo.h"
 
+#include "model/session.h"
 #include "model/systems.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
@@ -117,6 +118,7 @@ void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
 {
     Tjournal &j = doc.journal;
     const Tscore &score = doc.score;
+    const Tsession &session = thesession;
     if (j.steplost) return;
     if (!roomagain(j)) {
         losejournal(j, ENOSPC);
@@ -129,8 +131,8 @@ void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
     packpagesetup(score.pagesetup, w.header.pagesetup);
     w.header.stavescale = float(score.stavescale);
     w.header.operation = code;
-    w.header.currentstave = int16_t(currentstave);
-    w.header.cursorx = int16_t(uint16_t(uint32_t(cursorx) & 0xFFFF));
+    w.header.currentstave = int16_t(session.currentstave);
+    w.header.cursorx = int16_t(uint16_t(uint32_t(session.cursorx) & 0xFFFF));
     if (s >= 0 && s <= score.stavecount && score.staves[s]) {
         const Tstaverecord &r = *score.staves[s];
         w.header.stave = int16_t(s);
