@@ -2,6 +2,7 @@
 // accidental objects, with quarter-tone types when the score uses them.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 namespace sv {
@@ -12,6 +13,7 @@ class Taccidattform : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit Taccidattform(bool quartertones, QWidget *parent = nullptr);
+    Taccidattform(const Tscore &score, const Tsession &session, bool quartertones, QWidget *parent = nullptr);
 
     TRadioGroup *rgType = nullptr, *rgSize = nullptr, *rgcourtesy = nullptr;
     QPushButton *bbCancel = nullptr, *bbOK = nullptr;

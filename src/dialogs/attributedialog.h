@@ -7,6 +7,7 @@
 
 #include "model/common.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "services/ui/dialogkit.h"
 
 #include <cstdint>
@@ -48,20 +49,26 @@ void settristatechoice(TRadioGroup &group, uint8_t value);
 // shows, and the first that differs switches the attribute to No change.
 // With nothing selected the attribute shows No change.
 template <class T>
-void fillattribute(const std::function<T(const Tobjectrecord &)> &field, const std::function<void(T)> &set,
-                   const std::function<T()> &get, T nochange)
+void fillattribute(const Tscore &score, const Tsession &session, const std::function<T(const Tobjectrecord &)> &field,
+                   const std::function<void(T)> &set, const std::function<T()> &get, T nochange)
 {
     set(nochange);
     Tobjectrecord o;
-    if (selectioncount < 1 || !getselectedobject(1, o)) return;
+    if (session.selectioncount < 1 || !getselectedobject(score, session, 1, o)) return;
     set(field(o));
-    for (int32_t i = 2; i <= selectioncount; ++i) {
-        if (!getselectedobject(i, o)) continue;
+    for (int32_t i = 2; i <= session.selectioncount; ++i) {
+        if (!getselectedobject(score, session, i, o)) continue;
         if (get() != field(o)) {
             set(nochange);
             return;
         }
     }
+}
+template <class T>
+void fillattribute(const std::function<T(const Tobjectrecord &)> &field, const std::function<void(T)> &set,
+                   const std::function<T()> &get, T nochange)
+{
+    fillattribute<T>(thescore, thesession, field, set, get, nochange);
 }
 
 // The base of a property dialog: the shared look, the Explain and Guide
@@ -71,6 +78,7 @@ class TAttributeDialog : public TKitDialog {
 public:
     // kind: the object kind whose notation guide topic the Guide button opens.
     explicit TAttributeDialog(uint8_t kind, QWidget *parent = nullptr);
+    TAttributeDialog(uint8_t kind, const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     QPushButton *bbExplain = nullptr, *bbGuide = nullptr;
 
@@ -91,6 +99,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+    // The score and the session whose selection the dialog shows.
+    const Tscore &score_;
+    const Tsession &session_;
 
 private:
     uint8_t kind_;

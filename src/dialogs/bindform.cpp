@@ -603,7 +603,7 @@ void Tbindform::lowerinstrumentclick()
 {
     uint8_t chosen = lower_ >= 1 && lower_ <= 129 ? lower_ : 0;
     if (chooseinstrument(chosen)) {
-        const bool twoparts = isstave(score_, stave_) && twopartsonstave(stave_, true) == 2;
+        const bool twoparts = isstave(score_, stave_) && twopartsonstave(score_, stave_, true) == 2;
         if (twoparts || chosen == upper_) {
             setlowerinstrument(chosen);
         } else if (showmessageboxcentred("Sound definition", "",

@@ -2,6 +2,7 @@
 // "No change" where they differ.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ class Tclefattr : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit Tclefattr(QWidget *parent = nullptr);
+    Tclefattr(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgTYpe = nullptr, *rgSize = nullptr, *rgOct = nullptr;
     QPushButton *bbCancel = nullptr, *bbOK = nullptr;

@@ -2,6 +2,7 @@
 // of the selected curves.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 namespace sv {
@@ -12,6 +13,7 @@ class TCurvattDlg : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit TCurvattDlg(QWidget *parent = nullptr);
+    TCurvattDlg(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgthick = nullptr, *rgDotted = nullptr, *rgEditorial = nullptr, *rgflat = nullptr;
     QPushButton *bbOK = nullptr, *bbCancel = nullptr;

@@ -2,6 +2,7 @@
 // indelible, each set, cleared or left for every selected object.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ class TGlobalAttForm : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit TGlobalAttForm(QWidget *parent = nullptr);
+    TGlobalAttForm(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgGlobal = nullptr, *rgInvisible = nullptr, *rgReplicatable = nullptr, *rgImmobile = nullptr,
                 *rgUnerasable = nullptr;

@@ -17,7 +17,10 @@ constexpr int volumenext = 0, volumenochange = 9;
 
 } // namespace
 
-THairattrdlg::THairattrdlg(QWidget *parent) : TAttributeDialog(okhairpin, parent)
+THairattrdlg::THairattrdlg(QWidget *parent) : THairattrdlg(thescore, thesession, parent) {}
+
+THairattrdlg::THairattrdlg(const Tscore &score, const Tsession &session, QWidget *parent)
+    : TAttributeDialog(okhairpin, score, session, parent)
 {
     setObjectName(QStringLiteral("THairattrdlg"));
     setWindowTitle(QStringLiteral("Hairpin Attributes"));
@@ -82,12 +85,12 @@ void THairattrdlg::setendvolume(int code)
 void THairattrdlg::FormActivate()
 {
     Tobjectrecord o;
-    if (selectioncount < 1 || !getselectedobject(1, o) || o.typ != okhairpin) return;
+    if (session_.selectioncount < 1 || !getselectedobject(score_, session_, 1, o) || o.typ != okhairpin) return;
     setlinethickness(o.hairpin.deep);
     setendvolume(o.hairpin.hvol);
     bool thick = true, volume = true;
-    for (int32_t i = 2; i <= selectioncount; ++i) {
-        if (!getselectedobject(i, o) || o.typ != okhairpin) continue;
+    for (int32_t i = 2; i <= session_.selectioncount; ++i) {
+        if (!getselectedobject(score_, session_, i, o) || o.typ != okhairpin) continue;
         if (thick && o.hairpin.deep != linethickness()) {
             setlinethickness(hairpinthicknessnochange);
             thick = false;

@@ -2,6 +2,7 @@
 // hairpins.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 namespace sv {
@@ -15,6 +16,7 @@ class THairattrdlg : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit THairattrdlg(QWidget *parent = nullptr);
+    THairattrdlg(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgthick = nullptr, *rgEndVol = nullptr;
     QPushButton *bbOK = nullptr, *bbAbort = nullptr;

@@ -3,6 +3,7 @@
 // refused until the number says which way.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 class QCheckBox;
@@ -16,6 +17,7 @@ class TKeysigDialog : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit TKeysigDialog(QWidget *parent = nullptr);
+    TKeysigDialog(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgtype = nullptr, *rgnumber = nullptr;
     QCheckBox *cbnats = nullptr;

@@ -91,7 +91,10 @@ void drawlegsorarrows(Canvas &c, int x1, int y1, int x2, int y2, bool arrows, in
     if (right) drawline(c, x2, y2, x2 + dx, y2 + dy, width, 0, 0, linesolid, colour, false, false);
 }
 
-TLineDialog::TLineDialog(QWidget *parent) : TAttributeDialog(okline, parent)
+TLineDialog::TLineDialog(QWidget *parent) : TLineDialog(thescore, thesession, parent) {}
+
+TLineDialog::TLineDialog(const Tscore &score, const Tsession &session, QWidget *parent)
+    : TAttributeDialog(okline, score, session, parent)
 {
     setObjectName(QStringLiteral("TLineDialog"));
     setWindowTitle(QStringLiteral("Line Properties"));
@@ -410,10 +413,10 @@ void TLineDialog::drawpreview()
 
 void TLineDialog::FormActivate()
 {
-    if (selectioncount < 1) return;
-    setlegchangeallowed(selectioncount == 1);
+    if (session_.selectioncount < 1) return;
+    setlegchangeallowed(session_.selectioncount == 1);
     Tobjectrecord o;
-    if (getselectedobject(1, o) && o.typ == okline) {
+    if (getselectedobject(score_, session_, 1, o) && o.typ == okline) {
         const Tlinedata &l = o.line;
         setarrowmode(l.arrowtype);
         setlinethickness(l.ldep);
@@ -426,8 +429,8 @@ void TLineDialog::FormActivate()
         if (legends() != 0) setleglength(l.leg);
     }
     bool thick = true, arrow = true, type = true, seg = true, gap = true, legs = true;
-    for (int32_t i = 2; i <= selectioncount; ++i) {
-        if (!getselectedobject(i, o) || o.typ != okline) continue;
+    for (int32_t i = 2; i <= session_.selectioncount; ++i) {
+        if (!getselectedobject(score_, session_, i, o) || o.typ != okline) continue;
         const Tlinedata &l = o.line;
         if (thick && l.ldep != linethickness()) {
             setlinethickness(thicknessnochange);

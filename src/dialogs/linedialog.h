@@ -3,6 +3,7 @@
 // up time bars, tuplet brackets, pedalling and 8va lines in one press.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 class QCheckBox;
@@ -29,6 +30,7 @@ class TLineDialog : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit TLineDialog(QWidget *parent = nullptr);
+    TLineDialog(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     QToolButton *sblegs = nullptr, *sbarrows = nullptr;
     TRadioGroup *rglinethick = nullptr, *rgLinetype = nullptr, *rgcompass = nullptr, *rgEnd = nullptr;

@@ -5,6 +5,7 @@
 // value or its No change code.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class TNoteAttForm : public TAttributeDialog {
 public:
     explicit TNoteAttForm(QWidget *parent = nullptr);
     explicit TNoteAttForm(const Tscore &score, QWidget *parent = nullptr);
+    TNoteAttForm(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     // Page indexes of PageControl1.
     enum Tpage { pgstandard, pgbeams, pgaccents, pgstemlength, pgnotehead, pgtremolos, pgpercussion };
@@ -165,7 +167,6 @@ private:
     void fillbeamtremolo();
     void fillstemtremolo();
     uint8_t mapkey() const;
-    const Tscore &score_;
     bool activated_ = false;
     bool percussionchosen_ = false;
 };

@@ -444,7 +444,7 @@ void TPartExForm::showstave(int n)
     labbraced->setText(r.brace ? toqstring(formatted("%s is braced to next %s", stavecap.c_str(), stave.c_str()))
                                : QString());
     labbarline->setText(r.bthru ? toqstring(formatted("%s shares barline with next", stavecap.c_str())) : QString());
-    labtwoparts->setText(partshastwoparts(uint16_t(n)) ? toqstring(formatted("Two parts on %s detected", stave.c_str()))
+    labtwoparts->setText(partshastwoparts(score_, uint16_t(n)) ? toqstring(formatted("Two parts on %s detected", stave.c_str()))
                                                        : QString());
     (twoparts(n) ? rbtwofiles : rbonefile)->setChecked(true);
     cbtogether->setChecked(together(n));
@@ -569,7 +569,7 @@ void TPartExForm::bbBarcheckClick()
         clock.start();
         const bool braced = anystavebraced(score_, first, last > first ? uint16_t(last - 1) : first);
         const bool thru = anybarlinethrough(score_, first, last > first ? uint16_t(last - 1) : first);
-        checkbarlengths(first, last, thru, aborted, true, 0xFFFF, braced);
+        checkbarlengths(score_, first, last, thru, aborted, true, 0xFFFF, braced);
         const double perstave = double(clock.elapsed()) / 1000.0 / double(last - first + 1);
         const int seconds = int(perstave * score_.stavecount);
         if (seconds > 10) {

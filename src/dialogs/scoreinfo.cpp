@@ -265,7 +265,7 @@ void TInfoForm::activate()
     memofont->setPlainText(lines.join(QLatin1Char('\n')));
 
     labNstaves->setText(qs(int64commatext(score_.stavecount, 0)));
-    labNsystems->setText(qs(int64commatext(score_.stavecount > 0 ? systemnumber(score_.stavecount) : 0, 0)));
+    labNsystems->setText(qs(int64commatext(score_.stavecount > 0 ? systemnumber(score_, score_.stavecount) : 0, 0)));
     labNobjects->setText(QString::number(stats_.objects));
     LabNnotes->setText(QString::number(stats_.notes));
     Labmaxnotes->setText(QString::number(stats_.maxnotes));

@@ -93,8 +93,8 @@ void Tchooseform::FormActivate()
     activated_ = true;
     uint16_t first = 0, last = 0;
     systemextent(score_, stave_, first, last);
-    const int systems = score_.stavecount ? systemnumber(score_.stavecount) : 1;
-    const int current = score_.stavecount ? systemnumber(first) : 1;
+    const int systems = score_.stavecount ? systemnumber(score_, score_.stavecount) : 1;
+    const int current = score_.stavecount ? systemnumber(score_, first) : 1;
     for (QSpinBox *b : {startat, endat}) {
         const QSignalBlocker block(b);
         b->setMaximum(systems);
@@ -110,7 +110,7 @@ void Tchooseform::startchanged()
     const bool good = v > 0;
     if (!good) startstave->setText(QStringLiteral("?"));
     else {
-        startstave->setText(QString::number(firststaveofsystemno(uint16_t(v))));
+        startstave->setText(QString::number(firststaveofsystemno(score_, uint16_t(v))));
         if (endat->value() < v) endat->setValue(v);
     }
     setwidgetcolour(startat, entrycolour(good));
@@ -120,7 +120,7 @@ void Tchooseform::startchanged()
 void Tchooseform::endchanged()
 {
     const int v = endat->value();
-    const uint16_t first = v > 0 ? firststaveofsystemno(uint16_t(v)) : 0;
+    const uint16_t first = v > 0 ? firststaveofsystemno(score_, uint16_t(v)) : 0;
     const bool good = v > 0 && first >= 1 && first <= score_.stavecount;
     if (!good) endstave->setText(QStringLiteral("?"));
     else {

@@ -2,6 +2,7 @@
 
 #include "services/programsettings.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "model/toolstate.h"
 #include "platform/resources.h"
 #include "services/programstate.h"
@@ -288,7 +289,8 @@ void TSymbolForm::choose(QPoint p, bool ctrl)
         explainclicked_ = false;
         return;
     }
-    chosensymbol = symbolat(p);
+    chosen_ = symbolat(p);
+    thesession.tools.chosensymbol = chosen_;
     if (ctrl) cbMany->setChecked(true);
     done(1);
 }

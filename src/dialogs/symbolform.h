@@ -1,6 +1,6 @@
 // "Select Symbol": the palette of music symbols the symbol tool places. It
 // lives for the whole run, is shown modally each time the tool starts and
-// leaves the chosen symbol in chosensymbol.
+// leaves the chosen symbol in chosen() and the session's tools.
 #pragma once
 
 #include "services/ui/dialogkit.h"
@@ -81,7 +81,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The symbol last chosen.
+    uint8_t chosen() const { return chosen_; }
+
 private:
+    uint8_t chosen_ = 0;
     void placehint();
     bool explainclicked_ = false;
 };

@@ -36,12 +36,12 @@ uint8_t textflagsof(const Tobjectrecord &o) { return o.typ == okfulltext ? o.fte
 uint8_t fontnumberof(const Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.ffnt : o.text.font; }
 
 // 1 when every selected object has the bit, 0 when none has it, else 2.
-uint8_t tristateover(const Tscore &score, const std::function<bool(const Tobjectrecord &)> &has)
+uint8_t tristateover(const Tscore &score, const Tsession &session, const std::function<bool(const Tobjectrecord &)> &has)
 {
     bool any = false, all = true;
     Tobjectrecord o;
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        if (!getselectedobject(score, i, o)) continue;
+    for (int32_t i = 1; i <= session.selectioncount; ++i) {
+        if (!getselectedobject(score, session, i, o)) continue;
         const bool h = has(o);
         any = any || h;
         all = all && h;
@@ -74,7 +74,10 @@ void removelistcode(QListWidget *list, int code)
 
 TTextAttDialog::TTextAttDialog(QWidget *parent) : TTextAttDialog(thescore, parent) {}
 
-TTextAttDialog::TTextAttDialog(const Tscore &score, QWidget *parent) : TAttributeDialog(oktext, parent), score_(score)
+TTextAttDialog::TTextAttDialog(const Tscore &score, QWidget *parent) : TTextAttDialog(score, thesession, parent) {}
+
+TTextAttDialog::TTextAttDialog(const Tscore &score, const Tsession &session, QWidget *parent)
+    : TAttributeDialog(oktext, score, session, parent)
 {
     setObjectName(QStringLiteral("TTextAttDialog"));
     setWindowTitle(QStringLiteral("Text Attributes and font"));
@@ -178,18 +181,18 @@ TTextAttDialog::TTextAttDialog(const Tscore &score, QWidget *parent) : TAttribut
 
 void TTextAttDialog::fillfromselection()
 {
-    setglobalchoice(tristateover(score_, [](const Tobjectrecord &o) { return (o.gaset & gaglobal) != 0; }));
-    setimmobilechoice(tristateover(score_, [](const Tobjectrecord &o) { return (textflagsof(o) & taimmobile) != 0; }));
-    settransposablechoice(tristateover(score_, [](const Tobjectrecord &o) { return (textflagsof(o) & tatransposable) != 0; }));
-    setboxedchoice(tristateover(score_, [](const Tobjectrecord &o) { return (textflagsof(o) & taboxed) != 0; }));
+    setglobalchoice(tristateover(score_, session_, [](const Tobjectrecord &o) { return (o.gaset & gaglobal) != 0; }));
+    setimmobilechoice(tristateover(score_, session_, [](const Tobjectrecord &o) { return (textflagsof(o) & taimmobile) != 0; }));
+    settransposablechoice(tristateover(score_, session_, [](const Tobjectrecord &o) { return (textflagsof(o) & tatransposable) != 0; }));
+    setboxedchoice(tristateover(score_, session_, [](const Tobjectrecord &o) { return (textflagsof(o) & taboxed) != 0; }));
 
     uint8_t function = textfunctionnochange, align = alignmentnochange;
     Tobjectrecord o;
-    if (selectioncount >= 1 && getselectedobject(score_, 1, o)) {
+    if (session_.selectioncount >= 1 && getselectedobject(score_, session_, 1, o)) {
         function = o.ttyp;
         align = o.tal;
-        for (int32_t i = 2; i <= selectioncount; ++i) {
-            if (!getselectedobject(score_, i, o)) continue;
+        for (int32_t i = 2; i <= session_.selectioncount; ++i) {
+            if (!getselectedobject(score_, session_, i, o)) continue;
             if (o.ttyp != function) function = textfunctionnochange;
             if (o.tal != align) align = alignmentnochange;
         }
@@ -202,18 +205,18 @@ void TTextAttDialog::fillfromselection()
 
     Memo1->clear();
     QStringList lines;
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        const Tselectionentry e = selection[size_t(i)];
+    for (int32_t i = 1; i <= session_.selectioncount; ++i) {
+        const Tselectionentry e = session_.selection[size_t(i)];
         lines << toqstring(hardspacestospaces(objecttext(e.stave, e.object, false)) +
                            melismamarker(score_, e.stave, e.object));
     }
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Memo1->setVerticalScrollBarPolicy(selectioncount > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(session_.selectioncount > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 
     startfont_ = defaultfont;
-    if (selectioncount >= 1 && getselectedobject(score_, 1, o) && istext(o.typ))
+    if (session_.selectioncount >= 1 && getselectedobject(score_, session_, 1, o) && istext(o.typ))
         startfont_ = score_.scorefonts[fontnumberof(o)];
     charset_ = startfont_.charset;
 }

@@ -3,6 +3,7 @@
 // font for all of them. The window writes the answers back.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 #include "services/scorefont.h"
 
@@ -29,6 +30,7 @@ class TTextAttDialog : public TAttributeDialog {
 public:
     explicit TTextAttDialog(QWidget *parent = nullptr);
     explicit TTextAttDialog(const Tscore &score, QWidget *parent = nullptr);
+    TTextAttDialog(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     QPlainTextEdit *Memo1 = nullptr;
     TRadioGroup *rgTranspose = nullptr, *rgImmobile = nullptr, *rgboxed = nullptr, *rgGlobal = nullptr;
@@ -68,7 +70,6 @@ public:
 private:
     // The selection's flags, function, alignment and texts.
     void fillfromselection();
-    const Tscore &score_;
     Tscorefont startfont_;
     uint8_t charset_ = 1;
 };

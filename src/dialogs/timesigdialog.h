@@ -3,6 +3,7 @@
 // signature only; its answer goes to all of them.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 class QComboBox;
@@ -17,6 +18,7 @@ class Ttimesigdialog : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit Ttimesigdialog(QWidget *parent = nullptr);
+    Ttimesigdialog(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgType = nullptr, *rgCommontypes = nullptr;
     QSpinBox *seUpper = nullptr;

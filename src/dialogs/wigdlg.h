@@ -2,6 +2,7 @@
 // and bottom of the selected arpeggiando marks.
 #pragma once
 
+#include "model/session.h"
 #include "dialogs/attributedialog.h"
 
 class QSpinBox;
@@ -14,6 +15,7 @@ class Twigdlg : public TAttributeDialog {
     Q_OBJECT
 public:
     explicit Twigdlg(QWidget *parent = nullptr);
+    Twigdlg(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     QSpinBox *seBends = nullptr;
     TRadioGroup *rgUparrow = nullptr, *rgDownarrow = nullptr;

@@ -252,7 +252,7 @@ void TXposeForm::doit()
         done(answer);
         return;
     }
-    if (t.clef != clefnone && octaveclefselected(t.selected))
+    if (t.clef != clefnone && octaveclefselected(score_, t.selected))
         t.clearoctavemarks = showmessagebox(heading,
                                             "One or more of the clefs on the stave(s) have '8' markers on them. Do "
                                             "you want to get rid of these on the new clefs?",

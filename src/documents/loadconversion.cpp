@@ -4,6 +4,7 @@
 #include "model/compact.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
+#include "model/session.h"
 #include "model/staves.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
@@ -135,7 +136,7 @@ void updateearlyobject(Tscore &score, uint16_t s, int k, bool &firstkey)
 
 // Header and footer texts of early files are plain texts on stave 0,
 // told apart by their height on the page.
-void sortstavezerotexts(Tscore &score)
+void sortstavezerotexts(Tscore &score, const Tsession &session)
 {
     if (!score.staves[0] || score.staves[0]->nobj == 0) return;
     Tstaverecord &r = *score.staves[0];
@@ -156,7 +157,7 @@ void sortstavezerotexts(Tscore &score)
             initobjectrecord(o);
         }
     }
-    compactstave(0, true);
+    compactstave(score, session, 0, true);
 }
 
 } // namespace
@@ -285,7 +286,7 @@ void convertearlynote(Tscore &score, uint16_t s, int k)
 
 void convertearlynote(uint16_t s, int k) { convertearlynote(thescore, s, k); }
 
-void updateearlyversion(Tscore &score, bool shownotice)
+void updateearlyversion(Tscore &score, const Tsession &session, bool shownotice)
 {
     if (shownotice) uihooks().showflash(loadstr(msgconverting));
     uihooks().startreport("!Problems discovered in input file");
@@ -293,14 +294,14 @@ void updateearlyversion(Tscore &score, bool shownotice)
     uihooks().setreportfontsize(10);
     int count = 0;
     for (uint32_t s = 0; s <= score.stavecount; ++s)
-        if (score.staves[s]) count += findduplicateobjects(uint16_t(s), true, true);
+        if (score.staves[s]) count += findduplicateobjects(score, uint16_t(s), true, true);
     uihooks().addreportline(std::to_string(count) + " duplicated objects found.");
     if (count > 0
         && showmessagebox("Updating from early version", loadstr(msgduplicatesdeleted), mtwarning, mbyes | mbno)
                == mryes)
         uihooks().showreport();
 
-    sortstavezerotexts(score);
+    sortstavezerotexts(score, session);
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         if (!score.staves[s]) continue;
         Tstaverecord &r = *score.staves[s];
@@ -316,8 +317,9 @@ void updateearlyversion(Tscore &score, bool shownotice)
         for (int k = 1; k <= lastobject(r); ++k) updateearlyobject(score, uint16_t(s), k, firstkey);
     }
     for (uint32_t s = 1; s <= score.stavecount; ++s)
-        if (score.staves[s]) compactstave(uint16_t(s), true);
+        if (score.staves[s]) compactstave(score, session, uint16_t(s), true);
 }
+void updateearlyversion(Tscore &score, bool shownotice) { updateearlyversion(score, thesession, shownotice); }
 
 void convertbyversion(Tscore &score, int version, uint16_t first, uint16_t last)
 {
@@ -369,7 +371,7 @@ void cachemultirestcounts(Tscore &score, uint16_t s)
     Tstaverecord &r = *score.staves[s];
     const int n = lastobject(r);
     for (int k = 1; k <= n; ++k)
-        if (r.objects[k].typ == oksymbol && r.objects[k].sy == 137) r.objects[k].spare = multirestbars(s, k);
+        if (r.objects[k].typ == oksymbol && r.objects[k].sy == 137) r.objects[k].spare = multirestbars(score, s, k);
 }
 
 bool mendpagenumbers(Tscore &score)

@@ -3,6 +3,7 @@
 // cached, curves with broken anchor chains removed.
 #pragma once
 
+#include "model/session.h"
 #include <cstdint>
 
 namespace sv {
@@ -13,6 +14,7 @@ struct Tscore;
 // 300..499): duplicates removed with a report, header and footer texts of
 // stave 0 sorted out, old stave settings and object fields reset, old
 // two-line time signatures joined, notes brought to the current layout.
+void updateearlyversion(Tscore &score, const Tsession &session, bool shownotice);
 void updateearlyversion(Tscore &score, bool shownotice);
 void updateearlyversion(bool shownotice);
 // One early note (not a rest) of stave s: stem, chord, duration, beam and

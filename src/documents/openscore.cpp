@@ -247,7 +247,7 @@ void opentemplatepage(Tscore &score)
 
 } // namespace
 
-bool settleopenedstaves(Tscore &score, int version, bool handover)
+bool settleopenedstaves(Tscore &score, const Tsession &session, int version, bool handover)
 {
     // Each step reaches no further than the staves next to its own (a
     // compaction mends beams across staves). So the steps run in one sweep,
@@ -260,10 +260,10 @@ bool settleopenedstaves(Tscore &score, int version, bool handover)
     const auto due = [&](uint32_t at, uint32_t lag) -> uint16_t {
         return at > lag && at - lag <= last ? uint16_t(at - lag) : 0;
     };
-    const auto tidy = [&score](uint16_t s) {
+    const auto tidy = [&score, &session](uint16_t s) {
         if (!score.staves[s]) return;
         removeorphantextpieces(*score.staves[s]);
-        if (s >= 1) compactstave(s, true);
+        if (s >= 1) compactstave(score, session, s, true);
     };
     // The next stave's objects are asked of memory while this one's steps run.
     const auto fetch = [&score](uint32_t s) {
@@ -282,7 +282,7 @@ bool settleopenedstaves(Tscore &score, int version, bool handover)
         }
         if (const uint16_t s = due(at, extentslag); s && score.staves[s]) updatestave(s);
         if (const uint16_t s = due(at, handoverlag); s && score.staves[s] && handover) {
-            curvestoties(s);
+            curvestoties(score, s);
             separatelyrichyphens(score, s);
             beamedtupletmarks(*score.staves[s]);
             convertaccidentalchars(*score.staves[s]);
@@ -299,6 +299,7 @@ bool settleopenedstaves(Tscore &score, int version, bool handover)
     if (last == 0) tidy(0);
     return badcurves;
 }
+bool settleopenedstaves(Tscore &score, int version, bool handover) { return settleopenedstaves(score, thesession, version, handover); }
 
 int checkscorefile(const std::string &name, bool skip)
 {
@@ -425,7 +426,7 @@ constexpr int64_t trimafterbytes = int64_t(1) << 20;
 
 } // namespace
 
-Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astemplate)
+Tscoreopening readscorefile(Tscore &score, Tsession &session, const std::string &name, bool astemplate)
 {
     Tscoreopening result;
     const int check = checkscorefile(name, debugoption('F'));
@@ -467,7 +468,7 @@ Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astempl
     // The score read is the one given now.
     omitobjects(score, emergency);
     if (state.recordfile && result.version >= 300 && result.version <= 499)
-        updateearlyversion(score, uppercaseextension(path) != ".SVT");
+        updateearlyversion(score, session, uppercaseextension(path) != ".SVT");
     if (astemplate) {
         result.ratio = 1.0;
         opentemplatepage(score);
@@ -479,7 +480,7 @@ Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astempl
     // A hand-over file of an import: what the import could not settle is
     // settled here, then the file has served its purpose.
     const bool handover = state.imported && state.ok;
-    const bool badcurves = settleopenedstaves(score, result.version, handover);
+    const bool badcurves = settleopenedstaves(score, session, result.version, handover);
     if (badcurves) showreadingerror(loadstr(msgbadcurves));
     if (handover) {
         if (unclaimhandoverfile(path)) std::remove(path.c_str());
@@ -487,7 +488,7 @@ Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astempl
     }
     setghbmusicoption(score, state.ghb != 0);
     if (score.stavecount > 0) {
-        currentstave = 1;
+        session.currentstave = 1;
         uihooks().showpage(1);
     }
     if (uihooks().hasscorewindow()) uihooks().enablemenus();
@@ -499,6 +500,7 @@ Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astempl
     result.ok = state.ok;
     return result;
 }
+Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astemplate) { return readscorefile(score, thesession, name, astemplate); }
 
 int checkscorefonts(const Tscore &score)
 {

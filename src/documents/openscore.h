@@ -4,6 +4,7 @@
 // options of debug letter "C", and the check for fonts this computer lacks.
 #pragma once
 
+#include "model/session.h"
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -60,6 +61,7 @@ void claimhandoverfile(const std::string &path);
 // the shared chain: repairs, conversions, tidying, cursor on stave 1, a
 // fresh undo journal, the modified mark cleared. Messages go through the
 // message boxes. astemplate: the user opens it as a template.
+Tscoreopening readscorefile(Tscore &score, Tsession &session, const std::string &name, bool astemplate);
 Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astemplate);
 Tscoreopening readscorefile(const std::string &name, bool astemplate);
 
@@ -68,6 +70,7 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate);
 // extents, a hand-over file's settling, conversion from the file's version,
 // orphan text pieces removed and a last compaction. True when a curve chain
 // was broken.
+bool settleopenedstaves(Tscore &score, const Tsession &session, int version, bool handover);
 bool settleopenedstaves(Tscore &score, int version, bool handover);
 bool settleopenedstaves(int version, bool handover);
 

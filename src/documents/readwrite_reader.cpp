@@ -334,7 +334,7 @@ int readwhole(Tscoretext &reading, std::string_view text, Ttaggedread &r)
     if (score.stavecount == 0) {
         score.stavecount = 1;
         score.staves[1] = newstaverecord();
-        initnewstave(*score.staves[1], 63, 25, 75, 1);
+        initnewstave(score, *score.staves[1], 63, 25, 75, 1);
         return 2;
     }
     return 0;

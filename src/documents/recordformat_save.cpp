@@ -2,6 +2,7 @@
 // file builder, and the messages for what goes wrong on the disk.
 #include "documents/recordformat.h"
 
+#include "model/session.h"
 #include "documents/fonttable.h"
 #include "documents/readwrite.h"
 #include "documents/savescore.h"
@@ -124,7 +125,7 @@ bool writebytes(const std::string &name, const std::vector<uint8_t> &bytes)
 
 } // namespace
 
-bool writelegacyscore(Tscore &score, const std::string &name, uint16_t first, uint16_t last, bool templateflag,
+bool writelegacyscore(Tscore &score, const Tsession &session, const std::string &name, uint16_t first, uint16_t last, bool templateflag,
                       bool showprogress)
 {
     Trecordmisfit misfit;
@@ -137,7 +138,7 @@ bool writelegacyscore(Tscore &score, const std::string &name, uint16_t first, ui
         return false;
 
     // The score window stays in the saving mode until the file is closed.
-    const uint8_t previousmode = editmode;
+    const uint8_t previousmode = session.editmode;
     const bool window = uihooks().hasscorewindow();
     auto restoremode = [&] {
         if (window) uihooks().setmode(previousmode);
@@ -176,6 +177,8 @@ bool writelegacyscore(Tscore &score, const std::string &name, uint16_t first, ui
     score.scoreoptions.taggedformat = false;
     return written;
 }
+bool writelegacyscore(Tscore &score, const std::string &name, uint16_t first, uint16_t last, bool templateflag,
+                      bool showprogress) { return writelegacyscore(score, thesession, name, first, last, templateflag, showprogress); }
 
 bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bool templateflag, bool showprogress)
 {

@@ -8,6 +8,7 @@
 #include "documents/templates.h"
 #include "model/common.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
@@ -262,8 +263,8 @@ void reportfailedsave(const std::string &filename, int error, bool existed, bool
 
 enum class Tsavekind { score, crashcopy };
 
-bool savetext(Tscore &score, const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-              bool numberpagesfromfirst, int fontcount, Tsavekind kind);
+bool savetext(Tscore &score, const Tsession &session, const std::string &filename, int first, int last,
+              bool showprogress, bool istemplate, bool numberpagesfromfirst, int fontcount, Tsavekind kind);
 
 } // namespace
 
@@ -377,10 +378,10 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 
 namespace {
 
-bool savetext(Tscore &score, const std::string &filename, int first, int last, bool showprogress, bool istemplate,
+bool savetext(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress, bool istemplate,
               bool numberpagesfromfirst, int fontcount, Tsavekind kind)
 {
-    const uint8_t previousmode = editmode;
+    const uint8_t previousmode = session.editmode;
     const bool window = uihooks().hasscorewindow();
     if (window) uihooks().setmode(emsaving);
     auto finish = [&](bool written) {
@@ -434,12 +435,14 @@ bool savetext(Tscore &score, const std::string &filename, int first, int last, b
 
 } // namespace
 
-bool savescorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+bool savescorefile(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
                    bool istemplate, bool numberpagesfromfirst, int fontcount)
 {
-    return savetext(score, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
+    return savetext(score, session, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
                     Tsavekind::score);
 }
+bool savescorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                   bool istemplate, bool numberpagesfromfirst, int fontcount) { return savescorefile(score, thesession, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount); }
 
 bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                    bool numberpagesfromfirst, int fontcount)
@@ -447,13 +450,15 @@ bool savescorefile(const std::string &filename, int first, int last, bool showpr
     return savescorefile(thescore, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
 }
 
-bool savescoredispatch(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
                        bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount)
 {
     (void)format;   // the tagged format is always written
     score.scoreoptions.fileformat = 1;
-    return savescorefile(score, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
+    return savescorefile(score, session, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
 }
+bool savescoredispatch(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount) { return savescoredispatch(score, thesession, filename, first, last, showprogress, istemplate, format, numberpagesfromfirst, fontcount); }
 
 bool savescoredispatch(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
                        uint8_t format, bool numberpagesfromfirst, int fontcount)
@@ -462,15 +467,16 @@ bool savescoredispatch(const std::string &filename, int first, int last, bool sh
                              fontcount);
 }
 
-bool savecrashcopy(Tscore &score, const std::string &filename)
+bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &filename)
 {
     score.scoreoptions.fileformat = 1;
-    return savetext(score, filename, 0, int(score.stavecount), false, false, false, -1, Tsavekind::crashcopy);
+    return savetext(score, session, filename, 0, int(score.stavecount), false, false, false, -1, Tsavekind::crashcopy);
 }
+bool savecrashcopy(Tscore &score, const std::string &filename) { return savecrashcopy(score, thesession, filename); }
 
 bool savecrashcopy(const std::string &filename) { return savecrashcopy(thescore, filename); }
 
-bool savechosenscore(Tscore &score, const std::string &chosen, int first, int last, bool makecurrent)
+bool savechosenscore(Tscore &score, const Tsession &session, const std::string &chosen, int first, int last, bool makecurrent)
 {
     const std::string name = chosensavename(chosen);
     // The dialog asked about the name as typed, not about the one with the extension added.
@@ -487,7 +493,7 @@ bool savechosenscore(Tscore &score, const std::string &chosen, int first, int la
         if (uihooks().hasscorewindow()) uihooks().setscorecaption(name);
     }
     const bool saved =
-        savescoredispatch(score, name, first, last, userlevel < 4, false, score.scoreoptions.fileformat, false, -1);
+        savescoredispatch(score, session, name, first, last, userlevel < 4, false, score.scoreoptions.fileformat, false, -1);
     if (saved && makecurrent) {
         rememberscorefile(name);
         Tlockholder holder;
@@ -495,20 +501,25 @@ bool savechosenscore(Tscore &score, const std::string &chosen, int first, int la
     }
     return saved;
 }
+bool savechosenscore(Tscore &score, const std::string &chosen, int first, int last, bool makecurrent) { return savechosenscore(score, thesession, chosen, first, last, makecurrent); }
 
 bool savechosenscore(const std::string &chosen, int first, int last, bool makecurrent)
 {
     return savechosenscore(thescore, chosen, first, last, makecurrent);
 }
 
-bool savechosentemplate(const std::string &chosen, uint16_t stave)
+bool savechosentemplate(Tscore &score, const Tsession &session, const std::string &chosen, uint16_t stave)
 {
     uint16_t first, last;
-    systemextent(stave, first, last);
-    const bool written = savescorefile(thescore, chosen, first, last, true, true, false, -1);
+    systemextent(score, stave, first, last);
+    const bool written = savescorefile(score, session, chosen, first, last, true, true, false, -1);
     if (!usetemplates) showmessageonce(msgtemplatesoff, 3, false);
     listtemplates();
     return written;
+}
+bool savechosentemplate(const std::string &chosen, uint16_t stave)
+{
+    return savechosentemplate(thescore, thesession, chosen, stave);
 }
 
 } // namespace sv

@@ -230,7 +230,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     QApplication::setApplicationName(QStringLiteral("Scorevane"));
     firstactivationdone = false;
     loadtempowords();
-    selection.reserve(1001);
+    shownsession().selection.reserve(1001);
     pagedata.refreshfromprinter();
 
     programversiontext = "Internal version : " + buildversiontext();
@@ -372,14 +372,14 @@ void TMainForm::FormActivate()
     if (!unreadlibraries.empty())
         showmessageboxover(libraryfaultheading(unreadlibraries), libraryfaultheading(unreadlibraries),
                            libraryfaultmessage(unreadlibraries), mtwarning, mbok, 0, 0, false);
-    if (!libraryfolder.empty() && !readgroupslibrary() && !libraryfileunread("Groups.lib"))
+    if (!libraryfolder.empty() && !readgroupslibrary(shownscore()) && !libraryfileunread("Groups.lib"))
         showinfomessage("Problem opening library of instrument groups.");
     readsoundsettings(shownscore());
 
     if (runcount < 5 && !tutorial && userlevel == 1)
         showmessagebox(loadstr(msgintroductioncaption), loadstr(msgtutorialhint), mtinformation, mbok);
 
-    editmode = emnothing;
+    shownsession().editmode = emnothing;
     const std::string commandlinefile = arguments_.isEmpty() ? std::string() : opencommandlinefile();
     // One score at a time: a recovered crash copy takes the command-line file's place.
     if (!offercrashrecovery() && !commandlinefile.empty()) CreateMDIChild(commandlinefile, false);
@@ -473,7 +473,7 @@ void TMainForm::FormClose()
     if (child_) child_->setmode(emnothing);
     if (!libraryfolder.empty()) {
         try {
-            if (const std::string beside = closegroupslibrary(); !beside.empty())
+            if (const std::string beside = closegroupslibrary(shownscore()); !beside.empty())
                 showmessagebox(
                     loadstrwith(msglibrarymissing, {"Groups.lib"}),
                     loadstrwith(msglibrarybeside, {utf8tocp1252(beside), utf8tocp1252(libraryfolder) + "Groups.lib"}),

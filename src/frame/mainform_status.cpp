@@ -2,6 +2,7 @@
 // left, the tool text on the right.
 #include "frame/mainform.h"
 
+#include "model/session.h"
 #include "frame/statustexts.h"
 #include "model/common.h"
 #include "services/programstate.h"
@@ -192,7 +193,7 @@ void TMainForm::showtargetstatus(uint16_t targetstave)
 void TMainForm::showtoolstatus()
 {
     defaults->setStyleSheet(QString());
-    defaults->setText(toqstring(toolstatustext(editmode, child_ && child_->lyricmode)));
+    defaults->setText(toqstring(toolstatustext(shownsession(), shownsession().editmode, child_ && child_->lyricmode)));
 }
 
 void TMainForm::showsavingstatus(bool saving)

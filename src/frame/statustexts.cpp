@@ -55,13 +55,13 @@ std::string targetstatustext(const Tscore &score, uint16_t target)
     const Tstaverecord *st = target <= score.stavecount ? score.staves[target].get() : nullptr;
     const int page = st ? st->pagen : 0;
     return loadstr(msgcopyto) + loadstr(msgwordpage) + number(page) + loadstr(msgwordof)
-           + number(score.scorepagecount) + loadstr(msgwordsystem) + number(systemnumber(target))
-           + loadstr(msgwordof) + number(systemnumber(score.stavecount)) + loadstr(msgwordstave) + number(target)
+           + number(score.scorepagecount) + loadstr(msgwordsystem) + number(systemnumber(score, target))
+           + loadstr(msgwordof) + number(systemnumber(score, score.stavecount)) + loadstr(msgwordstave) + number(target)
            + loadstr(msgwordof) + number(score.stavecount);
 }
 std::string targetstatustext(uint16_t target) { return targetstatustext(thescore, target); }
 
-std::string toolstatustext(uint8_t mode, bool lyricentry)
+std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentry)
 {
     switch (mode) {
     case emmusic: {
@@ -69,7 +69,7 @@ std::string toolstatustext(uint8_t mode, bool lyricentry)
         return termduration(defaultnote.d) + " | " + word(stemwords, 6, defaultnote.s) + " | " +
                word(headwords, 7, defaultnote.head);
     }
-    case emselecting: return formatted(loadstr(msgselectingmany), int(selectioncount));
+    case emselecting: return formatted(loadstr(msgselectingmany), int(session.selectioncount));
     case emtext:
         return lyricentry ? loadstr(msglyrictool)
                           : std::string(" ") + TMDIChild::editmodename(emtext) + loadstr(msgwordtool);
@@ -84,5 +84,6 @@ std::string toolstatustext(uint8_t mode, bool lyricentry)
     default: return std::string(TMDIChild::editmodename(mode)) + loadstr(msgwordtool);
     }
 }
+std::string toolstatustext(uint8_t mode, bool lyricentry) { return toolstatustext(thesession, mode, lyricentry); }
 
 } // namespace sv

@@ -3,6 +3,7 @@
 // score window is doing). Windows-1252 texts.
 #pragma once
 
+#include "model/session.h"
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,7 @@ std::string statuslinetext(int32_t currentpage);
 std::string targetstatustext(const Tscore &score, uint16_t targetstave);
 std::string targetstatustext(uint16_t targetstave);
 // The tool text of an edit mode; lyricentry: the Text mode types lyrics.
+std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentry);
 std::string toolstatustext(uint8_t mode, bool lyricentry);
 
 } // namespace sv

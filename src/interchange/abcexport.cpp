@@ -133,7 +133,7 @@ std::vector<int> endingsatbars(const Tscore &score, uint16_t s)
     const Tstaverecord &r = *score.staves[s];
     std::vector<int> out(size_t(objectslots), 0);
     for (int k = 1; k <= lastobject(r); ++k) {
-        const int32_t x0 = voltabracketstart(s, k);
+        const int32_t x0 = voltabracketstart(score, s, k);
         if (x0 < 0) continue;
         // The bracket's number: a digit symbol or a text ("2", "2.") at its start.
         int number = 0;
@@ -142,7 +142,7 @@ std::vector<int> endingsatbars(const Tscore &score, uint16_t s)
             if (o.x < x0 - 4 || o.x > x0 + 30) continue;
             if (o.typ == oksymbol && isdigitsymbol(o.sy)) number = std::max(1, digitsymbolvalue(o.sy));
             else if (istext(o)) {
-                const std::string t = rawobjecttext(s, j);
+                const std::string t = rawobjecttext(score, s, j);
                 size_t digits = 0;
                 while (digits < t.size() && digits < 4 && std::isdigit(uint8_t(t[digits]))) ++digits;
                 if (digits) number = std::max(1, std::stoi(t.substr(0, digits)));
@@ -306,7 +306,7 @@ struct Tlinewriter {
             return r.objects[n.t_rt].x == nextx && to.p == n.p && (to.m == 0 || n.m == 0 || to.m == n.m);
         }
         if (n.t_rt == 255) {
-            const uint16_t t = nextsystemstave(s);
+            const uint16_t t = nextsystemstave(score, s);
             if (!t) return false;
             // The first note of the next line, as ABC reads it.
             int32_t firstx = INT32_MAX;
@@ -384,7 +384,7 @@ struct Tlinewriter {
         if (!rest && !grace(n) && held.count(r.objects[n].x)) line += 'H';
         if (rest) {
             // "Z" is a whole-bar rest to ABC readers; "z" is a rest of the length given.
-            line += isfullbarrest(note) ? std::string("Z") : "z" + abclengthtext(note, false, unit);
+            line += isfullbarrest(score, note) ? std::string("Z") : "z" + abclengthtext(note, false, unit);
         } else if (chord.count() == 1) {
             for (size_t p = 0; p < chord.size(); ++p)
                 if (chord.test(p)) line += pitchof(int(p) - 128);
@@ -417,7 +417,7 @@ struct Tlinewriter {
     {
         const Tnotedata &note = r.objects[n].note;
         if (grace(n)) return 0;
-        if (note.rest && isfullbarrest(note)) return barlength(meter);
+        if (note.rest && isfullbarrest(score, note)) return barlength(meter);
         long long t = note.d <= 7 ? (2 * abcwhole) >> note.d : 0;
         long long add = t;
         for (int d = 0; d < std::min<int>(note.dots, 3); ++d) t += (add /= 2);
@@ -435,7 +435,7 @@ struct Tlinewriter {
 
     std::string chordnametext(int k) const
     {
-        std::string t = abctextof(rawobjecttext(s, k));
+        std::string t = abctextof(rawobjecttext(score, s, k));
         for (char &c : t)
             if (c == '"') c = ' ';
         return t;
@@ -526,7 +526,7 @@ struct Tlinewriter {
             const Tobjectrecord &o = r.objects[k];
             if (!ischordname(o) || (textflagsof(o) & tacontinuation)) continue;
             // The note the performance plays the name with.
-            if (const int n = chordnamenote(s, k)) chordtext[size_t(n)] = k;
+            if (const int n = chordnamenote(score, s, k)) chordtext[size_t(n)] = k;
         }
     }
 
@@ -801,10 +801,10 @@ void abcexporttitles(const Tscore &score, std::string &title, std::string &compo
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (k == titleobject || !istitletext(o)) continue;
-        const int32_t right = o.x + textwidth(1, k);
+        const int32_t right = o.x + textwidth(score, 1, k);
         if (!composerobject || right > rightmost) composerobject = k, rightmost = right;
     }
-    auto text = [](int k) { return abctextof(rawobjecttext(1, k)); };
+    auto text = [&score](int k) { return abctextof(rawobjecttext(score, 1, k)); };
     if (titleobject) title = text(titleobject);
     if (composerobject) composer = text(composerobject);
 }
@@ -813,9 +813,9 @@ Tabcexportfields abcexportdefaults(const Tscore &score)
 {
     Tabcexportfields f;
     abcexporttitles(score, f.title, f.composer);
-    f.key = abckeyname(stavekeysig(1));
+    f.key = abckeyname(stavekeysig(score, 1));
     static const char *const units[7] = {"", "", "1/2", "1/4", "1/8", "1/16", "1/32"};
-    f.unittext = units[defaultabcunit(stavetimesig(1, 4, 4))];
+    f.unittext = units[defaultabcunit(stavetimesig(score, 1, 4, 4))];
     return f;
 }
 
@@ -890,7 +890,7 @@ std::vector<std::string> buildabctext(const Tscore &score, const Tabcexportfield
         const std::string v = score.scoreoptions.abcfields[index].str();
         if (!v.empty()) out.push_back(name + v);
     }
-    const uint32_t meter = stavetimesig(1, 4, 4);
+    const uint32_t meter = stavetimesig(score, 1, 4, 4);
     out.push_back("M:" + abcmetertext(meter));
     const int unit = abcunitindex(f.unittext);
     if (unit != defaultabcunit(meter)) out.push_back("L:" + f.unittext);
@@ -898,7 +898,7 @@ std::vector<std::string> buildabctext(const Tscore &score, const Tabcexportfield
         // A tempo below 0 follows the score's marks at a speed (-120 as written).
         long long q = score.scoreoptions.tempo;
         if (q <= 0) {
-            const int32_t mark = firsttempoonstave(1);
+            const int32_t mark = firsttempoonstave(score, 1);
             q = std::max(1, int(std::nearbyint((mark > 0 ? mark : 120) * (q ? -q : 120) / 120.0)));
         }
         for (int u = 3; u < unit; ++u) q *= 2;
@@ -916,13 +916,13 @@ std::vector<std::string> buildabctext(const Tscore &score, const Tabcexportfield
                 if (voiceof[t] == v) return true;
             return false;
         };
-        const uint16_t before = prevsystemstave(s);
+        const uint16_t before = prevsystemstave(score, s);
         int v = before ? voiceof[before] : 0;
         if (!v || taken(v)) v = s - first + 1 <= voices && !taken(s - first + 1) ? s - first + 1 : ++voices;
         voices = std::max(voices, v);
         voiceof[s] = v;
     }
-    std::vector<int8_t> key(size_t(voices) + 1, stavekeysig(1));
+    std::vector<int8_t> key(size_t(voices) + 1, stavekeysig(score, 1));
     std::vector<uint32_t> inforce(size_t(voices) + 1, meter);
     std::vector<uint8_t> clef(size_t(voices) + 1, cleftreble);
     std::vector<int> transposition(size_t(voices) + 1, 0);

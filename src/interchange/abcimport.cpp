@@ -14,6 +14,7 @@
 #include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/tuplets.h"
 #include "operations/glyphgeometry.h"
@@ -1393,13 +1394,14 @@ void handoverabcfields(Tscore &score)
     for (size_t f = 0; f < abcinfofields.size(); ++f) score.scoreoptions.abcfields[f] = abcinfofields[f];
 }
 
-Tscoreopening openconvertedabc(const std::string &path)
+Tscoreopening openconvertedabc(Tscore &score, Tsession &session, const std::string &path)
 {
-    const Tscoreopening opened = readscorefile(path, false);
-    if (opened.ok) handoverabcfields(thescore);
-    if (opened.ok) playmacrocommands();
+    const Tscoreopening opened = readscorefile(score, session, path, false);
+    if (opened.ok) handoverabcfields(score);
+    if (opened.ok) playmacrocommands(score, session);
     macrolist.clear();
     return opened;
 }
+Tscoreopening openconvertedabc(const std::string &path) { return openconvertedabc(thescore, thesession, path); }
 
 } // namespace sv

@@ -7,6 +7,7 @@
 
 #include "interchange/abcreader.h"
 #include "model/common.h"
+#include "model/session.h"
 
 #include <memory>
 #include <string>
@@ -64,6 +65,7 @@ void handoverabcfields(Tscore &score);
 // hand-over file read (and deleted), the tune's fields handed over, then
 // the queued tidy-up run.
 struct Tscoreopening;
+Tscoreopening openconvertedabc(Tscore &score, Tsession &session, const std::string &path);
 Tscoreopening openconvertedabc(const std::string &path);
 
 // Builds stave n from the events of the line just read.

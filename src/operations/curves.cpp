@@ -168,7 +168,7 @@ bool tietocurve(Tscore &score, uint16_t s, int n)
     return true;
 }
 
-int tiestocurves(Tscore &score, uint16_t s, bool acrossonly)
+int tiestocurves(Tscore &score, const Tsession &session, uint16_t s, bool acrossonly)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
@@ -182,9 +182,10 @@ int tiestocurves(Tscore &score, uint16_t s, bool acrossonly)
         if (acrossonly && !barlinebetween(score, s, r->objects[t].x, o.x)) continue;
         if (tietocurve(score, s, n)) ++count;
     }
-    if (count > 0) compactstave(s, true);
+    if (count > 0) compactstave(score, session, s, true);
     return count;
 }
+int tiestocurves(Tscore &score, uint16_t s, bool acrossonly) { return tiestocurves(score, thesession, s, acrossonly); }
 
 int curvestoties(Tscore &score, uint16_t s, bool acrossonly)
 {
@@ -229,9 +230,10 @@ int numbercurves(Tscore &score, uint16_t first, uint16_t last)
     return n;
 }
 
-void mergetwocurves(Tscore &score)
+void mergetwocurves(Tscore &score, const Tsession &session)
 {
-    if (selectioncount < 2 || selection.size() < 3) return;
+    const auto &selection = session.selection;
+    if (session.selectioncount < 2 || selection.size() < 3) return;
     const uint16_t s = selection[1].stave;
     Tstaverecord *r = staverecord(score, s);
     const int a1 = selection[1].object, a2 = selection[2].object;
@@ -256,6 +258,7 @@ void mergetwocurves(Tscore &score)
     if (prev) r->objects[prev].curve.c_rt = 0;
     edit.commit(Tedit::redrawnone);
 }
+void mergetwocurves(Tscore &score) { mergetwocurves(score, thesession); }
 
 void adjustcurvegradient(Tscore &score, int32_t stave, int32_t anchor, bool lower)
 {
@@ -292,7 +295,7 @@ bool togglecurveflat(Tscore &score, uint16_t s, int a)
     return true;
 }
 
-void convertslurtocurve(Tscore &score, uint16_t s, int n)
+void convertslurtocurve(Tscore &score, const Tsession &session, uint16_t s, int n)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r || !isnoteobject(*r, n) || r->objects[n].note.rest) return;
@@ -319,8 +322,9 @@ void convertslurtocurve(Tscore &score, uint16_t s, int n)
             r->objects[n].note.tieatt |= tieinvisible;
         }
     }
-    compactstave(s, true);
+    compactstave(score, session, s, true);
 }
+void convertslurtocurve(Tscore &score, uint16_t s, int n) { convertslurtocurve(score, thesession, s, n); }
 
 bool isfarpoint(int32_t stavey, int32_t notey, int32_t pointy)
 {
@@ -345,7 +349,7 @@ int clearfarnotepoints(Tscore &score, uint16_t s)
             ++count;
         }
     }
-    if (count > 0) computestaveextents(*r);
+    if (count > 0) computestaveextents(score, *r);
     return count;
 }
 

@@ -135,7 +135,7 @@ int enharmonicchange(Tscore &score, Tsession &session, uint16_t s, int k, bool a
     // Find the note again after the compaction renumbers the stave.
     const int32_t keep = o.work32;
     o.work32 = 0x454E4831;
-    compactstave(s, true);
+    compactstave(score, session, s, true);
     int moved = k;
     for (int j = 1; j <= lastobject(r); ++j)
         if (r.objects[j].work32 == 0x454E4831) {

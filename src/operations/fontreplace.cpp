@@ -9,8 +9,8 @@ namespace sv {
 bool replacefont(Tscore &score, const Tscorefont &oldfont, const Tscorefont &newfont)
 {
     if (!uihooks().hasscorewindow()) return false;
-    const uint8_t a = findoraddfont(oldfont);
-    const uint8_t b = findoraddfont(newfont);
+    const uint8_t a = findoraddfont(score, oldfont);
+    const uint8_t b = findoraddfont(score, newfont);
     if (a == b) return false;
     const int32_t shown = uihooks().currentpage();
     bool redraw = false, any = false;

@@ -136,7 +136,7 @@ std::string chordtextat(const Tstaverecord &r, int32_t x)
     return {};
 }
 
-void addpercussionlabel(Tscore &score, uint16_t s, int k)
+void addpercussionlabel(Tscore &score, const Tsession &session, uint16_t s, int k)
 {
     if (!isstave(score, s)) return;
     Tscorefont arial;
@@ -144,7 +144,7 @@ void addpercussionlabel(Tscore &score, uint16_t s, int k)
     arial.name = "Arial";
     arial.size = 10;
     arial.style = fontitalic;
-    const uint8_t font = findoraddfont(arial);
+    const uint8_t font = findoraddfont(score, arial);
     Tstaverecord &r = *score.staves[s];
     if (k >= 1 && k <= lastobject(r) && r.objects[k].typ == oknote && r.nobj < maxobjects) {
         const Tobjectrecord &note = r.objects[k];
@@ -167,7 +167,8 @@ void addpercussionlabel(Tscore &score, uint16_t s, int k)
             label.ftext.fstr = drumsoundname(key);
         }
     }
-    compactstave(s, true);
+    compactstave(score, session, s, true);
 }
+void addpercussionlabel(Tscore &score, uint16_t s, int k) { addpercussionlabel(score, thesession, s, k); }
 
 } // namespace sv

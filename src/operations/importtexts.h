@@ -7,6 +7,7 @@
 
 #include "model/common.h"
 #include "model/score.h"
+#include "model/session.h"
 
 #include <string>
 
@@ -31,6 +32,7 @@ void attachchordtexts(Tstaverecord &r);
 std::string chordtextat(const Tstaverecord &r, int32_t x);
 // Labels note k of a drum stave with the name of its drum sound (Arial 10
 // italic) when the stave has room, then compacts the stave.
+void addpercussionlabel(Tscore &score, const Tsession &session, uint16_t s, int k);
 void addpercussionlabel(Tscore &score, uint16_t s, int k);
 
 } // namespace sv

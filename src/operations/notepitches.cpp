@@ -73,7 +73,7 @@ void copybarlinestostave(Tscore &score, uint16_t a, uint16_t b, bool mark)
     if (a != b && from && to) copybarlines(*from, *to, mark);
 }
 
-void stripbarlinestempo(Tscore &score, uint16_t s)
+void stripbarlinestempo(Tscore &score, const Tsession &session, uint16_t s)
 {
     Tstaverecord *r = stavefor(score, s);
     if (!r) return;
@@ -81,8 +81,9 @@ void stripbarlinestempo(Tscore &score, uint16_t s)
         Tobjectrecord &o = r->objects[i];
         if ((o.typ == okbarline && !o.barline.bind) || o.typ == oktempo) initobjectrecord(o);
     }
-    compactstave(s, true);
+    compactstave(score, session, s, true);
 }
+void stripbarlinestempo(Tscore &score, uint16_t s) { stripbarlinestempo(score, thesession, s); }
 
 void octavelineextent(const Tscore &score, uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t &shift)
 {
@@ -176,20 +177,21 @@ std::vector<int> inturn(int n)
 
 } // namespace
 
-double computestavepitches(Tscore &score, uint16_t s, bool transpose)
+double computestavepitches(Tscore &score, const Tsession &session, uint16_t s, bool transpose)
 {
     if (!stavefor(score, s) || s < 1) return 0;
     uint16_t first, last;
     systemextent(score, s, first, last);
     for (int k = first + 1; k <= last; ++k) {
         copybarlinestostave(score, first, uint16_t(k), false);
-        compactstave(uint16_t(k), false);
+        compactstave(score, session, uint16_t(k), false);
     }
     Tstaverecord &r = *score.staves[s];
     const double result = walkpitches(livestaves(), s, first, r, inturn(lastobject(r)), transpose);
     for (int k = first + 1; k <= last; ++k) stripbarlinestempo(score, uint16_t(k));
     return result;
 }
+double computestavepitches(Tscore &score, uint16_t s, bool transpose) { return computestavepitches(score, thesession, s, transpose); }
 
 double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose)
 {

@@ -6,12 +6,14 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/session.h"
 
 namespace sv {
 
 // Sets `m` of every note and `accpitch` of every accidental object of the
 // stave; returns the pitch of the last note set, 0 when none. With
 // transpose the stave's `xpose` is added to every pitch.
+double computestavepitches(Tscore &score, const Tsession &session, uint16_t s, bool transpose);
 double computestavepitches(Tscore &score, uint16_t s, bool transpose);
 // The same on the staves of a build, the score left as it is.
 class Tplaystaves;
@@ -30,6 +32,7 @@ void copybarlines(const Tstaverecord &source, Tstaverecord &destination, bool ma
 void copybarlinestostave(Tscore &score, uint16_t a, uint16_t b, bool mark);
 // Empties the barlines whose `bind` is clear and every tempo mark of the
 // stave, then compacts it with barline removal.
+void stripbarlinestempo(Tscore &score, const Tsession &session, uint16_t s);
 void stripbarlinestempo(Tscore &score, uint16_t s);
 
 } // namespace sv

@@ -32,40 +32,40 @@ constexpr int aligncaption = 12202;
 // The score font a text uses: its first payload byte names it.
 const Tscorefont &fontof(const Tscore &score, const Tobjectrecord &o) { return score.scorefonts[o.payload[0]]; }
 
-Tobjectrecord selected(const Tscore &score, int32_t i)
+Tobjectrecord selected(const Tscore &score, const Tsession &session, int32_t i)
 {
     Tobjectrecord o;
-    getselectedobject(score, i, o);
+    getselectedobject(score, session, i, o);
     return o;
 }
 
 // One value over the whole selection: `mixed` when nothing is selected or
 // two objects differ.
 template <typename T, typename Get>
-T reduce(const Tscore &score, T mixed, Get get)
+T reduce(const Tscore &score, const Tsession &session, T mixed, Get get)
 {
-    if (selectioncount < 1) return mixed;
-    const T first = get(1, selected(score, 1));
-    for (int32_t i = 2; i <= selectioncount; ++i)
-        if (get(i, selected(score, i)) != first) return mixed;
+    if (session.selectioncount < 1) return mixed;
+    const T first = get(1, selected(score, session, 1));
+    for (int32_t i = 2; i <= session.selectioncount; ++i)
+        if (get(i, selected(score, session, i)) != first) return mixed;
     return first;
 }
 
 template <typename Get>
-int reducenote(const Tscore &score, int mixed, Get get)
+int reducenote(const Tscore &score, const Tsession &session, int mixed, Get get)
 {
-    return reduce<int>(score, mixed, [&](int32_t, const Tobjectrecord &o) { return int(get(o.note)); });
+    return reduce<int>(score, session, mixed, [&](int32_t, const Tobjectrecord &o) { return int(get(o.note)); });
 }
 
 // The texts-only comparisons: the first entry is the reference, later
 // objects that are not texts are passed over.
 template <typename Get>
-int comparetexts(const Tscore &score, int empty, Get get)
+int comparetexts(const Tscore &score, const Tsession &session, int empty, Get get)
 {
-    if (selectioncount < 1) return empty;
-    const auto first = get(selected(score, 1));
-    for (int32_t i = 2; i <= selectioncount; ++i) {
-        const Tobjectrecord o = selected(score, i);
+    if (session.selectioncount < 1) return empty;
+    const auto first = get(selected(score, session, 1));
+    for (int32_t i = 2; i <= session.selectioncount; ++i) {
+        const Tobjectrecord o = selected(score, session, i);
         if (istextobject(o) && get(o) != first) return 2;
     }
     return 1;
@@ -94,118 +94,138 @@ std::string measuredtext(const Tstaverecord &r, int k, int piece, int limit)
 
 } // namespace
 
-int selectiontextflag(const Tscore &score, int bit)
+int selectiontextflag(const Tscore &score, const Tsession &session, int bit)
 {
-    if (selectioncount < 1) return 2;
+    if (session.selectioncount < 1) return 2;
     auto flag = [bit](const Tobjectrecord &o) { return bit >= 0 && bit <= 7 && (textflagsof(o) >> bit) & 1; };
-    const Tobjectrecord first = selected(score, 1);
+    const Tobjectrecord first = selected(score, session, 1);
     const int start = istextobject(first) ? tristate(flag(first)) : 2;
-    for (int32_t i = 2; i <= selectioncount; ++i) {
-        const Tobjectrecord o = selected(score, i);
+    for (int32_t i = 2; i <= session.selectioncount; ++i) {
+        const Tobjectrecord o = selected(score, session, i);
         if (istextobject(o) && tristate(flag(o)) != start) return 2;
     }
     return start;
 }
+int selectiontextflag(const Tscore &score, int bit) { return selectiontextflag(score, thesession, bit); }
 
-int selectionglobal(const Tscore &score)
+int selectionglobal(const Tscore &score, const Tsession &session)
 {
-    return reduce<int>(score, 2, [](int32_t, const Tobjectrecord &o) { return tristate(o.gaset & gaglobal); });
+    return reduce<int>(score, session, 2, [](int32_t, const Tobjectrecord &o) { return tristate(o.gaset & gaglobal); });
 }
+int selectionglobal(const Tscore &score) { return selectionglobal(score, thesession); }
 
-int selectionfontsizesame(const Tscore &score)
+int selectionfontsizesame(const Tscore &score, const Tsession &session)
 {
-    return comparetexts(score, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).size; });
+    return comparetexts(score, session, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).size; });
 }
+int selectionfontsizesame(const Tscore &score) { return selectionfontsizesame(score, thesession); }
 
-int selectionfontnamesame(const Tscore &score)
+int selectionfontnamesame(const Tscore &score, const Tsession &session)
 {
-    return comparetexts(score, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).name; });
+    return comparetexts(score, session, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).name; });
 }
+int selectionfontnamesame(const Tscore &score) { return selectionfontnamesame(score, thesession); }
 
-int selectionfontstylesame(const Tscore &score)
+int selectionfontstylesame(const Tscore &score, const Tsession &session)
 {
-    return comparetexts(score, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).style; });
+    return comparetexts(score, session, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).style; });
 }
+int selectionfontstylesame(const Tscore &score) { return selectionfontstylesame(score, thesession); }
 
-int selectionfontstyle(const Tscore &score, int bit)
+int selectionfontstyle(const Tscore &score, const Tsession &session, int bit)
 {
-    if (selectioncount < 1) return 2;
+    if (session.selectioncount < 1) return 2;
     auto member = [&score, bit](const Tobjectrecord &o) {
         return tristate(bit >= 0 && bit <= 7 && (fontof(score, o).style >> bit) & 1);
     };
-    const int first = member(selected(score, 1));
-    for (int32_t i = 2; i <= selectioncount; ++i) {
-        const Tobjectrecord o = selected(score, i);
+    const int first = member(selected(score, session, 1));
+    for (int32_t i = 2; i <= session.selectioncount; ++i) {
+        const Tobjectrecord o = selected(score, session, i);
         if (istextobject(o) && member(o) != first) return 2;
     }
     return first;
 }
+int selectionfontstyle(const Tscore &score, int bit) { return selectionfontstyle(score, thesession, bit); }
 
-int selectionallrests(const Tscore &score)
+int selectionallrests(const Tscore &score, const Tsession &session)
 {
-    if (selectioncount < 1) return 0;
-    int all = tristate(selected(score, 1).note.rest);
-    for (int32_t i = 2; i <= selectioncount && all; ++i)
-        if (!selected(score, i).note.rest) all = 0;
+    if (session.selectioncount < 1) return 0;
+    int all = tristate(selected(score, session, 1).note.rest);
+    for (int32_t i = 2; i <= session.selectioncount && all; ++i)
+        if (!selected(score, session, i).note.rest) all = 0;
     return all;
 }
+int selectionallrests(const Tscore &score) { return selectionallrests(score, thesession); }
 
-int selectionduration(const Tscore &score)
+int selectionduration(const Tscore &score, const Tsession &session)
 {
-    return reducenote(score, nochangeduration, [](const Tnotedata &n) { return n.d; });
+    return reducenote(score, session, nochangeduration, [](const Tnotedata &n) { return n.d; });
 }
-int selectionstem(const Tscore &score)
+int selectionduration(const Tscore &score) { return selectionduration(score, thesession); }
+int selectionstem(const Tscore &score, const Tsession &session)
 {
-    return reducenote(score, nochangestem, [](const Tnotedata &n) { return n.s; });
+    return reducenote(score, session, nochangestem, [](const Tnotedata &n) { return n.s; });
 }
-int selectiondots(const Tscore &score)
+int selectionstem(const Tscore &score) { return selectionstem(score, thesession); }
+int selectiondots(const Tscore &score, const Tsession &session)
 {
-    return reducenote(score, nochangedots, [](const Tnotedata &n) { return n.dots; });
+    return reducenote(score, session, nochangedots, [](const Tnotedata &n) { return n.dots; });
 }
-int selectionfirstposition(const Tscore &score) { return selected(score, 1).note.p; }
-int32_t selectionstemlength(const Tscore &score)
+int selectiondots(const Tscore &score) { return selectiondots(score, thesession); }
+int selectionfirstposition(const Tscore &score, const Tsession &session) { return selected(score, session, 1).note.p; }
+int selectionfirstposition(const Tscore &score) { return selectionfirstposition(score, thesession); }
+int32_t selectionstemlength(const Tscore &score, const Tsession &session)
 {
-    return reduce<int32_t>(score, nochangestemlength,
+    return reduce<int32_t>(score, session, nochangestemlength,
                            [](int32_t, const Tobjectrecord &o) { return int32_t(o.note.linc); });
 }
-int selectionhead(const Tscore &score)
+int32_t selectionstemlength(const Tscore &score) { return selectionstemlength(score, thesession); }
+int selectionhead(const Tscore &score, const Tsession &session)
 {
-    return reducenote(score, nochangehead, [](const Tnotedata &n) { return n.head; });
+    return reducenote(score, session, nochangehead, [](const Tnotedata &n) { return n.head; });
 }
-int selectionnotesize(const Tscore &score)
+int selectionhead(const Tscore &score) { return selectionhead(score, thesession); }
+int selectionnotesize(const Tscore &score, const Tsession &session)
 {
-    return reducenote(score, nochangenotesize, [](const Tnotedata &n) { return n.nsize; });
+    return reducenote(score, session, nochangenotesize, [](const Tnotedata &n) { return n.nsize; });
 }
-int selectionstaccato(const Tscore &score)
+int selectionnotesize(const Tscore &score) { return selectionnotesize(score, thesession); }
+int selectionstaccato(const Tscore &score, const Tsession &session)
 {
-    return reducenote(score, nochangestaccato, [](const Tnotedata &n) { return n.stac; });
+    return reducenote(score, session, nochangestaccato, [](const Tnotedata &n) { return n.stac; });
 }
-int selectionemphasis(const Tscore &score)
+int selectionstaccato(const Tscore &score) { return selectionstaccato(score, thesession); }
+int selectionemphasis(const Tscore &score, const Tsession &session)
 {
-    return reducenote(score, nochangeemphasis, [](const Tnotedata &n) { return n.emp; });
+    return reducenote(score, session, nochangeemphasis, [](const Tnotedata &n) { return n.emp; });
 }
-int selectionautoshorten(const Tscore &score)
+int selectionemphasis(const Tscore &score) { return selectionemphasis(score, thesession); }
+int selectionautoshorten(const Tscore &score, const Tsession &session)
 {
-    return reducenote(score, 2, [](const Tnotedata &n) { return n.xautosh ? 0 : 1; });
+    return reducenote(score, session, 2, [](const Tnotedata &n) { return n.xautosh ? 0 : 1; });
 }
-int selectionwhite(const Tscore &score)
+int selectionautoshorten(const Tscore &score) { return selectionautoshorten(score, thesession); }
+int selectionwhite(const Tscore &score, const Tsession &session)
 {
-    return reducenote(score, 2, [](const Tnotedata &n) { return tristate(n.white); });
+    return reducenote(score, session, 2, [](const Tnotedata &n) { return tristate(n.white); });
 }
+int selectionwhite(const Tscore &score) { return selectionwhite(score, thesession); }
 
-int selectiontiedback(const Tscore &score)
+int selectiontiedback(const Tscore &score, const Tsession &session)
 {
-    return reduce<int>(score, nochangetie, [&score](int32_t i, const Tobjectrecord &o) {
-        return tiedbackstate(score, selection[i].stave, o.note);
+    return reduce<int>(score, session, nochangetie, [&score, &session](int32_t i, const Tobjectrecord &o) {
+        return tiedbackstate(score, session.selection[i].stave, o.note);
     });
 }
+int selectiontiedback(const Tscore &score) { return selectiontiedback(score, thesession); }
 
-int selectiontiedbackother(const Tscore &score)
+int selectiontiedbackother(const Tscore &score, const Tsession &session)
 {
-    return reduce<int>(score, nochangetie, [&score](int32_t i, const Tobjectrecord &o) {
-        return tiedbackotherstate(score, selection[i].stave, o.note);
+    return reduce<int>(score, session, nochangetie, [&score, &session](int32_t i, const Tobjectrecord &o) {
+        return tiedbackotherstate(score, session.selection[i].stave, o.note);
     });
 }
+int selectiontiedbackother(const Tscore &score) { return selectiontiedbackother(score, thesession); }
 
 int tiedbackstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, true); }
 int tiedbackotherstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, false); }
@@ -277,7 +297,7 @@ int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k)
     }
 }
 
-void alignselectedobjects(Tscore &score, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject)
+void alignselectedobjects(Tscore &score, const Tsession &session, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject)
 {
     auto valid = [&score](int32_t s, int32_t k) {
         return s >= 0 && s <= score.stavecount && score.staves[s] && k >= 1 && k <= lastobject(*score.staves[s]);
@@ -287,11 +307,11 @@ void alignselectedobjects(Tscore &score, bool horizontal, bool toaverage, int32_
                           : objectcentrey(score, score.staves[s]->objects[k]);
     };
     std::vector<int32_t> movers;
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        if (!valid(selection[i].stave, selection[i].object)) continue;
-        const Tobjectrecord &o = score.staves[selection[i].stave]->objects[selection[i].object];
+    for (int32_t i = 1; i <= session.selectioncount; ++i) {
+        if (!valid(session.selection[i].stave, session.selection[i].object)) continue;
+        const Tobjectrecord &o = score.staves[session.selection[i].stave]->objects[session.selection[i].object];
         if (istextcontinuation(o)) continue;
-        const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(thescore, i)) : isfreestandingkind(o.typ);
+        const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(score, session, i)) : isfreestandingkind(o.typ);
         if (qualifies) movers.push_back(i);
     }
     int32_t target = 0;
@@ -301,31 +321,32 @@ void alignselectedobjects(Tscore &score, bool horizontal, bool toaverage, int32_
             return;
         }
         int64_t sum = 0;
-        for (int32_t i : movers) sum += reference(selection[i].stave, selection[i].object);
+        for (int32_t i : movers) sum += reference(session.selection[i].stave, session.selection[i].object);
         target = int32_t(roundeven(double(sum) / double(movers.size())));
     } else {
         if (!valid(linestave, lineobject)) return;
         target = reference(linestave, lineobject);
     }
     for (int32_t i : movers) {
-        const uint16_t s = selection[i].stave;
-        const int k = selection[i].object;
+        const uint16_t s = session.selection[i].stave;
+        const int k = session.selection[i].object;
         const int32_t shift = target - reference(s, k);
         Tobjectrecord &o = score.staves[s]->objects[k];
         if (horizontal) o.x = int16_t(o.x + shift);
         else o.y += shift;
     }
 }
+void alignselectedobjects(Tscore &score, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject) { alignselectedobjects(score, thesession, horizontal, toaverage, linestave, lineobject); }
 
-void clearcoveredbarrests(Tscore &score, uint16_t t, int32_t dx)
+void clearcoveredbarrests(Tscore &score, const Tsession &session, uint16_t t, int32_t dx)
 {
     if (t < 1 || t > score.stavecount || !score.staves[t] || t < targetfirststave) return;
     const uint16_t source = uint16_t(blockfirststave + (t - targetfirststave));
     bool any = false;
     int32_t lo = 0, hi = 0;
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        if (selection[i].stave != source) continue;
-        const Tobjectrecord o = selected(score, i);
+    for (int32_t i = 1; i <= session.selectioncount; ++i) {
+        if (session.selection[i].stave != source) continue;
+        const Tobjectrecord o = selected(score, session, i);
         if (o.typ != oknote) continue;
         const int32_t x = o.x + dx;
         lo = any ? std::min(lo, x) : x;
@@ -333,7 +354,7 @@ void clearcoveredbarrests(Tscore &score, uint16_t t, int32_t dx)
         any = true;
     }
     if (!any) return;
-    const Tstaverecord &first = *score.staves[firststaveofsystem(t)];
+    const Tstaverecord &first = *score.staves[firststaveofsystem(score, t)];
     const int n = lastobject(first);
     int32_t start = 0, end = score.staves[t]->maxx;
     for (int k = 1; k <= n && first.objects[k].x <= lo; ++k)
@@ -343,17 +364,18 @@ void clearcoveredbarrests(Tscore &score, uint16_t t, int32_t dx)
     Tstaverecord &r = *score.staves[t];
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
-        if (objectisfullbarrest(o) && o.x >= start && o.x <= end) initobjectrecord(o);
+        if (objectisfullbarrest(score, o) && o.x >= start && o.x <= end) initobjectrecord(o);
     }
 }
+void clearcoveredbarrests(Tscore &score, uint16_t t, int32_t dx) { clearcoveredbarrests(score, thesession, t, dx); }
 
-bool copyselectiontostaves(Tscore &score, bool move, bool shiftvertically)
+bool copyselectiontostaves(Tscore &score, const Tsession &session, bool move, bool shiftvertically)
 {
     const int pairs = int(blocklaststave) - int(blockfirststave) + 1;
     auto exists = [&score](int s) { return s >= 1 && s <= score.stavecount && score.staves[s]; };
-    auto entrieson = [](int s) {
+    auto entrieson = [&session](int s) {
         int n = 0;
-        for (int32_t i = 1; i <= selectioncount; ++i) n += selection[i].stave == s;
+        for (int32_t i = 1; i <= session.selectioncount; ++i) n += session.selection[i].stave == s;
         return n;
     };
     // Refused before anything is recorded or changed.
@@ -375,7 +397,7 @@ bool copyselectiontostaves(Tscore &score, bool move, bool shiftvertically)
         dy = (dragblockstart.y() - score.staves[targetfirststave]->sy) -
              (blockstart.y() - score.staves[blockfirststave]->sy);
     for (int i = 0; i < pairs; ++i)
-        if (exists(targetfirststave + i)) clearcoveredbarrests(score, uint16_t(targetfirststave + i), dx);
+        if (exists(targetfirststave + i)) clearcoveredbarrests(score, session, uint16_t(targetfirststave + i), dx);
 
     for (int i = 0; i < pairs; ++i) {
         const int s = blockfirststave + i, t = targetfirststave + i;
@@ -384,14 +406,14 @@ bool copyselectiontostaves(Tscore &score, bool move, bool shiftvertically)
         auto work = std::make_unique<Tstaverecord>(*score.staves[t]);
         uint8_t remap[256] = {};
         int next = work->nobj;
-        for (int32_t e = 1; e <= selectioncount; ++e)
-            if (selection[e].stave == s && !remap[selection[e].object]) remap[selection[e].object] = uint8_t(++next);
+        for (int32_t e = 1; e <= session.selectioncount; ++e)
+            if (session.selection[e].stave == s && !remap[session.selection[e].object]) remap[session.selection[e].object] = uint8_t(++next);
         auto relink = [&remap](uint8_t &link) {
             if (link) link = remap[link];
         };
-        for (int32_t e = 1; e <= selectioncount; ++e) {
-            if (selection[e].stave != s) continue;
-            const int k = selection[e].object;
+        for (int32_t e = 1; e <= session.selectioncount; ++e) {
+            if (session.selection[e].stave != s) continue;
+            const int k = session.selection[e].object;
             if (k < 1 || k >= objectslots || work->nobj > maxobjects) continue;
             Tobjectrecord &o = work->objects[++work->nobj];
             o = source.objects[k];
@@ -445,13 +467,14 @@ bool copyselectiontostaves(Tscore &score, bool move, bool shiftvertically)
     }
 
     if (move) {
-        for (int32_t e = 1; e <= selectioncount; ++e)
-            if (exists(selection[e].stave)) deleteobject(selection[e].stave, selection[e].object);
+        for (int32_t e = 1; e <= session.selectioncount; ++e)
+            if (exists(session.selection[e].stave)) deleteobject(score, session.selection[e].stave, session.selection[e].object);
         for (int i = 0; i < pairs; ++i)
             if (exists(blockfirststave + i)) updatestave(uint16_t(blockfirststave + i));
     }
     edit.commit(Tedit::redrawnone);
     return true;
 }
+bool copyselectiontostaves(Tscore &score, bool move, bool shiftvertically) { return copyselectiontostaves(score, thesession, move, shiftvertically); }
 
 } // namespace sv

@@ -26,7 +26,7 @@ void noteextent(const Tstaverecord &stave, uint32_t kinds, int32_t &top, int32_t
     }
 }
 
-void addoctavemarking(Tscore &score, uint16_t s, int32_t x, int octaves, int16_t length, bool endleg)
+void addoctavemarking(Tscore &score, const Tsession &session, uint16_t s, int32_t x, int octaves, int16_t length, bool endleg)
 {
     if (!isstave(score, s)) return;
     if (octaves != -1 && octaves != 1 && octaves != 2) return;
@@ -59,7 +59,8 @@ void addoctavemarking(Tscore &score, uint16_t s, int32_t x, int octaves, int16_t
     line.line.arrowtype = 0;
     line.line.wend = endleg ? 0x04 : 0;
     line.sy = 254;
-    compactstave(s, false);
+    compactstave(score, session, s, false);
 }
+void addoctavemarking(Tscore &score, uint16_t s, int32_t x, int octaves, int16_t length, bool endleg) { addoctavemarking(score, thesession, s, x, octaves, length, endleg); }
 
 } // namespace sv

@@ -143,7 +143,7 @@ void walkstave(const Tplaystaves &w, const Tstavelinks &links, uint16_t t, int32
             if (n.nsize != 0 && !options.graceasnormal) continue;
             if (!n.rest && stemdirection(n) > 1) continue;
             if (chordset.test(size_t(i))) continue;
-            const double length = isfullbarrest(n) ? bar * (fermatainbar(r, i) ? 2 : 1)
+            const double length = isfullbarrest(w.score(), n) ? bar * (fermatainbar(r, i) ? 2 : 1)
                                                    : noteduration(n, options.tupletratios);
             const int part = partof(n);
             const bool newposition = lastpart < 0 || key != lastkey;

@@ -108,7 +108,7 @@ int32_t systemfirstnotex(const Tscore &score, uint16_t s)
         const Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
-            if (o.typ == oknote && !objectisfullbarrest(o)) {
+            if (o.typ == oknote && !objectisfullbarrest(score, o)) {
                 best = std::min<int32_t>(best, o.x);
                 break;
             }
@@ -117,7 +117,7 @@ int32_t systemfirstnotex(const Tscore &score, uint16_t s)
     return best == INT32_MAX ? score.staves[s]->maxx : best;
 }
 
-void prepareplaybackmarks(Tscore &score, uint16_t first, uint16_t last, bool whole)
+void prepareplaybackmarks(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool whole)
 {
     if (whole) last = score.stavecount;
     playmarkfirst = first;
@@ -148,25 +148,27 @@ void prepareplaybackmarks(Tscore &score, uint16_t first, uint16_t last, bool who
             beatnoteofbeatlength(beatlength(running), m.tempo.tdur, m.tempo.tdots);
             added = true;
         }
-        if (added) compactstave(uint16_t(s), true);
+        if (added) compactstave(score, session, uint16_t(s), true);
     }
     addgradualtempochanges(score, first, last);
 }
+void prepareplaybackmarks(Tscore &score, uint16_t first, uint16_t last, bool whole) { prepareplaybackmarks(score, thesession, first, last, whole); }
 
-void deleteplaybackmarks(Tscore &score)
+void deleteplaybackmarks(Tscore &score, const Tsession &session)
 {
     for (uint32_t s = playmarkfirst; s <= playmarklast && s <= score.stavecount; ++s) {
         if (s == 0 || !isstave(score, uint16_t(s))) continue;
         Tstaverecord &r = *score.staves[s];
         for (int i = lastobject(r); i >= 1; --i) {
             const Tobjectrecord &o = r.objects[i];
-            if ((o.typ == oksymbol || o.typ == oktempo) && (o.gaset & gatemporary)) deleteobject(uint16_t(s), uint8_t(i));
+            if ((o.typ == oksymbol || o.typ == oktempo) && (o.gaset & gatemporary)) deleteobject(score, uint16_t(s), uint8_t(i));
         }
-        compactstave(uint16_t(s), true);
+        compactstave(score, session, uint16_t(s), true);
     }
 }
+void deleteplaybackmarks(Tscore &score) { deleteplaybackmarks(score, thesession); }
 
-void addtemporegion(Tscore &score, uint16_t a, int i, uint16_t b, int32_t value, int j)
+void addtemporegion(Tscore &score, const Tsession &session, uint16_t a, int i, uint16_t b, int32_t value, int j)
 {
     if (value == 100 || value == -100 || !isstave(score, a) || !isstave(score, b)) return;
     const int32_t xi = score.staves[a]->objects[i].x, xj = score.staves[b]->objects[j].x;
@@ -213,10 +215,11 @@ void addtemporegion(Tscore &score, uint16_t a, int i, uint16_t b, int32_t value,
         }
     }
     for (uint32_t s = a; s <= b; ++s)
-        if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(uint16_t(s), true);
+        if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(score, session, uint16_t(s), true);
 }
+void addtemporegion(Tscore &score, uint16_t a, int i, uint16_t b, int32_t value, int j) { addtemporegion(score, thesession, a, i, b, value, j); }
 
-void addgradualtempochanges(Tscore &score, uint16_t first, uint16_t last)
+void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, uint16_t last)
 {
     struct Region {
         uint16_t a, b;
@@ -264,10 +267,11 @@ void addgradualtempochanges(Tscore &score, uint16_t first, uint16_t last)
     // Later regions first, so that marks appended to a stave leave earlier indexes alone.
     for (auto it = regions.rbegin(); it != regions.rend(); ++it)
         addtemporegion(score, it->a, it->i, it->b, it->value, it->j);
-    selectioncount = 0;
+    session.selectioncount = 0;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s)
-        if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(uint16_t(s), true);
+        if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(score, session, uint16_t(s), true);
 }
+void addgradualtempochanges(Tscore &score, uint16_t first, uint16_t last) { addgradualtempochanges(score, thesession, first, last); }
 
 void prepareplaybackmarks(uint16_t first, uint16_t last, bool whole) { prepareplaybackmarks(thescore, first, last, whole); }
 void deleteplaybackmarks() { deleteplaybackmarks(thescore); }

@@ -318,19 +318,20 @@ int replicatedynamics(Tplaystaves &w, uint16_t first, uint16_t last)
     return copies;
 }
 
-void deletetemporaryobjects(Tscore &score, uint16_t first, uint16_t last)
+void deletetemporaryobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
         if (!isstave(score, uint16_t(s))) continue;
         bool any = false;
         for (int i = lastobject(*score.staves[s]); i >= 1; --i)
             if (score.staves[s]->objects[i].gaset & gatemporary) {
-                deleteobject(uint16_t(s), uint8_t(i));
+                deleteobject(score, uint16_t(s), uint8_t(i));
                 any = true;
             }
-        if (any) compactstave(uint16_t(s), true);
+        if (any) compactstave(score, session, uint16_t(s), true);
     }
 }
+void deletetemporaryobjects(Tscore &score, uint16_t first, uint16_t last) { deletetemporaryobjects(score, thesession, first, last); }
 
 int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback)
 {

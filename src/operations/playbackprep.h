@@ -5,6 +5,7 @@
 // own copies of the staves; the tools make them on the open score.
 #pragma once
 
+#include "model/session.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -117,6 +118,7 @@ void dynamicvelocities(uint16_t first, uint16_t last);
 void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last);
 int replicatedynamics(Tplaystaves &w, uint16_t first, uint16_t last);
 // Deletes every temporary object of the staves and compacts those that had one.
+void deletetemporaryobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 void deletetemporaryobjects(Tscore &score, uint16_t first, uint16_t last);
 void deletetemporaryobjects(uint16_t first, uint16_t last);
 // The level at the end of the nearest earlier stave of the same name.

@@ -113,7 +113,7 @@ uint8_t chordstemdirection(const Tscore &score, uint16_t s, const std::vector<in
     return above >= below ? 1 : 0;
 }
 
-bool enterchordnotes(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
+bool enterchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
 {
     if (set.none() || !isstave(score, s) || score.staves[s]->stype != 0) return true;
     Tstaverecord &r = *score.staves[s];
@@ -159,11 +159,12 @@ bool enterchordnotes(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set,
         const uint8_t dir = chordstemdirection(score, s, notes);
         for (int k : notes) r.objects[k].note.s = dir;
     }
-    linkaccidentals(s);
+    linkaccidentals(score, s);
     arrangechordaccidentals(score, s, x);
-    compactstave(s, true);
+    compactstave(score, session, s, true);
     return true;
 }
+bool enterchordnotes(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration) { return enterchordnotes(score, thesession, s, x, set, stem, duration); }
 
 int splitchordtostaves(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
 {

@@ -4,6 +4,7 @@
 // two staves of a joined pair.
 #pragma once
 
+#include "model/session.h"
 #include <bitset>
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,7 @@ uint8_t chordstemdirection(const Tscore &score, uint16_t s, const std::vector<in
 uint8_t chordstemdirection(uint16_t s, const std::vector<int> &indices);
 // Enters the chord on one normal stave; false when an object would not fit
 // (the chord is then left out whole).
+bool enterchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
 bool enterchordnotes(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
 bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
 // Enters the chord on stave s or divides it over s and s + 1; the number of

@@ -39,9 +39,10 @@ bool anyobject(const Tstaverecord &r, F test)
     return false;
 }
 
-bool isselectedobject(uint16_t s, int i)
+bool isselectedobject(const Tsession &session, uint16_t s, int i)
 {
-    for (int k = 1; k <= selectioncount && k < int(selection.size()); ++k)
+    const auto &selection = session.selection;
+    for (int k = 1; k <= session.selectioncount && k < int(selection.size()); ++k)
         if (selection[k].stave == s && selection[k].object == i) return true;
     return false;
 }
@@ -57,9 +58,10 @@ uint32_t average(std::initializer_list<uint32_t> colours)
 
 
 // The two selected objects when exactly two are selected on one stave.
-bool selectedpair(const Tscore &score, uint16_t &s, int &a, int &b)
+bool selectedpair(const Tscore &score, const Tsession &session, uint16_t &s, int &a, int &b)
 {
-    if (selectioncount != 2 || selection.size() < 3) return false;
+    const auto &selection = session.selection;
+    if (session.selectioncount != 2 || selection.size() < 3) return false;
     s = selection[1].stave;
     a = selection[1].object;
     b = selection[2].object;
@@ -68,16 +70,17 @@ bool selectedpair(const Tscore &score, uint16_t &s, int &a, int &b)
 
 } // namespace
 
-bool ispreviewmode() { return editmode == empreview; }
+bool ispreviewmode(const Tsession &session) { return session.editmode == empreview; }
+bool ispreviewmode() { return ispreviewmode(thesession); }
 
-uint32_t objectdrawcolour(const Tscore &score, uint16_t s, int i, uint32_t colour)
+uint32_t objectdrawcolour(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour)
 {
-    if (editmode == emselecting && isselectedobject(s, i)) return selectingcolour;
+    if (session.editmode == emselecting && isselectedobject(session, s, i)) return selectingcolour;
     const Tstaverecord *r = stavefor(score, s);
     if (colour != inkcolour || !r || i < 0 || i >= objectslots) return colour;
     const Tobjectrecord &o = r->objects[i];
     const uint8_t ga = o.gaset;
-    const bool picture = rendertobitmap || ispreviewmode();
+    const bool picture = rendertobitmap || ispreviewmode(session);
     if (!picture && o.typ == okdrawobject && o.draw.dwhite) return erasecolour;
     const bool global = ga & gaglobal, replicatable = ga & gareplicatable, immobile = ga & gaimmobile;
     if (picture) return (ga & gainvisible) ? papercolour : inkcolour;
@@ -92,6 +95,11 @@ uint32_t objectdrawcolour(const Tscore &score, uint16_t s, int i, uint32_t colou
     if (ga & gatransposable) return transposecolour;
     return inkcolour;
 }
+uint32_t objectdrawcolour(const Tscore &score, uint16_t s, int i, uint32_t colour)
+{
+    return objectdrawcolour(score, thesession, s, i, colour);
+}
+
 
 bool isnotelike(const Tobjectrecord &o) { return o.typ == oknote || (o.typ == oksymbol && o.sy == 137); }
 
@@ -186,28 +194,35 @@ int findnameinlist(const std::vector<std::string> &list, std::string_view name)
     return -1;
 }
 
-bool canslurselection(const Tscore &score)
+bool canslurselection(const Tscore &score, const Tsession &session)
 {
     uint16_t s;
     int a, b;
-    if (!selectedpair(score, s, a, b)) return false;
+    if (!selectedpair(score, session, s, a, b)) return false;
     const Tstaverecord &r = *score.staves[s];
     return isnote(r.objects[a]) && isnote(r.objects[b]) && r.objects[a].x != r.objects[b].x;
 }
+bool canslurselection(const Tscore &score) { return canslurselection(score, thesession); }
 
-bool canmergecurves(const Tscore &score)
+
+bool canmergecurves(const Tscore &score, const Tsession &session)
 {
     uint16_t s;
     int a, b;
-    if (!selectedpair(score, s, a, b)) return false;
+    if (!selectedpair(score, session, s, a, b)) return false;
     const Tstaverecord &r = *score.staves[s];
     if (r.objects[a].typ != okcurve || r.objects[b].typ != okcurve) return false;
     return (curvemembers(r, a) & curvemembers(r, b)).none();
 }
+bool canmergecurves(const Tscore &score) { return canmergecurves(score, thesession); }
 
-bool isonlyselectedanchor(const Tscore &score, int k)
+
+bool isonlyselectedanchor(const Tscore &score, const Tsession &session, int k)
 {
+    const auto &selection = session.selection;
+    const int32_t selectioncount = session.selectioncount;
     if (selectioncount <= 1 || k < 1 || k > selectioncount || k >= int(selection.size())) return true;
+
     const uint16_t s = selection[k].stave;
     const Tstaverecord *r = stavefor(score, s);
     const int a = selection[k].object;
@@ -217,6 +232,8 @@ bool isonlyselectedanchor(const Tscore &score, int k)
         if (j != k && selection[j].stave == s && chain.test(selection[j].object)) return false;
     return true;
 }
+bool isonlyselectedanchor(const Tscore &score, int k) { return isonlyselectedanchor(score, thesession, k); }
+
 
 int32_t samevalue(int32_t n) { return n; }
 

@@ -263,7 +263,7 @@ float notelength(const Tnotedata &n)
 float musicduration(const Tscore &score, uint16_t s, int32_t from, int32_t to)
 {
     const Tstaverecord &r = *score.staves[s];
-    auto isnote = [](const Tobjectrecord &o) { return o.typ == oknote && !objectisfullbarrest(o); };
+    auto isnote = [&score](const Tobjectrecord &o) { return o.typ == oknote && !objectisfullbarrest(score, o); };
     int startnote = 0;
     for (int i = 1; i <= lastobject(r) && !startnote; ++i)
         if (isnote(r.objects[i]) && r.objects[i].x > from) startnote = i;

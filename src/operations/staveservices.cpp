@@ -71,7 +71,7 @@ bool maketimebar(Tscore &score, uint16_t s, int32_t x1, int32_t x2, int32_t font
     font.size = fontsize;
     font.style = 0;
     font.charset = 0;
-    const uint8_t number = findoraddfont(font);
+    const uint8_t number = findoraddfont(score, font);
     Tobjectrecord &label = r->objects[++r->nobj];
     initobjectkind(label, okfulltext);
     label.x = int16_t(x1 + 6);

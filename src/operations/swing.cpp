@@ -105,13 +105,15 @@ bool isswingablenote(const Tscore &score, uint16_t s, int k)
     return false;
 }
 
-void invertcurve(Tscore &score, uint16_t s, int k)
+void invertcurve(Tscore &score, Tsession &session, uint16_t s, int k)
 {
     Tstaverecord *r = stavep(score, s);
     if (!r || k < 1 || k > lastobject(*r)) return;
     const Tobjectrecord o = r->objects[k];
-    selectobjectgroup(s, o);
-    sortselection();
+    selectobjectgroup(score, session, s, o);
+    sortselection(score, session);
+    const auto &selection = session.selection;
+    const int32_t selectioncount = session.selectioncount;
     if (selectioncount < 3) return;
     const Tobjectrecord &a = r->objects[selection[1].object];
     const Tobjectrecord &b = r->objects[selection[std::size_t(selectioncount)].object];
@@ -123,6 +125,7 @@ void invertcurve(Tscore &score, uint16_t s, int k)
         p.y = roundeven32(2 * line - p.y);
     }
 }
+void invertcurve(Tscore &score, uint16_t s, int k) { invertcurve(score, thesession, s, k); }
 
 void swingbyname(const std::string &name, uint8_t duration, int percentage) { swingbyname(thescore, name, duration, percentage); }
 void swingstave(uint16_t s, uint8_t duration, int percentage, bool wholesystem) { swingstave(thescore, s, duration, percentage, wholesystem); }

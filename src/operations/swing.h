@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/session.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@ void setswingpair(uint16_t s, int k, int percentage);
 bool isswingablenote(const Tscore &score, uint16_t s, int k);
 bool isswingablenote(uint16_t s, int k);
 
+void invertcurve(Tscore &score, Tsession &session, uint16_t s, int k);
 void invertcurve(Tscore &score, uint16_t s, int k);
 void invertcurve(uint16_t s, int k);
 

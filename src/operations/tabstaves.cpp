@@ -224,7 +224,7 @@ Tstaverecord *insertstaveafter(Tscore &score, uint16_t s, int gap)
     const Tstaverecord &m = *score.staves[s];
     const int32_t y = s < score.stavecount ? score.staves[s + 1]->sy : score.staves[score.stavecount]->maxy + 50;
     const int32_t shift = (s < score.stavecount ? score.staves[s + 1]->sy - m.sy : 0) + gap;
-    Tstaverecord *r = insertstaverecord(static_cast<uint16_t>(s + 1));
+    Tstaverecord *r = insertstaverecord(score, static_cast<uint16_t>(s + 1));
     if (!r) return nullptr;
     for (int k = s + 2; k <= score.stavecount; ++k) shiftstave(score, static_cast<uint16_t>(k), shift);
     const Tstaverecord &t = *score.staves[s];
@@ -376,7 +376,7 @@ bool fretnumbercurrent(const Tscore &score, uint16_t tab, int text)
     return false;
 }
 
-int deletefretnumbers(Tscore &score, uint16_t s)
+int deletefretnumbers(Tscore &score, const Tsession &session, uint16_t s)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
@@ -386,9 +386,10 @@ int deletefretnumbers(Tscore &score, uint16_t s)
             initobjectrecord(r->objects[i]);
             ++count;
         }
-    if (count > 0) compactstave(s, false);
+    if (count > 0) compactstave(score, session, s, false);
     return count;
 }
+int deletefretnumbers(Tscore &score, uint16_t s) { return deletefretnumbers(score, thesession, s); }
 
 int tabshowsrhythm(Tscore &score, uint16_t tab)
 {
@@ -438,7 +439,7 @@ bool addtabstave(Tscore &score, uint16_t music, uint8_t stype, int gap, int8_t t
     return true;
 }
 
-int filltabstave(Tscore &score, uint16_t s, bool rebuild, bool rhythm, bool ask)
+int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuild, bool rhythm, bool ask)
 {
     const Tstaverecord *above = staverecord(score, s - 1);
     if (s > 1 && above && above->stype == 0 && istab(staverecord(score, s))) --s;
@@ -462,14 +463,14 @@ int filltabstave(Tscore &score, uint16_t s, bool rebuild, bool rhythm, bool ask)
             if (bracket || rhythmsymbol || (isfretnumber(o) && !fretnumbercurrent(score, tab, i))) initobjectrecord(o);
         }
     }
-    compactstave(tab, true);
+    compactstave(score, session, tab, true);
 
     Tscorefont want;
     want.assigned = true;
     want.name = "Arial";
     want.size = 10;
     want.charset = 1;
-    tabfont = findoraddfont(want);
+    tabfont = findoraddfont(score, want);
     if (tabfont < 0) {
         showmessagebox("Fonts problem", "Not enough fonts left", mterror, mbok);
         return -1;
@@ -529,6 +530,7 @@ int filltabstave(Tscore &score, uint16_t s, bool rebuild, bool rhythm, bool ask)
     updatestave(tab);
     return added;
 }
+int filltabstave(Tscore &score, uint16_t s, bool rebuild, bool rhythm, bool ask) { return filltabstave(score, thesession, s, rebuild, rhythm, ask); }
 
 void createtabstave(Tscore &score, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,

@@ -97,7 +97,7 @@ std::string describespecialattributes(Tobjectrecord &o)
     return out.substr(0, 255);
 }
 
-bool toggletexttransposable(Tscore &score, uint16_t s, int i)
+bool toggletexttransposable(Tscore &score, Tsession &session, uint16_t s, int i)
 {
     Tobjectrecord &o = score.staves[s]->objects[i];
     if (o.typ == oktext) {
@@ -109,10 +109,11 @@ bool toggletexttransposable(Tscore &score, uint16_t s, int i)
     } else {
         return false;
     }
-    inserttemplate = o;
+    session.inserttemplate = o;
     playclick();
     return true;
 }
+bool toggletexttransposable(Tscore &score, uint16_t s, int i) { return toggletexttransposable(score, thesession, s, i); }
 
 bool toggletextboxed(Tscore &score, uint16_t s, int i)
 {

@@ -5,6 +5,7 @@
 
 #include "model/common.h"
 #include "model/score.h"
+#include "model/session.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@ namespace sv {
 std::string describespecialattributes(Tobjectrecord &o);
 // Object i of stave s: a text's transposable flag toggled (and copied into
 // `inserttemplate`); false when it is no text.
+bool toggletexttransposable(Tscore &score, Tsession &session, uint16_t s, int i);
 bool toggletexttransposable(Tscore &score, uint16_t s, int i);
 bool toggletextboxed(Tscore &score, uint16_t s, int i);
 

@@ -118,12 +118,12 @@ bool removebarrestat(Tscore &score, uint16_t s, int32_t x, bool erase)
 {
     if (!isstave(score, s)) return false;
     int32_t start = 0, end = 0;
-    if (!barlimitsat(score, firststaveofsystem(s), x, start, end)) return false;
+    if (!barlimitsat(score, firststaveofsystem(score, s), x, start, end)) return false;
     Tstaverecord &r = *score.staves[s];
     int found = 0, count = 0;
     for (int k = 1; k <= lastobject(r) && r.objects[k].x <= end; ++k) {
         const Tobjectrecord &o = r.objects[k];
-        if (objectisfullbarrest(o) && o.x >= start && o.note.p == 0) {
+        if (objectisfullbarrest(score, o) && o.x >= start && o.note.p == 0) {
             ++count;
             found = k;
         }

@@ -40,14 +40,14 @@ void scoretext(const Tscore &score, uint16_t s, int k, int32_t (&points)[16])
 {
     const Tstaverecord &r = *score.staves[s];
     const Tobjectrecord &o = r.objects[k];
-    const bool first = s == 1, last = s == score.stavecount, sysstart = isfirstofsystem(s);
+    const bool first = s == 1, last = s == score.stavecount, sysstart = isfirstofsystem(score, s);
     const int32_t y = o.y;
     const int32_t near = textsneary(score, s, y);
-    const std::string t = rawobjecttext(s, k);
+    const std::string t = rawobjecttext(score, s, k);
     const bool above = y < r.sy - 16, below = y > r.sy + 16;
     const Tscorefont &font = score.scorefonts[o.ftext.ffnt];
     const int32_t size = font.size;
-    const int32_t centre = o.x + textwidth(s, k) / 2;
+    const int32_t centre = o.x + textwidth(score, s, k) / 2;
     const int32_t half = (int32_t(r.maxx) - int32_t(r.minx)) / 2;
 
     if (contains(t, char(169))) points[ttcopyright] = 1000000;

@@ -87,7 +87,7 @@ bool nexttied(const Tplaystaves &w, uint16_t &s, int &i)
         return true;
     }
     if (n.t_rt == 255) {
-        uint16_t t = nextsystemstave(s);
+        uint16_t t = nextsystemstave(w.score(), s);
         if (t == 0 || !w.isstave(t)) return false;
         const Tstaverecord &r = w[t];
         // By pitch: a key change at the system's start may spell it on
@@ -256,7 +256,7 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     case 3: {
         // The page the first stave stands on.
         const uint8_t page = uint8_t(std::clamp<int>(score.staves[o.firststave]->pagen, 1, 255));
-        const uint16_t pagefirst = firststaveonpage(page), pagelast = laststaveonpage(page);
+        const uint16_t pagefirst = firststaveonpage(page), pagelast = laststaveonpage(score, page);
         if (pagefirst >= 1 && pagelast >= pagefirst) x = pagefirst, y = pagelast;
         o.fromx = 0;
         if (o.continueon) y = count;
@@ -435,7 +435,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                 } else if (!mutechord && ((ob.typ == oktext && (ob.text.tatt & 4)) ||
                                            (ob.typ == okfulltext && (ob.ftext.fatt & 4)))) {
                     // At the note it names; a full text lasts as the shortest note there.
-                    const int nearest = chordnamenote(uint16_t(t), i);
+                    const int nearest = chordnamenote(b.score, uint16_t(t), i);
                     if (!nearest) continue;
                     ev.kind = 6;
                     ev.key = int32_t(system) * 10000 + r.objects[nearest].x;
@@ -933,7 +933,7 @@ double pickupoffset(const Buildstate &b, uint16_t first)
 {
     double bar = -1;
     bool noteseen = false, barseen = false;
-    for (int32_t system = 1; first != 0; ++system, first = nextsystemstave(first)) {
+    for (int32_t system = 1; first != 0; ++system, first = nextsystemstave(b.score, first)) {
         const Tstaverecord &r = (*b.w)[first];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
@@ -1023,7 +1023,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         const Tstaverecord &r = w[uint16_t(s)];
         for (int i = 1; i <= lastobject(r) && !assumed; ++i) {
             const Tobjectrecord &ob = r.objects[i];
-            assumed = isbarrest(ob) && timesigat(score, b.links, uint16_t(s), ob.x) == 0;
+            assumed = isbarrest(score, ob) && timesigat(score, b.links, uint16_t(s), ob.x) == 0;
         }
     }
     if (assumed && !b.options.nomessages)

@@ -94,7 +94,7 @@ void printobliquelines(const Tscore &score, int32_t page)
         if (!onthepage(score, uint16_t(s), page)) continue;
         const Tstaverecord &r = *score.staves[s];
         auto point = [&](double x, double y) {
-            return pagetoprinterpoint(score, page, x, stavescaley(int32_t(y), uint16_t(s)));
+            return pagetoprinterpoint(score, page, x, stavescaley(score, int32_t(y), uint16_t(s)));
         };
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
@@ -121,8 +121,8 @@ void printarrowheads(const Tscore &score, uint16_t s, const Tobjectrecord &line,
     if (!painter) return;
     const Tlinedata &l = line.line;
     if (!(l.wend & 0x06) || l.arrowtype < 1 || l.arrowtype > 4) return;
-    const QPointF a = pagetoprinterpoint(score, page, line.x, stavescaley(line.y, s));
-    const QPointF b = pagetoprinterpoint(score, page, line.x + l.relx, stavescaley(line.y + l.rely, s));
+    const QPointF a = pagetoprinterpoint(score, page, line.x, stavescaley(score, line.y, s));
+    const QPointF b = pagetoprinterpoint(score, page, line.x + l.relx, stavescaley(score, line.y + l.rely, s));
     const int h = arrowangles[l.arrowtype];
     const int g = int(roundeven(std::atan2(double(l.rely), double(l.relx)) * 18000 / std::numbers::pi));
     const double length = roundeven(scale * l.leg), width = roundeven(scale * l.ldep);

@@ -89,7 +89,7 @@ bool onpage(const Tscore &score, uint16_t s, int32_t page)
 
 void drawpageforprint(const Tscore &score, int32_t page)
 {
-    drawheaderfooter(page);
+    drawheaderfooter(score, page);
     uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
         if (!onpage(score, s, page)) continue;

@@ -114,14 +114,15 @@ void drawbeamstubs(const Tbeamgroup &group, uint32_t colour)
 
 } // namespace
 
-void drawbeams(uint16_t s, int note, uint32_t colour, bool xorflag)
+void drawbeams(Tscore &score, uint16_t s, int note, uint32_t colour, bool xorflag)
 {
     Tbeamgroup group;
-    if (!layoutbeamgroup(s, note, group)) return;
+    if (!layoutbeamgroup(score, s, note, group)) return;
     drawbeamdebugmarks(group);
     drawbeamstems(group, colour, xorflag);
     drawfullbeams(group, colour);
     drawbeamstubs(group, colour);
 }
+void drawbeams(uint16_t s, int note, uint32_t colour, bool xorflag) { drawbeams(thescore, s, note, colour, xorflag); }
 
 } // namespace sv

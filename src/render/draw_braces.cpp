@@ -150,7 +150,7 @@ void redrawsystemconnectors(const Tscore &score, uint16_t s)
 {
     if (!staverecord(score, s)) return;
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     drawbrackettop(score, s, inkcolour);
     if (s > first) drawsystemleftline(score, uint16_t(s - 1), inkcolour);
     drawsystemleftline(score, first, inkcolour);

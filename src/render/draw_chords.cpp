@@ -15,28 +15,29 @@ namespace sv {
 
 namespace {
 
-bool selected(uint16_t s, int i)
+bool selected(const Tsession &session, uint16_t s, int i)
 {
-    for (int k = 1; k <= selectioncount && k < int(selection.size()); ++k)
+    const auto &selection = session.selection;
+    for (int k = 1; k <= session.selectioncount && k < int(selection.size()); ++k)
         if (selection[k].stave == s && selection[k].object == i) return true;
     return false;
 }
 
 } // namespace
 
-void drawchordset(Tscore &score, uint16_t s, const Tobjectset &set, uint32_t colour, int extra,
-                  uint32_t extracolour)
+void drawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour,
+                  int extra, uint32_t extracolour)
 {
     if (set.none() || !isstave(score, s)) return;
-    invalidatestavechords(s);
+    invalidatestavechords(score, s);
     const Tstaverecord &r = *score.staves[s];
     for (int j = 1; j < 256 && j < objectslots; ++j) {
         if (!set.test(size_t(j)) || j == extra) continue;
         const Tobjectrecord &o = r.objects[j];
         uint32_t state = colour;
         if (colour != papercolour) {
-            if (editmode == emselecting && selected(s, j)) state = selectingcolour;
-            else if (focusstave == s && focusobject == j) state = editcolour;
+            if (session.editmode == emselecting && selected(session, s, j)) state = selectingcolour;
+            else if (session.focusstave == s && session.focusobject == j) state = editcolour;
         }
         if (o.typ != oknote) continue;
         if (o.note.rest) {
@@ -48,27 +49,40 @@ void drawchordset(Tscore &score, uint16_t s, const Tobjectset &set, uint32_t col
     }
     if (extra != 0 && extra <= lastobject(r)) drawnote(score, s, extra, extracolour, false);
 }
+void drawchordset(Tscore &score, uint16_t s, const Tobjectset &set, uint32_t colour, int extra,
+                  uint32_t extracolour)
+{
+    drawchordset(score, thesession, s, set, colour, extra, extracolour);
+}
 void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour)
 {
     drawchordset(thescore, s, set, colour, extra, extracolour);
 }
 
-void drawchordnotes(uint16_t s, const Tobjectset &set, uint32_t colour) { drawchordset(s, set, colour, 0, 0); }
+void drawchordnotes(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour)
+{
+    drawchordset(score, session, s, set, colour, 0, 0);
+}
+void drawchordnotes(uint16_t s, const Tobjectset &set, uint32_t colour)
+{
+    drawchordnotes(thescore, thesession, s, set, colour);
+}
 
-void drawchordat(uint16_t s, int32_t x, uint32_t colour)
+void drawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour)
 {
     Tobjectset notes, rests;
-    notesatx(s, x, notes);
-    restsatx(s, x, rests);
-    drawchordnotes(s, notes | rests, colour);
+    notesatx(score, s, x, notes);
+    restsatx(score, s, x, rests);
+    drawchordnotes(score, session, s, notes | rests, colour);
 }
+void drawchordat(uint16_t s, int32_t x, uint32_t colour) { drawchordat(thescore, thesession, s, x, colour); }
 
 void redrawchord(Tscore &score, uint16_t s, int32_t x, bool show, bool add)
 {
     if (!isstave(score, s)) return;
     const int last = lastobject(*score.staves[s]);
     Tobjectset chord;
-    notesatx(s, x, chord);
+    notesatx(score, s, x, chord);
     for (int j = 1; j < 256 && j < objectslots; ++j) {
         if (!chord.test(size_t(j))) continue;
         uint32_t c = papercolour;

@@ -231,7 +231,7 @@ void drawlinkedaccidental(const Tscore &score, uint16_t s, int note, uint32_t co
     if (a < 1 || a > lastobject(*r) || r->objects[a].typ != okaccidental) return;
     const Tobjectrecord &o = r->objects[a];
     const uint32_t c = keepcolour ? colour : objectdrawcolour(score, s, a, colour);
-    drawaccidentalobject(o.x, stavescaley(r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, c, false);
+    drawaccidentalobject(o.x, stavescaley(score, r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, c, false);
 }
 void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour)
 {

@@ -306,10 +306,15 @@ void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, boo
     drawsymbolaccidentals(thescore, s, i, colour, xorflag, small);
 }
 
+void drawselectionrange(Tscore &score, const Tsession &session, int first, int last, uint32_t colour)
+{
+    const auto &selection = session.selection;
+    for (int k = std::max(first, 1); k <= last && k < int(selection.size()); ++k)
+        drawobject(score, uint16_t(selection[k].stave), selection[k].object, colour, false, false, false);
+}
 void drawselectionrange(int first, int last, uint32_t colour)
 {
-    for (int k = std::max(first, 1); k <= last && k < int(selection.size()); ++k)
-        drawobject(uint16_t(selection[k].stave), selection[k].object, colour, false, false, false);
+    drawselectionrange(thescore, thesession, first, last, colour);
 }
 
 void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, bool xorflag, bool small)
@@ -475,7 +480,7 @@ void drawobjectorchord(Tscore &score, uint16_t s, int i, uint32_t colour, bool k
     }
     if (o.typ == oknote && !o.note.rest) {
         Tobjectset chord;
-        notesatx(s, o.x, chord);
+        notesatx(score, s, o.x, chord);
         const bool erasing = colour == papercolour;
         drawchordset(score, s, chord, erasing ? papercolour : inkcolour, i, colour);
         if (o.note.nalink) drawobject(score, s, o.note.nalink, colour, false, false, keepcolour);

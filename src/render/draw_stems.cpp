@@ -291,7 +291,7 @@ void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorfl
     if (!r || object < 1 || object >= objectslots) return;
     const Tobjectrecord &o = r->objects[object];
     if (o.typ != oknote || o.note.rest) return;
-    preparechord(s, object);
+    preparechord(score, s, object);
     const bool erasing = colour == papercolour;
     colour = notedrawcolour(o.note, colour);
     uint32_t stemcolour = erasing ? papercolour : inkcolour;
@@ -299,13 +299,13 @@ void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorfl
     drawnotehead(score, s, object, colour, xorflag);
     const Tnotedata *n = &o.note;
     const bool beamside = (n->emp >= 4 && n->emp <= 6) || n->stac == 3 || n->stac == 4;
-    if (n->b_rt != 0 && n->b_lf == 0 && beamside) layoutbeamgroup(s, object);
+    if (n->b_rt != 0 && n->b_lf == 0 && beamside) layoutbeamgroup(score, s, object);
     if (!beamed(*n)) {
         if (!erasing) stemcolour = n->stemstub ? stubcolour : colour;
         drawstem(*n, stemcolour, xorflag, false, smallstave);
         if (n->stemendnote) drawflag(score, s, *n, QPoint(n->stemendx, n->stemendy), xorflag, stemcolour);
     } else if (n->b_rt == 0 && n->stemendnote) {
-        if (n->d >= 4) drawbeams(s, object, stemcolour, xorflag);
+        if (n->d >= 4) drawbeams(score, s, object, stemcolour, xorflag);
         if (n->btrem) {
             // The tremolo pairs this note with its left partner.
             const uint16_t ls = n->b_bdn ? uint16_t(s + 1) : n->b_bup ? uint16_t(s - 1) : s;

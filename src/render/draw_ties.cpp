@@ -135,8 +135,8 @@ bool slurends(const Tscore &score, uint16_t s, int left, int right, bool over, T
     const Tobjectrecord &lo = r.objects[left], &ro = r.objects[right];
     const Tnotedata &l = lo.note, &n = ro.note;
     Tobjectset setl, setr;
-    notesatxstem(s, lo.x, l.s, setl);
-    notesatxstem(s, ro.x, stemdirection(n), setr);
+    notesatxstem(score, s, lo.x, l.s, setl);
+    notesatxstem(score, s, ro.x, stemdirection(n), setr);
     setr.set(size_t(right));
     int lowl, highl, lowr, highr;
     chordextremes(score, s, setl, lowl, highl);
@@ -262,7 +262,7 @@ void drawthreepoints(const Tscore &score, uint16_t s, const Tcurvepoint (&p)[3],
     }
     int32_t lo = 0, hi = 0;
     drawcurvescreen(q, 3, 1, true, 90, 90, lo, hi, flat, false, dotted, xorflag, colour);
-    if (colour == papercolour) redrawstavelines(s);
+    if (colour == papercolour) redrawstavelines(score, s);
 }
 
 } // namespace
@@ -287,7 +287,7 @@ void drawtiehalf(Tscore &score, uint16_t s, int n, bool fromstart, bool over, ui
     if (!r || n < 1 || n >= objectslots || r->objects[n].typ != oknote) return;
     Tobjectrecord &o = r->objects[n];
     if (!fromstart) {
-        const uint16_t next = nextsystemstave(s);
+        const uint16_t next = nextsystemstave(score, s);
         const Tstaverecord *nr = staverecord(score, next);
         if (!nr) return;
         for (int i = 1; i <= lastobject(*nr); ++i) {
@@ -336,17 +336,17 @@ void drawnoteties(Tscore &score, uint16_t s, int object, uint32_t colour, bool x
         drawtie(score, s, p, colour, xorflag, n.tieatt, flat);
     } else if (n.t_lf == 255) {
         drawtiehalf(score, s, object, true, n.t_ov, colour);
-        const uint16_t prev = prevsystemstave(s);
+        const uint16_t prev = prevsystemstave(score, s);
         if (staverecord(score, prev) && score.staves[prev]->pagen == r->pagen) {
-            const int k = lastnoteatpitch(prev, n.p);
+            const int k = lastnoteatpitch(score, prev, n.p);
             if (k > 0) drawtiehalf(score, prev, k, false, score.staves[prev]->objects[k].note.t_ov, colour);
         }
     }
     if (n.t_rt == 255) {
         drawtiehalf(score, s, object, false, n.t_ov, colour);
-        const uint16_t next = nextsystemstave(s);
+        const uint16_t next = nextsystemstave(score, s);
         if (staverecord(score, next) && score.staves[next]->pagen == r->pagen) {
-            const int k = firstnoteatpitch(next, n.p);
+            const int k = firstnoteatpitch(score, next, n.p);
             if (k > 0) drawtiehalf(score, next, k, true, score.staves[next]->objects[k].note.t_ov, colour);
         }
     }

@@ -207,9 +207,9 @@ uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint3
         drawanchormark(o.x, o.y, colour == inkcolour ? papercolour : colour, false);
     } else if (o.typ == oknote && !o.note.rest) {
         Tobjectset chord;
-        notesatx(s, o.x, chord);
-        if (erase) drawchordset(score, s, chord, papercolour, 0, 0);
-        else drawchordset(score, s, chord, inkcolour, i, colour);
+        notesatx(score, s, o.x, chord);
+        if (erase) drawchordset(score, session, s, chord, papercolour, 0, 0);
+        else drawchordset(score, session, s, chord, inkcolour, i, colour);
     } else {
         result = drawobject(score, s, i, colour, xorflag, false, true);
     }

@@ -71,6 +71,7 @@ void nudgeemphasis(const Tnotedata &n, int32_t &ey, int amount, bool attail);
 // ---------------------------------------------------------------- beams
 
 // Lays out and draws the beam group holding the note, with its stems.
+void drawbeams(Tscore &score, uint16_t s, int note, uint32_t colour, bool xorflag);
 void drawbeams(uint16_t s, int note, uint32_t colour, bool xorflag);
 
 // ---------------------------------------------------------------- stems and the note drawer

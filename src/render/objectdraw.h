@@ -6,6 +6,7 @@
 
 #include "model/common.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "platform/canvas.h"
 
 #include <cstdint>
@@ -78,10 +79,14 @@ void drawsystemconnectors(uint16_t first, uint16_t last);
 
 // Chords: the notes (and rests) of a set drawn together, one extra note
 // last in its own colour.
+void drawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour,
+                  int extra, uint32_t extracolour);
 void drawchordset(Tscore &score, uint16_t s, const Tobjectset &set, uint32_t colour, int extra,
                   uint32_t extracolour);
 void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour);
+void drawchordnotes(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour);
 void drawchordnotes(uint16_t s, const Tobjectset &set, uint32_t colour);
+void drawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour);
 void drawchordat(uint16_t s, int32_t x, uint32_t colour);
 // Redraws the chord at x (erasing without show); with add the insertion
 // template joins it as the last object, drawn in the Putative colour.
@@ -110,6 +115,7 @@ void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool 
 void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
 void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
 // Selection entries first..last, colour by attributes.
+void drawselectionrange(Tscore &score, const Tsession &session, int first, int last, uint32_t colour);
 void drawselectionrange(int first, int last, uint32_t colour);
 void drawlineends(int32_t x, int32_t y, const Tlinedata &line, uint32_t colour, bool xorflag, bool small);
 

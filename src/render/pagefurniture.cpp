@@ -142,12 +142,12 @@ void drawbarcheckmark(const Tscore &score, uint16_t s, int first, int last, bool
     systemextent(score, s, f, l);
     uint16_t q = s, r = s;
     switch (barcheckgrouping) {
-    case 0: stavegroupextent(s, q, r, false, false); break;
+    case 0: stavegroupextent(score, s, q, r, false, false); break;
     case 1: braceextent(score, s, q, r); break;
-    case 2: barthruextent(s, q, r); break;
+    case 2: barthruextent(score, s, q, r); break;
     default:
-        stavegroupextent(s, q, r, false, true);
-        stavegroupextent(s, q, r, anybarlinethrough(score, q, r), anystavebraced(score, q, r));
+        stavegroupextent(score, s, q, r, false, true);
+        stavegroupextent(score, s, q, r, anybarlinethrough(score, q, r), anystavebraced(score, q, r));
         break;
     }
     int left = 100, right = 100, n = 0;

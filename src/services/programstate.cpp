@@ -1,5 +1,7 @@
 #include "services/programstate.h"
 
+#include "model/session.h"
+
 namespace sv {
 
 bool rendertobitmap = false;
@@ -65,8 +67,8 @@ void resetprogramdefaults()
     macrolist.clear();
     optionsredraw = false;
     hideinvisible = 0;
-    editmode = emnothing;
-    previouseditmode = emnothing;
+    thesession.editmode = emnothing;
+    thesession.previouseditmode = emnothing;
     rendertobitmap = false;
     thinstavelines = false;
     debugoptions.reset();

@@ -55,7 +55,7 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
     for (int k = 0; k < 3; ++k) note(r, int16_t(100 + 50 * k), 0);
     struct Case {
         const char *name;
-        std::function<int(const Tscore &)> query;
+        int (*query)(const Tscore &);
         std::function<void(Tnotedata &, int)> set; // the value of note i
         int mixed;                                 // also the answer for nothing selected
         int uniform;                               // every note as note 0

@@ -62,7 +62,7 @@ QFileDialog *makesavetemplatedialog(const std::string &filename, QWidget *parent
                       shortname(filename, QStringLiteral(".SVT")), parent);
 }
 
-bool savescoredialog(Tscore &score, const std::string &filename, int first, int last, bool makecurrent)
+bool savescoredialog(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool makecurrent)
 {
     std::unique_ptr<QFileDialog> dialog(makesavescoredialog(filename));
     if (dialog->exec() != QDialog::Accepted) return false;
@@ -70,8 +70,9 @@ bool savescoredialog(Tscore &score, const std::string &filename, int first, int 
     if (chosen.empty()) return false;
     // One filter: the current format.
     score.scoreoptions.fileformat = 1;
-    return savechosenscore(score, chosen, first, last, makecurrent);
+    return savechosenscore(score, session, chosen, first, last, makecurrent);
 }
+bool savescoredialog(Tscore &score, const std::string &filename, int first, int last, bool makecurrent) { return savescoredialog(score, thesession, filename, first, last, makecurrent); }
 
 void savetemplatedialog(const std::string &filename, uint16_t stave)
 {

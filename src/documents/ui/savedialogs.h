@@ -2,6 +2,7 @@
 // hand it to the saving of the documents.
 #pragma once
 
+#include "model/session.h"
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace sv {
 struct Tscore;
 
 // True when the dialog was confirmed and the score written.
+bool savescoredialog(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool makecurrent);
 bool savescoredialog(Tscore &score, const std::string &filename, int first, int last, bool makecurrent);
 bool savescoredialog(const std::string &filename, int first, int last, bool makecurrent);
 void savetemplatedialog(const std::string &filename, uint16_t stave);

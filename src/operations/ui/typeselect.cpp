@@ -41,8 +41,10 @@ const Typebutton typebuttons[] = {
 
 Ttypeselect::Ttypeselect(QWidget *parent) : Ttypeselect(thescore, parent) {}
 
-Ttypeselect::Ttypeselect(const Tscore &score, QWidget *parent)
-    : TKitDialog(parent), chosenkind(oknothing), score_(score)
+Ttypeselect::Ttypeselect(const Tscore &score, QWidget *parent) : Ttypeselect(score, thesession, parent) {}
+
+Ttypeselect::Ttypeselect(const Tscore &score, const Tsession &session, QWidget *parent)
+    : TKitDialog(parent), chosenkind(oknothing), score_(score), session_(session)
 {
     setWindowTitle(QStringLiteral("Object type selection"));
     QFont f(QStringLiteral("Arial"));
@@ -104,7 +106,8 @@ Ttypeselect::Ttypeselect(const Tscore &score, QWidget *parent)
 void Ttypeselect::FormActivate()
 {
     std::bitset<29> present;
-    for (int i = 1; i <= selectioncount && i < int(selection.size()); ++i) {
+    const auto &selection = session_.selection;
+    for (int i = 1; i <= session_.selectioncount && i < int(selection.size()); ++i) {
         const Tselectionentry &e = selection[std::size_t(i)];
         if (!isstave(score_, e.stave)) continue;
         const Tstaverecord &r = *score_.staves[e.stave];
@@ -125,12 +128,13 @@ void Ttypeselect::showEvent(QShowEvent *event)
     FormActivate();
 }
 
-uint8_t askobjecttype(const Tscore &score, QWidget *parent)
+uint8_t askobjecttype(const Tscore &score, const Tsession &session, QWidget *parent)
 {
-    Ttypeselect dialog(score, parent);
+    Ttypeselect dialog(score, session, parent);
     return dialog.exec() == 1 ? dialog.chosenkind : uint8_t(oknothing);
 }
 
+uint8_t askobjecttype(const Tscore &score, QWidget *parent) { return askobjecttype(score, thesession, parent); }
 uint8_t askobjecttype(QWidget *parent) { return askobjecttype(thescore, parent); }
 
 } // namespace sv

@@ -3,6 +3,7 @@
 // dialog, enabled for the kinds the selection holds.
 #pragma once
 
+#include "model/session.h"
 #include "services/ui/dialogkit.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class Ttypeselect : public TKitDialog {
 public:
     explicit Ttypeselect(QWidget *parent = nullptr);
     explicit Ttypeselect(const Tscore &score, QWidget *parent = nullptr);
+    Ttypeselect(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     // The kind chosen; Nothing (8) until a type button is pressed.
     uint8_t chosenkind;
@@ -33,10 +35,12 @@ protected:
 
 private:
     const Tscore &score_;
+    const Tsession &session_;
 };
 
 // Asks for a kind of the current selection: the chosen kind, 8 (Nothing)
 // when cancelled.
+uint8_t askobjecttype(const Tscore &score, const Tsession &session, QWidget *parent);
 uint8_t askobjecttype(const Tscore &score, QWidget *parent);
 uint8_t askobjecttype(QWidget *parent);
 
