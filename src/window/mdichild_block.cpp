@@ -160,7 +160,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     uint16_t first = 0, last = 0;
     bool any = false;
     uint32_t kinds = 0;
-    selectinrectangle(blockstart.x(), blockstart.y(), blockend.x(), blockend.y(), first, last, any, kinds);
+    selectinrectangle(sc, blockstart.x(), blockstart.y(), blockend.x(), blockend.y(), first, last, any, kinds);
     if (!any) {
         session.cursorx = x;
         showinfoonce(717, 3, false);

@@ -57,8 +57,8 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
         for (uint16_t t = first; t <= last; ++t) drawchordat(t, oldx, papercolour);
         for (int e = 1; e <= session.selectioncount; ++e) {
             Tobjectrecord so;
-            if (getselectedobject(sc, e, so) && (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext ||
-                                             so.typ == okfulltext))
+            if (getselectedobject(sc, session, e, so) &&
+                (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext || so.typ == okfulltext))
                 drawselectedobject(score(), session, e, papercolour, false);
         }
     } else {
@@ -95,14 +95,14 @@ void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t 
     selectobjectgroup(sc, session, s, o);
     sortselection(sc, session);
     const int firstanchor = chainend(sc, s, session.focusobject);
-    drawcurveobject(s, firstanchor, papercolour, false, true);
+    drawcurveobject(sc, s, firstanchor, papercolour, false, true);
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj)
             r.objects[entry.object].y += dy;
     }
     colourstavelines(sc, s, inkcolour);
-    drawcurveobject(s, firstanchor, editcolour, false, true);
+    drawcurveobject(sc, s, firstanchor, editcolour, false, true);
     session.tools.dragpoint = QPoint(x, y);
     session.selectioncount = 0;
     repaintpage();
@@ -116,7 +116,7 @@ void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     Tsession &session = this->session();
     Tstaverecord &r = *sc.staves[s];
     const int32_t dy = y - session.tools.dragpoint.y();
-    selectobjectsatheight(s, textkinds, o.y);
+    selectobjectsatheight(sc, session, s, textkinds, o.y);
     colourstavelines(sc, s, inkcolour);
     drawselection(score(), session, papercolour, false);
     const int32_t newy = o.y + dy;
@@ -211,7 +211,7 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
             const int32_t y1 = nearesttabstring(sc, s, y, s1),
                           y0 = nearesttabstring(sc, s, session.tools.dragpoint.y(), s0);
             if (y1 != y0 && s1 != s0) {
-                drawobject(s, session.focusobject, papercolour, false, false, false);
+                drawobject(sc, s, session.focusobject, papercolour, false, false, false);
                 o.y += y1 - y0;
                 const int fret = fretnumber(sc, s, s1, o.ftext.fmidi);
                 o.ftext.fwire = int8_t(s1);
@@ -261,16 +261,16 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     y = std::clamp(y, moverect.top(), moverect.bottom());
     const int32_t dx = x - session.tools.dragpoint.x(), dy = y - session.tools.dragpoint.y();
     if (kind == oknote) {
-        drawobject(s, session.focusobject, papercolour, false, false, false);
-        redrawnearbyobjects(s, session.focusobject, 20, allkinds & ~bit(oknote), inkcolour);
+        drawobject(sc, s, session.focusobject, papercolour, false, false, false);
+        redrawnearbyobjects(sc, s, session.focusobject, 20, allkinds & ~bit(oknote), inkcolour);
         const int a = o.note.nalink;
         if (a >= 1 && a <= r.nobj) {
-            drawobject(s, a, papercolour, false, false, false);
+            drawobject(sc, s, a, papercolour, false, false, false);
             r.objects[a].x = int16_t(r.objects[a].x + dx);
         }
     } else {
         if (kind == okaccidental) o.acc.auser = true;
-        drawobject(s, session.focusobject, papercolour, false, false, false);
+        drawobject(sc, s, session.focusobject, papercolour, false, false, false);
     }
     colourstavelines(sc, s, inkcolour);
 
@@ -285,7 +285,7 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         computechordstems(sc, session, s, o.x, false);
     }
     if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj)
-        drawobject(s, o.note.nalink, editcolour, false, false, false);
+        drawobject(sc, s, o.note.nalink, editcolour, false, false, false);
     if (kind == oknote || kind == okcurve) showfocusobject(editcolour, false, false);
     else redrawfocusobject(score(), session, shownpage, editcolour, false, false);
     session.tools.dragpoint = QPoint(x, y);
@@ -330,7 +330,7 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
                                        (1u << okfulltext);
             for (uint16_t t = first; t <= last; ++t) {
                 if (t == s) r.objects[k].x = int16_t(mousedownx);
-                respacebars(t, before, current, b - 1, last2, allkinds & ~texts);
+                respacebars(sc, t, before, current, b - 1, last2, allkinds & ~texts);
             }
             erasestaves(first, last);
             redrawstaves(first, last);
@@ -343,7 +343,7 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
     if (anchor) {
         for (int e = 1; e <= session.selectioncount; ++e) {
             Tobjectrecord a;
-            if (getselectedobject(sc, e, a)) drawanchormark(a.x, a.y, papercolour, false);
+            if (getselectedobject(sc, session, e, a)) drawanchormark(a.x, a.y, papercolour, false);
         }
         session.selectioncount = 0;
     }

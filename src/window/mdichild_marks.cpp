@@ -21,7 +21,7 @@ void TMDIChild::showeditcursor(bool show, bool scroll)
     if (session.currentstave == 0 || session.currentstave > sc.stavecount || !sc.staves[session.currentstave] ||
         cursorshown == show)
         return;
-    draweditcursor(session.currentstave, session.cursorx, cursortype, cursorthickness, cursorcolour);
+    draweditcursor(sc, session.currentstave, session.cursorx, cursortype, cursorthickness, cursorcolour);
     const int32_t sy = sc.staves[session.currentstave]->sy;
     if (scroll) scrollpointintoview(QPoint(session.cursorx, sy));
     cursory = sy;
@@ -77,9 +77,9 @@ void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool
             for (int k = 1; k <= sc.staves[0]->nobj; ++k) {
                 const uint8_t kind = sc.staves[0]->objects[k].typ;
                 if (kind == okheadertext)
-                    drawpreviewheaderfootertext(c, k, p + sc.scoreoptions.startpage - 1, rects.header);
+                    drawpreviewheaderfootertext(sc, c, k, p + sc.scoreoptions.startpage - 1, rects.header);
                 else if (kind == okfootertext)
-                    drawpreviewheaderfootertext(c, k, p + sc.scoreoptions.startpage - 1, rects.footer);
+                    drawpreviewheaderfootertext(sc, c, k, p + sc.scoreoptions.startpage - 1, rects.footer);
             }
         }
     }

@@ -270,7 +270,7 @@ void TMDIChild::setmode(uint8_t m)
     moverect = QRect(QPoint(-INT32_MAX, -INT32_MAX), QPoint(INT32_MAX, INT32_MAX));
     if (session.editmode == emmovingobject && session.focusstave >= 0) {
         Tpagerect r;
-        objectredrawrect(uint16_t(session.focusstave), session.focusobject,
+        objectredrawrect(score(), uint16_t(session.focusstave), session.focusobject,
                          Tpagepoint{session.tools.dragpoint.x(), session.tools.dragpoint.y()}, r);
         moverect = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
     }
@@ -292,12 +292,12 @@ void TMDIChild::enterselecting()
     selectionanchorstave = uint16_t(std::max<int32_t>(session.focusstave, 0));
     selectionanchorobject = uint8_t(std::max<int32_t>(session.focusobject, 0));
     if (session.focusstave >= 0 && session.focusobject > 0)
-        changeselection(session.focusstave, session.focusobject, 1, 0);
+        changeselection(score(), session, session.focusstave, session.focusobject, 1, 0);
     Tobjectrecord first;
-    if (session.selectioncount > 0 && getselectedobject(score(), 1, first) && first.typ == okcurve)
+    if (session.selectioncount > 0 && getselectedobject(score(), session, 1, first) && first.typ == okcurve)
         drawanchormark(first.x, first.y, selectingcolour, false);
     else if (session.focusstave >= 0 && session.focusobject > 0)
-        drawobject(uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false, false);
+        drawobject(score(), uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false, false);
     for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
     for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
     tbslurover->hide();

@@ -211,7 +211,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
     case emedit:
         if (button == 0) {
             cleardraggedobject();
-            pickobjectat(x, y, true);
+            pickobjectat(sc, session.currentstave, x, y, true);
             uihooks().staveschanged();
             repaintpage();
         }
@@ -285,8 +285,8 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         if (QPoint(x, y) != session.tools.dragpoint && (shift & ssleft) && session.currentstave >= 1 &&
             session.currentstave <= sc.stavecount) {
             const Tstaverecord &r = *sc.staves[session.currentstave];
-            drawghoststave(session.currentstave, r.minx, session.tools.lastmousey, editcolour, r.lines, r.maxx);
-            drawghoststave(session.currentstave, r.minx, y, editcolour, r.lines, r.maxx);
+            drawghoststave(sc, session.currentstave, r.minx, session.tools.lastmousey, editcolour, r.lines, r.maxx);
+            drawghoststave(sc, session.currentstave, r.minx, y, editcolour, r.lines, r.maxx);
             session.tools.lastmousex = x;
             session.tools.lastmousey = y;
             session.tools.dragpoint = QPoint(x, y);
@@ -299,10 +299,10 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         if ((shift & ssleft) && compressdirection == 0) {
             bool acted = false;
             if (x > session.cursorx + 5) {
-                compressstep(session.currentstave, 2, session.cursorx, acted, true, true);
+                compressstep(sc, session.currentstave, 2, session.cursorx, acted, true, true);
                 if (acted) compressdirection = 2;
             } else if (x < session.cursorx - 5) {
-                compressstep(session.currentstave, 1, session.cursorx, acted, true, true);
+                compressstep(sc, session.currentstave, 1, session.cursorx, acted, true, true);
                 if (acted) compressdirection = 1;
             }
         }
@@ -361,7 +361,7 @@ void TMDIChild::releasemusic(int button, uint8_t shift)
         else if (findfocusobject()) {
             const int32_t s = session().focusstave, k = session().focusobject;
             setmode(emselecting);
-            changeselection(s, k, 1, 0);
+            changeselection(score(), session(), s, k, 1, 0);
         }
     } else {
         setcursorx(mousedownpoint.x());
@@ -381,14 +381,14 @@ void TMDIChild::releaseselecting(int button, uint8_t shift)
     if (button == 1 || !findfocusobject()) return;
     if (score().staves[session.focusstave]->objects[session.focusobject].typ == oknote && button == 2 &&
         (shift & ssshift)) {
-        changeselection(session.focusstave, session.focusobject, 1, 2);
+        changeselection(score(), session, session.focusstave, session.focusobject, 1, 2);
         drawselectionrange(1, session.selectioncount, selectingcolour);
     } else if (button == 0 && (shift & ssshift)) {
         if (isselected(session, session.focusstave, session.focusobject)) {
             deselectobject(session, session.focusstave, session.focusobject);
             showfocusobject(inkcolour, false, false);
         } else {
-            changeselection(session.focusstave, session.focusobject, 1, 0);
+            changeselection(score(), session, session.focusstave, session.focusobject, 1, 0);
             showfocusobject(selectingcolour, false, false);
         }
     } else if (button == 0) {
@@ -504,7 +504,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case emjustify:
         if (button == 0) {
             session.currentstave = nearestpagestave(sc, x, y);
-            if (justifycurrentsystem(x, true)) {
+            if (justifycurrentsystem(sc, session.currentstave, x, true)) {
                 uint16_t first = session.currentstave, last = session.currentstave;
                 systemextent(sc, session.currentstave, first, last);
                 erasestaves(first, last);
@@ -605,8 +605,8 @@ bool TMDIChild::updatehover()
             hovercurveobject > 0 && hovercurveobject <= sc.staves[hovercurvestave]->nobj &&
             sc.staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
             const int first = chainend(sc, uint16_t(hovercurvestave), hovercurveobject);
-            drawcurveobject(uint16_t(hovercurvestave), first, papercolour, false, true);
-            drawcurveobject(uint16_t(hovercurvestave), first, inkcolour, false, false);
+            drawcurveobject(sc, uint16_t(hovercurvestave), first, papercolour, false, true);
+            drawcurveobject(sc, uint16_t(hovercurvestave), first, inkcolour, false, false);
         }
         if (session.focusstave >= 1 && session.focusobject >= 1) {
             hovercurvestave = session.focusstave;
@@ -625,7 +625,7 @@ bool TMDIChild::updatehover()
             drawshape(o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
         } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
                    hoverobject <= sc.staves[hoverstave]->nobj) {
-            drawobjectorchord(uint16_t(hoverstave), hoverobject, inkcolour, false);
+            drawobjectorchord(sc, uint16_t(hoverstave), hoverobject, inkcolour, false);
         }
         hoverstave = session.focusstave;
         hoverobject = session.focusobject;
