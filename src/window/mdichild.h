@@ -836,7 +836,7 @@ extern std::function<std::string(const std::string &, const std::string &)> prin
 // went to, the score's own folder, else the documents folder; never the
 // run's temporary folder, which goes when the program ends.
 std::string midisavefolder();
-Tmenustate currentmenustate(const Tscore &score);
+Tmenustate currentmenustate(const Tscore &score, const Tsession &session);
 // Back to the real dialog and a minute of 60000 ms.
 void resetwindowfiling();
 // "Next Stave named": (names, names on the first system, in/out chosen)

@@ -97,15 +97,16 @@ void TMDIChild::drawcrosshair(QPoint p, uint32_t colour)
 
 void TMDIChild::blockpress(int button, int32_t x, int32_t y)
 {
-    dragpoint = QPoint(x, y);
-    currentstave = nearestpagestave(x, y);
+    Tsession &session = this->session();
+    session.tools.dragpoint = QPoint(x, y);
+    session.currentstave = nearestpagestave(score(), x, y);
     if (button == 0) {
-        drawcrosshair(crosshairpoint, blockcolour);
-        crosshairpoint = QPoint(-1, -1);
+        drawcrosshair(session.tools.crosshairpoint, blockcolour);
+        session.tools.crosshairpoint = QPoint(-1, -1);
         setmode(emdefblock);
     } else if (button == 1) {
-        drawcrosshair(crosshairpoint, blockcolour);
-        crosshairpoint = QPoint(-1, -1);
+        drawcrosshair(session.tools.crosshairpoint, blockcolour);
+        session.tools.crosshairpoint = QPoint(-1, -1);
         setmode(emmusic);
     }
     repaintpage();
@@ -114,36 +115,37 @@ void TMDIChild::blockpress(int button, int32_t x, int32_t y)
 void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
 {
     Tscore &sc = score();
-    switch (editmode) {
+    Tsession &session = this->session();
+    switch (session.editmode) {
     case emblocksoon:
-        drawcrosshair(crosshairpoint, blockcolour);
-        crosshairpoint = dragpoint = QPoint(x, y);
-        drawcrosshair(crosshairpoint, blockcolour);
+        drawcrosshair(session.tools.crosshairpoint, blockcolour);
+        session.tools.crosshairpoint = session.tools.dragpoint = QPoint(x, y);
+        drawcrosshair(session.tools.crosshairpoint, blockcolour);
         break;
     case emdefblock:
         scrollpointintoview(QPoint(x, y));
-        drawblockrect(blockstart, dragpoint, 1);
-        dragpoint = blockend = QPoint(x, y);
+        drawblockrect(blockstart, session.tools.dragpoint, 1);
+        session.tools.dragpoint = blockend = QPoint(x, y);
         drawblockrect(blockstart, blockend, 1);
         break;
     default: {
         scrollpointintoview(QPoint(x, y));
         if ((shift & ssleft) || blocktargetmoved) return;
         if (!isvalidstave(sc, targetlaststave) || !isvalidstave(sc, blocklaststave)) return;
-        if ((shift & ssshift) || !blockhasfreeobjects) {
+        if ((shift & ssshift) || !session.pointer.blockhasfreeobjects) {
             const QPoint reference(blockend.x(),
                                    blockend.y() + sc.staves[targetlaststave]->sy - sc.staves[blocklaststave]->sy);
-            snaptoaxis(x, y, reference, blockhasfreeobjects);
+            snaptoaxis(x, y, reference, session.pointer.blockhasfreeobjects);
         }
-        setdraglimits(targetfirststave, targetlaststave);
+        setdraglimits(sc, targetfirststave, targetlaststave);
         y = std::clamp(y, dragtoplimit, dragbottomlimit);
         drawblockrect(dragblockstart, dragblockend, 0);
-        const QPoint by(x - lastmousex, y - lastmousey);
+        const QPoint by(x - session.tools.lastmousex, y - session.tools.lastmousey);
         dragblockstart += by;
         dragblockend += by;
         drawblockrect(dragblockstart, dragblockend, 0);
-        lastmousex = x;
-        lastmousey = y;
+        session.tools.lastmousex = x;
+        session.tools.lastmousey = y;
         break;
     }
     }
@@ -153,13 +155,14 @@ void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
 void TMDIChild::blockrelease(int button, int32_t x, int32_t)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     if (button != 0) return;
     uint16_t first = 0, last = 0;
     bool any = false;
     uint32_t kinds = 0;
-    selectinrectangle(blockstart.x(), blockstart.y(), blockend.x(), blockend.y(), first, last, any, kinds);
+    selectinrectangle(sc, blockstart.x(), blockstart.y(), blockend.x(), blockend.y(), first, last, any, kinds);
     if (!any) {
-        cursorx = x;
+        session.cursorx = x;
         showinfoonce(717, 3, false);
         drawblockrect(blockstart, blockend, 1);
         setmode(emmusic);
@@ -168,7 +171,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     }
     blockfirststave = first;
     blocklaststave = last;
-    blockhasfreeobjects = (kinds & freeobjectkinds) != 0;
+    session.pointer.blockhasfreeobjects = (kinds & freeobjectkinds) != 0;
     repaintpage();
     showemptytoolbar(true, QStringLiteral("Select the action to be performed on the block"));
     Tblockmodeaction dialog(this);
@@ -186,28 +189,28 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         drawblockrect(blockstart, blockend, 0);
         targetfirststave = blockfirststave;
         targetlaststave = blocklaststave;
-        dragblockstart = blockstart - blockend + QPoint(lastmousex, lastmousey);
-        dragblockend = QPoint(lastmousex, lastmousey);
+        dragblockstart = blockstart - blockend + QPoint(session.tools.lastmousex, session.tools.lastmousey);
+        dragblockend = QPoint(session.tools.lastmousex, session.tools.lastmousey);
         drawblockrect(dragblockstart, dragblockend, 0);
         drawblockrect(blockstart, blockend, 2);
         blocktargetmoved = false;
         copyonce = result == 6;
         setmode(result == 7 ? emblockmove : emblockcopy);
         framehooks().showtargetstatus();
-        refreshbarnumbers();
+        refreshbarnumbers(sc);
         break;
     case 999:
-        deleteblock();
+        deleteblock(sc);
         clearblock();
         setmode(emmusic);
         setmodified(true);
-        refreshbarnumbers();
+        refreshbarnumbers(sc);
         drawfocus(true);
         break;
     case 920:
     case 930: {
         Tedit edit(blockfirststave, blocklaststave, uorange);
-        alignselectedobjects(sc, result == 920, true, focusstave, focusobject);
+        alignselectedobjects(sc, result == 920, true, session.focusstave, session.focusobject);
         drawblockrect(blockstart, blockend, 1);
         uint16_t a = blockfirststave, b = blockfirststave;
         systemextent(sc, blockfirststave, a, b);
@@ -270,6 +273,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
 void TMDIChild::blockaccept(uint8_t mode)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     const bool move = mode == emblockmove;
     copyselectiontostaves(sc, move, true);
     if (move) drawblockrect(blockstart, blockend, 0);
@@ -279,14 +283,14 @@ void TMDIChild::blockaccept(uint8_t mode)
         drawfocus(false);
     }
     movemousetopoint(dragblockend);
-    cursorx = dragblockend.x();
+    session.cursorx = dragblockend.x();
     if (move || copyonce) {
         if (isvalidstave(sc, targetfirststave)) {
-            movecursorto(targetfirststave, cursorx);
+            movecursorto(targetfirststave, session.cursorx);
             showframepage(sc.staves[targetfirststave]->pagen);
         }
         setmode(emmusic);
-        selectioncount = 0;
+        session.selectioncount = 0;
         drawall(uint8_t(shownpage));
     } else {
         drawblockrect(dragblockstart, dragblockend, 0);
@@ -299,12 +303,12 @@ void TMDIChild::blockreject()
 {
     Tscore &sc = score();
     if (isvalidstave(sc, targetfirststave)) {
-        movecursorto(targetfirststave, cursorx);
+        movecursorto(targetfirststave, session().cursorx);
         showframepage(sc.staves[targetfirststave]->pagen);
     }
     drawall(uint8_t(shownpage));
     setmode(emmusic);
-    selectioncount = 0;
+    session().selectioncount = 0;
 }
 
 void TMDIChild::shiftblocktarget(int32_t delta)
@@ -313,9 +317,9 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     if (!isvalidstave(sc, targetfirststave) || !isvalidstave(sc, targetlaststave)) return;
     const int32_t size = targetlaststave - targetfirststave + 1;
     const int32_t page = shownpage;
-    if (delta > 0 && page < sc.scorepagecount && stavesonpage(uint16_t(page + 1)) < size &&
-        targetlaststave == laststaveonpage(uint16_t(page))) {
-        const int32_t onnext = stavesonpage(uint16_t(page + 1));
+    if (delta > 0 && page < sc.scorepagecount && stavesonpage(sc, uint16_t(page + 1)) < size &&
+        targetlaststave == laststaveonpage(sc, uint16_t(page))) {
+        const int32_t onnext = stavesonpage(sc, uint16_t(page + 1));
         char text[512];
         std::snprintf(text, sizeof text, loadstr(msgnextpagetoosmall).c_str(), onnext == 1 ? "is" : "are",
                       staveswordcount(onnext).c_str(), int(size));
@@ -357,9 +361,9 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     scrollpointintoview(dragblockend);
     drawblockrect(dragblockstart, dragblockend, 0);
     movemousetopoint(dragblockend);
-    setdraglimits(targetfirststave, targetlaststave);
-    lastmousex = dragblockend.x();
-    lastmousey = dragblockend.y();
+    setdraglimits(sc, targetfirststave, targetlaststave);
+    session().tools.lastmousex = dragblockend.x();
+    session().tools.lastmousey = dragblockend.y();
     framehooks().showtargetstatus();
     repaintpage();
 }

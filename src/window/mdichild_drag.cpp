@@ -46,25 +46,26 @@ bool istabnotetext(const Tobjectrecord &o) { return o.typ == okfulltext && o.tty
 void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     const uint8_t kind = o.typ;
-    const int32_t dx = x - dragpoint.x(), oldx = o.x;
-    selectcolumn(s, bit(kind), o.x);
+    const int32_t dx = x - session.tools.dragpoint.x(), oldx = o.x;
+    selectcolumn(sc, session, s, bit(kind), o.x);
     uint16_t first = s, last = s;
     systemextent(sc, s, first, last);
     colourstaverange(sc, first, last, inkcolour);
     if (kind == oknote) {
         for (uint16_t t = first; t <= last; ++t) drawchordat(t, oldx, papercolour);
-        for (int e = 1; e <= selectioncount; ++e) {
+        for (int e = 1; e <= session.selectioncount; ++e) {
             Tobjectrecord so;
-            if (getselectedobject(sc, e, so) && (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext ||
-                                             so.typ == okfulltext))
-                drawselectedobject(score(), session(), e, papercolour, false);
+            if (getselectedobject(sc, session, e, so) &&
+                (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext || so.typ == okfulltext))
+                drawselectedobject(score(), session, e, papercolour, false);
         }
     } else {
-        drawselection(score(), session(), papercolour, false);
+        drawselection(score(), session, papercolour, false);
     }
-    for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
-        const Tselectionentry &entry = selection[size_t(e)];
+    for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
+        const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave > sc.stavecount || !sc.staves[entry.stave]) continue;
         Tstaverecord &t = *sc.staves[entry.stave];
         if (entry.object < 1 || entry.object > t.nobj) continue;
@@ -76,11 +77,11 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     colourstaverange(sc, first, last, inkcolour);
     if (kind == oknote)
         for (uint16_t t = first; t <= last; ++t) {
-            clearnotecaches(t);
+            clearnotecaches(sc, t);
             drawchordat(t, oldx + dx, editcolour);
         }
-    drawselection(score(), session(), editcolour, false);
-    dragpoint = QPoint(x, y);
+    drawselection(score(), session, editcolour, false);
+    session.tools.dragpoint = QPoint(x, y);
     repaintpage();
 }
 
@@ -88,21 +89,22 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     Tstaverecord &r = *sc.staves[s];
-    const int32_t dy = y - dragpoint.y();
-    selectobjectgroup(s, o);
-    sortselection();
-    const int firstanchor = chainend(sc, s, focusobject);
-    drawcurveobject(s, firstanchor, papercolour, false, true);
-    for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
-        const Tselectionentry &entry = selection[size_t(e)];
+    const int32_t dy = y - session.tools.dragpoint.y();
+    selectobjectgroup(sc, session, s, o);
+    sortselection(sc, session);
+    const int firstanchor = chainend(sc, s, session.focusobject);
+    drawcurveobject(sc, s, firstanchor, papercolour, false, true);
+    for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
+        const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj)
             r.objects[entry.object].y += dy;
     }
     colourstavelines(sc, s, inkcolour);
-    drawcurveobject(s, firstanchor, editcolour, false, true);
-    dragpoint = QPoint(x, y);
-    selectioncount = 0;
+    drawcurveobject(sc, s, firstanchor, editcolour, false, true);
+    session.tools.dragpoint = QPoint(x, y);
+    session.selectioncount = 0;
     repaintpage();
 }
 
@@ -111,19 +113,20 @@ void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t 
 void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     Tstaverecord &r = *sc.staves[s];
-    const int32_t dy = y - dragpoint.y();
-    selectobjectsatheight(s, textkinds, o.y);
+    const int32_t dy = y - session.tools.dragpoint.y();
+    selectobjectsatheight(sc, session, s, textkinds, o.y);
     colourstavelines(sc, s, inkcolour);
-    drawselection(score(), session(), papercolour, false);
+    drawselection(score(), session, papercolour, false);
     const int32_t newy = o.y + dy;
-    for (int e = 1; e <= selectioncount && e < int(selection.size()); ++e) {
-        const Tselectionentry &entry = selection[size_t(e)];
+    for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
+        const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
     }
     colourstavelines(sc, s, inkcolour);
-    drawselection(score(), session(), editcolour, false);
-    dragpoint = QPoint(x, y);
+    drawselection(score(), session, editcolour, false);
+    session.tools.dragpoint = QPoint(x, y);
     repaintpage();
 }
 
@@ -132,12 +135,13 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
                                 bool withshift)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     const uint8_t kind = o.typ;
     switch (kind) {
     case okline: {
         Tlinedata &l = o.line;
         const bool pedal = l.ltyp == linepedal;
-        if (hitpart == 0) {
+        if (session.pointer.hitpart == 0) {
             if (!withshift) {
                 o.x = int16_t(o.x + dx);
                 l.relx = int16_t(l.relx - dx);
@@ -147,65 +151,67 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
                     o.y += dy;
                     l.rely = int16_t(l.rely - dy);
                 }
-            } else if (std::abs(o.x - dragorigin.x()) < std::abs(o.y - dragorigin.y())) {
-                l.relx = int16_t(l.relx + o.x - dragorigin.x());
-                o.x = int16_t(dragorigin.x());
+            } else if (std::abs(o.x - session.tools.dragorigin.x()) < std::abs(o.y - session.tools.dragorigin.y())) {
+                l.relx = int16_t(l.relx + o.x - session.tools.dragorigin.x());
+                o.x = int16_t(session.tools.dragorigin.x());
                 o.y += dy;
                 l.rely = int16_t(l.rely - dy);
             } else {
-                l.rely = int16_t(l.rely + o.y - dragorigin.y());
-                o.y = dragorigin.y();
+                l.rely = int16_t(l.rely + o.y - session.tools.dragorigin.y());
+                o.y = session.tools.dragorigin.y();
                 o.x = int16_t(o.x + dx);
                 l.relx = int16_t(l.relx - dx);
             }
-        } else if (hitpart == 1) {
+        } else if (session.pointer.hitpart == 1) {
             if (!withshift) {
                 o.x = int16_t(o.x + dx);
                 o.y += dy;
-            } else if (std::abs(o.x - dragorigin.x()) < std::abs(o.y - dragorigin.y())) {
-                o.x = int16_t(dragorigin.x());
+            } else if (std::abs(o.x - session.tools.dragorigin.x()) < std::abs(o.y - session.tools.dragorigin.y())) {
+                o.x = int16_t(session.tools.dragorigin.x());
                 o.y += dy;
             } else {
-                o.y = dragorigin.y();
+                o.y = session.tools.dragorigin.y();
                 o.x = int16_t(o.x + dx);
             }
-        } else if (hitpart == 2) {
+        } else if (session.pointer.hitpart == 2) {
             l.relx = int16_t(l.relx + dx);
             if (!withshift && !pedal) l.rely = int16_t(l.rely + dy);
-        } else if (hitpart == 5 && hitpedalpoint >= 1 && hitpedalpoint <= 30) {
+        } else if (session.pointer.hitpart == 5 && session.pointer.hitpedalpoint >= 1 &&
+                   session.pointer.hitpedalpoint <= 30) {
             if (isbetween(o.x + l.gap, x, o.x + l.relx - l.gap))
-                l.pedpts[hitpedalpoint] = uint16_t(l.pedpts[hitpedalpoint] + dx);
+                l.pedpts[session.pointer.hitpedalpoint] = uint16_t(l.pedpts[session.pointer.hitpedalpoint] + dx);
         }
         break;
     }
     case oktext:
-        if (hitpart == 2) {
+        if (session.pointer.hitpart == 2) {
             o.text.emel = int16_t(std::max(0, o.text.emel + dx));
         } else {
             o.x = int16_t(o.x + dx);
-            o.y = withshift ? dragorigin.y() : o.y + dy;
+            o.y = withshift ? session.tools.dragorigin.y() : o.y + dy;
         }
         break;
     case okhairpin:
-        if (hitpart == 0) {
+        if (session.pointer.hitpart == 0) {
             o.x = int16_t(o.x + dx);
             o.y += dy;
-        } else if (hitpart == 1) {
+        } else if (session.pointer.hitpart == 1) {
             o.hairpin.hwid = int16_t(o.hairpin.hwid + dx);
             o.hairpin.high = int16_t(o.hairpin.high + dy);
-        } else if (hitpart == 2) {
+        } else if (session.pointer.hitpart == 2) {
             o.hairpin.hwid = int16_t(o.hairpin.hwid + dx);
             o.hairpin.high = int16_t(o.hairpin.high - dy);
         }
         break;
     case okfulltext:
-        if (hitpart == 2) {
+        if (session.pointer.hitpart == 2) {
             o.ftext.fmel = int16_t(std::max(0, o.ftext.fmel + dx));
         } else if (istabnotetext(o)) {
             int s1 = 0, s0 = 0;
-            const int32_t y1 = nearesttabstring(sc, s, y, s1), y0 = nearesttabstring(sc, s, dragpoint.y(), s0);
+            const int32_t y1 = nearesttabstring(sc, s, y, s1),
+                          y0 = nearesttabstring(sc, s, session.tools.dragpoint.y(), s0);
             if (y1 != y0 && s1 != s0) {
-                drawobject(s, focusobject, papercolour, false, false, false);
+                drawobject(sc, s, session.focusobject, papercolour, false, false, false);
                 o.y += y1 - y0;
                 const int fret = fretnumber(sc, s, s1, o.ftext.fmidi);
                 o.ftext.fwire = int8_t(s1);
@@ -213,13 +219,13 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
             }
         } else {
             o.x = int16_t(o.x + dx);
-            o.y = withshift ? dragorigin.y() : o.y + dy;
+            o.y = withshift ? session.tools.dragorigin.y() : o.y + dy;
         }
         break;
     default:
         o.x = int16_t(o.x + dx);
         if (!withshift && isfreeobjectkind(kind) && !(kind == oksymbol && onstaveline(o.sy))) o.y += dy;
-        else o.y = dragorigin.y();
+        else o.y = session.tools.dragorigin.y();
         break;
     }
 }
@@ -227,12 +233,13 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
 void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
 {
     Tscore &sc = score();
-    if (focusstave < 1 || focusstave > sc.stavecount || !sc.staves[focusstave] || focusobject < 1 ||
-        focusobject > sc.staves[focusstave]->nobj)
+    Tsession &session = this->session();
+    if (session.focusstave < 1 || session.focusstave > sc.stavecount || !sc.staves[session.focusstave] ||
+        session.focusobject < 1 || session.focusobject > sc.staves[session.focusstave]->nobj)
         return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     Tstaverecord &r = *sc.staves[s];
-    Tobjectrecord &o = r.objects[focusobject];
+    Tobjectrecord &o = r.objects[session.focusobject];
     const uint8_t kind = o.typ;
     const bool ctrl = shift & ssctrl, withshift = shift & ssshift;
 
@@ -252,18 +259,18 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     // A single object, kept inside the area worked out when the drag began.
     x = std::clamp(x, moverect.left(), moverect.right());
     y = std::clamp(y, moverect.top(), moverect.bottom());
-    const int32_t dx = x - dragpoint.x(), dy = y - dragpoint.y();
+    const int32_t dx = x - session.tools.dragpoint.x(), dy = y - session.tools.dragpoint.y();
     if (kind == oknote) {
-        drawobject(s, focusobject, papercolour, false, false, false);
-        redrawnearbyobjects(s, focusobject, 20, allkinds & ~bit(oknote), inkcolour);
+        drawobject(sc, s, session.focusobject, papercolour, false, false, false);
+        redrawnearbyobjects(sc, s, session.focusobject, 20, allkinds & ~bit(oknote), inkcolour);
         const int a = o.note.nalink;
         if (a >= 1 && a <= r.nobj) {
-            drawobject(s, a, papercolour, false, false, false);
+            drawobject(sc, s, a, papercolour, false, false, false);
             r.objects[a].x = int16_t(r.objects[a].x + dx);
         }
     } else {
         if (kind == okaccidental) o.acc.auser = true;
-        drawobject(s, focusobject, papercolour, false, false, false);
+        drawobject(sc, s, session.focusobject, papercolour, false, false, false);
     }
     colourstavelines(sc, s, inkcolour);
 
@@ -271,23 +278,24 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
 
     if (kind == okbarline) {
         uint16_t first = s, last = s;
-        systemextent(sc, currentstave, first, last);
+        systemextent(sc, session.currentstave, first, last);
         for (uint16_t t = uint16_t(first + 1); t <= last; ++t) redrawstavelines(sc, t);
     } else if (kind == oknote) {
-        clearnotecaches(s);
-        computechordstems(s, o.x, false);
+        clearnotecaches(sc, s);
+        computechordstems(sc, session, s, o.x, false);
     }
     if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj)
-        drawobject(s, o.note.nalink, editcolour, false, false, false);
+        drawobject(sc, s, o.note.nalink, editcolour, false, false, false);
     if (kind == oknote || kind == okcurve) showfocusobject(editcolour, false, false);
-    else redrawfocusobject(score(), session(), shownpage, editcolour, false, false);
-    dragpoint = QPoint(x, y);
+    else redrawfocusobject(score(), session, shownpage, editcolour, false, false);
+    session.tools.dragpoint = QPoint(x, y);
     repaintpage();
 }
 
 void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     Tobjectrecord o;
     getobject(sc, s, k, o);
     const bool barline = respace && o.typ == okbarline;
@@ -295,12 +303,12 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
                                     o.typ == oktext || o.typ == okfulltext);
     const bool anchor = respace && o.typ == okcurve;
     drawfocus(false);
-    movecursorto(s, cursorx);
+    movecursorto(s, session.cursorx);
     if (barline && s >= 1 && s <= sc.stavecount) {
         uint16_t first = s, last = s;
         systemextent(sc, s, first, last);
         bool startsbar = false;
-        std::vector<int32_t> current{firstmusicxflag(first, last, startsbar)};
+        std::vector<int32_t> current{firstmusicxflag(sc, first, last, startsbar)};
         int b = -1;
         Tstaverecord &r = *sc.staves[s];
         bool skipped = false;
@@ -322,22 +330,22 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
                                        (1u << okfulltext);
             for (uint16_t t = first; t <= last; ++t) {
                 if (t == s) r.objects[k].x = int16_t(mousedownx);
-                respacebars(t, before, current, b - 1, last2, allkinds & ~texts);
+                respacebars(sc, t, before, current, b - 1, last2, allkinds & ~texts);
             }
             erasestaves(first, last);
             redrawstaves(first, last);
         }
     }
     if (column) {
-        for (int e = 1; e <= selectioncount; ++e) drawselectedobject(score(), session(), e, inkcolour, false);
-        selectioncount = 0;
+        for (int e = 1; e <= session.selectioncount; ++e) drawselectedobject(score(), session, e, inkcolour, false);
+        session.selectioncount = 0;
     }
     if (anchor) {
-        for (int e = 1; e <= selectioncount; ++e) {
+        for (int e = 1; e <= session.selectioncount; ++e) {
             Tobjectrecord a;
-            if (getselectedobject(sc, e, a)) drawanchormark(a.x, a.y, papercolour, false);
+            if (getselectedobject(sc, session, e, a)) drawanchormark(a.x, a.y, papercolour, false);
         }
-        selectioncount = 0;
+        session.selectioncount = 0;
     }
     drawfocus(true);
     repaintpage();

@@ -231,30 +231,31 @@ private:
     QSet<const QObject *> menus_;
 };
 
-Tmenustate currentmenustate(const Tscore &score)
+Tmenustate currentmenustate(const Tscore &score, const Tsession &session)
 {
     Tmenustate m;
-    m.mode = editmode;
-    m.inserting = inserting;
+    m.mode = session.editmode;
+    m.inserting = session.inserting;
     m.userlevel = userlevel;
-    m.undoable = canundo();
-    m.stavetype = isstave(score, currentstave) ? score.staves[currentstave]->stype : 0;
-    m.navigating = editmode == emmusic;
-    m.stavevalid = currentstave >= 1 && currentstave <= score.stavecount && score.staves[currentstave];
-    m.stave = currentstave;
+    m.undoable = canundo(thedocument.journal);
+    m.stavetype = isstave(score, session.currentstave) ? score.staves[session.currentstave]->stype : 0;
+    m.navigating = session.editmode == emmusic;
+    m.stavevalid =
+        session.currentstave >= 1 && session.currentstave <= score.stavecount && score.staves[session.currentstave];
+    m.stave = session.currentstave;
     m.stavecount = score.stavecount;
-    m.page = m.stavevalid ? score.staves[currentstave]->pagen : 0;
+    m.page = m.stavevalid ? score.staves[session.currentstave]->pagen : 0;
     m.lastpage = score.stavecount >= 1 && score.staves[score.stavecount] ? score.staves[score.stavecount]->pagen : 0;
     m.systemfirst = 1;
     m.systemlast = score.stavecount;
-    if (m.stavevalid) systemextent(score, currentstave, m.systemfirst, m.systemlast);
+    if (m.stavevalid) systemextent(score, session.currentstave, m.systemfirst, m.systemlast);
     m.hasnotes = m.navigating && TMDIChild::scorehasnotes(score);
     return m;
 }
 
 Tmenustate TMDIChild::menustate() const
 {
-    Tmenustate m = currentmenustate(score());
+    Tmenustate m = currentmenustate(score(), session());
     m.commandmode = commandmode_;
     if (m.mode == empreview) {
         const Tmenustate &kept = appliedmenustate_;
@@ -599,15 +600,16 @@ void TMDIChild::timerflashmsgTimer()
 
 void TMDIChild::showselectioncount()
 {
+    Tsession &session = this->session();
     char text[120];
-    if (selectioncount == 1)
+    if (session.selectioncount == 1)
         std::snprintf(text, sizeof text, "%s", loadstr(msgselectingone).c_str());
     else
-        std::snprintf(text, sizeof text, loadstr(msgselectingmany).c_str(), int(selectioncount));
+        std::snprintf(text, sizeof text, loadstr(msgselectingmany).c_str(), int(session.selectioncount));
     LabNobjects->setText(toqstring(text));
     LabNobjects->adjustSize();
     LabNobjects->move(4, std::max(0, height() - LabNobjects->height() - 4));
-    LabNobjects->setVisible(editmode == emselecting);
+    LabNobjects->setVisible(session.editmode == emselecting);
     LabNobjects->raise();
     enableswingbutton(*this);
 }

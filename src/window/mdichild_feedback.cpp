@@ -123,7 +123,7 @@ void TMDIChild::notesoff()
     if (timernoteoff) timernoteoff->stop();
     if (!midioutput) return;
     selectmidioutput(feedbackdevice);
-    const int xpose = isstave(sc, currentstave) ? sc.staves[currentstave]->xpose : 0;
+    const int xpose = isstave(sc, session().currentstave) ? sc.staves[session().currentstave]->xpose : 0;
     for (int k = 1; k <= 127; ++k) {
         if (!soundingnotes.test(size_t(k))) continue;
         // The channel they sounded on: a percussion sound since then must not

@@ -51,7 +51,7 @@ private:
 bool TMDIChild::setupheaderfooterview(bool header)
 {
     Tscore &sc = score();
-    setstavescale(sc.stavescale);
+    setstavescale(sc, sc.stavescale);
     const double scale = sc.pixelsperinch;
     const double printwidth = sc.pagesetup.width - sc.pagesetup.leftm - sc.pagesetup.rightm - sc.pagesetup.gutm;
     const int stripwidth = int(std::nearbyint(printwidth * scale));
@@ -111,8 +111,8 @@ void TMDIChild::leaveheaderfooterview()
     setuppageimage();
     const QRect all(0, 0, savedpageimage.width(), savedpageimage.height());
     pageimage.canvas().CopyRect(all, savedpageimage.canvas(), all);
-    currentstave = savedcursorstave;
-    cursorx = savedcursorx;
+    session().currentstave = savedcursorstave;
+    session().cursorx = savedcursorx;
     shownpage = savedpage;
     uihooks().showpage(savedpage);
     repaintpage();
@@ -127,7 +127,7 @@ void TMDIChild::spareimageMouseUp(QPoint global)
         if (global.x() > area.right() - 300) global.setX(area.width() - 320);
         if (global.y() > area.bottom() - 200) global.setY(area.height() - 200);
     }
-    const bool header = editmode == emhead;
+    const bool header = session().editmode == emhead;
     char text[300];
     std::snprintf(text, sizeof text, loadstr(msgnotworkingarea).c_str(), header ? "header" : "footer",
                   header ? "above" : "below");
@@ -137,9 +137,10 @@ void TMDIChild::spareimageMouseUp(QPoint global)
 
 void beginheadfoot(TMDIChild &w, bool header)
 {
+    Tsession &session = w.session();
     w.setmode(header ? emhead : emfoot);
-    if (editmode != emhead && editmode != emfoot) return;
-    currentstave = 0;
+    if (session.editmode != emhead && session.editmode != emfoot) return;
+    session.currentstave = 0;
     uihooks().showpage(0);
     w.drawall(0);
     uihooks().showstatusline();
@@ -147,12 +148,13 @@ void beginheadfoot(TMDIChild &w, bool header)
 
 void acHeadFootExecute(TMDIChild &w)
 {
-    if (editmode == emmusic) {
+    Tsession &session = w.session();
+    if (session.editmode == emmusic) {
         TchooseHF dialog(w.score().pagesetup, unitsoption, &w);
         if (w.showdialog(dialog) != mrok) return;
         if (dialog.headerchosen()) beginheadfoot(w, true);
         else if (dialog.footerchosen()) beginheadfoot(w, false);
-    } else if (editmode == emhead || editmode == emfoot) {
+    } else if (session.editmode == emhead || session.editmode == emfoot) {
         w.leaveheaderfooterview();
         w.showeditcursor(true, true);
         uihooks().showstatusline();

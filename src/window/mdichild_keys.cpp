@@ -70,23 +70,24 @@ using W = TMDIChild;
 // Backspace in Music: the beam key for a note, the arpeggio one shorter.
 void backspace(W &w, int, uint8_t)
 {
-    if (inserting || w.focusopen) {
-        if (inserttemplate.typ == oknote)
+    Tsession &session = w.session();
+    if (session.inserting || w.focusopen) {
+        if (session.inserttemplate.typ == oknote)
             w.beamkey();
-        else if (inserting && inserttemplate.typ == okarpeggiando)
+        else if (session.inserting && session.inserttemplate.typ == okarpeggiando)
             w.steppendingarpeggio(-1);
         else if (w.focusopen)
             w.stepfocusarpeggio(-1);
         return;
     }
-    w.movetonextobjectx(-1, cursorx, false);
+    w.movetonextobjectx(-1, session.cursorx, false);
 }
 
 void tab(W &w, int, uint8_t modifiers)
 {
     const int direction = modifiers & kmshift ? -1 : 1;
     w.completeinsertion(false);
-    if (!w.focusopen || editmode == emkeyboard) w.movetonextobjectx(direction, cursorx, false);
+    if (!w.focusopen || w.session().editmode == emkeyboard) w.movetonextobjectx(direction, w.session().cursorx, false);
 }
 
 void pagekey(W &w, int key, uint8_t)
@@ -102,7 +103,7 @@ void endkey(W &w, int, uint8_t modifiers)
     const Tstaverecord *r = cursorrecord(w.score());
     if (!r || w.hoverobject > 0) return;
     const int32_t target = modifiers & kmctrl ? w.score().scoreoptions.platewidth - 5 : r->maxx - 1;
-    w.horizontalkeymove(target - cursorx);
+    w.horizontalkeymove(target - w.session().cursorx);
 }
 
 void homekey(W &w, int, uint8_t modifiers)
@@ -110,7 +111,7 @@ void homekey(W &w, int, uint8_t modifiers)
     const Tstaverecord *r = cursorrecord(w.score());
     if (!r || w.hoverobject > 0) return;
     const int32_t target = modifiers & kmctrl ? r->minx : r->minx + 20;
-    w.horizontalkeymove(target - cursorx);
+    w.horizontalkeymove(target - w.session().cursorx);
 }
 
 void letterup(W &w, int key, uint8_t modifiers)
@@ -156,7 +157,7 @@ void tieundo(W &w, int, uint8_t)
 {
     const Tobjectrecord *f = focusrecord(w.score());
     if (!w.focusopen || !f || (f->typ != oknote && f->typ != okaccidental && f->typ != okcurve)) return;
-    Tedit step{uint16_t(focusstave)};
+    Tedit step{uint16_t(w.session().focusstave)};
     step.commit(Tedit::redrawnone);
 }
 
@@ -180,25 +181,26 @@ void undokey(W &w, int, uint8_t) { acUndoExecute(w); }
 // The tool starts with the palette: entered without it, it has no symbol to place.
 void symbolmode(W &w, int, uint8_t)
 {
-    if (inserting) requestmode(8);
+    if (w.session().inserting) requestmode(w.session(), 8);
     else w.acSymbolExecute();
 }
 
 void joinkey(W &w, int, uint8_t)
 {
-    if (!inserting && !scorewindow()->focusopen) acStaveAttributesExecute(w);
+    if (!w.session().inserting && !scorewindow()->focusopen) acStaveAttributesExecute(w);
 }
 
 void lyricextenders(W &w, int, uint8_t)
 {
-    if (!isstave(w.score(), currentstave)) return;
-    Tedit edit(currentstave);
-    updatelyricextenders(w.score(), int(currentstave));
+    Tsession &session = w.session();
+    if (!isstave(w.score(), session.currentstave)) return;
+    Tedit edit(session.currentstave);
+    updatelyricextenders(w.score(), int(session.currentstave));
     edit.commit(Tedit::redrawnone);
 }
 
-void blocktargetpage(W &, int key, uint8_t) { moveblocktargetpage(key == Qt::Key_PageUp ? -1 : 1); }
-void blocktargetsystem(W &, int key, uint8_t) { moveblocktargetsystem(key == Qt::Key_PageUp ? -1 : 1); }
+void blocktargetpage(W &w, int key, uint8_t) { moveblocktargetpage(w.score(), key == Qt::Key_PageUp ? -1 : 1); }
+void blocktargetsystem(W &w, int key, uint8_t) { moveblocktargetsystem(w.score(), key == Qt::Key_PageUp ? -1 : 1); }
 
 // ---- characters
 
@@ -206,20 +208,22 @@ void enterkey(W &w, int, uint8_t) { w.completeinsertion(false); }
 
 void spacekey(W &w, int, uint8_t)
 {
-    if (inserting) {
+    Tsession &session = w.session();
+    if (session.inserting) {
         w.completeinsertion(true);
         return;
     }
     Tstaverecord *r = cursorrecord(w.score());
     if (!r) return;
-    w.horizontalkeymove(std::min<int32_t>(cursorx + spacingstep(w.score().scoreoptions.spacing), r->maxx) - cursorx);
+    w.horizontalkeymove(std::min<int32_t>(session.cursorx + spacingstep(w.score().scoreoptions.spacing), r->maxx) -
+                        session.cursorx);
 }
 
-void textmode(W &, int, uint8_t) { requestmode(7); }
+void textmode(W &w, int, uint8_t) { requestmode(w.session(), 7); }
 void typetext(W &w, int key, uint8_t modifiers) { typetextkey(w, key, modifiers); }
-void headfoottext(W &, int, uint8_t)
+void headfoottext(W &w, int, uint8_t)
 {
-    if (!inserting) requestmode(7);
+    if (!w.session().inserting) requestmode(w.session(), 7);
 }
 
 void lengthkey(W &w, int key, uint8_t)
@@ -238,7 +242,7 @@ void stemkey(W &w, int key, uint8_t)
         if (stem != 3) w.setfocusstem(stem);
         return;
     }
-    if (stem == 1 && isdynamicsymbol(inserttemplate)) return;
+    if (stem == 1 && isdynamicsymbol(w.session().inserttemplate)) return;
     w.setstemdirection(stem);
 }
 
@@ -332,7 +336,10 @@ void arpeggiochar(W &w, int, uint8_t)
         w.steppendingarpeggio(1);
 }
 
-void curvegradient(W &w, int, uint8_t) { adjustcurvegradient(w.score(), focusstave, focusobject, false); }
+void curvegradient(W &w, int, uint8_t)
+{
+    adjustcurvegradient(w.score(), w.session().focusstave, w.session().focusobject, false);
+}
 
 void musicmode(W &w, int, uint8_t) { w.setmode(emmusic); }
 
@@ -348,7 +355,7 @@ std::vector<Tkeyroute> buildroutes()
     // Key up without modifiers.
     up(0, Qt::Key_Backspace, music, kfany, "beamkey", backspace);
     up(0, Qt::Key_Backspace, modes(emkeyboard), kfany, "movetonextobjectx",
-       [](W &w, int, uint8_t) { w.movetonextobjectx(-1, cursorx, false); });
+       [](W &w, int, uint8_t) { w.movetonextobjectx(-1, w.session().cursorx, false); });
     up(0, Qt::Key_Tab, both, kfany, "completeinsertion", tab);
     up(0, Qt::Key_Escape, anymode, kfany, "escapekey", [](W &w, int, uint8_t) { w.escapekey(); });
     for (int key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
@@ -405,7 +412,7 @@ std::vector<Tkeyroute> buildroutes()
        [](W &w, int, uint8_t) { w.stepfocusobject(1, false); });
     // Ctrl.
     up(kmctrl, Qt::Key_Backspace, music, kfany, "movetonextobjectx", [](W &w, int, uint8_t) {
-        w.movetonextobjectx(-1, cursorx, false);
+        w.movetonextobjectx(-1, w.session().cursorx, false);
     });
     up(kmctrl, Qt::Key_PageUp, both, kfany, "movetosystem", ctrlpagekey);
     up(kmctrl, Qt::Key_PageDown, both, kfany, "movetosystem", ctrlpagekey);
@@ -526,7 +533,7 @@ std::vector<Tkeyroute> buildroutes()
     });
     press(27, modes(emdrawing), kfany, "drawshape", [](W &w, int, uint8_t) { shapetoolrelease(w, 1, 0, 0); });
     press(13, modes(emjustify), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
-        if (justifycurrentsystem(cursorx, true) > 0) {
+        if (justifycurrentsystem(w.score(), w.session().currentstave, w.session().cursorx, true) > 0) {
             w.redrawcursorsystem();
             w.showeditcursor(true, false);
         }
@@ -535,7 +542,7 @@ std::vector<Tkeyroute> buildroutes()
     });
     press(27, modes(emjustify), kfany, "setmode", musicmode);
     press(13, modes(emblockmove, emblockcopy), kfany, "blockaccept",
-          [](W &w, int, uint8_t) { w.blockaccept(editmode); });
+          [](W &w, int, uint8_t) { w.blockaccept(w.session().editmode); });
     press(27, modes(emblockmove, emblockcopy), kfany, "blockreject", [](W &w, int, uint8_t) { w.blockreject(); });
     press(27, modes(empreview), kfany, "setmode", musicmode);
     press('"', modes(emhead, emfoot), kfany, "requestmode", headfoottext);
@@ -548,10 +555,10 @@ bool focuscondition(uint8_t focus, bool open)
 }
 
 // The row of the table a key reaches, or null.
-const Tkeyroute *findroute(char handler, uint8_t modifiers, int key, bool focusopen)
+const Tkeyroute *findroute(const Tsession &session, char handler, uint8_t modifiers, int key, bool focusopen)
 {
     for (const Tkeyroute &r : keyroutes()) {
-        if (r.handler != handler || r.key != key || !(r.modes & (1u << editmode))) continue;
+        if (r.handler != handler || r.key != key || !(r.modes & (1u << session.editmode))) continue;
         if (handler == khup && r.modifiers != modifiers) continue;
         if (!focuscondition(r.focus, focusopen)) continue;
         return &r;
@@ -582,27 +589,31 @@ uint8_t TMDIChild::modifierset(Qt::KeyboardModifiers m)
 
 void TMDIChild::FormKeyDown(int key, uint8_t modifiers)
 {
+    Tsession &session = this->session();
     if (menuclicked) {
         menuclicked = false;
         return;
     }
-    if (key == Qt::Key_Shift && editmode == emmusic) swaptextbutton(modifiers);
-    if (key == Qt::Key_Shift && editmode == emselecting && tbslur && tbslurover) {
+    if (key == Qt::Key_Shift && session.editmode == emmusic) swaptextbutton(modifiers);
+    if (key == Qt::Key_Shift && session.editmode == emselecting && tbslur && tbslurover) {
         tbslurover->show();
         tbslur->hide();
     }
-    if (key == Qt::Key_Control && editmode == emmusic && !inserting) swaptextbutton(modifiers);
+    if (key == Qt::Key_Control && session.editmode == emmusic && !session.inserting) swaptextbutton(modifiers);
     shiftstate = modifiers;
     lastkeyshift = modifiers;
 }
 
 void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
 {
+    Tsession &session = this->session();
     // Ctrl+Enter with the focus open on nothing pending centres the focus
     // text; plain Enter completes.
-    const Tkeyroute *r = findroute(khpress, modifiers, uint8_t(key), focusopen);
-    if (key == 13 && (editmode == emmusic || editmode == emkeyboard || editmode == emhead || editmode == emfoot)
-        && (modifiers & kmctrl) && focusopen && !inserting) {
+    const Tkeyroute *r = findroute(session, khpress, modifiers, uint8_t(key), focusopen);
+    if (key == 13 &&
+        (session.editmode == emmusic || session.editmode == emkeyboard || session.editmode == emhead ||
+         session.editmode == emfoot) &&
+        (modifiers & kmctrl) && focusopen && !session.inserting) {
         lastkeyroutine = "centrefocustext";
         return;
     }
@@ -613,7 +624,8 @@ void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
 
 void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
 {
-    if (key == Qt::Key_Insert && modifiers == 0 && editmode == emtext) {
+    Tsession &session = this->session();
+    if (key == Qt::Key_Insert && modifiers == 0 && session.editmode == emtext) {
         lastkeyroutine = "specialtext";
         specialtextkey(*this);
         return;
@@ -626,12 +638,12 @@ void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
         return;
     }
     shiftstate = modifiers;
-    if ((key == Qt::Key_Shift || key == Qt::Key_Control) && editmode == emmusic) swaptextbutton(modifiers);
-    if (key == Qt::Key_Shift && editmode == emselecting && tbslur && tbslurover) {
+    if ((key == Qt::Key_Shift || key == Qt::Key_Control) && session.editmode == emmusic) swaptextbutton(modifiers);
+    if (key == Qt::Key_Shift && session.editmode == emselecting && tbslur && tbslurover) {
         tbslur->show();
         tbslurover->hide();
     }
-    if (const Tkeyroute *r = findroute(khup, modifiers, key, focusopen)) {
+    if (const Tkeyroute *r = findroute(session, khup, modifiers, key, focusopen)) {
         lastkeyroutine = r->routine;
         if (r->run) r->run(*this, key, modifiers);
     }
@@ -656,11 +668,12 @@ bool TMDIChild::CMDialogKey(int key, uint8_t modifiers)
 
 void TMDIChild::selectsymbol(uint8_t glyph)
 {
-    const bool pending = inserting && inserttemplate.typ == oksymbol;
+    Tsession &session = this->session();
+    const bool pending = session.inserting && session.inserttemplate.typ == oksymbol;
     if (pending) showcurrentobject(false);
     currentsymbol = glyph;
     if (pending) {
-        inserttemplate.sy = glyph;
+        session.inserttemplate.sy = glyph;
         mirrorpending(score());
         showcurrentobject(true);
     }
@@ -668,7 +681,7 @@ void TMDIChild::selectsymbol(uint8_t glyph)
 
 void TMDIChild::swaptextbutton(uint8_t modifiers)
 {
-    if (editmode != emmusic || inserting) return;
+    if (session().editmode != emmusic || session().inserting) return;
     // The buttons' places on the main bar, which hiding and restoring set.
     QAction *text = toolbaritem(ToolBar1, QStringLiteral("tbText"));
     QAction *chord = toolbaritem(ToolBar1, QStringLiteral("tbChordname"));
@@ -683,6 +696,7 @@ void TMDIChild::swaptextbutton(uint8_t modifiers)
 
 bool TMDIChild::event(QEvent *e)
 {
+    Tsession &session = this->session();
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const uint8_t mods = modifierset(k->modifiers());
@@ -696,13 +710,13 @@ bool TMDIChild::event(QEvent *e)
         if (CMDialogKey(key, mods)) return true;
         int ch = -1;
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            ch = editmode == emtext && (mods & kmctrl) ? 10 : 13;
+            ch = session.editmode == emtext && (mods & kmctrl) ? 10 : 13;
         else if (key == Qt::Key_Backspace) ch = 8;
         else if (key == Qt::Key_Escape) ch = 27;
         else if ((mods & kmctrl) && key == Qt::Key_Q) ch = 17;
-        else if (editmode == emtext && (mods & kmctrl) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        else if (session.editmode == emtext && (mods & kmctrl) && key >= Qt::Key_A && key <= Qt::Key_Z)
             ch = key - Qt::Key_A + 1;
-        else if (editmode == emtext && key == Qt::Key_Tab)
+        else if (session.editmode == emtext && key == Qt::Key_Tab)
             ch = 9;
         // With Ctrl held X11 gives the space key no text (or a NUL): the key
         // itself says what was typed.

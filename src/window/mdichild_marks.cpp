@@ -15,21 +15,24 @@ namespace sv {
 void TMDIChild::showeditcursor(bool show, bool scroll)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     if (focussuppressed) show = false;
-    if (rendertobitmap || editmode == emhead || editmode == emfoot) return;
-    if (currentstave == 0 || currentstave > sc.stavecount || !sc.staves[currentstave] || cursorshown == show) return;
-    draweditcursor(currentstave, cursorx, cursortype, cursorthickness, cursorcolour);
-    const int32_t sy = sc.staves[currentstave]->sy;
-    if (scroll) scrollpointintoview(QPoint(cursorx, sy));
+    if (rendertobitmap || session.editmode == emhead || session.editmode == emfoot) return;
+    if (session.currentstave == 0 || session.currentstave > sc.stavecount || !sc.staves[session.currentstave] ||
+        cursorshown == show)
+        return;
+    draweditcursor(sc, session.currentstave, session.cursorx, cursortype, cursorthickness, cursorcolour);
+    const int32_t sy = sc.staves[session.currentstave]->sy;
+    if (scroll) scrollpointintoview(QPoint(session.cursorx, sy));
     cursory = sy;
-    cursordrawnx = cursorx;
+    cursordrawnx = session.cursorx;
     cursorshown = show;
     repaintpage();
 }
 
 uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 {
-    const bool hide = editmode != emmovingobject && cursorshown;
+    const bool hide = session().editmode != emmovingobject && cursorshown;
     if (hide) showeditcursor(false, false);
     const uint8_t result = redrawfocusobject(score(), session(), shownpage, colour, erase, xorflag);
     if (hide) showeditcursor(true, true);
@@ -43,7 +46,7 @@ uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 void TMDIChild::drawfocus(bool show)
 {
     if (!show) showeditcursor(false, false);
-    if (focusstave >= 0) showfocusobject(show ? editcolour : inkcolour, false, false);
+    if (session().focusstave >= 0) showfocusobject(show ? editcolour : inkcolour, false, false);
     if (show) showeditcursor(true, true);
 }
 
@@ -59,7 +62,7 @@ void TMDIChild::showcurrentobject(bool show)
 void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details)
 {
     Tscore &sc = score();
-    const Tpreviewrects rects = previewrects(image.width(), gutterleft);
+    const Tpreviewrects rects = previewrects(sc, image.width(), gutterleft);
     clearpreview(image.canvas());
     if (details) {
         drawall(uint8_t(p));
@@ -74,9 +77,9 @@ void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool
             for (int k = 1; k <= sc.staves[0]->nobj; ++k) {
                 const uint8_t kind = sc.staves[0]->objects[k].typ;
                 if (kind == okheadertext)
-                    drawpreviewheaderfootertext(c, k, p + sc.scoreoptions.startpage - 1, rects.header);
+                    drawpreviewheaderfootertext(sc, c, k, p + sc.scoreoptions.startpage - 1, rects.header);
                 else if (kind == okfootertext)
-                    drawpreviewheaderfootertext(c, k, p + sc.scoreoptions.startpage - 1, rects.footer);
+                    drawpreviewheaderfootertext(sc, c, k, p + sc.scoreoptions.startpage - 1, rects.footer);
             }
         }
     }
@@ -107,7 +110,7 @@ void TMDIChild::redrawband(uint8_t page, int32_t y1, int32_t y2)
         drawall(page);
         return;
     }
-    const bool hadcursor = cursorshown && currentstave >= first && currentstave <= last;
+    const bool hadcursor = cursorshown && session().currentstave >= first && session().currentstave <= last;
     erasestaves(first, last);
     redrawstaves(first, last);
     if (hadcursor) {

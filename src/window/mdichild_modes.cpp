@@ -237,17 +237,20 @@ void TMDIChild::showmodetransition(const std::string &text)
 
 void TMDIChild::setmode(uint8_t m)
 {
+    Tsession &session = this->session();
     if (m > 25) return;
     colourleftbar(m);
-    modetransition = std::string(editmodename(previouseditmode)) + " " + editmodename(editmode) + " " + editmodename(m);
+    modetransition = std::string(editmodename(session.previouseditmode)) + " " + editmodename(session.editmode) + " " +
+                     editmodename(m);
     showmodetransition(modetransition);
-    if (m == editmode) return;
-    if (m == emmusic && editmode == emdragging && headfoot(previouseditmode)) m = previouseditmode;
+    if (m == session.editmode) return;
+    if (m == emmusic && session.editmode == emdragging && headfoot(session.previouseditmode))
+        m = session.previouseditmode;
     setcommandstates(m);
-    if (currentstave == 0 && m == emmusic) m = previouseditmode;
-    const uint8_t left = editmode;
-    previouseditmode = editmode;
-    editmode = m;
+    if (session.currentstave == 0 && m == emmusic) m = session.previouseditmode;
+    const uint8_t left = session.editmode;
+    session.previouseditmode = session.editmode;
+    session.editmode = m;
 
     const int16_t c = editmodecursor(m);
     if (m != emmovingobject) {
@@ -265,14 +268,15 @@ void TMDIChild::setmode(uint8_t m)
     if (!entermode(m, left, p)) return;
 
     moverect = QRect(QPoint(-INT32_MAX, -INT32_MAX), QPoint(INT32_MAX, INT32_MAX));
-    if (editmode == emmovingobject && focusstave >= 0) {
+    if (session.editmode == emmovingobject && session.focusstave >= 0) {
         Tpagerect r;
-        objectredrawrect(uint16_t(focusstave), focusobject, Tpagepoint{dragpoint.x(), dragpoint.y()}, r);
+        objectredrawrect(score(), uint16_t(session.focusstave), session.focusobject,
+                         Tpagepoint{session.tools.dragpoint.x(), session.tools.dragpoint.y()}, r);
         moverect = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
     }
     const bool rulers = showruler;
     if (rulers) showrulers(false, false);
-    showmodetoolbars(editmode);
+    showmodetoolbars(session.editmode);
     if (rulers) showrulers(true, true);
     uihooks().enablemenus();
     checkautosaveready();
@@ -283,15 +287,17 @@ void TMDIChild::setmode(uint8_t m)
 // one object wait.
 void TMDIChild::enterselecting()
 {
-    selectioncount = 0;
-    selectionanchorstave = uint16_t(std::max<int32_t>(focusstave, 0));
-    selectionanchorobject = uint8_t(std::max<int32_t>(focusobject, 0));
-    if (focusstave >= 0 && focusobject > 0) changeselection(focusstave, focusobject, 1, 0);
+    Tsession &session = this->session();
+    session.selectioncount = 0;
+    selectionanchorstave = uint16_t(std::max<int32_t>(session.focusstave, 0));
+    selectionanchorobject = uint8_t(std::max<int32_t>(session.focusobject, 0));
+    if (session.focusstave >= 0 && session.focusobject > 0)
+        changeselection(score(), session, session.focusstave, session.focusobject, 1, 0);
     Tobjectrecord first;
-    if (selectioncount > 0 && getselectedobject(score(), 1, first) && first.typ == okcurve)
+    if (session.selectioncount > 0 && getselectedobject(score(), session, 1, first) && first.typ == okcurve)
         drawanchormark(first.x, first.y, selectingcolour, false);
-    else if (focusstave >= 0 && focusobject > 0)
-        drawobject(uint16_t(focusstave), focusobject, selectingcolour, false, false, false);
+    else if (session.focusstave >= 0 && session.focusobject > 0)
+        drawobject(score(), uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false, false);
     for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
     for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
     tbslurover->hide();
@@ -301,21 +307,22 @@ void TMDIChild::enterselecting()
 // The focus object's move begins: its undo step and where it started.
 void TMDIChild::entermovingobject()
 {
+    Tsession &session = this->session();
     showeditcursor(false, false);
-    if (focusstave >= 0) {
+    if (session.focusstave >= 0) {
         // The step is taken as the move begins; the drag changes the
         // staves it holds.
         uint16_t first = 0, last = 0;
-        const bool system = systemextent(score(), uint16_t(focusstave), first, last) > 1;
-        Tedit step(system ? first : uint16_t(focusstave), system ? last : uint16_t(focusstave),
+        const bool system = systemextent(score(), uint16_t(session.focusstave), first, last) > 1;
+        Tedit step(system ? first : uint16_t(session.focusstave), system ? last : uint16_t(session.focusstave),
                    system ? uorange : uoinplace);
         step.commit(Tedit::redrawnone);
         Tobjectrecord o;
-        if (getfocusobject(o)) dragorigin = QPoint(o.x, o.y);
+        if (getfocusobject(score(), session, o)) session.tools.dragorigin = QPoint(o.x, o.y);
     }
     // From the press: the pointer may have moved on since, and that
     // first stretch of the drag belongs to it.
-    dragpoint = mousedownpoint;
+    session.tools.dragpoint = mousedownpoint;
 }
 
 // The text tool starts at the cursor, or where the header or footer was
@@ -323,27 +330,29 @@ void TMDIChild::entermovingobject()
 void TMDIChild::entertext(uint8_t left, QPoint p)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     LabTexttype->setStyleSheet(QStringLiteral("color: black"));
-    if (left == emmusic && currentstave <= sc.stavecount && sc.staves[currentstave])
-        textposition = QPoint(cursorx, sc.staves[currentstave]->sy - 16);
+    if (left == emmusic && session.currentstave <= sc.stavecount && sc.staves[session.currentstave])
+        session.tools.textposition = QPoint(session.cursorx, sc.staves[session.currentstave]->sy - 16);
     else if (headfoot(left))
-        textposition = QRect(0, 0, pageimage.width(), pageimage.height()).contains(p) ? p
+        session.tools.textposition = QRect(0, 0, pageimage.width(), pageimage.height()).contains(p) ? p
                                                                                      : QPoint(0, pageimage.height());
-    typedtext.clear();
-    typedtextwidth = 0;
-    textflags = 0;
+    session.tools.typedtext.clear();
+    session.tools.typedtextwidth = 0;
+    session.tools.textflags = 0;
     showtextflagbuttons();
-    textobjectset.reset();
+    session.tools.textobjectset.reset();
     showeditcursor(false, false);
-    markstave(sc, currentstave);
-    tetherpoint = textposition;
+    markstave(sc, session.currentstave);
+    session.tools.tetherpoint = session.tools.textposition;
     resettexttool();
-    if (currentstave <= sc.stavecount && sc.staves[currentstave]) drawtether(currentstave, tetherpoint);
+    if (session.currentstave <= sc.stavecount && sc.staves[session.currentstave])
+        drawtether(sc, session.currentstave, session.tools.tetherpoint);
     setupcomboboxesintoolbar();
     for (QAction *a : {FileSaveItem, PlaceAnotherSystem, PlaceClef, AppendNewSystem}) a->setShortcut({});
-    movemousetopoint(textposition);
-    lastmousex = textposition.x();
-    lastmousey = textposition.y();
+    movemousetopoint(session.tools.textposition);
+    session.tools.lastmousex = session.tools.textposition.x();
+    session.tools.lastmousey = session.tools.textposition.y();
     showmodehint(554);
 }
 
@@ -357,8 +366,8 @@ bool TMDIChild::enterheadfoot(bool header, uint8_t left)
     savedpageimage.canvas().CopyRect(QRect(0, 0, pageimage.width(), pageimage.height()), pageimage.canvas(),
                                       QRect(0, 0, pageimage.width(), pageimage.height()));
     savedpage = shownpage;
-    savedcursorstave = currentstave;
-    savedcursorx = cursorx;
+    savedcursorstave = session().currentstave;
+    savedcursorx = session().cursorx;
     if (!setupheaderfooterview(header)) {
         setmode(emmusic);
         showeditcursor(true, true);
@@ -371,23 +380,25 @@ bool TMDIChild::enterheadfoot(bool header, uint8_t left)
 bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     const auto tether = [&](QPoint at) {
-        if (currentstave <= sc.stavecount && sc.staves[currentstave]) drawtetherline(currentstave, at.x(), at.y(), 1);
+        if (session.currentstave <= sc.stavecount && sc.staves[session.currentstave])
+            drawtetherline(sc, session.currentstave, at.x(), at.y(), 1);
     };
     switch (m) {
     case emmusic:
         setshowhints(false);
         blockend = blockstart;
-        inserting = false;
-        initobjectrecord(inserttemplate);
-        selectioncount = 0;
+        session.inserting = false;
+        initobjectrecord(session.inserttemplate);
+        session.selectioncount = 0;
         leavemode(left, p);
         Timer1->start();
-        if (currentstave >= 1 && currentstave <= sc.stavecount) updatestave(currentstave);
+        if (session.currentstave >= 1 && session.currentstave <= sc.stavecount) updatestave(session.currentstave);
         lyricmode = chordmode = false;
         break;
     case emblocksoon:
-        dragpoint = p;
+        session.tools.dragpoint = p;
         showemptytoolbar(true, QStringLiteral("Block Tool: Drag a box around the objects to be selected."));
         break;
     case emdefblock:
@@ -404,16 +415,16 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         entertext(left, p);
         break;
     case emsymbol:
-        selectioncount = 0;
-        lastmousex = p.x();
-        lastmousey = p.y();
-        markstave(sc, currentstave);
+        session.selectioncount = 0;
+        session.tools.lastmousex = p.x();
+        session.tools.lastmousey = p.y();
+        markstave(sc, session.currentstave);
         break;
     case emline:
-        lastmousex = p.x();
-        lastmousey = p.y();
-        rubberbanding = false;
-        markstave(sc, currentstave);
+        session.tools.lastmousex = p.x();
+        session.tools.lastmousey = p.y();
+        session.tools.rubberbanding = false;
+        markstave(sc, session.currentstave);
         showeditcursor(false, false);
         tether(p);
         showmodehint(530);
@@ -424,25 +435,25 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         sesize->setValue(dotspacing);
         break;
     case emcurve:
-        lastmousex = p.x();
-        lastmousey = p.y();
+        session.tools.lastmousex = p.x();
+        session.tools.lastmousey = p.y();
         showeditcursor(false, false);
-        markstave(sc, currentstave);
+        markstave(sc, session.currentstave);
         curveflags = 0;
         curvethickness = curvedepth;
         tbvertcurve->setChecked(false);
         tbsolidcurve->setChecked(true);
         pressonly(tbCurve, curvethickness);
-        curvepointcount = 0;
-        curvedashed = false;
+        session.tools.curvepointcount = 0;
+        session.tools.curvedashed = false;
         tether(p);
         showmodehint(504);
         break;
     case emhairpin:
-        lastmousex = p.x();
-        lastmousey = p.y();
-        markstave(sc, currentstave);
-        rubberbanding = false;
+        session.tools.lastmousex = p.x();
+        session.tools.lastmousey = p.y();
+        markstave(sc, session.currentstave);
+        session.tools.rubberbanding = false;
         linethickness = linewidth;
         pressonly(tbhairpin, linethickness);
         showeditcursor(false, false);
@@ -450,9 +461,9 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         showmodehint(540);
         break;
     case emdrawing:
-        lastmousex = p.x();
-        lastmousey = p.y();
-        rubberbanding = false;
+        session.tools.lastmousex = p.x();
+        session.tools.lastmousey = p.y();
+        session.tools.rubberbanding = false;
         tether(p);
         showeditcursor(false, false);
         showhintpair(564 + 2 * (shapetype / 2));
@@ -495,14 +506,16 @@ void enable(QAction *a, bool on)
 void TMDIChild::enableselectiontools()
 {
     Tscore &sc = score();
-    enable(acCrossStaveBeam, samestavebeampair() || crossstavebeampair());
-    enable(acbeamtremulo, tremolopairselected());
-    const bool quintuplet = tupletpossible(5), triplet = tupletpossible(3), duplet = dupletselection();
+    Tsession &session = this->session();
+    enable(acCrossStaveBeam, samestavebeampair(sc, session) || crossstavebeampair(sc, session));
+    enable(acbeamtremulo, tremolopairselected(sc, session));
+    const bool quintuplet = tupletpossible(sc, session, 5), triplet = tupletpossible(sc, session, 3),
+               duplet = dupletselection(sc, session);
     enable(action(QStringLiteral("tbquintuplet")), quintuplet);
     enable(action(QStringLiteral("tbtriplets")), triplet);
     enable(action(QStringLiteral("tbduplet")), duplet);
     enableswingbutton(*this);
-    enable(action(QStringLiteral("tbtuplet")), tupletendsselected());
+    enable(action(QStringLiteral("tbtuplet")), tupletendsselected(sc, session));
     enable(action(QStringLiteral("acMerge2curves")), canmergecurves(sc));
     const bool slur = canslurselection(sc);
     enable(action(QStringLiteral("tbslur")), slur);
@@ -521,11 +534,12 @@ void TMDIChild::enableselectiontools()
 void TMDIChild::leavemode(uint8_t left, QPoint p)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     switch (left) {
     case emdefblock: showeditcursor(false, false); break;
     case emselecting:
-        drawselection(score(), session(), inkcolour, false);
-        selectioncount = 0;
+        drawselection(score(), session, inkcolour, false);
+        session.selectioncount = 0;
         break;
     case emtext:
         // A text stored on the way out has redrawn its staves, taking the
@@ -538,15 +552,15 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         PlaceClef->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
         break;
     case emsymbol:
-        redrawstaves(currentstave, currentstave);
+        redrawstaves(session.currentstave, session.currentstave);
         showeditcursor(true, true);
         break;
     case emline: {
         int32_t top = INT32_MAX, bottom = -INT32_MAX;
-        if (currentstave <= sc.stavecount && sc.staves[currentstave]) {
-            const Tstaverecord &r = *sc.staves[currentstave];
+        if (session.currentstave <= sc.stavecount && sc.staves[session.currentstave]) {
+            const Tstaverecord &r = *sc.staves[session.currentstave];
             for (int i = 1; i < 256; ++i)
-                if (newlineset.test(size_t(i)) && i <= r.nobj) {
+                if (session.tools.newlineset.test(size_t(i)) && i <= r.nobj) {
                     top = std::min<int32_t>(top, r.objects[i].y);
                     bottom = std::max<int32_t>(bottom, r.objects[i].y);
                 }
@@ -555,27 +569,29 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
             drawall(uint8_t(shownpage));
         } else {
             redrawband(uint8_t(shownpage), top, bottom);
-            redrawstaves(currentstave, currentstave);
+            redrawstaves(session.currentstave, session.currentstave);
         }
         break;
     }
     case emcurve:
-        if (curvepointcount == 0 && currentstave <= sc.stavecount && sc.staves[currentstave])
-            drawtetherline(currentstave, lastmousex, lastmousey, 1);
-        curvepointcount = 0;
-        redrawstaves(currentstave, currentstave);
+        if (session.tools.curvepointcount == 0 && session.currentstave <= sc.stavecount &&
+            sc.staves[session.currentstave])
+            drawtetherline(sc, session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
+        session.tools.curvepointcount = 0;
+        redrawstaves(session.currentstave, session.currentstave);
         showeditcursor(true, true);
         break;
     case emhairpin:
         if (fastcpu) {
             drawall(uint8_t(shownpage));
         } else {
-            if (!rubberbanding && currentstave <= sc.stavecount && sc.staves[currentstave])
-                drawtetherline(currentstave, p.x(), p.y(), 1);
-            redrawstaves(currentstave, currentstave);
+            if (!session.tools.rubberbanding && session.currentstave <= sc.stavecount &&
+                sc.staves[session.currentstave])
+                drawtetherline(sc, session.currentstave, p.x(), p.y(), 1);
+            redrawstaves(session.currentstave, session.currentstave);
         }
         showeditcursor(true, true);
-        rubberbanding = false;
+        session.tools.rubberbanding = false;
         break;
     case emdrawing:
     case emcompressing: showeditcursor(true, true); break;
@@ -600,7 +616,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
 void TMDIChild::updatenavigationactions()
 {
     // Their rules read the cursor stave from the menu state.
-    if (editmode == empreview) return;
+    if (session().editmode == empreview) return;
     updateundoitem(*this);
     applymenurules();
 }
@@ -616,40 +632,40 @@ void TMDIChild::actextmodeExecute()
     p.setColor(QPalette::Window, toolbartext->palette().color(QPalette::Window));
     ToolBarLeft->setPalette(p);
     leftbarcolour = toolbarcolour(toolbartext);
-    if (editmode == emmusic || headfoot(editmode)) setmode(emtext);
+    if (session().editmode == emmusic || headfoot(session().editmode)) setmode(emtext);
 }
 
 void TMDIChild::acLinemodeExecute()
 {
-    if (editmode == emmusic) setmode(emline);
-    acLinemode->setChecked(editmode == emline);
+    if (session().editmode == emmusic) setmode(emline);
+    acLinemode->setChecked(session().editmode == emline);
 }
 
 void TMDIChild::acCurveExecute()
 {
-    if (editmode == emmusic) setmode(emcurve);
-    acCurve->setChecked(editmode == emcurve);
+    if (session().editmode == emmusic) setmode(emcurve);
+    acCurve->setChecked(session().editmode == emcurve);
 }
 
 void TMDIChild::acHairpinExecute()
 {
-    if (editmode == emmusic) setmode(emhairpin);
-    acHairpin->setChecked(editmode == emhairpin);
+    if (session().editmode == emmusic) setmode(emhairpin);
+    acHairpin->setChecked(session().editmode == emhairpin);
 }
 
 void TMDIChild::acSymbolExecute()
 {
-    if (editmode == emmusic) startsymbolplacement(*this);
-    acSymbol->setChecked(editmode == emsymbol);
+    if (session().editmode == emmusic) startsymbolplacement(*this);
+    acSymbol->setChecked(session().editmode == emsymbol);
 }
 
 void TMDIChild::acBlockModeExecute()
 {
-    if (editmode == emmusic) {
+    if (session().editmode == emmusic) {
         showeditcursor(false, false);
         setmode(emblocksoon);
     }
-    acBlockMode->setChecked(editmode == emblocksoon);
+    acBlockMode->setChecked(session().editmode == emblocksoon);
 }
 
 void TMDIChild::acShapeExecute()
@@ -660,7 +676,7 @@ void TMDIChild::acShapeExecute()
     shapecolour = form.colour;
     if (dialogresult == 2) {
         tbshape->setChecked(false);
-        acShape->setChecked(editmode == emdrawing);
+        acShape->setChecked(session().editmode == emdrawing);
         return;
     }
     setmode(emdrawing);

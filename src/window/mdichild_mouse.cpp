@@ -128,6 +128,7 @@ bool TMDIChild::pageimagemouseevent(QObject *watched, QEvent *event)
 void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t y)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     mousedownbutton = button;
     mousedownpoint = QPoint(x, y);
     lastkeyshift = shift;
@@ -137,14 +138,15 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
     }
     if (button == 0 && TimerHold && readsettingbool("Options", "AllowHold", false)) {
         Tobjectrecord focus;
-        if (shift == ssleft || (shift == (ssshift | ssleft) && getfocusobject(focus) && focus.typ == oknote))
+        if (shift == ssleft ||
+            (shift == (ssshift | ssleft) && getfocusobject(sc, session, focus) && focus.typ == oknote))
             TimerHold->start();
     }
     mousedownx = x;
     mousedowny = y;
-    symbolpress = editmode == emsymbol;
-    if (editmode == emnothing) setmode(emmusic);
-    switch (editmode) {
+    symbolpress = session.editmode == emsymbol;
+    if (session.editmode == emnothing) setmode(emmusic);
+    switch (session.editmode) {
     case emmusic:
     case emhead:
     case emfoot:
@@ -154,7 +156,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         }
         if (button == 1) {
             rightpress(x, y);
-            dragpoint = QPoint(x, y);
+            session.tools.dragpoint = QPoint(x, y);
             break;
         }
         if (button != 0) break;
@@ -163,28 +165,28 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         } else if (!(shift & ssshift)) {
             drawfocus(false);
             bool placecursor = true;
-            if (inserting) {
-                if (isnotelike(inserttemplate)) {
+            if (session.inserting) {
+                if (isnotelike(session.inserttemplate)) {
                     x = std::clamp(x, pendingrect.left(), pendingrect.right());
                     y = std::clamp(y, pendingrect.top(), pendingrect.bottom());
                 }
                 showcurrentobject(false);
             } else if (findfocusobject()) {
-                dragpoint = QPoint(x, y);
+                session.tools.dragpoint = QPoint(x, y);
                 setmode(emmovingobject);
                 return;
             } else if (findstaveunderpointer() && (shift & ssctrl)) {
-                if (focusstave > 0) {
-                    Tstaverecord &r = *sc.staves[focusstave];
-                    movecursorto(uint16_t(focusstave), cursorx);
+                if (session.focusstave > 0) {
+                    Tstaverecord &r = *sc.staves[session.focusstave];
+                    movecursorto(uint16_t(session.focusstave), session.cursorx);
                     setscreencursor(19);
                     drawstavelines(sc, r, editcolour);
-                    lastmousex = x;
+                    session.tools.lastmousex = x;
                     y = r.sy;
-                    lastmousey = stavemovestarty = y;
+                    session.tools.lastmousey = stavemovestarty = y;
                     movemouseto(x, y);
-                    dragpoint = QPoint(x, y);
-                    setcurrentstave(uint16_t(focusstave), true);
+                    session.tools.dragpoint = QPoint(x, y);
+                    setcurrentstave(uint16_t(session.focusstave), true);
                     repaintpage();
                     setmode(emmovestave);
                     return;
@@ -193,30 +195,30 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
                 setmode(emdragging);
                 placecursor = false;
             }
-            if (placecursor || editmode == emdragging) {
-                if (inserting) {
-                    inserttemplate.x = int16_t(x);
-                    cursorx = x;
+            if (placecursor || session.editmode == emdragging) {
+                if (session.inserting) {
+                    session.inserttemplate.x = int16_t(x);
+                    session.cursorx = x;
                     showcurrentobject(true);
                 } else {
-                    movecursorto(nearestpagestave(x, y), x);
+                    movecursorto(nearestpagestave(sc, x, y), x);
                 }
             }
         }
-        dragpoint = QPoint(x, y);
+        session.tools.dragpoint = QPoint(x, y);
         break;
     case emblocksoon: blockpress(button, x, y); break;
     case emedit:
         if (button == 0) {
             cleardraggedobject();
-            pickobjectat(x, y, true);
+            pickobjectat(sc, session.currentstave, x, y, true);
             uihooks().staveschanged();
             repaintpage();
         }
         break;
     case emcompressing:
         drawfocus(false);
-        movecursorto(nearestpagestave(x, y), x);
+        movecursorto(nearestpagestave(sc, x, y), x);
         compressdirection = 0;
         break;
     case emtext:
@@ -224,9 +226,9 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
         break;
     case emline:
         y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
-        dragorigin = dragpoint = QPoint(x, y);
-        rubberbanding = true;
-        drawtether(currentstave, QPoint(x, y));
+        session.tools.dragorigin = session.tools.dragpoint = QPoint(x, y);
+        session.tools.rubberbanding = true;
+        drawtether(sc, session.currentstave, QPoint(x, y));
         showmodehint(532);
         repaintpage();
         break;
@@ -242,36 +244,37 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
 void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
 {
     Tscore &sc = score();
-    if ((editmode == emmusic || editmode == emselecting || editmode == emmovingobject) && TimerHold
-        && TimerHold->isActive()) {
+    Tsession &session = this->session();
+    if ((session.editmode == emmusic || session.editmode == emselecting || session.editmode == emmovingobject) &&
+        TimerHold && TimerHold->isActive()) {
         TimerHold->start();
         mousedownx = x;
         mousedowny = y;
     }
-    if (editmode == empreview) return;
+    if (session.editmode == empreview) return;
     ScrollBox1->setFocus();
-    if (editmode == emkeyboard) return;
+    if (session.editmode == emkeyboard) return;
     updatehover();
     setcursorbyshift(shift, true);
-    switch (editmode) {
+    switch (session.editmode) {
     case emmusic:
         setshowhints(false);
         if (shift == ssleft) {
             scrollpointintoview(QPoint(x, y));
-            if (inserting) {
+            if (session.inserting) {
                 showcurrentobject(false);
-                if (isnotelike(inserttemplate)) {
+                if (isnotelike(session.inserttemplate)) {
                     x = std::clamp(x, pendingrect.left(), pendingrect.right());
                     y = std::clamp(y, pendingrect.top(), pendingrect.bottom());
                 }
-                inserttemplate.x = int16_t(x);
-                if (isfreeobjectkind(inserttemplate.typ)) inserttemplate.y = y;
+                session.inserttemplate.x = int16_t(x);
+                if (isfreeobjectkind(session.inserttemplate.typ)) session.inserttemplate.y = y;
                 showcurrentobject(true);
             }
             repaintpage();
         }
-        lastmousex = x;
-        lastmousey = y;
+        session.tools.lastmousex = x;
+        session.tools.lastmousey = y;
         break;
     case emblocksoon:
     case emdefblock:
@@ -279,13 +282,14 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
     case emblockcopy: blockmove(shift, x, y); break;
     case emmovingobject: dragfocusobject(shift, x, y); break;
     case emmovestave:
-        if (QPoint(x, y) != dragpoint && (shift & ssleft) && currentstave >= 1 && currentstave <= sc.stavecount) {
-            const Tstaverecord &r = *sc.staves[currentstave];
-            drawghoststave(currentstave, r.minx, lastmousey, editcolour, r.lines, r.maxx);
-            drawghoststave(currentstave, r.minx, y, editcolour, r.lines, r.maxx);
-            lastmousex = x;
-            lastmousey = y;
-            dragpoint = QPoint(x, y);
+        if (QPoint(x, y) != session.tools.dragpoint && (shift & ssleft) && session.currentstave >= 1 &&
+            session.currentstave <= sc.stavecount) {
+            const Tstaverecord &r = *sc.staves[session.currentstave];
+            drawghoststave(sc, session.currentstave, r.minx, session.tools.lastmousey, editcolour, r.lines, r.maxx);
+            drawghoststave(sc, session.currentstave, r.minx, y, editcolour, r.lines, r.maxx);
+            session.tools.lastmousex = x;
+            session.tools.lastmousey = y;
+            session.tools.dragpoint = QPoint(x, y);
             setscreencursor(19);
             repaintpage();
         }
@@ -294,49 +298,50 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         scrollpointintoview(QPoint(x, y));
         if ((shift & ssleft) && compressdirection == 0) {
             bool acted = false;
-            if (x > cursorx + 5) {
-                compressstep(currentstave, 2, cursorx, acted, true, true);
+            if (x > session.cursorx + 5) {
+                compressstep(sc, session.currentstave, 2, session.cursorx, acted, true, true);
                 if (acted) compressdirection = 2;
-            } else if (x < cursorx - 5) {
-                compressstep(currentstave, 1, cursorx, acted, true, true);
+            } else if (x < session.cursorx - 5) {
+                compressstep(sc, session.currentstave, 1, session.cursorx, acted, true, true);
                 if (acted) compressdirection = 1;
             }
         }
         break;
     case emdragging: {
         bool atlimit = false;
-        imagescroll(x - dragpoint.x(), y - dragpoint.y(), atlimit);
+        imagescroll(x - session.tools.dragpoint.x(), y - session.tools.dragpoint.y(), atlimit);
         break;
     }
     case emtext:
         if (shift & ssleft) texttoolpoint(*this, x, y);
         break;
     case emline:
-        if (rubberbanding && (shift & ssleft)) {
+        if (session.tools.rubberbanding && (shift & ssleft)) {
             y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
-            drawrubberband(*this, dragorigin, dragpoint);
-            dragpoint = QPoint(x, y);
-            drawrubberband(*this, dragorigin, dragpoint);
+            drawrubberband(*this, session.tools.dragorigin, session.tools.dragpoint);
+            session.tools.dragpoint = QPoint(x, y);
+            drawrubberband(*this, session.tools.dragorigin, session.tools.dragpoint);
             repaintpage();
         }
         break;
     case emcurve:
-        if (curvepointcount == 0) drawtetherline(currentstave, lastmousex, lastmousey, 1);
+        if (session.tools.curvepointcount == 0)
+            drawtetherline(sc, session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
         y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
-        if (curvepointcount == 0) drawtetherline(currentstave, x, y, 1);
-        lastmousex = x;
-        lastmousey = y;
-        dragpoint = QPoint(x, y);
+        if (session.tools.curvepointcount == 0) drawtetherline(sc, session.currentstave, x, y, 1);
+        session.tools.lastmousex = x;
+        session.tools.lastmousey = y;
+        session.tools.dragpoint = QPoint(x, y);
         repaintpage();
         break;
     case emdrawing:
         shapetoolmove(*this, x, y);
         break;
     case emhairpin:
-        if (rubberbanding && (shift & ssleft)) {
-            drawhairpinarms(*this, dragorigin, dragpoint);
-            dragpoint = QPoint(x, y);
-            drawhairpinarms(*this, dragorigin, dragpoint);
+        if (session.tools.rubberbanding && (shift & ssleft)) {
+            drawhairpinarms(*this, session.tools.dragorigin, session.tools.dragpoint);
+            session.tools.dragpoint = QPoint(x, y);
+            drawhairpinarms(*this, session.tools.dragorigin, session.tools.dragpoint);
             repaintpage();
         }
         break;
@@ -354,9 +359,9 @@ void TMDIChild::releasemusic(int button, uint8_t shift)
     if (shift == ssshift) {
         if (!editingallowed()) showmessageonce(1058, 3, false);
         else if (findfocusobject()) {
-            const int32_t s = focusstave, k = focusobject;
+            const int32_t s = session().focusstave, k = session().focusobject;
             setmode(emselecting);
-            changeselection(s, k, 1, 0);
+            changeselection(score(), session(), s, k, 1, 0);
         }
     } else {
         setcursorx(mousedownpoint.x());
@@ -368,20 +373,22 @@ void TMDIChild::releasemusic(int button, uint8_t shift)
 // takes it out; a plain click ends the selection.
 void TMDIChild::releaseselecting(int button, uint8_t shift)
 {
+    Tsession &session = this->session();
     if (holdacted) {
         holdacted = false;
         return;
     }
     if (button == 1 || !findfocusobject()) return;
-    if (score().staves[focusstave]->objects[focusobject].typ == oknote && button == 2 && (shift & ssshift)) {
-        changeselection(focusstave, focusobject, 1, 2);
-        drawselectionrange(1, selectioncount, selectingcolour);
+    if (score().staves[session.focusstave]->objects[session.focusobject].typ == oknote && button == 2 &&
+        (shift & ssshift)) {
+        changeselection(score(), session, session.focusstave, session.focusobject, 1, 2);
+        drawselectionrange(1, session.selectioncount, selectingcolour);
     } else if (button == 0 && (shift & ssshift)) {
-        if (isselected(focusstave, focusobject)) {
-            deselectobject(focusstave, focusobject);
+        if (isselected(session, session.focusstave, session.focusobject)) {
+            deselectobject(session, session.focusstave, session.focusobject);
             showfocusobject(inkcolour, false, false);
         } else {
-            changeselection(focusstave, focusobject, 1, 0);
+            changeselection(score(), session, session.focusstave, session.focusobject, 1, 0);
             showfocusobject(selectingcolour, false, false);
         }
     } else if (button == 0) {
@@ -394,17 +401,18 @@ void TMDIChild::releaseselecting(int button, uint8_t shift)
 // respaced.
 void TMDIChild::releasemovingobject(uint8_t shift)
 {
+    Tsession &session = this->session();
     if (holdacted) {
         holdacted = false;
         return;
     }
-    if (focusstave < 1 || focusstave > score().stavecount) {
-        setmode(previouseditmode);
+    if (session.focusstave < 1 || session.focusstave > score().stavecount) {
+        setmode(session.previouseditmode);
         return;
     }
-    const uint16_t s = uint16_t(focusstave);
-    finishobjectmove(s, uint8_t(focusobject), shift == ssctrl);
-    setmode(previouseditmode);
+    const uint16_t s = uint16_t(session.focusstave);
+    finishobjectmove(s, uint8_t(session.focusobject), shift == ssctrl);
+    setmode(session.previouseditmode);
     redrawstave(s);
     drawfocus(true);
     repaintpage();
@@ -413,17 +421,18 @@ void TMDIChild::releasemovingobject(uint8_t shift)
 // The rubber band's line is added; a right click ends the mode.
 void TMDIChild::releaseline(int button, uint8_t shift, int32_t x, int32_t y)
 {
+    Tsession &session = this->session();
     if (button == 1) {
         endlinemode();
-    } else if (button == 0 && rubberbanding) {
-        drawrubberband(*this, dragorigin, dragpoint);
+    } else if (button == 0 && session.tools.rubberbanding) {
+        drawrubberband(*this, session.tools.dragorigin, session.tools.dragpoint);
         y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
-        if (shift & ssshift) snaptoaxis(x, y, dragorigin, true);
-        dragpoint = QPoint(x, y);
-        addline(*this, dragorigin, QPoint(x, y), linethickness, dotspacing, dotgap, linestyle);
+        if (shift & ssshift) snaptoaxis(x, y, session.tools.dragorigin, true);
+        session.tools.dragpoint = QPoint(x, y);
+        addline(*this, session.tools.dragorigin, QPoint(x, y), linethickness, dotspacing, dotgap, linestyle);
         showmodehint(534);
-        rubberbanding = false;
-        drawtetherline(currentstave, lastmousex, lastmousey, 1);
+        session.tools.rubberbanding = false;
+        drawtetherline(score(), session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
         repaintpage();
     }
 }
@@ -432,19 +441,20 @@ void TMDIChild::releaseline(int button, uint8_t shift, int32_t x, int32_t y)
 // second adds it.
 void TMDIChild::releasehairpin(int button, int32_t x, int32_t y)
 {
+    Tsession &session = this->session();
     if (button != 0) return;
-    if (rubberbanding) {
-        drawhairpinarms(*this, dragorigin, dragpoint);
-        rubberbanding = false;
-        addhairpin(*this, dragorigin, QPoint(x, y));
+    if (session.tools.rubberbanding) {
+        drawhairpinarms(*this, session.tools.dragorigin, session.tools.dragpoint);
+        session.tools.rubberbanding = false;
+        addhairpin(*this, session.tools.dragorigin, QPoint(x, y));
         setshowhints(false);
     } else {
-        drawtetherline(currentstave, lastmousex, lastmousey, 1);
+        drawtetherline(score(), session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
         // The hairpin goes to the stave it is drawn by.
-        if (const uint16_t by = nearestpagestave(x, y); isstave(score(), by)) setcurrentstave(by, true);
+        if (const uint16_t by = nearestpagestave(score(), x, y); isstave(score(), by)) setcurrentstave(by, true);
         y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
-        rubberbanding = true;
-        dragorigin = dragpoint = QPoint(x, y);
+        session.tools.rubberbanding = true;
+        session.tools.dragorigin = session.tools.dragpoint = QPoint(x, y);
         showmodehint(542);
         repaintpage();
     }
@@ -453,10 +463,11 @@ void TMDIChild::releasehairpin(int button, int32_t x, int32_t y)
 void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     stoptimer1();
     if (TimerHold) TimerHold->stop();
-    if (editmode == emdragging) setscreencursor(0);
-    switch (editmode) {
+    if (session.editmode == emdragging) setscreencursor(0);
+    switch (session.editmode) {
     case emnothing:
     case emblocksoon:
     case empreview:
@@ -481,10 +492,10 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case emmovestave:
         setscreencursor(0);
         {
-            Tedit edit(currentstave, currentstave, uomoved);
-            for (uint16_t s = currentstave; s >= 1 && s <= laststaveonpage(uint16_t(shownpage)); ++s)
+            Tedit edit(session.currentstave, session.currentstave, uomoved);
+            for (uint16_t s = session.currentstave; s >= 1 && s <= laststaveonpage(sc, uint16_t(shownpage)); ++s)
                 shiftstave(sc, s, y - stavemovestarty);
-            setdraglimits(currentstave, currentstave);
+            setdraglimits(sc, session.currentstave, session.currentstave);
             edit.commit(Tedit::redrawnone);
         }
         setmode(emmusic);
@@ -492,27 +503,28 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         break;
     case emjustify:
         if (button == 0) {
-            currentstave = nearestpagestave(x, y);
-            if (justifycurrentsystem(x, true)) {
-                uint16_t first = currentstave, last = currentstave;
-                systemextent(sc, currentstave, first, last);
+            session.currentstave = nearestpagestave(sc, x, y);
+            if (justifycurrentsystem(sc, session.currentstave, x, true)) {
+                uint16_t first = session.currentstave, last = session.currentstave;
+                systemextent(sc, session.currentstave, first, last);
                 erasestaves(first, last);
                 redrawstaves(first, last);
             }
             setshowhints(false);
             drawfocus(true);
-            cursorx = x;
+            session.cursorx = x;
         }
         setmode(emmusic);
         break;
     case emblockmove:
     case emblockcopy:
-        if (button == 0) blockaccept(editmode);
+        if (button == 0) blockaccept(session.editmode);
         else if (button == 1) blockreject();
         break;
     case emdragging:
-        movecursorto(nearestpagestave(x, y), cursorx);
-        if (button == 0 || button == 2) setmode(headfoot(previouseditmode) ? previouseditmode : emmusic);
+        movecursorto(nearestpagestave(sc, x, y), session.cursorx);
+        if (button == 0 || button == 2)
+            setmode(headfoot(session.previouseditmode) ? session.previouseditmode : emmusic);
         break;
     case emhead:
     case emfoot:
@@ -523,7 +535,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         break;
     case emkeyboard:
         drawfocus(false);
-        movecursorto(nearestpagestave(x, y), x);
+        movecursorto(nearestpagestave(sc, x, y), x);
         drawfocus(true);
         break;
     case emtext:
@@ -551,14 +563,15 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         break;
     }
     // The release may have started the selection or changed it.
-    if (editmode == emselecting) enableselectiontools();
+    if (session.editmode == emselecting) enableselectiontools();
 }
 
 void TMDIChild::rightpress(int32_t x, int32_t y)
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     const QPoint at = MainImage->mapToGlobal(QPoint(x, y));
-    if (inserting) {
+    if (session.inserting) {
         openfocusproperties();
         return;
     }
@@ -568,14 +581,14 @@ void TMDIChild::rightpress(int32_t x, int32_t y)
         badbar->popup(at);
         return;
     }
-    if (focusobject >= 1 && focusstave >= 0 && focusstave <= sc.stavecount && sc.staves[focusstave] &&
-        focusobject <= sc.staves[focusstave]->nobj) {
-        popupobjectmenu(*this, at, uint16_t(focusstave), focusobject);
+    if (session.focusobject >= 1 && session.focusstave >= 0 && session.focusstave <= sc.stavecount &&
+        sc.staves[session.focusstave] && session.focusobject <= sc.staves[session.focusstave]->nobj) {
+        popupobjectmenu(*this, at, uint16_t(session.focusstave), session.focusobject);
         return;
     }
     if (findstaveunderpointer()) {
         drawfocus(false);
-        movecursorto(uint16_t(focusstave), cursorx);
+        movecursorto(uint16_t(session.focusstave), session.cursorx);
         if (QMenu *m = menu(QStringLiteral("pumstave"))) m->popup(at);
         return;
     }
@@ -585,55 +598,57 @@ void TMDIChild::rightpress(int32_t x, int32_t y)
 bool TMDIChild::updatehover()
 {
     Tscore &sc = score();
+    Tsession &session = this->session();
     findfocusobject();
-    if (focusstave != hovercurvestave || focusobject != hovercurveobject) {
+    if (session.focusstave != hovercurvestave || session.focusobject != hovercurveobject) {
         if (hovercurvestave >= 1 && hovercurvestave <= sc.stavecount && sc.staves[hovercurvestave] &&
             hovercurveobject > 0 && hovercurveobject <= sc.staves[hovercurvestave]->nobj &&
             sc.staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
             const int first = chainend(sc, uint16_t(hovercurvestave), hovercurveobject);
-            drawcurveobject(uint16_t(hovercurvestave), first, papercolour, false, true);
-            drawcurveobject(uint16_t(hovercurvestave), first, inkcolour, false, false);
+            drawcurveobject(sc, uint16_t(hovercurvestave), first, papercolour, false, true);
+            drawcurveobject(sc, uint16_t(hovercurvestave), first, inkcolour, false, false);
         }
-        if (focusstave >= 1 && focusobject >= 1) {
-            hovercurvestave = focusstave;
-            hovercurveobject = focusobject;
+        if (session.focusstave >= 1 && session.focusobject >= 1) {
+            hovercurvestave = session.focusstave;
+            hovercurveobject = session.focusobject;
         }
     }
     if (!editingallowed()) return false;
     const bool found = findfocusobject();
-    if (focusstave == hoverstave && focusobject == hoverobject) return false;
+    if (session.focusstave == hoverstave && session.focusobject == hoverobject) return false;
     const bool leftheld = QGuiApplication::mouseButtons() & Qt::LeftButton;
     if (!leftheld && !found) drawfocus(true);
     if (found) {
         if ((hoverstave == -1 || hoverobject == -1) &&
-            sc.staves[focusstave]->objects[focusobject].typ == okdrawobject) {
-            const Tobjectrecord &o = sc.staves[focusstave]->objects[focusobject];
+            sc.staves[session.focusstave]->objects[session.focusobject].typ == okdrawobject) {
+            const Tobjectrecord &o = sc.staves[session.focusstave]->objects[session.focusobject];
             drawshape(o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
         } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
                    hoverobject <= sc.staves[hoverstave]->nobj) {
-            drawobjectorchord(uint16_t(hoverstave), hoverobject, inkcolour, false);
+            drawobjectorchord(sc, uint16_t(hoverstave), hoverobject, inkcolour, false);
         }
-        hoverstave = focusstave;
-        hoverobject = focusobject;
-        if (sc.staves[focusstave]->objects[focusobject].typ != okdrawobject) {
-            const bool selected = editmode == emselecting && isselected(focusstave, focusobject);
+        hoverstave = session.focusstave;
+        hoverobject = session.focusobject;
+        if (sc.staves[session.focusstave]->objects[session.focusobject].typ != okdrawobject) {
+            const bool selected =
+                session.editmode == emselecting && isselected(session, session.focusstave, session.focusobject);
             showfocusobject(selected ? selectingcolour : editcolour, false, false);
         }
     } else {
         if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
             hoverobject <= sc.staves[hoverstave]->nobj) {
-            focusstave = hoverstave;
-            focusobject = hoverobject;
-            const bool selected = editmode == emselecting && isselected(hoverstave, hoverobject);
+            session.focusstave = hoverstave;
+            session.focusobject = hoverobject;
+            const bool selected = session.editmode == emselecting && isselected(session, hoverstave, hoverobject);
             const uint32_t shown = objectdrawcolour(sc, uint16_t(hoverstave), hoverobject, inkcolour);
             showfocusobject(selected ? selectingcolour : shown, false, false);
             const bool anchor = sc.staves[hoverstave]->objects[hoverobject].typ == okcurve;
-            focusstave = focusobject = -1;
+            session.focusstave = session.focusobject = -1;
             setfocusopen(false);
             redrawstavearea(uint16_t(hoverstave), 0);
-            if (anchor) drawselection(score(), session(), selectingcolour, false);
+            if (anchor) drawselection(score(), session, selectingcolour, false);
         }
-        focusstave = focusobject = -1;
+        session.focusstave = session.focusobject = -1;
         setfocusopen(false);
         hoverstave = hoverobject = -1;
     }
@@ -644,18 +659,20 @@ bool TMDIChild::updatehover()
 void TMDIChild::setcursorbyshift(uint8_t shift, bool)
 {
     Tscore &sc = score();
-    int c = editmodecursor(editmode);
-    if (editmode == emtext && (shift & ssleft)) c = -1;
-    if (editmode == emline || editmode == emcurve || editmode == emhairpin || editmode == emcompressing
-        || headfoot(editmode))
+    Tsession &session = this->session();
+    int c = editmodecursor(session.editmode);
+    if (session.editmode == emtext && (shift & ssleft)) c = -1;
+    if (session.editmode == emline || session.editmode == emcurve || session.editmode == emhairpin ||
+        session.editmode == emcompressing || headfoot(session.editmode))
         return;
-    if (editmode != emtext) {
-        const bool object = focusstave >= 1 && focusobject >= 1 && focusstave <= sc.stavecount &&
-                            focusobject <= sc.staves[focusstave]->nobj;
+    if (session.editmode != emtext) {
+        const bool object = session.focusstave >= 1 && session.focusobject >= 1 &&
+                            session.focusstave <= sc.stavecount &&
+                            session.focusobject <= sc.staves[session.focusstave]->nobj;
         if (shift & ssctrl) {
             if (!object) c = findstaveunderpointer() ? 19 : 16;
-            else c = sc.staves[focusstave]->objects[focusobject].typ == okbarline ? 17 : 18;
-            if (!object) focusstave = focusobject = -1;
+            else c = sc.staves[session.focusstave]->objects[session.focusobject].typ == okbarline ? 17 : 18;
+            if (!object) session.focusstave = session.focusobject = -1;
         } else if (object) {
             c = 18;
         }
@@ -668,25 +685,27 @@ void TMDIChild::setcursorbyshift(uint8_t shift, bool)
 void TMDIChild::stepfocusobject(int d, bool)
 {
     Tscore &sc = score();
-    if (editmode != emmusic || !focusopen || focusstave < 0 || focusstave > sc.stavecount || !sc.staves[focusstave])
+    Tsession &session = this->session();
+    if (session.editmode != emmusic || !focusopen || session.focusstave < 0 || session.focusstave > sc.stavecount ||
+        !sc.staves[session.focusstave])
         return;
-    const Tstaverecord &r = *sc.staves[focusstave];
-    if (focusobject + d < 1 || focusobject + d > r.nobj) return;
-    const QPoint was(r.objects[focusobject].x, r.objects[focusobject].y);
+    const Tstaverecord &r = *sc.staves[session.focusstave];
+    if (session.focusobject + d < 1 || session.focusobject + d > r.nobj) return;
+    const QPoint was(r.objects[session.focusobject].x, r.objects[session.focusobject].y);
     showfocusobject(inkcolour, false, false);
-    int k = focusobject;
+    int k = session.focusobject;
     do {
         k += d;
     } while (k > 1 && k < r.nobj && !focusindexvalid(k));
     if (!focusindexvalid(k)) k -= d;
-    focusobject = k;
+    session.focusobject = k;
     const QPoint now(r.objects[k].x, r.objects[k].y);
     scrollpointintoview(now);
     showfocusobject(editcolour, false, false);
     uihooks().enablemenus();
     if (now != was) {
         Tpagepoint at{now.x(), now.y()};
-        objectreferencepoint(uint16_t(focusstave), k, at);
+        objectreferencepoint(sc, uint16_t(session.focusstave), k, at);
         movemouseto(at.x, at.y);
     }
     repaintpage();
@@ -694,16 +713,17 @@ void TMDIChild::stepfocusobject(int d, bool)
 
 void TMDIChild::endlinemode()
 {
-    if (rubberbanding) {
+    Tsession &session = this->session();
+    if (session.tools.rubberbanding) {
         Canvas &c = pageimage.canvas();
         Penbrushscope keep(c);
         c.pen = Pen{linecolour, 1, PenStyle::Solid, PenMode::NotXor};
-        c.MoveTo(dragorigin.x(), dragorigin.y());
-        c.LineTo(dragpoint.x(), dragpoint.y());
+        c.MoveTo(session.tools.dragorigin.x(), session.tools.dragorigin.y());
+        c.LineTo(session.tools.dragpoint.x(), session.tools.dragpoint.y());
     }
-    rubberbanding = false;
-    newlineset.reset();
-    setmode(headfoot(previouseditmode) ? previouseditmode : emmusic);
+    session.tools.rubberbanding = false;
+    session.tools.newlineset.reset();
+    setmode(headfoot(session.previouseditmode) ? session.previouseditmode : emmusic);
     repaintpage();
 }
 

@@ -65,7 +65,8 @@ void TMDIChild::eraseband(uint16_t first, uint16_t last, bool own)
     c.brush = Brush{papercolour, BrushStyle::Solid};
     c.FillRect(0, top, c.width(), bottom);
     c.brush = keep;
-    if (currentstave >= std::min(first, last) && currentstave <= std::max(first, last)) cursorshown = false;
+    if (session().currentstave >= std::min(first, last) && session().currentstave <= std::max(first, last))
+        cursorshown = false;
 }
 
 void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
@@ -73,7 +74,7 @@ void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
     Tscore &sc = score();
     if (first < 1 || last < 1 || first > sc.stavecount || last > sc.stavecount) return;
     const uint16_t page = uint16_t(shownpage);
-    const uint16_t p1 = firststaveonpage(page), p2 = laststaveonpage(page);
+    const uint16_t p1 = firststaveonpage(sc, page), p2 = laststaveonpage(sc, page);
     uint16_t s1 = first, e1 = first, s2 = last, e2 = last;
     systemextent(sc, first, s1, e1);
     systemextent(sc, last, s2, e2);
@@ -118,10 +119,10 @@ void TMDIChild::setcursorx(int32_t x)
 {
     if (cursorshown) {
         showeditcursor(false, false);
-        cursorx = x;
+        session().cursorx = x;
         showeditcursor(true, false);
     } else {
-        cursorx = x;
+        session().cursorx = x;
     }
 }
 
@@ -132,9 +133,10 @@ void TMDIChild::acRedrawExecute()
 
 void TMDIChild::Redrawstave1Click()
 {
-    if (currentstave < 1 || currentstave > score().stavecount) return;
-    erasestave(currentstave);
-    redrawstave(currentstave);
+    Tsession &session = this->session();
+    if (session.currentstave < 1 || session.currentstave > score().stavecount) return;
+    erasestave(session.currentstave);
+    redrawstave(session.currentstave);
     showeditcursor(true, true);
     repaintpage();
 }

@@ -228,16 +228,17 @@ void TMDIChild::setupcomboboxesintoolbar()
     tbBold->setChecked(defaultfont.style & fontbold);
     tbItalic->setChecked(defaultfont.style & fontitalic);
     tbUnderline->setChecked(defaultfont.style & fontunderline);
-    if (lyricmode) lyricfont = defaultfont;
-    if (chordmode) chordfont = defaultfont;
+    if (lyricmode) session().tools.lyricfont = defaultfont;
+    if (chordmode) session().tools.chordfont = defaultfont;
 }
 
 void TMDIChild::showtextflagbuttons()
 {
-    tbGlobal->setChecked(textflags & 1);
-    tbImmobile->setChecked(textflags & 2);
-    tbtranspose->setChecked(textflags & 4);
-    tbBoxed->setChecked(textflags & 8);
+    Tsession &session = this->session();
+    tbGlobal->setChecked(session.tools.textflags & 1);
+    tbImmobile->setChecked(session.tools.textflags & 2);
+    tbtranspose->setChecked(session.tools.textflags & 4);
+    tbBoxed->setChecked(session.tools.textflags & 8);
 }
 
 void TMDIChild::setshowhints(bool flag)
@@ -267,7 +268,7 @@ void TMDIChild::showmodehint(int n)
 
 void TMDIChild::TimerNoviceTimer()
 {
-    if (editmode == emmusic || editmode == emedit) {
+    if (session().editmode == emmusic || session().editmode == emedit) {
         const int hint = userlevel == 1 ? novicehintid(score(), session()) : 32767;
         // No hint for the score: one still up goes with it.
         if (hint != 32767) showmodehint(hint);
