@@ -142,15 +142,17 @@ void editcurves(TMDIChild &w, bool &changed)
 
 void edithairpins(TMDIChild &w, bool &changed)
 {
+    Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
-    if (w.session().selectioncount == 0 && w.session().focusstave >= 1 && w.session().focusstave <= score.stavecount && score.staves[w.session().focusstave] &&
-        w.session().focusobject >= 1 && w.session().focusobject <= lastobject(*score.staves[w.session().focusstave]))
-        selectobject(w.session(), uint16_t(w.session().focusstave), w.session().focusobject);
+    if (session.selectioncount == 0 && session.focusstave >= 1 && session.focusstave <= score.stavecount &&
+        score.staves[session.focusstave] && session.focusobject >= 1 &&
+        session.focusobject <= lastobject(*score.staves[session.focusstave]))
+        selectobject(session, uint16_t(session.focusstave), session.focusobject);
     THairattrdlg d(&w);
     if (w.showdialog(d) != mrok) return;
     const int thickness = d.linethickness(), volume = d.endvolume();
-    foreachselected(score, w.session(), okhairpin, [&](Tobjectrecord &o) {
+    foreachselected(score, session, okhairpin, [&](Tobjectrecord &o) {
         if (thickness != hairpinthicknessnochange) o.hairpin.deep = uint8_t(thickness);
         if (volume != endvolumenochange) o.hairpin.hvol = int16_t(volume);
     });

@@ -175,6 +175,7 @@ int setpercussionmapbyname(Tscore &score, uint16_t s, uint16_t last, uint8_t hea
 
 void editnotes(TMDIChild &w, bool &changed)
 {
+    Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
     TNoteAttForm dialog(&w);
@@ -188,8 +189,8 @@ void editnotes(TMDIChild &w, bool &changed)
     notedialogpage = dialog.PageControl1->currentIndex();
 
     if (dialog.principalbeam() == 1) {
-        for (int32_t i = 1; i <= w.session().selectioncount && i < int32_t(w.session().selection.size()); ++i) {
-            const Tselectionentry &e = w.session().selection[size_t(i)];
+        for (int32_t i = 1; i <= session.selectioncount && i < int32_t(session.selection.size()); ++i) {
+            const Tselectionentry &e = session.selection[size_t(i)];
             if (!isbeamednote(score, e.stave, e.object)) {
                 showerrorresource(msgprincipalbeam);
                 return;
@@ -199,7 +200,7 @@ void editnotes(TMDIChild &w, bool &changed)
     changed = true;
     const uint8_t beams = dialog.beamed();
     bool duplicates = false;
-    if (beams == 1 && selectionhasduplicatenotes(score, w.session())) {
+    if (beams == 1 && selectionhasduplicatenotes(score, session)) {
         duplicates = true;
         showmessagebox(loadstr(msgunabletobeam), loadstr(msgduplicatenotes), mterror, mbok);
     }
@@ -213,9 +214,9 @@ void editnotes(TMDIChild &w, bool &changed)
     const uint8_t beamtrem = dialog.beamtremolo(), beamcount = dialog.beamtremolocount();
     const uint8_t tie = dialog.tie(), slur = dialog.slur();
     int lengthened = 0;
-    for (int32_t i = 1; i <= w.session().selectioncount && i < int32_t(w.session().selection.size()); ++i) {
-        const uint16_t s = w.session().selection[size_t(i)].stave;
-        const int k = w.session().selection[size_t(i)].object;
+    for (int32_t i = 1; i <= session.selectioncount && i < int32_t(session.selection.size()); ++i) {
+        const uint16_t s = session.selection[size_t(i)].stave;
+        const int k = session.selection[size_t(i)].object;
         Tnotedata *n = noteof(score, s, k);
         if (!n) continue;
         if (d != 8) n->d = d;
@@ -229,7 +230,7 @@ void editnotes(TMDIChild &w, bool &changed)
         if (staccato != 5) n->stac = staccato;
         if (autoshorten != 2) n->xautosh = autoshorten == 1;
         if (beams == 1 && dialog.beamangle() != 2) {
-            const Tselectionentry &first = w.session().selection[1];
+            const Tselectionentry &first = session.selection[1];
             tagchain(score, first.stave, first.object, dialog.beamangle() == 1);
         }
         if (dialog.modifyduration() && dialog.ratiovalid()) n->dm = dialog.ratio();
@@ -243,11 +244,11 @@ void editnotes(TMDIChild &w, bool &changed)
             n->tbars = stemcount;
         } else if (beamtrem == 1 && beamcount > 0) {
             n->strem = false;
-            if (i == 1 && w.session().selectioncount == 2) makebeamtremolo(score, true, beamcount);
+            if (i == 1 && session.selectioncount == 2) makebeamtremolo(score, true, beamcount);
         } else if (stemtrem == 0 && beamtrem == 0) {
             n->strem = false;
             // Taking a beam tremolo away must not beam two notes that had none.
-            if (i == 1 && w.session().selectioncount == 2 && pairhasbeamtremolo(score, w.session()))
+            if (i == 1 && session.selectioncount == 2 && pairhasbeamtremolo(score, session))
                 makebeamtremolo(score, false, 0);
         }
         // The tremolo may have swapped the entries: find this note again.
@@ -266,16 +267,16 @@ void editnotes(TMDIChild &w, bool &changed)
     // Beams left as shown change nothing: a beam tremolo pair shows "Not
     // beamed", and unbeaming it would cut the tremolo's beam.
     bool asis = beams == dialog.initialbeamed;
-    if (!asis && w.session().selectioncount == 1) {
-        const Tnotedata *n = noteof(score, w.session().selection[1].stave, w.session().selection[1].object);
+    if (!asis && session.selectioncount == 1) {
+        const Tnotedata *n = noteof(score, session.selection[1].stave, session.selection[1].object);
         asis = n && (n->b_lf > 0) == (beams == 1);
     }
-    if (!asis && beams == 0) unbeamselection(score, w.session());
-    if (!asis && beams == 1 && !duplicates) beamselection(score, w.session());
+    if (!asis && beams == 0) unbeamselection(score, session);
+    if (!asis && beams == 1 && !duplicates) beamselection(score, session);
 
     const int32_t p = dialog.percussionposition;
-    if (w.session().selectioncount == 1 && p >= -5 && p <= 7 && dialog.percussionchosen()) {
-        const Tselectionentry &e = w.session().selection[1];
+    if (session.selectioncount == 1 && p >= -5 && p <= 7 && dialog.percussionchosen()) {
+        const Tselectionentry &e = session.selection[1];
         const Tnotedata *n = noteof(score, e.stave, e.object);
         const uint8_t style = n ? uint8_t(n->head & 127) : 16;
         if (style < 16) {

@@ -151,15 +151,16 @@ void editkeysignatures(TMDIChild &w, bool &changed)
 
 void edittimesignatures(TMDIChild &w, bool &changed)
 {
+    Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
-    if (w.session().selectioncount < 1) return;
+    if (session.selectioncount < 1) return;
     Ttimesigdialog d(&w);
     setwidgetcolour(&d, defaultformcolour);
     if (w.showdialog(d) != mrok) return;
     const int style = d.timesigstyle(), upper = d.uppernumber(), lower = d.lowernumber();
-    Tobjectrecord *one = w.session().selectioncount == 1 ? entryrecord(score, w.session(), 1) : nullptr;
-    const uint16_t stave = w.session().selection[1].stave;
+    Tobjectrecord *one = session.selectioncount == 1 ? entryrecord(score, session, 1) : nullptr;
+    const uint16_t stave = session.selection[1].stave;
     uint16_t first = stave, last = stave;
     const bool others = one && systemextent(score, stave, first, last) > 1;
     bool alter = false;
@@ -171,7 +172,7 @@ void edittimesignatures(TMDIChild &w, bool &changed)
     std::optional<Tselectionedit> edit;
     if (alter) edit.emplace(w, first, last);
     else edit.emplace(w);
-    foreachentry(score, w.session(), [&](Tobjectrecord &o) {
+    foreachentry(score, session, [&](Tobjectrecord &o) {
         if (o.typ == oktimesig) settimesigchoice(o, style, upper, lower);
     });
     changed = true;
@@ -195,7 +196,8 @@ void editbarline(TMDIChild &w, bool &changed)
     Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
-    if (session.selectioncount < 1 && session.focusstave >= 1 && session.focusstave <= score.stavecount && session.focusobject >= 1)
+    if (session.selectioncount < 1 && session.focusstave >= 1 && session.focusstave <= score.stavecount &&
+        session.focusobject >= 1)
         selectobject(session, session.focusstave, session.focusobject);
     Tobjectrecord *target = nullptr;
     for (int32_t i = 1; i <= session.selectioncount && !target; ++i)

@@ -390,7 +390,8 @@ void TMDIChild::beamkey()
     }
     if (rp) {
         Tpagerect rect;
-        objectredrawrect(session.currentstave, pendingslot(sc, session), Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
+        objectredrawrect(session.currentstave, pendingslot(sc, session),
+                         Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
         pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     }
 }

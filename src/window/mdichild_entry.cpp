@@ -55,7 +55,10 @@ void mirrorpending(Tscore &score, const Tsession &session)
 void mirrorpending(Tscore &score) { mirrorpending(score, thesession); }
 void mirrorpending() { mirrorpending(thescore, thesession); }
 
-bool pendingkind(const Tsession &session, uint8_t kind) { return session.inserting && session.inserttemplate.typ == kind; }
+bool pendingkind(const Tsession &session, uint8_t kind)
+{
+    return session.inserting && session.inserttemplate.typ == kind;
+}
 
 bool pendingplainnote(const Tsession &session)
 {
@@ -194,7 +197,8 @@ void TMDIChild::enternote(char letter, bool plain)
         linkaccidentals(sc, session.currentstave);
     }
     Tpagerect rect;
-    objectredrawrect(session.currentstave, pendingslot(sc, session), Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
+    objectredrawrect(session.currentstave, pendingslot(sc, session),
+                     Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
     pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     redrawstavelines(sc, session.currentstave);
     drawfocus(true);
@@ -459,7 +463,8 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
     if (shift <= 0) return 0;
     for (int j = 1; j <= lastobject(r); ++j)
         if (column[size_t(j)]) r.objects[j].x = int16_t(r.objects[j].x + shift);
-    if (session.inserting && s == session.currentstave && session.inserttemplate.x == x) session.inserttemplate.x = int16_t(x + shift);
+    if (session.inserting && s == session.currentstave && session.inserttemplate.x == x)
+        session.inserttemplate.x = int16_t(x + shift);
     invalidatechordstems(score, s, x + shift);
     return shift;
 }

@@ -420,10 +420,13 @@ void TMDIChild::stepcursorstave(int delta)
 {
     Tsession &session = this->session();
     Tscore &sc = score();
-    const QPoint tether = session.editmode == emtext ? session.tools.tetherpoint : session.editmode == emsymbol ? session.tools.dragpoint : QPoint(session.tools.lastmousex, session.tools.lastmousey);
+    const QPoint tether = session.editmode == emtext     ? session.tools.tetherpoint
+                          : session.editmode == emsymbol ? session.tools.dragpoint
+                                                         : QPoint(session.tools.lastmousex, session.tools.lastmousey);
     const int next = session.currentstave + delta;
     const uint8_t page = uint8_t(shownpage);
-    if (next < firststaveonpage(sc, page) || next > laststaveonpage(sc, page) || next < 1 || next > sc.stavecount) return;
+    if (next < firststaveonpage(sc, page) || next > laststaveonpage(sc, page) || next < 1 || next > sc.stavecount)
+        return;
     if (!sc.staves[next]) return;
     colourstavelines(sc, session.currentstave, inkcolour);
     drawtether(sc, session.currentstave, tether);

@@ -175,7 +175,8 @@ void TMDIChild::movecursorstave(int32_t delta)
     if (delta == 0) return;
     const int32_t target = int32_t(session().currentstave) + delta;
     const uint16_t page = uint16_t(shownpage);
-    if (target < firststaveonpage(score(), page) || target > laststaveonpage(score(), page) || target < 1 || target > score().stavecount)
+    if (target < firststaveonpage(score(), page) || target > laststaveonpage(score(), page) || target < 1 ||
+        target > score().stavecount)
         return;
     showeditcursor(false, false);
     setcurrentstave(uint16_t(target), true);

@@ -251,7 +251,8 @@ bool TMDIChild::visiblecursorstave(uint16_t &stave) const
 {
     const Tsession &session = this->session();
     const Tscore &sc = score();
-    if (session.currentstave < 1 || session.currentstave > sc.stavecount || !sc.staves[session.currentstave]) return false;
+    if (session.currentstave < 1 || session.currentstave > sc.stavecount || !sc.staves[session.currentstave])
+        return false;
     const Tstaverecord &c = *sc.staves[session.currentstave];
     const bool above = isabovetheview(0, c.miny), below = isbelowtheview(0, c.maxy);
     if (above == below) return false;

@@ -309,7 +309,8 @@ void TMDIChild::cyclefocusbarline()
     Tedit edit{uint16_t(session.focusstave)};
     showfocusobject(papercolour, true, false);
     o->barline.btyp = o->barline.btyp >= 5 ? 0 : uint8_t(o->barline.btyp + 1);
-    o->sy = barlinesymbol(o->barline, sc.staves[session.focusstave]->lines, systemstavecount(sc, uint16_t(session.focusstave)) == 1);
+    o->sy = barlinesymbol(o->barline, sc.staves[session.focusstave]->lines,
+                          systemstavecount(sc, uint16_t(session.focusstave)) == 1);
     showfocusobject(editcolour, false, false);
     edit.commit(Tedit::redrawnone);
 }

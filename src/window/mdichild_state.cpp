@@ -134,7 +134,8 @@ void TMDIChild::setfocusopen(bool open)
 bool TMDIChild::checkautosaveready()
 {
     Tsession &session = this->session();
-    autosaveready = modified && session.focusobject == -1 && !session.inserting && !focusopen && session.editmode == emmusic;
+    autosaveready =
+        modified && session.focusobject == -1 && !session.inserting && !focusopen && session.editmode == emmusic;
     return autosaveready;
 }
 
@@ -153,7 +154,8 @@ bool TMDIChild::focusindexvalid(int32_t k) const
 {
     const Tsession &session = this->session();
     const Tscore &sc = score();
-    if (k <= 0 || session.focusstave < 0 || session.focusstave > sc.stavecount || !sc.staves[session.focusstave]) return false;
+    if (k <= 0 || session.focusstave < 0 || session.focusstave > sc.stavecount || !sc.staves[session.focusstave])
+        return false;
     const Tstaverecord &r = *sc.staves[session.focusstave];
     return k <= r.nobj && r.objects[k].typ != oknothing;
 }

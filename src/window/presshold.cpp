@@ -43,8 +43,8 @@ uint16_t staveatpoint(TMDIChild &w, QPoint p)
 {
     Tscore &score = w.score();
     const uint16_t page = uint16_t(w.shownpage);
-    for (uint32_t s = firststaveonpage(score, page); s >= 1 && s <= laststaveonpage(score, page) && s <= score.stavecount;
-         ++s)
+    for (uint32_t s = firststaveonpage(score, page);
+         s >= 1 && s <= laststaveonpage(score, page) && s <= score.stavecount; ++s)
         if (pointonstaveband(score, int32_t(s), {p.x(), p.y()})) return uint16_t(s);
     return 0;
 }
@@ -93,8 +93,8 @@ void drawnotepositions(TMDIChild &w, uint16_t page)
         }
         xs.clear();
     };
-    for (uint32_t s = firststaveonpage(score, page); s >= 1 && s <= laststaveonpage(score, page) && s <= score.stavecount;
-         ++s) {
+    for (uint32_t s = firststaveonpage(score, page);
+         s >= 1 && s <= laststaveonpage(score, page) && s <= score.stavecount; ++s) {
         if (first == 0 || isfirstofsystem(score, uint16_t(s))) {
             drawsystem();
             first = uint16_t(s);
@@ -115,8 +115,8 @@ void drawpageattachments(TMDIChild &w)
 {
     Tscore &score = w.score();
     const uint16_t page = uint16_t(w.shownpage);
-    for (uint32_t s = firststaveonpage(score, page); s >= 1 && s <= laststaveonpage(score, page) && s <= score.stavecount;
-         ++s)
+    for (uint32_t s = firststaveonpage(score, page);
+         s >= 1 && s <= laststaveonpage(score, page) && s <= score.stavecount; ++s)
         drawattachments(score, uint16_t(s));
 }
 
@@ -187,8 +187,8 @@ void TimerHoldTimer(TMDIChild &w)
     w.TimerHold->stop();
     if (!readsettingbool("Options", "AllowHold", false)) return;
     const QPoint at(w.mousedownx, w.mousedowny);
-    const bool selected =
-        session.focusstave > 0 && session.focusobject > 0 && isselected(session, session.focusstave, session.focusobject);
+    const bool selected = session.focusstave > 0 && session.focusobject > 0 &&
+                          isselected(session, session.focusstave, session.focusobject);
     Tobjectrecord focus;
     const bool hasfocus = session.focusstave > 0 && session.focusobject > 0 && getfocusobject(score, session, focus);
     const bool shift = shiftdown();

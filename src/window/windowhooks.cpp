@@ -21,7 +21,8 @@
 namespace sv {
 
 Twindowhooks::Twindowhooks(TMDIChild &window)
-    : window_(window), previous_(&uihooks()), previouslayout_(&layouthooks()), previouslistener_(editlistener(thedocument))
+    : window_(window), previous_(&uihooks()), previouslayout_(&layouthooks()),
+      previouslistener_(editlistener(thedocument))
 {
     installuihooks(this);
     installlayouthooks(this);
