@@ -12,8 +12,9 @@ namespace sv {
 bool enddragclick(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const bool release = button == Qt::MiddleButton || (button == Qt::LeftButton && (modifiers & Qt::ControlModifier));
-    if (!release || editmode != emdragging || !scorewindow()) return false;
-    scorewindow()->setmode(emmusic);
+    TMDIChild *w = scorewindow();
+    if (!release || !w || w->session().editmode != emdragging) return false;
+    w->setmode(emmusic);
     return true;
 }
 

@@ -13,6 +13,7 @@ namespace sv {
 
 class TMDIChild;
 struct Tscore;
+struct Tsession;
 
 void editclefs(TMDIChild &w, bool &changed);
 void editkeysignatures(TMDIChild &w, bool &changed);
@@ -38,12 +39,12 @@ bool kindsmatch(uint8_t a, uint8_t b);
 bool istextkind(uint8_t kind);
 // A tri-state into bit 0..7 of the text flag set of the object of
 // selection entry i (`tatt`, `fatt` for a full text).
-void settextflag(Tscore &score, uint8_t value, int bit, int32_t entry);
+void settextflag(Tscore &score, const Tsession &session, uint8_t value, int bit, int32_t entry);
 // A tri-state into bit 0..7 of the curve anchor set `catt` of entry i.
-void setcurveflag(Tscore &score, uint8_t value, int bit, int32_t entry);
+void setcurveflag(Tscore &score, const Tsession &session, uint8_t value, int bit, int32_t entry);
 // The object record of selection entry i in the stave table; nullptr for a
 // stale entry.
-Tobjectrecord *selectedrecord(Tscore &score, int32_t entry);
+Tobjectrecord *selectedrecord(Tscore &score, const Tsession &session, int32_t entry);
 
 // The page of the Note Attributes dialog last closed with OK.
 extern int32_t notedialogpage;

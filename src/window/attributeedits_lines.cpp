@@ -36,10 +36,10 @@ constexpr int pedaladvice = 1107;
 constexpr int thicknessnochange = 127;
 
 template <class F>
-void foreachselected(Tscore &score, uint8_t kind, F write)
+void foreachselected(Tscore &score, const Tsession &session, uint8_t kind, F write)
 {
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        Tobjectrecord *o = selectedrecord(score, i);
+    for (int32_t i = 1; i <= session.selectioncount; ++i) {
+        Tobjectrecord *o = selectedrecord(score, session, i);
         if (o && o->typ == kind) write(*o);
     }
 }
@@ -66,7 +66,7 @@ void editlines(TMDIChild &w, bool &changed)
     Tscore &score = w.score();
     changed = false;
     int lines = 0, arrowed = 0;
-    foreachselected(score, okline, [&](Tobjectrecord &o) {
+    foreachselected(score, w.session(), okline, [&](Tobjectrecord &o) {
         ++lines;
         if (o.line.arrowtype != 0) ++arrowed;
     });
@@ -81,7 +81,7 @@ void editlines(TMDIChild &w, bool &changed)
     const int segment = d.segmentsize(), gap = d.gapsize();
     const bool legs = d.legchangeallowed();
     bool pedal = false;
-    foreachselected(score, okline, [&](Tobjectrecord &o) {
+    foreachselected(score, w.session(), okline, [&](Tobjectrecord &o) {
         Tlinedata &l = o.line;
         l.arrowtype = uint8_t(arrow);
         if (style != linenochange) l.ltyp = uint8_t(style);
@@ -115,17 +115,17 @@ void editcurves(TMDIChild &w, bool &changed)
     if (w.showdialog(d) != mrok) return;
     const int thickness = d.linethickness();
     const uint8_t flatter = d.flatterchoice(), dotted = d.dottedchoice(), editorial = d.editorialchoice();
-    foreachselected(score, okcurve, [&](Tobjectrecord &o) {
+    foreachselected(score, w.session(), okcurve, [&](Tobjectrecord &o) {
         settristatebit(o.curve.catt, 2, flatter);
         settristatebit(o.curve.catt, 0, dotted);
         settristatebit(o.curve.catt, 1, editorial);
         if (thickness != curvethicknessnochange) o.curve.cdep = uint8_t(thickness);
     });
     // A curve draws from all its anchors, so they must agree.
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        const Tobjectrecord *o = selectedrecord(score, i);
+    for (int32_t i = 1; i <= w.session().selectioncount; ++i) {
+        const Tobjectrecord *o = selectedrecord(score, w.session(), i);
         if (!o || o->typ != okcurve) continue;
-        Tstaverecord &r = *score.staves[selection[size_t(i)].stave];
+        Tstaverecord &r = *score.staves[w.session().selection[size_t(i)].stave];
         const int last = lastobject(r);
         for (const bool rightward : {true, false}) {
             int k = rightward ? o->curve.c_rt : o->curve.c_lf;
@@ -142,15 +142,17 @@ void editcurves(TMDIChild &w, bool &changed)
 
 void edithairpins(TMDIChild &w, bool &changed)
 {
+    Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
-    if (selectioncount == 0 && focusstave >= 1 && focusstave <= score.stavecount && score.staves[focusstave] &&
-        focusobject >= 1 && focusobject <= lastobject(*score.staves[focusstave]))
-        selectobject(uint16_t(focusstave), focusobject);
+    if (session.selectioncount == 0 && session.focusstave >= 1 && session.focusstave <= score.stavecount &&
+        score.staves[session.focusstave] && session.focusobject >= 1 &&
+        session.focusobject <= lastobject(*score.staves[session.focusstave]))
+        selectobject(session, uint16_t(session.focusstave), session.focusobject);
     THairattrdlg d(&w);
     if (w.showdialog(d) != mrok) return;
     const int thickness = d.linethickness(), volume = d.endvolume();
-    foreachselected(score, okhairpin, [&](Tobjectrecord &o) {
+    foreachselected(score, session, okhairpin, [&](Tobjectrecord &o) {
         if (thickness != hairpinthicknessnochange) o.hairpin.deep = uint8_t(thickness);
         if (volume != endvolumenochange) o.hairpin.hvol = int16_t(volume);
     });
@@ -159,8 +161,9 @@ void edithairpins(TMDIChild &w, bool &changed)
 
 void acLineLegsExecute(TMDIChild &w)
 {
-    if (inserttemplate.typ != okline) return;
-    Tlinedata &l = inserttemplate.line;
+    Tsession &session = w.session();
+    if (session.inserttemplate.typ != okline) return;
+    Tlinedata &l = session.inserttemplate.line;
     Tlegdialog d(&w);
     d.setarrowmode(l.arrowtype);
     d.setlegdirection(l.legdir);
@@ -175,8 +178,8 @@ void acLineLegsExecute(TMDIChild &w)
     l.wend = uint8_t((d.leftleg() ? 2 : 0) | (d.rightleg() ? 4 : 0));
     l.arrowtype = uint8_t(d.arrowkind());
     if (d.timebarpreset()) bar12leglength = d.leglength();
-    const Tobjectrecord *o = focusrecord();
-    if (!inserting && o && o->typ == okline) {
+    const Tobjectrecord *o = focusrecord(w.score(), session);
+    if (!session.inserting && o && o->typ == okline) {
         storetemplate(w);
         w.showfocusobject(editcolour, false, false);
     }
@@ -184,7 +187,7 @@ void acLineLegsExecute(TMDIChild &w)
 
 void tblinechgattrClick(TMDIChild &w)
 {
-    clearselection();
+    clearselection(w.session());
     TLineDialog d(&w);
     d.setmode(TLineDialog::modelegs);
     d.setleglength(leglength);
@@ -206,7 +209,7 @@ void acUniformHairpinsExecute(TMDIChild &w)
     if (w.showdialog(d) != mrok) return;
     hairpinmouth = d.mouthwidth();
     hairpinvertical = d.samevertical();
-    uint16_t first = uint16_t(std::clamp<int32_t>(currentstave, 1, score.stavecount)), last = first;
+    uint16_t first = uint16_t(std::clamp<int32_t>(w.session().currentstave, 1, score.stavecount)), last = first;
     if (d.scope() == 1) systemextent(score, first, first, last);
     else if (d.scope() == 2) {
         first = 1;

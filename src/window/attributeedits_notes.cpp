@@ -51,9 +51,9 @@ Tnotedata *noteof(Tscore &score, uint16_t s, int k)
 // The stave of the previous system that carries s's part.
 void cleartiefromprevioussystem(Tscore &score, uint16_t s, int8_t p)
 {
-    const uint16_t t = prevsystemstave(s);
+    const uint16_t t = prevsystemstave(score, s);
     if (!t) return;
-    if (const int k = lastnoteatpitch(t, p); k > 0) {
+    if (const int k = lastnoteatpitch(score, t, p); k > 0) {
         score.staves[t]->objects[k].note.t_rt = 0;
         score.staves[t]->objects[k].note.t_ov = false;
     }
@@ -86,7 +86,7 @@ void tietoprevious(Tscore &score, uint16_t s, int k, uint8_t tie, uint8_t slur)
     const int32_t x = score.staves[s]->objects[k].x;
     if (tie == 1 || tie == 2) {
         // A tie already there keeps its partner (across a system break too).
-        if (tiestate(s, k) != 0) {
+        if (tiestate(score, s, k) != 0) {
             n->t_ov = tie == 1;
             return;
         }
@@ -148,10 +148,11 @@ bool adjusttremolostem(Tnotedata &n)
     return true;
 }
 
-bool pairhasbeamtremolo(Tscore &score)
+bool pairhasbeamtremolo(Tscore &score, const Tsession &session)
 {
-    for (int32_t i = 1; i <= 2 && i < int32_t(selection.size()); ++i)
-        if (const Tnotedata *n = noteof(score, selection[size_t(i)].stave, selection[size_t(i)].object); n && n->btrem)
+    for (int32_t i = 1; i <= 2 && i < int32_t(session.selection.size()); ++i)
+        if (const Tnotedata *n = noteof(score, session.selection[size_t(i)].stave, session.selection[size_t(i)].object);
+            n && n->btrem)
             return true;
     return false;
 }
@@ -174,6 +175,7 @@ int setpercussionmapbyname(Tscore &score, uint16_t s, uint16_t last, uint8_t hea
 
 void editnotes(TMDIChild &w, bool &changed)
 {
+    Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
     TNoteAttForm dialog(&w);
@@ -187,9 +189,9 @@ void editnotes(TMDIChild &w, bool &changed)
     notedialogpage = dialog.PageControl1->currentIndex();
 
     if (dialog.principalbeam() == 1) {
-        for (int32_t i = 1; i <= selectioncount && i < int32_t(selection.size()); ++i) {
-            const Tselectionentry &e = selection[size_t(i)];
-            if (!isbeamednote(e.stave, e.object)) {
+        for (int32_t i = 1; i <= session.selectioncount && i < int32_t(session.selection.size()); ++i) {
+            const Tselectionentry &e = session.selection[size_t(i)];
+            if (!isbeamednote(score, e.stave, e.object)) {
                 showerrorresource(msgprincipalbeam);
                 return;
             }
@@ -198,7 +200,7 @@ void editnotes(TMDIChild &w, bool &changed)
     changed = true;
     const uint8_t beams = dialog.beamed();
     bool duplicates = false;
-    if (beams == 1 && selectionhasduplicatenotes()) {
+    if (beams == 1 && selectionhasduplicatenotes(score, session)) {
         duplicates = true;
         showmessagebox(loadstr(msgunabletobeam), loadstr(msgduplicatenotes), mterror, mbok);
     }
@@ -212,14 +214,14 @@ void editnotes(TMDIChild &w, bool &changed)
     const uint8_t beamtrem = dialog.beamtremolo(), beamcount = dialog.beamtremolocount();
     const uint8_t tie = dialog.tie(), slur = dialog.slur();
     int lengthened = 0;
-    for (int32_t i = 1; i <= selectioncount && i < int32_t(selection.size()); ++i) {
-        const uint16_t s = selection[size_t(i)].stave;
-        const int k = selection[size_t(i)].object;
+    for (int32_t i = 1; i <= session.selectioncount && i < int32_t(session.selection.size()); ++i) {
+        const uint16_t s = session.selection[size_t(i)].stave;
+        const int k = session.selection[size_t(i)].object;
         Tnotedata *n = noteof(score, s, k);
         if (!n) continue;
         if (d != 8) n->d = d;
         if (stem != 4) n->s = stem;
-        if (dots != -1) setchorddots(s, k, uint8_t(dots));
+        if (dots != -1) setchorddots(score, s, k, uint8_t(dots));
         if (stemlength != numbernochange) n->linc = int8_t(stemlength);
         if (head != 15) n->head = head;
         if (sound != 2) n->legato = sound == 1;
@@ -228,8 +230,8 @@ void editnotes(TMDIChild &w, bool &changed)
         if (staccato != 5) n->stac = staccato;
         if (autoshorten != 2) n->xautosh = autoshorten == 1;
         if (beams == 1 && dialog.beamangle() != 2) {
-            const Tselectionentry &first = selection[1];
-            tagchain(first.stave, first.object, dialog.beamangle() == 1);
+            const Tselectionentry &first = session.selection[1];
+            tagchain(score, first.stave, first.object, dialog.beamangle() == 1);
         }
         if (dialog.modifyduration() && dialog.ratiovalid()) n->dm = dialog.ratio();
         if (beams != 2 && principal != 2) n->singleb = principal == 1;
@@ -242,11 +244,12 @@ void editnotes(TMDIChild &w, bool &changed)
             n->tbars = stemcount;
         } else if (beamtrem == 1 && beamcount > 0) {
             n->strem = false;
-            if (i == 1 && selectioncount == 2) makebeamtremolo(score, true, beamcount);
+            if (i == 1 && session.selectioncount == 2) makebeamtremolo(score, true, beamcount);
         } else if (stemtrem == 0 && beamtrem == 0) {
             n->strem = false;
             // Taking a beam tremolo away must not beam two notes that had none.
-            if (i == 1 && selectioncount == 2 && pairhasbeamtremolo(score)) makebeamtremolo(score, false, 0);
+            if (i == 1 && session.selectioncount == 2 && pairhasbeamtremolo(score, session))
+                makebeamtremolo(score, false, 0);
         }
         // The tremolo may have swapped the entries: find this note again.
         Tnotedata *m = noteof(score, s, k);
@@ -255,8 +258,8 @@ void editnotes(TMDIChild &w, bool &changed)
         slurtoprevious(score, s, k, slur);
         if (adjusttremolostem(*m)) ++lengthened;
         m->validated = false;
-        invalidatechordstems(s, score.staves[s]->objects[k].x);
-        matchchordnotes(s, k);
+        invalidatechordstems(score, s, score.staves[s]->objects[k].x);
+        matchchordnotes(score, s, k);
     }
     if (lengthened == 1) showmessageonce(msgonelengthened, everylevel, false);
     if (lengthened >= 2) showmessageonce(msgmanylengthened, everylevel, false);
@@ -264,16 +267,16 @@ void editnotes(TMDIChild &w, bool &changed)
     // Beams left as shown change nothing: a beam tremolo pair shows "Not
     // beamed", and unbeaming it would cut the tremolo's beam.
     bool asis = beams == dialog.initialbeamed;
-    if (!asis && selectioncount == 1) {
-        const Tnotedata *n = noteof(score, selection[1].stave, selection[1].object);
+    if (!asis && session.selectioncount == 1) {
+        const Tnotedata *n = noteof(score, session.selection[1].stave, session.selection[1].object);
         asis = n && (n->b_lf > 0) == (beams == 1);
     }
-    if (!asis && beams == 0) unbeamselection();
-    if (!asis && beams == 1 && !duplicates) beamselection();
+    if (!asis && beams == 0) unbeamselection(score, session);
+    if (!asis && beams == 1 && !duplicates) beamselection(score, session);
 
     const int32_t p = dialog.percussionposition;
-    if (selectioncount == 1 && p >= -5 && p <= 7 && dialog.percussionchosen()) {
-        const Tselectionentry &e = selection[1];
+    if (session.selectioncount == 1 && p >= -5 && p <= 7 && dialog.percussionchosen()) {
+        const Tselectionentry &e = session.selection[1];
         const Tnotedata *n = noteof(score, e.stave, e.object);
         const uint8_t style = n ? uint8_t(n->head & 127) : 16;
         if (style < 16) {

@@ -46,15 +46,15 @@ class Tselectionedit {
 public:
     explicit Tselectionedit(TMDIChild &w)
     {
-        if (inserting) return;
+        if (w.session().inserting) return;
         uint16_t lo = 0, hi = 0;
-        selectionstaverange(lo, hi);
+        selectionstaverange(w.session(), lo, hi);
         if (hi < lo) return;
         edit_.emplace(lo, hi, lo == hi ? uint8_t(uoinplace) : uint8_t(uorange));
     }
     Tselectionedit(TMDIChild &w, uint16_t first, uint16_t last)
     {
-        if (!inserting) edit_.emplace(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+        if (!w.session().inserting) edit_.emplace(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
     }
     void commit()
     {
@@ -66,30 +66,30 @@ private:
 };
 
 template <class F>
-void foreachselected(Tscore &score, uint8_t kind, F write)
+void foreachselected(Tscore &score, const Tsession &session, uint8_t kind, F write)
 {
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        Tobjectrecord *o = selectedrecord(score, i);
+    for (int32_t i = 1; i <= session.selectioncount; ++i) {
+        Tobjectrecord *o = selectedrecord(score, session, i);
         if (o && o->typ == kind) write(*o);
     }
 }
 
 // A pending object lies in the slot after the cursor stave's objects, which
 // selectedrecord does not reach.
-Tobjectrecord *entryrecord(Tscore &score, int32_t i)
+Tobjectrecord *entryrecord(Tscore &score, const Tsession &session, int32_t i)
 {
-    if (Tobjectrecord *o = selectedrecord(score, i)) return o;
-    if (i < 1 || i > selectioncount) return nullptr;
-    const Tselectionentry &e = selection[size_t(i)];
+    if (Tobjectrecord *o = selectedrecord(score, session, i)) return o;
+    if (i < 1 || i > session.selectioncount) return nullptr;
+    const Tselectionentry &e = session.selection[size_t(i)];
     if (e.stave > score.stavecount || !score.staves[e.stave] || e.object < 1 || e.object >= objectslots) return nullptr;
     return &score.staves[e.stave]->objects[e.object];
 }
 
 template <class F>
-void foreachentry(Tscore &score, F write)
+void foreachentry(Tscore &score, const Tsession &session, F write)
 {
-    for (int32_t i = 1; i <= selectioncount; ++i)
-        if (Tobjectrecord *o = entryrecord(score, i)) write(*o);
+    for (int32_t i = 1; i <= session.selectioncount; ++i)
+        if (Tobjectrecord *o = entryrecord(score, session, i)) write(*o);
 }
 
 } // namespace
@@ -102,7 +102,7 @@ void editclefs(TMDIChild &w, bool &changed)
     if (w.showdialog(d) != mrok) return;
     Tselectionedit edit(w);
     const int kind = d.clefkind(), size = d.clefsize(), octave = d.octavemark();
-    foreachentry(score, [&](Tobjectrecord &o) {
+    foreachentry(score, w.session(), [&](Tobjectrecord &o) {
         if (o.typ != okclef) return;
         if (kind != clefkindnochange) o.clef.clef = uint8_t(kind);
         if (size != sizenochange) o.clef.csize = uint8_t(size);
@@ -124,8 +124,8 @@ void editkeysignatures(TMDIChild &w, bool &changed)
     // A key that grows or shrinks at a system's start moves the music of
     // every stave of the system together: the staves share their columns.
     uint16_t first = 0, last = 0, other = 0;
-    selectionstaverange(first, last);
-    const bool respace = !inserting && first >= 1 && last >= first && last <= score.stavecount;
+    selectionstaverange(w.session(), first, last);
+    const bool respace = !w.session().inserting && first >= 1 && last >= first && last <= score.stavecount;
     if (respace) {
         systemextent(score, first, first, other);
         systemextent(score, last, other, last);
@@ -134,32 +134,33 @@ void editkeysignatures(TMDIChild &w, bool &changed)
     if (respace) edit.emplace(w, first, last);
     else edit.emplace(w);
     const auto oldends = std::make_unique<Tkeysigends>();
-    if (respace) systemkeysigends(first, last, *oldends);
+    if (respace) systemkeysigends(score, first, last, *oldends);
     const int key = d.keysignature();
     const bool naturals = d.cancelnaturals();
-    foreachentry(score, [&](Tobjectrecord &o) {
+    foreachentry(score, w.session(), [&](Tobjectrecord &o) {
         if (o.typ != okkeysig) return;
         o.keysig.ks = int8_t(key);
         o.keysig.nat = naturals;
     });
     if (respace)
         for (uint16_t s = first; s <= last; ++s)
-            if (score.staves[s] && isfirstofsystem(score, s)) rescalesystemleft(s, *oldends);
+            if (score.staves[s] && isfirstofsystem(score, s)) rescalesystemleft(score, s, *oldends);
     edit->commit();
     changed = true;
 }
 
 void edittimesignatures(TMDIChild &w, bool &changed)
 {
+    Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
-    if (selectioncount < 1) return;
+    if (session.selectioncount < 1) return;
     Ttimesigdialog d(&w);
     setwidgetcolour(&d, defaultformcolour);
     if (w.showdialog(d) != mrok) return;
     const int style = d.timesigstyle(), upper = d.uppernumber(), lower = d.lowernumber();
-    Tobjectrecord *one = selectioncount == 1 ? entryrecord(score, 1) : nullptr;
-    const uint16_t stave = selection[1].stave;
+    Tobjectrecord *one = session.selectioncount == 1 ? entryrecord(score, session, 1) : nullptr;
+    const uint16_t stave = session.selection[1].stave;
     uint16_t first = stave, last = stave;
     const bool others = one && systemextent(score, stave, first, last) > 1;
     bool alter = false;
@@ -171,7 +172,7 @@ void edittimesignatures(TMDIChild &w, bool &changed)
     std::optional<Tselectionedit> edit;
     if (alter) edit.emplace(w, first, last);
     else edit.emplace(w);
-    foreachentry(score, [&](Tobjectrecord &o) {
+    foreachentry(score, session, [&](Tobjectrecord &o) {
         if (o.typ == oktimesig) settimesigchoice(o, style, upper, lower);
     });
     changed = true;
@@ -192,24 +193,26 @@ void edittimesignatures(TMDIChild &w, bool &changed)
 
 void editbarline(TMDIChild &w, bool &changed)
 {
+    Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
-    if (selectioncount < 1 && focusstave >= 1 && focusstave <= score.stavecount && focusobject >= 1)
-        selectobject(focusstave, focusobject);
+    if (session.selectioncount < 1 && session.focusstave >= 1 && session.focusstave <= score.stavecount &&
+        session.focusobject >= 1)
+        selectobject(session, session.focusstave, session.focusobject);
     Tobjectrecord *target = nullptr;
-    for (int32_t i = 1; i <= selectioncount && !target; ++i)
-        if (Tobjectrecord *o = entryrecord(score, i); o && o->typ == okbarline) target = o;
+    for (int32_t i = 1; i <= session.selectioncount && !target; ++i)
+        if (Tobjectrecord *o = entryrecord(score, w.session(), i); o && o->typ == okbarline) target = o;
     if (!target) return;
-    const uint16_t stave = currentstave;
+    const uint16_t stave = session.currentstave;
     const bool thru = stave >= 1 && stave <= score.stavecount && score.staves[stave] && score.staves[stave]->bthru;
     // The window's copy of the object being edited fills the dialog.
-    const Tbarlinedata &b = inserttemplate.typ == okbarline ? inserttemplate.barline : target->barline;
+    const Tbarlinedata &b = session.inserttemplate.typ == okbarline ? session.inserttemplate.barline : target->barline;
     const uint16_t oldforced = b.fbn;
     Tbarlinecontext context;
     context.numberfont = score.scoreoptions.scorefont;
-    if (focusstave >= 1 && focusstave <= score.stavecount) {
-        context.multistavesystem = ismultistavesystem(score, uint16_t(focusstave));
-        context.joined = score.staves[size_t(focusstave)] && score.staves[size_t(focusstave)]->join;
+    if (session.focusstave >= 1 && session.focusstave <= score.stavecount) {
+        context.multistavesystem = ismultistavesystem(score, uint16_t(session.focusstave));
+        context.joined = score.staves[size_t(session.focusstave)] && score.staves[size_t(session.focusstave)]->join;
     }
     Tbarlineattr d(context);
     d.setbarlinetype(b.btyp);
@@ -224,11 +227,11 @@ void editbarline(TMDIChild &w, bool &changed)
     target->barline.bind = d.independent();
     target->barline.show = d.shownumber();
     target->barline.fbn = uint16_t(d.forcenumber());
-    if (inserttemplate.typ == okbarline) inserttemplate.barline = target->barline;
+    if (session.inserttemplate.typ == okbarline) session.inserttemplate.barline = target->barline;
     changed = true;
     if (target->barline.fbn != oldforced && score.stavecount >= 1 && score.staves[1]) {
-        const Tselectionentry &e = selection[1];
-        renumberbars(1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, e.stave,
+        const Tselectionentry &e = session.selection[1];
+        renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, e.stave,
                      uint8_t(e.object), true, "");
     }
     if (d.throughgap() != thru &&
@@ -249,7 +252,7 @@ void editaccidentals(TMDIChild &w, bool &changed)
     Tselectionedit edit(w);
     const int kind = d.accidentalkind(), size = d.accidentalsize();
     const uint8_t courtesy = d.courtesychoice();
-    foreachentry(score, [&](Tobjectrecord &o) {
+    foreachentry(score, w.session(), [&](Tobjectrecord &o) {
         if (o.typ != okaccidental) return;
         if (kind != signednochange) o.acc.atyp = int8_t(kind);
         if (size != sizenochange) o.acc.asz = uint8_t(size);
@@ -268,7 +271,7 @@ void editarpeggios(TMDIChild &w, bool &changed)
     Tselectionedit edit(w);
     const int bends = d.bendcount();
     const uint8_t up = d.uparrowchoice(), down = d.downarrowchoice();
-    foreachentry(score, [&](Tobjectrecord &o) {
+    foreachentry(score, w.session(), [&](Tobjectrecord &o) {
         if (o.typ != okarpeggiando) return;
         if (bends != 0) o.arpeggio.ntw = int8_t(bends);
         settristateflag(o.arpeggio.aup, up);
@@ -283,7 +286,7 @@ void edittempos(TMDIChild &w, bool &changed)
     Tscore &score = w.score();
     changed = false;
     Ttempodialog d(&w);
-    Tobjectrecord *first = selectioncount >= 1 ? entryrecord(score, 1) : nullptr;
+    Tobjectrecord *first = w.session().selectioncount >= 1 ? entryrecord(score, w.session(), 1) : nullptr;
     if (first) {
         d.settempo(first->tempo);
         d.setinvisible(first->gaset & gainvisible);
@@ -292,7 +295,7 @@ void edittempos(TMDIChild &w, bool &changed)
     Tselectionedit edit(w);
     const Ttempodata t = d.gettempo();
     const bool invisible = d.invisible();
-    foreachentry(score, [&](Tobjectrecord &o) {
+    foreachentry(score, w.session(), [&](Tobjectrecord &o) {
         if (o.typ != oktempo) return;
         // The work field after the first two bytes is the drawer's own.
         const int16_t extent = o.tempo.textent;

@@ -17,6 +17,7 @@ namespace sv {
 
 void edittexts(TMDIChild &w, bool &changed)
 {
+    Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
     TTextAttDialog d(&w);
@@ -33,16 +34,16 @@ void edittexts(TMDIChild &w, bool &changed)
         f.charset = d.fontcharset();
         fontnumber = findoraddfont(f);
     }
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        Tobjectrecord *o = selectedrecord(score, i);
+    for (int32_t i = 1; i <= session.selectioncount; ++i) {
+        Tobjectrecord *o = selectedrecord(score, session, i);
         if (!o || !istextkind(o->typ)) continue;
-        const Tselectionentry e = selection[size_t(i)];
+        const Tselectionentry e = session.selection[size_t(i)];
         const std::string line = size_t(i - 1) < lines.size() ? lines[size_t(i - 1)] : std::string();
         setobjecttext(score, e.stave, e.object, spacestohardspaces(line));
-        settextflag(score, d.boxedchoice(), 3, i);
-        settextflag(score, d.transposablechoice(), 2, i);
-        settextflag(score, d.globalchoice(), 0, i);
-        settextflag(score, d.immobilechoice(), 1, i);
+        settextflag(score, session, d.boxedchoice(), 3, i);
+        settextflag(score, session, d.transposablechoice(), 2, i);
+        settextflag(score, session, d.globalchoice(), 0, i);
+        settextflag(score, session, d.immobilechoice(), 1, i);
         if (o->typ == okfulltext) {
             const uint8_t t = o->ftext.fatt;
             settristatebit(o->gaset, 0, (t & taglobal) ? 1 : 0);

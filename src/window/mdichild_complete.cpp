@@ -58,7 +58,7 @@ bool isbarlinelike(const Tobjectrecord &o)
 // The bar around x on the first stave of s's system, when a barline closes
 // it within the stave; its one whole-bar rest at step 0 on s becomes an
 // empty object.
-void removelonebarrest(Tscore &score, uint16_t s, int32_t x)
+void removelonebarrest(Tscore &score, const Tsession &session, uint16_t s, int32_t x)
 {
     const uint16_t first = firststaveofsystem(score, s);
     if (!isstave(score, first) || !isstave(score, s)) return;
@@ -73,10 +73,10 @@ void removelonebarrest(Tscore &score, uint16_t s, int32_t x)
     if (end > f.maxx + 2) return;
     Tstaverecord &r = *score.staves[s];
     int found = 0, count = 0;
-    const int last = inserting && s == currentstave ? lastobject(r) - 1 : lastobject(r);
+    const int last = session.inserting && s == session.currentstave ? lastobject(r) - 1 : lastobject(r);
     for (int j = 1; j <= last && r.objects[j].x <= end; ++j) {
         const Tobjectrecord &o = r.objects[j];
-        if (objectisfullbarrest(o) && o.x >= start && o.note.p == 0) {
+        if (objectisfullbarrest(score, o) && o.x >= start && o.note.p == 0) {
             found = j;
             ++count;
         }
@@ -90,30 +90,31 @@ std::string objectname(uint8_t kind) { return kind == okkeysig ? "key signature"
 
 // A signature just placed, offered to the other staves: a C major key on the
 // first stave to every stave of the score, any other signature to its system.
-void copysignature(Tscore &score, const Tobjectrecord &t, const Tstaverecord &rr, uint16_t receiving, bool signature,
-                   uint16_t &sigfirst, uint16_t &siglast, bool &copied, bool &wholepage)
+void copysignature(Tscore &score, const Tsession &session, const Tobjectrecord &t, const Tstaverecord &rr,
+                   uint16_t receiving, bool signature, uint16_t &sigfirst, uint16_t &siglast, bool &copied,
+                   bool &wholepage)
 {
     if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && score.stavecount >= 2) {
         if (showmessagebox("Key signature", loadstr(msgcmajoreverystave), mtconfirmation, mbyes | mbno) == mryes) {
             // The copies join the insertion's step: one undo takes both.
             Tedit copies(2, score.stavecount, uorange);
             const int32_t dx = t.x - score.staves[1]->minx;
-            compactstave(1, true);
+            compactstave(score, session, 1, true);
             for (uint16_t s = 2; s <= score.stavecount; ++s) {
                 Tstaverecord &o = *score.staves[s];
-                if (!noopeningkeysig(s) || o.nobj >= maxobjects) continue;
+                if (!noopeningkeysig(score, s) || o.nobj >= maxobjects) continue;
                 Tobjectrecord c = t;
                 c.x = int16_t(o.minx + dx);
                 c.y = o.sy;
                 o.objects[++o.nobj] = c;
-                compactstave(s, true);
+                compactstave(score, session, s, true);
                 wholepage = true;
             }
             copies.commit(Tedit::redrawnone);
             siglast = score.stavecount;
             sigfirst = 1;
         }
-    } else if (signature && systemstavecount(receiving) > 1) {
+    } else if (signature && systemstavecount(score, receiving) > 1) {
         const std::string heading = objectname(t.typ) + " completion";
         if (showmessagebox(capitalisefirst(heading), loadstr(t.typ == okkeysig ? msgkeysigsystem : msgtimesigsystem),
                            mtconfirmation, mbyes | mbno)
@@ -124,7 +125,7 @@ void copysignature(Tscore &score, const Tobjectrecord &t, const Tstaverecord &rr
             for (uint16_t s = first; s <= last; ++s) {
                 if (s == receiving) continue;
                 Tstaverecord &o = *score.staves[s];
-                if (hasobjectnear(s, t.typ, t.x, 15)) {
+                if (hasobjectnear(score, s, t.typ, t.x, 15)) {
                     char text[512];
                     const std::string name = objectname(t.typ);
                     std::snprintf(text, sizeof text, loadstr(msgalreadyholdssign).c_str(), int(s), name.c_str(),
@@ -137,7 +138,7 @@ void copysignature(Tscore &score, const Tobjectrecord &t, const Tstaverecord &rr
                 c.y = o.sy;
                 if (t.typ != okkeysig && t.y != rr.sy) c.y += 2 * stavespacing(score, s);
                 o.objects[++o.nobj] = c;
-                compactstave(s, true);
+                compactstave(score, session, s, true);
                 copied = true;
             }
             copies.commit(Tedit::redrawnone);
@@ -151,10 +152,11 @@ void copysignature(Tscore &score, const Tobjectrecord &t, const Tstaverecord &rr
 
 void TMDIChild::completeinsertion(bool advance)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *cursor = cursorrecord(sc);
-    if (!inserting || !cursor) return;
-    const uint16_t cs = currentstave;
+    Tstaverecord *cursor = cursorrecord(sc, session);
+    if (!session.inserting || !cursor) return;
+    const uint16_t cs = session.currentstave;
     uint16_t receiving = cs;
     Tstaverecord &r = *cursor;
 
@@ -171,7 +173,7 @@ void TMDIChild::completeinsertion(bool advance)
     ++r.nobj;
     if (heldlink) r.objects[heldlink].note.b_rt = uint8_t(slot);
 
-    Tobjectrecord &t = inserttemplate;
+    Tobjectrecord &t = session.inserttemplate;
     uint16_t sigfirst = cs, siglast = cs;
     bool store = true;
     std::optional<Tedit> receivingedit;
@@ -192,10 +194,10 @@ void TMDIChild::completeinsertion(bool advance)
         }
     }
     if (t.typ == oknote) {
-        removelonebarrest(sc, cs, cursorx);
+        removelonebarrest(sc, session, cs, session.cursorx);
         if (!t.note.rest) {
             fixstemdirection(t.note);
-            mirrorpending(sc);
+            mirrorpending(sc, session);
             r.laststep = t.note.p;
         }
     }
@@ -216,21 +218,21 @@ void TMDIChild::completeinsertion(bool advance)
             }
             // A column whose ink would touch the music before it moves clear.
             const bool column = t.typ == oknote || t.typ == okaccidental;
-            if (const int32_t room = column ? makeroomforcolumn(sc, receiving, k) : 0) {
-                setcursorx(cursorx + room);
+            if (const int32_t room = column ? makeroomforcolumn(sc, session, receiving, k) : 0) {
+                setcursorx(session.cursorx + room);
                 redrawstaves(receiving, receiving);
             }
             bool copied = false, wholepage = false;
             const bool signature = t.typ == okkeysig || t.typ == oktimesig || t.typ == okcommontime;
-            copysignature(sc, t, rr, receiving, signature, sigfirst, siglast, copied, wholepage);
+            copysignature(sc, session, t, rr, receiving, signature, sigfirst, siglast, copied, wholepage);
             if (wholepage) {
                 drawall(uint8_t(shownpage));
                 drawfocus(true);
             } else {
                 drawfocus(false);
                 if (t.typ == oknote && !t.note.rest) {
-                    invalidatechordstems(receiving, t.x);
-                    matchchordnotes(receiving, k);
+                    invalidatechordstems(sc, receiving, t.x);
+                    matchchordnotes(sc, receiving, k);
                     drawchordat(receiving, t.x, inkcolour);
                 } else {
                     drawobject(receiving, k, inkcolour, false, false, false);
@@ -243,11 +245,11 @@ void TMDIChild::completeinsertion(bool advance)
             updatestave(receiving);
         }
     }
-    if (isbarlinelike(t)) refreshbarnumbers();
+    if (isbarlinelike(t)) refreshbarnumbers(sc);
     if (advance) {
         drawfocus(false);
         if (t.typ != okaccidental) {
-            setcursorx(std::min<int32_t>(cursorx + entryadvance(sc, receiving, t), r.maxx));
+            setcursorx(std::min<int32_t>(session.cursorx + entryadvance(sc, receiving, t), r.maxx));
         }
         drawfocus(true);
     }
@@ -258,25 +260,26 @@ void TMDIChild::completeinsertion(bool advance)
 
 void TMDIChild::escapekey()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    switch (editmode) {
+    switch (session.editmode) {
     case emmusic: {
-        Tstaverecord *r = cursorrecord(sc);
-        if (!inserting || !r) return;
+        Tstaverecord *r = cursorrecord(sc, session);
+        if (!session.inserting || !r) return;
         // A pending note inside a chord may hold the chord's beam: it goes
         // to the remaining notes below instead of being dropped.
         Tobjectset chord;
-        notesatxstem(currentstave, cursorx, inserttemplate.note.s, chord);
-        if (!pendingplainnote() || chord.count() < 2) droppendingbeam();
+        notesatxstem(sc, session.currentstave, session.cursorx, session.inserttemplate.note.s, chord);
+        if (!pendingplainnote(session) || chord.count() < 2) droppendingbeam();
         showcurrentobject(false);
-        if (pendingplainnote()) {
-            Tnotedata &n = inserttemplate.note;
+        if (pendingplainnote(session)) {
+            Tnotedata &n = session.inserttemplate.note;
             n.p = n.s == 0 ? -127 : 127;
-            mirrorpending(sc);
-            gatherchordbeamlinks(currentstave, cursorx, n.s);
+            mirrorpending(sc, session);
+            gatherchordbeamlinks(sc, session.currentstave, session.cursorx, n.s);
         }
         --r->nobj;
-        drawchordat(currentstave, cursorx, inkcolour);
+        drawchordat(session.currentstave, session.cursorx, inkcolour);
         startinsertion(false);
         if (ScrollBox1) {
             QPalette pal = ScrollBox1->palette();
@@ -293,40 +296,42 @@ void TMDIChild::escapekey()
 
 void TMDIChild::droppendingbeam()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tnotedata &n = inserttemplate.note;
-    if (!pendingplainnote() || n.d < 4 || n.b_lf == 0) return;
+    Tnotedata &n = session.inserttemplate.note;
+    if (!pendingplainnote(session) || n.d < 4 || n.b_lf == 0) return;
     showcurrentobject(false);
-    const uint16_t ps = backwardpartnerstave(sc, currentstave, n);
+    const uint16_t ps = backwardpartnerstave(sc, session.currentstave, n);
     const int partner = n.b_lf;
     if (partner <= lastobject(*sc.staves[ps])) sc.staves[ps]->objects[partner].note.b_rt = 0;
     n.b_lf = 0;
-    mirrorpending(sc);
+    mirrorpending(sc, session);
     if (partner <= lastobject(*sc.staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
-    redrawstavelines(sc, currentstave);
+    redrawstavelines(sc, session.currentstave);
     showcurrentobject(true);
 }
 
 void TMDIChild::beamkey()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    if (!inserting && !focusopen) return;
-    Tstaverecord *rp = cursorrecord(sc);
-    if (inserting && rp) {
-        Tnotedata &n = inserttemplate.note;
-        if (pendingplainnote() && n.d >= 4) {
+    if (!session.inserting && !focusopen) return;
+    Tstaverecord *rp = cursorrecord(sc, session);
+    if (session.inserting && rp) {
+        Tnotedata &n = session.inserttemplate.note;
+        if (pendingplainnote(session) && n.d >= 4) {
             Tstaverecord &r = *rp;
-            const int slot = pendingslot(sc);
-            mirrorpending(sc);
+            const int slot = pendingslot(sc, session);
+            mirrorpending(sc, session);
             Tobjectset chord;
-            notesatxstem(currentstave, cursorx, n.s, chord);
+            notesatxstem(sc, session.currentstave, session.cursorx, n.s, chord);
             int holder = 0;
             for (int j = 1; j <= lastobject(r) && !holder; ++j)
                 if (chord.test(size_t(j)) && r.objects[j].note.b_lf) holder = j;
             if (holder) {
                 showcurrentobject(false);
                 Tnotedata &h = r.objects[holder].note;
-                const uint16_t ps = backwardpartnerstave(sc, currentstave, h);
+                const uint16_t ps = backwardpartnerstave(sc, session.currentstave, h);
                 const int partner = h.b_lf;
                 if (partner <= lastobject(*sc.staves[ps])) {
                     Tnotedata &pn = sc.staves[ps]->objects[partner].note;
@@ -336,24 +341,24 @@ void TMDIChild::beamkey()
                 h.b_lf = 0;
                 n.b_lf = 0;
                 n.b_bup = n.b_bdn = false;
-                mirrorpending(sc);
+                mirrorpending(sc, session);
                 if (partner <= lastobject(*sc.staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
-                redrawstavelines(sc, currentstave);
+                redrawstavelines(sc, session.currentstave);
                 showcurrentobject(true);
             } else {
-                const int partner = nearestbeamablenote(r, n, cursorx);
+                const int partner = nearestbeamablenote(r, n, session.cursorx);
                 if (partner == 0) {
                     showmessageonce(917, 3, false);
                     return;
                 }
-                drawobject(currentstave, partner, papercolour, false, false, false);
-                redrawstavelines(sc, currentstave);
+                drawobject(session.currentstave, partner, papercolour, false, false, false);
+                redrawstavelines(sc, session.currentstave);
                 showcurrentobject(false);
                 n.b_lf = uint8_t(partner);
                 r.objects[partner].note.b_rt = uint8_t(slot);
-                mirrorpending(sc);
+                mirrorpending(sc, session);
                 // The group drawn again from the partner back to its start.
-                uint16_t s = currentstave;
+                uint16_t s = session.currentstave;
                 int k = partner;
                 for (int guard = 0; guard < 256 && k > 0 && isstave(sc, s) && k <= lastobject(*sc.staves[s]); ++guard) {
                     drawobject(s, k, inkcolour, false, false, false);
@@ -366,26 +371,27 @@ void TMDIChild::beamkey()
             }
         }
     } else if (focusopen) {
-        Tobjectrecord *f = focusrecord(sc);
+        Tobjectrecord *f = focusrecord(sc, session);
         if (f && f->typ == oknote && !f->note.rest && f->note.d >= 4) {
             Tobjectset chord;
-            notesatxstem(uint16_t(focusstave), f->x, f->note.s, chord);
-            const Tstaverecord &fr = *sc.staves[focusstave];
+            notesatxstem(sc, uint16_t(session.focusstave), f->x, f->note.s, chord);
+            const Tstaverecord &fr = *sc.staves[session.focusstave];
             bool other = false;
             for (int j = 1; j <= lastobject(fr); ++j)
-                if (j != focusobject && chord.test(size_t(j)) && fr.objects[j].note.b_lf) other = true;
+                if (j != session.focusobject && chord.test(size_t(j)) && fr.objects[j].note.b_lf) other = true;
             if (other) {
                 showmessageonce(1066, 4, false);
             } else {
                 uihooks().togglefocusbeam();
             }
             showfocusobject(editcolour, false, false);
-            getfocusobject(inserttemplate);
+            getfocusobject(sc, session, session.inserttemplate);
         }
     }
     if (rp) {
         Tpagerect rect;
-        objectredrawrect(currentstave, pendingslot(sc), Tpagepoint{inserttemplate.x, inserttemplate.y}, rect);
+        objectredrawrect(session.currentstave, pendingslot(sc, session),
+                         Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
         pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     }
 }

@@ -59,26 +59,27 @@ uint8_t pageof(const Tscore &score, uint16_t s)
 void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
                                   bool objects)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    if (!drawingenabled || s > sc.stavecount || !sc.staves[s]) return;
+    if (!session.tools.drawingenabled || s > sc.stavecount || !sc.staves[s]) return;
     // Painted, not xored: a stave drawn over again, or only in part, keeps
     // its label as the whole page shows it.
     if (!rendertobitmap && !ispreviewmode()) drawstaveinfo(s, invisiblecolour, invisiblecolour, false);
     // Debug letter "T": the page shows every object as it is drawn.
-    const bool traced = debugoption('T') && editmode != empreview && !rendertobitmap;
-    clearnotecaches(s);
+    const bool traced = debugoption('T') && session.editmode != empreview && !rendertobitmap;
+    clearnotecaches(sc, s);
     const Tstaverecord &r = *sc.staves[s];
     const uint32_t ink = rendertobitmap ? 0 : colour;
     const uint32_t stavecolour = r.invisible && !rendertobitmap ? invisiblecolour : ink;
     if (s != 0 && lines) {
-        if (!rendertobitmap && editmode != empreview) layoutstavelines(sc, s);
+        if (!rendertobitmap && session.editmode != empreview) layoutstavelines(sc, s);
         drawstavelines(sc, r, stavecolour);
     }
     if (connectors && s != 0) {
         drawbrackettop(sc, s, ink);
         drawbracketbottom(sc, s, ink);
         drawsystemleftline(sc, s, ink);
-        if (beginssystem(s)) {
+        if (beginssystem(sc, s)) {
             uint16_t first = s, last = s;
             systemextent(sc, s, first, last);
             drawbraces(sc, first, last, ink);
@@ -86,7 +87,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     }
     drawstavebarnumber(s, ink);
     if (objects) {
-        preparestavechords(s);
+        preparestavechords(sc, s);
         const int n = lastobject(r);
         for (int i = 1; i <= n; ++i)
             if (kindin(kinds, r.objects[i].typ)) {
@@ -129,7 +130,7 @@ void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
     const uint8_t type = sc.scoreoptions.barnumtype;
     int32_t x3 = 0;
     const bool shown = ((type == 1 || type == 2) && r.showbn && r.sbarn != 1) ||
-                       (type == 3 && systemstartnumberx(s, x3));
+                       (type == 3 && systemstartnumberx(sc, s, x3));
     if (!shown) return;
     const std::string text = std::to_string(r.sbarn);
     Canvas &page = pageimage.canvas();
@@ -138,7 +139,7 @@ void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
     page.font = font;
     const QSize extent = page.TextExtent(toqstring(text));
     Tbarnumberpoint off{0, 0};
-    barnumberoffset(s, off);
+    barnumberoffset(sc, s, off);
     const int w = type == 2 ? extent.width() : 0;
     const int h = type == 2 ? extent.height() / 2 : extent.height();
     int x = r.minx + off.x - w;
@@ -164,7 +165,7 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
     if (!(screenmarks & 1) || ispreviewmode() || rendertobitmap || s == 0) return;
     const Tstaverecord &r = *sc.staves[s];
     Canvas &page = pageimage.canvas();
-    const int x = r.minx + 2, y = r.sy - doublestavespacing(s) - 29;
+    const int x = r.minx + 2, y = r.sy - doublestavespacing(sc, s) - 29;
     Font big{"Arial", 10, 0, 1, colour};
     const std::string name = r.sname.size() ? r.sname.str() : "(Unnamed)";
     drawscaledtext(page, name, big, x, y, colour, 1.0f, xorflag, false);
@@ -183,9 +184,9 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
     case 3:
     case 4: second = "TAB"; break;
     case 0:
-        second = instrumentname(r.midiU);
-        if (r.midiD != r.midiU) second += " /" + instrumentname(r.midiD);
-        if (instrumentname(r.midiU).empty()) second.clear();
+        second = instrumentname(sc, r.midiU);
+        if (r.midiD != r.midiU) second += " /" + instrumentname(sc, r.midiD);
+        if (instrumentname(sc, r.midiU).empty()) second.clear();
         break;
     default: second = name; break;
     }
@@ -202,22 +203,23 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
 
 void TMDIChild::drawall(uint8_t page)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    if (!drawingenabled) return;
-    if (editmode == emhead || editmode == emfoot) {
-        const uint8_t kind = editmode == emhead ? okheadertext : okfootertext;
+    if (!session.tools.drawingenabled) return;
+    if (session.editmode == emhead || session.editmode == emfoot) {
+        const uint8_t kind = session.editmode == emhead ? okheadertext : okfootertext;
         if (sc.staves[0])
             for (int i = 1; i <= sc.staves[0]->nobj; ++i)
-                if (sc.staves[0]->objects[i].typ == kind) drawheaderfooterobject(i);
+                if (sc.staves[0]->objects[i].typ == kind) drawheaderfooterobject(sc, i);
         repaintpage();
         return;
     }
-    const uint16_t keep = currentstave;
+    const uint16_t keep = session.currentstave;
     const bool preview = ispreviewmode();
     // The page is drawn afresh from the score and the marks' state: a cursor
     // shown before is shown again, once.
     const bool hadcursor =
-        cursorshown && !rendertobitmap && isstave(sc, currentstave) && pageof(sc, currentstave) == page;
+        cursorshown && !rendertobitmap && isstave(sc, session.currentstave) && pageof(sc, session.currentstave) == page;
     if (rendertobitmap) {
         Canvas &c = usedib ? printimagebitmap.canvas() : printimage.canvas();
         clearrect(c, QRect(0, 0, printimage.width(), printimage.height()));
@@ -243,21 +245,21 @@ void TMDIChild::drawall(uint8_t page)
     if (preview) {
         // White-outs cover what all staves drew; front objects then stand over them.
         for (int s = 1; s <= sc.stavecount; ++s)
-            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(uint16_t(s));
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(sc, uint16_t(s));
         for (int s = 1; s <= sc.stavecount; ++s)
-            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(uint16_t(s));
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(sc, uint16_t(s));
     }
-    if (rendertobitmap) drawheaderfooter(page + sc.scoreoptions.startpage - 1);
-    else if (page == 0 && !preview) drawheaderfooterhelp(pageimage.canvas(), screenwidth());
+    if (rendertobitmap) drawheaderfooter(sc, page + sc.scoreoptions.startpage - 1);
+    else if (page == 0 && !preview) drawheaderfooterhelp(sc, pageimage.canvas(), screenwidth());
     if (!preview) {
         setcurrentstave(keep, true);
         // The focus highlight belongs to the screen, never to a printed page.
         if (!rendertobitmap) {
-            if (focusstave >= 0) showfocusobject(editcolour, false, false);
+            if (session.focusstave >= 0) showfocusobject(editcolour, false, false);
             if (hadcursor) showeditcursor(true, false);
         }
     }
-    if (editmode == emblockmove || editmode == emblockcopy)
+    if (session.editmode == emblockmove || session.editmode == emblockcopy)
         framehooks().showtargetstatus();
     else if (!preview) uihooks().showstatusline();
     if (!preview) updatenavigationactions();
@@ -270,8 +272,8 @@ void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
     Tscore &sc = score();
     if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
     const uint8_t page = pageof(sc, s);
-    const uint16_t lo = uint16_t(std::max<int>(firststaveonpage(page), s - reach));
-    const uint16_t hi = uint16_t(std::min<int>(laststaveonpage(page), s + reach));
+    const uint16_t lo = uint16_t(std::max<int>(firststaveonpage(sc, page), s - reach));
+    const uint16_t hi = uint16_t(std::min<int>(laststaveonpage(sc, page), s + reach));
     // An erase that takes the cursor's stave also clears its shown mark.
     erasestaves(lo, hi);
     redrawstaves(lo, hi);
@@ -282,25 +284,26 @@ void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
 
 void TMDIChild::redrawchanged()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
     const uint8_t page = uint8_t(shownpage);
-    const uint16_t first = firststaveonpage(page), last = laststaveonpage(page);
+    const uint16_t first = firststaveonpage(sc, page), last = laststaveonpage(sc, page);
     if (first == 0 || last < first) return;
     if (last - first >= 256) {
         drawall(page);
         return;
     }
     std::bitset<258> marked; // page-relative positions 1..256
-    for (int k = 1; k <= selectioncount && k < int(selection.size()); ++k) {
-        const uint16_t s = selection[k].stave;
+    for (int k = 1; k <= session.selectioncount && k < int(session.selection.size()); ++k) {
+        const uint16_t s = session.selection[k].stave;
         if (s < first || s > last) continue;
         uint16_t sf = s, sl = s;
         systemextent(sc, s, sf, sl);
         for (uint16_t t = sf; t <= sl; ++t)
             if (t >= first && t <= last) marked[t - first + 1] = true;
     }
-    const int32_t keep = selectioncount;
-    selectioncount = 0;
+    const int32_t keep = session.selectioncount;
+    session.selectioncount = 0;
     int start = 0;
     for (int j = 1; j <= 256; ++j) {
         if (!marked[j]) continue;
@@ -319,7 +322,7 @@ void TMDIChild::redrawchanged()
         for (uint16_t t = sf; t <= sl; ++t)
             if (t >= first && t <= last) marked[t - first + 1] = false;
     }
-    selectioncount = keep;
+    session.selectioncount = keep;
     repaintpage();
 }
 
@@ -336,8 +339,8 @@ void TMDIChild::redrawbeamneighbours(uint16_t s, uint32_t colour)
         down = down || o.note.b_bdn || o.note.bodn;
     }
     const uint8_t page = pageof(sc, s);
-    if (up && s != firststaveonpage(page)) drawstave(uint16_t(s - 1), colour);
-    if (down && s != laststaveonpage(page)) drawstave(uint16_t(s + 1), colour);
+    if (up && s != firststaveonpage(sc, page)) drawstave(uint16_t(s - 1), colour);
+    if (down && s != laststaveonpage(sc, page)) drawstave(uint16_t(s + 1), colour);
 }
 
 } // namespace sv

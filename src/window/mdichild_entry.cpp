@@ -35,27 +35,35 @@
 
 namespace sv {
 
-Tstaverecord *cursorrecord(Tscore &score)
+Tstaverecord *cursorrecord(Tscore &score, const Tsession &session)
 {
-    return isstave(score, currentstave) ? score.staves[currentstave].get() : nullptr;
+    return isstave(score, session.currentstave) ? score.staves[session.currentstave].get() : nullptr;
 }
-Tstaverecord *cursorrecord() { return cursorrecord(thescore); }
+Tstaverecord *cursorrecord(Tscore &score) { return cursorrecord(score, thesession); }
+Tstaverecord *cursorrecord() { return cursorrecord(thescore, thesession); }
 
-int pendingslot(const Tscore &score)
+int pendingslot(const Tscore &score, const Tsession &session)
 {
-    return isstave(score, currentstave) ? lastobject(*score.staves[currentstave]) : 0;
+    return isstave(score, session.currentstave) ? lastobject(*score.staves[session.currentstave]) : 0;
 }
 
-void mirrorpending(Tscore &score)
+void mirrorpending(Tscore &score, const Tsession &session)
 {
-    Tstaverecord *r = cursorrecord(score);
-    if (inserting && r && r->nobj >= 1) r->objects[lastobject(*r)] = inserttemplate;
+    Tstaverecord *r = cursorrecord(score, session);
+    if (session.inserting && r && r->nobj >= 1) r->objects[lastobject(*r)] = session.inserttemplate;
 }
-void mirrorpending() { mirrorpending(thescore); }
+void mirrorpending(Tscore &score) { mirrorpending(score, thesession); }
+void mirrorpending() { mirrorpending(thescore, thesession); }
 
-bool pendingkind(uint8_t kind) { return inserting && inserttemplate.typ == kind; }
+bool pendingkind(const Tsession &session, uint8_t kind)
+{
+    return session.inserting && session.inserttemplate.typ == kind;
+}
 
-bool pendingplainnote() { return pendingkind(oknote) && !inserttemplate.note.rest; }
+bool pendingplainnote(const Tsession &session)
+{
+    return pendingkind(session, oknote) && !session.inserttemplate.note.rest;
+}
 
 int32_t stepy(const Tscore &score, uint16_t s, int p)
 {
@@ -67,13 +75,15 @@ uint8_t noteglyph(const Tnotedata &n)
     return noteglyphs[std::min<int>(n.d, 8)][std::min<int>(n.s, 5)][std::min<int>(n.nsize, 6)];
 }
 
-Tobjectrecord *focusrecord(Tscore &score)
+Tobjectrecord *focusrecord(Tscore &score, const Tsession &session)
 {
-    if (focusstave < 0 || focusobject < 1 || !isstave(score, uint16_t(focusstave))) return nullptr;
-    Tstaverecord &r = *score.staves[focusstave];
-    return focusobject <= lastobject(r) ? &r.objects[focusobject] : nullptr;
+    if (session.focusstave < 0 || session.focusobject < 1 || !isstave(score, uint16_t(session.focusstave)))
+        return nullptr;
+    Tstaverecord &r = *score.staves[session.focusstave];
+    return session.focusobject <= lastobject(r) ? &r.objects[session.focusobject] : nullptr;
 }
-Tobjectrecord *focusrecord() { return focusrecord(thescore); }
+Tobjectrecord *focusrecord(Tscore &score) { return focusrecord(score, thesession); }
+Tobjectrecord *focusrecord() { return focusrecord(thescore, thesession); }
 
 namespace {
 
@@ -81,13 +91,13 @@ bool istabstave(const Tstaverecord &r) { return r.stype >= 2 && r.stype <= 4; }
 
 // The notes at the cursor that a note at this step with the default stem
 // would join; their chord-wide settings in out.
-bool chordatcursor(int8_t step, Tnotedata &out)
+bool chordatcursor(const Tscore &score, const Tsession &session, int8_t step, Tnotedata &out)
 {
     Tnotedata candidate = defaultnote;
     candidate.p = step;
     const uint8_t stem = stemdirection(candidate);
     bool found = false;
-    chordsummaryat(currentstave, cursorx, uint8_t(1u << stem), out, found);
+    chordsummaryat(score, session, session.currentstave, session.cursorx, uint8_t(1u << stem), out, found);
     return found;
 }
 
@@ -95,22 +105,24 @@ bool chordatcursor(int8_t step, Tnotedata &out)
 
 void TMDIChild::startinsertion(bool start)
 {
-    Tstaverecord *r = cursorrecord(score());
-    if (start && !inserting && r && r->nobj < objectslots - 1) {
+    Tsession &session = this->session();
+    Tstaverecord *r = cursorrecord(score(), session);
+    if (start && !session.inserting && r && r->nobj < objectslots - 1) {
         ++r->nobj;
-        initobjectrecord(inserttemplate);
-        inserttemplate.x = int16_t(cursorx);
-        r->objects[lastobject(*r)] = inserttemplate;
+        initobjectrecord(session.inserttemplate);
+        session.inserttemplate.x = int16_t(session.cursorx);
+        r->objects[lastobject(*r)] = session.inserttemplate;
     }
     if (!start) defaultnote.linc = 0;
-    inserting = start && r;
+    session.inserting = start && r;
     enablemenusbymode();
 }
 
 void TMDIChild::enternote(char letter, bool plain)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
+    Tstaverecord *rp = cursorrecord(sc, session);
     if (!rp) return;
     Tstaverecord &r = *rp;
     if (r.size != 0) {
@@ -121,39 +133,39 @@ void TMDIChild::enternote(char letter, bool plain)
         showmessageonce(1121, 3, false);
         return;
     }
-    if (pendingkind(okaccidental)) {
+    if (pendingkind(session, okaccidental)) {
         drawfocus(false);
         showcurrentobject(false);
-        Taccidentaldata &a = inserttemplate.acc;
-        a.ap = nearestnotestep(clefcodeat(r, cursorx), letter, a.ap, r.lines);
-        inserttemplate.y = stepy(sc, currentstave, a.ap);
+        Taccidentaldata &a = session.inserttemplate.acc;
+        a.ap = nearestnotestep(clefcodeat(r, session.cursorx), letter, a.ap, r.lines);
+        session.inserttemplate.y = stepy(sc, session.currentstave, a.ap);
         r.laststep = a.ap;
-        mirrorpending(sc);
+        mirrorpending(sc, session);
         showcurrentobject(true);
     } else {
-        if (!inserting)
+        if (!session.inserting)
             startinsertion(true);
         else
             showcurrentobject(false);
         drawfocus(false);
-        const uint8_t clef = letterclefkind(currentstave, cursorx, perclike);
-        Tnotedata &n = inserttemplate.note;
+        const uint8_t clef = letterclefkind(session.currentstave, session.cursorx, perclike);
+        Tnotedata &n = session.inserttemplate.note;
         Tnotedata chord{};
-        if (inserttemplate.typ == oknote) {
+        if (session.inserttemplate.typ == oknote) {
             const int8_t step = nearestnotestep(clef, letter, n.p, r.lines);
-            const bool found = chordatcursor(step, chord);
+            const bool found = chordatcursor(sc, session, step, chord);
             if (step != defaultnote.p || n.rest)
                 n.p = step;
             else if (!found)
                 n.d = stepduration(n.d, plain);
             n.rest = false;
         } else {
-            inserttemplate.typ = oknote;
-            std::memset(inserttemplate.payload, 0, sizeof inserttemplate.payload);
+            session.inserttemplate.typ = oknote;
+            std::memset(session.inserttemplate.payload, 0, sizeof session.inserttemplate.payload);
             const int8_t step = nearestnotestep(clef, letter, r.laststep, r.lines);
             dotsfromchord = false;
-            if (chordatcursor(step, chord)) {
-                drawchordat(currentstave, cursorx, papercolour);
+            if (chordatcursor(sc, session, step, chord)) {
+                drawchordat(session.currentstave, session.cursorx, papercolour);
                 n.d = chord.d;
                 n.nsize = chord.nsize;
                 n.s = chord.s;
@@ -172,28 +184,30 @@ void TMDIChild::enternote(char letter, bool plain)
             }
             n.p = step;
             n.naccid = int8_t(naccidnone);
-            for (int tries = 0; tries < 36 && chordhasnote(currentstave, cursorx, n); ++tries)
+            for (int tries = 0; tries < 36 && chordhasnote(sc, session.currentstave, session.cursorx, n); ++tries)
                 n.p = int8_t(std::clamp(n.p + (n.s == 0 ? -7 : 7), -127, 127));
         }
-        inserttemplate.x = int16_t(cursorx);
-        inserttemplate.y = stepy(sc, currentstave, n.p);
-        inserttemplate.sy = noteglyph(n);
-        mirrorpending(sc);
+        session.inserttemplate.x = int16_t(session.cursorx);
+        session.inserttemplate.y = stepy(sc, session.currentstave, n.p);
+        session.inserttemplate.sy = noteglyph(n);
+        mirrorpending(sc, session);
         showcurrentobject(true);
         defaultnote.p = n.p;
-        if (feedbackon() && feedbacklevel != 0) soundnote(currentstave, pendingslot(sc));
-        linkaccidentals(currentstave);
+        if (feedbackon() && feedbacklevel != 0) soundnote(session.currentstave, pendingslot(sc, session));
+        linkaccidentals(sc, session.currentstave);
     }
     Tpagerect rect;
-    objectredrawrect(currentstave, pendingslot(sc), Tpagepoint{inserttemplate.x, inserttemplate.y}, rect);
+    objectredrawrect(session.currentstave, pendingslot(sc, session),
+                     Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
     pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
-    redrawstavelines(sc, currentstave);
+    redrawstavelines(sc, session.currentstave);
     drawfocus(true);
     repaintpage();
 }
 
 void TMDIChild::changepitch(int key)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
     Tobjectrecord *o = focusrecord(sc);
     if (!o) return;
@@ -202,7 +216,7 @@ void TMDIChild::changepitch(int key)
     const char up = char(std::toupper(key));
     const bool letter = up >= 'A' && up <= 'G';
     if (!letter && key != '(' && key != '=' && up != 'F' && up != 'P') return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s);
     o = focusrecord(sc);
     Tstaverecord &r = *sc.staves[s];
@@ -221,7 +235,7 @@ void TMDIChild::changepitch(int key)
         }
         movemouseto(o->x, o->y);
         showfocusobject(editcolour, false, false);
-        if (feedbackon() && feedbacklevel != 0) soundnote(s, focusobject);
+        if (feedbackon() && feedbacklevel != 0) soundnote(s, session.focusobject);
     } else if (kind == okaccidental && (key == '(' || letter)) {
         showfocusobject(papercolour, true, false);
         if (key == '(') {
@@ -234,12 +248,12 @@ void TMDIChild::changepitch(int key)
         showfocusobject(editcolour, false, false);
         movemouseto(o->x, o->y);
     } else if (kind == okcurve && up == 'F') {
-        togglecurveflat(sc, s, focusobject);
-    } else if (kind == oksymbol && (up == 'F' || up == 'P') && isdynamicsymbol(inserttemplate)) {
+        togglecurveflat(sc, s, session.focusobject);
+    } else if (kind == oksymbol && (up == 'F' || up == 'P') && isdynamicsymbol(session.inserttemplate)) {
         showfocusobject(papercolour, true, false);
         const int step = up == 'F' ? 1 : -1;
         o->sy = uint8_t(step > 0 ? louderdynamic(o->sy) : softerdynamic(o->sy));
-        inserttemplate.sy = o->sy;
+        session.inserttemplate.sy = o->sy;
         showfocusobject(inkcolour, false, false);
     }
     edit.commit(Tedit::redrawnone);
@@ -249,10 +263,10 @@ void TMDIChild::setdefaultlength(uint8_t d)
 {
     if (d > 7) return;
     setnotelengthmenu(d);
-    if (pendingkind(oknote) && inserttemplate.note.d != d) {
+    if (pendingkind(session(), oknote) && session().inserttemplate.note.d != d) {
         showcurrentobject(false);
-        inserttemplate.note.d = d;
-        mirrorpending(score());
+        session().inserttemplate.note.d = d;
+        mirrorpending(score(), session());
         showcurrentobject(true);
     }
     uihooks().showtoolstatus();
@@ -260,23 +274,24 @@ void TMDIChild::setdefaultlength(uint8_t d)
 
 void TMDIChild::setstemdirection(uint8_t stem)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    if (inserting && inserttemplate.typ != oknote && inserttemplate.typ != oknothing) return;
+    if (session.inserting && session.inserttemplate.typ != oknote && session.inserttemplate.typ != oknothing) return;
     setstemmenu(stem);
     defaultnote.linc = 0;
     if (sc.scoreoptions.spin == 1) {
         setnotelengthmenu(stem == 0 ? 6 : stem == 1 ? 4 : defaultnote.d);
         if (stem <= 1) defaultnote.nsize = stem == 0 ? 1 : 0;
     }
-    if (pendingkind(oknote) && inserttemplate.note.s != stem) {
+    if (pendingkind(session, oknote) && session.inserttemplate.note.s != stem) {
         showcurrentobject(false);
-        inserttemplate.note.s = stem;
+        session.inserttemplate.note.s = stem;
         if (sc.scoreoptions.spin == 1) {
-            inserttemplate.note.d = defaultnote.d;
-            inserttemplate.note.nsize = defaultnote.nsize;
+            session.inserttemplate.note.d = defaultnote.d;
+            session.inserttemplate.note.nsize = defaultnote.nsize;
         }
-        inserttemplate.sy = noteglyph(inserttemplate.note);
-        mirrorpending(sc);
+        session.inserttemplate.sy = noteglyph(session.inserttemplate.note);
+        mirrorpending(sc, session);
         showcurrentobject(true);
     }
     uihooks().showtoolstatus();
@@ -284,20 +299,21 @@ void TMDIChild::setstemdirection(uint8_t stem)
 
 void TMDIChild::togglependinggrace()
 {
-    if (!pendingplainnote()) return;
+    if (!pendingplainnote(session())) return;
     showcurrentobject(false);
-    Tnotedata &n = inserttemplate.note;
+    Tnotedata &n = session().inserttemplate.note;
     n.nsize = n.nsize == 5 ? 0 : 5;
     n.d = 4;
-    inserttemplate.sy = noteglyph(n);
-    mirrorpending(score());
+    session().inserttemplate.sy = noteglyph(n);
+    mirrorpending(score(), session());
     showcurrentobject(true);
 }
 
 void TMDIChild::enterrest(bool plain)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
+    Tstaverecord *rp = cursorrecord(sc, session);
     if (!rp) return;
     if (rp->size != 0) {
         showmessageonce(1016, 3, false);
@@ -309,27 +325,27 @@ void TMDIChild::enterrest(bool plain)
     }
     droppendingbeam();
     dotsfromchord = false;
-    if (!inserting)
+    if (!session.inserting)
         startinsertion(true);
     else
         showcurrentobject(false);
-    Tnotedata &n = inserttemplate.note;
-    if (inserttemplate.typ == oknote && n.rest) {
+    Tnotedata &n = session.inserttemplate.note;
+    if (session.inserttemplate.typ == oknote && n.rest) {
         n.d = stepduration(n.d, plain);
     } else {
-        inserttemplate.typ = oknote;
-        std::memset(inserttemplate.payload, 0, sizeof inserttemplate.payload);
+        session.inserttemplate.typ = oknote;
+        std::memset(session.inserttemplate.payload, 0, sizeof session.inserttemplate.payload);
         n.d = plain ? defaultnote.d : stepduration(defaultnote.d, false);
         n.nsize = defaultnote.nsize;
         n.naccid = int8_t(naccidnone);
     }
     n.rest = true;
     n.p = 0;
-    inserttemplate.x = int16_t(cursorx);
-    inserttemplate.y = stepy(sc, currentstave, n.p);
-    inserttemplate.sy = nosymbol;
+    session.inserttemplate.x = int16_t(session.cursorx);
+    session.inserttemplate.y = stepy(sc, session.currentstave, n.p);
+    session.inserttemplate.sy = nosymbol;
     startinsertion(true);
-    mirrorpending(sc);
+    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
@@ -345,14 +361,14 @@ void TMDIChild::soundnote(uint16_t s, int k)
     const bool percussion = r.stype == 1 || head == 1 || head == 8 || head == 9 || head == 10 || head == 11;
     if (!percussion) {
         Tobjectset chord;
-        notesatx(s, o.x, chord);
+        notesatx(sc, s, o.x, chord);
         const uint8_t clef = clefcodeat(r, o.x);
-        const int8_t ks = ksonstaveat(s, o.x);
+        const int8_t ks = ksonstaveat(sc, s, o.x);
         std::bitset<256> keys;
         for (int j = 1; j <= lastobject(r); ++j) {
             if (!chord.test(size_t(j)) || !isnotenotrest(r.objects[j])) continue;
             const int8_t p = r.objects[j].note.p;
-            const int key = int(std::nearbyint(pitchtomidinote(p, clef, ks, accidentalat(s, p, o.x), 0, 0)));
+            const int key = int(std::nearbyint(pitchtomidinote(p, clef, ks, accidentalat(sc, s, p, o.x), 0, 0)));
             if (key >= 0 && key <= 255) keys.set(size_t(key));
         }
         playheldnotes(s, keys, uint8_t(std::clamp(int(std::nearbyint(feedbackpatch * 1.27)), 0, 127)));
@@ -402,7 +418,7 @@ int32_t entryadvance(const Tscore &score, uint16_t s, const Tobjectrecord &t)
     return std::max<int32_t>(part, ink.right + 1 + entrygap + headreach() - t.x);
 }
 
-int32_t makeroomforcolumn(Tscore &score, uint16_t s, int k)
+int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
 {
     if (!isstave(score, s)) return 0;
     Tstaverecord &r = *score.staves[s];
@@ -447,8 +463,9 @@ int32_t makeroomforcolumn(Tscore &score, uint16_t s, int k)
     if (shift <= 0) return 0;
     for (int j = 1; j <= lastobject(r); ++j)
         if (column[size_t(j)]) r.objects[j].x = int16_t(r.objects[j].x + shift);
-    if (inserting && s == currentstave && inserttemplate.x == x) inserttemplate.x = int16_t(x + shift);
-    invalidatechordstems(s, x + shift);
+    if (session.inserting && s == session.currentstave && session.inserttemplate.x == x)
+        session.inserttemplate.x = int16_t(x + shift);
+    invalidatechordstems(score, s, x + shift);
     return shift;
 }
 

@@ -3,25 +3,29 @@
 #pragma once
 
 #include "model/score.h"
+#include "model/session.h"
 
 namespace sv {
 
 // The cursor stave's record, or null.
+Tstaverecord *cursorrecord(Tscore &score, const Tsession &session);
 Tstaverecord *cursorrecord(Tscore &score);
 Tstaverecord *cursorrecord();
 // The pending slot of the cursor stave (its last object).
-int pendingslot(const Tscore &score);
+int pendingslot(const Tscore &score, const Tsession &session);
 // Copies inserttemplate over the pending slot.
+void mirrorpending(Tscore &score, const Tsession &session);
 void mirrorpending(Tscore &score);
 void mirrorpending();
 // A note (not a rest), any note or rest, or an object of the kind pending.
-bool pendingplainnote();
-bool pendingkind(uint8_t kind);
+bool pendingplainnote(const Tsession &session);
+bool pendingkind(const Tsession &session, uint8_t kind);
 // Page y of a step on stave s.
 int32_t stepy(const Tscore &score, uint16_t s, int p);
 // Glyph of a note from its length, stem and size.
 uint8_t noteglyph(const Tnotedata &n);
 // The focus object when it exists (index above 0), else null.
+Tobjectrecord *focusrecord(Tscore &score, const Tsession &session);
 Tobjectrecord *focusrecord(Tscore &score);
 Tobjectrecord *focusrecord();
 
@@ -33,6 +37,6 @@ int32_t entryadvance(const Tscore &score, uint16_t s, const Tobjectrecord &t);
 // accidentals at its x and the notes' accidentals, and the pending template
 // with them) right as far as its ink needs to clear the music before it,
 // never into the music after it; returns how far it moved.
-int32_t makeroomforcolumn(Tscore &score, uint16_t s, int k);
+int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k);
 
 } // namespace sv

@@ -60,25 +60,26 @@ void TMDIChild::gotostaveat(uint16_t s, int32_t x)
     if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
     showeditcursor(false, false);
     gotopage(sc.staves[s]->pagen, true);
-    setcurrentstave(firststaveonpage(sc.staves[s]->pagen), true);
-    movecursorstave(int32_t(s) - int32_t(currentstave));
+    setcurrentstave(firststaveonpage(sc, sc.staves[s]->pagen), true);
+    movecursorstave(int32_t(s) - int32_t(session().currentstave));
     showeditcursor(false, false);
-    cursorx = x;
+    session().cursorx = x;
     showeditcursor(true, true);
 }
 
 // Top and End: the stave's page drawn afresh with the cursor near its start.
 void TMDIChild::gotoendstave(uint16_t s)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
     if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
     gotostave(s, true, true);
-    cursorx = sc.staves[s]->minx + 20;
+    session.cursorx = sc.staves[s]->minx + 20;
     setcurrentstave(s, true);
     showframepage(sc.staves[s]->pagen);
     drawall(uint8_t(shownpage));
     showeditcursor(true, true);
-    setdraglimits(currentstave, currentstave);
+    setdraglimits(sc, session.currentstave, session.currentstave);
 }
 
 void TMDIChild::acTopExecute() { gotoendstave(1); }
@@ -86,26 +87,26 @@ void TMDIChild::acEndExecute() { gotoendstave(score().stavecount); }
 
 void TMDIChild::acPageTopExecute()
 {
-    const uint16_t first = firststaveonpage(uint16_t(shownpage));
-    if (first >= 1 && first < currentstave) movecursorstave(int32_t(first) - int32_t(currentstave));
+    const uint16_t first = firststaveonpage(score(), uint16_t(shownpage));
+    if (first >= 1 && first < session().currentstave) movecursorstave(int32_t(first) - int32_t(session().currentstave));
 }
 
 void TMDIChild::acPageBottomExecute()
 {
-    const uint16_t last = laststaveonpage(uint16_t(shownpage));
-    if (last >= 1 && last > currentstave) movecursorstave(int32_t(last) - int32_t(currentstave));
+    const uint16_t last = laststaveonpage(score(), uint16_t(shownpage));
+    if (last >= 1 && last > session().currentstave) movecursorstave(int32_t(last) - int32_t(session().currentstave));
 }
 
 void TMDIChild::acPreviewExecute()
 {
-    if (editmode == emmusic) setmode(empreview);
-    else if (editmode == empreview) setmode(emmusic);
+    if (session().editmode == emmusic) setmode(empreview);
+    else if (session().editmode == empreview) setmode(emmusic);
 }
 
 bool TMDIChild::gotobar(uint16_t bar)
 {
     Tbartarget target;
-    if (!findbartarget(bar, target)) {
+    if (!findbartarget(score(), bar, target)) {
         showmessagebox("Go to " + termbar(),
                        capitalisefirst(termbar()) + " number " + std::to_string(bar) + " not found", mterror, mbok);
         return false;
@@ -135,7 +136,7 @@ void TMDIChild::miGotoStaveNamedClick()
         return;
     }
     if (chosen == "\t(Unnamed)") chosen.clear();
-    for (int s = currentstave + 1; s <= sc.stavecount; ++s) {
+    for (int s = session().currentstave + 1; s <= sc.stavecount; ++s) {
         if (sc.staves[s] && sc.staves[s]->sname.str() == chosen) {
             gotostave(uint16_t(s), true, true);
             return;
@@ -209,7 +210,7 @@ void TMDIChild::smoothscroll(int32_t dx, int32_t dy, int32_t step)
 
 void TMDIChild::ScrollBox1MouseWheel(int32_t delta, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
-    if (editmode == empreview) return;
+    if (session().editmode == empreview) return;
     if (!(modifiers & Qt::ShiftModifier)) buttons &= ~Qt::MouseButtons(Qt::LeftButton);
     const bool plain = !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
                        buttons == Qt::NoButton;
@@ -222,7 +223,7 @@ void TMDIChild::ScrollBox1MouseWheel(int32_t delta, Qt::KeyboardModifiers modifi
 
 void TMDIChild::ScrollBox1MouseMove()
 {
-    if (focusstave >= 0 && focusobject > 0) {
+    if (session().focusstave >= 0 && session().focusobject > 0) {
         showfocusobject(inkcolour, false, false);
         mousedownx = mousedowny = -1;
     }

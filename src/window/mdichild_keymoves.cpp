@@ -28,58 +28,60 @@ namespace sv {
 
 void TMDIChild::horizontalkeymove(int32_t delta)
 {
-    if (editmode == emtext) {
+    Tsession &session = this->session();
+    if (session.editmode == emtext) {
         movetexttool(*this, delta, 0);
         return;
     }
-    if (editmode == emsymbol) {
+    if (session.editmode == emsymbol) {
         const QPoint p = pointerposition();
         movemouseto(p.x() + delta, p.y());
         return;
     }
-    if (editmode != emmusic && editmode != emkeyboard) return;
-    if (editmode == emmusic && inserting) {
+    if (session.editmode != emmusic && session.editmode != emkeyboard) return;
+    if (session.editmode == emmusic && session.inserting) {
         drawfocus(false);
         showcurrentobject(false);
-        cursorx += delta;
-        if (isnotelike(inserttemplate))
-            cursorx = std::clamp<int32_t>(cursorx, pendingrect.left(), pendingrect.right());
+        session.cursorx += delta;
+        if (isnotelike(session.inserttemplate))
+            session.cursorx = std::clamp<int32_t>(session.cursorx, pendingrect.left(), pendingrect.right());
         else
             pendingrect = QRect(QPoint(0, 0), QPoint(INT32_MAX, INT32_MAX));
-        inserttemplate.x = int16_t(cursorx);
-        mirrorpending(score());
+        session.inserttemplate.x = int16_t(session.cursorx);
+        mirrorpending(score(), session);
         showcurrentobject(true);
         drawfocus(true);
         return;
     }
-    if (editmode == emmusic && focusopen) {
+    if (session.editmode == emmusic && focusopen) {
         if (!(QGuiApplication::keyboardModifiers() & Qt::AltModifier)) movefocusobject(*this, delta, 0);
         return;
     }
     const bool shown = cursorshown;
     if (shown) showeditcursor(false, false);
-    cursorx += delta;
+    session.cursorx += delta;
     if (shown) showeditcursor(true, true);
 }
 
 void TMDIChild::verticalkeymove(bool up, bool large)
 {
+    Tsession &session = this->session();
     const int32_t delta = (up ? -1 : 1) * (large ? 5 : 1);
-    if (editmode == emtext) {
+    if (session.editmode == emtext) {
         movetexttool(*this, 0, delta);
         return;
     }
-    if (editmode == emsymbol) {
+    if (session.editmode == emsymbol) {
         const QPoint p = pointerposition();
         movemouseto(p.x(), p.y() + delta);
         return;
     }
-    if (editmode == emkeyboard && focusopen) {
+    if (session.editmode == emkeyboard && focusopen) {
         movefocusvertically(*this, up);
         return;
     }
-    if (editmode != emmusic) return;
-    if (inserting)
+    if (session.editmode != emmusic) return;
+    if (session.inserting)
         movependingvertically(up);
     else if (focusopen)
         movefocusvertically(*this, up);
@@ -105,19 +107,20 @@ bool movesvertically(uint8_t kind)
 
 void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
 {
-    Tobjectrecord *o = focusrecord(w.score());
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusrecord(w.score(), session);
     if (!o) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     Tstaverecord &r = *w.score().staves[s];
     Tedit edit(s);
     w.drawfocus(false);
     if (o->typ == okline) {
-        if (hitpart == 0) {
+        if (session.pointer.hitpart == 0) {
             o->x = int16_t(o->x + dx);
             o->y += dy;
             o->line.relx = int16_t(o->line.relx - dx);
             o->line.rely = int16_t(o->line.rely - dy);
-        } else if (hitpart == 2) {
+        } else if (session.pointer.hitpart == 2) {
             o->line.relx = int16_t(o->line.relx + dx);
             o->line.rely = int16_t(o->line.rely + dy);
         } else {
@@ -125,10 +128,10 @@ void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
             o->y += dy;
         }
     } else if (o->typ == okhairpin) {
-        if (hitpart == 0) {
+        if (session.pointer.hitpart == 0) {
             o->x = int16_t(o->x + dx);
             o->y += dy;
-        } else if (hitpart == 1) {
+        } else if (session.pointer.hitpart == 1) {
             o->hairpin.hwid = int16_t(o->hairpin.hwid + dx);
             o->hairpin.high = int16_t(o->hairpin.high + dy);
         } else {
@@ -142,7 +145,7 @@ void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
         if (o->typ == oknote && !o->note.rest && o->note.nalink >= 1 && o->note.nalink <= r.nobj)
             r.objects[o->note.nalink].x = int16_t(r.objects[o->note.nalink].x + dx);
     }
-    computestaveextents(r);
+    computestaveextents(w.score(), r);
     edit.widen(s, s);
     edit.commit();
     w.movemousetopoint(QPoint(o->x, o->y));
@@ -151,9 +154,9 @@ void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
 
 void movefocusvertically(TMDIChild &w, bool up)
 {
-    Tobjectrecord *o = focusrecord(w.score());
+    Tobjectrecord *o = focusrecord(w.score(), w.session());
     if (!o) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(w.session().focusstave);
     const Tstaverecord &r = *w.score().staves[s];
     const int step = (up ? 1 : -1) * (r.lines == 5 ? 7 : 1);
     const int half = stavespacing(w.score(), s) / 2;
@@ -168,8 +171,8 @@ void movefocusvertically(TMDIChild &w, bool up)
         Tnotedata &n = o->note;
         // A tie across a system break loses its other half too, so the
         // undo step takes in the neighbouring systems' staves.
-        const uint16_t previous = n.t_lf == tieacrosssystem ? prevsystemstave(s) : 0;
-        const uint16_t next = n.t_rt == tieacrosssystem ? nextsystemstave(s) : 0;
+        const uint16_t previous = n.t_lf == tieacrosssystem ? prevsystemstave(w.score(), s) : 0;
+        const uint16_t next = n.t_rt == tieacrosssystem ? nextsystemstave(w.score(), s) : 0;
         const uint16_t first = previous >= 1 ? std::min(previous, s) : s;
         const uint16_t last = next >= 1 ? std::max(next, s) : s;
         Tedit edit(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
@@ -183,18 +186,18 @@ void movefocusvertically(TMDIChild &w, bool up)
         // The partner stands at the step the note left.
         if (n.p != oldp && n.t_lf == tieacrosssystem) {
             n.t_lf = 0;
-            clearprevsystemties(s, oldp, true);
+            clearprevsystemties(w.score(), s, oldp, true);
         }
         if (n.p != oldp && n.t_rt == tieacrosssystem) {
             n.t_rt = 0;
-            clearnextsystemties(s, oldp, true);
+            clearnextsystemties(w.score(), s, oldp, true);
         }
         if (n.nalink >= 1 && n.nalink <= r.nobj) {
             Tobjectrecord &a = w.score().staves[s]->objects[n.nalink];
             a.acc.ap = n.p;
             a.y = o->y;
         }
-        computestaveextents(*w.score().staves[s]);
+        computestaveextents(w.score(), *w.score().staves[s]);
         edit.commit();
         w.drawfocus(true);
         return;
@@ -216,12 +219,13 @@ void movefocusvertically(TMDIChild &w, bool up)
 
 void TMDIChild::movependingvertically(bool up)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
-    if (!rp || !inserting) return;
+    Tstaverecord *rp = cursorrecord(sc, session);
+    if (!rp || !session.inserting) return;
     const Tstaverecord &r = *rp;
     const int step = (up ? 1 : -1) * (r.lines == 5 ? 7 : 1);
-    Tobjectrecord &t = inserttemplate;
+    Tobjectrecord &t = session.inserttemplate;
     if (t.typ == oknote && !t.note.rest) {
         const int32_t y = t.y - 5 * step;
         if (y < 0 || y > pageimage.height()) {
@@ -231,7 +235,7 @@ void TMDIChild::movependingvertically(bool up)
         if (t.note.s == 3 && ((t.note.p >= 0) != (t.note.p + step >= 0))) droppendingbeam();
     }
     showcurrentobject(false);
-    const int half = stavespacing(sc, currentstave) / 2;
+    const int half = stavespacing(sc, session.currentstave) / 2;
     if (t.typ == oknote) {
         Tnotedata &n = t.note;
         if (r.lines == 1) {
@@ -248,14 +252,15 @@ void TMDIChild::movependingvertically(bool up)
     } else if (t.typ == okarpeggiando) {
         t.y -= step;
     }
-    mirrorpending(sc);
+    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
 bool TMDIChild::movetonextobjectx(int direction, int32_t x, bool focus)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    const uint16_t s = focus && focusstave > 0 ? uint16_t(focusstave) : currentstave;
+    const uint16_t s = focus && session.focusstave > 0 ? uint16_t(session.focusstave) : session.currentstave;
     if (!isstave(sc, s)) return false;
     uint16_t first = s, last = s;
     systemextent(sc, s, first, last);
@@ -264,10 +269,10 @@ bool TMDIChild::movetonextobjectx(int direction, int32_t x, bool focus)
     for (uint16_t t = first; t <= last; ++t) {
         const Tstaverecord &r = *sc.staves[t];
         int end = lastobject(r);
-        if (inserting && t == currentstave) --end;
+        if (session.inserting && t == session.currentstave) --end;
         for (int k = 1; k <= end; ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (o.typ != okclef && (o.typ != oknote || objectisfullbarrest(o))) continue;
+            if (o.typ != okclef && (o.typ != oknote || objectisfullbarrest(sc, o))) continue;
             if (direction > 0 ? o.x <= x : o.x >= x) continue;
             if (!found || (direction > 0 ? o.x < best : o.x > best)) best = o.x;
             found = true;
@@ -279,29 +284,30 @@ bool TMDIChild::movetonextobjectx(int direction, int32_t x, bool focus)
 
 void TMDIChild::movetosystem(int direction)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    if (!isstave(sc, currentstave)) return;
+    if (!isstave(sc, session.currentstave)) return;
     // At the page's edge: the previous page's last system, or the next page.
-    if (direction > 0 && laststaveofsystem(sc, currentstave) == laststaveonpage(uint16_t(shownpage))) {
+    if (direction > 0 && laststaveofsystem(sc, session.currentstave) == laststaveonpage(sc, uint16_t(shownpage))) {
         if (shownpage < sc.scorepagecount) gotopage(uint16_t(shownpage + 1), true);
         return;
     }
-    if (direction < 0 && firststaveofsystem(sc, currentstave) == firststaveonpage(uint16_t(shownpage))) {
-        if (shownpage > 1) gotostave(firststaveofsystem(sc, laststaveonpage(uint16_t(shownpage - 1))), true, true);
+    if (direction < 0 && firststaveofsystem(sc, session.currentstave) == firststaveonpage(sc, uint16_t(shownpage))) {
+        if (shownpage > 1) gotostave(firststaveofsystem(sc, laststaveonpage(sc, uint16_t(shownpage - 1))), true, true);
         return;
     }
     droppendingbeam();
     completeinsertion(false);
     const bool shown = cursorshown;
     if (shown) showeditcursor(false, false);
-    int s = currentstave;
-    if (direction > 0) s = laststaveofsystem(sc, currentstave) + 1;
-    else s = firststaveofsystem(sc, uint16_t(firststaveofsystem(sc, currentstave) - 1));
+    int s = session.currentstave;
+    if (direction > 0) s = laststaveofsystem(sc, session.currentstave) + 1;
+    else s = firststaveofsystem(sc, uint16_t(firststaveofsystem(sc, session.currentstave) - 1));
     if (s < 1) s = sc.stavecount;
     if (s > sc.stavecount) s = 1;
     setcurrentstave(uint16_t(s), true);
     if (shown) showeditcursor(true, true);
-    scrollpointintoview(QPoint(cursorx, sc.staves[s]->sy));
+    scrollpointintoview(QPoint(session.cursorx, sc.staves[s]->sy));
 }
 
 } // namespace sv

@@ -208,9 +208,9 @@ void TMDIChild::formcreate()
         if (loading) activatetimer->start();
     }
 
-    initobjectrecord(inserttemplate);
+    initobjectrecord(session().inserttemplate);
     hoverstave = hoverobject = -1;
-    drawingenabled = true;
+    session().tools.drawingenabled = true;
     setfocusopen(false);
     autosaveready = false;
 
@@ -245,8 +245,8 @@ void TMDIChild::formcreate()
     playwindow->setgracenotes(sc.scoreoptions.playgracenotes);
     shiftstate = 0;
 
-    if (!favouritefontbyname("chord", chordfont)) chordfont = defaultfont;
-    if (!favouritefontbyname("lyric", lyricfont)) lyricfont = defaultfont;
+    if (!favouritefontbyname("chord", session().tools.chordfont)) session().tools.chordfont = defaultfont;
+    if (!favouritefontbyname("lyric", session().tools.lyricfont)) session().tools.lyricfont = defaultfont;
 
     if (frame.midikeyboard()) {
         midiinlock = std::make_unique<std::mutex>();
@@ -293,7 +293,7 @@ void TMDIChild::closelife()
     Tframehooks &frame = framehooks();
     frame.clearinfolabels();
     frame.showpage(0);
-    editmode = emnothing;
+    session().editmode = emnothing;
     if (playwindow && playwindow->isvisible()) playwindow->hide();
     setscreencursor(0);
     // The input's thread must not reach a window that is gone.
@@ -366,7 +366,7 @@ void TMDIChild::FileExitItemClick()
 void TMDIChild::FileSaveAsItemClick()
 {
     // The whole score, stave 0 with its headers and footers included.
-    if (!savescoredialog(scorefilename, 0, score().stavecount, true)) return;
+    if (!savescoredialog(score(), scorefilename, 0, score().stavecount, true)) return;
     setmodified(false);
     framehooks().savelastfileedited();
     if (!framehooks().fixeddirectories())
@@ -384,7 +384,7 @@ void TMDIChild::PrintOptionsClick()
 void TMDIChild::acReflowExecute()
 {
     Tscore &sc = score();
-    if (editmode != emmusic || sc.stavecount == 0) return;
+    if (session().editmode != emmusic || sc.stavecount == 0) return;
     // The engine redraws what it reflowed; a refusal or a cancel changed nothing.
     if (reflowscore(sc, session(), 1, sc.stavecount, 0, sc.stavescale, sc.stavescale, sc.staves[1]->maxx, 0) < 0)
         return;
@@ -409,26 +409,31 @@ void TMDIChild::openfocusproperties()
 
 void TMDIChild::pickobjectatcursor()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    if (currentstave < 1 || currentstave > sc.stavecount || !sc.staves[currentstave]) return;
-    pickobjectat(cursorx, sc.staves[currentstave]->sy, false);
+    if (session.currentstave < 1 || session.currentstave > sc.stavecount || !sc.staves[session.currentstave]) return;
+    pickobjectat(session.cursorx, sc.staves[session.currentstave]->sy, false);
     updatenavigationactions();
 }
 
 void TMDIChild::stepcursorstave(int delta)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    const QPoint tether = editmode == emtext ? tetherpoint : editmode == emsymbol ? dragpoint : QPoint(lastmousex, lastmousey);
-    const int next = currentstave + delta;
+    const QPoint tether = session.editmode == emtext     ? session.tools.tetherpoint
+                          : session.editmode == emsymbol ? session.tools.dragpoint
+                                                         : QPoint(session.tools.lastmousex, session.tools.lastmousey);
+    const int next = session.currentstave + delta;
     const uint8_t page = uint8_t(shownpage);
-    if (next < firststaveonpage(page) || next > laststaveonpage(page) || next < 1 || next > sc.stavecount) return;
+    if (next < firststaveonpage(sc, page) || next > laststaveonpage(sc, page) || next < 1 || next > sc.stavecount)
+        return;
     if (!sc.staves[next]) return;
-    colourstavelines(sc, currentstave, inkcolour);
-    drawtether(currentstave, tether);
-    currentstave = next;
-    drawstavelines(sc, *sc.staves[currentstave], stringscolour);
-    drawtether(currentstave, tether);
-    setdraglimits(currentstave, currentstave);
+    colourstavelines(sc, session.currentstave, inkcolour);
+    drawtether(sc, session.currentstave, tether);
+    session.currentstave = next;
+    drawstavelines(sc, *sc.staves[session.currentstave], stringscolour);
+    drawtether(sc, session.currentstave, tether);
+    setdraglimits(sc, session.currentstave, session.currentstave);
     uihooks().showstatusline();
     repaintpage();
 }

@@ -71,7 +71,7 @@ void TMDIChild::activatetimerTimer()
 
 bool TMDIChild::newscorewithstaves(bool keepstaves)
 {
-    newscoredefaults();
+    newscoredefaults(score());
     if (!setuppageimage()) {
         close();
         return false;
@@ -84,11 +84,12 @@ bool TMDIChild::newscorewithstaves(bool keepstaves)
 
 bool TMDIChild::loadscore()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
     if (scoreloaded) return true;
     scoreloaded = true;
-    createstavezero();
-    editmode = emnothing;
+    createstavezero(sc);
+    session.editmode = emnothing;
     if (wizardscore) isnewscore = false;
     const bool newscore = isnewscore;
 
@@ -97,21 +98,21 @@ bool TMDIChild::loadscore()
     uint8_t highestfont = 0;
     if (newscore) {
         success = newscorewithstaves(false);
-        editmode = emmusic;
+        session.editmode = emmusic;
         newscoreoptions(sc);
         uihooks().enablemenus();
     } else {
         if (wizardscore) {
-            editmode = emmusic;
+            session.editmode = emmusic;
             newscoreoptions(sc);
             uihooks().enablemenus();
             success = newscorewithstaves(true);
         } else {
             Tscoreopening opening;
             if (templatechoice >= 0 && size_t(templatechoice) < templatelist.size())
-                opening = readscorefile(templatefilename(templatelist[size_t(templatechoice)]), true);
+                opening = readscorefile(sc, templatefilename(templatelist[size_t(templatechoice)]), true);
             else if (templatechoice < 0)
-                opening = readscorefile(openeddocumentpath, false);
+                opening = readscorefile(sc, openeddocumentpath, false);
             // Work files that killed saves of this score left beside it.
             if (templatechoice < 0 && opening.ok) platform::removestaleworkfiles(openeddocumentpath);
             success = opening.ok;
@@ -130,7 +131,7 @@ bool TMDIChild::loadscore()
         if (success) {
             MainImage->move(MainImage->x(), 0);
             setcurrentstave(1, true);
-            editmode = emmusic;
+            session.editmode = emmusic;
             uihooks().enablemenus();
         } else if (templatechoice >= 0) {
             showmessagebox("Template error", "Error on reading template. Loading without template.", mterror, mbok);
@@ -152,28 +153,28 @@ bool TMDIChild::loadscore()
         showmessagebox("Conversion warning", text, mtinformation, mbok);
     }
     cursory = sc.staves[1]->sy;
-    cursorx = sc.staves[1]->minx + 20;
+    session.cursorx = sc.staves[1]->minx + 20;
     shiftstate = 0;
     for (uint16_t s = 1; s <= sc.stavecount; ++s) sc.staves[s]->staveeditmode = 0;
-    setdraglimits(1, 1);
+    setdraglimits(sc, 1, 1);
     if (!setuppageimage()) return false;
     setplatesize();
     rendertobitmap = false;
-    for (uint16_t s = 1; s <= sc.stavecount; ++s) computestaveextents(*sc.staves[s]);
+    for (uint16_t s = 1; s <= sc.stavecount; ++s) computestaveextents(sc, *sc.staves[s]);
 
-    drawingenabled = false;
-    if (!newscore && !debugoption('-')) repaginate(pageimage.height());
+    session.tools.drawingenabled = false;
+    if (!newscore && !debugoption('-')) repaginate(sc, session, pageimage.height());
     if (!newscore) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            deleteoffplate();
+            deleteoffplate(sc);
         } catch (...) {
             QGuiApplication::restoreOverrideCursor();
             throw;
         }
         QGuiApplication::restoreOverrideCursor();
     }
-    drawingenabled = true;
+    session.tools.drawingenabled = true;
     shownpage = 1;
     uihooks().showpage(1);
 
@@ -183,9 +184,9 @@ bool TMDIChild::loadscore()
                 sc.scorefonts[size_t(f)].size = int32_t(roundeven(sc.scorefonts[size_t(f)].size * fontscale));
     }
     sc.scoreoptions.scorefont = sc.scorefonts[0];
-    if (!newscore) refreshbarnumbers();
+    if (!newscore) refreshbarnumbers(sc);
 
-    playmacrocommands(sc, session());
+    playmacrocommands(sc, session);
     const int32_t page = uihooks().currentpage();
     drawall(uint8_t(page > 0 ? page : 1));
     macrolist.clear();
@@ -193,10 +194,10 @@ bool TMDIChild::loadscore()
     uihooks().showpage(1);
 
     lastinsertedkind = 8;
-    inserting = false;
+    session.inserting = false;
     setnotelengthmenu(3);
     setstemdirection(3);
-    editmode = emmusic;
+    session.editmode = emmusic;
     // The form shows its main tool bar from the start; setmode below only
     // recolours the left bar, the mode being Music already.
     showmodetoolbars(emmusic);

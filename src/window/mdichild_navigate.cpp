@@ -57,9 +57,10 @@ uint16_t pageofstave(const Tscore &score, uint16_t s)
 
 void TMDIChild::setcurrentstave(uint16_t s, bool)
 {
-    currentstave = s;
-    if (editmode == emnothing || editmode == empreview) return;
-    setdraglimits(s, s);
+    Tsession &session = this->session();
+    session.currentstave = s;
+    if (session.editmode == emnothing || session.editmode == empreview) return;
+    setdraglimits(score(), s, s);
     uihooks().showstatusline();
     uihooks().staveschanged();
     uihooks().enablemenus();
@@ -75,12 +76,12 @@ void TMDIChild::showframepage(int32_t page)
 void TMDIChild::gotopage(uint16_t p, bool redraw)
 {
     if (p == 0 || p > score().scorepagecount) return;
-    if (editmode == emblockmove || editmode == emblockcopy) {
-        moveblocktargetpage(int32_t(p) - uihooks().currentpage());
+    if (session().editmode == emblockmove || session().editmode == emblockcopy) {
+        moveblocktargetpage(score(), int32_t(p) - uihooks().currentpage());
         return;
     }
     showframepage(p);
-    setcurrentstave(firststaveonpage(p), true);
+    setcurrentstave(firststaveonpage(score(), p), true);
     if (redraw) drawall(uint8_t(shownpage));
 }
 
@@ -93,7 +94,7 @@ void TMDIChild::gotostave(uint16_t s, bool move, bool highlight)
         const bool shown = page == uihooks().currentpage();
         showframepage(page);
         if (highlight && shown) drawfocus(false);
-        currentstave = s;
+        session().currentstave = s;
         if (!shown) drawall(uint8_t(page));
         if (highlight && shown) drawfocus(true);
     }
@@ -111,19 +112,19 @@ void TMDIChild::redrawsystem(uint16_t s)
     systemextent(score(), s, first, last);
     erasestaves(first, last);
     redrawstaves(first, last);
-    if (currentstave >= first && currentstave <= last) showeditcursor(true, true);
+    if (session().currentstave >= first && session().currentstave <= last) showeditcursor(true, true);
 }
 
 void TMDIChild::redrawcursorsystem()
 {
-    redrawsystem(currentstave);
+    redrawsystem(session().currentstave);
 }
 
 void TMDIChild::RepaginateitemClick()
 {
-    flattenpages();
-    repaginatewindow();
-    refreshbarnumbers();
+    flattenpages(score());
+    repaginatewindow(score(), session());
+    refreshbarnumbers(score());
     drawall(uint8_t(uihooks().currentpage()));
 }
 
@@ -140,7 +141,7 @@ void TMDIChild::Systemnumber1Click()
     Tscore &sc = score();
     int32_t n = 0;
     if (!askinteger(loadstr(msggotosystemcaption), loadstr(msggotosystemprompt), n)) return;
-    const int32_t systems = sc.stavecount > 0 ? systemnumber(sc.stavecount) : 0;
+    const int32_t systems = sc.stavecount > 0 ? systemnumber(sc, sc.stavecount) : 0;
     n = clampasked(n, systems, 129, 1291, "Go to system");
     uint16_t found = 0;
     int32_t system = 1;
@@ -156,9 +157,9 @@ void TMDIChild::Systemnumber1Click()
     if (!isstave(sc, found)) return;
     showeditcursor(false, false);
     gotopage(pageofstave(sc, found), true);
-    const uint16_t top = firststaveonpage(pageofstave(sc, found));
+    const uint16_t top = firststaveonpage(sc, pageofstave(sc, found));
     setcurrentstave(top, true);
-    movecursorstave(int32_t(found) - int32_t(currentstave));
+    movecursorstave(int32_t(found) - int32_t(session().currentstave));
 }
 
 void TMDIChild::Stavenumber1Click()
@@ -172,9 +173,10 @@ void TMDIChild::Stavenumber1Click()
 void TMDIChild::movecursorstave(int32_t delta)
 {
     if (delta == 0) return;
-    const int32_t target = int32_t(currentstave) + delta;
+    const int32_t target = int32_t(session().currentstave) + delta;
     const uint16_t page = uint16_t(shownpage);
-    if (target < firststaveonpage(page) || target > laststaveonpage(page) || target < 1 || target > score().stavecount)
+    if (target < firststaveonpage(score(), page) || target > laststaveonpage(score(), page) || target < 1 ||
+        target > score().stavecount)
         return;
     showeditcursor(false, false);
     setcurrentstave(uint16_t(target), true);

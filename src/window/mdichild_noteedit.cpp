@@ -31,14 +31,14 @@ namespace sv {
 namespace {
 
 // The focus note (rests too unless notrest), or null.
-Tobjectrecord *focusnote(Tscore &score, bool notrest)
+Tobjectrecord *focusnote(Tscore &score, const Tsession &session, bool notrest)
 {
-    Tobjectrecord *f = focusrecord(score);
+    Tobjectrecord *f = focusrecord(score, session);
     if (!f || f->typ != oknote || (notrest && f->note.rest)) return nullptr;
     return f;
 }
 
-uint16_t fs() { return uint16_t(focusstave); }
+uint16_t fs(const Tsession &session) { return uint16_t(session.focusstave); }
 
 } // namespace
 
@@ -47,9 +47,9 @@ uint16_t fs() { return uint16_t(focusstave); }
 void TMDIChild::setfocusstem(uint8_t stem)
 {
     Tscore &sc = score();
-    Tobjectrecord *o = focusnote(sc, false);
+    Tobjectrecord *o = focusnote(sc, session(), false);
     if (!o) return;
-    Tedit edit{uint16_t(fs())};
+    Tedit edit{uint16_t(fs(session()))};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     n.s = stem;
@@ -58,36 +58,36 @@ void TMDIChild::setfocusstem(uint8_t stem)
         n.nsize = stem == 0 ? 1 : 0;
         n.d = stem == 0 ? 6 : 4;
     }
-    unifychordduration(fs(), o->x, n.s);
+    unifychordduration(sc, fs(session()), o->x, n.s);
     n.validated = false;
-    invalidatechordstems(fs(), o->x);
-    computechordstems(fs(), o->x, false);
+    invalidatechordstems(sc, fs(session()), o->x);
+    computechordstems(sc, session(), fs(session()), o->x, false);
     showfocusobject(editcolour, false, false);
     edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::togglefocusgrace()
 {
-    Tobjectrecord *o = focusnote(score(), true);
+    Tobjectrecord *o = focusnote(score(), session(), true);
     if (!o) return;
-    Tedit edit{uint16_t(fs())};
+    Tedit edit{uint16_t(fs(session()))};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     n.d = 4;
     n.nsize = n.nsize == 5 ? 0 : 5;
     fixstemdirection(n);
-    unifychordduration(fs(), o->x, n.s);
-    invalidatechordstems(fs(), o->x);
-    computechordstems(fs(), o->x, false);
+    unifychordduration(score(), fs(session()), o->x, n.s);
+    invalidatechordstems(score(), fs(session()), o->x);
+    computechordstems(score(), session(), fs(session()), o->x, false);
     showfocusobject(editcolour, false, false);
     edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::cyclefocusmarks(char key)
 {
-    Tobjectrecord *o = focusnote(score(), key != '.');
+    Tobjectrecord *o = focusnote(score(), session(), key != '.');
     if (!o) return;
-    Tedit edit{uint16_t(fs())};
+    Tedit edit{uint16_t(fs(session()))};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (key == '\'')
@@ -95,25 +95,26 @@ void TMDIChild::cyclefocusmarks(char key)
     else if (key == '-' || key == '>')
         n.emp = n.emp >= 6 ? 0 : uint8_t(n.emp + 1);
     else if (key == '.')
-        setchorddots(fs(), focusobject, nextdots(n.dots, threedot));
+        setchorddots(score(), fs(session()), session().focusobject, nextdots(n.dots, threedot));
     showfocusobject(editcolour, false, false);
     edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::setfocuslength(int digit)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    showmodetransition("(" + std::to_string(focusstave) + "," + std::to_string(focusobject) + ")");
-    Tobjectrecord *o = focusnote(sc, false);
+    showmodetransition("(" + std::to_string(session.focusstave) + "," + std::to_string(session.focusobject) + ")");
+    Tobjectrecord *o = focusnote(sc, session, false);
     if (!o || digit < 1 || digit > 8) return;
     const uint8_t d = uint8_t(digit - 1);
     if (o->note.d == d) return;
-    const uint16_t s = fs();
+    const uint16_t s = fs(session);
     Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
     Tobjectset chord;
-    notesatxstem(s, o->x, o->note.s, chord);
-    chord.set(size_t(focusobject));
+    notesatxstem(sc, s, o->x, o->note.s, chord);
+    chord.set(size_t(session.focusobject));
     setpayloadbyteforset(s, chord, d);
     Tnotedata &n = o->note;
     uint16_t first = s, last = s;
@@ -143,7 +144,7 @@ void TMDIChild::setfocuslength(int digit)
             last = std::max(last, ps);
         }
     }
-    invalidatechordstems(s, o->x);
+    invalidatechordstems(sc, s, o->x);
     // The staves whose beams changed are drawn again whole.
     erasestaves(first, last);
     redrawstaves(first, last);
@@ -154,9 +155,9 @@ void TMDIChild::setfocuslength(int digit)
 void TMDIChild::togglefocussize()
 {
     Tscore &sc = score();
-    Tobjectrecord *o = focusrecord(sc);
+    Tobjectrecord *o = focusrecord(sc, session());
     if (!o || (o->typ != okclef && o->typ != oknote && o->typ != okaccidental)) return;
-    const uint16_t s = fs();
+    const uint16_t s = fs(session());
     Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
     if (o->typ == okclef) {
@@ -169,7 +170,7 @@ void TMDIChild::togglefocussize()
         const uint8_t a = o->note.nalink;
         if (a && a <= lastobject(*sc.staves[s]) && sc.staves[s]->objects[a].typ == okaccidental)
             sc.staves[s]->objects[a].acc.asz = o->note.nsize;
-        invalidatechordstems(s, o->x);
+        invalidatechordstems(sc, s, o->x);
     }
     movemouseto(o->x, o->y);
     showfocusobject(editcolour, false, false);
@@ -178,9 +179,9 @@ void TMDIChild::togglefocussize()
 
 void TMDIChild::stepfocusarpeggio(int step)
 {
-    Tobjectrecord *o = focusrecord(score());
+    Tobjectrecord *o = focusrecord(score(), session());
     if (!o || o->typ != okarpeggiando) return;
-    Tedit edit{uint16_t(fs())};
+    Tedit edit{uint16_t(fs(session()))};
     showfocusobject(papercolour, true, false);
     o->arpeggio.ntw = int8_t(std::clamp(o->arpeggio.ntw + step, 2, 127));
     showfocusobject(editcolour, false, false);
@@ -190,12 +191,12 @@ void TMDIChild::stepfocusarpeggio(int step)
 void TMDIChild::tiekey(char key)
 {
     Tscore &sc = score();
-    Tobjectrecord *o = focusrecord(sc);
+    Tobjectrecord *o = focusrecord(sc, session());
     if (!o) return;
     if (o->typ == oknote && focusopen) {
         tiefocusnote(key == 'T');
     } else if (o->typ == oktext || o->typ == okfulltext) {
-        toggletexttransposable(sc, fs(), focusobject);
+        toggletexttransposable(sc, fs(session()), session().focusobject);
         playclick();
 
     }
@@ -205,9 +206,9 @@ void TMDIChild::tiekey(char key)
 void TMDIChild::tiefocusnote(bool over)
 {
     Tscore &sc = score();
-    Tobjectrecord *o = focusnote(sc, true);
+    Tobjectrecord *o = focusnote(sc, session(), true);
     if (!o) return;
-    const uint16_t s = fs();
+    const uint16_t s = fs(session());
     Tstaverecord &r = *sc.staves[s];
     Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
@@ -215,7 +216,7 @@ void TMDIChild::tiefocusnote(bool over)
     if (n.t_lf) {
         if (n.t_ov == over) {
             if (n.t_lf == tieacrosssystem)
-                setprevsystemtie(s, n.p, 0);
+                setprevsystemtie(sc, s, n.p, 0);
             else if (n.t_lf <= lastobject(r))
                 r.objects[n.t_lf].note.t_rt = 0;
             n.t_lf = 0;
@@ -227,17 +228,17 @@ void TMDIChild::tiefocusnote(bool over)
     } else {
         bool unison = false;
         for (int j = 1; j <= lastobject(r); ++j)
-            if (j != focusobject && isnotenotrest(r.objects[j]) && r.objects[j].x == o->x
+            if (j != session().focusobject && isnotenotrest(r.objects[j]) && r.objects[j].x == o->x
                 && r.objects[j].note.p == n.p)
                 unison = true;
         int partner = unison ? previoussamepitchnotestem(r, n.p, o->x, n.s) : previoussamepitchnote(r, n.p, o->x);
-        if (partner == 0 && prevsystemhaspitch(s, n.p) == tieacrosssystem) partner = tieacrosssystem;
+        if (partner == 0 && prevsystemhaspitch(sc, s, n.p) == tieacrosssystem) partner = tieacrosssystem;
         if (partner) {
             n.t_lf = uint8_t(partner);
             if (partner == tieacrosssystem)
-                setprevsystemtie(s, n.p, tieacrosssystem);
+                setprevsystemtie(sc, s, n.p, tieacrosssystem);
             else
-                r.objects[partner].note.t_rt = uint8_t(focusobject);
+                r.objects[partner].note.t_rt = uint8_t(session().focusobject);
             n.t_ov = over;
             n.validated = false;
         }
@@ -250,9 +251,9 @@ void TMDIChild::tiefocusnote(bool over)
 void TMDIChild::slurfocusnote(bool over)
 {
     Tscore &sc = score();
-    Tobjectrecord *o = focusnote(sc, true);
+    Tobjectrecord *o = focusnote(sc, session(), true);
     if (!o) return;
-    const uint16_t s = fs();
+    const uint16_t s = fs(session());
     Tstaverecord &r = *sc.staves[s];
     Tedit edit{uint16_t(s)};
     showfocusobject(papercolour, true, false);
@@ -268,7 +269,7 @@ void TMDIChild::slurfocusnote(bool over)
         }
     } else if (const int partner = previousnotewithstem(r, stemdirection(n), o->x)) {
         n.t_lf = uint8_t(partner);
-        r.objects[partner].note.t_rt = uint8_t(focusobject);
+        r.objects[partner].note.t_rt = uint8_t(session().focusobject);
         n.t_ov = over;
         n.validated = false;
     }
@@ -279,9 +280,9 @@ void TMDIChild::slurfocusnote(bool over)
 void TMDIChild::toggleflatfocus()
 {
     Tscore &sc = score();
-    Tobjectrecord *o = focusrecord(sc);
+    Tobjectrecord *o = focusrecord(sc, session());
     if (!o) return;
-    const uint16_t s = fs();
+    const uint16_t s = fs(session());
     Tedit edit{uint16_t(s)};
     Tstaverecord &r = *sc.staves[s];
     if (o->typ == oknote && !o->note.rest && o->note.t_lf) {
@@ -290,7 +291,7 @@ void TMDIChild::toggleflatfocus()
         showfocusobject(editcolour, false, false);
     } else if (o->typ == okcurve) {
         showfocusobject(papercolour, true, false);
-        int last = focusobject;
+        int last = session().focusobject;
         for (int guard = 0; guard < 256 && r.objects[last].curve.c_rt && r.objects[last].curve.c_rt <= lastobject(r);
              ++guard)
             last = r.objects[last].curve.c_rt;
@@ -317,10 +318,10 @@ namespace {
 template <typename F>
 void changepending(TMDIChild &w, bool reststoo, F change)
 {
-    if (!pendingkind(oknote) || (!reststoo && inserttemplate.note.rest)) return;
+    if (!pendingkind(w.session(), oknote) || (!reststoo && w.session().inserttemplate.note.rest)) return;
     w.showcurrentobject(false);
-    change(inserttemplate.note);
-    mirrorpending(w.score());
+    change(w.session().inserttemplate.note);
+    mirrorpending(w.score(), w.session());
     w.showcurrentobject(true);
 }
 
@@ -328,7 +329,7 @@ void changepending(TMDIChild &w, bool reststoo, F change)
 
 void TMDIChild::cyclependingdots()
 {
-    if (std::exchange(dotsfromchord, false) && pendingplainnote()) return;
+    if (std::exchange(dotsfromchord, false) && pendingplainnote(session())) return;
     changepending(*this, true, [](Tnotedata &n) { n.dots = nextdots(n.dots, threedot); });
 }
 
@@ -344,33 +345,34 @@ void TMDIChild::cyclependingaccent(char key)
 
 void TMDIChild::togglependingflattie()
 {
-    if (!inserttemplate.note.t_lf) return;
+    if (!session().inserttemplate.note.t_lf) return;
     changepending(*this, false, [](Tnotedata &n) { n.tieatt ^= tieflat; });
 }
 
 void TMDIChild::tiependingnote(bool over)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
-    if (!rp || !pendingplainnote()) return;
+    Tstaverecord *rp = cursorrecord(sc, session);
+    if (!rp || !pendingplainnote(session)) return;
     Tstaverecord &r = *rp;
-    const int slot = pendingslot(sc);
-    Tnotedata &n = inserttemplate.note;
+    const int slot = pendingslot(sc, session);
+    Tnotedata &n = session.inserttemplate.note;
     int partner = 0;
     int32_t best = INT32_MIN;
     for (int j = 1; j < slot; ++j) {
         const Tobjectrecord &o = r.objects[j];
-        if (isnotenotrest(o) && o.note.p == n.p && o.x < cursorx && o.x > best) {
+        if (isnotenotrest(o) && o.note.p == n.p && o.x < session.cursorx && o.x > best) {
             best = o.x;
             partner = j;
         }
     }
-    if (!partner && prevsystemhaspitch(currentstave, n.p) == tieacrosssystem) partner = tieacrosssystem;
+    if (!partner && prevsystemhaspitch(sc, session.currentstave, n.p) == tieacrosssystem) partner = tieacrosssystem;
     if (!partner) return;
     showcurrentobject(false);
     if (n.t_lf) {
         if (n.t_lf == tieacrosssystem)
-            setprevsystemtie(currentstave, n.p, 0);
+            setprevsystemtie(sc, session.currentstave, n.p, 0);
         else if (n.t_lf < slot)
             r.objects[n.t_lf].note.t_rt = 0;
         n.t_lf = 0;
@@ -378,28 +380,28 @@ void TMDIChild::tiependingnote(bool over)
         n.t_ov = over;
         n.t_lf = uint8_t(partner);
         if (partner == tieacrosssystem)
-            setprevsystemtie(currentstave, n.p, tieacrosssystem);
+            setprevsystemtie(sc, session.currentstave, n.p, tieacrosssystem);
         else
             r.objects[partner].note.t_rt = uint8_t(slot);
     }
-    mirrorpending(sc);
+    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
 void TMDIChild::slurpendingnote(bool over)
 {
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
-    if (!rp || !pendingplainnote()) return;
+    Tstaverecord *rp = cursorrecord(sc, session());
+    if (!rp || !pendingplainnote(session())) return;
     Tstaverecord &r = *rp;
-    const int slot = pendingslot(sc);
-    Tnotedata &n = inserttemplate.note;
+    const int slot = pendingslot(sc, session());
+    Tnotedata &n = session().inserttemplate.note;
     const uint8_t stem = stemdirection(n);
     int partner = 0;
     int32_t best = INT32_MIN;
     for (int j = 1; j < slot; ++j) {
         const Tobjectrecord &o = r.objects[j];
-        if (isnotenotrest(o) && o.note.s == stem && o.x < cursorx && o.x > best) {
+        if (isnotenotrest(o) && o.note.s == stem && o.x < session().cursorx && o.x > best) {
             best = o.x;
             partner = j;
         }
@@ -414,42 +416,43 @@ void TMDIChild::slurpendingnote(bool over)
         n.t_lf = uint8_t(partner);
         r.objects[partner].note.t_rt = uint8_t(slot);
     }
-    mirrorpending(sc);
+    mirrorpending(sc, session());
     showcurrentobject(true);
 }
 
 void TMDIChild::steppendingarpeggio(int step)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
+    Tstaverecord *rp = cursorrecord(sc, session);
     if (!rp) return;
-    if (!inserting)
+    if (!session.inserting)
         startinsertion(true);
     else
         showcurrentobject(false);
-    if (inserttemplate.typ == okarpeggiando) {
-        inserttemplate.arpeggio.ntw = int8_t(std::clamp(inserttemplate.arpeggio.ntw + step, 0, 127));
+    if (session.inserttemplate.typ == okarpeggiando) {
+        session.inserttemplate.arpeggio.ntw = int8_t(std::clamp(session.inserttemplate.arpeggio.ntw + step, 0, 127));
     } else {
-        initobjectkind(inserttemplate, okarpeggiando);
-        inserttemplate.arpeggio.ntw = 3;
-        inserttemplate.x = int16_t(cursorx);
-        inserttemplate.y = rp->sy + stavespacing(sc, currentstave);
-        inserttemplate.sy = nosymbol;
+        initobjectkind(session.inserttemplate, okarpeggiando);
+        session.inserttemplate.arpeggio.ntw = 3;
+        session.inserttemplate.x = int16_t(session.cursorx);
+        session.inserttemplate.y = rp->sy + stavespacing(sc, session.currentstave);
+        session.inserttemplate.sy = nosymbol;
     }
-    mirrorpending(sc);
+    mirrorpending(sc, session);
     showcurrentobject(true);
     // Shortened to nothing the mark stays as an object of length 0.
-    if (inserttemplate.arpeggio.ntw == 0) startinsertion(false);
+    if (session.inserttemplate.arpeggio.ntw == 0) startinsertion(false);
 }
 
 void TMDIChild::togglependingsize()
 {
-    if (!inserting) {
+    if (!session().inserting) {
         defaultnote.nsize = defaultnote.nsize == 0 ? 1 : 0;
         uihooks().showtoolstatus();
         return;
     }
-    Tobjectrecord &t = inserttemplate;
+    Tobjectrecord &t = session().inserttemplate;
     if (t.typ == oknote && !t.note.rest && t.note.b_lf) {
         showmessagebox("Note is beamed", loadstr(msgbeamednotetype), mterror, mbok);
         return;
@@ -470,7 +473,7 @@ void TMDIChild::togglependingsize()
         t.clef.csize = t.clef.csize ? 0 : 1;
         t.sy = clefsymbolnumber(t.clef);
     }
-    mirrorpending(score());
+    mirrorpending(score(), session());
     showcurrentobject(true);
 }
 
@@ -481,7 +484,7 @@ void TMDIChild::togglependinghead()
 
 void TMDIChild::stepfocustremolo()
 {
-    Tobjectrecord *o = focusnote(score(), true);
+    Tobjectrecord *o = focusnote(score(), session(), true);
     if (!o || !focusopen) return;
     showfocusobject(papercolour, true, false);
     o->note.tbars = nextnotevariant(o->note);
@@ -493,7 +496,7 @@ void TMDIChild::stepfocustremolo()
 
 void TMDIChild::steppendingtremolo()
 {
-    if (inserttemplate.note.btrem) return;
+    if (session().inserttemplate.note.btrem) return;
     changepending(*this, false, [](Tnotedata &n) {
         n.tbars = nextnotevariant(n);
         n.strem = n.tbars != 0;

@@ -249,13 +249,17 @@ bool TMDIChild::isbelowtheview(int32_t x, int32_t y) const
 
 bool TMDIChild::visiblecursorstave(uint16_t &stave) const
 {
+    const Tsession &session = this->session();
     const Tscore &sc = score();
-    if (currentstave < 1 || currentstave > sc.stavecount || !sc.staves[currentstave]) return false;
-    const Tstaverecord &c = *sc.staves[currentstave];
+    if (session.currentstave < 1 || session.currentstave > sc.stavecount || !sc.staves[session.currentstave])
+        return false;
+    const Tstaverecord &c = *sc.staves[session.currentstave];
     const bool above = isabovetheview(0, c.miny), below = isbelowtheview(0, c.maxy);
     if (above == below) return false;
     const uint8_t page = uint8_t(shownpage);
-    const uint16_t first = firststaveonpage(page), last = laststaveonpage(page);
+    // Finding the page's first stave may mark a lone stave as on page 1.
+    const uint16_t first = firststaveonpage(const_cast<TMDIChild *>(this)->score(), page);
+    const uint16_t last = laststaveonpage(sc, page);
     if (first == 0 || last < first) return false;
     if (above) {
         for (uint16_t s = first; s <= last; ++s)

@@ -148,7 +148,7 @@ void TMDIChild::afterplaying(uint16_t s)
     if (s == 0) s = sc.stavecount;
     uint16_t first = 0, last = 0;
     systemextent(sc, s, first, last);
-    if (isstave(sc, first)) currentstave = first;
+    if (isstave(sc, first)) session().currentstave = first;
 }
 
 void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool invert)
@@ -159,10 +159,10 @@ void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool
     for (uint16_t s = first; s <= last; ++s) {
         if (!isstave(score(), s)) continue;
         Tobjectset notes, rests;
-        notesatx(s, x, notes);
-        restsatx(s, x, rests);
+        notesatx(score(), s, x, notes);
+        restsatx(score(), s, x, rests);
         for (int i = 1; i < 256; ++i) {
-            if (rests[size_t(i)]) drawrest(s, i, colour, invert);
+            if (rests[size_t(i)]) drawrest(score(), s, i, colour, invert);
             else if (notes[size_t(i)]) drawnotehead(s, i, colour, invert);
         }
     }

@@ -112,8 +112,9 @@ bool TMDIChild::saveunderchosenname(const std::string &proposed, const std::stri
 
 void TMDIChild::acSaveExecute()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    if (editmode == emtext || editmode == emhead || editmode == emfoot) {
+    if (session.editmode == emtext || session.editmode == emhead || session.editmode == emfoot) {
         // In text entry Ctrl+S types a sharp sign, which the shortcut would swallow.
         QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QString(QChar(19)));
         QCoreApplication::sendEvent(this, &key);
@@ -269,7 +270,7 @@ void TMDIChild::AsMidiFile1Click()
 
 void TMDIChild::acCloseExecute()
 {
-    if (editmode == empreview) setmode(emmusic);
+    if (session().editmode == empreview) setmode(emmusic);
     close();
 }
 

@@ -62,26 +62,27 @@ bool setnoteaccidental(Tscore &score, uint16_t s, int k, int8_t code)
 
 void TMDIChild::changeaccidental(int8_t code)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tobjectrecord *o = focusrecord(sc);
+    Tobjectrecord *o = focusrecord(sc, session);
     if (!o) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     if (o->typ == oknote && !o->note.rest) {
         // The step holds the chord's accidentals as they were before the reset.
         Tedit edit(s);
         showfocusobject(papercolour, true, false);
         resetchordaccidentals(sc, s, o->x);
-        setnoteaccidental(sc, s, focusobject, code);
-        o = focusrecord(sc);
+        setnoteaccidental(sc, s, session.focusobject, code);
+        o = focusrecord(sc, session);
         showfocusobject(editcolour, false, false);
-        if (feedbackon() && feedbacklevel != 0) soundnote(s, focusobject);
+        if (feedbackon() && feedbacklevel != 0) soundnote(s, session.focusobject);
         edit.commit(Tedit::redrawnone);
     } else if (o->typ == okaccidental) {
         Tedit edit(s);
         showfocusobject(papercolour, true, false);
         o->acc.atyp = doubled(o->acc.atyp, code);
         o->sy = accidentalcodeglyph(o->acc.atyp);
-        resetaccidentalsofnote(sc, s, focusobject);
+        resetaccidentalsofnote(sc, s, session.focusobject);
         showfocusobject(editcolour, false, false);
         edit.commit(Tedit::redrawnone);
     }
@@ -89,15 +90,16 @@ void TMDIChild::changeaccidental(int8_t code)
 
 void TMDIChild::xkey()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tobjectrecord *o = focusrecord(sc);
+    Tobjectrecord *o = focusrecord(sc, session);
     if (!o) return;
     if ((o->typ == oknote && !o->note.rest) || o->typ == okaccidental) {
         changeaccidental(2);
     } else if (o->typ == oktext || o->typ == okfulltext) {
-        Tedit edit{uint16_t(focusstave)};
+        Tedit edit{uint16_t(session.focusstave)};
         showfocusobject(papercolour, true, false);
-        toggletextboxed(sc, uint16_t(focusstave), focusobject);
+        toggletextboxed(sc, uint16_t(session.focusstave), session.focusobject);
         playclick();
         showfocusobject(editcolour, false, false);
         edit.commit(Tedit::redrawnone);
@@ -106,16 +108,17 @@ void TMDIChild::xkey()
 
 void TMDIChild::pendingaccidental(int8_t code)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
+    Tstaverecord *rp = cursorrecord(sc, session);
     if (!rp) return;
     Tstaverecord &r = *rp;
     if (istab(r)) {
         showmessageonce(1122, 3, false);
         return;
     }
-    Tobjectrecord &t = inserttemplate;
-    if ((pendingkind(oknote) || pendingkind(okaccidental)) && r.lines > 1) {
+    Tobjectrecord &t = session.inserttemplate;
+    if ((pendingkind(session, oknote) || pendingkind(session, okaccidental)) && r.lines > 1) {
         droppendingbeam();
         showcurrentobject(false);
         const bool wasnote = t.typ == oknote;
@@ -132,12 +135,12 @@ void TMDIChild::pendingaccidental(int8_t code)
         }
         t.sy = accidentalcodeglyph(t.acc.atyp);
         t.acc.abrk = false;
-        mirrorpending(sc);
-        if (wasnote) drawchordat(currentstave, cursorx, inkcolour);
-        linkaccidentals(currentstave);
+        mirrorpending(sc, session);
+        if (wasnote) drawchordat(session.currentstave, session.cursorx, inkcolour);
+        linkaccidentals(sc, session.currentstave);
         showcurrentobject(true);
         startinsertion(true);
-    } else if (!inserting) {
+    } else if (!session.inserting) {
         if (r.nobj >= maxobjects) {
             showmessagebox("Problem", loadstr(msgstavetoocomplex), mterror, mbok);
             return;
@@ -149,18 +152,18 @@ void TMDIChild::pendingaccidental(int8_t code)
         t.acc.ap = 0;
         t.acc.abrk = false;
         t.sy = accidentalcodeglyph(code);
-        t.x = int16_t(cursorx);
+        t.x = int16_t(session.cursorx);
         t.y = r.sy;
-        inserting = true;
+        session.inserting = true;
         enablemenusbymode();
-        mirrorpending(sc);
+        mirrorpending(sc, session);
         showcurrentobject(true);
     }
 }
 
 void TMDIChild::quartertonefocus(int direction)
 {
-    Tobjectrecord *o = focusrecord(score());
+    Tobjectrecord *o = focusrecord(score(), session());
     if (!o || o->typ != okaccidental) return;
     showfocusobject(papercolour, true, false);
     o->acc.atyp = quartertonestep(o->acc.atyp, direction);
@@ -172,10 +175,10 @@ void TMDIChild::quartertonefocus(int direction)
 void TMDIChild::quartertonepending(int direction)
 {
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
+    Tstaverecord *rp = cursorrecord(sc, session());
     if (!rp) return;
-    Tobjectrecord &t = inserttemplate;
-    if (!inserting) {
+    Tobjectrecord &t = session().inserttemplate;
+    if (!session().inserting) {
         pendingaccidental(int8_t(3 * direction));
         return;
     }
@@ -191,27 +194,29 @@ void TMDIChild::quartertonepending(int direction)
         t.acc.atyp = quartertonestep(t.acc.atyp, direction);
     }
     t.sy = accidentalcodeglyph(t.acc.atyp);
-    mirrorpending(sc);
+    mirrorpending(sc, session());
     showcurrentobject(true);
 }
 
 void TMDIChild::togglependingbrackets()
 {
-    if (!pendingkind(okaccidental)) return;
+    Tsession &session = this->session();
+    if (!pendingkind(session, okaccidental)) return;
     std::optional<Tedit> edit;
-    if (focusstave >= 0) edit.emplace(uint16_t(focusstave));
+    if (session.focusstave >= 0) edit.emplace(uint16_t(session.focusstave));
     showcurrentobject(false);
-    inserttemplate.acc.abrk = !inserttemplate.acc.abrk;
-    inserttemplate.x = int16_t(inserttemplate.x + (inserttemplate.acc.abrk ? -5 : 5));
-    mirrorpending(score());
+    session.inserttemplate.acc.abrk = !session.inserttemplate.acc.abrk;
+    session.inserttemplate.x = int16_t(session.inserttemplate.x + (session.inserttemplate.acc.abrk ? -5 : 5));
+    mirrorpending(score(), session);
     showcurrentobject(true);
     if (edit) edit->commit(Tedit::redrawnone);
 }
 
 void TMDIChild::pendingclef()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
+    Tstaverecord *rp = cursorrecord(sc, session);
     if (!rp) return;
     Tstaverecord &r = *rp;
     if (r.size != 0) {
@@ -222,15 +227,15 @@ void TMDIChild::pendingclef()
         showmessageonce(1120, 3, false);
         return;
     }
-    if (!inserting)
+    if (!session.inserting)
         startinsertion(true);
     else
         showcurrentobject(false);
-    Tobjectrecord &t = inserttemplate;
+    Tobjectrecord &t = session.inserttemplate;
     if (t.typ != okclef) {
         t.typ = okclef;
         std::memset(t.payload, 0, 5);
-        const uint8_t before = rawclefcodeat(r, cursorx);
+        const uint8_t before = rawclefcodeat(r, session.cursorx);
         t.clef.csize = before != clefnone ? 1 : 0;
     } else if (cclefoption) {
         static constexpr uint8_t cycle[] = {0, 1, 2, 3, 5, 6};
@@ -242,18 +247,18 @@ void TMDIChild::pendingclef()
     } else {
         t.clef.clef = t.clef.clef == cleftreble ? clefbass : cleftreble;
     }
-    t.x = int16_t(cursorx);
+    t.x = int16_t(session.cursorx);
     t.y = r.sy;
     t.sy = clefsymbolnumber(t.clef);
-    mirrorpending(sc);
+    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
 void TMDIChild::stepfocuskey(int step)
 {
-    Tobjectrecord *o = focusrecord(score());
+    Tobjectrecord *o = focusrecord(score(), session());
     if (!o || o->typ != okkeysig) return;
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{uint16_t(session().focusstave)};
     showfocusobject(papercolour, true, false);
     o->keysig.ks = stepkeycode(o->keysig.ks, step);
     showfocusobject(editcolour, false, false);
@@ -263,8 +268,9 @@ void TMDIChild::stepfocuskey(int step)
 
 void TMDIChild::pendingkey(int step)
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
+    Tstaverecord *rp = cursorrecord(sc, session);
     if (!rp) return;
     if (rp->size != 0) {
         showmessageonce(1019, 3, false);
@@ -274,11 +280,11 @@ void TMDIChild::pendingkey(int step)
         showmessageonce(1124, 3, false);
         return;
     }
-    if (!inserting)
+    if (!session.inserting)
         startinsertion(true);
     else
         showcurrentobject(false);
-    Tobjectrecord &t = inserttemplate;
+    Tobjectrecord &t = session.inserttemplate;
     if (t.typ == okkeysig) {
         t.keysig.ks = stepkeycode(t.keysig.ks, step);
     } else {
@@ -287,53 +293,56 @@ void TMDIChild::pendingkey(int step)
         t.keysig.ks = int8_t(step);
         t.keysig.nat = sc.naturalsinkeychange;
     }
-    t.x = int16_t(cursorx);
+    t.x = int16_t(session.cursorx);
     t.y = rp->sy;
     t.sy = nosymbol;
-    mirrorpending(sc);
+    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
 void TMDIChild::cyclefocusbarline()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tobjectrecord *o = focusrecord(sc);
+    Tobjectrecord *o = focusrecord(sc, session);
     if (!o || o->typ != okbarline) return;
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{uint16_t(session.focusstave)};
     showfocusobject(papercolour, true, false);
     o->barline.btyp = o->barline.btyp >= 5 ? 0 : uint8_t(o->barline.btyp + 1);
-    o->sy = barlinesymbol(o->barline, sc.staves[focusstave]->lines, systemstavecount(uint16_t(focusstave)) == 1);
+    o->sy = barlinesymbol(o->barline, sc.staves[session.focusstave]->lines,
+                          systemstavecount(sc, uint16_t(session.focusstave)) == 1);
     showfocusobject(editcolour, false, false);
     edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::pendingbarline()
 {
+    Tsession &session = this->session();
     Tscore &sc = score();
-    Tstaverecord *rp = cursorrecord(sc);
+    Tstaverecord *rp = cursorrecord(sc, session);
     if (!rp) return;
-    if (!inserting)
+    if (!session.inserting)
         startinsertion(true);
     else
         showcurrentobject(false);
-    Tobjectrecord &t = inserttemplate;
+    Tobjectrecord &t = session.inserttemplate;
     if (t.typ == okbarline) {
         t.barline.btyp = t.barline.btyp >= 5 ? 0 : uint8_t(t.barline.btyp + 1);
     } else {
         t.typ = okbarline;
         std::memset(t.payload, 0, sizeof t.payload);
     }
-    t.x = int16_t(cursorx);
-    t.y = sc.staves[firststaveofsystem(sc, currentstave)]->sy;
-    t.sy = barlinesymbol(t.barline, rp->lines, systemstavecount(currentstave) == 1);
-    mirrorpending(sc);
+    t.x = int16_t(session.cursorx);
+    t.y = sc.staves[firststaveofsystem(sc, session.currentstave)]->sy;
+    t.sy = barlinesymbol(t.barline, rp->lines, systemstavecount(sc, session.currentstave) == 1);
+    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
 void TMDIChild::toggleobjectflag(char key)
 {
     Tscore &sc = score();
-    Tobjectrecord *o = focusrecord(sc);
+    Tobjectrecord *o = focusrecord(sc, session());
     if (!o) return;
     uint8_t bit = 0;
     const char *on = "", *off = "";
@@ -344,7 +353,7 @@ void TMDIChild::toggleobjectflag(char key)
     case 'M': bit = gaimmobile, on = "Immobile", off = "Movable"; break;
     default: return;
     }
-    Tstaverecord &r = *sc.staves[focusstave];
+    Tstaverecord &r = *sc.staves[session().focusstave];
     bool changes = true;
     switch (o->typ) {
     case okclef:
@@ -367,7 +376,7 @@ void TMDIChild::toggleobjectflag(char key)
         o->gaset ^= bit;
         const uint8_t attributes = o->gaset;
         for (int dir = 0; dir < 2; ++dir) {
-            int k = focusobject;
+            int k = session().focusobject;
             for (int guard = 0; guard < 256 && k > 0 && k <= lastobject(r) && r.objects[k].typ == okcurve; ++guard) {
                 r.objects[k].curve.cflags = attributes;
                 k = dir == 0 ? r.objects[k].curve.c_lf : r.objects[k].curve.c_rt;
@@ -398,17 +407,17 @@ void TMDIChild::toggleobjectflag(char key)
 void TMDIChild::enharmonickey()
 {
     Tscore &sc = score();
-    Tobjectrecord *o = focusrecord(sc);
+    Tobjectrecord *o = focusrecord(sc, session());
     if (!o) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session().focusstave);
     showfocusobject(papercolour, true, false);
     std::string list;
-    const int done = enharmonicchange(sc, session(), s, focusobject, true, list);
+    const int done = enharmonicchange(sc, session(), s, session().focusobject, true, list);
     if (done == enharmonicnotnote) uihooks().beep();
     if (done == enharmonicapplied) {
         erasestaves(s, s);
         redrawstaves(s, s);
-        if (const Tobjectrecord *n = focusrecord(sc)) movemouseto(n->x, n->y);
+        if (const Tobjectrecord *n = focusrecord(sc, session())) movemouseto(n->x, n->y);
     }
     showfocusobject(editcolour, false, false);
 }

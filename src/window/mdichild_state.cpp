@@ -104,9 +104,9 @@ void TMDIChild::setmodified(bool flag)
 {
     // Inside an edit the edit's own commit moves the journal position.
     if (!flag)
-        markscoresaved();
-    else if (!editopen())
-        markscorechanged();
+        markscoresaved(thedocument);
+    else if (!editopen(thedocument))
+        markscorechanged(thedocument);
     showmodified(flag);
 }
 
@@ -133,7 +133,9 @@ void TMDIChild::setfocusopen(bool open)
 
 bool TMDIChild::checkautosaveready()
 {
-    autosaveready = modified && focusobject == -1 && !inserting && !focusopen && editmode == emmusic;
+    Tsession &session = this->session();
+    autosaveready =
+        modified && session.focusobject == -1 && !session.inserting && !focusopen && session.editmode == emmusic;
     return autosaveready;
 }
 
@@ -150,9 +152,11 @@ bool TMDIChild::scorehasnotes(const Tscore &score)
 
 bool TMDIChild::focusindexvalid(int32_t k) const
 {
+    const Tsession &session = this->session();
     const Tscore &sc = score();
-    if (k <= 0 || focusstave < 0 || focusstave > sc.stavecount || !sc.staves[focusstave]) return false;
-    const Tstaverecord &r = *sc.staves[focusstave];
+    if (k <= 0 || session.focusstave < 0 || session.focusstave > sc.stavecount || !sc.staves[session.focusstave])
+        return false;
+    const Tstaverecord &r = *sc.staves[session.focusstave];
     return k <= r.nobj && r.objects[k].typ != oknothing;
 }
 

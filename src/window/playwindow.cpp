@@ -373,7 +373,7 @@ void TPlayForm::settempomode(bool fixed)
     if (fixed) {
         Label1->setText(QStringLiteral("30"));
         Label4->setText(QStringLiteral("240"));
-        sbdottime->setChecked(iscompoundtime(stavetimesig(1, 4, 4)));
+        sbdottime->setChecked(iscompoundtime(stavetimesig(owner_.score(), 1, 4, 4)));
         imdotted->setVisible(sbdottime->isChecked());
         imcrotchet->setVisible(!sbdottime->isChecked());
         const int32_t t = owner_.score().scoreoptions.tempo;
@@ -498,18 +498,18 @@ void TPlayForm::cbBounceClick(bool ctrl)
 void TPlayForm::rangestaves(uint8_t code, bool forsaving, uint16_t &first, uint16_t &last)
 {
     Tscore &sc = owner_.score();
-    first = last = currentstave;
+    first = last = owner_.session().currentstave;
     switch (code) {
-    case 1: braceextent(sc, currentstave, first, last); break;
-    case 2: systemextent(sc, currentstave, first, last); break;
+    case 1: braceextent(sc, owner_.session().currentstave, first, last); break;
+    case 2: systemextent(sc, owner_.session().currentstave, first, last); break;
     case 3: {
         const uint16_t page = uint16_t(std::max<int32_t>(1, uihooks().currentpage() > 0 ? uihooks().currentpage()
                                                                                       : owner_.shownpage));
         if (forsaving) {
-            systemextent(sc, firststaveonpage(page), first, last);
+            systemextent(sc, firststaveonpage(sc, page), first, last);
         } else {
-            first = firststaveonpage(page);
-            last = laststaveonpage(page);
+            first = firststaveonpage(sc, page);
+            last = laststaveonpage(sc, page);
         }
         break;
     }
@@ -524,8 +524,8 @@ bool TPlayForm::rangehasseveralstaves()
     const uint8_t code = rangecode();
     if (code == 0) return false;
     uint16_t first = 0, last = 0;
-    if (code == 1) braceextent(sc, currentstave, first, last);
-    else systemextent(sc, currentstave, first, last);
+    if (code == 1) braceextent(sc, owner_.session().currentstave, first, last);
+    else systemextent(sc, owner_.session().currentstave, first, last);
     return last > first;
 }
 
@@ -585,10 +585,10 @@ void TPlayForm::bbDetailsClick()
 void TPlayForm::FormShow()
 {
     selectinstrument(playsettings.lastpatch);
-    const bool fixed = systemstarttempo(1) == 0;
+    const bool fixed = systemstarttempo(owner_.score(), 1) == 0;
     settempomode(fixed);
     if (!fixed) {
-        sbdottime->setChecked(iscompoundtime(stavetimesig(1, 4, 4)));
+        sbdottime->setChecked(iscompoundtime(stavetimesig(owner_.score(), 1, 4, 4)));
         owner_.score().scoreoptions.tempo = -120;
         settempo(120);
     }
@@ -669,10 +669,10 @@ void TPlayForm::startplayback()
     const uint8_t code = rangecode();
     uint16_t first = 0, last = 0;
     rangestaves(code, false, first, last);
-    int32_t from = cbfromcursor->isChecked() ? cursorx : 0;
-    if (from > 0) from = barstartat(currentstave, from);
+    int32_t from = cbfromcursor->isChecked() ? owner_.session().cursorx : 0;
+    if (from > 0) from = barstartat(sc, owner_.session().currentstave, from);
     const bool continueon = cbcontinuing->isChecked() || code == 4;
-    prepareplaybackmarks(first, last, continueon);
+    prepareplaybackmarks(sc, first, last, continueon);
     const int volume = std::min(127, tbVolume->value() * 16);
     playsettings.playvolume = uint8_t(volume);
     // A stopped play whose end notice has not come yet still holds its files.
@@ -699,7 +699,7 @@ void TPlayForm::startplayback()
     o.tupletratios = true;
     if (tempmidifile.empty() || !buildmidifile(tempmidifile, o)) {
         deletetempfiles(true, false);
-        if (!debugoption('L')) deleteplaybackmarks();
+        if (!debugoption('L')) deleteplaybackmarks(sc);
         setplaybuttons(false);
         if (!collapsedatstart_) expanddetails();
         return;
@@ -716,7 +716,7 @@ void TPlayForm::startplayback()
         // The device could not take the file: say why and leave nothing behind.
         Mplayer.close();
         deletetempfiles(true, false);
-        if (!debugoption('L')) deleteplaybackmarks();
+        if (!debugoption('L')) deleteplaybackmarks(sc);
         setplaybuttons(false);
         bbexit->setDefault(true);
         if (!collapsedatstart_) expanddetails();
@@ -745,7 +745,7 @@ void TPlayForm::stopplayback()
     playing = false;
     setplaybuttons(false);
     deletetempfiles(false, true);
-    if (!debugoption('L')) deleteplaybackmarks();
+    if (!debugoption('L')) deleteplaybackmarks(owner_.score());
     owner_.afterplaying(0);
 }
 
@@ -760,7 +760,7 @@ void TPlayForm::MplayerNotify(platform::Sequencerresult result)
     owner_.focussuppressed = false;
     if (result == platform::Sequencerresult::successful) {
         if (rangehasseveralstaves()) showmessageonce(1072, 3, false);
-        if (!debugoption('L')) deleteplaybackmarks();
+        if (!debugoption('L')) deleteplaybackmarks(owner_.score());
     }
 }
 

@@ -39,12 +39,13 @@ namespace sv {
 namespace {
 
 // The stave of the page shown whose band holds the point; 0 when none.
-uint16_t staveatpoint(const TMDIChild &w, QPoint p)
+uint16_t staveatpoint(TMDIChild &w, QPoint p)
 {
-    const Tscore &score = w.score();
+    Tscore &score = w.score();
     const uint16_t page = uint16_t(w.shownpage);
-    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= score.stavecount; ++s)
-        if (pointonstaveband(int32_t(s), {p.x(), p.y()})) return uint16_t(s);
+    for (uint32_t s = firststaveonpage(score, page);
+         s >= 1 && s <= laststaveonpage(score, page) && s <= score.stavecount; ++s)
+        if (pointonstaveband(score, int32_t(s), {p.x(), p.y()})) return uint16_t(s);
     return 0;
 }
 
@@ -67,8 +68,8 @@ void drawattachments(const Tscore &score, uint16_t s)
     for (int k = 1; k <= lastobject(r); ++k) {
         if (!tiedtostave(r.objects[k])) continue;
         Tpagepoint c{r.objects[k].x, r.objects[k].y};
-        objectreferencepoint(s, k, c);
-        drawtetherline(s, c.x, c.y, 1);
+        objectreferencepoint(score, s, k, c);
+        drawtetherline(score, s, c.x, c.y, 1);
     }
 }
 
@@ -84,15 +85,16 @@ void drawnotepositions(TMDIChild &w, uint16_t page)
     uint16_t first = 0, last = 0;
     auto drawsystem = [&] {
         if (first == 0) return;
-        const int32_t top = score.staves[first]->sy - doublestavespacing(first);
-        const int32_t bottom = score.staves[last]->sy + doublestavespacing(last);
+        const int32_t top = score.staves[first]->sy - doublestavespacing(score, first);
+        const int32_t bottom = score.staves[last]->sy + doublestavespacing(score, last);
         for (int32_t x : xs) {
             c.MoveTo(x, top);
             c.LineTo(x, bottom);
         }
         xs.clear();
     };
-    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= score.stavecount; ++s) {
+    for (uint32_t s = firststaveonpage(score, page);
+         s >= 1 && s <= laststaveonpage(score, page) && s <= score.stavecount; ++s) {
         if (first == 0 || isfirstofsystem(score, uint16_t(s))) {
             drawsystem();
             first = uint16_t(s);
@@ -113,7 +115,8 @@ void drawpageattachments(TMDIChild &w)
 {
     Tscore &score = w.score();
     const uint16_t page = uint16_t(w.shownpage);
-    for (uint32_t s = firststaveonpage(page); s >= 1 && s <= laststaveonpage(page) && s <= score.stavecount; ++s)
+    for (uint32_t s = firststaveonpage(score, page);
+         s >= 1 && s <= laststaveonpage(score, page) && s <= score.stavecount; ++s)
         drawattachments(score, uint16_t(s));
 }
 
@@ -125,11 +128,11 @@ void stringspressed(TMDIChild &w, Qt::KeyboardModifiers held)
     held &= modifierkeys;
     if (!held) {
         drawpageattachments(w);
-    } else if (held == modifierkeys && isstave(score, currentstave)) {
-        const uint16_t s = currentstave;
+    } else if (held == modifierkeys && isstave(score, w.session().currentstave)) {
+        const uint16_t s = w.session().currentstave;
         // Housekeeping the user does not undo: the score is only marked changed.
         Tedit edit(s, s, uoinplace, Tedit::unrecorded);
-        compactstave(s, true);
+        compactstave(score, w.session(), s, true);
         edit.commit(Tedit::redrawnone);
         w.redrawstave(s);
         w.showeditcursor(true, false);
@@ -179,32 +182,34 @@ void installheldbuttons(TMDIChild &w)
 
 void TimerHoldTimer(TMDIChild &w)
 {
+    Tsession &session = w.session();
     Tscore &score = w.score();
     w.TimerHold->stop();
     if (!readsettingbool("Options", "AllowHold", false)) return;
     const QPoint at(w.mousedownx, w.mousedowny);
-    const bool selected = focusstave > 0 && focusobject > 0 && isselected(focusstave, focusobject);
+    const bool selected = session.focusstave > 0 && session.focusobject > 0 &&
+                          isselected(session, session.focusstave, session.focusobject);
     Tobjectrecord focus;
-    const bool hasfocus = focusstave > 0 && focusobject > 0 && getfocusobject(focus);
+    const bool hasfocus = session.focusstave > 0 && session.focusobject > 0 && getfocusobject(score, session, focus);
     const bool shift = shiftdown();
 
-    if ((editmode == emmusic || editmode == emselecting) && hasfocus && focus.typ == oknote && shift) {
+    if ((session.editmode == emmusic || session.editmode == emselecting) && hasfocus && focus.typ == oknote && shift) {
         playclick();
-        if (editmode != emselecting) w.setmode(emselecting);
+        if (session.editmode != emselecting) w.setmode(emselecting);
         // The note's whole beam group on its stave.
-        changeselection(focusstave, focusobject, selected ? 0 : 1, 2);
+        changeselection(score, session, session.focusstave, session.focusobject, selected ? 0 : 1, 2);
         w.showfocusobject(selectingcolour, false, false);
-        drawselectionrange(1, selectioncount, selectingcolour);
+        drawselectionrange(1, session.selectioncount, selectingcolour);
         w.enableselectiontools();
         w.holdacted = true;
         w.repaintpage();
         return;
     }
-    if (editmode == emmusic && !shift) {
+    if (session.editmode == emmusic && !shift) {
         if (const uint16_t s = staveatpoint(w, at)) {
             playclick();
-            focusstave = s;
-            focusobject = -1;
+            session.focusstave = s;
+            session.focusobject = -1;
             w.setcurrentstave(s, false);
             acStaveAttributesExecute(w);
             w.setmode(emmusic);
@@ -215,24 +220,24 @@ void TimerHoldTimer(TMDIChild &w)
         if (!hasfocus || focus.typ == oknothing) {
             playclick();
             w.setmode(emblocksoon);
-            dragpoint = at;
-            w.setcurrentstave(nearestpagestave(at.x(), at.y()), false);
-            w.drawcrosshair(crosshairpoint, blockcolour);
-            crosshairpoint = QPoint(-1, -1);
+            session.tools.dragpoint = at;
+            w.setcurrentstave(nearestpagestave(score, at.x(), at.y()), false);
+            w.drawcrosshair(session.tools.crosshairpoint, blockcolour);
+            session.tools.crosshairpoint = QPoint(-1, -1);
             w.setmode(emdefblock);
             blockstart = blockend = at;
             w.repaintpage();
             return;
         }
     }
-    if (editmode == emmovingobject) {
+    if (session.editmode == emmovingobject) {
         playclick();
         w.holdacted = true;
         w.openfocusproperties();
-        if (focusstave >= 1 && focusstave <= score.stavecount && focusobject >= 1)
-            w.finishobjectmove(uint16_t(focusstave), uint8_t(focusobject), false);
-        w.setmode(previouseditmode);
-        if (isstave(score, uint16_t(focusstave))) w.redrawstave(uint16_t(focusstave));
+        if (session.focusstave >= 1 && session.focusstave <= score.stavecount && session.focusobject >= 1)
+            w.finishobjectmove(uint16_t(session.focusstave), uint8_t(session.focusobject), false);
+        w.setmode(session.previouseditmode);
+        if (isstave(score, uint16_t(session.focusstave))) w.redrawstave(uint16_t(session.focusstave));
         w.drawfocus(true);
     }
 }

@@ -21,11 +21,12 @@
 namespace sv {
 
 Twindowhooks::Twindowhooks(TMDIChild &window)
-    : window_(window), previous_(&uihooks()), previouslayout_(&layouthooks()), previouslistener_(editlistener())
+    : window_(window), previous_(&uihooks()), previouslayout_(&layouthooks()),
+      previouslistener_(editlistener(thedocument))
 {
     installuihooks(this);
     installlayouthooks(this);
-    installeditlistener(this);
+    installeditlistener(thedocument, this);
 }
 
 Twindowhooks::~Twindowhooks()
@@ -33,12 +34,13 @@ Twindowhooks::~Twindowhooks()
     // Only what is still ours goes back.
     if (&uihooks() == this) installuihooks(previous_ == this ? nullptr : previous_);
     if (&layouthooks() == this) installlayouthooks(previouslayout_ == this ? nullptr : previouslayout_);
-    if (editlistener() == this) installeditlistener(previouslistener_ == this ? nullptr : previouslistener_);
+    if (editlistener(thedocument) == this)
+        installeditlistener(thedocument, previouslistener_ == this ? nullptr : previouslistener_);
 }
 
 void Twindowhooks::scorechanged(const Tchange &change)
 {
-    window_.showmodified(scoremodified());
+    window_.showmodified(scoremodified(thedocument));
     window_.enablemenusbymode();
     if (change.abandoned && change.whole) {
         window_.drawall(uint8_t(window_.shownpage));
@@ -62,7 +64,11 @@ void Twindowhooks::scorechanged(const Tchange &change)
     window_.updatenavigationactions();
 }
 
-void Twindowhooks::editbegun(const Tedit &edit) { keptcursors_.push_back({&edit, currentstave, cursorx}); }
+void Twindowhooks::editbegun(const Tedit &edit)
+{
+    const Tsession &session = window_.session();
+    keptcursors_.push_back({&edit, session.currentstave, session.cursorx});
+}
 
 void Twindowhooks::editended(const Tedit &edit, bool abandoned)
 {
@@ -70,8 +76,8 @@ void Twindowhooks::editended(const Tedit &edit, bool abandoned)
                              [&edit](const Tkeptcursor &k) { return k.edit == &edit; });
     if (kept == keptcursors_.rend()) return;
     if (abandoned) {
-        currentstave = kept->stave;
-        cursorx = kept->x;
+        window_.session().currentstave = kept->stave;
+        window_.session().cursorx = kept->x;
     }
     keptcursors_.erase(std::prev(kept.base()), keptcursors_.end());
 }
@@ -134,18 +140,18 @@ void Twindowhooks::gotostave(uint16_t s)
     if (s > score.stavecount || !score.staves[s]) return;
     if (score.staves[s]->pagen != window_.shownpage) drawpage(score.staves[s]->pagen);
     window_.showeditcursor(false, false);
-    currentstave = s;
+    window_.session().currentstave = s;
     window_.showeditcursor(true, true);
 }
 void Twindowhooks::focusobject(uint16_t s, int k)
 {
-    focusstave = s;
-    sv::focusobject = k;
+    window_.session().focusstave = s;
+    window_.session().focusobject = k;
 }
 void Twindowhooks::setcursorstave(uint16_t s)
 {
     window_.showeditcursor(false, false);
-    currentstave = s;
+    window_.session().currentstave = s;
     window_.showeditcursor(true, false);
 }
 void Twindowhooks::togglefocusbeam() { previous_->togglefocusbeam(); }
@@ -207,7 +213,7 @@ void Twindowhooks::neatennotes(int32_t x, int32_t y, int choice)
     // What the press does for the neaten: the stave at the point becomes the
     // cursor stave. A press sent through the mouse handler would also take
     // up the object under the real pointer and start dragging it.
-    if (const uint16_t s = nearestpagestave(window_.shownpage, x, y); s >= 1 && s <= score.stavecount)
+    if (const uint16_t s = nearestpagestave(score, window_.shownpage, x, y); s >= 1 && s <= score.stavecount)
         window_.movecursorto(s, x);
     sv::neatennotes(window_, choice, true, false);
 }
