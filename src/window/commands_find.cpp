@@ -23,7 +23,7 @@ void acFindhereExecute(TMDIChild &w)
     form.findnext = [window](const std::string &search, bool casesensitive, bool first) {
         if (!window) return false;
         const Tscore &score = window->score();
-        const uint16_t from = first ? 1 : uint16_t(currentstave + 1);
+        const uint16_t from = first ? 1 : uint16_t(window->session().currentstave + 1);
         uint16_t s = 0;
         int k = 0;
         if (!findtextobject(score, search, casesensitive, from, s, k)) return false;

@@ -56,18 +56,20 @@ int textpiececount(uint16_t stave, int object) { return textpiececount(thescore,
 void miTextInformationClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (selectioncount == 0 && focusstave >= 0 && focusobject >= 0) changeselection(focusstave, focusobject, 1, 0);
-    if (selectioncount == 0) return;
+    Tsession &session = w.session();
+    if (session.selectioncount == 0 && session.focusstave >= 0 && session.focusobject >= 0)
+        changeselection(score, session, session.focusstave, session.focusobject, 1, 0);
+    if (session.selectioncount == 0) return;
     Tobjectrecord o{};
-    if (!getselectedobject(score, 1, o)) return;
-    uint16_t s = selection[1].stave;
-    int k = selection[1].object;
+    if (!getselectedobject(score, session, 1, o)) return;
+    uint16_t s = session.selection[1].stave;
+    int k = session.selection[1].object;
     // A selection left over from another command may hold no text: the
     // report is then on the text the menu was opened on.
     if (!istextkind(o.typ)) {
-        if (!getobject(score, focusstave, focusobject, o) || !istextkind(o.typ)) return;
-        s = uint16_t(focusstave);
-        k = focusobject;
+        if (!getobject(score, session.focusstave, session.focusobject, o) || !istextkind(o.typ)) return;
+        s = uint16_t(session.focusstave);
+        k = session.focusobject;
     }
     const bool simple = simpletext(o.typ);
     const uint8_t fontnumber = simple ? o.text.font : o.ftext.ffnt;
@@ -75,7 +77,7 @@ void miTextInformationClick(TMDIChild &w)
     const Tscorefont &font = score.scorefonts[fontnumber];
     {
         TTextinfo info(&w);
-        info.settext(objecttext(s, k, false));
+        info.settext(objecttext(score, s, k, false));
         info.setobjectcount(simple || o.typ == okfulltext ? textpiececount(score, s, k) : 1);
         info.setfontname(font.name + " (" + fontstylenames(font.style) + ")");
         info.setfontsize(font.size);
@@ -84,7 +86,7 @@ void miTextInformationClick(TMDIChild &w)
         info.setalignment(o.tal);
         w.showdialog(info);
     }
-    if (editmode == emmusic && w.focusopen) selectioncount = 0;
+    if (session.editmode == emmusic && w.focusopen) session.selectioncount = 0;
 }
 
 std::string barlineinformation(const Tscore &score, uint16_t stave, int object)
@@ -102,9 +104,11 @@ std::string barlineinformation(uint16_t stave, int object) { return barlineinfor
 void mibarInformationClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (selectioncount == 0) return;
+    Tsession &session = w.session();
+    if (session.selectioncount == 0) return;
     showmessagebox(capitalisefirst(termbar()) + " information",
-                   barlineinformation(score, selection[1].stave, selection[1].object), mtinformation, mbok);
+                   barlineinformation(score, session.selection[1].stave, session.selection[1].object), mtinformation,
+                   mbok);
 }
 
 void midiagnosticClick(TMDIChild &w)
@@ -123,7 +127,7 @@ void midiagnosticClick(TMDIChild &w)
         const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tpagepoint p;
-            objectreferencepoint(s, k, p);
+            objectreferencepoint(score, s, k, p);
             dot(p.x, p.y, reference);
             dot(r.objects[k].x, r.objects[k].y, stored);
         }
@@ -135,7 +139,7 @@ void miInformationClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     TStaveInfo dialog(&w);
-    dialog.showstave(score, currentstave);
+    dialog.showstave(score, w.session().currentstave);
     w.showdialog(dialog);
 }
 

@@ -30,15 +30,16 @@ namespace {
 void togglesystemflag(TMDIChild &w, int message, void (*flip)(Tscore &, uint16_t))
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
-    if (!score.staves[currentstave]->join) {
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
+    if (!score.staves[session.currentstave]->join) {
         showmessageonce(message, 3, false);
         return;
     }
     uint16_t first = 0, last = 0;
-    systemextent(score, currentstave, first, last);
+    systemextent(score, session.currentstave, first, last);
     Tedit edit(first, last, uorange);
-    flip(score, currentstave);
+    flip(score, session.currentstave);
     edit.commit();
     w.showeditcursor(true, true);
 }
@@ -48,22 +49,23 @@ void togglesystemflag(TMDIChild &w, int message, void (*flip)(Tscore &, uint16_t
 void locknearestobject(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave) || score.staves[currentstave]->nobj == 0) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave) || score.staves[session.currentstave]->nobj == 0) return;
     int best = 0;
     int32_t bestdistance = 0;
-    for (int k = 1; k <= lastobject(*score.staves[currentstave]); ++k) {
+    for (int k = 1; k <= lastobject(*score.staves[session.currentstave]); ++k) {
         Tpagepoint p;
-        objectreferencepoint(currentstave, k, p);
-        const int32_t d = std::abs(p.x - cursorx);
+        objectreferencepoint(score, session.currentstave, k, p);
+        const int32_t d = std::abs(p.x - session.cursorx);
         if (best == 0 || d < bestdistance) {
             best = k;
             bestdistance = d;
         }
     }
     if (QAction *lock = w.action(QStringLiteral("acToggleEdit"))) lock->setChecked(true);
-    focusobject = best;
-    focusstave = currentstave;
-    movemousetoobject(w, currentstave, best);
+    session.focusobject = best;
+    session.focusstave = session.currentstave;
+    movemousetoobject(w, session.currentstave, best);
 }
 
 void togglebrace(TMDIChild &w)
@@ -88,11 +90,12 @@ void togglebracketdown(TMDIChild &w)
 void snappointertoobject(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     const QPoint p = w.pointerposition();
-    const int k = nearestobjectx(p.x(), currentstave);
-    if (k <= 0 || k > score.staves[currentstave]->nobj) return;
-    const Tobjectrecord &o = score.staves[currentstave]->objects[k];
+    const int k = nearestobjectx(score, p.x(), session.currentstave);
+    if (k <= 0 || k > score.staves[session.currentstave]->nobj) return;
+    const Tobjectrecord &o = score.staves[session.currentstave]->objects[k];
     w.movemouseto(o.x, o.y);
 }
 
@@ -103,7 +106,7 @@ void movemousetoobject(TMDIChild &w, uint16_t s, int k)
     const Tobjectrecord &o = score.staves[s]->objects[k];
     if (o.typ == okline || o.typ == okhairpin) {
         const bool line = o.typ == okline;
-        switch (hitpart) {
+        switch (w.session().pointer.hitpart) {
         case 0: w.movemouseto(o.x, o.y); break;
         case 1:
             if (line) w.movemouseto(o.x + o.line.relx / 2, o.y + o.line.rely / 2);
@@ -118,7 +121,7 @@ void movemousetoobject(TMDIChild &w, uint16_t s, int k)
         return;
     }
     Tpagepoint p;
-    objectreferencepoint(s, k, p);
+    objectreferencepoint(score, s, k, p);
     w.movemouseto(p.x, p.y);
 }
 
@@ -180,7 +183,8 @@ void writerandomtune(uint16_t s, const Trandomtune &tune, std::mt19937 &random)
 void randomtune(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave) || score.staves[currentstave]->nobj != 0) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave) || score.staves[session.currentstave]->nobj != 0) return;
     Trandomtune tune;
     const auto ask = [&w](Trandomtune &t) {
         TRandmusic form;
@@ -191,10 +195,10 @@ void randomtune(TMDIChild &w)
         return true;
     };
     if (randomtunechooser ? randomtunechooser(tune) : ask(tune)) {
-        Tedit edit(currentstave);
+        Tedit edit(session.currentstave);
         std::random_device seed;
         std::mt19937 random(seed());
-        writerandomtune(score, currentstave, tune, random);
+        writerandomtune(score, session.currentstave, tune, random);
         edit.commit();
         w.showeditcursor(true, true);
     }

@@ -52,9 +52,9 @@ int textheight()
     return textlineheight(scorefontfont(defaultfont));
 }
 
-int textwidth()
+int textwidth(const Tsession &session)
 {
-    return musictextwidth(scorefontfont(defaultfont), typedtext);
+    return musictextwidth(scorefontfont(defaultfont), session.tools.typedtext);
 }
 
 // The caret at (x, y): the old tether and typed text go, the new ones show
@@ -62,26 +62,28 @@ int textwidth()
 void placecaret(TMDIChild &w, QPoint caret)
 {
     Tscore &score = w.score();
-    if (isstave(score, currentstave)) drawtether(currentstave, tetherpoint);
-    textposition = tetherpoint = caret;
-    if (isstave(score, currentstave)) drawtether(currentstave, tetherpoint);
+    Tsession &session = w.session();
+    if (isstave(score, session.currentstave)) drawtether(score, session.currentstave, session.tools.tetherpoint);
+    session.tools.textposition = session.tools.tetherpoint = caret;
+    if (isstave(score, session.currentstave)) drawtether(score, session.currentstave, session.tools.tetherpoint);
     w.repaintpage();
     w.scrollpointintoview(caret);
     w.movemousetopoint(caret);
-    lastmousex = caret.x();
-    lastmousey = caret.y();
+    session.tools.lastmousex = caret.x();
+    session.tools.lastmousey = caret.y();
     uihooks().showtoolstatus();
 }
 
 bool entertextmode(TMDIChild &w)
 {
-    if (editmode == emmusic) {
+    Tsession &session = w.session();
+    if (session.editmode == emmusic) {
         w.setmode(emtext);
         for (const char *button : {"tblyric2", "tbChordname2"})
             if (QAction *a = w.action(QString::fromLatin1(button))) a->setEnabled(false);
-        return editmode == emtext;
+        return session.editmode == emtext;
     }
-    return editmode == emtext;
+    return session.editmode == emtext;
 }
 
 } // namespace
@@ -113,35 +115,37 @@ void setchordentry(TMDIChild &w, bool on)
 void startlyric(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     colourtexttools(w, olive);
     setlyricentry(w, true);
-    const Tstaverecord &r = *score.staves[currentstave];
+    const Tstaverecord &r = *score.staves[session.currentstave];
     int32_t lowest = r.sy + 2 * linespacing[0];
     for (int k = 1; k <= lastobject(r); ++k)
         if (r.objects[k].typ == oknote && !r.objects[k].note.rest) lowest = std::max(lowest, r.objects[k].y);
-    favouritefontbyname("lyric", lyricfont);
-    defaultfont = lyricfont;
+    favouritefontbyname("lyric", session.tools.lyricfont);
+    defaultfont = session.tools.lyricfont;
     w.setupcomboboxesintoolbar();
     const int h = textheight();
-    const int32_t x = firstnoteafter(score, currentstave, 0, true) - textwidth() / 2;
+    const int32_t x = firstnoteafter(score, session.currentstave, 0, true) - textwidth(session) / 2;
     placecaret(w, QPoint(x, lowest + 20 + h + h));
 }
 
 void startchordname(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     colourtexttools(w, green);
     setchordentry(w, true);
-    const Tstaverecord &r = *score.staves[currentstave];
+    const Tstaverecord &r = *score.staves[session.currentstave];
     int32_t highest = r.sy - 2 * linespacing[0];
     for (int k = 1; k <= lastobject(r); ++k)
         if (r.objects[k].typ == oknote && !r.objects[k].note.rest) highest = std::min(highest, r.objects[k].y);
-    favouritefontbyname("chord", chordfont);
-    defaultfont = chordfont;
+    favouritefontbyname("chord", session.tools.chordfont);
+    defaultfont = session.tools.chordfont;
     w.setupcomboboxesintoolbar();
-    textflags |= 4;
+    session.tools.textflags |= 4;
     w.showtextflagbuttons();
     const int h = textheight();
     int32_t y = w.chordnameplaced ? r.sy + w.chordnameoffset : highest - h - 20;
@@ -150,7 +154,7 @@ void startchordname(TMDIChild &w)
     if (!w.chordnameplaced) w.chordnameoffset = y - r.sy;
     w.chordnameplaced = true;
     y -= h;
-    const int32_t x = firstnoteafter(score, currentstave, 0, false) - textwidth() / 2;
+    const int32_t x = firstnoteafter(score, session.currentstave, 0, false) - textwidth(session) / 2;
     placecaret(w, QPoint(x, y));
     w.LabTexttype->setText(QStringLiteral("Chord name tool "));
 }
@@ -166,9 +170,10 @@ void acChordmodeExecute(TMDIChild &w)
     if (entertextmode(w)) startchordname(w);
 }
 
-std::string extendlyric(const Tscore &score, const std::string &syllable, uint16_t s, int32_t &x)
+std::string extendlyric(const Tscore &score, const Tsession &session, const std::string &syllable, uint16_t s,
+                        int32_t &x)
 {
-    const int32_t left = tetherpoint.x() - 5;
+    const int32_t left = session.tools.tetherpoint.x() - 5;
     const int32_t start = left + lyricwidth;
     const int32_t next = firstnoteafter(score, s, start, true);
     const Font font = scorefontfont(defaultfont);
@@ -183,6 +188,10 @@ std::string extendlyric(const Tscore &score, const std::string &syllable, uint16
     }
     lyricwidth = musictextwidth(font, text);
     return text;
+}
+std::string extendlyric(const Tscore &score, const std::string &syllable, uint16_t s, int32_t &x)
+{
+    return extendlyric(score, thesession, syllable, s, x);
 }
 std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x)
 {

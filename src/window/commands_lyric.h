@@ -10,6 +10,7 @@ namespace sv {
 
 class TMDIChild;
 struct Tscore;
+struct Tsession;
 
 // The x of the first note (or rest, unless skipped) of the stave right of x;
 // x itself when there is none.
@@ -23,6 +24,8 @@ void acLyricExecute(TMDIChild &w);
 void acChordmodeExecute(TMDIChild &w);
 // The syllable padded with underscores until it is wider than the room up to
 // the next note; x advances by the width of each underscore.
+std::string extendlyric(const Tscore &score, const Tsession &session, const std::string &syllable, uint16_t s,
+                        int32_t &x);
 std::string extendlyric(const Tscore &score, const std::string &syllable, uint16_t s, int32_t &x);
 std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x);
 // The width of the last lyric syllable placed.

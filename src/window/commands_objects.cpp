@@ -56,18 +56,18 @@ Tobjectrecord &objectat(Tscore &score, int32_t s, int32_t k) { return score.stav
 bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
 // A quaver or shorter that is not a rest: what the beam commands work on.
-Tobjectrecord *focusbeamnote()
+Tobjectrecord *focusbeamnote(Tscore &score)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(score);
     return o && isnote(*o) && o->note.d > 3 ? o : nullptr;
 }
 
 // The two selected objects, when exactly two are selected and both exist.
-bool twoselected(const Tscore &score, Tselectionentry &a, Tselectionentry &b)
+bool twoselected(const Tscore &score, const Tsession &session, Tselectionentry &a, Tselectionentry &b)
 {
-    if (selectioncount != 2 || int(selection.size()) < 3) return false;
-    a = selection[1];
-    b = selection[2];
+    if (session.selectioncount != 2 || int(session.selection.size()) < 3) return false;
+    a = session.selection[1];
+    b = session.selection[2];
     return validobject(score, a.stave, a.object) && validobject(score, b.stave, b.object);
 }
 
@@ -91,14 +91,15 @@ void afteredit(TMDIChild &w)
 void acDeleteObExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     // The cursor stave's current object is the one focused on it.
-    const uint16_t s = currentstave;
-    if (focusstave != int32_t(s) || !validobject(score, s, focusobject)) return;
+    const uint16_t s = session.currentstave;
+    if (session.focusstave != int32_t(s) || !validobject(score, s, session.focusobject)) return;
     Tedit edit(s);
-    deleteobject(s, uint8_t(focusobject));
-    focusstave = focusobject = -1;
+    deleteobject(score, s, uint8_t(session.focusobject));
+    session.focusstave = session.focusobject = -1;
     w.setfocusopen(false);
-    compactstave(s, true);
+    compactstave(score, session, s, true);
     edit.commit();
     uihooks().showstatusline();
     w.updatenavigationactions();
@@ -107,15 +108,16 @@ void acDeleteObExecute(TMDIChild &w)
 void alignselection(TMDIChild &w, int direction)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     uint16_t lo = 0, hi = 0;
-    selectionstaverange(lo, hi);
-    if (selectioncount > 0 && lo <= hi && hi <= score.stavecount) {
+    selectionstaverange(session, lo, hi);
+    if (session.selectioncount > 0 && lo <= hi && hi <= score.stavecount) {
         Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
         std::vector<Tobjectrecord> before;
         for (uint16_t s = lo; s <= hi; ++s)
             if (score.staves[s])
                 for (int k = 0; k < objectslots; ++k) before.push_back(std::as_const(*score.staves[s]).objects[k]);
-        alignselectedobjects(score, direction == 1, true, focusstave, focusobject);
+        alignselectedobjects(score, direction == 1, true, session.focusstave, session.focusobject);
         // Nothing moved (too few objects): no step stays behind.
         bool moved = false;
         size_t i = 0;
@@ -144,19 +146,21 @@ void tbAbort2Click(TMDIChild &w)
 void acVisibleExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!validobject(score, focusstave, focusobject)) return;
-    const uint16_t s = uint16_t(focusstave);
+    Tsession &session = w.session();
+    if (!validobject(score, session.focusstave, session.focusobject)) return;
+    const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s);
-    Tobjectrecord &o = objectat(score, s, focusobject);
+    Tobjectrecord &o = objectat(score, s, session.focusobject);
     o.gaset ^= gainvisible;
     const uint8_t state = o.gaset & gainvisible;
     if (o.typ == okcurve) {
         // The whole curve shows or hides together.
         for (const bool right : {true, false}) {
-            int k = focusobject;
+            int k = session.focusobject;
             for (int guard = 0; guard < objectslots; ++guard) {
                 const int next = right ? objectat(score, s, k).curve.c_rt : objectat(score, s, k).curve.c_lf;
-                if (!validobject(score, s, next) || next == focusobject || objectat(score, s, next).typ != okcurve)
+                if (!validobject(score, s, next) || next == session.focusobject ||
+                    objectat(score, s, next).typ != okcurve)
                     break;
                 Tobjectrecord &a = objectat(score, s, next);
                 a.gaset = uint8_t((a.gaset & ~gainvisible) | state);
@@ -172,21 +176,21 @@ void acVisibleExecute(TMDIChild &w)
 void acBeamExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusbeamnote();
+    Tobjectrecord *o = focusbeamnote(score);
     if (!o || o->note.b_lf != 0) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(w.session().focusstave);
     const int partner = nearestbeamablenote(*score.staves[s], o->note, o->x);
     if (partner == 0) {
         showmessageonce(917, 3, false);
         return;
     }
     uint16_t lo = s, hi = s;
-    chainstaverange(s, partner, lo, hi);
+    chainstaverange(score, s, partner, lo, hi);
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     o->note.b_lf = uint8_t(partner);
     o->note.b_bup = o->note.b_bdn = false;
     Tobjectrecord &p = objectat(score, s, partner);
-    p.note.b_rt = uint8_t(focusobject);
+    p.note.b_rt = uint8_t(w.session().focusobject);
     p.note.boup = p.note.bodn = false;
     edit.commit();
     afteredit(w);
@@ -195,11 +199,11 @@ void acBeamExecute(TMDIChild &w)
 void acUnbeamExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusbeamnote();
+    Tobjectrecord *o = focusbeamnote(score);
     if (!o) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(w.session().focusstave);
     uint16_t lo = s, hi = s;
-    chainstaverange(s, focusobject, lo, hi);
+    chainstaverange(score, s, w.session().focusobject, lo, hi);
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     const uint16_t ps = leftpartnerstave(score, s, o->note);
     if (validobject(score, ps, o->note.b_lf)) {
@@ -217,31 +221,33 @@ void acUnbeamExecute(TMDIChild &w)
 
 void acReverseStemExecute(TMDIChild &w)
 {
-    Tobjectrecord *o = focusrecord();
+    Tscore &score = w.score();
+    Tobjectrecord *o = focusrecord(score);
     if (!o || !isnote(*o)) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(w.session().focusstave);
     Tedit edit(s);
     if (o->note.s == 0) o->note.s = 1;
     else if (o->note.s == 1) o->note.s = 0;
-    unifychordduration(s, o->x, o->note.s);
-    computechordstems(s, o->x, false);
+    unifychordduration(score, s, o->x, o->note.s);
+    computechordstems(score, w.session(), s, o->x, false);
     edit.commit();
 }
 
 void miFlatbeamClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusbeamnote();
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusbeamnote(score);
     if (!o || !hasbeamlinks(*o)) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     uint16_t lo = s, hi = s;
-    chainstaverange(s, focusobject, lo, hi);
+    chainstaverange(score, s, session.focusobject, lo, hi);
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     const bool flat = !o->note.flatb;
     // Along the right links, then the left ones, across staves as the flags say.
     for (const bool right : {true, false}) {
         uint16_t cs = s;
-        int k = focusobject;
+        int k = session.focusobject;
         for (int guard = 0; guard < 4 * objectslots && validobject(score, cs, k); ++guard) {
             Tnotedata &n = objectat(score, cs, k).note;
             n.flatb = flat;
@@ -260,7 +266,7 @@ void acCrossStaveBeamExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tselectionentry a{}, b{};
-    if (!twoselected(score, a, b)) return;
+    if (!twoselected(score, w.session(), a, b)) return;
     if (!isnote(objectat(score, a.stave, a.object)) || !isnote(objectat(score, b.stave, b.object))) return;
     if (a.stave == b.stave) {
         const uint16_t s = a.stave;
@@ -317,7 +323,7 @@ void acbeamtremuloExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tselectionentry a{}, b{};
-    if (!twoselected(score, a, b)) return;
+    if (!twoselected(score, w.session(), a, b)) return;
     TTremulobeams d(&w);
     d.setbeamcount(objectat(score, a.stave, a.object).typ == oknote ? objectat(score, a.stave, a.object).note.tbars
                                                                     : 0);
@@ -329,20 +335,20 @@ void beamtremolo(TMDIChild &w, int count)
 {
     Tscore &score = w.score();
     Tselectionentry a{}, b{};
-    if (!twoselected(score, a, b) || count < 0 || count > 4) return;
+    if (!twoselected(score, w.session(), a, b) || count < 0 || count > 4) return;
     if (objectat(score, a.stave, a.object).typ != oknote || objectat(score, b.stave, b.object).typ != oknote) return;
     const uint16_t lo = std::min(a.stave, b.stave), hi = std::max(a.stave, b.stave);
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     // Each side's note that carries the chord's tail takes the links.
-    auto representative = [](const Tselectionentry &e) {
-        const int t = chordtailnote(e.stave, e.object);
+    auto representative = [&score](const Tselectionentry &e) {
+        const int t = chordtailnote(score, e.stave, e.object);
         return t > 0 ? t : int(e.object);
     };
     int ra = representative(a), rb = representative(b);
     for (const Tselectionentry &e : {a, b}) {
         const Tobjectrecord &o = objectat(score, e.stave, e.object);
         Tobjectset chord;
-        notesatxstem(e.stave, o.x, o.note.s, chord);
+        notesatxstem(score, e.stave, o.x, o.note.s, chord);
         for (int k = 1; k < objectslots; ++k)
             if (chord.test(k)) {
                 objectat(score, e.stave, k).note.tbars = 0;
@@ -391,10 +397,10 @@ void beamtremolo(TMDIChild &w, int count)
     w.setmode(emmusic);
 }
 
-int makebeamtremolo(Tscore &score, bool flag, int count)
+int makebeamtremolo(Tscore &score, Tsession &session, bool flag, int count)
 {
-    if (selectioncount < 2 || int(selection.size()) < 3) return 1;
-    Tselectionentry &e1 = selection[1], &e2 = selection[2];
+    if (session.selectioncount < 2 || int(session.selection.size()) < 3) return 1;
+    Tselectionentry &e1 = session.selection[1], &e2 = session.selection[2];
     if (!validobject(score, e1.stave, e1.object) || !validobject(score, e2.stave, e2.object)) return 1;
     if (std::abs(int(e1.stave) - int(e2.stave)) > 1) return 1;
     if (objectat(score, e1.stave, e1.object).x == objectat(score, e2.stave, e2.object).x) return 2;
@@ -412,6 +418,7 @@ int makebeamtremolo(Tscore &score, bool flag, int count)
     l.validated = r.validated = false;
     return 0;
 }
+int makebeamtremolo(Tscore &score, bool flag, int count) { return makebeamtremolo(score, thesession, flag, count); }
 int makebeamtremolo(bool flag, int count) { return makebeamtremolo(thescore, flag, count); }
 
 // ------------------------------------------------ attributes, clefs, accidentals, dynamics, sizes
@@ -420,8 +427,9 @@ namespace {
 
 void leavegeneralattributes(TMDIChild &w)
 {
-    if (editmode == emmusic && w.focusopen) clearselection();
-    if (editmode == emselecting) w.setmode(emmusic);
+    Tsession &session = w.session();
+    if (session.editmode == emmusic && w.focusopen) clearselection(session);
+    if (session.editmode == emselecting) w.setmode(emmusic);
 }
 
 } // namespace
@@ -429,14 +437,16 @@ void leavegeneralattributes(TMDIChild &w)
 void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
 {
     Tscore &score = w.score();
-    if (selectioncount <= 0 && validobject(score, focusstave, focusobject)) selectobject(focusstave, focusobject);
+    Tsession &session = w.session();
+    if (session.selectioncount <= 0 && validobject(score, session.focusstave, session.focusobject))
+        selectobject(session, session.focusstave, session.focusobject);
     uint16_t lo = 0, hi = 0;
-    selectionstaverange(lo, hi);
-    if (selectioncount > 0 && lo <= hi && hi <= score.stavecount) {
+    selectionstaverange(session, lo, hi);
+    if (session.selectioncount > 0 && lo <= hi && hi <= score.stavecount) {
         Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
-        for (int i = 1; i <= selectioncount; ++i) {
-            if (!validobject(score, selection[i].stave, selection[i].object)) continue;
-            Tobjectrecord &o = objectat(score, selection[i].stave, selection[i].object);
+        for (int i = 1; i <= session.selectioncount; ++i) {
+            if (!validobject(score, session.selection[i].stave, session.selection[i].object)) continue;
+            Tobjectrecord &o = objectat(score, session.selection[i].stave, session.selection[i].object);
             for (size_t g = 0; g < attributebits.size(); ++g) {
                 if (groups[g] == 2) continue;
                 if (groups[g] == 1) o.gaset |= attributebits[g];
@@ -460,8 +470,10 @@ void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
 void acsetGAExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (selectioncount <= 0 && validobject(score, focusstave, focusobject)) selectobject(focusstave, focusobject);
-    if (selectioncount <= 0) return;
+    Tsession &session = w.session();
+    if (session.selectioncount <= 0 && validobject(score, session.focusstave, session.focusobject))
+        selectobject(session, session.focusstave, session.focusobject);
+    if (session.selectioncount <= 0) return;
     TGlobalAttForm d(&w);
     if (w.showdialog(d) != mrok) {
         // Cancel too lets go of the object picked, or it stays selected
@@ -481,12 +493,12 @@ template <typename F>
 void changefocus(TMDIChild &w, uint8_t kind, F change)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(score);
     if (!o || o->typ != kind) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(w.session().focusstave);
     Tedit edit(s);
     change(*o);
-    if (kind == okaccidental) arrangeaccidentalsoflink(score, s, focusobject);
+    if (kind == okaccidental) arrangeaccidentalsoflink(score, s, w.session().focusobject);
     edit.commit();
 }
 
@@ -498,7 +510,7 @@ int dynamicindex(uint8_t sy)
 
 void stepdynamic(TMDIChild &w, int step)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(w.score());
     if (!o || o->typ != oksymbol) return;
     const int i = dynamicindex(o->sy);
     if (i < 0) return;
@@ -547,7 +559,7 @@ void miCourtesyClick(TMDIChild &w)
 void setfocusdynamic(TMDIChild &w, int tag)
 {
     if (tag < -4 || tag > 3) return;
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(w.score());
     if (!o || o->typ != oksymbol || dynamicindex(o->sy) < 0) return;
     changefocus(w, oksymbol, [tag](Tobjectrecord &r) { r.sy = dynamicsymbols[size_t(tag + 4)]; });
 }
@@ -563,8 +575,9 @@ void setfocussymbolsize(TMDIChild &w, int tag)
 
 void miOrnamentPropertiesClick(TMDIChild &w)
 {
-    if (!focusrecord() || focusrecord()->typ != oksymbol) return;
-    Tobjectrecord &t = inserttemplate;
+    const Tobjectrecord *o = focusrecord(w.score());
+    if (!o || o->typ != oksymbol) return;
+    Tobjectrecord &t = w.session().inserttemplate;
     // No owner: the dialog centres on the main window.
     TornamentForm form;
     form.setornament(t.sy);
@@ -593,13 +606,14 @@ int nearestsizetag(int omag)
 void acMoveObExecute(TMDIChild &w, int direction)
 {
     Tscore &score = w.score();
-    if (!validobject(score, focusstave, focusobject) || focusstave < 1) return;
-    const uint16_t s = uint16_t(focusstave);
+    Tsession &session = w.session();
+    if (!validobject(score, session.focusstave, session.focusobject) || session.focusstave < 1) return;
+    const uint16_t s = uint16_t(session.focusstave);
     const int t = int(s) + direction;
     if (t < 1 || t > score.stavecount) return;
     Tedit edit(uint16_t(std::min<int>(s, t)), uint16_t(std::max<int>(s, t)), uopair);
-    if (!moveobjectstostave(s, focusobject, direction)) return;
-    focusstave = focusobject = -1;
+    if (!moveobjectstostave(score, s, session.focusobject, direction)) return;
+    session.focusstave = session.focusobject = -1;
     w.setfocusopen(false);
     edit.commit();
 }
@@ -607,20 +621,21 @@ void acMoveObExecute(TMDIChild &w, int direction)
 void miksEnharmonicChangeClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord();
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusrecord(score);
     if (!o || o->typ != okkeysig) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s, score.stavecount, uorange);
     const int8_t before = o->keysig.ks;
-    enharmonickeychange(s, focusobject);
+    enharmonickeychange(score, s, session.focusobject);
     // The count leaves out the signature itself: a key with no notes after it changes too.
-    if (score.staves[s]->objects[focusobject].keysig.ks == before) return;
+    if (score.staves[s]->objects[session.focusobject].keysig.ks == before) return;
     edit.commit(Tedit::redrawpage);
 }
 
 void acAttributesExecute(TMDIChild &w)
 {
-    if (inserting) {
+    if (w.session().inserting) {
         if (QAction *a = w.action(QStringLiteral("acProperties"))) a->trigger();
         return;
     }

@@ -10,6 +10,7 @@ namespace sv {
 
 class TMDIChild;
 struct Tscore;
+struct Tsession;
 
 void acDeleteObExecute(TMDIChild &w);
 // Direction 0 lines the selected objects up vertically, 1 horizontally.
@@ -29,6 +30,7 @@ void acbeamtremuloExecute(TMDIChild &w);
 // The two selected notes' beam tremolo with 0 (none) to 4 beams.
 void beamtremolo(TMDIChild &w, int count);
 // 0 done, 1 the notes lie more than one stave apart, 2 they share an x.
+int makebeamtremolo(Tscore &score, Tsession &session, bool flag, int count);
 int makebeamtremolo(Tscore &score, bool flag, int count);
 int makebeamtremolo(bool flag, int count);
 

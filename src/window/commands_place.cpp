@@ -40,11 +40,10 @@ constexpr int fullstave = 250;
 constexpr uint8_t multibarrest = 137;
 std::array<QPoint, maxcurvepoints + 1> points;
 
-Tstaverecord *cursorstave(Tscore &score)
+Tstaverecord *cursorstave(Tscore &score, const Tsession &session)
 {
-    return currentstave >= 1 && currentstave <= score.stavecount && score.staves[currentstave]
-               ? score.staves[currentstave].get()
-               : nullptr;
+    const uint16_t s = session.currentstave;
+    return s >= 1 && s <= score.stavecount && score.staves[s] ? score.staves[s].get() : nullptr;
 }
 
 Tobjectrecord &append(Tstaverecord &r, uint8_t kind)
@@ -60,13 +59,13 @@ Tobjectrecord &append(Tstaverecord &r, uint8_t kind)
 void takestaveat(TMDIChild &w, int32_t x, int32_t y)
 {
     Tscore &score = w.score();
-    const uint16_t s = nearestpagestave(x, y);
-    if (isstave(score, s) && s != currentstave) w.setcurrentstave(s, true);
+    const uint16_t s = nearestpagestave(score, x, y);
+    if (isstave(score, s) && s != w.session().currentstave) w.setcurrentstave(s, true);
 }
 
-bool tooclose(int32_t x, int32_t y)
+bool tooclose(const Tsession &session, int32_t x, int32_t y)
 {
-    for (int i = 1; i <= curvepointcount; ++i) {
+    for (int i = 1; i <= session.tools.curvepointcount; ++i) {
         const int32_t dx = std::abs(points[size_t(i)].x() - x), dy = std::abs(points[size_t(i)].y() - y);
         if (dx < 2 || (dx < 4 && dy < 4)) return true;
     }
@@ -78,7 +77,7 @@ bool tooclose(int32_t x, int32_t y)
 bool stavefull(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const Tstaverecord *r = cursorstave(score);
+    const Tstaverecord *r = cursorstave(score, w.session());
     if (!r || r->nobj < fullstave) return false;
     showmessagebox(loadstr(msgstavefull), loadstr(msgstavetoocomplex), mterror, mbok);
     return true;
@@ -87,10 +86,11 @@ bool stavefull(TMDIChild &w)
 bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t dash, int32_t gap, uint8_t style)
 {
     Tscore &score = w.score();
-    dragorigin = dragpoint;
-    Tstaverecord *r = cursorstave(score);
+    Tsession &session = w.session();
+    session.tools.dragorigin = session.tools.dragpoint;
+    Tstaverecord *r = cursorstave(score, session);
     if (!r || stavefull(w)) return false;
-    Tedit edit(currentstave);
+    Tedit edit(session.currentstave);
     Tobjectrecord &o = append(*r, okline);
     o.x = int16_t(start.x());
     o.y = start.y();
@@ -101,8 +101,8 @@ bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t 
     o.line.ltyp = style;
     o.line.seg = uint8_t(dash);
     o.line.gap = uint8_t(gap);
-    newlineset.set(r->nobj);
-    updatestave(currentstave);
+    session.tools.newlineset.set(r->nobj);
+    updatestave(session.currentstave);
     edit.commit();
     return true;
 }
@@ -110,10 +110,11 @@ bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t 
 bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     takestaveat(w, vertex.x(), vertex.y());
-    Tstaverecord *r = cursorstave(score);
+    Tstaverecord *r = cursorstave(score, session);
     if (!r || stavefull(w)) return false;
-    Tedit edit(currentstave);
+    Tedit edit(session.currentstave);
     Tobjectrecord &o = append(*r, okhairpin);
     o.x = int16_t(vertex.x());
     o.y = vertex.y();
@@ -122,7 +123,7 @@ bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
     o.hairpin.high = int16_t(end.y() - vertex.y());
     o.hairpin.deep = uint8_t(w.linethickness & 0xFF);
     o.hairpin.hvol = 127;
-    updatestave(currentstave);
+    updatestave(session.currentstave);
     edit.commit();
     w.setmode(emmusic);
     return true;
@@ -133,18 +134,20 @@ QPoint curvepoint(int i) { return points[size_t(std::clamp(i, 0, maxcurvepoints)
 void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle)
 {
     Tscore &score = w.score();
-    const Tstaverecord *r = cursorstave(score);
+    Tsession &session = w.session();
+    const Tstaverecord *r = cursorstave(score, session);
     if (!r) return;
-    if (curvepointcount >= maxcurvepoints || r->nobj + curvepointcount >= fullstave) {
+    if (session.tools.curvepointcount >= maxcurvepoints || r->nobj + session.tools.curvepointcount >= fullstave) {
         showmessagebox("Over-specified curve", loadstr(msgtoomanycurvepoints), mterror, mbok);
         return;
     }
-    if (tooclose(x, y)) return;
-    if (curvepointcount == 0) drawtetherline(currentstave, lastmousex, lastmousey, 1);
+    if (tooclose(session, x, y)) return;
+    if (session.tools.curvepointcount == 0)
+        drawtetherline(score, session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
     drawcurvepreview(w);
     if (toggle) w.curveflags ^= 4;
-    ++curvepointcount;
-    points[size_t(curvepointcount)] = QPoint(x, y);
+    ++session.tools.curvepointcount;
+    points[size_t(session.tools.curvepointcount)] = QPoint(x, y);
     drawanchormark(x, y, anchorcolour, true);
     drawcurvepreview(w);
     // The caption shows the curve in hand; the score itself is changed, and
@@ -162,13 +165,15 @@ void sortcurvepoints(int n)
 
 void drawcurvepreview(TMDIChild &w)
 {
-    if (curvepointcount < 2) return;
-    sortcurvepoints(curvepointcount);
+    Tsession &session = w.session();
+    if (session.tools.curvepointcount < 2) return;
+    sortcurvepoints(session.tools.curvepointcount);
     std::array<Tcurvepointi, maxcurvepoints + 1> p{};
-    for (int i = 1; i <= curvepointcount; ++i) p[size_t(i - 1)] = {points[size_t(i)].x(), points[size_t(i)].y()};
+    for (int i = 1; i <= session.tools.curvepointcount; ++i)
+        p[size_t(i - 1)] = {points[size_t(i)].x(), points[size_t(i)].y()};
     int32_t lowest = 0, highest = 0;
-    drawcurvescreen(p.data(), curvepointcount, w.curvethickness, true, 90, 90, lowest, highest, w.curveflags & 4,
-                    false, curvedashed, true, linecolour);
+    drawcurvescreen(p.data(), session.tools.curvepointcount, w.curvethickness, true, 90, 90, lowest, highest,
+                    w.curveflags & 4, false, session.tools.curvedashed, true, linecolour);
 }
 
 namespace {
@@ -183,7 +188,7 @@ void appendcurve(TMDIChild &w, uint16_t s, const std::vector<QPoint> &anchors)
         o.x = int16_t(anchors[i].x());
         o.y = anchors[i].y();
         o.curve.cdep = uint8_t(w.curvethickness & 0xFF);
-        o.curve.catt = uint8_t(w.curveflags | (curvedashed ? 1 : 0));
+        o.curve.catt = uint8_t(w.curveflags | (w.session().tools.curvedashed ? 1 : 0));
         o.curve.cgrad = 90;
         o.curve.c_lf = uint8_t(i == 0 ? 0 : r.nobj - 1);
         o.curve.c_rt = 0;
@@ -200,7 +205,7 @@ int32_t musicstartx(const Tscore &score, uint16_t s)
     for (int k = 1; k <= lastobject(r) && r.objects[k].typ != oknote; ++k) {
         const uint8_t kind = r.objects[k].typ;
         if (kind == okclef || kind == okkeysig || kind == oktimesig || kind == okcommontime)
-            x = std::max(x, objectrightx(s, k, true));
+            x = std::max(x, objectrightx(score, s, k, true));
     }
     return x + 4;
 }
@@ -222,7 +227,7 @@ bool splitatbreak(TMDIChild &w, const std::vector<QPoint> &clicked)
     Tscore &score = w.score();
     uint16_t early = 0, late = 0;
     for (const QPoint &p : clicked) {
-        const uint16_t s = nearestpagestave(p.x(), p.y());
+        const uint16_t s = nearestpagestave(score, p.x(), p.y());
         if (!s) return false;
         if (!early || firststaveofsystem(score, s) == firststaveofsystem(score, early)) early = early ? early : s;
         else if (!late || firststaveofsystem(score, s) == firststaveofsystem(score, late)) late = late ? late : s;
@@ -233,7 +238,8 @@ bool splitatbreak(TMDIChild &w, const std::vector<QPoint> &clicked)
     if (firststaveofsystem(score, late) != laststaveofsystem(score, early) + 1) return false;
     std::vector<QPoint> first, second;
     for (const QPoint &p : clicked)
-        (firststaveofsystem(score, nearestpagestave(p.x(), p.y())) == firststaveofsystem(score, early) ? first : second)
+        (firststaveofsystem(score, nearestpagestave(score, p.x(), p.y())) == firststaveofsystem(score, early) ? first
+                                                                                                              : second)
             .push_back(p);
     first.push_back(QPoint(score.staves[early]->maxx, first.back().y()));
     second.insert(second.begin(), QPoint(musicstartx(score, late), second.front().y()));
@@ -257,18 +263,19 @@ bool splitatbreak(TMDIChild &w, const std::vector<QPoint> &clicked)
 int finishcurve(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tstaverecord *r = cursorstave(score);
-    if (curvepointcount == 0 || !r) return 1;
+    Tsession &session = w.session();
+    Tstaverecord *r = cursorstave(score, session);
+    if (session.tools.curvepointcount == 0 || !r) return 1;
     drawcurvepreview(w);
-    sortcurvepoints(curvepointcount);
-    const std::vector<QPoint> clicked(points.begin() + 1, points.begin() + 1 + curvepointcount);
+    sortcurvepoints(session.tools.curvepointcount);
+    const std::vector<QPoint> clicked(points.begin() + 1, points.begin() + 1 + session.tools.curvepointcount);
     if (!splitatbreak(w, clicked)) {
-        Tedit edit(currentstave);
-        appendcurve(w, uint16_t(currentstave), clicked);
-        updatestave(currentstave);
+        Tedit edit(session.currentstave);
+        appendcurve(w, uint16_t(session.currentstave), clicked);
+        updatestave(session.currentstave);
         edit.commit();
     }
-    curvedashed = false;
+    session.tools.curvedashed = false;
     uihooks().showstatusline();
     return 1;
 }
@@ -291,14 +298,15 @@ void drawhairpinarms(TMDIChild &, QPoint vertex, QPoint b)
 bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape)
 {
     Tscore &score = w.score();
-    Tstaverecord *r = cursorstave(score);
+    Tsession &session = w.session();
+    Tstaverecord *r = cursorstave(score, session);
     if (!r || stavefull(w)) return false;
     // The step must not hold the pending shape itself.
     r->nobj = uint8_t(r->nobj - 1);
-    Tedit edit(currentstave);
+    Tedit edit(session.currentstave);
     r->nobj = uint8_t(r->nobj + 1);
     r->objects[r->nobj] = shape;
-    updatestave(currentstave);
+    updatestave(session.currentstave);
     edit.commit();
     return true;
 }
@@ -307,7 +315,7 @@ namespace {
 
 void drawpending(TMDIChild &w, uint32_t colour, bool xorflag)
 {
-    drawshape(inserttemplate.draw, dragpoint, colour, xorflag, false, false);
+    drawshape(w.session().inserttemplate.draw, w.session().tools.dragpoint, colour, xorflag, false, false);
     w.repaintpage();
 }
 
@@ -316,21 +324,22 @@ void drawpending(TMDIChild &w, uint32_t colour, bool xorflag)
 void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     if (button == 1) {
-        if (rubberbanding) drawpending(w, linecolour, true);
-        if (inserting) {
-            if (Tstaverecord *r = cursorstave(score)) r->nobj = uint8_t(r->nobj - 1);
+        if (session.tools.rubberbanding) drawpending(w, linecolour, true);
+        if (session.inserting) {
+            if (Tstaverecord *r = cursorstave(score, session)) r->nobj = uint8_t(r->nobj - 1);
             w.startinsertion(false);
         }
-        rubberbanding = false;
+        session.tools.rubberbanding = false;
         w.setmode(emmusic);
         return;
     }
     if (button != 0) return;
-    if (!rubberbanding) {
+    if (!session.tools.rubberbanding) {
         w.startinsertion(true);
-        if (!inserting) return;
-        Tobjectrecord &t = inserttemplate;
+        if (!session.inserting) return;
+        Tobjectrecord &t = session.inserttemplate;
         initobjectkind(t, okdrawobject);
         t.sy = 254;
         t.x = int16_t(x);
@@ -340,30 +349,31 @@ void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
         t.draw.solid = w.shapetype & 1;
         t.draw.dwhite = w.shapecolour != 0;
         t.draw.p1x = t.draw.p1y = 0;
-        rubberbanding = true;
-        dragpoint = QPoint(x, y);
+        session.tools.rubberbanding = true;
+        session.tools.dragpoint = QPoint(x, y);
         w.setshowhints(false);
         drawpending(w, putativecolour, true);
         return;
     }
     drawpending(w, putativecolour, true);
-    inserttemplate.x = int16_t(dragpoint.x());
-    inserttemplate.y = dragpoint.y();
-    inserttemplate.typ = okdrawobject;
-    rubberbanding = false;
-    if (completeshapeobject(w, inserttemplate)) drawpending(w, inkcolour, false);
-    else if (Tstaverecord *r = cursorstave(score)) r->nobj = uint8_t(r->nobj - 1);
+    session.inserttemplate.x = int16_t(session.tools.dragpoint.x());
+    session.inserttemplate.y = session.tools.dragpoint.y();
+    session.inserttemplate.typ = okdrawobject;
+    session.tools.rubberbanding = false;
+    if (completeshapeobject(w, session.inserttemplate)) drawpending(w, inkcolour, false);
+    else if (Tstaverecord *r = cursorstave(score, session)) r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
-    inserttemplate.typ = oknothing;
+    session.inserttemplate.typ = oknothing;
     w.setmode(emmusic);
 }
 
 void shapetoolmove(TMDIChild &w, int32_t x, int32_t y)
 {
-    if (!rubberbanding || !inserting) return;
+    Tsession &session = w.session();
+    if (!session.tools.rubberbanding || !session.inserting) return;
     drawpending(w, putativecolour, true);
-    Tdrawdata &d = inserttemplate.draw;
-    const int32_t dx = x - dragpoint.x(), dy = y - dragpoint.y();
+    Tdrawdata &d = session.inserttemplate.draw;
+    const int32_t dx = x - session.tools.dragpoint.x(), dy = y - session.tools.dragpoint.y();
     if (d.dtyp == shapecircle || d.dtyp == shapesquare) {
         d.p1x = int16_t(std::max(std::abs(dx), std::abs(dy)));
         d.p1y = d.p1x;
@@ -376,6 +386,7 @@ void shapetoolmove(TMDIChild &w, int32_t x, int32_t y)
 
 bool startsymbolplacement(TMDIChild &w)
 {
+    Tsession &session = w.session();
     w.showeditcursor(false, false);
     w.setmode(emsymbol);
     TSymbolForm &palette = symbolform();
@@ -385,42 +396,43 @@ bool startsymbolplacement(TMDIChild &w)
         endsymbolplacement(w, false);
         return false;
     }
-    dragpoint = QPoint(-32768, -32768);
-    w.showhintpair(chosensymbol == 180 ? 558 : 562);
-    initobjectkind(inserttemplate, oksymbol);
-    inserttemplate.x = -32768;
-    inserttemplate.y = -32768;
-    inserttemplate.sy = chosensymbol;
-    inserttemplate.symbol.rep = 0;
-    inserttemplate.symbol.repy = 0;
-    inserttemplate.symbol.repx = int16_t(symbolglyphbounds(chosensymbol).width());
+    session.tools.dragpoint = QPoint(-32768, -32768);
+    w.showhintpair(session.tools.chosensymbol == 180 ? 558 : 562);
+    initobjectkind(session.inserttemplate, oksymbol);
+    session.inserttemplate.x = -32768;
+    session.inserttemplate.y = -32768;
+    session.inserttemplate.sy = session.tools.chosensymbol;
+    session.inserttemplate.symbol.rep = 0;
+    session.inserttemplate.symbol.repy = 0;
+    session.inserttemplate.symbol.repx = int16_t(symbolglyphbounds(session.tools.chosensymbol).width());
     return true;
 }
 
 int placesymbol(TMDIChild &w, int32_t x, int32_t y)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     // Without a symbol from the palette there is nothing to place.
-    if (inserttemplate.typ != oksymbol || inserttemplate.sy == nosymbol) return 0;
+    if (session.inserttemplate.typ != oksymbol || session.inserttemplate.sy == nosymbol) return 0;
     takestaveat(w, x, y);
-    Tstaverecord *r = cursorstave(score);
+    Tstaverecord *r = cursorstave(score, session);
     if (!r) return 0;
     if (stavefull(w)) {
         w.setmode(emmusic);
         return 0;
     }
-    Tedit edit(currentstave);
-    const uint8_t symbol = inserttemplate.sy;
+    Tedit edit(session.currentstave);
+    const uint8_t symbol = session.inserttemplate.sy;
     Tobjectrecord &o = r->objects[r->nobj + 1];
-    o = inserttemplate;
+    o = session.inserttemplate;
     o.typ = oksymbol;
     o.x = int16_t(x);
     o.y = y;
     r->nobj = uint8_t(r->nobj + 1);
-    selectobject(currentstave, r->nobj);
+    selectobject(session, session.currentstave, r->nobj);
     if (symbol == multibarrest) {
         o.spare = uint16_t(askbarcount(1));
-        refreshbarnumbers();
+        refreshbarnumbers(score);
         edit.widen(1, score.stavecount);
     }
     edit.commit();
@@ -429,8 +441,9 @@ int placesymbol(TMDIChild &w, int32_t x, int32_t y)
 
 void endsymbolplacement(TMDIChild &w, bool redraw)
 {
-    if (redraw) w.redrawstaves(currentstave, currentstave);
-    clearselection();
+    Tsession &session = w.session();
+    if (redraw) w.redrawstaves(session.currentstave, session.currentstave);
+    clearselection(session);
     w.setmode(emmusic);
     w.setshowhints(false);
 }
@@ -443,7 +456,7 @@ void symboltoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
     }
     if (button != 0) return;
     const int symbol = placesymbol(w, x, y);
-    if (editmode == emsymbol && !symbolsmany) endsymbolplacement(w, symbol != multibarrest);
+    if (w.session().editmode == emsymbol && !symbolsmany) endsymbolplacement(w, symbol != multibarrest);
 }
 
 } // namespace sv

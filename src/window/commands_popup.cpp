@@ -164,22 +164,23 @@ bool istext(uint8_t kind)
     return kind == oktext || kind == okheadertext || kind == okfootertext || kind == okfulltext;
 }
 
-Tobjectrecord *focusslot(Tscore &score)
+Tobjectrecord *focusslot(Tscore &score, const Tsession &session)
 {
-    if (focusstave < 0 || focusstave > score.stavecount || !score.staves[focusstave]) return nullptr;
-    if (focusobject < 1 || focusobject > lastobject(*score.staves[focusstave])) return nullptr;
-    return &score.staves[focusstave]->objects[focusobject];
+    if (session.focusstave < 0 || session.focusstave > score.stavecount || !score.staves[session.focusstave])
+        return nullptr;
+    if (session.focusobject < 1 || session.focusobject > lastobject(*score.staves[session.focusstave])) return nullptr;
+    return &score.staves[session.focusstave]->objects[session.focusobject];
 }
 
 uint8_t textstyle(const Tscore &score, const Tobjectrecord &o) { return score.scorefonts[o.payload[0]].style; }
 
 // 1 every text has the style, 0 none, -1 they differ (or no text).
-int selectionstyle(const Tscore &score, uint8_t bit)
+int selectionstyle(const Tscore &score, const Tsession &session, uint8_t bit)
 {
     int have = 0, texts = 0;
-    for (int32_t i = 1; i <= selectioncount; ++i) {
+    for (int32_t i = 1; i <= session.selectioncount; ++i) {
         Tobjectrecord o;
-        if (!getselectedobject(score, i, o) || !istext(o.typ)) continue;
+        if (!getselectedobject(score, session, i, o) || !istext(o.typ)) continue;
         ++texts;
         if (textstyle(score, o) & bit) ++have;
     }
@@ -201,10 +202,11 @@ std::string textofcopy(const Tobjectrecord &t)
 void textpopup(TMDIChild &w, const Tobjectrecord &t)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     const char *const names[3] = {"miBold", "miItalic", "miUnderline"};
     for (int i = 0; i < 3; ++i) {
         const uint8_t bit = uint8_t(1 << i);
-        item(w, names[i])->setVisible(selectioncount <= 0 || selectionstyle(score, bit) >= 0);
+        item(w, names[i])->setVisible(session.selectioncount <= 0 || selectionstyle(score, session, bit) >= 0);
     }
     const uint8_t function = std::min<uint8_t>(t.ttyp, 15);
     std::string caption = std::string("Text type ") + functionnames[function] + ": Align " +
@@ -214,7 +216,7 @@ void textpopup(TMDIChild &w, const Tobjectrecord &t)
     QAction *respell = item(w, "miEnharmonicchange");
     QAction *signs = item(w, "miConverttoproperaccidentals");
     if (!respell || !signs) return;
-    if (selectioncount > 0) {
+    if (session.selectioncount > 0) {
         respell->setText(QStringLiteral("Enharmonic change"));
         respell->setVisible(true);
         signs->setVisible(true);
@@ -233,8 +235,10 @@ void textpopup(TMDIChild &w, const Tobjectrecord &t)
 void notepopup(TMDIChild &w, Tobjectrecord &t)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     const Tnotedata &n = t.note;
-    const Tstaverecord *r = isstave(score, uint16_t(focusstave)) ? score.staves[focusstave].get() : nullptr;
+    const Tstaverecord *r =
+        isstave(score, uint16_t(session.focusstave)) ? score.staves[session.focusstave].get() : nullptr;
     const bool perc = r && r->stype == 1;
     QAction *info = item(w, "minoteInfo");
     info->setVisible(true);
@@ -244,10 +248,10 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
                             : QStringLiteral("No percussion allocated"));
     } else if (r) {
         if (n.m == 0) {
-            computestavepitches(score, uint16_t(focusstave), false);
-            if (Tobjectrecord *o = focusslot(score)) t.note.m = o->note.m;
+            computestavepitches(score, uint16_t(session.focusstave), false);
+            if (Tobjectrecord *o = focusslot(score, session)) t.note.m = o->note.m;
         }
-        const Tclefdata clef = clefat(score, uint16_t(focusstave), t.x);
+        const Tclefdata clef = clefat(score, uint16_t(session.focusstave), t.x);
         info->setText(QStringLiteral("Note name: %1, midi pitch: %2")
                           .arg(QChar::fromLatin1(noteletter(clef.clef, n.p)))
                           .arg(QString::fromStdString(numberwithfraction(t.note.m))));
@@ -256,7 +260,8 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     show(w, "miChangepercmap", perc || headperc);
     if (QAction *astext = item(w, "miAddastext")) {
         bool drum = false;
-        astext->setText(QString::fromStdString(drumnamecaption(score, uint16_t(focusstave), focusobject, drum)));
+        astext->setText(
+            QString::fromStdString(drumnamecaption(score, uint16_t(session.focusstave), session.focusobject, drum)));
         astext->setVisible(drum);
     }
     const bool note = !n.rest;
@@ -273,7 +278,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     // Enharmonic spellings of the note.
     std::string alternatives;
     if (r && note && !perc)
-        enharmonicchange(score, w.session(), uint16_t(focusstave), focusobject, false, alternatives);
+        enharmonicchange(score, session, uint16_t(session.focusstave), session.focusobject, false, alternatives);
     const size_t comma = alternatives.find(',');
     const std::string first = alternatives.substr(0, comma);
     const std::string second = comma == std::string::npos ? std::string() : alternatives.substr(comma + 1);
@@ -296,7 +301,8 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
 // Captions the Tag-999 item of a menu with the copy's special attributes.
 void gaitem(TMDIChild &w, const char *name)
 {
-    if (QAction *a = item(w, name)) a->setText(QString::fromStdString(describespecialattributes(inserttemplate)));
+    if (QAction *a = item(w, name))
+        a->setText(QString::fromStdString(describespecialattributes(w.session().inserttemplate)));
 }
 
 } // namespace
@@ -329,14 +335,15 @@ const char *objectmenuname(uint8_t kind)
 bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     if (s > score.stavecount || !score.staves[s] || k < 1 || k > lastobject(*score.staves[s])) return false;
     const Tobjectrecord &o = score.staves[s]->objects[k];
     QMenu *m = w.menu(QString::fromLatin1(objectmenuname(o.typ)));
     if (!m) return false;
     editobject = k;
-    inserttemplate = o;
-    focusstave = s;
-    focusobject = k;
+    session.inserttemplate = o;
+    session.focusstave = s;
+    session.focusobject = k;
     if (QAction *del = item(w, "acDelFocusobject")) del->setText(QString::fromLatin1(deletecaption(o.typ)));
     if (o.typ == oksymbol) {
         QAction *mbr = item(w, "miMultibarrestvalue");
@@ -347,29 +354,30 @@ bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)
         enablemoveactions(w);
     }
     if (o.typ == okpatch)
-        item(w, "mipatchname")->setText(QString::fromStdString(instrumentnametext(o.patch.cpatch1)));
+        item(w, "mipatchname")->setText(QString::fromStdString(instrumentnametext(score, o.patch.cpatch1)));
     m->popup(at);
     return true;
 }
 
-Tpopupstate popupstate(Tscore &score)
+Tpopupstate popupstate(Tscore &score, const Tsession &session)
 {
     Tpopupstate p;
-    p.copy = inserttemplate;
-    p.focus = focusslot(score);
-    p.selected = selectioncount;
-    const uint16_t s = uint16_t(std::max(focusstave, 0));
+    p.copy = session.inserttemplate;
+    p.focus = focusslot(score, session);
+    p.selected = session.selectioncount;
+    const uint16_t s = uint16_t(std::max(session.focusstave, 0));
     p.stavevalid = isstave(score, s);
     p.firstonpage = p.stavevalid && isfirstonpage(score, s);
     p.lastonpage = p.stavevalid && islastonpage(score, s);
-    p.multistave = ismultistavesystem(score, currentstave);
+    p.multistave = ismultistavesystem(score, session.currentstave);
     for (int i = 0; i < 3; ++i) {
         const uint8_t bit = uint8_t(1 << i);
-        if (selectioncount > 0) p.textstyle[i] = int8_t(selectionstyle(score, bit));
+        if (session.selectioncount > 0) p.textstyle[i] = int8_t(selectionstyle(score, session, bit));
         else p.textstyle[i] = istext(p.copy.typ) && (textstyle(score, p.copy) & bit) ? 1 : 0;
     }
     return p;
 }
+Tpopupstate popupstate(Tscore &score) { return popupstate(score, thesession); }
 Tpopupstate popupstate() { return popupstate(thescore); }
 
 void applypopuprules(QMenu *menu, const Tpopupstate &p)
@@ -386,7 +394,8 @@ void applypopuprules(QMenu *menu, const Tpopupstate &p)
 void objectmenupopup(TMDIChild &w, const char *menu)
 {
     Tscore &score = w.score();
-    Tobjectrecord &t = inserttemplate;
+    Tsession &session = w.session();
+    Tobjectrecord &t = session.inserttemplate;
     const std::string m = menu;
     const bool invisible = t.gaset & gainvisible;
     if (m == "pumClef") {
@@ -448,39 +457,40 @@ void objectmenupopup(TMDIChild &w, const char *menu)
         enablemoveactions(w);
         // Only an absolute tempo has beats per minute to change.
         Tobjectrecord mark = t;
-        if (selectioncount == 1) getselectedobject(score, 1, mark);
-        show(w, "miChangebeatsperminute", selectioncount < 2 && mark.typ == oktempo && mark.tempo.tetyp == 0);
+        if (session.selectioncount == 1) getselectedobject(score, session, 1, mark);
+        show(w, "miChangebeatsperminute", session.selectioncount < 2 && mark.typ == oktempo && mark.tempo.tetyp == 0);
     } else if (m == "pumSymbol") {
         gaitem(w, "miSymGA");
         enablemoveactions(w);
         setvisibilitycaption(w, invisible);
     }
-    if (QMenu *shown = w.menu(QString::fromLatin1(menu))) applypopuprules(shown, popupstate(score));
+    if (QMenu *shown = w.menu(QString::fromLatin1(menu))) applypopuprules(shown, popupstate(score, session));
     w.menuheight = 0;
 }
 
 void putfocuscopy(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (Tobjectrecord *o = focusslot(score)) *o = inserttemplate;
+    if (Tobjectrecord *o = focusslot(score, w.session())) *o = w.session().inserttemplate;
 }
 
 void storetemplate(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusslot(score);
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusslot(score, session);
     if (!o) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s);
     w.showfocusobject(papercolour, true, false);
-    *o = inserttemplate;
-    if (o->typ == okaccidental && s >= 1) arrangeaccidentalsoflink(score, s, focusobject);
+    *o = session.inserttemplate;
+    if (o->typ == okaccidental && s >= 1) arrangeaccidentalsoflink(score, s, session.focusobject);
     edit.commit();
 }
 
 void enablemoveactions(TMDIChild &w)
 {
-    const bool few = selectioncount < 2;
+    const bool few = w.session().selectioncount < 2;
     for (const char *name : {"acMoveObUp", "acMoveObDn"})
         if (QAction *a = item(w, name)) a->setVisible(few);
 }
@@ -502,8 +512,8 @@ void setvisibilitycaption(TMDIChild &w, bool invisible)
 
 void setbarlinetype(TMDIChild &w, uint8_t type)
 {
-    Tobjectrecord &t = inserttemplate;
-    if (inserting) {
+    Tobjectrecord &t = w.session().inserttemplate;
+    if (w.session().inserting) {
         if (t.typ != okbarline) {
             const int16_t x = t.x;
             const int32_t y = t.y;
@@ -512,7 +522,7 @@ void setbarlinetype(TMDIChild &w, uint8_t type)
             t.y = y;
         }
         t.barline.btyp = type;
-        mirrorpending();
+        mirrorpending(w.score());
         w.repaintpage();
         return;
     }
@@ -531,30 +541,31 @@ void setbarlinetype(TMDIChild &w, uint8_t type)
 void togglefontstyle(TMDIChild &w, int style)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     const uint8_t bit = uint8_t(1 << style);
     auto toggle = [bit, &score](Tobjectrecord &o) {
         Tscorefont font = score.scorefonts[o.payload[0]];
         font.style ^= bit;
-        o.payload[0] = findoraddfont(font);
+        o.payload[0] = findoraddfont(score, font);
     };
-    if (selectioncount < 2) {
-        Tobjectrecord *o = focusslot(score);
+    if (session.selectioncount < 2) {
+        Tobjectrecord *o = focusslot(score, session);
         if (!o || !istext(o->typ)) return;
-        Tedit edit{uint16_t(focusstave)};
+        Tedit edit{uint16_t(session.focusstave)};
         w.showfocusobject(papercolour, true, false);
         toggle(*o);
-        inserttemplate.payload[0] = o->payload[0];
+        session.inserttemplate.payload[0] = o->payload[0];
         edit.commit();
         return;
     }
     // Every selected text, as one undo step over the staves they lie on.
     uint16_t lo = 0, hi = 0;
-    selectionstaverange(lo, hi);
+    selectionstaverange(session, lo, hi);
     if (lo > hi) return;
     Tedit edit(lo, hi, uorange);
     bool changed = false;
-    for (int32_t i = 1; i <= selectioncount; ++i) {
-        const Tselectionentry e = selection[size_t(i)];
+    for (int32_t i = 1; i <= session.selectioncount; ++i) {
+        const Tselectionentry e = session.selection[size_t(i)];
         if (e.stave > score.stavecount || !score.staves[e.stave] || e.object < 1 ||
             e.object > lastobject(*score.staves[e.stave]))
             continue;
@@ -615,11 +626,12 @@ void installpopupcommands(TMDIChild &w)
 void acFocusGuideExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const Tobjectrecord *o = focusslot(score);
+    Tsession &session = w.session();
+    const Tobjectrecord *o = focusslot(score, session);
     if (!o) return;
     // A rest has a page of its own when it is the first selected object.
     Tobjectrecord first;
-    const bool rest = o->typ == oknote && selectioncount >= 1 && getselectedobject(score, 1, first) &&
+    const bool rest = o->typ == oknote && session.selectioncount >= 1 && getselectedobject(score, session, 1, first) &&
                       first.typ == oknote && first.note.rest;
     showobjecthelp(o->typ, rest);
 }
@@ -630,8 +642,8 @@ namespace {
 // and stores it back as one undo step.
 template <typename F> void changecopy(TMDIChild &w, uint8_t kind, F change)
 {
-    if (inserttemplate.typ != kind) return;
-    change(inserttemplate);
+    if (w.session().inserttemplate.typ != kind) return;
+    change(w.session().inserttemplate);
     storetemplate(w);
 }
 
@@ -688,13 +700,14 @@ void sethairpinthickness(TMDIChild &w, uint8_t depth)
 void togglearrow(TMDIChild &w, bool up)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusslot(score);
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusslot(score, session);
     if (!o || o->typ != okarpeggiando) return;
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{uint16_t(session.focusstave)};
     w.showfocusobject(papercolour, true, false);
     if (up) o->arpeggio.aup = !o->arpeggio.aup;
     else o->arpeggio.adn = !o->arpeggio.adn;
-    inserttemplate.arpeggio = o->arpeggio;
+    session.inserttemplate.arpeggio = o->arpeggio;
     edit.commit();
 }
 
@@ -702,22 +715,23 @@ void togglearrow(TMDIChild &w, bool up)
 template <typename F> void changecurve(TMDIChild &w, F change)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusslot(score);
-    if (!o || o->typ != okcurve || focusstave < 1) return;
-    const uint16_t s = uint16_t(focusstave);
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusslot(score, session);
+    if (!o || o->typ != okcurve || session.focusstave < 1) return;
+    const uint16_t s = uint16_t(session.focusstave);
     Tstaverecord &r = *score.staves[s];
-    inserttemplate = *o;
-    change(inserttemplate.curve);
+    session.inserttemplate = *o;
+    change(session.inserttemplate.curve);
     Tedit edit(s);
-    int first = focusobject;
+    int first = session.focusobject;
     for (int guard = 0; guard < objectslots && r.objects[first].curve.c_lf > 0 &&
                         r.objects[first].curve.c_lf <= lastobject(r);
          ++guard)
         first = r.objects[first].curve.c_lf;
     for (int k = first, guard = 0; k >= 1 && k <= lastobject(r) && guard < objectslots;
          k = r.objects[k].curve.c_rt, ++guard) {
-        r.objects[k].curve.cdep = inserttemplate.curve.cdep;
-        r.objects[k].curve.catt = inserttemplate.curve.catt;
+        r.objects[k].curve.cdep = session.inserttemplate.curve.cdep;
+        r.objects[k].curve.catt = session.inserttemplate.curve.catt;
         if (r.objects[k].curve.c_rt == 0) break;
     }
     putfocuscopy(w);
@@ -816,7 +830,7 @@ const Tcommandrow popupitemrows[] = {
     // A plain accidental again, back beside its note.
     {"miAccNormal", "pumaccidental", 13520, "", "Normal", "", true,
      [](TMDIChild &w) {
-         if (!inserttemplate.acc.abrk) return;
+         if (!w.session().inserttemplate.acc.abrk) return;
          changecopy(w, okaccidental, [](Tobjectrecord &t) {
              t.acc.abrk = false;
              t.x = int16_t(t.x + 5);

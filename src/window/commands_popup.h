@@ -17,6 +17,7 @@ namespace sv {
 
 class TMDIChild;
 struct Tscore;
+struct Tsession;
 struct Tmenurow;
 
 // The menus the object menus make for themselves: the patch menu (no
@@ -35,6 +36,7 @@ struct Tpopupstate {
     bool multistave = false;              // the cursor stave's system has more than one stave
     int8_t textstyle[3] = {};             // bold, italic, underline: 1 every text has it, 0 none, -1 mixed
 };
+Tpopupstate popupstate(Tscore &score, const Tsession &session);
 Tpopupstate popupstate(Tscore &score);
 Tpopupstate popupstate();
 // Enables and ticks the items of a menu, and of its submenus, by their rows.

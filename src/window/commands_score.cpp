@@ -37,9 +37,9 @@ std::string dialogmergefile()
     return platform::chosenfilename(dialog.selectedFiles().first());
 }
 
-Tstaverecord *cursorstave(Tscore &score)
+Tstaverecord *cursorstave(Tscore &score, const Tsession &session)
 {
-    return isstave(score, currentstave) ? score.staves[currentstave].get() : nullptr;
+    return isstave(score, session.currentstave) ? score.staves[session.currentstave].get() : nullptr;
 }
 
 } // namespace
@@ -49,7 +49,8 @@ std::function<std::string()> askmergefile = dialogmergefile;
 void deletestavecommand(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!cursorstave(score)) return;
+    Tsession &session = w.session();
+    if (!cursorstave(score, session)) return;
     if (score.stavecount == 1) {
         showmessagebox("One " + termstave() + " only", loadstr(msgonlystave), mterror, mbok);
         return;
@@ -58,31 +59,33 @@ void deletestavecommand(TMDIChild &w)
     // One step of the whole score, as every window command is: the stave
     // operation's own edit joins it.
     Tedit edit(1, score.stavecount, uowholescore);
-    deletestave();
+    deletestave(score, session, session.currentstave);
     edit.commit(Tedit::redrawpage);
 }
 
 void sortstavecommand(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!cursorstave(score)) return;
-    Tedit edit(currentstave);
-    updatestave(currentstave);
+    Tsession &session = w.session();
+    if (!cursorstave(score, session)) return;
+    Tedit edit(session.currentstave);
+    updatestave(session.currentstave);
     edit.commit();
 }
 
 void changestavesize(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tstaverecord *r = cursorstave(score);
+    Tsession &session = w.session();
+    Tstaverecord *r = cursorstave(score, session);
     if (!r) return;
-    uint16_t first = currentstave, last = currentstave;
-    systemextent(score, currentstave, first, last);
-    Tedit edit(currentstave);
+    uint16_t first = session.currentstave, last = session.currentstave;
+    systemextent(score, session.currentstave, first, last);
+    Tedit edit(session.currentstave);
     edit.widen(first, last);
     w.erasestaves(first, last);
     r->size ^= 1;
-    restavesize(currentstave, r->size == 0);
+    restavesize(score, session.currentstave, r->size == 0);
     edit.commit();
     w.showeditcursor(true, true);
     if (r->size != 0) showmessageonce(msgsmallstave, 3, false);
@@ -105,13 +108,14 @@ std::string mergesummary(bool merged, bool pageschanged, int pages)
 void mergescore(TMDIChild &w, bool after)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     const int pages = score.scorepagecount;
     const std::string file = askmergefile ? askmergefile() : std::string();
     bool merged = false;
-    if (!file.empty() && currentstave >= 1) {
-        const uint16_t position = after ? currentstave : uint16_t(currentstave - 1);
+    if (!file.empty() && session.currentstave >= 1) {
+        const uint16_t position = after ? session.currentstave : uint16_t(session.currentstave - 1);
         Tedit edit(1, uint16_t(score.stavecount), uowholescore);
-        mergescorefile(position, file, merged);
+        mergescorefile(score, position, file, merged);
         if (merged) edit.commit(Tedit::redrawpage);
     }
     w.drawall(uint8_t(w.shownpage));
@@ -122,7 +126,7 @@ void mergescore(TMDIChild &w, bool after)
 void MergeFileAfterClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const Tstaverecord *r = cursorstave(score);
+    const Tstaverecord *r = cursorstave(score, w.session());
     if (r && r->join) {
         showmessagebox("File merge", loadstr(msgnomergeafter), mterror, mbok);
         return;
@@ -133,7 +137,9 @@ void MergeFileAfterClick(TMDIChild &w)
 void MergeFileBeforeClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (currentstave > 1 && isstave(score, uint16_t(currentstave - 1)) && score.staves[currentstave - 1]->join) {
+    Tsession &session = w.session();
+    if (session.currentstave > 1 && isstave(score, uint16_t(session.currentstave - 1)) &&
+        score.staves[session.currentstave - 1]->join) {
         showmessagebox("File merge", loadstr(msgnomergebefore), mterror, mbok);
         return;
     }

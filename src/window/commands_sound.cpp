@@ -162,11 +162,12 @@ bool isbraceupper(uint16_t s) { return isbraceupper(thescore, s); }
 void midiinputevent(TMDIChild &w, int, uint8_t status, uint8_t key, uint8_t velocity)
 {
     Tscore &score = w.score();
-    if (editmode != emkeyboard || status == 0xFE || !isstave(score, currentstave)) return;
-    const Tstaverecord &r = *score.staves[currentstave];
+    Tsession &session = w.session();
+    if (session.editmode != emkeyboard || status == 0xFE || !isstave(score, session.currentstave)) return;
+    const Tstaverecord &r = *score.staves[session.currentstave];
     const int32_t margin = keyboardspacing ? keyboardspacing : 30;
-    const int32_t left = firstmusicx(currentstave, currentstave);
-    if (status == 0x90 && (cursorx < left || cursorx > r.maxx - 10 - margin)) {
+    const int32_t left = firstmusicx(score, session.currentstave, session.currentstave);
+    if (status == 0x90 && (session.cursorx < left || session.cursorx > r.maxx - 10 - margin)) {
         uihooks().beep();
         return;
     }
@@ -186,7 +187,7 @@ void midiinputevent(TMDIChild &w, int, uint8_t status, uint8_t key, uint8_t velo
             echo(w, 0x90, key + r.xpose, 60);
         }
     } else if (status == 0x80) {
-        if (cursorx >= left && cursorx <= r.maxx - 10 - keyboardspacing && keyboardfeedback)
+        if (session.cursorx >= left && session.cursorx <= r.maxx - 10 - keyboardspacing && keyboardfeedback)
             selectmidioutput(TMDIChild::feedbackdevice);
         if (keyboardfeedback && midioutput) echo(w, 0x80, key + r.xpose, 60);
         // A key that could not be held is not counted when it is let go
@@ -206,10 +207,11 @@ void midiinputevent(TMDIChild &w, int, uint8_t status, uint8_t key, uint8_t velo
 void timeredrawTimer(TMDIChild &w)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     if (w.timeredraw) w.timeredraw->stop();
-    if (!isstave(score, currentstave)) return;
-    const uint16_t cs = currentstave;
-    if (cursorx < firstmusicx(cs, cs) || cursorx > score.staves[cs]->maxx - 10) {
+    if (!isstave(score, session.currentstave)) return;
+    const uint16_t cs = session.currentstave;
+    if (session.cursorx < firstmusicx(score, cs, cs) || session.cursorx > score.staves[cs]->maxx - 10) {
         uihooks().beep();
         forgetheldkeys(w);
         return;
@@ -232,8 +234,8 @@ void timeredrawTimer(TMDIChild &w)
     Tedit edit(target, split ? uint16_t(target + 1) : target, split ? uorange : uoinplace);
     w.showeditcursor(false, false);
     const uint8_t duration = uint8_t(std::clamp(w.keyboardduration, 0, 7));
-    if (split) splitchordtostaves(target, cursorx, keys, stem, duration);
-    else if (!enterchordnotes(target, cursorx, keys, stem, duration)) {
+    if (split) splitchordtostaves(score, target, session.cursorx, keys, stem, duration);
+    else if (!enterchordnotes(score, target, session.cursorx, keys, stem, duration)) {
         // A stave with no room for the chord keeps what it had.
         uihooks().beep();
         edit.abandon();
@@ -242,7 +244,7 @@ void timeredrawTimer(TMDIChild &w)
         return;
     }
     const Tstaverecord &t = *score.staves[target];
-    int32_t x = cursorx;
+    int32_t x = session.cursorx;
     if (w.midinotespacing > 0) {
         x += w.midinotespacing;
     } else {
@@ -254,14 +256,15 @@ void timeredrawTimer(TMDIChild &w)
             const Tstaverecord &st = *score.staves[s];
             for (int k = 1; k <= lastobject(st); ++k) {
                 const Tobjectrecord &o = st.objects[k];
-                if ((o.typ == okclef || o.typ == oknote) && !objectisfullbarrest(o) && o.x > x) next = std::min<int32_t>(next, o.x);
+                if ((o.typ == okclef || o.typ == oknote) && !objectisfullbarrest(score, o) && o.x > x)
+                    next = std::min<int32_t>(next, o.x);
             }
         }
         x = next == INT32_MAX ? x + 30 : next;
         if (x > t.maxx - 10) x = t.maxx;
     }
     x += std::min<int32_t>(keyboardspacing, t.maxx - x);
-    cursorx = x;
+    session.cursorx = x;
     edit.commit();
     w.showeditcursor(true, true);
     forgetheldkeys(w);
@@ -273,8 +276,8 @@ void acMidiInExecute(TMDIChild &w)
         w.setmode(emmusic);
         return;
     }
-    w.setmode(editmode == emkeyboard ? emmusic : emkeyboard);
-    if (editmode == emkeyboard) showkeyboardoctave(w);
+    w.setmode(w.session().editmode == emkeyboard ? emmusic : emkeyboard);
+    if (w.session().editmode == emkeyboard) showkeyboardoctave(w);
 }
 
 void showkeyboardoctave(TMDIChild &w)
@@ -286,19 +289,21 @@ void showkeyboardoctave(TMDIChild &w)
 void tbhymnstemClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!ishymnpair(score, currentstave)) return;
-    if (!isbraceupper(score, currentstave) && !isfirstofsystem(score, currentstave))
-        w.setcurrentstave(uint16_t(currentstave - 1), true);
+    Tsession &session = w.session();
+    if (!ishymnpair(score, session.currentstave)) return;
+    if (!isbraceupper(score, session.currentstave) && !isfirstofsystem(score, session.currentstave))
+        w.setcurrentstave(uint16_t(session.currentstave - 1), true);
     w.midihymn = 1;
 }
 
 namespace {
 
-Tobjectrecord *focusof(Tscore &score, uint8_t kind)
+Tobjectrecord *focusof(Tscore &score, const Tsession &session, uint8_t kind)
 {
-    if (!isstave(score, uint16_t(focusstave)) || focusobject < 1 || focusobject > score.staves[focusstave]->nobj)
+    if (!isstave(score, uint16_t(session.focusstave)) || session.focusobject < 1 ||
+        session.focusobject > score.staves[session.focusstave]->nobj)
         return nullptr;
-    Tobjectrecord &o = score.staves[focusstave]->objects[focusobject];
+    Tobjectrecord &o = score.staves[session.focusstave]->objects[session.focusobject];
     return o.typ == kind ? &o : nullptr;
 }
 
@@ -310,13 +315,14 @@ namespace {
 // cursor stave, selected alone; nullptr when no insertion could be opened.
 Tobjectrecord *beginnewobject(TMDIChild &w, uint8_t kind, int32_t x, int32_t y)
 {
-    const uint16_t c = currentstave;
-    if (inserting) w.showcurrentobject(false);
+    Tsession &session = w.session();
+    const uint16_t c = session.currentstave;
+    if (session.inserting) w.showcurrentobject(false);
     else w.startinsertion(true);
-    Tstaverecord *r = cursorrecord();
-    if (!inserting || !r) return nullptr;
-    clearselection();
-    selectobject(c, r->nobj);
+    Tstaverecord *r = cursorrecord(w.score());
+    if (!session.inserting || !r) return nullptr;
+    clearselection(session);
+    selectobject(session, c, r->nobj);
     Tobjectrecord &o = r->objects[lastobject(*r)];
     initobjectrecord(o);
     initobjectkind(o, kind);
@@ -329,16 +335,16 @@ Tobjectrecord *beginnewobject(TMDIChild &w, uint8_t kind, int32_t x, int32_t y)
 void placenewobject(TMDIChild &w, const Tobjectrecord &o)
 {
     w.startinsertion(true);
-    inserttemplate = o;
+    w.session().inserttemplate = o;
     w.showcurrentobject(true);
 }
 
 void abandonnewobject(TMDIChild &w)
 {
     w.showcurrentobject(false);
-    if (Tstaverecord *r = cursorrecord()) r->nobj = uint8_t(r->nobj - 1);
+    if (Tstaverecord *r = cursorrecord(w.score())) r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
-    initobjectrecord(inserttemplate);
+    initobjectrecord(w.session().inserttemplate);
 }
 
 } // namespace
@@ -346,22 +352,24 @@ void abandonnewobject(TMDIChild &w)
 void miAddTempoClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
-    if (!isfirstofsystem(score, currentstave)) {
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
+    if (!isfirstofsystem(score, session.currentstave)) {
         showmessageonce(language == 1 ? 1093 : 1092, 4, false);
         return;
     }
-    const uint16_t c = currentstave;
-    Tobjectrecord *made = beginnewobject(w, oktempo, cursorx, score.staves[c]->sy - doublestavespacing(c) - 30);
+    const uint16_t c = session.currentstave;
+    Tobjectrecord *made =
+        beginnewobject(w, oktempo, session.cursorx, score.staves[c]->sy - doublestavespacing(score, c) - 30);
     if (!made) return;
     Tobjectrecord &o = *made;
     o.tempo.tdur = 3;
     o.tempo.tbpm = 120;
-    inserttemplate = o;
+    session.inserttemplate = o;
     w.showcurrentobject(false);
     Ttempodialog d(&w);
-    d.settempo(inserttemplate.tempo);
-    d.setinvisible(inserttemplate.gaset & gainvisible);
+    d.settempo(session.inserttemplate.tempo);
+    d.setinvisible(session.inserttemplate.gaset & gainvisible);
     if (w.showdialog(d) == mrok) {
         o.tempo = d.gettempo();
         settristatebit(o.gaset, 1, booltotristate(d.invisible()));
@@ -374,22 +382,23 @@ void miAddTempoClick(TMDIChild &w)
     } else {
         abandonnewobject(w);
     }
-    clearselection();
+    clearselection(session);
 }
 
 void acInstrumentchangeExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
-    const uint16_t c = currentstave;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
+    const uint16_t c = session.currentstave;
     const Tstaverecord &st = *score.staves[c];
-    Tobjectrecord *made = beginnewobject(w, okpatch, cursorx + 8, st.sy - doublestavespacing(c));
+    Tobjectrecord *made = beginnewobject(w, okpatch, session.cursorx + 8, st.sy - doublestavespacing(score, c));
     if (!made) return;
     Tobjectrecord &o = *made;
     o.patch.cpatch1 = st.midiU;
     o.patch.cpatch2 = st.midiD;
     settristatebit(o.gaset, 1, booltotristate(true));
-    inserttemplate = o;
+    session.inserttemplate = o;
     w.showcurrentobject(false);
     uint8_t chosen = st.midiU;
     if (playsettingshook().chooseinstrument(chosen)) {
@@ -399,18 +408,18 @@ void acInstrumentchangeExecute(TMDIChild &w)
     } else {
         abandonnewobject(w);
     }
-    clearselection();
+    clearselection(session);
 }
 
 void miChangePatchClick(TMDIChild &w, bool stemdown)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusof(score, okpatch);
+    Tobjectrecord *o = focusof(score, w.session(), okpatch);
     if (!o) return;
     uint8_t chosen = uint8_t(stemdown ? o->patch.cpatch2 : o->patch.cpatch1);
     if (!playsettingshook().chooseinstrument(chosen)) return;
     o->patch.cpatch1 = o->patch.cpatch2 = chosen;
-    propagatepatchchanges(score, uint16_t(focusstave));
+    propagatepatchchanges(score, uint16_t(w.session().focusstave));
     w.changedwithoutundo();
 }
 
@@ -419,7 +428,8 @@ void mipatchnameClick(TMDIChild &) { showmessagebox("Instrument change", "No cha
 void miChangebeatsperminuteClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusof(score, oktempo);
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusof(score, session, oktempo);
     if (!o) return;
     std::string text = std::to_string(o->tempo.tbpm);
     if (!askforstring("Tempo change", "New Beats/min", text)) {
@@ -435,20 +445,22 @@ void miChangebeatsperminuteClick(TMDIChild &w)
         showmessagebox("Input error", "Number out of range: must be 1-255 inclusive", mterror, mbok);
         return;
     }
-    drawobject(uint16_t(focusstave), focusobject, papercolour, false, false, false);
+    drawobject(score, uint16_t(session.focusstave), session.focusobject, papercolour, false, false, false);
     o->tempo.tbpm = int32_t(bpm);
-    drawobject(uint16_t(focusstave), focusobject, inkcolour, false, false, false);
+    drawobject(score, uint16_t(session.focusstave), session.focusobject, inkcolour, false, false, false);
     w.changedwithoutundo();
 }
 
 void miChangepercmapClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusof(score, oknote);
-    if (!o || score.staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusof(score, session, oknote);
+    if (!o || score.staves[session.focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7)
+        return;
     // The pointer may move the focus while the form is open: the stave is
     // the one the menu was opened on.
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     uint8_t &entry = score.staves[s]->percmap[o->note.head][o->note.p + 5];
     if (entry != 0 && showmessageonce(1126, everylevel, true) != mrok) return;
     TPercmapform form(&w);
@@ -468,19 +480,22 @@ void miChangepercmapClick(TMDIChild &w)
 void minoteInfoClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const Tobjectrecord *o = focusof(score, oknote);
-    if (!o || score.staves[focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7) return;
-    const uint8_t key = score.staves[focusstave]->percmap[o->note.head][o->note.p + 5];
+    Tsession &session = w.session();
+    const Tobjectrecord *o = focusof(score, session, oknote);
+    if (!o || score.staves[session.focusstave]->stype != 1 || o->note.head >= 16 || o->note.p < -5 || o->note.p > 7)
+        return;
+    const uint8_t key = score.staves[session.focusstave]->percmap[o->note.head][o->note.p + 5];
     if (key != 0) w.playnote(key, 127);
 }
 
 void miAddastextClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!focusof(score, oknote)) return;
-    const uint16_t s = uint16_t(focusstave);
+    Tsession &session = w.session();
+    if (!focusof(score, session, oknote)) return;
+    const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s);
-    addpercussionlabel(score, s, focusobject);
+    addpercussionlabel(score, s, session.focusobject);
     edit.commit(Tedit::redrawnone);
     w.redrawstave(s);
 }
@@ -536,7 +551,7 @@ bool swingpair(Tscore &score, uint16_t s, int k1, int k2, int r)
     n2.dm = g;
     for (auto [k, dm] : {std::pair{k1, first}, std::pair{k2, g}}) {
         Tobjectset chord;
-        notesatxstem(s, st.objects[k].x, st.objects[k].note.s, chord);
+        notesatxstem(score, s, st.objects[k].x, st.objects[k].note.s, chord);
         for (int j = 1; j <= st.nobj; ++j)
             if (chord.test(size_t(j))) st.objects[j].note.dm = dm;
     }
@@ -554,11 +569,12 @@ int startingswingratio(uint16_t dm)
 void acswungExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const Tobjectrecord *o = focusof(score, oknote);
+    Tsession &session = w.session();
+    const Tobjectrecord *o = focusof(score, session, oknote);
     if (!o || o->note.rest || (o->note.b_lf == 0 && o->note.b_rt == 0)) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     const Tstaverecord &r = *score.staves[s];
-    const int first = o->note.b_lf != 0 ? o->note.b_lf : int(focusobject);
+    const int first = o->note.b_lf != 0 ? o->note.b_lf : int(session.focusobject);
     if (first < 1 || first > lastobject(r) || r.objects[first].typ != oknote) return;
     TFormSwung form;
     form.setrange(0);
@@ -575,21 +591,21 @@ void acswungExecute(TMDIChild &w)
     }
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     switch (range) {
-    case 0: setswingpair(s, int(focusobject), ratio); break;
-    case 1: swingstave(s, d, ratio, false); break;
-    case 2: swingbyname(std::string(r.sname.view()), d, ratio); break;
-    case 3: swingstave(s, d, ratio, true); break;
+    case 0: setswingpair(score, s, int(session.focusobject), ratio); break;
+    case 1: swingstave(score, s, d, ratio, false); break;
+    case 2: swingbyname(score, std::string(r.sname.view()), d, ratio); break;
+    case 3: swingstave(score, s, d, ratio, true); break;
     default:
-        for (uint16_t t = 1; t <= score.stavecount; ++t) swingstave(t, d, ratio, false);
+        for (uint16_t t = 1; t <= score.stavecount; ++t) swingstave(score, t, d, ratio, false);
         break;
     }
     edit.commit();
 }
 
-bool swingselection(const Tscore &score, uint16_t &s, int &k1, int &k2)
+bool swingselection(const Tscore &score, const Tsession &session, uint16_t &s, int &k1, int &k2)
 {
-    if (selectioncount != 2 || selection.size() < 3) return false;
-    const Tselectionentry a = selection[1], b = selection[2];
+    if (session.selectioncount != 2 || session.selection.size() < 3) return false;
+    const Tselectionentry a = session.selection[1], b = session.selection[2];
     if (a.stave != b.stave || !isstave(score, a.stave)) return false;
     const Tstaverecord &r = *score.staves[a.stave];
     if (a.object < 1 || a.object > lastobject(r) || b.object < 1 || b.object > lastobject(r)) return false;
@@ -602,7 +618,11 @@ bool swingselection(const Tscore &score, uint16_t &s, int &k1, int &k2)
     s = a.stave;
     k1 = inorder ? a.object : b.object;
     k2 = inorder ? b.object : a.object;
-    return nonotesbetween(s, s, r.objects[k1].x + 1, true, r.objects[k2].x - 1) == 1;
+    return nonotesbetween(score, s, s, r.objects[k1].x + 1, true, r.objects[k2].x - 1) == 1;
+}
+bool swingselection(const Tscore &score, uint16_t &s, int &k1, int &k2)
+{
+    return swingselection(score, thesession, s, k1, k2);
 }
 bool swingselection(uint16_t &s, int &k1, int &k2) { return swingselection(thescore, s, k1, k2); }
 
@@ -612,7 +632,8 @@ void enableswingbutton(TMDIChild &w)
     QToolButton *b = w.ToolBar1 ? w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbswung")) : nullptr;
     uint16_t s = 0;
     int k1 = 0, k2 = 0;
-    if (QAction *a = w.action(QStringLiteral("tbswung")); a && b) a->setEnabled(swingselection(score, s, k1, k2));
+    if (QAction *a = w.action(QStringLiteral("tbswung")); a && b)
+        a->setEnabled(swingselection(score, w.session(), s, k1, k2));
 }
 
 void tbswungClick(TMDIChild &w)
@@ -620,7 +641,7 @@ void tbswungClick(TMDIChild &w)
     Tscore &score = w.score();
     uint16_t s = 0;
     int k1 = 0, k2 = 0;
-    if (!swingselection(score, s, k1, k2)) return;
+    if (!swingselection(score, w.session(), s, k1, k2)) return;
     const Tstaverecord &r = *score.staves[s];
     for (int k : {k1, k2})
         if (r.objects[k].typ != oknote || r.objects[k].note.rest) return;

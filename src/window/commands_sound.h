@@ -11,6 +11,7 @@ namespace sv {
 
 class TMDIChild;
 struct Tscore;
+struct Tsession;
 
 // One message of the MIDI input (the device index is not used).
 void midiinputevent(TMDIChild &w, int device, uint8_t status, uint8_t key, uint8_t velocity);
@@ -62,6 +63,7 @@ int startingswingratio(uint16_t dm);
 void acswungExecute(TMDIChild &w);
 // Two selected objects on one stave, different x, stems not opposed and
 // nothing between them: the duplet left to right.
+bool swingselection(const Tscore &score, const Tsession &session, uint16_t &s, int &k1, int &k2);
 bool swingselection(const Tscore &score, uint16_t &s, int &k1, int &k2);
 bool swingselection(uint16_t &s, int &k1, int &k2);
 void enableswingbutton(TMDIChild &w);

@@ -34,19 +34,20 @@ constexpr char naturalkey = 14;
 void acNewsystemExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (editmode == emtext || editmode == emhead || editmode == emfoot) {
+    Tsession &session = w.session();
+    if (session.editmode == emtext || session.editmode == emhead || session.editmode == emfoot) {
         w.FormKeyPress(naturalkey, 0);
         return;
     }
-    if (editmode != emmusic && editmode != emkeyboard) return;
-    if (inserting) {
+    if (session.editmode != emmusic && session.editmode != emkeyboard) return;
+    if (session.inserting) {
         w.showcurrentobject(false);
         w.startinsertion(false);
     }
     // The system is added as one undo step of its own, with the bar numbers
     // of the staves before it.
     Tedit edit(1, score.stavecount, uowholescore);
-    if (addsystem(score, w.session())) edit.commit(Tedit::redrawnone);
+    if (addsystem(score, session)) edit.commit(Tedit::redrawnone);
     else edit.abandon();
     w.enablemenusbymode();
 }
@@ -54,41 +55,43 @@ void acNewsystemExecute(TMDIChild &w)
 void acnewsystembelowExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(score, currentstave, first, last);
+    systemextent(score, session.currentstave, first, last);
     if (last < score.stavecount) showmessageonce(msginsertbelow, 4, false);
     // One step with the bar numbers the new system's drawing renews.
     Tedit edit(1, score.stavecount, uowholescore);
     // Below the last system a copy of it is appended instead.
     if (last >= score.stavecount) {
-        if (!addsystem(score, w.session())) return;
+        if (!addsystem(score, session)) return;
     } else {
-        insertsystem(score, w.session(), first, last, false);
+        insertsystem(score, session, first, last, false);
     }
     w.gotostave(uint16_t(last + 1), true, true);
-    w.drawall(uint8_t(score.staves[currentstave]->pagen));
+    w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
     edit.commit(Tedit::redrawnone);
 }
 
 void acNewsystemaboveExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(score, currentstave, first, last);
+    systemextent(score, session.currentstave, first, last);
     if (first > 1) showmessageonce(msginsertabove, 4, false);
     Tedit edit(1, score.stavecount, uowholescore);
-    insertsystem(score, w.session(), first, uint16_t(first - 1), true);
+    insertsystem(score, session, first, uint16_t(first - 1), true);
     w.gotostave(first, true, true);
-    w.drawall(uint8_t(score.staves[currentstave]->pagen));
+    w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
     edit.commit(Tedit::redrawnone);
 }
 
 void acDelsystemExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    if (!isstave(score, w.session().currentstave)) return;
     uint16_t first = 0, last = 0;
     systemextent(score, 1, first, last);
     if (last >= score.stavecount) {
@@ -102,7 +105,7 @@ void acDelsystemExecute(TMDIChild &w)
 
 void acSysWizExecute(TMDIChild &w)
 {
-    if (editmode != emmusic) return;
+    if (w.session().editmode != emmusic) return;
     // The wizard takes its own undo step, marks the score and redraws.
     runsystemwizard(w.score(), w.session(), w.session().currentstave);
 }
@@ -110,11 +113,12 @@ void acSysWizExecute(TMDIChild &w)
 void acJustifyallExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(score, currentstave, first, last);
+    systemextent(score, session.currentstave, first, last);
     Tedit edit(first, last, uorange);
-    if (justifysystem(currentstave, firstmusicx(first, last), true) == 0) return;
+    if (justifysystem(score, session.currentstave, firstmusicx(score, first, last), true) == 0) return;
     edit.commit();
     w.showeditcursor(true, true);
 }
@@ -122,15 +126,16 @@ void acJustifyallExecute(TMDIChild &w)
 void acTimeAlignExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(score, currentstave, first, last);
+    systemextent(score, session.currentstave, first, last);
     if (first == last) {
         showmessageonce(msgonestavealign, everylevel, false);
         return;
     }
     Tedit edit(first, last, uorange);
-    timealign(currentstave, 3, 0);
+    timealign(score, session.currentstave, 3, 0);
     edit.commit();
 }
 

@@ -57,29 +57,31 @@ int32_t heightof(const std::string &text)
     return textlineheight(typingfont());
 }
 
-Tstaverecord *cursorstave(Tscore &score)
+Tstaverecord *cursorstave(Tscore &score, const Tsession &session)
 {
-    return currentstave <= score.stavecount && score.staves[currentstave] ? score.staves[currentstave].get() : nullptr;
+    const uint16_t s = session.currentstave;
+    return s <= score.stavecount && score.staves[s] ? score.staves[s].get() : nullptr;
 }
 
-void drawtethernow()
+void drawtethernow(TMDIChild &w)
 {
-    if (currentstave >= 1) drawtether(currentstave, tetherpoint);
+    const Tsession &session = w.session();
+    if (session.currentstave >= 1) drawtether(w.score(), session.currentstave, session.tools.tetherpoint);
 }
 
 void movepointer(TMDIChild &w)
 {
-    w.scrollpointintoview(textposition);
-    w.movemousetopoint(textposition);
+    w.scrollpointintoview(w.session().tools.textposition);
+    w.movemousetopoint(w.session().tools.textposition);
     w.noscroll = false;
     w.repaintpage();
 }
 
 // The x of the next note right of x on the cursor stave, rests skipped for
 // lyrics; x itself when there is none.
-int32_t nextnotex(Tscore &score, int32_t x, bool skiprests)
+int32_t nextnotex(Tscore &score, const Tsession &session, int32_t x, bool skiprests)
 {
-    const Tstaverecord *r = cursorstave(score);
+    const Tstaverecord *r = cursorstave(score, session);
     if (!r) return x;
     int32_t best = INT32_MAX;
     for (int k = 1; k <= r->nobj && k <= lastslot; ++k) {
@@ -101,36 +103,38 @@ void restorelabel(TMDIChild &w)
 void syllabledone(TMDIChild &w)
 {
     Tscore &score = w.score();
-    drawtethernow();
+    Tsession &session = w.session();
+    drawtethernow(w);
     completetext(w, false);
-    const int32_t x = nextnotex(score, textposition.x(), w.lyricmode);
-    textposition.setX(x);
-    lastmousex = x;
-    typedtext.clear();
-    typedtextwidth = 0;
-    tetherpoint = textposition;
-    drawtethernow();
+    const int32_t x = nextnotex(score, session, session.tools.textposition.x(), w.lyricmode);
+    session.tools.textposition.setX(x);
+    session.tools.lastmousex = x;
+    session.tools.typedtext.clear();
+    session.tools.typedtextwidth = 0;
+    session.tools.tetherpoint = session.tools.textposition;
+    drawtethernow(w);
     movepointer(w);
 }
 
 void newline(TMDIChild &w)
 {
-    drawtethernow();
-    const std::string measured = typedtext.empty() ? std::string("M") : typedtext;
+    Tsession &session = w.session();
+    drawtethernow(w);
+    const std::string measured = session.tools.typedtext.empty() ? std::string("M") : session.tools.typedtext;
     const int32_t height = heightof(measured);
-    const int32_t width = typedtext.empty() ? 0 : widthof(typedtext);
+    const int32_t width = session.tools.typedtext.empty() ? 0 : widthof(session.tools.typedtext);
     completetext(w, false);
-    textposition.setY(textposition.y() + height);
-    lastmousey += height;
-    if (w.lyricmode || w.chordmode) textposition.setX(tool.linestartx);
-    else textposition.setX(textposition.x() - width);
-    tetherpoint = textposition;
-    cursorx = textposition.x();
-    typedtext.clear();
-    typedtextwidth = 0;
-    textobjectset.reset();
+    session.tools.textposition.setY(session.tools.textposition.y() + height);
+    session.tools.lastmousey += height;
+    if (w.lyricmode || w.chordmode) session.tools.textposition.setX(tool.linestartx);
+    else session.tools.textposition.setX(session.tools.textposition.x() - width);
+    session.tools.tetherpoint = session.tools.textposition;
+    session.cursorx = session.tools.textposition.x();
+    session.tools.typedtext.clear();
+    session.tools.typedtextwidth = 0;
+    session.tools.textobjectset.reset();
     w.showtextflagbuttons();
-    drawtethernow();
+    drawtethernow(w);
     movepointer(w);
 }
 
@@ -147,18 +151,24 @@ bool lyricorchord(const TMDIChild &w) { return w.lyricmode || w.chordmode; }
 
 // A syllable ending in an extender hangs from just left of its note and
 // runs right; any other lyric or chord name is centred on its note.
-void positiontyped(const TMDIChild &w)
+void positiontyped(TMDIChild &w)
 {
+    Ttoolstate &tools = w.session().tools;
     if (!lyricorchord(w)) return;
-    if (w.lyricmode && !typedtext.empty() && typedtext.back() == '_')
-        textposition.setX(tetherpoint.x() + typedtextwidth - 5);
+    if (w.lyricmode && !tools.typedtext.empty() && tools.typedtext.back() == '_')
+        tools.textposition.setX(tools.tetherpoint.x() + tools.typedtextwidth - 5);
     else
-        textposition.setX(tetherpoint.x() + typedtextwidth / 2);
+        tools.textposition.setX(tools.tetherpoint.x() + tools.typedtextwidth / 2);
 }
 
 } // namespace
 
-void resettexttool() { tool = Ttexttool{}; tool.linestartx = textposition.x(); }
+void resettexttool(const Tsession &session)
+{
+    tool = Ttexttool{};
+    tool.linestartx = session.tools.textposition.x();
+}
+void resettexttool() { resettexttool(thesession); }
 
 void setspaceheld(bool held) { tool.spaceheld = held; }
 
@@ -172,28 +182,32 @@ void specialtextkey(TMDIChild &w)
 
 void drawtypedtext(TMDIChild &w)
 {
-    if (typedtext.empty()) return;
+    Tsession &session = w.session();
+    if (session.tools.typedtext.empty()) return;
     const Font font = typingfont();
-    const int32_t width = widthof(typedtext), height = heightof(typedtext);
-    const int32_t left = textposition.x() - width, top = textposition.y() - height;
-    drawscaledtext(w.pageimage.canvas(), typedtext, font, left, top, putativecolour, 1.0f, true, false);
-    if (textflags & 8) {
+    const int32_t width = widthof(session.tools.typedtext), height = heightof(session.tools.typedtext);
+    const int32_t left = session.tools.textposition.x() - width, top = session.tools.textposition.y() - height;
+    drawscaledtext(w.pageimage.canvas(), session.tools.typedtext, font, left, top, putativecolour, 1.0f, true, false);
+    if (session.tools.textflags & 8) {
         const int32_t space = widthof(" ");
-        drawrectangle(left - space, top, textposition.x() + space, textposition.y(), 1, putativecolour, true);
+        drawrectangle(left - space, top, session.tools.textposition.x() + space, session.tools.textposition.y(), 1,
+                      putativecolour, true);
     }
 }
 
 void abandontext(TMDIChild &w)
 {
-    if (userlevel <= 2 && typedtext.size() >= 7) {
+    Tsession &session = w.session();
+    if (userlevel <= 2 && session.tools.typedtext.size() >= 7) {
         const int answer = showmessageonce(706, 4, true);
         if (answer != mrok && answer != 0) return;
     }
     drawtypedtext(w);
-    typedtext.clear();
+    session.tools.typedtext.clear();
     w.lyricmode = false;
     w.chordmode = false;
-    w.setmode(previouseditmode == emhead || previouseditmode == emfoot ? previouseditmode : emmusic);
+    w.setmode(session.previouseditmode == emhead || session.previouseditmode == emfoot ? session.previouseditmode
+                                                                                       : emmusic);
     w.repaintpage();
     uihooks().showstatusline();
 }
@@ -201,6 +215,7 @@ void abandontext(TMDIChild &w)
 void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     const bool ctrl = modifiers & kmctrl;
     char c = char(key);
     // Special characters: a prefix key, then the character it composes with.
@@ -224,11 +239,11 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
         compose(tool.prefix, c, c);
         restorelabel(w);
     }
-    if (typedtext.empty()) tetherpoint = textposition;
+    if (session.tools.typedtext.empty()) session.tools.tetherpoint = session.tools.textposition;
 
     bool completes = false;
     if (c == ' ') {
-        if (textflags & 8) {
+        if (session.tools.textflags & 8) {
             c = hardspacecode;
         } else if (lyricorchord(w)) {
             if (ctrl) c = hardspacecode;
@@ -255,16 +270,16 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
     case 9: togglestyle(w, w.tbItalic, fontitalic); return;
     case 21: togglestyle(w, w.tbUnderline, fontunderline); return;
     case 20:
-        textflags ^= 4;
+        session.tools.textflags ^= 4;
         w.showtextflagbuttons();
         return;
     case 8: {
-        if (typedtext.empty()) return;
+        if (session.tools.typedtext.empty()) return;
         drawtypedtext(w);
-        const int32_t width = widthof(typedtext.substr(typedtext.size() - 1));
-        typedtext.pop_back();
-        typedtextwidth = widthof(typedtext);
-        if (!lyricorchord(w)) textposition.setX(textposition.x() - width);
+        const int32_t width = widthof(session.tools.typedtext.substr(session.tools.typedtext.size() - 1));
+        session.tools.typedtext.pop_back();
+        session.tools.typedtextwidth = widthof(session.tools.typedtext);
+        if (!lyricorchord(w)) session.tools.textposition.setX(session.tools.textposition.x() - width);
         else positiontyped(w);
         drawtypedtext(w);
         w.repaintpage();
@@ -284,30 +299,31 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
         return;
     }
     drawtypedtext(w);
-    typedtext.push_back(c);
-    if (typedtext.size() > 255) typedtext.resize(255);
+    session.tools.typedtext.push_back(c);
+    if (session.tools.typedtext.size() > 255) session.tools.typedtext.resize(255);
     const int32_t width = widthof(std::string(1, c));
-    typedtextwidth = widthof(typedtext);
-    if (c == '_' && w.lyricmode && currentstave >= 1) {
-        lyricwidth = typedtextwidth;
-        int32_t x = textposition.x();
-        typedtext = extendlyric(score, typedtext, currentstave, x).substr(0, 255);
-        typedtextwidth = widthof(typedtext);
+    session.tools.typedtextwidth = widthof(session.tools.typedtext);
+    if (c == '_' && w.lyricmode && session.currentstave >= 1) {
+        lyricwidth = session.tools.typedtextwidth;
+        int32_t x = session.tools.textposition.x();
+        session.tools.typedtext =
+            extendlyric(score, session, session.tools.typedtext, session.currentstave, x).substr(0, 255);
+        session.tools.typedtextwidth = widthof(session.tools.typedtext);
     }
-    if (!lyricorchord(w)) textposition.setX(textposition.x() + width);
+    if (!lyricorchord(w)) session.tools.textposition.setX(session.tools.textposition.x() + width);
     else positiontyped(w);
     // The hyphen hangs right of a centred syllable.
-    if (c == '-' && w.lyricmode) textposition.setX(textposition.x() + width);
-    cursorx = textposition.x();
+    if (c == '-' && w.lyricmode) session.tools.textposition.setX(session.tools.textposition.x() + width);
+    session.cursorx = session.tools.textposition.x();
     drawtypedtext(w);
     movepointer(w);
     if (c == '-' && w.lyricmode) syllabledone(w);
 }
 
-std::string storetextpiece(Tscore &score, uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot,
-                           bool chordname, bool lyric, bool first, int32_t x, int32_t y)
+std::string storetextpiece(Tscore &score, const Tsession &session, uint8_t kind, const std::string &text, uint8_t flags,
+                           uint8_t font, int slot, bool chordname, bool lyric, bool first, int32_t x, int32_t y)
 {
-    Tstaverecord &r = *score.staves[currentstave];
+    Tstaverecord &r = *score.staves[session.currentstave];
     Tobjectrecord &o = r.objects[slot];
     if (kind == oktext) kind = okfulltext;
     const size_t length = kind == okfulltext ? 80 : 10;
@@ -338,34 +354,36 @@ std::string storetextpiece(Tscore &score, uint8_t kind, const std::string &text,
 std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot, bool chordname,
                            bool lyric, bool first, int32_t x, int32_t y)
 {
-    return storetextpiece(thescore, kind, text, flags, font, slot, chordname, lyric, first, x, y);
+    return storetextpiece(thescore, thesession, kind, text, flags, font, slot, chordname, lyric, first, x, y);
 }
 
 void completetext(TMDIChild &w, bool leave)
 {
     Tscore &score = w.score();
-    Tstaverecord *r = cursorstave(score);
-    if (!typedtext.empty() && (r || currentstave == 0) && score.staves[currentstave]) {
-        r = score.staves[currentstave].get();
-        const int32_t left = textposition.x() - widthof(typedtext);
-        const bool header = currentstave == 0;
+    Tsession &session = w.session();
+    Tstaverecord *r = cursorstave(score, session);
+    if (!session.tools.typedtext.empty() && (r || session.currentstave == 0) && score.staves[session.currentstave]) {
+        r = score.staves[session.currentstave].get();
+        const int32_t left = session.tools.textposition.x() - widthof(session.tools.typedtext);
+        const bool header = session.currentstave == 0;
         // Above the page's top edge it would be printed in the margin, cut off.
-        const int32_t top = std::max(header ? INT32_MIN : 0, textposition.y() - heightof(typedtext));
-        const uint8_t font = findoraddfont(defaultfont);
-        Tedit edit(currentstave);
-        const uint8_t kind = header ? (previouseditmode == emhead ? okheadertext : okfootertext) : okfulltext;
-        const uint8_t flags = header ? uint8_t(textflags | 1) : textflags;
+        const int32_t top =
+            std::max(header ? INT32_MIN : 0, session.tools.textposition.y() - heightof(session.tools.typedtext));
+        const uint8_t font = findoraddfont(score, defaultfont);
+        Tedit edit(session.currentstave);
+        const uint8_t kind = header ? (session.previouseditmode == emhead ? okheadertext : okfootertext) : okfulltext;
+        const uint8_t flags = header ? uint8_t(session.tools.textflags | 1) : session.tools.textflags;
         std::bitset<256> created;
         size_t at = 0;
         bool full = false;
-        while (at < typedtext.size()) {
+        while (at < session.tools.typedtext.size()) {
             // A word runs to the next space; the spaces after it are consumed.
-            size_t end = typedtext.find(' ', at);
-            if (end == std::string::npos) end = typedtext.size();
+            size_t end = session.tools.typedtext.find(' ', at);
+            if (end == std::string::npos) end = session.tools.typedtext.size();
             size_t next = end;
-            while (next < typedtext.size() && typedtext[next] == ' ') ++next;
-            std::string word = typedtext.substr(at, end - at);
-            const int32_t x = left + widthof(typedtext.substr(0, at));
+            while (next < session.tools.typedtext.size() && session.tools.typedtext[next] == ' ') ++next;
+            std::string word = session.tools.typedtext.substr(at, end - at);
+            const int32_t x = left + widthof(session.tools.typedtext.substr(0, at));
             bool firstpiece = true;
             while (!word.empty()) {
                 if (r->nobj >= lastslot) {
@@ -375,9 +393,9 @@ void completetext(TMDIChild &w, bool leave)
                 const int slot = r->nobj + 1;
                 r->nobj = uint8_t(slot);
                 created.set(size_t(slot));
-                if (firstpiece && lyricorchord(w)) textobjectset.set(size_t(slot));
-                word =
-                    storetextpiece(score, kind, word, flags, font, slot, w.chordmode, w.lyricmode, firstpiece, x, top);
+                if (firstpiece && lyricorchord(w)) session.tools.textobjectset.set(size_t(slot));
+                word = storetextpiece(score, session, kind, word, flags, font, slot, w.chordmode, w.lyricmode,
+                                      firstpiece, x, top);
                 firstpiece = false;
             }
             if (full) break;
@@ -390,7 +408,7 @@ void completetext(TMDIChild &w, bool leave)
             // midway to the next syllable.
             std::vector<int> set;
             for (int k = 1; k <= r->nobj; ++k)
-                if (textobjectset.test(size_t(k)) && r->objects[k].typ == okfulltext) set.push_back(k);
+                if (session.tools.textobjectset.test(size_t(k)) && r->objects[k].typ == okfulltext) set.push_back(k);
             for (size_t i = 0; i + 1 < set.size(); ++i) {
                 Tobjectrecord &o = r->objects[set[i]];
                 std::string text = o.ftext.fstr.str();
@@ -409,33 +427,34 @@ void completetext(TMDIChild &w, bool leave)
                 o.ftext.fstr = text;
                 r->nobj = uint8_t(slot);
                 created.set(size_t(slot));
-                textobjectset.set(size_t(slot));
+                session.tools.textobjectset.set(size_t(slot));
             }
         }
-        if (w.lyricmode) updatelyricextenders(score, int(currentstave));
-        computestaveextents(*r);
-        edit.commit(currentstave == 0 ? Tedit::redrawpage : Tedit::redrawrange);
+        if (w.lyricmode) updatelyricextenders(score, int(session.currentstave));
+        computestaveextents(score, *r);
+        edit.commit(session.currentstave == 0 ? Tedit::redrawpage : Tedit::redrawrange);
         if (full) leave = true;
     }
     if (leave) {
         w.lyricmode = false;
         w.chordmode = false;
-        w.setmode(previouseditmode);
+        w.setmode(session.previouseditmode);
     }
     uihooks().showstatusline();
 }
 
 void centretypedtext(TMDIChild &w)
 {
+    Tsession &session = w.session();
     drawtypedtext(w);
-    drawtethernow();
-    const int32_t width = widthof(typedtext);
+    drawtethernow(w);
+    const int32_t width = widthof(session.tools.typedtext);
     const int32_t right = width + (w.pageimage.width() - width) / 2;
-    const int32_t dx = right - textposition.x();
-    textposition.setX(right);
-    tetherpoint.setX(tetherpoint.x() + dx);
+    const int32_t dx = right - session.tools.textposition.x();
+    session.tools.textposition.setX(right);
+    session.tools.tetherpoint.setX(session.tools.tetherpoint.x() + dx);
     drawtypedtext(w);
-    drawtethernow();
+    drawtethernow(w);
     movepointer(w);
 }
 
@@ -443,7 +462,7 @@ void changetextsize(TMDIChild &w, int step)
 {
     drawtypedtext(w);
     if (defaultfont.size + step > 2) defaultfont.size += step;
-    typedtextwidth = widthof(typedtext);
+    w.session().tools.typedtextwidth = widthof(w.session().tools.typedtext);
     drawtypedtext(w);
     w.setupcomboboxesintoolbar();
     w.repaintpage();
@@ -452,13 +471,14 @@ void changetextsize(TMDIChild &w, int step)
 void movetextobjects(TMDIChild &w, int32_t dy)
 {
     Tscore &score = w.score();
-    Tstaverecord *r = cursorstave(score);
+    Tsession &session = w.session();
+    Tstaverecord *r = cursorstave(score, session);
     if (!r) return;
     for (int k = 1; k <= r->nobj; ++k) {
-        if (!textobjectset.test(size_t(k))) continue;
-        drawobject(currentstave, k, papercolour, false, true, false);
+        if (!session.tools.textobjectset.test(size_t(k))) continue;
+        drawobject(score, session.currentstave, k, papercolour, false, true, false);
         r->objects[k].y += dy;
-        drawobject(currentstave, k, transposecolour, false, false, true);
+        drawobject(score, session.currentstave, k, transposecolour, false, false, true);
     }
     w.changedwithoutundo();
     w.repaintpage();
@@ -466,17 +486,18 @@ void movetextobjects(TMDIChild &w, int32_t dy)
 
 void texttoolpoint(TMDIChild &w, int32_t x, int32_t y)
 {
-    drawtethernow();
+    Tsession &session = w.session();
+    drawtethernow(w);
     y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
     w.scrollpointintoview(QPoint(x, y));
-    lastmousex = x - typedtextwidth;
-    lastmousey = y;
-    tetherpoint += QPoint(x - textposition.x(), y - textposition.y());
-    drawtethernow();
-    if (QPoint(x, y) != textposition) {
+    session.tools.lastmousex = x - session.tools.typedtextwidth;
+    session.tools.lastmousey = y;
+    session.tools.tetherpoint += QPoint(x - session.tools.textposition.x(), y - session.tools.textposition.y());
+    drawtethernow(w);
+    if (QPoint(x, y) != session.tools.textposition) {
         drawtypedtext(w);
-        textposition = QPoint(x, y);
-        if (typedtext.empty()) tool.linestartx = x;
+        session.tools.textposition = QPoint(x, y);
+        if (session.tools.typedtext.empty()) tool.linestartx = x;
         drawtypedtext(w);
     }
     w.repaintpage();
@@ -485,15 +506,17 @@ void texttoolpoint(TMDIChild &w, int32_t x, int32_t y)
 void movetexttool(TMDIChild &w, int32_t dx, int32_t dy)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     drawtypedtext(w);
-    drawtethernow();
-    textposition += QPoint(dx, dy);
-    tetherpoint += QPoint(dx, dy);
-    w.movemousetopoint(textposition);
+    drawtethernow(w);
+    session.tools.textposition += QPoint(dx, dy);
+    session.tools.tetherpoint += QPoint(dx, dy);
+    w.movemousetopoint(session.tools.textposition);
     drawtypedtext(w);
-    drawtethernow();
-    if (dy != 0 && w.chordmode && cursorstave(score)) tool.chordoffset = tetherpoint.y() - cursorstave(score)->sy;
-    if (dy != 0 && textobjectset.any()) movetextobjects(w, dy);
+    drawtethernow(w);
+    if (dy != 0 && w.chordmode && cursorstave(score, session))
+        tool.chordoffset = session.tools.tetherpoint.y() - cursorstave(score, session)->sy;
+    if (dy != 0 && session.tools.textobjectset.any()) movetextobjects(w, dy);
     w.repaintpage();
 }
 

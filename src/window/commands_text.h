@@ -10,9 +10,11 @@ namespace sv {
 
 class TMDIChild;
 struct Tscore;
+struct Tsession;
 
 // Back to no special-character entry, no line start and no chord offset:
 // the text tool starting afresh.
+void resettexttool(const Tsession &session);
 void resettexttool();
 // A character typed in Text mode: key is the character (control codes for
 // Ctrl with a letter, 13 Enter, 8 Backspace), modifiers the window's set.
@@ -39,8 +41,8 @@ void texttoolpoint(TMDIChild &w, int32_t x, int32_t y);
 void movetexttool(TMDIChild &w, int32_t dx, int32_t dy);
 // Writes one piece of a text into object `slot` of the cursor stave and
 // returns what is left for the next piece.
-std::string storetextpiece(Tscore &score, uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot,
-                           bool chordname, bool lyric, bool first, int32_t x, int32_t y);
+std::string storetextpiece(Tscore &score, const Tsession &session, uint8_t kind, const std::string &text, uint8_t flags,
+                           uint8_t font, int slot, bool chordname, bool lyric, bool first, int32_t x, int32_t y);
 std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot,
                            bool chordname, bool lyric, bool first, int32_t x, int32_t y);
 
