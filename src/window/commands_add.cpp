@@ -37,45 +37,47 @@ void placementmessage(const char *heading, const std::string &word)
     showmessagebox(heading, text, mtinformation, mbok);
 }
 
-bool pendingof(uint8_t kind)
+bool pendingof(const Tsession &session, uint8_t kind)
 {
-    return inserting && inserttemplate.typ == kind;
+    return session.inserting && session.inserttemplate.typ == kind;
 }
 
 // The pending object leaves the stave; nothing is inserted.
 void droppending(TMDIChild &w)
 {
     w.showcurrentobject(false);
-    if (Tstaverecord *r = cursorrecord(); r && inserting && r->nobj > 0) r->nobj = uint8_t(r->nobj - 1);
+    if (Tstaverecord *r = cursorrecord(w.score()); r && w.session().inserting && r->nobj > 0)
+        r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
-    initobjectrecord(inserttemplate);
+    initobjectrecord(w.session().inserttemplate);
 }
 
 // The pending object as the only selection entry, edited by its dialog.
 void editpending(TMDIChild &w, void (*edit)(TMDIChild &, bool &), const char *heading, const char *word)
 {
     Tscore &score = w.score();
-    Tstaverecord *r = cursorrecord();
+    Tsession &session = w.session();
+    Tstaverecord *r = cursorrecord(score);
     if (!r) return;
-    clearselection();
-    selectobject(currentstave, r->nobj);
-    getselectedobject(score, 1, inserttemplate);
+    clearselection(session);
+    selectobject(session, session.currentstave, r->nobj);
+    getselectedobject(score, session, 1, session.inserttemplate);
     bool confirmed = false;
     edit(w, confirmed);
     if (confirmed) {
         // The dialog wrote the pending object; the ghost on the page is the
         // template's, which erasing it puts back into the pending slot.
         Tobjectrecord edited;
-        getselectedobject(score, 1, edited);
+        getselectedobject(score, session, 1, edited);
         w.showcurrentobject(false);
-        inserttemplate = edited;
-        mirrorpending();
+        session.inserttemplate = edited;
+        mirrorpending(score);
         w.showcurrentobject(true);
         placementmessage(heading, word);
     } else {
         droppending(w);
     }
-    clearselection();
+    clearselection(session);
 }
 
 } // namespace
@@ -84,57 +86,58 @@ void placeclef(TMDIChild &w)
 {
     w.pendingclef();
     // A small or TAB stave was refused with its own message.
-    if (!pendingof(okclef)) return;
+    if (!pendingof(w.session(), okclef)) return;
     editpending(w, editclefs, "Clef placement", "clef");
 }
 
 void placekeysignature(TMDIChild &w)
 {
     w.pendingkey(1);
-    if (!pendingof(okkeysig)) return;
+    if (!pendingof(w.session(), okkeysig)) return;
     editpending(w, editkeysignatures, "Place key signature", "key signature");
 }
 
 void placetimesignature(TMDIChild &w)
 {
-    Tstaverecord *r = cursorrecord();
+    Tsession &session = w.session();
+    Tstaverecord *r = cursorrecord(w.score());
     if (!r) return;
     // TAB staves take time signatures; cue staves take nothing.
     if (r->size != 0) {
         showmessageonce(msgcuestave, 3, false);
         return;
     }
-    if (inserting)
+    if (session.inserting)
         w.showcurrentobject(false);
     else
         w.startinsertion(true);
-    if (!inserting) return; // the stave has no room for another object
-    clearselection();
-    selectobject(currentstave, r->nobj);
-    Tobjectrecord &t = inserttemplate;
+    if (!session.inserting) return; // the stave has no room for another object
+    clearselection(session);
+    selectobject(session, session.currentstave, r->nobj);
+    Tobjectrecord &t = session.inserttemplate;
     initobjectkind(t, oktimesig);
-    t.x = int16_t(cursorx);
+    t.x = int16_t(session.cursorx);
     t.y = r->sy;
     t.timesig.top = 4;
     t.timesig.bot = 4;
-    mirrorpending();
+    mirrorpending(w.score());
     w.showcurrentobject(false);
     Ttimesigdialog d(&w);
     setwidgetcolour(&d, defaultformcolour);
     if (w.showdialog(d) == mrok) {
         Tobjectrecord &o = r->objects[lastobject(*r)];
         o.typ = oktimesig;
-        o.x = int16_t(cursorx);
+        o.x = int16_t(session.cursorx);
         o.y = r->sy;
         settimesigchoice(o, d.timesigstyle(), d.uppernumber(), d.lowernumber());
         w.startinsertion(true);
-        inserttemplate = o;
+        session.inserttemplate = o;
         w.showcurrentobject(true);
         placementmessage("Time signature placement", "time signature");
     } else {
         droppending(w);
     }
-    clearselection();
+    clearselection(session);
 }
 
 void settimesigchoice(Tobjectrecord &o, int style, int upper, int lower)

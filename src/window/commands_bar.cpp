@@ -39,7 +39,8 @@ constexpr uint8_t multibarrestsymbol = 137;
 void renumberscore(Tscore &score)
 {
     if (score.stavecount == 0) return;
-    renumberbars(1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false, "");
+    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false,
+                 "");
 }
 
 // After a bar moved across a break: each of the two systems that holds
@@ -47,18 +48,18 @@ void renumberscore(Tscore &score)
 void neatenpair(TMDIChild &w, uint16_t upperfirst, uint16_t lowerlast)
 {
     Tscore &score = w.score();
-    const uint16_t keep = currentstave;
+    const uint16_t keep = w.session().currentstave;
     uint16_t first = 0, last = 0;
     systemextent(score, upperfirst, first, last);
     const uint16_t lowerfirst = uint16_t(last + 1);
     // Inside the move's edit, whose step holds both systems.
     for (const uint16_t s : {upperfirst, lowerfirst}) {
-        if (!isstave(score, s) || !systemhasnotes(s)) continue;
+        if (!isstave(score, s) || !systemhasnotes(score, s)) continue;
         uint16_t f = 0, l = 0;
         systemextent(score, s, f, l);
-        neatenstaves(f, l, false, false, neatenfactor);
+        neatenstaves(score, f, l, false, false, neatenfactor);
     }
-    currentstave = keep;
+    w.session().currentstave = keep;
     w.erasestaves(upperfirst, std::min<uint16_t>(lowerlast, score.stavecount));
     w.redrawstaves(upperfirst, std::min<uint16_t>(lowerlast, score.stavecount));
     w.showeditcursor(true, true);
@@ -67,17 +68,18 @@ void neatenpair(TMDIChild &w, uint16_t upperfirst, uint16_t lowerlast)
 void maketimebarat(TMDIChild &w, int kind)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(score, currentstave, first, last);
+    systemextent(score, session.currentstave, first, last);
     const int32_t x = w.mousedownpoint.x();
-    const int32_t from = barlinebefore(first, x);
+    const int32_t from = barlinebefore(score, first, x);
     // A first-time bar stops short of its repeat barline; a second-time bar
     // runs to the next barline of any kind.
-    const int32_t to = kind == 1 ? nextbarlineoftype(first, x, (1u << 3) | (1u << 4)) - 5
-                                 : nextbarlineoftype(first, x, allbarlinetypes);
-    Tedit edit(currentstave);
-    if (!maketimebar(score, currentstave, from, to, 12, "Times New Roman", kind == 1 ? "1" : "2", kind)) return;
+    const int32_t to = kind == 1 ? nextbarlineoftype(score, first, x, (1u << 3) | (1u << 4)) - 5
+                                 : nextbarlineoftype(score, first, x, allbarlinetypes);
+    Tedit edit(session.currentstave);
+    if (!maketimebar(score, session.currentstave, from, to, 12, "Times New Roman", kind == 1 ? "1" : "2", kind)) return;
     edit.commit();
 }
 
@@ -87,13 +89,13 @@ void acmultbarcompressExecute(TMDIChild &w)
 {
     // The command needs the first and the last rest of the run selected; the
     // merge itself cannot run on fewer than two.
-    if (!twobarrestsselected()) {
+    if (!twobarrestsselected(w.score())) {
         std::string text = loadstr(msgselecttworests);
         if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, termbar());
         showmessagebox("Merge to multi-" + termbar() + " rest", text, mtinformation, mbok);
         return;
     }
-    compressmultirests();
+    compressmultirests(w.score());
     w.setmode(emmusic);
     w.drawall(uint8_t(w.shownpage));
 }
@@ -121,15 +123,17 @@ int32_t askbarcount(int32_t current)
 void miMultibarrestvalueClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, uint16_t(focusstave)) || focusobject < 1 || focusobject > score.staves[focusstave]->nobj)
+    Tsession &session = w.session();
+    if (!isstave(score, uint16_t(session.focusstave)) || session.focusobject < 1 ||
+        session.focusobject > score.staves[session.focusstave]->nobj)
         return;
-    Tobjectrecord &o = score.staves[focusstave]->objects[focusobject];
+    Tobjectrecord &o = score.staves[session.focusstave]->objects[session.focusobject];
     if (o.typ != oksymbol || o.sy != multibarrestsymbol) return;
     const int32_t n = askbarcount(o.spare);
     if (n == 0 || n == o.spare) return;
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{uint16_t(session.focusstave)};
     o.spare = uint16_t(n);
-    refreshbarnumbers();
+    refreshbarnumbers(score);
     edit.widen(1, score.stavecount);
     edit.commit();
 }
@@ -168,14 +172,15 @@ void miBarnumberClick(TMDIChild &w)
 void acMoveLastDownExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(score, currentstave, first, last);
+    systemextent(score, session.currentstave, first, last);
     if (last >= score.stavecount) return;
     uint16_t nextfirst = 0, nextlast = 0;
     systemextent(score, uint16_t(last + 1), nextfirst, nextlast);
     Tedit edit(first, nextlast, uorange);
-    movelastbardown(currentstave);
+    movelastbardown(score, session.currentstave);
     neatenpair(w, first, nextlast);
     edit.commit(Tedit::redrawnone);
 }
@@ -183,14 +188,15 @@ void acMoveLastDownExecute(TMDIChild &w)
 void acMoveFirstUpExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
-    systemextent(score, currentstave, first, last);
+    systemextent(score, session.currentstave, first, last);
     if (first <= 1) return;
     uint16_t prevfirst = 0, prevlast = 0;
     systemextent(score, uint16_t(first - 1), prevfirst, prevlast);
     Tedit edit(prevfirst, last, uorange);
-    movefirstbarup(currentstave);
+    movefirstbarup(score, session.currentstave);
     neatenpair(w, prevfirst, last);
     edit.commit(Tedit::redrawnone);
 }
@@ -238,7 +244,8 @@ void acBarmaintainExecute(TMDIChild &w)
         if (score.stavecount == 0) break;
         Tedit edit(1, score.stavecount, uorange);
         if (before.barnumtype == 0 && score.scoreoptions.barnumtype != 0) showsystembarnumbers(score);
-        renumberbars(1, score.stavecount, form.barnumber(), score.scoreoptions.barnumfreq, true, 0, 0, false, "");
+        renumberbars(score, 1, score.stavecount, form.barnumber(), score.scoreoptions.barnumfreq, true, 0, 0, false,
+                     "");
         edit.commit(Tedit::redrawpage);
         return;
     }
@@ -253,9 +260,11 @@ void acBarmaintainExecute(TMDIChild &w)
 void miForcebarnumbertobeClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, uint16_t(focusstave)) || focusobject < 1 || focusobject > score.staves[focusstave]->nobj)
+    Tsession &session = w.session();
+    if (!isstave(score, uint16_t(session.focusstave)) || session.focusobject < 1 ||
+        session.focusobject > score.staves[session.focusstave]->nobj)
         return;
-    Tobjectrecord &o = score.staves[focusstave]->objects[focusobject];
+    Tobjectrecord &o = score.staves[session.focusstave]->objects[session.focusobject];
     if (o.typ != okbarline) return;
     Tbarnumberform form;
     form.setforcednumber(o.barline.fbn, o.barline.bn);
@@ -265,8 +274,8 @@ void miForcebarnumbertobeClick(TMDIChild &w)
     // Every bar number after it may change: the whole score is the step.
     Tedit edit(1, score.stavecount, uorange);
     o.barline.fbn = uint16_t(n);
-    renumberbars(1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, uint16_t(focusstave),
-                 uint8_t(focusobject), true, "");
+    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
+                 uint16_t(session.focusstave), uint8_t(session.focusobject), true, "");
     edit.commit(Tedit::redrawpage);
 }
 

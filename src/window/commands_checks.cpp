@@ -57,7 +57,7 @@ public:
     Tbarlinenumbers(Tscore &score, uint16_t s)
         : score_(score), stave_(s), kept_(std::make_unique<Tstaverecord>(*score.staves[s]))
     {
-        numberbarlines(s);
+        numberbarlines(score, s);
     }
     ~Tbarlinenumbers() { *score_.staves[stave_] = *kept_; }
     Tbarlinenumbers(const Tbarlinenumbers &) = delete;
@@ -90,8 +90,8 @@ void acBarcheckExecute(TMDIChild &w)
         Tformcheckbars dialog(&w, uint16_t(w.shownpage));
         const int result = w.showdialog(dialog);
         if (dialog.extent() == 0) {
-            first = firststaveonpage(uint16_t(w.shownpage));
-            last = laststaveonpage(uint16_t(w.shownpage));
+            first = firststaveonpage(score, uint16_t(w.shownpage));
+            last = laststaveonpage(score, uint16_t(w.shownpage));
         }
         barcheckbracedparts = !dialog.separateparts();
         if (result == mrok) problembargrouping = dialog.separateparts() ? 0 : 1;
@@ -104,7 +104,7 @@ void acBarcheckExecute(TMDIChild &w)
     int32_t found = 0;
     {
         Tbusy busy;
-        found = checkbarlengths(first, last, barcheckbracedparts, aborted, true, 3, barcheckbracedparts);
+        found = checkbarlengths(score, first, last, barcheckbracedparts, aborted, true, 3, barcheckbracedparts);
     }
     if (found == 0) {
         std::string text = "Congratulations! No " + termbar() + " length errors found.";
@@ -132,8 +132,8 @@ void showproblembar(TMDIChild &w, uint16_t stave, int32_t bar)
     if (stave < 1 || stave > score.stavecount || !score.staves[stave]) return;
     w.showeditcursor(false, true);
     w.gotopage(score.staves[stave]->pagen, true);
-    w.setcurrentstave(firststaveonpage(score.staves[stave]->pagen), true);
-    w.movecursorstave(int32_t(stave) - int32_t(currentstave));
+    w.setcurrentstave(firststaveonpage(score, score.staves[stave]->pagen), true);
+    w.movecursorstave(int32_t(stave) - int32_t(w.session().currentstave));
     w.showeditcursor(false, true);
     uint16_t first = stave, last = stave;
     systemextent(score, stave, first, last);
@@ -142,7 +142,7 @@ void showproblembar(TMDIChild &w, uint16_t stave, int32_t bar)
     for (int k = 1; k <= lastobject(r) && bar > 1; ++k) {
         if (r.objects[k].typ != okbarline) continue;
         if (++counted == bar - 1) {
-            cursorx = r.objects[k].x + 10;
+            w.session().cursorx = r.objects[k].x + 10;
             break;
         }
     }
@@ -153,10 +153,13 @@ void showproblembar(TMDIChild &w, uint16_t stave, int32_t bar)
 void acchecklastbarExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (focusstave < 1 || focusstave > score.stavecount || focusobject == 0 || !score.staves[focusstave]) return;
-    const uint16_t s = uint16_t(focusstave);
+    Tsession &session = w.session();
+    if (session.focusstave < 1 || session.focusstave > score.stavecount || session.focusobject == 0 ||
+        !score.staves[session.focusstave])
+        return;
+    const uint16_t s = uint16_t(session.focusstave);
     bool aborted = false;
-    const int32_t found = checkbarlengths(s, s, false, aborted, false, 3, false);
+    const int32_t found = checkbarlengths(score, s, s, false, aborted, false, 3, false);
     const std::string heading = barheading(" length check");
     if (found == 0) {
         showmessagebox(heading, noproblems, mtinformation, mbok);
@@ -165,8 +168,8 @@ void acchecklastbarExecute(TMDIChild &w)
     int32_t barline = 0;
     {
         Tbarlinenumbers numbers(score, s);
-        if (focusobject >= 1 && focusobject <= score.staves[s]->nobj)
-            barline = score.staves[s]->objects[focusobject].barline.bn;
+        if (session.focusobject >= 1 && session.focusobject <= score.staves[s]->nobj)
+            barline = score.staves[s]->objects[session.focusobject].barline.bn;
     }
     std::string text = noproblems;
     for (int32_t i = 1; i <= found; ++i) {
@@ -180,19 +183,19 @@ void acCheckbarlenExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     const QPoint at = w.mousedownpoint;
-    const uint16_t s = nearestpagestave(at.x(), at.y());
+    const uint16_t s = nearestpagestave(score, at.x(), at.y());
     if (!isstave(score, s)) return;
     uint16_t sysfirst = 0, syslast = 0, groupfirst = 0, grouplast = 0;
     systemextent(score, s, sysfirst, syslast);
-    stavegroupextent(s, groupfirst, grouplast, false, true);
+    stavegroupextent(score, s, groupfirst, grouplast, false, true);
     bool aborted = false;
-    const int32_t found = checkbarlengths(s, s, false, aborted, false, 3, false);
+    const int32_t found = checkbarlengths(score, s, s, false, aborted, false, 3, false);
     std::string text = noproblems;
     if (found > 0) {
         int32_t bar = 0;
         {
             Tbarlinenumbers numbers(score, sysfirst);
-            bar = barnumberat(sysfirst, at.x());
+            bar = barnumberat(score, sysfirst, at.x());
         }
         for (int32_t i = 1; i <= found; ++i) {
             const Tbarerror &e = midievents[size_t(i)];

@@ -63,7 +63,7 @@ void miDeleteoffscreenobjectsClick(TMDIChild &w)
     if (score.stavecount == 0) return;
     Tedit edit(1, score.stavecount, uorange);
     const uint16_t page = uint16_t(w.shownpage);
-    const int n = deleteoffplateobjects(firststaveonpage(page), laststaveonpage(page), true);
+    const int n = deleteoffplateobjects(score, firststaveonpage(score, page), laststaveonpage(score, page), true);
     showmessagebox("Tidying",
                    n == 0   ? "No objects found off-screen"
                    : n == 1 ? "1 object removed."
@@ -123,7 +123,7 @@ void acHuntthepianoExecute(TMDIChild &w)
     if (score.stavecount == 0) return;
     Tedit edit(1, score.stavecount, uoeverystave);
     if (showmessagebox("Hunt the piano", loadstr(msghuntthepiano), mtconfirmation, mbok | mbabort) != mrok) return;
-    const int r = alignbraces(1, score.stavecount, false);
+    const int r = alignbraces(score, 1, score.stavecount, false);
     if (r == 0) {
         edit.commit(Tedit::redrawpage);
         return;
@@ -143,7 +143,7 @@ void miGuesstexttypesfromscratchClick(TMDIChild &w)
     int32_t n = 0;
     if (w.showdialog(chooser) == mrok) {
         uint16_t first = 0, last = 0;
-        extentstaves(score, chooser.extent(), currentstave, uint16_t(uihooks().currentpage()), first, last);
+        extentstaves(score, chooser.extent(), w.session().currentstave, uint16_t(uihooks().currentpage()), first, last);
         if (first != 0) n = guessagain(score, first, last);
         // The functions are not in the undo journal, but they are saved.
         if (n > 0) w.changedwithoutundo();

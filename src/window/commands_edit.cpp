@@ -34,7 +34,7 @@ constexpr uint8_t multibarrestsymbol = 137;
 // and the insertion template starts afresh at the cursor.
 void forgetfocus(TMDIChild &w)
 {
-    focusstave = focusobject = -1;
+    w.session().focusstave = w.session().focusobject = -1;
     w.hoverstave = w.hoverobject = -1;
     w.hovercurvestave = w.hovercurveobject = 0;
     w.setfocusopen(false);
@@ -47,14 +47,14 @@ void linkreach(const Tscore &score, uint16_t s, int k, uint16_t &lo, uint16_t &h
     lo = hi = s;
     const Tobjectrecord &o = score.staves[s]->objects[k];
     if (o.typ != oknote || o.note.rest) return;
-    chainstaverange(s, k, lo, hi);
+    chainstaverange(score, s, k, lo, hi);
     if (o.note.t_lf == tieacrosssystem)
-        if (const uint16_t p = prevsystemstave(s); p >= 1) lo = std::min(lo, p);
+        if (const uint16_t p = prevsystemstave(score, s); p >= 1) lo = std::min(lo, p);
     if (o.note.t_rt != 0) {
         uint16_t ps = 0;
         Tnotedata copy;
         int pk = 0;
-        if (findnextsystemtiepartner(s, k, ps, copy, pk) && ps >= 1) hi = std::max(hi, ps);
+        if (findnextsystemtiepartner(score, s, k, ps, copy, pk) && ps >= 1) hi = std::max(hi, ps);
     }
 }
 
@@ -69,23 +69,25 @@ void updateundoitem(TMDIChild &w)
 void acUndoExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (editmode != emmusic || inserting) return;
+    Tsession &session = w.session();
+    if (session.editmode != emmusic || session.inserting) return;
     if (showmessageonce(719, 3, true) != mrok) return;
     // The restored staves may hold other objects at the old indices.
     w.drawfocus(false);
     forgetfocus(w);
     // The undo's change notice draws the page and sets the caption.
-    undolaststep();
-    if (score.stavecount >= 1 && currentstave >= score.stavecount) w.setcurrentstave(score.stavecount, true);
+    undolaststep(thedocument);
+    if (score.stavecount >= 1 && session.currentstave >= score.stavecount) w.setcurrentstave(score.stavecount, true);
 }
 
 void acDelFocusobjectExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (focusobject <= 0 || focusstave < 0) return;
-    const uint16_t s = uint16_t(focusstave);
-    if (s > score.stavecount || !score.staves[s] || focusobject > score.staves[s]->nobj) return;
-    const int k = focusobject;
+    Tsession &session = w.session();
+    if (session.focusobject <= 0 || session.focusstave < 0) return;
+    const uint16_t s = uint16_t(session.focusstave);
+    if (s > score.stavecount || !score.staves[s] || session.focusobject > score.staves[s]->nobj) return;
+    const int k = session.focusobject;
     const Tobjectrecord o = score.staves[s]->objects[k];
     uint16_t lo = s, hi = s;
     linkreach(score, s, k, lo, hi);
@@ -96,17 +98,18 @@ void acDelFocusobjectExecute(TMDIChild &w)
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
 
     if (o.typ == oknote && !o.note.rest) {
-        if (o.note.d > 3 && (o.note.b_lf != 0 || o.note.b_rt != 0)) unbeamnote(s, k);
-        if (o.note.t_lf != 0 || o.note.t_rt != 0) untienote(s, k);
+        if (o.note.d > 3 && (o.note.b_lf != 0 || o.note.b_rt != 0)) unbeamnote(score, s, k);
+        if (o.note.t_lf != 0 || o.note.t_rt != 0) untienote(score, s, k);
         const uint8_t a = o.note.nalink;
-        if (a >= 1 && a <= score.staves[s]->nobj && score.staves[s]->objects[a].typ == okaccidental) deleteobject(s, a);
+        if (a >= 1 && a <= score.staves[s]->nobj && score.staves[s]->objects[a].typ == okaccidental)
+            deleteobject(score, s, a);
     }
-    deleteobject(s, uint8_t(k));
-    if (renumber) refreshbarnumbers();
-    compactstave(s, true);
+    deleteobject(score, s, uint8_t(k));
+    if (renumber) refreshbarnumbers(score);
+    compactstave(score, session, s, true);
     // The instruments carried on from a patch change go back to the earlier ones.
     if (o.typ == okpatch) propagatepatchchanges(score, s);
-    if (s == currentstave) uihooks().showstatusline();
+    if (s == session.currentstave) uihooks().showstatusline();
     forgetfocus(w);
     // A curve or a shape may reach over the staves next to its own.
     if (o.typ == okcurve || o.typ == okdrawobject) edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(s + 1));
@@ -118,21 +121,22 @@ void acDelFocusobjectExecute(TMDIChild &w)
 void acDeleteBlkExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (selectioncount <= 0) {
+    Tsession &session = w.session();
+    if (session.selectioncount <= 0) {
         w.setmode(emmusic);
         return;
     }
     // The range comes from the entries deleted, so a stale entry cannot widen it.
     uint16_t lo = maxstaves, hi = 0;
     std::vector<std::pair<uint16_t, uint8_t>> doomed;
-    for (int i = 1; i <= selectioncount && i < int(selection.size()); ++i) {
-        const uint16_t s = selection[size_t(i)].stave;
-        const uint8_t k = selection[size_t(i)].object;
+    for (int i = 1; i <= session.selectioncount && i < int(session.selection.size()); ++i) {
+        const uint16_t s = session.selection[size_t(i)].stave;
+        const uint8_t k = session.selection[size_t(i)].object;
         if (s > score.stavecount || !score.staves[s] || k < 1 || k > score.staves[s]->nobj) continue;
         doomed.emplace_back(s, k);
         // Beams that cross to a stave outside the selection change it too.
         uint16_t a = s, b = s;
-        chainstaverange(s, k, a, b);
+        chainstaverange(score, s, k, a, b);
         lo = std::min(lo, a);
         hi = std::max(hi, b);
     }
@@ -141,9 +145,9 @@ void acDeleteBlkExecute(TMDIChild &w)
         return;
     }
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
-    for (const auto &[s, k] : doomed) deleteobject(s, k);
+    for (const auto &[s, k] : doomed) deleteobject(score, s, k);
     for (uint16_t s = lo; s <= hi; ++s)
-        if (score.staves[s]) compactstave(s, true);
+        if (score.staves[s]) compactstave(score, session, s, true);
     forgetfocus(w);
     edit.commit(Tedit::redrawrange);
     w.showeditcursor(true, true);
@@ -152,17 +156,18 @@ void acDeleteBlkExecute(TMDIChild &w)
 
 void deletekey(TMDIChild &w)
 {
+    Tsession &session = w.session();
     if (QGuiApplication::mouseButtons() != Qt::NoButton) return;
     // What the user marked or picked goes before what the pointer rests on.
-    if (selectioncount > 0) {
+    if (session.selectioncount > 0) {
         acDeleteBlkExecute(w);
         return;
     }
-    const int32_t pickedstave = focusstave, pickedobject = focusobject;
+    const int32_t pickedstave = session.focusstave, pickedobject = session.focusobject;
     if (!w.findfocusobject()) {
         if (pickedobject <= 0 || pickedstave < 0) return;
-        focusstave = pickedstave;
-        focusobject = pickedobject;
+        session.focusstave = pickedstave;
+        session.focusobject = pickedobject;
     }
     acDelFocusobjectExecute(w);
 }

@@ -35,9 +35,9 @@ void SavepartofscoreClick(TMDIChild &w)
     if (score.stavecount < 1) return;
     Tchooseform dialog(w.score(), w.session().currentstave, &w);
     if (w.showdialog(dialog) != mrok) return;
-    const uint16_t first = firststaveofsystemno(uint16_t(dialog.startat->value()));
+    const uint16_t first = firststaveofsystemno(score, uint16_t(dialog.startat->value()));
     uint16_t from = 0, last = 0;
-    systemextent(score, firststaveofsystemno(uint16_t(dialog.endat->value())), from, last);
+    systemextent(score, firststaveofsystemno(score, uint16_t(dialog.endat->value())), from, last);
     const std::string chosen = scorenamedialog ? scorenamedialog(std::string(), userfolderpath(0)) : std::string();
     if (chosen.empty()) return;
     if (onfixeddrive(chosen)) filedirectory = chosen.substr(0, chosen.rfind('/') + 1);

@@ -50,9 +50,9 @@ bool isnote(const Tscore &score, int32_t s, int32_t k)
            !score.staves[s]->objects[k].note.rest;
 }
 
-Tobjectrecord *focusof(uint8_t kind)
+Tobjectrecord *focusof(Tscore &score, uint8_t kind)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(score);
     return o && o->typ == kind ? o : nullptr;
 }
 
@@ -63,9 +63,9 @@ void setlinestyle(TMDIChild &w, uint8_t style)
     if (style > 3) return;
     w.linestyle = style;
     if (w.sesize) w.sesize->setEnabled(style > 0);
-    Tobjectrecord *o = focusof(okline);
+    Tobjectrecord *o = focusof(w.score(), okline);
     if (!w.focusopen || !o) return;
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{uint16_t(w.session().focusstave)};
     Tlinedata &l = o->line;
     l.ltyp = style;
     if (style == 1) {
@@ -84,24 +84,25 @@ void setlinestyle(TMDIChild &w, uint8_t style)
 void joinwithslur(TMDIChild &w, bool over)
 {
     Tscore &score = w.score();
-    if (editmode != emselecting || selectioncount < 1 || selectioncount > 2) return;
-    const Tselectionentry a = selection[1];
+    Tsession &session = w.session();
+    if (session.editmode != emselecting || session.selectioncount < 1 || session.selectioncount > 2) return;
+    const Tselectionentry a = session.selection[1];
     if (!isnote(score, a.stave, a.object)) return;
-    if (selectioncount == 1) {
-        if (int32_t(a.stave) != focusstave || !isnote(score, focusstave, focusobject)) return;
+    if (session.selectioncount == 1) {
+        if (int32_t(a.stave) != session.focusstave || !isnote(score, session.focusstave, session.focusobject)) return;
     } else {
-        const Tselectionentry b = selection[2];
+        const Tselectionentry b = session.selection[2];
         if (b.stave != a.stave || !isnote(score, b.stave, b.object)) return;
-        focusstave = b.stave;
-        focusobject = b.object;
+        session.focusstave = b.stave;
+        session.focusobject = b.object;
     }
-    if (focusobject == a.object) return;
+    if (session.focusobject == a.object) return;
     const uint16_t s = a.stave;
     Tedit edit(s);
-    Tnotedata &an = score.staves[s]->objects[a.object].note, &fn = score.staves[s]->objects[focusobject].note;
-    if (score.staves[s]->objects[a.object].x < score.staves[s]->objects[focusobject].x) {
+    Tnotedata &an = score.staves[s]->objects[a.object].note, &fn = score.staves[s]->objects[session.focusobject].note;
+    if (score.staves[s]->objects[a.object].x < score.staves[s]->objects[session.focusobject].x) {
         if (an.t_rt == 0) {
-            an.t_rt = uint8_t(focusobject);
+            an.t_rt = uint8_t(session.focusobject);
             fn.t_lf = a.object;
             fn.t_ov = over;
         } else if (fn.t_ov != over) {
@@ -113,7 +114,7 @@ void joinwithslur(TMDIChild &w, bool over)
         }
     } else {
         if (an.t_lf == 0) {
-            an.t_lf = uint8_t(focusobject);
+            an.t_lf = uint8_t(session.focusobject);
             an.t_ov = over;
             fn.t_rt = a.object;
         } else if (an.t_ov != over) {
@@ -131,12 +132,14 @@ void joinwithslur(TMDIChild &w, bool over)
 void acMerge2curvesExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (selectioncount < 2 || !validobject(score, selection[1].stave, selection[1].object)) return;
-    const uint16_t s = selection[1].stave;
+    Tsession &session = w.session();
+    if (session.selectioncount < 2 || !validobject(score, session.selection[1].stave, session.selection[1].object))
+        return;
+    const uint16_t s = session.selection[1].stave;
     Tedit edit(s);
     // The merge's own edit joins this one.
     mergetwocurves(score);
-    clearselection();
+    clearselection(session);
     edit.commit();
     w.setmode(emmusic);
 }
@@ -144,16 +147,18 @@ void acMerge2curvesExecute(TMDIChild &w)
 void acDelcurveExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusof(okcurve);
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusof(score, okcurve);
     if (!o) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s);
-    selectobjectgroup(s, *o);
-    for (int i = 1; i <= selectioncount; ++i)
-        if (selection[i].stave == s && validobject(score, s, selection[i].object)) deleteobject(s, selection[i].object);
-    compactstave(s, true);
-    clearselection();
-    focusstave = focusobject = -1;
+    selectobjectgroup(score, session, s, *o);
+    for (int i = 1; i <= session.selectioncount; ++i)
+        if (session.selection[i].stave == s && validobject(score, s, session.selection[i].object))
+            deleteobject(score, s, session.selection[i].object);
+    compactstave(score, session, s, true);
+    clearselection(session);
+    session.focusstave = session.focusobject = -1;
     w.setfocusopen(false);
     edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, score.stavecount)));
     edit.commit();
@@ -162,10 +167,11 @@ void acDelcurveExecute(TMDIChild &w)
 void miCreateAnchorpointClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (focusobject <= 0 || focusstave < 0) return;
-    Tobjectrecord *o = focusof(okcurve);
+    Tsession &session = w.session();
+    if (session.focusobject <= 0 || session.focusstave < 0) return;
+    Tobjectrecord *o = focusof(score, okcurve);
     if (!o) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     Tstaverecord &r = *score.staves[s];
     if (r.nobj >= maxobjects) {
         std::string heading = termstave();
@@ -174,7 +180,7 @@ void miCreateAnchorpointClick(TMDIChild &w)
         return;
     }
     Tedit edit(s);
-    const int focus = focusobject;
+    const int focus = session.focusobject;
     const int k = ++r.nobj;
     r.objects[k] = r.objects[focus];
     Tobjectrecord &made = r.objects[k];
@@ -194,17 +200,20 @@ void miCreateAnchorpointClick(TMDIChild &w)
 void miInvertCurveClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (selectioncount <= 0 && validobject(score, focusstave, focusobject)) selectobject(focusstave, focusobject);
-    if (selectioncount <= 0 || !validobject(score, selection[1].stave, selection[1].object)) return;
-    const uint16_t s = selection[1].stave;
-    if (score.staves[s]->objects[selection[1].object].typ != okcurve) {
-        clearselection();
+    Tsession &session = w.session();
+    if (session.selectioncount <= 0 && validobject(score, session.focusstave, session.focusobject))
+        selectobject(session, session.focusstave, session.focusobject);
+    if (session.selectioncount <= 0 || !validobject(score, session.selection[1].stave, session.selection[1].object))
+        return;
+    const uint16_t s = session.selection[1].stave;
+    if (score.staves[s]->objects[session.selection[1].object].typ != okcurve) {
+        clearselection(session);
         return;
     }
     Tedit edit(s);
-    invertcurve(s, selection[1].object);
-    compactstave(s, true);
-    clearselection();
+    invertcurve(score, s, session.selection[1].object);
+    compactstave(score, session, s, true);
+    clearselection(session);
     edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, score.stavecount)));
     edit.commit();
 }
@@ -212,23 +221,25 @@ void miInvertCurveClick(TMDIChild &w)
 void miflatcurveClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!focusof(okcurve)) return;
-    Tedit edit{uint16_t(focusstave)};
-    if (!togglecurveflat(score, uint16_t(focusstave), focusobject)) return;
+    Tsession &session = w.session();
+    if (!focusof(score, okcurve)) return;
+    Tedit edit{uint16_t(session.focusstave)};
+    if (!togglecurveflat(score, uint16_t(session.focusstave), session.focusobject)) return;
     edit.commit();
 }
 
 void miConvertslurtocurveClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord();
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusrecord(score);
     if (!o || o->typ != oknote) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     const int before = score.staves[s]->nobj;
     Tedit edit(s);
-    convertslurtocurve(score, s, focusobject);
+    convertslurtocurve(score, s, session.focusobject);
     if (score.staves[s]->nobj == before) return;
-    focusstave = focusobject = -1;
+    session.focusstave = session.focusobject = -1;
     w.setfocusopen(false);
     edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, score.stavecount)));
     edit.commit();
@@ -237,9 +248,9 @@ void miConvertslurtocurveClick(TMDIChild &w)
 
 void miPedallingLineClick(TMDIChild &w)
 {
-    Tobjectrecord *o = focusof(okline);
+    Tobjectrecord *o = focusof(w.score(), okline);
     if (!w.focusopen || !o) return;
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{uint16_t(w.session().focusstave)};
     Tlinedata &l = o->line;
     const bool was = l.ltyp == linepedal;
     l.ltyp = linepedal;
@@ -264,12 +275,12 @@ int findpedalpoint(int32_t x, const uint16_t *points, int count, int width)
 
 void addpedalpoint(TMDIChild &w, int32_t x)
 {
-    Tobjectrecord *o = focusof(okline);
+    Tobjectrecord *o = focusof(w.score(), okline);
     if (!o || o->line.ltyp != linepedal || x < 0 || x > 65534) return;
     Tlinedata &l = o->line;
     // The list has room for a fixed number of points only.
     if (l.count >= l.pedpts.size()) return;
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{uint16_t(w.session().focusstave)};
     ++l.count;
     l.pedpts[l.count] = uint16_t(x);
     sortwords(l.pedpts.begin(), l.count);
@@ -278,13 +289,13 @@ void addpedalpoint(TMDIChild &w, int32_t x)
 
 void deletepedalpoint(TMDIChild &w, int32_t x)
 {
-    Tobjectrecord *o = focusof(okline);
+    Tobjectrecord *o = focusof(w.score(), okline);
     if (!o || o->line.ltyp != linepedal) return;
     Tlinedata &l = o->line;
     const int count = std::min<int>(l.count, int(l.pedpts.size()));
     const int i = findpedalpoint(x, l.pedpts.begin(), count, l.gap);
     if (i == 0) return;
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{uint16_t(w.session().focusstave)};
     l.pedpts[i] = 65535;
     sortwords(l.pedpts.begin(), count);
     l.pedpts[count] = 0;

@@ -38,7 +38,7 @@ void FormatforGHB1Click(TMDIChild &w)
     // The formatting is its own edit; the temperament is a score option,
     // which its undo step does not hold.
     const uint8_t temperament = score.scoreoptions.temperament;
-    formatforghb(o);
+    formatforghb(score, o);
     if (score.scoreoptions.temperament != temperament) w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
@@ -47,7 +47,7 @@ void micourtesykeysigchangesClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
-    addcourtesykeysignatures(1, score.stavecount);
+    addcourtesykeysignatures(score, 1, score.stavecount);
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -55,14 +55,14 @@ void acTransposeExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     Txposecursor cursor;
-    cursor.stave = currentstave;
+    cursor.stave = w.session().currentstave;
     systemextent(score, cursor.stave, cursor.systemfirst, cursor.systemlast);
     // Each "Do it!" that goes through is one undo step; the dialog stays
     // open after a refusal.
-    const auto apply = [](const Txposechoice &choice) {
+    const auto apply = [&score](const Txposechoice &choice) {
         const Ttransposition &t = choice.run;
         Tedit edit(t.first, t.last, t.first == t.last ? uoinplace : uorange);
-        if (!runtransposition(t)) return false;
+        if (!runtransposition(score, t)) return false;
         edit.commit(choice.extent == 0 ? Tedit::redrawrange : Tedit::redrawpage);
         return true;
     };
@@ -73,7 +73,7 @@ void acTransposeExecute(TMDIChild &w)
 void miTABtoolsClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
+    const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
     TTABtoolsform d(score, &w);
     Ttabpitches tuning{};
@@ -89,7 +89,7 @@ void miTABtoolsClick(TMDIChild &w)
         std::copy(d.tuning().begin(), d.tuning().end(), pitches);
         createtabstave(score, first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
                        uint8_t(d.tabstyle()), d.focusedname(), d.durations(), extent == 1);
-        strongrepaginate(score.scoreoptions.lsg, Tedit::unrecorded);
+        strongrepaginate(score, score.scoreoptions.lsg, Tedit::unrecorded);
         w.changedwithoutundo();
     }
     w.drawall(uint8_t(w.shownpage));
@@ -98,7 +98,7 @@ void miTABtoolsClick(TMDIChild &w)
 void acRefreshTABExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
+    const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || score.staves[c]->stype < 2 || score.staves[c]->stype > 4) return;
     Tedit edit(c > 1 ? uint16_t(c - 1) : c, c, uorange);
     filltabstave(score, c, true, tabshowsrhythm(score, c) == 1, false);

@@ -51,9 +51,9 @@ bool validobject(const Tscore &score, int32_t s, int32_t k)
     return s >= 0 && s <= score.stavecount && score.staves[s] && k >= 1 && k <= lastobject(*score.staves[s]);
 }
 
-Tobjectrecord *focusnote()
+Tobjectrecord *focusnote(Tscore &score)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(score);
     return o && o->typ == oknote && !o->note.rest ? o : nullptr;
 }
 
@@ -62,9 +62,10 @@ Tobjectrecord *focusnote()
 bool setnoteaccidental(TMDIChild &w, int8_t kind)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusnote();
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusnote(score);
     if (!o || kind < -4 || kind > 4) return false;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     Tstaverecord &r = *score.staves[s];
     Tedit edit(s);
     resetchordaccidentals(score, s, o->x);
@@ -74,13 +75,13 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
         r.objects[a].acc.atyp = kind;
         r.objects[a].sy = accidentalcodeglyph(kind);
     } else {
-        if (!addnoteaccidental(score, s, focusobject, kind)) return false;
-        const uint8_t made = r.objects[focusobject].note.nalink;
+        if (!addnoteaccidental(score, s, session.focusobject, kind)) return false;
+        const uint8_t made = r.objects[session.focusobject].note.nalink;
         r.objects[made].sy = accidentalcodeglyph(kind);
         r.objects[made].acc.abrk = false;
-        r.objects[made].acc.asz = r.objects[focusobject].note.nsize;
+        r.objects[made].acc.asz = r.objects[session.focusobject].note.nsize;
     }
-    arrangechordaccidentals(score, s, r.objects[focusobject].x);
+    arrangechordaccidentals(score, s, r.objects[session.focusobject].x);
     edit.commit();
     w.updatenavigationactions();
     return true;
@@ -89,15 +90,15 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
 bool deletenoteaccidental(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(score);
     if (!o || o->typ != oknote) return false;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(w.session().focusstave);
     Tstaverecord &r = *score.staves[s];
     const uint8_t a = o->note.nalink;
     if (a == 0 || a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
     Tedit edit(s);
-    deleteobject(s, a);
-    compactstave(s, true);
+    deleteobject(score, s, a);
+    compactstave(score, w.session(), s, true);
     edit.commit();
     return true;
 }
@@ -107,7 +108,7 @@ void settupletratio(Tscore &score, uint8_t a, uint8_t b, uint16_t s, int k)
     if (!validobject(score, s, k)) return;
     const Tobjectrecord &o = score.staves[s]->objects[k];
     Tobjectset chord;
-    notesatxstem(s, o.x, o.note.s, chord);
+    notesatxstem(score, s, o.x, o.note.s, chord);
     chord.set(size_t(k));
     for (int i = 1; i < objectslots; ++i)
         if (chord.test(size_t(i))) score.staves[s]->objects[i].note.dm = uint16_t(a | (b << 8));
@@ -117,18 +118,20 @@ void settupletratio(uint8_t a, uint8_t b, uint16_t s, int k) { settupletratio(th
 void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n)
 {
     Tscore &score = w.score();
-    if (selectioncount < 1 || !validobject(score, selection[1].stave, selection[1].object)) return;
+    Tsession &session = w.session();
+    if (session.selectioncount < 1 || !validobject(score, session.selection[1].stave, session.selection[1].object))
+        return;
     // The notes picked may lie on several staves.
     uint16_t lo = 0, hi = 0;
-    selectionstaverange(lo, hi);
+    selectionstaverange(session, lo, hi);
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
-    for (int i = 1; i <= selectioncount; ++i) {
-        const Tselectionentry e = selection[i];
+    for (int i = 1; i <= session.selectioncount; ++i) {
+        const Tselectionentry e = session.selection[i];
         if (validobject(score, e.stave, e.object) && score.staves[e.stave]->objects[e.object].typ == oknote)
             settupletratio(score, a, b, e.stave, e.object);
     }
-    placetupletbracket(n);
-    clearselection();
+    placetupletbracket(score, session, n);
+    clearselection(session);
     edit.commit();
     w.setmode(emmusic);
 }
@@ -136,10 +139,11 @@ void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n)
 void acTripletiseExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord();
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusrecord(score);
     if (!o || o->typ != oknote) return;
-    Tedit edit{uint16_t(focusstave)};
-    settupletratio(score, 3, 2, uint16_t(focusstave), focusobject);
+    Tedit edit{uint16_t(session.focusstave)};
+    settupletratio(score, 3, 2, uint16_t(session.focusstave), session.focusobject);
     edit.commit();
 }
 
@@ -162,8 +166,9 @@ int8_t tupletnoteposition(uint16_t s, uint8_t stem, int32_t x1, int32_t x2)
 bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
 {
     Tscore &score = w.score();
-    if (selectioncount != 2 || choice.count < 2 || choice.count > 99) return false;
-    Tselectionentry e1 = selection[1], e2 = selection[2];
+    Tsession &session = w.session();
+    if (session.selectioncount != 2 || choice.count < 2 || choice.count > 99) return false;
+    Tselectionentry e1 = session.selection[1], e2 = session.selection[2];
     if (e1.stave != e2.stave || !validobject(score, e1.stave, e1.object) || !validobject(score, e2.stave, e2.object))
         return false;
     const uint16_t s = e1.stave;
@@ -195,14 +200,14 @@ bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
         o.note.d = first.d;
         o.note.p = pos;
         o.note.naccid = int8_t(naccidnone);
-        if (choice.beamed) beamnotes(s, previous, r.nobj);
+        if (choice.beamed) beamnotes(score, s, previous, r.nobj);
         previous = r.nobj;
     }
-    if (choice.beamed && choice.includelast) beamnotes(s, previous, n2);
+    if (choice.beamed && choice.includelast) beamnotes(score, s, previous, n2);
     r.objects[n1].note.dm = ratio;
     if (choice.includelast) r.objects[n2].note.dm = ratio;
     updatestave(s);
-    clearselection();
+    clearselection(session);
     edit.commit();
     w.setmode(emmusic);
     return true;
@@ -211,8 +216,9 @@ bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
 void tbtupletClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (selectioncount != 2) return;
-    const Tselectionentry e1 = selection[1], e2 = selection[2];
+    Tsession &session = w.session();
+    if (session.selectioncount != 2) return;
+    const Tselectionentry e1 = session.selection[1], e2 = session.selection[2];
     if (!validobject(score, e1.stave, e1.object) || !validobject(score, e2.stave, e2.object)) return;
     if (score.staves[e1.stave]->objects[e1.object].note.s != score.staves[e2.stave]->objects[e2.object].note.s) {
         showmessagebox("Tuplets", "Stems must be in the same direction to operate this function", mterror, mbok);
@@ -229,7 +235,7 @@ void tbtupletClick(TMDIChild &w)
     d.cbbeamed->setEnabled(short_);
     if (w.showdialog(d) != mrok) {
         w.setmode(emmusic);
-        clearselection();
+        clearselection(session);
         return;
     }
     Ttupletchoice choice;
@@ -242,11 +248,11 @@ void tbtupletClick(TMDIChild &w)
 
 void miPrincipalBeamonlyClick(TMDIChild &w)
 {
-    Tobjectrecord *o = focusnote();
+    Tobjectrecord *o = focusnote(w.score());
     if (!o) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(w.session().focusstave);
     uint16_t lo = s, hi = s;
-    chainstaverange(s, focusobject, lo, hi);
+    chainstaverange(w.score(), s, w.session().focusobject, lo, hi);
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
     o->note.singleb = !o->note.singleb;
     edit.commit();
@@ -256,17 +262,18 @@ void miPrincipalBeamonlyClick(TMDIChild &w)
 void miReversestemofallClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusnote();
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusnote(score);
     if (!o || o->note.s > 1) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     const uint8_t stem = o->note.s == 0 ? 1 : 0;
     Tobjectset group;
-    beamgroupstems(*score.staves[s], focusobject, group);
+    beamgroupstems(*score.staves[s], session.focusobject, group);
     if (!hasbeamlinks(*o)) {
         // An unbeamed note: its own chord only.
         group.reset();
-        notesatxstem(s, o->x, o->note.s, group);
-        group.set(size_t(focusobject));
+        notesatxstem(score, s, o->x, o->note.s, group);
+        group.set(size_t(session.focusobject));
     }
     if (group.none()) return;
     Tedit edit(s);
@@ -276,29 +283,29 @@ void miReversestemofallClick(TMDIChild &w)
             score.staves[s]->objects[k].note.s = stem;
             xs.insert(score.staves[s]->objects[k].x);
         }
-    unifychordduration(s, score.staves[s]->objects[focusobject].x, stem);
-    for (const int32_t x : xs) computechordstems(s, x, true);
+    unifychordduration(score, s, score.staves[s]->objects[session.focusobject].x, stem);
+    for (const int32_t x : xs) computechordstems(score, session, s, x, true);
     edit.commit();
 }
 
 void miOptimisenotestemsClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const uint16_t s = currentstave;
+    const uint16_t s = w.session().currentstave;
     if (s < 1 || s > score.stavecount || !score.staves[s]) return;
     Tedit edit(s);
     Tobjectset all;
     for (int k = 1; k <= lastobject(*score.staves[s]); ++k) all.set(size_t(k));
-    optimisenotestems(s, all);
+    optimisenotestems(score, s, all);
     edit.commit();
     w.showeditcursor(true, true);
 }
 
 void miMaketiedottedClick(TMDIChild &w)
 {
-    Tobjectrecord *o = focusnote();
+    Tobjectrecord *o = focusnote(w.score());
     if (!o) return;
-    Tedit edit{uint16_t(focusstave)};
+    Tedit edit{uint16_t(w.session().focusstave)};
     o->note.tieatt ^= tiedotted;
     edit.commit();
 }
@@ -306,20 +313,21 @@ void miMaketiedottedClick(TMDIChild &w)
 void respellfocus(TMDIChild &w, const std::string &choices, int choice)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusnote();
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusnote(score);
     if (!o) return;
     const size_t comma = choices.find(',');
     const std::string name = choice == 1 ? choices.substr(0, comma)
                                          : (comma == std::string::npos ? std::string() : choices.substr(comma + 1));
     if (name.empty()) return;
-    Tedit edit{uint16_t(focusstave)};
-    respellnote(score, uint16_t(focusstave), focusobject, name[0], name.substr(1));
+    Tedit edit{uint16_t(session.focusstave)};
+    respellnote(score, uint16_t(session.focusstave), session.focusobject, name[0], name.substr(1));
     edit.commit();
 }
 
 void acExtPropExecute(TMDIChild &w)
 {
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(w.score());
     if (!o || o->typ != oknote) {
         showinfomessage("Not yet implemented.");
         return;
@@ -327,7 +335,7 @@ void acExtPropExecute(TMDIChild &w)
     // The tempo a performance of the whole score finds at the note.
     Ttempotable tempos;
     settempofields(w.score(), tempos, 1, w.score().stavecount, 0);
-    notereport(0, tempos);
+    notereport(w.score(), w.session(), 0, tempos);
 }
 
 namespace {
@@ -336,9 +344,10 @@ namespace {
 void respellchoice(TMDIChild &w, int choice)
 {
     Tscore &score = w.score();
-    if (focusstave < 0 || focusobject <= 0) return;
+    Tsession &session = w.session();
+    if (session.focusstave < 0 || session.focusobject <= 0) return;
     std::string choices;
-    enharmonicchange(score, w.session(), uint16_t(focusstave), focusobject, false, choices);
+    enharmonicchange(score, session, uint16_t(session.focusstave), session.focusobject, false, choices);
     respellfocus(w, choices, choice);
 }
 

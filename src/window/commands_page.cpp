@@ -94,7 +94,7 @@ bool editpagelayout(TMDIChild &w, Tpagesetup &setup)
     return changed;
 }
 
-void deletestavezerotexts(Tscore &score, uint8_t kind)
+void deletestavezerotexts(Tscore &score, const Tsession &session, uint8_t kind)
 {
     Tstaverecord *r = score.staves[0].get();
     if (!r) return;
@@ -104,7 +104,7 @@ void deletestavezerotexts(Tscore &score, uint8_t kind)
             r->objects[k].typ = oknothing;
             any = true;
         }
-    if (any) compactstave(0, true);
+    if (any) compactstave(score, session, 0, true);
 }
 
 } // namespace
@@ -114,9 +114,9 @@ int32_t usablepagewidth(const Tpagesetup &setup, double scale)
     return roundmeasure(32.0 / scale * printwidth(setup));
 }
 
-double maxfittingscale(const Tscore &score)
+double maxfittingscale(Tscore &score)
 {
-    const int32_t need = maxobjectrightx();
+    const int32_t need = maxobjectrightx(score);
     if (need <= 0) return 1.0;
     return std::min(1.0, 32.0 * printwidth(score.pagesetup) / need);
 }
@@ -129,7 +129,7 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
 {
     Tscore &score = w.score();
     if (newwidth != oldwidth) {
-        const int32_t need = maxobjectrightx();
+        const int32_t need = maxobjectrightx(score);
         int32_t longest = 0;
         for (uint16_t s = 1; s <= score.stavecount; ++s) longest = std::max<int32_t>(longest, score.staves[s]->maxx);
         if (newwidth < oldwidth && newwidth >= longest + 5) {
@@ -146,7 +146,7 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
                 score.pagesetup = oldsetup;
                 return;
             }
-            if (choice == 2 || choice == 3) changestavewidths(newwidth - oldwidth, choice == 3);
+            if (choice == 2 || choice == 3) changestavewidths(score, newwidth - oldwidth, choice == 3);
             if (choice == 4 && reflowscore(score, w.session(), 1, score.stavecount, 0, score.stavescale,
                                            score.stavescale, newwidth - 5, 0) == -1) {
                 score.pagesetup = oldsetup;
@@ -160,7 +160,7 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
         return;
     }
     w.setplatesize();
-    repaginate(pageimageheight());
+    repaginate(score, w.session(), pageimageheight(score));
     if (redraw) w.drawall(1);
 }
 
@@ -188,8 +188,8 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
     if (choice <= 0 || choice > 4) return;
     // The scale and the staves as one step, taken back whole when it fails.
     Tedit edit(0, 0, uowholescore);
-    if (choice == 2 || choice == 3) changestavewidths(newwidth - oldwidth, choice == 3);
-    setstavescale(newscale);
+    if (choice == 2 || choice == 3) changestavewidths(score, newwidth - oldwidth, choice == 3);
+    setstavescale(score, newscale);
     if (choice == 4 &&
         reflowscore(score, w.session(), 1, score.stavecount, 0, oldscale, oldscale, newwidth - 5, 0) == -1) {
         edit.abandon();
@@ -198,12 +198,12 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
     }
     if (!w.setuppageimage()) {
         edit.abandon();
-        setstavescale(oldscale);
+        setstavescale(score, oldscale);
         w.setplatesize();
         showmessagebox("Error", loadstr(msgstavetoosmall) + "\n\n" + loadstr(msgresettoold), mterror, mbok);
     } else {
         w.setplatesize();
-        repaginatewindow();
+        repaginatewindow(score, w.session());
         edit.commit(Tedit::redrawnone);
     }
     w.gotopage(1, redraw);
@@ -223,11 +223,11 @@ void acPageLayoutExecute(TMDIChild &w)
         score.stavescale = oldscale;
         return;
     }
-    setstavescale(score.stavescale);
+    setstavescale(score, score.stavescale);
     settlelayoutwidth(w, usablepagewidth(score.pagesetup, score.stavescale), oldwidth, old, false);
     if (std::memcmp(&score.pagesetup, &old, sizeof old) == 0 && score.stavescale == oldscale) return;
-    if (score.pagesetup.headm == 0) deletestavezerotexts(score, okheadertext);
-    if (score.pagesetup.footm == 0) deletestavezerotexts(score, okfootertext);
+    if (score.pagesetup.headm == 0) deletestavezerotexts(score, w.session(), okheadertext);
+    if (score.pagesetup.footm == 0) deletestavezerotexts(score, w.session(), okfootertext);
     edit.commit(Tedit::redrawpage);
 }
 
@@ -260,34 +260,35 @@ void AdjustStaveverticalspacing1Click(TMDIChild &w)
 {
     TVertJust dialog(&w);
     if (w.showdialog(dialog) != mryes) return;
-    respacestaves(uint16_t(w.shownpage), dialog.rgSpacetype->itemindex() == 0);
+    respacestaves(w.score(), uint16_t(w.shownpage), dialog.rgSpacetype->itemindex() == 0);
 }
 
 void miPageBreakAfterClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (!isstave(score, currentstave)) return;
+    Tsession &session = w.session();
+    if (!isstave(score, session.currentstave)) return;
     // A page break is a change of the score like any other: it can be undone
     // and it is saved.
     Tedit edit(1, score.stavecount, uoeverystave);
-    Tstaverecord &r = *score.staves[currentstave];
+    Tstaverecord &r = *score.staves[session.currentstave];
     r.pagebreak = !r.pagebreak;
     if (QAction *item = w.action(QStringLiteral("miPageBreakAfter"))) item->setChecked(r.pagebreak);
-    flattenpages();
-    repaginatewindow();
+    flattenpages(score);
+    repaginatewindow(score, session);
     edit.commit(Tedit::redrawnone);
-    w.drawall(uint8_t(score.staves[currentstave]->pagen));
+    w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
 }
 
 void miStrongRepaginateClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tedit edit(1, score.stavecount, uoeverystave);
-    if (strongrepaginate(0, Tedit::unrecorded) == 0) return;
-    currentstave = 1;
+    if (strongrepaginate(score, 0, Tedit::unrecorded) == 0) return;
+    w.session().currentstave = 1;
     edit.commit(Tedit::redrawnone);
     w.drawall(1);
-    updatepagecount();
+    updatepagecount(score, w.session());
 }
 
 namespace {

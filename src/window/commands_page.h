@@ -17,7 +17,7 @@ struct Tscore;
 // The usable width of the page set-up, in page units at the stave scale.
 int32_t usablepagewidth(const Tpagesetup &setup, double scale);
 // The largest stave scale (at most 1) at which every object fits the width.
-double maxfittingscale(const Tscore &score);
+double maxfittingscale(Tscore &score);
 double maxfittingscale();
 
 // Settles a change of the usable width from oldwidth to newwidth; the old

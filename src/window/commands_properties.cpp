@@ -37,7 +37,7 @@ void editreach(const Tscore &score, uint16_t &lo, uint16_t &hi)
     const uint16_t first = lo;
     lo = uint16_t(std::max(1, int(lo) - 1));
     hi = uint16_t(std::min(int(score.stavecount), int(hi) + 1));
-    if (const uint16_t p = prevsystemstave(first); p >= 1) lo = std::min(lo, p);
+    if (const uint16_t p = prevsystemstave(score, first); p >= 1) lo = std::min(lo, p);
 }
 
 // The sign, accidental, arpeggiando and tempo routines take their own undo
@@ -53,10 +53,10 @@ bool ownstransaction(uint8_t kind, bool properties)
     }
 }
 
-uint8_t selectedkind(const Tscore &score, int32_t i)
+uint8_t selectedkind(const Tscore &score, const Tsession &session, int32_t i)
 {
     Tobjectrecord o;
-    return getselectedobject(score, i, o) ? o.typ : oknothing;
+    return getselectedobject(score, session, i, o) ? o.typ : oknothing;
 }
 
 } // namespace
@@ -101,46 +101,47 @@ void editattributes(TMDIChild &w, uint8_t kind, bool properties, bool &changed)
 void acPropertiesExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     if (score.stavecount == 0) return;
     bool changed = false;
-    if (inserting && isstave(score, currentstave)) {
+    if (session.inserting && isstave(score, session.currentstave)) {
         // The pending object already has its slot, the stave's last one.
-        Tstaverecord &r = *score.staves[currentstave];
+        Tstaverecord &r = *score.staves[session.currentstave];
         const int slot = lastobject(r);
         if (slot < 1) return;
-        r.objects[slot] = inserttemplate;
-        const int32_t oldstave = focusstave, oldobject = focusobject;
-        focusstave = currentstave;
-        focusobject = slot;
-        clearselection();
-        selectobject(currentstave, slot);
-        editattributes(w, inserttemplate.typ, true, changed);
+        r.objects[slot] = session.inserttemplate;
+        const int32_t oldstave = session.focusstave, oldobject = session.focusobject;
+        session.focusstave = session.currentstave;
+        session.focusobject = slot;
+        clearselection(session);
+        selectobject(session, session.currentstave, slot);
+        editattributes(w, session.inserttemplate.typ, true, changed);
         if (changed) {
             const Tobjectrecord edited = r.objects[slot];
             w.showcurrentobject(false);
-            inserttemplate = edited;
+            session.inserttemplate = edited;
             r.objects[slot] = edited;
             w.showcurrentobject(true);
         }
-        focusstave = oldstave;
-        focusobject = oldobject;
-        clearselection();
+        session.focusstave = oldstave;
+        session.focusobject = oldobject;
+        clearselection(session);
         w.repaintpage();
         return;
     }
-    if (w.focusopen && focusobject >= 1 && focusstave >= 1 && focusstave <= score.stavecount &&
-        score.staves[focusstave] && focusobject <= lastobject(*score.staves[focusstave])) {
-        const uint16_t s = uint16_t(focusstave);
-        const uint8_t kind = score.staves[s]->objects[focusobject].typ;
-        clearselection();
-        selectobject(s, focusobject);
+    if (w.focusopen && session.focusobject >= 1 && session.focusstave >= 1 && session.focusstave <= score.stavecount &&
+        score.staves[session.focusstave] && session.focusobject <= lastobject(*score.staves[session.focusstave])) {
+        const uint16_t s = uint16_t(session.focusstave);
+        const uint8_t kind = score.staves[s]->objects[session.focusobject].typ;
+        clearselection(session);
+        selectobject(session, s, session.focusobject);
         uint16_t lo = s, hi = s;
         editreach(score, lo, hi);
         std::optional<Tedit> edit;
         if (!ownstransaction(kind, true)) edit.emplace(lo, hi, lo == hi ? uoinplace : uorange);
         editattributes(w, kind, true, changed);
-        initobjectrecord(inserttemplate);
-        clearselection();
+        initobjectrecord(session.inserttemplate);
+        clearselection(session);
         if (changed) {
             if (edit) edit->commit(Tedit::redrawrange);
             redrawsystemconnectors(score, s);
@@ -149,23 +150,24 @@ void acPropertiesExecute(TMDIChild &w)
         return;
     }
     // No object open: the cursor stave's own properties.
-    if (!isstave(score, currentstave)) return;
+    if (!isstave(score, session.currentstave)) return;
     acStaveAttributesExecute(w);
-    const uint8_t type = score.staves[currentstave] ? score.staves[currentstave]->stype : 0;
+    const uint8_t type = score.staves[session.currentstave] ? score.staves[session.currentstave]->stype : 0;
     uihooks().enableplaceitems(!(type >= 2 && type <= 4));
 }
 
 void acChgAttrExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     // Continuation pieces change only through their head text.
-    for (int32_t i = selectioncount; i >= 1; --i) {
+    for (int32_t i = session.selectioncount; i >= 1; --i) {
         Tobjectrecord o;
-        if (getselectedobject(score, i, o) && isimmobiletext(o)) removeselectionentry(i);
+        if (getselectedobject(score, session, i, o) && isimmobiletext(o)) removeselectionentry(session, i);
     }
     std::bitset<32> kinds;
-    for (int32_t i = 1; i <= selectioncount; ++i)
-        if (const uint8_t k = selectedkind(score, i); k < 32 && k != oknothing) kinds.set(k);
+    for (int32_t i = 1; i <= session.selectioncount; ++i)
+        if (const uint8_t k = selectedkind(score, session, i); k < 32 && k != oknothing) kinds.set(k);
     if (kinds[oktext] || kinds[okheadertext] || kinds[okfootertext] || kinds[okfulltext]) {
         kinds.reset(oktext);
         kinds.reset(okheadertext);
@@ -183,18 +185,18 @@ void acChgAttrExecute(TMDIChild &w)
     if (count > 1) {
         Ttypeselect chooser(&w);
         kind = w.showdialog(chooser) == mrok ? chooser.chosenkind : uint8_t(oknothing);
-        for (int32_t i = selectioncount; i >= 1; --i) {
-            if (kindsmatch(selectedkind(score, i), kind)) continue;
-            const Tselectionentry e = selection[size_t(i)];
-            drawobject(e.stave, e.object, inkcolour, false, false, true);
-            removeselectionentry(i);
+        for (int32_t i = session.selectioncount; i >= 1; --i) {
+            if (kindsmatch(selectedkind(score, session, i), kind)) continue;
+            const Tselectionentry e = session.selection[size_t(i)];
+            drawobject(score, e.stave, e.object, inkcolour, false, false, true);
+            removeselectionentry(session, i);
         }
         w.repaintpage();
     }
-    if (kind == oknothing || selectioncount < 1) return;
+    if (kind == oknothing || session.selectioncount < 1) return;
 
     uint16_t lo = 0, hi = 0;
-    selectionstaverange(lo, hi);
+    selectionstaverange(session, lo, hi);
     editreach(score, lo, hi);
     bool changed = false;
     if (ownstransaction(kind, false)) {
@@ -206,9 +208,9 @@ void acChgAttrExecute(TMDIChild &w)
         // A kind without a dialog still counts as one attribute change.
         if (changed || !hasroutine) edit.commit(kind == okcurve ? Tedit::redrawpage : Tedit::redrawrange);
     }
-    if (editmode == emdefblock) w.drawblockrect(blockstart, blockend, 0);
-    if (selectioncount >= 1) w.setcurrentstave(selection[size_t(selectioncount)].stave, true);
-    if (editmode == emselecting) w.setmode(emmusic);
+    if (session.editmode == emdefblock) w.drawblockrect(blockstart, blockend, 0);
+    if (session.selectioncount >= 1) w.setcurrentstave(session.selection[size_t(session.selectioncount)].stave, true);
+    if (session.editmode == emselecting) w.setmode(emmusic);
     w.repaintpage();
 }
 

@@ -51,8 +51,8 @@ public:
     explicit Tstavecommandhooks(TMDIChild &w) : w_(w), previous_(&staveophooks()) { installstaveophooks(this); }
     ~Tstavecommandhooks() override { installstaveophooks(previous_); }
     bool staveattributesdialog(Tstaveattributes &a) override { return runstaveattributes(w_, a); }
-    void flattenpages() override { sv::flattenpages(); }
-    void repaginate() override { repaginatewindow(); }
+    void flattenpages() override { sv::flattenpages(w_.score()); }
+    void repaginate() override { repaginatewindow(w_.score(), w_.session()); }
     void cleartabtexts(uint16_t s) override { deletefretnumbers(w_.score(), s); }
     void filltabstave(uint16_t s) override
     {
@@ -148,12 +148,12 @@ int32_t deletableemptystaves(const Tscore &score, uint16_t from)
     int32_t n = 0;
     for (uint32_t s = from; s >= 1 && s <= score.stavecount; ++s) {
         const uint16_t t = uint16_t(s);
-        if (systemstavecount(t) <= 1) continue;
-        if (bracegroupstart(t)) {
+        if (systemstavecount(score, t) <= 1) continue;
+        if (bracegroupstart(score, t)) {
             uint16_t first = t, last = t;
             braceextent(score, t, first, last);
-            if (allstavesempty(first, last)) n += last - first + 1;
-        } else if (staveisempty(t) && !isinbracepair(t)) {
+            if (allstavesempty(score, first, last)) n += last - first + 1;
+        } else if (staveisempty(score, t) && !isinbracepair(score, t)) {
             ++n;
         }
     }
@@ -169,7 +169,7 @@ void acDelEmptyStavesExecute(TMDIChild &w)
     systemextent(score, 1, first, last);
     // The first system lists every stave of the score: its empty ones stay.
     for (uint16_t s = first; s <= last; ++s)
-        if (staveisempty(s)) {
+        if (staveisempty(score, s)) {
             showmessageonce(msgemptyinfirstsystem, everylevel, false);
             break;
         }
@@ -182,12 +182,12 @@ void acDelEmptyStavesExecute(TMDIChild &w)
         inttoshortstr(n) + " stave" + pluralsuffix(n) + " found to delete.\n\nPlease confirm deletion.";
     if (showmessagebox(heading, text, mtconfirmation, mbyes | mbno) != mryes) return;
     Tedit edit(1, score.stavecount, uoeverystave);
-    deleteemptystaves(uint16_t(last + 1), uint16_t(score.stavecount), true);
-    strongrepaginate(0, Tedit::unrecorded);
-    currentstave = 1;
+    deleteemptystaves(score, uint16_t(last + 1), uint16_t(score.stavecount), true);
+    strongrepaginate(score, 0, Tedit::unrecorded);
+    w.session().currentstave = 1;
     edit.commit(Tedit::redrawnone);
     w.drawall(1);
-    updatepagecount();
+    updatepagecount(score, w.session());
 }
 
 // The joins and braces change the score like any edit: one undo step and
@@ -195,8 +195,8 @@ void acDelEmptyStavesExecute(TMDIChild &w)
 void acJoindownExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
-    if (!isstave(score, c) || c >= laststaveonpage(uint16_t(w.shownpage))) return;
+    const uint16_t c = w.session().currentstave;
+    if (!isstave(score, c) || c >= laststaveonpage(score, uint16_t(w.shownpage))) return;
     Tedit edit(c, uint16_t(c + 1), uopair);
     score.staves[c]->join = true;
     edit.commit();
@@ -205,18 +205,18 @@ void acJoindownExecute(TMDIChild &w)
 void acnojoindownExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
+    const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
     uint16_t first = c, last = c;
     systemextent(score, c, first, last);
     Tedit edit(first, last, uorange);
     const uint16_t page = uint16_t(w.shownpage);
     Tstaverecord &r = *score.staves[c];
-    if (firststaveonpage(page) < c && !score.staves[c - 1]->bracket) r.bracket = false;
+    if (firststaveonpage(score, page) < c && !score.staves[c - 1]->bracket) r.bracket = false;
     r.join = false;
     r.brackdown = false;
     r.brace = false;
-    if (laststaveonpage(page) > c + 1 && !score.staves[c + 2]->brace) score.staves[c + 1]->brace = false;
+    if (laststaveonpage(score, page) > c + 1 && !score.staves[c + 2]->brace) score.staves[c + 1]->brace = false;
     edit.commit();
 }
 
@@ -225,7 +225,7 @@ namespace {
 void setbrace(TMDIChild &w, bool brace)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
+    const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || !score.staves[c]->join || score.staves[c]->brace == brace) return;
     Tedit edit(c);
     score.staves[c]->brace = brace;
@@ -242,7 +242,7 @@ void acStaveAttributesExecute(TMDIChild &w)
 {
     {
         Tstavecommandhooks hooks(w);
-        joinstaves(true);
+        joinstaves(w.score(), w.session().currentstave, true);
     }
     enableplaceitems(w);
 }
@@ -252,19 +252,19 @@ namespace {
 void newstave(TMDIChild &w, bool above)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
+    const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
     Tstavecommandhooks hooks(w);
-    wholescoreedit(w, [&] { return addstave(uint16_t(above ? c - 1 : c), above, 0, 0, true, true, true); });
+    wholescoreedit(w, [&] { return addstave(score, uint16_t(above ? c - 1 : c), above, 0, 0, true, true, true); });
     w.drawall(uint8_t(w.shownpage));
 }
 
 void cutsystem(TMDIChild &w, uint8_t mode)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
+    const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
-    wholescoreedit(w, [&] { return setsystemleft(c, cursorx, mode); });
+    wholescoreedit(w, [&] { return setsystemleft(score, c, w.session().cursorx, mode); });
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -280,16 +280,18 @@ void acFillSystemExecute(TMDIChild &w)
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
     // The operation records its own step, renamed staves included.
-    if (!createmissingstaves(1, score.stavecount)) return;
-    updateundocommand();
+    if (!createmissingstaves(score, 1, score.stavecount)) return;
+    updateundocommand(thedocument.journal);
     w.enablemenusbymode();
-    w.drawall(uint8_t(isstave(score, currentstave) ? score.staves[currentstave]->pagen : w.shownpage));
+    const uint16_t c = w.session().currentstave;
+    w.drawall(uint8_t(isstave(score, c) ? score.staves[c]->pagen : w.shownpage));
 }
 
 void miDeleteemptystaves2Click(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
+    Tsession &session = w.session();
+    const uint16_t c = session.currentstave;
     if (!isstave(score, c)) return;
     uint16_t first = c, last = c;
     systemextent(score, c, first, last);
@@ -300,28 +302,28 @@ void miDeleteemptystaves2Click(TMDIChild &w)
                        mterror, mbok);
         return;
     }
-    wholescoreedit(w, [&] { return deleteemptystaves(first, last, true) > 0; });
-    if (currentstave > score.stavecount) currentstave = uint16_t(score.stavecount);
+    wholescoreedit(w, [&] { return deleteemptystaves(score, first, last, true) > 0; });
+    if (session.currentstave > score.stavecount) session.currentstave = uint16_t(score.stavecount);
     w.drawall(uint8_t(w.shownpage));
 }
 
 void miInsertemptystavesClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
+    const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
     const std::string heading = "Creating empty staves in this system";
     const uint16_t countbefore = uint16_t(score.stavecount);
     int32_t total = 0;
     bool refused = false;
     wholescoreedit(w, [&] {
-        const bool renamed = reportduplicatenames(heading) > 0;
+        const bool renamed = reportduplicatenames(score, heading) > 0;
         uint16_t first = c, last = c;
         systemextent(score, c, first, last);
         uint16_t first1 = 1, last1 = 1;
         systemextent(score, 1, first1, last1);
         std::vector<std::string> strangers;
-        if (namesmissingfromsystem(first, last, 1, strangers)) {
+        if (namesmissingfromsystem(score, first, last, 1, strangers)) {
             const std::string word = termstave();
             std::string text = "There are one or more " + word +
                                " name here which is not in the first system. System 1 is used as a list of all " +
@@ -333,14 +335,14 @@ void miInsertemptystavesClick(TMDIChild &w)
         }
         std::vector<std::string> list;
         liststavenames(score, first1, last1, list);
-        for (int32_t n = insertstaves(first, last, list); n > 0; n = insertstaves(first, last, list)) {
+        for (int32_t n = insertstaves(score, first, last, list); n > 0; n = insertstaves(score, first, last, list)) {
             total += n;
             last = uint16_t(last + n);
         }
         if (total > 0) {
-            copysystemgrouping(1, first);
-            spaceaddedstaves(first);
-            fillemptybarsasplayed(first, last);
+            copysystemgrouping(score, 1, first);
+            spaceaddedstaves(score, first);
+            fillemptybarsasplayed(score, first, last);
         }
         return renamed || total > 0;
     });
@@ -351,8 +353,8 @@ void miInsertemptystavesClick(TMDIChild &w)
     else text = inttoshortstr(total) + " empty staves inserted.";
     showmessagebox(heading, text, mtinformation, mbok);
     if (score.stavecount > countbefore) {
-        repaginatewindow();
-        w.drawall(uint8_t(score.staves[currentstave]->pagen));
+        repaginatewindow(score, w.session());
+        w.drawall(uint8_t(score.staves[w.session().currentstave]->pagen));
     }
 }
 
@@ -361,7 +363,7 @@ void ac8vaExecute(TMDIChild &w)
     Tscore &score = w.score();
     // Where the user pressed: the pointer's hover may move the focus while
     // the form is open.
-    const int32_t stave = focusstave, x = w.rightclickx;
+    const int32_t stave = w.session().focusstave, x = w.rightclickx;
     int octaves = 1;
     bool jog = true;
     if (askoctavemarking) {
@@ -388,7 +390,7 @@ void ac8vaExecute(TMDIChild &w)
 void enableplaceitems(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const uint8_t t = isstave(score, currentstave) ? score.staves[currentstave]->stype : 0;
+    const uint8_t t = isstave(score, w.session().currentstave) ? score.staves[w.session().currentstave]->stype : 0;
     const bool on = t < 2 || t > 4;
     for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
         enable(w, name, on);
@@ -398,7 +400,7 @@ void enableplaceitems(TMDIChild &w)
 void pumstavePopup(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const uint16_t c = currentstave;
+    const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
     const Tstaverecord &r = *score.staves[c];
     uint16_t first = c, last = c;
@@ -413,10 +415,10 @@ void pumstavePopup(TMDIChild &w)
         a->setEnabled(c == last);
         a->setChecked(r.pagebreak);
     }
-    enable(w, "acMoveFirstUp", first > 1 && systemstavecount(uint16_t(first - 1)) == count);
-    enable(w, "acMoveLastDown", last < score.stavecount && systemstavecount(uint16_t(last + 1)) == count);
+    enable(w, "acMoveFirstUp", first > 1 && systemstavecount(score, uint16_t(first - 1)) == count);
+    enable(w, "acMoveLastDown", last < score.stavecount && systemstavecount(score, uint16_t(last + 1)) == count);
     w.menustatestale(); // the next enabling puts the Bar menu's rules back
-    if (c == laststaveonpage(uint16_t(w.shownpage))) {
+    if (c == laststaveonpage(score, uint16_t(w.shownpage))) {
         for (const char *name : {"acBracebelow", "acNobracebelow", "acJoindown", "acnojoindown"})
             enable(w, name, false);
     } else {
@@ -428,7 +430,7 @@ void pumstavePopup(TMDIChild &w)
     if (QAction *a = item(w, "mistavestatistics")) {
         if (r.maxx >= r.minx) {
             int32_t covered = 0;
-            occupiedcolumns(first, last, r.minx, r.maxx, false, covered);
+            occupiedcolumns(score, first, last, r.minx, r.maxx, false, covered);
             const double percent = 100.0 * covered / (r.maxx - r.minx + 1);
             a->setText(QStringLiteral("System density %1%").arg(std::lround(percent)));
         } else {
@@ -447,7 +449,7 @@ void pumstavePopup(TMDIChild &w)
     }
     enable(w, "miMake1sttimebar", after == 3 || after == 4);
     enable(w, "miMake2ndtimebar", before < 0 || before == 3 || before == 4);
-    const int32_t firstcount = systemstavecount(1);
+    const int32_t firstcount = systemstavecount(score, 1);
     enable(w, "miInsertemptystaves", firstcount >= 2 && count < firstcount);
     enable(w, "miDeleteemptystaves2", count > 1);
     w.menuheight = 0;

@@ -53,23 +53,27 @@ bool istextkind(uint8_t kind)
     return kind == oktext || kind == okheadertext || kind == okfootertext || kind == okfulltext;
 }
 
-int32_t typedwidth() { return musictextwidth(scorefontfont(defaultfont), typedtext); }
+int32_t typedwidth(const Tsession &session)
+{
+    return musictextwidth(scorefontfont(defaultfont), session.tools.typedtext);
+}
 
 // The typed text and its tether taken off the page, the font changed, and
 // both drawn again with the right end moved by the change of width.
 template <typename F>
 void changetypedfont(TMDIChild &w, F change)
 {
-    const int32_t before = typedwidth();
+    Tsession &session = w.session();
+    const int32_t before = typedwidth(session);
     drawtypedtext(w);
-    if (currentstave >= 1) drawtether(currentstave, tetherpoint);
+    if (session.currentstave >= 1) drawtether(w.score(), session.currentstave, session.tools.tetherpoint);
     change(defaultfont);
-    const int32_t dx = typedwidth() - before;
-    typedtextwidth = typedwidth();
-    textposition.setX(textposition.x() + dx);
-    tetherpoint.setX(tetherpoint.x() + dx);
+    const int32_t dx = typedwidth(session) - before;
+    session.tools.typedtextwidth = typedwidth(session);
+    session.tools.textposition.setX(session.tools.textposition.x() + dx);
+    session.tools.tetherpoint.setX(session.tools.tetherpoint.x() + dx);
     drawtypedtext(w);
-    if (currentstave >= 1) drawtether(currentstave, tetherpoint);
+    if (session.currentstave >= 1) drawtether(w.score(), session.currentstave, session.tools.tetherpoint);
     w.repaintpage();
 }
 
@@ -101,37 +105,40 @@ void settypedfontsize(TMDIChild &w, const std::string &size)
 void centretextobject(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord();
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusrecord(score);
     if (!o || !istextkind(o->typ)) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(session.focusstave);
     const uint8_t font = o->typ == okfulltext ? o->ftext.ffnt : o->text.font;
-    const int32_t width = musictextwidth(scorefontfont(score.scorefonts[font]), objecttext(s, focusobject, false));
+    const int32_t width =
+        musictextwidth(scorefontfont(score.scorefonts[font]), objecttext(score, s, session.focusobject, false));
     Tedit edit(s);
     o->x = int16_t((w.pageimage.width() - width) / 2);
     edit.commit();
-    movemousetoobject(w, s, focusobject);
+    movemousetoobject(w, s, session.focusobject);
     playclick();
 }
 
 void miEdittextClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord();
+    Tsession &session = w.session();
+    Tobjectrecord *o = focusrecord(score);
     if (!o || !istextkind(o->typ)) return;
-    const uint16_t s = uint16_t(focusstave);
-    std::string text = objecttext(s, focusobject, false);
+    const uint16_t s = uint16_t(session.focusstave);
+    std::string text = objecttext(score, s, session.focusobject, false);
     std::replace(text.begin(), text.end(), kHardspace, ' ');
     if (!askforstring("Edit text", "Type new text here:", text)) return;
     Tedit edit(s);
     if (text.find_first_not_of(' ') != std::string::npos) {
-        if (!setobjecttext(score, s, focusobject, text)) return;
+        if (!setobjecttext(score, s, session.focusobject, text)) return;
     } else {
         if (showmessagebox("Edit text", "You have deleted all the text. Please confirm you wish to delete this object.",
                            mtconfirmation, mbyes | mbno) != mryes)
             return;
-        deleteobject(s, uint8_t(focusobject));
-        compactstave(s, true);
-        focusstave = focusobject = -1;
+        deleteobject(score, s, uint8_t(session.focusobject));
+        compactstave(score, session, s, true);
+        session.focusstave = session.focusobject = -1;
         w.setfocusopen(false);
     }
     edit.commit();
@@ -140,9 +147,9 @@ void miEdittextClick(TMDIChild &w)
 void miConverttoproperaccidentalsClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord();
+    Tobjectrecord *o = focusrecord(score);
     if (!o || o->typ != okfulltext) return;
-    const uint16_t s = uint16_t(focusstave);
+    const uint16_t s = uint16_t(w.session().focusstave);
     if (showmessagebox(convertheading,
                        "This operation converts all 'b' characters in this text to proper flat signs and all '#' "
                        "characters to sharp signs.\r\rContinue?",
@@ -153,7 +160,7 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
         return;
     }
     Tedit edit(s);
-    o = focusrecord();
+    o = focusrecord(score);
     if (!(o->ftext.fatt & tatransposable)) {
         const int answer = showmessagebox(convertheading, "This text is not marked as transposable. Do you want me to make it so?",
                                           mtwarning, mbyes | mbno | mbabort);
@@ -166,7 +173,8 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
     bool others = false;
     const Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= lastobject(r); ++k)
-        if (k != focusobject && r.objects[k].typ == okfulltext && (r.objects[k].ftext.fatt & tatransposable) &&
+        if (k != w.session().focusobject && r.objects[k].typ == okfulltext &&
+            (r.objects[k].ftext.fatt & tatransposable) &&
             hasaccidentalsigns(std::string(r.objects[k].ftext.fstr)))
             others = true;
     const std::string question = "On this " + termstave() +
@@ -190,13 +198,14 @@ uint8_t &fontnumberof(Tobjectrecord &o) { return o.typ == okfulltext ? o.ftext.f
 void settextobjectfont(TMDIChild &w, const Tscorefont &font)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     uint16_t lo = 0, hi = 0;
-    selectionstaverange(lo, hi);
-    if (selectioncount <= 0 || lo > hi || hi > score.stavecount) return;
+    selectionstaverange(session, lo, hi);
+    if (session.selectioncount <= 0 || lo > hi || hi > score.stavecount) return;
     Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
-    const uint8_t n = findoraddfont(font);
-    for (int i = 1; i <= selectioncount; ++i) {
-        const Tselectionentry e = selection[i];
+    const uint8_t n = findoraddfont(score, font);
+    for (int i = 1; i <= session.selectioncount; ++i) {
+        const Tselectionentry e = session.selection[i];
         if (e.stave > score.stavecount || !score.staves[e.stave] || e.object < 1 ||
             e.object > lastobject(*score.staves[e.stave]))
             continue;
@@ -209,9 +218,11 @@ void settextobjectfont(TMDIChild &w, const Tscorefont &font)
 void miChoosefromanyfontClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    if (selectioncount <= 0 && focusstave >= 0 && focusobject > 0) selectobject(focusstave, focusobject);
-    if (selectioncount <= 0) return;
-    const Tselectionentry first = selection[1];
+    Tsession &session = w.session();
+    if (session.selectioncount <= 0 && session.focusstave >= 0 && session.focusobject > 0)
+        selectobject(session, session.focusstave, session.focusobject);
+    if (session.selectioncount <= 0) return;
+    const Tselectionentry first = session.selection[1];
     if (first.stave > score.stavecount || !score.staves[first.stave] || first.object < 1 ||
         first.object > lastobject(*score.staves[first.stave]))
         return;
@@ -219,7 +230,7 @@ void miChoosefromanyfontClick(TMDIChild &w)
     const Tscorefont start = istextkind(o.typ) ? score.scorefonts[fontnumberof(o)] : defaultfont;
     QFontDialog dialog(qfontof(start), &w);
     if (w.showdialog(dialog) == QDialog::Accepted) settextobjectfont(w, scorefontof(dialog.currentFont(), start));
-    if (editmode == emmusic && w.focusopen) clearselection();
+    if (session.editmode == emmusic && w.focusopen) clearselection(session);
 }
 
 int showfavouritefonts(TMDIChild &w, int mode, int &slot, bool *replaced)
@@ -235,8 +246,9 @@ int showfavouritefonts(TMDIChild &w, int mode, int &slot, bool *replaced)
 
 void tbFavFontsClick(TMDIChild &w)
 {
+    Tsession &session = w.session();
     int slot = 0;
-    if (editmode == emtext) {
+    if (session.editmode == emtext) {
         Tscorefont chosen = defaultfont;
         if (showfavouritefonts(w, 0, slot) == mrok && slot >= 1 && slot <= 16)
             chosen = favouritefonts[size_t(slot - 1)].font;
@@ -244,12 +256,13 @@ void tbFavFontsClick(TMDIChild &w)
         w.setupcomboboxesintoolbar();
         return;
     }
-    const bool focusopen = editmode == emmusic && w.focusopen;
-    if (editmode != emselecting && !focusopen) return;
-    if (focusopen && selectioncount <= 0 && focusstave >= 0 && focusobject > 0) selectobject(focusstave, focusobject);
+    const bool focusopen = session.editmode == emmusic && w.focusopen;
+    if (session.editmode != emselecting && !focusopen) return;
+    if (focusopen && session.selectioncount <= 0 && session.focusstave >= 0 && session.focusobject > 0)
+        selectobject(session, session.focusstave, session.focusobject);
     if (showfavouritefonts(w, 0, slot) == mrok && slot >= 1 && slot <= 16)
         settextobjectfont(w, favouritefonts[size_t(slot - 1)].font);
-    if (focusopen) clearselection();
+    if (focusopen) clearselection(session);
 }
 
 void tbalterfavfontClick(TMDIChild &w)
@@ -277,7 +290,7 @@ void miCompressFontlistClick(TMDIChild &w)
     };
     const std::vector<std::string> before = table();
     uint8_t n = 0;
-    mergeduplicatefonts(n);
+    mergeduplicatefonts(score, n);
     showinfomessage(std::to_string(n) + " fonts remain");
     // Font numbers have no undo step; a renumbered score at least asks to be saved.
     if (table() != before) w.changedwithoutundo();
@@ -285,15 +298,16 @@ void miCompressFontlistClick(TMDIChild &w)
 
 void miEnharmonicchangeClick(TMDIChild &w)
 {
-    Tobjectrecord *focus = focusrecord();
+    Tsession &session = w.session();
+    Tobjectrecord *focus = focusrecord(w.score());
     if (!focus || (focus->typ != oktext && focus->typ != okfulltext)) return;
     Tobjectrecord &o = *focus;
-    Tedit edit{uint16_t(focusstave)};
-    const int32_t width = textwidth(uint16_t(focusstave), focusobject);
+    Tedit edit{uint16_t(session.focusstave)};
+    const int32_t width = textwidth(w.score(), uint16_t(session.focusstave), session.focusobject);
     // Longer respellings are cut to what the text field holds.
     if (o.typ == oktext) o.text.text = enharmonictext(o.text.text.str(), false).substr(0, 10);
     else o.ftext.fstr = enharmonictext(o.ftext.fstr.str(), false).substr(0, 80);
-    keepchordnamemiddle(uint16_t(focusstave), focusobject, width);
+    keepchordnamemiddle(w.score(), uint16_t(session.focusstave), session.focusobject, width);
     edit.commit();
 }
 
@@ -304,7 +318,7 @@ void tbFontchangeClick(TMDIChild &w)
     const Tscorefont chosen = scorefontof(dialog.currentFont(), defaultfont);
     changetypedfont(w, [&chosen](Tscorefont &f) { f = chosen; });
     w.setupcomboboxesintoolbar();
-    w.movemousetopoint(textposition);
+    w.movemousetopoint(w.session().tools.textposition);
 }
 
 void installtextobjectcommands(TMDIChild &w)
@@ -350,8 +364,9 @@ namespace {
 // A text flag as its button shows it.
 void textflagbutton(TMDIChild &w, const char *name, uint8_t bit)
 {
+    Tsession &session = w.session();
     const bool down = w.action(QString::fromLatin1(name))->isChecked();
-    textflags = uint8_t(down ? (textflags | bit) : (textflags & ~bit));
+    session.tools.textflags = uint8_t(down ? (session.tools.textflags | bit) : (session.tools.textflags & ~bit));
 }
 
 // The typed text's style as its button shows it.
@@ -385,12 +400,12 @@ const Tcommandrow textobjectsrows[] = {
     {"tbalterfavfont", "", 0, "", "Edit fav", "", false, [](TMDIChild &w) { tbalterfavfontClick(w); }, nullptr, Tundokind::step},
     {"tbAbortText", "", 0, "", "Abort", "", false,
      [](TMDIChild &w) {
-         if (editmode == emtext) w.FormKeyPress(char(27), 0);
+         if (w.session().editmode == emtext) w.FormKeyPress(char(27), 0);
      },
      nullptr},
     {"tbTxtCentre", "", 0, "", "Centre", "", false,
      [](TMDIChild &w) {
-         if (editmode == emtext) centretypedtext(w);
+         if (w.session().editmode == emtext) centretypedtext(w);
      },
      nullptr},
     {"miCentertext", "Edit1", 2110, "", "Centralise text", "", false,

@@ -54,15 +54,15 @@ const char *rests(int32_t n) { return n == 1 ? "rest" : "rests"; }
 
 } // namespace
 
-void tidyrangestaves(const TMDIChild &w, uint8_t code, uint16_t &first, uint16_t &last)
+void tidyrangestaves(TMDIChild &w, uint8_t code, uint16_t &first, uint16_t &last)
 {
-    const Tscore &score = w.score();
+    Tscore &score = w.score();
     switch (code) {
-    case 0: first = last = currentstave; break;
-    case 1: systemextent(score, currentstave, first, last); break;
+    case 0: first = last = w.session().currentstave; break;
+    case 1: systemextent(score, w.session().currentstave, first, last); break;
     case 2:
-        first = firststaveonpage(uint16_t(w.shownpage));
-        last = laststaveonpage(uint16_t(w.shownpage));
+        first = firststaveonpage(score, uint16_t(w.shownpage));
+        last = laststaveonpage(score, uint16_t(w.shownpage));
         break;
     case 3:
         first = 1;
@@ -118,12 +118,12 @@ void acTidyToolsExecute(TMDIChild &w)
     int32_t added = 0, removed = 0, tidied = 0, justified = 0, aligned = 0, stems = 0, accidentals = 0,
             deleted = 0, pages = 0, separators = 0, emphases = 0, hyphens = 0;
     if (bits & tbdeleterests) {
-        deleted = deletefullbarrests(first, last);
+        deleted = deletefullbarrests(score, first, last);
         text += deleted > 0 ? line("%d full %s %s deleted.", deleted, bar.c_str(), rests(deleted))
                             : line("No full %s %s found to delete.", bar.c_str(), "rests");
     }
     if (bits & tbaddrests) {
-        added = fillemptybars(first, last, false, removed);
+        added = fillemptybars(score, first, last, false, removed);
         char filled[400];
         const std::string format = loadstr(msgnonerestsadded + std::min<int32_t>(added, 2));
         if (added >= 2)
@@ -134,26 +134,26 @@ void acTidyToolsExecute(TMDIChild &w)
     }
     if (bits & tbaccidentals)
         for (uint16_t s = first; s <= last; ++s) {
-            accidentals += removeredundantaccidentals(s);
-            linkaccidentals(s);
+            accidentals += removeredundantaccidentals(score, s);
+            linkaccidentals(score, s);
             accidentals += arrangechordaccidentals(score, s, 0);
         }
     if (bits & tbjustify)
         for (uint16_t s = first; s <= last; ++s) {
-            justifysystem(s, 0, false);
+            justifysystem(score, s, 0, false);
             justified += isfirstofsystem(score, s);
         }
     const bool music = rangehasnotes(score, first, last);
     if ((bits & tbalign) && music)
         for (uint16_t s = first; s <= last; ++s)
-            if (isfirstofsystem(score, s)) aligned += alignsystemcolumns(s, 5, false, false, false);
+            if (isfirstofsystem(score, s)) aligned += alignsystemcolumns(score, w.session(), s, 5, false, false, false);
     if (bits & tbstarts) {
-        tidystavestarts(first, last);
+        tidystavestarts(score, first, last);
         tidied = last - first + 1;
     }
-    if (bits & tbhyphens) hyphens = tidylyrichyphens(first, last);
-    if (bits & tbplacement) pages = spacesystemsevenly(first, last);
-    if (bits & tbseparators) separators = placesystemseparators(first, last, false);
+    if (bits & tbhyphens) hyphens = tidylyrichyphens(score, first, last);
+    if (bits & tbplacement) pages = spacesystemsevenly(score, first, last);
+    if (bits & tbseparators) separators = placesystemseparators(score, first, last, false);
     if (bits & tbemphases) emphases = tidychordemphases(score, first, last);
 
     if (music && (bits & tbalign))
@@ -162,7 +162,7 @@ void acTidyToolsExecute(TMDIChild &w)
                             : line("Fixup Note Alignment: no change needed.");
     if (bits & tbjustify) text += line("%d system%s justified.", justified, pluralsuffix(justified).c_str());
     if (bits & tbstems) {
-        stems = optimisestemsrange(first, last);
+        stems = optimisestemsrange(score, first, last);
         if (stems > 0) text += line("%d stem%s changed when optimising directions.", stems, pluralsuffix(stems).c_str());
     }
     if (bits & tbstarts) text += line("%d stave(s) starts tidied", tidied);

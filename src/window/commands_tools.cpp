@@ -90,13 +90,13 @@ void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst)
         neatenaligntime = alignfirst = form.timealignfirst();
     }
     uint16_t first = 0, last = 0;
-    if (!neatenextentstaves(extent, currentstave, uint16_t(w.shownpage), first, last)) return;
+    if (!neatenextentstaves(score, extent, w.session().currentstave, uint16_t(w.shownpage), first, last)) return;
     {
         // The wait cursor shows for the work, not over the box that says
         // there is nothing to neaten.
-        const bool music = first >= 1 && last <= score.stavecount && !nomusicafter(first, last, 0);
+        const bool music = first >= 1 && last <= score.stavecount && !nomusicafter(score, first, last, 0);
         Twaitcursor wait(music);
-        if (!neatenstaves(first, last, justify, alignfirst, neatenfactor)) return;
+        if (!neatenstaves(score, first, last, justify, alignfirst, neatenfactor)) return;
         if (extent == nxsystem) {
             w.erasestaves(first, last);
             w.redrawstaves(first, last);
@@ -132,27 +132,28 @@ void Neatenwholescore1Click(TMDIChild &w)
 void AlignNotes1Click(TMDIChild &w)
 {
     Tscore &score = w.score();
+    Tsession &session = w.session();
     TNotealigdlg form;
     setwidgetcolour(&form, defaultformcolour);
     form.setextent(notealignextent);
-    if (w.showdialog(form) != mrok || !isstave(score, currentstave)) return;
+    if (w.showdialog(form) != mrok || !isstave(score, session.currentstave)) return;
     const int extent = form.extent();
     if (extent < 0) return;
     notealignextent = extent;
     const int32_t proximity = form.SeProximity->value();
     const bool grace = form.cbGrace->isChecked(), average = form.rbAverage->isChecked();
     Twaitcursor wait(true);
-    uint16_t first = currentstave, last = currentstave;
-    if (extent == 1) systemextent(score, currentstave, first, last);
+    uint16_t first = session.currentstave, last = session.currentstave;
+    if (extent == 1) systemextent(score, session.currentstave, first, last);
     else if (extent == 2) {
         first = 1;
         last = score.stavecount;
     }
     Tedit edit(first, last, first == last ? uoinplace : uorange);
-    if (extent == 0) alignnotecolumns(first, last, proximity, average, grace, false);
+    if (extent == 0) alignnotecolumns(score, session, first, last, proximity, average, grace, false);
     else
         for (uint16_t s = first; s <= last; ++s)
-            if (isfirstofsystem(score, s)) alignsystemcolumns(s, proximity, average, grace, false);
+            if (isfirstofsystem(score, s)) alignsystemcolumns(score, session, s, proximity, average, grace, false);
     edit.commit(extent == 2 ? Tedit::redrawpage : Tedit::redrawrange);
 }
 
@@ -220,11 +221,11 @@ void acStyleCheckExecute(TMDIChild &w)
     if (score.stavecount == 0) return;
     uint16_t first = 1, last = score.stavecount;
     if (styleadvisorrange == 1) {
-        systemextent(score, currentstave, first, last);
+        systemextent(score, w.session().currentstave, first, last);
     } else if (styleadvisorrange == 2) {
         const auto page = uint16_t(uihooks().currentpage());
-        first = firststaveonpage(page);
-        last = laststaveonpage(page);
+        first = firststaveonpage(score, page);
+        last = laststaveonpage(score, page);
     }
     if (!isstave(score, first) || !isstave(score, last) || first > last) return;
     TRTFReport report;
@@ -270,7 +271,7 @@ void correcthyphenation(Tscore &score, const Thyphenfix &fix)
         o.ftext.fstr = replacement;
         ++k;
     }
-    tidylyrichyphens(uint16_t(s), uint16_t(s));
+    tidylyrichyphens(score, uint16_t(s), uint16_t(s));
 }
 
 void miHyphenationcheckClick(TMDIChild &w)
@@ -287,7 +288,7 @@ void miHyphenationcheckClick(TMDIChild &w)
     Tscore &score = w.score();
     if (w.showdialog(chooser) != mrok || score.stavecount == 0) return;
     uint16_t first = 0, last = 0;
-    extentstaves(score, chooser.extent(), currentstave, uint16_t(uihooks().currentpage()), first, last);
+    extentstaves(score, chooser.extent(), w.session().currentstave, uint16_t(uihooks().currentpage()), first, last);
     if (!isstave(score, first) || !isstave(score, last) || first > last) return;
     std::vector<Thyphenfix> fixes;
     {
@@ -304,10 +305,10 @@ namespace {
 
 // The whole score or the cursor stave, as a tool's dialog chose; false when
 // there is no such stave.
-bool chosenstaves(const Tscore &score, bool wholescore, uint16_t &first, uint16_t &last)
+bool chosenstaves(const Tscore &score, const Tsession &session, bool wholescore, uint16_t &first, uint16_t &last)
 {
-    first = wholescore ? 1 : currentstave;
-    last = wholescore ? score.stavecount : currentstave;
+    first = wholescore ? 1 : session.currentstave;
+    last = wholescore ? score.stavecount : session.currentstave;
     return isstave(score, first) && isstave(score, last) && first <= last;
 }
 
@@ -323,7 +324,7 @@ void miDoubleHalvenotevaluesClick(TMDIChild &w)
     }
     Tscore &score = w.score();
     uint16_t first = 0, last = 0;
-    if (!chosenstaves(score, choice.wholescore, first, last)) return;
+    if (!chosenstaves(score, w.session(), choice.wholescore, first, last)) return;
     Tedit edit(first, last, first == last ? uoinplace : uorange);
     changenotevalues(score, first, last, choice.halve);
     edit.commit();
@@ -339,16 +340,16 @@ void miChoirtoPianoReductionClick(TMDIChild &w)
     }
     Tscore &score = w.score();
     uint16_t first = 0, last = 0;
-    if (!chosenstaves(score, choice.wholescore, first, last)) return;
+    if (!chosenstaves(score, w.session(), choice.wholescore, first, last)) return;
     Tedit edit(1, score.stavecount, uoeverystave);
     bool reduced = false;
     {
         // The hourglass goes also when the reduction throws.
         const Twaitcursor wait(true);
-        reduced = pianoreduction(first, last, choice.type);
+        reduced = pianoreduction(score, first, last, choice.type);
     }
     if (!reduced) return;
-    repaginate(pageimageheight(), Tedit::unrecorded);
+    repaginate(score, w.session(), pageimageheight(score), Tedit::unrecorded);
     edit.commit(Tedit::redrawpage);
 }
 
