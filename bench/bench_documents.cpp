@@ -7,6 +7,7 @@
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
 #include "model/compact.h"
+#include "model/session.h"
 #include "model/undo.h"
 #include "platform/canvas.h"
 #include "render/draw.h"
@@ -158,7 +159,7 @@ void BM_open(benchmark::State &state)
     int64_t objects = 0;
     for (auto _ : state) {
         sv::resetscore();
-        const sv::Tscoreopening opening = sv::readscorefile(name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(sv::thescore, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         state.PauseTiming();
         objects = objectcount();
@@ -209,7 +210,7 @@ void openanddrawpage1(benchmark::State &state, const std::string &text)
     sv::thedocument.journal.levels = 0;
     for (auto _ : state) {
         sv::resetscore();
-        const sv::Tscoreopening opening = sv::readscorefile(name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(sv::thescore, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         const sv::Tpagesetup &p = sv::thescore.pagesetup;
         sv::Bitmap image(int((p.width - p.leftm - p.rightm) * sv::thescore.pixelsperinch),
@@ -217,7 +218,7 @@ void openanddrawpage1(benchmark::State &state, const std::string &text)
         sv::Bitmap bitmap(1, 1, true);
         sv::resetdrawstate();
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
-        sv::drawpageobjects(1);
+        sv::drawpageobjects(sv::thescore, 1);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(image.image().constBits());
     }
@@ -252,7 +253,7 @@ void BM_compactreversed(benchmark::State &state)
         state.PauseTiming();
         for (int s = 0; s <= sv::thescore.stavecount; ++s) *sv::thescore.staves[s] = *reversed[size_t(s)];
         state.ResumeTiming();
-        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(static_cast<uint16_t>(s), true);
+        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(sv::thescore, sv::thesession, static_cast<uint16_t>(s), true);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount());
     state.counters["staves"] = static_cast<double>(sv::thescore.stavecount);
@@ -277,7 +278,7 @@ void BM_compactsharedaccidentals(benchmark::State &state)
                 o.acc.atyp = 1;
             }
         }
-        sv::compactstave(static_cast<uint16_t>(s), true);
+        sv::compactstave(sv::thescore, sv::thesession, static_cast<uint16_t>(s), true);
     }
     std::vector<std::unique_ptr<sv::Tstaverecord>> kept;
     for (int s = 0; s <= sv::thescore.stavecount; ++s) kept.push_back(std::make_unique<sv::Tstaverecord>(*sv::thescore.staves[s]));
@@ -285,7 +286,7 @@ void BM_compactsharedaccidentals(benchmark::State &state)
         state.PauseTiming();
         for (int s = 0; s <= sv::thescore.stavecount; ++s) *sv::thescore.staves[s] = *kept[size_t(s)];
         state.ResumeTiming();
-        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(static_cast<uint16_t>(s), true);
+        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(sv::thescore, sv::thesession, static_cast<uint16_t>(s), true);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount());
     state.counters["staves"] = static_cast<double>(sv::thescore.stavecount);
@@ -313,7 +314,7 @@ void BM_memory6000staves(benchmark::State &state)
         sv::resetscore();
         malloc_trim(0);
         const int64_t base = residentbytes();
-        const sv::Tscoreopening opening = sv::readscorefile(name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(sv::thescore, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         above = double(residentbytes() - base);
     }

@@ -88,7 +88,7 @@ void BM_Growth_Open(benchmark::State &state)
     sv::thedocument.journal.levels = 0;
     for (auto _ : state) {
         sv::resetscore();
-        const sv::Tscoreopening opening = sv::readscorefile(name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(sv::thescore, name, false);
         if (!opening.ok) state.SkipWithError("the score did not open");
     }
     countpages(state);
@@ -131,7 +131,7 @@ void playbench(benchmark::State &state, bool whole)
 {
     const int pages = int(state.range(0));
     buildpages(pages);
-    sv::currentstave = middlestave(pages);
+    sv::thesession.currentstave = middlestave(pages);
     const std::string name = temporaryname(".MID");
     sv::Tbuildoptions o;
     o.pickupshift = false;
@@ -139,8 +139,8 @@ void playbench(benchmark::State &state, bool whole)
     o.rangekind = whole ? 4 : 0;
     o.continueon = whole;
     o.nomessages = true;
-    o.firststave = o.laststave = sv::currentstave;
-    if (whole) sv::systemextent(1, o.firststave, o.laststave);
+    o.firststave = o.laststave = sv::thesession.currentstave;
+    if (whole) sv::systemextent(sv::thescore, 1, o.firststave, o.laststave);
     warmup(state, [&] { return sv::buildmidifile(name, o); });
     for (auto _ : state)
         if (!sv::buildmidifile(name, o)) state.SkipWithError("no performance");
@@ -204,7 +204,7 @@ struct Typing : svbench::Tbenchwindow {
     explicit Typing(int pages) : Tbenchwindow((buildpages(pages), middlestave(pages))) {}
     void letter()
     {
-        sv::cursorx = typedx;
+        sv::thesession.cursorx = typedx;
         type(Qt::Key_E, QStringLiteral("e"));
     }
     void enter() { type(Qt::Key_Return, QStringLiteral("\r")); }

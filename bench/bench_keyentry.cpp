@@ -46,11 +46,11 @@ void buildscore()
     sv::resetscore();
     sv::resetprogramstate();
     sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::setstavescale(0.25);
+    sv::setstavescale(sv::thescore, 0.25);
     sv::thescore.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
-    sv::createstavezero();
+    sv::createstavezero(sv::thescore);
     for (int s = 1; s <= pages * stavesperpage; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave();
+        sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
         r.sy = 80 + ((s - 1) % stavesperpage) * 150;
         r.minx = 20;
         r.maxx = 840;
@@ -85,7 +85,7 @@ struct Session : svbench::Tbenchwindow {
 void BM_LetterToPendingNote(benchmark::State &state)
 {
     Session session;
-    sv::cursorx = 790;
+    sv::thesession.cursorx = 790;
     for (auto _ : state) {
         session.type(Qt::Key_E, QStringLiteral("e"));
         state.PauseTiming();
@@ -102,7 +102,7 @@ void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
     sv::Tstaverecord &r = *sv::thescore.staves[shownstave];
     const uint8_t before = r.nobj;
     for (auto _ : state) {
-        sv::cursorx = 790;
+        sv::thesession.cursorx = 790;
         session.type(Qt::Key_E, QStringLiteral("e"));
         session.type(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();
@@ -124,7 +124,7 @@ void BM_LetterAndEnterOnTheScreen(benchmark::State &state)
     sv::Tstaverecord &r = *sv::thescore.staves[shownstave];
     const uint8_t before = r.nobj;
     for (auto _ : state) {
-        sv::cursorx = 790;
+        sv::thesession.cursorx = 790;
         session.keyandevents(Qt::Key_E, QStringLiteral("e"));
         session.keyandevents(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();

@@ -23,13 +23,13 @@ constexpr int pages = 100;
 void makescore()
 {
     sv::resetscore();
-    sv::createstavezero();
-    sv::setstavescale(0.27);
+    sv::createstavezero(sv::thescore);
+    sv::setstavescale(sv::thescore, 0.27);
     sv::thescore.pagesetup = sv::Tpagesetup{8.27, 11.69, 0.6, 0.6, 0.6, 0.6, 0, 0, 0, false, 0};
     sv::thescore.scorefonts[1] = sv::Tscorefont{true, "Times New Roman", 14, 0, 0, 0};
     for (int p = 1; p <= pages; ++p) {
         for (int k = 0; k < 4; ++k) {
-            sv::Tstaverecord *r = sv::appendstave();
+            sv::Tstaverecord *r = sv::appendstave(sv::thescore);
             r->sy = 80 + 180 * k;
             r->lines = 5;
             r->pagen = static_cast<uint16_t>(p);

@@ -31,9 +31,9 @@ void buildscore()
 {
     sv::resetscore();
     sv::resetscoreoptions(sv::thescore.scoreoptions);
-    sv::createstavezero();
+    sv::createstavezero(sv::thescore);
     for (int s = 1; s <= pages * stavesperpage; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave();
+        sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
         r.sy = 100 + (s % stavesperpage) * 120;
         r.minx = 25;
         r.maxx = 720;

@@ -31,14 +31,14 @@ void buildscore()
     sv::resetscore();
     sv::initscoreoptions(sv::thescore.scoreoptions);
     sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    sv::setstavescale(0.3);
+    sv::setstavescale(sv::thescore, 0.3);
     sv::thescore.scoreoptions.platewidth = 800;
     sv::thescore.scoreoptions.lsg = 30;
-    sv::createstavezero();
+    sv::createstavezero(sv::thescore);
     int y = 60;
     for (int sys = 0; sys < systems; ++sys) {
         for (int i = 0; i < 2; ++i) {
-            sv::Tstaverecord &r = *sv::appendstave();
+            sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
             r.sy = y;
             y += i == 0 ? 80 : 110;
             r.lines = 5;

@@ -31,9 +31,9 @@ void buildpagesscore(int count)
     sv::thescore.scoreoptions.description = "Benchmark score";
     sv::thescore.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
     sv::thescore.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
-    sv::createstavezero();
+    sv::createstavezero(sv::thescore);
     for (int s = 1; s <= count; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave();
+        sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
         r.sy = 100 + (s % stavesperpage) * 120;
         r.minx = 25;
         r.maxx = 720;
@@ -84,9 +84,9 @@ void builddensepage()
     sv::resetscore();
     sv::initscoreoptions(sv::thescore.scoreoptions);
     sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    sv::createstavezero();
+    sv::createstavezero(sv::thescore);
     for (int s = 1; s <= stavesonpage; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave();
+        sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
         r.sy = 60 + (s - 1) * 110 + (s > 4 ? 40 : 0);
         r.lines = 5;
         r.minx = 20;
@@ -124,7 +124,7 @@ void Tdensepage::draw()
 {
     image.canvas().brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
     image.canvas().FillRect(0, 0, image.width(), image.height());
-    sv::drawpageobjects(1);
+    sv::drawpageobjects(sv::thescore, 1);
 }
 
 // The redraw after an edit: chord layouts are computed, the page is drawn.

@@ -18,11 +18,11 @@ Tbenchwindow::Tbenchwindow(uint16_t shownstave) : stave(shownstave)
     sv::resetdrawstate();
     sv::reseteditmarks();
     sv::resetnoteentry();
-    sv::resetmodelhelpers();
+    sv::resetmodelhelpers(sv::thesession);
     sv::thedocument.journal.levels = 10;
-    sv::undoopen();
-    sv::editmode = 1;
-    sv::currentstave = shownstave;
+    sv::undoopen(sv::thedocument.journal);
+    sv::thesession.editmode = 1;
+    sv::thesession.currentstave = shownstave;
     window = std::make_unique<sv::TMDIChild>(QStringLiteral("bench.svq"));
     window->setuppageimage();
     window->shownpage = sv::thescore.staves[shownstave]->pagen;
@@ -32,7 +32,7 @@ Tbenchwindow::Tbenchwindow(uint16_t shownstave) : stave(shownstave)
 Tbenchwindow::~Tbenchwindow()
 {
     window.reset();
-    sv::resetundo();
+    sv::resetundo(sv::thedocument);
     sv::resetscore();
 }
 
@@ -60,7 +60,7 @@ void Tbenchwindow::takeback(benchmark::State &state, int x, int objectsbefore)
     if (r.nobj != objectsbefore + 1) state.SkipWithError("the note was not stored");
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].x == x) r.objects[k].typ = sv::oknothing;
-    sv::compactstave(stave, true);
+    sv::compactstave(sv::thescore, sv::thesession, stave, true);
     window->drawall(static_cast<uint8_t>(window->shownpage));
 }
 

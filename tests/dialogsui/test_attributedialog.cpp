@@ -6,6 +6,7 @@
 #include "model/common.h"
 #include "model/selection.h"
 #include "model/tristate.h"
+#include "model/session.h"
 #include "services/helprouter.h"
 #include "services/ui/radiogroup.h"
 #include "../support/scriptedhooks.h"
@@ -123,18 +124,18 @@ protected:
     void SetUp() override
     {
         sv::resetscore();
-        sv::createstavezero();
-        sv::Tstaverecord *r = sv::appendstave();
+        sv::createstavezero(sv::thescore);
+        sv::Tstaverecord *r = sv::appendstave(sv::thescore);
         r->nobj = 3;
         for (int k = 1; k <= 3; ++k) {
             sv::initobjectkind(r->objects[k], sv::oknote);
             r->objects[k].x = int16_t(100 * k);
         }
-        sv::resetselection();
+        sv::resetselection(sv::thesession);
     }
     void TearDown() override
     {
-        sv::resetselection();
+        sv::resetselection(sv::thesession);
         sv::resetscore();
     }
     // The size attribute through a group: Normal 0, Small 1, No change (code 6).
@@ -163,16 +164,16 @@ TEST_F(Fillattribute, SharedValueOrNoChange)
         {{1, 1, 1}, 3, 1}, {{0, 1, 1}, 2, 6}, {{1, 1, 0}, 3, 6}, {{1, 0, 0}, 1, 1}, {{0, 0, 0}, 0, 6},
     };
     for (const auto &c : cases) {
-        sv::clearselection();
+        sv::clearselection(sv::thesession);
         for (int k = 1; k <= 3; ++k) sv::thescore.staves[1]->objects[k].note.nsize = c.sizes[k - 1];
-        for (int k = 1; k <= c.selected; ++k) sv::selectobject(1, k);
+        for (int k = 1; k <= c.selected; ++k) sv::selectobject(sv::thesession, 1, k);
         EXPECT_EQ(fillsize(), c.shown) << c.selected;
     }
 }
 
 TEST_F(Fillattribute, OneSelectedObjectDropsEveryNoChangeItem)
 {
-    sv::selectobject(1, 1);
+    sv::selectobject(sv::thesession, 1, 1);
     sv::TAttributeDialog dialog(sv::oknote);
     auto *a = new sv::TRadioGroup(QStringLiteral("a"), &dialog);
     additems(*a, {"Up", "Down", "No change"});
@@ -181,7 +182,7 @@ TEST_F(Fillattribute, OneSelectedObjectDropsEveryNoChangeItem)
     dialog.dropnochangeitems();
     EXPECT_EQ(a->itemcount(), 2);
     EXPECT_EQ(b->itemcount(), 2);
-    sv::selectobject(1, 2);
+    sv::selectobject(sv::thesession, 1, 2);
     auto *c = new sv::TRadioGroup(QStringLiteral("c"), &dialog);
     additems(*c, {"Up", "Down", "No change"});
     dialog.dropnochangeitems();
@@ -229,8 +230,8 @@ TEST_F(Fillattribute, GuideButtonOpensThePageOfTheSelectedObject)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.selected);
-        sv::resetselection();
-        if (c.selected != 0) sv::selectobject(1, c.selected);
+        sv::resetselection(sv::thesession);
+        if (c.selected != 0) sv::selectobject(sv::thesession, 1, c.selected);
         sv::TAttributeDialog dialog(c.kind);
         dialog.makeguidebutton(QStringLiteral("Read the notation guide"));
         viewer.topics.clear();

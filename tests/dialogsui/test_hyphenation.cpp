@@ -41,7 +41,7 @@ protected:
     {
         initpresets();
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         ASSERT_TRUE(loadhyphenation(SV_FIXTURES "/hyphenation/"));
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 #include "model/common.h"
 #include "model/pitch.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "services/ui/radiogroup.h"
 #include "../support/recordbuilders.h"
@@ -32,14 +33,14 @@ protected:
     void SetUp() override
     {
         sv::resetscore();
-        sv::resetselection();
+        sv::resetselection(sv::thesession);
         sv::resetterminology();
-        sv::createstavezero();
+        sv::createstavezero(sv::thescore);
         stave = &svtest::plainstave(100);
     }
     void TearDown() override
     {
-        sv::resetselection();
+        sv::resetselection(sv::thesession);
         sv::resetscore();
     }
     sv::Tobjectrecord &addnote(int x, int p, uint8_t d)
@@ -49,8 +50,8 @@ protected:
     }
     static void select(std::initializer_list<int> objects)
     {
-        sv::clearselection();
-        for (int k : objects) sv::selectobject(1, k);
+        sv::clearselection(sv::thesession);
+        for (int k : objects) sv::selectobject(sv::thesession, 1, k);
     }
     static std::vector<sv::TRadioGroup *> groupswithnochange(TNoteAttForm &form)
     {

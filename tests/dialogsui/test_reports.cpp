@@ -91,7 +91,7 @@ protected:
     {
         initpresets();
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         resetterminology();
     }
     void TearDown() override { resetscore(); }
@@ -140,32 +140,32 @@ TEST_F(Stylereport, StaveListsAndTheAdviceFollowTheProblems)
     // Premature thin-thick barlines on staves 3-6 and 9 (each its own system).
     for (int s : {3, 4, 5, 6, 9}) thescore.staves[s]->objects[thescore.staves[s]->nobj].barline.btyp = 5;
     std::string detail;
-    EXPECT_EQ(checkprematureendbarlines(1, 10, detail), 5);
+    EXPECT_EQ(checkprematureendbarlines(thescore, 1, 10, detail), 5);
     EXPECT_EQ(detail, "Warning: The following staves have a thin-thick double barline: stave(s) 3-6,9.");
     std::string text = report(2, 2);
     EXPECT_NE(text.find("for placing them where"), std::string::npos);
     thescore.staves[10]->objects[thescore.staves[10]->nobj].barline.btyp = 5;
-    EXPECT_EQ(checkprematureendbarlines(10, 10, detail), 0) << "the last system may end so";
+    EXPECT_EQ(checkprematureendbarlines(thescore, 10, 10, detail), 0) << "the last system may end so";
 
     // A single bracket on stave 1, and on 3 and 4 in a pair counted apart.
     thescore.staves[1]->bracket = true;
     thescore.staves[7]->bracket = thescore.staves[7]->brackdown = true;
     thescore.staves[8]->bracket = true;
-    EXPECT_EQ(checksinglebrackets(1, 10, detail), 1);
+    EXPECT_EQ(checksinglebrackets(thescore, 1, 10, detail), 1);
     EXPECT_EQ(detail, "Warning: the following staves have a single bracket at the left: stave(s) 1");
 
     // Two single barlines together make an empty bar; a barline at the very left.
     Tstaverecord &r = *thescore.staves[2];
     svtest::add(r, okbarline, 405, r.sy);
-    EXPECT_TRUE(hasemptybar(2));
+    EXPECT_TRUE(hasemptybar(thescore, 2));
     Tstaverecord &left = svtest::plainstave(1200);
     svtest::add(left, okbarline, left.minx + 2, left.sy);
     svtest::add(left, okclef, 30, left.sy);
-    EXPECT_TRUE(barlineatstart(11));
-    EXPECT_FALSE(barlineatstart(1));
-    EXPECT_EQ(checkbarlinesatstart(1, 11, detail), 1);
+    EXPECT_TRUE(barlineatstart(thescore, 11));
+    EXPECT_FALSE(barlineatstart(thescore, 1));
+    EXPECT_EQ(checkbarlinesatstart(thescore, 1, 11, detail), 1);
     EXPECT_EQ(detail, "Error. The following staves have barlines at the extreme left hand side: staves 11.");
-    EXPECT_EQ(checkemptybars(1, 11, detail), 1);
+    EXPECT_EQ(checkemptybars(thescore, 1, 11, detail), 1);
     EXPECT_EQ(detail, "Warning: there is at least one bar without notes or rests on the following staves: 2.");
 
     text = report(2, 3);

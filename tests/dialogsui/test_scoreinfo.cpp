@@ -25,7 +25,7 @@ protected:
     {
         resetscore();
         initscoreoptions(thescore.scoreoptions);
-        createstavezero();
+        createstavezero(thescore);
         for (int n : {0, 1, 3, 5}) thescore.scorefonts[size_t(n)] = {true, n == 0 ? "Arial" : "Times New Roman", 12, 0, 0, 1};
     }
     void TearDown() override { resetscore(); }

@@ -14,6 +14,7 @@
 
 #include "model/common.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "services/mydialoglib.h"
 #include "services/ui/radiogroup.h"
 #include "../support/recordbuilders.h"
@@ -38,17 +39,17 @@ protected:
     void SetUp() override
     {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         initscoreoptions(thescore.scoreoptions);
         r = &svtest::plainstave(100);
-        focusstave = 1;
+        sv::thesession.focusstave = 1;
     }
     void TearDown() override { resetscore(); }
     // Objects of one kind on stave 1, all selected.
     Tobjectrecord &object(uint8_t kind)
     {
         Tobjectrecord &o = svtest::add(*r, kind, 30 + 20 * r->nobj, r->sy);
-        selectobject(1, r->nobj);
+        selectobject(sv::thesession, 1, r->nobj);
         return o;
     }
     static void choose(TRadioGroup *g, int item) { g->itembutton(item)->click(); }
@@ -79,7 +80,7 @@ TEST_F(Signdialogs, ClefGroupsShowNoChangeWhereTheClefsDiffer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         r->nobj = 0;
-        clearselection();
+        clearselection(sv::thesession);
         for (const Tclefdata &cd : c.clefs) object(okclef).clef = cd;
         Tclefattr d;
         d.show();
@@ -194,7 +195,7 @@ TEST_F(Signdialogs, AccidentalTypesWithAndWithoutQuarterTones)
         // The dialog shows what it is given, not the open score's option.
         thescore.scoreoptions.quartertones = !c.quartertones;
         r->nobj = 0;
-        clearselection();
+        clearselection(sv::thesession);
         object(okaccidental).acc.atyp = int8_t(c.atyp);
         Taccidattform d(c.quartertones);
         d.show();

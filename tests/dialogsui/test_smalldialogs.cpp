@@ -23,15 +23,15 @@ protected:
     void SetUp() override
     {
         sv::resetscore();
-        sv::createstavezero();
+        sv::createstavezero(sv::thescore);
         // systems: staves 1-2, stave 3, staves 4-5
         for (int s = 1; s <= 5; ++s) {
-            sv::Tstaverecord *r = sv::appendstave();
+            sv::Tstaverecord *r = sv::appendstave(sv::thescore);
             r->sy = 100 * s;
             r->lines = 5;
             r->join = s == 1 || s == 4;
         }
-        sv::currentstave = 3;
+        sv::thesession.currentstave = 3;
     }
     void TearDown() override { sv::resetscore(); }
     svtest::Scriptedhooks hooks;

@@ -5,6 +5,7 @@
 #include "dialogs/textattdialog.h"
 #include "dialogs/textinfo.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
 
@@ -20,7 +21,7 @@ using namespace sv;
 
 TEST(Textdialogs, WordsFollowTheTerminology)
 {
-    clearselection();
+    clearselection(sv::thesession);
     struct Case {
         uint8_t language;
         const char *caption, *select, *edit, *button, *centre;

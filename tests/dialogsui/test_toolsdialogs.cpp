@@ -9,6 +9,7 @@
 #include "model/common.h"
 #include "model/selection.h"
 #include "model/toolstate.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "services/ui/radiogroup.h"
 #include "../support/recordbuilders.h"
@@ -65,14 +66,14 @@ protected:
     void SetUp() override
     {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         r = &svtest::plainstave(100);
     }
     void TearDown() override { resetscore(); }
     void object(uint8_t gaset)
     {
         svtest::add(*r, okclef, 30 + 10 * r->nobj, r->sy).gaset = gaset;
-        selectobject(1, r->nobj);
+        selectobject(sv::thesession, 1, r->nobj);
     }
     Tstaverecord *r = nullptr;
 };
@@ -156,7 +157,7 @@ TEST(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
     const Timageinfo &trill = d.cells[166];
     d.setmorethanone(false);
     d.choose(QPoint(trill.left + 2, trill.top + 2), true);
-    EXPECT_EQ(chosensymbol, 166);
+    EXPECT_EQ(sv::thesession.tools.chosensymbol, 166);
     EXPECT_TRUE(d.morethanone()) << "Ctrl ticks More than one";
     EXPECT_EQ(d.result(), 1);
     QRect cell;
@@ -165,12 +166,12 @@ TEST(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
 
     d.show();
     d.bbExplain->click();
-    chosensymbol = 0;
+    sv::thesession.tools.chosensymbol = 0;
     d.choose(QPoint(trill.left + 2, trill.top + 2), false);
-    EXPECT_EQ(chosensymbol, 0) << "the release after Explain chooses nothing";
+    EXPECT_EQ(thesession.tools.chosensymbol, 0) << "the release after Explain chooses nothing";
     EXPECT_TRUE(d.isVisible());
     d.choose(QPoint(0, 0), false);
-    EXPECT_EQ(chosensymbol, 0) << "outside every cell";
+    EXPECT_EQ(thesession.tools.chosensymbol, 0) << "outside every cell";
 }
 
 } // namespace

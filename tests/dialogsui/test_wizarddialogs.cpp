@@ -36,7 +36,7 @@ protected:
     {
         resetterminology();
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
     }
     // n staves named A, B, C ... with bar numbers on the first.
     void staves(TSysWizdialog &w, int n)
@@ -284,7 +284,7 @@ protected:
     void SetUp() override
     {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         templatelist.clear();
         for (const char *title : {"Trio", "Choir", "Quartet"}) {
             const std::string path = dir.path().toStdString() + "/" + title + ".svt";

@@ -3,7 +3,9 @@
 
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
+#include "documents/scorewriter.h"
 #include "model/common.h"
+#include "model/session.h"
 #include "services/uihooks.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +137,7 @@ inline int runsvdoc(const QStringList &arguments, std::string *err = nullptr)
 // A five-line stave at 100 on page 1 from x 25 to 700, appended.
 inline sv::Tstaverecord &recordstave()
 {
-    sv::Tstaverecord &st = *sv::appendstave();
+    sv::Tstaverecord &st = *sv::appendstave(sv::thescore);
     st.sy = 100;
     st.minx = 25;
     st.maxx = 700;

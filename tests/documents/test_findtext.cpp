@@ -52,8 +52,8 @@ protected:
         thescore.staves[1]->objects[6].text.link = 7;
         thescore.staves[1]->objects[7].text.tatt = tacontinuation;
         uint8_t fonts = 0;
-        compactfonts(fonts);
-        const std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = thescore.stavecount, .fontsinuse = fonts});
+        compactfonts(thescore, fonts);
+        const std::vector<uint8_t> bytes = buildlegacyscore(thescore, {.first = 0, .last = thescore.stavecount, .fontsinuse = fonts});
         const std::string path = dir.path().toStdString() + "/record.svq";
         documenttest::writefile(path, std::string(bytes.begin(), bytes.end()));
         return path;

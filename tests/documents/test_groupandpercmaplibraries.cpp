@@ -75,7 +75,7 @@ TEST_F(Groupslibrary, OddLinesAreSkippedOrDefaultedAndTheRewriteKeepsTheGoodOnes
                             documenttest::readfile(documenttest::fixture(
                                 "groups-number-out-of-range-and-not-a-number.lib")));
     thescore.stavegroups[140].name = "Kept";
-    ASSERT_TRUE(readgroupslibrary());
+    ASSERT_TRUE(readgroupslibrary(thescore));
 
     EXPECT_EQ(thescore.stavegroups[130].name.str(), "Strings");
     EXPECT_EQ(thescore.stavegroups[130].members[1].instrument, 49);
@@ -88,7 +88,7 @@ TEST_F(Groupslibrary, OddLinesAreSkippedOrDefaultedAndTheRewriteKeepsTheGoodOnes
     EXPECT_EQ(thescore.stavegroups[140].name.str(), "Kept");
 
     thescore.stavegroups[140].name.clear();
-    writegroupslibrary();
+    writegroupslibrary(thescore);
     // The bytes themselves, then as a reader in the code page sees them.
     const std::string hex = run("xxd", {"-p", QString::fromStdString(path("Groups.lib"))});
     EXPECT_EQ(hex.substr(0, 24), "313330a6537472696e6773a6");
@@ -108,11 +108,11 @@ TEST_F(Groupslibrary, EmptyMembersAndNamelessGroupsAreNotWritten)
     moved.name = std::string(30, 'n');
     moved.members[2] = Tgroupmember{74, -7, 64};
     thescore.stavegroups[132].members[1] = Tgroupmember{1, 0, 100}; // no name: not defined
-    writegroupslibrary();
+    writegroupslibrary(thescore);
     EXPECT_EQ(documenttest::readfile(path("Groups.lib")), "131\xa6" + std::string(30, 'n') + "\xa6" "74,-7,64\r\n");
 
     for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
-    ASSERT_TRUE(readgroupslibrary());
+    ASSERT_TRUE(readgroupslibrary(thescore));
     EXPECT_EQ(thescore.stavegroups[131].members[1].instrument, 74);
     EXPECT_EQ(thescore.stavegroups[131].members[1].shift, -7);
     EXPECT_EQ(thescore.stavegroups[131].members[2].instrument, 0);
@@ -123,10 +123,10 @@ TEST_F(Groupslibrary, EmptyMembersAndNamelessGroupsAreNotWritten)
 TEST_F(Groupslibrary, AMissingFileIsNotRead)
 {
     thescore.stavegroups[150].name = "Stays";
-    EXPECT_FALSE(readgroupslibrary());
+    EXPECT_FALSE(readgroupslibrary(thescore));
     EXPECT_EQ(thescore.stavegroups[150].name.str(), "Stays");
     libraryfolder = dir.path().toStdString() + "/no such folder/";
-    EXPECT_THROW(writegroupslibrary(), std::exception);
+    EXPECT_THROW(writegroupslibrary(thescore), std::exception);
 }
 
 class Percmaplibrary : public Librarytest {

@@ -138,7 +138,7 @@ protected:
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         // Names outside the encoding are beyond the temporary folder's own clean-up.
         if (DIR *d = ::opendir(dir.path().toStdString().c_str())) {
             while (const dirent *e = ::readdir(d))
@@ -157,9 +157,9 @@ protected:
         resetfonttable();
         const Pipewriter writer(file);
         const auto start = Clock::now();
-        const Tscoreopening result = readscorefile(file, false);
+        const Tscoreopening result = readscorefile(thescore, file, false);
         EXPECT_LT(Clock::now() - start, onesecond) << file;
-        undoclose();
+        undoclose(thedocument.journal);
         return result;
     }
 
@@ -168,7 +168,7 @@ protected:
     {
         resetscore();
         resetfonttable();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &st = documenttest::recordstave();
         Tobjectrecord &text = st.objects[++st.nobj];
         initobjectkind(text, oktext);
@@ -180,8 +180,8 @@ protected:
         thescore.scorefonts[1].name = name;
         thescore.scorefonts[1].size = 12;
         uint8_t fonts = 0;
-        compactfonts(fonts);
-        const std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = thescore.stavecount, .fontsinuse = fonts});
+        compactfonts(thescore, fonts);
+        const std::vector<uint8_t> bytes = buildlegacyscore(thescore, {.first = 0, .last = thescore.stavecount, .fontsinuse = fonts});
         writebytes(file, std::string(bytes.begin(), bytes.end()));
         return file;
     }
@@ -266,18 +266,18 @@ TEST_F(Hostile, PageNumbersPastTheScoresPagesAreBroughtBack)
 
     // Staves of a system share their page; a page never falls back.
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     const struct { uint16_t page; bool join; uint16_t mended; } staveset[] = {
         {4, true, 1}, {9, false, 1}, {9, false, 1}, {2, false, 1}, {12, true, 2}, {0, false, 2}, {13, false, 3},
     };
     for (const auto &s : staveset) {
-        Tstaverecord &r = *appendstave();
+        Tstaverecord &r = *appendstave(thescore);
         r.pagen = s.page;
         r.join = s.join;
     }
-    EXPECT_TRUE(mendpagenumbers());
+    EXPECT_TRUE(mendpagenumbers(thescore));
     for (uint32_t s = 1; s <= thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->pagen, staveset[s - 1].mended) << s;
-    EXPECT_FALSE(mendpagenumbers()) << "a mended score needs nothing more";
+    EXPECT_FALSE(mendpagenumbers(thescore)) << "a mended score needs nothing more";
 }
 
 TEST_F(Hostile, LineEndsInFontNamesAndTextsReadBack)

@@ -36,24 +36,24 @@ using documenttest::Tdocument;
 // Each step of opening over every stave before the next step starts.
 bool stepsinturn(int version, bool handover)
 {
-    for (uint32_t s = 1; s <= thescore.stavecount; ++s) cachemultirestcounts(uint16_t(s));
-    const bool badcurves = checkcurvelinks(1, thescore.stavecount);
+    for (uint32_t s = 1; s <= thescore.stavecount; ++s) cachemultirestcounts(thescore, uint16_t(s));
+    const bool badcurves = checkcurvelinks(thescore, 1, thescore.stavecount);
     for (uint32_t s = 1; s <= thescore.stavecount; ++s)
         if (thescore.staves[s]) updatestave(uint16_t(s));
     if (handover) {
         for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
             if (!thescore.staves[s]) continue;
-            curvestoties(uint16_t(s));
+            curvestoties(thescore, uint16_t(s));
             separatelyrichyphens(thescore, s);
             beamedtupletmarks(*thescore.staves[s]);
             convertaccidentalchars(*thescore.staves[s]);
         }
     }
-    convertbyversion(version, 1, thescore.stavecount);
+    convertbyversion(thescore, version, 1, thescore.stavecount);
     for (uint32_t s = 0; s <= thescore.stavecount; ++s) {
         if (!thescore.staves[s]) continue;
         removeorphantextpieces(*thescore.staves[s]);
-        if (s >= 1) compactstave(uint16_t(s), true);
+        if (s >= 1) compactstave(thescore, thesession, uint16_t(s), true);
     }
     return badcurves;
 }
@@ -110,7 +110,7 @@ protected:
             }
             version = r.version;
         }
-        mendpagenumbers();
+        mendpagenumbers(thescore);
         for (uint32_t s = 0; s <= thescore.stavecount; ++s)
             if (!thescore.staves[s]) return false;
         return thescore.stavecount > 0;
@@ -129,7 +129,7 @@ protected:
                 const bool stepsbad = stepsinturn(version, handover);
                 const auto steps = staveimages();
                 putstaves(read);
-                const bool sweepbad = settleopenedstaves(version, handover);
+                const bool sweepbad = settleopenedstaves(thescore, version, handover);
                 EXPECT_EQ(sweepbad, stepsbad);
                 const auto sweep = staveimages();
                 ASSERT_EQ(sweep.size(), steps.size());
@@ -172,9 +172,9 @@ TEST_F(Openingsweep, ConvertedTunesSettleAsStepByStep)
 // Staves of one system with a crotchet-spaced note at x 60 on each.
 void threestaves()
 {
-    createstavezero();
+    createstavezero(thescore);
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord &r = *appendstave();
+        Tstaverecord &r = *appendstave(thescore);
         r.sy = 100 + 120 * s;
         r.minx = 25;
         r.maxx = 720;

@@ -33,24 +33,24 @@ protected:
     {
         Cleanscore::SetUp();
         installuihooks(&ui);
-        resetundo();
+        resetundo(thedocument);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         installuihooks(nullptr);
         Cleanscore::TearDown();
     }
     static void build(int count)
     {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         thescore.pagesetup.width = 8.5;
         thescore.pagesetup.height = 11;
         thescore.pagesetup.topm = thescore.pagesetup.botm = thescore.pagesetup.leftm = thescore.pagesetup.rightm = 1;
-        setstavescale(0.25);
+        setstavescale(thescore, 0.25);
         for (int s = 1; s <= count; ++s) {
-            Tstaverecord *st = appendstave();
+            Tstaverecord *st = appendstave(thescore);
             st->sy = 100 * s;
             st->lines = 5;
             st->pagen = 1;
@@ -67,8 +67,8 @@ protected:
         }
         // A tidy score, as every edit leaves it.
         for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-            compactstave(uint16_t(s), false);
-            computestaveextents(*thescore.staves[s]);
+            compactstave(thescore, thesession, uint16_t(s), false);
+            computestaveextents(thescore, *thescore.staves[s]);
         }
     }
     // The score as a document, without the header's date and machine lines.
@@ -83,64 +83,64 @@ TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
 {
     build(300);
     for (uint32_t s = 1; s < 300; ++s) thescore.staves[s]->pagebreak = true;
-    EXPECT_EQ(repaginate(pageimageheight(), sv::Tedit::unrecorded), 300);
+    EXPECT_EQ(repaginate(thescore, thesession, pageimageheight(thescore), sv::Tedit::unrecorded), 300);
     const std::string file = dir.filePath("Long.SVQ").toStdString();
     ASSERT_TRUE(savescoredispatch(file, 0, thescore.stavecount, false, false, 1, false, -1));
     resetscore();
-    ASSERT_TRUE(readscorefile(file, false).ok);
+    ASSERT_TRUE(readscorefile(thescore, file, false).ok);
     ASSERT_EQ(thescore.stavecount, 300);
     for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(thescore.staves[s]->pagen, s) << "stave " << s;
-    updatepagecount();
+    updatepagecount(thescore, thesession);
     EXPECT_EQ(thescore.scorepagecount, 300);
-    EXPECT_EQ(firststaveonpage(257), 257);
+    EXPECT_EQ(firststaveonpage(thescore, 257), 257);
 }
 
 // Every step undone gives back the document saved before it, byte for byte.
 TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
 {
     build(5);
-    currentstave = 1;
+    thesession.currentstave = 1;
     thedocument.journal.levels = 100;
-    undoopen();
+    undoopen(thedocument.journal);
     std::vector<std::string> saved{document()};
 
-    undosavestave(2, uoinplace);       // a note moves
+    undosavestave(thedocument, 2, uoinplace);       // a note moves
     thescore.staves[2]->objects[2].x = 400;
     saved.push_back(document());
 
-    undosave(2, uoinserted, 1);              // a stave inserted after 2
-    Tstaverecord *added = insertstaverecord(3);
+    undosave(thedocument, 2, uoinserted, 1);              // a stave inserted after 2
+    Tstaverecord *added = insertstaverecord(thescore, 3);
     added->sname = "Inserted";
     added->lines = 5;
     added->sy = thescore.staves[2]->sy + 50;
-    for (uint32_t s = 4; s <= thescore.stavecount; ++s) shiftstave(uint16_t(s), 100);
+    for (uint32_t s = 4; s <= thescore.stavecount; ++s) shiftstave(thescore, uint16_t(s), 100);
     saved.push_back(document());
 
-    undosave(1, uoremoved, 1);               // the first stave deleted
-    removestaverecord(1);
+    undosave(thedocument, 1, uoremoved, 1);               // the first stave deleted
+    removestaverecord(thescore, 1);
     saved.push_back(document());
 
-    undosavestave(1, uoinplace);       // the page made smaller
+    undosavestave(thedocument, 1, uoinplace);       // the page made smaller
     thescore.pagesetup.height = 6;
-    setstavescale(0.3);
+    setstavescale(thescore, 0.3);
     saved.push_back(document());
 
-    ASSERT_GT(repaginate(pageimageheight()), 1);   // cut into pages
+    ASSERT_GT(repaginate(thescore, thesession, pageimageheight(thescore)), 1);   // cut into pages
     saved.push_back(document());
 
-    undosavestave(2, uopair);          // two staves renamed
+    undosavestave(thedocument, 2, uopair);          // two staves renamed
     thescore.staves[2]->sname = "Two";
     thescore.staves[3]->sname = "Three";
     saved.push_back(document());
 
     for (size_t k = saved.size() - 1; k > 0; --k) {
         SCOPED_TRACE("undoing step " + std::to_string(k));
-        ASSERT_TRUE(canundo());
-        undolaststep();
+        ASSERT_TRUE(canundo(thedocument.journal));
+        undolaststep(thedocument);
         EXPECT_EQ(document(), saved[k - 1]);
     }
-    EXPECT_FALSE(canundo());
-    EXPECT_EQ(currentstave, 1);
+    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_EQ(thesession.currentstave, 1);
 }
 
 TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)

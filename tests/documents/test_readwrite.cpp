@@ -85,14 +85,14 @@ void buildrichscore()
     o.scorefont = {true, "Georgia", 11, sv::fontitalic, 0, 1};
     sv::thescore.naturalsinkeychange = true;
     sv::thescore.pagesetup = {8.5, 11.0, 0.5, 0.625, 0.75, 0.875, 0.125, 0.25, 0.375, true, 1};
-    sv::setstavescale(0.275);
+    sv::setstavescale(sv::thescore, 0.275);
     sv::thescore.scorefonts[1] = {true, "Arial", 10, sv::fontbold, 0, 1};
     sv::thescore.scorefonts[2] = {true, "Courier New", 14, sv::fontitalic | sv::fontstrikeout, 0, 0};
     sv::thescore.stavegroups[130].name = "Strings";
     sv::thescore.stavegroups[130].members[1] = {41, -12, 90};
     sv::thescore.stavegroups[130].members[3] = {43, 0, 100};
 
-    sv::Tstaverecord &z = *sv::createstavezero();
+    sv::Tstaverecord &z = *sv::createstavezero(sv::thescore);
     z.pagen = 1;
     sv::Tobjectrecord &h = add(z, sv::okheadertext, 200);
     h.text.text = "Title `Q\"";
@@ -107,7 +107,7 @@ void buildrichscore()
     f.ttyp = 1;
     f.tal = 1;
 
-    sv::Tstaverecord &r = *sv::appendstave();
+    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
     r.sname = "Violin I";
     r.sy = 220;
     r.miny = 150;
@@ -294,7 +294,7 @@ void buildrichscore()
     add(r, sv::okothersym, 330);
     add(r, sv::okpatch, 340); // both patches -1: no patch key at all
 
-    sv::Tstaverecord &r2 = *sv::appendstave();
+    sv::Tstaverecord &r2 = *sv::appendstave(sv::thescore);
     r2.sy = 400;
     r2.minx = 25;
     r2.maxx = 720;
@@ -403,8 +403,8 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
 {
     // The last slot, filled only by block copies, reads back like the others:
     // a symbol number left out at its default is 254 there too.
-    sv::createstavezero();
-    sv::Tstaverecord &r = *sv::appendstave();
+    sv::createstavezero(sv::thescore);
+    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
     r.lines = 5;
     for (int k = 1; k < sv::objectslots; ++k) {
         sv::Tobjectrecord &o = r.objects[k];
@@ -429,12 +429,12 @@ TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
     sv::thescore.scoreoptions.proximity = 0;
     sv::thescore.scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
     sv::thescore.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
-    sv::setstavescale(0.3);
-    sv::Tstaverecord &z = *sv::createstavezero();
+    sv::setstavescale(sv::thescore, 0.3);
+    sv::Tstaverecord &z = *sv::createstavezero(sv::thescore);
     z.invisible = true;
     z.pagen = 1;
     z.lines = 5;
-    sv::Tstaverecord &r = *sv::appendstave();
+    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
     r.sy = 100;
     r.miny = 60;
     r.maxy = 140;

@@ -349,8 +349,8 @@ TEST_F(RecordFile, RefusalsAndTheLaterVersionQuestion)
 TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
 {
     // More staves than the table holds: refused before the model is touched.
-    createstavezero();
-    appendstave();
+    createstavezero(thescore);
+    appendstave(thescore);
     try {
         Trecordreadresult result;
         read(join({header(801, 20000), Rec()}), result);
@@ -416,7 +416,7 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
 void buildscore(int count)
 {
     resetscore();
-    Tstaverecord *zero = createstavezero();
+    Tstaverecord *zero = createstavezero(thescore);
     zero->staveno = 0;
     zero->lines = 5;  // what every stave without a stored count reads as
     zero->nobj = 1;
@@ -427,7 +427,7 @@ void buildscore(int count)
     zero->objects[1].text.font = 1;
     zero->objects[1].text.text = "Title";
     for (int s = 1; s <= count; ++s) {
-        Tstaverecord *st = appendstave();
+        Tstaverecord *st = appendstave(thescore);
         st->staveno = int16_t(s);
         st->sy = 100 * s;
         st->miny = st->sy - 30;
@@ -463,7 +463,7 @@ void buildscore(int count)
     thescore.scoreoptions.boxedbarnums = true;
     thescore.naturalsinkeychange = true;
     thescore.pagesetup = {8.27, 11.69, 0.5, 0.6, 0.7, 0.8, 0.25, 0.375, 0.125, true, 1};
-    setstavescale(0.275);
+    setstavescale(thescore, 0.275);
     Tscorefont score{true, "Times New Roman", 11, fontitalic, 0x00102030, 0};
     thescore.scoreoptions.scorefont = score;
     thescore.scorefonts[0] = score;
@@ -532,7 +532,7 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
     const Tpagesetup pagebefore = thescore.pagesetup;
 
     scoreangle = 15;
-    const auto bytes = buildlegacyscore({.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1});
+    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1});
     ASSERT_EQ(bytes.size() % recordsize, 0u);
     const size_t objectrecords = (1 + 1) + (1 + 8) + 1 + (1 + 8);
     ASSERT_EQ(bytes.size() / recordsize, 2 + 2 * 3 + 4 + objectrecords);
@@ -618,7 +618,7 @@ TEST_F(RecordFile, FontNamesSplitAtTwentyAndStopAtThirtyTwo)
 {
     buildscore(1);
     thescore.scorefonts[1].name = std::string(40, 'n').replace(0, 3, "Abc");
-    const auto bytes = buildlegacyscore({.first = 0, .last = 1, .fontsinuse = 2});
+    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 1, .fontsinuse = 2});
     const uint8_t *a = &bytes[(2 + 2) * recordsize];
     const uint8_t *b = a + recordsize;
     EXPECT_EQ(a[0], 1);
@@ -637,7 +637,7 @@ TEST_F(RecordFile, EveryFontNumberInUseStillGivesAReadableFile)
 {
     buildscore(2);
     for (int f = 3; f <= 255; ++f) thescore.scorefonts[f] = {true, "Font " + std::to_string(f), 10, 0, 0, 0};
-    const auto bytes = buildlegacyscore({.first = 0, .last = 2, .fontsinuse = 255});
+    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 2, .fontsinuse = 255});
     EXPECT_EQ(bytes[20], 255);
     ASSERT_EQ(bytes.size() / recordsize, 2 + 2 * 255 + 3 + 2 + 1 + 1);
 
@@ -655,7 +655,7 @@ TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
 {
     buildscore(8);
     addobjects(*thescore.staves[6]);
-    const auto bytes = buildlegacyscore({.first = 5, .last = 7, .fontsinuse = 0});
+    const auto bytes = buildlegacyscore(thescore, {.first = 5, .last = 7, .fontsinuse = 0});
     EXPECT_EQ(bytes[0], 3);
     EXPECT_EQ(bytes[3] & rfpartial, rfpartial);
     const size_t staverecs = (2 + 2) * recordsize;
@@ -681,7 +681,7 @@ TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
     // First 0 always means the whole score, never a partial file that would
     // still carry a stave-0 record.
     buildscore(4);
-    const auto whole = buildlegacyscore({.first = 0, .last = 3});
+    const auto whole = buildlegacyscore(thescore, {.first = 0, .last = 3});
     EXPECT_EQ(whole[0], 4);
     EXPECT_EQ(whole[3] & rfpartial, 0);
 }
@@ -697,7 +697,7 @@ TEST_F(RecordFile, StaveNumbersBeyond255WrapAndAreRecovered)
         st.objects[1].x = int16_t(s);
         st.objects[1].y = st.sy;
     }
-    const auto bytes = buildlegacyscore({.first = 0, .last = 300});
+    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 300});
     EXPECT_EQ(bytes[0], 300 & 255);
     EXPECT_EQ(bytes[15], 1);
 
@@ -731,7 +731,7 @@ TEST_F(RecordFile, TemplateCarriesItsDescriptionInPiecesOf21)
     };
     for (const Case &c : cases) {
         buildscore(1);
-        const auto bytes = buildlegacyscore({.first = 0, .last = 1, .templateflag = true, .description = c.description});
+        const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 1, .templateflag = true, .description = c.description});
         EXPECT_EQ(bytes[3] & (rftemplate | rfdescriptionmask), rftemplate | c.bits) << c.description.size();
         resetscore();
         Trecordreadresult result;
@@ -756,7 +756,7 @@ TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
     thescore.staves[3]->nobj = 255;
     thescore.scoreoptions.barnumtype = 7;
     thescore.scoreoptions.barnumfreq = 31;
-    const auto bytes = buildlegacyscore({.first = 0, .last = 3});
+    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 3});
     const uint8_t *s1 = &bytes[(2 + 2 + 1) * recordsize];
     EXPECT_EQ(s1[15], 5 << 1 | 16);
     EXPECT_EQ(s1[6] >> 5, 3);
@@ -784,7 +784,7 @@ TEST_F(RecordFile, TabStavesOfFourAndSixLinesReadBackWithTheirCount)
     thescore.staves[2]->lines = 6;
     thescore.staves[3]->lines = 1;
     for (int s = 1; s <= 3; ++s) thescore.staves[s]->stype = 2;
-    const auto bytes = buildlegacyscore({.first = 0, .last = 3});
+    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 3});
     resetscore();
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
@@ -796,36 +796,36 @@ TEST_F(RecordFile, TabStavesOfFourAndSixLinesReadBackWithTheirCount)
 TEST_F(RecordFile, ScoreTestsOfTheWriter)
 {
     buildscore(2);
-    EXPECT_TRUE(fitsrecordformat(1, 2));
-    EXPECT_FALSE(hasmorethanclefsandkeys(1, 2));
-    EXPECT_FALSE(haslegacylosses(1, 2));
+    EXPECT_TRUE(fitsrecordformat(thescore, 1, 2));
+    EXPECT_FALSE(hasmorethanclefsandkeys(thescore, 1, 2));
+    EXPECT_FALSE(haslegacylosses(thescore, 1, 2));
     addobjects(*thescore.staves[2]);
-    EXPECT_TRUE(hasmorethanclefsandkeys(1, 2));
-    EXPECT_FALSE(hasmorethanclefsandkeys(1, 1));
+    EXPECT_TRUE(hasmorethanclefsandkeys(thescore, 1, 2));
+    EXPECT_FALSE(hasmorethanclefsandkeys(thescore, 1, 1));
     thescore.staves[2]->objects[8].y = 32768;
-    EXPECT_FALSE(fitsrecordformat(1, 2));
-    EXPECT_TRUE(fitsrecordformat(1, 1));
+    EXPECT_FALSE(fitsrecordformat(thescore, 1, 2));
+    EXPECT_TRUE(fitsrecordformat(thescore, 1, 1));
     thescore.staves[1]->miny = -32769;
-    EXPECT_FALSE(fitsrecordformat(1, 1));
+    EXPECT_FALSE(fitsrecordformat(thescore, 1, 1));
 
     thescore.staves[2]->objects[7].text.emel = 2;
-    EXPECT_TRUE(haslegacylosses(1, 2));
+    EXPECT_TRUE(haslegacylosses(thescore, 1, 2));
     thescore.staves[2]->objects[7].text.emel = 0;
     thescore.staves[1]->sname = "Flute";
-    EXPECT_TRUE(haslegacylosses(1, 2));
+    EXPECT_TRUE(haslegacylosses(thescore, 1, 2));
     thescore.staves[1]->sname = "";
     thescore.scoreoptions.spin = 1;
-    EXPECT_TRUE(haslegacylosses(1, 2));
+    EXPECT_TRUE(haslegacylosses(thescore, 1, 2));
     thescore.scoreoptions.spin = 0;
     thescore.staves[2]->objects[3].typ = okfulltext;
-    EXPECT_TRUE(haslegacylosses(1, 2));
+    EXPECT_TRUE(haslegacylosses(thescore, 1, 2));
 }
 
 TEST_F(RecordFile, FileReaderReadsFromDiskAndReportsMissingFiles)
 {
     buildscore(2);
     addobjects(*thescore.staves[2]);
-    const auto bytes = buildlegacyscore({.first = 0, .last = 2});
+    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 2});
     QTemporaryDir dir;
     const std::string name = dir.filePath("Old score.SVQ").toStdString();
     {

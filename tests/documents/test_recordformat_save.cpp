@@ -40,9 +40,9 @@ protected:
         resetfonttable();
         resetrecordformat();
         name = dir.filePath("Legacy.SVQ").toStdString();
-        createstavezero();
+        createstavezero(thescore);
         for (int s = 1; s <= 2; ++s) {
-            Tstaverecord *st = appendstave();
+            Tstaverecord *st = appendstave(thescore);
             st->sy = 100 * s;
             st->lines = 5;
             st->join = s == 1;
@@ -166,7 +166,7 @@ TEST_F(LegacySave, LostFeaturesNeedAYes)
 TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
 {
     addnote();
-    editmode = 4;
+    thesession.editmode = 4;
     ui.answers = {mrabort};
     EXPECT_FALSE(writelegacyscore(name, 1, 2, true, false));
     EXPECT_EQ(ui.modes, (std::vector<int>{23, 4}));

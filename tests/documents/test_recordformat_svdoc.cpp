@@ -1,6 +1,7 @@
 #include "documenttest.h"
 #include "documents/openscore.h"
 #include "layout/mergescore.h"
+#include "documents/scorewriter.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
 
@@ -45,10 +46,10 @@ void buildscore()
 {
     resetscore();
     resetrecordformat();
-    Tstaverecord *zero = createstavezero();
+    Tstaverecord *zero = createstavezero(thescore);
     zero->lines = 5;
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord *st = appendstave();
+        Tstaverecord *st = appendstave(thescore);
         st->sy = 120 * s;
         st->miny = st->sy - 40;
         st->maxy = st->sy + 40;
@@ -90,7 +91,7 @@ void buildscore()
     thescore.scoreoptions.patch = 1;
     thescore.scoreoptions.tempo = 72;
     scoreangle = 3;
-    setstavescale(0.25);
+    setstavescale(thescore, 0.25);
     thescore.pagesetup.width = 8.5;
     thescore.pagesetup.height = 11;
     thescore.scorefonts[0] = thescore.scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
@@ -101,7 +102,7 @@ void buildscore()
 TEST(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
 {
     buildscore();
-    const QByteArray in = bytesof(buildlegacyscore({.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1}));
+    const QByteArray in = bytesof(buildlegacyscore(thescore, {.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1}));
     resetscore();
     QTemporaryDir dir;
     writefile(dir.filePath("in.svq"), in);
@@ -217,13 +218,13 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
             reset();
             documenttest::Scriptedboxes boxes;
             installuihooks(&boxes);
-            if (readscorefile(cut, false).ok) wrong.push_back(where + ": opened");
+            if (readscorefile(thescore, cut, false).ok) wrong.push_back(where + ": opened");
             else if (records > 0 && !said(boxes, incomplete)) wrong.push_back(where + ": not said");
 
             reset();
             boxes.shown.clear();
             installuihooks(&boxes);
-            const bool opened = readscorefile(base, false).ok;
+            const bool opened = readscorefile(thescore, base, false).ok;
             const uint16_t staves = thescore.stavecount;
             bool merged = false;
             if (opened) mergescorefile(staves, cut, merged);
@@ -236,7 +237,7 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
         reset();
         documenttest::Scriptedboxes boxes;
         installuihooks(&boxes);
-        EXPECT_TRUE(readscorefile(base, false).ok) << name.toStdString();
+        EXPECT_TRUE(readscorefile(thescore, base, false).ok) << name.toStdString();
         installuihooks(nullptr);
     }
     reset();

@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         Cleanscore::TearDown();
     }
     std::string path(const char *name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
@@ -73,8 +73,8 @@ protected:
         resetreadwrite();
         resetfonttable();
         resetrecordformat();
-        const bool ok = readscorefile(file, false).ok;
-        undoclose();
+        const bool ok = readscorefile(thescore, file, false).ok;
+        undoclose(thedocument.journal);
         return ok;
     }
 
@@ -163,13 +163,13 @@ TEST_F(Roundtrip, WhatTheRecordFormatKeepsComesBackTheSame)
 {
     int kept = 0;
     for (const std::string &file : inputs()) {
-        if (!open(file) || !fitsrecordformat(0, thescore.stavecount) || haslegacylosses(0, thescore.stavecount)) continue;
+        if (!open(file) || !fitsrecordformat(thescore, 0, thescore.stavecount) || haslegacylosses(thescore, 0, thescore.stavecount)) continue;
         ++kept;
         const auto legacy = [] {
             Tlegacywrite what;
-            compactfonts(what.fontsinuse);
+            compactfonts(thescore, what.fontsinuse);
             what.last = thescore.stavecount;
-            const std::vector<uint8_t> bytes = buildlegacyscore(what);
+            const std::vector<uint8_t> bytes = buildlegacyscore(thescore, what);
             return std::string(bytes.begin(), bytes.end());
         };
         const auto [second, third] = twosavings("roundtrip-record.svq", legacy);

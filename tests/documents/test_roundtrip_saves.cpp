@@ -80,8 +80,8 @@ bool openas(const std::string &name)
     resetreadwrite();
     resetfonttable();
     resetrecordformat();
-    const bool ok = readscorefile(name, false).ok;
-    undoclose();
+    const bool ok = readscorefile(thescore, name, false).ok;
+    undoclose(thedocument.journal);
     return ok;
 }
 
@@ -116,7 +116,7 @@ protected:
     void TearDown() override
     {
         resetscore();
-        resetundo();
+        resetundo(thedocument);
     }
     void settles(const std::vector<Tdocument> &docs, int &checked)
     {

@@ -4,10 +4,12 @@
 #include "model/undo.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
+#include "documents/scorewriter.h"
 #include "documents/savescore.h"
 #include "documents/scramble.h"
 #include "documents/templates.h"
 #include "model/common.h"
+#include "model/session.h"
 #include "platform/files.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
@@ -66,7 +68,7 @@ protected:
         oldxdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", datahome.path().toUtf8());
         ui = std::make_unique<Windowhooks>();
-        editmode = emmusic;
+        thesession.editmode = emmusic;
         build(7);
     }
     void TearDown() override
@@ -80,9 +82,9 @@ protected:
     void build(int count)
     {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         for (int s = 1; s <= count; ++s) {
-            Tstaverecord *st = appendstave();
+            Tstaverecord *st = appendstave(thescore);
             st->sy = 100 * s;
             st->lines = 5;
             st->pagen = 1;
@@ -112,10 +114,10 @@ protected:
     // Opens a saved file as the program does; the stave names it holds.
     static std::vector<std::string> reopen(const std::string &file, Tscoreopening &r)
     {
-        r = readscorefile(file, false);
+        r = readscorefile(thescore, file, false);
         std::vector<std::string> names;
         for (uint32_t s = 1; s <= thescore.stavecount; ++s) names.emplace_back(thescore.staves[s]->sname.view());
-        resetundo();
+        resetundo(thedocument);
         return names;
     }
 };
@@ -447,19 +449,19 @@ TEST_F(Saving, ACrashCopyThatCannotBeWrittenIsSaidOnceUntilOneIs)
     {
         svtest::Readonlyfolder locked(folder);
         ASSERT_TRUE(locked.ok());
-        EXPECT_FALSE(savecrashcopy(copy));
-        EXPECT_FALSE(savecrashcopy(copy));
+        EXPECT_FALSE(savecrashcopy(thescore, copy));
+        EXPECT_FALSE(savecrashcopy(thescore, copy));
     }
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text.rfind("The automatic backup copy " + copy + " could not be written.\r\r"
                                          "You may not write in the folder " + folder + ".\r\r", 0), 0u);
     EXPECT_NE(ui->messages[0].text.find("not said again until a backup copy can be written"), std::string::npos);
-    EXPECT_TRUE(savecrashcopy(copy));
+    EXPECT_TRUE(savecrashcopy(thescore, copy));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(copy)));
     QFile::remove(QString::fromStdString(copy));
     {
         svtest::Readonlyfolder locked(folder);
-        EXPECT_FALSE(savecrashcopy(copy));
+        EXPECT_FALSE(savecrashcopy(thescore, copy));
     }
     EXPECT_EQ(ui->messages.size(), 2u) << "said again after a copy was written";
 }
@@ -534,7 +536,7 @@ TEST_F(Saving, CatalogueReadsTaggedScrambledAndRecordTemplates)
     ASSERT_TRUE(writelegacyscore(folder + "Record.SVT", 0, thescore.stavecount, true, false));
     Tlegacywrite bare;
     bare.last = thescore.stavecount;
-    const std::vector<uint8_t> bytes = buildlegacyscore(bare);
+    const std::vector<uint8_t> bytes = buildlegacyscore(thescore, bare);
     writefile(folder + "Bare.SVT", std::string(bytes.begin(), bytes.end()));
     writefile(folder + "notes.txt", "not a template");
 

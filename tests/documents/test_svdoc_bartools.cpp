@@ -21,10 +21,10 @@ protected:
     // bars of notes.
     std::string build(const QTemporaryDir &dir)
     {
-        createstavezero();
+        createstavezero(thescore);
         thescore.scoreoptions.fullbarrest = 0;
         for (int s = 1; s <= 4; ++s) {
-            Tstaverecord *r = appendstave();
+            Tstaverecord *r = appendstave(thescore);
             r->sy = 100 * s;
             r->miny = r->sy - 20;
             r->maxy = r->sy + 20;

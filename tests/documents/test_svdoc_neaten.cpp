@@ -61,10 +61,10 @@ protected:
     // lengths crowded to the left of a wide stave.
     static void buildscore(int systems)
     {
-        createstavezero();
+        createstavezero(thescore);
         for (int system = 0; system < systems; ++system)
             for (int part = 0; part < 2; ++part) {
-                Tstaverecord *r = appendstave();
+                Tstaverecord *r = appendstave(thescore);
                 r->sy = 100 + 80 * part + 200 * (system % 8);
                 r->pagen = uint16_t(1 + system / 8);
                 r->minx = 10;

@@ -33,11 +33,11 @@ protected:
     static std::vector<std::vector<Bar>> bars()
     {
         std::vector<std::vector<Bar>> parts;
-        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(f) + 1)) {
+        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(thescore, f) + 1)) {
             std::vector<int32_t> ends;
             for (int k = 1; k <= thescore.staves[f]->nobj; ++k)
                 if (thescore.staves[f]->objects[k].typ == okbarline) ends.push_back(thescore.staves[f]->objects[k].x);
-            for (uint16_t s = f; s <= laststaveofsystem(f); ++s) {
+            for (uint16_t s = f; s <= laststaveofsystem(thescore, f); ++s) {
                 if (parts.size() <= std::size_t(s - f)) parts.resize(std::size_t(s - f) + 1);
                 std::vector<Bar> here(ends.size());
                 for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
@@ -58,7 +58,7 @@ protected:
     static int systems()
     {
         int n = 0;
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s) n += isfirstofsystem(s);
+        for (uint16_t s = 1; s <= thescore.stavecount; ++s) n += isfirstofsystem(thescore, s);
         return n;
     }
 };

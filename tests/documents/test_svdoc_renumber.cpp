@@ -19,9 +19,9 @@ TEST_F(Svdocrenumber, NumbersTheBarsAndSavesScrambled)
     QTemporaryDir dir;
     // Two systems of one stave: bars of crotchets, a multi-bar rest of 4,
     // a barline forced to 20; every number still 0.
-    createstavezero();
+    createstavezero(thescore);
     for (int system = 0; system < 2; ++system) {
-        Tstaverecord *r = appendstave();
+        Tstaverecord *r = appendstave(thescore);
         r->sy = 100 + 200 * system;
         r->minx = 10;
         r->maxx = 900;

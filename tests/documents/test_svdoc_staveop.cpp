@@ -19,9 +19,9 @@ protected:
     // notes are beamed across the staves of the first system and tied.
     std::string build(const QTemporaryDir &dir)
     {
-        createstavezero();
+        createstavezero(thescore);
         for (int s = 1; s <= 4; ++s) {
-            Tstaverecord *r = appendstave();
+            Tstaverecord *r = appendstave(thescore);
             r->sy = 100 * s;
             r->miny = r->sy - 20;
             r->maxy = r->sy + 20;

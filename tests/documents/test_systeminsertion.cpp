@@ -32,18 +32,18 @@ protected:
     {
         Cleanscore::SetUp();
         installuihooks(&ui);
-        resetundo();
-        createstavezero();
+        resetundo(thedocument);
+        createstavezero(thescore);
         thescore.pagesetup.width = 8.5;
         thescore.pagesetup.height = 11;
         thescore.pagesetup.topm = thescore.pagesetup.botm = thescore.pagesetup.leftm = thescore.pagesetup.rightm = 1;
-        setstavescale(0.25);
+        setstavescale(thescore, 0.25);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         installuihooks(nullptr);
         Cleanscore::TearDown();
     }
@@ -55,7 +55,7 @@ protected:
         int y = 60, number = 0;
         for (int size : sizes) {
             for (int k = 1; k <= size; ++k) {
-                Tstaverecord *st = appendstave();
+                Tstaverecord *st = appendstave(thescore);
                 st->sy = y;
                 st->lines = 5;
                 st->pagen = 1;
@@ -79,10 +79,10 @@ protected:
             }
         }
         for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-            compactstave(uint16_t(s), false);
-            computestaveextents(*thescore.staves[s]);
+            compactstave(thescore, thesession, uint16_t(s), false);
+            computestaveextents(thescore, *thescore.staves[s]);
         }
-        currentstave = 1;
+        thesession.currentstave = 1;
     }
     static std::string document()
     {
@@ -106,7 +106,7 @@ protected:
 TEST_F(Systeminsertion, AboveTheFirstSystemGivesStavesWithoutClefOrKey)
 {
     build({2, 2});
-    insertsystem(1, 0, true);
+    insertsystem(thescore, thesession, 1, 0, true);
     ASSERT_EQ(thescore.stavecount, 6);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 2", "Voice 1", "Voice 2", "Voice 3", "Voice 4"}));
     for (uint16_t s = 1; s <= 2; ++s) {
@@ -118,7 +118,7 @@ TEST_F(Systeminsertion, AboveTheFirstSystemGivesStavesWithoutClefOrKey)
     EXPECT_TRUE(thescore.staves[1]->join);
     EXPECT_TRUE(thescore.staves[1]->bthru);
     EXPECT_FALSE(thescore.staves[2]->join);
-    EXPECT_EQ(countsystems(1, thescore.stavecount), 3);
+    EXPECT_EQ(countsystems(thescore, 1, thescore.stavecount), 3);
     // The old first system moved down whole, its music kept.
     EXPECT_TRUE(thescore.staves[3]->join);
     EXPECT_EQ(count(3, oknote), 1);
@@ -130,12 +130,12 @@ TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
 {
     build({1, 3}, -3);
     // Above the three-stave system: the one-stave system is the one before.
-    insertsystem(2, 1, true);
+    insertsystem(thescore, thesession, 2, 1, true);
     ASSERT_EQ(thescore.stavecount, 7);
-    EXPECT_EQ(systemstavecount(2), 3);
+    EXPECT_EQ(systemstavecount(thescore, 2), 3);
     EXPECT_EQ(count(2, okclef), 1);
     EXPECT_EQ(count(2, okkeysig), 1);
-    EXPECT_EQ(lastkeysig(2), -3);
+    EXPECT_EQ(lastkeysig(thescore, 2), -3);
     for (uint16_t s = 3; s <= 4; ++s) {
         EXPECT_EQ(count(s, okclef), 0) << s;
         EXPECT_EQ(count(s, okkeysig), 0) << s;
@@ -149,10 +149,10 @@ TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
 TEST_F(Systeminsertion, BelowASystemCopiesItsShape)
 {
     build({3, 1});
-    insertsystem(1, 3, false);
+    insertsystem(thescore, thesession, 1, 3, false);
     ASSERT_EQ(thescore.stavecount, 7);
-    EXPECT_EQ(systemstavecount(1), 3);
-    EXPECT_EQ(systemstavecount(4), 3);
+    EXPECT_EQ(systemstavecount(thescore, 1), 3);
+    EXPECT_EQ(systemstavecount(thescore, 4), 3);
     EXPECT_EQ(names()[6], "Voice 4");
     for (uint16_t s = 4; s <= 6; ++s) {
         EXPECT_EQ(count(s, okclef), 1) << s;
@@ -167,10 +167,10 @@ TEST_F(Systeminsertion, DeletingTheLastSystemMovesTheCursorUp)
 {
     build({2, 2});
     const int32_t y1 = thescore.staves[1]->sy, y2 = thescore.staves[2]->sy;
-    currentstave = 4;
-    deletesystem(4);
+    thesession.currentstave = 4;
+    deletesystem(thescore, thesession, 4);
     ASSERT_EQ(thescore.stavecount, 2);
-    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(thesession.currentstave, 2);
     EXPECT_EQ(thescore.staves[1]->sy, y1);
     EXPECT_EQ(thescore.staves[2]->sy, y2);
 }
@@ -179,10 +179,10 @@ TEST_F(Systeminsertion, DeletingAMiddleSystemClosesTheGap)
 {
     build({1, 2, 1});
     const int32_t y2 = thescore.staves[2]->sy;
-    deletesystem(3);
+    deletesystem(thescore, thesession, 3);
     ASSERT_EQ(thescore.stavecount, 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 4"}));
-    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(thesession.currentstave, 2);
     EXPECT_EQ(thescore.staves[2]->sy, y2);
 }
 
@@ -190,10 +190,10 @@ TEST_F(Systeminsertion, TheOnlySystemIsNotDeleted)
 {
     build({3});
     const std::string before = document();
-    deletesystem(2);
+    deletesystem(thescore, thesession, 2);
     EXPECT_EQ(thescore.stavecount, 3);
     EXPECT_EQ(document(), before);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
@@ -204,30 +204,30 @@ TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
         std::function<void()> edit;
     };
     const std::vector<Case> cases = {
-        {"insert above the first", {2, 2}, [] { insertsystem(1, 0, true); }},
-        {"insert below the last", {2, 3}, [] { insertsystem(3, 5, false); }},
-        {"insert between", {1, 2, 1}, [] { insertsystem(2, 3, false); }},
-        {"delete the first", {2, 2}, [] { deletesystem(1); }},
-        {"delete a middle one", {1, 2, 1}, [] { deletesystem(2); }},
-        {"delete the last", {1, 3}, [] { deletesystem(4); }},
+        {"insert above the first", {2, 2}, [] { insertsystem(thescore, thesession, 1, 0, true); }},
+        {"insert below the last", {2, 3}, [] { insertsystem(thescore, thesession, 3, 5, false); }},
+        {"insert between", {1, 2, 1}, [] { insertsystem(thescore, thesession, 2, 3, false); }},
+        {"delete the first", {2, 2}, [] { deletesystem(thescore, thesession, 1); }},
+        {"delete a middle one", {1, 2, 1}, [] { deletesystem(thescore, thesession, 2); }},
+        {"delete the last", {1, 3}, [] { deletesystem(thescore, thesession, 4); }},
     };
     for (const Case &c : cases) {
-        resetundo();
+        resetundo(thedocument);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         thescore.pagesetup.width = 8.5;
         thescore.pagesetup.height = 11;
-        setstavescale(0.25);
+        setstavescale(thescore, 0.25);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         build(c.sizes);
         const std::string before = document();
         c.edit();
         EXPECT_NE(document(), before) << c.name;
-        EXPECT_TRUE(canundo()) << c.name;
-        undolaststep();
+        EXPECT_TRUE(canundo(thedocument.journal)) << c.name;
+        undolaststep(thedocument);
         EXPECT_EQ(document(), before) << c.name;
-        EXPECT_FALSE(canundo()) << c.name;
+        EXPECT_FALSE(canundo(thedocument.journal)) << c.name;
     }
 }
 

@@ -343,7 +343,7 @@ TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
     }
     // Over a larger open score: the open score stays as it was.
     sv::resetscore();
-    for (int s = 0; s <= 5; ++s) s == 0 ? sv::createstavezero() : sv::appendstave();
+    for (int s = 0; s <= 5; ++s) s == 0 ? sv::createstavezero(sv::thescore) : sv::appendstave(sv::thescore);
     const sv::Tstaverecord *third = sv::thescore.staves[3].get();
     const auto before = staveimages();
     EXPECT_EQ(readscore(readfile(fixture("staves-cut-short-plain.svq"))), 1);

@@ -37,9 +37,9 @@ protected:
         resetreadwrite();
         resetfonttable();
         ui = std::make_unique<svtest::Scriptedhooks>();
-        createstavezero();
+        createstavezero(thescore);
         for (int s = 1; s <= 2; ++s) {
-            Tstaverecord *st = appendstave();
+            Tstaverecord *st = appendstave(thescore);
             st->sy = 100 * s;
             st->lines = 5;
             st->pagen = 1;
@@ -87,7 +87,7 @@ TEST_F(Savedialogs, SaveScoreDialogOffersTheNameAndSavesTheChosenFile)
     Shown shown;
     const QString chosen = dir.filePath(QStringLiteral("Chosen.SVQ"));
     answer(shown, chosen);
-    EXPECT_TRUE(savescoredialog("/elsewhere/My Song.svq", 0, thescore.stavecount, true));
+    EXPECT_TRUE(savescoredialog(thescore, "/elsewhere/My Song.svq", 0, thescore.stavecount, true));
     EXPECT_EQ(shown.title, QStringLiteral("Scorevane Save Score"));
     EXPECT_EQ(shown.suffix, QStringLiteral("SVQ"));
     EXPECT_EQ(shown.name, QStringLiteral("My Song.svq")) << "the user's own spelling";
@@ -105,7 +105,7 @@ TEST_F(Savedialogs, CancelledSaveWritesNothing)
 {
     Shown shown;
     answer(shown, QString());
-    EXPECT_FALSE(savescoredialog("Song.svq", 0, thescore.stavecount, true));
+    EXPECT_FALSE(savescoredialog(thescore, "Song.svq", 0, thescore.stavecount, true));
     EXPECT_TRUE(scorefilename.empty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }

@@ -32,7 +32,7 @@ TEST(ClipboardExport, ThePageShownIsAnImageOnTheClipboard)
     const QString score = home.path() + QStringLiteral("/minuet.svq");
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const QSize expected = sv::printbitmapsize();
+    const QSize expected = sv::printbitmapsize(sv::thescore);
     ASSERT_FALSE(expected.isEmpty());
 
     Virtualdisplay display;

@@ -30,7 +30,7 @@ int soundingpitch(const sv::Tstaverecord &r, int k)
     const uint8_t link = o.note.nalink;
     const uint8_t kind = link ? uint8_t(r.objects[link].acc.atyp + 16) : 0;
     return int(std::lround(
-        sv::pitchtomidinote(o.note.p, sv::clefat(1, o.x).clef, sv::keysigat(1, o.x).ks, kind, 0, 0)));
+        sv::pitchtomidinote(o.note.p, sv::clefat(sv::thescore, 1, o.x).clef, sv::keysigat(sv::thescore, 1, o.x).ks, kind, 0, 0)));
 }
 
 TEST(Midiinput, HeldChordThenANoteAreWrittenAndSaved)

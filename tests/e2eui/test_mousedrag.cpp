@@ -31,7 +31,7 @@ bool freenote(uint16_t &stave, int &k, QPoint &head)
                 continue;
             stave = s;
             k = i;
-            head = QPoint(sv::noteheadx(s, i), o.y);
+            head = QPoint(sv::noteheadx(sv::thescore, s, i), o.y);
             return true;
         }
     }
@@ -131,7 +131,7 @@ QPoint endnote(uint16_t s, bool last)
         if (o.typ != sv::oknote || o.note.rest) continue;
         if (!found || (last ? o.x > r.objects[found].x : o.x < r.objects[found].x)) found = i;
     }
-    return found ? QPoint(sv::noteheadx(s, found), r.objects[found].y) : QPoint(-1, -1);
+    return found ? QPoint(sv::noteheadx(sv::thescore, s, found), r.objects[found].y) : QPoint(-1, -1);
 }
 
 int curves(uint16_t s)

@@ -111,11 +111,11 @@ QString homewithquartet(QTemporaryDir &home)
     const QString folder = home.path() + QStringLiteral("/data/Tollanby Software/Scorevane/TEMPLATE");
     QDir().mkpath(folder);
     sv::resetscore();
-    sv::createstavezero();
+    sv::createstavezero(sv::thescore);
     const char *names[] = {"Violin I", "Violin II", "Viola", "Cello"};
     for (int i = 0; i < 4; ++i) {
-        sv::Tstaverecord *st = sv::appendstave();
-        sv::initnewstave(*st, 67 + 60 * i, 25, 700, 1);
+        sv::Tstaverecord *st = sv::appendstave(sv::thescore);
+        sv::initnewstave(sv::thescore, *st, 67 + 60 * i, 25, 700, 1);
         st->sname = names[i];
         st->join = i < 3;
     }

@@ -24,7 +24,7 @@ TEST(Newsystem, CtrlNAppendsOneSystem)
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     uint16_t first = 0, last = 0;
-    sv::systemextent(sv::thescore.stavecount, first, last);
+    sv::systemextent(sv::thescore, sv::thescore.stavecount, first, last);
     const int staves = sv::thescore.stavecount, lastsystem = last - first + 1;
 
     Scoresession session;

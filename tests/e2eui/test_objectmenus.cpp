@@ -6,6 +6,7 @@
 #include "../tools/scoreread.h"
 #include "layout/objectextents.h"
 #include "model/common.h"
+#include "model/session.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,11 @@ TEST(Objectmenus, TheClefMenusLastItemPutsAnOctaveSignOnTheClef)
     const sv::Tobjectrecord was = sv::thescore.staves[1]->objects[k];
     ASSERT_FALSE(was.clef.up8 || was.clef.dn8);
     // A point of the page where the program picks the clef.
-    sv::currentstave = 1;
+    sv::thesession.currentstave = 1;
     QPoint point;
     for (int dy = 0; dy <= 24 && point.isNull(); dy += 2)
         for (int dx = 0; dx <= 12 && point.isNull(); dx += 2)
-            if (sv::pickobject({was.x + dx, was.y + dy}, true) == k) point = QPoint(was.x + dx, was.y + dy);
+            if (sv::pickobject(sv::thescore, sv::thesession.currentstave, {was.x + dx, was.y + dy}, true) == k) point = QPoint(was.x + dx, was.y + dy);
     ASSERT_FALSE(point.isNull()) << "no point picks the clef";
 
     Scoresession session;

@@ -49,7 +49,7 @@ TEST(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     for (int s : {2, 3}) {
         ASSERT_EQ(sv::thescore.staves[s]->objects[1].typ, sv::okclef);
         sv::thescore.staves[s]->objects[1].clef.clef = sv::clefbass;
-        sv::computestaveextents(*sv::thescore.staves[s]);
+        sv::computestaveextents(sv::thescore, *sv::thescore.staves[s]);
     }
     sv::writescorefile(score.toStdString(), 0, sv::thescore.stavecount, false, false, false, -1);
     const std::map<int, Tnotes> choir = playednotes(score, home.path() + QStringLiteral("/choir.mid"));

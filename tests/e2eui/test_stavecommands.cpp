@@ -43,7 +43,7 @@ TEST(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
     for (int i = 1; i <= sv::thescore.staves[1]->nobj && !k; ++i)
         if (sv::thescore.staves[1]->objects[i].typ == sv::oknote && !sv::thescore.staves[1]->objects[i].note.rest) k = i;
     ASSERT_GT(k, 0);
-    const QPoint head(sv::noteheadx(1, k), sv::thescore.staves[1]->objects[k].y);
+    const QPoint head(sv::noteheadx(sv::thescore, 1, k), sv::thescore.staves[1]->objects[k].y);
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page, false), QString());

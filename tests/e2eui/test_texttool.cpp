@@ -40,7 +40,7 @@ bool scoretext(const QString &path, const std::string &words)
     if (!svtool::openscore(path.toStdString())) return false;
     for (int s = 0; s <= sv::thescore.stavecount; ++s)
         for (int k = 1; sv::thescore.staves[s] && k <= sv::thescore.staves[s]->nobj; ++k)
-            if (sv::rawobjecttext(uint16_t(s), k).find(words) != std::string::npos) return true;
+            if (sv::rawobjecttext(sv::thescore, uint16_t(s), k).find(words) != std::string::npos) return true;
     return false;
 }
 

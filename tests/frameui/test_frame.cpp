@@ -76,7 +76,7 @@ protected:
                         library() + QLatin1String(name));
         initpresets();
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         resetprogramstate();
         resetmydialoglib();
         resetterminology();
@@ -681,7 +681,7 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
 void buildsixstaves()
 {
     for (int s = 1; s <= 6; ++s) {
-        Tstaverecord *r = appendstave();
+        Tstaverecord *r = appendstave(thescore);
         r->sy = 100 * s;
         r->minx = 10;
         r->maxx = 1000;
@@ -692,22 +692,22 @@ void buildsixstaves()
     thescore.staves[1]->nobj = 12;
     thescore.staves[0]->nobj = 3;
     thescore.scorepagecount = 2;
-    currentstave = 1;
+    thesession.currentstave = 1;
 }
 
 TEST_F(Frame, StatusLineTexts)
 {
     buildsixstaves();
-    EXPECT_EQ(cp1252toutf8(statuslinetext(1)), "Page 1 of 2 • System 1 of 3 • Stave 1 of 6:  12 objects.");
+    EXPECT_EQ(cp1252toutf8(statuslinetext(thescore, thesession, 1)), "Page 1 of 2 • System 1 of 3 • Stave 1 of 6:  12 objects.");
     language = 1;
-    currentstave = 6;
-    EXPECT_EQ(cp1252toutf8(statuslinetext(2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
-    currentstave = 0;
-    EXPECT_EQ(statuslinetext(0), "Header/Footer screen. 3 objects.");
-    editmode = empreview;
-    EXPECT_EQ(statuslinetext(0), "");
-    editmode = emmusic;
-    EXPECT_EQ(targetstatustext(5), "Copy to: Page 2 of 2 System 3 of 3   Stave 5 of 6");
+    thesession.currentstave = 6;
+    EXPECT_EQ(cp1252toutf8(statuslinetext(thescore, thesession, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
+    thesession.currentstave = 0;
+    EXPECT_EQ(statuslinetext(thescore, thesession, 0), "Header/Footer screen. 3 objects.");
+    thesession.editmode = empreview;
+    EXPECT_EQ(statuslinetext(thescore, thesession, 0), "");
+    thesession.editmode = emmusic;
+    EXPECT_EQ(targetstatustext(thescore, 5), "Copy to: Page 2 of 2 System 3 of 3   Stave 5 of 6");
     // Both texts read the score they are handed, not the open one.
     Tscore other;
     other.stavecount = thescore.stavecount;
@@ -716,12 +716,12 @@ TEST_F(Frame, StatusLineTexts)
     other.staves[5]->pagen = 7;
     other.staves[6]->nobj = 4;
     EXPECT_EQ(targetstatustext(other, 5), "Copy to: Page 7 of 9 System 3 of 3   Stave 5 of 6");
-    currentstave = 6;
+    thesession.currentstave = 6;
     EXPECT_EQ(cp1252toutf8(statuslinetext(other, 2)), "Page 2 of 9 • System 3 of 3 • Staff 6 of 6:  4 objects.");
     other.staves[6].reset();
     EXPECT_EQ(statuslinetext(other, 2), "");
-    EXPECT_EQ(cp1252toutf8(statuslinetext(2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
-    currentstave = 0;
+    EXPECT_EQ(cp1252toutf8(statuslinetext(thescore, thesession, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
+    thesession.currentstave = 0;
 
     struct Case {
         uint8_t mode, duration, stem, head;
@@ -746,7 +746,7 @@ TEST_F(Frame, StatusLineTexts)
         language = c.language;
         EXPECT_EQ(toolstatustext(c.mode, c.lyric), c.text) << int(c.mode);
     }
-    selectioncount = 4;
+    thesession.selectioncount = 4;
     EXPECT_EQ(toolstatustext(4, false), " Selecting: 4 objects selected.");
 }
 
@@ -760,7 +760,7 @@ TEST_F(Frame, FlashInTheToolPanel)
     EXPECT_TRUE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     form.endflash();
-    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(editmode, false));
+    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(thesession.editmode, false));
     EXPECT_FALSE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignLeft, Qt::AlignLeft);
 }
@@ -774,7 +774,7 @@ TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
     ASSERT_NE(window, nullptr);
     // A score of four pages whose first page is numbered 5.
     for (int s = 1; s <= 8; ++s) {
-        Tstaverecord *r = appendstave();
+        Tstaverecord *r = appendstave(thescore);
         r->sy = 100 + 200 * ((s - 1) % 2);
         r->minx = 10;
         r->maxx = 600;
@@ -782,7 +782,7 @@ TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
         r->pagen = uint16_t((s + 1) / 2);
     }
     thescore.scoreoptions.startpage = 5;
-    currentstave = 1;
+    thesession.currentstave = 1;
     form.showpage(2);
     ASSERT_EQ(form.pgControl->count(), 2);
     EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));

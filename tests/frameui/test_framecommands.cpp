@@ -120,7 +120,7 @@ TEST_F(Framecommands, EditFavouritesKeepsARenamedTitleAfterAbortAndSavesIt)
     };
     acEditFontsExecute(nullptr);
     EXPECT_EQ(favouritefonts[1].title, "No name given");
-    savesettings({});
+    savesettings(thescore, {});
     closesettings();
     QFile f(QString::fromStdString(ini));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -157,7 +157,7 @@ protected:
     }
     void TearDown() override
     {
-        undoclose();
+        undoclose(thedocument.journal);
         resetdrawstate();
         resetscore();
         resetpartcopies();
@@ -335,7 +335,7 @@ protected:
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
         Abcimport::SetUp();
         resetterminology();
-        createstavezero();
+        createstavezero(thescore);
         initscoreoptions(thescore.scoreoptions);
     }
     void TearDown() override

@@ -251,7 +251,7 @@ protected:
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
         initpresets();
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         resetprogramstate();
         resetmydialoglib();
         resetterminology();
@@ -355,7 +355,7 @@ TEST_F(Helpmenu, ProgrammerInformationIsHiddenAndReachedByItsShortcut)
     EXPECT_TRUE(memo.contains("\nScore.fileformat 1\n")) << memo.toStdString();
     EXPECT_TRUE(memo.contains("Each object = 177 bytes"));
     EXPECT_TRUE(memo.contains("Each  stave = 45,224 bytes."));
-    const Tprogrammerfacts facts = programmerfacts(form);
+    const Tprogrammerfacts facts = programmerfacts(thescore, form);
     EXPECT_EQ(facts.version, programversion);
     EXPECT_EQ(facts.backupms, backupinterval * 60000) << "no score open: the frame's interval";
 }

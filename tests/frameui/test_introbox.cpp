@@ -40,7 +40,7 @@ TEST(Introbox, NamesAMenuItemThatExists)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     initpresets();
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     resetprogramstate();
     resetmydialoglib();
     resetterminology();

@@ -77,7 +77,7 @@ protected:
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
         initpresets();
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         resetprogramstate();
         resetmydialoglib();
         resetterminology();

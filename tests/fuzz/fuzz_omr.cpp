@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sv::Tscanconvertoptions convert;
     convert.allowaccents = size % 3 == 0;
     convert.includecurves = size % 5 != 0;
-    if (!sv::convertomrtables(tables, convert, bytes, error)) return 0;
+    if (!sv::convertomrtables(sv::thescore, tables, convert, bytes, error)) return 0;
     if (bytes.size() % 22 != 0) std::abort();
     const QString path = dir.filePath("Scanned.SVQ");
     QFile file(path);

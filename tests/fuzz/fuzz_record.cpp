@@ -4,6 +4,7 @@
 // top of the page) writing and reading give the same bytes again.
 #include "documents/fonttable.h"
 #include "documents/recordformat.h"
+#include "documents/scorewriter.h"
 #include "model/common.h"
 
 #include <cstdint>
@@ -35,9 +36,9 @@ bool read(std::span<const uint8_t> bytes)
 std::vector<uint8_t> write()
 {
     sv::Tlegacywrite what;
-    sv::compactfonts(what.fontsinuse);
+    sv::compactfonts(sv::thescore, what.fontsinuse);
     what.last = sv::thescore.stavecount;
-    return sv::buildlegacyscore(what);
+    return sv::buildlegacyscore(sv::thescore, what);
 }
 
 } // namespace

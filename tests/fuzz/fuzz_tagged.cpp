@@ -37,9 +37,9 @@ const std::string &crowdedtext()
 {
     static const std::string text = [] {
         reset();
-        sv::createstavezero();
+        sv::createstavezero(sv::thescore);
         for (int s = 1; s <= 3; ++s) {
-            sv::Tstaverecord &r = *sv::appendstave();
+            sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
             r.lines = 5;
             for (int k = 1; k <= sv::maxobjects - 2 * s; ++k) {
                 sv::Tobjectrecord &o = r.objects[k];

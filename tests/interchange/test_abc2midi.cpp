@@ -568,7 +568,7 @@ TEST(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
             resetfonttable();
             resetrecordformat();
             ASSERT_TRUE(openconvertedabc(path).ok) << name;
-            resetundo();
+            resetundo(thedocument);
             const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
             Tbuildoptions options;
             options.pickupshift = true;

@@ -65,9 +65,9 @@ protected:
 
     std::string staveline(uint16_t s, int unit, int8_t key = 127, uint32_t meter = 0)
     {
-        int8_t k = key == 127 ? stavekeysig(1) : key;
-        uint32_t m = meter ? meter : stavetimesig(1, 4, 4);
-        return abcstaveline(*thescore.staves[s], k, m, unit);
+        int8_t k = key == 127 ? stavekeysig(thescore, 1) : key;
+        uint32_t m = meter ? meter : stavetimesig(thescore, 1, 4, 4);
+        return abcstaveline(thescore, *thescore.staves[s], k, m, unit);
     }
 };
 
@@ -75,10 +75,10 @@ TEST_F(Abcexport, DottedNoteThatIsNotABrokenRhythmAndTheHeader)
 {
     load("X:5\nM:6/8\nK:G\nG3 A|\n");
     Tabcexportfields f;
-    f.key = abckeyname(stavekeysig(1));
+    f.key = abckeyname(stavekeysig(thescore, 1));
     f.unittext = "1/8";
     f.withtempo = false;
-    const std::vector<std::string> text = buildabctext(f);
+    const std::vector<std::string> text = buildabctext(thescore, f);
     ASSERT_GE(text.size(), 5u);
     EXPECT_EQ(text[0], "X:1");
     EXPECT_EQ(text[1], "M:6/8");
@@ -158,7 +158,7 @@ TEST_F(Abcexport, AnOverlongLineBreaksAtABarOutsideTupletsAndKeepsItsMusic)
     f.key = "C";
     f.unittext = "1/8";
     f.withtempo = false;
-    const std::vector<std::string> text = buildabctext(f);
+    const std::vector<std::string> text = buildabctext(thescore, f);
     const std::vector<std::string> got = musiclines(text);
     ASSERT_GT(got.size(), 1u);
     std::string joined, expected = music;
@@ -184,7 +184,7 @@ TEST_F(Abcexport, ALastDoubleRepeatWithNoEndAfterItIsAnEnd)
     f.key = "C";
     f.unittext = "1/4";
     f.withtempo = false;
-    const std::vector<std::string> text = buildabctext(f);
+    const std::vector<std::string> text = buildabctext(thescore, f);
     const std::vector<std::string> got = musiclines(text);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], "|:ABcd:|efga:|Bcde|c4|]");
@@ -194,10 +194,10 @@ TEST_F(Abcexport, KeyChangesOnLaterStavesAreInlineFields)
 {
     load("X:1\nM:4/4\nL:1/8\nK:G\nGABc|\nK:D\ndefg|\n");
     ASSERT_GE(thescore.stavecount, 2);
-    int8_t key = stavekeysig(1);
-    uint32_t meter = stavetimesig(1, 4, 4);
-    const std::string first = abcstaveline(*thescore.staves[1], key, meter, 4);
-    const std::string second = abcstaveline(*thescore.staves[2], key, meter, 4);
+    int8_t key = stavekeysig(thescore, 1);
+    uint32_t meter = stavetimesig(thescore, 1, 4, 4);
+    const std::string first = abcstaveline(thescore, *thescore.staves[1], key, meter, 4);
+    const std::string second = abcstaveline(thescore, *thescore.staves[2], key, meter, 4);
     EXPECT_EQ(first.find("[K:"), std::string::npos) << first;
     EXPECT_NE(second.find(" [K:D]"), std::string::npos) << second;
 }
@@ -244,7 +244,7 @@ TEST_F(Abcexport, ARepeatEndClosingASecondEndingEndsTheSection)
         resetscore();
         load(std::string("X:1\nM:2/4\nL:1/4\nK:C\n") + c.abc);
         std::string all;
-        for (const std::string &l : buildabctext(abcexportdefaults())) all += l + "\n";
+        for (const std::string &l : buildabctext(thescore, abcexportdefaults(thescore))) all += l + "\n";
         EXPECT_NE(all.find("\n" + std::string(c.written) + "\n"), std::string::npos) << all;
     }
 }
@@ -290,10 +290,10 @@ TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
     };
     half(1, notex(1, true), thescore.staves[1]->maxx);
     half(2, notex(2, false) - 40, notex(2, false));
-    Tabcexportfields f = abcexportdefaults();
+    Tabcexportfields f = abcexportdefaults(thescore);
     f.withtempo = false;
     std::string all;
-    for (const std::string &l : buildabctext(f)) all += l + "\n";
+    for (const std::string &l : buildabctext(thescore, f)) all += l + "\n";
     EXPECT_NE(all.find("A2 B2 c2 (d2 |\n"), std::string::npos) << all;
     EXPECT_NE(all.find("\ne2) f2 g2 a2 |"), std::string::npos) << all;
 }
@@ -305,15 +305,15 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
     writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(file, false).ok);
+    ASSERT_TRUE(readscorefile(thescore, file, false).ok);
     bool full = false;
     for (int k = 1; k <= thescore.staves[1]->nobj; ++k) full |= thescore.staves[1]->objects[k].typ == okfulltext;
     EXPECT_TRUE(full) << "opening makes full texts of the simple ones";
-    const Tabcexportfields f = abcexportdefaults();
+    const Tabcexportfields f = abcexportdefaults(thescore);
     EXPECT_EQ(f.title, "The Tune");
     EXPECT_EQ(f.composer, "A. Composer");
     EXPECT_EQ(f.tunenumber, 1);
-    const std::vector<std::string> text = buildabctext(f);
+    const std::vector<std::string> text = buildabctext(thescore, f);
     std::string all;
     for (const std::string &l : text) all += l + "\n";
     EXPECT_NE(all.find("\"Eb\"A2"), std::string::npos) << all;
@@ -323,7 +323,7 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
 TEST_F(Abcexport, AChordNameIsNeverTheComposer)
 {
     load("X:1\nT:Only a title\nM:4/4\nL:1/8\nK:C\n\"D\"FG|\n");
-    const Tabcexportfields f = abcexportdefaults();
+    const Tabcexportfields f = abcexportdefaults(thescore);
     EXPECT_EQ(f.title, "Only a title");
     EXPECT_EQ(f.composer, "");
 }
@@ -342,7 +342,7 @@ TEST_F(Abcexport, EachStaveNamesItsNotesUnderItsOwnClef)
     Tabcexportfields f;
     f.unittext = "1/4";
     f.withtempo = false;
-    const std::vector<std::string> text = buildabctext(f);
+    const std::vector<std::string> text = buildabctext(thescore, f);
     std::vector<std::string> music;
     for (const std::string &l : text)
         if (l.find('|') != std::string::npos) music.push_back(l);
@@ -356,10 +356,10 @@ TEST_F(Abcexport, EachStaveNamesItsNotesUnderItsOwnClef)
 TEST_F(Abcexport, NonAsciiTextsAreWrittenAsDeclaredUtf8AndReadBack)
 {
     load("X:1\nT:Caf\xe9\nM:4/4\nL:1/8\nK:C\nC|\n");
-    Tabcexportfields f = abcexportdefaults();
+    Tabcexportfields f = abcexportdefaults(thescore);
     EXPECT_EQ(f.title, "Caf\xe9");
     const std::string path = dir.filePath("utf8.abc").toStdString();
-    ASSERT_TRUE(writeabclines(path, buildabctext(f)));
+    ASSERT_TRUE(writeabclines(path, buildabctext(thescore, f)));
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("%%abc-charset utf-8\r\n"), std::string::npos) << bytes;
@@ -375,7 +375,7 @@ TEST_F(Abcexport, NonAsciiTextsAreWrittenAsDeclaredUtf8AndReadBack)
     EXPECT_EQ(back, (std::vector<std::string>{"X:1", "T:Caf\xe9"}));
     // A tune appended to it keeps the book in one character set, declared.
     f.tunenumber = 2;
-    ASSERT_TRUE(appendabclines(dir.filePath("latin.abc").toStdString(), buildabctext(f)));
+    ASSERT_TRUE(appendabclines(dir.filePath("latin.abc").toStdString(), buildabctext(thescore, f)));
     ASSERT_TRUE(readabclines(dir.filePath("latin.abc").toStdString(), back));
     ASSERT_GE(back.size(), 6u);
     EXPECT_EQ(back[2], "");
@@ -444,7 +444,7 @@ TEST_F(Abcexport, EveryPitchUnderEveryClefPlaysAtItsPitch)
         f.unittext = "1/4";
         f.withtempo = false;
         const QString abc = dir.filePath(QStringLiteral("pitches.abc")), mid = dir.filePath(QStringLiteral("pitches.mid"));
-        const std::vector<std::string> text = buildabctext(f);
+        const std::vector<std::string> text = buildabctext(thescore, f);
         ASSERT_TRUE(writeabclines(abc.toStdString(), text));
         QProcess play;
         play.start(abc2midi, {abc, QStringLiteral("-o"), mid});
@@ -519,7 +519,7 @@ TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
 TEST_F(Abcexport, AModeWithAnExplicitAccidentalKeepsItsSharps)
 {
     load("X:1\nM:4/4\nL:1/8\nK: Dphr ^F\nDEFG F2 F2|\n");
-    EXPECT_EQ(abcexportdefaults().key, "Bb");
+    EXPECT_EQ(abcexportdefaults(thescore).key, "Bb");
     const std::string line = staveline(1, 4);
     EXPECT_EQ(line.rfind("DE^FG ^F2 ^F2", 0), 0u) << line;
 }
@@ -591,8 +591,8 @@ TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
     ASSERT_TRUE(readabclines(out, written));
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(score, false).ok);
-    const std::vector<std::string> built = buildabctext(abcexportdefaults());
+    ASSERT_TRUE(readscorefile(thescore, score, false).ok);
+    const std::vector<std::string> built = buildabctext(thescore, abcexportdefaults(thescore));
     EXPECT_EQ(written, built);
     // Two staves a system: two voices, the lower one with its bar lines and
     // its bass notes where they sound (the G two octaves below middle C's G).

@@ -155,7 +155,7 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
     ASSERT_TRUE(convert("T:Reel\nC:Trad\nK:G\nGABc dedB|\n"));
     resetscore();
     resetfonttable();
-    const Tscoreopening opening = readscorefile(path, false);
+    const Tscoreopening opening = readscorefile(thescore, path, false);
     EXPECT_TRUE(opening.ok);
     EXPECT_TRUE(opening.imported);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
@@ -164,7 +164,7 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
     EXPECT_EQ(ofkind(1, oktext)[0]->text.text, "Reel");
     EXPECT_EQ(ofkind(1, oktext)[1]->text.text, "Trad");
     EXPECT_EQ(notes(1).size(), 8u);
-    undoclose();
+    undoclose(thedocument.journal);
 }
 
 // Converting a tune, or failing to, leaves the open score as it was: its
@@ -209,7 +209,7 @@ TEST_F(Abcimport, AnImportLeavesTheOpenScoreAlone)
     EXPECT_EQ(thescore.scoreoptions.abcfields[abcT].str(), "Reel");
     EXPECT_EQ(thescore.scoreoptions.abcfields[abcC].str(), "Trad");
     EXPECT_EQ(thescore.scoreoptions.abcfields[abcB].str(), "Book");
-    undoclose();
+    undoclose(thedocument.journal);
 }
 
 TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
@@ -242,7 +242,7 @@ TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
     const auto texts = ofkind(1, oktext);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1]->x, thescore.staves[1]->maxx - textwidthinfont("Trad", Font{"Liberation Sans", 14, fontbold}));
-    undoclose();
+    undoclose(thedocument.journal);
 }
 
 // A title, subtitle or composer wider than the first stave stays on the
@@ -631,7 +631,7 @@ TEST_F(Abcimport, BarsOfRestALoneFigureAndTheNaturalsOfAKeyChange)
     const auto keys = ofkind(1, okkeysig);
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[2]->keysig.ks, 0);
-    const int32_t naturalsend = objectrightx(1, indexof(1, keys[2]), false);
+    const int32_t naturalsend = objectrightx(thescore, 1, indexof(1, keys[2]), false);
     EXPECT_GT(noteleftat(rests[9]->note, rests[9]->x), naturalsend);
 }
 
@@ -782,7 +782,7 @@ TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
     for (int k = 1; k <= thescore.staves[2]->nobj; ++k) {
         const Tobjectrecord &o = thescore.staves[2]->objects[k];
         if (o.typ == oktext)
-            names.push_back({o.x, o.y, o.x + textwidth(2, k), o.y + textheight(2, k)});
+            names.push_back({o.x, o.y, o.x + textwidth(thescore, 2, k), o.y + textheight(thescore, 2, k)});
         if (o.typ == oksymbol) {
             const QRect ink = symbolglyphbounds(o.sy).translated(o.x, o.y);
             signs.push_back({ink.left(), ink.top(), ink.right(), ink.bottom()});
@@ -820,7 +820,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
                         "(3c/d/e/(3f/g/a/ z c/(3d//e//f// z//(3z//c//d// z|\n"));
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(path, false).ok);
+    ASSERT_TRUE(readscorefile(thescore, path, false).ok);
     ASSERT_EQ(thescore.stavecount, 2);
     const Tstaverecord &r = *thescore.staves[1];
 
@@ -847,7 +847,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    drawpageobjects(1);
+    drawpageobjects(thescore, 1);
     for (size_t c = 0; c < inchord.size(); ++c) {
         SCOPED_TRACE(lengths[c].written);
         int tail = 0;
@@ -920,7 +920,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
             EXPECT_EQ(o.note.b_lf, 0);
         }
     }
-    undoclose();
+    undoclose(thedocument.journal);
 }
 
 // A beamed chord holds its beam on the note at its stem's end, whichever
@@ -931,7 +931,7 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
     ASSERT_TRUE(convert("T:Seconds\nL:1/8\nK:C\n[^F,,E,,]/[^F,,E,,]/[D,,^F,,]/[D,,^F,,]/ [ce]/[ec]/[ce]/[ec]/ z4|\n"));
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(path, false).ok);
+    ASSERT_TRUE(readscorefile(thescore, path, false).ok);
     const Tstaverecord &r = *thescore.staves[1];
     std::map<int32_t, std::vector<int>> chords;
     for (int k = 1; k <= r.nobj; ++k)
@@ -948,12 +948,12 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
         }
     }
     for (int k = 1; k <= r.nobj; ++k)
-        if (r.objects[k].typ == oknote) noteheadx(1, k);
+        if (r.objects[k].typ == oknote) noteheadx(thescore, 1, k);
     Bitmap page(1400, 600);
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    drawpageobjects(1);
+    drawpageobjects(thescore, 1);
     setrendertargets(nullptr, nullptr, nullptr);
     for (const auto &[x, members] : chords) {
         const auto tail = std::find_if(members.begin(), members.end(), [&](int k) { return r.objects[k].note.stemendnote; });
@@ -971,7 +971,7 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
                   0)
             << "the stem of the chord at " << x;
     }
-    undoclose();
+    undoclose(thedocument.journal);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ std::vector<std::string> pagefaults(bool onevoice)
 {
     std::vector<std::string> faults;
     for (int s = 1; s <= thescore.stavecount; ++s) {
-        clearnotecaches(uint16_t(s));  // heads measured where they stand now
+        clearnotecaches(thescore, uint16_t(s));  // heads measured where they stand now
         const Tstaverecord &r = *thescore.staves[s];
         const std::string stave = "stave " + std::to_string(s);
         int32_t last = r.minx;
@@ -111,10 +111,10 @@ std::vector<std::string> pagefaults(bool onevoice)
             if (a.typ == oknote || a.typ == okbarline) last = std::max<int32_t>(last, a.x);
             if (a.typ == okaccidental) {
                 // Its ink against the heads, dots and flags of the notes before.
-                const int32_t left = objectleftx(uint16_t(s), k, false, false);
+                const int32_t left = objectleftx(thescore, uint16_t(s), k, false, false);
                 for (int j = 1; j <= r.nobj; ++j) {
                     const Tobjectrecord &n = r.objects[j];
-                    if (n.typ == oknote && n.x < a.x && objectrightx(uint16_t(s), j, false) > left)
+                    if (n.typ == oknote && n.x < a.x && objectrightx(thescore, uint16_t(s), j, false) > left)
                         faults.push_back(stave + ": accidental at " + std::to_string(a.x) + " on the note at " +
                                          std::to_string(n.x));
                 }
@@ -155,11 +155,11 @@ std::vector<std::string> pagefaults(bool onevoice)
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &a = r.objects[k];
             if (a.typ != oktext || !(a.text.tatt & 4)) continue;
-            const int32_t aw = textwidth(uint16_t(s), k), ah = textheight(uint16_t(s), k);
+            const int32_t aw = textwidth(thescore, uint16_t(s), k), ah = textheight(thescore, uint16_t(s), k);
             for (int j = k + 1; j <= r.nobj; ++j) {
                 const Tobjectrecord &b = r.objects[j];
                 if (b.typ != oktext || !(b.text.tatt & 4)) continue;
-                const int32_t bw = textwidth(uint16_t(s), j), bh = textheight(uint16_t(s), j);
+                const int32_t bw = textwidth(thescore, uint16_t(s), j), bh = textheight(thescore, uint16_t(s), j);
                 if (a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh && b.y < a.y + ah)
                     faults.push_back(stave + ": chord names at " + std::to_string(a.x) + " and " + std::to_string(b.x));
             }
@@ -204,7 +204,7 @@ std::vector<std::string> pagefaults(bool onevoice)
                 }
                 if (a.typ == oktext && (a.text.tatt & 4)) {
                     top = a.y;
-                    right = a.x + textwidth(uint16_t(s), k);
+                    right = a.x + textwidth(thescore, uint16_t(s), k);
                 }
                 if (a.typ == oksymbol) {
                     const QRect ink = symbolglyphbounds(a.sy).translated(a.x, a.y);
@@ -236,8 +236,8 @@ std::vector<std::string> pagefaults(bool onevoice)
         // A key signature, with the naturals of a change, clear of the heads after it.
         for (int k = 1; k <= r.nobj; ++k) {
             if (r.objects[k].typ != okkeysig) continue;
-            const int32_t left = objectleftx(uint16_t(s), k, false, false);
-            const int32_t right = objectrightx(uint16_t(s), k, false);
+            const int32_t left = objectleftx(thescore, uint16_t(s), k, false, false);
+            const int32_t right = objectrightx(thescore, uint16_t(s), k, false);
             for (int j = 1; j <= r.nobj; ++j) {
                 const Tobjectrecord &n = r.objects[j];
                 if (n.typ == oknote && !n.note.rest && n.x >= r.objects[k].x - 20 && n.x - 5 < right && n.x + 5 > left)
@@ -249,12 +249,12 @@ std::vector<std::string> pagefaults(bool onevoice)
         for (int k = 1; k <= r.nobj && s == 1; ++k) {
             const Tobjectrecord &h = r.objects[k];
             if (h.typ != okfulltext) continue;
-            const int32_t hw = textwidth(uint16_t(s), k), hh = textheight(uint16_t(s), k);
+            const int32_t hw = textwidth(thescore, uint16_t(s), k), hh = textheight(thescore, uint16_t(s), k);
             for (int j = 1; j <= r.nobj; ++j) {
                 const Tobjectrecord &o = r.objects[j];
                 QRect box;
                 if (o.typ == oktext && (o.text.tatt & 4))
-                    box = QRect(o.x, o.y, textwidth(uint16_t(s), j), textheight(uint16_t(s), j));
+                    box = QRect(o.x, o.y, textwidth(thescore, uint16_t(s), j), textheight(thescore, uint16_t(s), j));
                 else if (o.typ == oksymbol)
                     box = symbolglyphbounds(o.sy).translated(o.x, o.y);
                 if (!box.isEmpty() && box.intersects(QRect(h.x, h.y, hw, hh)))
@@ -304,7 +304,7 @@ QImage drawnpage(int page, bool print, bool octaves)
     Bitmap printed(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
     setrendertargets(&image.canvas(), &printed.canvas(), nullptr);
     rendertobitmap = print;
-    drawpageobjects(page);
+    drawpageobjects(thescore, page);
     rendertobitmap = false;
     setrendertargets(nullptr, nullptr, nullptr);
     for (auto &[o, clef] : clefs) o->clef = clef;
@@ -553,11 +553,11 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
             }
         }
         const auto before = meters();
-        resetundo();
+        resetundo(thedocument);
         thescore.scoreoptions.platewidth = thescore.staves[1]->maxx;
         reflowscore(1, thescore.stavecount, 0, 0.25, 0.25, thescore.staves[1]->maxx, 0);
         EXPECT_EQ(meters(), before) << "reflow keeps every time signature";
-        resetundo();
+        resetundo(thedocument);
 
         // The Import ABC command's way, with the import window's defaults:
         // the estimated stave size, '~' a roll, and the tidy-up on opening.
@@ -570,7 +570,7 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         resetrecordformat();
         hooks.messages.clear();
         ASSERT_TRUE(openconvertedabc(path).imported);
-        resetundo();
+        resetundo(thedocument);
         abctildeisroll = false;
         for (const auto &m : hooks.messages) EXPECT_EQ(m.text.find("Cannot neaten"), std::string::npos) << m.text;
         if (thescore.stavescale < 0.2) {

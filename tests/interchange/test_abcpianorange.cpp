@@ -103,7 +103,7 @@ TEST_F(Abcpianorange, AStaveWithoutAKeySignaturePlaysInC)
     for (const Case c : {Case{"the next line", false}, Case{"the stave below", true}}) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         // F above middle C's octave, in D major and then under no key signature.
         Tstaverecord &upper = addstave(c.together);
         add(upper, okclef, 20, upper.sy).clef.clef = cleftreble;

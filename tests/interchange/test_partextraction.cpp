@@ -68,7 +68,7 @@ std::vector<std::vector<Tline>> partlines(const std::string &name)
     std::vector<std::vector<Tline>> systems;
     for (uint16_t s = 1; s <= sv::thescore.stavecount;) {
         uint16_t first = s, last = s;
-        sv::systemextent(s, first, last);
+        sv::systemextent(sv::thescore, s, first, last);
         std::vector<Tline> lines;
         for (uint16_t t = first; t <= last; ++t)
             if (sv::uppertrimmed(sv::thescore.staves[t]->sname.view()) == sv::uppertrimmed(name)) lines.push_back(notesof(t));
@@ -118,10 +118,10 @@ bool extract(const std::string &score, const std::string &folder, sv::Tpartchoic
 {
     if (!load(score)) return false;
     sv::scorefilename = score;
-    sv::namenamelessstaves();
-    sv::defaultpartchoices(choices, folder);
+    sv::namenamelessstaves(sv::thescore);
+    sv::defaultpartchoices(sv::thescore, choices, folder);
     if (adjust) adjust(choices);
-    return sv::extractparts(choices);
+    return sv::extractparts(sv::thescore, choices);
 }
 
 TEST(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
@@ -199,11 +199,11 @@ TEST(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
     QTemporaryDir dir;
     ASSERT_TRUE(load(orchestra));
     sv::scorefilename = orchestra;
-    sv::namenamelessstaves();
+    sv::namenamelessstaves(sv::thescore);
     const std::string before = sv::writescoretext(orchestra, 0, sv::thescore.stavecount, false, false, -1);
     sv::Tpartchoices choices;
-    sv::defaultpartchoices(choices, dir.path().toStdString());
-    ASSERT_TRUE(sv::extractparts(choices));
+    sv::defaultpartchoices(sv::thescore, choices, dir.path().toStdString());
+    ASSERT_TRUE(sv::extractparts(sv::thescore, choices));
     const std::string after = sv::writescoretext(orchestra, 0, sv::thescore.stavecount, false, false, -1);
     auto statements = [](const std::string &text) {
         std::vector<std::string> kept;
@@ -407,7 +407,7 @@ std::multiset<Tplaced> placednotes(std::map<std::string, std::set<int>> *stypes 
     int system = 0;
     for (uint16_t s = 1; s <= sv::thescore.stavecount;) {
         uint16_t first = s, last = s;
-        sv::systemextent(s, first, last);
+        sv::systemextent(sv::thescore, s, first, last);
         ++system;
         for (uint16_t t = first; t <= last; ++t) {
             const sv::Tstaverecord &r = *sv::thescore.staves[t];

@@ -94,7 +94,7 @@ protected:
     {
         ASSERT_TRUE(parse(text));
         std::string error;
-        ASSERT_TRUE(convertomrtables(t, options, bytes, error)) << error;
+        ASSERT_TRUE(convertomrtables(thescore, t, options, bytes, error)) << error;
         ASSERT_EQ(bytes.size() % 22, 0u);
         const QString path = dir.filePath("Scanned.SVQ");
         QFile f(path);
@@ -239,7 +239,7 @@ TEST_F(Scanimport, CutShortOrOverfullFilesAreRefusedQuickly)
 TEST_F(Scanimport, MissingResultFileSaysSoAndWritesNothing)
 {
     const std::string out = dir.filePath("Scanned.SVQ").toStdString();
-    EXPECT_FALSE(readomrresult(dir.filePath("OMRout.mro").toStdString(), true, out, {}, options, t));
+    EXPECT_FALSE(readomrresult(thescore, dir.filePath("OMRout.mro").toStdString(), true, out, {}, options, t));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Unable to complete operation, interpretation output not found.");
     EXPECT_EQ(hooks.messages[0].heading, "Scanning interpretation");
@@ -251,7 +251,7 @@ TEST_F(Scanimport, TwoJoinedStavesOfOneSystem)
     const std::string resultfile = dir.filePath("OMRout.mro").toStdString();
     QFile::copy(QString(SV_FIXTURES) + "/scan-one-system-two-staves-joined.mro", QString::fromStdString(resultfile));
     const std::string out = dir.filePath("Scanned.SVQ").toStdString();
-    ASSERT_TRUE(readomrresult(resultfile, true, out, {}, options, t));
+    ASSERT_TRUE(readomrresult(thescore, resultfile, true, out, {}, options, t));
     EXPECT_EQ(scorefilename, out);
     QFile f(QString::fromStdString(out));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -55,7 +55,7 @@ protected:
     }
     int checked(uint16_t a, uint16_t b, bool &aborted, bool progressshown = false)
     {
-        return checkbarlengths(a, b, true, aborted, progressshown, 0xFFFF, false);
+        return checkbarlengths(thescore, a, b, true, aborted, progressshown, 0xFFFF, false);
     }
     Checkprogress progress;
 };
@@ -74,7 +74,7 @@ TEST_F(Barlengthcheck, EqualBarsGiveNothingAShortBarIsListed)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &st = addstave();
         bars(st, c.lengths);
         const int objects = st.nobj;
@@ -151,7 +151,7 @@ TEST_F(Barlengthcheck, UpbeatBarlineFallsAtTheEndOfItsNotes)
     resettimegrid();
     collectsystemevents(1, 1, 0xFFFF, false);
     aligneventtimes(1, 1);
-    EXPECT_TRUE(computebartimes(1, 1, 0));
+    EXPECT_TRUE(computebartimes(thescore, 1, 1, 0));
     std::vector<double> barlines;
     for (const Ttimegridevent &e : timegridevents)
         if (e.kind == gridbarline) barlines.push_back(e.time);
@@ -187,9 +187,9 @@ TEST_F(Barlengthcheck, SmallHelpers)
     addstave(true).sname = "Violin";
     addstave().sname = "Viola";
     addstave().sname = "Violin";
-    EXPECT_EQ(findstaveinfirstsystem("  viola "), 2);
-    EXPECT_EQ(findstaveinfirstsystem("VIOLIN"), 1);
-    EXPECT_EQ(findstaveinfirstsystem("Cello"), 0);
+    EXPECT_EQ(findstaveinfirstsystem(thescore, "  viola "), 2);
+    EXPECT_EQ(findstaveinfirstsystem(thescore, "VIOLIN"), 1);
+    EXPECT_EQ(findstaveinfirstsystem(thescore, "Cello"), 0);
 }
 
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
 {
     twosystems();
     const auto before = pitches(*thescore.staves[1]);
-    movefirstbarup(2);
+    movefirstbarup(thescore, 2);
     const Tstaverecord &a = *thescore.staves[1];
     int both = 0;
     for (int i = 1; i <= a.nobj; ++i) both += a.objects[i].typ == okbarline && a.objects[i].barline.btyp == 4;
@@ -127,28 +127,28 @@ TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
     // The moved bar keeps the treble clef and the key of no sharps it stood
     // under, so the upper stave now ends in them, and the lower stave keeps
     // its own opening: every note sounds as it did.
-    EXPECT_EQ(lastclef(1).clef, cleftreble);
-    EXPECT_EQ(lastkeysig(1), 0);
-    EXPECT_EQ(firstclef(2).clef, cleftreble);
-    EXPECT_EQ(stavekeysig(2), 0);
+    EXPECT_EQ(lastclef(thescore, 1).clef, cleftreble);
+    EXPECT_EQ(lastkeysig(thescore, 1), 0);
+    EXPECT_EQ(firstclef(thescore, 2).clef, cleftreble);
+    EXPECT_EQ(stavekeysig(thescore, 2), 0);
 }
 
 TEST_F(Barmoves, LastBarDownKeepsTheMusicAndRepairsTheOpening)
 {
     twosystems(0, 0);
-    movelastbardown(1);
+    movelastbardown(thescore, 1);
     EXPECT_EQ(pitches(*thescore.staves[1]), std::vector<int>{1});
     EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{2, 3, 4, 5}));
     // The moved bar opens the lower stave in the bass clef and two sharps it
     // stood under; the lower stave's own bars get their treble clef and key
     // of no sharps back after it.
-    EXPECT_EQ(firstclef(2).clef, 1);
-    EXPECT_EQ(stavekeysig(2), 2);
+    EXPECT_EQ(firstclef(thescore, 2).clef, 1);
+    EXPECT_EQ(stavekeysig(thescore, 2), 2);
     int x3 = 0;
     for (int i = 1; i <= thescore.staves[2]->nobj; ++i)
         if (thescore.staves[2]->objects[i].typ == oknote && thescore.staves[2]->objects[i].note.p == 3) x3 = thescore.staves[2]->objects[i].x;
-    EXPECT_EQ(clefat(2, x3).clef, cleftreble);
-    EXPECT_EQ(keysigat(2, x3).ks, 0);
+    EXPECT_EQ(clefat(thescore, 2, x3).clef, cleftreble);
+    EXPECT_EQ(keysigat(thescore, 2, x3).ks, 0);
     const std::vector<uint8_t> k = kinds(*thescore.staves[2]);
     const auto bar = std::find(k.begin() + 3, k.end(), okbarline);
     ASSERT_NE(bar, k.end());
@@ -165,7 +165,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     Tstaverecord &b = addstave();
     addnote(b, 100, 2);
     barline(b, 200);
-    movelastbardown(1);
+    movelastbardown(thescore, 1);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Problem moving bar");
     EXPECT_EQ(links.messages[0].text, "No clearly defined bars found in this system - Move not performed");
@@ -174,7 +174,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
 
     Tstaverecord &c = addstave();
     addnote(c, 100, 2);
-    movefirstbarup(3);   // no barline: one entry
+    movefirstbarup(thescore, 3);   // no barline: one entry
     EXPECT_EQ(links.messages.back().text, "No clear bars found in this system : move not performed");
 }
 
@@ -196,7 +196,7 @@ TEST_F(Barmoves, TheOnlyBarTakesItsRepeatStartAndTheKeyStaysFirst)
     barline(b, 150);
     addnote(b, 250, 4);
     barline(b, 350);
-    movelastbardown(1);
+    movelastbardown(thescore, 1);
     EXPECT_TRUE(links.messages.empty());
     EXPECT_EQ(pitches(*thescore.staves[1]), std::vector<int>{});
     EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{1, 3, 4}));
@@ -231,15 +231,15 @@ TEST_F(Barmoves, TheBarMovedDownGoesBeforeAKeyChangeOpeningTheSystem)
     barline(b, 220);
     addnote(b, 320, 4);
     barline(b, 420);
-    movelastbardown(1);
+    movelastbardown(thescore, 1);
     EXPECT_TRUE(links.messages.empty());
     ASSERT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{2, 3, 4}));
     std::map<int, int> x;
     for (int i = 1; i <= thescore.staves[2]->nobj; ++i)
         if (thescore.staves[2]->objects[i].typ == oknote) x[thescore.staves[2]->objects[i].note.p] = thescore.staves[2]->objects[i].x;
-    EXPECT_EQ(keysigat(2, x[2]).ks, -3) << "the moved bar stands after the key change";
-    EXPECT_EQ(keysigat(2, x[3]).ks, 1);
-    EXPECT_EQ(stavekeysig(2), -3);
+    EXPECT_EQ(keysigat(thescore, 2, x[2]).ks, -3) << "the moved bar stands after the key change";
+    EXPECT_EQ(keysigat(thescore, 2, x[3]).ks, 1);
+    EXPECT_EQ(stavekeysig(thescore, 2), -3);
     const std::vector<uint8_t> k = kinds(*thescore.staves[2]);
     EXPECT_EQ(std::vector<uint8_t>(k.begin(), k.begin() + 6),
               (std::vector<uint8_t>{okclef, okkeysig, oknote, okbarline, okkeysig, oknote}));
@@ -248,14 +248,14 @@ TEST_F(Barmoves, TheBarMovedDownGoesBeforeAKeyChangeOpeningTheSystem)
 TEST_F(Barmoves, EndsWithBarlineAndOpeningBarline)
 {
     Tstaverecord &a = addstave();
-    EXPECT_FALSE(endswithbarline(1));
+    EXPECT_FALSE(endswithbarline(thescore, 1));
     addnote(a, 100, 1);
     barline(a, 200);
     add(a, oktext, 210, a.sy);
-    EXPECT_TRUE(endswithbarline(1));
+    EXPECT_TRUE(endswithbarline(thescore, 1));
     Tstaverecord &b = addstave();
     addnote(b, 100, 1);
-    addopeningbarline(2, 2);
+    addopeningbarline(thescore, 2, 2);
     ASSERT_EQ(b.nobj, 2);
     EXPECT_EQ(b.objects[2].typ, okbarline);
     EXPECT_EQ(b.objects[2].x, 30);   // music start at the left end: 30, and 70 before the note

@@ -2,6 +2,7 @@
 #include "layout/barqueries.h"
 #include "model/compact.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
 
@@ -81,20 +82,20 @@ TEST_F(Barnumbers, FullFirstBarNumbersItsBarline2AndUpbeat1)
     Tstaverecord &st = addstave();
     timesig(st, 20, 4, 4);
     fullbars(st, 40, 3);
-    renumberbars(1, 1, 1, 0, false, 0, 0, true, "");
+    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(st.sbarn, 1);
 
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     Tstaverecord &up = addstave();
     timesig(up, 20, 4, 4);
     addnote(up, 40, 0).note.s = 0;       // one crotchet of upbeat
     barline(up, 55);
     fullbars(up, 60, 2);
-    EXPECT_DOUBLE_EQ(upbeatlength(1), 1.0);
-    EXPECT_TRUE(firstbarisshort(1));
-    renumberbars(1, 1, 1, 0, false, 0, 0, true, "");
+    EXPECT_DOUBLE_EQ(upbeatlength(thescore, 1), 1.0);
+    EXPECT_TRUE(firstbarisshort(thescore, 1));
+    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{1, 2, 3}));
 }
 
@@ -111,7 +112,7 @@ TEST_F(Barnumbers, MultiBarRestAndForcedNumbers)
     Tobjectrecord &forced = barline(st, x + 45);
     forced.barline.fbn = 20;
     x = fullbars(st, x + 50, 2);          // 21, 22
-    renumberbars(1, 1, 1, 0, false, 0, 0, true, "");
+    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 6, 7, 20, 21, 22}));
 }
 
@@ -123,12 +124,12 @@ TEST_F(Barnumbers, ForcedNumbersAskFirst)
     forced.barline.fbn = 30;
     addnote(st, 110, 0);
     barline(st, 150);
-    EXPECT_EQ(countforcedbarlines(1, 0, 1, 0, 0), 1);
-    EXPECT_EQ(countforcedbarlines(1, 100, 1, 0, 0), 0);
-    EXPECT_EQ(countforcedbarlines(1, 0, 1, 1, 6), 0);
+    EXPECT_EQ(countforcedbarlines(thescore, 1, 0, 1, 0, 0), 1);
+    EXPECT_EQ(countforcedbarlines(thescore, 1, 100, 1, 0, 0), 0);
+    EXPECT_EQ(countforcedbarlines(thescore, 1, 0, 1, 1, 6), 0);
 
     links.answers = {7};   // No: the forced number stays and restarts the count
-    renumberbars(1, 1, 1, 0, false, 0, 0, false, "Renumber:");
+    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, false, "Renumber:");
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Bar renumbering");
     EXPECT_EQ(links.messages[0].text.rfind("Renumber: There are 1 barlines which have their numbers 'forced'", 0), 0u);
@@ -136,7 +137,7 @@ TEST_F(Barnumbers, ForcedNumbersAskFirst)
 
     language = 1;          // the question speaks the user's words
     links.answers = {6};   // Yes: numbered straight through
-    renumberbars(1, 1, 1, 0, false, 0, 0, false, "");
+    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, false, "");
     resetterminology();
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[1].heading, "Measure renumbering");
@@ -155,7 +156,7 @@ TEST_F(Barnumbers, OnlyMultiplesOfTheFrequencyShowAboveBarlines)
     barline(b, 20);                       // before the music: keeps 10
     fullbars(b, 40, 6);                   // 11..16
     thescore.scoreoptions.barnumtype = 3;
-    renumberbars(1, 2, 1, 5, false, 0, 0, true, "");
+    renumberbars(thescore, 1, 2, 1, 5, false, 0, 0, true, "");
     EXPECT_EQ(numbers(2), (std::vector<int>{10, 11, 12, 13, 14, 15, 16}));
     EXPECT_EQ(shown(1), (std::vector<int>{5}));   // 10 falls on the final barline
     EXPECT_EQ(shown(2), (std::vector<int>{10, 15}));
@@ -163,7 +164,7 @@ TEST_F(Barnumbers, OnlyMultiplesOfTheFrequencyShowAboveBarlines)
     EXPECT_EQ(b.sbarn, 10);
 
     thescore.scoreoptions.barnumtype = 1;
-    renumberbars(1, 2, 1, 5, false, 0, 0, true, "");
+    renumberbars(thescore, 1, 2, 1, 5, false, 0, 0, true, "");
     EXPECT_TRUE(shown(1).empty());
     EXPECT_FALSE(b.startnumbershown);
 }
@@ -173,26 +174,26 @@ TEST_F(Barnumbers, SettingsAndOffsets)
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
     a.sbarn = 12;
-    copystartbarnumber(1, 2);
+    copystartbarnumber(thescore, 1, 2);
     EXPECT_EQ(b.sbarn, 12);
-    refreshbarnumbers();
+    refreshbarnumbers(thescore);
     EXPECT_EQ(a.sbarn, 12);
 
-    setbarnumbering(1, true, 2, 10);
+    setbarnumbering(thescore, 1, true, 2, 10);
     EXPECT_EQ(thescore.scoreoptions.barnumtype, 2);
     EXPECT_EQ(thescore.scoreoptions.barnumfreq, 10);
     EXPECT_TRUE(a.showbn);
 
     Tbarnumberpoint p;
-    barnumberoffset(1, p);   // left of a joined stave counts as upper left
+    barnumberoffset(thescore, 1, p);   // left of a joined stave counts as upper left
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, -(5 * 8 / 2) - 10);
     a.join = false;
-    barnumberoffset(1, p);
+    barnumberoffset(thescore, 1, p);
     EXPECT_EQ(p.x, -3);
     EXPECT_EQ(p.y, 0);
     thescore.scoreoptions.barnumtype = 3;
-    barnumberoffset(1, p);
+    barnumberoffset(thescore, 1, p);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
 }
@@ -203,18 +204,18 @@ TEST_F(Barnumbers, StartNumberPlace)
     timesig(a, 30, 4, 4);
     addnote(a, 80, 0);
     int32_t x = -1;
-    EXPECT_FALSE(systemstartnumberx(1, x));
+    EXPECT_FALSE(systemstartnumberx(thescore, 1, x));
     EXPECT_EQ(x, 0);
     thescore.scoreoptions.barnumtype = 3;
     thescore.scoreoptions.barnumfreq = 5;
     a.showbn = true;
     a.startnumbershown = true;
-    EXPECT_TRUE(systemstartnumberx(1, x));
+    EXPECT_TRUE(systemstartnumberx(thescore, 1, x));
     EXPECT_GT(x, 30);
     EXPECT_LT(x, 80);
     barline(a, 10);
-    compactstave(1, false);
-    EXPECT_FALSE(systemstartnumberx(1, x));
+    compactstave(thescore, sv::thesession, 1, false);
+    EXPECT_FALSE(systemstartnumberx(thescore, 1, x));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
 
@@ -65,17 +66,17 @@ TEST_F(Bartools, CourtesyKeyAddedOnceBeforeAChangeOfKey)
     Tstaverecord &b = addstave();
     key(b, 40, 2);
     addnote(b, 100, 0);
-    addcourtesykeysignatures(1, 2);
+    addcourtesykeysignatures(thescore, 1, 2);
     ASSERT_EQ(a.nobj, 3);
     const Tobjectrecord &k = a.objects[3];
     EXPECT_EQ(k.typ, okkeysig);
     EXPECT_EQ(k.keysig.ks, 2);
     EXPECT_TRUE(k.keysig.nat);
-    EXPECT_GT(k.x, objectrightx(1, 2, false));
+    EXPECT_GT(k.x, objectrightx(thescore, 1, 2, false));
     EXPECT_EQ(k.y, a.sy);
     EXPECT_GT(a.objects[2].x, 500);   // its system was justified again
 
-    addcourtesykeysignatures(1, 2);
+    addcourtesykeysignatures(thescore, 1, 2);
     EXPECT_EQ(a.nobj, 3);
     EXPECT_EQ(count(b, okkeysig), 1);   // the last system never gets one
 }
@@ -90,7 +91,7 @@ TEST_F(Bartools, NoCourtesyKeyForTheSameKeyOrWithoutABarline)
     key(b, 40, 2);
     Tstaverecord &c = addstave();
     addnote(c, 100, 0);
-    addcourtesykeysignatures(1, 3);
+    addcourtesykeysignatures(thescore, 1, 3);
     EXPECT_EQ(count(a, okkeysig), 1);
     EXPECT_EQ(count(b, okkeysig), 1);   // key 2 to key 0, but no barline to stand after
 }
@@ -105,14 +106,14 @@ TEST_F(Bartools, AnchorPointsByKind)
     piece.ftext.fatt = tacontinuation;
     addnote(st, 400, 2);
     Tpagepoint p{1, 2};
-    objectanchorpoint(1, 1, p);
+    objectanchorpoint(thescore, 1, 1, p);
     EXPECT_EQ(p.x, 115);
     EXPECT_EQ(p.y, 45);   // -11 / 2 truncates to -5
     p = {1, 2};
-    objectanchorpoint(1, 2, p);
+    objectanchorpoint(thescore, 1, 2, p);
     EXPECT_EQ(p.x, 1);
     EXPECT_EQ(p.y, 2);
-    objectanchorpoint(1, 3, p);
+    objectanchorpoint(thescore, 1, 3, p);
     EXPECT_EQ(p.x, 400);
     EXPECT_EQ(p.y, st.sy);
 }
@@ -124,14 +125,14 @@ TEST_F(Bartools, ChordMembersShareTheWidestCachedExtents)
     Tobjectrecord &dotted = addnote(st, 200, 4);
     dotted.note.dots = 1;
     addnote(st, 400, 0);
-    refreshobjectextents(1);
-    const int32_t l1 = objectleftx(1, 1, false, false) - 3, l2 = objectleftx(1, 2, false, false) - 3;
-    const int32_t r1 = objectrightx(1, 1, false) + 3, r2 = objectrightx(1, 2, false) + 3;
+    refreshobjectextents(thescore, 1);
+    const int32_t l1 = objectleftx(thescore, 1, 1, false, false) - 3, l2 = objectleftx(thescore, 1, 2, false, false) - 3;
+    const int32_t r1 = objectrightx(thescore, 1, 1, false) + 3, r2 = objectrightx(thescore, 1, 2, false) + 3;
     for (int k : {1, 2}) {
         EXPECT_EQ(st.objects[k].extleft, std::min(l1, l2));
         EXPECT_EQ(st.objects[k].extright, std::max(r1, r2));
     }
-    EXPECT_EQ(st.objects[3].extleft, objectleftx(1, 3, false, false) - 3);
+    EXPECT_EQ(st.objects[3].extleft, objectleftx(thescore, 1, 3, false, false) - 3);
 }
 
 TEST_F(Bartools, StaveStartMarks)
@@ -171,9 +172,9 @@ protected:
     }
     static void select2(uint16_t s1, int k1, uint16_t s2, int k2)
     {
-        clearselection();
-        selectobject(s1, k1);
-        selectobject(s2, k2);
+        clearselection(sv::thesession);
+        selectobject(thesession, s1, k1);
+        selectobject(thesession, s2, k2);
     }
 };
 
@@ -181,8 +182,8 @@ TEST_F(Multirests, TwoRestsOfConsecutiveBarsBecomeOneOfTwoBars)
 {
     Tstaverecord &st = onestave();
     select2(1, 4, 1, 2);   // in reverse order on purpose
-    ASSERT_TRUE(twobarrestsselected());
-    ASSERT_TRUE(compressmultirests());
+    ASSERT_TRUE(twobarrestsselected(thescore));
+    ASSERT_TRUE(compressmultirests(thescore));
     ASSERT_EQ(st.nobj, 5);
     const Tobjectrecord &rest = st.objects[2];
     EXPECT_EQ(rest.typ, oksymbol);
@@ -193,7 +194,7 @@ TEST_F(Multirests, TwoRestsOfConsecutiveBarsBecomeOneOfTwoBars)
     EXPECT_EQ(st.objects[3].x, 200);
     EXPECT_EQ(st.objects[3].barline.btyp, 3);
     EXPECT_EQ(st.objects[4].typ, oknote);
-    EXPECT_EQ(selectioncount, 0);
+    EXPECT_EQ(sv::thesession.selectioncount, 0);
 }
 
 TEST_F(Multirests, NotesBetweenShowTheMessageAndChangeNothing)
@@ -203,7 +204,7 @@ TEST_F(Multirests, NotesBetweenShowTheMessageAndChangeNothing)
     barline(st, 800);
     const Tstaverecord before = st;
     select2(1, 2, 1, 8);
-    EXPECT_FALSE(compressmultirests());
+    EXPECT_FALSE(compressmultirests(thescore));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "There are other notes than simple full bar rests between the two rests.\n\nOperation cannot be "
@@ -229,8 +230,8 @@ TEST_F(Multirests, AcrossSystemsTheLowerStaveJoinsTheUpper)
     addnote(c, 400, 2);
     barline(c, 600);
     select2(1, 3, 3, 2);
-    ASSERT_TRUE(onlybarrestsbetween());
-    ASSERT_TRUE(compressmultirests());
+    ASSERT_TRUE(onlybarrestsbetween(thescore));
+    ASSERT_TRUE(compressmultirests(thescore));
     ASSERT_EQ(thescore.stavecount, 2);   // the system between went
     EXPECT_EQ(a.objects[3].typ, oksymbol);
     EXPECT_EQ(a.objects[3].spare, 3);
@@ -251,7 +252,7 @@ TEST_F(Multirests, BarsLogLinesHaveFixedFieldWidths)
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     debugoptions.set('H' - 32);
     onestave();
-    recountbars(1);
+    recountbars(thescore, 1);
     ASSERT_EQ(bardensitycount, 3);
     EXPECT_EQ(thescore.staves[1]->objects[5].barline.bn, 3);
     std::ifstream in(barslogpath());

@@ -79,10 +79,10 @@ TEST_F(CleanupCommands, CloseGapMovesTheRestOfThePageUp)
     for (int i = 0; i < 3; ++i) addstave().pagen = 1;
     addstave().pagen = 2;
     const int32_t y4 = thescore.staves[4]->sy;
-    EXPECT_TRUE(deletestaveclosegap(2));
+    EXPECT_TRUE(deletestaveclosegap(thescore, 2));
     EXPECT_EQ(thescore.staves[2]->sy, 200) << "stave 3 took stave 2's place";
     EXPECT_EQ(thescore.staves[3]->sy, y4) << "the next page is left alone";
-    EXPECT_TRUE(deletestaveclosegap(2));
+    EXPECT_TRUE(deletestaveclosegap(thescore, 2));
     EXPECT_EQ(thescore.staves[2]->sy, y4) << "the last stave of a page moves nothing";
 }
 

@@ -4,6 +4,7 @@
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/undo.h"
+#include "model/session.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
 
@@ -22,7 +23,7 @@ protected:
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         resetcompression();
         ScoreTest::TearDown();
     }
@@ -39,11 +40,11 @@ protected:
 TEST_F(Compression, ReleaseWithoutADirection)
 {
     spread();
-    currentstave = 1;
-    compresspress(250);
-    compressdrag(254);   // within 5 units: nothing chosen
+    sv::thesession.currentstave = 1;
+    compresspress(thesession, 250);
+    compressdrag(thescore, thesession, 254);   // within 5 units: nothing chosen
     EXPECT_EQ(compressdirection, 0);
-    compressatx(254);
+    compressatx(thescore, thesession, 254);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "System compression");
     EXPECT_EQ(links.messages[0].text, "No objects in that direction to compress!");
@@ -56,14 +57,14 @@ TEST_F(Compression, SqueezingRightKeepsInkAndOrderAndImmobileTexts)
     Tstaverecord &st = spread();
     Tobjectrecord &fixed = add(st, okfulltext, 250, st.sy - 40);
     fixed.ftext.fatt = taimmobile;
-    currentstave = 1;
-    compresspress(150);
-    compressdrag(170);
+    sv::thesession.currentstave = 1;
+    compresspress(thesession, 150);
+    compressdrag(thescore, thesession, 170);
     ASSERT_EQ(compressdirection, 2);
     const int32_t target = compressiontarget;
-    EXPECT_EQ(target, objectleftx(1, 2, false, false) - 7);
-    const int32_t width2 = objectrightx(1, 2, false) - objectleftx(1, 2, false, false);
-    compressatx(target + 300);
+    EXPECT_EQ(target, objectleftx(thescore, 1, 2, false, false) - 7);
+    const int32_t width2 = objectrightx(thescore, 1, 2, false) - objectleftx(thescore, 1, 2, false, false);
+    compressatx(thescore, thesession, target + 300);
     EXPECT_EQ(fixed.x, 250);
     EXPECT_LT(st.objects[1].x, st.objects[2].x);
     EXPECT_LT(st.objects[2].x, st.objects[3].x);
@@ -71,7 +72,7 @@ TEST_F(Compression, SqueezingRightKeepsInkAndOrderAndImmobileTexts)
     EXPECT_EQ(st.objects[1].x, 100);   // left of the pressed point: untouched
     EXPECT_GT(st.objects[2].x, 200);
     EXPECT_LE(st.objects[4].x, 1000);
-    EXPECT_EQ(objectrightx(1, 2, false) - objectleftx(1, 2, false, false), width2);
+    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - objectleftx(thescore, 1, 2, false, false), width2);
     EXPECT_TRUE(columnmap.empty());
 }
 
@@ -82,15 +83,15 @@ TEST_F(Compression, AFullSystemIsRefusedAndLeavesNoUndoStep)
     st.maxx = 120;
     for (int x = 20; x <= 110; x += 4) addnote(st, x, 0);
     thedocument.journal.levels = 20;
-    undoopen();
-    currentstave = 1;
-    cursorx = 119;
+    undoopen(thedocument.journal);
+    sv::thesession.currentstave = 1;
+    thesession.cursorx = 119;
     bool done = false;
     compressstep(1, 1, 119, done, false, true);
     ASSERT_TRUE(done);
     const int32_t before = thedocument.journal.recordcount;
     compressdirection = 1;
-    compressatx(compressiontarget + 5);
+    compressatx(thescore, thesession, compressiontarget + 5);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Cannot compress: too little space available");
     EXPECT_EQ(thedocument.journal.recordcount, before);
@@ -102,13 +103,13 @@ TEST_F(Compression, WidthChangeYesKeepsRelativePositions)
     addnote(st, 505, 0);
     addnote(st, 11, 0);
     links.answers.push_back(mryes);
-    widthchange(-495);   // 990 wide becomes 495: halves
+    widthchange(thescore, -495);   // 990 wide becomes 495: halves
     EXPECT_EQ(st.maxx, 505);
     EXPECT_EQ(st.objects[1].x, 258);   // 495 * 495 / 990 = 247.5, away from zero
     EXPECT_EQ(st.objects[2].x, 11);    // 0.5 rounds up too
 
     links.answers.push_back(mrno);
-    widthchange(100);
+    widthchange(thescore, 100);
     EXPECT_EQ(st.maxx, 605);
     EXPECT_EQ(st.objects[1].x, 258);
 }
@@ -120,14 +121,14 @@ TEST_F(Compression, ReduceWidthRefusesThreeUnitsBeyondAndAcceptsTwo)
     Tstaverecord &b = addstave();
     addnote(b, 803, 0);
     bool ok = true;
-    reducewidth(800, 1000, ok);
+    reducewidth(thescore, 800, 1000, ok);
     EXPECT_FALSE(ok);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Width reduction");
     EXPECT_NE(links.messages[0].text.find("Staves 2\n"), std::string::npos) << links.messages[0].text;
     EXPECT_EQ(a.maxx, 1000);
     b.objects[1].x = 802;
-    reducewidth(800, 1000, ok);
+    reducewidth(thescore, 800, 1000, ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(a.maxx, 800);
     EXPECT_EQ(b.maxx, 800);

@@ -7,6 +7,7 @@
 #include "model/edit.h"
 #include "model/staves.h"
 #include "model/undo.h"
+#include "model/session.h"
 #include "services/uihooks.h"
 #include "../model/scorebuilder.h"
 #include "../support/stavebytes.h"
@@ -33,8 +34,8 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo();
-        resetedits();
+        resetundo(thedocument);
+        resetedits(thedocument);
         for (int s = 1; s <= 4; ++s) {
             Tstaverecord &st = addstave(s % 2 == 1);
             addnote(st, 100 * s, s);
@@ -43,18 +44,18 @@ protected:
         }
         thescore.pagesetup.width = 8.5;
         thescore.pagesetup.height = 11;
-        setstavescale(0.25);
-        currentstave = 2;
-        cursorx = 150;
+        setstavescale(thescore, 0.25);
+        sv::thesession.currentstave = 2;
+        thesession.cursorx = 150;
         thedocument.journal.levels = 20;
-        undoopen();
-        installeditlistener(&recorder);
+        undoopen(thedocument.journal);
+        installeditlistener(thedocument, &recorder);
     }
     void TearDown() override
     {
-        installeditlistener(nullptr);
-        resetedits();
-        resetundo();
+        installeditlistener(thedocument, nullptr);
+        resetedits(thedocument);
+        resetundo(thedocument);
         ScoreTest::TearDown();
     }
     // Every stave record as bytes, with the count.
@@ -80,7 +81,7 @@ protected:
         }
         {
             Tedit inserted(2, 2, uoinserted);
-            insertstaverecord(3);
+            insertstaverecord(thescore, 3);
             thescore.staves[3]->sname = "Added";
             inserted.commit();
         }
@@ -94,12 +95,12 @@ TEST_F(Edit, NestedEditsAreOneStepThatUndoesWhole)
     const auto before = bytes();
     nested();
     EXPECT_EQ(thescore.stavecount, 5);
-    EXPECT_FALSE(editopen());
+    EXPECT_FALSE(editopen(thedocument));
     ASSERT_EQ(recorder.notices.size(), 1u) << "inner edits send no notice of their own";
     EXPECT_TRUE(recorder.notices[0].whole) << "a stave was inserted inside it";
-    EXPECT_TRUE(undolaststep());
+    EXPECT_TRUE(undolaststep(thedocument));
     EXPECT_EQ(bytes(), before) << "one undo takes back every stave the edits touched";
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 // However the edit ends by an exception, at any depth, the score and the
@@ -126,19 +127,19 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
                 change(4, 320);
                 if (depth == 1) throw std::runtime_error("refused");
                 Tedit inserted(2, 2, uoinserted);
-                insertstaverecord(3);
-                currentstave = 5;
-                cursorx = 999;
+                insertstaverecord(thescore, 3);
+                sv::thesession.currentstave = 5;
+                thesession.cursorx = 999;
                 throw std::runtime_error("refused");
             },
             std::runtime_error);
-        EXPECT_FALSE(editopen());
+        EXPECT_FALSE(editopen(thedocument));
         EXPECT_EQ(thescore.stavecount, 4);
         EXPECT_EQ(bytes(), before);
         // The cursor is the session's, not the score's: the edit leaves it
         // where the code put it (the window keeps it, tests/windowui).
-        EXPECT_EQ(currentstave, depth == 2 ? 5 : 2);
-        EXPECT_EQ(cursorx, depth == 2 ? 999 : 150);
+        EXPECT_EQ(sv::thesession.currentstave, depth == 2 ? 5 : 2);
+        EXPECT_EQ(sv::thesession.cursorx, depth == 2 ? 999 : 150);
         EXPECT_EQ(thedocument.journal.recordcount, records) << "the abandoned records are gone";
         ASSERT_EQ(recorder.notices.size(), 1u);
         EXPECT_TRUE(recorder.notices[0].abandoned);
@@ -146,43 +147,43 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
     // Undo still works: a new edit undoes, and so does the one before.
     const auto last = bytes();
     nested();
-    EXPECT_TRUE(undolaststep());
+    EXPECT_TRUE(undolaststep(thedocument));
     EXPECT_EQ(bytes(), last);
-    EXPECT_TRUE(undolaststep());
+    EXPECT_TRUE(undolaststep(thedocument));
     EXPECT_EQ(thescore.staves[3]->nobj, 1);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Edit, ModifiedFollowsTheJournalPosition)
 {
-    markscoresaved();
-    EXPECT_FALSE(scoremodified());
+    markscoresaved(thedocument);
+    EXPECT_FALSE(scoremodified(thedocument));
     nested();
-    EXPECT_TRUE(scoremodified());
-    undolaststep();
-    EXPECT_FALSE(scoremodified()) << "back at the saved position";
+    EXPECT_TRUE(scoremodified(thedocument));
+    undolaststep(thedocument);
+    EXPECT_FALSE(scoremodified(thedocument)) << "back at the saved position";
 
     nested();
-    markscoresaved();
-    undolaststep();
-    EXPECT_TRUE(scoremodified()) << "before the saved position";
+    markscoresaved(thedocument);
+    undolaststep(thedocument);
+    EXPECT_TRUE(scoremodified(thedocument)) << "before the saved position";
     {
         Tedit edit(2);
         change(2, 260);
         edit.commit();
     }
-    EXPECT_TRUE(scoremodified()) << "the same depth again, but not the saved score";
-    undolaststep();
-    EXPECT_TRUE(scoremodified());
+    EXPECT_TRUE(scoremodified(thedocument)) << "the same depth again, but not the saved score";
+    undolaststep(thedocument);
+    EXPECT_TRUE(scoremodified(thedocument));
 
-    markscoresaved();
+    markscoresaved(thedocument);
     {
         Tedit edit(Tedit::unrecorded);
         change(2, 270);
         edit.commit();
     }
-    EXPECT_TRUE(scoremodified()) << "an edit without a step stays modified";
-    EXPECT_FALSE(canundo());
+    EXPECT_TRUE(scoremodified(thedocument)) << "an edit without a step stays modified";
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 // The gap between systems is saved with the score, the journal keeps
@@ -199,16 +200,16 @@ TEST_F(Edit, UndoGivesBackTheGapItsStepStored)
     step(40, 300);
     step(40, 310); // the gap as it was
     step(55, 320);
-    EXPECT_TRUE(undolaststep());
+    EXPECT_TRUE(undolaststep(thedocument));
     EXPECT_EQ(thescore.scoreoptions.lsg, 40);
-    EXPECT_TRUE(undolaststep());
+    EXPECT_TRUE(undolaststep(thedocument));
     EXPECT_EQ(thescore.scoreoptions.lsg, 40);
     step(60, 330); // in place of the two undone
-    EXPECT_TRUE(undolaststep());
+    EXPECT_TRUE(undolaststep(thedocument));
     EXPECT_EQ(thescore.scoreoptions.lsg, 40);
-    EXPECT_TRUE(undolaststep());
+    EXPECT_TRUE(undolaststep(thedocument));
     EXPECT_EQ(thescore.scoreoptions.lsg, 30);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 // Inside an unrecorded edit nothing records; inside a recorded one an
@@ -227,7 +228,7 @@ TEST_F(Edit, UnrecordedEditsRecordNothing)
         Tedit edit(1, 4, uorange);
         Tedit quiet(Tedit::unrecorded);
         Tedit inner(2, 2, uoinserted);
-        insertstaverecord(3);
+        insertstaverecord(thescore, 3);
         inner.commit();
         quiet.commit();
         edit.commit();
@@ -250,7 +251,7 @@ TEST_F(Edit, CoveredInnerEditsAddNoRecords)
     {
         Tedit edit(0, 0, uowholescore);
         Tedit inner(1, 1, uoinserted);
-        insertstaverecord(2);
+        insertstaverecord(thescore, 2);
         inner.commit();
         edit.commit();
     }
@@ -314,23 +315,23 @@ TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.step();
-        ASSERT_TRUE(canundo());
+        ASSERT_TRUE(canundo(thedocument.journal));
         // The current stave holds a gap that the undo's compaction closes.
-        currentstave = 5;
+        sv::thesession.currentstave = 5;
         change(5, 700);
         thescore.staves[5]->objects[1].typ = oknothing;
         // The layout changed since the step: the undo sets the step's own
         // before it fails.
-        setstavescale(thescore.stavescale + 0.05);
+        setstavescale(thescore, thescore.stavescale + 0.05);
         thescore.pagesetup.topm += 0.25;
         const double scale = thescore.stavescale, top = thescore.pagesetup.topm;
         const auto before = bytes();
         const uint16_t count = thescore.stavecount;
         Failinghooks failing;
         installuihooks(&failing);
-        EXPECT_THROW(undolaststep(), std::runtime_error);
+        EXPECT_THROW(undolaststep(thedocument), std::runtime_error);
         installuihooks(nullptr);
-        EXPECT_FALSE(editopen());
+        EXPECT_FALSE(editopen(thedocument));
         EXPECT_EQ(thescore.stavecount, count);
         EXPECT_EQ(bytes(), before);
         // The cursor is the window's to put back (the edit listener), not the score's.

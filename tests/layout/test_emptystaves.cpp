@@ -39,7 +39,7 @@ protected:
             Tstaverecord &st = addstave(join[i]);
             st.sname = "S" + std::to_string(i + 1);
             st.pagen = 1;
-            computestaveextents(st);
+            computestaveextents(thescore, st);
         }
     }
     std::vector<std::string> names() const
@@ -54,16 +54,16 @@ protected:
 TEST_F(Emptystaves, FullBarRestsDoNotCountAMultiBarRestDoes)
 {
     build({false});
-    EXPECT_TRUE(staveisempty(1));
+    EXPECT_TRUE(staveisempty(thescore, 1));
     Tobjectrecord &rest = addnote(*thescore.staves[1], 200, 0, 1);
     rest.note.rest = true;
     rest.note.d = 1;
-    ASSERT_TRUE(objectisfullbarrest(rest)) << "a semibreve rest alone in the bar is a full-bar rest";
+    ASSERT_TRUE(objectisfullbarrest(thescore, rest)) << "a semibreve rest alone in the bar is a full-bar rest";
     add(*thescore.staves[1], oktext, 100);
-    EXPECT_TRUE(staveisempty(1));
+    EXPECT_TRUE(staveisempty(thescore, 1));
     add(*thescore.staves[1], oksymbol, 300).sy = 137;
-    EXPECT_FALSE(staveisempty(1));
-    EXPECT_TRUE(allstavesempty(2, 1));
+    EXPECT_FALSE(staveisempty(thescore, 1));
+    EXPECT_TRUE(allstavesempty(thescore, 2, 1));
 }
 
 TEST_F(Emptystaves, DeletionKeepsLoneStavesAndHalfEmptyBraceGroups)
@@ -73,8 +73,8 @@ TEST_F(Emptystaves, DeletionKeepsLoneStavesAndHalfEmptyBraceGroups)
     thescore.staves[2]->brace = true;
     addnote(*thescore.staves[1], 100, 0);
     addnote(*thescore.staves[3], 100, 0);
-    EXPECT_TRUE(bracegroupstart(2));
-    EXPECT_FALSE(bracegroupstart(3));
+    EXPECT_TRUE(bracegroupstart(thescore, 2));
+    EXPECT_FALSE(bracegroupstart(thescore, 3));
     EXPECT_EQ(deleteemptystaves(1, thescore.stavecount, true), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"S1", "S2", "S3", "S5"}));
     ASSERT_EQ(progress.messages.size(), 1u);
@@ -110,7 +110,7 @@ TEST_F(Emptystaves, RepeatedNamesGetTheFirstFreeNumber)
     for (int s : {1, 2, 4}) thescore.staves[s]->sname = "Violin";
     thescore.staves[3]->sname = "VIOLIN (2)";
     thescore.staves[5]->sname = "violin";
-    EXPECT_EQ(uniquestavenames(1, thescore.stavecount), 2);
+    EXPECT_EQ(uniquestavenames(thescore, 1, thescore.stavecount), 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin (3)", "VIOLIN (2)", "Violin", "violin (4)"}));
 }
 
@@ -120,17 +120,17 @@ TEST_F(Emptystaves, FindingStavesByExactName)
     thescore.staves[1]->sname = "Horn";
     thescore.staves[3]->sname = "Horn";
     thescore.staves[4]->sname = "horn";
-    EXPECT_EQ(findstavebefore(3, "Horn"), 1);
-    EXPECT_EQ(findstaveafter(3, "Horn"), 0);
-    EXPECT_EQ(findstavefrom(3, "Horn"), 3);
-    EXPECT_EQ(findstavefrom(2, "horn"), 4);
-    EXPECT_EQ(findstavebefore(1, "Horn"), 0);
+    EXPECT_EQ(findstavebefore(thescore, 3, "Horn"), 1);
+    EXPECT_EQ(findstaveafter(thescore, 3, "Horn"), 0);
+    EXPECT_EQ(findstavefrom(thescore, 3, "Horn"), 3);
+    EXPECT_EQ(findstavefrom(thescore, 2, "horn"), 4);
+    EXPECT_EQ(findstavebefore(thescore, 1, "Horn"), 0);
 }
 
 TEST_F(Emptystaves, SystemGapAveragesGapsOnOnePage)
 {
     build({false});
-    EXPECT_EQ(systemgap(1, thescore.stavecount), 30);
+    EXPECT_EQ(systemgap(thescore, 1, thescore.stavecount), 30);
     // Systems [1], [2, 3], [4] with extents set by hand: gaps 20 and 35;
     // the 5 inside the second system does not count.
     build({true, false, false});
@@ -139,10 +139,10 @@ TEST_F(Emptystaves, SystemGapAveragesGapsOnOnePage)
         thescore.staves[s]->miny = extents[s - 1][0];
         thescore.staves[s]->maxy = extents[s - 1][1];
     }
-    EXPECT_EQ(systemgap(1, thescore.stavecount), 28); // 27.5 to even
-    EXPECT_EQ(systemgap(1, 3), 20);
+    EXPECT_EQ(systemgap(thescore, 1, thescore.stavecount), 28); // 27.5 to even
+    EXPECT_EQ(systemgap(thescore, 1, 3), 20);
     thescore.staves[4]->pagen = 2;
-    EXPECT_EQ(systemgap(1, thescore.stavecount), 20);
+    EXPECT_EQ(systemgap(thescore, 1, thescore.stavecount), 20);
 }
 
 TEST_F(Emptystaves, AddedStavesTakeTheModelSystemsDistances)
@@ -155,13 +155,13 @@ TEST_F(Emptystaves, AddedStavesTakeTheModelSystemsDistances)
     thescore.staves[4]->sy = 400;
     thescore.staves[5]->sy = 500;
     thescore.staves[6]->sy = 600;
-    EXPECT_FALSE(spaceaddedstaves(4));
+    EXPECT_FALSE(spaceaddedstaves(thescore, 4));
     EXPECT_EQ(thescore.staves[5]->sy, 500);
     thescore.staves[5]->addedstave = true;
-    EXPECT_TRUE(spaceaddedstaves(5));
+    EXPECT_TRUE(spaceaddedstaves(thescore, 5));
     EXPECT_EQ(thescore.staves[5]->sy, 450);
     EXPECT_EQ(thescore.staves[6]->sy, 520);
-    EXPECT_FALSE(spaceaddedstaves(1));
+    EXPECT_FALSE(spaceaddedstaves(thescore, 1));
 }
 
 TEST_F(Emptystaves, ManyMissingStavesShowProgress)
@@ -174,7 +174,7 @@ TEST_F(Emptystaves, ManyMissingStavesShowProgress)
         Tstaverecord &st = addstave(false);
         st.sname = "S1";
         st.pagen = 1;
-        computestaveextents(st);
+        computestaveextents(thescore, st);
     }
     EXPECT_EQ(insertstaves(1, thescore.stavecount, {"S1", "B", "C"}), 22);
     EXPECT_EQ(thescore.stavecount, 36);

@@ -23,12 +23,12 @@ protected:
         resetscore();
         resetprogramstate();
         initscoreoptions(thescore.scoreoptions);
-        createstavezero();
+        createstavezero(thescore);
     }
     void TearDown() override { resetscore(); }
     static Tstaverecord &stave(int32_t y, const char *name)
     {
-        Tstaverecord &r = *appendstave();
+        Tstaverecord &r = *appendstave(thescore);
         r.sy = y;
         r.lines = 5;
         r.minx = 0;
@@ -72,7 +72,7 @@ TEST_F(Enharmonickeys, SevenSharpsBecomeFiveFlatsAlongThePart)
     add(b, okkeysig, 200).keysig.ks = 2;
     note(b, 300, 0);
 
-    EXPECT_EQ(enharmonickeychange(1, 2), 4) << "three notes and one accidental";
+    EXPECT_EQ(enharmonickeychange(thescore, 1, 2), 4) << "three notes and one accidental";
     EXPECT_EQ(a.objects[2].keysig.ks, -5);
     EXPECT_EQ(a.objects[3].note.p, 2) << "C sharp is D flat";
     const Tobjectrecord &g = a.objects[5];
@@ -92,11 +92,11 @@ TEST_F(Enharmonickeys, FlatsGoTheOtherWayAndNoKeyIsRefused)
     Tstaverecord &a = stave(100, "Oboe");
     add(a, okkeysig, 30).keysig.ks = -6;
     note(a, 100, 0);
-    EXPECT_EQ(enharmonickeychange(1, 1), 1);
+    EXPECT_EQ(enharmonickeychange(thescore, 1, 1), 1);
     EXPECT_EQ(a.objects[1].keysig.ks, 6);
     EXPECT_EQ(a.objects[2].note.p, -1);
     a.objects[1].keysig.ks = 0;
-    EXPECT_EQ(enharmonickeychange(1, 1), 0);
+    EXPECT_EQ(enharmonickeychange(thescore, 1, 1), 0);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Unknown key signature (0)");
 }

@@ -54,7 +54,7 @@ protected:
     void TearDown() override
     {
         installlayouthooks(nullptr);
-        resetundo();
+        resetundo(thedocument);
         resetcompression();
         ScoreTest::TearDown();
     }
@@ -175,7 +175,7 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
         c.check();
         expectopensessionkept();
         resetcompression();
-        while (thescore.stavecount > 0) removestaverecord(thescore.stavecount);
+        while (thescore.stavecount > 0) removestaverecord(thescore, thescore.stavecount);
     }
 }
 

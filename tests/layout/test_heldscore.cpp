@@ -50,9 +50,9 @@ protected:
 TEST_F(Heldscore, ReadersAnswerForTheScoreTheyAreHanded)
 {
     const auto open = answers([](uint16_t s) {
-        return std::vector<int64_t>{lastbarlinex(s),         needsclosingbarline(s), systemnumber(s),
-                                    firststaveofsystemno(s), samesystemsizes(1, s),  notepositioncount(s, 0, 1000),
-                                    firstnoteafter(s, 100)};
+        return std::vector<int64_t>{lastbarlinex(thescore, s),         needsclosingbarline(thescore, s), systemnumber(thescore, s),
+                                    firststaveofsystemno(thescore, s), samesystemsizes(thescore, 1, s),  notepositioncount(thescore, s, 0, 1000),
+                                    firstnoteafter(thescore, s, 100)};
     });
     Tscore held;
     std::swap(held, thescore);
@@ -68,8 +68,8 @@ TEST_F(Heldscore, ReadersAnswerForTheScoreTheyAreHanded)
     });
     EXPECT_EQ(heldanswers, open);
     // The open score's answers are those of no score at all.
-    EXPECT_EQ(lastbarlinex(1), 0);
-    EXPECT_EQ(firststaveofsystemno(2), 1);
+    EXPECT_EQ(lastbarlinex(thescore, 1), 0);
+    EXPECT_EQ(firststaveofsystemno(thescore, 2), 1);
 }
 
 TEST_F(Heldscore, EditsChangeTheHeldScoreOnly)

@@ -43,7 +43,7 @@ TEST_F(Justify, RightmostAtStaveEndKeepsEveryPosition)
     addnote(b, 300, 0);
     Tobjectrecord &bar = add(a, okbarline, 500);
     (void)bar;
-    a.maxx = int16_t(objectrightx(1, 2, false));
+    a.maxx = int16_t(objectrightx(thescore, 1, 2, false));
     b.maxx = a.maxx;
     EXPECT_EQ(justifysystem(1, 50, false), 1);
     EXPECT_EQ(a.objects[1].x, 100);
@@ -63,7 +63,7 @@ TEST_F(Justify, ScalesRightOfStartAndKeepsLineStarts)
     stemless.note.s = 2;
     Tobjectrecord &fixed = add(a, oktext, 400);
     fixed.text.tatt = taimmobile;
-    const int32_t right = objectrightx(1, 3, false);
+    const int32_t right = objectrightx(thescore, 1, 3, false);
     a.maxx = int16_t(200 + 2 * (right - 200));  // factor 2 from x0 = 200
     ASSERT_EQ(justifysystem(1, 200, false), 1);
     EXPECT_EQ(a.objects[1].x, 100) << "left of x0";
@@ -141,7 +141,7 @@ Heardbar buildheardbar(Tstaverecord &a)
     h.fargrace = note(640, 3, 1);
     h.fartarget = note(670, 2);
     add(okbarline, 700);
-    name.x = int16_t(400 - 2 - textwidth(1, h.name) / 2);
+    name.x = int16_t(400 - 2 - textwidth(thescore, 1, h.name) / 2);
     return h;
 }
 
@@ -152,7 +152,7 @@ protected:
     {
         Justify::SetUp();
         h = buildheardbar(addstave());
-        ASSERT_GT(textwidth(1, h.name), 40) << "a name wider than the gaps around its note";
+        ASSERT_GT(textwidth(thescore, 1, h.name), 40) << "a name wider than the gaps around its note";
         check("as built");
     }
     void check(const std::string &when)
@@ -171,7 +171,7 @@ protected:
             EXPECT_GT(o[next].x - o[grace].x, 0) << grace;
             EXPECT_LE(o[next].x - o[grace].x, 25) << grace;
         }
-        EXPECT_EQ(chordnamenote(1, h.name), h.named);
+        EXPECT_EQ(chordnamenote(thescore, 1, h.name), h.named);
         EXPECT_LT(o[h.nameprevious].x, o[h.named].x);
         EXPECT_EQ(ornamentnote(a, h.turn), h.turnbefore);
         EXPECT_LT(o[h.turnbefore].x, o[h.turnafter].x);
@@ -206,7 +206,7 @@ TEST_F(Heardbyposition, TidyingTheOpeningKeepsThem)
     Tstaverecord &a = *thescore.staves[1];
     for (int k = 2; k <= a.nobj; ++k) a.objects[k].x = int16_t(a.objects[k].x + 200);
     a.maxx = 920;
-    ASSERT_EQ(tidystavestarts(1, 1), 1);
+    ASSERT_EQ(tidystavestarts(thescore, 1, 1), 1);
     EXPECT_LT(a.objects[2].x, 320);
     check("tidied");
 }

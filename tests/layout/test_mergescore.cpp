@@ -3,6 +3,7 @@
 #include "documents/fonttable.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
+#include "documents/scorewriter.h"
 #include "model/extents.h"
 #include "services/library1.h"
 #include "../model/scorebuilder.h"
@@ -23,14 +24,14 @@ protected:
     void build(const std::string &prefix, int n, bool joined)
     {
         thescore.pagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-        setstavescale(0.3);
+        setstavescale(thescore, 0.3);
         for (int i = 1; i <= n; ++i) {
             Tstaverecord &st = addstave(joined && i < n);
             st.sy = 40 + 60 * i;
             st.sname = prefix + std::to_string(i);
             st.pagen = 1;
             addnote(st, 100, 0, 3);
-            computestaveextents(st);
+            computestaveextents(thescore, st);
         }
     }
     std::string path(const std::string &name) const { return dir.path().toStdString() + "/" + name; }
@@ -51,7 +52,7 @@ protected:
     void fresh()
     {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         resetfonttable();
         links.messages.clear();
     }
@@ -96,7 +97,7 @@ TEST_F(Mergescore, StavesMergedAfterTheLastAreOnAPage)
 {
     const std::string tagged = taggedfile("other.svq", 2);
     build("R", 2, false);
-    writebytes(path("record.svq"), buildlegacyscore({.first = 0, .last = thescore.stavecount}));
+    writebytes(path("record.svq"), buildlegacyscore(thescore, {.first = 0, .last = thescore.stavecount}));
     for (const std::string &file : {tagged, path("record.svq")}) {
         fresh();
         build("A", 2, false);
@@ -115,7 +116,7 @@ TEST_F(Mergescore, RefusalsLeaveTheScoreAlone)
     ASSERT_TRUE(QFile::copy(QString::fromStdString(other), QString::fromStdString(path("other.svt"))));
     // A record file whose header promises 9999 staves.
     build("C", 1, false);
-    std::vector<uint8_t> bytes = buildlegacyscore({.first = 0, .last = thescore.stavecount, .screenppi = 96});
+    std::vector<uint8_t> bytes = buildlegacyscore(thescore, {.first = 0, .last = thescore.stavecount, .screenppi = 96});
     bytes[0] = 9999 % 256;
     bytes[15] = 9999 / 256;
     writebytes(path("huge.svq"), bytes);
@@ -156,8 +157,8 @@ TEST_F(Mergescore, RecordFileFontsFollowTheScoresFonts)
         thescore.scorefonts[f] = Tscorefont{true, "Other " + std::to_string(f), 10 + f, 0, 0, 1};
     }
     uint8_t used = 0;
-    compactfonts(used);
-    writebytes(path("record.svq"), buildlegacyscore({.first = 0, .last = thescore.stavecount, .fontsinuse = used}));
+    compactfonts(thescore, used);
+    writebytes(path("record.svq"), buildlegacyscore(thescore, {.first = 0, .last = thescore.stavecount, .fontsinuse = used}));
     fresh();
     build("A", 2, false);
     for (int f = 1; f <= 4; ++f) {

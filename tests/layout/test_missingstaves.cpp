@@ -8,6 +8,7 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "model/session.h"
 #include "operations/performancetiming.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
@@ -30,15 +31,15 @@ protected:
     {
         ScoreTest::SetUp();
         resetterminology();
-        resetundo();
+        resetundo(thedocument);
         thescore.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-        setstavescale(0.25);
+        setstavescale(thescore, 0.25);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         ScoreTest::TearDown();
     }
 
@@ -59,8 +60,8 @@ protected:
     }
     static void tidy()
     {
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) computestaveextents(*thescore.staves[s]);
-        repaginate(pageimageheight(), sv::Tedit::unrecorded);
+        for (uint32_t s = 1; s <= thescore.stavecount; ++s) computestaveextents(thescore, *thescore.staves[s]);
+        repaginate(thescore, sv::thesession, pageimageheight(thescore), sv::Tedit::unrecorded);
     }
     std::vector<std::string> names() const
     {
@@ -90,7 +91,7 @@ protected:
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote && r.objects[k].note.rest)
                 v.emplace_back(r.objects[k].x,
-                               objectisfullbarrest(r.objects[k]) ? 0.0 : noteduration(r.objects[k].note, true));
+                               objectisfullbarrest(thescore, r.objects[k]) ? 0.0 : noteduration(r.objects[k].note, true));
         return v;
     }
     // When each note and rest of staves 1..last sounds, by stave and x.
@@ -109,7 +110,7 @@ protected:
     {
         const Tstaverecord &r = *thescore.staves[s];
         for (int k = 1; k <= r.nobj; ++k)
-            if (objectisfullbarrest(r.objects[k]) && r.objects[k].x == x) return k;
+            if (objectisfullbarrest(thescore, r.objects[k]) && r.objects[k].x == x) return k;
         return 0;
     }
 };
@@ -131,7 +132,7 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
     const auto before = image();
     const uint16_t count = thescore.stavecount;
 
-    ASSERT_TRUE(createmissingstaves(1, thescore.stavecount));
+    ASSERT_TRUE(createmissingstaves(thescore, 1, thescore.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Clarinet", "Flute", "Oboe", "Clarinet", "Flute",
                                                  "Oboe", "Clarinet"}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, true, false, true, true, false, true, true, false}));
@@ -141,8 +142,8 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
         EXPECT_TRUE(r.addedstave);
         EXPECT_EQ(r.midiU, 69);
         EXPECT_EQ(r.xpose, -3);
-        EXPECT_EQ(firstclef(s).clef, clefalto);
-        EXPECT_EQ(stavekeysig(s), 2);
+        EXPECT_EQ(firstclef(thescore, s).clef, clefalto);
+        EXPECT_EQ(stavekeysig(thescore, s), 2);
         // No time signature: where the flute plays a crotchet the bar lasts
         // a crotchet, and so does the oboe's rest.
         if (s == 5) {
@@ -162,10 +163,10 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
     EXPECT_EQ(links.messages.back().heading, "Create missing staves");
     EXPECT_TRUE(thedocument.journal.enabled);
 
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.stavecount, count);
     EXPECT_TRUE(image() == before);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
@@ -185,7 +186,7 @@ TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
     tidy();
     const auto before = onsets(3);
 
-    ASSERT_TRUE(createmissingstaves(1, thescore.stavecount));
+    ASSERT_TRUE(createmissingstaves(thescore, 1, thescore.stavecount));
     ASSERT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Flute", "Oboe"}));
     EXPECT_EQ(onsets(3), before);
     // The semibreve rest of the last bar is a full-bar rest: four crotchets here.
@@ -197,7 +198,7 @@ TEST_F(Missingstaves, OneSystemInsertsNothing)
 {
     system(100, {"Flute", "Oboe"});
     tidy();
-    EXPECT_TRUE(createmissingstaves(1, thescore.stavecount));
+    EXPECT_TRUE(createmissingstaves(thescore, 1, thescore.stavecount));
     EXPECT_EQ(thescore.stavecount, 2);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "No empty staves inserted.");
@@ -227,9 +228,9 @@ TEST_F(Missingstaves, RefusalsChangeNothing)
         system(400, c.later);
         tidy();
         const auto before = image();
-        EXPECT_FALSE(createmissingstaves(1, thescore.stavecount));
+        EXPECT_FALSE(createmissingstaves(thescore, 1, thescore.stavecount));
         EXPECT_TRUE(image() == before);
-        EXPECT_FALSE(canundo());
+        EXPECT_FALSE(canundo(thedocument.journal));
         ASSERT_FALSE(links.messages.empty());
         EXPECT_EQ(links.messages[0].text, c.text);
         EXPECT_EQ(links.messages[0].kind, mterror);
@@ -241,24 +242,24 @@ TEST_F(Missingstaves, DuplicateNamesAreRenamedFirst)
     system(100, {"Violin", "Violin", "Cello"});
     system(400, {"Violin", "Cello"});
     tidy();
-    ASSERT_TRUE(createmissingstaves(1, thescore.stavecount));
+    ASSERT_TRUE(createmissingstaves(thescore, 1, thescore.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin (2)", "Cello", "Violin", "Violin (2)", "Cello"}));
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
               "Some staves had the same name within the same system. These have been renamed slightly for clarity.");
     EXPECT_EQ(links.messages[1].text, "One empty stave inserted.");
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin", "Cello", "Violin", "Cello"}));
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 
     // A refusal keeps its renaming as an undo step of its own.
     thescore.staves[4]->sname = "Viola";
     links.messages.clear();
-    EXPECT_FALSE(createmissingstaves(1, thescore.stavecount));
+    EXPECT_FALSE(createmissingstaves(thescore, 1, thescore.stavecount));
     EXPECT_EQ(links.messages.at(1).kind, mterror);
     EXPECT_EQ(names()[1], "Violin (2)");
-    ASSERT_TRUE(canundo());
-    undolaststep();
+    ASSERT_TRUE(canundo(thedocument.journal));
+    undolaststep(thedocument);
     EXPECT_EQ(names()[1], "Violin");
 }
 
@@ -274,8 +275,8 @@ TEST_F(Missingstaves, AStaveMissingAtTheTopTakesTheBarlines)
     EXPECT_FALSE(thescore.staves[2]->join);
     EXPECT_TRUE(thescore.staves[3]->join);
     EXPECT_FALSE(thescore.staves[4]->join);
-    EXPECT_TRUE(stavehaskind(3, okbarline));
-    EXPECT_FALSE(stavehaskind(4, okbarline));
+    EXPECT_TRUE(stavehaskind(thescore, 3, okbarline));
+    EXPECT_FALSE(stavehaskind(thescore, 4, okbarline));
 }
 
 TEST_F(Missingstaves, NamesMissingAndBracePairs)
@@ -287,11 +288,11 @@ TEST_F(Missingstaves, NamesMissingAndBracePairs)
     EXPECT_TRUE(namesmissingfromsystem(1, thescore.stavecount, 1, names));
     EXPECT_EQ(names, std::vector<std::string>{"Harp"});
     EXPECT_FALSE(namesmissingfromsystem(1, 3, 1, names));
-    EXPECT_TRUE(isinbracepair(1));
-    EXPECT_TRUE(isinbracepair(2));
-    EXPECT_FALSE(isinbracepair(3));
+    EXPECT_TRUE(isinbracepair(thescore, 1));
+    EXPECT_TRUE(isinbracepair(thescore, 2));
+    EXPECT_FALSE(isinbracepair(thescore, 3));
     thescore.staves[2]->sqbrace = true;
-    EXPECT_FALSE(isinbracepair(2));
+    EXPECT_FALSE(isinbracepair(thescore, 2));
 }
 
 } // namespace

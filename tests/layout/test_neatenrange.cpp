@@ -8,6 +8,7 @@
 #include "layout/undorestore.h"
 #include "model/presets.h"
 #include "model/undo.h"
+#include "model/session.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
 
@@ -28,11 +29,11 @@ protected:
         thescore.scoreoptions.platewidth = 1200;
         thescore.scoreoptions.plateheight = 1600;
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         resetneaten();
         ScoreTest::TearDown();
     }
@@ -75,13 +76,13 @@ TEST_F(Neatenrange, EachExtentCoversItsStaves)
     };
     for (const Case &c : cases) {
         uint16_t first = 99, last = 99;
-        EXPECT_TRUE(neatenextentstaves(c.extent, c.stave, c.page, first, last)) << c.extent;
+        EXPECT_TRUE(neatenextentstaves(thescore, c.extent, c.stave, c.page, first, last)) << c.extent;
         EXPECT_EQ(first, c.first) << "extent " << c.extent << " stave " << c.stave;
         EXPECT_EQ(last, c.last) << "extent " << c.extent << " stave " << c.stave;
     }
     uint16_t first = 0, last = 0;
-    EXPECT_FALSE(neatenextentstaves(4, 1, 1, first, last));
-    EXPECT_FALSE(neatenextentstaves(-1, 1, 1, first, last));
+    EXPECT_FALSE(neatenextentstaves(thescore, 4, 1, 1, first, last));
+    EXPECT_FALSE(neatenextentstaves(thescore, -1, 1, 1, first, last));
 }
 
 TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
@@ -90,7 +91,7 @@ TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
     add(a, okclef, 30, a.sy);
     add(a, okbarline, 220, a.sy);
     const int32_t steps = thedocument.journal.recordcount;
-    EXPECT_FALSE(neatenstaves(1, 1, false, false, 0.5));
+    EXPECT_FALSE(neatenstaves(thescore, 1, 1, false, false, 0.5));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Neaten");
     EXPECT_EQ(links.messages[0].text, "No notes to neaten on these staves!");
@@ -99,9 +100,9 @@ TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
     // All but the last system of a one-system score is no staves at all.
     crowded();
     uint16_t first = 0, last = 0;
-    ASSERT_TRUE(neatenextentstaves(nxallbutlast, 1, 1, first, last));
+    ASSERT_TRUE(neatenextentstaves(thescore, nxallbutlast, 1, 1, first, last));
     links.messages.clear();
-    EXPECT_FALSE(neatenstaves(first, last, false, false, 0.5));
+    EXPECT_FALSE(neatenstaves(thescore, first, last, false, false, 0.5));
     EXPECT_EQ(links.messages.size(), 1u);
 }
 
@@ -112,13 +113,13 @@ TEST_F(Neatenrange, AllButTheLastLeavesTheLastSystemAndUndoesAsOneStep)
     crowded();
     const std::vector<int16_t> before1 = xs(1), before2 = xs(2), before3 = xs(3);
     uint16_t first = 0, last = 0;
-    ASSERT_TRUE(neatenextentstaves(nxallbutlast, 3, 1, first, last));
-    ASSERT_TRUE(neatenstaves(first, last, false, false, 0.5));
+    ASSERT_TRUE(neatenextentstaves(thescore, nxallbutlast, 3, 1, first, last));
+    ASSERT_TRUE(neatenstaves(thescore, first, last, false, false, 0.5));
     EXPECT_NE(xs(1), before1) << "the first system is spread out";
     EXPECT_NE(xs(2), before2);
     EXPECT_EQ(xs(3), before3) << "the last system stays";
     EXPECT_TRUE(links.messages.empty());
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(xs(1), before1);
     EXPECT_EQ(xs(2), before2);
 }
@@ -131,7 +132,7 @@ TEST_F(Neatenrange, CleanupNeatenWorksWithoutAWindow)
     // The default hook: the press makes stave 2 current, extent 0 is its system.
     links.page = 1;
     layouthooks().neatennotes(300, thescore.staves[2]->sy, nxsystem);
-    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(sv::thesession.currentstave, 2);
     EXPECT_EQ(xs(1), before1);
     EXPECT_NE(xs(2), before2);
     EXPECT_TRUE(runcleanupline("NEATEN 3"));

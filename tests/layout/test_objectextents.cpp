@@ -1,6 +1,7 @@
 // Object edges, glyph measures, picking and the beam and curve chains.
 #include "layout/objectextents.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "operations/glyphgeometry.h"
 #include "../model/scorebuilder.h"
 
@@ -65,50 +66,50 @@ TEST_F(ObjectExtents, NoteEdgesByFlagDotsAndDisplacedHead)
     q.note.showtail = true;
     q.note.s = 0;
     q.note.dots = 1;
-    EXPECT_EQ(objectrightx(1, 1, true), 100 + 6 + 9 + 4);
+    EXPECT_EQ(objectrightx(thescore, 1, 1, true), 100 + 6 + 9 + 4);
     q.note.dots = 2;
-    EXPECT_EQ(objectrightx(1, 1, true), 100 + 6 + 9 + 10);
-    EXPECT_EQ(objectleftx(1, 1, true, false), 100 - 5);
+    EXPECT_EQ(objectrightx(thescore, 1, 1, true), 100 + 6 + 9 + 10);
+    EXPECT_EQ(objectleftx(thescore, 1, 1, true, false), 100 - 5);
 
     Tobjectrecord &m = addnote(st, 200, 0, 2); // a minim with a head moved aside
     m.note.s = 0;
     m.note.wrongside = true;
-    EXPECT_EQ(objectleftx(1, 2, true, false), 200 - 5 + 9);
-    EXPECT_EQ(objectrightx(1, 2, true), 200 + 6 + 9);
+    EXPECT_EQ(objectleftx(thescore, 1, 2, true, false), 200 - 5 + 9);
+    EXPECT_EQ(objectrightx(thescore, 1, 2, true), 200 + 6 + 9);
     m.note.s = 1;
-    EXPECT_EQ(objectleftx(1, 2, true, false), 200 - 5);
-    EXPECT_EQ(objectrightx(1, 2, true), 200 + 6 - 9);
+    EXPECT_EQ(objectleftx(thescore, 1, 2, true, false), 200 - 5);
+    EXPECT_EQ(objectrightx(thescore, 1, 2, true), 200 + 6 - 9);
 
     Tobjectrecord &small = addnote(st, 300, 0, 4);
     small.note.nsize = 1;
     small.note.showtail = true;
-    EXPECT_EQ(objectleftx(1, 3, true, false), 297);
-    EXPECT_EQ(objectrightx(1, 3, true), 305);
+    EXPECT_EQ(objectleftx(thescore, 1, 3, true, false), 297);
+    EXPECT_EQ(objectrightx(thescore, 1, 3, true), 305);
 
     Tobjectrecord &rest = addnote(st, 400, 0, 3);
     rest.note.rest = true;
-    EXPECT_EQ(objectleftx(1, 4, false, false), 395);
-    EXPECT_EQ(objectrightx(1, 4, false), 407);
+    EXPECT_EQ(objectleftx(thescore, 1, 4, false, false), 395);
+    EXPECT_EQ(objectrightx(thescore, 1, 4, false), 407);
     rest.note.dots = 1;
-    EXPECT_EQ(objectrightx(1, 4, false), 400 + symbolglyphbounds(37).right());
+    EXPECT_EQ(objectrightx(thescore, 1, 4, false), 400 + symbolglyphbounds(37).right());
 
     // The cached head x once the chord is laid out; the accidental link.
     Tobjectrecord &b = addnote(st, 500, 0, 0);
     b.note.headx = 512;
     b.note.validated = true;
-    EXPECT_EQ(noteheadx(1, 5), 512);
-    EXPECT_EQ(objectleftx(1, 5, false, false), 512 - 8);
-    EXPECT_EQ(objectleftx(1, 5, true, false), 500 - 8);
-    EXPECT_EQ(objectleftoffset(1, 5), 500 - 504);
+    EXPECT_EQ(noteheadx(thescore, 1, 5), 512);
+    EXPECT_EQ(objectleftx(thescore, 1, 5, false, false), 512 - 8);
+    EXPECT_EQ(objectleftx(thescore, 1, 5, true, false), 500 - 8);
+    EXPECT_EQ(objectleftoffset(thescore, 1, 5), 500 - 504);
     Tobjectrecord &acc = add(st, okaccidental, 490, 100);
     acc.sy = 29;
     b.note.nalink = 6;
-    EXPECT_EQ(objectleftx(1, 5, false, true), 490 - 15);
-    EXPECT_EQ(objectleftx(1, 6, true, false), 490);
-    EXPECT_EQ(objectrightx(1, 6, false), objectleftx(1, 6, false, false));
+    EXPECT_EQ(objectleftx(thescore, 1, 5, false, true), 490 - 15);
+    EXPECT_EQ(objectleftx(thescore, 1, 6, true, false), 490);
+    EXPECT_EQ(objectrightx(thescore, 1, 6, false), objectleftx(thescore, 1, 6, false, false));
     acc.acc.asz = 1;
     acc.acc.abrk = true;
-    EXPECT_EQ(objectleftx(1, 6, false, false), 490 + glyphoffsets[29].x - 12 - 2);
+    EXPECT_EQ(objectleftx(thescore, 1, 6, false, false), 490 + glyphoffsets[29].x - 12 - 2);
 }
 
 TEST_F(ObjectExtents, EdgesOfOtherKinds)
@@ -128,20 +129,20 @@ TEST_F(ObjectExtents, EdgesOfOtherKinds)
     Tobjectrecord &sym = add(st, oksymbol, 400);
     sym.sy = 82;
 
-    EXPECT_EQ(objectleftx(1, 1, false, false), 10 + glyphboxes[2].left);
-    EXPECT_EQ(objectrightx(1, 2, false), 10 + glyphboxes[3].right);
-    EXPECT_EQ(objectleftx(1, 3, false, false), 88);
-    EXPECT_EQ(objectrightx(1, 3, false), 113);
-    EXPECT_EQ(objectleftx(1, 4, false, false), 170);
-    EXPECT_EQ(objectrightx(1, 4, false), 200);
-    EXPECT_EQ(objectleftx(1, 5, false, false), 250);
-    EXPECT_EQ(objectrightx(1, 5, false), 290);
-    EXPECT_EQ(objectleftx(1, 6, false, false), 300 - 17 + glyphboxes[19].left);
-    EXPECT_EQ(objectrightx(1, 6, false), objectleftx(1, 6, false, false) + symbolwidth(19));
-    EXPECT_EQ(objectleftx(1, 7, false, false), 347);
-    EXPECT_EQ(objectrightx(1, 7, false), 353);
-    EXPECT_EQ(objectleftx(1, 8, false, false), 400 + symbolglyphbounds(82).left());
-    EXPECT_EQ(objectrightx(1, 8, false), 400 + symbolglyphbounds(82).right());
+    EXPECT_EQ(objectleftx(thescore, 1, 1, false, false), 10 + glyphboxes[2].left);
+    EXPECT_EQ(objectrightx(thescore, 1, 2, false), 10 + glyphboxes[3].right);
+    EXPECT_EQ(objectleftx(thescore, 1, 3, false, false), 88);
+    EXPECT_EQ(objectrightx(thescore, 1, 3, false), 113);
+    EXPECT_EQ(objectleftx(thescore, 1, 4, false, false), 170);
+    EXPECT_EQ(objectrightx(thescore, 1, 4, false), 200);
+    EXPECT_EQ(objectleftx(thescore, 1, 5, false, false), 250);
+    EXPECT_EQ(objectrightx(thescore, 1, 5, false), 290);
+    EXPECT_EQ(objectleftx(thescore, 1, 6, false, false), 300 - 17 + glyphboxes[19].left);
+    EXPECT_EQ(objectrightx(thescore, 1, 6, false), objectleftx(thescore, 1, 6, false, false) + symbolwidth(19));
+    EXPECT_EQ(objectleftx(thescore, 1, 7, false, false), 347);
+    EXPECT_EQ(objectrightx(thescore, 1, 7, false), 353);
+    EXPECT_EQ(objectleftx(thescore, 1, 8, false, false), 400 + symbolglyphbounds(82).left());
+    EXPECT_EQ(objectrightx(thescore, 1, 8, false), 400 + symbolglyphbounds(82).right());
 }
 
 TEST_F(ObjectExtents, KeySignatureWidthCountsCancellingNaturals)
@@ -150,15 +151,15 @@ TEST_F(ObjectExtents, KeySignatureWidthCountsCancellingNaturals)
     add(st, okkeysig, 50).keysig.ks = 3;
     Tobjectrecord &change = add(st, okkeysig, 200);
     change.keysig.ks = -2;
-    const int32_t left = objectleftx(1, 2, false, false);
+    const int32_t left = objectleftx(thescore, 1, 2, false, false);
     EXPECT_EQ(left, 180 + glyphboxes[46].left);
-    EXPECT_EQ(objectrightx(1, 2, false) - left, keywidth(uint8_t(-2)));
+    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - left, keywidth(uint8_t(-2)));
     change.keysig.nat = true;
-    EXPECT_EQ(objectrightx(1, 2, false) - left, symbolwidth(44) + 8 * 5 - 5);
+    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - left, symbolwidth(44) + 8 * 5 - 5);
     change.keysig.ks = 0;
-    EXPECT_EQ(objectrightx(1, 2, false) - left, symbolwidth(44) + 8 * 3 - 5);
+    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - left, symbolwidth(44) + 8 * 3 - 5);
     change.keysig.ks = 4;
-    EXPECT_EQ(objectrightx(1, 2, false) - left, symbolwidth(46) + 10 * 4 - 10);
+    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - left, symbolwidth(46) + 10 * 4 - 10);
 }
 
 TEST_F(ObjectExtents, FirstNotesAndNearNotes)
@@ -170,9 +171,9 @@ TEST_F(ObjectExtents, FirstNotesAndNearNotes)
     Tobjectrecord &r = addnote(b, 90, 0);
     r.note.rest = true;
     addstave();
-    EXPECT_EQ(firstnotex(1), 120);
-    EXPECT_EQ(firstnotex(3), 0);
-    EXPECT_EQ(firstnotexrange(1, 3), 90);
+    EXPECT_EQ(firstnotex(thescore, 1), 120);
+    EXPECT_EQ(firstnotex(thescore, 3), 0);
+    EXPECT_EQ(firstnotexrange(thescore, 1, 3), 90);
     Tobjectrecord &stemless = addnote(a, 130, 0);
     stemless.note.s = 2;
     addnote(a, 124, 0);
@@ -184,7 +185,7 @@ TEST_F(ObjectExtents, FirstNotesAndNearNotes)
 TEST_F(ObjectExtents, PickingDistancesAndTheNearest)
 {
     Tstaverecord &st = addstave();
-    currentstave = 1;
+    sv::thesession.currentstave = 1;
     Tobjectrecord &up = add(st, okline, 100, 200);
     up.line.rely = -40;
     Tobjectrecord &down = add(st, okline, 300, 100);
@@ -206,12 +207,12 @@ TEST_F(ObjectExtents, PickingDistancesAndTheNearest)
     initobjectrecord(empty);
     EXPECT_EQ(pickdistance({0, 0}, empty), INT32_MAX);
 
-    EXPECT_EQ(pickobject({598, 100}, false), 4) << "the piece is never picked";
-    EXPECT_EQ(pickobject({598, 100}, true), 0) << "nothing within 25";
-    EXPECT_EQ(pickobject({900, 900}, true), 0);
-    EXPECT_NE(pickobject({900, 900}, false), 0);
+    EXPECT_EQ(pickobject(thescore, thesession.currentstave, {598, 100}, false), 4) << "the piece is never picked";
+    EXPECT_EQ(pickobject(thescore, thesession.currentstave, {598, 100}, true), 0) << "nothing within 25";
+    EXPECT_EQ(pickobject(thescore, thesession.currentstave, {900, 900}, true), 0);
+    EXPECT_NE(pickobject(thescore, thesession.currentstave, {900, 900}, false), 0);
     add(st, okclef, 500, 100); // the same distance as the anchor: the first met wins
-    EXPECT_EQ(pickobject({500, 100}, true), 4);
+    EXPECT_EQ(pickobject(thescore, thesession.currentstave, {500, 100}, true), 4);
 
     const int k = pickobjectat(301, 100, true);
     EXPECT_EQ(k, 2);
@@ -240,7 +241,7 @@ TEST_F(ObjectExtents, BeamGroupEndAndCurveShape)
     n3.note.b_bdn = true;
     uint16_t s = 2;
     int k = 1;
-    beamgroupend(s, k);
+    beamgroupend(thescore, s, k);
     EXPECT_EQ(s, 1);
     EXPECT_EQ(k, 1);
     // A loop ends too.
@@ -248,7 +249,7 @@ TEST_F(ObjectExtents, BeamGroupEndAndCurveShape)
     n3.note.bodn = true;
     s = 2;
     k = 1;
-    beamgroupend(s, k);
+    beamgroupend(thescore, s, k);
     EXPECT_TRUE((s == 1 && k == 1) || (s == 2 && (k == 1 || k == 2))) << s << " " << k;
 
     Tstaverecord &c = addstave();
@@ -259,7 +260,7 @@ TEST_F(ObjectExtents, BeamGroupEndAndCurveShape)
     c.objects[3].curve.c_lf = 2;
     c.objects[2].curve.cdep = 7;
     c.objects[2].curve.catt = 5;
-    propagatecurveshape(3, 2);
+    propagatecurveshape(thescore, 3, 2);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(c.objects[i].curve.cdep, 7) << i;
         EXPECT_EQ(c.objects[i].curve.catt, 5) << i;
@@ -277,9 +278,9 @@ TEST_F(ObjectExtents, ImmobileTextsAndTextCentre)
     EXPECT_TRUE(hasimmobileattribute(t));
     EXPECT_TRUE(hasimmobileattribute(f));
     f.ftext.fstr = "Allegro";
-    EXPECT_EQ(textcentrex(1, 2), 100 + textwidth(1, 2) / 2);
-    EXPECT_EQ(objectrightx(1, 2, false), 100 + textwidth(1, 2));
-    EXPECT_GT(textwidth(1, 2), 0);
+    EXPECT_EQ(textcentrex(thescore, 1, 2), 100 + textwidth(thescore, 1, 2) / 2);
+    EXPECT_EQ(objectrightx(thescore, 1, 2, false), 100 + textwidth(thescore, 1, 2));
+    EXPECT_GT(textwidth(thescore, 1, 2), 0);
 }
 
 } // namespace

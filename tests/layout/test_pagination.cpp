@@ -6,6 +6,7 @@
 #include "model/systems.h"
 #include "model/systemtable.h"
 #include "model/undo.h"
+#include "model/session.h"
 #include "../model/scorebuilder.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,13 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo();
-        resetsystemtable();
+        resetundo(thedocument);
+        resetsystemtable(thescore);
     }
     void TearDown() override
     {
-        resetundo();
-        resetsystemtable();
+        resetundo(thedocument);
+        resetsystemtable(thescore);
         ScoreTest::TearDown();
     }
 
@@ -37,7 +38,7 @@ protected:
         for (bool j : joins) addstave(j);
         for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
             thescore.staves[s]->pagen = 1;
-            computestaveextents(*thescore.staves[s]);
+            computestaveextents(thescore, *thescore.staves[s]);
         }
     }
     std::vector<int> pages() const
@@ -55,7 +56,7 @@ protected:
     void openjournal()
     {
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     int modifiedmarks() const
     {
@@ -70,7 +71,7 @@ TEST_F(Pagination, ScoreThatFitsMovesNothingAndLeavesNoStep)
     build({false, false, false});
     openjournal();
     const std::vector<int> before = ys();
-    EXPECT_EQ(repaginate(2000), 1);
+    EXPECT_EQ(repaginate(thescore, sv::thesession, 2000), 1);
     EXPECT_EQ(ys(), before);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(thedocument.journal.recordcount, 0);
@@ -82,10 +83,10 @@ TEST_F(Pagination, SystemEndingExactlyOnTheHeightStays)
 {
     build({false, false, false});
     const int32_t exact = thescore.staves[2]->maxy;
-    EXPECT_EQ(repaginate(exact, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(repaginate(thescore, sv::thesession, exact, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
     EXPECT_EQ(thescore.staves[3]->miny, 25);
-    EXPECT_TRUE(scoremodified());
+    EXPECT_TRUE(scoremodified(thedocument));
     EXPECT_EQ(links.gotostaves.size(), 1u);
 }
 
@@ -94,7 +95,7 @@ TEST_F(Pagination, OneUnitLessStartsANewPageWithItsTopAt25)
     build({false, false, false});
     const int32_t y1 = thescore.staves[1]->sy;
     const int32_t gap = thescore.staves[3]->sy - thescore.staves[2]->sy;
-    EXPECT_EQ(repaginate(thescore.staves[2]->maxy - 1, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(repaginate(thescore, sv::thesession, thescore.staves[2]->maxy - 1, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(thescore.staves[1]->sy, y1);            // page 1 keeps its place
     EXPECT_EQ(thescore.staves[2]->miny, 25);
@@ -108,7 +109,7 @@ TEST_F(Pagination, PageBreakForcesANewPage)
 {
     build({false, false, false});
     thescore.staves[1]->pagebreak = true;
-    EXPECT_EQ(repaginate(5000, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(repaginate(thescore, sv::thesession, 5000, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(thescore.staves[2]->miny, 25);
 }
@@ -116,7 +117,7 @@ TEST_F(Pagination, PageBreakForcesANewPage)
 TEST_F(Pagination, TooTallFirstSystemWarnsAndStaysOnPageOne)
 {
     build({true, false, false});
-    EXPECT_EQ(repaginate(150, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(repaginate(thescore, sv::thesession, 150, sv::Tedit::unrecorded), 2);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages[0].text, "Cannot fit system 1 on page 1");
     EXPECT_EQ(links.messages[0].heading, "Repagination");
@@ -128,9 +129,9 @@ TEST_F(Pagination, FlattenPutsFormerPagesTenUnitsBelow)
     build({false, false, false});
     thescore.staves[2]->pagen = 2;
     thescore.staves[3]->pagen = 2;
-    shiftstave(2, -150);
-    shiftstave(3, -150);
-    flattenpages();
+    shiftstave(thescore, 2, -150);
+    shiftstave(thescore, 3, -150);
+    flattenpages(thescore);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(thescore.staves[2]->miny, thescore.staves[1]->maxy + 10);
     EXPECT_EQ(thescore.staves[3]->sy - thescore.staves[2]->sy, 100);
@@ -141,11 +142,11 @@ TEST_F(Pagination, ThreeHundredPagesKeepSixteenBitNumbers)
     std::vector<bool> joins(300, false);
     build(joins);
     for (uint32_t s = 1; s < 300; ++s) thescore.staves[s]->pagebreak = true;
-    EXPECT_EQ(repaginate(5000, sv::Tedit::unrecorded), 300);
+    EXPECT_EQ(repaginate(thescore, sv::thesession, 5000, sv::Tedit::unrecorded), 300);
     for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(thescore.staves[s]->pagen, s);
-    EXPECT_EQ(firststaveonpage(300), 300);
-    EXPECT_EQ(laststaveonpage(299), 299);
-    EXPECT_EQ(stavesonpage(256), 1);
+    EXPECT_EQ(firststaveonpage(thescore, 300), 300);
+    EXPECT_EQ(laststaveonpage(thescore, 299), 299);
+    EXPECT_EQ(stavesonpage(thescore, 256), 1);
 }
 
 TEST_F(Pagination, StrongRepaginationAsksForTheGap)
@@ -153,11 +154,11 @@ TEST_F(Pagination, StrongRepaginationAsksForTheGap)
     build({false, false, false});
     thescore.pagesetup = {};
     thescore.pagesetup.height = 11;
-    setstavescale(0.25);
+    setstavescale(thescore, 0.25);
     thescore.scoreoptions.lsg = 40;
     links.inputanswers = {std::string("abc")};
     const int32_t h = thescore.staves[2]->maxy - thescore.staves[2]->miny;
-    EXPECT_EQ(strongrepaginate(0, sv::Tedit::unrecorded), 1);
+    EXPECT_EQ(strongrepaginate(thescore, 0, sv::Tedit::unrecorded), 1);
     ASSERT_EQ(links.inputs.size(), 1u);
     EXPECT_EQ(links.inputs[0].caption, "Strong repagination");
     EXPECT_EQ(links.inputs[0].prompt, "Please confirm or amend this gap between systems:");
@@ -176,14 +177,14 @@ TEST_F(Pagination, StrongRepaginationCancelledOrSingleStaveDoesNothing)
     build({false, false});
     const std::vector<int> before = ys();
     links.inputanswers = {std::nullopt};
-    EXPECT_EQ(strongrepaginate(-1, sv::Tedit::unrecorded), 0);
+    EXPECT_EQ(strongrepaginate(thescore, -1, sv::Tedit::unrecorded), 0);
     EXPECT_EQ(ys(), before);
     EXPECT_TRUE(links.messages.empty());
 
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     build({false});
-    EXPECT_EQ(strongrepaginate(0, sv::Tedit::unrecorded), 1);
+    EXPECT_EQ(strongrepaginate(thescore, 0, sv::Tedit::unrecorded), 1);
     EXPECT_EQ(links.inputs.size(), 1u);   // only the first call asked
 }
 
@@ -192,15 +193,15 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
     build({false, false, false});
     thescore.pagesetup = {};
     thescore.pagesetup.height = 11;
-    setstavescale(0.25);
-    const int32_t height = pageimageheight();
+    setstavescale(thescore, 0.25);
+    const int32_t height = pageimageheight(thescore);
     EXPECT_EQ(height, 11 * 128);
     // A gap that ends system 2 exactly on the height: it goes to page 2,
     // and system 3 follows it there.
-    flattenpages();
+    flattenpages(thescore);
     const int32_t h2 = thescore.staves[2]->maxy - thescore.staves[2]->miny;
     const int32_t gap = height - thescore.staves[1]->maxy - h2;
-    EXPECT_EQ(strongrepaginate(gap, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(strongrepaginate(thescore, gap, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(thescore.staves[2]->miny, 25);
     EXPECT_EQ(thescore.staves[3]->miny, thescore.staves[2]->maxy + gap);
@@ -208,20 +209,20 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
     EXPECT_EQ(links.messages.size(), 1u);
     // One unit less and it fits on page 1.
     links.messages.clear();
-    EXPECT_EQ(strongrepaginate(gap - 1, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(strongrepaginate(thescore, gap - 1, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
 
     // A one-stave system taller than the page.
     links.messages.clear();
     thescore.staves[3]->maxy = thescore.staves[3]->miny + height;
-    strongrepaginate(30, sv::Tedit::unrecorded);
+    strongrepaginate(thescore, 30, sv::Tedit::unrecorded);
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
               "System of Stave 3 is too large to fit on page 2.\n\nThe system hangs off the bottom.");
     // In American words the stave is a staff.
     links.messages.clear();
     language = 1;
-    strongrepaginate(30, sv::Tedit::unrecorded);
+    strongrepaginate(thescore, 30, sv::Tedit::unrecorded);
     resetterminology();
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
@@ -231,12 +232,12 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
 TEST_F(Pagination, SystemNumbering)
 {
     build({true, true, false, true, false});
-    EXPECT_EQ(systemnumber(1), 1);
-    EXPECT_EQ(systemnumber(3), 1);
-    EXPECT_EQ(systemnumber(4), 2);
-    EXPECT_EQ(firststaveofsystemno(2), 4);
-    EXPECT_EQ(firststaveofsystemno(3), 6);
-    EXPECT_EQ(firststaveofsystemno(0), 6);
+    EXPECT_EQ(systemnumber(thescore, 1), 1);
+    EXPECT_EQ(systemnumber(thescore, 3), 1);
+    EXPECT_EQ(systemnumber(thescore, 4), 2);
+    EXPECT_EQ(firststaveofsystemno(thescore, 2), 4);
+    EXPECT_EQ(firststaveofsystemno(thescore, 3), 6);
+    EXPECT_EQ(firststaveofsystemno(thescore, 0), 6);
 }
 
 TEST_F(Pagination, SystemTable)
@@ -246,7 +247,7 @@ TEST_F(Pagination, SystemTable)
     add(*thescore.staves[1], okbarline, 200);
     add(*thescore.staves[1], okbarline, 400);
     thescore.staves[4]->pagen = 2;
-    buildsystemtable();
+    buildsystemtable(thescore);
     ASSERT_EQ(thescore.systemlistcount, 2);
     EXPECT_EQ(thescore.systemlist[1].first, 1);
     EXPECT_EQ(thescore.systemlist[1].last, 3);

@@ -1,5 +1,6 @@
 #include "layout/partcopies.h"
 #include "model/modelhelpers.h"
+#include "model/session.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
@@ -17,9 +18,9 @@ protected:
     void TearDown() override
     {
         resetpartcopies();
-        editmode = emmusic;
+        sv::thesession.editmode = emmusic;
         userlevel = 1;
-        inserting = false;
+        thesession.inserting = false;
         scorefilename.clear();
         ScoreTest::TearDown();
     }
@@ -67,43 +68,43 @@ TEST_F(PartCopies, PartNameTextAndGlobalCurveAreCopiedRelinked)
 TEST_F(PartCopies, DragLimitsFollowThePage)
 {
     for (int i = 0; i < 3; ++i) addstave().pagen = 1;
-    setdraglimits(2, 2);
+    setdraglimits(thescore, 2, 2);
     EXPECT_EQ(dragtoplimit, 100);
     EXPECT_EQ(dragbottomlimit, 300);
-    setdraglimits(1, 1);
+    setdraglimits(thescore, 1, 1);
     EXPECT_EQ(dragtoplimit, -2147483647);
     userlevel = 4;
-    setdraglimits(2, 2);
+    setdraglimits(thescore, 2, 2);
     EXPECT_EQ(dragbottomlimit, 2147483647);
 }
 
 TEST_F(PartCopies, NoviceHints)
 {
     Tstaverecord &a = addstave();
-    currentstave = 1;
-    editmode = emselecting;
-    EXPECT_EQ(novicehintid(), 32767);
-    editmode = emedit;
-    EXPECT_EQ(novicehintid(), 516);
-    editmode = emmusic;
+    sv::thesession.currentstave = 1;
+    thesession.editmode = emselecting;
+    EXPECT_EQ(novicehintid(thescore, thesession), 32767);
+    thesession.editmode = emedit;
+    EXPECT_EQ(novicehintid(thescore, thesession), 516);
+    thesession.editmode = emmusic;
     scorefilename = "/home/u/song.svq";
-    EXPECT_EQ(novicehintid(), 32767) << "an opened score gets no hint";
+    EXPECT_EQ(novicehintid(thescore, thesession), 32767) << "an opened score gets no hint";
     isnewscore = true;
     for (const char *unsaved : {"", "NoName1", "/data/AutoSave.SVQ"}) {
         scorefilename = unsaved;
-        EXPECT_EQ(novicehintid(), 560) << unsaved;
+        EXPECT_EQ(novicehintid(thescore, thesession), 560) << unsaved;
     }
     scorefilename = "/home/u/song.svq";
-    EXPECT_EQ(novicehintid(), 506);
+    EXPECT_EQ(novicehintid(thescore, thesession), 506);
     add(a, okclef, 20);
-    EXPECT_EQ(novicehintid(), 508);
+    EXPECT_EQ(novicehintid(thescore, thesession), 508);
     add(a, okkeysig, 40);
-    EXPECT_EQ(novicehintid(), 518);
+    EXPECT_EQ(novicehintid(thescore, thesession), 518);
     addnote(a, 60, 0);
-    EXPECT_EQ(novicehintid(), 514);
-    inserting = true;
-    inserttemplate.typ = oknote;
-    EXPECT_EQ(novicehintid(), 524);
+    EXPECT_EQ(novicehintid(thescore, thesession), 514);
+    thesession.inserting = true;
+    thesession.inserttemplate.typ = oknote;
+    EXPECT_EQ(novicehintid(thescore, thesession), 524);
 }
 
 TEST_F(PartCopies, ProgramInfoLines)
@@ -114,7 +115,7 @@ TEST_F(PartCopies, ProgramInfoLines)
     info.version[1] = 1;
     info.screenppi = 96;
     info.backupinterval = 60000;
-    const std::string t = programinfotext(info);
+    const std::string t = programinfotext(thescore, info);
     EXPECT_EQ(t.rfind("Version 8.1 (8.1.0.0)\rFile version 801:", 0), 0u) << t;
     EXPECT_NE(t.find("\rEach  stave = 45,224 bytes.\r"), std::string::npos);
     EXPECT_NE(t.find("\rBackup=60000"), std::string::npos);

@@ -184,7 +184,7 @@ TEST_F(PartStaves, KeepingOnePartRemovesTheOtherWithItsAccidentals)
 
     sv::resettimegrid();
     sv::Tstaverecord lower;
-    sv::keeppart(1, 2, lower);
+    sv::keeppart(thescore, 1, 2, lower);
     EXPECT_EQ(sv::timegridevents.size(), 4u); // the stave's notes and rest
     using namespace sv;
     std::vector<int> expected{oknothing, okaccidental, oknote, oknothing, oknote, oknote};
@@ -196,7 +196,7 @@ TEST_F(PartStaves, KeepingOnePartRemovesTheOtherWithItsAccidentals)
     EXPECT_EQ(st.objects[4].note.splitmark, 0);
 
     sv::Tstaverecord upper;
-    sv::keeppart(1, 1, upper);
+    sv::keeppart(thescore, 1, 1, upper);
     expected = {okaccidental, oknothing, oknothing, oknote, oknote, oknote};
     EXPECT_EQ(kinds(upper), expected);
 }
@@ -208,12 +208,12 @@ TEST_F(PartStaves, TwoPartsFoundInALaterSystemOfTheSameName)
     addstave().sname = "piano";
     addnote(*sv::thescore.staves[1], 100, 0);
     addnote(*sv::thescore.staves[2], 100, 0);
-    EXPECT_FALSE(sv::partshastwoparts(1));
+    EXPECT_FALSE(sv::partshastwoparts(thescore, 1));
     sv::Tobjectrecord &r = addnote(*sv::thescore.staves[3], 100, 0);
     r.note.rest = true;
     addnote(*sv::thescore.staves[3], 100, 2);
-    EXPECT_TRUE(sv::partshastwoparts(1));
-    EXPECT_FALSE(sv::partshastwoparts(2));
+    EXPECT_TRUE(sv::partshastwoparts(thescore, 1));
+    EXPECT_FALSE(sv::partshastwoparts(thescore, 2));
 }
 
 } // namespace

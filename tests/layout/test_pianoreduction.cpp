@@ -74,7 +74,7 @@ TEST_F(Pianoreduction, FivePositionsByStaveSize)
 TEST_F(Pianoreduction, AThreeVoiceSystemPutsVoiceThreeAloneStemUp)
 {
     choir(3);
-    ASSERT_TRUE(pianoreduction(1, 3, reducesatb));
+    ASSERT_TRUE(pianoreduction(thescore, 1, 3, reducesatb));
     ASSERT_EQ(thescore.stavecount, 5);
     EXPECT_EQ(count(4, false, 0), 2);
     EXPECT_EQ(count(4, false, 1), 2);
@@ -85,7 +85,7 @@ TEST_F(Pianoreduction, AThreeVoiceSystemPutsVoiceThreeAloneStemUp)
     for (int k = 1; k <= thescore.staves[5]->nobj; ++k)
         if (thescore.staves[5]->objects[k].typ == oknote && thescore.staves[5]->objects[k].note.rest)
             EXPECT_EQ(thescore.staves[5]->objects[k].note.p, 5) << "a lone upper-voice rest sits high";
-    EXPECT_EQ(firstclef(5).clef, clefbass);
+    EXPECT_EQ(firstclef(thescore, 5).clef, clefbass);
 }
 
 // Voice 3 in the treble clef goes an octave down into the bass clef only
@@ -117,15 +117,15 @@ TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
         const std::string name = std::to_string(c.type) + " '" + c.name + "' 8 below " + std::to_string(c.eightbelow) +
                                  " xpose " + std::to_string(c.xpose);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         choir(4);
         thescore.staves[3]->objects[1].clef.clef = cleftreble;
         thescore.staves[3]->objects[1].clef.dn8 = c.eightbelow;
         thescore.staves[3]->sname = c.name;
         thescore.staves[3]->xpose = c.xpose;
-        ASSERT_TRUE(pianoreduction(1, 4, c.type)) << name;
+        ASSERT_TRUE(pianoreduction(thescore, 1, 4, c.type)) << name;
         EXPECT_EQ(thescore.staves[5]->objects[2].note.p, c.upperfirst) << name;
-        EXPECT_EQ(firstclef(6).clef, c.lowerclef) << name;
+        EXPECT_EQ(firstclef(thescore, 6).clef, c.lowerclef) << name;
         int8_t lowerfirst = 0;
         for (int k = 1; k <= thescore.staves[6]->nobj; ++k) {
             const Tobjectrecord &o = thescore.staves[6]->objects[k];
@@ -141,11 +141,11 @@ TEST_F(Pianoreduction, EverySystemOfTheWholeScoreGetsItsPair)
 {
     choir(4);
     choir(4);
-    ASSERT_TRUE(pianoreduction(1, thescore.stavecount, reducesatb));
+    ASSERT_TRUE(pianoreduction(thescore, 1, thescore.stavecount, reducesatb));
     EXPECT_EQ(thescore.stavecount, 12);
     for (uint16_t s : {5, 11}) EXPECT_TRUE(thescore.staves[s]->brace) << s;
     for (uint16_t s : {6, 12}) EXPECT_FALSE(thescore.staves[s]->join) << s;
-    EXPECT_EQ(firstclef(7).clef, cleftreble) << "the second system's soprano";
+    EXPECT_EQ(firstclef(thescore, 7).clef, cleftreble) << "the second system's soprano";
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(Reflowbars, ThreeBarSystemAgreesWithOccupiedColumns)
     Tbarinfoarray bars;
     ASSERT_EQ(collectbars(2, bars, false), 3);
     ASSERT_EQ(bars.size(), 4u);
-    const int32_t starts[] = {0, firstmusicx(1, 2), 201, 401};
+    const int32_t starts[] = {0, firstmusicx(thescore, 1, 2), 201, 401};
     const int32_t ends[] = {0, 200, 400, 700};
     const uint8_t firsts[] = {0, 1, 6, 8}, lines[] = {0, 5, 7, 12}, types[] = {0, 0, 3, 2};
     const int32_t notes[] = {0, 2, 1, 2};
@@ -87,14 +87,14 @@ TEST_F(Reflowbars, ThreeBarSystemAgreesWithOccupiedColumns)
         EXPECT_EQ(bi.targetstave, 0);
         EXPECT_EQ(bi.restsonly, 0);
         int32_t count = 0;
-        occupiedcolumnsshared(1, 2, bi.barstart, bi.barend, barkinds, count, false);
+        occupiedcolumnsshared(thescore, 1, 2, bi.barstart, bi.barend, barkinds, count, false);
         EXPECT_GT(count, 0);
         EXPECT_EQ(bi.inkwidth, count);
         EXPECT_EQ(bi.freewidth, bi.barend - bi.barstart - count);
     }
     // The second stave's notes add ink to bars 2 and 3.
     int32_t alone = 0;
-    occupiedcolumnsshared(1, 1, bars[2].barstart, bars[2].barend, barkinds, alone, false);
+    occupiedcolumnsshared(thescore, 1, 1, bars[2].barstart, bars[2].barend, barkinds, alone, false);
     EXPECT_GT(bars[2].inkwidth, alone);
     EXPECT_TRUE(b.objects[1].gaset & galinestart);
     EXPECT_TRUE(b.objects[2].gaset & galinestart);
@@ -133,7 +133,7 @@ TEST_F(Reflowbars, DuplicateOpeningKeysMerge)
     same.keysig.ks = 3;
     Tobjectrecord &other = add(a, okkeysig, 500, a.sy);
     other.keysig.ks = 1;
-    EXPECT_EQ(mergeopeningkeysignatures(1), 1);
+    EXPECT_EQ(mergeopeningkeysignatures(thescore, 1), 1);
     EXPECT_EQ(a.objects[2].typ, oknothing);
     EXPECT_EQ(a.objects[3].typ, okkeysig);
     EXPECT_EQ(a.objects[3].x, 40);

@@ -106,7 +106,7 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
         addnote(b, 40 + bar * 200, 0);
         add(b, okbarline, 200 + bar * 200, b.sy);
     }
-    collectscorebars();
+    collectscorebars(thescore);
     EXPECT_EQ(reflowbarcount, 12);
     EXPECT_EQ(reflowsystemcount, 2);
     EXPECT_EQ(reflowallbars[9].sourcestave, 2);
@@ -144,23 +144,23 @@ TEST_F(Reflowlib, ShapeChecksRefuseBeforeAnyChange)
     Tstaverecord &c = addstave();
     add(a, okbarline, 500, a.sy);
     add(c, okbarline, 500, c.sy);
-    EXPECT_FALSE(reflowshapechecks(1, 3));
+    EXPECT_FALSE(reflowshapechecks(thescore, 1, 3));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "I cannot reflow in this case. All the systems must contain the same number of staves.");
     EXPECT_EQ(links.messages[0].heading, "Preparing to Reflow");
     EXPECT_EQ(a.nobj, 1);
 
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     links.messages.clear();
     Tstaverecord &d = addstave();
     add(d, okbarline, 500, d.sy);
     add(d, okclef, 1010, d.sy);
-    EXPECT_FALSE(reflowshapechecks(1, 1));
+    EXPECT_FALSE(reflowshapechecks(thescore, 1, 1));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "There is an illegal clef off the right of stave 1. You will need to fix this to proceed.");
     d.objects[2].x = 900;
-    EXPECT_TRUE(reflowshapechecks(1, 1));
+    EXPECT_TRUE(reflowshapechecks(thescore, 1, 1));
 }
 
 TEST_F(Reflowlib, CutTiesRelinkWithinAStave)
@@ -322,15 +322,15 @@ TEST_F(Reflowbuild, BarsMoveIntoNewSystemsInOrder)
     addnote(b, 250, 3);
     add(b, okbarline, 400, b.sy);
 
-    collectscorebars();
+    collectscorebars(thescore);
     ASSERT_EQ(reflowbarcount, 4);
     const uint16_t targets[] = {0, 1, 1, 1, 2};
     for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = targets[m];
     beginreflowbuild(1);
     reflowleftend = 10;
-    startnewsystem(1);
-    for (int m = 1; m <= reflowbarcount; ++m) placebar(m);
-    placebar(0);
+    startnewsystem(thescore, 1);
+    for (int m = 1; m <= reflowbarcount; ++m) placebar(thescore, m);
+    placebar(thescore, 0);
 
     ASSERT_EQ(reflownewstavecount, 2);
     const Tstaverecord &x = reflownewstaves[1], &y = reflownewstaves[2];
@@ -404,7 +404,7 @@ TEST_F(Reflowbuild, TwoSystemsRebuiltAsOneKeepTheMusic)
     Tstaverecord saved = b;
     initobjectrecord(b.objects[b.nobj]);
 
-    collectscorebars();
+    collectscorebars(thescore);
     ASSERT_EQ(reflowbarcount, 4);
     for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = 1;
     reflowleftend = 10;

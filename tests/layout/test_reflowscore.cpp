@@ -8,6 +8,7 @@
 #include "model/selection.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "model/session.h"
 #include "services/strings.h"
 #include "../model/scorebuilder.h"
 
@@ -76,7 +77,7 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetreflowlib();
-        resetundo();
+        resetundo(thedocument);
         thescore.scoreoptions.platewidth = 1000;
         thescore.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         installreflowdialogs(&chooser);
@@ -84,7 +85,7 @@ protected:
     void TearDown() override
     {
         installreflowdialogs(nullptr);
-        resetundo();
+        resetundo(thedocument);
         resetreflowlib();
         ScoreTest::TearDown();
     }
@@ -147,7 +148,7 @@ protected:
         std::vector<Bar> out;
         barlines = 0;
         int system = 0;
-        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(f) + 1)) {
+        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(thescore, f) + 1)) {
             ++system;
             std::vector<int32_t> ends;
             for (int k = 1; k <= thescore.staves[f]->nobj; ++k)
@@ -254,7 +255,7 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     EXPECT_GT(crossing, 0);
     // No staff runs past the target, and the work list is empty.
     for (uint32_t s = 1; s <= thescore.stavecount; ++s) EXPECT_LE(thescore.staves[s]->maxx, 1000) << s;
-    EXPECT_EQ(selectioncount, 0);
+    EXPECT_EQ(sv::thesession.selectioncount, 0);
 }
 
 TEST_F(Reflowscore, MusicAfterASystemsLastBarlineTravels)
@@ -286,8 +287,8 @@ TEST_F(Reflowscore, ASystemsOpeningBarlineMakesNoEmptyBar)
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
         resetscore();
-        createstavezero();
-        resetundo();
+        createstavezero(thescore);
+        resetundo(thedocument);
         resetreflowlib();
         thescore.scoreoptions.platewidth = 1000;
         build(2);
@@ -299,16 +300,16 @@ TEST_F(Reflowscore, ASystemsOpeningBarlineMakesNoEmptyBar)
             time.timesig.bot = 4;
         }
         add(*thescore.staves[3], okbarline, 100, thescore.staves[3]->sy);
-        for (uint16_t s : {3, 4}) compactstave(s, true);
+        for (uint16_t s : {3, 4}) compactstave(thescore, sv::thesession, s, true);
         chooser.pick = [&](const Treflowchoice &c) {
             offered = c.schemes.size();
             return int(scheme);
         };
         ASSERT_GT(reflow(), 0);
-        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(f) + 1)) {
+        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(thescore, f) + 1)) {
             const Tstaverecord &r = *thescore.staves[f];
             // Courtesy signs stand in a bar of their own at a system's end.
-            const int32_t end = lastbarlinex(f);
+            const int32_t end = lastbarlinex(thescore, f);
             bool notes = false, opening = true;
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &o = r.objects[k];
@@ -336,8 +337,8 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
         resetscore();
-        createstavezero();
-        resetundo();
+        createstavezero(thescore);
+        resetundo(thedocument);
         resetreflowlib();
         build(2);
         thescore.scoreoptions.platewidth = 760;
@@ -388,8 +389,8 @@ TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1) + ", key at " + std::to_string(keyx));
         resetscore();
-        createstavezero();
-        resetundo();
+        createstavezero(thescore);
+        resetundo(thedocument);
         resetreflowlib();
         thescore.scoreoptions.platewidth = 1000;
         build(3, 1);
@@ -414,11 +415,11 @@ TEST_F(Reflowscore, AbortTakesThePreparationBack)
     for (bool journal : {false, true}) {
         SCOPED_TRACE(journal ? "undo journal" : "no journal");
         resetscore();
-        createstavezero();
-        resetundo();
+        createstavezero(thescore);
+        resetundo(thedocument);
         if (journal) {
             thedocument.journal.levels = 10;
-            undoopen();
+            undoopen(thedocument.journal);
         }
         build(2);
         const auto before = snapshot();
@@ -469,7 +470,7 @@ TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         build(3);
         c.setup();
         links.messages.clear();
@@ -544,14 +545,14 @@ TEST_F(Reflowscore, TitleWordsMarkedImmobile)
     r.objects[k1 + 1].text.text = "Anon.";
     add(r, oktext, 300, 140).ttyp = 1;   // lyrics are not offered
     chooser.marktitles = {false, true};
-    EXPECT_EQ(askimmobiletexts(1), 1);
+    EXPECT_EQ(askimmobiletexts(thescore, 1), 1);
     EXPECT_EQ(chooser.titles, (std::vector<std::string>{"Minuet", "Anon."}));
     EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
     EXPECT_TRUE(r.objects[k1 + 1].text.tatt & taimmobile);
-    EXPECT_EQ(selectioncount, 2);
+    EXPECT_EQ(sv::thesession.selectioncount, 2);
     // Marked texts are not offered again; a closed report marks nothing.
     chooser.marktitles.clear();
-    EXPECT_EQ(askimmobiletexts(1), 0);
+    EXPECT_EQ(askimmobiletexts(thescore, 1), 0);
     EXPECT_EQ(chooser.titles, std::vector<std::string>{"Minuet"});
     EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
 }

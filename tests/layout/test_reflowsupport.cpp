@@ -4,6 +4,7 @@
 #include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
+#include "model/session.h"
 #include "services/mydialoglib.h"
 #include "../model/scorebuilder.h"
 #include "../support/stavebytes.h"
@@ -87,7 +88,7 @@ TEST_F(Reflowsupport, CurveOverThreeBarsCutAndRejoined)
     barline(a, 700);
     const auto before = chain(a);
 
-    cutspanningobjects(1, 1);
+    cutspanningobjects(thescore, 1, 1);
     // Three pieces, each within one bar, every cut point on the spline.
     int starts = 0;
     for (int i = 1; i <= a.nobj; ++i) {
@@ -105,7 +106,7 @@ TEST_F(Reflowsupport, CurveOverThreeBarsCutAndRejoined)
     }
     EXPECT_EQ(starts, 3);
 
-    rejoinspanningobjects(1, 1);
+    rejoinspanningobjects(thescore, 1, 1);
     EXPECT_EQ(chain(a), before);
     EXPECT_EQ(count(a, okcurve), 3);
 }
@@ -129,7 +130,7 @@ TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
     barline(a, 200);
     barline(a, 400);
 
-    cutspanningobjects(1, 1);
+    cutspanningobjects(thescore, 1, 1);
     EXPECT_EQ(count(a, okline), 5);
     EXPECT_EQ(count(a, okhairpin), 6);   // both hairpins cross both barlines
     for (int i = 1; i <= a.nobj; ++i) {
@@ -141,7 +142,7 @@ TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
         }
     }
 
-    rejoinspanningobjects(1, 1);
+    rejoinspanningobjects(thescore, 1, 1);
     ASSERT_EQ(count(a, okline), 3);
     ASSERT_EQ(count(a, okhairpin), 2);
     struct Want { uint8_t kind; int x, y, w, h; };
@@ -189,7 +190,7 @@ TEST_F(Reflowsupport, DoubleRepeatSplitsAcrossSystems)
     addnote(b, 450, 0);
     barline(b, 900, 4);   // last system: stays
 
-    EXPECT_EQ(fixrepeatbarlines(1, 2), 1);
+    EXPECT_EQ(fixrepeatbarlines(thescore, 1, 2), 1);
     EXPECT_EQ(a.objects[3].barline.btyp, 3);
     // The start repeat stands at the music start, in x order.
     int prev = -1000;
@@ -227,7 +228,7 @@ TEST_F(Reflowsupport, AStartRepeatMovedToTheNextSystemClearsItsFirstNote)
     Tstaverecord &b2 = addstave();
     add(b2, okclef, 20, b2.sy);
     addnote(b2, 60, 0);
-    fixrepeatbarlines(1, 4);
+    fixrepeatbarlines(thescore, 1, 4);
     int repeat = 0;
     for (int i = 1; i <= b.nobj; ++i)
         if (b.objects[i].typ == okbarline && b.objects[i].barline.btyp == 2) repeat = i;
@@ -249,7 +250,7 @@ TEST_F(Reflowsupport, KeyChangeBetweenRepeatsFollowsTheMergedBarline)
     barline(a, 360, 2);
     addnote(a, 400, 0);
     barline(a, 900, 0);
-    EXPECT_EQ(fixrepeatbarlines(1, 1), 0);
+    EXPECT_EQ(fixrepeatbarlines(thescore, 1, 1), 0);
     ASSERT_EQ(count(a, okbarline), 2);
     EXPECT_EQ(a.objects[3].typ, okbarline);
     EXPECT_EQ(a.objects[3].barline.btyp, 4);
@@ -267,7 +268,7 @@ TEST_F(Reflowsupport, StartRepeatMovesToNextSystem)
     barline(b, 60, 0);
     addnote(b, 100, 0);
     barline(b, 900, 0);
-    EXPECT_EQ(fixrepeatbarlines(1, 2), 0);
+    EXPECT_EQ(fixrepeatbarlines(thescore, 1, 2), 0);
     EXPECT_EQ(count(a, okbarline), 0);
     EXPECT_EQ(b.objects[2].typ, okbarline);
     EXPECT_EQ(b.objects[2].barline.btyp, 2);
@@ -323,7 +324,7 @@ TEST_F(Courtesy, RepairAddsKeyBeforeFinalBarline)
     EXPECT_EQ(r.objects[r.nobj - 1].barline.btyp, 1);
     EXPECT_LT(r.objects[r.nobj - 1].x, 900);
     EXPECT_LT(r.objects[r.nobj].x, 900);
-    EXPECT_EQ(lastkeysig(2), 0);   // the second stave keeps its key
+    EXPECT_EQ(lastkeysig(thescore, 2), 0);   // the second stave keeps its key
     EXPECT_EQ(checksystemchanges(1, 4, true), 0);
 }
 
@@ -337,12 +338,12 @@ TEST_F(Reflowsupport, SystemShapeChecks)
     c.sname = " violin";
     Tstaverecord &d = addstave();
     d.sname = "CELLO";
-    EXPECT_TRUE(samesystemsizes(1, 4));
-    EXPECT_TRUE(samestavenames(1, 4));
+    EXPECT_TRUE(samesystemsizes(thescore, 1, 4));
+    EXPECT_TRUE(samestavenames(thescore, 1, 4));
     d.sname = "Viola";
-    EXPECT_FALSE(samestavenames(1, 4));
+    EXPECT_FALSE(samestavenames(thescore, 1, 4));
     c.join = false;
-    EXPECT_FALSE(samesystemsizes(1, 4));
+    EXPECT_FALSE(samesystemsizes(thescore, 1, 4));
 
     uint16_t st;
     uint8_t kind;
@@ -363,13 +364,13 @@ TEST_F(Reflowsupport, ClosingBarlines)
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
     barline(a, 500);
-    EXPECT_FALSE(needsclosingbarline(1));
+    EXPECT_FALSE(needsclosingbarline(thescore, 1));
     addnote(a, 700, 0);
-    EXPECT_TRUE(needsclosingbarline(1));
-    addclosingbarline(1);
-    EXPECT_EQ(lastbarlinex(1), 1000);
-    EXPECT_EQ(removeclosingbarlines(1, 1), 1);
-    EXPECT_EQ(lastbarlinex(1), 500);
+    EXPECT_TRUE(needsclosingbarline(thescore, 1));
+    addclosingbarline(thescore, 1);
+    EXPECT_EQ(lastbarlinex(thescore, 1), 1000);
+    EXPECT_EQ(removeclosingbarlines(thescore, 1, 1), 1);
+    EXPECT_EQ(lastbarlinex(thescore, 1), 500);
 }
 
 } // namespace
@@ -398,12 +399,12 @@ protected:
 TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
 {
     // Too short for the fraction: nothing changes, not even the right ends.
-    justifyifful(1, 1000, 0.75);
+    justifyifful(thescore, 1, 1000, 0.75);
     EXPECT_EQ(thescore.staves[1]->objects[4].x, 500);
     EXPECT_EQ(thescore.staves[2]->maxx, 1000);
 
     // Full enough and short of the width: spread out to it.
-    justifyifful(1, 600, 0.75);
+    justifyifful(thescore, 1, 600, 0.75);
     EXPECT_EQ(thescore.staves[1]->maxx, 600);
     EXPECT_EQ(thescore.staves[2]->maxx, 600);
     EXPECT_GT(thescore.staves[1]->objects[4].x, 500);
@@ -412,7 +413,7 @@ TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
 
     // Beyond the width: squeezed into it, order kept.
     const int32_t before = thescore.staves[1]->objects[4].x;
-    justifyifful(2, 400, 0);
+    justifyifful(thescore, 2, 400, 0);
     EXPECT_EQ(thescore.staves[1]->maxx, 400);
     EXPECT_LT(thescore.staves[1]->objects[4].x, before);
     EXPECT_LE(thescore.staves[1]->objects[4].x, 400);
@@ -426,7 +427,7 @@ TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
     Tstaverecord &a = *thescore.staves[1];
     addnote(a, 620, 1);
     addnote(a, 700, 2);
-    justifyifful(1, 450, 0);
+    justifyifful(thescore, 1, 450, 0);
     EXPECT_EQ(a.maxx, 450);
     int32_t previous = INT32_MIN;
     for (int k = 1; k <= a.nobj; ++k) {
@@ -439,7 +440,7 @@ TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
 TEST_F(Justifyifful, NoWidthAnywhereDoesNothing)
 {
     thescore.staves[1]->maxx = 0;
-    justifyifful(1, 0, 0);
+    justifyifful(thescore, 1, 0, 0);
     EXPECT_EQ(thescore.staves[1]->objects[4].x, 500);
     EXPECT_EQ(thescore.staves[2]->maxx, 1000);
 }
@@ -453,7 +454,7 @@ using namespace sv;
 TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
 {
     Tstaverecord &a = *thescore.staves[1];
-    const int32_t start = firstmusicx(1, 2);
+    const int32_t start = firstmusicx(thescore, 1, 2);
     ASSERT_GT(start, 30);
     add(a, oksymbol, 25, a.sy);                             // 5: moves
     add(a, oktext, 25, a.sy);                               // 6: simple texts stay
@@ -461,7 +462,7 @@ TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
     add(a, okline, 20, a.sy).line.relx = 200;               // 8: reaches into the music: moves
     add(a, okfulltext, 5, a.sy);                            // 9: at or left of the left end: stays
     add(a, okdrawobject, 400, a.sy);                        // 10: in the music: stays
-    EXPECT_EQ(pullintofirstbar(1), 3);
+    EXPECT_EQ(pullintofirstbar(thescore, 1), 3);
     EXPECT_EQ(a.objects[5].x, start + 1);
     EXPECT_EQ(a.objects[6].x, 25);
     EXPECT_EQ(a.objects[7].x, start - 10);
@@ -481,8 +482,8 @@ TEST_F(Justifyifful, AChordNameBeforeTheMusicKeepsItsNote)
     Tobjectrecord &time = add(a, oktimesig, 75, a.sy);
     time.timesig.top = 3;
     time.timesig.bot = 4;
-    compactstave(1, true);
-    const int32_t start = firstmusicx(1, 2);
+    compactstave(thescore, sv::thesession, 1, true);
+    const int32_t start = firstmusicx(thescore, 1, 2);
     ASSERT_GT(start, 75);
     ASSERT_LT(start, 100);
     addnote(a, 130, 1);
@@ -495,11 +496,11 @@ TEST_F(Justifyifful, AChordNameBeforeTheMusicKeepsItsNote)
     const int name = text(60, tatransposable);
     const int plain = text(60, 0);
     const int early = text(15, tatransposable);
-    const int first = chordnamenote(1, name);
+    const int first = chordnamenote(thescore, 1, name);
     ASSERT_EQ(a.objects[first].x, 100);
-    EXPECT_EQ(pullintofirstbar(1), 2);
+    EXPECT_EQ(pullintofirstbar(thescore, 1), 2);
     EXPECT_EQ(a.objects[name].x, 60);
-    EXPECT_EQ(chordnamenote(1, name), first);
+    EXPECT_EQ(chordnamenote(thescore, 1, name), first);
     EXPECT_EQ(a.objects[plain].x, start + 1);
     EXPECT_EQ(a.objects[early].x, start + 1);
 }

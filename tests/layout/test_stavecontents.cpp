@@ -53,12 +53,12 @@ TEST_F(Stavecontents, SqueezePressesTheObjectsRightOfA)
     for (int x : xs) add(st, oksymbol, x, st.sy).sy = 20;
     Tobjectrecord &fixed = add(st, okfulltext, 600, st.sy);
     fixed.ftext.fatt = taimmobile;
-    squeezeobjects(1, 100, 110);
+    squeezeobjects(thescore, 1, 100, 110);
     std::vector<int> after;
     for (int k = 1; k <= st.nobj; ++k) after.push_back(st.objects[k].x);
     // 550: 1000 - 450 x 890/900 = 555; just right of a goes to about b.
     EXPECT_EQ(after, (std::vector<int>{50, 111, 555, 1000, 600}));
-    squeezeobjects(1, 1000, 500);
+    squeezeobjects(thescore, 1, 1000, 500);
     EXPECT_EQ(st.objects[3].x, 555) << "a at the right end changes nothing";
 }
 
@@ -66,17 +66,17 @@ TEST_F(Stavecontents, MovesStayOnThePage)
 {
     staveson({1, 1, 2});
     add(*thescore.staves[2], oksymbol, 300, 240).sy = 20;
-    EXPECT_FALSE(moveobjectstostave(2, 1, 1)) << "the next stave is on the next page";
+    EXPECT_FALSE(moveobjectstostave(thescore, 2, 1, 1)) << "the next stave is on the next page";
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Target stave is not on this page.\r\rObject not moved.");
     EXPECT_EQ(thescore.staves[2]->nobj, 1);
 
-    EXPECT_TRUE(moveobjectstostave(2, 1, -1));
+    EXPECT_TRUE(moveobjectstostave(thescore, 2, 1, -1));
     EXPECT_EQ(thescore.staves[2]->nobj, 0);
     ASSERT_EQ(thescore.staves[1]->nobj, 1);
     EXPECT_EQ(thescore.staves[1]->objects[1].x, 300);
     EXPECT_EQ(thescore.staves[1]->objects[1].y, 240) << "drawn where it was";
-    EXPECT_FALSE(moveobjectstostave(1, 1, -1)) << "nothing above the first stave";
+    EXPECT_FALSE(moveobjectstostave(thescore, 1, 1, -1)) << "nothing above the first stave";
 }
 
 TEST_F(Stavecontents, AFullTargetRefusesButACurveStillAnswersTrue)
@@ -85,8 +85,8 @@ TEST_F(Stavecontents, AFullTargetRefusesButACurveStillAnswersTrue)
     add(*thescore.staves[1], oksymbol, 300, 100).sy = 20;
     curve(*thescore.staves[1], {400, 450, 500});
     fill(*thescore.staves[2]);
-    EXPECT_FALSE(moveobjectstostave(1, 1, 1));
-    EXPECT_TRUE(moveobjectstostave(1, 3, 1));
+    EXPECT_FALSE(moveobjectstostave(thescore, 1, 1, 1));
+    EXPECT_TRUE(moveobjectstostave(thescore, 1, 3, 1));
     ASSERT_EQ(links.messages.size(), 2u);
     for (const auto &m : links.messages) {
         EXPECT_EQ(m.heading, "Stave full");
@@ -100,8 +100,8 @@ TEST_F(Stavecontents, ACurveMovesWhole)
     staveson({1, 1});
     add(*thescore.staves[2], oksymbol, 100, 200).sy = 20;
     curve(*thescore.staves[1], {400, 450, 500, 550});
-    EXPECT_EQ(curveanchorcount(1, 3), 4);
-    EXPECT_TRUE(moveobjectstostave(1, 2, 1));
+    EXPECT_EQ(curveanchorcount(thescore, 1, 3), 4);
+    EXPECT_TRUE(moveobjectstostave(thescore, 1, 2, 1));
     EXPECT_EQ(thescore.staves[1]->nobj, 0);
     const Tstaverecord &t = *thescore.staves[2];
     ASSERT_EQ(count(t, okcurve), 4);
@@ -121,9 +121,9 @@ TEST_F(Stavecontents, AnEmptyKeySignatureAfterTheClefOfEveryStaveOfTheSystem)
         add(st, okclef, 20, st.sy).clef.clef = 0;
         addnote(st, 60, 0);
     }
-    EXPECT_TRUE(addkeysignatureatstart(1));
-    EXPECT_TRUE(addkeysignatureatstart(2));
-    EXPECT_FALSE(addkeysignatureatstart(1)) << "the system has one now";
+    EXPECT_TRUE(addkeysignatureatstart(thescore, 1));
+    EXPECT_TRUE(addkeysignatureatstart(thescore, 2));
+    EXPECT_FALSE(addkeysignatureatstart(thescore, 1)) << "the system has one now";
     for (int s = 1; s <= 2; ++s) {
         SCOPED_TRACE(s);
         const Tstaverecord &st = *thescore.staves[s];
@@ -140,7 +140,7 @@ TEST_F(Stavecontents, AnEmptyKeySignatureAfterTheClefOfEveryStaveOfTheSystem)
     }
     Tstaverecord &full = addstave();
     fill(full);
-    EXPECT_FALSE(addkeysignatureatstart(3));
+    EXPECT_FALSE(addkeysignatureatstart(thescore, 3));
 }
 
 TEST_F(Stavecontents, SidewaysShiftsAndTheRightClamp)
@@ -149,7 +149,7 @@ TEST_F(Stavecontents, SidewaysShiftsAndTheRightClamp)
     Tobjectrecord &n = addnote(st, 200, 0);
     n.note.stemendx = 205;
     n.note.fbx = 0;
-    setstaveleft(1, 40);
+    setstaveleft(thescore, 1, 40);
     EXPECT_EQ(st.minx, 40);
     EXPECT_EQ(st.maxx, 1000);
     EXPECT_EQ(st.objects[1].x, 230);

@@ -4,6 +4,7 @@
 #include "model/staves.h"
 #include "model/presets.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
 #include "../support/scriptedhooks.h"
@@ -53,14 +54,14 @@ TEST_F(StaveHelpers, DefaultNameFromPlaceInSystemInEitherLanguage)
     addstave(true);
     addstave(true);
     addstave();
-    defaultstavename(3);
+    defaultstavename(thescore, 3);
     EXPECT_EQ(thescore.staves[3]->sname, "STAVE 2");
     thescore.staves[3]->sname = "";
     language = 1;
-    defaultstavename(3);
+    defaultstavename(thescore, 3);
     EXPECT_EQ(thescore.staves[3]->sname, "STAFF 2");
     thescore.staves[2]->sname = "Oboe";
-    defaultstavename(2);
+    defaultstavename(thescore, 2);
     EXPECT_EQ(thescore.staves[2]->sname, "Oboe");
 }
 
@@ -71,14 +72,14 @@ TEST_F(StaveHelpers, OffPlateByKindAndDeletionOnlyWithTheFlag)
     add(a, okclef, 5, a.sy);
     add(a, okbarline, 1300, a.sy);
     add(a, okcurve, 1300, a.sy);
-    EXPECT_TRUE(isoffplate(1, 1));
-    EXPECT_FALSE(isoffplate(1, 2));
-    EXPECT_TRUE(isoffplate(1, 3));
-    EXPECT_FALSE(isoffplate(1, 4)) << "curves are never off the plate";
-    EXPECT_EQ(deleteoffplateobjects(1, 1, false), 2);
+    EXPECT_TRUE(isoffplate(thescore, 1, 1));
+    EXPECT_FALSE(isoffplate(thescore, 1, 2));
+    EXPECT_TRUE(isoffplate(thescore, 1, 3));
+    EXPECT_FALSE(isoffplate(thescore, 1, 4)) << "curves are never off the plate";
+    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, false), 2);
     EXPECT_EQ(a.nobj, 4);
-    EXPECT_EQ(deleteoffplateobjects(1, 1, true), 2);
-    EXPECT_EQ(deleteoffplateobjects(1, 1, false), 0);
+    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, true), 2);
+    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, false), 0);
 }
 
 TEST_F(StaveHelpers, OffPlateQuestionKeepsTheObjectsOnReturnAndDeletesThemOnYes)
@@ -87,13 +88,13 @@ TEST_F(StaveHelpers, OffPlateQuestionKeepsTheObjectsOnReturnAndDeletesThemOnYes)
     add(a, okkeysig, 5, a.sy);
     add(a, okbarline, 1300, a.sy);
     svtest::Scriptedhooks hooks;
-    deleteoffplate(); // Return: the box's default button
+    deleteoffplate(thescore); // Return: the box's default button
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Deletion of off-plate objects");
-    EXPECT_EQ(deleteoffplateobjects(1, 1, false), 2) << "a bare Return deleted the objects";
+    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, false), 2) << "a bare Return deleted the objects";
     hooks.answers = {mryes};
-    deleteoffplate();
-    EXPECT_EQ(deleteoffplateobjects(1, 1, false), 0);
+    deleteoffplate(thescore);
+    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, false), 0);
 }
 
 TEST_F(StaveHelpers, FullBarRestsInThreeFour)
@@ -125,8 +126,8 @@ TEST_F(StaveHelpers, FullBarRestMovesToFirstNoteOfItsBarInAGroup)
     addrest(a, 180);
     add(a, okbarline, 400);
     addnote(b, 130, 0);
-    EXPECT_EQ(firstnoteinbar(180, 1, 2), 130);
-    EXPECT_EQ(firstnoteinbar(500, 1, 2), INT32_MAX);
+    EXPECT_EQ(firstnoteinbar(thescore, 180, 1, 2), 130);
+    EXPECT_EQ(firstnoteinbar(thescore, 500, 1, 2), INT32_MAX);
     fixfullbarrests(1, threefour(), true, false);
     EXPECT_EQ(a.objects[2].x, 180) << "stave 2 is outside the group";
     a.brace = true;
@@ -143,15 +144,15 @@ TEST_F(StaveHelpers, RangeTestsAndGathering)
     t.text.link = 4;
     Tobjectrecord &piece = add(a, oktext, 500);
     piece.text.tatt = 0x80;
-    EXPECT_TRUE(hasobjectnear(1, okbarline, 100, 0));
-    EXPECT_FALSE(hasobjectnear(1, okbarline, 101, 0));
-    EXPECT_TRUE(hasobjectnear(1, okbarline, 115, 15));
-    EXPECT_FALSE(hasrealnotebetween(1, 100, 200)) << "only a full-bar rest";
+    EXPECT_TRUE(hasobjectnear(thescore, 1, okbarline, 100, 0));
+    EXPECT_FALSE(hasobjectnear(thescore, 1, okbarline, 101, 0));
+    EXPECT_TRUE(hasobjectnear(thescore, 1, okbarline, 115, 15));
+    EXPECT_FALSE(hasrealnotebetween(thescore, 1, 100, 200)) << "only a full-bar rest";
     addnote(a, 180, 0);
-    EXPECT_TRUE(hasrealnotebetween(1, 100, 200));
+    EXPECT_TRUE(hasrealnotebetween(thescore, 1, 100, 200));
     EXPECT_EQ(gathermovableobjects(1, 1, 200, 100), 0);
     EXPECT_EQ(gathermovableobjects(1, 1, 120, 200), 4) << "rest, text, its piece, note";
-    EXPECT_TRUE(isselected(1, 4));
+    EXPECT_TRUE(isselected(sv::thesession, 1, 4));
 }
 
 // Opening makes simple texts full texts; both kinds carry their pieces and
@@ -160,7 +161,7 @@ TEST_F(StaveHelpers, FullTextsCountAsTheSimpleTextsTheyWere)
 {
     for (const uint8_t kind : {oktext, okfulltext}) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave();
         Tobjectrecord &head = add(a, kind, 160);
         textlinkof(head) = 3;
@@ -168,22 +169,22 @@ TEST_F(StaveHelpers, FullTextsCountAsTheSimpleTextsTheyWere)
         Tobjectrecord &piece = add(a, kind, 0); // pieces of full texts stand at 0
         textflagsof(piece) = tacontinuation;
         EXPECT_EQ(gathermovableobjects(1, 1, 120, 200), 3) << "text, its piece, note; kind " << int(kind);
-        EXPECT_TRUE(isselected(1, 3)) << int(kind);
+        EXPECT_TRUE(isselected(sv::thesession, 1, 3)) << int(kind);
 
         // Two systems of three treble staves; the first braces its second
         // and third. In the second, the stave with lyrics under it is the
         // voice: the brace goes to the next.
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         for (int s = 1; s <= 6; ++s) add(addstave(s % 3 != 0), okclef, 20).clef.clef = cleftreble;
         thescore.staves[2]->brace = true;
         for (int x : {100, 150}) {
-            Tobjectrecord &lyric = add(*thescore.staves[4], kind, x, thescore.staves[4]->sy + 3 * stavespacing(4));
+            Tobjectrecord &lyric = add(*thescore.staves[4], kind, x, thescore.staves[4]->sy + 3 * stavespacing(thescore, 4));
             if (kind == oktext) lyric.text.text = "la";
             else lyric.ftext.fstr = "la";
         }
         ASSERT_LT(thescore.scorefonts[0].size, 16);
-        EXPECT_EQ(alignbraces(1, thescore.stavecount), 0);
+        EXPECT_EQ(alignbraces(thescore, 1, thescore.stavecount), 0);
         EXPECT_FALSE(thescore.staves[4]->brace) << int(kind);
         EXPECT_TRUE(thescore.staves[5]->brace) << int(kind);
     }
@@ -207,16 +208,16 @@ TEST_F(StaveHelpers, NoteHeadExtentByGlyph)
 
 TEST_F(StaveHelpers, HuntThePianoPutsTheBraceOnTheMatchingPair)
 {
-    EXPECT_EQ(alignbraces(1, 0), 2);
+    EXPECT_EQ(alignbraces(thescore, 1, 0), 2);
     // Each system: a treble stave, then the piano's treble and bass.
     for (int system = 0; system < 2; ++system) {
         addstave(true);
         addstave(true);
         add(addstave(), okclef, 20).clef.clef = 2;
     }
-    EXPECT_EQ(alignbraces(1, thescore.stavecount), 1);
+    EXPECT_EQ(alignbraces(thescore, 1, thescore.stavecount), 1);
     thescore.staves[2]->brace = true;
-    EXPECT_EQ(alignbraces(1, thescore.stavecount), 0);
+    EXPECT_EQ(alignbraces(thescore, 1, thescore.stavecount), 0);
     EXPECT_TRUE(thescore.staves[2]->brace);
     EXPECT_FALSE(thescore.staves[4]->brace);
     EXPECT_TRUE(thescore.staves[5]->brace) << "its clefs follow the first system's brace pair";

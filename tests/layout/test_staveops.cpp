@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 #include "model/pitch.h"
+#include "model/session.h"
 #include "services/terminology.h"
 
 using namespace sv;
@@ -119,8 +120,8 @@ TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
     up.note.bodn = true;
     down.note.b_lf = 3;
     down.note.b_bup = true;
-    currentstave = 1;
-    deletestave();
+    sv::thesession.currentstave = 1;
+    deletestave(thescore, thesession, thesession.currentstave);
     ASSERT_EQ(thescore.stavecount, 1);
     const Tstaverecord &r = *thescore.staves[1];
     EXPECT_TRUE(r.showbn);
@@ -137,7 +138,7 @@ TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
             EXPECT_FALSE(o.note.b_bup);
         }
     }
-    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(thesession.currentstave, 1);
     EXPECT_EQ(thescore.staves[2], nullptr);
 }
 
@@ -147,8 +148,8 @@ TEST_F(StaveOps, DeletingAHeadAboveAFullStaveKeepsWhatFits)
     add(*thescore.staves[1], oktempo, 40, 90);
     add(*thescore.staves[1], okbarline, 300, 100);
     for (int i = 0; i < maxobjects - 1; ++i) addnote(*thescore.staves[2], 50 + i, 0);
-    currentstave = 1;
-    deletestave();
+    sv::thesession.currentstave = 1;
+    deletestave(thescore, thesession, thesession.currentstave);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "Too many objects on new top stave to retain bar lines and tempo marks correctly.");
@@ -161,10 +162,10 @@ TEST_F(StaveOps, DeletingTheLastStaveOfASystemEndsItAbove)
 {
     system(3);
     thescore.staves[2]->brackdown = thescore.staves[2]->brace = true;
-    currentstave = 1;
+    sv::thesession.currentstave = 1;
     deletestave(thescore, 3); // the stave given, not the cursor's
     EXPECT_EQ(thescore.stavecount, 2);
-    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(thesession.currentstave, 1);
     EXPECT_FALSE(thescore.staves[2]->join);
     EXPECT_FALSE(thescore.staves[2]->brackdown);
     EXPECT_FALSE(thescore.staves[2]->brace);
@@ -178,20 +179,20 @@ TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
     add(*thescore.staves[1], okbarline, 600, 100);
     add(*thescore.staves[1], oktempo, 40, 90);
     add(*thescore.staves[2], okbarline, 604, 200); // within 5 units: no second copy
-    currentstave = 1;
-    joinstaves(false);
+    sv::thesession.currentstave = 1;
+    joinstaves(thescore, thesession.currentstave, false);
     EXPECT_FALSE(thescore.staves[1]->join);
     EXPECT_EQ(count(*thescore.staves[2], okbarline), 2);
     for (int k = 2; k <= thescore.staves[2]->nobj; ++k) EXPECT_GE(thescore.staves[2]->objects[k].x, thescore.staves[2]->objects[k - 1].x);
-    joinstaves(false);
+    joinstaves(thescore, thesession.currentstave, false);
     EXPECT_TRUE(thescore.staves[1]->join);
     EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
     EXPECT_EQ(count(*thescore.staves[1], okbarline), 2); // its own barline at 604 lay within 5 of 600
     EXPECT_EQ(count(*thescore.staves[1], oktempo), 1);
-    EXPECT_TRUE(scoremodified());
+    EXPECT_TRUE(scoremodified(thedocument));
 
-    currentstave = 2;
-    joinstaves(false);
+    thesession.currentstave = 2;
+    joinstaves(thescore, thesession.currentstave, false);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Joining Staves");
     EXPECT_FALSE(thescore.staves[2]->join);
@@ -209,13 +210,13 @@ TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
     addnote(st, 100, 0);  // B
     addnote(st, 150, 1);  // C
     addnote(st, 200, -1); // A
-    currentstave = 1;
+    sv::thesession.currentstave = 1;
     hooks.dialog = [](Tstaveattributes &a) {
         a.xpose = 2;
         return true;
     };
     links.answers.push_back(mryes);
-    joinstaves(true);
+    joinstaves(thescore, thesession.currentstave, true);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Change of transposition distance");
     EXPECT_NE(links.messages[0].text.find("from no transposition to 2 semitones up"), std::string::npos);
@@ -237,7 +238,7 @@ TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
         return true;
     };
     links.answers.push_back(mrno);
-    joinstaves(true);
+    joinstaves(thescore, thesession.currentstave, true);
     EXPECT_EQ(st.xpose, 0);
     EXPECT_EQ(st.objects[2].note.p, -1);
 }
@@ -250,7 +251,7 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         Tstaverecord &b = addstave();
         b.sname = "Oboe";
     }
-    currentstave = 1;
+    sv::thesession.currentstave = 1;
     hooks.dialog = [](Tstaveattributes &a) {
         a.name = "Piccolo";
         a.midiU = 73;
@@ -260,7 +261,7 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         return true;
     };
     addnote(*thescore.staves[1], 100, 2);
-    joinstaves(true);
+    joinstaves(thescore, thesession.currentstave, true);
     EXPECT_EQ(thescore.staves[1]->sname, "Piccolo");
     EXPECT_EQ(thescore.staves[3]->sname, "Piccolo");
     EXPECT_EQ(thescore.staves[3]->midiU, 73);
@@ -277,7 +278,7 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         a.name = "Nothing";
         return false;
     };
-    joinstaves(true);
+    joinstaves(thescore, thesession.currentstave, true);
     EXPECT_EQ(thescore.staves[1]->sname, "Piccolo");
 }
 
@@ -303,12 +304,12 @@ TEST_F(StaveOps, NamingAnUnnamedStaveNamesOnlyItAndItsPlaceLaterOn)
         addstave(true);
         addstave();
     }
-    currentstave = 2;
+    sv::thesession.currentstave = 2;
     hooks.dialog = [](Tstaveattributes &a) {
         a.name = "Piano";
         return true;
     };
-    joinstaves(true);
+    joinstaves(thescore, thesession.currentstave, true);
     std::vector<std::string> names;
     for (int s = 1; s <= thescore.stavecount; ++s) names.push_back(thescore.staves[s]->sname.str());
     EXPECT_EQ(names, (std::vector<std::string>{"Voice", "Piano", "", "Voice", "Piano", ""}));
@@ -325,12 +326,12 @@ TEST_F(StaveOps, TranspositionTextsAndBracketContinuation)
     system(3);
     thescore.staves[1]->brackdown = thescore.staves[1]->bracket = true;
     thescore.staves[2]->brackdown = true;
-    applybracketcontinuation(1);
+    applybracketcontinuation(thescore, 1);
     EXPECT_TRUE(thescore.staves[2]->bracket);
     EXPECT_TRUE(thescore.staves[3]->bracket);
     thescore.staves[3]->bracket = false;
     thescore.staves[2]->bracket = false;
-    applybracketcontinuation(2);
+    applybracketcontinuation(thescore, 2);
     EXPECT_FALSE(thescore.staves[1]->brackdown);
 }
 
@@ -344,11 +345,11 @@ TEST_F(StaveOps, RescaleStaveLeftKeepsTheRightEnd)
     add(st, okbarline, 550, 100);
     addnote(st, 600, 0);
     add(st, okbarline, 1000, 100);
-    rescalestaveleft(1, 50, 100);
+    rescalestaveleft(thescore, 1, 50, 100);
     // 1000 - (1000 - 550) * 900 / 950 = 573.7 -> 574
     EXPECT_EQ(st.objects[2].x, 574);
     EXPECT_EQ(st.objects[4].x, 1000);
-    rescalestaveleft(1, 100, 100);
+    rescalestaveleft(thescore, 1, 100, 100);
     EXPECT_EQ(st.objects[2].x, 574);
 }
 
@@ -367,7 +368,7 @@ TEST_F(StaveOps, RescaleStaveLeftMovesTheWholeSystemTogether)
     addnote(*thescore.staves[3], 600, 0);
     addnote(*thescore.staves[3], 650, 0);
     const std::vector<int> beyond{thescore.staves[1]->objects[thescore.staves[1]->nobj].x, thescore.staves[3]->objects[thescore.staves[3]->nobj].x};
-    rescalestaveleft(2, 90, 118);
+    rescalestaveleft(thescore, 2, 90, 118);
     std::map<int, std::set<int>> columns;   // old x -> new x over the staves
     for (int s = 1; s <= 3; ++s) {
         const Tstaverecord &st = *thescore.staves[s];

@@ -5,6 +5,7 @@
 #include "model/presets.h"
 #include "model/selection.h"
 #include "model/systems.h"
+#include "model/session.h"
 #include "../model/scorebuilder.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
     marked.gaset = gareplicatable;
     add(a, okfulltext, 300, a.sy - 30);
     add(a, okclef, 400, a.sy).clef.clef = 2;   // the last clef is the one carried
-    ASSERT_TRUE(addsystem());
+    ASSERT_TRUE(addsystem(thescore, sv::thesession));
     ASSERT_EQ(thescore.stavecount, 2);
     const Tstaverecord &b = *thescore.staves[2];
     EXPECT_FALSE(a.join);
@@ -64,14 +65,14 @@ TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
     EXPECT_EQ(b.minx, 25);
     EXPECT_EQ(b.maxx, 1000);
     EXPECT_GT(b.sy, a.maxy);
-    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(sv::thesession.currentstave, 2);
 
     a.objects[2].x = 90;   // 65 from the left end: the key goes to 75
-    ASSERT_TRUE(addsystem());
+    ASSERT_TRUE(addsystem(thescore, sv::thesession));
     EXPECT_EQ(thescore.staves[3]->objects[2].x, 50);   // copied from the second system
     thescore.staves[3]->objects[2].x = 90;
     thescore.staves[3]->minx = 10;   // a left end further left: the new system follows it
-    ASSERT_TRUE(addsystem());
+    ASSERT_TRUE(addsystem(thescore, sv::thesession));
     EXPECT_EQ(thescore.staves[4]->minx, 10);
     EXPECT_EQ(thescore.staves[4]->objects[1].x, 45 - 15);
     EXPECT_EQ(thescore.staves[4]->objects[2].x, 75 - 15);
@@ -81,7 +82,7 @@ TEST_F(Systemops, EqualGapsAndTooFewSystems)
 {
     pagestave(100);
     pagestave(150);
-    respacestaves(1, false);
+    respacestaves(thescore, 1, false);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Respace staves");
     EXPECT_EQ(links.messages[0].text, "There are not enough systems on this page to perform a respace.\nYou must have at "
@@ -90,13 +91,13 @@ TEST_F(Systemops, EqualGapsAndTooFewSystems)
 
     pagestave(400);
     pagestave(451);
-    respacestaves(1, false);
+    respacestaves(thescore, 1, false);
     EXPECT_EQ(thescore.staves[1]->sy, 100);
     EXPECT_EQ(thescore.staves[4]->sy, 451);
     const int32_t gap = thescore.staves[2]->miny - thescore.staves[1]->maxy;
     for (int s = 3; s <= 4; ++s) EXPECT_EQ(thescore.staves[s]->miny - thescore.staves[s - 1]->maxy, gap) << s;
 
-    respacestaves(1, true);
+    respacestaves(thescore, 1, true);
     EXPECT_EQ(thescore.staves[2]->sy, 100 + 351 / 3);
     EXPECT_EQ(thescore.staves[3]->sy, 100 + 2 * (351 / 3));
 }
@@ -108,18 +109,18 @@ TEST_F(Systemops, SystemEnds)
     add(a, okbarline, 300, a.sy);
     Tstaverecord &b = addstave();
     addnote(b, 120, 0);
-    EXPECT_TRUE(setsystemleft(1, 800, 2));   // right of everything: only the ends move
+    EXPECT_TRUE(setsystemleft(thescore, 1, 800, 2));   // right of everything: only the ends move
     EXPECT_EQ(a.maxx, 800);
     EXPECT_EQ(b.maxx, 800);
     EXPECT_EQ(a.objects[1].x, 100);
 
-    EXPECT_TRUE(setsystemleft(2, 110, 1));   // right of the first note: the music follows once
+    EXPECT_TRUE(setsystemleft(thescore, 2, 110, 1));   // right of the first note: the music follows once
     EXPECT_EQ(a.minx, 110);
     EXPECT_EQ(b.minx, 110);
     EXPECT_EQ(a.objects[1].x, 200);
     EXPECT_EQ(b.objects[1].x, 220);
 
-    EXPECT_FALSE(setsystemleft(1, 700, 1));
+    EXPECT_FALSE(setsystemleft(thescore, 1, 700, 1));
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Not enough stave length: objects would fall off one or more of the staves.");
     EXPECT_EQ(a.minx, 110);
@@ -138,8 +139,8 @@ TEST_F(Systemops, RightEndLeftOfTheMusicSqueezesIt)
     addnote(b, 600, 2);
     const Tstaverecord before = a;
 
-    cursorx = 600;   // the window passes its cursor
-    EXPECT_TRUE(setsystemleft(1, cursorx, 2));
+    sv::thesession.cursorx = 600;   // the window passes its cursor
+    EXPECT_TRUE(setsystemleft(thescore, 1, thesession.cursorx, 2));
     EXPECT_TRUE(links.messages.empty());
     EXPECT_EQ(a.maxx, 600);
     EXPECT_EQ(b.maxx, 600);
@@ -148,15 +149,15 @@ TEST_F(Systemops, RightEndLeftOfTheMusicSqueezesIt)
         EXPECT_LT(a.objects[k - 1].x, a.objects[k].x) << k;
         EXPECT_LT(a.objects[k].x, before.objects[k].x) << k;
     }
-    EXPECT_LE(objectrightx(1, a.nobj, false), 600);
+    EXPECT_LE(objectrightx(thescore, 1, a.nobj, false), 600);
     EXPECT_LT(b.objects[2].x, 600);   // the other stave follows the same columns
     EXPECT_GT(b.objects[2].x, a.objects[4].x);
     EXPECT_LT(b.objects[2].x, a.objects[5].x);
 
     // Too little room: refused with a message, nothing moves.
     const int16_t barline = a.objects[a.nobj].x;
-    cursorx = 40;
-    EXPECT_FALSE(setsystemleft(1, cursorx, 2));
+    thesession.cursorx = 40;
+    EXPECT_FALSE(setsystemleft(thescore, 1, thesession.cursorx, 2));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Moving system right");
     EXPECT_EQ(links.messages[0].text, "The system is too full to compress this much. The musical objects would overlap.");
@@ -178,15 +179,15 @@ TEST_F(Systemops, BlockTargetBetweenSystems)
     blockfirststave = 1;
     blocklaststave = 2;
     targetfirststave = 2;
-    moveblocktargetsystem(-1);
+    moveblocktargetsystem(thescore, -1);
     EXPECT_EQ(hooks.shifted, -1);
     hooks.shifted = 0;
-    moveblocktargetsystem(1);   // stave 4 + one more runs past the last stave
+    moveblocktargetsystem(thescore, 1);   // stave 4 + one more runs past the last stave
     EXPECT_EQ(hooks.shifted, 0);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Cannot fit block into target system.");
     targetfirststave = 1;
-    moveblocktargetsystem(1);
+    moveblocktargetsystem(thescore, 1);
     EXPECT_EQ(hooks.shifted, 2);
     installsystemhooks(nullptr);
 }
@@ -217,14 +218,14 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
     uint32_t kinds = 0;
     selectinrectangle(200, st.sy + 50, 90, st.sy - 50, first, last, any, kinds);
     ASSERT_TRUE(any);
-    EXPECT_EQ(selectioncount, 3);   // head, piece, barline; neither curve anchor
+    EXPECT_EQ(sv::thesession.selectioncount, 3);   // head, piece, barline; neither curve anchor
     EXPECT_EQ(kinds, (1u << okfulltext) | (1u << okbarline));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 1);
 
     blockfirststave = blocklaststave = 1;
     links.answers.push_back(mrno);
-    deleteblock();
+    deleteblock(thescore);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Delete bar lines along with everything else?");
     int barlines = 0, texts = 0;

@@ -18,8 +18,8 @@ protected:
         initpresets();
         thescore.scoreoptions.platewidth = 1000;
     }
-    static int32_t left(uint16_t s, int k) { return objectleftx(s, k, true, false); }
-    static int32_t right(uint16_t s, int k) { return objectrightx(s, k, true); }
+    static int32_t left(uint16_t s, int k) { return objectleftx(thescore, s, k, true, false); }
+    static int32_t right(uint16_t s, int k) { return objectrightx(thescore, s, k, true); }
 };
 
 TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
@@ -37,8 +37,8 @@ TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
     }
     add(a, okbarline, 600, a.sy);
     addnote(a, 700, 1);
-    ASSERT_LE(systemfullness(1), 0.4);
-    EXPECT_EQ(tidystavestarts(2, 2), 1);
+    ASSERT_LE(systemfullness(thescore, 1), 0.4);
+    EXPECT_EQ(tidystavestarts(thescore, 2, 2), 1);
 
     for (uint16_t s : {1, 2}) {
         EXPECT_EQ(thescore.staves[s]->objects[1].x, 30) << "the clef 20 after the left end";
@@ -58,15 +58,15 @@ TEST_F(Systemstarts, KeyBeforeClefAndLyricsOffTheLeft)
     Tstaverecord &a = addstave();
     add(a, okkeysig, 20, a.sy);
     add(a, okclef, 40, a.sy);
-    EXPECT_EQ(placeopeningkeysig(1), -1);
+    EXPECT_EQ(placeopeningkeysig(thescore, 1), -1);
     EXPECT_EQ(a.objects[1].x, 20);
 
     Tobjectrecord &lyric = add(a, okfulltext, 5, a.sy + 40);
     lyric.ttyp = 1;
     links.answers = {mrno, mryes};
-    EXPECT_FALSE(checkleftlyrics(1, true));
+    EXPECT_FALSE(checkleftlyrics(thescore, 1, true));
     EXPECT_EQ(lyric.ttyp, 1);
-    EXPECT_TRUE(checkleftlyrics(1, true));
+    EXPECT_TRUE(checkleftlyrics(thescore, 1, true));
     EXPECT_EQ(lyric.ttyp, 0);
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text.substr(0, 44), "On stave 1, off the left of the stave, 1 ite");
@@ -81,7 +81,7 @@ TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
     for (const auto &[type, moves] : cases) {
         SCOPED_TRACE("text type " + std::to_string(type));
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave();
         add(a, okclef, 45, a.sy);
         add(a, okkeysig, 110, a.sy).keysig.ks = 2;
@@ -90,7 +90,7 @@ TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
         addnote(a, 320, 0);
         add(a, okbarline, 600, a.sy);
         addnote(a, 700, 1);
-        ASSERT_EQ(tidystavestarts(1, 1), 1);
+        ASSERT_EQ(tidystavestarts(thescore, 1, 1), 1);
         EXPECT_LT(a.objects[4].x, 320) << "the music moved up";
         if (moves) {
             EXPECT_LT(a.objects[3].x, a.objects[4].x) << "still before its note";
@@ -110,7 +110,7 @@ TEST_F(Systemstarts, AKeyChangeAfterTheFirstNoteStays)
     add(a, okkeysig, 260, a.sy).keysig.ks = -1;
     addnote(a, 300, 0);
     add(a, okbarline, 600, a.sy);
-    EXPECT_EQ(placeopeningkeysig(1), 0);
+    EXPECT_EQ(placeopeningkeysig(thescore, 1), 0);
     EXPECT_EQ(a.objects[2].x, 70) << "the opening key 30 after the clef";
     EXPECT_EQ(a.objects[4].x, 260);
     EXPECT_EQ(a.objects[4].keysig.ks, -1);
@@ -124,7 +124,7 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
     for (const uint8_t first : {okbarline, oknote}) {
         SCOPED_TRACE(first == okbarline ? "a barline first" : "a note first");
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave(true);
         Tstaverecord &b = addstave();
         for (Tstaverecord *r : {&a, &b}) {
@@ -137,7 +137,7 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
             for (int n = 0; n < 12; ++n) addnote(*r, 70 + n * 60, n % 5);
         }
         add(a, okbarline, 790, a.sy);
-        ASSERT_EQ(tidystavestarts(1, 1), 1);
+        ASSERT_EQ(tidystavestarts(thescore, 1, 1), 1);
         for (uint16_t s : {1, 2}) {
             const Tstaverecord &r = *thescore.staves[s];
             std::map<uint8_t, int32_t> at;  // the first x of each kind

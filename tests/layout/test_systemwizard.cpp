@@ -4,6 +4,7 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "model/session.h"
 #include "layout/undorestore.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
@@ -140,7 +141,7 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
     };
     links.window = false; // no repagination
     const bool journal = thedocument.journal.enabled;
-    runsystemwizard(0);
+    runsystemwizard(thescore, sv::thesession, 0);
     EXPECT_TRUE(hooks.newscore);
     EXPECT_EQ(hooks.startwith, wsemptysystem);
     ASSERT_EQ(thescore.stavecount, 2);
@@ -157,9 +158,9 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
     ASSERT_EQ(a.nobj, 1);
     EXPECT_EQ(a.objects[1].typ, okclef);
     EXPECT_EQ(a.objects[1].x, 45);
-    EXPECT_EQ(firstclef(2).clef, 1);
+    EXPECT_EQ(firstclef(thescore, 2).clef, 1);
     EXPECT_EQ(thedocument.journal.enabled, journal);
-    EXPECT_FALSE(editopen());
+    EXPECT_FALSE(editopen(thedocument));
     EXPECT_EQ(syswizform, nullptr);
 }
 
@@ -169,7 +170,7 @@ TEST_F(Systemwizard, AppendCopiesTheGapsOfALastSystemOfTheSameSize)
     thescore.staves[2]->sy = 160;
     thescore.staves[3]->sy = 250;
     form({wizstave("A"), wizstave("B", 4), wizstave("C")});
-    applysystemwizard(false);
+    applysystemwizard(thescore, sv::thesession, false);
     ASSERT_EQ(thescore.stavecount, 6);
     EXPECT_EQ(thescore.staves[4]->sy, thescore.staves[3]->maxy + 30);
     EXPECT_EQ(thescore.staves[5]->sy - thescore.staves[4]->sy, 60);
@@ -202,7 +203,7 @@ TEST_F(Systemwizard, ReconcileClefAsksOnlyWhenTheOpeningClefDiffers)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         links.messages.clear();
         systems({1}, {"Flute"});
         Tstaverecord &st = *thescore.staves[1];
@@ -235,31 +236,31 @@ TEST_F(Systemwizard, ReconcileClefStopsAtTheMusic)
 TEST_F(Systemwizard, ReplacingWithTheSameSizeUpdatesStavesOneForOne)
 {
     systems({2, 2}, {"S", "A", "T", "B"});
-    currentstave = 3;
+    sv::thesession.currentstave = 3;
     Twizardstave tenor = wizstave("Tenor", 0);
     tenor.clefoctave = true;
     tenor.transposition = -12;
     form({tenor, wizstave("Bass", 1)});
     links.answers = {mryes, mryes};
-    EXPECT_EQ(applywizardtosystem(3), 1);
+    EXPECT_EQ(applywizardtosystem(thescore, thesession, 3), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"S", "A", "Tenor", "Bass"}));
     EXPECT_EQ(thescore.staves[3]->xpose, -12);
-    EXPECT_TRUE(firstclef(3).dn8);
-    EXPECT_EQ(firstclef(4).clef, 1);
-    EXPECT_EQ(firstclef(2).clef, 0) << "the other system is left alone";
+    EXPECT_TRUE(firstclef(thescore, 3).dn8);
+    EXPECT_EQ(firstclef(thescore, 4).clef, 1);
+    EXPECT_EQ(firstclef(thescore, 2).clef, 0) << "the other system is left alone";
 }
 
 TEST_F(Systemwizard, OneMoreWizardStaveInsertsTheMissingNameInPlace)
 {
     systems({2, 2}, {"Flute", "Cello", "Flute", "Cello"});
-    currentstave = 3;
+    sv::thesession.currentstave = 3;
     form({wizstave("Flute"), wizstave("Oboe"), wizstave("Cello", 1)});
     links.answers = {mryes};
-    EXPECT_EQ(applywizardtosystem(3), 2);
+    EXPECT_EQ(applywizardtosystem(thescore, thesession, 3), 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "Cello", "Flute", "Oboe", "Cello"}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, false, true, true, false}));
-    EXPECT_EQ(systemstavecount(3), 3);
-    EXPECT_EQ(firstclef(5).clef, 1);
+    EXPECT_EQ(systemstavecount(thescore, 3), 3);
+    EXPECT_EQ(firstclef(thescore, 5).clef, 1);
 }
 
 TEST_F(Systemwizard, MoreWizardStavesWithUnnamedStavesAskBeforeOverwriting)
@@ -267,12 +268,12 @@ TEST_F(Systemwizard, MoreWizardStavesWithUnnamedStavesAskBeforeOverwriting)
     for (int answer : {mrno, mryes}) {
         SCOPED_TRACE(answer);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         links.messages.clear();
         systems({2}, {"Horn", ""});
         form({wizstave("Violin"), wizstave("Viola"), wizstave("Cello")});
         links.answers = {answer, mryes, mryes};
-        const int r = applywizardtosystem(1);
+        const int r = applywizardtosystem(thescore, sv::thesession, 1);
         ASSERT_FALSE(links.messages.empty());
         EXPECT_EQ(links.messages[0].heading, "System construction wizard");
         EXPECT_NE(links.messages[0].text.find("(ie \"Horn\", \"<no name>\")"), std::string::npos);
@@ -291,7 +292,7 @@ TEST_F(Systemwizard, FewerWizardStavesDeleteTheUnnamedOnes)
 {
     systems({3}, {"Flute", "Oboe", "Horn"});
     form({wizstave("horn "), wizstave("Flute")});
-    EXPECT_EQ(applywizardtosystem(1), 2);
+    EXPECT_EQ(applywizardtosystem(thescore, sv::thesession, 1), 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "horn "}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, false}));
 }
@@ -300,7 +301,7 @@ TEST_F(Systemwizard, FewerWizardStavesWithNoNameInCommonChangeNothing)
 {
     systems({3}, {"Flute", "Oboe", "Horn"});
     form({wizstave("Harp")});
-    EXPECT_EQ(applywizardtosystem(1), 0);
+    EXPECT_EQ(applywizardtosystem(thescore, sv::thesession, 1), 0);
     EXPECT_EQ(thescore.stavecount, 3);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
@@ -311,25 +312,25 @@ TEST_F(Systemwizard, FewerWizardStavesWithNoNameInCommonChangeNothing)
 TEST_F(Systemwizard, UniformSystemSize)
 {
     systems({2, 2, 3, 2});
-    EXPECT_EQ(uniformsystemsize(1, 4), 2);
-    EXPECT_EQ(uniformsystemsize(1, 5), 0);
-    EXPECT_EQ(uniformsystemsize(5, 7), 3);
-    EXPECT_EQ(uniformsystemsize(8, 9), 2);
+    EXPECT_EQ(uniformsystemsize(thescore, 1, 4), 2);
+    EXPECT_EQ(uniformsystemsize(thescore, 1, 5), 0);
+    EXPECT_EQ(uniformsystemsize(thescore, 5, 7), 3);
+    EXPECT_EQ(uniformsystemsize(thescore, 8, 9), 2);
 }
 
 TEST_F(Systemwizard, ReplaceAllRefusesSystemsOfDifferentSizes)
 {
     systems({2, 3}, {"A", "B", "A", "B", "C"});
-    currentstave = 1;
+    sv::thesession.currentstave = 1;
     TSysWizform &f = form({wizstave("A"), wizstave("B")});
-    EXPECT_EQ(replaceallsystems(), 0);
+    EXPECT_EQ(replaceallsystems(thescore, thesession, thesession.currentstave), 0);
     EXPECT_EQ(thescore.stavecount, 5);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find("You may find the command Stave>Insert missing Staves useful first."),
               std::string::npos);
     f.setstavename(1, "Alto");
     links.messages.clear();
-    EXPECT_EQ(replaceallsystems(), 0);
+    EXPECT_EQ(replaceallsystems(thescore, thesession, thesession.currentstave), 0);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find("You changed one or more of the stave names"), std::string::npos);
 }
@@ -344,14 +345,14 @@ TEST_F(Systemwizard, ReplaceAllFromThisPointOnOrFromTheStart)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         systems({2, 2, 2});
-        currentstave = 3;
+        sv::thesession.currentstave = 3;
         Twizardstave w = wizstave("");
         w.linecount = 1;
         form({w, w});
         links.answers = {c.answer, mryes, mryes, mryes, mryes, mryes, mryes};
-        replaceallsystems();
+        replaceallsystems(thescore, thesession, thesession.currentstave);
         std::vector<uint8_t> lines;
         for (int s = 1; s <= thescore.stavecount; ++s) lines.push_back(thescore.staves[s]->lines);
         EXPECT_EQ(lines, c.lines);
@@ -360,32 +361,32 @@ TEST_F(Systemwizard, ReplaceAllFromThisPointOnOrFromTheStart)
 
 TEST_F(Systemwizard, RunFillsTheFormFromTheSystemAndIsOneUndoStep)
 {
-    resetundo();
+    resetundo(thedocument);
     thedocument.journal.levels = 20;
-    undoopen();
+    undoopen(thedocument.journal);
     systems({2, 2}, {"Flute", "Cello", "Flute", "Cello"});
     thescore.staves[4]->objects[1].clef.clef = 1;
     thescore.staves[4]->midiU = 43;
-    currentstave = 4;
+    sv::thesession.currentstave = 4;
     hooks.user = [](TSysWizform &f) {
         f.setstavename(2, "Cello");
         f.setclef(2, 2, false);
         f.outputchoice = woreplace;
     };
     links.answers = {mryes};
-    runsystemwizard(4);
+    runsystemwizard(thescore, thesession, 4);
     ASSERT_EQ(hooks.shown.size(), 2u);
     EXPECT_EQ(hooks.shown[1].name, "Cello");
     EXPECT_EQ(hooks.shown[1].clef, 1);
     EXPECT_EQ(hooks.shown[1].instrumentup, 43);
     EXPECT_EQ(hooks.startwith, wscurrentsystem);
     EXPECT_FALSE(hooks.newscore);
-    EXPECT_EQ(firstclef(4).clef, 2);
-    EXPECT_TRUE(scoremodified());
-    undolaststep();
-    EXPECT_EQ(firstclef(4).clef, 1);
+    EXPECT_EQ(firstclef(thescore, 4).clef, 2);
+    EXPECT_TRUE(scoremodified(thedocument));
+    undolaststep(thedocument);
+    EXPECT_EQ(firstclef(thescore, 4).clef, 1);
     EXPECT_EQ(thescore.stavecount, 4);
-    resetundo();
+    resetundo(thedocument);
 }
 
 TEST_F(Systemwizard, SavingTheSystemLeavesTheScoreAsItWas)
@@ -400,7 +401,7 @@ TEST_F(Systemwizard, SavingTheSystemLeavesTheScoreAsItWas)
             f.setwizardstave(1, wizstave("Harp"));
             f.outputchoice = istemplate ? wotemplate : woscorefile;
         };
-        runsystemwizard(1);
+        runsystemwizard(thescore, sv::thesession, 1);
     }
     EXPECT_EQ(hooks.saved, (std::vector<std::string>{"template 3 Horn Tuba Harp", "score 3-3 Horn Tuba Harp"}));
     EXPECT_EQ(names(), before);
@@ -413,7 +414,7 @@ TEST_F(Systemwizard, CancelChangesNothing)
     systems({2}, {"Horn", "Tuba"});
     const Tstaverecord stave1 = *thescore.staves[1];
     hooks.user = [](TSysWizform &f) { f.setstavecount(0); };
-    runsystemwizard(1);
+    runsystemwizard(thescore, sv::thesession, 1);
     EXPECT_EQ(thescore.stavecount, 2);
     EXPECT_TRUE(svtest::stavebytes(stave1) == svtest::stavebytes(*thescore.staves[1]));
     EXPECT_TRUE(links.modified.empty());
@@ -442,14 +443,14 @@ TEST_F(Systemwizard, ReplaceAllGivesEveryNewStaveItsOwnPlaceInItsSystem)
     };
     for (const auto &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         systems(c.sizes, c.names);
-        currentstave = 1;
+        sv::thesession.currentstave = 1;
         std::vector<Twizardstave> list;
         for (const std::string &name : c.wizard) list.push_back(wizstave(name, clefnone)); // nothing to draw yet
         form(list);
         links.answers = {mryes, mryes};
-        EXPECT_EQ(replaceallsystems(), 2) << c.what;
+        EXPECT_EQ(replaceallsystems(thescore, thesession, thesession.currentstave), 2) << c.what;
         EXPECT_EQ(names(), c.after) << c.what;
         EXPECT_EQ(joins(), c.joins) << c.what;
         for (int s = 1; s <= thescore.stavecount; ++s) {

@@ -30,13 +30,13 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo();
+        resetundo(thedocument);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         ScoreTest::TearDown();
     }
     static Tobjectrecord &accidental(Tstaverecord &st, int x, int p, int8_t type, bool bracketed = false)
@@ -189,16 +189,16 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero();
-        resetundo();
+        createstavezero(thescore);
+        resetundo(thedocument);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         Tstaverecord &st = addstave();
         c.build(st);
         const std::vector<std::string> before = savedstaves();
         const int heard = gracesheard();
         const std::vector<float> played = pitches();
-        EXPECT_EQ(removeredundantaccidentals(1), c.removed);
+        EXPECT_EQ(removeredundantaccidentals(thescore, 1), c.removed);
         EXPECT_EQ(count(*thescore.staves[1], okaccidental), c.accidentalsleft);
         EXPECT_EQ(gracesheard(), heard);
         EXPECT_EQ(pitches(), played);
@@ -208,7 +208,7 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
             if (o.typ == oknote && o.note.nalink) EXPECT_EQ(thescore.staves[1]->objects[o.note.nalink].typ, okaccidental);
         }
         if (c.removed) {
-            undolaststep();
+            undolaststep(thedocument);
             EXPECT_EQ(savedstaves(), before) << "one undo step takes the pass back";
         }
     }
@@ -223,7 +223,7 @@ TEST_F(Tidytools, ALowerStaveReadsTheBarsOfItsSystemAndKeepsItsOwnObjects)
     sharpnote(low, 200, 2);
     sharpnote(low, 300, 2);
     add(low, oktempo, 120, low.sy - 40);
-    EXPECT_EQ(removeredundantaccidentals(2), 1) << "only the one in the second bar repeats";
+    EXPECT_EQ(removeredundantaccidentals(thescore, 2), 1) << "only the one in the second bar repeats";
     EXPECT_EQ(count(*thescore.staves[2], okaccidental), 2);
     EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
     EXPECT_EQ(count(*thescore.staves[2], oktempo), 1);
@@ -239,7 +239,7 @@ TEST_F(Tidytools, HyphensBetweenSyllablesAreSpreadEvenly)
     lyric(st, 175, "-");
     lyric(st, 400, "ri");
     lyric(st, 450, "a");
-    const int moved = tidylyrichyphens(1, 1);
+    const int moved = tidylyrichyphens(thescore, 1, 1);
     std::vector<int> xs;
     int32_t sylend = 0, nextx = 0;
     for (int k = 1; k <= st.nobj; ++k) {
@@ -255,7 +255,7 @@ TEST_F(Tidytools, HyphensBetweenSyllablesAreSpreadEvenly)
     EXPECT_GT(gap, 0);
     EXPECT_EQ(xs, (std::vector<int>{sylend + gap, sylend + 2 * gap + w, sylend + 3 * gap + 2 * w}));
     EXPECT_EQ(moved, 3);
-    EXPECT_EQ(tidylyrichyphens(1, 1), 0) << "spread hyphens stay";
+    EXPECT_EQ(tidylyrichyphens(thescore, 1, 1), 0) << "spread hyphens stay";
 }
 
 TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
@@ -267,9 +267,9 @@ TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
     for (const Case &c : {Case{{4, 4}, 1}, Case{{3, 3}, 0}, Case{{4, 3}, 0}, Case{{5, 4, 4}, 2}}) {
         SCOPED_TRACE(c.placed);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         systems(c.sizes);
-        EXPECT_EQ(placesystemseparators(1, thescore.stavecount, false), c.placed);
+        EXPECT_EQ(placesystemseparators(thescore, 1, thescore.stavecount, false), c.placed);
         int found = 0;
         for (int s = 1; s <= thescore.stavecount; ++s) found += count(*thescore.staves[s], oksymbol, separatorsymbol);
         EXPECT_EQ(found, c.placed);
@@ -280,7 +280,7 @@ TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
             EXPECT_EQ(a.objects[1].x, a.minx);
         }
         // Placed again, the old ones go first.
-        EXPECT_EQ(placesystemseparators(1, thescore.stavecount, false), c.placed);
+        EXPECT_EQ(placesystemseparators(thescore, 1, thescore.stavecount, false), c.placed);
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(Tidytools, KeptSeparatorsReturnWhereTheyWere)
     add(*thescore.staves[2], oksymbol, 20, thescore.staves[2]->sy + 30).sy = separatorsymbol;
     add(*thescore.staves[5], oksymbol, 20, thescore.staves[5]->sy - 30).sy = oldseparatorsymbol;
     add(*thescore.staves[5], oksymbol, 200, thescore.staves[5]->sy - 30).sy = oldseparatorsymbol; // too far right
-    EXPECT_EQ(placesystemseparators(1, 6, true), 2);
+    EXPECT_EQ(placesystemseparators(thescore, 1, 6, true), 2);
     EXPECT_EQ(count(*thescore.staves[2], oksymbol, separatorsymbol), 1);
     EXPECT_EQ(count(*thescore.staves[4], oksymbol, separatorsymbol), 1);
     EXPECT_EQ(count(*thescore.staves[5], oksymbol, oldseparatorsymbol), 1);
@@ -303,10 +303,10 @@ TEST_F(Tidytools, SystemsSpreadEvenlyDownThePage)
     thescore.pagesetup.height = 11;
     thescore.pagesetup.topm = thescore.pagesetup.botm = 0.5;
     thescore.pagesetup.headm = thescore.pagesetup.footm = 0;
-    setstavescale(0.25);
+    setstavescale(thescore, 0.25);
     systems({2, 1, 2});
-    EXPECT_EQ(spacesystemsevenly(1, 5), 1);
-    const int32_t height = pageimageheight();
+    EXPECT_EQ(spacesystemsevenly(thescore, 1, 5), 1);
+    const int32_t height = pageimageheight(thescore);
     const int32_t b1 = thescore.staves[2]->maxy, t2 = thescore.staves[3]->miny, b2 = thescore.staves[3]->maxy, t3 = thescore.staves[4]->miny;
     const int32_t step = (height - b1 - (b2 - t2) - (thescore.staves[5]->maxy - t3)) / 3;
     EXPECT_EQ(t2 - b1, step);
@@ -324,14 +324,14 @@ TEST_F(Tidytools, UniformInternalLookFollowsTheModelSystem)
     thescore.staves[3]->miny += 30;
     thescore.staves[3]->maxy += 30;
     links.answers = {mryes};
-    EXPECT_EQ(uniformsysteminternallook(1, 6, 1), 4);
+    EXPECT_EQ(uniformsysteminternallook(thescore, 1, 6, 1), 4);
     EXPECT_EQ(thescore.staves[5]->sy - thescore.staves[4]->sy, thescore.staves[2]->sy - thescore.staves[1]->sy);
     EXPECT_EQ(thescore.staves[6]->sy - thescore.staves[5]->sy, thescore.staves[3]->sy - thescore.staves[2]->sy);
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[1].text, "4 staves moved");
     links.answers = {mrno};
     links.messages.clear();
-    EXPECT_EQ(uniformsysteminternallook(1, 6, 1), 0);
+    EXPECT_EQ(uniformsysteminternallook(thescore, 1, 6, 1), 0);
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[1].text, "Not yet implemented");
 }
@@ -347,7 +347,7 @@ TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
     lyric(*thescore.staves[3], 300, "la");
     addnote(*thescore.staves[4], 100, 0);
     const std::vector<std::string> before = savedstaves();
-    EXPECT_EQ(tidyscore(1, thescore.stavecount), 2);
+    EXPECT_EQ(tidyscore(thescore, 1, thescore.stavecount), 2);
     const std::vector<std::string> after = savedstaves();
     ASSERT_EQ(after.size(), before.size());
     // Block 0 is stave 0, the header stave.
@@ -356,9 +356,9 @@ TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
     EXPECT_EQ(after[2], before[2]);
     EXPECT_NE(after[3], before[3]);
     EXPECT_EQ(after[4], before[4]);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(savedstaves(), before);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Tidytools, EmphasesOfTwoVoiceChordsGoToTheTail)
@@ -390,7 +390,7 @@ TEST_F(Tidytools, LyricsLeftOfTheStaveAreOfferedAnotherType)
     Tstaverecord &st = addstave();
     lyric(st, st.minx - 5, "la");
     links.answers = {mryes};
-    EXPECT_TRUE(checkleftlyrics(1, true));
+    EXPECT_TRUE(checkleftlyrics(thescore, 1, true));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Tidy stave left");
     EXPECT_NE(links.messages[0].text.find("On stave 1, off the left of the stave, 1 item of text has been found "

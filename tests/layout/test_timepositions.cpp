@@ -2,6 +2,7 @@
 #include "layout/timepositions.h"
 #include "model/compact.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
 
@@ -60,7 +61,7 @@ TEST_F(Timing, ShortAndLongBarsAreReportedFromTheSecondBarOn)
     barline(st, x);
     x = crotchets(st, x + 5, 3); // short, but ends at a repeat barline
     barline(st, x, 2);
-    compactstave(1, false);
+    compactstave(thescore, sv::thesession, 1, false);
     Tobjectset bad;
     timestaveobjects(1, 0, 32767, false, 1, false, bad);
     EXPECT_FALSE(bad[1]);
@@ -85,7 +86,7 @@ TEST_F(Timing, ChordsShareAStartAndTwoPartsMeet)
     addnote(st, 40, 0).note.s = 0;
     addnote(st, 50, 0).note.s = 0;
     addnote(st, 50, -4).note.s = 1; // upper part ran ahead: both at 2
-    compactstave(1, false);
+    compactstave(thescore, sv::thesession, 1, false);
     Tobjectset result;
     timestaveobjects(1, 0, 32767, false, 0, false, result);
     for (int i = 1; i <= st.nobj; ++i) {
@@ -105,7 +106,7 @@ TEST_F(Timing, RestsTakeThePartOppositeTheNotes)
     Tobjectrecord &r = addnote(st, 30, 4);
     r.note.rest = true;
     r.y = st.sy - 16; // above the note
-    EXPECT_EQ(assignrestvoices(1), 1);
+    EXPECT_EQ(assignrestvoices(thescore, 1), 1);
     EXPECT_EQ(st.objects[2].note.s, 0);
     EXPECT_EQ(st.objects[1].note.s, 1);
 }
@@ -115,10 +116,10 @@ TEST_F(Timing, BarTools)
     Tstaverecord &st = addstave();
     barline(st, 100);
     barline(st, 200);
-    numberbarlines(1);
-    EXPECT_EQ(barnumberat(1, 200), 2);
-    EXPECT_EQ(barnumberat(1, 150), 2);
-    EXPECT_EQ(barnumberat(1, 201), 0);
+    numberbarlines(thescore, 1);
+    EXPECT_EQ(barnumberat(thescore, 1, 200), 2);
+    EXPECT_EQ(barnumberat(thescore, 1, 150), 2);
+    EXPECT_EQ(barnumberat(thescore, 1, 201), 0);
 
     Tobjectrecord &h1 = add(st, okhairpin, 120, st.sy + 40);
     h1.hairpin.hwid = 30;
@@ -132,8 +133,8 @@ TEST_F(Timing, BarTools)
     l1.line.relx = -40;
     Tobjectrecord &l2 = add(st, okline, 300, st.sy);
     l2.line.rely = 5; // only vertical: stays
-    EXPECT_EQ(normaliselines(1, 1), 1);
-    EXPECT_EQ(deletedegenerateobjects(1, 1), 1);
+    EXPECT_EQ(normaliselines(thescore, 1, 1), 1);
+    EXPECT_EQ(deletedegenerateobjects(thescore, 1, 1), 1);
     int hairpins = 0, lines = 0;
     for (int i = 1; i <= st.nobj; ++i) {
         hairpins += st.objects[i].typ == okhairpin;
@@ -157,12 +158,12 @@ TEST_F(Timing, EmptyBarsGetFullBarRests)
     rest.note.rest = true;
     barline(st, 180);
     barline(st, 280); // an empty bar
-    compactstave(1, false);
+    compactstave(thescore, sv::thesession, 1, false);
     Tstaverecord keep = st;
-    EXPECT_EQ(fillemptybarswithrests(1, 1, true), 1) << "with temporary the rest counts as contents";
+    EXPECT_EQ(fillemptybarswithrests(thescore, 1, 1, true), 1) << "with temporary the rest counts as contents";
     st = keep;
     int32_t removed = 0;
-    EXPECT_EQ(fillemptybars(1, 1, false, removed), 2);
+    EXPECT_EQ(fillemptybars(thescore, 1, 1, false, removed), 2);
     EXPECT_EQ(removed, 1);
     int full = 0;
     for (int i = 1; i <= st.nobj; ++i)

@@ -115,7 +115,7 @@ TEST_F(Wizardscore, ThreeWizardStavesMakeOneSystemOnPageOne)
     st.bracket = st.bracketdown = true;
     st.instrumentup = 25;
     form.setwizardstave(2, st);
-    buildwizardscore(form, 3);
+    buildwizardscore(thescore, form, 3);
     ASSERT_EQ(thescore.stavecount, 3u);
     const int ys[] = {67, 117, 167};
     for (int k = 1; k <= 3; ++k) {

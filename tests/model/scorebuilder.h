@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         sv::resetscore();
-        sv::createstavezero();
+        sv::createstavezero(sv::thescore);
         sv::resetmydialoglib();
         sv::createsuppressedmessages();
         sv::installuihooks(&links);
@@ -66,7 +66,7 @@ protected:
     // A five-line stave at y = 100 x its number, music from x 10 to 1000.
     sv::Tstaverecord &addstave(bool joinnext = false)
     {
-        sv::Tstaverecord *r = sv::appendstave();
+        sv::Tstaverecord *r = sv::appendstave(sv::thescore);
         r->sy = 100 * sv::thescore.stavecount;
         r->minx = 10;
         r->maxx = 1000;

@@ -34,19 +34,19 @@ TEST_F(ChordSets, EachQueryTakesItsOwnObjects)
 {
     sv::Tobjectset set;
     set.set(200); // stale bits must go
-    sv::notesatx(1, 100, set);
+    sv::notesatx(sv::thescore, 1, 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2, 3}));
     sv::notesatxrecord(*sv::thescore.staves[1], 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2, 3}));
-    sv::restsatx(1, 100, set);
+    sv::restsatx(sv::thescore, 1, 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{4}));
     sv::notesnearx(*sv::thescore.staves[1], 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2, 3, 5, 8}));
-    sv::notesatxstem(1, 100, 0, set);
+    sv::notesatxstem(sv::thescore, 1, 100, 0, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2}));
     sv::notesatxstemrecord(*sv::thescore.staves[1], 100, 1, set);
     EXPECT_EQ(members(set), (std::vector<int>{3}));
-    sv::notesatxstep(1, 100, 2, set);
+    sv::notesatxstep(sv::thescore, 1, 100, 2, set);
     EXPECT_EQ(members(set), (std::vector<int>{2}));
     sv::notesatxdurations(1, 100, (1 << 2) | (1 << 4), set);
     EXPECT_EQ(members(set), (std::vector<int>{2, 3}));
@@ -55,12 +55,12 @@ TEST_F(ChordSets, EachQueryTakesItsOwnObjects)
 TEST_F(ChordSets, StavesOutsideTheTableAndObjectsPastNobjGiveNothing)
 {
     sv::Tobjectset set;
-    sv::notesatxstep(0, 100, 0, set);
+    sv::notesatxstep(sv::thescore, 0, 100, 0, set);
     EXPECT_TRUE(set.none());
-    sv::notesatx(2, 100, set);
+    sv::notesatx(sv::thescore, 2, 100, set);
     EXPECT_TRUE(set.none());
     sv::thescore.staves[1]->nobj = 1;
-    sv::notesatx(1, 100, set);
+    sv::notesatx(sv::thescore, 1, 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1}));
     // A duration code beyond the 16-bit set never matches.
     sv::thescore.staves[1]->objects[1].note.d = 16;

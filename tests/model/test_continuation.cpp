@@ -41,7 +41,7 @@ TEST_F(Continuation, OneSystemGetsNoLinks)
     build({{"Violin", "Cello"}});
     thescore.staves[1]->continuationstave = 7;   // stale values are cleared
     thescore.staves[2]->predecessorstave = 3;
-    linkstavesacrosssystems();
+    linkstavesacrosssystems(thescore);
     EXPECT_EQ(continuations(), (std::vector<int>{0, 0}));
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0}));
 }
@@ -49,7 +49,7 @@ TEST_F(Continuation, OneSystemGetsNoLinks)
 TEST_F(Continuation, UnnamedStavesLinkByPosition)
 {
     build({{"", " ", ""}, {"", "", ""}});
-    linkstavesacrosssystems();
+    linkstavesacrosssystems(thescore);
     EXPECT_EQ(continuations(), (std::vector<int>{4, 5, 6, 0, 0, 0}));
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 0, 1, 2, 3}));
     EXPECT_EQ(thescore.staves[1]->stavesystemno, 1);
@@ -60,7 +60,7 @@ TEST_F(Continuation, UnnamedStavesLinkByPosition)
 TEST_F(Continuation, NamedStavesFollowTheirNameInAnyOrder)
 {
     build({{"Violin", "Cello"}, {"cello ", "VIOLIN"}});
-    linkstavesacrosssystems();
+    linkstavesacrosssystems(thescore);
     EXPECT_EQ(continuations(), (std::vector<int>{4, 3, 0, 0}));
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 2, 1}));
 }
@@ -68,7 +68,7 @@ TEST_F(Continuation, NamedStavesFollowTheirNameInAnyOrder)
 TEST_F(Continuation, ANameMissingFromTheNextSystemIsFoundLater)
 {
     build({{"Flute", "Oboe"}, {"Oboe"}, {"Flute", "Oboe"}});
-    linkstavesacrosssystems();
+    linkstavesacrosssystems(thescore);
     EXPECT_EQ(continuations(), (std::vector<int>{4, 3, 5, 0, 0}));
     // Oboe of system 2 goes on in system 3; Flute skips system 2.
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 2, 1, 3}));
@@ -80,13 +80,13 @@ TEST_F(Continuation, BraceMustMatchAndTheSearchStopsWithTheSystem)
     build({{"Piano", "Piano"}, {"Piano", "Piano"}});
     thescore.staves[1]->brace = true;
     thescore.staves[3]->brace = true;
-    linkstavesacrosssystems();
+    linkstavesacrosssystems(thescore);
     EXPECT_EQ(continuations(), (std::vector<int>{3, 4, 0, 0}));
-    EXPECT_EQ(findcontinuationstave(3, *thescore.staves[2], false, false), 4);
-    EXPECT_EQ(findcontinuationstave(1, *thescore.staves[2], false, false), 2);
+    EXPECT_EQ(findcontinuationstave(thescore, 3, *thescore.staves[2], false, false), 4);
+    EXPECT_EQ(findcontinuationstave(thescore, 1, *thescore.staves[2], false, false), 2);
     Tstaverecord other = *thescore.staves[1];
     other.sname = "Harp";
-    EXPECT_EQ(findcontinuationstave(1, other, true, true), 0);
+    EXPECT_EQ(findcontinuationstave(thescore, 1, other, true, true), 0);
 }
 
 // A system that holds a name more than once (the two staves of a piano, both
@@ -112,9 +112,9 @@ TEST_F(Continuation, StavesNamedAlikeEachKeepTheirOwnPart)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         build(c.systems);
-        linkstavesacrosssystems();
+        linkstavesacrosssystems(thescore);
         EXPECT_EQ(continuations(), c.continuations);
         EXPECT_EQ(predecessors(), c.predecessors);
     }
@@ -138,7 +138,7 @@ TEST_F(Continuation, LinksFoundOnDemandAreThoseOfTheWholeScore)
     };
     for (const auto &systems : scores) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         build(systems);
         for (int s = 1; s <= thescore.stavecount; ++s) thescore.staves[s]->predecessorstave = 99;
         const Tstavelinks links(thescore);
@@ -148,7 +148,7 @@ TEST_F(Continuation, LinksFoundOnDemandAreThoseOfTheWholeScore)
         EXPECT_EQ(predecessors(), std::vector<int>(size_t(thescore.stavecount), 99));
         EXPECT_EQ(links.predecessor(0), 0);
         EXPECT_EQ(links.predecessor(uint16_t(thescore.stavecount + 1)), 0);
-        linkstavesacrosssystems();
+        linkstavesacrosssystems(thescore);
         EXPECT_EQ(found, predecessors()) << systems.size() << " systems from " << systems[0][0];
     }
 }

@@ -2,6 +2,7 @@
 #include "model/extents.h"
 #include "model/presets.h"
 #include "model/textmeasure.h"
+#include "model/session.h"
 #include "platform/canvas.h"
 #include "scorebuilder.h"
 
@@ -28,7 +29,7 @@ protected:
 TEST_F(Extents, EmptyStaveReachesItsStaveGlyphs)
 {
     Tstaverecord &st = addstave();
-    computestaveextents(st);
+    computestaveextents(thescore, st);
     EXPECT_EQ(st.maxy, emptymax(st.sy));
     EXPECT_EQ(st.miny, emptymin(st.sy));
 }
@@ -44,8 +45,8 @@ TEST_F(Extents, NotesAndAccidentalsSitOnTheirPositions)
     add(normal, okclef, 20, 999).clef.clef = cleftreble;
     addnote(small, 100, 3);
     addnote(small, 200, -3);
-    computestaveextents(normal);
-    computestaveextents(small);
+    computestaveextents(thescore, normal);
+    computestaveextents(thescore, small);
     EXPECT_EQ(normal.objects[1].y, normal.sy + 12);
     EXPECT_EQ(normal.objects[2].y, normal.sy - 12);
     EXPECT_EQ(normal.objects[3].y, normal.sy + 12);
@@ -106,7 +107,7 @@ TEST_F(Extents, GlyphsNotesAndShapesWiden)
         sv::resetscore();
         Tstaverecord &st = addstave();
         c.build(st);
-        computestaveextents(st);
+        computestaveextents(thescore, st);
         EXPECT_EQ(st.maxy, c.maxy ? st.sy + c.maxy : emptymax(st.sy)) << c.what;
         EXPECT_EQ(st.miny, c.miny ? st.sy + c.miny : emptymin(st.sy)) << c.what;
     }
@@ -123,8 +124,8 @@ TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
     bitmap.canvas().font = font;
     const int bigheight = bitmap.canvas().TextHeight("Mg");
     ASSERT_GT(bigheight, 20);
-    EXPECT_EQ(scoretextheight(1, "Mg"), bigheight);
-    EXPECT_LT(scoretextheight(2, "Mg"), bigheight);
+    EXPECT_EQ(scoretextheight(thescore, 1, "Mg"), bigheight);
+    EXPECT_LT(scoretextheight(thescore, 2, "Mg"), bigheight);
 
     Tstaverecord &st = addstave();
     Tobjectrecord &t = add(st, oktext, 100, st.sy + 100);
@@ -133,14 +134,14 @@ TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
     Tobjectrecord &piece = add(st, oktext, 0, st.sy + 400);   // a continuation piece adds nothing
     piece.text.font = 1;
     piece.text.tatt = tacontinuation;
-    computestaveextents(st);
+    computestaveextents(thescore, st);
     EXPECT_EQ(st.maxy, st.sy + 100 + bigheight);
 
     Tstaverecord &full = addstave();
     Tobjectrecord &f = add(full, okfulltext, 100, full.sy - 80);
     f.ftext.ffnt = 2;
     f.ftext.fstr = "words";
-    computestaveextents(full);
+    computestaveextents(thescore, full);
     EXPECT_EQ(full.miny, full.sy - 80);
     EXPECT_EQ(full.maxy, emptymax(full.sy));
 
@@ -151,9 +152,9 @@ TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
     ot.payload[1] = 2;
     ot.payload[2] = 'H';
     ot.payload[3] = 'i';
-    computestaveextents(old);
-    EXPECT_EQ(old.maxy, old.sy + 100 + scoretextheight(1, "Hi"));
-    EXPECT_EQ(scoretextheight(1, "Hi"), bigheight);
+    computestaveextents(thescore, old);
+    EXPECT_EQ(old.maxy, old.sy + 100 + scoretextheight(thescore, 1, "Hi"));
+    EXPECT_EQ(scoretextheight(thescore, 1, "Hi"), bigheight);
 }
 
 // One font number measured again after its table entry changes, and
@@ -181,7 +182,7 @@ TEST_F(Extents, TextHeightsFollowTheFontTableAsItChanges)
         Bitmap bitmap(10, 10);
         bitmap.canvas().font = scorefontfont(e.font.assigned ? e.font : thescore.scorefonts[0]);
         const int height = bitmap.canvas().TextHeight("Mg");
-        EXPECT_EQ(scoretextheight(e.number, "Mg"), height) << e.font.name << " " << e.font.size;
+        EXPECT_EQ(scoretextheight(thescore, e.number, "Mg"), height) << e.font.name << " " << e.font.size;
         heights.insert(height);
     }
     EXPECT_GE(heights.size(), 4u);
@@ -196,7 +197,7 @@ TEST_F(Extents, CurvesWidenToTheirDrawnReach)
     a.curve.cdep = 3;
     a.curve.c_rt = 2;
     b.curve.c_lf = 1;
-    computestaveextents(st);
+    computestaveextents(thescore, st);
     EXPECT_EQ(st.objects[1].curve.cminy, -57);
     EXPECT_EQ(st.objects[1].curve.cmaxy, -30);
     EXPECT_EQ(st.miny, st.sy - 57);
@@ -211,7 +212,7 @@ TEST_F(Extents, CurvesWidenToTheirDrawnReach)
     q.curve.c_lf = 1;
     q.curve.c_rt = 3;
     r.curve.c_lf = 2;
-    computestaveextents(arch);
+    computestaveextents(thescore, arch);
     EXPECT_EQ(arch.objects[1].curve.cminy, -97);
     EXPECT_EQ(arch.miny, arch.sy - 97);
 
@@ -221,7 +222,7 @@ TEST_F(Extents, CurvesWidenToTheirDrawnReach)
     Tobjectrecord &v = add(loop, okcurve, 300, loop.sy - 70);
     u.curve.c_rt = 2;
     v.curve.c_rt = 1;
-    computestaveextents(loop);
+    computestaveextents(thescore, loop);
     EXPECT_EQ(loop.miny, loop.sy - 77);
 }
 
@@ -236,7 +237,7 @@ TEST_F(Extents, StavesAtTheEdgeOfTheRangeStayThere)
         addnote(st, 100, sy > 0 ? -8 : 8);
         add(st, okaccidental, 150).acc.ap = sy > 0 ? -8 : 8;
         add(st, okclef, 20).clef.clef = cleftreble;
-        computestaveextents(st);
+        computestaveextents(thescore, st);
         EXPECT_EQ(st.objects[1].y, sy) << sy;
         EXPECT_EQ(st.objects[2].y, sy) << sy;
         EXPECT_EQ(st.objects[3].y, sy) << sy;
@@ -256,7 +257,7 @@ TEST_F(Extents, UpdatestaveTidiesAndDefaultsTheLowerVoice)
         second.midiD = c.midiD;
         add(second, okbarline, 400);
         addnote(second, 300, -3);
-        currentstave = 2;
+        sv::thesession.currentstave = 2;
         links.statuslines = 0;
         updatestave(2);
         EXPECT_EQ(second.midiD, c.wantD) << int(c.midiU) << " " << int(c.midiD);

@@ -36,29 +36,29 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetmodelhelpers();
+        resetmodelhelpers(thesession);
     }
     void TearDown() override
     {
-        resetmodelhelpers();
+        resetmodelhelpers(thesession);
         ScoreTest::TearDown();
     }
 };
 
 TEST_F(Helpers, RequestmodeWaitsForAPendingInsertion)
 {
-    inserting = true;
-    requestmode(5);
+    thesession.inserting = true;
+    requestmode(thesession, 5);
     EXPECT_TRUE(links.modes.empty());
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, loadstr(924));
     EXPECT_EQ(loadstr(924), "Finish or abandon the provisional object first.\n\n(Esc=abandon, Enter=complete)");
     userlevel = 3;   // experienced users are not told
-    requestmode(5);
+    requestmode(thesession, 5);
     EXPECT_EQ(links.messages.size(), 1u);
     EXPECT_TRUE(links.modes.empty());
-    inserting = false;
-    requestmode(5);
+    thesession.inserting = false;
+    requestmode(thesession, 5);
     EXPECT_EQ(links.modes, std::vector<int>{5});
 }
 
@@ -86,8 +86,8 @@ TEST_F(Helpers, StaveCopyGoesToAPrefixedTempFile)
     addstave();
     addnote(st, 100, 2);
     st.sname = "Copied";
-    currentstave = 1;
-    savestavetotempfile();
+    thesession.currentstave = 1;
+    savestavetotempfile(thescore, thesession.currentstave);
     const QFileInfo info(QString::fromStdString(stavecopyfilename));
     EXPECT_TRUE(info.fileName().startsWith("SV8"));
     EXPECT_EQ(info.absolutePath() + "/", QString::fromStdString(tempfolder()));

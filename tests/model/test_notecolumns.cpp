@@ -25,7 +25,7 @@ TEST_F(NoteColumnsTest, ChainWithinToleranceFormsOneColumnByMeanOrMinimum)
 {
     for (bool mean : {true, false}) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave(true);
         Tstaverecord &b = addstave();
         addnote(a, 100, 0);
@@ -43,7 +43,7 @@ TEST_F(NoteColumnsTest, MeanRoundsHalvesToEvenAndOneNoteMovesNothing)
     struct Case { int a, b, want; } cases[] = {{100, 101, 100}, {101, 102, 102}};
     for (const auto &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave();
         addnote(a, c.a, 0);
         addnote(a, c.b, 3);
@@ -51,7 +51,7 @@ TEST_F(NoteColumnsTest, MeanRoundsHalvesToEvenAndOneNoteMovesNothing)
         EXPECT_EQ(xs(1), (std::vector<int>{c.want, c.want}));
     }
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     Tstaverecord &a = addstave();
     addnote(a, 300, 0);
     add(a, okbarline, 100);
@@ -63,7 +63,7 @@ TEST_F(NoteColumnsTest, StemDownSecondMovesUnderStemUpNoteWithinTwelve)
 {
     for (int x : {110, 113}) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave();
         addnote(a, 100, 0).note.s = 0;
         Tobjectrecord &d = addnote(a, x, -1);
@@ -107,8 +107,8 @@ TEST_F(NoteColumnsTest, NumberNoteBarsCountsFromBaseOnTheFirstStave)
     add(a, okbarline, 400);
     addnote(a, 500, 0);
     addnote(b, 300, 0);
-    EXPECT_EQ(numbernotebars(2, 10), 0);
-    EXPECT_EQ(numbernotebars(1, 10), 13);
+    EXPECT_EQ(numbernotebars(thescore, 2, 10), 0);
+    EXPECT_EQ(numbernotebars(thescore, 1, 10), 13);
     EXPECT_EQ(a.objects[1].note.bar, 11);
     EXPECT_EQ(a.objects[3].note.bar, 12);
     EXPECT_EQ(a.objects[5].note.bar, 13);
@@ -119,18 +119,18 @@ TEST_F(NoteColumnsTest, NumberNoteBarsCountsFromBaseOnTheFirstStave)
 TEST_F(NoteColumnsTest, TwoPartsAndRestVoices)
 {
     Tstaverecord &a = addstave();
-    EXPECT_EQ(twopartsonstave(1, true), 0);
+    EXPECT_EQ(twopartsonstave(thescore, 1, true), 0);
     addnote(a, 100, 0).note.s = 0;
-    EXPECT_EQ(twopartsonstave(1, true), 1);
+    EXPECT_EQ(twopartsonstave(thescore, 1, true), 1);
     Tobjectrecord &r = addnote(a, 200, 4);
     r.note.rest = true;
     Tobjectrecord &w = addnote(a, 200, 0, 1);
     w.note.s = 1;
-    EXPECT_EQ(twopartsonstave(1, true), 2);
-    setrestvoices(1);
+    EXPECT_EQ(twopartsonstave(thescore, 1, true), 2);
+    setrestvoices(thescore, 1);
     EXPECT_EQ(a.objects[2].note.s, 0) << "rest above the semibreve";
     EXPECT_EQ(a.objects[3].note.s, 1);
-    EXPECT_EQ(firstnoteatx(1, 200), 3);
+    EXPECT_EQ(firstnoteatx(thescore, 1, 200), 3);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "model/notereport.h"
 #include "model/selection.h"
 #include "model/tristate.h"
+#include "model/session.h"
 #include "scorebuilder.h"
 #include "services/terminology.h"
 
@@ -48,9 +49,9 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     n.note.spare = 9;
     n.slots = -4;
     addnote(st, 200, 0);
-    sv::focusstave = 1;
-    sv::focusobject = 1;
-    sv::selectobject(1, 2); // the focus is reported all the same
+    sv::thesession.focusstave = 1;
+    sv::thesession.focusobject = 1;
+    sv::selectobject(sv::thesession, 1, 2); // the focus is reported all the same
     sv::language = 0;
     // The tempo line reads the note's own stave and x.
     sv::Ttempotable tempos;
@@ -58,7 +59,7 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     tempos.set(1, 100, {119.6f, 0.76f});
     tempos.set(1, 150, {60.f, 1.f});
     tempos.set(2, INT32_MIN, {200.f, 1.f});
-    sv::notereport(0, tempos);
+    sv::notereport(sv::thescore, sv::thesession, 0, tempos);
 
     const std::vector<std::string> expected = {
         "Focus object",
@@ -113,12 +114,12 @@ TEST_F(Notereport, ASelectedRestIsNamedByItsEntryInAmericanWords)
     sv::Tobjectrecord &r = addnote(second, 80, 0, 2);
     r.note.rest = true;
     r.note.velocityinvalid = true;
-    sv::selectobject(2, 1);
+    sv::selectobject(sv::thesession, 2, 1);
     sv::language = 1;
     sv::Ttempotable tempos;
     tempos.set(1, INT32_MIN, {50.f, 1.f});
     tempos.set(2, INT32_MIN, {72.f, 0.5f});
-    sv::notereport(1, tempos);
+    sv::notereport(sv::thescore, sv::thesession, 1, tempos);
     sv::language = 0;
     ASSERT_EQ(links.reportlines.size(), 31u);
     EXPECT_EQ(links.reportlines[0], "Stv 2 obj 1");

@@ -49,16 +49,16 @@ TEST_F(Musicextent, NoMusicAfterAPointOrOnLaterStaves)
     Tstaverecord &s3 = addstave();
     Tstaverecord &s4 = addstave();
     Tobjectrecord &last = addnote(s3, 100, 0);
-    EXPECT_TRUE(nomusicafter(3, 3, 100));
+    EXPECT_TRUE(nomusicafter(thescore, 3, 3, 100));
     last.x = 101;
-    EXPECT_FALSE(nomusicafter(3, 3, 100));
+    EXPECT_FALSE(nomusicafter(thescore, 3, 3, 100));
     last.x = 50;
-    EXPECT_TRUE(nomusicafter(3, 4, 100));
+    EXPECT_TRUE(nomusicafter(thescore, 3, 4, 100));
     add(s4, oksymbol, 5).sy = 137;   // a multi-bar rest anywhere on a later stave
-    EXPECT_FALSE(nomusicafter(3, 4, 100));
-    EXPECT_TRUE(nomusicafter(4, 3, 0));
-    EXPECT_TRUE(hasmusic(3, 3));
-    EXPECT_FALSE(hasmusic(1, 2));
+    EXPECT_FALSE(nomusicafter(thescore, 3, 4, 100));
+    EXPECT_TRUE(nomusicafter(thescore, 4, 3, 0));
+    EXPECT_TRUE(hasmusic(thescore, 3, 3));
+    EXPECT_FALSE(hasmusic(thescore, 1, 2));
 }
 
 TEST_F(Musicextent, FitScaleFitsTheRightmostObject)
@@ -73,10 +73,10 @@ TEST_F(Musicextent, FitScaleFitsTheRightmostObject)
     // A continuation piece of a chained text is not measured.
     Tobjectrecord &piece = add(st, okfulltext, 9000);
     piece.ftext.fatt = tacontinuation;
-    EXPECT_NEAR(fitscale(), 6.27 * 32 / 2005, 1e-12);
-    EXPECT_NEAR(fitscale(), 0.1, 0.001);
+    EXPECT_NEAR(fitscale(thescore), 6.27 * 32 / 2005, 1e-12);
+    EXPECT_NEAR(fitscale(thescore), 0.1, 0.001);
     st.objects[2].x = 100;
-    EXPECT_DOUBLE_EQ(fitscale(), 1.0);
+    EXPECT_DOUBLE_EQ(fitscale(thescore), 1.0);
 }
 
 TEST_F(Musicextent, ResetOptionsTouchesOnlyItsFields)

@@ -1,6 +1,7 @@
 #include "model/objectgroups.h"
 #include "model/objectpoints.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "scorebuilder.h"
 
 #include <climits>
@@ -43,7 +44,7 @@ TEST_F(Objectgroups, CoincidentBarlinesMergeByRank)
     };
     for (const auto &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &st = addstave();
         addnote(st, 50, 0);
         for (uint8_t t : c.types) barline(st, 200, t);
@@ -72,7 +73,7 @@ TEST_F(Objectgroups, DeletingSetsSparesMarkedAndImmobileMembers)
     addnote(st, 70, 0);
     Tobjectset set;
     set.set(1).set(2).set(3);
-    deleteobjectsetunflagged(1, set);
+    deleteobjectsetunflagged(thescore, 1, set);
     ASSERT_EQ(st.nobj, 1);
     EXPECT_EQ(st.objects[1].typ, oksymbol);
 
@@ -82,13 +83,13 @@ TEST_F(Objectgroups, DeletingSetsSparesMarkedAndImmobileMembers)
     addnote(st, 90, 0);
     Tobjectset both;
     both.set(2).set(3);
-    EXPECT_EQ(deletekeepingimmobiletexts(1, both), 1);
+    EXPECT_EQ(deletekeepingimmobiletexts(thescore, 1, both), 1);
     ASSERT_EQ(st.nobj, 2);
     EXPECT_EQ(st.objects[2].typ, okfulltext);
 
     Tobjectset one;
     one.set(1);
-    clearobjectset(1, one);
+    clearobjectset(thescore, 1, one);
     EXPECT_EQ(st.nobj, 2);
     EXPECT_EQ(st.objects[1].typ, oknothing);
 }
@@ -99,15 +100,15 @@ TEST_F(Objectgroups, ScoreQuestions)
     Tstaverecord &b = addstave(false);
     Tstaverecord &c = addstave(true);
     Tstaverecord &d = addstave(false);
-    EXPECT_FALSE(systemsizesdiffer());   // two systems of two staves
+    EXPECT_FALSE(systemsizesdiffer(thescore));   // two systems of two staves
     d.join = true;
     addstave();
-    EXPECT_TRUE(systemsizesdiffer());    // the second system now holds three
+    EXPECT_TRUE(systemsizesdiffer(thescore));    // the second system now holds three
     d.join = false;
 
-    EXPECT_FALSE(hasbarnumbers());
+    EXPECT_FALSE(hasbarnumbers(thescore));
     barline(a, 100, 0).barline.bn = 2;
-    EXPECT_TRUE(hasbarnumbers());
+    EXPECT_TRUE(hasbarnumbers(thescore));
 
     Tobjectrecord o;
     initobjectkind(o, oksymbol);
@@ -119,7 +120,7 @@ TEST_F(Objectgroups, ScoreQuestions)
     a.join = false;
     b.join = false;
     c.join = true;
-    showbarnumbersrange(0, 60);
+    showbarnumbersrange(thescore, 0, 60);
     EXPECT_TRUE(thescore.staves[1]->showbn);
     EXPECT_TRUE(thescore.staves[2]->showbn);
     EXPECT_TRUE(thescore.staves[3]->showbn);
@@ -132,18 +133,18 @@ TEST_F(Objectgroups, SetHeights)
     add(st, oksymbol, 10, 40);
     add(st, oksymbol, 20, 90);
     add(st, oksymbol, 30, 70);
-    currentstave = 1;
+    sv::thesession.currentstave = 1;
     Tobjectset set;
-    EXPECT_EQ(objectsetminy(set), INT32_MAX);
-    EXPECT_EQ(objectsetmaxy(set), -INT32_MAX);
+    EXPECT_EQ(objectsetminy(thescore, thesession.currentstave, set), INT32_MAX);
+    EXPECT_EQ(objectsetmaxy(thescore, thesession.currentstave, set), -INT32_MAX);
     set.set(2).set(3);
-    EXPECT_EQ(objectsetminy(set), 70);
-    EXPECT_EQ(objectsetmaxy(set), 90);
+    EXPECT_EQ(objectsetminy(thescore, thesession.currentstave, set), 70);
+    EXPECT_EQ(objectsetmaxy(thescore, thesession.currentstave, set), 90);
 }
 
 TEST_F(Objectgroups, GroupOfACurveAndObjectsAtAHeight)
 {
-    resetselection();
+    resetselection(sv::thesession);
     Tstaverecord &st = addstave();
     addnote(st, 10, 0);
     Tobjectrecord &a = add(st, okcurve, 20, 50);
@@ -154,23 +155,23 @@ TEST_F(Objectgroups, GroupOfACurveAndObjectsAtAHeight)
     b.curve.c_rt = 4;
     c.curve.c_lf = 3;
     Tobjectrecord probe = b;
-    EXPECT_EQ(selectobjectgroup(1, probe), 3);
-    ASSERT_EQ(selectioncount, 3);
-    EXPECT_EQ(selection[1].object, 2);
-    EXPECT_EQ(selection[3].object, 4);
+    EXPECT_EQ(selectobjectgroup(thescore, thesession, 1, probe), 3);
+    ASSERT_EQ(thesession.selectioncount, 3);
+    EXPECT_EQ(thesession.selection[1].object, 2);
+    EXPECT_EQ(thesession.selection[3].object, 4);
 
     probe.y = 400;
-    EXPECT_EQ(selectobjectgroup(1, probe), 0);
+    EXPECT_EQ(selectobjectgroup(thescore, thesession, 1, probe), 0);
     EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 50), 3);
     EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 47), 1);
     EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 51), 2);
     EXPECT_EQ(selectobjectsatheight(1, 1u << oknote, 50), 0);
-    clearselection();
+    clearselection(thesession);
 }
 
 TEST_F(Objectgroups, ColumnOfASystem)
 {
-    resetselection();
+    resetselection(sv::thesession);
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
     addnote(a, 100, 0);
@@ -181,17 +182,17 @@ TEST_F(Objectgroups, ColumnOfASystem)
     addnote(b, 100, 0);
     addnote(b, 140, 0);
     Tpagepoint p;
-    objectreferencepoint(1, 2, p);
+    objectreferencepoint(thescore, 1, 2, p);
     const int32_t x = p.x;
     a.objects[1].x = int16_t(x);
     b.objects[1].x = int16_t(x);
-    EXPECT_EQ(selectcolumn(2, 1u << oknote, x), 3);
-    EXPECT_TRUE(isselected(1, 1));
-    EXPECT_TRUE(isselected(1, 2));
-    EXPECT_FALSE(isselected(1, 3));
-    EXPECT_TRUE(isselected(2, 1));
-    EXPECT_FALSE(isselected(2, 2));
-    clearselection();
+    EXPECT_EQ(selectcolumn(thescore, thesession, 2, 1u << oknote, x), 3);
+    EXPECT_TRUE(isselected(thesession, 1, 1));
+    EXPECT_TRUE(isselected(thesession, 1, 2));
+    EXPECT_FALSE(isselected(thesession, 1, 3));
+    EXPECT_TRUE(isselected(thesession, 2, 1));
+    EXPECT_FALSE(isselected(thesession, 2, 2));
+    clearselection(thesession);
 }
 
 } // namespace

@@ -63,27 +63,27 @@ TEST_F(ObjectPoints, ReferencePointsByKind)
     acc.sy = 29;
 
     Tpagepoint p;
-    objectreferencepoint(1, 1, p);
+    objectreferencepoint(thescore, 1, 1, p);
     EXPECT_EQ(p.x, 100);
     EXPECT_EQ(p.y, 100);
-    objectreferencepoint(1, 2, p);
+    objectreferencepoint(thescore, 1, 2, p);
     EXPECT_EQ(p.x, 209);
-    objectreferencepoint(1, 3, p);
+    objectreferencepoint(thescore, 1, 3, p);
     EXPECT_EQ(p.x, 300 - 20); // halves toward zero
     EXPECT_EQ(p.y, 60);
-    objectreferencepoint(1, 4, p);
+    objectreferencepoint(thescore, 1, 4, p);
     EXPECT_EQ(p.y, 120 - (8 * 3) / 2);
-    objectreferencepoint(1, 5, p);
+    objectreferencepoint(thescore, 1, 5, p);
     EXPECT_EQ(p.x, 515);
     EXPECT_EQ(p.y, 55);
     p = {-7, -7};
-    objectreferencepoint(1, 6, p);
+    objectreferencepoint(thescore, 1, 6, p);
     EXPECT_EQ(p.x, -7) << "an unknown shape leaves the point alone";
-    objectreferencepoint(1, 7, p);
+    objectreferencepoint(thescore, 1, 7, p);
     const Tglyphbox &b = glyphboxes[71];
     EXPECT_EQ(p.x, 700 - 20 + (b.left + b.right) / 2 + glyphoffsets[71].x);
     EXPECT_EQ(p.y, 90 - 31 + (b.top + b.bottom) / 2 + glyphoffsets[71].y);
-    objectreferencepoint(1, 8, p);
+    objectreferencepoint(thescore, 1, 8, p);
     const Tglyphbox &a = glyphboxes[29];
     EXPECT_EQ(p.x, 50 - 24 + (a.left + a.right) / 2 + glyphoffsets[29].x);
     EXPECT_EQ(p.y, 80 - 31 + (a.top + a.bottom) / 2) << "an accidental takes only the x of its offset";
@@ -115,11 +115,11 @@ TEST_F(ObjectPoints, RedrawRectangles)
     add(st, okclef, 20);
 
     Tpagerect r;
-    noteredrawrect(2, 1, {100, 0}, r);
+    noteredrawrect(thescore, 2, 1, {100, 0}, r);
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.right, 150) << "with the pointer at the note the plain partner span";
     EXPECT_EQ(r.bottom, 696);
-    noteredrawrect(2, 2, {165, 0}, r);
+    noteredrawrect(thescore, 2, 2, {165, 0}, r);
     EXPECT_EQ(r.left, 115);
     EXPECT_EQ(r.right, 995);
     objectredrawrect(2, 3, {0, 0}, r);
@@ -146,17 +146,17 @@ TEST_F(ObjectPoints, CurvesInRangeAndTheirFirstAnchor)
     st.objects[3].curve.c_lf = 2;
     addnote(st, 40, 0);
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_TRUE(objectwithinx(1, k, 0, 100)) << k;
-        EXPECT_FALSE(objectwithinx(1, k, 0, 60)) << k;
+        EXPECT_TRUE(objectwithinx(thescore, 1, k, 0, 100)) << k;
+        EXPECT_FALSE(objectwithinx(thescore, 1, k, 0, 60)) << k;
     }
-    EXPECT_TRUE(objectwithinx(1, 4, 0, 60));
-    EXPECT_EQ(firstcurveanchor(1, 3), 1);
-    EXPECT_EQ(firstcurveanchor(1, 1), 1);
-    EXPECT_EQ(firstcurveanchor(1, 4), 0);
+    EXPECT_TRUE(objectwithinx(thescore, 1, 4, 0, 60));
+    EXPECT_EQ(firstcurveanchor(thescore, 1, 3), 1);
+    EXPECT_EQ(firstcurveanchor(thescore, 1, 1), 1);
+    EXPECT_EQ(firstcurveanchor(thescore, 1, 4), 0);
     // A chain that loops back still ends.
     st.objects[1].curve.c_lf = 3;
-    EXPECT_TRUE(objectwithinx(1, 2, 0, 100));
-    EXPECT_NE(firstcurveanchor(1, 2), 0);
+    EXPECT_TRUE(objectwithinx(thescore, 1, 2, 0, 100));
+    EXPECT_NE(firstcurveanchor(thescore, 1, 2), 0);
 }
 
 TEST_F(ObjectPoints, VoltaBracketStart)
@@ -166,16 +166,16 @@ TEST_F(ObjectPoints, VoltaBracketStart)
     l.line.relx = -40;
     l.line.legdir = 1;
     l.line.wend = 4;
-    EXPECT_EQ(voltabracketstart(1, 1), 60);
+    EXPECT_EQ(voltabracketstart(thescore, 1, 1), 60);
     l.line.wend = 2;
-    EXPECT_EQ(voltabracketstart(1, 1), -1);
+    EXPECT_EQ(voltabracketstart(thescore, 1, 1), -1);
     l.line.relx = 40;
-    EXPECT_EQ(voltabracketstart(1, 1), 100);
+    EXPECT_EQ(voltabracketstart(thescore, 1, 1), 100);
     l.line.rely = 2;
-    EXPECT_EQ(voltabracketstart(1, 1), -1);
+    EXPECT_EQ(voltabracketstart(thescore, 1, 1), -1);
     l.line.rely = 0;
     l.line.legdir = 3;
-    EXPECT_EQ(voltabracketstart(1, 1), -1);
+    EXPECT_EQ(voltabracketstart(thescore, 1, 1), -1);
 }
 
 TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
@@ -193,10 +193,10 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
     cached.spare = 8;
     Tobjectrecord &twelve = add(st, oktext, 105, 80);
     twelve.text.text = "12";
-    EXPECT_EQ(multirestbars(1, 1), 8);
+    EXPECT_EQ(multirestbars(thescore, 1, 1), 8);
     EXPECT_EQ(st.objects[2].typ, oktext) << "a cached count touches nothing";
     st.objects[1].spare = 0;
-    EXPECT_EQ(multirestbars(1, 1), 12);
+    EXPECT_EQ(multirestbars(thescore, 1, 1), 12);
     EXPECT_EQ(st.objects[2].typ, oknothing);
     EXPECT_EQ(st.objects[1].spare, 12);
 
@@ -209,7 +209,7 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
     Tobjectrecord &word = add(s2, oktext, 300, 185);
     word.text.text = "rit.";
     add(s2, oksymbol, 300, 250).sy = 12; // below the stave: left alone
-    EXPECT_EQ(multirestbars(2, 1), 32);
+    EXPECT_EQ(multirestbars(thescore, 2, 1), 32);
     EXPECT_EQ(s2.objects[2].typ, oknothing);
     EXPECT_EQ(s2.objects[3].typ, oknothing);
     EXPECT_EQ(s2.objects[4].typ, oktext) << "a text that is no count is never lost";
@@ -218,7 +218,7 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
 
     Tstaverecord &s3 = addstave();
     add(s3, oksymbol, 300, 300).sy = 137;
-    EXPECT_EQ(multirestbars(3, 1), 1);
+    EXPECT_EQ(multirestbars(thescore, 3, 1), 1);
     EXPECT_EQ(s3.objects[1].spare, 1);
 }
 
@@ -233,16 +233,16 @@ TEST_F(ObjectPoints, TextMeasuresFollowTheChain)
     Tobjectrecord &piece = add(st, oktext, 100, 50);
     piece.text.text = std::string("k") + char(29);
     piece.text.tatt = tacontinuation;
-    EXPECT_EQ(rawobjecttext(1, 1), std::string("abcdefghijk") + char(29));
-    EXPECT_EQ(measuretext(rawobjecttext(1, 1)), "abcdefghijkd");
+    EXPECT_EQ(rawobjecttext(thescore, 1, 1), std::string("abcdefghijk") + char(29));
+    EXPECT_EQ(measuretext(rawobjecttext(thescore, 1, 1)), "abcdefghijkd");
     EXPECT_EQ(measuretext(std::string(1, char(30))), "i");
-    EXPECT_EQ(textwidth(1, 1), scoretextwidth(1, "abcdefghijkd"));
-    EXPECT_GT(textwidth(1, 1), scoretextwidth(1, "abcdefghij"));
-    EXPECT_GT(textheight(1, 1), 0);
+    EXPECT_EQ(textwidth(thescore, 1, 1), scoretextwidth(thescore, 1, "abcdefghijkd"));
+    EXPECT_GT(textwidth(thescore, 1, 1), scoretextwidth(thescore, 1, "abcdefghij"));
+    EXPECT_GT(textheight(thescore, 1, 1), 0);
     // A piece linking back to the head does not run on forever.
     piece.text.link = 1;
-    EXPECT_EQ(rawobjecttext(1, 1).size(), 12u);
-    EXPECT_EQ(rawobjecttext(1, 3), "");
+    EXPECT_EQ(rawobjecttext(thescore, 1, 1).size(), 12u);
+    EXPECT_EQ(rawobjecttext(thescore, 1, 3), "");
 }
 
 } // namespace

@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         resetscore();
-        r = appendstave();
+        r = appendstave(thescore);
     }
     void TearDown() override { resetscore(); }
 
@@ -86,11 +86,11 @@ TEST_F(TextChains, ContinuationPiecesAreUnmeasured)
     const int piece = text(oktext, true, 0);
     const int fpiece = text(okfulltext, true, 0);
     const int header = text(okheadertext, true, 0);
-    EXPECT_FALSE(isunmeasuredtext(1, head));
-    EXPECT_TRUE(isunmeasuredtext(1, piece));
-    EXPECT_TRUE(isunmeasuredtext(1, fpiece));
-    EXPECT_FALSE(isunmeasuredtext(1, header));   // only simple and full texts
-    EXPECT_FALSE(isunmeasuredtext(2, 1));        // not a stave
+    EXPECT_FALSE(isunmeasuredtext(thescore, 1, head));
+    EXPECT_TRUE(isunmeasuredtext(thescore, 1, piece));
+    EXPECT_TRUE(isunmeasuredtext(thescore, 1, fpiece));
+    EXPECT_FALSE(isunmeasuredtext(thescore, 1, header));   // only simple and full texts
+    EXPECT_FALSE(isunmeasuredtext(thescore, 2, 1));        // not a stave
 }
 
 TEST_F(TextChains, KeepsReachedPiecesAndRemovesOrphans)
@@ -109,7 +109,7 @@ TEST_F(TextChains, KeepsReachedPiecesAndRemovesOrphans)
     EXPECT_TRUE(cleared(footerorphan));
     for (int k : {h, p1, p2, fh, fp}) EXPECT_FALSE(cleared(k)) << k;
     EXPECT_EQ(r->objects[h].text.link, p1);
-    EXPECT_EQ(removeorphantextpieces(1), 0);
+    EXPECT_EQ(removeorphantextpieces(thescore, 1), 0);
 }
 
 TEST_F(TextChains, WithoutAnyLinkEveryPieceGoesAndEveryHeadStays)

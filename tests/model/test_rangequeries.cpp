@@ -1,4 +1,5 @@
 #include "model/rangequeries.h"
+#include "model/session.h"
 
 #include "scorebuilder.h"
 
@@ -35,19 +36,19 @@ TEST_F(RangeQueries, MultiRestByRangeKind)
         st.pagen = i <= 2 ? 1 : 2;
     }
     multirest(*thescore.staves[4]);
-    currentstave = 3;
-    EXPECT_TRUE(rangehasmultirest(3, rangesystem));
-    EXPECT_FALSE(rangehasmultirest(3, rangestave));
-    EXPECT_FALSE(rangehasmultirest(3, rangewhole)); // the first system only
-    EXPECT_TRUE(rangehasmultirest(3, rangepage));
+    sv::thesession.currentstave = 3;
+    EXPECT_TRUE(rangehasmultirest(thescore, thesession, 3, rangesystem));
+    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 3, rangestave));
+    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 3, rangewhole)); // the first system only
+    EXPECT_TRUE(rangehasmultirest(thescore, thesession, 3, rangepage));
     window.page = 1;
-    EXPECT_FALSE(rangehasmultirest(3, rangepage));
-    EXPECT_FALSE(rangehasmultirest(3, 9));
-    EXPECT_FALSE(rangehasmultirest(0, rangesystem));
-    EXPECT_FALSE(rangehasmultirest(5, rangesystem));
+    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 3, rangepage));
+    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 3, 9));
+    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 0, rangesystem));
+    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 5, rangesystem));
     thescore.staves[4]->brace = true; // braced with stave 3? the brace of 3 walks down
     thescore.staves[3]->brace = true;
-    EXPECT_EQ(rangehasmultirest(3, rangebraced), true);
+    EXPECT_EQ(rangehasmultirest(thescore, thesession, 3, rangebraced), true);
 }
 
 TEST_F(RangeQueries, GoToStaveObject)
@@ -55,11 +56,11 @@ TEST_F(RangeQueries, GoToStaveObject)
     Tstaverecord &a = addstave();
     addstave();
     addnote(a, 100, 0);
-    EXPECT_FALSE(gotostaveobject(2, 0));
-    EXPECT_EQ(currentstave, 2);
-    EXPECT_TRUE(gotostaveobject(1, 1));
-    EXPECT_FALSE(gotostaveobject(1, 2));
-    EXPECT_FALSE(gotostaveobject(3, 1));
+    EXPECT_FALSE(gotostaveobject(thescore, sv::thesession, 2, 0));
+    EXPECT_EQ(sv::thesession.currentstave, 2);
+    EXPECT_TRUE(gotostaveobject(thescore, sv::thesession, 1, 1));
+    EXPECT_FALSE(gotostaveobject(thescore, sv::thesession, 1, 2));
+    EXPECT_FALSE(gotostaveobject(thescore, sv::thesession, 3, 1));
     EXPECT_EQ(window.shown, (std::vector<int>{2, 1, 1}));
     EXPECT_EQ(window.focused, std::vector<int>{1});
 }
@@ -67,14 +68,14 @@ TEST_F(RangeQueries, GoToStaveObject)
 TEST_F(RangeQueries, InstrumentNames)
 {
     thescore.stavegroups[130].name = "Strings";
-    EXPECT_EQ(instrumentname(0), "");
-    EXPECT_EQ(instrumentname(1), "Acoustic Grand Piano");
-    EXPECT_EQ(instrumentname(41), "Violin");
-    EXPECT_EQ(instrumentname(130), "130 Strings");
-    EXPECT_EQ(instrumentname(256), "");
-    EXPECT_EQ(instrumentshortname(0), "(Not allocated)");
-    EXPECT_EQ(instrumentshortname(1), "Acoustic");
-    EXPECT_EQ(instrumentshortname(130), "Strings group");
+    EXPECT_EQ(instrumentname(thescore, 0), "");
+    EXPECT_EQ(instrumentname(thescore, 1), "Acoustic Grand Piano");
+    EXPECT_EQ(instrumentname(thescore, 41), "Violin");
+    EXPECT_EQ(instrumentname(thescore, 130), "130 Strings");
+    EXPECT_EQ(instrumentname(thescore, 256), "");
+    EXPECT_EQ(instrumentshortname(thescore, 0), "(Not allocated)");
+    EXPECT_EQ(instrumentshortname(thescore, 1), "Acoustic");
+    EXPECT_EQ(instrumentshortname(thescore, 130), "Strings group");
     thescore.stavegroups[131].name = std::string(30, 'x');
-    EXPECT_EQ(instrumentshortname(131).size(), 36u);
+    EXPECT_EQ(instrumentshortname(thescore, 131).size(), 36u);
 }

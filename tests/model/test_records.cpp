@@ -1,4 +1,5 @@
 #include "model/common.h"
+#include "model/session.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -210,7 +211,7 @@ TEST_F(Records, SettlingKeepsTheSlotsWrittenAndClearsTheRest)
 TEST_F(Records, NewStaveFollowsThePipeOption)
 {
     auto r = newstaverecord();
-    initnewstave(*r, 120, 30, 700, 2);
+    initnewstave(thescore, *r, 120, 30, 700, 2);
     EXPECT_EQ(r->sy, 120);
     EXPECT_EQ(r->minx, 30);
     EXPECT_EQ(r->maxx, 700);
@@ -220,40 +221,40 @@ TEST_F(Records, NewStaveFollowsThePipeOption)
     EXPECT_EQ(r->impliedkeysig, 0);
     thescore.scoreoptions.spin = 1;
     auto p = newstaverecord();
-    initnewstave(*p, 0, 0, 0, 1);
+    initnewstave(thescore, *p, 0, 0, 0, 1);
     EXPECT_EQ(p->xpose, 1);
     EXPECT_EQ(p->impliedkeysig, 2);
 }
 
 TEST_F(Records, StaveTableInsertsAndRemovesByPosition)
 {
-    ASSERT_NE(createstavezero(), nullptr);
+    ASSERT_NE(createstavezero(thescore), nullptr);
     EXPECT_TRUE(thescore.staves[0]->invisible);
     EXPECT_EQ(thescore.stavecount, 0);
-    for (int i = 1; i <= 3; ++i) appendstave()->sname = std::string(1, static_cast<char>('A' + i - 1));
+    for (int i = 1; i <= 3; ++i) appendstave(thescore)->sname = std::string(1, static_cast<char>('A' + i - 1));
     ASSERT_EQ(thescore.stavecount, 3);
-    ASSERT_NE(insertstaverecord(2), nullptr);
+    ASSERT_NE(insertstaverecord(thescore, 2), nullptr);
     thescore.staves[2]->sname = "X";
     ASSERT_EQ(thescore.stavecount, 4);
     EXPECT_EQ(thescore.staves[1]->sname, "A");
     EXPECT_EQ(thescore.staves[2]->sname, "X");
     EXPECT_EQ(thescore.staves[3]->sname, "B");
     EXPECT_EQ(thescore.staves[4]->sname, "C");
-    EXPECT_EQ(insertstaverecord(6), nullptr);
-    EXPECT_EQ(insertstaverecord(0), nullptr);
+    EXPECT_EQ(insertstaverecord(thescore, 6), nullptr);
+    EXPECT_EQ(insertstaverecord(thescore, 0), nullptr);
 
-    EXPECT_TRUE(removestaverecord(1));
+    EXPECT_TRUE(removestaverecord(thescore, 1));
     EXPECT_EQ(thescore.stavecount, 3);
     EXPECT_EQ(thescore.staves[1]->sname, "X");
     EXPECT_EQ(thescore.staves[3]->sname, "C");
     EXPECT_EQ(thescore.staves[4], nullptr);
-    EXPECT_FALSE(removestaverecord(4));
-    EXPECT_FALSE(removestaverecord(0));
-    EXPECT_TRUE(isstave(3));
-    EXPECT_FALSE(isstave(4));
-    EXPECT_FALSE(isstave(0));
+    EXPECT_FALSE(removestaverecord(thescore, 4));
+    EXPECT_FALSE(removestaverecord(thescore, 0));
+    EXPECT_TRUE(isstave(thescore, 3));
+    EXPECT_FALSE(isstave(thescore, 4));
+    EXPECT_FALSE(isstave(thescore, 0));
 
-    freestaves();
+    freestaves(thescore);
     EXPECT_EQ(thescore.stavecount, 0);
     EXPECT_EQ(thescore.staves[0], nullptr);
     EXPECT_EQ(thescore.staves[1], nullptr);
@@ -261,13 +262,13 @@ TEST_F(Records, StaveTableInsertsAndRemovesByPosition)
 
 TEST_F(Records, StaveTableHoldsTenThousandStaves)
 {
-    for (int i = 0; i < maxstaves; ++i) ASSERT_NE(appendstave(), nullptr) << i;
+    for (int i = 0; i < maxstaves; ++i) ASSERT_NE(appendstave(thescore), nullptr) << i;
     EXPECT_EQ(thescore.stavecount, 10000);
-    EXPECT_EQ(appendstave(), nullptr);
-    EXPECT_EQ(insertstaverecord(5), nullptr);
+    EXPECT_EQ(appendstave(thescore), nullptr);
+    EXPECT_EQ(insertstaverecord(thescore, 5), nullptr);
     EXPECT_EQ(thescore.stavecount, 10000);
-    EXPECT_TRUE(removestaverecord(10000));
-    EXPECT_NE(appendstave(), nullptr);
+    EXPECT_TRUE(removestaverecord(thescore, 10000));
+    EXPECT_NE(appendstave(thescore), nullptr);
 }
 
 TEST_F(Records, ShortStringsCutAtTheirLength)
@@ -289,20 +290,20 @@ TEST_F(Records, ShortStringsCutAtTheirLength)
 
 TEST_F(Records, ScoreStateResetsToItsInitialValues)
 {
-    appendstave();
-    currentstave = 1;
-    selection.resize(10);
-    selectioncount = 3;
+    appendstave(thescore);
+    sv::thesession.currentstave = 1;
+    thesession.selection.resize(10);
+    thesession.selectioncount = 3;
     thescore.scoreoptions.tempo = 60;
     thescore.stavegroups[130].name = "Brass";
     thescore.stavegroups[255].members[5].instrument = 9;
-    setstavescale(0.25);
+    setstavescale(thescore, 0.25);
     resetscore();
     EXPECT_EQ(thescore.stavecount, 0);
     EXPECT_EQ(thescore.staves[1], nullptr);
-    EXPECT_EQ(currentstave, 0);
-    EXPECT_EQ(selectioncount, 0);
-    EXPECT_EQ(focusobject, -1);
+    EXPECT_EQ(thesession.currentstave, 0);
+    EXPECT_EQ(thesession.selectioncount, 0);
+    EXPECT_EQ(thesession.focusobject, -1);
     EXPECT_TRUE(thescore.stavegroups[130].name.empty());
     EXPECT_EQ(thescore.stavegroups[255].members[5].instrument, 0);
     const Tscoreoptions &o = thescore.scoreoptions;
@@ -322,9 +323,9 @@ TEST_F(Records, ScoreStateResetsToItsInitialValues)
 
 TEST_F(Records, PixelsPerInchFollowsTheStaveScale)
 {
-    setstavescale(0.3);
+    setstavescale(thescore, 0.3);
     EXPECT_NEAR(thescore.pixelsperinch, 106.6667, 1e-3);
-    setstavescale(0.25);
+    setstavescale(thescore, 0.25);
     EXPECT_DOUBLE_EQ(thescore.pixelsperinch, 128.0);
 }
 

@@ -1,4 +1,5 @@
 #include "model/scorequeries.h"
+#include "model/session.h"
 #include "scorebuilder.h"
 
 namespace {
@@ -12,22 +13,22 @@ TEST_F(Scorequeries, UntypedAndImmobileTexts)
     Tstaverecord &a = addstave();
     Tstaverecord &b = addstave();
     Tstaverecord &c = addstave();
-    EXPECT_FALSE(hasuntypedtext());
-    EXPECT_EQ(firstimmobiletextstave(1, 3), -1);
+    EXPECT_FALSE(hasuntypedtext(thescore));
+    EXPECT_EQ(firstimmobiletextstave(thescore, 1, 3), -1);
     Tobjectrecord &t = add(a, oktext, 100);
     t.ttyp = 2;
-    EXPECT_FALSE(hasuntypedtext());
+    EXPECT_FALSE(hasuntypedtext(thescore));
     add(c, okfulltext, 100).ttyp = 0;
-    EXPECT_TRUE(hasuntypedtext());
+    EXPECT_TRUE(hasuntypedtext(thescore));
     // A note's flag bits are no text's: only texts count.
     add(b, oknote, 100).gaset |= gaimmobile;
-    EXPECT_EQ(firstimmobiletextstave(1, 3), -1);
+    EXPECT_EQ(firstimmobiletextstave(thescore, 1, 3), -1);
     c.objects[1].ftext.fatt |= taimmobile;
-    EXPECT_EQ(firstimmobiletextstave(1, 3), 3);
+    EXPECT_EQ(firstimmobiletextstave(thescore, 1, 3), 3);
     t.text.tatt |= taimmobile;
-    EXPECT_EQ(firstimmobiletextstave(1, 3), 1);
-    EXPECT_EQ(firstimmobiletextstave(2, 3), 3);
-    EXPECT_EQ(firstimmobiletextstave(2, 2), -1);
+    EXPECT_EQ(firstimmobiletextstave(thescore, 1, 3), 1);
+    EXPECT_EQ(firstimmobiletextstave(thescore, 2, 3), 3);
+    EXPECT_EQ(firstimmobiletextstave(thescore, 2, 2), -1);
 }
 
 TEST_F(Scorequeries, RightEndsLimited)
@@ -36,10 +37,10 @@ TEST_F(Scorequeries, RightEndsLimited)
     Tstaverecord &b = addstave();
     a.maxx = 900;
     b.maxx = 950;
-    EXPECT_EQ(limitrightends(1, 2, 1000), 950) << "none beyond: the largest";
+    EXPECT_EQ(limitrightends(thescore, 1, 2, 1000), 950) << "none beyond: the largest";
     EXPECT_EQ(a.maxx, 900);
     EXPECT_EQ(b.maxx, 950);
-    EXPECT_EQ(limitrightends(1, 2, 920), 920);
+    EXPECT_EQ(limitrightends(thescore, 1, 2, 920), 920);
     EXPECT_EQ(a.maxx, 900);
     EXPECT_EQ(b.maxx, 920);
 }
@@ -58,12 +59,12 @@ TEST_F(Scorequeries, ZeroSizeObjectsRemoved)
     Tstaverecord &b = addstave();
     add(b, okhairpin, 100).hairpin.hwid = 8;
 
-    EXPECT_EQ(removezerosizeobjects(1, 2), 3);
+    EXPECT_EQ(removezerosizeobjects(thescore, 1, 2), 3);
     ASSERT_EQ(a.nobj, 5);
     const int xs[] = {110, 130, 140, 160, 170};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(a.objects[i + 1].x, xs[i]) << i;
     EXPECT_EQ(b.nobj, 1);
-    EXPECT_EQ(removezerosizeobjects(1, 2), 0);
+    EXPECT_EQ(removezerosizeobjects(thescore, 1, 2), 0);
 }
 
 TEST_F(Scorequeries, ObjectsNearerAnotherStave)
@@ -79,12 +80,12 @@ TEST_F(Scorequeries, ObjectsNearerAnotherStave)
     add(a, oktext, 300, 190);     // texts may stand anywhere
     addnote(b, 100, 0).y = 290;   // stave 3 is on the next page
     add(b, okkeysig, 50, 120);    // nearer stave 1
-    EXPECT_EQ(wrongstaveobjects(1, 3, false), 2);
-    EXPECT_EQ(selectioncount, 0);
-    EXPECT_EQ(wrongstaveobjects(2, 3, true), 1);
-    ASSERT_EQ(selectioncount, 1);
-    EXPECT_EQ(selection[1].stave, 2);
-    EXPECT_EQ(selection[1].object, 2);
+    EXPECT_EQ(wrongstaveobjects(thescore, 1, 3, false), 2);
+    EXPECT_EQ(sv::thesession.selectioncount, 0);
+    EXPECT_EQ(wrongstaveobjects(thescore, 2, 3, true), 1);
+    ASSERT_EQ(sv::thesession.selectioncount, 1);
+    EXPECT_EQ(sv::thesession.selection[1].stave, 2);
+    EXPECT_EQ(sv::thesession.selection[1].object, 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "model/selectiontests.h"
 
 #include "model/selection.h"
+#include "model/session.h"
 #include "scorebuilder.h"
 
 #include <vector>
@@ -20,7 +21,7 @@ protected:
     {
         ScoreTest::SetUp();
         installuihooks(&beams);
-        resetselection();
+        resetselection(sv::thesession);
     }
     static Tobjectrecord &quaver(Tstaverecord &st, int x, int p, uint8_t stem = 0)
     {
@@ -31,8 +32,8 @@ protected:
     }
     static void select(std::initializer_list<std::pair<int, int>> entries)
     {
-        clearselection();
-        for (auto [s, k] : entries) selectobject(s, k);
+        clearselection(sv::thesession);
+        for (auto [s, k] : entries) selectobject(thesession, s, k);
     }
     Beamlinks beams;
 };
@@ -47,22 +48,22 @@ TEST_F(SelectionTests, CrossStaveBeamPairNeedsMoreThanTenUnits)
     quaver(b, 110, 0);
     quaver(b, 111, 0);
     select({{1, 1}, {2, 1}});
-    EXPECT_FALSE(crossstavebeampair());
+    EXPECT_FALSE(crossstavebeampair(thescore, sv::thesession));
     select({{1, 1}, {2, 2}});
-    EXPECT_TRUE(crossstavebeampair());
+    EXPECT_TRUE(crossstavebeampair(thescore, sv::thesession));
     a.objects[1].note.b_rt = 5; // the upper note's right end is taken
-    EXPECT_FALSE(crossstavebeampair());
+    EXPECT_FALSE(crossstavebeampair(thescore, sv::thesession));
     a.objects[1].note.b_rt = 2; // ... by the lower note itself: already partners
     a.objects[1].note.bodn = true;
-    EXPECT_TRUE(crossstavebeamlinked(1, 1, 2, 2));
-    EXPECT_TRUE(crossstavebeampair());
+    EXPECT_TRUE(crossstavebeamlinked(thescore, 1, 1, 2, 2));
+    EXPECT_TRUE(crossstavebeampair(thescore, sv::thesession));
     a.objects[1].note.b_rt = 0;
     a.objects[1].note.bodn = false;
     a.join = false;
-    EXPECT_FALSE(crossstavebeampair());
+    EXPECT_FALSE(crossstavebeampair(thescore, sv::thesession));
     a.join = true;
     b.objects[2].note.showtail = false;
-    EXPECT_FALSE(crossstavebeampair());
+    EXPECT_FALSE(crossstavebeampair(thescore, sv::thesession));
 }
 
 TEST_F(SelectionTests, SameStavePairsAndTremolos)
@@ -73,20 +74,20 @@ TEST_F(SelectionTests, SameStavePairsAndTremolos)
     addnote(a, 160, 0);
     addnote(a, 190, 0);
     select({{1, 2}, {1, 1}});
-    EXPECT_TRUE(samestavebeampair());
+    EXPECT_TRUE(samestavebeampair(thescore, sv::thesession));
     a.objects[1].note.b_rt = 2;
-    EXPECT_FALSE(samestavebeampair());
+    EXPECT_FALSE(samestavebeampair(thescore, sv::thesession));
     a.objects[2].note.b_lf = 1;
-    EXPECT_TRUE(tremolopairselected()); // linked to each other only, 30 apart
+    EXPECT_TRUE(tremolopairselected(thescore, sv::thesession)); // linked to each other only, 30 apart
     a.objects[2].x = 119;
-    EXPECT_FALSE(tremolopairselected());
+    EXPECT_FALSE(tremolopairselected(thescore, sv::thesession));
     select({{1, 3}, {1, 4}});
-    EXPECT_FALSE(samestavebeampair()); // crotchets cannot be beamed
-    EXPECT_TRUE(tremolopairselected());
-    EXPECT_TRUE(equaldurationpair(2));
+    EXPECT_FALSE(samestavebeampair(thescore, sv::thesession)); // crotchets cannot be beamed
+    EXPECT_TRUE(tremolopairselected(thescore, sv::thesession));
+    EXPECT_TRUE(equaldurationpair(thescore, sv::thesession, 2));
     a.objects[4].note.d = 2;
-    EXPECT_FALSE(equaldurationpair(2));
-    EXPECT_FALSE(equaldurationpair(3));
+    EXPECT_FALSE(equaldurationpair(thescore, sv::thesession, 2));
+    EXPECT_FALSE(equaldurationpair(thescore, sv::thesession, 3));
 }
 
 TEST_F(SelectionTests, TupletPossible)
@@ -96,28 +97,28 @@ TEST_F(SelectionTests, TupletPossible)
     quaver(a, 140, 0);
     quaver(a, 180, 0);
     select({{1, 3}, {1, 1}, {1, 2}});
-    EXPECT_TRUE(tupletpossible(3));   // 48 units
-    EXPECT_FALSE(tupletpossible(5));
-    EXPECT_EQ(selection[1].object, 1); // sorted
+    EXPECT_TRUE(tupletpossible(thescore, sv::thesession, 3));   // 48 units
+    EXPECT_FALSE(tupletpossible(thescore, sv::thesession, 5));
+    EXPECT_EQ(sv::thesession.selection[1].object, 1); // sorted
     select({{1, 1}, {1, 3}});
-    EXPECT_FALSE(tupletpossible(2));  // the quaver at 140 is not selected
+    EXPECT_FALSE(tupletpossible(thescore, sv::thesession, 2));  // the quaver at 140 is not selected
     a.objects[2].note.s = 1;          // another voice
-    EXPECT_TRUE(tupletpossible(2));
+    EXPECT_TRUE(tupletpossible(thescore, sv::thesession, 2));
 
     // a chord of two quavers plus one quaver: 16 + 16 units
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     Tstaverecord &b = addstave();
     quaver(b, 100, 0);
     quaver(b, 100, 4);
     quaver(b, 140, 0);
     select({{1, 1}, {1, 2}, {1, 3}});
-    EXPECT_FALSE(tupletpossible(3));
-    EXPECT_TRUE(tupletpossible(2));
+    EXPECT_FALSE(tupletpossible(thescore, sv::thesession, 3));
+    EXPECT_TRUE(tupletpossible(thescore, sv::thesession, 2));
     Tstaverecord &c = addstave();
     quaver(c, 120, 0);
     select({{1, 1}, {2, 1}});
-    EXPECT_FALSE(tupletpossible(2)); // two staves
+    EXPECT_FALSE(tupletpossible(thescore, sv::thesession, 2)); // two staves
 }
 
 TEST_F(SelectionTests, OneTupletButtonIsShown)
@@ -126,15 +127,15 @@ TEST_F(SelectionTests, OneTupletButtonIsShown)
     for (int i = 0; i < 5; ++i) quaver(a, 100 + 30 * i, 0);
     bool enabled = false;
     select({{1, 1}, {1, 2}});
-    EXPECT_EQ(tupletbutton(enabled), 2);
+    EXPECT_EQ(tupletbutton(thescore, sv::thesession, enabled), 2);
     EXPECT_TRUE(enabled);
     select({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}});
-    EXPECT_EQ(tupletbutton(enabled), 5);
+    EXPECT_EQ(tupletbutton(thescore, sv::thesession, enabled), 5);
     select({{1, 1}, {1, 2}, {1, 3}});
-    EXPECT_EQ(tupletbutton(enabled), 3);
+    EXPECT_EQ(tupletbutton(thescore, sv::thesession, enabled), 3);
     EXPECT_TRUE(enabled);
     select({{1, 1}, {1, 2}, {1, 3}, {1, 4}});
-    EXPECT_EQ(tupletbutton(enabled), 3);
+    EXPECT_EQ(tupletbutton(thescore, sv::thesession, enabled), 3);
     EXPECT_FALSE(enabled);
 }
 
@@ -167,10 +168,10 @@ TEST_F(SelectionTests, DupletAndTupletPairs)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.picks));
-        clearselection();
-        for (auto [s, k] : c.picks) selectobject(s, k);
-        EXPECT_EQ(dupletselection(), c.duplet);
-        EXPECT_EQ(tupletendsselected(), c.ends);
+        clearselection(sv::thesession);
+        for (auto [s, k] : c.picks) selectobject(thesession, s, k);
+        EXPECT_EQ(dupletselection(thescore, thesession), c.duplet);
+        EXPECT_EQ(tupletendsselected(thescore, thesession), c.ends);
     }
 }
 
@@ -195,30 +196,30 @@ TEST_F(SelectionTests, ChordsStemsAndBeamEnds)
     quaver(a, 100, 3);
     quaver(a, 130, 2, 1);
     select({{1, 1}, {1, 2}});
-    EXPECT_TRUE(selectedbeamablechord());
+    EXPECT_TRUE(selectedbeamablechord(thescore, sv::thesession));
     select({{1, 1}, {1, 3}});
-    EXPECT_FALSE(selectedbeamablechord());
+    EXPECT_FALSE(selectedbeamablechord(thescore, sv::thesession));
     Tobjectset set;
     set.set(1).set(2);
-    EXPECT_TRUE(stemsnotmixed(1, set));
+    EXPECT_TRUE(stemsnotmixed(thescore, 1, set));
     set.set(3);
-    EXPECT_FALSE(stemsnotmixed(1, set));
+    EXPECT_FALSE(stemsnotmixed(thescore, 1, set));
     a.objects[1].note.b_rt = 3;
     a.objects[3].note.b_lf = 1;
-    EXPECT_TRUE(beamedbackto(1, 1, 1, 3));
-    EXPECT_FALSE(beamedbackto(1, 3, 1, 1));
-    EXPECT_TRUE(twonotebeam(1, 1, 1, 3));
-    EXPECT_TRUE(twonotebeam(1, 3, 1, 1));
-    EXPECT_TRUE(twonotebeamend(1, 1));
-    EXPECT_TRUE(twonotebeamend(1, 3));
+    EXPECT_TRUE(beamedbackto(thescore, 1, 1, 1, 3));
+    EXPECT_FALSE(beamedbackto(thescore, 1, 3, 1, 1));
+    EXPECT_TRUE(twonotebeam(thescore, 1, 1, 1, 3));
+    EXPECT_TRUE(twonotebeam(thescore, 1, 3, 1, 1));
+    EXPECT_TRUE(twonotebeamend(thescore, 1, 1));
+    EXPECT_TRUE(twonotebeamend(thescore, 1, 3));
     quaver(a, 160, 0);
     a.objects[3].note.b_rt = 4;
     a.objects[4].note.b_lf = 3;
-    EXPECT_FALSE(twonotebeamend(1, 1));
-    EXPECT_FALSE(twonotebeam(1, 1, 1, 3));
-    EXPECT_TRUE(isbeamcandidate(1, 1));
+    EXPECT_FALSE(twonotebeamend(thescore, 1, 1));
+    EXPECT_FALSE(twonotebeam(thescore, 1, 1, 1, 3));
+    EXPECT_TRUE(isbeamcandidate(thescore, 1, 1));
     a.objects[1].note.s = 3;
-    EXPECT_FALSE(isbeamcandidate(1, 1));
+    EXPECT_FALSE(isbeamcandidate(thescore, 1, 1));
 }
 
 TEST_F(SelectionTests, BeamAndUnbeamTheSelection)
@@ -230,14 +231,14 @@ TEST_F(SelectionTests, BeamAndUnbeamTheSelection)
     quaver(a, 160, 0);
     quaver(a, 190, 0);
     select({{1, 4}, {1, 1}, {1, 2}, {1, 3}});
-    beamselection();
+    beamselection(thescore, sv::thesession);
     EXPECT_EQ(a.objects[1].note.b_rt, 3);
     EXPECT_EQ(a.objects[3].note.b_lf, 1);
     EXPECT_EQ(a.objects[3].note.b_rt, 4);
     EXPECT_EQ(a.objects[4].note.b_lf, 3);
     EXPECT_EQ(a.objects[2].note.b_lf, 0);
     select({{1, 3}, {1, 4}});
-    unbeamselection();
+    unbeamselection(thescore, thesession);
     EXPECT_EQ(a.objects[1].note.b_rt, 0);
     EXPECT_EQ(a.objects[3].note.b_lf, 0);
     EXPECT_EQ(a.objects[3].note.b_rt, 0);
@@ -250,20 +251,20 @@ TEST_F(SelectionTests, BeamAndUnbeamTheSelection)
     b.objects[1].note.b_lf = 4;
     b.objects[1].note.b_bup = true;
     select({{2, 1}});
-    unbeamselection();
+    unbeamselection(thescore, thesession);
     EXPECT_EQ(a.objects[4].note.b_rt, 0);
     EXPECT_FALSE(a.objects[4].note.bodn);
     EXPECT_FALSE(b.objects[1].note.b_bup);
 
     // two staves: nothing; one entry: the window's toggle
     select({{1, 1}, {2, 1}});
-    beamselection();
+    beamselection(thescore, thesession);
     EXPECT_EQ(beams.toggles, 0);
     select({{2, 1}});
-    beamselection();
+    beamselection(thescore, thesession);
     EXPECT_EQ(beams.toggles, 1);
-    EXPECT_EQ(focusstave, 2);
-    EXPECT_EQ(focusobject, 1);
+    EXPECT_EQ(thesession.focusstave, 2);
+    EXPECT_EQ(thesession.focusobject, 1);
 }
 
 TEST_F(SelectionTests, TiesLeavingTheSelectionCrossASystemBreakAndResolveAgain)
@@ -277,17 +278,17 @@ TEST_F(SelectionTests, TiesLeavingTheSelectionCrossASystemBreakAndResolveAgain)
     a.objects[2].note.t_rt = 3;
     a.objects[3].note.t_lf = 2;
     select({{1, 1}, {1, 2}});
-    cleanselectiontielinks();
+    cleanselectiontielinks(thescore, sv::thesession);
     EXPECT_EQ(a.objects[1].note.t_rt, 2); // both ends selected: kept
     EXPECT_EQ(a.objects[2].note.t_rt, 255);
     EXPECT_EQ(a.objects[3].note.t_lf, 255);
-    EXPECT_EQ(resolvependingties(1, 1), 0);
+    EXPECT_EQ(resolvependingties(thescore, 1, 1), 0);
     EXPECT_EQ(a.objects[2].note.t_rt, 3);
     EXPECT_EQ(a.objects[3].note.t_lf, 2);
 
     a.objects[1].note.t_lf = 255; // nothing earlier at that position
     a.objects[3].note.t_rt = 255;
-    resolvependingties(1, 1);
+    resolvependingties(thescore, 1, 1);
     EXPECT_EQ(a.objects[1].note.t_lf, 255);
     EXPECT_EQ(a.objects[3].note.t_rt, 255);
 }
@@ -316,19 +317,19 @@ TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave();
         for (const auto &[x, p] : c.notes) addnote(a, int16_t(x), int8_t(p));
         const int k = c.k;
         (c.marked > 0 ? a.objects[k].note.t_rt : a.objects[k].note.t_lf) = 255;
-        resolvependingties(1, 1);
+        resolvependingties(thescore, 1, 1);
         EXPECT_EQ(c.marked > 0 ? a.objects[k].note.t_rt : a.objects[k].note.t_lf, c.left) << c.name;
         if (c.partner) EXPECT_EQ(c.marked > 0 ? a.objects[c.partner].note.t_lf : a.objects[c.partner].note.t_rt, k) << c.name;
     }
 
     // Selected notes tied to notes of another pitch outside the selection.
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     Tstaverecord &a = addstave();
     addnote(a, 100, 2);
     addnote(a, 150, 4);
@@ -338,7 +339,7 @@ TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
     a.objects[2].note.t_rt = 3;
     a.objects[3].note.t_lf = 2;
     select({{1, 2}});
-    cleanselectiontielinks();
+    cleanselectiontielinks(thescore, sv::thesession);
     EXPECT_EQ(a.objects[1].note.t_rt, 0);
     EXPECT_EQ(a.objects[2].note.t_lf, 0);
     EXPECT_EQ(a.objects[2].note.t_rt, 255);

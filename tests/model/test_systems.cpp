@@ -28,9 +28,9 @@ protected:
     void build(const std::vector<Stavespec> &spec)
     {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         for (const Stavespec &s : spec) {
-            Tstaverecord *r = appendstave();
+            Tstaverecord *r = appendstave(thescore);
             r->join = s.join;
             r->brace = s.brace;
             r->bthru = s.bthru;
@@ -50,36 +50,36 @@ TEST_F(Systems, SystemExtentClampsAndStopsAtTheTableEnds)
     const Extent cases[] = {{0, 1, 3}, {1, 1, 3}, {2, 1, 3}, {3, 1, 3}, {4, 4, 4}, {5, 5, 5}, {10, 5, 5}, {65535, 5, 5}};
     for (const Extent &c : cases) {
         uint16_t first = 0, last = 0;
-        const int32_t n = systemextent(c.s, first, last);
+        const int32_t n = systemextent(thescore, c.s, first, last);
         EXPECT_EQ(first, c.first) << c.s;
         EXPECT_EQ(last, c.last) << c.s;
         EXPECT_EQ(n, c.last - c.first + 1) << c.s;
     }
-    EXPECT_EQ(firststaveofsystem(2), 1);
-    EXPECT_EQ(laststaveofsystem(2), 3);
-    EXPECT_EQ(systemstavecount(2), 3);
-    EXPECT_EQ(positioninsystem(3), 3);
-    EXPECT_EQ(positioninsystem(4), 1);
-    EXPECT_TRUE(isfirstofsystem(0));
-    EXPECT_TRUE(isfirstofsystem(1));
-    EXPECT_FALSE(isfirstofsystem(3));
-    EXPECT_TRUE(isfirstofsystem(4));
-    EXPECT_TRUE(islastofsystem(3));
-    EXPECT_FALSE(islastofsystem(5));
-    EXPECT_EQ(countsystems(1, 3), 1);
-    EXPECT_EQ(countsystems(1, 5), 3);
-    EXPECT_EQ(countsystems(2, 4), 2);
-    EXPECT_EQ(countsystems(4, 3), 1);
+    EXPECT_EQ(firststaveofsystem(thescore, 2), 1);
+    EXPECT_EQ(laststaveofsystem(thescore, 2), 3);
+    EXPECT_EQ(systemstavecount(thescore, 2), 3);
+    EXPECT_EQ(positioninsystem(thescore, 3), 3);
+    EXPECT_EQ(positioninsystem(thescore, 4), 1);
+    EXPECT_TRUE(isfirstofsystem(thescore, 0));
+    EXPECT_TRUE(isfirstofsystem(thescore, 1));
+    EXPECT_FALSE(isfirstofsystem(thescore, 3));
+    EXPECT_TRUE(isfirstofsystem(thescore, 4));
+    EXPECT_TRUE(islastofsystem(thescore, 3));
+    EXPECT_FALSE(islastofsystem(thescore, 5));
+    EXPECT_EQ(countsystems(thescore, 1, 3), 1);
+    EXPECT_EQ(countsystems(thescore, 1, 5), 3);
+    EXPECT_EQ(countsystems(thescore, 2, 4), 2);
+    EXPECT_EQ(countsystems(thescore, 4, 3), 1);
 }
 
 TEST_F(Systems, EmptyScoreGivesStaveOne)
 {
     build({});
     uint16_t first = 9, last = 9;
-    EXPECT_EQ(systemextent(7, first, last), 1);
+    EXPECT_EQ(systemextent(thescore, 7, first, last), 1);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 1);
-    stavegroupextent(3, first, last, true, true);
+    stavegroupextent(thescore, 3, first, last, true, true);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 1);
 }
@@ -89,7 +89,7 @@ TEST_F(Systems, SystemHeightSpansFirstToLastStave)
     build({{.join = true}, {}});
     thescore.staves[1]->miny = 40;
     thescore.staves[2]->maxy = 170;
-    EXPECT_EQ(systemheight(2), 130);
+    EXPECT_EQ(systemheight(thescore, 2), 130);
 }
 
 TEST_F(Systems, GroupWalksFollowTheirFlags)
@@ -101,32 +101,32 @@ TEST_F(Systems, GroupWalksFollowTheirFlags)
            {}});
     uint16_t first, last;
     // Upward the group walk follows the brace flag, downward the asked one.
-    stavegroupextent(2, first, last, true, false);
+    stavegroupextent(thescore, 2, first, last, true, false);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 4);
-    stavegroupextent(3, first, last, true, false);
+    stavegroupextent(thescore, 3, first, last, true, false);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(last, 4);
-    stavegroupextent(2, first, last, false, true);
+    stavegroupextent(thescore, 2, first, last, false, true);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 2);
-    stavegroupextent(3, first, last, false, false);
+    stavegroupextent(thescore, 3, first, last, false, false);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(last, 3);
 
-    barthruextent(3, first, last);
+    barthruextent(thescore, 3, first, last);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 4);
-    braceextent(2, first, last);
+    braceextent(thescore, 2, first, last);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 2);
-    braceextent(4, first, last);
+    braceextent(thescore, 4, first, last);
     EXPECT_EQ(first, 4);
     EXPECT_EQ(last, 4);
-    EXPECT_TRUE(isgroupstart(1, false));
-    EXPECT_FALSE(isgroupstart(2, true));
-    EXPECT_TRUE(isgroupstart(3, true));
-    EXPECT_FALSE(isgroupstart(3, false));
+    EXPECT_TRUE(isgroupstart(thescore, 1, false));
+    EXPECT_FALSE(isgroupstart(thescore, 2, true));
+    EXPECT_TRUE(isgroupstart(thescore, 3, true));
+    EXPECT_FALSE(isgroupstart(thescore, 3, false));
 }
 
 TEST_F(Systems, GroupWithoutBraceWalksDownByBarThrough)
@@ -134,7 +134,7 @@ TEST_F(Systems, GroupWithoutBraceWalksDownByBarThrough)
     // Staves 1..3 of a four-stave system have bar-through, none a brace.
     build({{.join = true, .bthru = true}, {.join = true, .bthru = true}, {.join = true, .bthru = true}, {}});
     uint16_t first, last;
-    stavegroupextent(2, first, last, true, false);
+    stavegroupextent(thescore, 2, first, last, true, false);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 4);
 }
@@ -144,16 +144,16 @@ TEST_F(Systems, GroupStopsAtItsSystemButPlainWalksDoNot)
     // Stave 2 ends system 1 yet carries bar-through and brace into system 2.
     build({{.join = true, .bthru = true}, {.brace = true, .bthru = true}, {.join = true}, {}});
     uint16_t first, last;
-    stavegroupextent(2, first, last, true, false);
+    stavegroupextent(thescore, 2, first, last, true, false);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 2);
-    stavegroupextent(3, first, last, false, true);
+    stavegroupextent(thescore, 3, first, last, false, true);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(last, 3);
-    barthruextent(2, first, last);
+    barthruextent(thescore, 2, first, last);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 3);
-    stavegroupextent(0, first, last, true, false);
+    stavegroupextent(thescore, 0, first, last, true, false);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 2);
 }
@@ -161,38 +161,38 @@ TEST_F(Systems, GroupStopsAtItsSystemButPlainWalksDoNot)
 TEST_F(Systems, PagesOfAFourPageScore)
 {
     build({{.page = 1}, {.page = 1}, {.page = 2}, {.page = 2}, {.page = 3}, {.page = 4}});
-    EXPECT_EQ(firststaveonpage(0), 0);
-    EXPECT_EQ(laststaveonpage(0), 0);
-    EXPECT_EQ(firststaveonpage(1), 1);
-    EXPECT_EQ(laststaveonpage(1), 2);
-    EXPECT_EQ(firststaveonpage(2), 3);
-    EXPECT_EQ(laststaveonpage(2), 4);
-    EXPECT_EQ(stavesonpage(2), 2);
-    EXPECT_EQ(firststaveonpage(4), 6);
-    EXPECT_EQ(laststaveonpage(4), 6);
+    EXPECT_EQ(firststaveonpage(thescore, 0), 0);
+    EXPECT_EQ(laststaveonpage(thescore, 0), 0);
+    EXPECT_EQ(firststaveonpage(thescore, 1), 1);
+    EXPECT_EQ(laststaveonpage(thescore, 1), 2);
+    EXPECT_EQ(firststaveonpage(thescore, 2), 3);
+    EXPECT_EQ(laststaveonpage(thescore, 2), 4);
+    EXPECT_EQ(stavesonpage(thescore, 2), 2);
+    EXPECT_EQ(firststaveonpage(thescore, 4), 6);
+    EXPECT_EQ(laststaveonpage(thescore, 4), 6);
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(isfirstonpage(3));
-    EXPECT_FALSE(isfirstonpage(4));
-    EXPECT_TRUE(islastonpage(4));
-    EXPECT_TRUE(islastonpage(6));
-    EXPECT_FALSE(islastonpage(1));
+    EXPECT_TRUE(isfirstonpage(thescore, 3));
+    EXPECT_FALSE(isfirstonpage(thescore, 4));
+    EXPECT_TRUE(islastonpage(thescore, 4));
+    EXPECT_TRUE(islastonpage(thescore, 6));
+    EXPECT_FALSE(islastonpage(thescore, 1));
 
-    EXPECT_EQ(firststaveonpage(9), 0);
+    EXPECT_EQ(firststaveonpage(thescore, 9), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Problem with firststaveonpage 9");
     EXPECT_EQ(ui.messages[0].buttons, mbok);
-    EXPECT_EQ(laststaveonpage(9), 6);
+    EXPECT_EQ(laststaveonpage(thescore, 9), 6);
 }
 
 TEST_F(Systems, PageHelpersAtTheScoreStart)
 {
     build({{.page = 2}, {.page = 3}});
-    EXPECT_EQ(laststaveonpage(1), 1);
-    EXPECT_EQ(firststaveonpage(1), 1);
+    EXPECT_EQ(laststaveonpage(thescore, 1), 1);
+    EXPECT_EQ(firststaveonpage(thescore, 1), 1);
 
     // A single stave that was never paginated is put on page 1.
     build({{.page = 0}});
-    EXPECT_EQ(firststaveonpage(1), 1);
+    EXPECT_EQ(firststaveonpage(thescore, 1), 1);
     EXPECT_EQ(thescore.staves[1]->pagen, 1);
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -228,7 +228,7 @@ TEST_F(Systems, VerticalMovesKeepUncomputedNotePointsAtZero)
     EXPECT_EQ(st.objects[2].note.stemstarty, 50);
     EXPECT_EQ(st.objects[3].y, 5);
 
-    setstavey(1, 200);
+    setstavey(thescore, 1, 200);
     EXPECT_EQ(st.sy, 200);
     EXPECT_EQ(st.miny, 170);
     EXPECT_EQ(st.maxy, 220);
@@ -243,14 +243,14 @@ TEST_F(Systems, PlaceStaveRunMovesByTheFirstStavesTop)
         thescore.staves[s]->miny = 100 * s - 20;
         thescore.staves[s]->maxy = 100 * s + 20;
     }
-    EXPECT_TRUE(placestaverun(1, 2, 2, 300, 50));
+    EXPECT_TRUE(placestaverun(thescore, 1, 2, 2, 300, 50));
     EXPECT_EQ(thescore.staves[1]->pagen, 2);
     EXPECT_EQ(thescore.staves[2]->pagen, 2);
     EXPECT_EQ(thescore.staves[3]->pagen, 1);
     EXPECT_EQ(thescore.staves[1]->miny, 50);
     EXPECT_EQ(thescore.staves[2]->sy, 170);
     EXPECT_EQ(thescore.staves[2]->maxy, 190);
-    EXPECT_FALSE(placestaverun(1, 2, 2, 189, 50));
+    EXPECT_FALSE(placestaverun(thescore, 1, 2, 2, 189, 50));
 }
 
 } // namespace

@@ -89,38 +89,38 @@ TEST_F(Tempo, TempoInForceWalksBackThroughSystems)
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
     Tstaverecord &c = addstave();
-    EXPECT_EQ(tempoat(2, 500), 120); // no mark anywhere: the default
+    EXPECT_EQ(tempoat(thescore, 2, 500), 120); // no mark anywhere: the default
     mark(a, 100, 3, 1, 60);
     mark(b, 200, 3, 0, 200);         // not on the system's first stave
-    EXPECT_EQ(tempoat(2, 50), 120);
-    EXPECT_EQ(tempoat(2, 500), 90);
+    EXPECT_EQ(tempoat(thescore, 2, 50), 120);
+    EXPECT_EQ(tempoat(thescore, 2, 500), 90);
     // note = note on the next system's head: crotchet = dotted crotchet
     Tobjectrecord &r = add(c, oktempo, 300);
     r.tempo.tetyp = 1;
     r.tempo.tdur = 3;
     r.tempo.tdur2 = 3;
     r.tempo.tdots2 = 1;
-    EXPECT_EQ(tempoat(3, 500), 135);
-    EXPECT_EQ(tempoat(3, 200), 90);
+    EXPECT_EQ(tempoat(thescore, 3, 500), 135);
+    EXPECT_EQ(tempoat(thescore, 3, 200), 90);
     Tobjectrecord &pc = add(c, oktempo, 400);
     pc.tempo.tetyp = 2;
     pc.tempo.tpercent = 20;
-    tempoat(3, 500); // the absolute mark found in the system before resets the factor
+    tempoat(thescore, 3, 500); // the absolute mark found in the system before resets the factor
     EXPECT_FLOAT_EQ(thescore.scoreoptions.tempofactor, 1.0f);
     Tobjectrecord &pa = add(a, oktempo, 150);
     pa.tempo.tetyp = 2;
     pa.tempo.tpercent = 20;
-    EXPECT_EQ(tempoat(1, 500), 90);
+    EXPECT_EQ(tempoat(thescore, 1, 500), 90);
     EXPECT_FLOAT_EQ(thescore.scoreoptions.tempofactor, 1.2f);
-    EXPECT_EQ(firsttempoonstave(1), 90);
-    EXPECT_EQ(firsttempoonstave(3), 0);
+    EXPECT_EQ(firsttempoonstave(thescore, 1), 90);
+    EXPECT_EQ(firsttempoonstave(thescore, 3), 0);
 }
 
 TEST_F(Tempo, SystemStartTempoFromMarkOrWord)
 {
     Tstaverecord &a = addstave(true);
     addstave();
-    EXPECT_EQ(systemstarttempo(2), 0);
+    EXPECT_EQ(systemstarttempo(thescore, 2), 0);
     Tobjectrecord &ts = add(a, oktimesig, 20);
     ts.timesig.top = 6;
     ts.timesig.bot = 8;
@@ -133,11 +133,11 @@ TEST_F(Tempo, SystemStartTempoFromMarkOrWord)
             for (int k = 1; k <= thescore.staves[s]->nobj; ++k) thescore.staves[s]->objects[k].ttyp = 4;
         return 1;
     });
-    EXPECT_EQ(systemstarttempo(2), 210); // 1.5 x 140
+    EXPECT_EQ(systemstarttempo(thescore, 2), 210); // 1.5 x 140
     mark(a, 300, 3, 0, 72);               // too far from the start
-    EXPECT_EQ(systemstarttempo(2), 210);
+    EXPECT_EQ(systemstarttempo(thescore, 2), 210);
     mark(a, 100, 3, 0, 72);
-    EXPECT_EQ(systemstarttempo(1), 72);
+    EXPECT_EQ(systemstarttempo(thescore, 1), 72);
 }
 
 TEST_F(Tempo, MusicDefaultsAndProgrammerTest)

@@ -2,6 +2,7 @@
 #include "model/edit.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "model/session.h"
 #include "scorebuilder.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo();
+        resetundo(thedocument);
         for (int s = 1; s <= 4; ++s) {
             Tstaverecord &st = addstave(s < 4);
             addnote(st, 100 * s, s);
@@ -53,19 +54,19 @@ protected:
         thescore.pagesetup.width = 8.5;
         thescore.pagesetup.footm = 0.25;
         thescore.pagesetup.orientation = 1;
-        currentstave = 3;
-        cursorx = 0x12345;
+        sv::thesession.currentstave = 3;
+        thesession.cursorx = 0x12345;
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         ScoreTest::TearDown();
     }
 
     void open(int levels)
     {
         thedocument.journal.levels = levels;
-        undoopen();
+        undoopen(thedocument.journal);
     }
 
     // The stave a record read back puts in place, as bytes.
@@ -82,7 +83,7 @@ protected:
         std::vector<std::tuple<int, int, int>> v;
         auto rec = std::make_unique<Tundorecord>();
         for (int i = 0; i < thedocument.journal.recordcount; ++i) {
-            undoreadrecord(i % thedocument.journal.capacity, *rec);
+            undoreadrecord(thedocument.journal, i % thedocument.journal.capacity, *rec);
             EXPECT_EQ(rec->header.sequence, i);
             v.emplace_back(rec->header.operation, rec->header.stave, rec->header.n);
         }
@@ -104,12 +105,12 @@ TEST_F(Undo, JournalLivesInThePrivateTempFolderAndGoesOnClose)
     EXPECT_TRUE(file.fileName().startsWith("SV8"));
     EXPECT_TRUE(file.fileName().endsWith(".TMP"));
     EXPECT_EQ(QDir(file.absolutePath()).canonicalPath(), QDir(QString::fromStdString(tempfolder())).canonicalPath());
-    undosavestave(2, uoinplace);
+    undosavestave(thedocument, 2, uoinplace);
     EXPECT_EQ(QFileInfo(file.absoluteFilePath()).size(), qint64(sizeof(Tundorecord)));
     const std::string name = thedocument.journal.name;
-    undoclose();
+    undoclose(thedocument.journal);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 // Resetting the journal gives the document a fresh one: nothing to undo,
@@ -122,45 +123,45 @@ TEST_F(Undo, ResetGivesTheDocumentAFreshJournal)
         void scorechanged(const Tchange &) override { ++changes; }
     } counter;
     struct Putback {
-        Teditlistener *before = editlistener();
-        ~Putback() { installeditlistener(before); }
+        Teditlistener *before = editlistener(thedocument);
+        ~Putback() { installeditlistener(thedocument, before); }
     } putback;
-    installeditlistener(&counter);
+    installeditlistener(thedocument, &counter);
     open(10);
     {
         Tedit edit(2);
         edit.commit();
     }
-    markscoresaved();
+    markscoresaved(thedocument);
     {
         Tedit edit(3);
         edit.commit();
     }
-    ASSERT_TRUE(scoremodified());
-    ASSERT_TRUE(canundo());
+    ASSERT_TRUE(scoremodified(thedocument));
+    ASSERT_TRUE(canundo(thedocument.journal));
     const std::string name = thedocument.journal.name;
-    resetundo();
-    EXPECT_FALSE(scoremodified());
-    EXPECT_FALSE(canundo());
-    EXPECT_FALSE(editopen());
+    resetundo(thedocument);
+    EXPECT_FALSE(scoremodified(thedocument));
+    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(editopen(thedocument));
     EXPECT_FALSE(thedocument.journal.enabled);
     EXPECT_EQ(thedocument.journal.levels, 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
-    EXPECT_EQ(editlistener(), &counter);
+    EXPECT_EQ(editlistener(thedocument), &counter);
     {
         Tedit edit(1);
         edit.commit();
     }
     EXPECT_EQ(counter.changes, 3);
-    EXPECT_TRUE(scoremodified()) << "an edit after the reset, from a saved start";
+    EXPECT_TRUE(scoremodified(thedocument)) << "an edit after the reset, from a saved start";
 }
 
 TEST_F(Undo, RecordsReadBackWhole)
 {
     open(10);
-    undosavestave(2, uoinplace);
+    undosavestave(thedocument, 2, uoinplace);
     auto rec = std::make_unique<Tundorecord>();
-    undoreadrecord(0, *rec);
+    undoreadrecord(thedocument.journal, 0, *rec);
     EXPECT_EQ(rec->header.sequence, 0);
     EXPECT_EQ(rec->header.n, 1);
     EXPECT_EQ(rec->header.operation, uoinplace);
@@ -185,8 +186,8 @@ TEST_F(Undo, RecordsReadBackWhole)
     EXPECT_EQ(links.undoenabled.back(), true);
 
     // A stave of -1 records an empty image.
-    undosavestave(-1, uoinplace);
-    undoreadrecord(1, *rec);
+    undosavestave(thedocument, -1, uoinplace);
+    undoreadrecord(thedocument.journal, 1, *rec);
     EXPECT_EQ(rec->header.stave, -1);
     EXPECT_EQ(rec->header.sequence, 1);
     EXPECT_EQ(rec->header.slotsused, 0);
@@ -204,8 +205,8 @@ TEST_F(Undo, ShortRecordsOverLongOnesReadBackExactly)
     const int16_t order[] = {1, 2, 1, 3, 2};
     auto rec = std::make_unique<Tundorecord>();
     for (int16_t s : order) {
-        undosavestave(s, uoinplace);
-        undoreadrecord((thedocument.journal.recordcount - 1) % thedocument.journal.capacity, *rec);
+        undosavestave(thedocument, s, uoinplace);
+        undoreadrecord(thedocument.journal, (thedocument.journal.recordcount - 1) % thedocument.journal.capacity, *rec);
         EXPECT_EQ(rec->header.stave, s);
         EXPECT_EQ(rec->header.slotsused, thescore.staves[s]->objects.used()) << s;
         EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*thescore.staves[s])) << s;
@@ -222,61 +223,61 @@ TEST_F(Undo, EachOperationCodeWritesItsRecords)
         R expected;
     };
     const Case cases[] = {
-        {"in place", [] { undosavestave(2, uoinplace); }, R{{1, 2, 1}}},
-        {"removed", [] { undosave(2, uoremoved, 1); }, R{{2, 2, 1}}},
-        {"inserted", [] { undosave(1, uoinserted, 2); }, R{{4, 2, 1}, {3, 1, 2}}},
-        {"inserted after the last", [] { undosave(4, uoinserted, 1); }, R{{3, 4, 1}}},
-        {"moved", [] { undosavestave(3, uomoved); }, R{{4, 3, 1}}},
-        {"pair", [] { undosavestave(2, uopair); }, R{{1, 3, 1}, {5, 2, 1}}},
-        {"pair at the last stave", [] { undosavestave(4, uopair); }, R{{5, 4, 1}}},
-        {"range", [] { undosaverange(1, 3, uorange); }, R{{1, 3, 1}, {1, 2, 1}, {6, 1, 3}}},
-        {"range by code", [] { undosave(2, uorange, 3); }, R{{1, 4, 1}, {1, 3, 1}, {6, 2, 3}}},
+        {"in place", [] { undosavestave(thedocument, 2, uoinplace); }, R{{1, 2, 1}}},
+        {"removed", [] { undosave(thedocument, 2, uoremoved, 1); }, R{{2, 2, 1}}},
+        {"inserted", [] { undosave(thedocument, 1, uoinserted, 2); }, R{{4, 2, 1}, {3, 1, 2}}},
+        {"inserted after the last", [] { undosave(thedocument, 4, uoinserted, 1); }, R{{3, 4, 1}}},
+        {"moved", [] { undosavestave(thedocument, 3, uomoved); }, R{{4, 3, 1}}},
+        {"pair", [] { undosavestave(thedocument, 2, uopair); }, R{{1, 3, 1}, {5, 2, 1}}},
+        {"pair at the last stave", [] { undosavestave(thedocument, 4, uopair); }, R{{5, 4, 1}}},
+        {"range", [] { undosaverange(thedocument, 1, 3, uorange); }, R{{1, 3, 1}, {1, 2, 1}, {6, 1, 3}}},
+        {"range by code", [] { undosave(thedocument, 2, uorange, 3); }, R{{1, 4, 1}, {1, 3, 1}, {6, 2, 3}}},
         {"system by an edit",
          [] {
              uint16_t first = 0, last = 0;
-             systemextent(2, first, last);
+             systemextent(thescore, 2, first, last);
              Tedit edit(first, last, uorange);
              edit.commit();
          },
          R{{1, 4, 1}, {1, 3, 1}, {1, 2, 1}, {6, 1, 4}}},
-        {"nothing for a stave", [] { undosavestave(2, uonone); }, R{}},
-        {"nothing as a step", [] { undosave(2, uonone, 1); }, R{{7, 2, 1}}},
-        {"every stave", [] { undosave(0, uoeverystave, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {8, 4, 4}}},
-        {"whole score as 9", [] { undosave(0, uowholescore9, 0); },
+        {"nothing for a stave", [] { undosavestave(thedocument, 2, uonone); }, R{}},
+        {"nothing as a step", [] { undosave(thedocument, 2, uonone, 1); }, R{{7, 2, 1}}},
+        {"every stave", [] { undosave(thedocument, 0, uoeverystave, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {8, 4, 4}}},
+        {"whole score as 9", [] { undosave(thedocument, 0, uowholescore9, 0); },
          R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"whole score", [] { undosave(0, uowholescore, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"whole score from one stave", [] { undosavestave(3, uowholescore); },
+        {"whole score", [] { undosave(thedocument, 0, uowholescore, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
+        {"whole score from one stave", [] { undosavestave(thedocument, 3, uowholescore); },
          R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"stave out of range", [] { undosavestave(5, uoinplace); }, R{}},
+        {"stave out of range", [] { undosavestave(thedocument, 5, uoinplace); }, R{}},
     };
     for (const Case &c : cases) {
         open(10);
         c.record();
         EXPECT_EQ(written(), c.expected) << c.what;
-        undoclose();
+        undoclose(thedocument.journal);
     }
 }
 
 TEST_F(Undo, StepBackWalksTheRingAndStopsAtOverwrittenRecords)
 {
     open(3);
-    for (int s = 1; s <= 4; ++s) undosavestave(int16_t(s), uoinplace);
+    for (int s = 1; s <= 4; ++s) undosavestave(thedocument, int16_t(s), uoinplace);
     EXPECT_EQ(thedocument.journal.capacity, 3);
     EXPECT_EQ(QFileInfo(QString::fromStdString(thedocument.journal.name)).size(), qint64(3 * sizeof(Tundorecord)));
     auto rec = std::make_unique<Tundorecord>();
     for (int want = 4; want >= 2; --want) {
-        ASSERT_TRUE(undostepback(*rec)) << want;
+        ASSERT_TRUE(undostepback(thedocument.journal, *rec)) << want;
         EXPECT_EQ(rec->header.stave, want);
         EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*thescore.staves[want]));
     }
     EXPECT_TRUE(messagetexts().empty());
-    EXPECT_FALSE(undostepback(*rec));
+    EXPECT_FALSE(undostepback(thedocument.journal, *rec));
     EXPECT_EQ(messagetexts(), std::vector<std::string>{loadstr(981)});
     EXPECT_EQ(loadstr(981), "Undo depth exceeded. Cannot undo.");
     EXPECT_FALSE(links.undoenabled.back());
 
     // Nothing left at all: the same message.
-    EXPECT_FALSE(undostepback(*rec));
+    EXPECT_FALSE(undostepback(thedocument.journal, *rec));
     EXPECT_EQ(messagetexts(), (std::vector<std::string>{loadstr(981), loadstr(981)}));
 }
 
@@ -294,11 +295,11 @@ TEST_F(Undo, UnlimitedDepthTakesMemoryAsStepsAreRecorded)
     open(2147483647);
     const long before = residentkb();
     ASSERT_GT(before, 0);
-    for (int s = 1; s <= 4; ++s) undosavestave(int16_t(s), uoinplace);
-    undosave(0, uowholescore, 0);
+    for (int s = 1; s <= 4; ++s) undosavestave(thedocument, int16_t(s), uoinplace);
+    undosave(thedocument, 0, uowholescore, 0);
     EXPECT_LT(residentkb() - before, 64 * 1024);
     auto rec = std::make_unique<Tundorecord>();
-    ASSERT_TRUE(undostepback(*rec));
+    ASSERT_TRUE(undostepback(thedocument.journal, *rec));
     EXPECT_EQ(rec->header.operation, uowholescore);
 }
 
@@ -306,18 +307,18 @@ TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
 {
     open(0);
     EXPECT_TRUE(thedocument.journal.name.empty());
-    undosavestave(2, uoinplace);
-    undosaverange(1, 3, uorange);
-    undosave(0, uowholescore, 0);
-    resetedits();
+    undosavestave(thedocument, 2, uoinplace);
+    undosaverange(thedocument, 1, 3, uorange);
+    undosave(thedocument, 0, uowholescore, 0);
+    resetedits(thedocument);
     {
         Tedit edit(2);
         edit.commit();
     }
     EXPECT_EQ(thedocument.journal.recordcount, 0);
-    EXPECT_TRUE(scoremodified()) << "the edit still marks the score";
+    EXPECT_TRUE(scoremodified(thedocument)) << "the edit still marks the score";
     auto rec = std::make_unique<Tundorecord>();
-    EXPECT_FALSE(undostepback(*rec));
+    EXPECT_FALSE(undostepback(thedocument.journal, *rec));
     EXPECT_EQ(messagetexts(), std::vector<std::string>{loadstr(982)});
     EXPECT_EQ(loadstr(982), "Undo is off: depth set at 0.\n\nCannot undo.");
 }
@@ -326,12 +327,12 @@ TEST_F(Undo, DisabledRecordingWritesNothing)
 {
     open(5);
     thedocument.journal.enabled = false;
-    undosavestave(1, uoinplace);
-    undosave(0, uowholescore, 0);
+    undosavestave(thedocument, 1, uoinplace);
+    undosave(thedocument, 0, uowholescore, 0);
     EXPECT_EQ(thedocument.journal.recordcount, 0);
     EXPECT_TRUE(links.modified.empty());
     auto rec = std::make_unique<Tundorecord>();
-    EXPECT_FALSE(undostepback(*rec));
+    EXPECT_FALSE(undostepback(thedocument.journal, *rec));
     EXPECT_TRUE(messagetexts().empty());
 }
 
@@ -342,13 +343,13 @@ TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
     open(100);
     thedocument.journal.ringposition = 98;
     thedocument.journal.recordcount = 98;
-    undosaverange(1, 5, uorange);
+    undosaverange(thedocument, 1, 5, uorange);
     EXPECT_EQ(thedocument.journal.capacity, 103);
     EXPECT_EQ(thedocument.journal.ringposition, 0);
     EXPECT_EQ(thedocument.journal.recordcount, 103);
     auto rec = std::make_unique<Tundorecord>();
     for (int i = 98; i <= 102; ++i) {
-        undoreadrecord(i, *rec);
+        undoreadrecord(thedocument.journal, i, *rec);
         EXPECT_EQ(rec->header.sequence, i);
         EXPECT_EQ(rec->header.stave, i < 102 ? 5 - (i - 98) : 1) << i;
     }
@@ -357,24 +358,24 @@ TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
 
     // The whole score grows the ring by one more than the staves.
     thedocument.journal.ringposition = 101;
-    undosave(0, uowholescore, 0);
+    undosave(thedocument, 0, uowholescore, 0);
     EXPECT_EQ(thedocument.journal.capacity, 107);
 }
 
 TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
 {
     open(10);
-    undosavestave(1, uoinplace);
-    undosaverange(2, 4, uorange);
+    undosavestave(thedocument, 1, uoinplace);
+    undosaverange(thedocument, 2, 4, uorange);
     EXPECT_EQ(thedocument.journal.recordcount, 4);
-    undodroplaststep();
+    undodroplaststep(thedocument.journal);
     EXPECT_EQ(thedocument.journal.recordcount, 1);
     EXPECT_EQ(thedocument.journal.ringposition, 1);
-    EXPECT_TRUE(canundo());
-    undodropsteps(1);
-    EXPECT_FALSE(canundo());
+    EXPECT_TRUE(canundo(thedocument.journal));
+    undodropsteps(thedocument.journal, 1);
+    EXPECT_FALSE(canundo(thedocument.journal));
     EXPECT_FALSE(links.undoenabled.back());
-    undodroplaststep();   // nothing left: nothing happens
+    undodroplaststep(thedocument.journal);   // nothing left: nothing happens
     EXPECT_EQ(thedocument.journal.recordcount, 0);
     EXPECT_EQ(thedocument.journal.ringposition, 0);
 }
@@ -395,14 +396,14 @@ int descriptorof(const std::string &path)
 TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
 {
     open(10);
-    resetedits();
+    resetedits(thedocument);
     const auto edit = [](int s, int x) {
         Tedit e{uint16_t(s)};
         thescore.staves[s]->objects[1].x = int16_t(x);
         e.commit();
     };
     edit(1, 11);
-    ASSERT_TRUE(canundo());
+    ASSERT_TRUE(canundo(thedocument.journal));
     const int fd = descriptorof(thedocument.journal.name);
     ASSERT_GE(fd, 0);
     const int kept = ::dup(fd);
@@ -415,27 +416,27 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     edit(3, 33);
     EXPECT_EQ(thescore.staves[2]->objects[1].x, 22);
     EXPECT_EQ(thescore.staves[3]->objects[1].x, 33);
-    EXPECT_TRUE(scoremodified());
-    EXPECT_FALSE(canundo()) << "undoing the first edit would take the others away";
+    EXPECT_TRUE(scoremodified(thedocument));
+    EXPECT_FALSE(canundo(thedocument.journal)) << "undoing the first edit would take the others away";
     ASSERT_EQ(messagetexts().size(), 1u);
     EXPECT_NE(messagetexts()[0].find("the disk holding it"), std::string::npos) << messagetexts()[0];
-    EXPECT_EQ(undojournalproblem(), "the disk holding the undo journal is full");
+    EXPECT_EQ(undojournalproblem(thedocument.journal), "the disk holding the undo journal is full");
     EXPECT_GT(links.statuslines, statuslines);
 
     ASSERT_EQ(::dup2(kept, fd), fd);
     const std::vector<uint8_t> before = svtest::stavebytes(*thescore.staves[2]);
     edit(2, 44);
-    EXPECT_TRUE(undojournalproblem().empty());
+    EXPECT_TRUE(undojournalproblem(thedocument.journal).empty());
     auto rec = std::make_unique<Tundorecord>();
-    ASSERT_TRUE(undostepback(*rec));
+    ASSERT_TRUE(undostepback(thedocument.journal, *rec));
     EXPECT_EQ(readback(*rec), before);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 
     // Full again: the status line says so, the box is not shown again.
     ASSERT_EQ(::dup2(full, fd), fd);
     edit(3, 55);
     EXPECT_EQ(thescore.staves[3]->objects[1].x, 55);
-    EXPECT_FALSE(undojournalproblem().empty());
+    EXPECT_FALSE(undojournalproblem(thedocument.journal).empty());
     EXPECT_EQ(messagetexts().size(), 1u);
     ASSERT_EQ(::dup2(kept, fd), fd);
     ::close(kept);
@@ -448,13 +449,13 @@ TEST_F(Undo, MemoryFollowsTheStepsRecordedNotTheDepth)
     const long before = residentkb();
     ASSERT_GT(before, 0);
     open(100'000'000);
-    undosavestave(1, uoinplace);
-    undosaverange(2, 4, uorange);
-    undosave(0, uowholescore, 0);
+    undosavestave(thedocument, 1, uoinplace);
+    undosaverange(thedocument, 2, 4, uorange);
+    undosave(thedocument, 0, uowholescore, 0);
     EXPECT_EQ(thedocument.journal.recordcount, 9);
-    undodroplaststep();
+    undodroplaststep(thedocument.journal);
     EXPECT_EQ(thedocument.journal.recordcount, 4);
-    undodroplaststep();
+    undodroplaststep(thedocument.journal);
     EXPECT_EQ(thedocument.journal.recordcount, 1);
     EXPECT_LT(residentkb() - before, 32 * 1024);
 }

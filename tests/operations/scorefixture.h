@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/session.h"
 #include "operations/queries.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ protected:
     {
         resetscore();
         resetprogramstate();
-        createstavezero();
+        createstavezero(thescore);
     }
     void TearDown() override
     {
@@ -28,7 +29,7 @@ protected:
     // next when join is set.
     static Tstaverecord &stave(int32_t y, bool join = false, uint16_t page = 1)
     {
-        Tstaverecord *r = appendstave();
+        Tstaverecord *r = appendstave(thescore);
         r->sy = y;
         r->lines = 5;
         r->minx = 0;
@@ -73,9 +74,9 @@ protected:
     }
     static void select(std::initializer_list<std::pair<uint16_t, uint8_t>> objects)
     {
-        selection.assign(1, Tselectionentry{});
-        for (auto [s, i] : objects) selection.push_back(Tselectionentry{s, i, 0});
-        selectioncount = int32_t(objects.size());
+        sv::thesession.selection.assign(1, Tselectionentry{});
+        for (auto [s, i] : objects) thesession.selection.push_back(Tselectionentry{s, i, 0});
+        thesession.selectioncount = int32_t(objects.size());
     }
 };
 

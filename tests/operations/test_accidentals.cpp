@@ -89,7 +89,7 @@ TEST_F(Accidentals, IntervalsPickGapsAndKerns)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         stave(100);
         Tobjectrecord &low = noteacc(c.lowp, c.lowt);
         Tobjectrecord &high = noteacc(c.highp, c.hight);

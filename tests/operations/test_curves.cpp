@@ -1,6 +1,7 @@
 #include "operations/curves.h"
 #include "scorefixture.h"
 #include "services/uihooks.h"
+#include "model/session.h"
 
 #include <algorithm>
 #include <vector>
@@ -157,7 +158,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     EXPECT_EQ(invisibleanchors, 2);
 
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     stave(100);
     note(st(), 100, 0);
     note(st(), 200, 3);
@@ -189,7 +190,7 @@ TEST_F(Curves, MergeByDistance)
     }
     // 20 apart: the first goes to the midpoint, the second disappears.
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     stave(100);
     twocurves(st());
     st().objects[4].x = 50;
@@ -206,15 +207,15 @@ TEST_F(Curves, MergeByDistance)
 TEST_F(Curves, GradientWrapsAndFlatToggles)
 {
     twocurves(st());
-    focusstave = 1;
-    focusobject = 3;
-    adjustcurvegradient(thescore, focusstave, focusobject, false);
+    sv::thesession.focusstave = 1;
+    thesession.focusobject = 3;
+    adjustcurvegradient(thescore, thesession.focusstave, thesession.focusobject, false);
     EXPECT_EQ(st().objects[3].curve.cgrad, -90);
-    adjustcurvegradient(thescore, focusstave, focusobject, true);
+    adjustcurvegradient(thescore, thesession.focusstave, thesession.focusobject, true);
     EXPECT_EQ(st().objects[3].curve.cgrad, 90);
     EXPECT_EQ(drawn.size(), 4u);
-    focusobject = 2; // an inner anchor: no change, still modified
-    adjustcurvegradient(thescore, focusstave, focusobject, true);
+    thesession.focusobject = 2; // an inner anchor: no change, still modified
+    adjustcurvegradient(thescore, thesession.focusstave, thesession.focusobject, true);
     EXPECT_EQ(st().objects[2].curve.cgrad, 90);
     EXPECT_EQ(marks.modified.size(), 3u);
 

@@ -4,6 +4,7 @@
 
 #include "model/modelhelpers.h"
 #include "model/pitch.h"
+#include "model/session.h"
 #include "scorefixture.h"
 
 namespace {
@@ -24,9 +25,9 @@ protected:
     }
     static int focus(uint16_t s, int k)
     {
-        focusstave = s;
-        focusobject = k;
-        inserttemplate = thescore.staves[s]->objects[k];
+        sv::thesession.focusstave = s;
+        thesession.focusobject = k;
+        thesession.inserttemplate = thescore.staves[s]->objects[k];
         return k;
     }
     static const Tobjectrecord &accidentalof(const Tstaverecord &r, const Tobjectrecord &n)
@@ -47,16 +48,16 @@ TEST_F(Enharmonic, FSharpListsThenCyclesThroughItsSpellings)
     EXPECT_FLOAT_EQ(r.objects[k].note.m, 66.0f) << "but refreshes the stored pitch";
 
     EXPECT_EQ(enharmonicchange(thescore, 1, k, true, list), enharmonicapplied);
-    const Tobjectrecord &g = r.objects[focusobject];
+    const Tobjectrecord &g = r.objects[sv::thesession.focusobject];
     EXPECT_EQ(g.typ, oknote);
     EXPECT_EQ(g.note.p, -2);
     EXPECT_EQ(g.y, 100 - (8 * -2) / 2);
     EXPECT_EQ(accidentalof(r, g).acc.atyp, -1);
     EXPECT_EQ(accidentalof(r, g).acc.ap, -2);
-    EXPECT_EQ(inserttemplate.note.p, -2) << "the working copy follows the focus note";
+    EXPECT_EQ(thesession.inserttemplate.note.p, -2) << "the working copy follows the focus note";
 
-    EXPECT_EQ(enharmonicchange(thescore, 1, focusobject, true, list), enharmonicapplied);
-    const Tobjectrecord &e = r.objects[focusobject];
+    EXPECT_EQ(enharmonicchange(thescore, 1, thesession.focusobject, true, list), enharmonicapplied);
+    const Tobjectrecord &e = r.objects[thesession.focusobject];
     EXPECT_EQ(e.note.p, -4);
     EXPECT_EQ(accidentalof(r, e).acc.atyp, 2) << "E double sharp";
 }
@@ -68,7 +69,7 @@ TEST_F(Enharmonic, KeySignatureSpellingDropsTheAccidental)
     const int k = focus(1, accidentalnote(r, 100, -1, 1)); // A sharp
     std::string list;
     ASSERT_EQ(enharmonicchange(thescore, 1, k, true, list), enharmonicapplied);
-    const Tobjectrecord &b = r.objects[focusobject];
+    const Tobjectrecord &b = r.objects[sv::thesession.focusobject];
     EXPECT_EQ(b.note.p, 0);
     EXPECT_EQ(b.note.nalink, 0);
     for (int j = 1; j <= r.nobj; ++j) EXPECT_NE(r.objects[j].typ, okaccidental) << "accidental object deleted";
@@ -79,7 +80,7 @@ TEST_F(Enharmonic, RefusalsChangeNothing)
     Tstaverecord &r = stave(100);
     const int k = focus(1, accidentalnote(r, 100, -3, 1));
     std::string list = "old";
-    initobjectkind(inserttemplate, okclef);
+    initobjectkind(sv::thesession.inserttemplate, okclef);
     EXPECT_EQ(enharmonicchange(thescore, 1, k, true, list), enharmonicnotnote);
     EXPECT_TRUE(list.empty());
     focus(1, k);

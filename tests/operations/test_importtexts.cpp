@@ -58,7 +58,7 @@ TEST_F(Importtexts, HyphenIsCentredBetweenSyllablesOrPutAfterTheLast)
     EXPECT_EQ(r.objects[3].ftext.fstr, "song");
     EXPECT_EQ(r.objects[6].text.text, "-");
 
-    const int w = scoremusictextwidth(1, "ly"), h = scoremusictextwidth(1, "-");
+    const int w = scoremusictextwidth(thescore, 1, "ly"), h = scoremusictextwidth(thescore, 1, "-");
     ASSERT_GT(h, 0);
     const Tobjectrecord &first = r.objects[7];
     EXPECT_EQ(first.typ, okfulltext);
@@ -67,7 +67,7 @@ TEST_F(Importtexts, HyphenIsCentredBetweenSyllablesOrPutAfterTheLast)
     EXPECT_EQ(first.y, 140);
     EXPECT_EQ(first.x, (w + 100 + 200) / 2 - h / 2);
     const Tobjectrecord &last = r.objects[8];
-    EXPECT_EQ(last.x, 300 + scoremusictextwidth(1, "song") + 10);
+    EXPECT_EQ(last.x, 300 + scoremusictextwidth(thescore, 1, "song") + 10);
     EXPECT_EQ(last.y, 140);
 }
 
@@ -81,7 +81,7 @@ TEST_F(Importtexts, HyphenOfAChainedSyllableComesOffItsLastPiece)
     EXPECT_EQ(r.objects[1].text.text, "abcdefghij");
     EXPECT_EQ(r.objects[2].text.text, "kl");
     ASSERT_EQ(r.nobj, 3);
-    EXPECT_EQ(r.objects[3].x, 100 + scoremusictextwidth(1, "abcdefghijkl") + 10);
+    EXPECT_EQ(r.objects[3].x, 100 + scoremusictextwidth(thescore, 1, "abcdefghijkl") + 10);
 }
 
 TEST_F(Importtexts, FullStaveKeepsTheHyphen)

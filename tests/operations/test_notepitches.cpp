@@ -163,7 +163,7 @@ TEST_F(NotePitches, OctaveSignsAndTheirLines)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &r = stave(100);
         note(r, 50, 0);                                     // 1: before the sign
         symbol(r, c.sign, 100, c.liney);                    // 2
@@ -248,9 +248,9 @@ TEST_F(NotePitches, EmptyStaveAndLastNoteAtPitch)
     note(r, 20, 3, true);
     note(r, 30, 3);
     note(r, 40, 2);
-    EXPECT_EQ(lastnoteatpitch(1, 3), 3);
-    EXPECT_EQ(lastnoteatpitch(1, 4), 0);
-    EXPECT_EQ(lastnoteatpitch(2, 3), 0);
+    EXPECT_EQ(lastnoteatpitch(thescore, 1, 3), 3);
+    EXPECT_EQ(lastnoteatpitch(thescore, 1, 4), 0);
+    EXPECT_EQ(lastnoteatpitch(thescore, 2, 3), 0);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST_F(Notevaluechange, DoublingCutsTheBeamsOfNotesThatBecomeCrotchets)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &r = addstave();
         std::vector<int> k;
         for (size_t i = 0; i < c.durations.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "model/presets.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "model/session.h"
 #include "scorefixture.h"
 #include "../support/scriptedhooks.h"
 #include "services/mydialoglib.h"
@@ -21,8 +22,8 @@ protected:
     void SetUp() override
     {
         ScoreFixture::SetUp();
-        resetselection();
-        resetundo();
+        resetselection(sv::thesession);
+        resetundo(thedocument);
         resetterminology();
         thescore.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
         thescore.scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
@@ -30,8 +31,8 @@ protected:
     }
     void TearDown() override
     {
-        resetundo();
-        resetselection();
+        resetundo(thedocument);
+        resetselection(sv::thesession);
         ScoreFixture::TearDown();
     }
     static Tobjectrecord &text(Tstaverecord &r, int16_t x, int32_t y, const std::string &t, uint8_t font = 1)
@@ -44,7 +45,7 @@ protected:
     // Selects objects first..last of stave s.
     static void selectrange(uint16_t s, int first, int last)
     {
-        for (int k = first; k <= last; ++k) selectobject(s, k);
+        for (int k = first; k <= last; ++k) selectobject(sv::thesession, s, k);
     }
     svtest::Scriptedhooks hooks;
 };
@@ -77,7 +78,7 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
         {"white", selectionwhite, [](Tnotedata &n, int i) { n.white = i == 0; }, 2, 1},
     };
     for (const Case &c : cases) {
-        clearselection();
+        clearselection(sv::thesession);
         EXPECT_EQ(c.query(thescore), c.mixed) << c.name;
         selectrange(1, 1, 3);
         for (int i = 0; i < 3; ++i) c.set(r.objects[i + 1].note, i);
@@ -98,7 +99,7 @@ TEST_F(Objectedit, AllRestsTurnsZeroAtTheFirstNote)
     EXPECT_EQ(selectionallrests(thescore), 0);
     selectrange(1, 1, 2);
     EXPECT_EQ(selectionallrests(thescore), 1);
-    selectobject(1, 3);
+    selectobject(sv::thesession, 1, 3);
     EXPECT_EQ(selectionallrests(thescore), 0);
 }
 
@@ -147,9 +148,9 @@ TEST_F(Objectedit, TextFlagsAndFontsCompareTextsOnly)
     EXPECT_EQ(selectionfontstyle(thescore, 1), 2);
     EXPECT_EQ(selectionfontstyle(thescore, 8), 0);
     // A note first, then a text: mixed.
-    clearselection();
-    selectobject(1, 2);
-    selectobject(1, 1);
+    clearselection(sv::thesession);
+    selectobject(thesession, 1, 2);
+    selectobject(thesession, 1, 1);
     EXPECT_EQ(selectiontextflag(thescore, 1), 2);
     r.objects[2].gaset = gaglobal;
     a.gaset = gaglobal;
@@ -165,7 +166,7 @@ TEST_F(Objectedit, VerticalAlignmentMovesFreeObjectsOnly)
     note(r, 300, 0);
     const int32_t texty = objectcentrey(thescore, t);
     selectrange(1, 1, 3);
-    alignselectedobjects(thescore, false, true, focusstave, focusobject);
+    alignselectedobjects(thescore, false, true, sv::thesession.focusstave, thesession.focusobject);
     const int32_t target = int32_t(std::nearbyint((70.0 + texty) / 2));
     EXPECT_EQ(objectcentrey(thescore, r.objects[1]), target);
     EXPECT_EQ(objectcentrey(thescore, r.objects[2]), target);
@@ -184,9 +185,9 @@ TEST_F(Objectedit, AlignmentToTheFocusObjectOrRefused)
     a.curve.c_rt = 4;
     b.curve.c_lf = 3;
     selectrange(1, 1, 4);
-    focusstave = 1;
-    focusobject = 1;
-    alignselectedobjects(thescore, true, false, focusstave, focusobject);
+    sv::thesession.focusstave = 1;
+    thesession.focusobject = 1;
+    alignselectedobjects(thescore, true, false, thesession.focusstave, thesession.focusobject);
     EXPECT_EQ(objectcentrex(thescore, r, 1), 120);
     EXPECT_EQ(objectcentrex(thescore, r, 2), 120);
     // Two anchors of one curve: neither moves.
@@ -194,10 +195,10 @@ TEST_F(Objectedit, AlignmentToTheFocusObjectOrRefused)
     EXPECT_EQ(b.x, 450);
     EXPECT_EQ(s.x, 120 - symboloffsets[40].x);
 
-    clearselection();
-    selectobject(1, 3);
-    selectobject(1, 4);
-    alignselectedobjects(thescore, true, true, focusstave, focusobject);
+    clearselection(thesession);
+    selectobject(thesession, 1, 3);
+    selectobject(thesession, 1, 4);
+    alignselectedobjects(thescore, true, true, thesession.focusstave, thesession.focusobject);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].caption, "Object alignment");
     EXPECT_EQ(hooks.messages[0].text, "There are less than two objects in the box which can be aligned.\n\nNo action taken.");
@@ -214,9 +215,9 @@ TEST_F(Objectedit, TextCentresMeasureTheWholeChain)
     Tobjectrecord &piece = add(r, oktext, 0, 0);
     piece.text.tatt = tacontinuation;
     piece.text.text = "n moto";
-    EXPECT_EQ(objectcentrex(thescore, r, 1), 100 + scoremusictextwidth(1, "Andante con moto") / 2);
+    EXPECT_EQ(objectcentrex(thescore, r, 1), 100 + scoremusictextwidth(thescore, 1, "Andante con moto") / 2);
     EXPECT_EQ(objectcentrex(thescore, r, 2), 0);
-    EXPECT_EQ(objectcentrey(thescore, head), 40 + scoretextheight(1, "Andante co") / 2);
+    EXPECT_EQ(objectcentrey(thescore, head), 40 + scoretextheight(thescore, 1, "Andante co") / 2);
 }
 
 class Blockcopy : public Objectedit {
@@ -255,11 +256,11 @@ TEST_F(Blockcopy, CopiesKeepLinksInsideTheBlockOnly)
     note(st(2), 300, 0).note.b_lf = 5;
     st(2).objects[1].note.b_bup = true;
     note(st(3), 50, 0);
-    selectobject(1, 1);
-    selectobject(1, 2);
-    selectobject(1, 4);
-    selectobject(1, 5);
-    selectobject(2, 1);
+    selectobject(sv::thesession, 1, 1);
+    selectobject(thesession, 1, 2);
+    selectobject(thesession, 1, 4);
+    selectobject(thesession, 1, 5);
+    selectobject(thesession, 2, 1);
     ASSERT_TRUE(copyblockselection(thescore, false));
     const Tstaverecord &t = st(3);
     ASSERT_EQ(t.nobj, 5);
@@ -288,7 +289,7 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     for (int k = 0; k < 51; ++k) add(st(3), oksymbol, int16_t(10 + 4 * k), 390);
     selectrange(1, 1, 200);
     thedocument.journal.levels = 20;
-    undoopen();
+    undoopen(thedocument.journal);
     ASSERT_TRUE(copyblockselection(thescore, false));
     EXPECT_EQ(st(3).nobj, 251);
     EXPECT_EQ(thedocument.journal.recordcount, 2);
@@ -296,7 +297,7 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
 
     Tstaverecord &t = st(4);
     for (int k = 0; k < 52; ++k) add(t, oksymbol, int16_t(10 + 4 * k), 490);
-    clearselection();
+    clearselection(sv::thesession);
     for (int k = 0; k < 200; ++k) add(st(2), oksymbol, int16_t(10 + 4 * k), 190);
     selectrange(2, 1, 200);
     const Tstaverecord before = t;

@@ -16,13 +16,13 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo();
+        resetundo(thedocument);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         ScoreTest::TearDown();
     }
     static const Tobjectrecord *find(const Tstaverecord &st, uint8_t kind)
@@ -57,16 +57,16 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero();
-        resetundo();
+        createstavezero(thescore);
+        resetundo(thedocument);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         Tstaverecord &st = addstave();
         if (c.notey) add(st, oknote, 300, st.sy + c.notey);
         Tstaverecord &other = addstave();
         addnote(other, 100, 0);
         const std::vector<std::string> before = svtest::savedstaves();
-        undosavestave(1, uoinplace); // the step the command records
+        undosavestave(thedocument, 1, uoinplace); // the step the command records
         addoctavemarking(thescore, 1, 200, c.octaves, 100, c.endleg);
         const Tobjectrecord *sign = find(*thescore.staves[1], oksymbol), *line = find(*thescore.staves[1], okline);
         ASSERT_TRUE(sign && line);
@@ -82,7 +82,7 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
         EXPECT_EQ(line->line.wend, c.endleg ? 4 : 0);
         const std::vector<std::string> after = svtest::savedstaves();
         EXPECT_EQ(after[2], before[2]) << "another stave is left alone";
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_EQ(svtest::savedstaves(), before) << "one step takes it back";
     }
 }

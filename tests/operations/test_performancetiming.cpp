@@ -109,7 +109,7 @@ TEST_F(Performancetiming, SmallNotesOnlyWhenAsked)
     EXPECT_EQ(columns(), (Columns{{40, 0}, {60, 0.5}, {90, 1.5}}));
 
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     addstave();
     EXPECT_FALSE(buildperformancecolumns(1, 1, {}));
     EXPECT_EQ(performancecolumncount, 0);

@@ -97,9 +97,9 @@ TEST_F(Playbackprep, TechniqueTextsAndUniformVolume)
     f.midiU = f.midiD = 74;
     add(f, okfulltext, 100, f.sy - 30).ftext.fstr = "pizz";
     EXPECT_EQ(applytechniquetexts(2), 0);
-    EXPECT_FALSE(playsuniformvolume(2));
+    EXPECT_FALSE(playsuniformvolume(thescore, 2));
     f.midiD = 20; // a church organ below
-    EXPECT_TRUE(playsuniformvolume(2));
+    EXPECT_TRUE(playsuniformvolume(thescore, 2));
 }
 
 TEST_F(Playbackprep, TempoInForce)
@@ -185,7 +185,7 @@ TEST_F(Playbackprep, DynamicsOfABraceGroup)
     EXPECT_EQ(upper.objects[3].note.velocity, 105);
     EXPECT_EQ(lower.objects[3].note.velocity, 50);
     const int before = lower.nobj;
-    deletetemporaryobjects(1, 3);
+    deletetemporaryobjects(thescore, 1, 3);
     EXPECT_EQ(lower.nobj, before - 1);
     for (int i = 1; i <= lower.nobj; ++i) EXPECT_FALSE(lower.objects[i].gaset & gatemporary);
 }

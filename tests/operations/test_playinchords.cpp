@@ -71,7 +71,7 @@ TEST_F(Playinchords, PitchesAreSpeltForTheKeyAndTheBar)
         {65, 0, 20, -3, 127},  // before the sharp, plain F
     };
     for (const Case &c : cases) {
-        const Tspelling sp = spellmidipitch(c.pitch, 1, c.x, cleftreble, c.key);
+        const Tspelling sp = spellmidipitch(thescore, c.pitch, 1, c.x, cleftreble, c.key);
         ASSERT_TRUE(sp.found) << c.pitch;
         EXPECT_EQ(sp.position, c.position) << c.pitch << " in key " << int(c.key) << " at " << c.x;
         EXPECT_EQ(sp.accidental, c.accidental) << c.pitch << " in key " << int(c.key) << " at " << c.x;
@@ -86,7 +86,7 @@ TEST_F(Playinchords, MusicAfterTheCursorDoesNotHideTheBarsAccidentals)
     sharp.acc.ap = -3;
     sharp.acc.atyp = 1;
     add(*thescore.staves[1], okbarline, 300, thescore.staves[1]->sy);
-    const Tspelling sp = spellmidipitch(66, 1, 100, cleftreble, 0);
+    const Tspelling sp = spellmidipitch(thescore, 66, 1, 100, cleftreble, 0);
     ASSERT_TRUE(sp.found);
     EXPECT_EQ(sp.position, -3);
     EXPECT_EQ(sp.accidental, 127);
@@ -109,7 +109,7 @@ TEST_F(Playinchords, StemsByTheSetting)
     };
     int x = 100;
     for (const Case &c : cases) {
-        ASSERT_TRUE(enterchordnotes(1, x, pitches(c.keys), c.setting, 3));
+        ASSERT_TRUE(enterchordnotes(thescore, 1, x, pitches(c.keys), c.setting, 3));
         std::vector<int> stems;
         for (const Entered &e : notesat(1, x)) stems.push_back(e.stem);
         EXPECT_EQ(stems, c.stems) << c.what;
@@ -119,7 +119,7 @@ TEST_F(Playinchords, StemsByTheSetting)
 
 TEST_F(Playinchords, OneNoteAsTwoPartsHasOneAccidentalOnItsSecondNote)
 {
-    ASSERT_TRUE(enterchordnotes(1, 100, pitches({61}), playinstemparts, 3));
+    ASSERT_TRUE(enterchordnotes(thescore, 1, 100, pitches({61}), playinstemparts, 3));
     const std::vector<Entered> want{{-6, 0, 61}, {-6, 1, 61}};
     EXPECT_EQ(notesat(1, 100), want);
     ASSERT_EQ(accidentals(1), 1);
@@ -138,19 +138,19 @@ TEST_F(Playinchords, HymnChordsAreDividedOverThePair)
 {
     // Soprano and alto above with the alto's stem down; tenor and bass below
     // with the bass's stem down.
-    EXPECT_EQ(splitchordtostaves(1, 100, pitches({48, 55, 64, 72}), playinstemhymn, 3), 2);
+    EXPECT_EQ(splitchordtostaves(thescore, 1, 100, pitches({48, 55, 64, 72}), playinstemhymn, 3), 2);
     EXPECT_EQ(notesat(1, 100), (std::vector<Entered>{{-4, 1, 64}, {1, 0, 72}}));
     EXPECT_EQ(notesat(2, 100), (std::vector<Entered>{{-1, 1, 48}, {3, 0, 55}}));
     // Three notes: the top one doubled above.
-    EXPECT_EQ(splitchordtostaves(1, 200, pitches({48, 55, 67}), playinstemhymn, 3), 2);
+    EXPECT_EQ(splitchordtostaves(thescore, 1, 200, pitches({48, 55, 67}), playinstemhymn, 3), 2);
     EXPECT_EQ(notesat(1, 200), (std::vector<Entered>{{-2, 0, 67}, {-2, 1, 67}}));
     EXPECT_EQ(notesat(2, 200), (std::vector<Entered>{{-1, 1, 48}, {3, 0, 55}}));
     // Two notes: from middle C up above, the rest below.
-    EXPECT_EQ(splitchordtostaves(1, 300, pitches({59, 60}), playinstemhymn, 3), 2);
+    EXPECT_EQ(splitchordtostaves(thescore, 1, 300, pitches({59, 60}), playinstemhymn, 3), 2);
     EXPECT_EQ(notesat(1, 300).size(), 2u) << "one note as two parts";
     EXPECT_EQ(notesat(2, 300).size(), 2u);
     // Five notes stay together on the upper stave.
-    EXPECT_EQ(splitchordtostaves(1, 400, pitches({60, 62, 64, 65, 67}), playinstemhymn, 3), 1);
+    EXPECT_EQ(splitchordtostaves(thescore, 1, 400, pitches({60, 62, 64, 65, 67}), playinstemhymn, 3), 1);
     EXPECT_EQ(notesat(1, 400).size(), 5u);
     EXPECT_TRUE(notesat(2, 400).empty());
 }
@@ -158,11 +158,11 @@ TEST_F(Playinchords, HymnChordsAreDividedOverThePair)
 TEST_F(Playinchords, SpecialStavesAndFullStavesReceiveNothing)
 {
     thescore.staves[1]->stype = 2; // TAB
-    EXPECT_TRUE(enterchordnotes(1, 100, pitches({60}), playinstemup, 3));
+    EXPECT_TRUE(enterchordnotes(thescore, 1, 100, pitches({60}), playinstemup, 3));
     EXPECT_TRUE(notesat(1, 100).empty());
     thescore.staves[1]->stype = 0;
     while (thescore.staves[1]->nobj < maxobjects - 1) add(*thescore.staves[1], okbarline, 900);
-    EXPECT_FALSE(enterchordnotes(1, 100, pitches({60, 64}), playinstemup, 3)) << "two notes do not fit in one slot";
+    EXPECT_FALSE(enterchordnotes(thescore, 1, 100, pitches({60, 64}), playinstemup, 3)) << "two notes do not fit in one slot";
     EXPECT_EQ(thescore.staves[1]->nobj, maxobjects - 1);
 }
 

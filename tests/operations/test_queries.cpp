@@ -2,6 +2,7 @@
 
 #include "operations/curvechains.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "platform/canvas.h"
 #include "render/draw.h"
 
@@ -78,7 +79,7 @@ TEST_F(ObjectColour, PicturesAndPreviewShowInkOrNothing)
     EXPECT_EQ(objectdrawcolour(thescore, 1, 3, inkcolour), 0xAAD7D3u);
     for (int target = 0; target < 2; ++target) {
         rendertobitmap = target == 0;
-        editmode = target == 0 ? 1 : empreview;
+        sv::thesession.editmode = target == 0 ? 1 : empreview;
         EXPECT_EQ(ispreviewmode(), target == 1);
         EXPECT_EQ(objectdrawcolour(thescore, 1, 1, inkcolour), 0xFFFFFFu);
         EXPECT_EQ(objectdrawcolour(thescore, 1, 2, inkcolour), 0u);
@@ -92,13 +93,13 @@ TEST_F(ObjectColour, SelectionOtherColoursAndMissingStaves)
     add(r, oknote, 10, 100).gaset = gaglobal;
     select({{1, 1}});
     // Selected, but not in the Selecting mode: the attribute rules.
-    editmode = 1;
+    sv::thesession.editmode = 1;
     EXPECT_EQ(objectdrawcolour(thescore, 1, 1, inkcolour), 0xC00000u);
-    editmode = emselecting;
+    thesession.editmode = emselecting;
     EXPECT_EQ(objectdrawcolour(thescore, 1, 1, inkcolour), 0xFF0000u);
     EXPECT_EQ(objectdrawcolour(thescore, 1, 1, papercolour), 0xFF0000u);
     EXPECT_EQ(objectdrawcolour(thescore, 1, 2, inkcolour), 0u);
-    editmode = 1;
+    thesession.editmode = 1;
     // Any colour but ink is kept; so is ink on a stave that is not there.
     EXPECT_EQ(objectdrawcolour(thescore, 1, 1, 0x0000FF), 0x0000FFu);
     EXPECT_EQ(objectdrawcolour(thescore, 7, 1, inkcolour), inkcolour);

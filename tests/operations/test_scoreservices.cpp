@@ -175,7 +175,7 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     initscoreoptions(thescore.scoreoptions);
     for (int i = 0; i < 3; ++i) addnote(addstave(), 100, 0);
     thescore.pagesetup = {8.5, 11.5, 0.6, 0.7, 0.4, 0.5, 0.25, 0, 0, false, 0};
-    setstavescale(0.3);
+    setstavescale(thescore, 0.3);
     QTemporaryDir dir;
     const std::string tagged = dir.filePath("a.svq").toStdString(), record = dir.filePath("b.svq").toStdString();
     writescorefile(tagged, 0, thescore.stavecount, false, false, false, -1);

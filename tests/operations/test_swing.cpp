@@ -18,13 +18,13 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo();
+        resetundo(thedocument);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         ScoreTest::TearDown();
     }
     // Notes of duration d at the x values, beamed together left to right.
@@ -68,8 +68,8 @@ TEST_F(Swing, PairsOfBeamedQuaversAndNothingElse)
     beamed(other, {100, 150});
 
     const std::vector<std::string> before = svtest::savedstaves();
-    undosavestave(1, uoinplace); // the step the command records
-    swingstave(1, 4, 67, false);
+    undosavestave(thedocument, 1, uoinplace); // the step the command records
+    swingstave(thescore, 1, 4, 67, false);
     EXPECT_EQ(dm(1, pair[0]), ratio(3, 4)) << "the first lasts 4/3 of its value";
     EXPECT_EQ(dm(1, pair[1]), ratio(3, 2)) << "the second 2/3";
     EXPECT_EQ(dm(1, chordnote), ratio(3, 4));
@@ -79,13 +79,13 @@ TEST_F(Swing, PairsOfBeamedQuaversAndNothingElse)
     const std::vector<std::string> after = svtest::savedstaves();
     EXPECT_NE(after[1], before[1]);
     EXPECT_EQ(after[2], before[2]) << "another stave is left alone";
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(svtest::savedstaves(), before) << "one step takes it back";
 
-    swingstave(1, 3, 60, false);
+    swingstave(thescore, 1, 3, 60, false);
     EXPECT_EQ(dm(1, crotchets[0]), ratio(5, 6));
     EXPECT_EQ(dm(1, crotchets[1]), ratio(5, 4));
-    swingstave(1, 3, 50, false);
+    swingstave(thescore, 1, 3, 50, false);
     EXPECT_EQ(dm(1, crotchets[0]), 0) << "50 clears the ratio";
     EXPECT_EQ(dm(1, crotchets[1]), 0);
 }
@@ -98,12 +98,12 @@ TEST_F(Swing, ByNameAndByWholeSystem)
         beamed(st, {100, 150});
     }
     thescore.staves[4]->sname = "sax";
-    swingbyname("Sax", 4, 75);
+    swingbyname(thescore, "Sax", 4, 75);
     EXPECT_EQ(dm(1, 1), ratio(2, 3));
     EXPECT_EQ(dm(3, 2), ratio(2, 1));
     EXPECT_EQ(dm(2, 1), 0);
     EXPECT_EQ(dm(4, 1), 0) << "names match exactly";
-    swingstave(1, 4, 25, true);
+    swingstave(thescore, 1, 4, 25, true);
     EXPECT_EQ(dm(2, 1), ratio(2, 1));
     EXPECT_EQ(dm(3, 1), ratio(2, 3)) << "the next system is not touched";
 }
@@ -117,12 +117,12 @@ TEST_F(Swing, SwingableNotes)
     const std::vector<int> three = beamed(st, {300, 350, 400});
     addnote(st, 500, 0, 4);
     const int single = st.nobj;
-    EXPECT_TRUE(isswingablenote(1, pair[0]));
-    EXPECT_TRUE(isswingablenote(1, pair[1]));
-    EXPECT_FALSE(isswingablenote(1, dotted[0]));
-    EXPECT_FALSE(isswingablenote(1, dotted[1]));
-    for (int k : three) EXPECT_FALSE(isswingablenote(1, k));
-    EXPECT_FALSE(isswingablenote(1, single));
+    EXPECT_TRUE(isswingablenote(thescore, 1, pair[0]));
+    EXPECT_TRUE(isswingablenote(thescore, 1, pair[1]));
+    EXPECT_FALSE(isswingablenote(thescore, 1, dotted[0]));
+    EXPECT_FALSE(isswingablenote(thescore, 1, dotted[1]));
+    for (int k : three) EXPECT_FALSE(isswingablenote(thescore, 1, k));
+    EXPECT_FALSE(isswingablenote(thescore, 1, single));
 }
 
 TEST_F(Swing, CurveInversionMirrorsTheInnerAnchors)
@@ -139,14 +139,14 @@ TEST_F(Swing, CurveInversionMirrorsTheInnerAnchors)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &st = addstave();
         for (auto [x, y] : c.anchors) add(st, okcurve, x, y);
         for (int k = 1; k < st.nobj; ++k) {
             st.objects[k].curve.c_rt = uint8_t(k + 1);
             st.objects[k + 1].curve.c_lf = uint8_t(k);
         }
-        invertcurve(1, 2);
+        invertcurve(thescore, 1, 2);
         std::vector<int> ys;
         for (int k = 1; k <= st.nobj; ++k) ys.push_back(st.objects[k].y);
         EXPECT_EQ(ys, c.after);

@@ -2,6 +2,7 @@
 
 #include "model/modelhelpers.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "operations/queries.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
@@ -35,7 +36,7 @@ TEST_F(Textattributes, TogglesOnTextsOnly)
     EXPECT_TRUE(toggletexttransposable(thescore, 1, 1));
     EXPECT_TRUE(t.text.tatt & tatransposable);
     EXPECT_TRUE(t.gaset & gatransposable);
-    EXPECT_EQ(inserttemplate.typ, oktext);
+    EXPECT_EQ(sv::thesession.inserttemplate.typ, oktext);
     EXPECT_TRUE(toggletexttransposable(thescore, 1, 1));
     EXPECT_FALSE(t.gaset & gatransposable);
     EXPECT_TRUE(toggletextboxed(thescore, 1, 1));

@@ -82,7 +82,7 @@ TEST_F(Textcompose, TheLoneBarRestOfTheBarGoes)
     // After the last barline the bar has no end within the stave.
     EXPECT_FALSE(barlimitsat(thescore, 1, 700, start, end));
     EXPECT_FALSE(removebarrestat(thescore, 2, 700, true));
-    EXPECT_TRUE(objectisfullbarrest(thescore.staves[2]->objects[thescore.staves[2]->nobj]));
+    EXPECT_TRUE(objectisfullbarrest(thescore, thescore.staves[2]->objects[thescore.staves[2]->nobj]));
 }
 
 TEST_F(Textcompose, TwoVoicesKeepTheirRests)
@@ -91,8 +91,8 @@ TEST_F(Textcompose, TwoVoicesKeepTheirRests)
     barrest(2, 400);
     barrest(2, 500);
     EXPECT_FALSE(removebarrestat(thescore, 2, 450, false));
-    EXPECT_TRUE(objectisfullbarrest(thescore.staves[2]->objects[1]));
-    EXPECT_TRUE(objectisfullbarrest(thescore.staves[2]->objects[2]));
+    EXPECT_TRUE(objectisfullbarrest(thescore, thescore.staves[2]->objects[1]));
+    EXPECT_TRUE(objectisfullbarrest(thescore, thescore.staves[2]->objects[2]));
     EXPECT_TRUE(hooks.erased.empty());
 }
 

@@ -101,7 +101,7 @@ TEST_F(Textstorage, FullTextsKeepTheirMelisma)
     full(r, "x");
     ASSERT_TRUE(setobjecttext(thescore, 1, 1, "ab__"));
     EXPECT_EQ(r.objects[1].ftext.fstr, "ab");
-    const int16_t line = int16_t(scoremusictextwidth(1, "ab") + 20);
+    const int16_t line = int16_t(scoremusictextwidth(thescore, 1, "ab") + 20);
     EXPECT_EQ(r.objects[1].ftext.fmel, line);
     EXPECT_EQ(melismamarker(thescore, 1, 1), "_");
     // The text dialog gives the marker back: the line keeps its length.

@@ -1,6 +1,7 @@
 #include "operations/ui/typeselect.h"
 
 #include "model/common.h"
+#include "model/session.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ protected:
     void SetUp() override
     {
         resetscore();
-        createstavezero();
-        Tstaverecord *r = appendstave();
+        createstavezero(thescore);
+        Tstaverecord *r = appendstave(thescore);
         r->sy = 100;
     }
     void TearDown() override { resetscore(); }
@@ -25,14 +26,14 @@ protected:
     static void select(std::initializer_list<uint8_t> kinds)
     {
         Tstaverecord &r = *thescore.staves[1];
-        selection.assign(1, Tselectionentry{});
+        sv::thesession.selection.assign(1, Tselectionentry{});
         for (uint8_t k : kinds) {
             Tobjectrecord &o = r.objects[++r.nobj];
             initobjectkind(o, k);
             o.x = int16_t(10 * r.nobj);
-            selection.push_back(Tselectionentry{1, r.nobj, 0});
+            thesession.selection.push_back(Tselectionentry{1, r.nobj, 0});
         }
-        selectioncount = int32_t(kinds.size());
+        thesession.selectioncount = int32_t(kinds.size());
     }
     static std::vector<QString> enabled(Ttypeselect &d)
     {
@@ -61,8 +62,8 @@ TEST_F(Typeselect, ButtonsFollowTheKindsSelected)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
-        appendstave()->sy = 100;
+        createstavezero(thescore);
+        appendstave(thescore)->sy = 100;
         select(c.kinds);
         Ttypeselect d;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Object type selection"));

@@ -41,7 +41,7 @@ TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
     EXPECT_EQ(mididirectory, QDir(dir.path()).absolutePath().toStdString());
     // Nothing to play: no file, size 0.
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     addstave();
     EXPECT_EQ(writescoremidifile(QDir(dir.path()).filePath(QStringLiteral("n.mid")).toStdString()), 0);
 }

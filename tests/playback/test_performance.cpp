@@ -269,7 +269,7 @@ TEST_F(Performance, EveryWrittenGraceSoundsBeforeWhatItLeadsTo)
     for (const Tcase &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave();
         timesig(a, 20, 4, 4);
         for (const auto &o : c.objects) {
@@ -315,7 +315,7 @@ TEST_F(Performance, AFirstSystemOfOneBarFindsThePickupInTheNextSystem)
     };
     for (const auto &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave();
         timesig(a, 20, 4, 4);
         for (int i = 0; i < c.firstbar; ++i) note(a, 40 + 20 * i);
@@ -834,13 +834,13 @@ TEST_F(Performance, AChordNamePlaysWithTheNoteUnderItsMiddle)
     for (const Case &c : cases) {
         resetperformance();
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = addstave();
         note(a, 40);
         Tobjectrecord &t = add(a, okfulltext, 0, a.sy - 40);
         t.ftext.fstr = c.name;
         t.ftext.fatt = 4;
-        const int32_t width = textwidth(1, 2);
+        const int32_t width = textwidth(thescore, 1, 2);
         ASSERT_GT(width, 0);
         t.x = c.middle - width / 2;
         note(a, 60);

@@ -44,9 +44,9 @@ protected:
         sv::resetpdflib();
         sv::resetmydialoglib();
         sv::platform::resetprinters();
-        sv::createstavezero();
+        sv::createstavezero(sv::thescore);
         letter(0.5);
-        sv::setstavescale(0.27);
+        sv::setstavescale(sv::thescore, 0.27);
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
@@ -68,7 +68,7 @@ protected:
     void makepages(int pages)
     {
         for (int p = 1; p <= pages; ++p) {
-            sv::Tstaverecord *r = sv::appendstave();
+            sv::Tstaverecord *r = sv::appendstave(sv::thescore);
             r->sy = 100;
             r->lines = 5;
             r->pagen = static_cast<uint16_t>(p);
@@ -143,7 +143,7 @@ protected:
     {
         std::vector<int> pages;
         for (int left : inkleftedges()) {
-            const double p = (left / 24.0 - 0.5 - sv::thescore.pagesetup.gutm) * sv::printbitmapscale() / 60.0;
+            const double p = (left / 24.0 - 0.5 - sv::thescore.pagesetup.gutm) * sv::printbitmapscale(sv::thescore) / 60.0;
             pages.push_back(left < 0 ? 0 : static_cast<int>(p + 0.5));
         }
         return pages;

@@ -57,10 +57,10 @@ TEST_F(Booklet, InnerSheetsMoveTowardsTheFold)
     const sv::platform::Pagemetrics m = sv::platform::currentpagemetrics();
     sv::Tbookletoptions o;
     const int gutter = sv::bookletmmtodevice(o.mingutter, m.dpix);
-    const sv::Tbookletplaces first = sv::bookletplaces(o, 3, 1);
+    const sv::Tbookletplaces first = sv::bookletplaces(sv::thescore, o, 3, 1);
     ASSERT_GT(first.creep, 0);
     for (int k = 1; k <= 3; ++k) {
-        const sv::Tbookletplaces p = sv::bookletplaces(o, 3, k);
+        const sv::Tbookletplaces p = sv::bookletplaces(sv::thescore, o, 3, k);
         EXPECT_EQ(p.left.left() - first.left.left(), (k - 1) * p.creep) << k;
         // Mirror images about the fold.
         EXPECT_EQ(p.left.left() + p.right.right() + 1, m.printablewidth) << k;
@@ -75,7 +75,7 @@ TEST_F(Booklet, InnerSheetsMoveTowardsTheFold)
     EXPECT_NEAR(double(first.left.width()) / first.left.height(), aspect, 0.01);
     // An outer margin inside the unprintable edge puts the page at the edge.
     o.outermargin = 0.01;
-    EXPECT_EQ(sv::bookletplaces(o, 1, 1).left.left(), 0);
+    EXPECT_EQ(sv::bookletplaces(sv::thescore, o, 1, 1).left.left(), 0);
 }
 
 TEST_F(Booklet, DuplexPrintsFrontAndBackOfEachSheet)

@@ -117,7 +117,7 @@ TEST_F(Obliquestrokes, GoToThePrinterOnlyOnPagesWithoutWhiteouts)
     const int ink1 = imageink(1, images1), ink2 = imageink(2, images2);
     EXPECT_GT(images1, 0);
     EXPECT_GT(images2, 0);
-    const double px = sv::printerscale();
+    const double px = sv::printerscale(sv::thescore);
     const double expected = (224 * 2 + 2 * 152 * 1) * px * px;
     EXPECT_GT(ink2 - ink1, 0.6 * expected) << ink1 << " " << ink2;
     EXPECT_LT(ink2 - ink1, 1.6 * expected) << ink1 << " " << ink2;
@@ -130,11 +130,11 @@ TEST_F(Obliquestrokes, PrinterPointsFollowThePlacedBitmap)
     sv::pagedata.resolution(xdpi, ydpi);
     ASSERT_GT(xdpi, 0);
     // One page unit is the printer's dots per inch over the page scale.
-    const QPointF a = sv::pagetoprinterpoint(1, 0, 0), b = sv::pagetoprinterpoint(1, 100, 100);
-    EXPECT_NEAR((b.x() - a.x()) / 100, xdpi * 3 / sv::printbitmapscale(), 0.01);
-    EXPECT_NEAR(sv::printerscale(), xdpi * 3 / sv::printbitmapscale(), 0.01);
+    const QPointF a = sv::pagetoprinterpoint(sv::thescore, 1, 0, 0), b = sv::pagetoprinterpoint(sv::thescore, 1, 100, 100);
+    EXPECT_NEAR((b.x() - a.x()) / 100, xdpi * 3 / sv::printbitmapscale(sv::thescore), 0.01);
+    EXPECT_NEAR(sv::printerscale(sv::thescore), xdpi * 3 / sv::printbitmapscale(sv::thescore), 0.01);
     // On an even page of facing pages the gutter moves to the right.
     sv::thescore.pagesetup.facing = true;
     sv::thescore.pagesetup.gutm = 0.5;
-    EXPECT_NEAR(sv::pagetoprinterpoint(1, 0, 0).x() - sv::pagetoprinterpoint(2, 0, 0).x(), 0.5 * xdpi, 1);
+    EXPECT_NEAR(sv::pagetoprinterpoint(sv::thescore, 1, 0, 0).x() - sv::pagetoprinterpoint(sv::thescore, 2, 0, 0).x(), 0.5 * xdpi, 1);
 }

@@ -123,7 +123,7 @@ TEST_F(PdfExport, OnePageHasTheObjectsTheCrossReferenceAndTheReport)
 
     // The image: declared size, and a stream of exactly /Length bytes that
     // decodes to every row of the bitmap.
-    const QSize size = sv::printbitmapsize();
+    const QSize size = sv::printbitmapsize(sv::thescore);
     const std::string head = "6 0 obj\n<<\n/Length ";
     const size_t at = pdf.find(head);
     ASSERT_NE(at, std::string::npos);
@@ -213,7 +213,7 @@ TEST_F(PdfExport, OutsideCheckersAcceptTheFileAndSeeOneImagePerPage)
     const QStringList lines = QString::fromUtf8(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}))
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2 + 3);
-    const QSize size = sv::printbitmapsize();
+    const QSize size = sv::printbitmapsize(sv::thescore);
     for (int i = 0; i < 3; ++i) {
         const QStringList f = lines[2 + i].simplified().split(QLatin1Char(' '));
         EXPECT_EQ(f[0].toInt(), i + 1);
@@ -245,7 +245,7 @@ TEST_F(PdfExport, LetterPageRasterShowsThePagesInOrder)
                     break;
                 }
         // 0.5 inch margin, then 20 p page units of 1/96 of 0.27 inch... at 36 dpi.
-        const double expected = 18 + 20.0 * p * 3 / sv::printbitmapscale() * 36;
+        const double expected = 18 + 20.0 * p * 3 / sv::printbitmapscale(sv::thescore) * 36;
         EXPECT_NEAR(left, expected, 1.5) << "page " << p;
         EXPECT_GT(left, previous);
         previous = left;
@@ -282,10 +282,10 @@ TEST_F(PdfExport, APageShowsOnlyItsOwnInkWhateverWasDrawnBefore)
     const size_t second = both.find("/Name /Im2\n");
     ASSERT_NE(second, std::string::npos);
     EXPECT_TRUE(firstimagerows(both.substr(second)) == third) << "page 3 after page 2 differs";
-    ASSERT_TRUE(sv::renderprintbitmap(1, true));
+    ASSERT_TRUE(sv::renderprintbitmap(sv::thescore, 1, true));
     const QImage rendered = sv::renderedprintbitmap().image().copy();
     sv::resetpagerender();
-    ASSERT_TRUE(sv::renderprintbitmap(1, true));
+    ASSERT_TRUE(sv::renderprintbitmap(sv::thescore, 1, true));
     EXPECT_TRUE(rendered == sv::renderedprintbitmap().image()) << "a render after a document keeps its ink";
 }
 

@@ -211,7 +211,7 @@ TEST_F(PictureFiles, TiffLayoutOfEachKind)
 TEST_F(PictureFiles, PageReadsBackInEveryFormat)
 {
     makepages(2);
-    const QSize size = sv::printbitmapsize();
+    const QSize size = sv::printbitmapsize(sv::thescore);
     ASSERT_TRUE(sv::renderpagebitmap(2, path("page.png"), sv::pcbmp, false, "", true, nullptr));
     const QImage reference = sv::savedpicture().tomonochrome().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(reference.size(), size);

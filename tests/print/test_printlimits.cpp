@@ -78,7 +78,7 @@ TEST_F(Limits, APageThatFitsPassesWithoutAQuestion)
 {
     fitting();
     sv::thescore.pagesetup.width = 8.5004;
-    EXPECT_TRUE(sv::checkprinterlimits());
+    EXPECT_TRUE(sv::checkprinterlimits(sv::thescore));
     EXPECT_TRUE(hooks.messages.empty());
 }
 
@@ -92,13 +92,13 @@ TEST_F(Limits, AnA4PageFitsA4PaperThoughTheirMeasuresDifferInTheThirdDecimal)
     sv::thescore.pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     for (uint8_t units : {0, 1}) {
         sv::unitsoption = units;
-        EXPECT_TRUE(sv::checkprinterlimits());
+        EXPECT_TRUE(sv::checkprinterlimits(sv::thescore));
     }
     EXPECT_TRUE(hooks.messages.empty()) << hooks.messages.front().text;
     // A page wider than the paper by more than the rounding is still told.
     sv::thescore.pagesetup.width = 8.30;
     hooks.answers = {sv::mrno};
-    EXPECT_FALSE(sv::checkprinterlimits());
+    EXPECT_FALSE(sv::checkprinterlimits(sv::thescore));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text.rfind("Your page width is 210.8mm, printer maximum is 209.9mm.", 0), 0u);
 }
@@ -111,7 +111,7 @@ TEST_F(Limits, WidthAndMarginsAreReportedInInches)
     sv::thescore.pagesetup.leftm = 0;
     const double left = sv::pagedata.pagemeasure(3, 1);
     hooks.answers = {sv::mryes, sv::mrno};
-    EXPECT_FALSE(sv::checkprinterlimits());
+    EXPECT_FALSE(sv::checkprinterlimits(sv::thescore));
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].heading, "");
     EXPECT_EQ(hooks.messages[0].kind, sv::mterror);
@@ -127,7 +127,7 @@ TEST_F(Limits, WidthAndMarginsAreReportedInInches)
     // No to the size question ends the check at once.
     hooks.messages.clear();
     hooks.answers = {sv::mrno};
-    EXPECT_FALSE(sv::checkprinterlimits());
+    EXPECT_FALSE(sv::checkprinterlimits(sv::thescore));
     EXPECT_EQ(hooks.messages.size(), 1u);
 }
 
@@ -137,7 +137,7 @@ TEST_F(Limits, MillimetresShowOneDecimalAndYesLetsThePrintGo)
     sv::unitsoption = 1;
     sv::thescore.pagesetup.height = 11.1;
     hooks.answers = {sv::mryes};
-    EXPECT_TRUE(sv::checkprinterlimits());
+    EXPECT_TRUE(sv::checkprinterlimits(sv::thescore));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text,
               "Your page length is 281.9mm, printer maximum is 279.4mm.\n\nDo you wish to print anyway?");
@@ -150,7 +150,7 @@ TEST_F(Limits, ALandscapeSetUpIsTurnedBeforeTheCheck)
     // stays portrait with 0.14-inch strips.
     sv::thescore.pagesetup = sv::Tpagesetup{11, 8.5, 0.5, 1.0, 0.1, 0.75, 0, 0, 0, false, 1};
     hooks.answers = {sv::mryes};
-    EXPECT_TRUE(sv::checkprinterlimits());
+    EXPECT_TRUE(sv::checkprinterlimits(sv::thescore));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Printer driver");
     EXPECT_EQ(hooks.messages[0].text,
@@ -160,7 +160,7 @@ TEST_F(Limits, ALandscapeSetUpIsTurnedBeforeTheCheck)
     sv::thescore.pagesetup.orientation = 0;
     hooks.messages.clear();
     hooks.answers = {sv::mryes, sv::mrno};
-    EXPECT_FALSE(sv::checkprinterlimits());
+    EXPECT_FALSE(sv::checkprinterlimits(sv::thescore));
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].text.rfind("Your page width is 11.000\", printer maximum is 8.500\".\n", 0), 0u);
     EXPECT_EQ(hooks.messages[1].text.rfind("Your right margin is 0.100\"", 0), 0u);

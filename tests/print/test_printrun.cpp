@@ -78,8 +78,8 @@ class PageRender : public PrintTest {};
 
 TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
 {
-    EXPECT_NEAR(sv::printbitmapscale(), 355.56, 0.01);
-    EXPECT_EQ(sv::printbitmapsize(), QSize(2667, 3556));
+    EXPECT_NEAR(sv::printbitmapscale(sv::thescore), 355.56, 0.01);
+    EXPECT_EQ(sv::printbitmapsize(sv::thescore), QSize(2667, 3556));
     makepages(2);
     // A white-out on page 2 only must not touch page 1's box.
     sv::Tobjectrecord &w = sv::thescore.staves[2]->objects[++sv::thescore.staves[2]->nobj];
@@ -89,7 +89,7 @@ TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
     w.draw = sv::Tdrawdata{true, true, 0, 2, 25, 40};
     sv::thescore.pagesetup.headm = 0.1;
     sv::Bitmap page;
-    EXPECT_FALSE(sv::renderpagetobitmap(1, page));
+    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, 1, page));
     EXPECT_TRUE(page.monochrome());
     ASSERT_EQ(QSize(page.width(), page.height()), QSize(2667, 3556));
     // Page units are three pixels, shifted down by the header margin.
@@ -99,7 +99,7 @@ TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
     EXPECT_EQ(page.canvas().pixel(60 + 30, 300 - 3 + dy), 0xFFFFFFu);
     // Page 2: its own box (x 40..60) is drawn, the white-out over x 20..45
     // clears the part it covers.
-    EXPECT_FALSE(sv::renderpagetobitmap(2, page));
+    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, 2, page));
     EXPECT_EQ(page.canvas().pixel(3 * 42, 300 + 45 + dy), 0xFFFFFFu);
     EXPECT_EQ(page.canvas().pixel(3 * 50, 300 + 45 + dy), 0u);
     EXPECT_EQ(page.canvas().pixel(60 + 30, 300 + 45 + dy), 0xFFFFFFu);
@@ -112,7 +112,7 @@ TEST_F(PageRender, ABitmapThatCannotBeMadeGivesOneBoxAndFailure)
     makepages(1);
     sv::thescore.pagesetup.width = 0.5; // nothing inside the margins
     sv::Bitmap page(10, 10, true);
-    EXPECT_TRUE(sv::renderpagetobitmap(1, page));
+    EXPECT_TRUE(sv::renderpagetobitmap(sv::thescore, 1, page));
     EXPECT_EQ(page.width(), 10); // left as it was
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text.rfind("Insufficient memory or resources for this page to be shown", 0), 0u);
@@ -121,7 +121,7 @@ TEST_F(PageRender, ABitmapThatCannotBeMadeGivesOneBoxAndFailure)
     sv::thescore.pagesetup.width = 8.5;
     sv::debugoptions.set('P' - 32);
     hooks.messages.clear();
-    EXPECT_FALSE(sv::renderpagetobitmap(1, page));
+    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, 1, page));
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].text, "Trying to create a bitmap size 2,667 x 3,556");
     EXPECT_EQ(hooks.messages[1].text, "Created a print bitmap = (2667,3556)");

@@ -23,8 +23,8 @@ protected:
         resetscore();
         resetdrawstate();
         resetprogramstate();
-        createstavezero();
-        Tstaverecord *s = appendstave();
+        createstavezero(thescore);
+        Tstaverecord *s = appendstave(thescore);
         s->sy = 100;
         s->lines = 5;
         setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());

@@ -104,7 +104,7 @@ protected:
         sv::Bitmap bitmap(1, 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::layoutpage(sv::thescore, n);
-        sv::drawpageobjects(n);
+        sv::drawpageobjects(sv::thescore, n);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         const QImage &picture = image.image();
         uint64_t h = fnv(nullptr, 0);
@@ -121,8 +121,8 @@ protected:
         got[name + " open"] = savedtext();
         const int pages = std::min(svtool::lastpage(), 12);
         for (int p = 1; p <= pages && sv::thescore.stavecount > 0; ++p) got[name + " page " + std::to_string(p)] = page(p);
-        for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(uint16_t(s))) + 1)
-            sv::respacesystem(uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
+        for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(sv::thescore, uint16_t(s))) + 1)
+            sv::respacesystem(sv::thescore, uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
         got[name + " neaten"] = savedtext();
         if (!svtool::openscore(path) || sv::thescore.stavecount < 1) return;
         const int32_t scheme =
@@ -137,14 +137,14 @@ protected:
         sv::resetscore();
         sv::initscoreoptions(sv::thescore.scoreoptions);
         sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-        sv::setstavescale(0.3);
+        sv::setstavescale(sv::thescore, 0.3);
         sv::thescore.scoreoptions.platewidth = 800;
         sv::thescore.scoreoptions.lsg = 30;
-        sv::createstavezero();
+        sv::createstavezero(sv::thescore);
         int y = 60;
         for (int sys = 0; sys < 24; ++sys)
             for (int i = 0; i < 2; ++i) {
-                sv::Tstaverecord &r = *sv::appendstave();
+                sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
                 r.sy = y;
                 y += i == 0 ? 80 : 110;
                 r.lines = 5;

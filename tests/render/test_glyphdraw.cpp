@@ -1,6 +1,7 @@
 #include "renderfixture.h"
 
 #include "platform/resources.h"
+#include "model/session.h"
 
 using namespace sv;
 using sv::test::RenderTest;
@@ -119,7 +120,7 @@ TEST_F(GlyphDraw, XorGlyphWipesItsStaleCopyOnColouredPaperWhileMoving)
     papercolour = 0x80E0FF;
     fill(page, papercolour);
     const QImage blank = page.image().copy();
-    editmode = emmovingobject;
+    thesession.editmode = emmovingobject;
     drawglyph(26, 100, 100, editcolour, false, false, 1.0f); // left behind opaque
     drawglyph(26, 150, 100, editcolour, true, false, 1.0f);
     drawglyph(26, 150, 100, editcolour, true, false, 1.0f);
@@ -128,13 +129,13 @@ TEST_F(GlyphDraw, XorGlyphWipesItsStaleCopyOnColouredPaperWhileMoving)
 
 TEST_F(GlyphDraw, StaveScaleY)
 {
-    EXPECT_EQ(stavescaley(116, 1), 116); // normal stave
+    EXPECT_EQ(stavescaley(thescore, 116, 1), 116); // normal stave
     thescore.staves[1]->size = 1;
-    EXPECT_EQ(stavescaley(100, 1), 100);
-    EXPECT_EQ(stavescaley(116, 1), 110);
-    EXPECT_EQ(stavescaley(84, 1), 90);
-    EXPECT_EQ(stavescaley(104, 1), 103); // 2.5 rounds away from zero
-    EXPECT_EQ(stavescaley(96, 1), 97);
+    EXPECT_EQ(stavescaley(thescore, 100, 1), 100);
+    EXPECT_EQ(stavescaley(thescore, 116, 1), 110);
+    EXPECT_EQ(stavescaley(thescore, 84, 1), 90);
+    EXPECT_EQ(stavescaley(thescore, 104, 1), 103); // 2.5 rounds away from zero
+    EXPECT_EQ(stavescaley(thescore, 96, 1), 97);
 }
 
 TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
@@ -147,7 +148,7 @@ TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
 
     // In Preview mode white, and the white-out pass (copy mode) covers what is under it.
     fill(page, 0);
-    editmode = empreview;
+    thesession.editmode = empreview;
     drawshape(whiteout, {50, 50}, inkcolour, false, false, true);
     EXPECT_EQ(page.canvas().pixel(60, 55), 0xFFFFFFu);
     EXPECT_EQ(count(page, 0xFFFFFF), 20 * 10);
@@ -155,7 +156,7 @@ TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
     fill(page, 0);
     drawshape(Tdrawdata{true, true, 0, 0, 8, 0}, {50, 50}, inkcolour, false, false, false);
     EXPECT_EQ(page.canvas().pixel(50, 50), 0xFFFFFFu);
-    editmode = 0;
+    thesession.editmode = 0;
 
     startrendering(9);
     fill(print, 0);
@@ -209,11 +210,11 @@ TEST_F(GlyphDraw, HeaderAndFooterObjectsDrawOnStaveZero)
     thescore.pagesetup.height = 11;
     thescore.pagesetup.topm = thescore.pagesetup.botm = 1;
     thescore.pagesetup.footm = 8.5;
-    setstavescale(0.25); // 128 units to the inch: the footer line at 64
-    currentstave = 1;
-    drawheaderfooter(3);
+    setstavescale(thescore, 0.25); // 128 units to the inch: the footer line at 64
+    thesession.currentstave = 1;
+    drawheaderfooter(thescore, 3);
     EXPECT_EQ(hfpagenumber, 3);
-    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(thesession.currentstave, 1);
     EXPECT_EQ(page.canvas().pixel(50, 20), 0u);
     // The footer text hangs from the footer line, 64 units down.
     int above = 0, below = 0;
@@ -228,7 +229,7 @@ TEST_F(GlyphDraw, HeaderFooterValues)
     openeddocumentpath = "/home/u/scores/Sonata in C.SVQ";
     thescore.scorepagecount = 4;
     thescore.scoreoptions.startpage = 3;
-    setheaderfootervalues(2);
+    setheaderfootervalues(thescore, 2);
     EXPECT_EQ(hfpagenumber, 2);
     EXPECT_EQ(hffilename, "Sonata in C.SVQ");
     EXPECT_EQ(hffilepath, openeddocumentpath);

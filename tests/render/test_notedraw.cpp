@@ -1,5 +1,6 @@
 #include "layout/notegeometry.h"
 #include "model/chordlayout.h"
+#include "model/session.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
 #include "renderfixture.h"
@@ -101,7 +102,7 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
 {
     Tobjectrecord &r = addnote(150, 6, 1);
     r.note.rest = true;
-    drawrest(1, 1, 0, false);
+    drawrest(thescore, 1, 1, 0, false);
     EXPECT_EQ(r.sy, 49);
     // The line it hangs from: step 8.
     onexpect([] {
@@ -115,7 +116,7 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     r.note.d = 2;
     r.note.p = -6;
     r.y = 124;
-    drawrest(1, 1, 0, false);
+    drawrest(thescore, 1, 1, 0, false);
     onexpect([] {
         drawglyph(51, 150, 124, 0, false, false, 1.0f);
         drawledgerline(1, 100, 150, 7, -6, 0, false);
@@ -142,7 +143,7 @@ TEST_F(NoteDraw, LongRestsHangAndStandOnTheirLines)
             Bitmap &target = printed ? print : page;
             fill(target, 0xFFFFFF);
             if (printed) startrendering();
-            drawrest(1, 1, 0, false);
+            drawrest(thescore, 1, 1, 0, false);
             rendertobitmap = false;
             const QRect box = inkbox(target);
             const int k = printed ? 3 : 1;
@@ -198,7 +199,7 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
 {
     addnote(150, 1).note.s = 0;
     addnote(150, 0).note.s = 0;
-    computechordstems(1, 150, false);
+    computechordstems(thescore, thesession, 1, 150, false);
     drawnotehead(1, 1, 0, false);
     onexpect([] { drawglyph(25, 159, 97, 0, false, false, 1.0f); }); // moved right by a head
     EXPECT_TRUE(same());
@@ -208,14 +209,14 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
     st().nobj = 0;
     Tobjectrecord &t = addnote(150, 0, 3, 0);
     t.note.head = 9;
-    computechordstems(1, 150, false);
+    computechordstems(thescore, thesession, 1, 150, false);
     drawnotehead(1, 1, 0, false);
     const int stemx = t.note.stemstartx;
     EXPECT_EQ(stemx, 155);
     EXPECT_EQ(page.canvas().pixel(stemx, 102), 0u);
     fill(page, 0xFFFFFF);
     t.note.s = 1;
-    computechordstems(1, 150, false);
+    computechordstems(thescore, thesession, 1, 150, false);
     drawnotehead(1, 1, 0, false);
     EXPECT_EQ(columns(page, 103).count(t.note.stemstartx), 0u);
     // Type 4 draws nothing.
@@ -268,7 +269,7 @@ TEST_F(NoteDraw, ArticulationsAtTheHead)
         Tobjectrecord &o = addnote(150, 0, 3, 0);
         o.note.emp = c.emp;
         o.note.stac = c.stac;
-        computechordstems(1, 150, false);
+        computechordstems(thescore, thesession, 1, 150, false);
         drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
         onexpect([&] {
             if (c.sglyph >= 0) drawglyph(c.sglyph, 150, 100 + c.sy, 0, false, false, 1.0f);
@@ -284,7 +285,7 @@ TEST_F(NoteDraw, ArticulationsAtTheTail)
     // one space below the lowest line.
     Tobjectrecord &o = addnote(150, 4, 3, 1);
     o.note.emp = 5;
-    computechordstems(1, 150, false);
+    computechordstems(thescore, thesession, 1, 150, false);
     drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
     onexpect([&] { drawglyph(76, o.note.stemendx + 4, 124, 0, false, false, 1.0f); });
     EXPECT_TRUE(same());
@@ -354,8 +355,8 @@ TEST_F(Beams, SlopeIsHalvedAndClamped)
     const Case cases[] = {{8, 20}, {13, 20}, {3, 10}};
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
-        Tstaverecord *s = appendstave();
+        createstavezero(thescore);
+        Tstaverecord *s = appendstave(thescore);
         s->sy = 150;
         s->lines = 5;
         // Long unshortened stems keep the ends clear of the heads.
@@ -365,7 +366,7 @@ TEST_F(Beams, SlopeIsHalvedAndClamped)
             n.note.xautosh = true;
         }
         beam({1, 2});
-        layoutbeamgroup(1, 1);
+        layoutbeamgroup(thescore, 1, 1);
         EXPECT_EQ(st().objects[1].note.stemendy - st().objects[2].note.stemendy, 4 * (c.p2 + 2)) << c.p2;
         EXPECT_EQ(st().objects[1].note.beamliney - st().objects[2].note.beamliney, c.rise) << c.p2;
     }
@@ -415,13 +416,13 @@ TEST_F(Beams, SmallStavesMoveStemsAsideAndScaleHeights)
     addnote(100, -2, 4, 0);
     addnote(150, -2, 4, 1);
     beam({1, 2});
-    layoutbeamgroup(1, 1);
+    layoutbeamgroup(thescore, 1, 1);
     const Tnotedata &up = st().objects[1].note, &down = st().objects[2].note;
     EXPECT_EQ(up.beamlinex, up.stemstartx - 2);
     EXPECT_EQ(down.beamlinex, down.stemstartx + 2);
     // With a small note in the group only the up stem moves.
     st().objects[2].note.nsize = 1;
-    layoutbeamgroup(1, 1);
+    layoutbeamgroup(thescore, 1, 1);
     EXPECT_EQ(st().objects[1].note.beamlinex, st().objects[1].note.stemstartx - 2);
     EXPECT_EQ(st().objects[2].note.beamlinex, st().objects[2].note.stemstartx);
 }
@@ -433,7 +434,7 @@ TEST_F(Beams, FlatBeamSpreadsAndSingleNotesDrawNothing)
     addnote(200, 0, 4).note.s = 0;
     beam({1, 2, 3});
     st().objects[2].note.flatb = true;
-    layoutbeamgroup(1, 3);
+    layoutbeamgroup(thescore, 1, 3);
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(st().objects[i].note.flatb) << i;
     EXPECT_EQ(st().objects[1].note.beamliney, st().objects[3].note.beamliney);
     EXPECT_TRUE(inkbox(page).isEmpty()); // draw off
@@ -460,7 +461,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     fill(page, 0xFFFFFF);
     st().objects[1].note.b_lf = 0;
     st().objects[2].note.b_rt = 0;
-    Tstaverecord *two = appendstave();
+    Tstaverecord *two = appendstave(thescore);
     two->sy = 160;
     Tobjectrecord &low = two->objects[++two->nobj];
     initobjectkind(low, oknote);
@@ -473,7 +474,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     st().objects[2].note.bodn = true;
     low.note.b_lf = 2;
     low.note.b_bup = true;
-    layoutbeamgroup(2, 1);
+    layoutbeamgroup(thescore, 2, 1);
     EXPECT_EQ(two->objects[1].note.fbx, 255);
     EXPECT_NE(st().objects[1].note.fbx, 0);
 }

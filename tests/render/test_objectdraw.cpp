@@ -1,6 +1,7 @@
 #include "model/chordlayout.h"
 #include "model/presets.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "operations/textstorage.h"
 #include "services/scorefont.h"
 #include "render/notedraw.h"
@@ -121,10 +122,10 @@ TEST_F(ObjectDraw, ColourRulesOnScreenAndInTheBitmap)
     global.gaset = gaglobal;
     Tobjectrecord &chosen = add(oksymbol, 220, 100);
     chosen.sy = 25;
-    editmode = emselecting;
-    selectioncount = 1;
-    selection[1].stave = 1;
-    selection[1].object = 4;
+    thesession.editmode = emselecting;
+    thesession.selectioncount = 1;
+    thesession.selection[1].stave = 1;
+    thesession.selection[1].object = 4;
     for (int i = 1; i <= 4; ++i) drawobject(1, i, inkcolour, false, false, false);
     EXPECT_EQ(colours(20, 80, 60, 120), std::set<uint32_t>{inkcolour});
     EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{invisiblecolour});
@@ -135,8 +136,8 @@ TEST_F(ObjectDraw, ColourRulesOnScreenAndInTheBitmap)
     drawobject(1, 2, 0x0000FF, false, false, true);
     EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{0x0000FFu});
     // In the page bitmap the invisible object is not drawn at all.
-    editmode = 0;
-    selectioncount = 0;
+    thesession.editmode = 0;
+    thesession.selectioncount = 0;
     startrendering();
     for (int i = 1; i <= 4; ++i) drawobject(1, i, inkcolour, false, false, false);
     EXPECT_GT(inkin(print, QRect(60, 240, 120, 120)), 0);
@@ -158,17 +159,17 @@ TEST_F(ObjectDraw, FrontObjectsStandOverWhiteOuts)
     white.draw.p1x = 80;
     white.draw.p1y = 20;
     startrendering();
-    editmode = empreview;
+    thesession.editmode = empreview;
     for (int i = 1; i <= 3; ++i) drawobject(1, i, inkcolour, false, false, false);
-    drawwhiteouts(1);
-    drawfrontobjects(1);
+    drawwhiteouts(thescore, 1);
+    drawfrontobjects(thescore, 1);
     EXPECT_EQ(inkin(print, QRect(270, 255, 60, 60)), 0);  // under the white-out
     EXPECT_GT(inkin(print, QRect(390, 255, 60, 60)), 0);  // drawn again in front
 }
 
 TEST_F(ObjectDraw, BarlineDrawsOnceForTheWholeSystem)
 {
-    Tstaverecord *second = appendstave();
+    Tstaverecord *second = appendstave(thescore);
     second->sy = 160;
     second->lines = 5;
     st(1).join = true;
@@ -267,19 +268,19 @@ namespace {
 
 TEST_F(ObjectDraw, SystemLineAndBraceJoinTwoStaves)
 {
-    Tstaverecord *second = appendstave();
+    Tstaverecord *second = appendstave(thescore);
     second->sy = 160;
     second->lines = 5;
     st(1).minx = second->minx = 60;
     st(1).join = true;
-    drawsystemleftline(1, inkcolour);
+    drawsystemleftline(thescore, 1, inkcolour);
     // From the first stave's top line to the second's bottom (lines end before their last point).
     for (int y = 84; y < 176; ++y) EXPECT_NE(page.canvas().pixel(60, y), 0xFFFFFFu) << y;
     EXPECT_EQ(page.canvas().pixel(60, 82), 0xFFFFFFu);
     EXPECT_EQ(page.canvas().pixel(60, 178), 0xFFFFFFu);
     fill(page, 0xFFFFFF);
     st(1).brace = true;
-    drawbraces(1, 2, inkcolour);
+    drawbraces(thescore, 1, 2, inkcolour);
     const QRect brace = inkbox(page);
     EXPECT_EQ(brace.top(), 84);
     EXPECT_EQ(brace.bottom(), 176);
@@ -288,19 +289,19 @@ TEST_F(ObjectDraw, SystemLineAndBraceJoinTwoStaves)
     // Beside a bracket the brace stands 6 units off.
     fill(page, 0xFFFFFF);
     st(1).bracket = true;
-    drawbraces(1, 2, inkcolour);
+    drawbraces(thescore, 1, 2, inkcolour);
     EXPECT_LE(inkbox(page).right(), 54);
 }
 
 // The connectors come from the score they are handed, not the open one.
 TEST_F(ObjectDraw, ConnectorsDrawTheScoreTheyAreGiven)
 {
-    Tstaverecord *second = appendstave();
+    Tstaverecord *second = appendstave(thescore);
     second->sy = 160;
     second->lines = 5;
     st(1).minx = second->minx = 60;
     st(1).join = st(1).brace = st(1).bracket = true;
-    drawsystemconnectors(1, 2);
+    drawsystemconnectors(thescore, 1, 2);
     const QImage open = page.image().copy();
     ASSERT_FALSE(inkbox(page).isEmpty());
     Tscore handed = std::move(thescore);
@@ -309,7 +310,7 @@ TEST_F(ObjectDraw, ConnectorsDrawTheScoreTheyAreGiven)
     drawsystemconnectors(handed, 1, 2);
     EXPECT_EQ(page.image(), open);
     fill(page, 0xFFFFFF);
-    drawsystemconnectors(1, 2); // the open score is empty now
+    drawsystemconnectors(thescore, 1, 2); // the open score is empty now
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
@@ -319,7 +320,7 @@ TEST_F(ObjectDraw, ConnectorsDrawTheScoreTheyAreGiven)
 // the score's fonts go with the handed score.
 TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
 {
-    Tstaverecord *second = appendstave();
+    Tstaverecord *second = appendstave(thescore);
     second->sy = 160;
     second->lines = 5;
     st(1).join = st(1).bthru = true;
@@ -358,7 +359,7 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
         EXPECT_FALSE(inkbox(page).isEmpty()) << c.name;
     }
     fill(page, 0xFFFFFF);
-    drawstaveobjects(1);
+    drawstaveobjects(thescore, 1);
     const QImage wholestave = page.image().copy();
 
     Tscore handed = std::move(thescore);

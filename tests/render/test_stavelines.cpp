@@ -5,6 +5,7 @@
 #include "renderfixture.h"
 
 #include "services/uihooks.h"
+#include "model/session.h"
 
 #include <cstring>
 #include <memory>
@@ -61,7 +62,7 @@ TEST_F(StaveLines, LinesFromTheMiddleOutwardBelowFirst)
         EXPECT_EQ(st().linebottom, c.bottom) << c.lines;
         // Drawing reads the stave and leaves it as it was, byte for byte.
         const auto before = std::make_unique<Tstaverecord>(st());
-        drawstavelines(st(), 0);
+        drawstavelines(thescore, st(), 0);
         EXPECT_EQ(std::memcmp(before.get(), &st(), sizeof(Tstaverecord)), 0) << c.lines;
         EXPECT_EQ(rows(page, 50), c.expect) << c.lines;
         EXPECT_EQ(page.canvas().pixel(10, 99), 0u);
@@ -75,7 +76,7 @@ TEST_F(StaveLines, NothingWhenEmptyPreviewOrInvisiblePrinted)
     st().linetop = -5;
     st().maxx = st().minx;
     layoutstavelines(thescore, 1);
-    drawstavelines(st(), 0);
+    drawstavelines(thescore, st(), 0);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(st().linetop, -5); // left as it was
     st().maxx = 200;
@@ -83,15 +84,15 @@ TEST_F(StaveLines, NothingWhenEmptyPreviewOrInvisiblePrinted)
     layoutstavelines(thescore, 1);
     EXPECT_EQ(st().linetop, -5);
     st().lines = 5;
-    editmode = empreview;
-    drawstavelines(st(), 0);
+    thesession.editmode = empreview;
+    drawstavelines(thescore, st(), 0);
     EXPECT_TRUE(inkbox(page).isEmpty());
-    editmode = 0;
+    thesession.editmode = 0;
     st().invisible = true;
-    drawstavelines(st(), 0);
+    drawstavelines(thescore, st(), 0);
     EXPECT_EQ(page.canvas().pixel(50, 99), invisiblecolour);
     startrendering();
-    drawstavelines(st(), 0);
+    drawstavelines(thescore, st(), 0);
     EXPECT_TRUE(inkbox(print).isEmpty());
 }
 
@@ -99,11 +100,11 @@ TEST_F(StaveLines, PrintedLinesAreThreeRowsOrTwoWhenThin)
 {
     st().lines = 1;
     startrendering(10);
-    drawstavelines(st(), 0);
+    drawstavelines(thescore, st(), 0);
     EXPECT_EQ(rows(print, 150), (std::set<int>{309, 310, 311}));
     fill(print, 0xFFFFFF);
     thinstavelines = true;
-    drawstavelines(st(), 0);
+    drawstavelines(thescore, st(), 0);
     EXPECT_EQ(rows(print, 150), (std::set<int>{309, 310}));
 }
 
@@ -117,7 +118,7 @@ TEST_F(StaveLines, TabStavesShowLettersNamesAndCapo)
     layoutstavelines(thescore, 1);
     EXPECT_EQ(st().linetop, -24);
     EXPECT_EQ(st().linebottom, 36);
-    drawstavelines(st(), 0);
+    drawstavelines(thescore, st(), 0);
     // A name in a paper box at the start of every line: some ink in each.
     for (int i = 1; i <= 6; ++i) {
         const int y = 100 - 24 + (i - 1) * 12 - 8;
@@ -132,7 +133,7 @@ TEST_F(StaveLines, TabStavesShowLettersNamesAndCapo)
     fill(page, 0xFFFFFF);
     st().stype = 2;
     st().capo = 3;
-    drawstavelines(st(), 0);
+    drawstavelines(thescore, st(), 0);
     EXPECT_LT(inkbox(page).top(), 100 - 24 - 2);
 }
 
@@ -144,12 +145,12 @@ TEST_F(StaveLines, PlaceCommandsFollowTheCursorStave)
         void enableplaceitems(bool e) override { enabled.push_back(e); }
     } window;
     installuihooks(&window);
-    currentstave = 1;
-    drawstavelines(st(), 0);
+    thesession.currentstave = 1;
+    drawstavelines(thescore, st(), 0);
     st().stype = 2;
-    drawstavelines(st(), 0);
+    drawstavelines(thescore, st(), 0);
     st().maxx = st().minx; // nothing drawn, commands untouched
-    drawstavelines(st(), 0);
+    drawstavelines(thescore, st(), 0);
     installuihooks(nullptr);
     EXPECT_EQ(window.enabled, (std::vector<bool>{true, false}));
 }
@@ -158,15 +159,15 @@ TEST_F(StaveLines, BreakMarkersOnScreenOnly)
 {
     st().maxy = 120;
     st().endsec = true;
-    drawsectionbreakmarker(1);
+    drawsectionbreakmarker(thescore, 1);
     EXPECT_NE(page.canvas().pixel(2, 125), 0xFFFFFFu);
     st().pagebreak = true;
     fill(page, 0xFFFFFF);
-    drawpagebreakmarker(1);
+    drawpagebreakmarker(thescore, 1);
     EXPECT_NE(page.canvas().pixel(2, 140), 0xFFFFFFu);
     fill(page, 0xFFFFFF);
     startrendering();
-    drawsectionbreakmarker(1);
+    drawsectionbreakmarker(thescore, 1);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_TRUE(inkbox(print).isEmpty());
 }

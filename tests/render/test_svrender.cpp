@@ -40,7 +40,7 @@ void writesample(const std::string &file)
     initscoreoptions(thescore.scoreoptions);
     thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
     thescore.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
-    createstavezero();
+    createstavezero(thescore);
     Tstaverecord &r = svtest::plainstave(100);
     add(r, okclef, 30, 100).clef.clef = 0;
     Tobjectrecord &acc = add(r, okaccidental, 90, 0);
@@ -54,7 +54,7 @@ void writesample(const std::string &file)
     q2.note.b_lf = uint8_t(r.nobj - 1);
     note(r, 220, 0, 3).note.rest = true;
     add(r, okbarline, 260, 100);
-    computestaveextents(r);
+    computestaveextents(thescore, r);
     const uint8_t tuning[12] = {40, 45, 50, 55, 59, 64};
     ASSERT_TRUE(addtabstave(thescore, 1, 3, 10, 0, 0, tuning));
     thescore.staves[2]->pagen = 1;
@@ -71,7 +71,7 @@ Tstaverecord &onestavescore()
     initpresets();
     initscoreoptions(thescore.scoreoptions);
     thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    createstavezero();
+    createstavezero(thescore);
     return svtest::plainstave(100);
 }
 
@@ -146,14 +146,14 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
         Tobjectrecord &time = add(r, oktimesig, 0, 100);
         time.timesig.top = 4;
         time.timesig.bot = 4;
-        time.x = int16_t(keysignatureend(1) + 6);
+        time.x = int16_t(keysignatureend(thescore, 1) + 6);
         note(r, time.x + 30, -1, 3).note.s = 0;
         note(r, time.x + 60, 0, 3).note.s = 0;
         add(r, okbarline, 300, 100);
-        computestaveextents(r);
-        Ttransposition t = wholescoretransposition(2);
+        computestaveextents(thescore, r);
+        Ttransposition t = wholescoretransposition(thescore, 2);
         t.respace = respace;
-        ASSERT_TRUE(runtransposition(t));
+        ASSERT_TRUE(runtransposition(thescore, t));
         ASSERT_EQ(r.objects[2].keysig.ks, 3);
 
         // The page drawn with only the stave lines, then with one kind more.
@@ -198,7 +198,7 @@ TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
     t.tempo.tdur = 3;
     t.tempo.tdots = 1;
     t.tempo.tbpm = 60;
-    computestaveextents(r);
+    computestaveextents(thescore, r);
     const QString doc = dir.filePath("tempo.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
     writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
     std::string err;
@@ -234,7 +234,7 @@ TEST_F(Svrender, APrintedClefsOctaveFigureStandsWhereTheScreenShowsIt)
         c.clef.clef = 0;
         c.clef.up8 = up;
         c.clef.dn8 = !up;
-        computestaveextents(r);
+        computestaveextents(thescore, r);
         const QString doc = dir.filePath("clef.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
         writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
         std::string err;

@@ -1,6 +1,7 @@
 #include "renderfixture.h"
 
 #include "platform/resources.h"
+#include "model/session.h"
 
 using namespace sv;
 using sv::test::RenderTest;
@@ -167,7 +168,7 @@ TEST_F(Text, GlobalTextsTakeTheUniversalColourWithoutFocus)
 {
     Tobjectrecord &o = piece(1, "Tutti", 0, taglobal);
     int width = 0;
-    focusstave = -1;
+    thesession.focusstave = -1;
     drawsimpletext(1, 1, o.text, 10, 10, 0, false, false, width);
     EXPECT_GT(count(page, universalcolour), 10);
     EXPECT_EQ(count(page, 0), 0);

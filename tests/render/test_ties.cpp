@@ -1,5 +1,6 @@
 #include "model/chordlayout.h"
 #include "model/stavelookups.h"
+#include "model/session.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
 #include "render/tiedraw.h"
@@ -45,8 +46,8 @@ TEST_F(Ties, CommonTieUnderStemsDownSitsAtTheHeads)
         addnote(60, p - 4, 1);
         addnote(120, p - 4, 1);
         tie(l, r, false);
-        computechordstems(1, 60, true);
-        computechordstems(1, 120, true);
+        computechordstems(thescore, thesession, 1, 60, true);
+        computechordstems(thescore, thesession, 1, 120, true);
         Tcurvepoint pts[3];
         tiepoints(1, l, r, false, false, pts);
         const int dy = p % 2 == 0 ? 3 : 0;
@@ -76,7 +77,7 @@ TEST_F(Ties, ArchGrowsWithTheSpan)
     EXPECT_EQ(tiemiddley(1, a, far, 1, false), 58);
     EXPECT_EQ(tiemiddley(1, a, far, -1, true), 45);
     st().lines = 5;
-    EXPECT_EQ(tiemidnudge(1, st().sy + 8, 1), st().sy + 10);  // on a line: 2 in the arch's direction
+    EXPECT_EQ(tiemidnudge(thescore, 1, st().sy + 8, 1), st().sy + 10);  // on a line: 2 in the arch's direction
     EXPECT_TRUE(steepcurve({0, 0}, {1, 9}));
     EXPECT_FALSE(steepcurve({0, 0}, {1, 8}));
 }
@@ -108,7 +109,7 @@ namespace {
 
 TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
 {
-    Tstaverecord *next = appendstave();
+    Tstaverecord *next = appendstave(thescore);
     next->sy = 160;
     next->lines = 5;
     for (Tstaverecord *r : {&st(), next}) {
@@ -127,7 +128,7 @@ TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
     c.note.s = 1;
     c.note.t_lf = 255;
     c.note.naccid = int8_t(naccidnone);
-    ASSERT_EQ(nextsystemstave(1), 2);
+    ASSERT_EQ(nextsystemstave(thescore, 1), 2);
     drawobject(1, n, inkcolour, false, false, false);
     auto ink = [&](QRect r) {
         int k = 0;

@@ -8,7 +8,7 @@ namespace svtest {
 // A new five-line stave at y on page `page`, from x 20 to 500.
 inline sv::Tstaverecord &plainstave(int y, int page = 1)
 {
-    sv::Tstaverecord &r = *sv::appendstave();
+    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
     r.sy = y;
     r.lines = 5;
     r.minx = 20;

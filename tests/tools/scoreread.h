@@ -84,8 +84,8 @@ inline bool openscore(const std::string &name, sv::Tscoreopening *opening = null
 {
     sv::resetscore();
     sv::resetreadwrite();
-    const sv::Tscoreopening result = sv::readscorefile(name, false);
-    sv::undoclose();
+    const sv::Tscoreopening result = sv::readscorefile(sv::thescore, name, false);
+    sv::undoclose(sv::thedocument.journal);
     if (opening) *opening = result;
     return result.ok;
 }

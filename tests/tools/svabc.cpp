@@ -146,7 +146,7 @@ bool convert(const Ttune &tune, const std::string &target, const QTemporaryDir &
     sv::resetfonttable();
     sv::resetrecordformat();
     const sv::Tscoreopening opening = sv::openconvertedabc(path);
-    sv::undoclose();
+    sv::undoclose(sv::thedocument.journal);
     if (!opening.ok) {
         std::cout << tune.number << "\t" << shown << "\trefused on opening: "
                   << (boxes.messages.empty() ? std::string("not read") : boxes.messages.back()) << "\n";
@@ -200,7 +200,7 @@ int exportscore(const std::string &in, const std::string &out)
     }
     const bool existed = sv::filesize64(out) >= 0;
     int error = 0;
-    const bool written = sv::writeabclines(out, sv::buildabctext(sv::abcexportdefaults()), &error);
+    const bool written = sv::writeabclines(out, sv::buildabctext(sv::thescore, sv::abcexportdefaults(sv::thescore)), &error);
     if (!written) sv::reportwritefailure("ABC export", out, error, existed);
     sv::installuihooks(nullptr);
     if (!written) return 2;

@@ -79,6 +79,7 @@
 #include "model/stems.h"
 #include "model/systems.h"
 #include "model/tuplets.h"
+#include "model/session.h"
 #include "services/programstate.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
@@ -156,7 +157,7 @@ int open(const std::string &name)
         std::cout << "refused\n";
         return 1;
     }
-    sv::checkscorefonts();
+    sv::checkscorefonts(sv::thescore);
     int64_t objects = 0;
     for (int s = 0; s <= sv::thescore.stavecount; ++s)
         if (sv::thescore.staves[s]) objects += sv::thescore.staves[s]->nobj;
@@ -253,20 +254,20 @@ int passandsave(int argc, char **argv, void (*pass)())
 
 void stemspass()
 {
-    std::cout << sv::optimisestemsrange(1, sv::thescore.stavecount) << " stems changed\n";
+    std::cout << sv::optimisestemsrange(sv::thescore, 1, sv::thescore.stavecount) << " stems changed\n";
 }
 
 void tupletspass()
 {
-    sv::beamedtupletmarksrange(1, sv::thescore.stavecount);
+    sv::beamedtupletmarksrange(sv::thescore, 1, sv::thescore.stavecount);
     // Marks that stood where new ones went are gone from their staves.
-    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(s, false);
+    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(sv::thescore, sv::thesession, s, false);
 }
 
 // The page height is the score's own page set-up less its margins.
 void paginatepass()
 {
-    std::cout << sv::repaginate(sv::pageimageheight(), sv::Tedit::unrecorded) << " pages\n";
+    std::cout << sv::repaginate(sv::thescore, sv::thesession, sv::pageimageheight(sv::thescore), sv::Tedit::unrecorded) << " pages\n";
 }
 
 void doublepass() { sv::changenotevalues(sv::thescore, 1, sv::thescore.stavecount, false); }
@@ -277,7 +278,7 @@ void halvepass() { sv::changenotevalues(sv::thescore, 1, sv::thescore.stavecount
 bool reduced = false;
 void choirpianopass()
 {
-    reduced = sv::pianoreduction(1, sv::thescore.stavecount, sv::reducesatb);
+    reduced = sv::pianoreduction(sv::thescore, 1, sv::thescore.stavecount, sv::reducesatb);
     if (reduced) paginatepass();
 }
 
@@ -285,18 +286,18 @@ void choirpianopass()
 // stave, merged; false when there is none.
 bool mergeonepair()
 {
-    for (uint16_t s = 1; s <= sv::thescore.stavecount; s = uint16_t(sv::laststaveofsystem(s) + 1)) {
+    for (uint16_t s = 1; s <= sv::thescore.stavecount; s = uint16_t(sv::laststaveofsystem(sv::thescore, s) + 1)) {
         const sv::Tstaverecord &r = *sv::thescore.staves[s];
         int pending = 0;   // a bar rest followed so far only by its barline
         bool barlinemet = false;
         for (int i = 1; i <= sv::lastobject(r); ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
-            const bool barrest = sv::isbarrest(o);
+            const bool barrest = sv::isbarrest(sv::thescore, o);
             if (pending && barlinemet && barrest) {
-                sv::clearselection();
-                sv::selectobject(s, pending);
-                sv::selectobject(s, i);
-                return sv::compressmultirests();
+                sv::clearselection(sv::thesession);
+                sv::selectobject(sv::thesession, s, pending);
+                sv::selectobject(sv::thesession, s, i);
+                return sv::compressmultirests(sv::thescore);
             }
             if (barrest) {
                 pending = i;
@@ -360,7 +361,7 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
         return 1;
     }
     uint32_t systems = 0;
-    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) systems += sv::isfirstofsystem(s);
+    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) systems += sv::isfirstofsystem(sv::thescore, s);
     std::cout << "scheme " << result << ": " << systems << " systems, " << sv::thescore.stavecount << " staves\n";
     return saveout(out) ? 0 : 1;
 }
@@ -406,7 +407,7 @@ int main(int argc, char **argv)
         if (command == "renumber") {
             if (argc != 4) return usage();
             if (!readscore(argv[2])) return 1;
-            sv::refreshbarnumbers();
+            sv::refreshbarnumbers(sv::thescore);
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "staveop") {
@@ -423,10 +424,10 @@ int main(int argc, char **argv)
             if (read && !stave) std::cerr << "svdoc: no stave " << argv[5] << "\n";
             bool saved = stave;
             if (stave) {
-                sv::currentstave = uint16_t(n);
+                sv::thesession.currentstave = uint16_t(n);
                 if (op == "add") sv::addstave(uint16_t(n), false, 0, 0, false, false);
-                else if (op == "delete") sv::deletestave();
-                else if ((op == "join") != sv::thescore.staves[n]->join) sv::joinstaves(false);
+                else if (op == "delete") sv::deletestave(sv::thescore, sv::thesession, sv::thesession.currentstave);
+                else if ((op == "join") != sv::thescore.staves[n]->join) sv::joinstaves(sv::thescore, sv::thesession.currentstave, false);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -444,7 +445,7 @@ int main(int argc, char **argv)
             sv::installuihooks(&boxes);
             const bool read = readscore(argv[2]);
             uint16_t first = 0;
-            for (long i = 1, s = 1; read && s <= sv::thescore.stavecount; ++i, s = sv::laststaveofsystem(uint16_t(s)) + 1)
+            for (long i = 1, s = 1; read && s <= sv::thescore.stavecount; ++i, s = sv::laststaveofsystem(sv::thescore, uint16_t(s)) + 1)
                 if (i == n) {
                     first = uint16_t(s);
                     break;
@@ -452,9 +453,9 @@ int main(int argc, char **argv)
             if (read && !first) std::cerr << "svdoc: no system " << argv[5] << "\n";
             bool saved = first != 0;
             if (first) {
-                sv::currentstave = first;
-                if (way == "up") sv::movefirstbarup(first);
-                else sv::movelastbardown(first);
+                sv::thesession.currentstave = first;
+                if (way == "up") sv::movefirstbarup(sv::thescore, first);
+                else sv::movelastbardown(sv::thescore, first);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -490,8 +491,8 @@ int main(int argc, char **argv)
             bool saved = read;
             if (read) {
                 if (level >= 0) sv::thescore.scoreoptions.neaten1 = uint8_t(level);
-                for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(uint16_t(s))) + 1)
-                    sv::respacesystem(uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
+                for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(sv::thescore, uint16_t(s))) + 1)
+                    sv::respacesystem(sv::thescore, uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -501,7 +502,7 @@ int main(int argc, char **argv)
             if (argc != 4) return usage();
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
-            sv::createmissingstaves(1, sv::thescore.stavecount);
+            sv::createmissingstaves(sv::thescore, 1, sv::thescore.stavecount);
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "transpose") {
@@ -514,14 +515,14 @@ int main(int argc, char **argv)
             }
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
-            sv::Ttransposition t = sv::wholescoretransposition(int(n));
+            sv::Ttransposition t = sv::wholescoretransposition(sv::thescore, int(n));
             t.sixkey = sv::asksixaccidentalkey(sv::findsixaccidentalkey(t.selected, t.first, t.last, t.semitones));
-            if (!sv::runtransposition(t)) return 1;
+            if (!sv::runtransposition(sv::thescore, t)) return 1;
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "tidy") {
             sv::initpresets();
-            return passandsave(argc, argv, [] { sv::tidyscore(1, sv::thescore.stavecount); });
+            return passandsave(argc, argv, [] { sv::tidyscore(sv::thescore, 1, sv::thescore.stavecount); });
         }
         if (command == "describe") {
             if (argc != 5) return usage();
@@ -533,7 +534,7 @@ int main(int argc, char **argv)
                 std::cerr << "svdoc: no object " << argv[4] << " on stave " << argv[3] << "\n";
                 return 1;
             }
-            std::cout << sv::cp1252toutf8(sv::describeobject(uint16_t(s), uint8_t(k)));
+            std::cout << sv::cp1252toutf8(sv::describeobject(sv::thescore, uint16_t(s), uint8_t(k)));
             return std::cout.flush() ? 0 : 1;
         }
         if (command == "reflow") {
@@ -561,7 +562,7 @@ int main(int argc, char **argv)
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
             bool aborted = false;
-            const int32_t n = sv::checkbarlengths(1, uint16_t(sv::thescore.stavecount), true, aborted, false, 0xFFFF, false);
+            const int32_t n = sv::checkbarlengths(sv::thescore, 1, uint16_t(sv::thescore.stavecount), true, aborted, false, 0xFFFF, false);
             for (int32_t i = 1; i <= n; ++i) {
                 const sv::Tbarerror &e = sv::midievents[size_t(i)];
                 std::printf("stave %d bar %d: %g crotchets since the last onset, bar before %g crotchets%s\n",
@@ -575,10 +576,10 @@ int main(int argc, char **argv)
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
             sv::scorefilename = argv[2];
-            sv::namenamelessstaves();
+            sv::namenamelessstaves(sv::thescore);
             sv::Tpartchoices choices;
-            sv::defaultpartchoices(choices, argv[3]);
-            const bool done = sv::extractparts(choices);
+            sv::defaultpartchoices(sv::thescore, choices, argv[3]);
+            const bool done = sv::extractparts(sv::thescore, choices);
             for (const std::string &file : choices.written) std::printf("%s\n", file.c_str());
             return done && std::fflush(stdout) == 0 ? 0 : 1;
         }

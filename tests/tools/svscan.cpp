@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     sv::Tomrtables tables;
     bool converted = false;
     try {
-        converted = sv::readomrresult(in, true, out, {}, {}, tables);
+        converted = sv::readomrresult(sv::thescore, in, true, out, {}, {}, tables);
     } catch (const sv::Einouterror &e) {
         std::cerr << "svscan: " << sv::cp1252toutf8(e.what()) << "\n";
     }

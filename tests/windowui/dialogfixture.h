@@ -26,22 +26,22 @@ protected:
     {
         WindowTest::SetUp();
         sv::thedocument.journal.levels = 10;
-        sv::undoopen();
+        sv::undoopen(sv::thedocument.journal);
     }
     void TearDown() override
     {
         sv::TMDIChild::dialogrunner = nullptr;
-        sv::resetundo();
+        sv::resetundo(sv::thedocument);
         WindowTest::TearDown();
     }
     static sv::Tobjectrecord &object(int k, int s = 1) { return sv::thescore.staves[s]->objects[k]; }
     // Objects of stave 1, the first of them the focus object.
     static void select(std::initializer_list<int> objects)
     {
-        sv::clearselection();
-        for (int k : objects) sv::selectobject(1, k);
-        sv::focusstave = 1;
-        sv::focusobject = *objects.begin();
+        sv::clearselection(sv::thesession);
+        for (int k : objects) sv::selectobject(sv::thesession, 1, k);
+        sv::thesession.focusstave = 1;
+        sv::thesession.focusobject = *objects.begin();
     }
     // Without the lines that tell the time of writing and the machine's memory.
     std::string saved()
@@ -75,7 +75,7 @@ protected:
     {
         int16_t s = 0;
         bool changed = false;
-        sv::undorestore(s, changed, false);
+        sv::undorestore(sv::thedocument, s, changed, false);
     }
     QTemporaryDir dir;
 };

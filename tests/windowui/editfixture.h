@@ -37,27 +37,27 @@ inline void reseteditstate(int level)
     sv::resetprogramstate();
     sv::resetdrawstate();
     sv::resetscorewindowstate();
-    sv::resetselection();
+    sv::resetselection(sv::thesession);
     sv::resetpointerstate();
     sv::resettoolstate();
     sv::reseteditmarks();
     sv::resetnoteentry();
     sv::resetkeymap();
-    sv::resetundo();
+    sv::resetundo(sv::thedocument);
     sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::createstavezero();
-    sv::setstavescale(0.25);
+    sv::createstavezero(sv::thescore);
+    sv::setstavescale(sv::thescore, 0.25);
     sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     sv::userlevel = level;
     sv::thedocument.journal.levels = 20;
-    sv::undoopen();
+    sv::undoopen(sv::thedocument.journal);
     sv::createsuppressedmessages();
 }
 
 // A five-line stave at sy on page 1 from x 20 to 600, without a clef.
 inline sv::Tstaverecord &pagestave(int sy, bool join = false)
 {
-    sv::Tstaverecord &r = *sv::appendstave();
+    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
     r.sy = sy;
     r.lines = 5;
     r.minx = 20;
@@ -72,7 +72,7 @@ inline void openeditwindow(std::unique_ptr<sv::TMDIChild> &w)
 {
     for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(uint16_t(s));
     sv::thescore.scorepagecount = 1;
-    sv::refreshbarnumbers();
+    sv::refreshbarnumbers(sv::thescore);
     w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
     if (w->activatetimer) w->activatetimer->stop();
     ASSERT_TRUE(w->setuppageimage());
@@ -80,8 +80,8 @@ inline void openeditwindow(std::unique_ptr<sv::TMDIChild> &w)
     sv::thescore.scoreoptions.plateheight = w->pageimage.height();
     w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
     w->shownpage = 1;
-    sv::currentstave = 1;
-    sv::cursorx = 200;
+    sv::thesession.currentstave = 1;
+    sv::thesession.cursorx = 200;
     w->setmode(sv::emmusic);
     w->drawall(1);
 }
@@ -98,8 +98,8 @@ inline void resetviewstate()
     sv::resettoolstate();
     sv::reseteditmarks();
     sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::createstavezero();
-    sv::setstavescale(0.25);
+    sv::createstavezero(sv::thescore);
+    sv::setstavescale(sv::thescore, 0.25);
 }
 
 // A stave at y on page p reaching 30 above and below its line.

@@ -30,11 +30,11 @@ inline void resetforkeyentry()
     sv::resetscorewindowstate();
     sv::reseteditmarks();
     sv::resetnoteentry();
-    sv::resetmodelhelpers();
+    sv::resetmodelhelpers(sv::thesession);
     sv::resetkeymap();
     sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::createstavezero();
-    sv::setstavescale(0.25);
+    sv::createstavezero(sv::thescore);
+    sv::setstavescale(sv::thescore, 0.25);
     sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
 }
 
@@ -42,11 +42,11 @@ inline void resetforkeyentry()
 // drawn.
 inline void openkeywindow(std::unique_ptr<sv::TMDIChild> &w)
 {
-    sv::currentstave = 1;
-    sv::cursorx = 200;
-    sv::editmode = 1;
+    sv::thesession.currentstave = 1;
+    sv::thesession.cursorx = 200;
+    sv::thesession.editmode = 1;
     sv::thedocument.journal.levels = 10;
-    sv::undoopen();
+    sv::undoopen(sv::thedocument.journal);
     w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
     ASSERT_TRUE(w->setuppageimage());
     w->drawall(1);

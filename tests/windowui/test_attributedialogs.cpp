@@ -73,7 +73,7 @@ protected:
             for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
                 if (Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
         extents();
-        currentstave = 1;
+        thesession.currentstave = 1;
         open();
     }
     void TearDown() override
@@ -237,7 +237,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
         EXPECT_TRUE(changed);
         c.check();
         EXPECT_TRUE(window->modified);
-        EXPECT_TRUE(canundo());
+        EXPECT_TRUE(canundo(thedocument.journal));
         EXPECT_GT(thedocument.journal.recordcount, records) << "one undo step";
         undolaststep();
         EXPECT_EQ(saved(), original) << "the step takes the change back";
@@ -339,7 +339,7 @@ TEST_F(Attributedialogs, AWiderKeyMakesRoomOnEveryStaveOfTheSystem)
     bool changed = false;
     editkeysignatures(*window, changed);
     ASSERT_EQ(object(ikey).keysig.ks, 7);
-    EXPECT_GE(object(itime).x, keysignatureend(1)) << "the time signature stands clear of the key";
+    EXPECT_GE(object(itime).x, keysignatureend(thescore, 1)) << "the time signature stands clear of the key";
     const int32_t moved1 = object(itime).x - time1, moved2 = object(3, 2).x - time2;
     EXPECT_GT(moved1, 0);
     EXPECT_NEAR(moved2, moved1, 1) << "the lower stave moves with the upper";
@@ -436,7 +436,7 @@ protected:
         DialogTest::SetUp();
         stave(100);
         extents();
-        currentstave = 1;
+        thesession.currentstave = 1;
         open();
     }
     void TearDown() override
@@ -476,12 +476,12 @@ TEST_F(Symboltool, TheChosenSymbolIsPlacedWhereTheButtonIsReleased)
         const bool started = startsymbolplacement(*window);
         EXPECT_EQ(started, c.symbol >= 0);
         if (started) {
-            EXPECT_EQ(editmode, emsymbol);
+            EXPECT_EQ(thesession.editmode, emsymbol);
             symboltoolrelease(*window, 0, 200, 90);
             if (c.many) symboltoolrelease(*window, 0, 260, 90);
             if (c.many) symboltoolrelease(*window, 1, 0, 0);
         }
-        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(thesession.editmode, emmusic);
         EXPECT_EQ(thescore.staves[1]->nobj, 1 + c.placed);
         for (int k = 2; k <= thescore.staves[1]->nobj; ++k) {
             EXPECT_EQ(thescore.staves[1]->objects[k].typ, oksymbol);
@@ -489,7 +489,7 @@ TEST_F(Symboltool, TheChosenSymbolIsPlacedWhereTheButtonIsReleased)
             EXPECT_EQ(thescore.staves[1]->objects[k].y, 90);
         }
         if (c.placed) EXPECT_EQ(thescore.staves[1]->objects[2].x, 200);
-        EXPECT_EQ(selectioncount, 0);
+        EXPECT_EQ(thesession.selectioncount, 0);
     }
 }
 

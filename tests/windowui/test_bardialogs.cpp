@@ -43,12 +43,12 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -58,12 +58,12 @@ protected:
     void threesystems()
     {
         window.reset();
-        resetundo();
+        resetundo(thedocument);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         resetscore();
         initscoreoptions(thescore.scoreoptions);
-        createstavezero();
+        createstavezero(thescore);
         for (int y : {100, 160, 300, 360, 500}) {
             Tstaverecord &r = stave(y, 1, y == 100 || y == 300);
             const uint8_t d[] = {2, 3, 4, 4};
@@ -140,9 +140,9 @@ TEST_F(Bardialogs, BarMaintenanceOkIsOneStepAndCancelChangesNothing)
         for (uint16_t s = 1; s <= thescore.stavecount; ++s) shown.push_back(thescore.staves[s]->showbn);
         EXPECT_EQ(shown, std::vector<bool>({true, false, true, false, true})) << c.name;
         EXPECT_TRUE(window->modified);
-        undolaststep();
+        undolaststep(thedocument);
         for (uint16_t s = 1; s <= thescore.stavecount; ++s) EXPECT_FALSE(thescore.staves[s]->showbn) << c.name << " stave " << s;
-        EXPECT_FALSE(canundo()) << c.name;
+        EXPECT_FALSE(canundo(thedocument.journal)) << c.name;
     }
 }
 
@@ -211,9 +211,9 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
 {
     for (const bool ok : {true, false}) {
         threesystems();
-        refreshbarnumbers();
-        focusstave = 3;
-        focusobject = 6; // the first barline of the second system
+        refreshbarnumbers(thescore);
+        thesession.focusstave = 3;
+        thesession.focusobject = 6; // the first barline of the second system
         ASSERT_EQ(thescore.staves[3]->objects[6].typ, okbarline);
         const std::string before = saved();
         answer<Tbarnumberform>([ok](Tbarnumberform &f) {
@@ -230,7 +230,7 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
         EXPECT_EQ(thescore.staves[3]->objects[6].barline.fbn, 40);
         EXPECT_EQ(thescore.staves[3]->objects[6].barline.bn, 40);
         EXPECT_EQ(thescore.staves[3]->objects[8].barline.bn, 41) << "the bars after it follow";
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_TRUE(saved() == before);
     }
 }
@@ -266,7 +266,7 @@ TEST_F(Bardialogs, NeatenDialogRunsTheChosenExtentOrNothing)
         EXPECT_DOUBLE_EQ(neatenfactor, c.spacing);
         EXPECT_EQ(neatenextent, c.extent);
         EXPECT_TRUE(saved() != before);
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_TRUE(saved() == before) << "one step";
     }
 }
@@ -285,7 +285,7 @@ TEST_F(Bardialogs, NeatenAllButLastOnOneSystemFindsNoNotes)
     trigger("acBarNeaten");
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "No notes to neaten on these staves!");
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 // Per stave, the notes in order of x: neatening moves them, never past each
@@ -320,7 +320,7 @@ TEST_F(Bardialogs, NeatenWholeScoreKeepsEveryFixturesNotesInTimeOrder)
         if (!svtool::openscore(fixtures.filePath(name).toStdString())) continue;
         ++opened;
         thedocument.journal.levels = 20;
-        undoopen(); // the reader closes the journal
+        undoopen(thedocument.journal); // the reader closes the journal
         open();
         const auto before = notecolumns();
         answer<TNeatendlg2>([](TNeatendlg2 &f) {
@@ -358,7 +358,7 @@ TEST_F(Bardialogs, NoteAlignmentOkIsOneStepAndAbortChangesNothing)
         // Near-aligned notes across each system's staves.
         for (uint16_t s : {2, 4}) thescore.staves[s]->objects[3].x += 3;
         notealignextent = 1;
-        currentstave = 2;
+        thesession.currentstave = 2;
         const std::string before = saved();
         const auto placesbefore = noteplaces();
         answer<TNotealigdlg>([&c](TNotealigdlg &f) {
@@ -378,7 +378,7 @@ TEST_F(Bardialogs, NoteAlignmentOkIsOneStepAndAbortChangesNothing)
         // The cursor stave alone has no partner to line up with.
         EXPECT_EQ(thescore.staves[1]->objects[3].x == thescore.staves[2]->objects[3].x, c.extent != 0) << c.extent;
         EXPECT_EQ(thescore.staves[3]->objects[3].x == thescore.staves[4]->objects[3].x, c.extent == 2) << c.extent;
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_EQ(noteplaces(), placesbefore) << "one step";
     }
 }

@@ -27,13 +27,13 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
         language = 0;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -123,8 +123,8 @@ TEST_F(Checkcommands, AShortMiddleBarIsReportedAtItsBarlineAndUnderThePress)
     };
     for (const Case &c : {Case{barlines[1], mismatch, mterror}, Case{barlines[0], "No problems found.", mtinformation}}) {
         hooks.messages.clear();
-        focusstave = 1;
-        focusobject = c.barline;
+        thesession.focusstave = 1;
+        thesession.focusobject = c.barline;
         item("acchecklastbar")->trigger();
         ASSERT_EQ(hooks.messages.size(), 1u);
         EXPECT_EQ(hooks.messages[0].heading, "Bar length check");

@@ -20,11 +20,11 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -79,7 +79,7 @@ TEST_F(Cleanupcommands, DuplicateFermatasAreCountedInTheReport)
                  {2, "2 fermata signs deleted."}};
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &r = stave(200);
         for (int d = 0; d <= c.duplicates; ++d) fermata(r, 100, 170 - 10 * d);
         fermata(r, 300, 170);
@@ -109,7 +109,7 @@ TEST_F(Cleanupcommands, TheRepairsLeaveTheStaveInOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &r = stave(200);
         const std::pair<int, const char *> syllables[] = {{100, "Hal-"}, {160, "le"}, {220, "lu-"}};
         for (const auto &[x, text] : syllables) {

@@ -53,7 +53,7 @@ class Commandregistry : public svtest::WindowTest {
 protected:
     void TearDown() override
     {
-        sv::inserting = false;
+        sv::thesession.inserting = false;
         sv::userlevel = 2;
         sv::thedocument.journal.recordcount = 0;
         svtest::WindowTest::TearDown();
@@ -250,10 +250,10 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
     for (const State &s : states) {
         SCOPED_TRACE(testing::Message() << "mode " << int(s.mode) << ", stave " << s.stave);
         w.setcommandstates(s.commandmode);
-        editmode = s.mode;
-        inserting = s.inserting;
+        thesession.editmode = s.mode;
+        thesession.inserting = s.inserting;
         userlevel = s.level;
-        currentstave = s.stave;
+        thesession.currentstave = s.stave;
         thescore.staves[s.stave]->stype = s.stavetype;
         thedocument.journal.recordcount = s.undoable ? 1 : 0;
         last.nobj = 1;
@@ -281,7 +281,7 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
 
     // Code that sets a ruled item by itself does not outlast the next enabling,
     // even when the menu state has not changed since.
-    editmode = emtext;
+    thesession.editmode = emtext;
     w.enablemenusbymode();
     QAction *clef = w.action(QStringLiteral("PlaceClef"));
     EXPECT_FALSE(svtest::shownenabled(clef));
@@ -329,9 +329,9 @@ TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.item << " in mode " << int(c.mode) << " on stave " << c.stave);
         w.setcommandstates(c.mode);
-        editmode = c.mode;
-        currentstave = c.stave;
-        inserting = c.inserting;
+        thesession.editmode = c.mode;
+        thesession.currentstave = c.stave;
+        thesession.inserting = c.inserting;
         userlevel = c.level;
         last.nobj = 1;
         if (c.notes) svtest::add(last, oknote, 60, last.sy).note.rest = false;
@@ -342,13 +342,13 @@ TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
     }
     // Print preview keeps the moves of the view it came from.
     w.setcommandstates(emmusic);
-    editmode = emmusic;
-    currentstave = 1;
+    thesession.editmode = emmusic;
+    thesession.currentstave = 1;
     w.enablemenusbymode();
     ASSERT_TRUE(svtest::shownenabled(w.acNextpage));
     w.setcommandstates(empreview);
-    editmode = empreview;
-    currentstave = 3;
+    thesession.editmode = empreview;
+    thesession.currentstave = 3;
     w.enablemenusbymode();
     EXPECT_TRUE(svtest::shownenabled(w.acNextpage));
 }
@@ -552,7 +552,7 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
     for (uint8_t style = 0; style < 8; ++style) {
         Tscorefont font = thescore.scorefonts[0];
         font.style = style;
-        const uint8_t number = findoraddfont(font);
+        const uint8_t number = findoraddfont(thescore, font);
         add(first, oktext, [number](Tobjectrecord &o) {
             o.payload[0] = number;
             o.text.text = "x";
@@ -595,7 +595,7 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
         }
     };
     for (uint16_t cursor : {uint16_t(1), uint16_t(3)}) {
-        currentstave = cursor; // a system of two staves, then one alone
+        thesession.currentstave = cursor; // a system of two staves, then one alone
         for (uint16_t s : {uint16_t(1), uint16_t(2)})
             for (int k = 1; k <= lastobject(*thescore.staves[s]); ++k) {
                 SCOPED_TRACE(testing::Message() << "stave " << s << " object " << k << " kind "
@@ -603,7 +603,7 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
                 if (!popupobjectmenu(w, QPoint(10, 10), s, k)) continue;
                 QMenu *m = w.menu(QString::fromLatin1(objectmenuname(thescore.staves[s]->objects[k].typ)));
                 m->hide();
-                check(m, popupstate());
+                check(m, popupstate(thescore));
             }
     }
     EXPECT_GT(ruled, 500);
@@ -623,7 +623,7 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
         {27, "miBassclef", true, true},    {27, "miSmallclef", true, true},
         {27, "miNormalclef", true, false},
     };
-    currentstave = 1;
+    thesession.currentstave = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
         ASSERT_TRUE(popupobjectmenu(w, QPoint(10, 10), 1, c.k));
@@ -644,22 +644,22 @@ TEST_F(Commandregistry, AMenuOpenedDuringAnInsertionShowsTheRulesStates)
     QMenu *file = w.menu(QStringLiteral("File1"));
     const char *const ruled[] = {"FileSaveItem", "FileSaveAsItem", "acPrint", "PrintOptions", "InformationItem"};
     for (const char *n : ruled) ASSERT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
-    inserting = true;
+    thesession.inserting = true;
     w.enablemenusbymode();
     for (const char *n : ruled) ASSERT_FALSE(commandrow(n)->enabled(w.menustate())) << n;
     file->popup(QPoint(0, 0));
     ASSERT_TRUE(file->isVisible());
     for (const char *n : ruled) EXPECT_FALSE(w.action(QString::fromLatin1(n))->isEnabled()) << n << " in the open menu";
     // A change while the menu is open shows at once.
-    inserting = false;
+    thesession.inserting = false;
     w.enablemenusbymode();
     for (const char *n : ruled) EXPECT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
-    inserting = true;
+    thesession.inserting = true;
     w.enablemenusbymode();
     for (const char *n : ruled) EXPECT_FALSE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
     file->hide();
     // Enabling does not wait for a menu.
-    inserting = false;
+    thesession.inserting = false;
     w.enablemenusbymode();
     for (const char *n : ruled) EXPECT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
 }
@@ -681,7 +681,7 @@ TEST_F(Commandregistry, AKeyFindsTheItemsItMayReachInTheirRulesStates)
     w.enablemenusbymode();
     ASSERT_TRUE(save->isEnabled());
     ASSERT_TRUE(undo->isEnabled());
-    inserting = true;
+    thesession.inserting = true;
     w.enablemenusbymode();
     struct Case {
         Qt::Key key;
@@ -698,7 +698,7 @@ TEST_F(Commandregistry, AKeyFindsTheItemsItMayReachInTheirRulesStates)
         EXPECT_FALSE(c.reached->isEnabled()) << c.reached->objectName().toStdString();
     }
     // After the insertion the items are enabled for the next key at once.
-    inserting = false;
+    thesession.inserting = false;
     w.enablemenusbymode();
     EXPECT_TRUE(save->isEnabled());
     EXPECT_TRUE(undo->isEnabled());
@@ -717,13 +717,13 @@ TEST_F(Commandregistry, ACommandItsRuleDisablesNeverRuns)
         return int(QDialog::Rejected);
     };
     QAction *transpose = w.action(QStringLiteral("Transpose"));
-    editmode = emtext;
+    thesession.editmode = emtext;
     w.enablemenusbymode();
     ASSERT_FALSE(commandrow("Transpose")->enabled(w.menustate()));
     transpose->trigger();
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(transpose->isEnabled());
-    editmode = emmusic;
+    thesession.editmode = emmusic;
     w.enablemenusbymode();
     ASSERT_TRUE(transpose->isEnabled());
     transpose->trigger();
@@ -808,9 +808,9 @@ TEST_F(Commandregistry, TheSetMenusItemsTickTheCurrentValueAndSetIt)
     QAction *midi = set->actions()[0];
     EXPECT_EQ(midi->objectName(), "miMidiInput");
     midi->trigger();
-    EXPECT_EQ(editmode, emkeyboard);
+    EXPECT_EQ(thesession.editmode, emkeyboard);
     midi->trigger();
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
 }
 
 // The main bar's text buttons choose the kind of text, the preview button
@@ -821,7 +821,7 @@ TEST_F(Commandregistry, TheMainBarsCommandButtonsRunTheirCommands)
     stave(100);
     extents();
     TMDIChild &w = open();
-    currentstave = 1;
+    thesession.currentstave = 1;
     w.midiinlock = std::make_unique<std::mutex>();
     const struct {
         QToolButton *button;
@@ -838,7 +838,7 @@ TEST_F(Commandregistry, TheMainBarsCommandButtonsRunTheirCommands)
         w.lyricmode = w.chordmode = false;
         ASSERT_TRUE(c.button->isEnabled());
         c.button->click();
-        EXPECT_EQ(editmode, c.mode);
+        EXPECT_EQ(thesession.editmode, c.mode);
         EXPECT_EQ(w.lyricmode, c.lyric);
         EXPECT_EQ(w.chordmode, c.chord);
         EXPECT_FALSE(c.button->isEnabled()) << "music mode only";
@@ -846,26 +846,26 @@ TEST_F(Commandregistry, TheMainBarsCommandButtonsRunTheirCommands)
         EXPECT_FALSE(w.tbChordname2->isEnabled());
     }
     // The preview button stands enabled in every mode but previews from music only.
-    ASSERT_EQ(editmode, emtext);
+    ASSERT_EQ(thesession.editmode, emtext);
     EXPECT_TRUE(w.tbpreview->isEnabled());
     w.tbpreview->click();
-    EXPECT_EQ(editmode, emtext);
+    EXPECT_EQ(thesession.editmode, emtext);
     w.setmode(emmusic);
     EXPECT_TRUE(w.tbLyric0->isEnabled());
 
     w.tbpreview->click();
-    EXPECT_EQ(editmode, empreview);
+    EXPECT_EQ(thesession.editmode, empreview);
     EXPECT_TRUE(w.tbpreview->isChecked());
     EXPECT_EQ(w.tbpreview->toolTip(), "Return to normal view");
     w.tbpreview->click();
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     EXPECT_FALSE(w.tbpreview->isChecked());
     EXPECT_EQ(w.tbpreview->toolTip(), "Preview this page");
 
     w.action(QStringLiteral("acMidiIn"))->trigger();
-    ASSERT_EQ(editmode, emkeyboard);
+    ASSERT_EQ(thesession.editmode, emkeyboard);
     w.tbmidiin2->click();
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     EXPECT_FALSE(w.tbmidiin2->isChecked()) << "released with the mode";
 }
 

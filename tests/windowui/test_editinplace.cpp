@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        resetundo();
+        resetundo(thedocument);
         suppressedmessages.reset();
         resetdrawstate();
         resetscore();
@@ -135,15 +135,15 @@ TEST_F(Editinplace, TypedTextBecomesTextObjects)
     for (const Case &c : cases) {
         Tstaverecord &r = *thescore.staves[1];
         for (int k = r.nobj; k >= 1; --k)
-            if (r.objects[k].typ == okfulltext) deleteobject(1, uint8_t(k));
-        compactstave(1, false);
-        cursorx = 200;
+            if (r.objects[k].typ == okfulltext) deleteobject(thescore, 1, uint8_t(k));
+        compactstave(thescore, thesession, 1, false);
+        thesession.cursorx = 200;
         w->lyricmode = c.lyric;
         w->setmode(emtext);
-        ASSERT_EQ(editmode, emtext) << c.name;
+        ASSERT_EQ(thesession.editmode, emtext) << c.name;
         typeword(c.typed);
         type(Qt::Key_Return, "\r");
-        EXPECT_EQ(editmode, emmusic) << c.name;
+        EXPECT_EQ(thesession.editmode, emmusic) << c.name;
         EXPECT_FALSE(w->lyricmode) << c.name;
         EXPECT_EQ(texts(1), c.made) << c.name;
     }
@@ -180,8 +180,8 @@ TEST_F(Editinplace, EachPlacementIsOneUndoStep)
              shapetoolrelease(*w, 0, 250, 100);
              shapetoolmove(*w, 262, 105);
              shapetoolrelease(*w, 0, 262, 105);
-             EXPECT_EQ(editmode, emmusic);
-             EXPECT_FALSE(inserting);
+             EXPECT_EQ(thesession.editmode, emmusic);
+             EXPECT_FALSE(thesession.inserting);
          }, okdrawobject},
     };
     for (const Case &c : cases) {
@@ -211,15 +211,15 @@ TEST_F(Editinplace, HairpinsAndSymbolsGoToTheStaveTheyArePlacedBy)
     const std::vector<Case> cases = {
         {"hairpin", [this] {
              w->setmode(emhairpin);
-             rubberbanding = false;
+             thesession.tools.rubberbanding = false;
              w->MainImageMouseUp(0, 0, 200, 190);
              w->MainImageMouseUp(0, 0, 300, 195);
          }, okhairpin},
         {"symbol", [this] {
              w->setmode(emsymbol);
              symbolsmany = false;   // one symbol, then back to Music
-             initobjectkind(inserttemplate, oksymbol);
-             inserttemplate.sy = 139;
+             initobjectkind(thesession.inserttemplate, oksymbol);
+             thesession.inserttemplate.sy = 139;
              symboltoolrelease(*w, 0, 250, 185);
          }, oksymbol},
     };
@@ -232,7 +232,7 @@ TEST_F(Editinplace, HairpinsAndSymbolsGoToTheStaveTheyArePlacedBy)
             for (int k = 1; k <= thescore.staves[s]->nobj; ++k) on[s] += thescore.staves[s]->objects[k].typ == c.kind;
         EXPECT_EQ(on[1], 1) << c.name;
         EXPECT_EQ(on[2], 0) << c.name;
-        EXPECT_EQ(editmode, emmusic) << c.name;
+        EXPECT_EQ(thesession.editmode, emmusic) << c.name;
     }
 }
 
@@ -251,13 +251,13 @@ TEST_F(Editinplace, FullStaveRefusesAndCurvesAreLimited)
 
     // 200 objects leave room for 50 curve points; an empty stave for 100.
     for (const auto &[objects, most] : std::vector<std::pair<int, int>>{{200, 50}, {2, 100}}) {
-        currentstave = 2;
+        thesession.currentstave = 2;
         thescore.staves[2]->nobj = 0;
         fill(2, objects);
         w->setmode(emcurve);
         hooks.messages.clear();
         for (int i = 0; i < 120; ++i) addcurvepoint(*w, 30 + 5 * i, 290, false);
-        EXPECT_EQ(curvepointcount, most) << objects;
+        EXPECT_EQ(thesession.tools.curvepointcount, most) << objects;
         ASSERT_FALSE(hooks.messages.empty()) << objects;
         EXPECT_EQ(hooks.messages.back().heading, "Over-specified curve");
         EXPECT_EQ(hooks.messages.back().text, "Too many points in curve");
@@ -271,7 +271,7 @@ TEST_F(Editinplace, CurvePointsAreLinkedLeftToRight)
     // Right to left, with one point too close to the first to count.
     for (QPoint p : {QPoint(400, 130), QPoint(401, 160), QPoint(300, 120), QPoint(200, 130)})
         addcurvepoint(*w, p.x(), p.y(), false);
-    EXPECT_EQ(curvepointcount, 3);
+    EXPECT_EQ(thesession.tools.curvepointcount, 3);
     EXPECT_EQ(finishcurve(*w), 1);
     const Tstaverecord &r = *thescore.staves[1];
     int first = 0;
@@ -285,7 +285,7 @@ TEST_F(Editinplace, CurvePointsAreLinkedLeftToRight)
     }
     EXPECT_EQ(xs, (std::vector<int>{200, 300, 400}));
     // Finishing again with no points left changes nothing.
-    curvepointcount = 0;
+    thesession.tools.curvepointcount = 0;
     const std::string before = document();
     EXPECT_EQ(finishcurve(*w), 1);
     EXPECT_EQ(document(), before);
@@ -357,12 +357,12 @@ TEST_F(Editinplace, MergeIsRefusedInsideASystemAndAlwaysSummed)
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "File merge");
     EXPECT_EQ(hooks.messages[0].text, loadstr(967));
-    currentstave = 2;
+    thesession.currentstave = 2;
     MergeFileBeforeClick(*w);
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].text, loadstr(968));
     // Cancelled: still summed up.
-    currentstave = 1;
+    thesession.currentstave = 1;
     MergeFileBeforeClick(*w);
     ASSERT_EQ(hooks.messages.size(), 3u);
     EXPECT_EQ(hooks.messages[2].text, "File not merged. Current page total is still 3.");
@@ -384,7 +384,7 @@ TEST_F(Editinplace, PreviewShowsPagesInPairs)
     };
     w->shownpage = 3;
     w->setmode(empreview);
-    ASSERT_EQ(editmode, empreview);
+    ASSERT_EQ(thesession.editmode, empreview);
     EXPECT_EQ(previewstate.page, 2) << "page 3 stands beside page 2";
     EXPECT_TRUE(shown(false));
     EXPECT_TRUE(shown(true));
@@ -437,10 +437,10 @@ TEST_F(Editinplace, FocusObjectMovesByKey)
         {1, 3, 2, {206, 124}, {303, 112}},  // the whole line
         {2, -3, 0, {206, 124}, {300, 112}}, // only the end
     };
-    focusstave = 1;
-    focusobject = line;
+    thesession.focusstave = 1;
+    thesession.focusobject = line;
     for (const Case &c : cases) {
-        hitpart = c.part;
+        thesession.pointer.hitpart = c.part;
         movefocusobject(*w, c.dx, c.dy);
         EXPECT_EQ(QPoint(l.x, l.y), c.start) << int(c.part);
         EXPECT_EQ(QPoint(l.x + l.line.relx, l.y + l.line.rely), c.end) << int(c.part);
@@ -453,8 +453,8 @@ TEST_F(Editinplace, FocusObjectMovesByKey)
     for (int k = thescore.staves[1]->nobj; k >= 1; --k)
         if (thescore.staves[1]->objects[k].typ == oknote) note = k;
     ASSERT_GT(note, 0);
-    focusstave = 1;
-    focusobject = note;
+    thesession.focusstave = 1;
+    thesession.focusobject = note;
     const Tobjectrecord &n = thescore.staves[1]->objects[note];
     const int8_t p = n.note.p;
     movefocusvertically(*w, true);

@@ -32,13 +32,13 @@ protected:
         stave(300, 1, false);
         svtest::note(*thescore.staves[2], 100, 1, 3);
         // Settled as a loaded score is, so that only the edits change bytes.
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s) compactstave(s, false);
-        buildsystemtable();
+        for (uint16_t s = 1; s <= thescore.stavecount; ++s) compactstave(thescore, thesession, s, false);
+        buildsystemtable(thescore);
         extents();
-        currentstave = 2;
-        cursorx = 150;
+        thesession.currentstave = 2;
+        thesession.cursorx = 150;
         thedocument.journal.levels = 10;
-        undoopen();
+        undoopen(thedocument.journal);
         open();
         window->setmode(emmusic);
         window->drawall(1);
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         WindowTest::TearDown();
     }
     // The score's stave records as bytes; a difference is named by its
@@ -109,9 +109,9 @@ TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
     EXPECT_EQ(svtest::differing(drawn, pagewithoutcursor()), 0) << "the page is as a full redraw draws it";
 
     // The step taken is the edit's: undoing it gives the score back.
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_TRUE(same(score(), before));
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Edittransaction, RangeCommitRecordsTheRangeAsOneStep)
@@ -123,9 +123,9 @@ TEST_F(Edittransaction, RangeCommitRecordsTheRangeAsOneStep)
         edit.commit(Tedit::redrawpage);
     }
     EXPECT_EQ(thedocument.journal.recordcount, 3) << "one record per stave";
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_TRUE(same(score(), before)) << "one undo takes the whole range back";
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 // However the edit is left without commit, nothing of it stays.
@@ -147,8 +147,8 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
         SCOPED_TRACE(c.name);
         const auto before = score();
         const uint16_t count = thescore.stavecount;
-        const uint16_t cursorstave = currentstave;
-        const int32_t x = cursorx;
+        const uint16_t cursorstave = thesession.currentstave;
+        const int32_t x = thesession.cursorx;
         const QImage shown = pagewithoutcursor();
         try {
             Tedit edit(c.first, c.last, c.code);
@@ -157,17 +157,17 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
                 thescore.staves[s]->objects[1].x = 44;
             }
             if (c.code == uowholescore) svtest::plainstave(400);
-            currentstave = 3;
-            cursorx = 300;
+            thesession.currentstave = 3;
+            thesession.cursorx = 300;
             window->setmodified(true); // as a model routine may do on its way
             if (c.thrown) throw std::runtime_error("refused");
         } catch (const std::runtime_error &) {
         }
         EXPECT_EQ(thescore.stavecount, count);
         EXPECT_TRUE(same(score(), before));
-        EXPECT_EQ(currentstave, cursorstave);
-        EXPECT_EQ(cursorx, x);
-        EXPECT_FALSE(canundo());
+        EXPECT_EQ(thesession.currentstave, cursorstave);
+        EXPECT_EQ(thesession.cursorx, x);
+        EXPECT_FALSE(canundo(thedocument.journal));
         EXPECT_EQ(thedocument.journal.recordcount, 0);
         EXPECT_FALSE(window->modified);
         EXPECT_FALSE(svtest::shownenabled(window->acUndo));
@@ -181,23 +181,23 @@ TEST_F(Edittransaction, AbandonedInnerEditPutsTheCursorBack)
 {
     {
         Tedit outer(1, 3, uorange);
-        currentstave = 3;
-        cursorx = 220;
+        thesession.currentstave = 3;
+        thesession.cursorx = 220;
         try {
             Tedit inner(2);
             svtest::note(*thescore.staves[2], 240, 2, 3);
-            currentstave = 1;
-            cursorx = 400;
+            thesession.currentstave = 1;
+            thesession.cursorx = 400;
             throw std::runtime_error("refused");
         } catch (const std::runtime_error &) {
         }
-        EXPECT_EQ(currentstave, 3);
-        EXPECT_EQ(cursorx, 220);
-        cursorx = 260;
+        EXPECT_EQ(thesession.currentstave, 3);
+        EXPECT_EQ(thesession.cursorx, 220);
+        thesession.cursorx = 260;
         outer.commit();
     }
-    EXPECT_EQ(currentstave, 3);
-    EXPECT_EQ(cursorx, 260);
+    EXPECT_EQ(thesession.currentstave, 3);
+    EXPECT_EQ(thesession.cursorx, 260);
 }
 
 // An abandoned edit takes only its own step: the earlier one still undoes.
@@ -217,16 +217,16 @@ TEST_F(Edittransaction, AbandonKeepsEarlierSteps)
     EXPECT_TRUE(same(score(), second));
     EXPECT_EQ(thedocument.journal.recordcount, 1);
     EXPECT_TRUE(window->modified) << "the committed edit keeps its mark";
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_TRUE(same(score(), first));
 }
 
 // With undo off there is no step, but an abandoned edit is still undone.
 TEST_F(Edittransaction, UndoOffStillRestores)
 {
-    resetundo();
+    resetundo(thedocument);
     thedocument.journal.levels = 0;
-    undoopen();
+    undoopen(thedocument.journal);
     const auto before = score();
     {
         Tedit edit(2);

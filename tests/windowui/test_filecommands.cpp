@@ -42,7 +42,7 @@ protected:
         note(stave(100, 2), 120, 4, 3);
         extents();
         sv::thescore.scorepagecount = 2;
-        sv::currentstave = 2;
+        sv::thesession.currentstave = 2;
         sv::filedirectory = dir.path().toStdString();
         sv::scorefilename = path("song.SVQ");
         sv::pdfshellopen = [this](const std::string &p) {
@@ -133,7 +133,7 @@ TEST_F(Filecommands, PdfExportAsksWritesEveryPageOpensItAndReturnsToTheStave)
     // back on the stave it was on, the window in Music.
     hooks.messages.clear();
     choosepdf(path("out.pdf"));
-    sv::currentstave = 2;
+    sv::thesession.currentstave = 2;
     item->trigger();
     const QByteArray pdf = contents(path("out.pdf"));
     ASSERT_TRUE(pdf.startsWith("%PDF-1.1"));
@@ -142,8 +142,8 @@ TEST_F(Filecommands, PdfExportAsksWritesEveryPageOpensItAndReturnsToTheStave)
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].heading, "Exporting score to PDF");
     EXPECT_EQ(hooks.messages[1].text.rfind(path("out.pdf") + " created with size ", 0), 0u) << hooks.messages[1].text;
-    EXPECT_EQ(sv::editmode, sv::emmusic);
-    EXPECT_EQ(sv::currentstave, 2);
+    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
+    EXPECT_EQ(sv::thesession.currentstave, 2);
 
     // A viewer that cannot be run is reported with the shell's reason; that
     // there is none, once.
@@ -233,7 +233,7 @@ TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
     sv::thescore.staves[2]->sname = "Lower";
     sv::TMDIChild &w = open();
     sv::thedocument.journal.levels = 10;
-    sv::undoopen();
+    sv::undoopen(sv::thedocument.journal);
     const auto chooser = sv::askmergefile;
     sv::askmergefile = [&other] { return other; };
     struct Case {
@@ -245,7 +245,7 @@ TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
         {false, {"Upper", "", "", "Lower"}},
     };
     for (const Case &c : cases) {
-        sv::currentstave = 2;
+        sv::thesession.currentstave = 2;
         hooks.messages.clear();
         if (c.after) sv::MergeFileAfterClick(w);
         else sv::MergeFileBeforeClick(w);
@@ -256,11 +256,11 @@ TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
         EXPECT_EQ(hooks.messages.back().text.rfind("File  merged. Current page total is ", 0), 0u)
             << hooks.messages.back().text;
         EXPECT_TRUE(w.modified);
-        sv::undolaststep();
+        sv::undolaststep(sv::thedocument);
         EXPECT_EQ(sv::thescore.stavecount, 2u) << "one step takes the merge back";
     }
     sv::askmergefile = chooser;
-    sv::resetundo();
+    sv::resetundo(sv::thedocument);
 }
 
 } // namespace

@@ -21,11 +21,11 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         WindowTest::TearDown();
     }
     static Tnotedata &noteof(uint16_t s, int k) { return thescore.staves[s]->objects[k].note; }
@@ -50,15 +50,15 @@ TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
         tie(1, 2, false) = tie(1, 3, false) = tieacrosssystem;
         tie(2, 2, true) = tie(2, 2, false) = tieacrosssystem;
         tie(3, 2, true) = tieacrosssystem;
-        focusstave = 2;
-        focusobject = 2;
+        thesession.focusstave = 2;
+        thesession.focusobject = 2;
         movefocusvertically(*window, up);
         EXPECT_EQ(noteof(2, 2).p, up ? 9 : -5);
         const std::array<int, 5> got{tie(2, 2, true), tie(2, 2, false), tie(1, 2, false), tie(3, 2, true),
                                      tie(1, 3, false)};
         EXPECT_EQ(got, (std::array<int, 5>{0, 0, 0, 0, tieacrosssystem})) << up;
         // One undo step brings every half back.
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_EQ(noteof(2, 2).p, 2);
         const std::array<int, 4> back{tie(2, 2, true), tie(2, 2, false), tie(1, 2, false), tie(3, 2, true)};
         EXPECT_EQ(back, (std::array<int, 4>{tieacrosssystem, tieacrosssystem, tieacrosssystem, tieacrosssystem}));

@@ -62,8 +62,8 @@ TEST_F(Goto, BarsLandOnNotesRestsAndNextSystems)
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(w.gotobar(uint16_t(c.bar))) << c.bar;
-        EXPECT_EQ(sv::currentstave, c.stave) << c.bar;
-        EXPECT_EQ(sv::cursorx, c.x) << c.bar;
+        EXPECT_EQ(sv::thesession.currentstave, c.stave) << c.bar;
+        EXPECT_EQ(sv::thesession.cursorx, c.x) << c.bar;
         EXPECT_EQ(w.shownpage, c.page) << c.bar;
         EXPECT_TRUE(w.cursorshown) << c.bar;
     }
@@ -92,27 +92,27 @@ TEST_F(Goto, PagesTopAndEnd)
     w.action(QStringLiteral("acTop"))->setEnabled(true);
     w.action(QStringLiteral("acTop"))->trigger();
     EXPECT_EQ(w.shownpage, 1);
-    EXPECT_EQ(sv::currentstave, 1);
-    EXPECT_EQ(sv::cursorx, 40);
+    EXPECT_EQ(sv::thesession.currentstave, 1);
+    EXPECT_EQ(sv::thesession.cursorx, 40);
     w.action(QStringLiteral("acPageBottom"))->trigger();
-    EXPECT_EQ(sv::currentstave, 2);
+    EXPECT_EQ(sv::thesession.currentstave, 2);
     w.acPageTopExecute();
-    EXPECT_EQ(sv::currentstave, 1);
+    EXPECT_EQ(sv::thesession.currentstave, 1);
     w.acEndExecute();
     EXPECT_EQ(w.shownpage, 2);
-    EXPECT_EQ(sv::currentstave, 3);
+    EXPECT_EQ(sv::thesession.currentstave, 3);
     w.acPrevPageExecute();
     w.acPrevPageExecute();
     EXPECT_EQ(w.shownpage, 1);
 
-    sv::editmode = sv::emmusic;
+    sv::thesession.editmode = sv::emmusic;
     w.acPreviewExecute();
-    EXPECT_EQ(sv::editmode, sv::empreview);
+    EXPECT_EQ(sv::thesession.editmode, sv::empreview);
     w.acPreviewExecute();
-    EXPECT_EQ(sv::editmode, sv::emmusic);
-    sv::editmode = sv::emtext;
+    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
+    sv::thesession.editmode = sv::emtext;
     w.acPreviewExecute();
-    EXPECT_EQ(sv::editmode, sv::emtext) << "only Music and Preview swap";
+    EXPECT_EQ(sv::thesession.editmode, sv::emtext) << "only Music and Preview swap";
 }
 
 TEST_F(Goto, SmoothScrollDropsTheRemainderAndSystemsComeIntoView)
@@ -158,7 +158,7 @@ TEST_F(Goto, TheWheelScrollsDownOrAcrossByHalf)
     EXPECT_EQ(wheel(-30, Qt::NoModifier, Qt::RightButton), QPoint(-15, 0));
     // The left button alone is not a modifier.
     EXPECT_EQ(wheel(-30, Qt::NoModifier, Qt::LeftButton), QPoint(0, -30));
-    sv::editmode = sv::empreview;
+    sv::thesession.editmode = sv::empreview;
     EXPECT_EQ(wheel(-120, Qt::NoModifier, Qt::NoButton), QPoint(0, 0));
 }
 
@@ -179,10 +179,10 @@ TEST_F(Goto, NextStaveNamed)
         chosen = "Oboe";
         return true;
     };
-    sv::currentstave = 2;
+    sv::thesession.currentstave = 2;
     w.miGotoStaveNamedClick();
     EXPECT_EQ(offered.size(), 2u);
-    EXPECT_EQ(sv::currentstave, 3) << "the first after the cursor stave";
+    EXPECT_EQ(sv::thesession.currentstave, 3) << "the first after the cursor stave";
     EXPECT_EQ(w.shownpage, 2);
     sv::stavenamechooser = [](const std::vector<std::string> &, int, std::string &) { return false; };
     w.miGotoStaveNamedClick();

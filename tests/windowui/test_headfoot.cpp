@@ -26,8 +26,8 @@ protected:
         extents();
         open();
         window->setmode(emmusic);
-        currentstave = 2;
-        cursorx = 140;
+        thesession.currentstave = 2;
+        thesession.cursorx = 140;
     }
     void TearDown() override
     {
@@ -62,8 +62,8 @@ TEST_F(Headfoot, TheRedLineTouchesTheStripAndTheWayBackRestoresThePage)
     };
     for (const Case c : {Case{true, emhead, 0.75}, Case{false, emfoot, 0.5}}) {
         choose(c.header);
-        ASSERT_EQ(editmode, c.mode);
-        EXPECT_EQ(currentstave, 0);
+        ASSERT_EQ(thesession.editmode, c.mode);
+        EXPECT_EQ(thesession.currentstave, 0);
         const QImage strip = window->pageimage.image();
         EXPECT_EQ(strip.height(), int(std::nearbyint(c.margin * thescore.pixelsperinch)));
         EXPECT_EQ(strip.width(), int(std::nearbyint(7.5 * thescore.pixelsperinch)));
@@ -84,9 +84,9 @@ TEST_F(Headfoot, TheRedLineTouchesTheStripAndTheWayBackRestoresThePage)
         EXPECT_EQ(qRed(copy.pixel(copy.width() / 2, copy.height() / 2)) & 0xC0, 0xC0);
 
         window->action(QStringLiteral("acHeadFoot"))->trigger();
-        EXPECT_EQ(editmode, emmusic);
-        EXPECT_EQ(currentstave, 2);
-        EXPECT_EQ(cursorx, 140);
+        EXPECT_EQ(thesession.editmode, emmusic);
+        EXPECT_EQ(thesession.currentstave, 2);
+        EXPECT_EQ(thesession.cursorx, 140);
         EXPECT_EQ(window->pageimage.image().size(), pagesize);
         EXPECT_FALSE(window->spareimage->isVisible());
     }

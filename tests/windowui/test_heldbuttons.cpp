@@ -52,8 +52,8 @@ TEST_F(Heldbuttons, NotePositionsShowWhileTheButtonIsDown)
 
     mouse(w.tbnotepos, QEvent::MouseButtonPress);
     const QImage held = page();
-    const int top1 = upper.sy - doublestavespacing(1), bottom1 = lower.sy + doublestavespacing(2);
-    const int top2 = alone.sy - doublestavespacing(3), bottom2 = alone.sy + doublestavespacing(3);
+    const int top1 = upper.sy - doublestavespacing(thescore, 1), bottom1 = lower.sy + doublestavespacing(thescore, 2);
+    const int top2 = alone.sy - doublestavespacing(thescore, 3), bottom2 = alone.sy + doublestavespacing(thescore, 3);
     for (int x : {120, 160}) {
         SCOPED_TRACE(x);
         EXPECT_EQ(changedincolumn(before, held, x, top1, bottom1 - 1), bottom1 - top1) << "down the whole system";
@@ -116,7 +116,7 @@ TEST_F(Heldbuttons, APressWithShiftCtrlAndAltCompactsTheCursorStave)
     extents();
     TMDIChild &w = open();
     w.setcommandstates(emmusic);
-    currentstave = 1;
+    thesession.currentstave = 1;
     const int objects = thescore.staves[1]->nobj;
     const int steps = thedocument.journal.recordcount;
     mouse(w.tbstrings, QEvent::MouseButtonPress, Qt::ShiftModifier | Qt::ControlModifier);

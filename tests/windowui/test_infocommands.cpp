@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        clearselection();
+        clearselection(thesession);
         WindowTest::TearDown();
     }
     // Reads the window's fields and presses OK.
@@ -86,18 +86,18 @@ TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
                  {first + 4, "1", "Right", "Tempo word"}};
     readinfo();
     for (const Case &c : cases) {
-        clearselection();
-        focusstave = 1;
-        focusobject = c.object;
+        clearselection(thesession);
+        thesession.focusstave = 1;
+        thesession.focusobject = c.object;
         w.action("miTextInformation")->trigger();
         EXPECT_EQ(objects, c.objects) << c.object;
         EXPECT_EQ(alignment, c.alignment) << c.object;
         EXPECT_EQ(function, c.function) << c.object;
-        EXPECT_EQ(selectioncount, 1) << "the focus text was selected first";
+        EXPECT_EQ(thesession.selectioncount, 1) << "the focus text was selected first";
     }
     EXPECT_EQ(attributes, "(none)") << "a full text whose flags are 0";
     EXPECT_EQ(font.rfind("Serif (", 0), 0u) << font;
-    EXPECT_EQ(textpiececount(1, first), 3);
+    EXPECT_EQ(textpiececount(thescore, 1, first), 3);
 }
 
 // The text menu's Information reports on a text: a note left selected by an
@@ -114,7 +114,7 @@ TEST_F(Infocommands, TextInformationReportsTheTextNotAStaleSelection)
     extents();
     TMDIChild &w = open();
     readinfo();
-    selectobject(1, note);
+    selectobject(thesession, 1, note);
     ASSERT_TRUE(popupobjectmenu(w, QPoint(10, 10), 1, text));
     w.menu("pumtext")->hide();
     w.action("miTextInformation")->trigger();
@@ -131,9 +131,9 @@ TEST_F(Infocommands, BarlineInformationListsItsNumbers)
     b.timepos = 4.5f;
     extents();
     open();
-    EXPECT_EQ(barlineinformation(1, r.nobj), "Stave number      = 1\rObject number     = " + std::to_string(r.nobj) +
+    EXPECT_EQ(barlineinformation(thescore, 1, r.nobj), "Stave number      = 1\rObject number     = " + std::to_string(r.nobj) +
                                                  "\rBar number        = 7\rForced bar number = 12\rBartime           = 4.5");
-    selectobject(1, r.nobj);
+    selectobject(thesession, 1, r.nobj);
     window->action("mibarInformation")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Bar information");

@@ -23,12 +23,12 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         randomtunechooser = nullptr;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -41,7 +41,7 @@ TEST_F(Keyedits, BracketSetsBothStavesAndClearsOnlyItsStart)
     stave(200);
     extents();
     open();
-    currentstave = 1;
+    thesession.currentstave = 1;
     window->FormKeyPress('[', 0);
     EXPECT_TRUE(thescore.staves[1]->brackdown);
     EXPECT_TRUE(thescore.staves[1]->bracket);
@@ -52,7 +52,7 @@ TEST_F(Keyedits, BracketSetsBothStavesAndClearsOnlyItsStart)
     EXPECT_FALSE(thescore.staves[1]->brackdown);
     EXPECT_TRUE(thescore.staves[1]->bracket);
     EXPECT_TRUE(thescore.staves[2]->bracket);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_TRUE(thescore.staves[1]->brackdown) << "each press one step";
 
     // The brace flips alike; a stave not joined to the next refuses both.
@@ -64,7 +64,7 @@ TEST_F(Keyedits, BracketSetsBothStavesAndClearsOnlyItsStart)
     };
     for (const Case c : {Case{'{', "You have pressed a key to put a brace between"},
                          Case{'[', "You have pressed a key to put a bracket between"}}) {
-        currentstave = 3;
+        thesession.currentstave = 3;
         hooks.messages.clear();
         const int32_t records = thedocument.journal.recordcount;
         window->FormKeyPress(c.key, 0);
@@ -83,12 +83,12 @@ TEST_F(Keyedits, AtLocksTheFirstOfTheNearestObjects)
     svtest::note(r, 120, 0, 3).note.headx = 120;
     extents();
     open();
-    currentstave = 1;
+    thesession.currentstave = 1;
     window->action(QStringLiteral("acToggleEdit"))->setChecked(false);
-    cursorx = 100; // 20 from both notes
+    thesession.cursorx = 100; // 20 from both notes
     window->FormKeyPress('@', 0);
-    EXPECT_EQ(focusstave, 1);
-    EXPECT_EQ(focusobject, 2);
+    EXPECT_EQ(thesession.focusstave, 1);
+    EXPECT_EQ(thesession.focusobject, 2);
     EXPECT_TRUE(window->action(QStringLiteral("acToggleEdit"))->isChecked());
 }
 
@@ -97,7 +97,7 @@ TEST_F(Keyedits, ARandomTuneOfFiveIsClefKeyAndBeamedQuavers)
     Tstaverecord &r = svtest::plainstave(100);
     extents();
     open();
-    currentstave = 1;
+    thesession.currentstave = 1;
     randomtunechooser = [](Trandomtune &t) {
         t.length = 5;
         return true;
@@ -117,14 +117,14 @@ TEST_F(Keyedits, ARandomTuneOfFiveIsClefKeyAndBeamedQuavers)
         EXPECT_EQ(o.note.b_rt, n < 3 ? n + 4 : 0) << n;
     }
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->nobj, 0);
 
     // A stave with objects gets no tune and no question.
     bool asked = false;
     randomtunechooser = [&asked](Trandomtune &) { return asked = true; };
     stave(300);
-    currentstave = 2;
+    thesession.currentstave = 2;
     window->FormKeyUp(Qt::Key_M, 1 | 4);
     EXPECT_FALSE(asked);
     EXPECT_EQ(thescore.staves[2]->nobj, 1);

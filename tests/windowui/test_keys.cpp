@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        resetundo();
+        resetundo(thedocument);
         midioutput.reset();
         suppressedmessages.reset();
         TMDIChild::feedbackdevice = 0;
@@ -86,17 +86,17 @@ protected:
     static Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
     void focuson(int k)
     {
-        focusstave = 1;
-        focusobject = k;
+        thesession.focusstave = 1;
+        thesession.focusobject = k;
         w->focusopen = true;
-        inserttemplate = stave().objects[k];
+        thesession.inserttemplate = stave().objects[k];
     }
 };
 
 TEST_F(Keys, LetterMakesAPendingNoteThatEnterStores)
 {
     letter('e');
-    ASSERT_TRUE(inserting);
+    ASSERT_TRUE(thesession.inserting);
     ASSERT_EQ(stave().nobj, 2);
     EXPECT_EQ(pending().typ, oknote);
     EXPECT_EQ(pending().note.p, 3) << "E nearest step 0 in treble";
@@ -111,15 +111,15 @@ TEST_F(Keys, LetterMakesAPendingNoteThatEnterStores)
     letter('d');
     EXPECT_EQ(pending().note.p, 2) << "another letter re-pitches";
     EXPECT_EQ(pending().note.d, 3);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
     hooks.undoenabled.clear();
     type(Qt::Key_Return, "\r");
-    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(thesession.inserting);
     EXPECT_EQ(stave().nobj, 2);
     EXPECT_EQ(stave().objects[2].note.p, 2);
     EXPECT_EQ(stave().laststep, 2);
-    EXPECT_EQ(cursorx, 200) << "Enter does not advance";
-    EXPECT_TRUE(canundo());
+    EXPECT_EQ(thesession.cursorx, 200) << "Enter does not advance";
+    EXPECT_TRUE(canundo(thedocument.journal));
     ASSERT_FALSE(hooks.undoenabled.empty());
     EXPECT_TRUE(hooks.undoenabled.back()) << "Undo becomes enabled";
     EXPECT_TRUE(w->modified);
@@ -131,19 +131,19 @@ TEST_F(Keys, SpaceAdvancesByTheNotesSpacing)
     thescore.scoreoptions.spacing = 3;
     letter('c');
     type(Qt::Key_Space, " ");
-    EXPECT_FALSE(inserting);
-    EXPECT_EQ(cursorx, 226);
+    EXPECT_FALSE(thesession.inserting);
+    EXPECT_EQ(thesession.cursorx, 226);
     letter('c');
     type(Qt::Key_Period, ".");
     EXPECT_EQ(pending().note.dots, 1);
     type(Qt::Key_Space, " ");
-    EXPECT_EQ(cursorx, 261) << "a dotted crotchet: 26 x 1.35 rounds to 35";
+    EXPECT_EQ(thesession.cursorx, 261) << "a dotted crotchet: 26 x 1.35 rounds to 35";
     type(Qt::Key_Space, " ");
-    EXPECT_EQ(cursorx, 288) << "nothing pending: the other-symbols step, 27";
-    cursorx = 490;
+    EXPECT_EQ(thesession.cursorx, 288) << "nothing pending: the other-symbols step, 27";
+    thesession.cursorx = 490;
     letter('c');
     type(Qt::Key_Space, " ");
-    EXPECT_EQ(cursorx, 500) << "never past the stave's end";
+    EXPECT_EQ(thesession.cursorx, 500) << "never past the stave's end";
 }
 
 TEST_F(Keys, EnteredNoteSoundsOnItsStavesInstrument)
@@ -184,11 +184,11 @@ TEST_F(Keys, EscInsideAChordGivesTheBeamBackToItsNotes)
     defaultnote.d = 4;
     r.laststep = 0;
     letter('d'); // joins the chord at the cursor above the A
-    ASSERT_TRUE(inserting);
+    ASSERT_TRUE(thesession.inserting);
     ASSERT_EQ(r.nobj, 4);
     EXPECT_EQ(pending().note.p, 2);
     type(Qt::Key_Escape, "\x1b");
-    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(thesession.inserting);
     ASSERT_EQ(r.nobj, 3);
     EXPECT_EQ(r.objects[3].note.b_lf, 2) << "the remaining note holds the beam";
     EXPECT_EQ(r.objects[2].note.b_rt, 3);
@@ -198,10 +198,10 @@ TEST_F(Keys, KeyReleasedAfterAMenuClickDoesNothing)
 {
     w->menuclicked = true;
     letter('e');
-    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(thesession.inserting);
     EXPECT_FALSE(w->menuclicked);
     letter('e');
-    EXPECT_TRUE(inserting);
+    EXPECT_TRUE(thesession.inserting);
 }
 
 TEST_F(Keys, PendingNoteAccentsCycleFromGreater)
@@ -225,11 +225,11 @@ TEST_F(Keys, EnharmonicKeyRespellsTheFocusNote)
     focuson(3);
     type(Qt::Key_NumberSign, "#");
     EXPECT_EQ(w->lastkeyroutine, "enharmonicchange");
-    EXPECT_EQ(r.objects[focusobject].note.p, -2);
-    EXPECT_EQ(r.objects[r.objects[focusobject].note.nalink].acc.atyp, -1) << "G flat";
+    EXPECT_EQ(r.objects[thesession.focusobject].note.p, -2);
+    EXPECT_EQ(r.objects[r.objects[thesession.focusobject].note.nalink].acc.atyp, -1) << "G flat";
     type(Qt::Key_NumberSign, "#");
-    EXPECT_EQ(r.objects[focusobject].note.p, -4);
-    EXPECT_EQ(r.objects[r.objects[focusobject].note.nalink].acc.atyp, 2) << "E double sharp";
+    EXPECT_EQ(r.objects[thesession.focusobject].note.p, -4);
+    EXPECT_EQ(r.objects[r.objects[thesession.focusobject].note.nalink].acc.atyp, 2) << "E double sharp";
 }
 
 TEST_F(Keys, QuarterToneKeyCyclesThePendingAccidental)
@@ -254,12 +254,12 @@ TEST_F(Keys, QuarterToneKeyCyclesThePendingAccidental)
 TEST_F(Keys, KeySignatureKeys)
 {
     type(Qt::Key_K, "k");
-    ASSERT_TRUE(inserting);
+    ASSERT_TRUE(thesession.inserting);
     EXPECT_EQ(pending().typ, okkeysig);
     EXPECT_EQ(pending().keysig.ks, -1);
     type(Qt::Key_K, "K", Qt::ShiftModifier);
     EXPECT_EQ(pending().keysig.ks, 0);
-    inserttemplate.keysig.ks = -7;
+    thesession.inserttemplate.keysig.ks = -7;
     type(Qt::Key_K, "k");
     EXPECT_EQ(pending().keysig.ks, 7) << "past seven flats to seven sharps";
 }
@@ -327,19 +327,19 @@ TEST_F(Keys, DefaultsRestsAndTheFocusNoteByLetter)
     type(Qt::Key_Z, "z");
     EXPECT_EQ(pending().note.d, 5) << "Z again: one value shorter";
     type(Qt::Key_Escape, "\x1b");
-    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(thesession.inserting);
     EXPECT_EQ(stave().nobj, 1);
 
     Tstaverecord &r = stave();
     note(r, 200, 0);
     focuson(2);
     letter('e');
-    EXPECT_FALSE(inserting) << "with the focus open a letter re-pitches";
+    EXPECT_FALSE(thesession.inserting) << "with the focus open a letter re-pitches";
     EXPECT_EQ(r.objects[2].note.p, 3);
     EXPECT_EQ(r.objects[2].y, 100 - 12);
-    EXPECT_TRUE(canundo());
+    EXPECT_TRUE(canundo(thedocument.journal));
     type(Qt::Key_E, "E", Qt::ShiftModifier);
-    EXPECT_TRUE(inserting) << "Shift+letter enters a note even so";
+    EXPECT_TRUE(thesession.inserting) << "Shift+letter enters a note even so";
 }
 
 } // namespace

@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        resetundo();
+        resetundo(thedocument);
         suppressedmessages.reset();
         resetdrawstate();
         resetscore();
@@ -82,20 +82,20 @@ protected:
         QCoreApplication::sendEvent(w.get(), &release);
     }
     void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
-    static Tobjectrecord &pending() { return thescore.staves[currentstave]->objects[thescore.staves[currentstave]->nobj]; }
+    static Tobjectrecord &pending() { return thescore.staves[thesession.currentstave]->objects[thescore.staves[thesession.currentstave]->nobj]; }
 };
 
 TEST_F(Keysedit, BarlineTypedOnALowerStaveGoesToTheSystemsFirst)
 {
-    currentstave = 2;
+    thesession.currentstave = 2;
     type(Qt::Key_Slash, "/");
-    ASSERT_TRUE(inserting);
+    ASSERT_TRUE(thesession.inserting);
     EXPECT_EQ(pending().typ, okbarline);
     EXPECT_EQ(pending().y, 100) << "drawn from the system's first stave";
     type(Qt::Key_Slash, "/");
     EXPECT_EQ(pending().barline.btyp, 1);
     type(Qt::Key_Return, "\r");
-    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(thesession.inserting);
     EXPECT_EQ(thescore.staves[2]->nobj, 0);
     ASSERT_EQ(thescore.staves[1]->nobj, 1);
     EXPECT_EQ(thescore.staves[1]->objects[1].typ, okbarline);
@@ -145,7 +145,7 @@ TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
     Tobjectrecord &rest = note(1, 150, 0, 1);
     rest.note.rest = true;
     rest.sy = noteglyphs[1][0][0];
-    cursorx = 250;
+    thesession.cursorx = 250;
     letter('c');
     type(Qt::Key_Return, "\r");
     int rests = 0, notes = 0;
@@ -158,7 +158,7 @@ TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
     // Outside any closed bar nothing is removed.
     Tobjectrecord &late = note(1, 400, 0, 1);
     late.note.rest = true;
-    cursorx = 450;
+    thesession.cursorx = 450;
     letter('c');
     type(Qt::Key_Return, "\r");
     rests = 0;
@@ -184,7 +184,7 @@ TEST_F(Keysedit, BeamKeyBeamsBackAndUnbeams)
     EXPECT_EQ(thescore.staves[1]->objects[2].note.b_lf, 1) << "the beam is kept when the note is stored";
     EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 2);
     // Nothing to beam back to: #917.
-    cursorx = 100;
+    thesession.cursorx = 100;
     letter('b');
     type(Qt::Key_Backspace, "\b");
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -203,10 +203,10 @@ TEST_F(Keysedit, LengthKeyOnABeamedQuaverBreaksItsBeamsAcrossStaves)
     mid.bodn = true;
     thescore.staves[2]->objects[1].note.b_lf = 2;
     thescore.staves[2]->objects[1].note.b_bup = true;
-    focusstave = 1;
-    focusobject = 2;
+    thesession.focusstave = 1;
+    thesession.focusobject = 2;
     w->focusopen = true;
-    inserttemplate = thescore.staves[1]->objects[2];
+    thesession.inserttemplate = thescore.staves[1]->objects[2];
     type(Qt::Key_4, "4");
     EXPECT_EQ(mid.d, 3);
     EXPECT_EQ(mid.b_lf, 0);
@@ -215,7 +215,7 @@ TEST_F(Keysedit, LengthKeyOnABeamedQuaverBreaksItsBeamsAcrossStaves)
     EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 0);
     EXPECT_EQ(thescore.staves[2]->objects[1].note.b_lf, 0);
     EXPECT_FALSE(thescore.staves[2]->objects[1].note.b_bup);
-    EXPECT_TRUE(canundo());
+    EXPECT_TRUE(canundo(thedocument.journal));
 }
 
 TEST_F(Keysedit, AccidentalKeysOnPendingObjects)
@@ -235,8 +235,8 @@ TEST_F(Keysedit, AccidentalKeysOnPendingObjects)
     EXPECT_EQ(pending().acc.ap, -1);
     EXPECT_EQ(thescore.staves[1]->laststep, -1);
     type(Qt::Key_Space, " ");
-    EXPECT_FALSE(inserting);
-    EXPECT_EQ(cursorx, 200) << "an accidental completes without moving on";
+    EXPECT_FALSE(thesession.inserting);
+    EXPECT_EQ(thesession.cursorx, 200) << "an accidental completes without moving on";
 }
 
 TEST_F(Keysedit, ClefKeyAlternatesOrCyclesAllClefs)
@@ -281,10 +281,10 @@ TEST_F(Keysedit, ArpeggioKeysOnAPlacedMarkAreEditsOfTheirOwn)
 {
     add(1, okarpeggiando, 90).arpeggio.ntw = 4;
     note(1, 100, 0);
-    focusstave = 1;
-    focusobject = 1;
+    thesession.focusstave = 1;
+    thesession.focusobject = 1;
     w->focusopen = true;
-    inserttemplate = thescore.staves[1]->objects[1];
+    thesession.inserttemplate = thescore.staves[1]->objects[1];
     // Backspace as a typed character; its key coming up shortens once more.
     const std::function<void()> keys[] = {[&] { type(Qt::Key_AsciiTilde, "~"); },
                                           [&] { w->FormKeyPress(8, 0); }};
@@ -296,7 +296,7 @@ TEST_F(Keysedit, ArpeggioKeysOnAPlacedMarkAreEditsOfTheirOwn)
         EXPECT_EQ(thescore.staves[1]->objects[1].arpeggio.ntw, lengths[k]) << k;
         EXPECT_TRUE(w->modified) << k << ": Close must ask";
         EXPECT_GT(thedocument.journal.recordcount, records) << k;
-        undolaststep();
+        undolaststep(thedocument);
         ASSERT_EQ(thescore.staves[1]->objects[1].typ, okarpeggiando);
         EXPECT_EQ(thescore.staves[1]->objects[1].arpeggio.ntw, 4) << k << ": one Undo takes it back";
     }
@@ -306,15 +306,15 @@ TEST_F(Keysedit, LengthDigitShowsTheFocusPlaceUnderTheQuestionMarkLetter)
 {
     note(1, 100, 0, 4);
     note(1, 200, 2, 4);
-    focusstave = 1;
-    focusobject = 2;
+    thesession.focusstave = 1;
+    thesession.focusobject = 2;
     w->focusopen = true;
-    inserttemplate = thescore.staves[1]->objects[2];
+    thesession.inserttemplate = thescore.staves[1]->objects[2];
     type(Qt::Key_3, "3");
     EXPECT_TRUE(hooks.flashes.empty()) << "nothing without the letter";
     setdebugoption('?', true);
-    focusobject = 1;
-    inserttemplate = thescore.staves[1]->objects[1];
+    thesession.focusobject = 1;
+    thesession.inserttemplate = thescore.staves[1]->objects[1];
     type(Qt::Key_5, "5");
     setdebugoption('?', false);
     ASSERT_FALSE(hooks.flashes.empty());

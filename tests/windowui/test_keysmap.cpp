@@ -251,15 +251,15 @@ protected:
     void prepare(const Row &row)
     {
         *thescore.staves[1] = *saved;
-        currentstave = 1;
-        cursorx = 200;
-        inserting = false;
-        initobjectrecord(inserttemplate);
-        editmode = uint8_t(row.mode);
+        thesession.currentstave = 1;
+        thesession.cursorx = 200;
+        thesession.inserting = false;
+        initobjectrecord(thesession.inserttemplate);
+        thesession.editmode = uint8_t(row.mode);
         w->focusopen = row.focus == open;
-        focusstave = row.focus == open ? 1 : -1;
-        focusobject = row.focus == open ? 2 : -1;
-        if (row.focus == open) inserttemplate = thescore.staves[1]->objects[2];
+        thesession.focusstave = row.focus == open ? 1 : -1;
+        thesession.focusobject = row.focus == open ? 2 : -1;
+        if (row.focus == open) thesession.inserttemplate = thescore.staves[1]->objects[2];
         w->lastkeyroutine.clear();
         w->menuclicked = false;
         hooks.answers.clear();

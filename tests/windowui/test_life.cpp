@@ -120,10 +120,10 @@ protected:
         resetterminology();
         resetbarerrors();
         initscoreoptions(thescore.scoreoptions);
-        createstavezero();
+        createstavezero(thescore);
         templatelist.clear();
         isnewscore = wizardscore = false;
-        setstavescale(0.25);
+        setstavescale(thescore, 0.25);
         thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
     void TearDown() override
@@ -290,9 +290,9 @@ TEST_F(Life, ClosingWritesTheSettingsAndFreesThePlayWindow)
         playwindow->setgracenotes(true);
         w.action(QStringLiteral("tbfeedback"))->setChecked(false);
         w.midiinenabled = false;
-        editmode = 1;
+        thesession.editmode = 1;
         w.formclose();
-        EXPECT_EQ(editmode, 0);
+        EXPECT_EQ(thesession.editmode, 0);
     }
     EXPECT_TRUE(frame.playhidden);
     EXPECT_FALSE(playwindow);
@@ -341,7 +341,7 @@ TEST_F(Life, ClosingAnUnsavedScoreAsksWhatToDo)
         ASSERT_TRUE(crash.open(QIODevice::WriteOnly));
         crash.close();
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         note(stave(120, 1), 100, 0, 3);
         scorefilename = c.name;
         std::vector<QString> asked;
@@ -433,10 +433,10 @@ TEST_F(Life, PrintingCountsStavesAndStopsOnCancel)
     hooks.statuslines = 0;
     w.drawall(1);
     EXPECT_EQ(hooks.statuslines, 1);
-    editmode = 15;
+    thesession.editmode = 15;
     w.drawall(1);
     EXPECT_EQ(frame.targetstatuses, 1) << "the block target's status while it is placed";
-    editmode = 0;
+    thesession.editmode = 0;
 }
 
 TEST_F(Life, BarNumbersAtSystemStarts)
@@ -446,7 +446,7 @@ TEST_F(Life, BarNumbersAtSystemStarts)
     note(r, 100, 0, 3);
     r.showbn = true;
     r.sbarn = 10;
-    computestaveextents(r);
+    computestaveextents(thescore, r);
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
     thescore.scoreoptions.barnumtype = 3;
@@ -476,8 +476,8 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
     thescore.scoreoptions.fullbarrest = 1;
     const auto build = [](int bars, bool withrest) {
         resetscore();
-        createstavezero();
-        setstavescale(0.25);
+        createstavezero(thescore);
+        setstavescale(thescore, 0.25);
         thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         Tstaverecord &r = stave(120, 1);
         add(r, okclef, 30, r.sy).clef.clef = 0;
@@ -492,7 +492,7 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
         }
         note(r, 450, 0, 3);
         add(r, okbarline, 490, r.sy);
-        computestaveextents(r);
+        computestaveextents(thescore, r);
     };
     // The count's place: over the rest, above the stave's top line.
     const QRect number(112 - 40, 120 - 44, 80, 30);
@@ -512,10 +512,10 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
     w.drawall(1);
     const QImage three = w.pageimage.image().copy(number);
     ASSERT_NE(three, four) << "the counts are told apart";
-    clearselection();
-    selectobject(1, 2);
-    selectobject(1, 4);
-    ASSERT_TRUE(compressmultirests());
+    clearselection(thesession);
+    selectobject(thesession, 1, 2);
+    selectobject(thesession, 1, 4);
+    ASSERT_TRUE(compressmultirests(thescore));
     ASSERT_EQ(thescore.staves[1]->objects[2].spare, 4);
     ASSERT_EQ(thescore.staves[1]->objects[2].x, 112) << "the rest keeps its place";
     // The merge redraws the page it changed, as the window shows it.
@@ -563,29 +563,29 @@ TEST_F(Life, StepsTheToolsStaveWithinTheShownPage)
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
     w.shownpage = 1;
-    editmode = 7;
-    currentstave = 2;
+    thesession.editmode = 7;
+    thesession.currentstave = 2;
     w.drawall(1);
     const QPoint tether(300, 150);
-    tetherpoint = tether; // the text tool's
-    drawtether(2, tether);
+    thesession.tools.tetherpoint = tether; // the text tool's
+    drawtether(thescore, 2, tether);
     const QImage start = w.pageimage.image().copy();
     hooks.statuslines = 0;
     w.stepcursorstave(+1);
-    EXPECT_EQ(currentstave, 2) << "stave 3 is on the next page";
+    EXPECT_EQ(thesession.currentstave, 2) << "stave 3 is on the next page";
     EXPECT_EQ(w.pageimage.image(), start);
     EXPECT_EQ(hooks.statuslines, 0);
     // Middle lines are drawn one row above sy.
     w.stepcursorstave(-1);
-    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(thesession.currentstave, 1);
     EXPECT_EQ(hooks.statuslines, 1);
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 99), stringscolour) << "the tool's stave in the Strings colour";
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 219), inkcolour);
     w.stepcursorstave(+1);
-    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(thesession.currentstave, 2);
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 99), inkcolour);
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 219), stringscolour);
-    editmode = 0;
+    thesession.editmode = 0;
 }
 
 TEST_F(Life, ObjectsErasedAndShownAtTheCoresRequest)

@@ -73,7 +73,7 @@ protected:
             for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
                 if (Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
         extents();
-        currentstave = 1;
+        thesession.currentstave = 1;
         open();
     }
     void TearDown() override
@@ -279,7 +279,7 @@ TEST_F(Linedialogs, PedallingSetsLegsUpAtTheRightAndItsGapOutlivesAbort)
     // The program's settings at exit carry it.
     const std::string ini = (dir.path() + "/settings.ini").toStdString();
     opensettings(ini, 1);
-    savesettings({});
+    savesettings(thescore, {});
     closesettings();
     QFile f(QString::fromStdString(ini));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -334,9 +334,9 @@ TEST_F(Linedialogs, HairpinEndVolumeOutsideTheCodesLeavesTheGroup)
 
 TEST_F(Linedialogs, LegsOfTheFocusLineAreOneUndoStep)
 {
-    inserttemplate = object(iline);
-    focusstave = 1;
-    focusobject = iline;
+    thesession.inserttemplate = object(iline);
+    thesession.focusstave = 1;
+    thesession.focusobject = iline;
     bar12leglength = 16;
     answer<Tlegdialog>(
         [](Tlegdialog &d) {
@@ -371,7 +371,7 @@ TEST_F(Linedialogs, UniformHairpinsReportTheCountAndHalveTheMouth)
     };
     for (const Unifycase &c : cases) {
         SCOPED_TRACE(c.name);
-        currentstave = c.stave;
+        thesession.currentstave = c.stave;
         hooks.messages.clear();
         answer<THairpinform>(
             [c](THairpinform &d) {
@@ -401,9 +401,9 @@ TEST_F(Linedialogs, TheMenuItemsOpenTheirDialogs)
         {"pumHairpin", "acUniformHairpins", "Unify Hairpin Shapes"},
         {"pumline", "acLineLegs", "Line Legs Dialog"},
     };
-    inserttemplate = object(iline);
-    focusstave = 1;
-    focusobject = iline;
+    thesession.inserttemplate = object(iline);
+    thesession.focusstave = 1;
+    thesession.focusobject = iline;
     for (const Itemcase &c : cases) {
         SCOPED_TRACE(std::string(c.menu) + " " + c.action);
         QMenu *m = window->menu(QString::fromLatin1(c.menu));

@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        undoclose();
+        undoclose(thedocument.journal);
         resetdrawstate();
         resetscore();
         resetpartcopies();
@@ -88,8 +88,8 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     TMDIChild w(QStringLiteral("minuet.svq"));
     w.resize(1000, 800);
     ASSERT_TRUE(w.loadscore());
-    EXPECT_EQ(editmode, emmusic);
-    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(thesession.currentstave, 1);
     EXPECT_EQ(w.shownpage, 1);
     EXPECT_FALSE(w.modified);
     EXPECT_FALSE(w.hintsshown);
@@ -129,7 +129,7 @@ QString writefinerscore(const QString &folder)
     resetscore();
     initscoreoptions(thescore.scoreoptions);
     thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-    createstavezero();
+    createstavezero(thescore);
     Tstaverecord &r = svtest::plainstave(100);
     Tobjectrecord &t = r.objects[++r.nobj];
     initobjectkind(t, oktext);
@@ -192,7 +192,7 @@ TEST_F(Load, UnreadableTemplateStartsAnEmptyScore)
     EXPECT_TRUE(templateerror);
     EXPECT_EQ(thescore.stavecount, 1) << "one empty system, not the document";
     EXPECT_EQ(thescore.staves[1]->nobj, 0);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
 }
 
 TEST_F(Load, NewScoreIsOneEmptyStaveOnPageOne)
@@ -208,7 +208,7 @@ TEST_F(Load, NewScoreIsOneEmptyStaveOnPageOne)
     EXPECT_EQ(thescore.staves[1]->pagen, 1);
     EXPECT_EQ(thescore.scoreoptions.proximity, 5);
     EXPECT_EQ(thescore.scoreoptions.tempo, 120);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ"));
     // The stave is drawn: five lines between 67 - 16 and 67 + 16.
     int lines = 0;
@@ -252,12 +252,12 @@ TEST_F(Load, ReflowMusicCommandRebreaksTheScoreAndShowsPageOne)
     ASSERT_TRUE(w.loadscore());
     const uint16_t before = thescore.stavecount;
 
-    editmode = emtext;
+    thesession.editmode = emtext;
     w.action(QStringLiteral("acReflow"))->trigger();
     EXPECT_EQ(dialogs.asked, 0) << "only in the Music mode";
     EXPECT_EQ(thescore.stavecount, before);
 
-    editmode = emmusic;
+    thesession.editmode = emmusic;
     hooks.pages.clear();
     w.action(QStringLiteral("acReflow"))->trigger();
     installreflowdialogs(nullptr);

@@ -41,18 +41,18 @@ TEST_F(Lyricentry, TheLyricCaretGoesUnderTheLowestNoteAtTheFirstNote)
     };
     for (const Case c : {Case{1, 0, empty.sy + 16}, Case{2, 90, r.sy + 32}}) {
         window->setmode(emmusic);
-        currentstave = c.stave;
-        typedtext.clear();
+        thesession.currentstave = c.stave;
+        thesession.tools.typedtext.clear();
         window->action(QStringLiteral("acLyric"))->trigger();
-        ASSERT_EQ(editmode, emtext);
+        ASSERT_EQ(thesession.editmode, emtext);
         EXPECT_TRUE(window->lyricmode);
-        EXPECT_EQ(tetherpoint, QPoint(c.x, c.lowest + 20 + 2 * height())) << c.stave;
-        EXPECT_EQ(textposition, tetherpoint);
+        EXPECT_EQ(thesession.tools.tetherpoint, QPoint(c.x, c.lowest + 20 + 2 * height())) << c.stave;
+        EXPECT_EQ(thesession.tools.textposition, thesession.tools.tetherpoint);
     }
     EXPECT_EQ(window->ToolBarLeft->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x00));
-    EXPECT_EQ(firstnoteafter(2, 0, false), 60);
-    EXPECT_EQ(firstnoteafter(2, 0, true), 90);
-    EXPECT_EQ(firstnoteafter(2, 130, true), 130) << "none after: x itself";
+    EXPECT_EQ(firstnoteafter(thescore, 2, 0, false), 60);
+    EXPECT_EQ(firstnoteafter(thescore, 2, 0, true), 90);
+    EXPECT_EQ(firstnoteafter(thescore, 2, 130, true), 130) << "none after: x itself";
 }
 
 TEST_F(Lyricentry, ASecondChordNameStartsWhereTheFirstDid)
@@ -62,24 +62,24 @@ TEST_F(Lyricentry, ASecondChordNameStartsWhereTheFirstDid)
     extents();
     open();
     window->setmode(emmusic);
-    currentstave = 1;
+    thesession.currentstave = 1;
     window->action(QStringLiteral("acChordmode"))->trigger();
-    ASSERT_EQ(editmode, emtext);
-    const QPoint first = tetherpoint;
+    ASSERT_EQ(thesession.editmode, emtext);
+    const QPoint first = thesession.tools.tetherpoint;
     EXPECT_EQ(first, QPoint(90, r.sy - 32 - height() - 20 - height()));
-    EXPECT_TRUE(textflags & 4) << "chord names transpose";
+    EXPECT_TRUE(thesession.tools.textflags & 4) << "chord names transpose";
     // The notes change; the second start keeps the first one's place.
     r.objects[2].y = r.sy - 80;
     window->action(QStringLiteral("acChordmode"))->trigger();
-    EXPECT_EQ(tetherpoint, first);
+    EXPECT_EQ(thesession.tools.tetherpoint, first);
 
     // In the Selecting mode the command only colours the tool bar.
     window->setmode(emmusic);
     window->setmode(emselecting);
-    const QPoint before = tetherpoint;
+    const QPoint before = thesession.tools.tetherpoint;
     window->action(QStringLiteral("acChordmode"))->trigger();
-    EXPECT_EQ(editmode, emselecting);
-    EXPECT_EQ(tetherpoint, before);
+    EXPECT_EQ(thesession.editmode, emselecting);
+    EXPECT_EQ(thesession.tools.tetherpoint, before);
 }
 
 TEST_F(Lyricentry, AFarNoteGetsTheSyllablePaddedPastTheGap)
@@ -90,7 +90,7 @@ TEST_F(Lyricentry, AFarNoteGetsTheSyllablePaddedPastTheGap)
     extents();
     open();
     const Font font = scorefontfont(defaultfont);
-    tetherpoint = QPoint(105, 350);
+    thesession.tools.tetherpoint = QPoint(105, 350);
     lyricwidth = musictextwidth(font, "la");
     int32_t x = 0;
     const std::string padded = extendlyric("la", 1, x);

@@ -32,7 +32,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        undoclose();
+        undoclose(thedocument.journal);
         macrolist.clear();
         resetdrawstate();
         resetscore();
@@ -72,7 +72,7 @@ protected:
             for (const QByteArray &line : f.readAll().split('\n'))
                 if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line + '\n';
         }
-        undoclose();
+        undoclose(thedocument.journal);
         return text;
     }
 };

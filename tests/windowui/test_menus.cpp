@@ -20,7 +20,7 @@ class Menus : public svtest::WindowTest {
 protected:
     void TearDown() override
     {
-        sv::inserting = false;
+        sv::thesession.inserting = false;
         sv::userlevel = 2;
         svtest::WindowTest::TearDown();
     }
@@ -54,20 +54,20 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
     a["Sortstaveitem"]->setVisible(true);
     auto *unknown = action("SomethingElse");
     unknown->setEnabled(false);
-    sv::currentstave = 1;
+    sv::thesession.currentstave = 1;
     sv::userlevel = 2;
     w.enablemenusbymode();
     for (const char *n : names) EXPECT_TRUE(svtest::shownenabled(a[n])) << n;
     EXPECT_FALSE(svtest::shownenabled(unknown)) << "no rule, no change";
 
-    sv::inserting = true;
+    sv::thesession.inserting = true;
     w.enablemenusbymode();
     for (const char *n : {"FileSaveItem", "FilePrintItem", "InformationItem", "SaveasTemplate", "pageRedraw"})
         EXPECT_FALSE(svtest::shownenabled(a[n])) << n;
     for (const char *n : {"AppendNewSystem", "Transpose", "PlaceClef", "FileExitItem"})
         EXPECT_TRUE(svtest::shownenabled(a[n])) << n;
 
-    sv::inserting = false;
+    sv::thesession.inserting = false;
     sv::userlevel = 1;
     w.enablemenusbymode();
     for (const char *n : {"SaveasTemplate", "MergeFileAfter", "miPCXoutputitem", "Sortstaveitem"})
@@ -87,12 +87,12 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
     EXPECT_TRUE(svtest::shownenabled(a["PlaceClef"])) << "a drum stave is no TAB stave";
 
     // Preview keeps Save and Print; the header page keeps Redraw only.
-    sv::editmode = sv::empreview;
+    sv::thesession.editmode = sv::empreview;
     w.enablemenusbymode();
     EXPECT_TRUE(svtest::shownenabled(a["FileSaveItem"]));
     EXPECT_FALSE(svtest::shownenabled(a["AppendNewSystem"]));
     EXPECT_FALSE(svtest::shownenabled(a["pageRedraw"]));
-    sv::editmode = sv::emhead;
+    sv::thesession.editmode = sv::emhead;
     w.enablemenusbymode();
     EXPECT_TRUE(svtest::shownenabled(a["pageRedraw"]));
     EXPECT_FALSE(svtest::shownenabled(a["FileSaveItem"]));
@@ -185,17 +185,17 @@ TEST_F(Menus, FlashReturnsToTheToolTextAndSelectionIsCounted)
     w.TimerBlankingTimer();
     EXPECT_FALSE(w.TimerBlanking->isActive());
 
-    sv::selectioncount = 0;
+    sv::thesession.selectioncount = 0;
     w.showselectioncount();
     EXPECT_EQ(w.LabNobjects->text(), QStringLiteral(" Selecting: 0 objects selected."));
     EXPECT_FALSE(w.LabNobjects->isVisible()) << "shown only while selecting";
-    sv::selectioncount = 1;
+    sv::thesession.selectioncount = 1;
     sv::uihooks().showselectioncount(); // the core's request reaches the label
     EXPECT_EQ(w.LabNobjects->text(), QStringLiteral(" Selecting: 1 object selected."));
-    sv::editmode = sv::emselecting;
+    sv::thesession.editmode = sv::emselecting;
     w.showselectioncount();
     EXPECT_TRUE(w.LabNobjects->isVisible());
-    sv::selectioncount = 0;
+    sv::thesession.selectioncount = 0;
 }
 
 } // namespace

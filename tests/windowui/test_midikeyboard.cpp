@@ -48,10 +48,10 @@ protected:
         svtest::resetforkeyentry();
         Tstaverecord &r = svtest::plainstave(100);
         svtest::add(r, okclef, 30, r.sy).clef.clef = cleftreble;
-        currentstave = 1;
-        cursorx = 200;
+        thesession.currentstave = 1;
+        thesession.cursorx = 200;
         thedocument.journal.levels = 10;
-        undoopen();
+        undoopen(thedocument.journal);
         midioutput = std::make_unique<Tmidioutput>();
         TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
     }
@@ -62,13 +62,13 @@ protected:
         if (w->activatetimer) w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
         w->drawall(1);
-        editmode = emkeyboard;
+        thesession.editmode = emkeyboard;
         platform::resetmidilog();
     }
     void TearDown() override
     {
         w.reset();
-        resetundo();
+        resetundo(thedocument);
         midioutput.reset();
         TMDIChild::feedbackdevice = 0;
         resetdrawstate();
@@ -117,17 +117,17 @@ TEST_F(Midikeyboard, HeldChordIsWrittenWhenItsLastKeyIsLetGo)
             EXPECT_EQ(r.objects[k].note.d, 3) << "a crotchet";
             EXPECT_EQ(r.objects[k].note.s, 0) << "low notes take stems up";
         }
-    EXPECT_EQ(cursorx, 270) << "medium spacing 30 and keyboard spacing 40";
+    EXPECT_EQ(thesession.cursorx, 270) << "medium spacing 30 and keyboard spacing 40";
     EXPECT_EQ(thedocument.journal.recordcount, records + 1);
     EXPECT_TRUE(w->heldkeys.none());
     EXPECT_EQ(w->heldpressed + w->heldreleased, 0);
 
     // Near the stave's end the cursor stops at it.
-    cursorx = 450;
+    thesession.cursorx = 450;
     play({{0x90, 72, 90}, {0x80, 72, 0}});
     timeredrawTimer(*w);
     EXPECT_EQ(pitchesat(1, 450), (std::vector<int>{72}));
-    EXPECT_EQ(cursorx, 500);
+    EXPECT_EQ(thesession.cursorx, 500);
 }
 
 TEST_F(Midikeyboard, OctaveShiftStoresHigherButEchoesThePlayedKey)
@@ -166,8 +166,8 @@ TEST_F(Midikeyboard, MessagesThatCollectNothing)
     };
     open();
     for (const Case &c : cases) {
-        editmode = c.mode;
-        cursorx = c.x;
+        thesession.editmode = c.mode;
+        thesession.cursorx = c.x;
         hooks.beeps = 0;
         play({c.message});
         EXPECT_TRUE(w->heldkeys.none()) << c.what;
@@ -175,20 +175,20 @@ TEST_F(Midikeyboard, MessagesThatCollectNothing)
         EXPECT_EQ(hooks.beeps, c.beeps) << c.what;
     }
     // The last usable place: maxx - 10 - keyboard spacing.
-    editmode = emkeyboard;
-    cursorx = 450;
+    thesession.editmode = emkeyboard;
+    thesession.cursorx = 450;
     play({{0x90, 60, 90}});
     EXPECT_TRUE(w->heldkeys.test(60));
     // A chord released with the cursor moved off the music beeps and is forgotten.
     play({{0x80, 60, 0}});
-    cursorx = 495;
+    thesession.cursorx = 495;
     hooks.beeps = 0;
     const int objects = thescore.staves[1]->nobj;
     timeredrawTimer(*w);
     EXPECT_EQ(hooks.beeps, 1);
     EXPECT_EQ(thescore.staves[1]->nobj, objects);
     EXPECT_TRUE(w->heldkeys.none());
-    EXPECT_EQ(cursorx, 495);
+    EXPECT_EQ(thesession.cursorx, 495);
 }
 
 TEST_F(Midikeyboard, PercussionSoundsAloneAndEveryChannelIsSilencedAtClose)
@@ -229,7 +229,7 @@ TEST_F(Midikeyboard, ChordPlayedThroughTheReplayingDevice)
     ASSERT_TRUE(waitfor([&] { return !pitchesat(1, 270).empty(); }));
     EXPECT_EQ(pitchesat(1, 200), (std::vector<int>{60, 64, 67}));
     EXPECT_EQ(pitchesat(1, 270), (std::vector<int>{62}));
-    EXPECT_EQ(cursorx, 340);
+    EXPECT_EQ(thesession.cursorx, 340);
     w->formclose();
     EXPECT_EQ(midiinputinstance().devicehandle(frame.device), nullptr) << "closing the window closes the device";
     platform::setmidireplayfile({});

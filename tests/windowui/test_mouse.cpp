@@ -64,19 +64,19 @@ protected:
         resetprogramstate();
         resetdrawstate();
         resetscorewindowstate();
-        resetselection();
+        resetselection(thesession);
         resetpointerstate();
         resettoolstate();
         reseteditmarks();
-        resetundo();
+        resetundo(thedocument);
         initscoreoptions(thescore.scoreoptions);
-        createstavezero();
-        setstavescale(0.25);
+        createstavezero(thescore);
+        setstavescale(thescore, 0.25);
         thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         userlevel = 1;
-        previouseditmode = 0;
+        thesession.previouseditmode = 0;
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         createsuppressedmessages();
     }
     void TearDown() override
@@ -84,13 +84,13 @@ protected:
         w.reset();
         TMDIChild::dialogrunner = nullptr;
         suppressedmessages.reset();
-        resetundo();
+        resetundo(thedocument);
         resetdrawstate();
         resetscore();
     }
     static Tstaverecord &stave(int sy, int page, bool join = false)
     {
-        Tstaverecord &r = *appendstave();
+        Tstaverecord &r = *appendstave(thescore);
         r.sy = sy;
         r.lines = 5;
         r.minx = 20;
@@ -105,7 +105,7 @@ protected:
         // Tidied as opening a score tidies them.
         for (int s = 1; s <= thescore.stavecount; ++s) updatestave(uint16_t(s));
         thescore.scorepagecount = uint16_t(pages);
-        refreshbarnumbers(); // as opening a score numbers them
+        refreshbarnumbers(thescore); // as opening a score numbers them
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
         thescore.scoreoptions.platewidth = w->pageimage.width();
@@ -113,8 +113,8 @@ protected:
         w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
         w->shownpage = 1;
         w->drawall(1);
-        currentstave = 1;
-        editmode = 1;
+        thesession.currentstave = 1;
+        thesession.editmode = 1;
     }
     void send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods)
     {
@@ -183,7 +183,7 @@ protected:
     std::set<std::pair<int, int>> selected() const
     {
         std::set<std::pair<int, int>> s;
-        for (int i = 1; i <= selectioncount; ++i) s.insert({selection[i].stave, selection[i].object});
+        for (int i = 1; i <= thesession.selectioncount; ++i) s.insert({thesession.selection[i].stave, thesession.selection[i].object});
         return s;
     }
     bool hitat(int x, int y)
@@ -216,8 +216,8 @@ TEST_F(Mouse, HitBoxesByKind)
     for (const Tcase &c : cases) {
         const bool found = hitat(c.x, c.y);
         EXPECT_EQ(found, c.object > 0) << c.x << "," << c.y;
-        EXPECT_EQ(focusobject, c.object) << c.x << "," << c.y;
-        EXPECT_EQ(int(hitpart), c.part) << c.x << "," << c.y;
+        EXPECT_EQ(thesession.focusobject, c.object) << c.x << "," << c.y;
+        EXPECT_EQ(int(thesession.pointer.hitpart), c.part) << c.x << "," << c.y;
         if (found) {
             EXPECT_TRUE(w->focusopen) << "a hit in Music opens the object";
         }
@@ -226,12 +226,12 @@ TEST_F(Mouse, HitBoxesByKind)
     // not open what it finds.
     w->action(QStringLiteral("acToggleEdit"))->setChecked(false);
     EXPECT_FALSE(hitat(200, 100));
-    EXPECT_EQ(focusstave, -1);
+    EXPECT_EQ(thesession.focusstave, -1);
     w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
-    inserting = true;
+    thesession.inserting = true;
     EXPECT_FALSE(hitat(200, 100));
-    inserting = false;
-    editmode = emselecting;
+    thesession.inserting = false;
+    thesession.editmode = emselecting;
     EXPECT_TRUE(hitat(200, 100));
     EXPECT_FALSE(w->focusopen);
 }
@@ -247,8 +247,8 @@ TEST_F(Mouse, LineEndsOnALaterStaveWinOverAnEarlierOne)
     l2.line.rely = 50;
     open();
     EXPECT_TRUE(hitat(200, 150));
-    EXPECT_EQ(focusstave, 2);
-    EXPECT_EQ(hitpart, 2);
+    EXPECT_EQ(thesession.focusstave, 2);
+    EXPECT_EQ(thesession.pointer.hitpart, 2);
 }
 
 TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
@@ -264,18 +264,18 @@ TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
     move(headx, 100); // the hover lays the object out as drawing does
     const std::string before = saved();
     press(headx, 100);
-    EXPECT_EQ(editmode, emmovingobject);
+    EXPECT_EQ(thesession.editmode, emmovingobject);
     move(headx + 10, 120);
     move(headx + 30, 140);
     release(headx + 30, 140);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     EXPECT_EQ(r.objects[2].x, 180);
     EXPECT_EQ(r.objects[2].y, 100) << "a note keeps its height";
     EXPECT_EQ(r.objects[2].note.p, 0);
     EXPECT_EQ(r.objects[1].x, 160) << "its accidental goes with it";
     EXPECT_EQ(r.objects[3].x, 250);
     EXPECT_TRUE(w->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before);
 }
 
@@ -293,7 +293,7 @@ TEST_F(Mouse, ADragMeasuresFromThePressNotFromWhereThePointerHasGoneSince)
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(headx, 100), w->MainImage->mapToGlobal(QPointF(headx, 100)),
                   Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(w->MainImage, &e);
-    ASSERT_EQ(editmode, emmovingobject);
+    ASSERT_EQ(thesession.editmode, emmovingobject);
     move(headx + 4, 100);
     move(headx + 12, 100);
     release(headx + 12, 100);
@@ -318,7 +318,7 @@ TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
         EXPECT_EQ(r.objects[i + 1].x, xs[i]) << "never sideways";
         EXPECT_EQ(r.objects[i + 1].y, ys[i] - 20);
     }
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before);
 }
 
@@ -341,7 +341,7 @@ TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
     click(540, 80);
     click(80, 236);
     click(300, 320, Qt::RightButton);
-    EXPECT_NE(editmode, emcurve) << "the curve is finished";
+    EXPECT_NE(thesession.editmode, emcurve) << "the curve is finished";
     struct Half {
         uint16_t s;
         int32_t from, to; // the x its anchors must reach
@@ -363,7 +363,7 @@ TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
     for (int y = 150; y <= 205; ++y)
         for (int x = 100; x <= 520; ++x) ink += w->pageimage.image().pixel(x, y) != page.pixel(x, y);
     EXPECT_EQ(ink, 0) << "a line across the space between the systems";
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(a.nobj + b.nobj, 6) << "one Undo takes both halves";
 }
 
@@ -384,11 +384,11 @@ TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
     drag({250, 100}, {270, 100});
     EXPECT_EQ(r.objects[4].x, 270);
     EXPECT_EQ(r.objects[5].x, 300) << "without Ctrl the bars stay";
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before);
 
     bool barfirst = false;
-    const int start = firstmusicxflag(1, 1, barfirst);
+    const int start = firstmusicxflag(thescore, 1, 1, barfirst);
     press(250, 100);
     move(270, 100);
     release(270, 100, Qt::LeftButton, Qt::ControlModifier);
@@ -399,7 +399,7 @@ TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
     EXPECT_EQ(r.objects[8].x, 500);
     EXPECT_GT(r.objects[3].x, 200) << "the bar before widens too (music starts at " << start << ")";
     EXPECT_LT(r.objects[3].x, 270);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before) << "the respaced drag is one undo step";
 }
 
@@ -410,16 +410,16 @@ TEST_F(Mouse, ClickOnPaperPlacesTheCursorShiftReleaseSelects)
     stave(220, 1);
     open();
     click(300, 226);
-    EXPECT_EQ(editmode, emmusic);
-    EXPECT_EQ(cursorx, 300);
-    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(thesession.cursorx, 300);
+    EXPECT_EQ(thesession.currentstave, 2);
     EXPECT_TRUE(w->cursorshown);
 
     const int headx = a.objects[1].note.headx ? a.objects[1].note.headx : 150;
     press(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(editmode, emmusic) << "Shift+press does nothing yet";
+    EXPECT_EQ(thesession.editmode, emmusic) << "Shift+press does nothing yet";
     release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(editmode, emselecting);
+    EXPECT_EQ(thesession.editmode, emselecting);
     EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 1}}));
 
     // Locked editing explains itself instead.
@@ -428,7 +428,7 @@ TEST_F(Mouse, ClickOnPaperPlacesTheCursorShiftReleaseSelects)
     w->action(QStringLiteral("acToggleEdit"))->setChecked(false);
     press(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
     release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_NE(hooks.messages.back().text.find("Selecting is not allowed"), std::string::npos);
 }
@@ -444,15 +444,15 @@ TEST_F(Mouse, OnlyAClickOnThePagePlacesTheChosenSymbol)
     const int before = a.nobj;
     const uint8_t wanted = 120;
     TMDIChild::dialogrunner = [&](QDialog &) {
-        chosensymbol = wanted;
+        thesession.tools.chosensymbol = wanted;
         return int(QDialog::Accepted);
     };
     ASSERT_TRUE(startsymbolplacement(*w));
-    ASSERT_EQ(editmode, emsymbol);
+    ASSERT_EQ(thesession.editmode, emsymbol);
     send(QEvent::MouseButtonDblClick, 300, 80, Qt::LeftButton, Qt::NoModifier);
     release(300, 80);
     EXPECT_EQ(a.nobj, before) << "a release whose press was on the palette placed a symbol";
-    EXPECT_EQ(editmode, emsymbol);
+    EXPECT_EQ(thesession.editmode, emsymbol);
     click(260, 90);
     ASSERT_EQ(a.nobj, before + 1);
     EXPECT_EQ(a.objects[a.nobj].typ, oksymbol);
@@ -473,7 +473,7 @@ TEST_F(Mouse, ASymbolClickedInThePaletteIsPlacedAndDrawn)
         clickinpalette(wanted);
         const QImage page = w->pageimage.image().copy();
         w->acSymbolExecute();
-        ASSERT_EQ(editmode, emsymbol);
+        ASSERT_EQ(thesession.editmode, emsymbol);
         // The pointer crosses the page to the point first.
         move(420, 300);
         move(300, 95);
@@ -482,7 +482,7 @@ TEST_F(Mouse, ASymbolClickedInThePaletteIsPlacedAndDrawn)
         const Tobjectrecord &o = a.objects[a.nobj];
         EXPECT_EQ(o.typ, oksymbol);
         EXPECT_EQ(o.sy, wanted);
-        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(thesession.editmode, emmusic);
         // New ink about the point where it was placed.
         w->drawall(1);
         int dark = 0;
@@ -517,12 +517,12 @@ TEST_F(Mouse, CtrlF12ShowsThePaletteAndItsSymbolIsPlaced)
         QApplication::sendEvent(w.get(), &k);
     }
     EXPECT_EQ(shown, 1);
-    ASSERT_EQ(editmode, emsymbol);
+    ASSERT_EQ(thesession.editmode, emsymbol);
     click(320, 95);
     ASSERT_EQ(a.nobj, before + 1);
     EXPECT_EQ(a.objects[a.nobj].typ, oksymbol);
     EXPECT_EQ(a.objects[a.nobj].sy, 139);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
 }
 
 // A symbol tool without a chosen symbol stores nothing.
@@ -531,12 +531,12 @@ TEST_F(Mouse, TheSymbolToolWithoutASymbolStoresNothing)
     Tstaverecord &a = stave(100, 1);
     open();
     const int before = a.nobj;
-    initobjectrecord(inserttemplate);
+    initobjectrecord(thesession.inserttemplate);
     symbolsmany = false;
     w->setmode(emsymbol);
     click(320, 95);
     EXPECT_EQ(a.nobj, before);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
 }
 
 class Block : public Mouse {
@@ -567,7 +567,7 @@ protected:
         w->setmode(2);
         move(a.x(), a.y());
         press(a.x(), a.y());
-        EXPECT_EQ(editmode, 3);
+        EXPECT_EQ(thesession.editmode, 3);
         move((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, Qt::NoModifier);
         move(b.x(), b.y());
         release(b.x(), b.y());
@@ -580,7 +580,7 @@ TEST_F(Block, RectangleDraggedEitherWaySelectsTheSameObjects)
 {
     build();
     const auto forward = mark({90, 80}, {210, 240}, 2);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     const auto backward = mark({210, 240}, {90, 80}, 2);
     EXPECT_EQ(forward.size(), 5u);
     EXPECT_EQ(forward, backward);
@@ -594,7 +594,7 @@ TEST_F(Block, EmptyRectangleExplainsBelowLevelThreeAndReturnsToMusic)
         hooks.messages.clear();
         const auto found = mark({400, 300}, {500, 400}, 6);
         EXPECT_TRUE(found.empty());
-        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(thesession.editmode, emmusic);
         if (level < 3) {
             ASSERT_EQ(hooks.messages.size(), 1u);
             EXPECT_EQ(hooks.messages[0].text.rfind("There are no objects enclosed in the box", 0), 0u);
@@ -608,25 +608,25 @@ TEST_F(Block, CopyManyStaysUntilARightClick)
 {
     build();
     const std::string before = saved();
-    lastmousex = 300;
-    lastmousey = 200;
+    thesession.tools.lastmousex = 300;
+    thesession.tools.lastmousey = 200;
     mark({90, 80}, {160, 240}, 940);
-    ASSERT_EQ(editmode, 16);
+    ASSERT_EQ(thesession.editmode, 16);
     const int n1 = thescore.staves[1]->nobj, n2 = thescore.staves[2]->nobj;
     move(320, 200);
     click(320, 200);
-    EXPECT_EQ(editmode, 16) << "still copying";
+    EXPECT_EQ(thesession.editmode, 16) << "still copying";
     EXPECT_EQ(thescore.staves[1]->nobj, n1 + 2);
     EXPECT_EQ(thescore.staves[2]->nobj, n2 + 1);
     move(420, 200);
     click(420, 200);
-    EXPECT_EQ(editmode, 16);
+    EXPECT_EQ(thesession.editmode, 16);
     EXPECT_EQ(thescore.staves[1]->nobj, n1 + 4);
     click(420, 200, Qt::RightButton);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     EXPECT_EQ(thescore.staves[1]->nobj, n1 + 4);
-    undolaststep();
-    undolaststep();
+    undolaststep(thedocument);
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before) << "each copy is one undo step";
 }
 
@@ -634,19 +634,19 @@ TEST_F(Block, MovedBlockKeepsItsHeightAndUndoesInOneStep)
 {
     build();
     const std::string before = saved();
-    lastmousex = 160;
-    lastmousey = 240;
+    thesession.tools.lastmousex = 160;
+    thesession.tools.lastmousey = 240;
     mark({90, 80}, {160, 240}, 7);
-    ASSERT_EQ(editmode, 15);
+    ASSERT_EQ(thesession.editmode, 15);
     move(400, 150); // no free objects: only sideways
     EXPECT_EQ(dragblockend.y(), 240);
     EXPECT_EQ(dragblockend.x(), 400);
     click(400, 150);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     std::set<int> xs;
     for (int i = 1; i <= thescore.staves[1]->nobj; ++i) xs.insert(thescore.staves[1]->objects[i].x);
     EXPECT_EQ(xs, (std::set<int>{200, 250, 340, 390}));
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before);
 }
 
@@ -662,7 +662,7 @@ TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
     blocklaststave = targetlaststave = 2;
     dragblockstart = QPoint(90, 80);
     dragblockend = QPoint(160, 240);
-    editmode = 16;
+    thesession.editmode = 16;
     w->FormKeyUp(Qt::Key_PageDown, 0);
     EXPECT_EQ(w->lastkeyroutine, "moveblocktarget");
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -726,7 +726,7 @@ TEST_F(Mouse, SingleDragsByKindAndHitPart)
         const int a = c.k == 1 ? o.line.relx : o.hairpin.hwid, b = c.k == 1 ? o.line.rely : o.hairpin.high;
         EXPECT_EQ(std::vector<int>({o.x, o.y, a, b}), std::vector<int>({c.x, c.y, c.relx, c.rely}))
             << c.what << ": " << o.x << " " << o.y << " " << a << " " << b;
-        EXPECT_EQ(editmode, emmusic) << c.what;
+        EXPECT_EQ(thesession.editmode, emmusic) << c.what;
     }
 }
 
@@ -738,25 +738,25 @@ TEST_F(Mouse, CtrlPressMovesAStaveOrTheView)
     open();
     const std::string before = saved();
     press(300, 222, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(editmode, 13);
-    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(thesession.editmode, 13);
+    EXPECT_EQ(thesession.currentstave, 2);
     move(300, 240, Qt::ControlModifier);
     release(300, 240, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     EXPECT_EQ(thescore.staves[1]->sy, 100);
     EXPECT_EQ(thescore.staves[2]->sy, 240) << "the stave and those below it";
     EXPECT_EQ(thescore.staves[3]->sy, 360);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before);
 
     press(300, 600, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(editmode, 18) << "off the staves Ctrl drags the view";
+    EXPECT_EQ(thesession.editmode, 18) << "off the staves Ctrl drags the view";
     release(300, 600);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     press(300, 100, Qt::MiddleButton);
-    EXPECT_EQ(editmode, 18);
+    EXPECT_EQ(thesession.editmode, 18);
     release(300, 100, Qt::MiddleButton);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
 }
 
 TEST_F(Mouse, HoverHighlightAndPointerShapes)
@@ -799,7 +799,7 @@ TEST_F(Mouse, SelectingAddsAndRemovesWithShiftClicks)
     add(r, okbarline, 400, 200);
     open();
     click(300, 200, Qt::LeftButton, Qt::ShiftModifier);
-    ASSERT_EQ(editmode, emselecting);
+    ASSERT_EQ(thesession.editmode, emselecting);
     click(400, 200, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 1}, {1, 2}}));
     click(300, 200, Qt::LeftButton, Qt::ShiftModifier);
@@ -807,8 +807,8 @@ TEST_F(Mouse, SelectingAddsAndRemovesWithShiftClicks)
     click(500, 500, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 2}})) << "a click on paper keeps the selection";
     click(400, 200);
-    EXPECT_EQ(editmode, emmusic);
-    EXPECT_EQ(selectioncount, 0);
+    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(thesession.selectioncount, 0);
 }
 
 // Shift-clicks made the selection: each two-note tool is enabled by it,
@@ -848,7 +848,7 @@ TEST_F(Mouse, SelectionToolsFollowTheShiftClickedSelection)
             click(o.note.headx ? o.note.headx : o.x, o.y, Qt::LeftButton, Qt::ShiftModifier);
             wanted.insert({s, k});
         }
-        ASSERT_EQ(editmode, emselecting);
+        ASSERT_EQ(thesession.editmode, emselecting);
         ASSERT_EQ(selected(), wanted);
         EXPECT_EQ(w->acCrossStaveBeam->isEnabled(), c.beam);
         EXPECT_EQ(w->acbeamtremulo->isEnabled(), c.tremolo);
@@ -897,7 +897,7 @@ TEST_F(Mouse, ShiftHeldShowsTheSlurOverButton)
     open();
     for (int k : {1, 2}) click(a.objects[k].note.headx ? a.objects[k].note.headx : a.objects[k].x, 100, Qt::LeftButton,
                                Qt::ShiftModifier);
-    ASSERT_EQ(selectioncount, 2);
+    ASSERT_EQ(thesession.selectioncount, 2);
     EXPECT_FALSE(w->tbslurover->isHidden());
     EXPECT_TRUE(w->tbslur->isHidden());
     EXPECT_TRUE(w->tbslur->defaultAction()->isEnabled());
@@ -907,9 +907,9 @@ TEST_F(Mouse, ShiftHeldShowsTheSlurOverButton)
     // A plain click on a note leaves the selection: the tools go off as it
     // begins again.
     click(a.objects[1].note.headx ? a.objects[1].note.headx : a.objects[1].x, 100);
-    EXPECT_EQ(editmode, emmusic);
-    focusstave = 1;
-    focusobject = 1;
+    EXPECT_EQ(thesession.editmode, emmusic);
+    thesession.focusstave = 1;
+    thesession.focusobject = 1;
     w->setmode(emselecting);
     EXPECT_FALSE(w->tbslur->defaultAction()->isEnabled());
 }
@@ -919,16 +919,16 @@ TEST_F(Block, DeleteAndAlignAreOneUndoStepEach)
     build();
     const std::string before = saved();
     mark({90, 80}, {160, 240}, 999);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     EXPECT_EQ(thescore.staves[1]->nobj, 2);
     EXPECT_EQ(thescore.staves[2]->nobj, 1);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before);
 
     mark({90, 80}, {160, 120}, 920);
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     EXPECT_EQ(thescore.staves[1]->objects[1].x, thescore.staves[1]->objects[2].x) << "one column";
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before);
 }
 
@@ -946,14 +946,14 @@ TEST_F(Mouse, AltArrowsStepTheOpenFocusOverEmptySlots)
     r.objects[2].typ = oknothing; // a slot emptied since the stave was tidied
     move(200, 200);
     ASSERT_TRUE(w->focusopen);
-    ASSERT_EQ(focusobject, 1);
+    ASSERT_EQ(thesession.focusobject, 1);
     w->stepfocusobject(1, false);
-    EXPECT_EQ(focusobject, 3);
+    EXPECT_EQ(thesession.focusobject, 3);
     EXPECT_EQ(w->pointerposition(), QPoint(400, 200)) << "the pointer goes with it";
     w->stepfocusobject(1, false);
-    EXPECT_EQ(focusobject, 3) << "nothing beyond the last object";
+    EXPECT_EQ(thesession.focusobject, 3) << "nothing beyond the last object";
     w->stepfocusobject(-1, false);
-    EXPECT_EQ(focusobject, 1);
+    EXPECT_EQ(thesession.focusobject, 1);
 }
 
 } // namespace
@@ -976,16 +976,16 @@ TEST_F(Mouse, PedalLinePointsBodyAndSmallStaves)
     (void)over;
     open();
     EXPECT_TRUE(hitat(220, 251));
-    EXPECT_EQ(hitpart, 5);
-    EXPECT_EQ(hitpedalpoint, 2);
+    EXPECT_EQ(thesession.pointer.hitpart, 5);
+    EXPECT_EQ(thesession.pointer.hitpedalpoint, 2);
     EXPECT_TRUE(hitat(150, 262));
-    EXPECT_EQ(hitpart, 5);
-    EXPECT_EQ(hitpedalpoint, 0);
-    EXPECT_EQ(hitlineoffset, 50);
+    EXPECT_EQ(thesession.pointer.hitpart, 5);
+    EXPECT_EQ(thesession.pointer.hitpedalpoint, 0);
+    EXPECT_EQ(thesession.pointer.hitlineoffset, 50);
     EXPECT_FALSE(hitat(108, 262)) << "within 10 of the start the body is not hit";
     EXPECT_FALSE(hitat(292, 262)) << "nor within 10 of the end";
     EXPECT_FALSE(hitat(300, 400)) << "over a small stave nothing is found";
-    EXPECT_EQ(focusstave, -1);
+    EXPECT_EQ(thesession.focusstave, -1);
 }
 
 TEST_F(Mouse, CtrlDraggingANoteMovesItsColumnThroughTheSystem)
@@ -1003,8 +1003,8 @@ TEST_F(Mouse, CtrlDraggingANoteMovesItsColumnThroughTheSystem)
     EXPECT_EQ(a.objects[1].x, 170);
     EXPECT_EQ(b.objects[1].x, 170) << "the note below in the same column";
     EXPECT_EQ(a.objects[2].x, 250);
-    EXPECT_EQ(selectioncount, 0);
-    undolaststep();
+    EXPECT_EQ(thesession.selectioncount, 0);
+    undolaststep(thedocument);
     EXPECT_EQ(saved(), before) << "one step for the whole system";
 }
 
@@ -1020,7 +1020,7 @@ TEST_F(Block, TargetKeepsShiftingPastAPageBreakOrGoesBack)
     blocklaststave = 3;
     targetfirststave = 2;
     targetlaststave = 3;
-    editmode = 16;
+    thesession.editmode = 16;
     w->shownpage = 2;
     dragblockstart = QPoint(90, 80);
     dragblockend = QPoint(160, 240);
@@ -1064,7 +1064,7 @@ TEST_F(Block, ActionDialogButtonsCloseWithTheirResults)
     EXPECT_EQ(captions.size(), 11) << "ten actions and Explain";
     EXPECT_TRUE(captions.contains(QStringLiteral("Copy &Many")));
     EXPECT_TRUE(captions.contains(QStringLiteral("Properti&es")));
-    EXPECT_EQ(editmode, 15) << "Move places the target";
+    EXPECT_EQ(thesession.editmode, 15) << "Move places the target";
 }
 
 } // namespace
@@ -1079,10 +1079,10 @@ TEST_F(Mouse, TextIsFoundByItsBodyAndByItsExtenderEnd)
     t.text.emel = 80;
     open();
     EXPECT_TRUE(hitat(102, 262));
-    EXPECT_EQ(hitpart, 0);
+    EXPECT_EQ(thesession.pointer.hitpart, 0);
     const int32_t y = 260 + fontmetric(thescore, 0, 1);
     EXPECT_TRUE(hitat(180, y));
-    EXPECT_EQ(hitpart, 2) << "the extender's end";
+    EXPECT_EQ(thesession.pointer.hitpart, 2) << "the extender's end";
     EXPECT_FALSE(hitat(186, y));
 }
 

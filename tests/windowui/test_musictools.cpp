@@ -41,12 +41,12 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -54,9 +54,9 @@ protected:
     {
         ASSERT_TRUE(svtool::openscore(std::string(SV_FIXTURES "/") + fixture));
         // Opening a score starts its own journal.
-        resetundo();
+        resetundo(thedocument);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         open();
     }
     // The score as the program would save it, without its time stamp and
@@ -134,7 +134,7 @@ TEST_F(Musictools, NoAtTheDoublingWarningLeavesTheDialogOpenAndAbortChangesNothi
 {
     load("six-eight-and-common-time-plain.svq");
     const std::string before = saved();
-    currentstave = 1;
+    thesession.currentstave = 1;
     doubleextent = 1;
     rundialog<Tdoublehalve>([this] { miDoubleHalvenotevaluesClick(*window); }, [&](Tdoublehalve &d) {
         d.rgExtent->setitemindex(0);
@@ -169,7 +169,7 @@ TEST_F(Musictools, PianoReductionAddsTwoStavesAndOneUndoTakesThemAway)
                              });
     ASSERT_EQ(thescore.stavecount, 6);
     EXPECT_TRUE(thescore.staves[5]->brace);
-    EXPECT_EQ(firstclef(6).clef, clefbass);
+    EXPECT_EQ(firstclef(thescore, 6).clef, clefbass);
     // The treble tenor's first note: 5 positions and 20 units higher.
     const Tobjectrecord &tenor = thescore.staves[3]->objects[3];
     bool found = false;
@@ -197,7 +197,7 @@ TEST_F(Musictools, FiveStavesAreRefusedWithNothingChanged)
     extents();
     open();
     const std::string before = saved();
-    currentstave = 1;
+    thesession.currentstave = 1;
     rundialog<Tpianoredform>([this] { miChoirtoPianoReductionClick(*window); },
                              [&](Tpianoredform &d) { return clicked(d, d.bbReduce); });
     ASSERT_FALSE(hooks.messages.empty());
@@ -219,8 +219,8 @@ TEST_F(Musictools, SwungDupletsStartFromTheFirstNoteAndSwingTheRangeChosen)
     r.objects[2].note.dm = uint16_t(2 | 3 << 8);
     extents();
     open();
-    focusstave = 1;
-    focusobject = 3; // the second note of the first duplet
+    thesession.focusstave = 1;
+    thesession.focusobject = 3; // the second note of the first duplet
     const std::string before = saved();
     rundialog<TFormSwung>([this] { window->action(QStringLiteral("acswung"))->trigger(); }, [&](TFormSwung &d) {
         EXPECT_EQ(d.swingratio(), 75) << "50 x 3 / 2";
@@ -246,7 +246,7 @@ TEST_F(Musictools, TheRandomTuneDialogGivesItsChoices)
     svtest::plainstave(200);
     extents();
     open();
-    currentstave = 2;
+    thesession.currentstave = 2;
     const struct {
         int clef, complexity, length;
         bool ok;
@@ -262,7 +262,7 @@ TEST_F(Musictools, TheRandomTuneDialogGivesItsChoices)
             return clicked(d, c.ok ? d.ok : d.abort);
         });
         if (c.ok) {
-            EXPECT_EQ(firstclef(2).clef, clefbass);
+            EXPECT_EQ(firstclef(thescore, 2).clef, clefbass);
             int notes = 0;
             for (int k = 1; k <= thescore.staves[2]->nobj; ++k) notes += thescore.staves[2]->objects[k].typ == oknote;
             EXPECT_EQ(notes, c.length);

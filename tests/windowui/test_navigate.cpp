@@ -36,13 +36,13 @@ protected:
         const int pages[] = {1, 1, 2, 3};
         for (int s = 1; s <= 4; ++s) svtest::crotchetstave(s == 2 ? 250 : 100, pages[s - 1], s == 1);
         thescore.scorepagecount = 3;
-        currentstave = 1;
-        cursorx = 100;
+        thesession.currentstave = 1;
+        thesession.cursorx = 100;
         userlevel = 2;
         language = 0;
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
-        editmode = emmusic;
+        thesession.editmode = emmusic;
         w->shownpage = 1;
         w->drawall(1);
     }
@@ -73,7 +73,7 @@ TEST_F(Navigate, PageNumbersOutOfRangeAreClampedWithAWarning)
         hooks.inputanswers = {std::string(c.typed)};
         w->Pagenumber1Click();
         EXPECT_EQ(w->shownpage, c.page) << c.typed;
-        EXPECT_EQ(currentstave, c.page == 1 ? 1 : c.page + 1) << "the page's first stave";
+        EXPECT_EQ(thesession.currentstave, c.page == 1 ? 1 : c.page + 1) << "the page's first stave";
         if (*c.warning) {
             ASSERT_EQ(hooks.messages.size(), 1u) << c.typed;
             EXPECT_EQ(hooks.messages[0].heading, "Go to page");
@@ -104,11 +104,11 @@ TEST_F(Navigate, GotoPageIgnoresPagesThatDoNotExist)
     for (uint16_t p : {0, 4, 300}) {
         w->gotopage(p, true);
         EXPECT_EQ(w->shownpage, 1) << p;
-        EXPECT_EQ(currentstave, 1);
+        EXPECT_EQ(thesession.currentstave, 1);
     }
     w->gotopage(3, true);
     EXPECT_EQ(w->shownpage, 3);
-    EXPECT_EQ(currentstave, 4);
+    EXPECT_EQ(thesession.currentstave, 4);
 }
 
 class Targethooks : public Tsystemhooks {
@@ -126,7 +126,7 @@ TEST_F(Navigate, InBlockTargetModesPagesMoveTheTargetOnePage)
     for (uint8_t mode : {emblockmove, emblockcopy}) {
         target.shifts.clear();
         target.pages.clear();
-        editmode = mode;
+        thesession.editmode = mode;
         w->gotopage(3, true); // two pages on from page 1
         EXPECT_EQ(w->shownpage, 1) << "the view stays";
         EXPECT_EQ(target.shifts, std::vector<int32_t>{2}) << "to stave 3, the first of page 2";
@@ -139,7 +139,7 @@ TEST_F(Navigate, StaveNumberWarningUsesTheChosenWordInItsHeading)
     language = 1;
     hooks.inputanswers = {std::string("9")};
     w->Stavenumber1Click();
-    EXPECT_EQ(currentstave, 4);
+    EXPECT_EQ(thesession.currentstave, 4);
     EXPECT_EQ(w->shownpage, 3);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Go to staff");
@@ -151,10 +151,10 @@ TEST_F(Navigate, GoingToAStaveOnThePageShownDrawsOnlyTheHighlight)
 {
     w->pageimage.canvas().setpixel(700, 1000, 0x0000FF);
     w->gotostave(2, true, true);
-    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(thesession.currentstave, 2);
     EXPECT_EQ(w->pageimage.canvas().pixel(700, 1000), 0x0000FFu) << "the page was not drawn again";
     w->gotostave(3, true, true);
-    EXPECT_EQ(currentstave, 3);
+    EXPECT_EQ(thesession.currentstave, 3);
     EXPECT_EQ(w->shownpage, 2);
     EXPECT_EQ(w->pageimage.canvas().pixel(700, 1000), papercolour) << "a new page is drawn";
 }
@@ -163,18 +163,18 @@ TEST_F(Navigate, SystemNumbers)
 {
     hooks.inputanswers = {std::string("2")};
     w->Systemnumber1Click();
-    EXPECT_EQ(currentstave, 3);
+    EXPECT_EQ(thesession.currentstave, 3);
     EXPECT_EQ(w->shownpage, 2);
     EXPECT_TRUE(hooks.messages.empty());
     hooks.inputanswers = {std::string("7")};
     w->Systemnumber1Click();
-    EXPECT_EQ(currentstave, 4);
+    EXPECT_EQ(thesession.currentstave, 4);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Go to system");
     EXPECT_EQ(hooks.messages[0].text, "System 7 does not exist. Moving to system 3.");
     hooks.inputanswers = {std::string("1")};
     w->Systemnumber1Click();
-    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(thesession.currentstave, 1);
     EXPECT_EQ(w->shownpage, 1);
 }
 
@@ -182,11 +182,11 @@ TEST_F(Navigate, RedrawingASystemRepairsItsBand)
 {
     const QImage page = w->pageimage.image().copy();
     drawthickline(100, 240, 400, 260, 3, 0x0000FF, false);
-    currentstave = 3; // not in the system: no edit cursor
+    thesession.currentstave = 3; // not in the system: no edit cursor
     w->redrawsystem(2);
     EXPECT_EQ(w->pageimage.image(), page);
     EXPECT_FALSE(w->cursorshown);
-    currentstave = 1;
+    thesession.currentstave = 1;
     w->redrawcursorsystem();
     EXPECT_TRUE(w->cursorshown) << "the cursor stave is in the system";
 }

@@ -81,13 +81,13 @@ protected:
         w.reset();
         suppressedmessages.reset();
         // The suites after this one start from the program's own state.
-        resetselection();
+        resetselection(thesession);
         resetpointerstate();
         resettoolstate();
         resetnoteentry();
         resetkeymap();
         resetprogramstate();
-        resetundo();
+        resetundo(thedocument);
         resetdrawstate();
         resetscore();
     }
@@ -100,14 +100,14 @@ protected:
     void open() { svtest::openeditwindow(w); }
     void focus(int s, int k)
     {
-        focusstave = s;
-        focusobject = k;
+        thesession.focusstave = s;
+        thesession.focusobject = k;
         w->focusopen = true;
     }
     static void select(std::initializer_list<std::pair<int, int>> objects)
     {
-        clearselection();
-        for (const auto &[s, k] : objects) selectobject(s, k);
+        clearselection(thesession);
+        for (const auto &[s, k] : objects) selectobject(thesession, s, k);
     }
     static std::string saved()
     {
@@ -134,7 +134,7 @@ TEST_F(Objectcommands, ConnectWithBeamLinksThenUnlinksOnOneStave)
         w->acCrossStaveBeam->trigger();
         EXPECT_EQ(r.objects[2].note.b_rt, linked ? 3 : 0);
         EXPECT_EQ(r.objects[3].note.b_lf, linked ? 2 : 0);
-        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(thesession.editmode, emmusic);
     }
     EXPECT_TRUE(w->modified);
 }
@@ -180,9 +180,9 @@ TEST_F(Objectcommands, BeamTremoloBetweenFarStavesOrOneXChangesNothing)
     open();
     const std::string before = saved();
     select({{1, 2}, {3, 2}});
-    EXPECT_EQ(makebeamtremolo(true, 2), 1);
+    EXPECT_EQ(makebeamtremolo(thescore, true, 2), 1);
     select({{1, 2}, {1, 3}});
-    EXPECT_EQ(makebeamtremolo(true, 2), 2);
+    EXPECT_EQ(makebeamtremolo(thescore, true, 2), 2);
     EXPECT_EQ(saved(), before);
 }
 
@@ -248,7 +248,7 @@ TEST_F(Objectcommands, SlurButtonAddsMovesAndRemovesTheSlur)
         EXPECT_EQ(r.objects[2].note.t_rt, c.right);
         EXPECT_EQ(r.objects[3].note.t_lf, c.right ? 2 : 0);
         EXPECT_EQ(r.objects[3].note.t_ov, c.ov);
-        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(thesession.editmode, emmusic);
     }
     // Outside the Selecting mode, or with a rest, nothing happens.
     const int32_t steps = thedocument.journal.recordcount;
@@ -415,10 +415,10 @@ TEST_F(Objectcommands, GeneralAttributesOverStavesThreeAndSevenAreOneStep)
         << "the text's own flags follow";
     int16_t s = 0;
     bool changed = false;
-    undorestore(s, changed, true);
+    undorestore(thedocument, s, changed, true);
     EXPECT_FALSE(thescore.staves[3]->objects[2].gaset & gaglobal);
     EXPECT_FALSE(thescore.staves[7]->objects[2].gaset & gaglobal);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Objectcommands, CurveAnchorsAndVisibility)
@@ -629,16 +629,16 @@ TEST_F(Objectcommands, TypedTextKeepsItsRightEndWhereTheNewWidthPutsIt)
     stave(100);
     open();
     w->setmode(emtext);
-    typedtext = "Andante";
+    thesession.tools.typedtext = "Andante";
     defaultfont.size = 20;
-    const QPoint caret = textposition, tether = tetherpoint;
-    const int32_t wide = musictextwidth(scorefontfont(defaultfont), typedtext);
+    const QPoint caret = thesession.tools.textposition, tether = thesession.tools.tetherpoint;
+    const int32_t wide = musictextwidth(scorefontfont(defaultfont), thesession.tools.typedtext);
     settypedfontsize(*w, "large");
     EXPECT_EQ(defaultfont.size, 12) << "not a number";
-    const int32_t narrow = musictextwidth(scorefontfont(defaultfont), typedtext);
+    const int32_t narrow = musictextwidth(scorefontfont(defaultfont), thesession.tools.typedtext);
     ASSERT_LT(narrow, wide);
-    EXPECT_EQ(textposition.x(), caret.x() + narrow - wide);
-    EXPECT_EQ(tetherpoint.x(), tether.x() + narrow - wide);
+    EXPECT_EQ(thesession.tools.textposition.x(), caret.x() + narrow - wide);
+    EXPECT_EQ(thesession.tools.tetherpoint.x(), tether.x() + narrow - wide);
     settypedfontsize(*w, "36");
     EXPECT_EQ(defaultfont.size, 36);
 }
@@ -655,8 +655,8 @@ TEST_F(Objectcommands, TextTypedAboveThePageTopIsStoredWithinThePage)
         const int before = r.nobj;
         w->setmode(emtext);
         defaultfont.size = 24;
-        typedtext = "Sonatina";
-        textposition = QPoint(300, y);
+        thesession.tools.typedtext = "Sonatina";
+        thesession.tools.textposition = QPoint(300, y);
         const int32_t height = textlineheight(scorefontfont(defaultfont));
         completetext(*w, true);
         ASSERT_EQ(r.nobj, before + 1);
@@ -664,7 +664,7 @@ TEST_F(Objectcommands, TextTypedAboveThePageTopIsStoredWithinThePage)
         ASSERT_EQ(o.typ, okfulltext);
         EXPECT_EQ(o.ftext.fstr.str(), "Sonatina");
         EXPECT_EQ(o.y, std::max(0, y - height)) << "where typed, unless above the page";
-        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(thesession.editmode, emmusic);
     }
 }
 

@@ -31,14 +31,14 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         pagelayouteditor = nullptr;
         layoutchangechooser = nullptr;
         cutoffchooser = nullptr;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -135,7 +135,7 @@ TEST_F(Pagebarcommands, PageLayoutWithoutHeaderMarginDropsHeadersAsOneStep)
     item("PageLayoutitem")->trigger();
     TMDIChild::dialogrunner = nullptr;
     EXPECT_EQ(thescore.staves[0]->nobj, 2);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 
     pagelayouteditor = [](Tpagesetup &p) {
         p.headm = 0;
@@ -145,7 +145,7 @@ TEST_F(Pagebarcommands, PageLayoutWithoutHeaderMarginDropsHeadersAsOneStep)
     ASSERT_EQ(thescore.staves[0]->nobj, 1);
     EXPECT_EQ(thescore.staves[0]->objects[1].typ, okfootertext);
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[0]->nobj, 2);
     EXPECT_DOUBLE_EQ(thescore.pagesetup.headm, 0.5);
 
@@ -154,7 +154,7 @@ TEST_F(Pagebarcommands, PageLayoutWithoutHeaderMarginDropsHeadersAsOneStep)
     item("Stavesizeitem")->trigger();
     pagelayouteditor = [](Tpagesetup &) { return true; };
     item("PageLayoutitem")->trigger();
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Pagebarcommands, PageCoverageCountsTheInkOfThePageShown)
@@ -219,18 +219,18 @@ TEST_F(Pagebarcommands, ChangingAMultiBarRestCountIsOneStep)
     rest.spare = 3;
     extents();
     open();
-    focusstave = 1;
-    focusobject = 2;
+    thesession.focusstave = 1;
+    thesession.focusobject = 2;
     hooks.inputanswers = {std::string("12")};
     item("miMultibarrestvalue")->trigger();
     EXPECT_EQ(thescore.staves[1]->objects[2].spare, 12);
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->objects[2].spare, 3);
     hooks.inputanswers = {std::string("32768")};
     item("miMultibarrestvalue")->trigger();
     EXPECT_EQ(thescore.staves[1]->objects[2].spare, 3);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Pagebarcommands, TimeBarsEndBeforeTheRepeatOrOnTheNextBarline)
@@ -251,7 +251,7 @@ TEST_F(Pagebarcommands, TimeBarsEndBeforeTheRepeatOrOnTheNextBarline)
                          Case{"miMake2ndtimebar", 160, 150, 250, "2"}}) {
         const int before = thescore.staves[1]->nobj;
         window->mousedownpoint = QPoint(c.pressx, 100);
-        currentstave = 1;
+        thesession.currentstave = 1;
         item(c.command)->trigger();
         ASSERT_EQ(thescore.staves[1]->nobj, before + 2) << c.command << " at " << c.pressx;
         const Tobjectrecord &line = thescore.staves[1]->objects[before + 1];
@@ -259,7 +259,7 @@ TEST_F(Pagebarcommands, TimeBarsEndBeforeTheRepeatOrOnTheNextBarline)
         EXPECT_EQ(line.x - 2, c.from);
         EXPECT_EQ(line.x + line.line.relx, c.to) << c.command << " at " << c.pressx;
         EXPECT_EQ(thescore.staves[1]->objects[before + 2].ftext.fstr.str(), c.number);
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_EQ(thescore.staves[1]->nobj, before) << "one step";
     }
 }
@@ -295,7 +295,7 @@ TEST_F(Systemcommands, DeletingASystemAsksAndTheOnlySystemStays)
     EXPECT_EQ(thescore.stavecount, 4);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "I am about to delete this complete system!\nPlease confirm.");
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 
     hooks.answers = {mrok};
     item("acDelsystem")->trigger();
@@ -311,7 +311,7 @@ TEST_F(Systemcommands, DeletingASystemAsksAndTheOnlySystemStays)
     EXPECT_EQ(hooks.messages[0].heading, "System deletion");
     EXPECT_EQ(hooks.messages[0].text, "Cannot delete the only system. All scores must have at least one system.");
 
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.stavecount, 4) << "one step";
 }
 
@@ -328,14 +328,14 @@ TEST_F(Systemcommands, NewSystemsGoBelowOrAboveTheCursorSystem)
                          Case{"acNewsystemabove", 3, 3, true}, Case{"acNewsystemabove", 1, 1, false}}) {
         hooks.messages.clear();
         createsuppressedmessages();
-        currentstave = c.cursor;
+        thesession.currentstave = c.cursor;
         item(c.command)->trigger();
         EXPECT_EQ(thescore.stavecount, 6) << c.command << " from " << c.cursor;
-        EXPECT_EQ(currentstave, c.newcursor) << c.command << " from " << c.cursor;
+        EXPECT_EQ(thesession.currentstave, c.newcursor) << c.command << " from " << c.cursor;
         bool said = false;
         for (const auto &m : hooks.messages) said = said || m.text.starts_with("The stave width and position");
         EXPECT_EQ(said, c.message) << c.command << " from " << c.cursor;
-        undolaststep();
+        undolaststep(thedocument);
         ASSERT_EQ(thescore.stavecount, 4) << "one step";
     }
 }

@@ -37,12 +37,12 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -91,9 +91,9 @@ TEST_F(Pagedialogs, PageLayoutOkIsOneUndoStepAndCancelLeavesTheScoreAsItWas)
     for (const Case &c : cases) {
         thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         window->setmodified(false);
-        resetundo();
+        resetundo(thedocument);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         const std::string before = saved();
         answer<TPageLayout2>(
             [&c](TPageLayout2 &d) {
@@ -106,16 +106,16 @@ TEST_F(Pagedialogs, PageLayoutOkIsOneUndoStepAndCancelLeavesTheScoreAsItWas)
         EXPECT_NEAR(thescore.pagesetup.width, c.width, 1e-9) << c.what;
         EXPECT_NEAR(thescore.pagesetup.height, c.height, 1e-9) << c.what;
         EXPECT_EQ(window->modified, c.changed) << c.what;
-        EXPECT_EQ(canundo(), c.changed) << c.what;
+        EXPECT_EQ(canundo(thedocument.journal), c.changed) << c.what;
         if (!c.changed) {
             EXPECT_EQ(saved(), before) << c.what;
             continue;
         }
         EXPECT_NE(saved(), before) << c.what;
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_DOUBLE_EQ(thescore.pagesetup.width, 8.5) << c.what;
         EXPECT_DOUBLE_EQ(thescore.pagesetup.topm, 0.5) << c.what;
-        EXPECT_FALSE(canundo()) << c.what << ": one step";
+        EXPECT_FALSE(canundo(thedocument.journal)) << c.what << ": one step";
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(Pagedialogs, ANewStaveSizeFromThePageLayoutRelaysTheScore)
     EXPECT_DOUBLE_EQ(thescore.stavescale, 0.15);
     EXPECT_EQ(thescore.staves[1]->maxx, oldmaxx + usablepagewidth(thescore.pagesetup, 0.15) - usablepagewidth(thescore.pagesetup, 0.25));
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_DOUBLE_EQ(thescore.stavescale, 0.25);
     EXPECT_EQ(thescore.staves[1]->maxx, oldmaxx);
 }
@@ -188,9 +188,9 @@ TEST_F(Pagedialogs, LargestFillsThePrintingWidthWithTheWidestObject)
     stave(100);
     Tobjectrecord &bar = svtest::add(*thescore.staves[1], okbarline, 400, thescore.staves[1]->sy);
     extents();
-    bar.x = int16_t(bar.x + 795 - objectrightx(1, 2, false));
+    bar.x = int16_t(bar.x + 795 - objectrightx(thescore, 1, 2, false));
     extents();
-    ASSERT_EQ(objectrightx(1, 2, false), 795);
+    ASSERT_EQ(objectrightx(thescore, 1, 2, false), 795);
     open();
     Tpagesetup p = thescore.pagesetup;
     p.leftm = p.rightm = 0.75;

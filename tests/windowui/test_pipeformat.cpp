@@ -21,7 +21,7 @@ protected:
     {
         WindowTest::SetUp();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         Tstaverecord &r = stave(100);
         svtest::note(r, 120, 6, 3).note.s = 0;
         extents();
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         WindowTest::TearDown();
     }
 };

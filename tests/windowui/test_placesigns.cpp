@@ -34,11 +34,11 @@ protected:
         createsuppressedmessages();
         Tstaverecord &r = svtest::plainstave(100);
         svtest::add(r, okclef, 30, r.sy).clef.clef = cleftreble;
-        currentstave = 1;
-        cursorx = 200;
-        editmode = emmusic;
+        thesession.currentstave = 1;
+        thesession.cursorx = 200;
+        thesession.editmode = emmusic;
         thedocument.journal.levels = 10;
-        undoopen();
+        undoopen(thedocument.journal);
         // The signature dialogs are taken as they open.
         TMDIChild::dialogrunner = [](QDialog &d) {
             d.show();
@@ -54,7 +54,7 @@ protected:
     {
         w.reset();
         TMDIChild::dialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         suppressedmessages.reset();
         userlevel = 2;
         resetdrawstate();
@@ -89,7 +89,7 @@ TEST_F(Placesigns, ShiftKGivesSharpsWhicheverKeyComesUpFirst)
     send(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier, QStringLiteral("K"));
     send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
     send(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, QStringLiteral("K"));
-    ASSERT_TRUE(inserting);
+    ASSERT_TRUE(thesession.inserting);
     ASSERT_EQ(pending().typ, okkeysig);
     EXPECT_EQ(pending().keysig.ks, 1);
 
@@ -103,7 +103,7 @@ TEST_F(Placesigns, ShiftKGivesSharpsWhicheverKeyComesUpFirst)
     type(Qt::Key_K, QStringLiteral("K"), Qt::ShiftModifier);
     type(Qt::Key_K, QStringLiteral("K"), Qt::ShiftModifier);
     type(Qt::Key_Space, QStringLiteral(" "));
-    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(thesession.inserting);
     ASSERT_EQ(stave().nobj, 2);
     EXPECT_EQ(stave().objects[2].typ, okkeysig);
     EXPECT_EQ(stave().objects[2].keysig.ks, 2) << "two sharps stored";
@@ -113,7 +113,7 @@ TEST_F(Placesigns, AddKeySignatureStartsOneSharpAndRaisesIt)
 {
     EXPECT_EQ(item("PlaceKeysignature")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     item("PlaceKeysignature")->trigger();
-    ASSERT_TRUE(inserting);
+    ASSERT_TRUE(thesession.inserting);
     ASSERT_EQ(pending().typ, okkeysig);
     EXPECT_EQ(pending().keysig.ks, 1);
     EXPECT_EQ(pending().x, 200);
@@ -123,7 +123,7 @@ TEST_F(Placesigns, AddKeySignatureStartsOneSharpAndRaisesIt)
     EXPECT_EQ(stave().nobj, 2) << "still one pending object";
     EXPECT_TRUE(hooks.messages.empty()) << "no placement message above the beginner's level";
     type(Qt::Key_Escape, QString());
-    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(thesession.inserting);
     EXPECT_EQ(stave().nobj, 1) << "Esc drops it";
 }
 
@@ -141,10 +141,10 @@ TEST_F(Placesigns, AddKeySignatureStoresTheKeyChosenInTheDialog)
             return d.result();
         };
         item("PlaceKeysignature")->trigger();
-        ASSERT_TRUE(inserting);
+        ASSERT_TRUE(thesession.inserting);
         EXPECT_EQ(pending().keysig.ks, chosen);
         type(Qt::Key_Space, QStringLiteral(" "));
-        EXPECT_FALSE(inserting);
+        EXPECT_FALSE(thesession.inserting);
         ASSERT_EQ(stave().nobj, 2);
         EXPECT_EQ(stave().objects[2].typ, okkeysig);
         EXPECT_EQ(stave().objects[2].keysig.ks, chosen);
@@ -159,7 +159,7 @@ TEST_F(Placesigns, AddTimeSignaturePutsAPendingFourFour)
     ASSERT_EQ(pending().typ, oknote);
     userlevel = 1;
     item("PlaceTimeSignature")->trigger();
-    ASSERT_TRUE(inserting);
+    ASSERT_TRUE(thesession.inserting);
     ASSERT_EQ(stave().nobj, 2);
     const Tobjectrecord &t = pending();
     EXPECT_EQ(t.typ, oktimesig);
@@ -173,9 +173,9 @@ TEST_F(Placesigns, AddTimeSignaturePutsAPendingFourFour)
     EXPECT_EQ(hooks.messages[0].heading, "Time signature placement");
     EXPECT_NE(hooks.messages[0].text.find("complete this time signature and move on"), std::string::npos);
     type(Qt::Key_Space, QStringLiteral(" "));
-    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(thesession.inserting);
     EXPECT_EQ(stave().objects[2].typ, oktimesig);
-    EXPECT_TRUE(canundo());
+    EXPECT_TRUE(canundo(thedocument.journal));
 }
 
 TEST_F(Placesigns, SmallAndTabStavesRefuseAsThePartsSay)
@@ -195,8 +195,8 @@ TEST_F(Placesigns, SmallAndTabStavesRefuseAsThePartsSay)
         stave().size = c.size;
         stave().stype = c.type;
         stave().nobj = 1;
-        inserting = false;
-        initobjectrecord(inserttemplate);
+        thesession.inserting = false;
+        initobjectrecord(thesession.inserttemplate);
         hooks.messages.clear();
         suppressedmessages.reset();
         createsuppressedmessages();
@@ -206,7 +206,7 @@ TEST_F(Placesigns, SmallAndTabStavesRefuseAsThePartsSay)
         if (command == "PlaceClef") placeclef(*w);
         else if (command == "PlaceKeysignature") placekeysignature(*w);
         else placetimesignature(*w);
-        EXPECT_EQ(inserting, c.pending) << c.command << " size " << int(c.size) << " type " << int(c.type);
+        EXPECT_EQ(thesession.inserting, c.pending) << c.command << " size " << int(c.size) << " type " << int(c.type);
         EXPECT_EQ(stave().nobj, c.pending ? 2 : 1) << c.command;
         EXPECT_EQ(hooks.messages.size(), 1u) << c.command << ": a refusal or the placement message";
     }
@@ -248,14 +248,14 @@ TEST_F(Placesigns, DefaultMenusSetTheDefaultAndFollowTheKeys)
 TEST_F(Placesigns, DefaultLengthItemChangesTheOpenFocusNote)
 {
     Tobjectrecord &n = svtest::note(stave(), 150, 0, 3);
-    focusstave = 1;
-    focusobject = stave().nobj;
+    thesession.focusstave = 1;
+    thesession.focusobject = stave().nobj;
     w->focusopen = true;
     item("miQuaver")->trigger();
     EXPECT_EQ(n.note.d, 4) << "the note under the pointer";
     EXPECT_EQ(defaultnote.d, 3) << "the default stays";
     EXPECT_TRUE(item("miCrotchet")->isChecked());
-    EXPECT_TRUE(canundo());
+    EXPECT_TRUE(canundo(thedocument.journal));
 }
 
 TEST_F(Placesigns, SaveAndPrintFollowAPendingInsertion)
@@ -270,10 +270,10 @@ TEST_F(Placesigns, SaveAndPrintFollowAPendingInsertion)
     EXPECT_TRUE(svtest::shownenabled(item("acPrint")));
 
     type(Qt::Key_S, QStringLiteral("s"));
-    ASSERT_TRUE(inserting) << "a pending sharp";
+    ASSERT_TRUE(thesession.inserting) << "a pending sharp";
     EXPECT_FALSE(svtest::shownenabled(item("FileSaveItem")));
     type(Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_FALSE(inserting);
+    EXPECT_FALSE(thesession.inserting);
     EXPECT_TRUE(svtest::shownenabled(item("FileSaveItem"))) << "completed";
 }
 

@@ -82,7 +82,7 @@ protected:
         resetmidioutput();
         platform::playbackspeed = 1;
         TPlayForm::savedialogrunner = nullptr;
-        undoclose();
+        undoclose(thedocument.journal);
         resetdrawstate();
         resetscore();
         resetpartcopies();
@@ -154,7 +154,7 @@ TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasAL
         // The 2-pixel red line at one event's x, above the stave's top line.
         for (const Tplayposition &p : playpositions) {
             uint16_t first = 0, last = 0;
-            systemextent(p.stave, first, last);
+            systemextent(thescore, p.stave, first, last);
             const int y = thescore.staves[first]->sy - 28;
             auto red = [&](int x) { return (shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000; };
             if (red(p.x) && red(p.x + 1) && !red(p.x - 1) && !red(p.x + 2)) {
@@ -168,9 +168,9 @@ TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasAL
     ASSERT_TRUE(waitfor([&] { return !form.playing && !shot.isNull(); }));
     ASSERT_GE(linex, 0) << "a 2-pixel line in the indicator colour at a sounding note's x";
     uint16_t first = 0, last = 0;
-    systemextent(currentstave, first, last);
-    EXPECT_EQ(currentstave, first);
-    EXPECT_EQ(currentstave, shownsystem) << "the cursor is on the system marked last";
+    systemextent(thescore, thesession.currentstave, first, last);
+    EXPECT_EQ(thesession.currentstave, first);
+    EXPECT_EQ(thesession.currentstave, shownsystem) << "the cursor is on the system marked last";
     EXPECT_LT(noteons(), 150) << "stopped early";
     EXPECT_TRUE(waitfor([&] { return playfiles().isEmpty(); }));
     // The marker was removed when play stopped.
@@ -292,7 +292,7 @@ TEST_F(Play, MarkerStylesShowAndRemoveThemselves)
 {
     playsettings.bouncecolour = 0x0000FF;
     uint16_t first = 0, last = 0;
-    systemextent(1, first, last);
+    systemextent(thescore, 1, first, last);
     int32_t x = -1;
     for (int i = 1; i <= lastobject(*thescore.staves[1]) && x < 0; ++i)
         if (thescore.staves[1]->objects[i].typ == oknote) x = thescore.staves[1]->objects[i].x;

@@ -32,13 +32,13 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         for (QMenu *m : window ? window->findChildren<QMenu *>() : QList<QMenu *>()) m->hide();
         language = 0;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -77,8 +77,8 @@ TEST_F(Popupmenus, EachKindOpensItsOwnMenuAndSomeNone)
         }
         ASSERT_NE(m, nullptr) << c.k;
         EXPECT_EQ(m->objectName().toStdString(), c.menu);
-        EXPECT_EQ(focusobject, c.k);
-        EXPECT_EQ(inserttemplate.typ, object(c.k).typ);
+        EXPECT_EQ(thesession.focusobject, c.k);
+        EXPECT_EQ(thesession.inserttemplate.typ, object(c.k).typ);
         EXPECT_TRUE(m->actions().contains(item("acProperties"))) << c.menu;
         EXPECT_TRUE(m->actions().contains(item("acDelFocusobject"))) << c.menu;
     }
@@ -117,7 +117,7 @@ TEST_F(Popupmenus, KeySignatureOffersTheEnharmonicKey)
     item("miksm3")->trigger();
     EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, -3);
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, 0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(Popupmenus, BarlineMenuShowsItsNumberAndSetsItsType)
 
     item("miBarDouble")->trigger();
     EXPECT_EQ(thescore.staves[1]->objects[2].barline.btyp, 1);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->objects[2].barline.btyp, 3);
 }
 
@@ -179,10 +179,10 @@ TEST_F(Popupmenus, ShapesTurnBetweenRoundAndSquareAboutTheirCentre)
     item("miShapeWhite")->trigger();
     EXPECT_TRUE(thescore.staves[1]->objects[2].draw.dwhite);
     EXPECT_TRUE(thescore.staves[1]->objects[2].draw.solid);
-    for (int i = 0; i < 5; ++i) undolaststep();
+    for (int i = 0; i < 5; ++i) undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->objects[2].draw.dtyp, 0);
     EXPECT_EQ(thescore.staves[1]->objects[2].x, 100);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
@@ -205,20 +205,20 @@ TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
     item("miBold")->trigger();
     EXPECT_TRUE(thescore.scorefonts[thescore.staves[1]->objects[2].text.font].style & fontbold);
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->objects[2].text.font, 1);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 
-    for (int k : {2, 3, 4}) selectobject(1, k);
+    for (int k : {2, 3, 4}) selectobject(thesession, 1, k);
     rightclick(1, 2);
     EXPECT_FALSE(item("miBold")->isVisible()) << "two plain, one bold";
     EXPECT_TRUE(item("miItalic")->isVisible());
     EXPECT_FALSE(item("miItalic")->isChecked());
     item("miItalic")->trigger();
     for (int k : {2, 3, 4}) EXPECT_TRUE(thescore.scorefonts[thescore.staves[1]->objects[k].text.font].style & fontitalic) << k;
-    undolaststep();
+    undolaststep(thedocument);
     for (int k : {2, 3, 4}) EXPECT_FALSE(thescore.scorefonts[thescore.staves[1]->objects[k].text.font].style & fontitalic) << k;
-    clearselection();
+    clearselection(thesession);
 }
 
 // Respelling is offered for transposable chord names that carry a sharp or
@@ -274,11 +274,11 @@ TEST_F(Popupmenus, TextMenuOffersRespellingAndSignsWhereTheyApply)
         EXPECT_EQ(now, c.respelt) << "the item does what its caption says";
     }
     // With a selection the focus text's own tests do not decide.
-    selectobject(1, 4);
+    selectobject(thesession, 1, 4);
     rightclick(1, 4);
     EXPECT_TRUE(item("miEnharmonicchange")->isVisible());
     EXPECT_EQ(item("miEnharmonicchange")->text().toStdString(), "Enharmonic change");
-    clearselection();
+    clearselection(thesession);
 }
 
 TEST_F(Popupmenus, CurveStyleReachesEveryAnchor)
@@ -336,10 +336,10 @@ TEST_F(Popupmenus, ClefAndAccidentalChoicesEachStoreOneField)
     rightclick(1, 1);
     EXPECT_TRUE(item("miBassclef")->isChecked());
     EXPECT_TRUE(item("miSmallclef")->isChecked());
-    for (int i = 0; i < steps; ++i) undolaststep();
+    for (int i = 0; i < steps; ++i) undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, 0);
     EXPECT_EQ(thescore.staves[1]->objects[2].acc.atyp, 1);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Popupmenus, OrnamentPropertiesStoresTheAccidentalsAndTrillOptions)
@@ -390,10 +390,10 @@ TEST_F(Popupmenus, OrnamentPropertiesStoresTheAccidentalsAndTrillOptions)
         EXPECT_EQ((std::array<int, 4>{o.sypar1, o.sypar2, o.sypar3, o.sypar4}), c.want) << c.k << c.accept;
         EXPECT_EQ(window->modified, steps > 0);
     }
-    for (int i = 0; i < steps; ++i) undolaststep();
+    for (int i = 0; i < steps; ++i) undolaststep(thedocument);
     EXPECT_EQ(object(2).sypar1, 1);
     EXPECT_EQ(object(3).sypar2, 3);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Popupmenus, OrnamentPropertiesIsOfferedOnOrnamentsAlone)
@@ -427,7 +427,7 @@ TEST_F(Popupmenus, EnharmonicKeyChangeRespellsTheSignature)
     item("miksEnharmonicChange")->trigger();
     EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, 6);
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, -6);
 }
 
@@ -492,7 +492,7 @@ TEST_F(Popupmenus, RestMenuOffersNoAccidentalAndTheCommandsAddNone)
         item(name)->trigger();
         EXPECT_EQ(thescore.staves[1]->nobj, objects) << name;
         EXPECT_EQ(thescore.staves[1]->objects[3].note.nalink, 0) << name;
-        EXPECT_FALSE(canundo()) << name;
+        EXPECT_FALSE(canundo(thedocument.journal)) << name;
     }
     thescore.scoreoptions.quartertones = false;
 }
@@ -517,13 +517,13 @@ TEST_F(Popupmenus, CommandsThatSelectTheFocusObjectLeaveNothingSelected)
                  {3, "miTextInformation", mrok}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.command << " on " << c.k << " answered " << c.answer);
-        resetselection();
+        resetselection(thesession);
         ASSERT_NE(rightclick(1, c.k), nullptr);
         window->setfocusopen(true);
         TMDIChild::dialogrunner = [&](QDialog &) { return c.answer; };
         item(c.command)->trigger();
         TMDIChild::dialogrunner = nullptr;
-        EXPECT_EQ(selectioncount, 0);
+        EXPECT_EQ(thesession.selectioncount, 0);
     }
 }
 
@@ -556,14 +556,14 @@ TEST_F(Popupmenus, NotationGuideOpensThePageOfTheObjectUnderTheMouse)
     } cases[] = {{1, 0, 5000}, {2, 0, 3000}, {2, 3, 7000}, {2, 2, 3000}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.k << " with " << c.selected << " selected");
-        resetselection();
+        resetselection(thesession);
         ASSERT_NE(rightclick(1, c.k), nullptr);
-        if (c.selected) selectobject(1, c.selected);
+        if (c.selected) selectobject(thesession, 1, c.selected);
         viewer.topics.clear();
         item("acFocusGuide")->trigger();
         EXPECT_EQ(viewer.topics, std::vector<int32_t>{c.topic});
     }
-    resetselection();
+    resetselection(thesession);
     installhelpviewer(nullptr);
     notationguideavailable = false;
 }

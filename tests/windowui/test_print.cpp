@@ -40,7 +40,7 @@ protected:
     {
         svtest::PrintRun::SetUp();
         makepages(5);
-        sv::currentstave = 1;
+        sv::thesession.currentstave = 1;
         window = std::make_unique<sv::TMDIChild>(QStringLiteral("/music/song.SVQ (modified)"));
         // The pages are made by hand: the loader's start-up timer stays off.
         if (window->activatetimer) window->activatetimer->stop();
@@ -57,13 +57,13 @@ protected:
 TEST_F(WindowPrint, ReversedOddPagesAndCollatedCopies)
 {
     if (!poppler()) GTEST_SKIP() << "poppler-utils missing";
-    sv::editmode = sv::emmusic;
+    sv::thesession.editmode = sv::emmusic;
     int during = -1;
-    QTimer::singleShot(0, window.get(), [&] { during = sv::editmode; });
+    QTimer::singleShot(0, window.get(), [&] { during = sv::thesession.editmode; });
     EXPECT_TRUE(window->printchosenpages(pages(2, 5, 1, true, true, 1)));
     EXPECT_EQ(printedpages(), (std::vector<int>{5, 3}));
     EXPECT_EQ(during, sv::emwaiting);
-    EXPECT_EQ(sv::editmode, sv::emmusic);
+    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           SV8:song.SVQ"))) << info.toStdString();
 
@@ -107,7 +107,7 @@ TEST_F(WindowPrint, CancelKeepsThePagesSent)
     EXPECT_EQ(hooks.messages[0].heading, "Printing");
     EXPECT_EQ(hooks.messages[0].text, "Printing aborted.");
     EXPECT_EQ(printedpages(), (std::vector<int>{1}));
-    EXPECT_EQ(sv::editmode, sv::emmusic);
+    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
 }
 
 // The PDF printer writes a file: Print asks for its name as a save does, an
@@ -157,7 +157,7 @@ TEST_F(WindowPrint, PagePointsOnThePrinter)
 {
     // The image covers the area inside the margins, header and footer.
     sv::thescore.pagesetup = sv::Tpagesetup{8.5, 11, 1, 1, 0.5, 0.5, 0.5, 0.25, 0.25, true, 0};
-    sv::setstavescale(0.25);
+    sv::setstavescale(sv::thescore, 0.25);
     window->resize(900, 700);
     ASSERT_TRUE(window->setuppageimage());
     sv::pagedata.refreshfromprinter();

@@ -40,14 +40,14 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
         badbarform()->hide();
         language = 0;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -91,7 +91,7 @@ TEST_F(Problembars, TheListShowsEachProblemBarAndItsCount)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.count);
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         int y = 100;
         for (const auto &lengths : c.staves) bars(y += 100, lengths);
         extents();
@@ -128,14 +128,14 @@ TEST_F(Problembars, ShowPutsTheCursorInTheChosenBarAndCloseForgetsIt)
     Tbadbarform *list = badbarform();
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->chosenbar, 3);
-    cursorx = 0;
+    thesession.cursorx = 0;
     list->bbshow->click();
     // Ten units right of the barline that opens bar 3.
     int barline = 0, counted = 0;
     for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
         if (thescore.staves[1]->objects[k].typ == okbarline && ++counted == 2) barline = thescore.staves[1]->objects[k].x;
-    EXPECT_EQ(cursorx, barline + 10);
-    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(thesession.cursorx, barline + 10);
+    EXPECT_EQ(thesession.currentstave, 1);
 
     // Nothing chosen: Show is off until a line is chosen again.
     list->memobarlist->moveCursor(QTextCursor::End);

@@ -70,8 +70,8 @@ protected:
         TMDIChild::dialogrunner = nullptr;
         w.reset();
         suppressedmessages.reset();
-        resetundo();
-        resetselection();
+        resetundo(thedocument);
+        resetselection(thesession);
         resetdrawstate();
         resetscore();
     }
@@ -108,9 +108,9 @@ protected:
     }
     void focuson(int s, int k)
     {
-        focusstave = s;
-        focusobject = k;
-        inserttemplate = thescore.staves[s]->objects[k];
+        thesession.focusstave = s;
+        thesession.focusobject = k;
+        thesession.inserttemplate = thescore.staves[s]->objects[k];
         w->setfocusopen(true);
     }
     void properties() { w->action(QStringLiteral("acProperties"))->trigger(); }
@@ -163,8 +163,8 @@ TEST_F(Properties, OkOnTheFocusNoteChangesThatNoteOnly)
         EXPECT_TRUE(c.done(r.objects[3].note)) << c.what;
         EXPECT_EQ(std::memcmp(&r.objects[2].note, &other.note, sizeof other.note), 0) << c.what << ": the other note";
         EXPECT_TRUE(w->modified) << c.what;
-        EXPECT_EQ(selectioncount, 0);
-        EXPECT_EQ(inserttemplate.typ, oknothing) << "the edit copy is cleared";
+        EXPECT_EQ(thesession.selectioncount, 0);
+        EXPECT_EQ(thesession.inserttemplate.typ, oknothing) << "the edit copy is cleared";
         w->acUndo->trigger();
         EXPECT_EQ(saved(), before) << c.what << ": one step takes it back";
         TearDown();
@@ -196,8 +196,8 @@ TEST_F(Properties, TwoNotesDifferingOnlyInSizeKeepTheirSizes)
     open();
     const std::string before = saved();
     w->setmode(emselecting);
-    selectobject(1, 2);
-    selectobject(1, 3);
+    selectobject(thesession, 1, 2);
+    selectobject(thesession, 1, 3);
     bool nochangeshown = false;
     answernotes([&](TNoteAttForm &f) { nochangeshown = f.rbsizenochange->isChecked(); });
     acChgAttrExecute(*w);
@@ -205,7 +205,7 @@ TEST_F(Properties, TwoNotesDifferingOnlyInSizeKeepTheirSizes)
     EXPECT_EQ(r.objects[2].note.nsize, 0);
     EXPECT_EQ(r.objects[3].note.nsize, 1);
     EXPECT_EQ(saved(), before) << "OK without an edit changes nothing in the document";
-    EXPECT_EQ(editmode, emmusic) << "back from Selecting";
+    EXPECT_EQ(thesession.editmode, emmusic) << "back from Selecting";
 }
 
 TEST_F(Properties, AlterAttributesWritesEverySelectedNote)
@@ -219,9 +219,9 @@ TEST_F(Properties, AlterAttributesWritesEverySelectedNote)
     open();
     const std::string before = saved();
     w->setmode(emselecting);
-    selectobject(1, 2);
-    selectobject(1, 3);
-    selectobject(2, 3);
+    selectobject(thesession, 1, 2);
+    selectobject(thesession, 1, 3);
+    selectobject(thesession, 2, 3);
     answernotes([](TNoteAttForm &f) {
         EXPECT_EQ(f.duration(), 8) << "lengths differ";
         f.rgAccent->itembutton(1)->click();
@@ -233,9 +233,9 @@ TEST_F(Properties, AlterAttributesWritesEverySelectedNote)
     EXPECT_EQ(b.objects[2].note.emp, 0) << "not selected";
     EXPECT_TRUE(a.objects[2].note.legato) << "a tenuto plays legato";
     EXPECT_EQ(a.objects[3].note.d, 4) << "No change keeps each length";
-    EXPECT_EQ(currentstave, 2) << "the stave of the last selected object";
-    EXPECT_EQ(editmode, emmusic) << "back from Selecting, the selection gone with it";
-    EXPECT_EQ(selectioncount, 0);
+    EXPECT_EQ(thesession.currentstave, 2) << "the stave of the last selected object";
+    EXPECT_EQ(thesession.editmode, emmusic) << "back from Selecting, the selection gone with it";
+    EXPECT_EQ(thesession.selectioncount, 0);
     w->acUndo->trigger();
     EXPECT_EQ(saved(), before);
 }
@@ -255,9 +255,9 @@ TEST_F(Properties, MixedKindsAskWhichAndDropTheOthers)
         open();
         const std::string before = saved();
         w->setmode(emselecting);
-        selectobject(1, 1);
-        selectobject(1, 2);
-        selectobject(1, 3);
+        selectobject(thesession, 1, 1);
+        selectobject(thesession, 1, 2);
+        selectobject(thesession, 1, 3);
         int asked = 0, notes = 0;
         TMDIChild::dialogrunner = [&](QDialog &d) {
             if (auto *t = dynamic_cast<Ttypeselect *>(&d)) {
@@ -283,7 +283,7 @@ TEST_F(Properties, MixedKindsAskWhichAndDropTheOthers)
         acChgAttrExecute(*w);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(notes, c.notedialogs);
-        EXPECT_EQ(selectioncount, 0);
+        EXPECT_EQ(thesession.selectioncount, 0);
         EXPECT_EQ(r.objects[1].clef.clef, 0);
         if (c.notedialogs) {
             EXPECT_EQ(r.objects[2].note.d, 1);
@@ -309,9 +309,9 @@ TEST_F(Properties, ContinuationPiecesAndTextKindsAskNoKind)
     add(r, oktext, 200, 60).text.tatt = 0x80;
     add(r, okfulltext, 300, 60).ftext.fatt = 0x80;
     w->setmode(emselecting);
-    selectobject(1, 2);
-    selectobject(1, 3);
-    selectobject(1, 4);
+    selectobject(thesession, 1, 2);
+    selectobject(thesession, 1, 3);
+    selectobject(thesession, 1, 4);
     int asked = 0;
     answernotes([](TNoteAttForm &f) { chooserow(f, 2); });
     const auto notes = TMDIChild::dialogrunner;
@@ -331,7 +331,7 @@ TEST_F(Properties, ContinuationPiecesAndTextKindsAskNoKind)
     const int first = r.nobj + 1;
     for (const uint8_t kind : {oktext, okheadertext, okfulltext}) add(r, kind, 400, 60);
     w->setmode(emselecting);
-    for (int k = first; k < first + 3; ++k) selectobject(1, k);
+    for (int k = first; k < first + 3; ++k) selectobject(thesession, 1, k);
     asked = 0;
     acChgAttrExecute(*w);
     EXPECT_EQ(asked, 0);
@@ -348,7 +348,7 @@ TEST_F(Properties, NothingOpenShowsTheStaveProperties)
     Tstaverecord &r = stave(200);
     note(r, 150, 1, 3);
     open();
-    currentstave = 2;
+    thesession.currentstave = 2;
     int stavedialogs = 0;
     TMDIChild::dialogrunner = [this, &stavedialogs](QDialog &d) {
         ++dialogs;
@@ -371,7 +371,7 @@ TEST_F(Properties, BarlinesAloneAskNothingYetMakeOneStep)
     open();
     const int32_t steps = thedocument.journal.recordcount;
     w->setmode(emselecting);
-    selectobject(1, 2);
+    selectobject(thesession, 1, 2);
     TMDIChild::dialogrunner = [this](QDialog &) {
         ++dialogs;
         return int(QDialog::Rejected);
@@ -400,7 +400,7 @@ TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
     EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, 1);
     EXPECT_EQ(thedocument.journal.recordcount, steps + 1);
     EXPECT_TRUE(w->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, 0);
 }
 
@@ -411,18 +411,18 @@ TEST_F(Properties, PendingNoteIsEditedInPlace)
         Tstaverecord &r = stave(100);
         note(r, 150, 1, 3);
         open();
-        cursorx = 300;
+        thesession.cursorx = 300;
         w->enternote('c', true);
-        ASSERT_TRUE(inserting);
+        ASSERT_TRUE(thesession.inserting);
         const int count = r.nobj;
-        const uint8_t length = inserttemplate.note.d;
+        const uint8_t length = thesession.inserttemplate.note.d;
         answernotes([](TNoteAttForm &f) { chooserow(f, 1); }, result);
         properties();
         EXPECT_EQ(dialogs, 1);
         EXPECT_EQ(r.nobj, count) << "the stave keeps its count";
-        EXPECT_EQ(inserttemplate.note.d, result == QDialog::Accepted ? 1 : length);
-        EXPECT_TRUE(inserting);
-        EXPECT_EQ(selectioncount, 0);
+        EXPECT_EQ(thesession.inserttemplate.note.d, result == QDialog::Accepted ? 1 : length);
+        EXPECT_TRUE(thesession.inserting);
+        EXPECT_EQ(thesession.selectioncount, 0);
         TearDown();
     }
 }
@@ -511,8 +511,8 @@ TEST_F(Properties, PrincipalBeamRefusedChangesNothing)
     open();
     const std::string before = saved();
     w->setmode(emselecting);
-    selectobject(1, 2);
-    selectobject(1, 3);
+    selectobject(thesession, 1, 2);
+    selectobject(thesession, 1, 3);
     answernotes([](TNoteAttForm &f) {
         ASSERT_TRUE(f.rgprinbeam->isEnabled());
         f.rgprinbeam->itembutton(1)->click();
@@ -556,7 +556,7 @@ TEST_F(Properties, StemLengthNoticeForTremolos)
         for (int i = 0; i < c.notes; ++i) note(r, 150 + 60 * i, -3, 4).note.s = 0;
         open();
         w->setmode(emselecting);
-        for (int i = 0; i < c.notes; ++i) selectobject(1, 2 + i);
+        for (int i = 0; i < c.notes; ++i) selectobject(thesession, 1, 2 + i);
         answernotes([](TNoteAttForm &f) {
             f.rgStemtrem->itembutton(1)->click();
             f.rgStemtremcount->itembutton(2)->click();
@@ -620,8 +620,8 @@ TEST_F(Properties, BeamsAndBeamTremolosBetweenTwoQuavers)
         }
         open();
         w->setmode(emselecting);
-        selectobject(1, 2);
-        selectobject(1, 3);
+        selectobject(thesession, 1, 2);
+        selectobject(thesession, 1, 3);
         answernotes(c.edit);
         acChgAttrExecute(*w);
         EXPECT_EQ(r.objects[2].note.b_rt, c.b_rt) << c.what;
@@ -639,8 +639,8 @@ TEST_F(Properties, DuplicateNotesAreNotBeamedButStillChanged)
     note(r, 152, 1, 4).note.s = 0;
     open();
     w->setmode(emselecting);
-    selectobject(1, 2);
-    selectobject(1, 3);
+    selectobject(thesession, 1, 2);
+    selectobject(thesession, 1, 3);
     answernotes([](TNoteAttForm &f) {
         f.rgBeamed->itembutton(1)->click();
         f.rgAccent->itembutton(2)->click();

@@ -113,7 +113,7 @@ TEST_F(Recovery, KilledAfterAnAutosaveTheBackupIsOfferedAsItWasSaved)
     const std::string scratch = home.filePath(QStringLiteral("text.svq")).toStdString();
     const std::string expected = reread(direct, scratch);
     sv::resetscore();
-    sv::createstavezero();
+    sv::createstavezero(sv::thescore);
 
     {
         Recoveryanswers answers;

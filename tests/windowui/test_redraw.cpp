@@ -66,7 +66,7 @@ TEST_F(Redraw, ChangedMiddleStaveRedrawsItsSystemLikeAFullPage)
     sv::TMDIChild &w = openfirstpage();
     const QImage before = page();
     note(*sv::thescore.staves[2], 300, 2, 4);
-    sv::computestaveextents(*sv::thescore.staves[2]);
+    sv::computestaveextents(sv::thescore, *sv::thescore.staves[2]);
     w.redrawstaves(2, 2);
     const QImage partial = page();
     w.drawall(1);
@@ -101,7 +101,7 @@ TEST_F(Redraw, APartialRedrawKeepsThePageNumber)
         sv::TMDIChild &w = openfirstpage();
         const QImage before = page();
         note(*sv::thescore.staves[c.stave], 300, 2, 4);
-        sv::computestaveextents(*sv::thescore.staves[c.stave]);
+        sv::computestaveextents(sv::thescore, *sv::thescore.staves[c.stave]);
         w.redrawstaves(c.stave, c.stave);
         const QImage partial = page();
         w.drawall(1);
@@ -140,7 +140,7 @@ TEST_F(Redraw, AChangeWhereTwoSystemsReachIntoEachOtherIsDrawnWhole)
         w.drawall(1);
         const QImage before = page();
         c.change();
-        sv::computestaveextents(*sv::thescore.staves[c.stave]);
+        sv::computestaveextents(sv::thescore, *sv::thescore.staves[c.stave]);
         w.redrawstaves(c.stave, c.stave);
         const QImage partial = page();
         w.drawall(1);
@@ -187,8 +187,8 @@ TEST_F(Redraw, TheCursorIsDrawnOnceAndComesBackAfterAnErase)
 {
     sv::TMDIChild &w = openfirstpage();
     const QImage clean = page();
-    sv::currentstave = 2;
-    sv::cursorx = 200;
+    sv::thesession.currentstave = 2;
+    sv::thesession.cursorx = 200;
     w.showeditcursor(true, false);
     const QImage once = page();
     w.showeditcursor(true, false);
@@ -225,20 +225,20 @@ TEST_F(Redraw, TheCursorIsDrawnOnceAndComesBackAfterAnErase)
 TEST_F(Redraw, MovingTheCursorKeepsOneMark)
 {
     sv::TMDIChild &w = openfirstpage();
-    sv::currentstave = 1;
-    sv::cursorx = 150;
+    sv::thesession.currentstave = 1;
+    sv::thesession.cursorx = 150;
     w.showeditcursor(true, false);
     w.setcursorx(300);
-    EXPECT_EQ(sv::cursorx, 300);
+    EXPECT_EQ(sv::thesession.cursorx, 300);
     w.showeditcursor(false, false);
     w.drawall(1);
     const QImage clean = page();
-    sv::cursorx = 300;
+    sv::thesession.cursorx = 300;
     w.showeditcursor(true, false);
     const QImage at300 = page();
     w.showeditcursor(false, false);
     w.drawall(1);
-    sv::cursorx = 150;
+    sv::thesession.cursorx = 150;
     w.showeditcursor(true, false);
     w.setcursorx(300);
     EXPECT_EQ(differing(at300, page()), 0);
@@ -249,8 +249,8 @@ TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
 {
     sv::TMDIChild &w = openfirstpage();
     const QImage clean = page();
-    sv::currentstave = 4;
-    sv::cursorx = 300;
+    sv::thesession.currentstave = 4;
+    sv::thesession.cursorx = 300;
     w.showeditcursor(true, false);
     const QImage marked = page();
     w.showeditcursor(false, false);
@@ -270,8 +270,8 @@ TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
 TEST_F(Redraw, AnAreaRedrawAwayFromTheCursorLeavesItDrawn)
 {
     sv::TMDIChild &w = openfirstpage();
-    sv::currentstave = 4;
-    sv::cursorx = 250;
+    sv::thesession.currentstave = 4;
+    sv::thesession.cursorx = 250;
     w.showeditcursor(true, false);
     const QImage marked = page();
     w.redrawstavearea(2, 0);

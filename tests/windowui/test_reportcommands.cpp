@@ -30,7 +30,7 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         keptlibrary = libraryfolder;
     }
     void TearDown() override
@@ -38,7 +38,7 @@ protected:
         TMDIChild::dialogrunner = nullptr;
         libraryfolder = keptlibrary;
         resethyphenation();
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -99,7 +99,7 @@ TEST_F(Reportcommands, TheHyphenationCheckCorrectsAsOneUndoStep)
     }
     extents();
     open();
-    currentstave = 1;
+    thesession.currentstave = 1;
 
     libraryfolder = "/nonexistent/";
     trigger("miHyphenationcheck");

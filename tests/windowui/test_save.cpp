@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        sv::inserting = false;
+        sv::thesession.inserting = false;
         sv::keepbackups = false;
         sv::scorefilename.clear();
         QFile::remove(QString::fromStdString(sv::autosavefilename()));
@@ -406,13 +406,13 @@ TEST_F(Save, TheBackupStepWaitsForPlainEditing)
     EXPECT_FALSE(exists(autosave));
     // A pending insertion: tried again 5 seconds later.
     w.setmodified(true);
-    sv::inserting = true;
+    sv::thesession.inserting = true;
     w.autosavescore();
     EXPECT_FALSE(w.backupready);
     EXPECT_EQ(w.timerbackup->interval(), 5000);
     EXPECT_TRUE(w.timerbackup->isActive());
     EXPECT_FALSE(exists(autosave));
-    sv::inserting = false;
+    sv::thesession.inserting = false;
     w.autosavescore();
     EXPECT_TRUE(exists(autosave));
     EXPECT_EQ(w.timerbackup->interval(), 3 * 60000);
@@ -512,26 +512,26 @@ TEST(AppMessages, AMiddleClickEndsADrag)
 {
     svtest::Scriptedhooks hooks;
     sv::resetscore();
-    sv::createstavezero();
-    sv::appendstave()->lines = 5;
-    sv::currentstave = 1;
+    sv::createstavezero(sv::thescore);
+    sv::appendstave(sv::thescore)->lines = 5;
+    sv::thesession.currentstave = 1;
     sv::TMDIChild w(QStringLiteral("song.SVQ"));
     auto release = [&](Qt::MouseButton button, Qt::KeyboardModifiers mods) {
         QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), button, Qt::NoButton, mods);
         QApplication::sendEvent(w.ScrollBox1, &e);
     };
-    sv::editmode = sv::emtext;
+    sv::thesession.editmode = sv::emtext;
     release(Qt::MiddleButton, Qt::NoModifier);
-    EXPECT_EQ(sv::editmode, sv::emtext) << "not dragging";
-    sv::editmode = sv::emdragging;
+    EXPECT_EQ(sv::thesession.editmode, sv::emtext) << "not dragging";
+    sv::thesession.editmode = sv::emdragging;
     release(Qt::LeftButton, Qt::NoModifier);
-    EXPECT_EQ(sv::editmode, sv::emdragging) << "a plain left release goes on";
+    EXPECT_EQ(sv::thesession.editmode, sv::emdragging) << "a plain left release goes on";
     release(Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(sv::editmode, sv::emmusic);
-    sv::editmode = sv::emdragging;
+    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
+    sv::thesession.editmode = sv::emdragging;
     release(Qt::MiddleButton, Qt::NoModifier);
-    EXPECT_EQ(sv::editmode, sv::emmusic);
-    sv::editmode = 0;
+    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
+    sv::thesession.editmode = 0;
     sv::resetscore();
 }
 
@@ -540,7 +540,7 @@ TEST_F(Save, SavePartOfScoreWritesTheChosenSystemsAlone)
     // Three systems: staves 1 and 2 joined, 3 alone, 4 and 5 joined; each
     // stave's note stands at its own x.
     sv::resetscore();
-    sv::createstavezero();
+    sv::createstavezero(sv::thescore);
     for (int s = 1; s <= 5; ++s) note(stave(100 * s, 1, s == 1 || s == 4), 100 + 10 * s, 2, 3);
     extents();
     sv::scorefilename = path("whole.SVQ");
@@ -564,7 +564,7 @@ TEST_F(Save, SavePartOfScoreWritesTheChosenSystemsAlone)
         {1, 3, false, "never.SVQ", {}}, // the systems dialog cancelled
     };
     for (const Case &c : cases) {
-        sv::currentstave = 1;
+        sv::thesession.currentstave = 1;
         sv::TMDIChild::dialogrunner = [&c](QDialog &d) {
             auto &choose = dynamic_cast<sv::Tchooseform &>(d);
             choose.FormActivate();

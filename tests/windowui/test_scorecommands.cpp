@@ -27,11 +27,11 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -98,11 +98,11 @@ TEST_F(Scorecommands, DeleteEmptyStavesCountsAsThePartSaysAndAsksFirst)
     EXPECT_TRUE(thescore.staves[1]->join);
     EXPECT_FALSE(thescore.staves[3]->join) << "system 2 is one stave now";
     EXPECT_FALSE(thescore.staves[4]->join) << "system 3 too";
-    EXPECT_EQ(currentstave, 1);
+    EXPECT_EQ(thesession.currentstave, 1);
     EXPECT_TRUE(window->modified);
     // The deletion, then the repagination: two steps back restore the score.
-    undolaststep();
-    undolaststep();
+    undolaststep(thedocument);
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.stavecount, 8);
 }
 
@@ -117,7 +117,7 @@ TEST_F(Scorecommands, DeleteEmptyStavesWithNoneToDeleteSaysSo)
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "No empty staves found. No action taken");
     EXPECT_EQ(thescore.stavecount, 3);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 }
 
 TEST_F(Scorecommands, MergeTurnsTheSelectedRestsIntoOneMultiBarRest)
@@ -131,28 +131,28 @@ TEST_F(Scorecommands, MergeTurnsTheSelectedRestsIntoOneMultiBarRest)
     svtest::add(r, okbarline, 490, r.sy);
     extents();
     open();
-    currentstave = 1;
+    thesession.currentstave = 1;
 
     // Nothing selected: the command says what it needs and changes nothing.
     item("miMergetomultibarrest")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Merge to multi-bar rest");
     EXPECT_EQ(r.nobj, 7);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 
-    clearselection();
-    selectobject(1, 2);
-    selectobject(1, 4);
-    editmode = emselecting;
+    clearselection(thesession);
+    selectobject(thesession, 1, 2);
+    selectobject(thesession, 1, 4);
+    thesession.editmode = emselecting;
     item("acmultbarcompress")->trigger();
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     ASSERT_EQ(r.nobj, 5) << "the second rest and the barline after it went";
     EXPECT_EQ(r.objects[2].typ, oksymbol);
     EXPECT_EQ(r.objects[2].sy, 137);
     EXPECT_EQ(r.objects[2].spare, 2);
     EXPECT_EQ(r.objects[4].typ, oknote);
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->nobj, 7);
     EXPECT_EQ(thescore.staves[1]->objects[2].typ, oknote);
 }
@@ -171,12 +171,12 @@ TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)
     window->drawall(1);
     const std::vector<int16_t> before1 = xs(1), before2 = xs(2);
     ASSERT_EQ(item("NeatenBars")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F6));
-    currentstave = 2;
+    thesession.currentstave = 2;
     item("NeatenBars")->trigger();
     EXPECT_EQ(xs(1), before1) << "this system only";
     EXPECT_NE(xs(2), before2);
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(xs(2), before2);
 
     hooks.messages.clear();
@@ -185,7 +185,7 @@ TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)
     EXPECT_EQ(hooks.messages[0].text.substr(0, 45), "You are about to neaten the notes in EVERY sy");
     EXPECT_NE(xs(1), before1);
     EXPECT_NE(xs(2), before2);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(xs(1), before1) << "one step for the whole score";
     EXPECT_EQ(xs(2), before2);
 
@@ -214,7 +214,7 @@ TEST_F(Scorecommands, NeatenWithoutNotesRefusesAndRecordsNothing)
     item("NeatenBars")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "No notes to neaten on these staves!");
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
     EXPECT_FALSE(window->modified);
 }
 

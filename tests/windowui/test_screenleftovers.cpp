@@ -48,7 +48,7 @@ public:
         resetscorewindowstate();
         resettoolstate();
         reseteditmarks();
-        resetundo();
+        resetundo(thedocument);
         userlevel = 1;
         thedocument.journal.levels = 20;
         createsuppressedmessages();
@@ -64,7 +64,7 @@ public:
     {
         w.reset();
         suppressedmessages.reset();
-        resetundo();
+        resetundo(thedocument);
         resetdrawstate();
         resetscore();
     }
@@ -105,7 +105,7 @@ public:
         for (int dy = -12; dy <= 12; dy += 2)
             for (int dx = -4; dx <= 16; dx += 2) {
                 mouse(QEvent::MouseMove, at + QPoint(dx, dy), Qt::NoButton);
-                if (focusstave >= 1 && focusobject >= 1 && thescore.staves[focusstave]->objects[focusobject].typ == oksymbol)
+                if (thesession.focusstave >= 1 && thesession.focusobject >= 1 && thescore.staves[thesession.focusstave]->objects[thesession.focusobject].typ == oksymbol)
                     return true;
             }
         return false;
@@ -176,16 +176,16 @@ TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
          0},
         {"a p placed with the symbol tool", 3,
          [](Leftovers &t) {
-             initobjectkind(inserttemplate, oksymbol);
-             inserttemplate.sy = 139;
+             initobjectkind(thesession.inserttemplate, oksymbol);
+             thesession.inserttemplate.sy = 139;
              symbolsmany = false;
              t.w->setmode(emsymbol);
              t.click(onstave(3) + QPoint(40, -24));
          }},
         {"the symbol tool left with Escape", 3,
          [](Leftovers &t) {
-             initobjectkind(inserttemplate, oksymbol);
-             inserttemplate.sy = 139;
+             initobjectkind(thesession.inserttemplate, oksymbol);
+             thesession.inserttemplate.sy = 139;
              t.w->setmode(emsymbol);
              t.keys({"Escape"});
          },
@@ -202,9 +202,9 @@ TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
         SetUp();
         const int objects = thescore.staves[c.stave]->nobj;
         click(onstave(c.stave));
-        ASSERT_EQ(editmode, emmusic);
+        ASSERT_EQ(thesession.editmode, emmusic);
         c.edit(*this);
-        EXPECT_EQ(editmode, emmusic);
+        EXPECT_EQ(thesession.editmode, emmusic);
         const QImage after = page();
         w->drawall(uint8_t(w->shownpage));
         const QImage full = page();
@@ -260,12 +260,12 @@ TEST_F(Leftovers, AChangedSymbolIsDrawnWhereItIsAndGoneFromWhereItWas)
         SetUp();
         w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
         click(onstave(2));
-        initobjectkind(inserttemplate, oksymbol);
-        inserttemplate.sy = 139;
+        initobjectkind(thesession.inserttemplate, oksymbol);
+        thesession.inserttemplate.sy = 139;
         symbolsmany = false;
         w->setmode(emsymbol);
         click(onstave(2) + QPoint(40, 45));
-        ASSERT_EQ(editmode, emmusic);
+        ASSERT_EQ(thesession.editmode, emmusic);
         QPoint at;
         for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
             if (thescore.staves[2]->objects[k].typ == oksymbol) at = QPoint(thescore.staves[2]->objects[k].x, thescore.staves[2]->objects[k].y);

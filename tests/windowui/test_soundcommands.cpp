@@ -52,10 +52,10 @@ protected:
             r.join = y == 100;
             svtest::add(r, okclef, 30, r.sy).clef.clef = cleftreble;
         }
-        currentstave = 1;
-        cursorx = 200;
+        thesession.currentstave = 1;
+        thesession.cursorx = 200;
         thedocument.journal.levels = 10;
-        undoopen();
+        undoopen(thedocument.journal);
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
         w->drawall(1);
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        resetundo();
+        resetundo(thedocument);
         midioutput.reset();
         TMDIChild::dialogrunner = nullptr;
         TMDIChild::feedbackdevice = 0;
@@ -74,16 +74,16 @@ protected:
     static int focuson(uint16_t s, uint8_t kind, int x)
     {
         svtest::add(*thescore.staves[s], kind, x, thescore.staves[s]->sy);
-        focusstave = s;
-        focusobject = thescore.staves[s]->nobj;
-        return focusobject;
+        thesession.focusstave = s;
+        thesession.focusobject = thescore.staves[s]->nobj;
+        return thesession.focusobject;
     }
 };
 
 TEST_F(Soundcommands, TempoMarkBelowTheTopStaveOnlyWarns)
 {
     userlevel = 1;
-    currentstave = 2;
+    thesession.currentstave = 2;
     const int objects = thescore.staves[2]->nobj;
     hooks.ticks = {true}; // "don't show this again"
     miAddTempoClick(*w);
@@ -147,7 +147,7 @@ TEST_F(Soundcommands, HornpipeSwingOnTwoEqualQuavers)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &r = svtest::plainstave(100);
         Tobjectrecord &a = svtest::add(r, oknote, 100, r.sy), &b = svtest::add(r, oknote, 130, r.sy);
         // A chord mate of the first note follows it.
@@ -158,7 +158,7 @@ TEST_F(Soundcommands, HornpipeSwingOnTwoEqualQuavers)
             n->note.dm = 0x0101;
         }
         mate.note.p = 2;
-        ASSERT_TRUE(swingpair(1, 1, 2, c.share)) << c.share;
+        ASSERT_TRUE(swingpair(thescore, 1, 1, 2, c.share)) << c.share;
         EXPECT_EQ(r.objects[1].note.dm, c.first) << c.share;
         EXPECT_EQ(r.objects[2].note.dm, c.second) << c.share;
         EXPECT_EQ(r.objects[3].note.dm, c.first) << c.share;
@@ -169,7 +169,7 @@ TEST_F(Soundcommands, HornpipeSwingOnTwoEqualQuavers)
     // than nothing: unchanged.
     thescore.staves[1]->objects[2].note.d = 3;
     thescore.staves[1]->objects[1].note.dm = thescore.staves[1]->objects[2].note.dm = 0x0101;
-    EXPECT_FALSE(swingpair(1, 1, 2, 20));
+    EXPECT_FALSE(swingpair(thescore, 1, 1, 2, 20));
     EXPECT_EQ(thescore.staves[1]->objects[1].note.dm, 0x0101);
     EXPECT_EQ(thescore.staves[1]->objects[2].note.dm, 0x0101);
 }
@@ -289,19 +289,19 @@ TEST_F(Soundcommands, InstrumentChangeIsChosenThenLeftToPlace)
         chooser.choice = c.choice;
         acInstrumentchangeExecute(*w);
         EXPECT_EQ(chooser.shown, std::vector<int>{1});
-        EXPECT_EQ(inserting, c.pending);
-        EXPECT_EQ(selectioncount, 0);
+        EXPECT_EQ(thesession.inserting, c.pending);
+        EXPECT_EQ(thesession.selectioncount, 0);
         if (c.pending) {
-            EXPECT_EQ(inserttemplate.typ, okpatch);
-            EXPECT_EQ(inserttemplate.patch.cpatch1, 41);
-            EXPECT_EQ(inserttemplate.patch.cpatch2, 41);
-            EXPECT_EQ(inserttemplate.x, cursorx + 8);
-            EXPECT_EQ(inserttemplate.y, thescore.staves[1]->sy - doublestavespacing(1));
-            EXPECT_TRUE(inserttemplate.gaset & gainvisible);
+            EXPECT_EQ(thesession.inserttemplate.typ, okpatch);
+            EXPECT_EQ(thesession.inserttemplate.patch.cpatch1, 41);
+            EXPECT_EQ(thesession.inserttemplate.patch.cpatch2, 41);
+            EXPECT_EQ(thesession.inserttemplate.x, thesession.cursorx + 8);
+            EXPECT_EQ(thesession.inserttemplate.y, thescore.staves[1]->sy - doublestavespacing(thescore, 1));
+            EXPECT_TRUE(thesession.inserttemplate.gaset & gainvisible);
             w->startinsertion(false);
         } else {
             EXPECT_EQ(thescore.staves[1]->nobj, objects);
-            EXPECT_EQ(inserttemplate.typ, oknothing);
+            EXPECT_EQ(thesession.inserttemplate.typ, oknothing);
         }
     }
     // The command is on the Mode menu at Shift+F12.
@@ -391,23 +391,23 @@ TEST_F(Soundcommands, BeatsPerMinuteIsOfferedForOneAbsoluteTempo)
         bool offered;
     } cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, true}, {1, 1, false}, {0, 2, false}};
     for (const Case &c : cases) {
-        clearselection();
+        clearselection(thesession);
         const int k = focuson(1, oktempo, 300);
         thescore.staves[1]->objects[k].tempo.tetyp = c.tetyp;
-        inserttemplate = thescore.staves[1]->objects[k];
+        thesession.inserttemplate = thescore.staves[1]->objects[k];
         if (c.selected >= 1) {
             // The selected mark rules, not the copy.
-            inserttemplate.tempo.tetyp = 1 - c.tetyp;
-            selectobject(1, k);
+            thesession.inserttemplate.tempo.tetyp = 1 - c.tetyp;
+            selectobject(thesession, 1, k);
         }
-        if (c.selected == 2) selectobject(1, focuson(1, oktempo, 350));
+        if (c.selected == 2) selectobject(thesession, 1, focuson(1, oktempo, 350));
         objectmenupopup(*w, "pumtempo");
         EXPECT_EQ(w->action(QStringLiteral("miChangebeatsperminute"))->isVisible(), c.offered)
             << c.tetyp << " " << c.selected;
         EXPECT_EQ(w->action(QStringLiteral("miTempoGA"))->text().toStdString(),
-                  describespecialattributes(inserttemplate));
+                  describespecialattributes(thesession.inserttemplate));
     }
-    clearselection();
+    clearselection(thesession);
 }
 
 TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
@@ -440,17 +440,17 @@ TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
         {"stem up and automatic", {k1, k2}, 3, true},
     };
     for (const Case &c : cases) {
-        clearselection();
+        clearselection(thesession);
         r.objects[c.picked.back()].note.s = c.stem;
-        for (int k : c.picked) selectobject(1, k);
+        for (int k : c.picked) selectobject(thesession, 1, k);
         w->showselectioncount();
         EXPECT_EQ(button->isEnabled(), c.enabled) << c.what;
         r.objects[c.picked.back()].note.s = 0;
     }
 
-    clearselection();
-    selectobject(1, k2);
-    selectobject(1, k3);
+    clearselection(thesession);
+    selectobject(thesession, 1, k2);
+    selectobject(thesession, 1, k3);
     w->showselectioncount();
     ASSERT_TRUE(button->isEnabled());
     TMDIChild::dialogrunner = [](QDialog &d) {
@@ -471,9 +471,9 @@ TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
     EXPECT_EQ(thescore.staves[1]->objects[k3].note.dm, defaultratio);
 
     TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
-    clearselection();
-    selectobject(1, k1);
-    selectobject(1, k2);
+    clearselection(thesession);
+    selectobject(thesession, 1, k1);
+    selectobject(thesession, 1, k2);
     button->click();
     EXPECT_EQ(thescore.staves[1]->objects[k1].note.dm, defaultratio);
 }

@@ -51,7 +51,7 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         for (int y : {100, 200}) {
             Tstaverecord &r = stave(y);
             svtest::note(r, 100, 0, 3);
@@ -61,13 +61,13 @@ protected:
         }
         extents();
         open();
-        currentstave = 1;
+        thesession.currentstave = 1;
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
         framedialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -100,7 +100,7 @@ protected:
     {
         int16_t s = 0;
         bool changed = false;
-        undorestore(s, changed, false);
+        undorestore(thedocument, s, changed, false);
     }
     // The General MIDI chooser answers with the instrument.
     void chooserpicks(uint8_t instrument)
@@ -224,10 +224,10 @@ TEST_F(Staveattributes, UnallocatedStemsDownTakeTheUpperInstrumentWithAWarning)
 
 TEST_F(Staveattributes, TheLastStaveCannotJoinAndATabStaveOffersItsStringCount)
 {
-    currentstave = 2;
+    thesession.currentstave = 2;
     rundialog([](Tbindform &d) { EXPECT_FALSE(d.rgConn->isEnabled()); }, false);
 
-    currentstave = 1;
+    thesession.currentstave = 1;
     thescore.staves[1]->stype = 3;
     const uint8_t guitar[12] = {52, 57, 62, 67, 71, 76};
     std::copy(std::begin(guitar), std::end(guitar), thescore.staves[1]->tabp);
@@ -402,7 +402,7 @@ TEST_F(Staveattributes, AMapSavedToTheLibraryIsUsedBackAndRemoveClearsAHead)
     EXPECT_EQ(count("Rock"), 2);
 
     // Another stave's map replaced by the stored one, after the question.
-    currentstave = 2;
+    thesession.currentstave = 2;
     thescore.staves[2]->stype = 1;
     thescore.staves[2]->percmap[3][3] = 50;
     hooks.messages.clear();

@@ -31,13 +31,13 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         askoctavemarking = nullptr;
         TMDIChild::dialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -72,17 +72,17 @@ TEST_F(Stavecommands, JoinSetsTheFlagAsOneUndoStepButNotOnTheLastStaveOfThePage)
     extents();
     open();
 
-    currentstave = 2;
+    thesession.currentstave = 2;
     item("acJoindown")->trigger();
     EXPECT_FALSE(thescore.staves[2]->join) << "the last stave on the page has nothing below to join";
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
     EXPECT_FALSE(window->modified);
 
-    currentstave = 1;
+    thesession.currentstave = 1;
     item("acJoindown")->trigger();
     EXPECT_TRUE(thescore.staves[1]->join);
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_FALSE(thescore.staves[1]->join);
 }
 
@@ -101,7 +101,7 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
     };
     for (const Case &k : cases) {
         resetscore();
-        createstavezero();
+        createstavezero(thescore);
         Tstaverecord &a = music(100, true);
         a.bracket = k.bracketabove;
         Tstaverecord &c = music(200, true);
@@ -112,7 +112,7 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
         music(500, false);
         extents();
         open();
-        currentstave = 2;
+        thesession.currentstave = 2;
         item("acnojoindown")->trigger();
         EXPECT_FALSE(thescore.staves[2]->join);
         EXPECT_FALSE(thescore.staves[2]->brace);
@@ -120,19 +120,19 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
         EXPECT_EQ(thescore.staves[2]->bracket, k.wantbracket);
         EXPECT_EQ(thescore.staves[3]->brace, k.wantbraceofnext);
         EXPECT_TRUE(window->modified);
-        resetundo();
-        undoopen();
+        resetundo(thedocument);
+        undoopen(thedocument.journal);
     }
 
     // The first stave of the page keeps its bracket whatever is above it.
     resetscore();
-    createstavezero();
+    createstavezero(thescore);
     Tstaverecord &first = music(100, true);
     first.bracket = true;
     music(200, false);
     extents();
     open();
-    currentstave = 1;
+    thesession.currentstave = 1;
     item("acnojoindown")->trigger();
     EXPECT_TRUE(thescore.staves[1]->bracket);
     EXPECT_FALSE(thescore.staves[1]->join);
@@ -145,16 +145,16 @@ TEST_F(Stavecommands, BraceOnlyJoinedStaves)
     music(300, false);
     extents();
     open();
-    currentstave = 1;
+    thesession.currentstave = 1;
     item("acBracebelow")->trigger();
     EXPECT_FALSE(thescore.staves[1]->brace) << "no join, no brace";
-    EXPECT_FALSE(canundo());
-    currentstave = 2;
+    EXPECT_FALSE(canundo(thedocument.journal));
+    thesession.currentstave = 2;
     item("acBracebelow")->trigger();
     EXPECT_TRUE(thescore.staves[2]->brace);
     item("acNobracebelow")->trigger();
     EXPECT_FALSE(thescore.staves[2]->brace);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_TRUE(thescore.staves[2]->brace);
 }
 
@@ -170,14 +170,14 @@ TEST_F(Stavecommands, AddNewStaveAboveAndBelowIsOneUndoStep)
         uint16_t added; // the new stave's number
     };
     for (const Case k : {Case{"NewstaveBelow", 1, 2}, Case{"NewstaveAbove", 2, 2}}) {
-        currentstave = k.cursor;
+        thesession.currentstave = k.cursor;
         item(k.item)->trigger();
         ASSERT_EQ(thescore.stavecount, 3) << k.item;
         EXPECT_EQ(thescore.staves[k.added]->nobj, 0) << k.item;
         EXPECT_EQ(std::string(thescore.staves[1]->sname), "Flute");
         EXPECT_EQ(std::string(thescore.staves[3]->sname), "Oboe");
         EXPECT_TRUE(window->modified);
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_EQ(thescore.stavecount, 2) << k.item;
     }
 }
@@ -191,19 +191,19 @@ TEST_F(Stavecommands, DeleteEmptyStavesInSystemRefusesTheFirstSystemAndDeletesEl
     extents();
     open();
     hooks.answers.clear();
-    currentstave = 1;
+    thesession.currentstave = 1;
     item("miDeleteemptystaves2")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Remove empty staves");
     EXPECT_EQ(thescore.stavecount, 4);
-    EXPECT_FALSE(canundo());
+    EXPECT_FALSE(canundo(thedocument.journal));
 
     hooks.messages.clear();
-    currentstave = 3;
+    thesession.currentstave = 3;
     item("miDeleteemptystaves2")->trigger();
     EXPECT_EQ(thescore.stavecount, 3);
     EXPECT_FALSE(thescore.staves[3]->join);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.stavecount, 4);
 }
 
@@ -216,7 +216,7 @@ TEST_F(Stavecommands, InsertEmptyStavesInSystemFillsFromTheFirstSystemOrListsStr
     music(450, false, "Cello");
     extents();
     open();
-    currentstave = 4;
+    thesession.currentstave = 4;
     item("miInsertemptystaves")->trigger();
     ASSERT_EQ(thescore.stavecount, 6);
     EXPECT_EQ(std::string(thescore.staves[5]->sname), "Viola");
@@ -225,11 +225,11 @@ TEST_F(Stavecommands, InsertEmptyStavesInSystemFillsFromTheFirstSystemOrListsStr
     std::vector<double> rests;
     for (int k = 1; k <= thescore.staves[5]->nobj; ++k)
         if (const Tobjectrecord &o = thescore.staves[5]->objects[k]; o.typ == oknote && o.note.rest)
-            rests.push_back(objectisfullbarrest(o) ? 0.0 : noteduration(o.note, true));
+            rests.push_back(objectisfullbarrest(thescore, o) ? 0.0 : noteduration(o.note, true));
     EXPECT_EQ(rests, std::vector<double>{1.0});
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().text, "One empty stave inserted.");
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.stavecount, 5);
 
     // A name that the first system lacks: nothing inserted, the name listed.
@@ -263,7 +263,7 @@ TEST_F(Stavecommands, StavePopupStates)
         {5, false, false, false, false, true, false},
     };
     for (const Case &k : cases) {
-        currentstave = k.cursor;
+        thesession.currentstave = k.cursor;
         popup();
         EXPECT_EQ(item("acMoveFirstUp")->isEnabled(), k.firstup) << k.cursor;
         EXPECT_EQ(item("acMoveLastDown")->isEnabled(), k.lastdown) << k.cursor;
@@ -272,13 +272,13 @@ TEST_F(Stavecommands, StavePopupStates)
         EXPECT_EQ(item("miInsertemptystaves")->isEnabled(), k.insert) << k.cursor;
         EXPECT_EQ(item("miDeleteemptystaves2")->isEnabled(), k.deleteempty) << k.cursor;
     }
-    currentstave = 2;
+    thesession.currentstave = 2;
     popup();
     EXPECT_TRUE(item("miPageBreakAfter")->isEnabled());
     EXPECT_TRUE(item("acBracebelow")->isEnabled() == false && item("acNobracebelow")->isEnabled() == false);
     EXPECT_TRUE(item("mistavestatistics")->text().startsWith(QStringLiteral("System density ")));
     EXPECT_TRUE(item("mistavestatistics")->text().endsWith(QStringLiteral("%")));
-    currentstave = 1;
+    thesession.currentstave = 1;
     popup();
     EXPECT_FALSE(item("miPageBreakAfter")->isEnabled()) << "only the last stave of a system";
 }
@@ -288,7 +288,7 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     music(100, false);
     extents();
     open();
-    focusstave = 1;
+    thesession.focusstave = 1;
     window->rightclickx = 150;
     const int before = thescore.staves[1]->nobj;
     int asked = 0;
@@ -312,7 +312,7 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     EXPECT_EQ(asked, 2);
     EXPECT_GT(thescore.staves[1]->nobj, before);
     EXPECT_TRUE(window->modified);
-    undolaststep();
+    undolaststep(thedocument);
     EXPECT_EQ(thescore.staves[1]->nobj, before);
     TMDIChild::dialogrunner = nullptr;
 }
@@ -331,11 +331,11 @@ TEST_F(Stavecommands, OctaveMarkingGoesWhereThePressWasWhateverTheHoverDoesMeanw
     } cases[] = {{-1, 150}, {1, 300}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.hovered);
-        focusstave = 2;
+        thesession.focusstave = 2;
         window->rightclickx = c.pressx;
         const int before1 = thescore.staves[1]->nobj, before2 = thescore.staves[2]->nobj;
         TMDIChild::dialogrunner = [&c](QDialog &) {
-            focusstave = c.hovered;
+            thesession.focusstave = c.hovered;
             return int(QDialog::Accepted);
         };
         item("mi8vahere")->trigger();
@@ -357,7 +357,7 @@ TEST_F(Stavecommands, PlaceItemsFollowTheCursorStaveType)
     extents();
     open();
     for (uint16_t s : {2, 1}) {
-        currentstave = s;
+        thesession.currentstave = s;
         enableplaceitems(*window);
         for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
             EXPECT_EQ(item(name)->isEnabled(), s == 1) << name;

@@ -22,12 +22,12 @@ protected:
     {
         WindowTest::SetUp();
         thedocument.journal.levels = 10;
-        undoopen();
+        undoopen(thedocument.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         WindowTest::TearDown();
     }
 };
@@ -41,7 +41,7 @@ TEST_F(Textcleanup, GuessingTextTypesReportsWhatChanged)
     tempo.ttyp = ttlyrics;
     extents();
     TMDIChild &w = open();
-    currentstave = 1;
+    thesession.currentstave = 1;
     w.setmodified(false);
     struct Case {
         const char *name;
@@ -96,21 +96,21 @@ TEST_F(Textcleanup, EnharmonicChangeRespellsTheFocusTextAsOneStep)
     ASSERT_TRUE(w.menu("pumtext")->actions().contains(w.action("miEnharmonicchange")));
     // A chord name stays centred over its note at its new width; a text
     // that names no chord keeps its place.
-    const int32_t middle = chord.x + textwidth(1, chordindex) / 2, width = textwidth(1, chordindex);
-    focusstave = 1;
-    focusobject = chordindex;
+    const int32_t middle = chord.x + textwidth(thescore, 1, chordindex) / 2, width = textwidth(thescore, 1, chordindex);
+    thesession.focusstave = 1;
+    thesession.focusobject = chordindex;
     w.action("miEnharmonicchange")->trigger();
     EXPECT_EQ(chord.ftext.fstr.str(), "Fm");
-    EXPECT_LT(textwidth(1, chordindex), width);
-    EXPECT_NEAR(chord.x + textwidth(1, chordindex) / 2, middle, 1);
+    EXPECT_LT(textwidth(thescore, 1, chordindex), width);
+    EXPECT_NEAR(chord.x + textwidth(thescore, 1, chordindex) / 2, middle, 1);
     struct Case {
         int object;
         const Tobjectrecord &o;
         std::string after;
     };
     for (const Case &c : {Case{simpleindex, simple, "Eb"}, Case{fullindex, full, "A#/Gb"}}) {
-        focusstave = 1;
-        focusobject = c.object;
+        thesession.focusstave = 1;
+        thesession.focusobject = c.object;
         w.action("miEnharmonicchange")->trigger();
         EXPECT_EQ(c.o.typ == oktext ? c.o.text.text.str() : c.o.ftext.fstr.str(), c.after);
     }
@@ -118,7 +118,7 @@ TEST_F(Textcleanup, EnharmonicChangeRespellsTheFocusTextAsOneStep)
     EXPECT_EQ(full.x, 200);
     int16_t s = 0;
     bool changed = false;
-    undorestore(s, changed, false);
+    undorestore(thedocument, s, changed, false);
     EXPECT_EQ(thescore.staves[1]->objects[fullindex].ftext.fstr.str(), "Bb/F#");
     EXPECT_EQ(thescore.staves[1]->objects[simpleindex].text.text.str(), "Eb") << "one step per change";
 }

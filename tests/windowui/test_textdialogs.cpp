@@ -55,7 +55,7 @@ protected:
         full.ttyp = 4;
         ifull = r.nobj;
         extents();
-        currentstave = 1;
+        thesession.currentstave = 1;
         open();
     }
     void TearDown() override
@@ -121,7 +121,7 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
              EXPECT_EQ(second.text.text.str(), "klmnopqrst");
              ASSERT_NE(second.text.link, 0);
              EXPECT_EQ(object(second.text.link).text.text.str(), "uvwxy");
-             EXPECT_EQ(textpiececount(1, ititle), 3);
+             EXPECT_EQ(textpiececount(thescore, 1, ititle), 3);
              EXPECT_TRUE(head.text.tatt & taboxed);
              EXPECT_EQ(head.ttyp, 8);
              EXPECT_EQ(head.tal, 2);
@@ -182,8 +182,8 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
     const std::string original = saved();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        clearselection();
-        for (int k : c.objects) selectobject(1, k);
+        clearselection(thesession);
+        for (int k : c.objects) selectobject(thesession, 1, k);
         answer(c.set, true);
         const int32_t records = thedocument.journal.recordcount;
         acChgAttrExecute(*window);
@@ -201,8 +201,8 @@ TEST_F(Textdialogs, CancelLeavesTheSavedScoreAsItWas)
     const std::string original = saved();
     const std::vector<int> selections[] = {{ititle}, {ititle, iauthor, ifull}};
     for (const std::vector<int> &objects : selections) {
-        clearselection();
-        for (int k : objects) selectobject(1, k);
+        clearselection(thesession);
+        for (int k : objects) selectobject(thesession, 1, k);
         answer(
             [](TTextAttDialog &d) {
                 d.Memo1->setPlainText(QStringLiteral("changed\nall\nof it"));
@@ -282,7 +282,7 @@ TEST_F(Textdialogs, EditingFavouritesTakesAStepOnlyWhenATextChanges)
         {"the texts' font chosen again", thescore.scorefonts[1], "Serif", 12, false},
     };
     const std::string original = saved();
-    markscoresaved();
+    markscoresaved(thedocument);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         favouritefonts[0].font = c.favourite;
@@ -302,14 +302,14 @@ TEST_F(Textdialogs, EditingFavouritesTakesAStepOnlyWhenATextChanges)
         window->action(QStringLiteral("tbalterfavfont"))->trigger();
         EXPECT_EQ(favouritefonts[0].font.name, c.chosen);
         EXPECT_EQ(thedocument.journal.recordcount > records, c.step);
-        EXPECT_EQ(scoremodified(), c.step);
+        EXPECT_EQ(scoremodified(thedocument), c.step);
         EXPECT_EQ(saved() != original, c.step);
         EXPECT_EQ(thescore.scorefonts[object(ititle).text.font].name, c.step ? "Courier" : "Serif");
         // The Undo command's whole step, past its confirmation box.
-        if (c.step) EXPECT_TRUE(sv::undolaststep());
+        if (c.step) EXPECT_TRUE(sv::undolaststep(thedocument));
         EXPECT_EQ(thedocument.journal.recordcount, records);
         EXPECT_EQ(saved(), original);
-        EXPECT_FALSE(scoremodified());
+        EXPECT_FALSE(scoremodified(thedocument));
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
     addtext(*thescore.staves[1], oktext, 400, "Help", 0);
     extents();
     open();
-    currentstave = 1;
+    thesession.currentstave = 1;
     acFindhereExecute(*window);
     Tformfind1 &form = formfind1();
     ASSERT_TRUE(form.isVisible());
@@ -429,17 +429,17 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
         SCOPED_TRACE(s.search ? s.search : "(again)");
         if (s.search) form.edText->setText(QString::fromLatin1(s.search));
         form.cbcase->setChecked(s.casesensitive);
-        const uint16_t before = currentstave;
+        const uint16_t before = thesession.currentstave;
         hooks.messages.clear();
         form.butFind->click();
         if (s.stave) {
             EXPECT_TRUE(hooks.messages.empty());
-            EXPECT_EQ(currentstave, s.stave);
+            EXPECT_EQ(thesession.currentstave, s.stave);
         } else {
             ASSERT_EQ(hooks.messages.size(), 1u);
             EXPECT_EQ(hooks.messages[0].heading, "Text search");
             EXPECT_EQ(hooks.messages[0].text, "Text not found.");
-            EXPECT_EQ(currentstave, before);
+            EXPECT_EQ(thesession.currentstave, before);
         }
         EXPECT_EQ(form.butFind->text(), s.button);
     }

@@ -45,17 +45,17 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         Tstaverecord &r = stave(100);
         for (int i = 0; i < 4; ++i) svtest::note(r, 100 + 40 * i, 6, 3);
         svtest::add(r, okbarline, 300, r.sy);
         extents();
-        currentstave = 1;
+        thesession.currentstave = 1;
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }

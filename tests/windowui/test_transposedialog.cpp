@@ -39,7 +39,7 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         transposeextent = 1;
         transposedistance = 0;
         transposeclef = 0;
@@ -47,16 +47,16 @@ protected:
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
     void load()
     {
         ASSERT_TRUE(svtool::openscore(SV_FIXTURES "/keys-and-accidentals-two-staves-plain.svq"));
-        resetundo();
+        resetundo(thedocument);
         thedocument.journal.levels = 20;
-        undoopen();
+        undoopen(thedocument.journal);
         thescore.staves[1]->sname = "Flute";
         thescore.staves[2]->sname = "Cello";
         open();
@@ -123,7 +123,7 @@ TEST_F(Transposedialog, DoItTransposesTheChosenStavesAsOneUndoStep)
     load();
     const std::string before = saved();
     for (const Case &c : cases) {
-        currentstave = 2;
+        thesession.currentstave = 2;
         transpose([&](TXposeForm &d) {
             d.rgextent->setitemindex(c.extent);
             d.setdistance(c.distance);
@@ -318,7 +318,7 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
     for (const Case &c : cases) {
         thescore.staves[1]->join = c.joined;
         open();
-        currentstave = c.stave;
+        thesession.currentstave = c.stave;
         int shown = 0;
         TMDIChild::dialogrunner = [&](QDialog &d) {
             auto &info = dynamic_cast<TStaveInfo &>(d);

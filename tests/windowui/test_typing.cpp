@@ -44,11 +44,11 @@ protected:
         clef.x = 30;
         clef.y = r.sy;
         clef.clef.clef = cleftreble;
-        currentstave = 1;
-        cursorx = 60;
-        editmode = emmusic;
+        thesession.currentstave = 1;
+        thesession.cursorx = 60;
+        thesession.editmode = emmusic;
         thedocument.journal.levels = 100;
-        undoopen();
+        undoopen(thedocument.journal);
         w = std::make_unique<TMDIChild>(QStringLiteral("typed.svq"));
         if (w->activatetimer) w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        resetundo();
+        resetundo(thedocument);
         suppressedmessages.reset();
         resetdrawstate();
         resetscore();
@@ -125,7 +125,7 @@ std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
         b.canvas().FillRect(0, 0, b.width(), b.height());
         setrendertargets(&b.canvas(), print, dib);
         layoutpage(thescore, 1);
-        drawpageobjects(1);
+        drawpageobjects(thescore, 1);
         return b.image().copy();
     };
     const QImage lines = drawn(false), one = drawn(true);
@@ -165,7 +165,7 @@ std::vector<std::pair<int, int>> columnspans(uint16_t s)
 TEST_F(Typing, ColumnsTypedAtTheDefaultsNeverOverprint)
 {
     keys(tune);
-    ASSERT_FALSE(inserting);
+    ASSERT_FALSE(thesession.inserting);
     const std::vector<std::pair<int, int>> spans = columnspans(1);
     ASSERT_EQ(spans.size(), 18u);
     for (std::size_t i = 1; i < spans.size(); ++i)
@@ -183,7 +183,7 @@ TEST_F(Typing, ADottedChordTypedNoteByNoteHasOneDotANote)
         thescore.staves[1]->nobj = 1;
         w->setcursorx(60);
         keys({"G", "period", "Return", "B", "period", "Return", "D", "period", "space"});
-        ASSERT_FALSE(inserting);
+        ASSERT_FALSE(thesession.inserting);
         const Tstaverecord &r = *thescore.staves[1];
         int notes = 0;
         for (int k = 1; k <= r.nobj; ++k) {
@@ -213,8 +213,8 @@ TEST_F(Typing, AnAccidentalKeepsClearOfTheSystemsBarline)
     bar.y = upper.sy;
     w->drawall(1);
     w->showeditcursor(false, false);
-    currentstave = 2;
-    cursorx = 124;
+    thesession.currentstave = 2;
+    thesession.cursorx = 124;
     keys({"s", "c", "space", "c", "space"});
     ASSERT_EQ(lower.nobj, 3);
     const auto barline = drawnspan([](uint16_t s, int k) { return s == 1 && thescore.staves[1]->objects[k].typ == okbarline; });

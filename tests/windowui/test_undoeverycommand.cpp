@@ -413,7 +413,7 @@ protected:
         resetcurves();
         TMDIChild::dialogrunner = nullptr;
         installsyswizardhooks(nullptr);
-        resetundo();
+        resetundo(thedocument);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -439,13 +439,13 @@ protected:
         ASSERT_TRUE(svtool::openscore(fixture.toStdString())) << fixture.toStdString();
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen(); // the reader closes the journal
+        undoopen(thedocument.journal); // the reader closes the journal
         if (newwindow || !window) open();
-        editmode = emmusic;
-        currentstave = stave;
+        thesession.editmode = emmusic;
+        thesession.currentstave = stave;
         // Drawing settles the glyphs the records keep for rests.
         window->drawall(1);
-        markscoresaved();
+        markscoresaved(thedocument);
     }
     // Runs a command, its forms given the answer and its questions their
     // default answers, and holds what it did against its row's undo kind.
@@ -473,7 +473,7 @@ protected:
         command->trigger();
         // A command that begins an insertion changes nothing until the
         // object is placed; Escape leaves it.
-        if (inserting) window->escapekey();
+        if (thesession.inserting) window->escapekey();
         if (document() == saved) return false;
         switch (row.undo) {
         case Tundokind::none:
@@ -483,15 +483,15 @@ protected:
             // What it keeps without a step is modified until saved, whatever
             // Undo does with a step it took besides.
             if (thedocument.journal.recordcount == records) break;
-            undolaststep();
-            EXPECT_TRUE(scoremodified()) << "marked as keeping a change without a step";
+            undolaststep(thedocument);
+            EXPECT_TRUE(scoremodified(thedocument)) << "marked as keeping a change without a step";
             break;
         case Tundokind::step:
             EXPECT_GT(thedocument.journal.recordcount, records) << "changed without an undo step";
-            EXPECT_FALSE(editopen());
-            undolaststep(); // the Undo command, past its confirmation box
+            EXPECT_FALSE(editopen(thedocument));
+            undolaststep(thedocument); // the Undo command, past its confirmation box
             EXPECT_EQ(firstdifference(document(), saved), "");
-            EXPECT_FALSE(scoremodified()) << "back at the saved position";
+            EXPECT_FALSE(scoremodified(thedocument)) << "back at the saved position";
             EXPECT_EQ(thedocument.journal.recordcount, records) << "one step";
             break;
         }
@@ -526,13 +526,13 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         ASSERT_TRUE(svtool::openscore(fixtures.filePath(QString::fromLatin1(c.fixture)).toStdString()));
         createsuppressedmessages();
         thedocument.journal.levels = 20;
-        undoopen(); // the reader closes the journal
+        undoopen(thedocument.journal); // the reader closes the journal
         open();
-        editmode = emmusic;
-        currentstave = c.stave;
+        thesession.editmode = emmusic;
+        thesession.currentstave = c.stave;
         // Drawing settles the glyphs the records keep for rests.
         window->drawall(1);
-        markscoresaved();
+        markscoresaved(thedocument);
         const int32_t records = thedocument.journal.recordcount;
         const std::string saved = document();
         QAction *command = window->action(QString::fromLatin1(c.command));
@@ -544,11 +544,11 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         if (c.answer) hooks.answers.assign(4, c.answer);
         command->trigger();
         EXPECT_NE(firstdifference(document(), saved), "") << "the command changed the score";
-        EXPECT_TRUE(scoremodified());
-        EXPECT_FALSE(editopen());
-        undolaststep(); // the Undo command, past its confirmation box
+        EXPECT_TRUE(scoremodified(thedocument));
+        EXPECT_FALSE(editopen(thedocument));
+        undolaststep(thedocument); // the Undo command, past its confirmation box
         EXPECT_EQ(firstdifference(document(), saved), "");
-        EXPECT_FALSE(scoremodified()) << "back at the saved position";
+        EXPECT_FALSE(scoremodified(thedocument)) << "back at the saved position";
         EXPECT_EQ(thedocument.journal.recordcount, records) << "the command was one step";
     }
 }
@@ -800,7 +800,7 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
         for (const auto &[s, k] : picks) changeselection(s, k, 1, 0);
         // As the release that made the selection brings its tools up to date.
         window->enableselectiontools();
-        return selectioncount == int32_t(picks.size());
+        return thesession.selectioncount == int32_t(picks.size());
     };
     std::set<std::string> seen;
     int ran = 0;
@@ -916,7 +916,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
         if (!popupobjectmenu(*window, QPoint(10, 10), s, k)) return false;
         for (QMenu *m : window->findChildren<QMenu *>()) m->hide();
         window->action(QStringLiteral("acLinemode"))->trigger();
-        return editmode == emline && window->focusopen && focusstave == s && focusobject == k;
+        return thesession.editmode == emline && window->focusopen && thesession.focusstave == s && thesession.focusobject == k;
     };
     struct Style {
         const char *button;
@@ -952,7 +952,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
                 EXPECT_EQ(std::vector<int>({l.seg, l.gap, l.leg, l.wend, l.legdir}),
                           std::vector<int>({0, 20, 15, 6, 1}));
             }
-            EXPECT_EQ(editmode, emline) << "the mode stays for the next line";
+            EXPECT_EQ(thesession.editmode, emline) << "the mode stays for the next line";
         }
 
     // The curve: three points clicked on the cursor stave in the Curve mode.
@@ -967,10 +967,10 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
             window->MainImageMouseDown(0, TMDIChild::ssleft, x, y);
             window->MainImageMouseUp(0, TMDIChild::ssleft, x, y);
         }
-        return editmode == emcurve && curvepointcount == 3;
+        return thesession.editmode == emcurve && thesession.tools.curvepointcount == 3;
     };
     ASSERT_TRUE(placepoints());
-    EXPECT_FALSE(scoremodified()) << "points placed are not yet in the score";
+    EXPECT_FALSE(scoremodified(thedocument)) << "points placed are not yet in the score";
     EXPECT_TRUE(window->modified) << "the caption shows the curve in hand";
     QAction *finish = window->action(QStringLiteral("tbendcurvemode"));
     ASSERT_TRUE(finish && finish->isEnabled());
@@ -988,7 +988,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
     ASSERT_TRUE(placepoints());
     const std::multiset<std::vector<int>> before = anchors();
     finish->trigger();
-    EXPECT_EQ(editmode, emmusic);
+    EXPECT_EQ(thesession.editmode, emmusic);
     std::multiset<std::vector<int>> made = anchors();
     for (const std::vector<int> &a : before)
         if (made.count(a)) made.erase(made.find(a));
@@ -1043,7 +1043,7 @@ TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
         window->action(QString::fromLatin1(c.command))->trigger();
         EXPECT_EQ(forms, 1);
         EXPECT_EQ(names(), c.names);
-        EXPECT_TRUE(scoremodified());
+        EXPECT_TRUE(scoremodified(thedocument));
     }
 }
 

@@ -43,7 +43,7 @@ protected:
         resetdrawstate();
         resetscorewindowstate();
         initscoreoptions(thescore.scoreoptions);
-        createstavezero();
+        createstavezero(thescore);
     }
     void TearDown() override
     {
@@ -53,7 +53,7 @@ protected:
     // A letter page with half-inch margins at a quarter-inch stave scale.
     static void letterpage()
     {
-        setstavescale(0.25);
+        setstavescale(thescore, 0.25);
         thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
 };
@@ -102,19 +102,19 @@ TEST_F(Window, AutosaveOnlyInMusicModeWithNothingOpen)
 {
     TMDIChild w(QStringLiteral("a.svq"));
     w.setmodified(true);
-    focusobject = -1;
-    inserting = false;
-    editmode = 1;
+    thesession.focusobject = -1;
+    thesession.inserting = false;
+    thesession.editmode = 1;
     EXPECT_TRUE(w.checkautosaveready());
     w.setfocusopen(true);
     EXPECT_FALSE(w.autosaveready);
     w.setfocusopen(false);
     EXPECT_TRUE(w.autosaveready);
     for (uint8_t mode : {0, 2, 19, 20}) {
-        editmode = mode;
+        thesession.editmode = mode;
         EXPECT_FALSE(w.checkautosaveready()) << int(mode);
     }
-    editmode = 1;
+    thesession.editmode = 1;
     w.setmodified(false);
     EXPECT_FALSE(w.checkautosaveready());
 }
@@ -122,10 +122,10 @@ TEST_F(Window, AutosaveOnlyInMusicModeWithNothingOpen)
 TEST_F(Window, PageImageSizeFollowsStaveSizeAndPrintableArea)
 {
     // 0.25" staves: 128 pixels per inch; printable 7 x 10 inches.
-    setstavescale(0.25);
+    setstavescale(thescore, 0.25);
     thescore.pagesetup = {8.5, 11.6, 0.3, 0.5, 0.5, 0.5, 0.5, 0.4, 0.4, false, 0};
-    EXPECT_EQ(TMDIChild::pageimagesize(), QSize(896, 1280));
-    EXPECT_EQ(TMDIChild::pageimagebytes(32), 4587520);
+    EXPECT_EQ(TMDIChild::pageimagesize(thescore), QSize(896, 1280));
+    EXPECT_EQ(TMDIChild::pageimagebytes(thescore, 32), 4587520);
     TMDIChild w(QStringLiteral("a.svq"));
     w.resize(1200, 800);
     w.show();
@@ -139,7 +139,7 @@ TEST_F(Window, PageImageSizeFollowsStaveSizeAndPrintableArea)
 
 TEST_F(Window, HugePageWarnsAndGoesOn)
 {
-    setstavescale(0.05); // 640 pixels per inch
+    setstavescale(thescore, 0.05); // 640 pixels per inch
     thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
@@ -211,7 +211,7 @@ void writesample(const std::string &file)
     initpresets();
     initscoreoptions(thescore.scoreoptions);
     thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-    createstavezero();
+    createstavezero(thescore);
     for (int s = 1; s <= 3; ++s) {
         Tstaverecord &r = svtest::plainstave(s == 3 ? 100 : 100 + 120 * (s - 1), s == 3 ? 2 : 1);
         add(r, okclef, 30, r.sy).clef.clef = 0;
@@ -227,7 +227,7 @@ void writesample(const std::string &file)
         note(r, 220, 0, 3).note.rest = true;
         add(r, okbarline, 260, r.sy);
         note(r, 300, 2, 2);
-        computestaveextents(r);
+        computestaveextents(thescore, r);
     }
     writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
 }
@@ -260,7 +260,7 @@ TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
 
         // A partial redraw of a stave band equals the full page.
         if (page == 1) {
-            currentstave = 2;
+            thesession.currentstave = 2;
             w.redrawstavearea(2, 0);
             EXPECT_TRUE(w.cursorshown);
             EXPECT_NE(w.pageimage.image().convertToFormat(QImage::Format_RGB32), got);
@@ -304,12 +304,12 @@ protected:
     {
         Window::SetUp();
         reseteditmarks();
-        setstavescale(0.25);
+        setstavescale(thescore, 0.25);
         thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         svtest::plainstave(100);
-        currentstave = 1;
-        cursorx = 200;
-        editmode = 1;
+        thesession.currentstave = 1;
+        thesession.cursorx = 200;
+        thesession.editmode = 1;
     }
     static QRect inkbox(const QImage &a, const QImage &b)
     {
@@ -352,7 +352,7 @@ TEST_F(Marks, EditCursorIsAnIBeamShownOnce)
     EXPECT_EQ(cursory, 100);
     w.showeditcursor(false, false);
     EXPECT_EQ(w.pageimage.image(), page);
-    editmode = 20;
+    thesession.editmode = 20;
     w.showeditcursor(true, false);
     EXPECT_EQ(w.pageimage.image(), page) << "no cursor in the Head mode";
 }
@@ -363,14 +363,14 @@ TEST_F(Marks, TetherAndGhostRemoveThemselves)
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
-    drawtether(1, QPoint(300, 70));
+    drawtether(thescore, 1, QPoint(300, 70));
     // 30 units above the stave: from 30 to the left on the stave's line.
     EXPECT_EQ(inkbox(w.pageimage.image(), page), QRect(QPoint(270, 71), QPoint(299, 100)));
-    drawtether(1, QPoint(300, 70));
+    drawtether(thescore, 1, QPoint(300, 70));
     EXPECT_EQ(w.pageimage.image(), page);
-    drawtether(1, QPoint(40, 10)); // the stave's left end is further right
+    drawtether(thescore, 1, QPoint(40, 10)); // the stave's left end is further right
     EXPECT_EQ(inkbox(w.pageimage.image(), page).left(), 20);
-    drawtether(1, QPoint(40, 10));
+    drawtether(thescore, 1, QPoint(40, 10));
 
     Tobjectrecord ghost{};
     initobjectkind(ghost, oksymbol);
@@ -426,20 +426,20 @@ TEST_F(Marks, PendingRestGhostShownAndHidden)
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
-    initobjectkind(inserttemplate, oknote);
-    inserttemplate.note.rest = true;
-    inserttemplate.x = 200;
-    inserttemplate.y = 100;
+    initobjectkind(thesession.inserttemplate, oknote);
+    thesession.inserttemplate.note.rest = true;
+    thesession.inserttemplate.x = 200;
+    thesession.inserttemplate.y = 100;
     thescore.staves[1]->nobj = 1;
-    thescore.staves[1]->objects[1] = inserttemplate;
-    inserting = true;
+    thescore.staves[1]->objects[1] = thesession.inserttemplate;
+    thesession.inserting = true;
     w.showcurrentobject(true);
     const QRect box = inkbox(w.pageimage.image(), page);
     EXPECT_FALSE(box.isEmpty());
     EXPECT_TRUE(box.intersects(QRect(190, 80, 20, 40))) << "the ghost stands at the insertion point";
     w.showcurrentobject(false);
     EXPECT_EQ(w.pageimage.image(), page) << "hiding erases the rest, the stave lines come back";
-    inserting = false;
+    thesession.inserting = false;
 }
 
 TEST_F(Marks, PendingNoteGhostJoinsItsChord)
@@ -457,12 +457,12 @@ TEST_F(Marks, PendingNoteGhostJoinsItsChord)
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
     r.nobj = 2;
-    initobjectkind(inserttemplate, oknote);
-    inserttemplate.x = 200;
-    inserttemplate.y = 84;
-    inserttemplate.note.s = 0;
-    r.objects[2] = inserttemplate;
-    inserting = true;
+    initobjectkind(thesession.inserttemplate, oknote);
+    thesession.inserttemplate.x = 200;
+    thesession.inserttemplate.y = 84;
+    thesession.inserttemplate.note.s = 0;
+    r.objects[2] = thesession.inserttemplate;
+    thesession.inserting = true;
     w.showcurrentobject(true);
     int putative = 0;
     for (int y = 0; y < w.pageimage.height(); ++y)
@@ -470,7 +470,7 @@ TEST_F(Marks, PendingNoteGhostJoinsItsChord)
     EXPECT_GT(putative, 10) << "the pending note in the Putative colour";
     w.showcurrentobject(false);
     EXPECT_NE(w.pageimage.image(), page) << "hiding erases the whole chord at the cursor";
-    inserting = false;
+    thesession.inserting = false;
     r.nobj = 1;
     w.drawall(1);
     EXPECT_EQ(w.pageimage.image(), page);
@@ -492,37 +492,37 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
 
-    focusstave = 1;
-    focusobject = 2;
+    thesession.focusstave = 1;
+    thesession.focusobject = 2;
     redrawfocusobject(1, editcolour, false, true);
     EXPECT_NE(w.pageimage.image(), page);
     redrawfocusobject(1, editcolour, false, true);
     EXPECT_EQ(w.pageimage.image(), page) << "focus";
     redrawfocusobject(2, editcolour, false, true);
-    EXPECT_EQ(focusstave, -1) << "a focus off the shown page is dropped";
+    EXPECT_EQ(thesession.focusstave, -1) << "a focus off the shown page is dropped";
     EXPECT_EQ(w.pageimage.image(), page);
 
-    selection.assign(3, Tselectionentry{});
-    selection[1] = {1, 1, 0};
-    selection[2] = {1, 2, 0};
-    selectioncount = 2;
-    drawselection(selectingcolour, true);
+    thesession.selection.assign(3, Tselectionentry{});
+    thesession.selection[1] = {1, 1, 0};
+    thesession.selection[2] = {1, 2, 0};
+    thesession.selectioncount = 2;
+    drawselection(thescore, thesession, selectingcolour, true);
     EXPECT_NE(w.pageimage.image(), page);
-    drawselection(selectingcolour, true);
+    drawselection(thescore, thesession, selectingcolour, true);
     EXPECT_EQ(w.pageimage.image(), page) << "selection";
     drawselectedobject(3, selectingcolour, true); // past the count: nothing
     EXPECT_EQ(w.pageimage.image(), page);
 
-    editmode = 6;
+    thesession.editmode = 6;
     editobject = 1;
-    drawdraggedobject(editcolour, true);
+    drawdraggedobject(thescore, thesession, editcolour, true);
     EXPECT_NE(w.pageimage.image(), page);
-    drawdraggedobject(editcolour, true);
+    drawdraggedobject(thescore, thesession, editcolour, true);
     EXPECT_EQ(w.pageimage.image(), page) << "dragged object";
-    editmode = 1;
-    drawdraggedobject(editcolour, true);
+    thesession.editmode = 1;
+    drawdraggedobject(thescore, thesession, editcolour, true);
     EXPECT_EQ(w.pageimage.image(), page) << "only while dragging in the Edit mode";
-    selectioncount = 0;
+    thesession.selectioncount = 0;
 }
 
 TEST_F(Marks, CurveAnchorMarksInTheAnchorColour)
@@ -536,7 +536,7 @@ TEST_F(Marks, CurveAnchorMarksInTheAnchorColour)
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     anchorcolour = 0x00FF00;
-    drawcurveanchors(1);
+    drawcurveanchors(thescore, 1);
     int green = 0;
     for (int y = 50; y < 70; ++y)
         for (int x = 240; x < 260; ++x) green += w.pageimage.canvas().pixel(x, y) == 0x00FF00;
@@ -565,13 +565,13 @@ TEST_F(Marks, PreviewPageRunsTheWhiteOutAndFrontPasses)
         return n;
     };
     const QRect inside(45, 65, 50, 70);
-    editmode = empreview;
+    thesession.editmode = empreview;
     w.drawall(1);
     EXPECT_EQ(darkin(inside), 0) << "the white-out covers clef and stave lines";
     r.objects[1].gaset |= 0x80;
     w.drawall(1);
     EXPECT_GT(darkin(inside), 20) << "a front object stands over the white-out";
-    editmode = 1;
+    thesession.editmode = 1;
 }
 
 TEST_F(Marks, CursorPreviewShapes)
@@ -595,7 +595,7 @@ using namespace sv;
 
 TEST_F(Window, HeaderFooterPageShowsItsHelp)
 {
-    setstavescale(0.25);
+    setstavescale(thescore, 0.25);
     thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
@@ -641,7 +641,7 @@ namespace {
 
 TEST_F(Window, RulersTickEveryTenthOfAnInch)
 {
-    setstavescale(0.25); // 128 pixels per inch
+    setstavescale(thescore, 0.25); // 128 pixels per inch
     thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     TMDIChild w(QStringLiteral("a.svq"));
     w.resize(800, 600);
@@ -688,12 +688,12 @@ TEST_F(Window, RedrawOfChangedSystemsEqualsAFullPage)
     const QImage full = w.pageimage.image().copy();
     // A stray mark over stave 2 goes when its selected object's system is redrawn.
     drawthickline(200, 190, 260, 210, 3, 0, false);
-    selection.assign(2, Tselectionentry{});
-    selection[1] = Tselectionentry{2, 1, 0};
-    selectioncount = 1;
+    thesession.selection.assign(2, Tselectionentry{});
+    thesession.selection[1] = Tselectionentry{2, 1, 0};
+    thesession.selectioncount = 1;
     w.redrawchanged();
     EXPECT_EQ(w.pageimage.image(), full);
-    EXPECT_EQ(selectioncount, 1);
+    EXPECT_EQ(thesession.selectioncount, 1);
 }
 
 } // namespace
@@ -712,7 +712,7 @@ TEST_F(Window, CursorStaveStaysOnAVisibleStave)
     ASSERT_TRUE(w.setuppageimage());
     w.noscroll = false;
     w.shownpage = 1;
-    currentstave = 1;
+    thesession.currentstave = 1;
     uint16_t s = 0;
     EXPECT_FALSE(w.visiblecursorstave(s)) << "the cursor stave is in view";
     bool atlimit = false;
@@ -724,12 +724,12 @@ TEST_F(Window, CursorStaveStaysOnAVisibleStave)
     EXPECT_TRUE(w.isabovetheview(0, thescore.staves[s - 1]->miny));
     // The wheel moves the cursor stave along.
     w.imagescroll(0, 400, atlimit);
-    currentstave = 4;
+    thesession.currentstave = 4;
     QWheelEvent up(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(&w, &up);
     ASSERT_TRUE(w.isbelowtheview(0, thescore.staves[4]->miny));
-    EXPECT_EQ(currentstave, 1) << "the lowest stave still in view";
+    EXPECT_EQ(thesession.currentstave, 1) << "the lowest stave still in view";
 }
 
 } // namespace
@@ -765,7 +765,7 @@ TEST_F(Window, MarginInfoAndCoreRequests)
     // Core code asks the window to show a stave's page and to redraw a page.
     uihooks().gotostave(2);
     EXPECT_EQ(w.shownpage, 2);
-    EXPECT_EQ(currentstave, 2);
+    EXPECT_EQ(thesession.currentstave, 2);
     EXPECT_TRUE(w.cursorshown);
     uihooks().drawpage(1);
     EXPECT_EQ(w.shownpage, 1);
@@ -779,7 +779,7 @@ namespace {
 
 TEST_F(Window, PreviewOfAPage)
 {
-    setstavescale(0.25);
+    setstavescale(thescore, 0.25);
     thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     previewscale = 40;
     for (int s = 1; s <= 2; ++s) {
@@ -799,7 +799,7 @@ TEST_F(Window, PreviewOfAPage)
     EXPECT_GT(blue, 100) << "stave lines";
     EXPECT_GT(red, 20) << "stave ends";
     // Line 1 of the first stave at its y in the music rectangle.
-    const Tpreviewrects rects = previewrects(340, true);
+    const Tpreviewrects rects = previewrects(thescore, 340, true);
     const QPoint p = previewpoint(thescore, 100, 200, rects.music);
     EXPECT_EQ(preview.canvas().pixel(p.x(), p.y()), 0xFF0000u);
     w.drawheaderfooterview(1, preview, true, true);

@@ -40,10 +40,10 @@ protected:
         sv::resetscorewindowstate();
         sv::resetwindowfiling();
         sv::initscoreoptions(sv::thescore.scoreoptions);
-        sv::createstavezero();
-        sv::setstavescale(0.25);
+        sv::createstavezero(sv::thescore);
+        sv::setstavescale(sv::thescore, 0.25);
         sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-        sv::editmode = sv::emmusic;
+        sv::thesession.editmode = sv::emmusic;
     }
     void TearDown() override
     {
@@ -64,7 +64,7 @@ protected:
     }
     static void extents()
     {
-        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::computestaveextents(*sv::thescore.staves[s]);
+        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::computestaveextents(sv::thescore, *sv::thescore.staves[s]);
     }
     sv::TMDIChild &open(const char *caption = "song.SVQ")
     {
