@@ -1,7 +1,5 @@
 #include "services/programstate.h"
 
-#include "model/session.h"
-
 namespace sv {
 
 bool rendertobitmap = false;
@@ -67,8 +65,6 @@ void resetprogramdefaults()
     macrolist.clear();
     optionsredraw = false;
     hideinvisible = 0;
-    thesession.editmode = emnothing;
-    thesession.previouseditmode = emnothing;
     rendertobitmap = false;
     thinstavelines = false;
     debugoptions.reset();
