@@ -805,14 +805,7 @@ using Tmidieventarray = std::vector<Tmidievent>;
 // Editing state (the score's parts: model/score.h)
 
 // The cursor, the selection and the focus are the editing session's
-// (model/session.h); these names stand for its members.
-extern uint16_t &currentstave;
-extern int32_t &cursorx;
-// Entries 1..selectioncount are in use; entry 0 is never used.
-extern std::vector<Tselectionentry> &selection;
-extern int32_t &selectioncount;
-extern int32_t &focusstave;
-extern int32_t &focusobject;    // -1 none
+// (model/session.h).
 // The note attributes note entry uses (duration, stem, head); the frame's
 // tool status shows them.
 extern Tnotedata defaultnote;

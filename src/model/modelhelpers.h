@@ -17,12 +17,6 @@ struct Tscore;
 struct Tsession;
 class Tpagedata; // services/pagedata.h
 
-// An insertion is pending: the score window sets it while a provisional
-// object waits to be completed or abandoned. Both are the editing
-// session's (model/session.h).
-extern bool &inserting;
-// The object a following insertion copies its settings from.
-extern Tobjectrecord &inserttemplate;
 // Full name of the last stave copy saved by savestavetotempfile.
 extern std::string stavecopyfilename;
 

@@ -1,6 +1,6 @@
 // What the score window's hit test tells its mouse and key handlers, and
 // what the block tool found in its rectangle: the editing session's
-// (model/session.h), the names standing for its members. The gesture's
+// (Tpointerstate, model/session.h). The gesture's
 // points are the tools' state (model/toolstate.h).
 #pragma once
 
@@ -9,18 +9,6 @@
 #include <cstdint>
 
 namespace sv {
-
-// The part of the focus object the last hit test found: 0 its body, 1 a
-// line's middle or a hairpin's lower arm end, 2 a second box (melisma end,
-// line end, upper arm end), 5 a pedal point or body, also "nothing".
-extern uint8_t &hitpart;
-// 1-based pedal point hit on a pedal line, 0 otherwise.
-extern uint8_t &hitpedalpoint;
-// Pointer x less the pedal line's x when its body was hit.
-extern int32_t &hitlineoffset;
-
-// The marked block holds objects that stand free of the stave.
-extern bool &blockhasfreeobjects;
 
 // Kinds whose y is their own, not tied to a stave step: texts, lines,
 // curve anchors, symbols, arpeggios, hairpins, shapes, tempo marks.

@@ -1,10 +1,7 @@
 // The editing session: where the cursor stands, what is selected and in
 // focus, what is being inserted, the edit mode and the tools' state. It
 // belongs to the score window. Until each routine is handed the session it
-// works in, `thesession` holds the program's one session, and the old
-// program-wide names (model/common.h, model/modelhelpers.h,
-// model/toolstate.h, model/pointerstate.h, services/programstate.h) are
-// references to its members.
+// works in, `thesession` holds the program's one session.
 #pragma once
 
 #include "model/common.h"

@@ -8,6 +8,7 @@
 #include "render/draw.h"
 #include "render/objectdraw.h"
 #include "services/rounding.h"
+#include "model/session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,7 +169,7 @@ Tcurvereach drawcurvechain(const Tstaverecord &r, int first, uint32_t colour, bo
     if (first < 1 || first >= objectslots || r.objects[first].typ != okcurve) return {};
     const Tobjectrecord &a = r.objects[first];
     if (colour == selectingcolour || colour == editcolour) colour = inkcolour;
-    if (!rendertobitmap && editmode != empreview && (a.curve.cflags & 1) && colour == 0) colour = universalcolour;
+    if (!rendertobitmap && thesession.editmode != empreview && (a.curve.cflags & 1) && colour == 0) colour = universalcolour;
     const uint32_t markcolour = colour == papercolour ? papercolour : curvemarkcolour;
     const bool small = r.size != 0;
     int t = small ? muldiv(a.curve.cdep, 5, 8) : a.curve.cdep;

@@ -10,6 +10,7 @@
 #include "operations/queries.h"
 #include "render/draw.h"
 #include "services/rounding.h"
+#include "model/session.h"
 
 #include <algorithm>
 
@@ -142,7 +143,7 @@ void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t s
     const Tstaverecord *r = notestave(score, s);
     if (!r) return;
     uint32_t ledger = colour;
-    if (invisiblestave) ledger = rendertobitmap || editmode == empreview ? papercolour : invisiblecolour;
+    if (invisiblestave) ledger = rendertobitmap || thesession.editmode == empreview ? papercolour : invisiblecolour;
     if (n.dots > 0) drawglyph(dotglyph(n.dots), dotx, doty, colour, xorflag, false, 1.0f);
     drawarticulations(n, x, y, sy, stavespacing(score, s), colour, xorflag);
 

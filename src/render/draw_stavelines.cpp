@@ -7,6 +7,7 @@
 #include "render/draw.h"
 #include "services/colourlib.h"
 #include "services/uihooks.h"
+#include "model/session.h"
 
 #include <algorithm>
 
@@ -110,7 +111,7 @@ void drawbreakmarker(const Tscore &score, uint16_t s, bool pagebreak)
 {
     if (!isstave(score, s)) return;
     const Tstaverecord &r = *score.staves[s];
-    if (!(pagebreak ? r.pagebreak : r.endsec) || editmode == empreview || rendertobitmap) return;
+    if (!(pagebreak ? r.pagebreak : r.endsec) || thesession.editmode == empreview || rendertobitmap) return;
     Canvas *c = pageimagecanvas();
     if (!c) return;
     Canvasstate keep(*c);
@@ -131,7 +132,7 @@ void drawbreakmarker(const Tscore &score, uint16_t s, bool pagebreak)
 
 void drawstavelines(const Tscore &score, const Tstaverecord &r, uint32_t colour)
 {
-    if (editmode == empreview || (r.invisible && rendertobitmap) || r.minx >= r.maxx || r.lines == 0) return;
+    if (thesession.editmode == empreview || (r.invisible && rendertobitmap) || r.minx >= r.maxx || r.lines == 0) return;
     if (r.invisible) colour = invisiblecolour;
     Canvas *c = rendercanvas();
     if (!c) return;
@@ -158,7 +159,7 @@ void drawstavelines(const Tscore &score, const Tstaverecord &r, uint32_t colour)
     if (r.stype == 4 && r.tabp[0] != 0) drawstringnames(*c, r, d);
     if (r.stype >= 2 && r.stype <= 4 && r.capo != 0) drawcapo(*c, r);
     if (uihooks().hasscorewindow()) {
-        const Tstaverecord *cursor = currentstave <= score.stavecount ? score.staves[currentstave].get() : nullptr;
+        const Tstaverecord *cursor = thesession.currentstave <= score.stavecount ? score.staves[thesession.currentstave].get() : nullptr;
         uihooks().enableplaceitems(!(cursor && cursor->stype >= 2 && cursor->stype <= 4));
     }
 }

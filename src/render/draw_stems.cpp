@@ -11,6 +11,7 @@
 #include "render/draw.h"
 #include "render/tiedraw.h"
 #include "services/rounding.h"
+#include "model/session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,7 +314,7 @@ void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorfl
         }
     }
     // A highlighted beamed note shows its whole stem up to the beam.
-    if (editmode == emmusic && focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)
+    if (thesession.editmode == emmusic && thesession.focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)
         drawstem(*n, colour, xorflag, true, smallstave);
     if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0))
         drawstemtremolo(score, s, object, colour, xorflag);

@@ -7,6 +7,7 @@
 #include "model/score.h"
 #include "platform/resources.h"
 #include "services/rounding.h"
+#include "model/session.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -181,7 +182,7 @@ void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, 
     (void)secondreduction; // every caller passes false
     if (xorflag) {
         // On coloured paper the stale copy of a moving glyph is wiped first.
-        if (papercolour != 0xFFFFFF && editmode == emmovingobject && colour == editcolour)
+        if (papercolour != 0xFFFFFF && thesession.editmode == emmovingobject && colour == editcolour)
             paintbitmapresource(canvas, name, lastopaqueglyph.x(), lastopaqueglyph.y(), papercolour, false, false,
                                 false, 1.0f, scale);
         xorbitmapresource(canvas, name, x, y, colour, scale);
@@ -299,19 +300,19 @@ uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xo
         }
         result = 0;
     } else {
-        if (shape.dwhite && colour == inkcolour) colour = editmode == empreview ? 0xFFFFFF : erasecolour;
+        if (shape.dwhite && colour == inkcolour) colour = thesession.editmode == empreview ? 0xFFFFFF : erasecolour;
         c->pen = Pen{colour, 1, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Mask};
         if (copymode) c->pen.mode = PenMode::Copy;
         setshapebrush(*c, colour, shape.solid);
         if (shape.dtyp == shapecircle || shape.dtyp == shapeellipse) {
             if (shape.solid) c->pen.width = 2;
-            if (shape.dwhite && editmode == empreview) {
+            if (shape.dwhite && thesession.editmode == empreview) {
                 c->pen = Pen{0xFFFFFF, 1, PenStyle::Solid, PenMode::Copy};
                 c->brush = Brush{0xFFFFFF, BrushStyle::Solid};
             }
         }
         if (!shape.solid &&
-            !(shape.dwhite && editmode == empreview && (shape.dtyp == shapecircle || shape.dtyp == shapeellipse)))
+            !(shape.dwhite && thesession.editmode == empreview && (shape.dtyp == shapecircle || shape.dtyp == shapeellipse)))
             c->brush.style = BrushStyle::Clear;
     }
     switch (shape.dtyp) {

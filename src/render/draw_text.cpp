@@ -8,6 +8,7 @@
 #include "platform/resources.h"
 #include "services/rounding.h"
 #include "services/textcodec.h"
+#include "model/session.h"
 
 #include <QFontMetrics>
 
@@ -126,7 +127,7 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
                     float factor, bool xorflag, bool small)
 {
     const std::string m = measuredtext(text);
-    if (xorflag && papercolour != 0xFFFFFF && editmode == emmovingobject && colour == editcolour)
+    if (xorflag && papercolour != 0xFFFFFF && thesession.editmode == emmovingobject && colour == editcolour)
         drawscaledtext(canvas, text, font, textlastx, textlasty, papercolour, factor, false, small);
     if (xorflag) {
         textlastx = x;
@@ -241,8 +242,8 @@ void drawtextobject(const Tscore &score, uint16_t stave, int object, int fontnum
     // Header and footer texts (stave 0) show their fields filled in when
     // printed or previewed; so does any text while the cursor is on stave 0
     // or 1.
-    const bool headerfooter = stave == 0 || currentstave == 0 || currentstave == 1;
-    if (headerfooter && (rendertobitmap || editmode == empreview))
+    const bool headerfooter = stave == 0 || thesession.currentstave == 0 || thesession.currentstave == 1;
+    if (headerfooter && (rendertobitmap || thesession.editmode == empreview))
         t = expandheaderfooter(t);
     Canvas *page = pageimagecanvas();
     Canvas *target = rendercanvas();
@@ -276,7 +277,7 @@ void drawsimpletext(const Tscore &score, uint16_t stave, int object, const Ttext
 {
     width = 0;
     if (piece.tatt & tacontinuation) return;
-    if (!rendertobitmap && focusstave == -1 && (piece.tatt & taglobal) && editmode != emmovingobject)
+    if (!rendertobitmap && thesession.focusstave == -1 && (piece.tatt & taglobal) && thesession.editmode != emmovingobject)
         colour = universalcolour;
     drawtextobject(score, stave, object, piece.font, piece.tatt, piece.emel, x, y, colour, xorflag, small, 1.0f, width);
 }

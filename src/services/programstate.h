@@ -16,8 +16,7 @@ namespace sv {
 
 // ---- Edit mode: the score window sets it, drawing and saving read it.
 
-// The editing session holds it (model/session.h); the name stands for it.
-extern uint8_t &editmode;
+// The editing session holds it (model/session.h).
 inline constexpr uint8_t emnothing = 0;
 inline constexpr uint8_t emmusic = 1;
 inline constexpr uint8_t emblocksoon = 2;
@@ -44,8 +43,6 @@ inline constexpr uint8_t emwaiting = 22;
 inline constexpr uint8_t emsaving = 23;
 inline constexpr uint8_t emtemplate = 24;
 inline constexpr uint8_t emkeyboard = 25;
-// The mode before the last real change; borrowed modes return to it.
-extern uint8_t &previouseditmode;
 
 // ---- Debug letters: one switch per character "!" to "~".
 
