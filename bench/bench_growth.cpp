@@ -20,6 +20,7 @@
 #include "render/draw.h"
 #include "services/files.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "services/uihooks.h"
 #include "window/commands_edit.h"
 
@@ -46,6 +47,7 @@ void buildpages(int pages)
 {
     sv::initpresets();
     sv::resetprogramstate();
+    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
     svbench::buildpagesscore(pages * stavesperpage);
     sv::thescore.scorepagecount = pages;
 }

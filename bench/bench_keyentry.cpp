@@ -14,6 +14,7 @@
 #include "render/draw.h"
 #include "render/editmarks.h"
 #include "services/programstate.h"
+#include "model/session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +46,7 @@ void buildscore()
     sv::initpresets();
     sv::resetscore();
     sv::resetprogramstate();
+    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
     sv::initscoreoptions(sv::thescore.scoreoptions);
     sv::setstavescale(sv::thescore, 0.25);
     sv::thescore.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};

@@ -62,6 +62,7 @@ protected:
     {
         Cleanscore::SetUp();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resettemplates();
         resetmydialoglib();
         resetsavescore();
@@ -77,6 +78,7 @@ protected:
         qputenv("XDG_DATA_HOME", oldxdg);
         resettemplates();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         Cleanscore::TearDown();
     }
     void build(int count)

@@ -5,6 +5,7 @@
 #include "model/common.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "../servicesui/modal.h"
 #include "../support/scriptedhooks.h"
 
@@ -30,6 +31,7 @@ protected:
         oldxdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", datahome.path().toUtf8());
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resettemplates();
         resetmydialoglib();
         createsuppressedmessages();
@@ -54,6 +56,7 @@ protected:
         resetscore();
         resettemplates();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         qputenv("XDG_DATA_HOME", oldxdg);
     }
 

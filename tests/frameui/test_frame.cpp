@@ -21,6 +21,7 @@
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
@@ -78,6 +79,7 @@ protected:
         resetscore();
         createstavezero(thescore);
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetmydialoglib();
         resetterminology();
         resetscorewindowstate();

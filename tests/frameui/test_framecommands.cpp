@@ -20,6 +20,7 @@
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "services/strings.h"
 #include "window/mdichild.h"
 
@@ -54,6 +55,7 @@ protected:
     void SetUp() override
     {
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetmydialoglib();
         userlevel = 2;
     }

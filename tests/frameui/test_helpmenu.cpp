@@ -16,6 +16,7 @@
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "services/ui/helpbrowser.h"
 #include "services/ui/tipoftheday.h"
@@ -253,6 +254,7 @@ protected:
         resetscore();
         createstavezero(thescore);
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetmydialoglib();
         resetterminology();
         resetdrawstate();

@@ -9,6 +9,7 @@
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "window/mdichild.h"
 
@@ -42,6 +43,7 @@ TEST(Introbox, NamesAMenuItemThatExists)
     resetscore();
     createstavezero(thescore);
     resetprogramstate();
+    thesession.editmode = thesession.previouseditmode = emnothing;
     resetmydialoglib();
     resetterminology();
     resetscorewindowstate();

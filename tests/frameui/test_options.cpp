@@ -29,6 +29,7 @@
 #include "services/pagedata.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "window/commands_page.h"
 #include "window/commands_view.h"
@@ -79,6 +80,7 @@ protected:
         resetscore();
         createstavezero(thescore);
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetmydialoglib();
         resetterminology();
         resetscorewindowstate();

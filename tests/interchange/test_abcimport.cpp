@@ -16,6 +16,7 @@
 #include "render/objectdraw.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "services/screen.h"
 
 #include "../support/scriptedhooks.h"
@@ -291,6 +292,7 @@ TEST_F(Abcimport, WithoutATitleTheFileIsNoName)
     debugoptions.set('*' - 32);  // tells where the file goes
     ASSERT_TRUE(convert("X:2\nK:C\nCDEF|\nGABc|\n"));
     resetprogramstate();
+    thesession.editmode = thesession.previouseditmode = emnothing;
     EXPECT_EQ(path, dir.path().toStdString() + "/NO NAME.SVQ");
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Save abc to " + path);

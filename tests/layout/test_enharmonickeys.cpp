@@ -7,6 +7,7 @@
 #include "model/common.h"
 #include "model/presets.h"
 #include "services/programstate.h"
+#include "model/session.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ protected:
         initpresets();
         resetscore();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         initscoreoptions(thescore.scoreoptions);
         createstavezero(thescore);
     }

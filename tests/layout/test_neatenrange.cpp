@@ -26,6 +26,7 @@ protected:
         initpresets();
         resetneaten();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         thescore.scoreoptions.platewidth = 1200;
         thescore.scoreoptions.plateheight = 1600;
         thedocument.journal.levels = 20;

@@ -1,5 +1,6 @@
 #include "model/notevalues.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "scorebuilder.h"
 
 #include <climits>
@@ -119,6 +120,7 @@ TEST_F(Musicextent, ResetOptionsTouchesOnlyItsFields)
 TEST(Favouritefonts, FoundByTitleIgnoringCase)
 {
     resetprogramstate();
+    thesession.editmode = thesession.previouseditmode = emnothing;
     favouritefonts[3].title = "Lyrics";
     favouritefonts[9].title = "lyrics";
     EXPECT_EQ(favouritefontindex("LYRICS"), 4);
@@ -126,6 +128,7 @@ TEST(Favouritefonts, FoundByTitleIgnoringCase)
     EXPECT_EQ(favouritefontindex("Lyric"), 0);
     EXPECT_EQ(favouritefontindex(""), 0);
     resetprogramstate();
+    thesession.editmode = thesession.previouseditmode = emnothing;
     EXPECT_EQ(favouritefontindex("Lyrics"), 0);
 }
 

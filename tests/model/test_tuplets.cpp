@@ -19,11 +19,13 @@ protected:
         ScoreTest::SetUp();
         sv::initpresets();
         sv::resetprogramstate();
+        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
         st = &addstave(); // sy 100
     }
     void TearDown() override
     {
         sv::resetprogramstate();
+        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
         ScoreTest::TearDown();
     }
     sv::Tobjectrecord &note(int x, int p, uint8_t stem, uint8_t d = 3)

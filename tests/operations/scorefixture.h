@@ -17,12 +17,14 @@ protected:
     {
         resetscore();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         createstavezero(thescore);
     }
     void TearDown() override
     {
         resetscore();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
     }
 
     // A five-line stave at y with lines from x 0 to 1000, joined to the

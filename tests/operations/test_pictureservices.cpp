@@ -2,6 +2,7 @@
 
 #include "services/files.h"
 #include "services/programstate.h"
+#include "model/session.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ TEST(Pictureservices, PercussionMapText)
 TEST(Pictureservices, FoldersFallBackToTheDesktopsFolders)
 {
     resetprogramstate();
+    thesession.editmode = thesession.previouseditmode = emnothing;
     // Outside the temporary folder, which another test may have made a run's.
     const QString where = QDir::currentPath() + QStringLiteral("/folders-XXXXXX");
     QTemporaryDir home(where), fixed(where), last(where);
@@ -104,11 +106,13 @@ TEST(Pictureservices, FoldersFallBackToTheDesktopsFolders)
     if (oldconfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
     else qputenv("XDG_CONFIG_HOME", oldconfig);
     resetprogramstate();
+    thesession.editmode = thesession.previouseditmode = emnothing;
 }
 
 TEST(Pictureservices, FavouriteFontSlotsFromTheTop)
 {
     resetprogramstate();
+    thesession.editmode = thesession.previouseditmode = emnothing;
     EXPECT_EQ(claimfavouritefont("Lyrics", "Times New Roman", 11, fontitalic), 16);
     EXPECT_EQ(favouritefonts[15].title, "Lyrics");
     EXPECT_EQ(favouritefonts[15].font.name, "Times New Roman");
@@ -120,6 +124,7 @@ TEST(Pictureservices, FavouriteFontSlotsFromTheTop)
     for (int n = 14; n >= 1; --n) EXPECT_EQ(claimfavouritefont("Font " + std::to_string(100 + n), "Arial", 9, 0), n);
     EXPECT_EQ(claimfavouritefont("More", "Arial", 9, 0), -1);
     resetprogramstate();
+    thesession.editmode = thesession.previouseditmode = emnothing;
 }
 
 } // namespace

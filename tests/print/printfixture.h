@@ -15,6 +15,7 @@
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ protected:
         sv::resetscore();
         sv::resetdrawstate();
         sv::resetprogramstate();
+        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
         sv::resetpagedata();
         sv::resetpagerender();
         sv::resetbitmapoutput();
@@ -55,6 +57,7 @@ protected:
         sv::resetpagerender();
         sv::resetdrawstate();
         sv::resetprogramstate();
+        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
         sv::resetpagedata();
         sv::resetscore();
     }

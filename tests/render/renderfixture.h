@@ -6,6 +6,7 @@
 #include "model/presets.h"
 #include "platform/canvas.h"
 #include "render/draw.h"
+#include "model/session.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ protected:
         resetscore();
         resetdrawstate();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         createstavezero(thescore);
         Tstaverecord *s = appendstave(thescore);
         s->sy = 100;
@@ -33,6 +35,7 @@ protected:
     {
         resetdrawstate();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetscore();
     }
 

@@ -19,6 +19,7 @@
 #include "render/inkspan.h"
 #include "render/objectdraw.h"
 #include "services/programstate.h"
+#include "model/session.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,7 @@ protected:
         sv::installuihooks(nullptr);
         sv::resetdrawstate();
         sv::resetprogramstate();
+        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
         sv::resetscore();
     }
 

@@ -17,6 +17,7 @@
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "window/keymap.h"
 #include "window/mdichild.h"
 
@@ -35,6 +36,7 @@ inline void reseteditstate(int level)
     sv::initpresets();
     sv::resetscore();
     sv::resetprogramstate();
+    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
     sv::resetscorewindowstate();
     sv::resetselection(sv::thesession);
@@ -93,6 +95,7 @@ inline void resetviewstate()
     sv::initpresets();
     sv::resetscore();
     sv::resetprogramstate();
+    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
     sv::resetscorewindowstate();
     sv::resettoolstate();

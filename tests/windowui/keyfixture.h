@@ -12,6 +12,7 @@
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "window/keymap.h"
 #include "window/mdichild.h"
 
@@ -26,6 +27,7 @@ inline void resetforkeyentry()
     sv::initpresets();
     sv::resetscore();
     sv::resetprogramstate();
+    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
     sv::resetscorewindowstate();
     sv::reseteditmarks();

@@ -22,6 +22,7 @@
 #include "services/myini.h"
 #include "services/pagedata.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "services/terminology.h"
 #include "services/ui/closedialog.h"
 
@@ -115,6 +116,7 @@ protected:
         initpresets();
         resetscore();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resetterminology();

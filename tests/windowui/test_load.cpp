@@ -17,6 +17,7 @@
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "model/session.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ protected:
         resetscore();
         resetreadwrite();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate();

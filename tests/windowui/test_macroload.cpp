@@ -15,6 +15,7 @@
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "model/session.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ protected:
         resetscore();
         resetreadwrite();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate();

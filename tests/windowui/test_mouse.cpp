@@ -22,6 +22,7 @@
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "window/commands_place.h"
 #include "dialogs/symbolform.h"
 #include "services/programsettings.h"
@@ -62,6 +63,7 @@ protected:
         initpresets();
         resetscore();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resetselection(thesession);

@@ -26,6 +26,7 @@
 #include "services/mydialoglib.h"
 #include "services/programsettings.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "window/commands_lines.h"
 #include "window/commands_notes.h"
 #include "window/commands_objects.h"
@@ -87,6 +88,7 @@ protected:
         resetnoteentry();
         resetkeymap();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetundo(thedocument);
         resetdrawstate();
         resetscore();

@@ -24,6 +24,7 @@
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "services/strings.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ protected:
         resetscore();
         resetreadwrite();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate();

@@ -14,6 +14,7 @@
 #include "services/mydialoglib.h"
 #include "services/programsettings.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "window/commands_objects.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ public:
         resetscore();
         resetreadwrite();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate();

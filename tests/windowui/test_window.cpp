@@ -16,6 +16,7 @@
 #include "render/editmarks.h"
 #include "render/pagefurniture.h"
 #include "services/programstate.h"
+#include "model/session.h"
 
 #include "../support/recordbuilders.h"
 
@@ -40,6 +41,7 @@ protected:
         initpresets();
         resetscore();
         resetprogramstate();
+        thesession.editmode = thesession.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         initscoreoptions(thescore.scoreoptions);

@@ -14,6 +14,7 @@
 #include "render/draw.h"
 #include "render/editmarks.h"
 #include "services/programstate.h"
+#include "model/session.h"
 #include "window/windowhooks.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ protected:
         sv::initpresets();
         sv::resetscore();
         sv::resetprogramstate();
+        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
         sv::resetdrawstate();
         sv::reseteditmarks();
         sv::resetscorewindowstate();
