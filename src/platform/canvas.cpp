@@ -11,11 +11,11 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include <emmintrin.h>
-#include <map>
-#include <cstdlib>
 
 namespace sv {
 

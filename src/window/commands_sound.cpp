@@ -620,11 +620,6 @@ bool swingselection(const Tscore &score, const Tsession &session, uint16_t &s, i
     k2 = inorder ? b.object : a.object;
     return nonotesbetween(score, s, s, r.objects[k1].x + 1, true, r.objects[k2].x - 1) == 1;
 }
-bool swingselection(const Tscore &score, uint16_t &s, int &k1, int &k2)
-{
-    return swingselection(score, thesession, s, k1, k2);
-}
-bool swingselection(uint16_t &s, int &k1, int &k2) { return swingselection(thescore, s, k1, k2); }
 
 void enableswingbutton(TMDIChild &w)
 {

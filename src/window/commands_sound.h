@@ -64,8 +64,6 @@ void acswungExecute(TMDIChild &w);
 // Two selected objects on one stave, different x, stems not opposed and
 // nothing between them: the duplet left to right.
 bool swingselection(const Tscore &score, const Tsession &session, uint16_t &s, int &k1, int &k2);
-bool swingselection(const Tscore &score, uint16_t &s, int &k1, int &k2);
-bool swingselection(uint16_t &s, int &k1, int &k2);
 void enableswingbutton(TMDIChild &w);
 // Swings the selected duplet by the share asked for.
 void tbswungClick(TMDIChild &w);

@@ -351,11 +351,6 @@ std::string storetextpiece(Tscore &score, const Tsession &session, uint8_t kind,
     }
     return rest;
 }
-std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot, bool chordname,
-                           bool lyric, bool first, int32_t x, int32_t y)
-{
-    return storetextpiece(thescore, thesession, kind, text, flags, font, slot, chordname, lyric, first, x, y);
-}
 
 void completetext(TMDIChild &w, bool leave)
 {

@@ -43,7 +43,5 @@ void movetexttool(TMDIChild &w, int32_t dx, int32_t dy);
 // returns what is left for the next piece.
 std::string storetextpiece(Tscore &score, const Tsession &session, uint8_t kind, const std::string &text, uint8_t flags,
                            uint8_t font, int slot, bool chordname, bool lyric, bool first, int32_t x, int32_t y);
-std::string storetextpiece(uint8_t kind, const std::string &text, uint8_t flags, uint8_t font, int slot,
-                           bool chordname, bool lyric, bool first, int32_t x, int32_t y);
 
 } // namespace sv
