@@ -18,9 +18,5 @@ bool anyotherdiffers(const Tscore &score, const Tsession &session, F differs)
     return false;
 }
 template <class F>
-bool anyotherdiffers(F differs)
-{
-    return anyotherdiffers(thescore, thesession, differs);
-}
 
 } // namespace sv

@@ -62,7 +62,6 @@ public:
     // Inserts a stave before (above) or after the current one; false when
     // the user gave it up.
     bool insertstave(bool above);
-    void deletestave();
     void checkconnections();
     void chooseoperation(int op);
     QImage drawpreview() const;

@@ -92,7 +92,6 @@ void collectusedfonts(const Tscore &score)
             if (headtextfont(r.objects[k], font)) usedfonts.set(font);
     }
 }
-void collectusedfonts() { collectusedfonts(thescore); }
 
 std::array<uint8_t, 256> compactfontnumbers(const Tscore &score, uint8_t &n)
 {
@@ -104,7 +103,6 @@ std::array<uint8_t, 256> compactfontnumbers(const Tscore &score, uint8_t &n)
     n = static_cast<uint8_t>(used);
     return map;
 }
-std::array<uint8_t, 256> compactfontnumbers(uint8_t &n) { return compactfontnumbers(thescore, n); }
 
 void compactfonts(Tscore &score, uint8_t &n)
 {
@@ -119,7 +117,6 @@ void compactfonts(Tscore &score, uint8_t &n)
     for (int j = 1; j <= used; ++j) usedfonts.set(j);
     ++fontmetricsgeneration;
 }
-void compactfonts(uint8_t &n) { compactfonts(thescore, n); }
 
 void mergeduplicatefonts(Tscore &score, uint8_t &n)
 {
@@ -154,7 +151,5 @@ uint8_t findoraddfont(Tscore &score, const Tscorefont &font)
     return static_cast<uint8_t>(a + 1);
 }
 
-void mergeduplicatefonts(uint8_t &n) { mergeduplicatefonts(thescore, n); }
-uint8_t findoraddfont(const Tscorefont &font) { return findoraddfont(thescore, font); }
 
 } // namespace sv

@@ -23,18 +23,13 @@ void resetfonttable();
 // Same name ignoring case, size, style and character set (0 counts as 1).
 bool samescorefont(const Tscorefont &a, const Tscorefont &b);
 
-void collectusedfonts();
 // Renumbers the used fonts 1..n in their old order; the texts follow.
-void compactfonts(uint8_t &n);
 // The numbers compactfonts would give each font (0 for the unused), the
 // score left as it is.
-std::array<uint8_t, 256> compactfontnumbers(uint8_t &n);
 // Folds equal fonts together, then compacts.
 void mergeduplicatefonts(Tscore &score, uint8_t &n);
-void mergeduplicatefonts(uint8_t &n);
 // The number of an equal font, or of a newly added copy; 1 with a warning
 // when the table is full.
 uint8_t findoraddfont(Tscore &score, const Tscorefont &font);
-uint8_t findoraddfont(const Tscorefont &font);
 
 } // namespace sv

@@ -153,11 +153,5 @@ std::string closegroupslibrary(const Tscore &score)
     return beside;
 }
 
-bool readgroupsfile(const std::string &path) { return readgroupsfile(thescore, path); }
-std::string groupstext() { return groupstext(thescore); }
-void writegroupsfile(const std::string &path) { writegroupsfile(thescore, path); }
-bool readgroupslibrary() { return readgroupslibrary(thescore); }
-void writegroupslibrary() { writegroupslibrary(thescore); }
-std::string closegroupslibrary() { return closegroupslibrary(thescore); }
 
 } // namespace sv

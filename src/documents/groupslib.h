@@ -17,27 +17,21 @@ inline constexpr char groupsseparator = char(0xA6);
 // the file is missing, was found unreadable at start (it is not read then)
 // or a read fails (what was read so far stays).
 bool readgroupslibrary(Tscore &score);
-bool readgroupslibrary();
 // Every group with a name, 130 up; throws when the file cannot be written.
 // A failed write leaves the file as it was.
 void writegroupslibrary(const Tscore &score);
-void writegroupslibrary();
 // At close: groups changed since start go back to the library file, unless
 // that file could not be read at start. It is kept then, and the groups are
 // written beside it; the name they went to, empty when none was written
 // beside. Unchanged groups write nothing.
 std::string closegroupslibrary(const Tscore &score);
-std::string closegroupslibrary();
 // Why the library file's text would not come back whole through the reader
 // and the writer ("line 3 cannot be read whole"); empty when it would.
 std::string groupsfault(std::string_view text);
 // The library file's text for the groups as they stand.
 std::string groupstext(const Tscore &score);
-std::string groupstext();
 // The same on a file of the caller's choosing.
 bool readgroupsfile(Tscore &score, const std::string &path);
-bool readgroupsfile(const std::string &path);
 void writegroupsfile(const Tscore &score, const std::string &path);
-void writegroupsfile(const std::string &path);
 
 } // namespace sv

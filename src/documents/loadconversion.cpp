@@ -284,7 +284,6 @@ void convertearlynote(Tscore &score, uint16_t s, int k)
     n.nwork = 0;
 }
 
-void convertearlynote(uint16_t s, int k) { convertearlynote(thescore, s, k); }
 
 void updateearlyversion(Tscore &score, const Tsession &session, bool shownotice)
 {
@@ -319,7 +318,6 @@ void updateearlyversion(Tscore &score, const Tsession &session, bool shownotice)
     for (uint32_t s = 1; s <= score.stavecount; ++s)
         if (score.staves[s]) compactstave(score, session, uint16_t(s), true);
 }
-void updateearlyversion(Tscore &score, bool shownotice) { updateearlyversion(score, thesession, shownotice); }
 
 void convertbyversion(Tscore &score, int version, uint16_t first, uint16_t last)
 {
@@ -363,7 +361,6 @@ void convertbyversion(Tscore &score, int version, uint16_t first, uint16_t last)
     }
 }
 
-void convertbyversion(int version, uint16_t first, uint16_t last) { convertbyversion(thescore, version, first, last); }
 
 void cachemultirestcounts(Tscore &score, uint16_t s)
 {
@@ -392,7 +389,6 @@ bool mendpagenumbers(Tscore &score)
     return changed;
 }
 
-bool mendpagenumbers() { return mendpagenumbers(thescore); }
 
 bool checkcurvelinks(Tscore &score, uint16_t first, uint16_t last)
 {
@@ -429,9 +425,6 @@ bool checkcurvelinks(Tscore &score, uint16_t first, uint16_t last)
     return anybad;
 }
 
-bool checkcurvelinks(uint16_t first, uint16_t last) { return checkcurvelinks(thescore, first, last); }
 
-void updateearlyversion(bool shownotice) { updateearlyversion(thescore, shownotice); }
-void cachemultirestcounts(uint16_t s) { cachemultirestcounts(thescore, s); }
 
 } // namespace sv

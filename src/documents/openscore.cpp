@@ -299,7 +299,6 @@ bool settleopenedstaves(Tscore &score, const Tsession &session, int version, boo
     if (last == 0) tidy(0);
     return badcurves;
 }
-bool settleopenedstaves(Tscore &score, int version, bool handover) { return settleopenedstaves(score, thesession, version, handover); }
 
 int checkscorefile(const std::string &name, bool skip)
 {
@@ -500,7 +499,6 @@ Tscoreopening readscorefile(Tscore &score, Tsession &session, const std::string 
     result.ok = state.ok;
     return result;
 }
-Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astemplate) { return readscorefile(score, thesession, name, astemplate); }
 
 int checkscorefonts(const Tscore &score)
 {
@@ -526,9 +524,6 @@ int checkscorefonts(const Tscore &score)
     return 1;
 }
 
-int checkscorefonts() { return checkscorefonts(thescore); }
 
-bool settleopenedstaves(int version, bool handover) { return settleopenedstaves(thescore, version, handover); }
-Tscoreopening readscorefile(const std::string &name, bool astemplate) { return readscorefile(thescore, name, astemplate); }
 
 } // namespace sv

@@ -62,8 +62,6 @@ void claimhandoverfile(const std::string &path);
 // fresh undo journal, the modified mark cleared. Messages go through the
 // message boxes. astemplate: the user opens it as a template.
 Tscoreopening readscorefile(Tscore &score, Tsession &session, const std::string &name, bool astemplate);
-Tscoreopening readscorefile(Tscore &score, const std::string &name, bool astemplate);
-Tscoreopening readscorefile(const std::string &name, bool astemplate);
 
 // The steps of opening after the page numbers are mended, for every stave:
 // multi-bar rest counts, broken curve chains cleared, compaction and
@@ -71,12 +69,9 @@ Tscoreopening readscorefile(const std::string &name, bool astemplate);
 // orphan text pieces removed and a last compaction. True when a curve chain
 // was broken.
 bool settleopenedstaves(Tscore &score, const Tsession &session, int version, bool handover);
-bool settleopenedstaves(Tscore &score, int version, bool handover);
-bool settleopenedstaves(int version, bool handover);
 
 // Shows the fonts the score names that this computer does not have;
 // 1 when it showed them, else 0.
 int checkscorefonts(const Tscore &score);
-int checkscorefonts();
 
 } // namespace sv

@@ -46,7 +46,6 @@ void parsepercmaptext(std::string_view text, uint8_t (&map)[16][13]);
 void parsetabpitches(std::string_view text, Tstaverecord &stave);
 
 // Instrument groups in use as midiU, midiD or a patch of a patch change.
-std::bitset<256> usedgroupnumbers(int first, int last);
 std::string groupdatatext(const Tstavegroup &group);
 // The defined group of score with the same members as a group text; 0 for none.
 int findsamegroup(const Tscore &score, std::string_view text);

@@ -208,7 +208,6 @@ std::bitset<256> usedgroupnumbers(const Tscore &score, int first, int last)
     }
     return used;
 }
-std::bitset<256> usedgroupnumbers(int first, int last) { return usedgroupnumbers(thescore, first, last); }
 
 std::string groupdatatext(const Tstavegroup &group)
 {

@@ -126,12 +126,9 @@ struct Trecordmisfit {
     const char *field = "";
     int32_t value = 0;
 };
-bool fitsrecordformat(uint16_t first, uint16_t last, Trecordmisfit *misfit = nullptr);
 // What the refusal to save in the old format says, naming the misfit.
 std::string misfitmessage(const Trecordmisfit &misfit);
-bool hasmorethanclefsandkeys(uint16_t first, uint16_t last);
 // True when the score holds something the format cannot keep.
-bool haslegacylosses(uint16_t first, uint16_t last);
 
 struct Tlegacywrite {
     uint16_t first = 0;          // 0: the whole score
@@ -143,12 +140,9 @@ struct Tlegacywrite {
     uint8_t ghb = 0;
 };
 // The file's bytes for the current score.
-std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &what);
 
 // Saves staves first..last (first 0: the whole score) as a record file,
 // after the format's checks and questions; failures are shown in message
 // boxes. True when the file was written.
-bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bool templateflag,
-                      bool showprogress);
 
 } // namespace sv

@@ -180,9 +180,5 @@ bool writelegacyscore(Tscore &score, const Tsession &session, const std::string 
 bool writelegacyscore(Tscore &score, const std::string &name, uint16_t first, uint16_t last, bool templateflag,
                       bool showprogress) { return writelegacyscore(score, thesession, name, first, last, templateflag, showprogress); }
 
-bool writelegacyscore(const std::string &name, uint16_t first, uint16_t last, bool templateflag, bool showprogress)
-{
-    return writelegacyscore(thescore, name, first, last, templateflag, showprogress);
-}
 
 } // namespace sv

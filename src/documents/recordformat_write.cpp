@@ -99,7 +99,6 @@ bool fitsrecordformat(const Tscore &score, uint16_t first, uint16_t last, Trecor
     }
     return true;
 }
-bool fitsrecordformat(uint16_t first, uint16_t last, Trecordmisfit *misfit) { return fitsrecordformat(thescore, first, last, misfit); }
 
 std::string misfitmessage(const Trecordmisfit &m)
 {
@@ -119,7 +118,6 @@ bool hasmorethanclefsandkeys(const Tscore &score, uint16_t first, uint16_t last)
     }
     return false;
 }
-bool hasmorethanclefsandkeys(uint16_t first, uint16_t last) { return hasmorethanclefsandkeys(thescore, first, last); }
 
 bool haslegacylosses(const Tscore &score, uint16_t first, uint16_t last)
 {
@@ -134,7 +132,6 @@ bool haslegacylosses(const Tscore &score, uint16_t first, uint16_t last)
     }
     return false;
 }
-bool haslegacylosses(uint16_t first, uint16_t last) { return haslegacylosses(thescore, first, last); }
 
 std::vector<uint8_t> buildlegacyscore(const Tscore &score, const Tlegacywrite &w)
 {
@@ -227,6 +224,5 @@ std::vector<uint8_t> buildlegacyscore(const Tscore &score, const Tlegacywrite &w
     }
     return out;
 }
-std::vector<uint8_t> buildlegacyscore(const Tlegacywrite &w) { return buildlegacyscore(thescore, w); }
 
 } // namespace sv

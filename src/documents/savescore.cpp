@@ -444,11 +444,6 @@ bool savescorefile(Tscore &score, const Tsession &session, const std::string &fi
 bool savescorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
                    bool istemplate, bool numberpagesfromfirst, int fontcount) { return savescorefile(score, thesession, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount); }
 
-bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-                   bool numberpagesfromfirst, int fontcount)
-{
-    return savescorefile(thescore, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
-}
 
 bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
                        bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount)
@@ -460,21 +455,13 @@ bool savescoredispatch(Tscore &score, const Tsession &session, const std::string
 bool savescoredispatch(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
                        bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount) { return savescoredispatch(score, thesession, filename, first, last, showprogress, istemplate, format, numberpagesfromfirst, fontcount); }
 
-bool savescoredispatch(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-                       uint8_t format, bool numberpagesfromfirst, int fontcount)
-{
-    return savescoredispatch(thescore, filename, first, last, showprogress, istemplate, format, numberpagesfromfirst,
-                             fontcount);
-}
 
 bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &filename)
 {
     score.scoreoptions.fileformat = 1;
     return savetext(score, session, filename, 0, int(score.stavecount), false, false, false, -1, Tsavekind::crashcopy);
 }
-bool savecrashcopy(Tscore &score, const std::string &filename) { return savecrashcopy(score, thesession, filename); }
 
-bool savecrashcopy(const std::string &filename) { return savecrashcopy(thescore, filename); }
 
 bool savechosenscore(Tscore &score, const Tsession &session, const std::string &chosen, int first, int last, bool makecurrent)
 {
@@ -501,12 +488,7 @@ bool savechosenscore(Tscore &score, const Tsession &session, const std::string &
     }
     return saved;
 }
-bool savechosenscore(Tscore &score, const std::string &chosen, int first, int last, bool makecurrent) { return savechosenscore(score, thesession, chosen, first, last, makecurrent); }
 
-bool savechosenscore(const std::string &chosen, int first, int last, bool makecurrent)
-{
-    return savechosenscore(thescore, chosen, first, last, makecurrent);
-}
 
 bool savechosentemplate(Tscore &score, const Tsession &session, const std::string &chosen, uint16_t stave)
 {
@@ -516,10 +498,6 @@ bool savechosentemplate(Tscore &score, const Tsession &session, const std::strin
     if (!usetemplates) showmessageonce(msgtemplatesoff, 3, false);
     listtemplates();
     return written;
-}
-bool savechosentemplate(const std::string &chosen, uint16_t stave)
-{
-    return savechosentemplate(thescore, thesession, chosen, stave);
 }
 
 } // namespace sv

@@ -55,27 +55,18 @@ bool savescoredispatch(Tscore &score, const Tsession &session, const std::string
                        bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount);
 bool savescoredispatch(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
                        bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount);
-bool savescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-                    bool numberpagesfromfirst, int fontcount);
-bool savescoredispatch(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-                       uint8_t format, bool numberpagesfromfirst, int fontcount);
 // The whole score as the crash copy, with no progress shown. A failure is
 // said once; after that the copy fails quietly until one is written again.
 bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &filename);
-bool savecrashcopy(Tscore &score, const std::string &filename);
-bool savecrashcopy(const std::string &filename);
 
 // After the save dialog: the chosen file (with ".SVQ" added when it has no
 // score extension; an existing file of that name is replaced only when the
 // user agrees) becomes the window's file when asked, its previous version
 // backed up, then the score is saved. True when the score was written.
 bool savechosenscore(Tscore &score, const Tsession &session, const std::string &chosen, int first, int last, bool makecurrent);
-bool savechosenscore(Tscore &score, const std::string &chosen, int first, int last, bool makecurrent);
-bool savechosenscore(const std::string &chosen, int first, int last, bool makecurrent);
 // After the template dialog: the system holding the stave is saved as a
 // template and the catalogue rebuilt.
 bool savechosentemplate(Tscore &score, const Tsession &session, const std::string &chosen, uint16_t stave);
-bool savechosentemplate(const std::string &chosen, uint16_t stave);
 
 // Why a save failed, as the user is told: error is the system's error
 // number, or one of the save's own reasons below.

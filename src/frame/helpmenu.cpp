@@ -173,7 +173,6 @@ Tprogrammerfacts programmerfacts(const Tscore &score, const TMainForm &form)
     f.backupms = child && child->timerbackup ? child->timerbackup->interval() : backupinterval * 60000;
     return f;
 }
-Tprogrammerfacts programmerfacts(const TMainForm &form) { return programmerfacts(thescore, form); }
 
 void showprogrammerinformation(TMainForm &form)
 {

@@ -24,7 +24,6 @@ void showtipsatstart(TMainForm &form, bool noarguments);
 void explainframe(TMainForm &form);
 // The programmer information window (Ctrl+Alt+I) and what it reports.
 Tprogrammerfacts programmerfacts(const Tscore &score, const TMainForm &form);
-Tprogrammerfacts programmerfacts(const TMainForm &form);
 void showprogrammerinformation(TMainForm &form);
 // The frame's tip component (made with the Help menu).
 TTipOfTheDay *tipoftheday(TMainForm &form);

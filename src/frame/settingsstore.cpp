@@ -386,7 +386,6 @@ void readsoundsettings(Tscore &score)
     continuingplay = readsettingbool("Sound", "Continuing", false);
     defaultprinter = readsettingstring("Printer", "Default", "").substr(0, 50);
 }
-void readsoundsettings() { readsoundsettings(thescore); }
 
 namespace {
 
@@ -612,6 +611,5 @@ void savesettings(const Tscore &score, const std::vector<std::string> &history)
     writeallsettings(score, history);
     batch.finish();
 }
-void savesettings(const std::vector<std::string> &history) { savesettings(thescore, history); }
 
 } // namespace sv

@@ -22,13 +22,11 @@ void readprogramsettings();
 void readfontsettings();
 // Sound and Printer/Default (after the history).
 void readsoundsettings(Tscore &score);
-void readsoundsettings();
 // One favourite font serves the TAB stave texts: the highest entry still
 // named after its number is taken when none is.
 void reservetabfont();
 // Writes every written key in the store's order; history holds the Files
 // entries, most recent first.
 void savesettings(const Tscore &score, const std::vector<std::string> &history);
-void savesettings(const std::vector<std::string> &history);
 
 } // namespace sv

@@ -48,7 +48,6 @@ std::string statuslinetext(const Tscore &score, int32_t currentpage)
 {
     return statuslinetext(score, thesession, currentpage);
 }
-std::string statuslinetext(int32_t currentpage) { return statuslinetext(thescore, thesession, currentpage); }
 
 std::string targetstatustext(const Tscore &score, uint16_t target)
 {
@@ -59,7 +58,6 @@ std::string targetstatustext(const Tscore &score, uint16_t target)
            + loadstr(msgwordof) + number(systemnumber(score, score.stavecount)) + loadstr(msgwordstave) + number(target)
            + loadstr(msgwordof) + number(score.stavecount);
 }
-std::string targetstatustext(uint16_t target) { return targetstatustext(thescore, target); }
 
 std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentry)
 {
@@ -84,6 +82,5 @@ std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentr
     default: return std::string(TMDIChild::editmodename(mode)) + loadstr(msgwordtool);
     }
 }
-std::string toolstatustext(uint8_t mode, bool lyricentry) { return toolstatustext(thesession, mode, lyricentry); }
 
 } // namespace sv

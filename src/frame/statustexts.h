@@ -16,12 +16,9 @@ struct Tsession;
 // stave record or in Preview.
 std::string statuslinetext(const Tscore &score, const Tsession &session, int32_t currentpage);
 std::string statuslinetext(const Tscore &score, int32_t currentpage);
-std::string statuslinetext(int32_t currentpage);
 // "Copy to: Page ..." for a target stave.
 std::string targetstatustext(const Tscore &score, uint16_t targetstave);
-std::string targetstatustext(uint16_t targetstave);
 // The tool text of an edit mode; lyricentry: the Text mode types lyrics.
 std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentry);
-std::string toolstatustext(uint8_t mode, bool lyricentry);
 
 } // namespace sv

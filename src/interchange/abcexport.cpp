@@ -1018,9 +1018,5 @@ std::vector<std::string> buildabctext(const Tscore &score, const Tabcexportfield
     return out;
 }
 
-std::string abcstaveline(const Tstaverecord &r, int8_t &key, uint32_t &meter, int unit) { return abcstaveline(thescore, r, key, meter, unit); }
-void abcexporttitles(std::string &title, std::string &composer) { abcexporttitles(thescore, title, composer); }
-std::vector<std::string> buildabctext(const Tabcexportfields &f) { return buildabctext(thescore, f); }
-Tabcexportfields abcexportdefaults() { return abcexportdefaults(thescore); }
 
 } // namespace sv

@@ -35,16 +35,12 @@ std::string abclengthtext(const Tnotedata &note, bool broken, int unit);
 
 // The stave's music line; key and meter in force carry over to the next stave.
 std::string abcstaveline(const Tscore &score, const Tstaverecord &r, int8_t &key, uint32_t &meter, int unit);
-std::string abcstaveline(const Tstaverecord &r, int8_t &key, uint32_t &meter, int unit);
 
 // Title and composer read off stave 1's texts.
 void abcexporttitles(const Tscore &score, std::string &title, std::string &composer);
-void abcexporttitles(std::string &title, std::string &composer);
 // What the export window first shows for the current score.
 Tabcexportfields abcexportdefaults(const Tscore &score);
-Tabcexportfields abcexportdefaults();
 // The whole tune, line by line.
 std::vector<std::string> buildabctext(const Tscore &score, const Tabcexportfields &f);
-std::vector<std::string> buildabctext(const Tabcexportfields &f);
 
 } // namespace sv

@@ -1402,6 +1402,5 @@ Tscoreopening openconvertedabc(Tscore &score, Tsession &session, const std::stri
     macrolist.clear();
     return opened;
 }
-Tscoreopening openconvertedabc(const std::string &path) { return openconvertedabc(thescore, thesession, path); }
 
 } // namespace sv

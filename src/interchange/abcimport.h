@@ -66,7 +66,6 @@ void handoverabcfields(Tscore &score);
 // the queued tidy-up run.
 struct Tscoreopening;
 Tscoreopening openconvertedabc(Tscore &score, Tsession &session, const std::string &path);
-Tscoreopening openconvertedabc(const std::string &path);
 
 // Builds stave n from the events of the line just read.
 void abclinetostave(int n, bool firstline);

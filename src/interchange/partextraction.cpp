@@ -521,9 +521,5 @@ bool extractparts(Tscore &score, Tpartchoices &choices)
     return !aborted;
 }
 
-uint16_t firstsystemsize() { return firstsystemsize(thescore); }
-void defaultpartchoices(Tpartchoices &choices, const std::string &folder) { defaultpartchoices(thescore, choices, folder); }
-void namenamelessstaves() { namenamelessstaves(thescore); }
-bool extractparts(Tpartchoices &choices) { return extractparts(thescore, choices); }
 
 } // namespace sv

@@ -26,14 +26,11 @@ struct Tpartchoices {
 
 // The number of staves in system 1.
 uint16_t firstsystemsize(const Tscore &score);
-uint16_t firstsystemsize();
 // Choices as the wizard starts: two parts from each stave's `xt2`,
 // braced staves sharing their barline together, nothing skipped.
 void defaultpartchoices(const Tscore &score, Tpartchoices &choices, const std::string &folder);
-void defaultpartchoices(Tpartchoices &choices, const std::string &folder);
 // Every nameless stave of the score gets its default name.
 void namenamelessstaves(Tscore &score);
-void namenamelessstaves();
 
 // "<folder>/<score name> (<part>[ <voice>]).SVQ": the part name with
 // every character a file name cannot hold made a dash, and cut short so
@@ -44,6 +41,5 @@ std::string partfilename(const std::string &folder, const std::string &scorefile
 // The whole run; false when the user aborted. The score is as it was
 // except for names made equal, the xt2/xtnl fields and the modified mark.
 bool extractparts(Tscore &score, Tpartchoices &choices);
-bool extractparts(Tpartchoices &choices);
 
 } // namespace sv

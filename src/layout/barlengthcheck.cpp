@@ -42,7 +42,6 @@ uint16_t findstaveinfirstsystem(const Tscore &score, std::string_view name)
     if (score.stavecount < 1) return 0;
     return findstavebyname(name, 1, laststaveofsystem(score, 1));
 }
-uint16_t findstaveinfirstsystem(std::string_view name) { return findstaveinfirstsystem(thescore, name); }
 
 void notedrawcolour(uint16_t dm, uint32_t &colour)
 {
@@ -274,7 +273,5 @@ int32_t checkbarlengths(Tscore &score, const Tsession &session, uint16_t a, uint
     }
     return int32_t(midievents.size() - 1);
 }
-int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset, bool brace) { return checkbarlengths(score, thesession, a, b, barthru, aborted, showprogress, headset, brace); }
-int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset, bool brace) { return checkbarlengths(thescore, a, b, barthru, aborted, showprogress, headset, brace); }
 
 } // namespace sv

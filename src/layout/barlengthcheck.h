@@ -14,7 +14,6 @@ struct Tsession;
 // The first stave of system 1 named so (case and surrounding blanks
 // ignored); 0 when none.
 uint16_t findstaveinfirstsystem(const Tscore &score, std::string_view name);
-uint16_t findstaveinfirstsystem(std::string_view name);
 // Ink turns the tuplet colour on a note whose two tuplet bytes differ.
 void notedrawcolour(uint16_t dm, uint32_t &colour);
 // A whole number when the value lies within 0.01 of one, else n decimals.
@@ -25,10 +24,6 @@ void formatrealdecimals(int n, std::string &text, double value);
 int32_t collectbarlengtherrors(uint16_t s, bool irregular);
 // Checks the groups of staves a..b; the score is left as it was.
 int32_t checkbarlengths(Tscore &score, const Tsession &session, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
-                        bool brace);
-int32_t checkbarlengths(Tscore &score, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
-                        bool brace);
-int32_t checkbarlengths(uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
                         bool brace);
 
 } // namespace sv

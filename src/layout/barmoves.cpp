@@ -248,7 +248,6 @@ bool endswithbarline(const Tscore &score, uint16_t s)
     }
     return false;
 }
-bool endswithbarline(uint16_t s) { return endswithbarline(thescore, s); }
 
 void addopeningbarline(Tscore &score, uint16_t first, uint16_t last)
 {
@@ -265,7 +264,6 @@ void addopeningbarline(Tscore &score, uint16_t first, uint16_t last)
     }
     appendsinglebarline(*r, c > 30 ? std::min(c - 30, m) : m);
 }
-void addopeningbarline(uint16_t first, uint16_t last) { addopeningbarline(thescore, first, last); }
 
 void barlinebeforeopeningrest(Tscore &score, const Tsession &session, uint16_t s)
 {
@@ -290,8 +288,6 @@ void barlinebeforeopeningrest(Tscore &score, const Tsession &session, uint16_t s
     o.y = r->sy;
     compactstave(score, session, s, false);
 }
-void barlinebeforeopeningrest(Tscore &score, uint16_t s) { barlinebeforeopeningrest(score, thesession, s); }
-void barlinebeforeopeningrest(uint16_t s) { barlinebeforeopeningrest(thescore, s); }
 
 void movelastbardown(Tscore &score, Tsession &session, uint16_t s)
 {
@@ -352,8 +348,6 @@ void movelastbardown(Tscore &score, Tsession &session, uint16_t s)
     edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
 }
-void movelastbardown(Tscore &score, uint16_t s) { movelastbardown(score, thesession, s); }
-void movelastbardown(uint16_t s) { movelastbardown(thescore, s); }
 
 void movefirstbarup(Tscore &score, Tsession &session, uint16_t s)
 {
@@ -424,7 +418,5 @@ void movefirstbarup(Tscore &score, Tsession &session, uint16_t s)
     edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
 }
-void movefirstbarup(Tscore &score, uint16_t s) { movefirstbarup(score, thesession, s); }
-void movefirstbarup(uint16_t s) { movefirstbarup(thescore, s); }
 
 } // namespace sv

@@ -18,19 +18,11 @@ uint8_t combinedbarlinetype(uint8_t own, uint8_t removed);
 
 int32_t barlinecount(const Tstaverecord &r);
 bool endswithbarline(const Tscore &score, uint16_t s);
-bool endswithbarline(uint16_t s);
 void addopeningbarline(Tscore &score, uint16_t first, uint16_t last);
-void addopeningbarline(uint16_t first, uint16_t last);
 void barlinebeforeopeningrest(Tscore &score, const Tsession &session, uint16_t s);
-void barlinebeforeopeningrest(Tscore &score, uint16_t s);
-void barlinebeforeopeningrest(uint16_t s);
 
 // s: any stave of the system whose bar moves.
 void movelastbardown(Tscore &score, Tsession &session, uint16_t s);
-void movelastbardown(Tscore &score, uint16_t s);
-void movelastbardown(uint16_t s);
 void movefirstbarup(Tscore &score, Tsession &session, uint16_t s);
-void movefirstbarup(Tscore &score, uint16_t s);
-void movefirstbarup(uint16_t s);
 
 } // namespace sv

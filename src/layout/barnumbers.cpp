@@ -80,7 +80,6 @@ int32_t countforcedbarlines(const Tscore &score, uint16_t first, int32_t fromx, 
     }
     return count;
 }
-int32_t countforcedbarlines(uint16_t first, int32_t fromx, uint16_t last, uint16_t skipstave, uint8_t skipobject) { return countforcedbarlines(thescore, first, fromx, last, skipstave, skipobject); }
 
 double upbeatlength(const Tscore &score, uint16_t s)
 {
@@ -107,7 +106,6 @@ double upbeatlength(const Tscore &score, uint16_t s)
         if (performancecolumns[k].xkey % 10000 > e) return performancecolumns[k].time;
     return 0;
 }
-double upbeatlength(uint16_t s) { return upbeatlength(thescore, s); }
 
 bool firstbarisshort(const Tscore &score, uint16_t s)
 {
@@ -125,7 +123,6 @@ bool firstbarisshort(const Tscore &score, uint16_t s)
     const double t = upbeatlength(score, s);
     return t != 0 && t < barlength;
 }
-bool firstbarisshort(uint16_t s) { return firstbarisshort(thescore, s); }
 
 void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
                   uint8_t skipobject, bool doaskt, const std::string &prefix)
@@ -183,14 +180,12 @@ void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, i
     }
     if (redraw) layouthooks().redrawshownpage();
 }
-void renumberbars(uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave, uint8_t skipobject, bool doaskt, const std::string &prefix) { renumberbars(thescore, first, last, start, frequency, redraw, skipstave, skipobject, doaskt, prefix); }
 
 void refreshbarnumbers(Tscore &score)
 {
     if (score.stavecount == 0) return;
     renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
 }
-void refreshbarnumbers() { refreshbarnumbers(thescore); }
 
 void copystartbarnumber(Tscore &score, uint16_t a, uint16_t b)
 {
@@ -199,7 +194,6 @@ void copystartbarnumber(Tscore &score, uint16_t a, uint16_t b)
     for (uint32_t t = uint32_t(a) + 1; t <= b; ++t)
         if (Tstaverecord *r = stavefor(score, uint16_t(t))) r->sbarn = ra->sbarn;
 }
-void copystartbarnumber(uint16_t a, uint16_t b) { copystartbarnumber(thescore, a, b); }
 
 void setbarnumbering(Tscore &score, uint16_t s, bool show, uint8_t position, uint8_t frequency)
 {
@@ -207,7 +201,6 @@ void setbarnumbering(Tscore &score, uint16_t s, bool show, uint8_t position, uin
     score.scoreoptions.barnumfreq = std::min<uint8_t>(frequency, 15);
     if (Tstaverecord *r = stavefor(score, s)) r->showbn = show;
 }
-void setbarnumbering(uint16_t s, bool show, uint8_t position, uint8_t frequency) { setbarnumbering(thescore, s, show, position, frequency); }
 
 bool systemstartnumberx(const Tscore &score, uint16_t s, int32_t &x)
 {
@@ -252,7 +245,6 @@ bool systemstartnumberx(const Tscore &score, uint16_t s, int32_t &x)
         x = c - 20;
     return true;
 }
-bool systemstartnumberx(uint16_t s, int32_t &x) { return systemstartnumberx(thescore, s, x); }
 
 void barnumberoffset(const Tscore &score, uint16_t s, Tbarnumberpoint &p)
 {
@@ -268,6 +260,5 @@ void barnumberoffset(const Tscore &score, uint16_t s, Tbarnumberpoint &p)
     else if (mode == 2)
         p = {-3, 0};
 }
-void barnumberoffset(uint16_t s, Tbarnumberpoint &p) { barnumberoffset(thescore, s, p); }
 
 } // namespace sv

@@ -17,38 +17,28 @@ struct Tscore;
 // barline excepted) should go. With redraw the score window redraws.
 void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
                   uint8_t skipobject, bool doaskt, const std::string &prefix);
-void renumberbars(uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
-                  uint8_t skipobject, bool doaskt, const std::string &prefix);
 // The whole score from stave 1's start number, without asking.
 void refreshbarnumbers(Tscore &score);
-void refreshbarnumbers();
 // The number a barline gets after n.
 int32_t nextbarnumber(int32_t n, const Tbarlinedata &b, bool first, bool shortfirst, int32_t marker, int32_t start);
 // The first bar of s's system is an upbeat, shorter than its time signature's bar.
 bool firstbarisshort(const Tscore &score, uint16_t s);
-bool firstbarisshort(uint16_t s);
 // Length in crotchets of the first bar of s's system by the performance
 // timing; 0 when the stave has no barline.
 double upbeatlength(const Tscore &score, uint16_t s);
-double upbeatlength(uint16_t s);
 // Barlines with a forced number on the first staves of the systems from
 // first's to last (beyond fromx on the first system), the skip barline
 // excepted.
 int32_t countforcedbarlines(const Tscore &score, uint16_t first, int32_t fromx, uint16_t last, uint16_t skipstave, uint8_t skipobject);
-int32_t countforcedbarlines(uint16_t first, int32_t fromx, uint16_t last, uint16_t skipstave, uint8_t skipobject);
 // Staves a+1..b take stave a's start number.
 void copystartbarnumber(Tscore &score, uint16_t a, uint16_t b);
-void copystartbarnumber(uint16_t a, uint16_t b);
 void setbarnumbering(Tscore &score, uint16_t s, bool show, uint8_t position, uint8_t frequency);
-void setbarnumbering(uint16_t s, bool show, uint8_t position, uint8_t frequency);
 // Whether and where the number at the start of s's system is drawn.
 bool systemstartnumberx(const Tscore &score, uint16_t s, int32_t &x);
-bool systemstartnumberx(uint16_t s, int32_t &x);
 struct Tbarnumberpoint {
     int32_t x, y;
 };
 // Offset of a bar number from its anchor, by the numbers position.
 void barnumberoffset(const Tscore &score, uint16_t s, Tbarnumberpoint &p);
-void barnumberoffset(uint16_t s, Tbarnumberpoint &p);
 
 } // namespace sv

@@ -93,14 +93,12 @@ int32_t musicstart(const Tscore &score, uint16_t s, bool &startswithbarline)
     const Tstaverecord *r = stavefor(score, s);
     return r ? recordmusicstart(*r, startswithbarline) : 0;
 }
-int32_t musicstart(uint16_t s, bool &startswithbarline) { return musicstart(thescore, s, startswithbarline); }
 
 int32_t musicstartx(const Tscore &score, uint16_t s)
 {
     bool flag;
     return musicstart(score, s, flag);
 }
-int32_t musicstartx(uint16_t s) { return musicstartx(thescore, s); }
 
 int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds)
 {
@@ -122,7 +120,6 @@ int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_
     }
     return m;
 }
-int32_t firstofkinds(uint16_t first, uint16_t last, uint32_t kinds) { return firstofkinds(thescore, first, last, kinds); }
 
 int32_t firstmusicxflag(const Tscore &score, uint16_t first, uint16_t last, bool &barlinefirst)
 {
@@ -145,14 +142,12 @@ int32_t firstmusicxflag(const Tscore &score, uint16_t first, uint16_t last, bool
     if (other == INT32_MAX) return 0;
     return std::max(other - 20, 0);
 }
-int32_t firstmusicxflag(uint16_t first, uint16_t last, bool &barlinefirst) { return firstmusicxflag(thescore, first, last, barlinefirst); }
 
 int32_t firstmusicx(const Tscore &score, uint16_t first, uint16_t last)
 {
     bool flag;
     return firstmusicxflag(score, first, last, flag);
 }
-int32_t firstmusicx(uint16_t first, uint16_t last) { return firstmusicx(thescore, first, last); }
 
 int32_t firstnotexinsystem(const Tscore &score, uint16_t s)
 {
@@ -170,7 +165,6 @@ int32_t firstnotexinsystem(const Tscore &score, uint16_t s)
     }
     return x;
 }
-int32_t firstnotexinsystem(uint16_t s) { return firstnotexinsystem(thescore, s); }
 
 int32_t systemmusicstart(const Tscore &score, uint16_t s)
 {
@@ -180,7 +174,6 @@ int32_t systemmusicstart(const Tscore &score, uint16_t s)
     systemextent(score, s, first, last);
     return firstmusicx(score, first, last);
 }
-int32_t systemmusicstart(uint16_t s) { return systemmusicstart(thescore, s); }
 
 int32_t firstbarlinex(const Tscore &score, uint16_t s)
 {
@@ -190,7 +183,6 @@ int32_t firstbarlinex(const Tscore &score, uint16_t s)
         if (r->objects[i].typ == okbarline) return r->objects[i].x;
     return INT32_MAX;
 }
-int32_t firstbarlinex(uint16_t s) { return firstbarlinex(thescore, s); }
 
 int32_t keysignatureend(const Tscore &score, uint16_t s)
 {
@@ -200,7 +192,6 @@ int32_t keysignatureend(const Tscore &score, uint16_t s)
         if (r->objects[i].typ == okkeysig) return r->objects[i].x + keywidth(packedkeysignature(r->objects[i]));
     return 0;
 }
-int32_t keysignatureend(uint16_t s) { return keysignatureend(thescore, s); }
 
 int32_t clefend(const Tscore &score, uint16_t s)
 {
@@ -214,7 +205,6 @@ int32_t clefend(const Tscore &score, uint16_t s)
     }
     return end;
 }
-int32_t clefend(uint16_t s) { return clefend(thescore, s); }
 
 uint8_t finalbarlineindex(const Tscore &score, uint16_t s)
 {
@@ -226,7 +216,6 @@ uint8_t finalbarlineindex(const Tscore &score, uint16_t s)
     }
     return 0;
 }
-uint8_t finalbarlineindex(uint16_t s) { return finalbarlineindex(thescore, s); }
 
 void barlinepositions(const Tscore &score, uint16_t s, std::array<int32_t, 256> &list, int32_t &count)
 {
@@ -249,7 +238,6 @@ void barlinepositions(const Tscore &score, uint16_t s, std::array<int32_t, 256> 
         count = 1;
     }
 }
-void barlinepositions(uint16_t s, std::array<int32_t, 256> &list, int32_t &count) { barlinepositions(thescore, s, list, count); }
 
 int32_t barlinebefore(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -259,7 +247,6 @@ int32_t barlinebefore(const Tscore &score, uint16_t s, int32_t x)
         if (r->objects[i].typ == okbarline && r->objects[i].x <= x) return r->objects[i].x;
     return musicstartx(score, s);
 }
-int32_t barlinebefore(uint16_t s, int32_t x) { return barlinebefore(thescore, s, x); }
 
 int32_t nextbarlineafter(const Tscore &score, uint16_t s, int k)
 {
@@ -269,7 +256,6 @@ int32_t nextbarlineafter(const Tscore &score, uint16_t s, int k)
         if (r->objects[i].typ == okbarline) return r->objects[i].x;
     return r->maxx;
 }
-int32_t nextbarlineafter(uint16_t s, int k) { return nextbarlineafter(thescore, s, k); }
 
 int32_t nextbarlineoftype(const Tscore &score, uint16_t s, int32_t x, uint16_t types)
 {
@@ -281,7 +267,6 @@ int32_t nextbarlineoftype(const Tscore &score, uint16_t s, int32_t x, uint16_t t
     }
     return r->maxx;
 }
-int32_t nextbarlineoftype(uint16_t s, int32_t x, uint16_t types) { return nextbarlineoftype(thescore, s, x, types); }
 
 uint8_t nextrepeatbarlinetype(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -293,7 +278,6 @@ uint8_t nextrepeatbarlinetype(const Tscore &score, uint16_t s, int32_t x)
     }
     return 9;
 }
-uint8_t nextrepeatbarlinetype(uint16_t s, int32_t x) { return nextrepeatbarlinetype(thescore, s, x); }
 
 uint8_t barlinetypebefore(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -303,7 +287,6 @@ uint8_t barlinetypebefore(const Tscore &score, uint16_t s, int32_t x)
         if (r->objects[i].typ == okbarline && r->objects[i].x <= x) return r->objects[i].barline.btyp;
     return 9;
 }
-uint8_t barlinetypebefore(uint16_t s, int32_t x) { return barlinetypebefore(thescore, s, x); }
 
 int clearmusicstart(Tscore &score, uint16_t s)
 {
@@ -311,6 +294,5 @@ int clearmusicstart(Tscore &score, uint16_t s)
     systemextent(score, s, first, last);
     return clearmusicstartat(score, s, firstmusicx(score, first, last));
 }
-int clearmusicstart(uint16_t s) { return clearmusicstart(thescore, s); }
 
 } // namespace sv

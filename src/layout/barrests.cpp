@@ -48,7 +48,6 @@ void numberbarlines(Tscore &score, uint16_t s)
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == okbarline) r.objects[i].barline.bn = ++n;
 }
-void numberbarlines(uint16_t s) { numberbarlines(thescore, s); }
 
 int32_t barnumberat(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -57,7 +56,6 @@ int32_t barnumberat(const Tscore &score, uint16_t s, int32_t x)
         if (r.objects[i].typ == okbarline && r.objects[i].x >= x) return r.objects[i].barline.bn;
     return 0;
 }
-int32_t barnumberat(uint16_t s, int32_t x) { return barnumberat(thescore, s, x); }
 
 int32_t deleterestsbetween(Tscore &score, uint16_t s, int32_t x1, int32_t x2)
 {
@@ -72,7 +70,6 @@ int32_t deleterestsbetween(Tscore &score, uint16_t s, int32_t x1, int32_t x2)
     }
     return n;
 }
-int32_t deleterestsbetween(uint16_t s, int32_t x1, int32_t x2) { return deleterestsbetween(thescore, s, x1, x2); }
 
 namespace {
 
@@ -103,8 +100,6 @@ void addfullbarrest(Tscore &score, const Tsession &session, uint16_t s, int32_t 
 {
     addrest(score, session, s, x, score.scoreoptions.fullbarrest, 0, temporary);
 }
-void addfullbarrest(Tscore &score, uint16_t s, int32_t x, bool temporary) { addfullbarrest(score, thesession, s, x, temporary); }
-void addfullbarrest(uint16_t s, int32_t x, bool temporary) { addfullbarrest(thescore, s, x, temporary); }
 
 int32_t deletefullbarrests(Tscore &score, uint16_t first, uint16_t last)
 {
@@ -122,7 +117,6 @@ int32_t deletefullbarrests(Tscore &score, uint16_t first, uint16_t last)
     }
     return n;
 }
-int32_t deletefullbarrests(uint16_t first, uint16_t last) { return deletefullbarrests(thescore, first, last); }
 
 namespace {
 
@@ -250,24 +244,18 @@ int32_t fillemptybars(Tscore &score, const Tsession &session, uint16_t first, ui
 {
     return fillemptybars(score, session, first, last, temporary, removed, false);
 }
-int32_t fillemptybars(Tscore &score, uint16_t first, uint16_t last, bool temporary, int32_t &removed) { return fillemptybars(score, thesession, first, last, temporary, removed); }
-int32_t fillemptybars(uint16_t first, uint16_t last, bool temporary, int32_t &removed) { return fillemptybars(thescore, first, last, temporary, removed); }
 
 int32_t fillemptybarswithrests(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool temporary)
 {
     int32_t removed = 0;
     return fillemptybars(score, session, first, last, temporary, removed);
 }
-int32_t fillemptybarswithrests(Tscore &score, uint16_t first, uint16_t last, bool temporary) { return fillemptybarswithrests(score, thesession, first, last, temporary); }
-int32_t fillemptybarswithrests(uint16_t first, uint16_t last, bool temporary) { return fillemptybarswithrests(thescore, first, last, temporary); }
 
 int32_t fillemptybarsasplayed(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     int32_t removed = 0;
     return fillemptybars(score, session, first, last, false, removed, true);
 }
-int32_t fillemptybarsasplayed(Tscore &score, uint16_t first, uint16_t last) { return fillemptybarsasplayed(score, thesession, first, last); }
-int32_t fillemptybarsasplayed(uint16_t first, uint16_t last) { return fillemptybarsasplayed(thescore, first, last); }
 
 int32_t uniformhairpins(Tstaverecord &stave, int32_t height, bool align)
 {
@@ -317,8 +305,6 @@ int32_t deletedegenerateobjects(Tscore &score, const Tsession &session, uint16_t
     }
     return total;
 }
-int32_t deletedegenerateobjects(Tscore &score, uint16_t first, uint16_t last) { return deletedegenerateobjects(score, thesession, first, last); }
-int32_t deletedegenerateobjects(uint16_t first, uint16_t last) { return deletedegenerateobjects(thescore, first, last); }
 
 int32_t normaliselines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -339,7 +325,5 @@ int32_t normaliselines(Tscore &score, const Tsession &session, uint16_t first, u
     }
     return n;
 }
-int32_t normaliselines(Tscore &score, uint16_t first, uint16_t last) { return normaliselines(score, thesession, first, last); }
-int32_t normaliselines(uint16_t first, uint16_t last) { return normaliselines(thescore, first, last); }
 
 } // namespace sv

@@ -65,6 +65,5 @@ bool findbartarget(Tscore &score, uint16_t bar, Tbartarget &target)
     }
     return false;
 }
-bool findbartarget(uint16_t bar, Tbartarget &target) { return findbartarget(thescore, bar, target); }
 
 } // namespace sv

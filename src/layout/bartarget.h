@@ -16,6 +16,5 @@ struct Tbartarget {
 
 // Bars renumbered first; false when no barline carries the number.
 bool findbartarget(Tscore &score, uint16_t bar, Tbartarget &target);
-bool findbartarget(uint16_t bar, Tbartarget &target);
 
 } // namespace sv

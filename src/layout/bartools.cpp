@@ -67,7 +67,6 @@ bool endswithkeysignature(const Tscore &score, uint16_t s)
     }
     return false;
 }
-bool endswithkeysignature(uint16_t s) { return endswithkeysignature(thescore, s); }
 
 void appendkeysignatureafterlastbarline(Tscore &score, int8_t key, uint16_t s)
 {
@@ -88,7 +87,6 @@ void appendkeysignatureafterlastbarline(Tscore &score, int8_t key, uint16_t s)
     o.keysig.ks = key;
     o.keysig.nat = true;
 }
-void appendkeysignatureafterlastbarline(int8_t key, uint16_t s) { appendkeysignatureafterlastbarline(thescore, key, s); }
 
 void endingcourtesykey(Tscore &score, uint16_t s)
 {
@@ -101,7 +99,6 @@ void endingcourtesykey(Tscore &score, uint16_t s)
     const int8_t next = stavekeysig(score, counterpart);
     if (lastkeysig(score, s) != next && !endswithkeysignature(score, s)) appendkeysignatureafterlastbarline(score, next, s);
 }
-void endingcourtesykey(uint16_t s) { endingcourtesykey(thescore, s); }
 
 void addcourtesykeysignatures(Tscore &score, uint16_t first, uint16_t last)
 {
@@ -114,7 +111,6 @@ void addcourtesykeysignatures(Tscore &score, uint16_t first, uint16_t last)
     }
     edit.commit(Tedit::redrawnone);
 }
-void addcourtesykeysignatures(uint16_t first, uint16_t last) { addcourtesykeysignatures(thescore, first, last); }
 
 // ---- Object points
 
@@ -147,7 +143,6 @@ void objectanchorpoint(Tscore &score, uint16_t s, int k, Tpagepoint &p)
         p = {o.x, o.y};
     }
 }
-void objectanchorpoint(uint16_t s, int k, Tpagepoint &p) { objectanchorpoint(thescore, s, k, p); }
 
 void refreshobjectextents(Tscore &score, uint16_t s)
 {
@@ -178,7 +173,6 @@ void refreshobjectextents(Tscore &score, uint16_t s)
             }
     }
 }
-void refreshobjectextents(uint16_t s) { refreshobjectextents(thescore, s); }
 
 // ---- Stave-start marks
 
@@ -229,7 +223,6 @@ void markstavestarts(Tscore &score)
     for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s)
         if (Tstaverecord *r = stavefor(score, s)) markstavestart(*r);
 }
-void markstavestarts() { markstavestarts(thescore); }
 
 // ---- Bar limits
 
@@ -260,7 +253,6 @@ int32_t barstartat(const Tscore &score, uint16_t s, int32_t x)
     const Tstaverecord *r = stavefor(score, firststaveofsystem(score, s));
     return r ? barstartinrecord(*r, x) : 0;
 }
-int32_t barstartat(uint16_t s, int32_t x) { return barstartat(thescore, s, x); }
 
 // ---- Stave removal
 
@@ -291,7 +283,6 @@ void deletestaverecord(Tscore &score, uint16_t s)
     removestaverecord(score, s);
     staveophooks().repaginate();
 }
-void deletestaverecord(uint16_t s) { deletestaverecord(thescore, s); }
 
 // ---- Multi-bar rests
 
@@ -308,8 +299,6 @@ bool twobarrestsselected(Tscore &score, const Tsession &session)
     }
     return true;
 }
-bool twobarrestsselected(Tscore &score) { return twobarrestsselected(score, thesession); }
-bool twobarrestsselected() { return twobarrestsselected(thescore); }
 
 bool onlybarrestsbetween(Tscore &score, Tsession &session)
 {
@@ -333,8 +322,6 @@ bool onlybarrestsbetween(Tscore &score, Tsession &session)
         if (hasrealnotebetween(score, uint16_t(s), score.staves[s]->minx, score.staves[s]->maxx)) return false;
     return true;
 }
-bool onlybarrestsbetween(Tscore &score) { return onlybarrestsbetween(score, thesession); }
-bool onlybarrestsbetween() { return onlybarrestsbetween(thescore); }
 
 namespace {
 
@@ -448,8 +435,6 @@ bool compressmultirests(Tscore &score, Tsession &session)
     edit.commit(Tedit::redrawnone);
     return true;
 }
-bool compressmultirests(Tscore &score) { return compressmultirests(score, thesession); }
-bool compressmultirests() { return compressmultirests(thescore); }
 
 void recountbars(Tscore &score, const Tsession &session, uint16_t last)
 {
@@ -501,8 +486,6 @@ void recountbars(Tscore &score, const Tsession &session, uint16_t last)
     }
     if (debugoption('H')) writebarslog();
 }
-void recountbars(Tscore &score, uint16_t last) { recountbars(score, thesession, last); }
-void recountbars(uint16_t last) { recountbars(thescore, last); }
 
 std::string barslogtext()
 {

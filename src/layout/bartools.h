@@ -21,35 +21,27 @@ struct Tsession;
 // Walking back from the last object, a key signature comes before any note
 // or multi-bar rest.
 bool endswithkeysignature(const Tscore &score, uint16_t s);
-bool endswithkeysignature(uint16_t s);
 void appendkeysignatureafterlastbarline(Tscore &score, int8_t key, uint16_t s);
-void appendkeysignatureafterlastbarline(int8_t key, uint16_t s);
 void endingcourtesykey(Tscore &score, uint16_t s);
-void endingcourtesykey(uint16_t s);
 void addcourtesykeysignatures(Tscore &score, uint16_t first, uint16_t last);
-void addcourtesykeysignatures(uint16_t first, uint16_t last);
 
 // ---- Object points
 
 // Where the score window attaches an object's handle; a continuation piece
 // of a full text leaves p as it was.
 void objectanchorpoint(Tscore &score, uint16_t s, int k, Tpagepoint &p);
-void objectanchorpoint(uint16_t s, int k, Tpagepoint &p);
 // Every object's cached extents (3 units wider than its ink), chords sharing
 // the widest.
 void refreshobjectextents(Tscore &score, uint16_t s);
-void refreshobjectextents(uint16_t s);
 
 // ---- Stave-start marks
 
 void markstavestart(Tstaverecord &r);
 void markstavestarts(Tscore &score);
-void markstavestarts();
 
 // ---- Bar limits on the first stave of a system
 
 int32_t barstartat(const Tscore &score, uint16_t s, int32_t x);
-int32_t barstartat(uint16_t s, int32_t x);
 int32_t barstartinrecord(const Tstaverecord &r, int32_t x);
 int32_t barendinrecord(const Tstaverecord &r, int32_t x);
 
@@ -65,7 +57,6 @@ public:
 };
 void installstaveremovalhooks(Tstaveremovalhooks *hooks);
 void deletestaverecord(Tscore &score, uint16_t s);
-void deletestaverecord(uint16_t s);
 
 // ---- Multi-bar rests
 
@@ -82,17 +73,9 @@ extern std::vector<Tbardensity> bardensities;
 extern int32_t bardensitycount;
 
 bool twobarrestsselected(Tscore &score, const Tsession &session);
-bool twobarrestsselected(Tscore &score);
-bool twobarrestsselected();
 bool onlybarrestsbetween(Tscore &score, Tsession &session);
-bool onlybarrestsbetween(Tscore &score);
-bool onlybarrestsbetween();
 bool compressmultirests(Tscore &score, Tsession &session);
-bool compressmultirests(Tscore &score);
-bool compressmultirests();
 void recountbars(Tscore &score, const Tsession &session, uint16_t last);
-void recountbars(Tscore &score, uint16_t last);
-void recountbars(uint16_t last);
 // The lines of "Bars.LOG" for the collected bars.
 std::string barslogtext();
 // Where "Bars.LOG" goes: the program's writable data folder.

@@ -57,7 +57,6 @@ void tupletcommand(Tscore &score, const std::string &arguments)
     if (set.none()) return;
     tupletmarkforgroup(r, set, uint8_t(*n));
 }
-void tupletcommand(const std::string &arguments) { tupletcommand(thescore, arguments); }
 
 void neatencommand(Tscore &score, const Tsession &session, const std::string &arguments)
 {
@@ -67,8 +66,6 @@ void neatencommand(Tscore &score, const Tsession &session, const std::string &ar
     if (!choice || *choice < 0 || *choice > 3) return;
     layouthooks().neatennotes(session.cursorx, score.staves[1]->sy, *choice);
 }
-void neatencommand(Tscore &score, const std::string &arguments) { neatencommand(score, thesession, arguments); }
-void neatencommand(const std::string &arguments) { neatencommand(thescore, thesession, arguments); }
 
 void ghbcommand(const std::string &)
 {
@@ -86,26 +83,21 @@ void delstavecommand(Tscore &score, const std::string &arguments)
     const auto s = number(w[0]);
     if (s && *s >= 1 && *s <= score.stavecount) deletestaveat(score, uint16_t(*s));
 }
-void delstavecommand(const std::string &arguments) { delstavecommand(thescore, arguments); }
 
 void huntthepianocommand(Tscore &score, const std::string &) { alignbraces(score, 1, score.stavecount); }
-void huntthepianocommand(const std::string &arguments) { huntthepianocommand(thescore, arguments); }
 
 void fixupnotealignmentcommand(Tscore &score, const std::string &)
 {
     for (uint32_t s = 1; s <= score.stavecount; ++s)
         if (isfirstofsystem(score, uint16_t(s))) alignsystemcolumns(uint16_t(s), 3, false, false, true);
 }
-void fixupnotealignmentcommand(const std::string &arguments) { fixupnotealignmentcommand(thescore, arguments); }
 
 void delduplicfermatacommand(Tscore &score, const std::string &)
 {
     for (uint32_t s = 1; s <= score.stavecount; ++s) deleteduplicatefermatas(score, uint16_t(s));
 }
-void delduplicfermatacommand(const std::string &arguments) { delduplicfermatacommand(thescore, arguments); }
 
 void tidyemphasescommand(Tscore &score, const std::string &) { tidychordemphases(score, 1, score.stavecount); }
-void tidyemphasescommand(const std::string &arguments) { tidyemphasescommand(thescore, arguments); }
 
 bool runcleanupline(const std::string &line)
 {
@@ -146,7 +138,6 @@ bool deletestaveat(Tscore &score, uint16_t s)
     }
     return removestaverecord(score, s);
 }
-bool deletestaveat(uint16_t s) { return deletestaveat(thescore, s); }
 
 bool deletestaveclosegap(Tscore &score, uint16_t s)
 {
@@ -159,6 +150,5 @@ bool deletestaveclosegap(Tscore &score, uint16_t s)
     for (uint32_t t = s; t <= last && t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), -gap);
     return true;
 }
-bool deletestaveclosegap(uint16_t s) { return deletestaveclosegap(thescore, s); }
 
 } // namespace sv

@@ -16,28 +16,18 @@ struct Tsession;
 bool runcleanupline(const std::string &line);
 
 void tupletcommand(Tscore &score, const std::string &arguments);
-void tupletcommand(const std::string &arguments);
 void neatencommand(Tscore &score, const Tsession &session, const std::string &arguments);
-void neatencommand(Tscore &score, const std::string &arguments);
-void neatencommand(const std::string &arguments);
 void ghbcommand(const std::string &arguments);
 void delstavecommand(Tscore &score, const std::string &arguments);
-void delstavecommand(const std::string &arguments);
 void huntthepianocommand(Tscore &score, const std::string &arguments);
-void huntthepianocommand(const std::string &arguments);
 void fixupnotealignmentcommand(Tscore &score, const std::string &arguments);
-void fixupnotealignmentcommand(const std::string &arguments);
 void delduplicfermatacommand(Tscore &score, const std::string &arguments);
-void delduplicfermatacommand(const std::string &arguments);
 void tidyemphasescommand(Tscore &score, const std::string &arguments);
-void tidyemphasescommand(const std::string &arguments);
 
 // Removes stave s; the stave before it takes its grouping flags so that the
 // system stays connected. False when s is not a stave or is the only one.
 bool deletestaveat(Tscore &score, uint16_t s);
-bool deletestaveat(uint16_t s);
 // The same, moving the rest of s's page up to close the gap.
 bool deletestaveclosegap(Tscore &score, uint16_t s);
-bool deletestaveclosegap(uint16_t s);
 
 } // namespace sv

@@ -124,11 +124,6 @@ void compressstep(Tscore &score, const Tsession &session, uint16_t s, uint8_t d,
     }
     compressiontarget = target;
 }
-void compressstep(Tscore &score, uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage, bool restem) { compressstep(score, thesession, s, d, x0, done, interactive, withmessage, restem); }
-void compressstep(uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage, bool restem)
-{
-    compressstep(thescore, s, d, x0, done, interactive, withmessage, restem);
-}
 
 bool compresssystem(Tscore &score, uint16_t f, uint16_t l, int32_t t, int32_t x, uint8_t d)
 {
@@ -190,10 +185,6 @@ bool compresssystem(Tscore &score, uint16_t f, uint16_t l, int32_t t, int32_t x,
     emptymap();
     return true;
 }
-bool compresssystem(uint16_t f, uint16_t l, int32_t t, int32_t x, uint8_t d)
-{
-    return compresssystem(thescore, f, l, t, x, d);
-}
 
 bool columnroom(Tscore &score, uint16_t s, int32_t x, uint8_t d)
 {
@@ -202,7 +193,6 @@ bool columnroom(Tscore &score, uint16_t s, int32_t x, uint8_t d)
     const int32_t n = occupiedbetween(r->minx, r->maxx);
     return d == 1 ? x - r->minx > n : r->maxx - x > n;
 }
-bool columnroom(uint16_t s, int32_t x, uint8_t d) { return columnroom(thescore, s, x, d); }
 
 bool compresssystemto(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t d)
 {
@@ -233,15 +223,12 @@ bool compresssystemto(Tscore &score, const Tsession &session, uint16_t s, int32_
     edit.commit(Tedit::redrawnone);
     return true;
 }
-bool compresssystemto(Tscore &score, uint16_t s, int32_t x, uint8_t d) { return compresssystemto(score, thesession, s, x, d); }
-bool compresssystemto(uint16_t s, int32_t x, uint8_t d) { return compresssystemto(thescore, s, x, d); }
 
 void compresspress(Tsession &session, int32_t x)
 {
     compressdirection = 0;
     session.cursorx = x;
 }
-void compresspress(int32_t x) { compresspress(thesession, x); }
 
 void compressdrag(Tscore &score, const Tsession &session, int32_t x)
 {
@@ -253,8 +240,6 @@ void compressdrag(Tscore &score, const Tsession &session, int32_t x)
     compressstep(score, session.currentstave, d, pressed, done, true, true);
     if (done) compressdirection = d;
 }
-void compressdrag(Tscore &score, int32_t x) { compressdrag(score, thesession, x); }
-void compressdrag(int32_t x) { compressdrag(thescore, thesession, x); }
 
 void compressatx(Tscore &score, Tsession &session, int32_t x)
 {
@@ -275,8 +260,6 @@ void compressatx(Tscore &score, Tsession &session, int32_t x)
     uihooks().setmode(emmusic);
     if (ok) layouthooks().redrawshownpage();
 }
-void compressatx(Tscore &score, int32_t x) { compressatx(score, thesession, x); }
-void compressatx(int32_t x) { compressatx(thescore, thesession, x); }
 
 void widthchange(Tscore &score, int32_t dx)
 {
@@ -296,7 +279,6 @@ void widthchange(Tscore &score, int32_t dx)
         }
     }
 }
-void widthchange(int32_t dx) { widthchange(thescore, dx); }
 
 void changestavewidths(Tscore &score, int32_t dx, bool spread)
 {
@@ -314,7 +296,6 @@ void changestavewidths(Tscore &score, int32_t dx, bool spread)
         }
     }
 }
-void changestavewidths(int32_t dx, bool spread) { changestavewidths(thescore, dx, spread); }
 
 int32_t maxobjectrightx(Tscore &score)
 {
@@ -331,7 +312,6 @@ int32_t maxobjectrightx(Tscore &score)
     }
     return m;
 }
-int32_t maxobjectrightx() { return maxobjectrightx(thescore); }
 
 void reducewidth(Tscore &score, int32_t newwidth, int32_t oldwidth, bool &ok)
 {
@@ -359,7 +339,6 @@ void reducewidth(Tscore &score, int32_t newwidth, int32_t oldwidth, bool &ok)
     text.replace(text.find("%s"), 2, bitsrangetextnoall(offending));
     showmessageboxcentred("Width reduction", "", text, mterror, mbok, 0, false);
 }
-void reducewidth(int32_t newwidth, int32_t oldwidth, bool &ok) { reducewidth(thescore, newwidth, oldwidth, ok); }
 
 void resetcompression()
 {

@@ -126,7 +126,6 @@ int32_t insertstaves(Tscore &score, const Tsession &session, uint16_t first, uin
     if (progress) uihooks().hideprogresswindow();
     return added;
 }
-int32_t insertstaves(Tscore &score, uint16_t first, uint16_t last, const std::vector<std::string> &names) { return insertstaves(score, thesession, first, last, names); }
 
 bool spaceaddedstaves(Tscore &score, uint16_t s)
 {
@@ -230,22 +229,5 @@ uint16_t findstavefrom(const Tscore &score, uint16_t s, const std::string &name)
 }
 
 // The open score, for callers not yet handed one.
-bool staveisempty(uint16_t s) { return staveisempty(thescore, s); }
-bool allstavesempty(uint16_t first, uint16_t last) { return allstavesempty(thescore, first, last); }
-bool bracegroupstart(uint16_t s) { return bracegroupstart(thescore, s); }
-int32_t deleteemptystaves(uint16_t first, uint16_t last, bool report)
-{
-    return deleteemptystaves(thescore, first, last, report);
-}
-int32_t insertstaves(uint16_t first, uint16_t last, const std::vector<std::string> &names)
-{
-    return insertstaves(thescore, first, last, names);
-}
-bool spaceaddedstaves(uint16_t s) { return spaceaddedstaves(thescore, s); }
-int32_t systemgap(uint16_t a, uint16_t b) { return systemgap(thescore, a, b); }
-int32_t uniquestavenames(uint16_t first, uint16_t last) { return uniquestavenames(thescore, first, last); }
-uint16_t findstavebefore(uint16_t s, const std::string &name) { return findstavebefore(thescore, s, name); }
-uint16_t findstaveafter(uint16_t s, const std::string &name) { return findstaveafter(thescore, s, name); }
-uint16_t findstavefrom(uint16_t s, const std::string &name) { return findstavefrom(thescore, s, name); }
 
 } // namespace sv

@@ -112,10 +112,7 @@ int enharmonickeychange(Tscore &score, const Tsession &session, uint16_t s, int 
     }
     return count;
 }
-int enharmonickeychange(Tscore &score, uint16_t s, int k) { return enharmonickeychange(score, thesession, s, k); }
 
 // The open score, for callers not yet handed one.
-void nextobjectalongline(uint16_t &s, int &k, bool &end) { nextobjectalongline(thescore, s, k, end); }
-int enharmonickeychange(uint16_t s, int k) { return enharmonickeychange(thescore, s, k); }
 
 } // namespace sv

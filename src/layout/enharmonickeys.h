@@ -13,7 +13,6 @@ struct Tsession;
 // after its last one the first object of the first later stave of the same
 // name beyond the current system. end is set when there is none.
 void nextobjectalongline(const Tscore &score, uint16_t &s, int &k, bool &end);
-void nextobjectalongline(uint16_t &s, int &k, bool &end);
 
 // Key signature k of stave s and the notes after it up to the next real
 // key change take the other spelling (seven sharps become five flats); the
@@ -21,7 +20,5 @@ void nextobjectalongline(uint16_t &s, int &k, bool &end);
 // Returns how many objects changed; "Unknown key signature" and 0 for a
 // signature without sharps or flats. The caller records the undo range.
 int enharmonickeychange(Tscore &score, const Tsession &session, uint16_t s, int k);
-int enharmonickeychange(Tscore &score, uint16_t s, int k);
-int enharmonickeychange(uint16_t s, int k);
 
 } // namespace sv

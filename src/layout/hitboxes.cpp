@@ -41,7 +41,6 @@ bool pointonstaveband(const Tscore &score, int32_t s, Tpagepoint p)
                                         : Tpagerect{r.minx, r.sy + r.linetop, r.maxx, r.sy + r.linebottom};
     return pointinbox(band, p);
 }
-bool pointonstaveband(int32_t s, Tpagepoint p) { return pointonstaveband(thescore, s, p); }
 
 void objecthitboxes(const Tscore &score, uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect &second)
 {
@@ -121,7 +120,6 @@ void objecthitboxes(const Tscore &score, uint16_t s, int k, uint8_t mode, Tpager
         break;
     }
 }
-void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect &second) { objecthitboxes(thescore, s, k, mode, body, second); }
 
 void widenhitbox(Tpagerect &b)
 {

@@ -25,13 +25,11 @@ inline Tpagerect boxaround(int32_t x, int32_t y, int32_t r = 5) { return {x - r,
 void restbox(const Tnotedata &n, int32_t x, int32_t y, Tpagerect &out);
 // The stave's band: the lines as last drawn (a one-line stave 3 either side).
 bool pointonstaveband(const Tscore &score, int32_t s, Tpagepoint p);
-bool pointonstaveband(int32_t s, Tpagepoint p);
 
 // Body box and second box of object k of stave s, empty (all 0) for kinds
 // that have none; header and footer texts only in their own edit mode. An
 // accidental's glyph number is written into its `sy` on the way.
 void objecthitboxes(const Tscore &score, uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect &second);
-void objecthitboxes(uint16_t s, int k, uint8_t mode, Tpagerect &body, Tpagerect &second);
 // Boxes narrower or lower than 2 grow by 2 on both sides, then are
 // normalised: an empty box becomes (-2, -2, 2, 2).
 void widenhitbox(Tpagerect &b);

@@ -195,7 +195,6 @@ void moveobjectsbycolumns(Tscore &score, uint16_t first, uint16_t last, const st
         }
     }
 }
-void moveobjectsbycolumns(uint16_t first, uint16_t last, const std::vector<int32_t> &newcol, bool hairpins) { moveobjectsbycolumns(thescore, first, last, newcol, hairpins); }
 
 namespace {
 
@@ -240,8 +239,6 @@ void restemsinrange(Tscore &score, const Tsession &session, uint16_t s, int32_t 
 {
     if (stavefor(score, s)) computestavechords(score, session, s, fromx, tox);
 }
-void restemsinrange(Tscore &score, uint16_t s, int32_t fromx, int32_t tox) { restemsinrange(score, thesession, s, fromx, tox); }
-void restemsinrange(uint16_t s, int32_t fromx, int32_t tox) { restemsinrange(thescore, s, fromx, tox); }
 
 bool countedtext(const Tscore &score, uint16_t s, int k)
 {
@@ -259,7 +256,6 @@ bool countedtext(const Tscore &score, uint16_t s, int k)
     if (flags & 0x04) return true;
     return o.y >= r->sy && (o.ttyp == 1 || o.ttyp == 8);
 }
-bool countedtext(uint16_t s, int k) { return countedtext(thescore, s, k); }
 
 void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &right)
 {
@@ -323,8 +319,6 @@ void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, u
             if (map[c]) tick(c, score.staves[first]->sy - 16, score.staves[last]->sy + 16, 0);
     }
 }
-void occupiedcolumnmap(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear, int32_t margin, bool restem) { occupiedcolumnmap(score, thesession, first, last, fromx, tox, kinds, map, high, count, restsascrotchets, clear, margin, restem); }
-void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear, int32_t margin, bool restem) { occupiedcolumnmap(thescore, first, last, fromx, tox, kinds, map, high, count, restsascrotchets, clear, margin, restem); }
 
 void occupiedcolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
 {
@@ -333,11 +327,8 @@ void occupiedcolumns(Tscore &score, const Tsession &session, uint16_t first, uin
     std::vector<uint8_t> map;
     occupiedcolumnmap(score, session, first, last, fromx, tox, kinds, map, pagewidth(score), count, false, true, 0);
 }
-void occupiedcolumns(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumns(score, thesession, first, last, fromx, tox, withtexts, count); }
-void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumns(thescore, first, last, fromx, tox, withtexts, count); }
 
 int32_t pageimagewidth(const Tscore &score) { return pagewidth(score); }
-int32_t pageimagewidth() { return pageimagewidth(thescore); }
 
 Tpagewidthhold::Tpagewidthhold(Tscore &score) : outer_(heldwidth) { heldwidth = measuredpagewidth(score); }
 Tpagewidthhold::Tpagewidthhold() : Tpagewidthhold(thescore) {}
@@ -351,8 +342,6 @@ void occupiedcolumnsshared(Tscore &score, const Tsession &session, uint16_t firs
     columnmap.assign(std::size_t(columnmaphigh) + 1, 0);
     occupiedcolumnmap(score, session, first, last, fromx, tox, kinds, columnmap, columnmaphigh, count, restsascrotchets, true, 0);
 }
-void occupiedcolumnsshared(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, int32_t &count, bool restsascrotchets) { occupiedcolumnsshared(score, thesession, first, last, fromx, tox, kinds, count, restsascrotchets); }
-void occupiedcolumnsshared(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds, int32_t &count, bool restsascrotchets) { occupiedcolumnsshared(thescore, first, last, fromx, tox, kinds, count, restsascrotchets); }
 
 void occupiedcolumnsofsystem(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
 {
@@ -360,8 +349,6 @@ void occupiedcolumnsofsystem(Tscore &score, const Tsession &session, uint16_t s,
     systemextent(score, s, first, last);
     occupiedcolumns(score, session, first, last, fromx, tox, withtexts, count);
 }
-void occupiedcolumnsofsystem(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumnsofsystem(score, thesession, s, fromx, tox, withtexts, count); }
-void occupiedcolumnsofsystem(uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count) { occupiedcolumnsofsystem(thescore, s, fromx, tox, withtexts, count); }
 
 void justifybarsbyink(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)
 {
@@ -409,8 +396,6 @@ void justifybarsbyink(Tscore &score, const Tsession &session, uint16_t s, uint32
     }
     rejustifybars(score, session, first, std::max({pagewidth(score), x[n], y[n]}), false, x, y, 0, n, kinds);
 }
-void justifybarsbyink(Tscore &score, uint16_t s, uint32_t kinds) { justifybarsbyink(score, thesession, s, kinds); }
-void justifybarsbyink(uint16_t s, uint32_t kinds) { justifybarsbyink(thescore, s, kinds); }
 
 void rejustifybars(Tscore &score, const Tsession &session, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
                    int32_t firstbar, int32_t lastbar, uint32_t kinds)
@@ -435,8 +420,6 @@ void rejustifybars(Tscore &score, const Tsession &session, uint16_t first, int32
     p[0] = start;
     relayout(score, a, b, w, oldx, newx, p, firstbar, lastbar, occupied);
 }
-void rejustifybars(Tscore &score, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx, int32_t firstbar, int32_t lastbar, uint32_t kinds) { rejustifybars(score, thesession, first, w, shift, oldx, newx, firstbar, lastbar, kinds); }
-void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx, int32_t firstbar, int32_t lastbar, uint32_t kinds) { rejustifybars(thescore, first, w, shift, oldx, newx, firstbar, lastbar, kinds); }
 
 namespace {
 
@@ -463,8 +446,6 @@ void rejustifystavebars(Tscore &score, const Tsession &session, uint16_t s, int3
 {
     rejustifystaverange(score, session, s, s, count, oldx, newx, true);
 }
-void rejustifystavebars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifystavebars(score, thesession, s, count, oldx, newx); }
-void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifystavebars(thescore, s, count, oldx, newx); }
 
 void rejustifysystembars(Tscore &score, const Tsession &session, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx)
 {
@@ -472,7 +453,5 @@ void rejustifysystembars(Tscore &score, const Tsession &session, uint16_t s, int
     systemextent(score, s, first, last);
     rejustifystaverange(score, session, first, last, count, oldx, newx, false);
 }
-void rejustifysystembars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifysystembars(score, thesession, s, count, oldx, newx); }
-void rejustifysystembars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx) { rejustifysystembars(thescore, s, count, oldx, newx); }
 
 } // namespace sv

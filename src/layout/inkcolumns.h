@@ -21,7 +21,6 @@ extern std::vector<uint8_t> columnmap;
 extern int32_t columnmaphigh;
 // The page image's width in page units; without a window the widest stave.
 int32_t pageimagewidth(const Tscore &score);
-int32_t pageimagewidth();
 // While one lives the width is measured once, not from every stave at each
 // call: for passes over the systems that move no stave's right end.
 class Tpagewidthhold {
@@ -43,31 +42,16 @@ private:
 void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                        std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
                        int32_t margin, bool restem = true);
-void occupiedcolumnmap(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
-                       std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
-                       int32_t margin, bool restem = true);
-void occupiedcolumnmap(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
-                       std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
-                       int32_t margin, bool restem = true);
 // A fresh map of the page width: clefs, key and time signatures, notes and
 // accidentals, and with texts simple, header and footer texts.
 void occupiedcolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
-void occupiedcolumns(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
-void occupiedcolumns(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
 // The same into the shared map, sized to the page width first.
 void occupiedcolumnsshared(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                            int32_t &count, bool restsascrotchets);
-void occupiedcolumnsshared(Tscore &score, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
-                           int32_t &count, bool restsascrotchets);
-void occupiedcolumnsshared(uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
-                           int32_t &count, bool restsascrotchets);
 void occupiedcolumnsofsystem(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
-void occupiedcolumnsofsystem(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
-void occupiedcolumnsofsystem(uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
 // A text takes part in the count: marked so, or a lyric or chord text at
 // or below the stave's line; never an immobile text or a continuation piece.
 bool countedtext(const Tscore &score, uint16_t s, int k);
-bool countedtext(uint16_t s, int k);
 // The head glyph's extent of a note or rest, from its x; with duration room
 // widened by ten units a crotchet.
 void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &right);
@@ -75,35 +59,22 @@ void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &r
 // of its column (columns outside the map keep theirs), carrying the offsets
 // inside lines and melisma texts, and with the flag a hairpin's width.
 void moveobjectsbycolumns(Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &newcol, bool hairpins);
-void moveobjectsbycolumns(uint16_t first, uint16_t last, const std::vector<int32_t> &newcol, bool hairpins);
 // Recomputes the stems of every chord of the stave with x in fromx..tox.
 void restemsinrange(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox);
-void restemsinrange(Tscore &score, uint16_t s, int32_t fromx, int32_t tox);
-void restemsinrange(uint16_t s, int32_t fromx, int32_t tox);
 
 using Tbarpositions = std::array<int32_t, 256>;
 
 // Spreads the bars of s's system in proportion to their black columns.
 void justifybarsbyink(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds);
-void justifybarsbyink(Tscore &score, uint16_t s, uint32_t kinds);
-void justifybarsbyink(uint16_t s, uint32_t kinds);
 // Re-lays the bars firstbar..lastbar of the system that begins at stave
 // first from the old limits to the new ones; the columns inside a bar keep
 // their black and share out its white.
 void rejustifybars(Tscore &score, const Tsession &session, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
                    int32_t firstbar, int32_t lastbar, uint32_t kinds);
-void rejustifybars(Tscore &score, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
-                   int32_t firstbar, int32_t lastbar, uint32_t kinds);
-void rejustifybars(uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
-                   int32_t firstbar, int32_t lastbar, uint32_t kinds);
 // The same for bars 0..count of one stave, counting its own ink only.
 void rejustifystavebars(Tscore &score, const Tsession &session, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
-void rejustifystavebars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
-void rejustifystavebars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
 // Every stave of s's system together, from the first limit itself and
 // counting the ink of the whole system.
 void rejustifysystembars(Tscore &score, const Tsession &session, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
-void rejustifysystembars(Tscore &score, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
-void rejustifysystembars(uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
 
 } // namespace sv

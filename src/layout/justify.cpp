@@ -146,10 +146,6 @@ int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool 
                        mtwarning, mbok);
     return 1;
 }
-int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
-{
-    return justifysystem(thescore, s, x0, withmessage, stretchonly);
-}
 
 std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first, uint16_t last)
 {
@@ -291,17 +287,9 @@ void keepnoteattachments(Tscore &score, const std::vector<Tnoteattachment> &atta
         }
     }
 }
-void keepnoteattachments(const std::vector<Tnoteattachment> &attachments, int32_t from)
-{
-    keepnoteattachments(thescore, attachments, from);
-}
 
 int justifycurrentsystem(Tscore &score, uint16_t stave, int32_t x0, bool withmessage)
 {
     return justifysystem(score, stave, x0, withmessage);
-}
-int justifycurrentsystem(int32_t x0, bool withmessage)
-{
-    return justifycurrentsystem(thescore, thesession.currentstave, x0, withmessage);
 }
 } // namespace sv

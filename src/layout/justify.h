@@ -12,10 +12,8 @@ struct Tscore;
 // 1 done (also for a system without objects), 0 nothing right of x0. With
 // stretchonly a system that runs past its right end is left as it is.
 int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool stretchonly = false);
-int justifysystem(uint16_t s, int32_t x0, bool withmessage, bool stretchonly = false);
 // The system of the cursor's stave.
 int justifycurrentsystem(Tscore &score, uint16_t stave, int32_t x0, bool withmessage);
-int justifycurrentsystem(int32_t x0, bool withmessage);
 
 // What the playback hears with a note by where it stands: the accidental
 // before it, the grace notes that lead to it, its ornament symbol, a chord
@@ -39,6 +37,5 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
 std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last);
 // Moves each object with its note; only objects that stood right of from.
 void keepnoteattachments(Tscore &score, const std::vector<Tnoteattachment> &attachments, int32_t from);
-void keepnoteattachments(const std::vector<Tnoteattachment> &attachments, int32_t from);
 
 } // namespace sv

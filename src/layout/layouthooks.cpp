@@ -27,7 +27,6 @@ void neatennotesat(Tscore &score, Tsession &session, uint16_t &cursorstave, int3
     if (neatenextentstaves(score, choice, cursorstave, uint16_t(page), first, last))
         neatenstaves(score, session, first, last, true, false, neatenfactor);
 }
-void neatennotesat(Tscore &score, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice) { neatennotesat(score, thesession, cursorstave, cursor, x, y, choice); }
 
 // With no window to ask, the open score and its cursor.
 void Tlayouthooks::neatennotes(int32_t x, int32_t y, int choice)

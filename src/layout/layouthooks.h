@@ -32,7 +32,6 @@ public:
 // Moves the cursor to the stave nearest (x, y) on the shown page, then
 // neatens the extent choice names around it.
 void neatennotesat(Tscore &score, Tsession &session, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice);
-void neatennotesat(Tscore &score, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice);
 
 Tlayouthooks &layouthooks();
 void installlayouthooks(Tlayouthooks *hooks);

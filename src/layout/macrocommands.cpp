@@ -121,15 +121,11 @@ void play1macro(Tscore &score, const Tsession &session, const std::string &given
     else if (word == "DELDUPLICFERMATA") delduplicfermatacommand(score, parameters);
     else if (word == "TIDYEMPHASES") tidyemphasescommand(score, parameters);
 }
-void play1macro(Tscore &score, const std::string &given) { play1macro(score, thesession, given); }
-void play1macro(const std::string &given) { play1macro(thescore, thesession, given); }
 
 void playmacrocommands(Tscore &score, const Tsession &session)
 {
     for (size_t i = 0; i < macrolist.size(); ++i)
         play1macro(score, session, macrolist[i].substr(0, maxmacroline));
 }
-void playmacrocommands(Tscore &score) { playmacrocommands(score, thesession); }
-void playmacrocommands() { playmacrocommands(thescore, thesession); }
 
 } // namespace sv

@@ -13,11 +13,7 @@ struct Tsession;
 // Parses and runs one line (cut to 255 characters); malformed lines and
 // unknown words do nothing. A neaten works at the session's cursor x.
 void play1macro(Tscore &score, const Tsession &session, const std::string &line);
-void play1macro(Tscore &score, const std::string &line);
-void play1macro(const std::string &line);
 // Every line of macrolist, first to last. The list is left as it is.
 void playmacrocommands(Tscore &score, const Tsession &session);
-void playmacrocommands(Tscore &score);
-void playmacrocommands();
 
 } // namespace sv

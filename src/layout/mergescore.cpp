@@ -319,12 +319,7 @@ void mergescorefile(Tscore &score, const Tsession &session, uint16_t position, c
     refreshbarnumbers(score);
     if (edit) edit->commit(Tedit::redrawnone);
 }
-void mergescorefile(Tscore &score, uint16_t position, const std::string &name, bool &ok) { mergescorefile(score, thesession, position, name, ok); }
 
 // The open score, for callers not yet handed one.
-void mergescorefile(uint16_t position, const std::string &name, bool &ok)
-{
-    mergescorefile(thescore, position, name, ok);
-}
 
 } // namespace sv

@@ -157,7 +157,6 @@ bool addmissingstave(Tscore &score, const Tsession &session, const std::vector<s
     r.addedstave = true;
     return true;
 }
-bool addmissingstave(Tscore &score, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last) { return addmissingstave(score, thesession, master, m, first, last); }
 
 int32_t addmissingstaves(Tscore &score, const Tsession &session, uint16_t s, const std::vector<std::string> &master)
 {
@@ -176,7 +175,6 @@ int32_t addmissingstaves(Tscore &score, const Tsession &session, uint16_t s, con
     copysystemgrouping(score, 1, first);
     return added;
 }
-int32_t addmissingstaves(Tscore &score, uint16_t s, const std::vector<std::string> &master) { return addmissingstaves(score, thesession, s, master); }
 
 bool createmissingstaves(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -225,24 +223,7 @@ bool createmissingstaves(Tscore &score, const Tsession &session, uint16_t first,
     edit.commit(Tedit::redrawnone);
     return true;
 }
-bool createmissingstaves(Tscore &score, uint16_t first, uint16_t last) { return createmissingstaves(score, thesession, first, last); }
 
 // The open score, for callers not yet handed one.
-bool createmissingstaves(uint16_t first, uint16_t last) { return createmissingstaves(thescore, first, last); }
-int32_t addmissingstaves(uint16_t s, const std::vector<std::string> &master)
-{
-    return addmissingstaves(thescore, s, master);
-}
-bool addmissingstave(const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last)
-{
-    return addmissingstave(thescore, master, m, first, last);
-}
-void copysystemgrouping(uint16_t a, uint16_t b) { copysystemgrouping(thescore, a, b); }
-bool namesmissingfromsystem(uint16_t first, uint16_t last, uint16_t s, std::vector<std::string> &names)
-{
-    return namesmissingfromsystem(thescore, first, last, s, names);
-}
-int32_t reportduplicatenames(const std::string &heading) { return reportduplicatenames(thescore, heading); }
-bool isinbracepair(uint16_t s) { return isinbracepair(thescore, s); }
 
 } // namespace sv

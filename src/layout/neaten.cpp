@@ -233,7 +233,6 @@ int32_t gracenotegap(Tscore &score, int32_t i, int32_t j, int32_t g)
     if (low <= high && !beamed) w = 8;
     return std::max(g, w);
 }
-int32_t gracenotegap(int32_t i, int32_t j, int32_t g) { return gracenotegap(thescore, i, j, g); }
 
 namespace {
 
@@ -352,7 +351,6 @@ void restorefirstbarrests(Tscore &score, const Tsession &session)
         if (o.typ == oknote && o.note.rest) o.note.d = score.scoreoptions.fullbarrest;
     }
 }
-void restorefirstbarrests(Tscore &score) { restorefirstbarrests(score, thesession); }
 
 } // namespace
 
@@ -399,7 +397,6 @@ void relocateobject(Tscore &score, uint16_t s, int k, const std::vector<double> 
     }
     obj.x = clamp16(obj.typ == okaccidental ? knotmap(x - 3, o, n, count) + 3 : knotmap(x, o, n, count));
 }
-void relocateobject(uint16_t s, int k, const std::vector<double> &o, const std::vector<double> &n, int32_t count) { relocateobject(thescore, s, k, o, n, count); }
 
 void centrebarrests(Tscore &score, const Tsession &session, uint16_t s)
 {
@@ -426,8 +423,6 @@ void centrebarrests(Tscore &score, const Tsession &session, uint16_t s)
     if (count == 1) r.objects[rest].x = clamp16((int64_t(r.maxx) + barstart) / 2);
     if (!head) compactstave(score, session, s, true);
 }
-void centrebarrests(Tscore &score, uint16_t s) { centrebarrests(score, thesession, s); }
-void centrebarrests(uint16_t s) { centrebarrests(thescore, s); }
 
 void showneatencolumns(Tscore &score, const std::string &caption)
 {
@@ -446,7 +441,6 @@ void showneatencolumns(Tscore &score, const std::string &caption)
     }
     showinfomessage(caption);
 }
-void showneatencolumns(const std::string &caption) { showneatencolumns(thescore, caption); }
 
 namespace {
 
@@ -822,7 +816,6 @@ bool neatensystem(Tscore &score, uint16_t first, uint16_t last, uint8_t level, d
         for (int k = 1; k <= lastobject(*score.staves[s]); ++k) relocateobject(score, s, k, kn.ok, kn.nw, 2 * kcount);
     return true;
 }
-bool neatensystem(uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout) { return neatensystem(thescore, first, last, level, f, leaveout); }
 
 void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximity, double notespacing)
 {
@@ -859,8 +852,6 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
     for (uint16_t t = first; t <= last; ++t) centrebarrests(score, session, t);
     clearselection(session);
 }
-void respacesystem(Tscore &score, uint16_t s, int32_t proximity, double notespacing) { respacesystem(score, thesession, s, proximity, notespacing); }
-void respacesystem(uint16_t s, int32_t proximity, double notespacing) { respacesystem(thescore, s, proximity, notespacing); }
 
 void resetneaten()
 {

@@ -42,24 +42,16 @@ extern int32_t neatencolumncount;
 extern bool neatenquietly;
 
 void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximity, double notespacing);
-void respacesystem(Tscore &score, uint16_t s, int32_t proximity, double notespacing);
-void respacesystem(uint16_t s, int32_t proximity, double notespacing);
 // False (with the error box) when no system start of the range has a barline.
 bool neatensystem(Tscore &score, uint16_t first, uint16_t last, uint8_t leftspacing, double notespacing, bool leaveout);
-bool neatensystem(uint16_t first, uint16_t last, uint8_t leftspacing, double notespacing, bool leaveout);
 // The gap between columns i and j of the table: g, or wider for grace notes
 // before a stem-down note that would otherwise collide.
 int32_t gracenotegap(Tscore &score, int32_t i, int32_t j, int32_t g);
-int32_t gracenotegap(int32_t i, int32_t j, int32_t g);
 void centrebarrests(Tscore &score, const Tsession &session, uint16_t s);
-void centrebarrests(Tscore &score, uint16_t s);
-void centrebarrests(uint16_t s);
 // Knot arrays are used from element 1.
 int32_t knotmap(int32_t x, const std::vector<double> &o, const std::vector<double> &n, int32_t count);
 void relocateobject(Tscore &score, uint16_t s, int k, const std::vector<double> &o, const std::vector<double> &n, int32_t count);
-void relocateobject(uint16_t s, int k, const std::vector<double> &o, const std::vector<double> &n, int32_t count);
 void showneatencolumns(Tscore &score, const std::string &caption);
-void showneatencolumns(const std::string &caption);
 
 void resetneaten();
 

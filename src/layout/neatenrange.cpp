@@ -37,7 +37,6 @@ bool neatenextentstaves(const Tscore &score, int32_t extent, uint16_t s, uint16_
     }
     return true;
 }
-bool neatenextentstaves(int32_t extent, uint16_t s, uint16_t page, uint16_t &first, uint16_t &last) { return neatenextentstaves(thescore, extent, s, page, first, last); }
 
 bool neatenstaves(Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing)
 {
@@ -61,7 +60,5 @@ bool neatenstaves(Tscore &score, Tsession &session, uint16_t first, uint16_t las
     edit.commit(Tedit::redrawnone);
     return true;
 }
-bool neatenstaves(Tscore &score, uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing) { return neatenstaves(score, thesession, first, last, justify, alignfirst, notespacing); }
-bool neatenstaves(uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing) { return neatenstaves(thescore, first, last, justify, alignfirst, notespacing); }
 
 } // namespace sv

@@ -360,8 +360,6 @@ void preparechord(Tscore &score, const Tsession &session, uint16_t s, int i)
     const Tnotedata *n = noteat(score, s, i);
     if (n && !n->validated) computechordstems(score, session, s, score.staves[s]->objects[i].x, true);
 }
-void preparechord(Tscore &score, uint16_t s, int i) { preparechord(score, thesession, s, i); }
-void preparechord(uint16_t s, int i) { preparechord(thescore, s, i); }
 
 void preparestavechords(Tscore &score, const Tsession &session, uint16_t s)
 {
@@ -371,8 +369,6 @@ void preparestavechords(Tscore &score, const Tsession &session, uint16_t s)
         if (o.typ == oknote && !o.note.rest && !o.note.validated) computechordstems(score, session, s, o.x, true);
     }
 }
-void preparestavechords(Tscore &score, uint16_t s) { preparestavechords(score, thesession, s); }
-void preparestavechords(uint16_t s) { preparestavechords(thescore, s); }
 
 void invalidatestavechords(Tscore &score, uint16_t s)
 {
@@ -381,7 +377,6 @@ void invalidatestavechords(Tscore &score, uint16_t s)
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == oknote) r.objects[i].note.validated = false;
 }
-void invalidatestavechords(uint16_t s) { invalidatestavechords(thescore, s); }
 
 int Tbeamgroup::liney(double x) const { return lineY(slope, c, x); }
 
@@ -417,15 +412,11 @@ bool layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int not
     for (const Tbeamnote &e : g) score.staves[e.stave]->objects[e.index].note = e.n;
     return true;
 }
-bool layoutbeamgroup(Tscore &score, uint16_t s, int note, Tbeamgroup &group) { return layoutbeamgroup(score, thesession, s, note, group); }
-bool layoutbeamgroup(uint16_t s, int note, Tbeamgroup &group) { return layoutbeamgroup(thescore, s, note, group); }
 
 void layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note)
 {
     Tbeamgroup group;
     layoutbeamgroup(score, session, s, note, group);
 }
-void layoutbeamgroup(Tscore &score, uint16_t s, int note) { layoutbeamgroup(score, thesession, s, note); }
-void layoutbeamgroup(uint16_t s, int note) { layoutbeamgroup(thescore, s, note); }
 
 } // namespace sv

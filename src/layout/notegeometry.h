@@ -33,15 +33,10 @@ void layoutpage(Tscore &score, int page);
 // The chord of note i on stave s, laid out unless done; beam links move to
 // the stem-end note.
 void preparechord(Tscore &score, const Tsession &session, uint16_t s, int i);
-void preparechord(Tscore &score, uint16_t s, int i);
-void preparechord(uint16_t s, int i);
 // Every chord of the stave that no edit has laid out yet.
 void preparestavechords(Tscore &score, const Tsession &session, uint16_t s);
-void preparestavechords(Tscore &score, uint16_t s);
-void preparestavechords(uint16_t s);
 // Marks every note of the stave for a fresh chord layout.
 void invalidatestavechords(Tscore &score, uint16_t s);
-void invalidatestavechords(uint16_t s);
 
 int beamcount(const Tnotedata &n);
 double clampslope(double slope);
@@ -77,11 +72,7 @@ struct Tbeamgroup {
 // stores each note's beam line and stem-end points. False when the note
 // holds no beam link or the group has fewer than two notes.
 bool layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note, Tbeamgroup &group);
-bool layoutbeamgroup(Tscore &score, uint16_t s, int note, Tbeamgroup &group);
-bool layoutbeamgroup(uint16_t s, int note, Tbeamgroup &group);
 // The same, for the points it stores.
 void layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note);
-void layoutbeamgroup(Tscore &score, uint16_t s, int note);
-void layoutbeamgroup(uint16_t s, int note);
 
 } // namespace sv

@@ -138,7 +138,6 @@ int32_t noteheadx(const Tscore &score, uint16_t s, int k)
     if (!o->note.validated) computechordstems(s, o->x, false);
     return o->note.headx;
 }
-int32_t noteheadx(uint16_t s, int k) { return noteheadx(thescore, s, k); }
 
 int32_t noteleftat(const Tnotedata &n, int32_t x)
 {
@@ -172,7 +171,6 @@ int32_t objectleftx(const Tscore &score, uint16_t s, int k, bool useownx, bool f
     const Tobjectrecord *o = objectof(score, s, k);
     return o ? leftedge(score, s, *o, k, useownx, fromlink) : 0;
 }
-int32_t objectleftx(uint16_t s, int k, bool useownx, bool fromlink) { return objectleftx(thescore, s, k, useownx, fromlink); }
 
 int32_t objectrightx(const Tscore &score, uint16_t s, int k, bool useownx)
 {
@@ -210,21 +208,18 @@ int32_t objectrightx(const Tscore &score, uint16_t s, int k, bool useownx)
         return x + symbolglyphbounds(o.sy).right();
     }
 }
-int32_t objectrightx(uint16_t s, int k, bool useownx) { return objectrightx(thescore, s, k, useownx); }
 
 int32_t objectleftoffset(const Tscore &score, uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(score, s, k);
     return o ? o->x - objectleftx(score, s, k, false, false) : 0;
 }
-int32_t objectleftoffset(uint16_t s, int k) { return objectleftoffset(thescore, s, k); }
 
 int32_t textcentrex(const Tscore &score, uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(score, s, k);
     return o ? o->x + textwidth(score, s, k) / 2 : 0;
 }
-int32_t textcentrex(uint16_t s, int k) { return textcentrex(thescore, s, k); }
 
 int32_t firstnotex(const Tscore &score, uint16_t s)
 {
@@ -234,7 +229,6 @@ int32_t firstnotex(const Tscore &score, uint16_t s)
         if (r.objects[i].typ == oknote) return r.objects[i].x;
     return 0;
 }
-int32_t firstnotex(uint16_t s) { return firstnotex(thescore, s); }
 
 int32_t firstnotexrange(const Tscore &score, uint16_t first, uint16_t last)
 {
@@ -245,7 +239,6 @@ int32_t firstnotexrange(const Tscore &score, uint16_t first, uint16_t last)
     }
     return best;
 }
-int32_t firstnotexrange(uint16_t first, uint16_t last) { return firstnotexrange(thescore, first, last); }
 
 int32_t notenear(const Tstaverecord &r, int32_t x, int32_t tol)
 {
@@ -287,10 +280,6 @@ int32_t pickdistance(const Tscore &score, uint16_t s, Tpagepoint p, const Tobjec
         return manhattan;
     }
 }
-int32_t pickdistance(Tpagepoint p, const Tobjectrecord &o)
-{
-    return pickdistance(thescore, thesession.currentstave, p, o);
-}
 
 int pickobject(const Tscore &score, uint16_t s, Tpagepoint p, bool near)
 {
@@ -310,7 +299,6 @@ int pickobject(const Tscore &score, uint16_t s, Tpagepoint p, bool near)
     if (near && bestdistance > 25) return 0;
     return best;
 }
-int pickobject(Tpagepoint p, bool near) { return pickobject(thescore, thesession.currentstave, p, near); }
 
 int pickobjectat(Tscore &score, uint16_t s, int32_t x, int32_t y, bool near)
 {
@@ -329,10 +317,6 @@ int pickobjectat(Tscore &score, uint16_t s, int32_t x, int32_t y, bool near)
     }
     return k;
 }
-int pickobjectat(int32_t x, int32_t y, bool near)
-{
-    return pickobjectat(thescore, thesession.currentstave, x, y, near);
-}
 
 void beamgroupend(Tscore &score, uint16_t &s, int &k)
 {
@@ -348,7 +332,6 @@ void beamgroupend(Tscore &score, uint16_t &s, int &k)
         s = uint16_t(t);
     }
 }
-void beamgroupend(uint16_t &s, int &k) { beamgroupend(thescore, s, k); }
 
 void propagatecurveshape(Tscore &score, uint16_t s, int k)
 {
@@ -370,6 +353,5 @@ void propagatecurveshape(Tscore &score, uint16_t s, int k)
         }
     }
 }
-void propagatecurveshape(uint16_t s, int k) { propagatecurveshape(thescore, s, k); }
 
 } // namespace sv

@@ -45,11 +45,8 @@ Tpagepoint glyphcentre(int glyph);
 // measured from its own x instead of its head's; with fromlink a note with
 // an accidental starts at that accidental.
 int32_t objectleftx(const Tscore &score, uint16_t s, int k, bool useownx, bool fromlink);
-int32_t objectleftx(uint16_t s, int k, bool useownx, bool fromlink);
 int32_t objectrightx(const Tscore &score, uint16_t s, int k, bool useownx);
-int32_t objectrightx(uint16_t s, int k, bool useownx);
 int32_t objectleftoffset(const Tscore &score, uint16_t s, int k);
-int32_t objectleftoffset(uint16_t s, int k);
 // The same edges of a note or rest whose head stands at x, for notes not
 // (yet) in the score; an accidental reaches accidentalreach further left.
 int32_t noteleftat(const Tnotedata &n, int32_t x);
@@ -58,17 +55,13 @@ inline constexpr int32_t accidentalreach = 15;
 
 // The note's head x; the cached one when its chord has been laid out.
 int32_t noteheadx(const Tscore &score, uint16_t s, int k);
-int32_t noteheadx(uint16_t s, int k);
 
 int32_t textcentrex(const Tscore &score, uint16_t s, int k);
-int32_t textcentrex(uint16_t s, int k);
 
 // x of the first note or rest of the stave, 0 when none; over a range the
 // smallest positive one.
 int32_t firstnotex(const Tscore &score, uint16_t s);
-int32_t firstnotex(uint16_t s);
 int32_t firstnotexrange(const Tscore &score, uint16_t first, uint16_t last);
-int32_t firstnotexrange(uint16_t first, uint16_t last);
 // x of the first stemmed note within tol of x; INT32_MIN when none.
 int32_t notenear(const Tstaverecord &r, int32_t x, int32_t tol);
 
@@ -76,21 +69,16 @@ bool hasimmobileattribute(const Tobjectrecord &o);
 
 // Picking on stave s; the old forms pick on the cursor's stave.
 int32_t pickdistance(const Tscore &score, uint16_t s, Tpagepoint p, const Tobjectrecord &o);
-int32_t pickdistance(Tpagepoint p, const Tobjectrecord &o);
 // The nearest printable object, the first on a tie; in near mode 0 when
 // nothing lies within 25.
 int pickobject(const Tscore &score, uint16_t s, Tpagepoint p, bool near);
-int pickobject(Tpagepoint p, bool near);
 // pickobject, made the object being moved and shown as dragged.
 int pickobjectat(Tscore &score, uint16_t s, int32_t x, int32_t y, bool near);
-int pickobjectat(int32_t x, int32_t y, bool near);
 
 // Follows the beam from note k to the last note of its group, across
 // staves where the beam does.
 void beamgroupend(Tscore &score, uint16_t &s, int &k);
-void beamgroupend(uint16_t &s, int &k);
 // Every anchor of the curve through anchor k takes its depth and attributes.
 void propagatecurveshape(Tscore &score, uint16_t s, int k);
-void propagatecurveshape(uint16_t s, int k);
 
 } // namespace sv

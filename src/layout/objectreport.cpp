@@ -618,6 +618,5 @@ std::string describeobject(const Tscore &score, uint16_t s, uint8_t k)
     for (const std::string &line : lines) report += line + "\r\n";
     return report;
 }
-std::string describeobject(uint16_t s, uint8_t k) { return describeobject(thescore, s, k); }
 
 } // namespace sv

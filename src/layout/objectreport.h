@@ -34,7 +34,6 @@ const char *dynamicmarkname(int32_t hvol);
 
 // The report of object k of stave s, every line ended by CR LF.
 std::string describeobject(const Tscore &score, uint16_t s, uint8_t k);
-std::string describeobject(uint16_t s, uint8_t k);
 // "C major", else the count and "sharp(s)" or "flat(s)".
 std::string keysignaturename(int32_t ks);
 // The names of the set bits of a curve's attribute byte joined by ", ";

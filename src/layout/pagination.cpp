@@ -66,7 +66,6 @@ int32_t pageimageheight(const Tscore &score)
     const Tpagesetup &p = score.pagesetup;
     return roundeven32((p.height - p.topm - p.botm - p.headm - p.footm) * 32.0 / score.stavescale);
 }
-int32_t pageimageheight() { return pageimageheight(thescore); }
 
 void flattenpages(Tscore &score)
 {
@@ -91,7 +90,6 @@ void flattenpages(Tscore &score)
         shiftstave(score, uint16_t(s), newy[s] - oldy[s]);
     }
 }
-void flattenpages() { flattenpages(thescore); }
 
 int32_t repaginate(Tscore &score, const Tsession &session, int32_t height, Tedit::Tkind kind)
 {
@@ -153,18 +151,11 @@ int32_t repaginate(Tscore &score, const Tsession &session, int32_t height, Tedit
     if (uihooks().hasscorewindow()) uihooks().gotostave(session.currentstave);
     return score.scorepagecount;
 }
-int32_t repaginate(Tscore &score, int32_t height, Tedit::Tkind kind)
-{
-    return repaginate(score, thesession, height, kind);
-}
-int32_t repaginate(int32_t height, Tedit::Tkind kind) { return repaginate(thescore, thesession, height, kind); }
 
 int32_t repaginatewindow(Tscore &score, const Tsession &session)
 {
     return repaginate(score, session, pageimageheight(score), Tedit::unrecorded);
 }
-int32_t repaginatewindow(Tscore &score) { return repaginatewindow(score, thesession); }
-int32_t repaginatewindow() { return repaginatewindow(thescore, thesession); }
 int32_t strongrepaginate(Tscore &score, int32_t gap, Tedit::Tkind kind)
 {
     if (score.stavecount <= 1) return 1;
@@ -215,7 +206,6 @@ int32_t strongrepaginate(Tscore &score, int32_t gap, Tedit::Tkind kind)
     uihooks().rebuildpagetabs(score.scorepagecount);
     return score.scorepagecount;
 }
-int32_t strongrepaginate(int32_t gap, Tedit::Tkind kind) { return strongrepaginate(thescore, gap, kind); }
 
 uint16_t firststaveofsystemno(const Tscore &score, uint16_t n)
 {
@@ -227,7 +217,6 @@ uint16_t firststaveofsystemno(const Tscore &score, uint16_t n)
     }
     return uint16_t(score.stavecount + 1);
 }
-uint16_t firststaveofsystemno(uint16_t n) { return firststaveofsystemno(thescore, n); }
 
 uint16_t systemnumber(const Tscore &score, uint16_t s)
 {
@@ -236,6 +225,5 @@ uint16_t systemnumber(const Tscore &score, uint16_t s)
         if (!score.staves[k]->join) ++n;
     return uint16_t(n);
 }
-uint16_t systemnumber(uint16_t s) { return systemnumber(thescore, s); }
 
 } // namespace sv

@@ -17,26 +17,17 @@ struct Tsession;
 // Height in page units of the usable page area: the page less its margins,
 // header and footer, at 32 / stavescale units an inch.
 int32_t pageimageheight(const Tscore &score);
-int32_t pageimageheight();
 
 void flattenpages(Tscore &score);
-void flattenpages();
 // The score window then shows the session's cursor stave.
 int32_t repaginate(Tscore &score, const Tsession &session, int32_t usableheight,
                    Tedit::Tkind kind = Tedit::recorded);
-int32_t repaginate(Tscore &score, int32_t usableheight, Tedit::Tkind kind = Tedit::recorded);
-int32_t repaginate(int32_t usableheight, Tedit::Tkind kind = Tedit::recorded);
 int32_t repaginatewindow(Tscore &score, const Tsession &session);
-int32_t repaginatewindow(Tscore &score);
-int32_t repaginatewindow();
 // gap <= 0 asks the user for the gap; 0 when the question is cancelled.
 // Unrecorded also inside an edit that holds the whole score already.
 int32_t strongrepaginate(Tscore &score, int32_t gap, Tedit::Tkind kind = Tedit::recorded);
-int32_t strongrepaginate(int32_t gap, Tedit::Tkind kind = Tedit::recorded);
 
 uint16_t firststaveofsystemno(const Tscore &score, uint16_t n);
-uint16_t firststaveofsystemno(uint16_t n);
 uint16_t systemnumber(const Tscore &score, uint16_t s);
-uint16_t systemnumber(uint16_t s);
 
 } // namespace sv

@@ -127,7 +127,6 @@ void setdraglimits(const Tscore &score, const Tsession &session, uint16_t a, uin
     dragtoplimit = isfirstonpage(score, a) || a == 1 ? -INT32_MAX : score.staves[a - 1]->sy;
     dragbottomlimit = islastonpage(score, b) || b == score.stavecount ? INT32_MAX : score.staves[b + 1]->sy;
 }
-void setdraglimits(const Tscore &score, uint16_t a, uint16_t b) { setdraglimits(score, thesession, a, b); }
 
 std::string programinfotext(const Tscore &score, const Tprograminfo &info)
 {
@@ -187,10 +186,5 @@ void resetpartcopies()
 }
 
 // The open score, for callers not yet handed one.
-void setdraglimits(uint16_t a, uint16_t b) { setdraglimits(thescore, a, b); }
-std::string programinfotext(const Tprograminfo &info) { return programinfotext(thescore, info); }
-void showprograminfo(const Tprograminfo &info) { showprograminfo(thescore, info); }
-int novicehintid(const Tscore &score) { return novicehintid(score, thesession); }
-int novicehintid() { return novicehintid(thescore, thesession); }
 
 } // namespace sv

@@ -27,8 +27,6 @@ void copyglobalobjects(const Tstaverecord &source, Tstaverecord &destination);
 bool appendobjectcopy(int i, const Tstaverecord &source, Tstaverecord &destination);
 bool isfirstcurveanchor(const Tstaverecord &r, int k);
 void setdraglimits(const Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
-void setdraglimits(const Tscore &score, uint16_t a, uint16_t b);
-void setdraglimits(uint16_t a, uint16_t b);
 
 // What the information box reports; the frame fills in its own sizes.
 struct Tprograminfo {
@@ -43,15 +41,11 @@ struct Tprograminfo {
     int backupinterval = 0;
 };
 std::string programinfotext(const Tscore &score, const Tprograminfo &info);
-std::string programinfotext(const Tprograminfo &info);
 void showprograminfo(const Tscore &score, const Tprograminfo &info);
-void showprograminfo(const Tprograminfo &info);
 void showinformation(int n);
 void showwarningpair(int a, int b);
 // 32767 when no hint applies.
 int novicehintid(const Tscore &score, const Tsession &session);
-int novicehintid(const Tscore &score);
-int novicehintid();
 
 void resetpartcopies();
 

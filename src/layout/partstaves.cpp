@@ -278,16 +278,5 @@ void keeppart(const Tscore &score, uint16_t s, uint8_t part, Tstaverecord &out)
 }
 
 // The open score, for callers not yet handed one.
-uint16_t findstavebyname(std::string_view name, uint16_t first, uint16_t last)
-{
-    return findstavebyname(thescore, name, first, last);
-}
-bool partshastwoparts(uint16_t s) { return partshastwoparts(thescore, s); }
-void buildpartstave(std::string_view name, const Tclefdata &clef, int32_t keyshift, Tstaverecord &out, bool firststave,
-                    uint16_t page, uint16_t source, int32_t y)
-{
-    buildpartstave(thescore, name, clef, keyshift, out, firststave, page, source, y);
-}
-void keeppart(uint16_t s, uint8_t part, Tstaverecord &out) { keeppart(thescore, s, part, out); }
 
 } // namespace sv

@@ -16,11 +16,9 @@ struct Tscore;
 // First stave of first..last whose name, upper-cased and trimmed of blanks,
 // equals the name treated the same way; 0 when none.
 uint16_t findstavebyname(const Tscore &score, std::string_view name, uint16_t first, uint16_t last);
-uint16_t findstavebyname(std::string_view name, uint16_t first, uint16_t last);
 
 // s holds two parts, or a stave of the same name in a later system does.
 bool partshastwoparts(const Tscore &score, uint16_t s);
-bool partshastwoparts(uint16_t s);
 
 // A global simple text, or a global line, curve anchor, symbol, hairpin,
 // drawn object, full text or tempo mark.
@@ -32,8 +30,6 @@ bool hasglobalobjects(const Tstaverecord &r);
 // centred in every bar; placed at y on the given page.
 void buildpartstave(const Tscore &score, std::string_view name, const Tclefdata &clef, int32_t keyshift,
                     Tstaverecord &out, bool firststave, uint16_t page, uint16_t source, int32_t y);
-void buildpartstave(std::string_view name, const Tclefdata &clef, int32_t keyshift, Tstaverecord &out,
-                    bool firststave, uint16_t page, uint16_t source, int32_t y);
 
 // Every chord of exactly two notes sharing one stem code gets the split
 // mark, the higher note stem up and part 1, the other stem down and part 2.
@@ -44,6 +40,5 @@ int splittwopartchords(Tstaverecord &r);
 // chords, with the accidentals of the removed notes removed and rests on
 // the middle line.
 void keeppart(const Tscore &score, uint16_t s, uint8_t part, Tstaverecord &out);
-void keeppart(uint16_t s, uint8_t part, Tstaverecord &out);
 
 } // namespace sv

@@ -238,7 +238,6 @@ void copyvoicetopiano(Tscore &score, Tsession &session, uint16_t source, uint16_
     clearblock();
     *score.staves[source] = *before;
 }
-void copyvoicetopiano(Tscore &score, uint16_t source, uint16_t target, uint8_t part, bool keep) { copyvoicetopiano(score, thesession, source, target, part, keep); }
 
 void tidypianostave(Tscore &score, uint16_t s)
 {
@@ -352,19 +351,7 @@ bool pianoreduction(Tscore &score, Tsession &session, uint16_t first, uint16_t l
     }
     return true;
 }
-bool pianoreduction(Tscore &score, uint16_t first, uint16_t last, uint8_t type) { return pianoreduction(score, thesession, first, last, type); }
 
 // The open score, for callers not yet handed one.
-bool pianoreduction(uint16_t first, uint16_t last, uint8_t type) { return pianoreduction(thescore, first, last, type); }
-int findnoteat(uint16_t s, int skip, int32_t x, bool rest, uint8_t stem, uint8_t duration, int32_t tolerance)
-{
-    return findnoteat(thescore, s, skip, x, rest, stem, duration, tolerance);
-}
-void copyvoicetopiano(uint16_t source, uint16_t target, uint8_t part, bool keep)
-{
-    copyvoicetopiano(thescore, source, target, part, keep);
-}
-void reclefvoice(uint16_t source, const Tstaverecord &keeper) { reclefvoice(thescore, source, keeper); }
-void tidypianostave(uint16_t s) { tidypianostave(thescore, s); }
 
 } // namespace sv

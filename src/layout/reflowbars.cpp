@@ -77,11 +77,6 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
     }
     return n;
 }
-int32_t collectbars(Tscore &score, uint16_t s, Tbarinfoarray &bars, bool withtexts) { return collectbars(score, thesession, s, bars, withtexts); }
-int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts)
-{
-    return collectbars(thescore, s, bars, withtexts);
-}
 
 int32_t mergeopeningkeysignatures(Tscore &score, uint16_t s)
 {
@@ -116,7 +111,6 @@ int32_t mergeopeningkeysignatures(Tscore &score, uint16_t s)
     }
     return removed;
 }
-int32_t mergeopeningkeysignatures(uint16_t s) { return mergeopeningkeysignatures(thescore, s); }
 
 int32_t openingend(const Tstaverecord &r, int32_t gap)
 {
@@ -173,10 +167,6 @@ int32_t systemopeningend(const Tscore &score, uint16_t first, uint16_t last, int
         if (isstave(score, uint16_t(s))) result = std::max(result, openingend(*score.staves[s], gap));
     return result;
 }
-int32_t systemopeningend(uint16_t first, uint16_t last, int32_t gap)
-{
-    return systemopeningend(thescore, first, last, gap);
-}
 
 int32_t addclefkeytime(const Tscore &score, Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
                        uint16_t source)
@@ -230,11 +220,6 @@ int32_t addclefkeytime(const Tscore &score, Tstaverecord &r, const Tclefdata &cl
         }
     }
     return result;
-}
-int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
-                       uint16_t source)
-{
-    return addclefkeytime(thescore, r, clef, key, time, level, source);
 }
 
 void squeezestaves(Tscore &score, uint16_t first, uint16_t last, int32_t oldright, int32_t newright)
@@ -311,10 +296,6 @@ void squeezestaves(Tscore &score, uint16_t first, uint16_t last, int32_t oldrigh
     moveobjectsbycolumns(score, first, last, newcol, true);
     keepnoteattachments(score, attachments, m);
 }
-void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newright)
-{
-    squeezestaves(thescore, first, last, oldright, newright);
-}
 
 int32_t askimmobiletexts(Tscore &score, Tsession &session, uint16_t s)
 {
@@ -347,7 +328,5 @@ int32_t askimmobiletexts(Tscore &score, Tsession &session, uint16_t s)
     if (marked) uihooks().setmodified(true);
     return marked;
 }
-int32_t askimmobiletexts(Tscore &score, uint16_t s) { return askimmobiletexts(score, thesession, s); }
-int32_t askimmobiletexts(uint16_t s) { return askimmobiletexts(thescore, s); }
 
 } // namespace sv

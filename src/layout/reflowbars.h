@@ -32,18 +32,14 @@ struct Tbarinfo {
 // returns n. A bar weighs the object slots its objects take (texts with
 // their chains) but for those with the stave-start mark. Throws std::range_error when a bar's weight leaves -128..127.
 int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfoarray &bars, bool withtexts);
-int32_t collectbars(Tscore &score, uint16_t s, Tbarinfoarray &bars, bool withtexts);
-int32_t collectbars(uint16_t s, Tbarinfoarray &bars, bool withtexts);
 
 // Removes a doubled opening key signature and every key signature that
 // repeats the key before it; returns how many repeats were removed.
 int32_t mergeopeningkeysignatures(Tscore &score, uint16_t s);
-int32_t mergeopeningkeysignatures(uint16_t s);
 
 // Where music may start after the stave's opening clef, key and time.
 int32_t openingend(const Tstaverecord &r, int32_t gap);
 int32_t systemopeningend(const Tscore &score, uint16_t first, uint16_t last, int32_t gap);
-int32_t systemopeningend(uint16_t first, uint16_t last, int32_t gap);
 
 // Appends an opening clef, key signature (key -7..7, else none) and time
 // signature (packed; none when its second byte is 0) to a stave record being
@@ -51,19 +47,14 @@ int32_t systemopeningend(uint16_t first, uint16_t last, int32_t gap);
 // source stave marked replicatable are copied along when it is a stave.
 int32_t addclefkeytime(const Tscore &score, Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
                        uint16_t source);
-int32_t addclefkeytime(Tstaverecord &r, const Tclefdata &clef, int32_t key, uint32_t time, uint8_t level,
-                       uint16_t source);
 
 // Moves the objects of staves first..last so that what reached oldright
 // ends at newright; glyphs keep their widths, only white space changes.
 void squeezestaves(Tscore &score, uint16_t first, uint16_t last, int32_t oldright, int32_t newright);
-void squeezestaves(uint16_t first, uint16_t last, int32_t oldright, int32_t newright);
 
 // Lists the title and composer texts of stave s not yet immobile (they
 // stay in the selection) and lets the user mark them immobile before a
 // reflow moves the music; returns how many were marked.
 int32_t askimmobiletexts(Tscore &score, Tsession &session, uint16_t s);
-int32_t askimmobiletexts(Tscore &score, uint16_t s);
-int32_t askimmobiletexts(uint16_t s);
 
 } // namespace sv

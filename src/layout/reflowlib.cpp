@@ -201,13 +201,6 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
     for (std::size_t i = 0; i < schemes.size(); ++i) texts.push_back(schemetext(schemes[i], int32_t(i) == current));
     return current;
 }
-int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::vector<std::string> &texts,
-                               int32_t &firstwidth, int32_t &otherwidth, std::vector<Tcompressionscheme> &schemes,
-                               double upper, double lower)
-{
-    return findcompressionschemes(thescore, currentright, targetright, texts, firstwidth, otherwidth, schemes, upper,
-                                  lower);
-}
 
 void collectscorebars(Tscore &score, const Tsession &session)
 {
@@ -238,8 +231,6 @@ void collectscorebars(Tscore &score, const Tsession &session)
     }
     reflowbarcount = int32_t(reflowallbars.size()) - 1;
 }
-void collectscorebars(Tscore &score) { collectscorebars(score, thesession); }
-void collectscorebars() { collectscorebars(thescore); }
 
 double unitfactor(int units)
 {
@@ -355,7 +346,6 @@ bool reflowshapechecks(Tscore &score, uint16_t first, uint16_t last)
     }
     return true;
 }
-bool reflowshapechecks(uint16_t first, uint16_t last) { return reflowshapechecks(thescore, first, last); }
 
 void relinkcutties(Tstaverecord &r)
 {
@@ -463,12 +453,6 @@ void copyrunobjects(const Tscore &score, uint16_t sourcefirst, const std::vector
             dst.nobj = std::max<uint8_t>(dst.nobj, map[i][k]);
         }
     }
-}
-void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
-                    const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
-                    std::vector<int32_t> &keys)
-{
-    copyrunobjects(thescore, sourcefirst, taken, targets, shift, clefs, keys);
 }
 
 int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target)
@@ -611,7 +595,6 @@ void startnewsystem(const Tscore &score, uint16_t target)
     for (int i = 1; i <= n; ++i) reflownextx[std::size_t(target + i - 1)] = widest;
     reflownewstavecount = target + n - 1;
 }
-void startnewsystem(uint16_t target) { startnewsystem(thescore, target); }
 
 void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint16_t target)
 {
@@ -683,10 +666,6 @@ void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint1
     copyrunobjects(score, sf, taken, targets, shift, carriedclefs, carriedkeys);
     for (int i = 0; i < n; ++i) reflownextx[std::size_t(target + i)] = largest + shift;
 }
-void copybarrun(uint16_t source, int first, int last, uint16_t target)
-{
-    copybarrun(thescore, source, first, last, target);
-}
 
 void placebar(const Tscore &score, int32_t b)
 {
@@ -706,7 +685,6 @@ void placebar(const Tscore &score, int32_t b)
     runtarget = bar.targetstave;
     runlast = bar.barlineobject;
 }
-void placebar(int32_t b) { placebar(thescore, b); }
 
 int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
 {
@@ -752,11 +730,6 @@ int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, 
     restoreimmobileobjects(savedlast, *score.staves[target]);
     for (int32_t s = count + 1; s <= oldcount; ++s) score.staves[s].reset();
     return splits;
-}
-int32_t rebuildstaves(Tscore &score, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget) { return rebuildstaves(score, thesession, rightend, savedlast, immobiletarget); }
-int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
-{
-    return rebuildstaves(thescore, rightend, savedlast, immobiletarget);
 }
 
 namespace {
@@ -935,18 +908,6 @@ int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t l
     finishreflow(score, session, 0.75);
     prep.keep();
     return c;
-}
-int32_t reflowscore(Tscore &score, uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown,
-                    double currentstavesize, int32_t rightend, uint8_t collectorflag)
-{
-    return reflowscore(score, thesession, first, last, showsizes, stavesizeshown, currentstavesize, rightend,
-                       collectorflag);
-}
-int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown, double currentstavesize,
-                    int32_t rightend, uint8_t collectorflag)
-{
-    return reflowscore(thescore, thesession, first, last, showsizes, stavesizeshown, currentstavesize, rightend,
-                       collectorflag);
 }
 
 void resetreflowlib()

@@ -47,15 +47,10 @@ void thinschemes(std::vector<Tcompressionscheme> &schemes, int32_t &current);
 int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_t targetright,
                                std::vector<std::string> &texts, int32_t &firstwidth, int32_t &otherwidth,
                                std::vector<Tcompressionscheme> &schemes, double upper = 0.75, double lower = 0.30);
-int32_t findcompressionschemes(int32_t currentright, int32_t targetright, std::vector<std::string> &texts,
-                               int32_t &firstwidth, int32_t &otherwidth, std::vector<Tcompressionscheme> &schemes,
-                               double upper = 0.75, double lower = 0.30);
 
 // Fills reflowallbars from every system of the score (texts not counted)
 // and counts the systems; labels each barline with "free/full".
 void collectscorebars(Tscore &score, const Tsession &session);
-void collectscorebars(Tscore &score);
-void collectscorebars();
 
 // ---- The sums of the Reflow dialog
 
@@ -78,7 +73,6 @@ int32_t reflowformheight(int32_t schemes);
 // wrong-stave check, the immobile-text question and the courtesy check
 // are the caller's.
 bool reflowshapechecks(Tscore &score, uint16_t first, uint16_t last);
-bool reflowshapechecks(uint16_t first, uint16_t last);
 
 // Relinks ties cut by a reflow (marked 255) to the nearest note before or
 // after at the same stave position.
@@ -92,9 +86,6 @@ void relinkcutties(Tstaverecord &r);
 // copied becomes the one to carry (clefs[i + 1], keys[i + 1]). A target
 // stave takes no more than 250 objects: what does not fit is left out.
 void copyrunobjects(const Tscore &score, uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
-                    const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
-                    std::vector<int32_t> &keys);
-void copyrunobjects(uint16_t sourcefirst, const std::vector<std::vector<int>> &taken,
                     const std::vector<Tstaverecord *> &targets, int32_t shift, Tclefarray &clefs,
                     std::vector<int32_t> &keys);
 
@@ -123,15 +114,12 @@ uint8_t spacinglevelfordensity(double density);
 void beginreflowbuild(int32_t stavespersystem);
 // Builds the new system whose first stave is target with its opening.
 void startnewsystem(const Tscore &score, uint16_t target);
-void startnewsystem(uint16_t target);
 // Adds bar b (1-based into reflowallbars) to the run being gathered, copying
 // the run when the bar goes elsewhere; b 0 copies the last run.
 void placebar(const Tscore &score, int32_t b);
-void placebar(int32_t b);
 // Copies objects first..last of the source system's bars onto the new
 // system starting at target.
 void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint16_t target);
-void copybarrun(uint16_t source, int first, int last, uint16_t target);
 
 // Builds the new systems from reflowallbars (target staves set) and puts
 // them in place of the score's staves: ties cut by the old breaks relinked,
@@ -141,8 +129,6 @@ void copybarrun(uint16_t source, int first, int last, uint16_t target);
 // last stave, or on new stave immobiletarget when it is not 0. Returns the
 // number of double repeats split.
 int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
-int32_t rebuildstaves(Tscore &score, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
-int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 
 // ---- The engine
 
@@ -155,10 +141,6 @@ int32_t rebuildstaves(int32_t rightend, Tstaverecord &savedlast, uint16_t immobi
 // stave is kept within the score.
 int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
                     double stavesizeshown, double currentstavesize, int32_t rightend, uint8_t collectorflag);
-int32_t reflowscore(Tscore &score, uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown,
-                    double currentstavesize, int32_t rightend, uint8_t collectorflag);
-int32_t reflowscore(uint16_t first, uint16_t last, int32_t showsizes, double stavesizeshown, double currentstavesize,
-                    int32_t rightend, uint8_t collectorflag);
 
 void resetreflowlib();
 

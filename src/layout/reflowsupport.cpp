@@ -85,7 +85,6 @@ bool systemsizesequal(const Tscore &score, uint16_t first, uint16_t last, uint16
     }
     return true;
 }
-bool systemsizesequal(uint16_t first, uint16_t last, uint16_t n) { return systemsizesequal(thescore, first, last, n); }
 
 bool samesystemsizes(const Tscore &score, uint16_t first, uint16_t last)
 {
@@ -93,7 +92,6 @@ bool samesystemsizes(const Tscore &score, uint16_t first, uint16_t last)
     systemextent(score, first, a, b);
     return systemsizesequal(score, uint16_t(b + 1), last, uint16_t(b - a + 1));
 }
-bool samesystemsizes(uint16_t first, uint16_t last) { return samesystemsizes(thescore, first, last); }
 
 bool samestavenames(const Tscore &score, uint16_t first, uint16_t last)
 {
@@ -107,7 +105,6 @@ bool samestavenames(const Tscore &score, uint16_t first, uint16_t last)
     }
     return true;
 }
-bool samestavenames(uint16_t first, uint16_t last) { return samestavenames(thescore, first, last); }
 
 int32_t findofflimitsobject(Tscore &score, uint16_t first, uint16_t last, uint16_t &stave, uint8_t &kind,
                             int32_t &object)
@@ -133,10 +130,6 @@ int32_t findofflimitsobject(Tscore &score, uint16_t first, uint16_t last, uint16
     }
     return 0;
 }
-int32_t findofflimitsobject(uint16_t first, uint16_t last, uint16_t &stave, uint8_t &kind, int32_t &object)
-{
-    return findofflimitsobject(thescore, first, last, stave, kind, object);
-}
 
 // ---- Closing barlines
 
@@ -147,7 +140,6 @@ int32_t lastbarlinex(Tscore &score, uint16_t s)
     const int k = lastbarlineindex(*r);
     return k ? r->objects[k].x : 0;
 }
-int32_t lastbarlinex(uint16_t s) { return lastbarlinex(thescore, s); }
 
 bool needsclosingbarline(Tscore &score, uint16_t s)
 {
@@ -168,7 +160,6 @@ bool needsclosingbarline(Tscore &score, uint16_t s)
     }
     return false;
 }
-bool needsclosingbarline(uint16_t s) { return needsclosingbarline(thescore, s); }
 
 void addclosingbarline(Tscore &score, uint16_t s)
 {
@@ -181,7 +172,6 @@ void addclosingbarline(Tscore &score, uint16_t s)
     o.barline.btyp = 9;
     appendobject(*r, o);
 }
-void addclosingbarline(uint16_t s) { addclosingbarline(thescore, s); }
 
 int32_t removeclosingbarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -200,8 +190,6 @@ int32_t removeclosingbarlines(Tscore &score, const Tsession &session, uint16_t f
     }
     return n;
 }
-int32_t removeclosingbarlines(Tscore &score, uint16_t first, uint16_t last) { return removeclosingbarlines(score, thesession, first, last); }
-int32_t removeclosingbarlines(uint16_t first, uint16_t last) { return removeclosingbarlines(thescore, first, last); }
 
 // ---- Cutting and joining
 
@@ -348,10 +336,6 @@ int32_t cutcurvesatbarlines(Tscore &score, uint16_t s, const std::vector<int32_t
     }
     return count;
 }
-int32_t cutcurvesatbarlines(uint16_t s, const std::vector<int32_t> &barlines)
-{
-    return cutcurvesatbarlines(thescore, s, barlines);
-}
 
 namespace {
 
@@ -389,7 +373,6 @@ void cutlinesatbarline(Tscore &score, uint16_t s, int32_t bx)
         appendobject(*r, piece);
     }
 }
-void cutlinesatbarline(uint16_t s, int32_t bx) { cutlinesatbarline(thescore, s, bx); }
 
 void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx)
 {
@@ -410,7 +393,6 @@ void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx)
         appendobject(*r, piece);
     }
 }
-void cuthairpinsatbarline(uint16_t s, int32_t bx) { cuthairpinsatbarline(thescore, s, bx); }
 
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -448,8 +430,6 @@ void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, 
         compactstave(score, session, uint16_t(s), false);
     }
 }
-void cutspanningobjects(Tscore &score, uint16_t first, uint16_t last) { cutspanningobjects(score, thesession, first, last); }
-void cutspanningobjects(uint16_t first, uint16_t last) { cutspanningobjects(thescore, first, last); }
 
 namespace {
 
@@ -550,8 +530,6 @@ void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t firs
         compactstave(score, session, uint16_t(s), false);
     }
 }
-void rejoinspanningobjects(Tscore &score, uint16_t first, uint16_t last) { rejoinspanningobjects(score, thesession, first, last); }
-void rejoinspanningobjects(uint16_t first, uint16_t last) { rejoinspanningobjects(thescore, first, last); }
 
 // ---- Courtesy signatures
 
@@ -581,7 +559,6 @@ std::vector<uint32_t> timesignaturesbystep(const Tscore &score, uint16_t last, i
     }
     return v;
 }
-std::vector<uint32_t> timesignaturesbystep(uint16_t last, int32_t n) { return timesignaturesbystep(thescore, last, n); }
 
 bool clefsagree(const Tscore &score, uint16_t s, uint16_t t)
 {
@@ -594,7 +571,6 @@ bool clefsagree(const Tscore &score, uint16_t s, uint16_t t)
     (void)t;
     return true;
 }
-bool clefsagree(uint16_t s, uint16_t t) { return clefsagree(thescore, s, t); }
 
 bool keysagree(const Tscore &score, uint16_t s, uint16_t t)
 {
@@ -606,7 +582,6 @@ bool keysagree(const Tscore &score, uint16_t s, uint16_t t)
     (void)t;
     return true;
 }
-bool keysagree(uint16_t s, uint16_t t) { return keysagree(thescore, s, t); }
 
 namespace {
 
@@ -630,7 +605,6 @@ bool timesagree(const Tscore &score, uint16_t s, uint16_t t)
     (void)t;
     return true;
 }
-bool timesagree(uint16_t s, uint16_t t) { return timesagree(thescore, s, t); }
 
 void addcourtesyclefs(Tscore &score, const Tsession &session, uint16_t s, uint16_t t)
 {
@@ -656,8 +630,6 @@ void addcourtesyclefs(Tscore &score, const Tsession &session, uint16_t s, uint16
         compactstave(score, session, uint16_t(i), false);
     }
 }
-void addcourtesyclefs(Tscore &score, uint16_t s, uint16_t t) { addcourtesyclefs(score, thesession, s, t); }
-void addcourtesyclefs(uint16_t s, uint16_t t) { addcourtesyclefs(thescore, s, t); }
 
 int32_t addcourtesykeys(Tscore &score, const Tsession &session, uint16_t s, uint16_t t)
 {
@@ -703,8 +675,6 @@ int32_t addcourtesykeys(Tscore &score, const Tsession &session, uint16_t s, uint
     }
     return bx;
 }
-int32_t addcourtesykeys(Tscore &score, uint16_t s, uint16_t t) { return addcourtesykeys(score, thesession, s, t); }
-int32_t addcourtesykeys(uint16_t s, uint16_t t) { return addcourtesykeys(thescore, s, t); }
 
 void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16_t t, int32_t rightend)
 {
@@ -740,8 +710,6 @@ void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16
         compactstave(score, session, uint16_t(i), false);
     }
 }
-void addcourtesytimes(Tscore &score, uint16_t s, uint16_t t, int32_t rightend) { addcourtesytimes(score, thesession, s, t, rightend); }
-void addcourtesytimes(uint16_t s, uint16_t t, int32_t rightend) { addcourtesytimes(thescore, s, t, rightend); }
 
 int32_t checksystemchanges(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool)
 {
@@ -795,11 +763,6 @@ int32_t checksystemchanges(Tscore &score, const Tsession &session, uint16_t firs
                [&](uint16_t s) { addcourtesytimes(score, session, s, uint16_t(s + n), keyx); });
     edit.commit(Tedit::redrawnone);
     return 2;
-}
-int32_t checksystemchanges(Tscore &score, uint16_t first, uint16_t last, bool ask, bool unused) { return checksystemchanges(score, thesession, first, last, ask, unused); }
-int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool unused)
-{
-    return checksystemchanges(thescore, first, last, ask, unused);
 }
 
 // ---- Repeat barlines
@@ -957,8 +920,6 @@ int32_t fixrepeatbarlines(Tscore &score, const Tsession &session, uint16_t first
     for (uint16_t s : heads()) mergebarlinepairs(score, session, s);
     return split;
 }
-int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last) { return fixrepeatbarlines(score, thesession, first, last); }
-int32_t fixrepeatbarlines(uint16_t first, uint16_t last) { return fixrepeatbarlines(thescore, first, last); }
 
 // ---- Marks before the music
 
@@ -1003,7 +964,6 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s)
     }
     return moved;
 }
-int32_t pullintofirstbar(uint16_t s) { return pullintofirstbar(thescore, s); }
 
 // ---- Fitting a full system to the width
 
@@ -1032,6 +992,5 @@ void justifyifful(Tscore &score, uint16_t s, int32_t width, double fraction)
     else
         squeezestaves(score, first, last, c, a);
 }
-void justifyifful(uint16_t s, int32_t width, double fraction) { justifyifful(thescore, s, width, fraction); }
 
 } // namespace sv

@@ -15,89 +15,57 @@ struct Tscore;
 struct Tsession;
 
 bool systemsizesequal(const Tscore &score, uint16_t first, uint16_t last, uint16_t n);
-bool systemsizesequal(uint16_t first, uint16_t last, uint16_t n);
 bool samesystemsizes(const Tscore &score, uint16_t first, uint16_t last);
-bool samesystemsizes(uint16_t first, uint16_t last);
 bool samestavenames(const Tscore &score, uint16_t first, uint16_t last);
-bool samestavenames(uint16_t first, uint16_t last);
 // The first clef, key or time signature, barline, note or accidental left
 // of its stave's left end (-1) or more than 2 right of its right end (1);
 // 0 and kind Nothing when none.
 int32_t findofflimitsobject(Tscore &score, uint16_t first, uint16_t last, uint16_t &stave, uint8_t &kind,
                             int32_t &object);
-int32_t findofflimitsobject(uint16_t first, uint16_t last, uint16_t &stave, uint8_t &kind, int32_t &object);
 
 // x of the barline with the highest index; 0 when none.
 int32_t lastbarlinex(Tscore &score, uint16_t s);
-int32_t lastbarlinex(uint16_t s);
 bool needsclosingbarline(Tscore &score, uint16_t s);
-bool needsclosingbarline(uint16_t s);
 void addclosingbarline(Tscore &score, uint16_t s);
-void addclosingbarline(uint16_t s);
 int32_t removeclosingbarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-int32_t removeclosingbarlines(Tscore &score, uint16_t first, uint16_t last);
-int32_t removeclosingbarlines(uint16_t first, uint16_t last);
 
 // The y of the natural cubic spline through the points (sorted by x, no
 // two with one x) at x, rounded; one point gives its y, two their mean.
 int32_t splinevalue(const std::vector<std::pair<int32_t, int32_t>> &points, int32_t x);
 
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-void cutspanningobjects(Tscore &score, uint16_t first, uint16_t last);
-void cutspanningobjects(uint16_t first, uint16_t last);
 void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-void rejoinspanningobjects(Tscore &score, uint16_t first, uint16_t last);
-void rejoinspanningobjects(uint16_t first, uint16_t last);
 // One curve pass over a stave with ascending barline xs; returns the number
 // of cuts and middle anchors added.
 int32_t cutcurvesatbarlines(Tscore &score, uint16_t s, const std::vector<int32_t> &barlines);
-int32_t cutcurvesatbarlines(uint16_t s, const std::vector<int32_t> &barlines);
 void cutlinesatbarline(Tscore &score, uint16_t s, int32_t bx);
-void cutlinesatbarline(uint16_t s, int32_t bx);
 void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx);
-void cuthairpinsatbarline(uint16_t s, int32_t bx);
 
 bool timesignaturesagree(uint32_t a, uint32_t b);
 // timesigbystep(s, n) for every stave s of 1..last at once (element s).
 std::vector<uint32_t> timesignaturesbystep(const Tscore &score, uint16_t last, int32_t n);
-std::vector<uint32_t> timesignaturesbystep(uint16_t last, int32_t n);
 bool clefsagree(const Tscore &score, uint16_t s, uint16_t t);
-bool clefsagree(uint16_t s, uint16_t t);
 bool keysagree(const Tscore &score, uint16_t s, uint16_t t);
-bool keysagree(uint16_t s, uint16_t t);
 bool timesagree(const Tscore &score, uint16_t s, uint16_t t);
-bool timesagree(uint16_t s, uint16_t t);
 void addcourtesyclefs(Tscore &score, const Tsession &session, uint16_t s, uint16_t t);
-void addcourtesyclefs(Tscore &score, uint16_t s, uint16_t t);
-void addcourtesyclefs(uint16_t s, uint16_t t);
 // Returns the barline x used, 0 when nothing was added.
 int32_t addcourtesykeys(Tscore &score, const Tsession &session, uint16_t s, uint16_t t);
-int32_t addcourtesykeys(Tscore &score, uint16_t s, uint16_t t);
-int32_t addcourtesykeys(uint16_t s, uint16_t t);
 void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16_t t, int32_t rightend);
-void addcourtesytimes(Tscore &score, uint16_t s, uint16_t t, int32_t rightend);
-void addcourtesytimes(uint16_t s, uint16_t t, int32_t rightend);
 // 0 nothing to do, 1 the user declined, 2 repaired.
 int32_t checksystemchanges(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool unused = false);
-int32_t checksystemchanges(Tscore &score, uint16_t first, uint16_t last, bool ask, bool unused = false);
-int32_t checksystemchanges(uint16_t first, uint16_t last, bool ask, bool unused = false);
 
 // Repeat barlines at system ends; returns how many double repeats were split.
 int32_t fixrepeatbarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-int32_t fixrepeatbarlines(Tscore &score, uint16_t first, uint16_t last);
-int32_t fixrepeatbarlines(uint16_t first, uint16_t last);
 
 // Marks placed between the stave's left end and its system's music start
 // move just after the music start, so that they travel with the first bar;
 // a line or hairpin ending there is moved to end at the music start.
 // Returns how many moved.
 int32_t pullintofirstbar(Tscore &score, uint16_t s);
-int32_t pullintofirstbar(uint16_t s);
 
 // Fits s's system to the right end width (0: the first stave's own) when its
 // last barline reaches the fraction of it: spread when short, squeezed when
 // beyond.
 void justifyifful(Tscore &score, uint16_t s, int32_t width, double fraction);
-void justifyifful(uint16_t s, int32_t width, double fraction);
 
 } // namespace sv

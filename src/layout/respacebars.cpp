@@ -33,10 +33,5 @@ int32_t respacebars(Tscore &score, uint16_t s, const std::vector<int32_t> &from,
     if (moved) clearnotecaches(score, s);
     return moved;
 }
-int32_t respacebars(uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to, int first, int last,
-                    uint32_t kinds)
-{
-    return respacebars(thescore, s, from, to, first, last, kinds);
-}
 
 } // namespace sv

@@ -15,7 +15,5 @@ struct Tscore;
 // their place. Returns how many moved.
 int32_t respacebars(Tscore &score, uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to,
                     int first, int last, uint32_t kinds);
-int32_t respacebars(uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to, int first,
-                    int last, uint32_t kinds);
 
 } // namespace sv

@@ -77,7 +77,6 @@ bool movecurvetostave(Tscore &score, const Tsession &session, uint16_t s, int an
     compactstave(score, session, uint16_t(s + dir), true);
     return true;
 }
-bool movecurvetostave(Tscore &score, uint16_t s, int anchor, int dir) { return movecurvetostave(score, thesession, s, anchor, dir); }
 
 bool moveobjectstostave(Tscore &score, const Tsession &session, uint16_t s, int k, int dir)
 {
@@ -106,7 +105,6 @@ bool moveobjectstostave(Tscore &score, const Tsession &session, uint16_t s, int 
     computestaveextents(score, *t);
     return true;
 }
-bool moveobjectstostave(Tscore &score, uint16_t s, int k, int dir) { return moveobjectstostave(score, thesession, s, k, dir); }
 
 void squeezeobjects(Tscore &score, uint16_t s, int32_t a, int32_t b)
 {
@@ -146,7 +144,6 @@ bool addkeysignatureatstart(Tscore &score, const Tsession &session, uint16_t s)
     compactstave(score, session, s, true);
     return true;
 }
-bool addkeysignatureatstart(Tscore &score, uint16_t s) { return addkeysignatureatstart(score, thesession, s); }
 
 int32_t replicatedtextright(const Tscore &score, uint16_t s)
 {
@@ -239,22 +236,5 @@ void clampstaveright(Tscore &score, uint16_t first, uint16_t last, int32_t limit
 }
 
 // The open score, for callers not yet handed one.
-bool moveobjectstostave(uint16_t s, int k, int dir) { return moveobjectstostave(thescore, s, k, dir); }
-bool movecurvetostave(uint16_t s, int anchor, int dir) { return movecurvetostave(thescore, s, anchor, dir); }
-int curveanchorcount(uint16_t s, int anchor) { return curveanchorcount(thescore, s, anchor); }
-bool addkeysignatureatstart(uint16_t s) { return addkeysignatureatstart(thescore, s); }
-void squeezeobjects(uint16_t s, int32_t a, int32_t b) { squeezeobjects(thescore, s, a, b); }
-int32_t replicatedtextright(uint16_t s) { return replicatedtextright(thescore, s); }
-int32_t leftmostcontentx(uint16_t first, uint16_t last) { return leftmostcontentx(thescore, first, last); }
-int32_t copyreplicatableobjects(uint16_t source, uint16_t target, const Tobjectset &skip)
-{
-    return copyreplicatableobjects(thescore, source, target, skip);
-}
-void setstaveleft(uint16_t s, int32_t x) { setstaveleft(thescore, s, x); }
-void shiftstavex(uint16_t s, int32_t dx) { shiftstavex(thescore, s, dx); }
-void clampstaveright(uint16_t first, uint16_t last, int32_t limit, int32_t &widest)
-{
-    clampstaveright(thescore, first, last, limit, widest);
-}
 
 } // namespace sv

@@ -17,32 +17,18 @@ struct Tsession;
 // Object k of stave s (a curve anchor: its whole curve) to stave s + dir
 // (-1 or +1) on the same page; false when refused.
 bool moveobjectstostave(Tscore &score, const Tsession &session, uint16_t s, int k, int dir);
-bool moveobjectstostave(Tscore &score, uint16_t s, int k, int dir);
-bool moveobjectstostave(uint16_t s, int k, int dir);
 bool movecurvetostave(Tscore &score, const Tsession &session, uint16_t s, int anchor, int dir);
-bool movecurvetostave(Tscore &score, uint16_t s, int anchor, int dir);
-bool movecurvetostave(uint16_t s, int anchor, int dir);
 int curveanchorcount(const Tscore &score, uint16_t s, int anchor);
-int curveanchorcount(uint16_t s, int anchor);
 bool addkeysignatureatstart(Tscore &score, const Tsession &session, uint16_t s);
-bool addkeysignatureatstart(Tscore &score, uint16_t s);
-bool addkeysignatureatstart(uint16_t s);
 // The objects right of x = a pressed into b..maxx.
 void squeezeobjects(Tscore &score, uint16_t s, int32_t a, int32_t b);
-void squeezeobjects(uint16_t s, int32_t a, int32_t b);
 int32_t replicatedtextright(const Tscore &score, uint16_t s);
-int32_t replicatedtextright(uint16_t s);
 int32_t leftmostcontentx(const Tscore &score, uint16_t first, uint16_t last);
-int32_t leftmostcontentx(uint16_t first, uint16_t last);
 // Appends copies of source's replicatable objects not in skip to target;
 // the smallest left edge of the copies and target's minx.
 int32_t copyreplicatableobjects(Tscore &score, uint16_t source, uint16_t target, const Tobjectset &skip);
-int32_t copyreplicatableobjects(uint16_t source, uint16_t target, const Tobjectset &skip);
 void setstaveleft(Tscore &score, uint16_t s, int32_t x);
-void setstaveleft(uint16_t s, int32_t x);
 void shiftstavex(Tscore &score, uint16_t s, int32_t dx);
-void shiftstavex(uint16_t s, int32_t dx);
 void clampstaveright(Tscore &score, uint16_t first, uint16_t last, int32_t limit, int32_t &widest);
-void clampstaveright(uint16_t first, uint16_t last, int32_t limit, int32_t &widest);
 
 } // namespace sv

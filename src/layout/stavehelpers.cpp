@@ -92,7 +92,6 @@ int32_t gathermovableobjects(const Tscore &score, Tsession &session, uint16_t fi
     }
     return session.selectioncount;
 }
-int32_t gathermovableobjects(const Tscore &score, uint16_t first, uint16_t last, int32_t a, int32_t b) { return gathermovableobjects(score, thesession, first, last, a, b); }
 
 bool isflaggednoteup(const Tnotedata &n) { return n.b_lf == 0 && n.b_rt == 0 && n.d >= 4 && n.s == 0; }
 
@@ -156,7 +155,6 @@ uint8_t fontindexfromtext(Tscore &score, const std::string &description)
     favouritefontbyname(description, font);
     return findoraddfont(score, font);
 }
-uint8_t fontindexfromtext(const std::string &description) { return fontindexfromtext(thescore, description); }
 
 int setchorddots(Tscore &score, uint16_t s, int k, uint8_t dots)
 {
@@ -299,19 +297,5 @@ void deleteoffplate(Tscore &score)
 }
 
 // The open score, for callers not yet handed one.
-bool hasobjectnear(uint16_t s, uint8_t kind, int32_t x, int32_t d) { return hasobjectnear(thescore, s, kind, x, d); }
-bool hasrealnotebetween(uint16_t s, int32_t a, int32_t b) { return hasrealnotebetween(thescore, s, a, b); }
-int32_t gathermovableobjects(uint16_t first, uint16_t last, int32_t a, int32_t b)
-{
-    return gathermovableobjects(thescore, first, last, a, b);
-}
-int setchorddots(uint16_t s, int k, uint8_t dots) { return setchorddots(thescore, s, k, dots); }
-int fixfullbarrests(uint16_t s, uint32_t timesig, bool group, bool fixedratio)
-{
-    return fixfullbarrests(thescore, s, timesig, group, fixedratio);
-}
-int32_t firstnoteinbar(int32_t x, uint16_t first, uint16_t last) { return firstnoteinbar(thescore, x, first, last); }
-int alignbraces(uint16_t first, uint16_t last, bool unused) { return alignbraces(thescore, first, last, unused); }
-void deleteoffplate() { deleteoffplate(thescore); }
 
 } // namespace sv

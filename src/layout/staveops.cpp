@@ -81,13 +81,11 @@ void handoverbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16
     if (stavep(score, b)) compactstave(score, session, b, false);
     stripbarlinestempo(score, a);
 }
-void handoverbarlines(Tscore &score, uint16_t a, uint16_t b) { handoverbarlines(score, thesession, a, b); }
 
 void foldbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b)
 {
     for (int i = a + 1; i <= b; ++i) handoverbarlines(score, session, uint16_t(i), a);
 }
-void foldbarlines(Tscore &score, uint16_t a, uint16_t b) { foldbarlines(score, thesession, a, b); }
 
 // ---- Grouping flags
 
@@ -199,7 +197,6 @@ bool addstave(Tscore &score, const Tsession &session, uint16_t s, bool frombelow
     edit.commit(Tedit::redrawnone);
     return true;
 }
-bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate, bool inwholeedit) { return addstave(score, thesession, s, frombelow, extragap, shift, ask, repaginate, inwholeedit); }
 
 void deletestave(Tscore &score, Tsession &session, uint16_t c)
 {
@@ -347,7 +344,6 @@ void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdia
     uihooks().showstatusline();
     uihooks().drawpage(uihooks().currentpage());
 }
-void joinstaves(Tscore &score, uint16_t c, bool showdialog) { joinstaves(score, thesession, c, showdialog); }
 
 void applystaveattributes(Tscore &score, const Tsession &session, uint16_t c, uint16_t f, const Tstaveattributes &a)
 {
@@ -471,7 +467,6 @@ void applystaveattributes(Tscore &score, const Tsession &session, uint16_t c, ui
         if (later) later->commit(Tedit::redrawnone);
     }
 }
-void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveattributes &a) { applystaveattributes(score, thesession, c, f, a); }
 
 // ---- Same-named staves
 
@@ -585,7 +580,6 @@ void rescalestaveleft(Tscore &score, const Tsession &session, uint16_t s, int32_
     }
     rejustifysystembars(score, session, s, n, oldx, newx);
 }
-void rescalestaveleft(Tscore &score, uint16_t s, int32_t from, int32_t to) { rescalestaveleft(score, thesession, s, from, to); }
 
 int32_t systemkeysigends(const Tscore &score, uint16_t a, uint16_t b, Tkeysigends &ends)
 {
@@ -617,7 +611,6 @@ void rescalesystemleft(Tscore &score, const Tsession &session, uint16_t s, const
     if (from == INT32_MAX) return;
     rescalestaveleft(score, session, f, from, to);
 }
-void rescalesystemleft(Tscore &score, uint16_t s, const Tkeysigends &oldends) { rescalesystemleft(score, thesession, s, oldends); }
 
 // ---- Transposition
 
@@ -702,33 +695,5 @@ void transposestavemusic(Tscore &score, uint16_t s, int32_t n)
 }
 
 // The open score, for callers not yet handed one.
-bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate, bool inwholeedit)
-{
-    return addstave(thescore, s, frombelow, extragap, shift, ask, repaginate, inwholeedit);
-}
-void deletestave(Tscore &score, uint16_t c) { deletestave(score, thesession, c); }
-void deletestave() { deletestave(thescore, thesession, thesession.currentstave); }
-void joinstaves(bool showdialog) { joinstaves(thescore, thesession.currentstave, showdialog); }
-void loadstaveattributes(uint16_t c, Tstaveattributes &a) { loadstaveattributes(thescore, c, a); }
-void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a)
-{
-    applystaveattributes(thescore, c, f, a);
-}
-void handoverbarlines(uint16_t a, uint16_t b) { handoverbarlines(thescore, a, b); }
-void foldbarlines(uint16_t a, uint16_t b) { foldbarlines(thescore, a, b); }
-void copygroupingflags(uint16_t a, uint16_t b) { copygroupingflags(thescore, a, b); }
-void applybracketcontinuation(uint16_t s) { applybracketcontinuation(thescore, s); }
-void restavesize(uint16_t s, bool grew) { restavesize(thescore, s, grew); }
-void rescalestaveleft(uint16_t s, int32_t from, int32_t to) { rescalestaveleft(thescore, s, from, to); }
-int renamestaves(const std::string &oldname, const std::string &newname, uint16_t c)
-{
-    return renamestaves(thescore, oldname, newname, c);
-}
-void replicatesound(const std::string &name, uint16_t s) { replicatesound(thescore, name, s); }
-void replicatestavesize(uint16_t s) { replicatestavesize(thescore, s); }
-void transposestavemusic(uint16_t s, int32_t n) { transposestavemusic(thescore, s, n); }
-void transposeobject(uint16_t s, int k, int dir) { transposeobject(thescore, s, k, dir); }
-int32_t systemkeysigends(uint16_t a, uint16_t b, Tkeysigends &ends) { return systemkeysigends(thescore, a, b, ends); }
-void rescalesystemleft(uint16_t s, const Tkeysigends &oldends) { rescalesystemleft(thescore, s, oldends); }
 
 } // namespace sv

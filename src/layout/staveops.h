@@ -66,64 +66,36 @@ void installstaveophooks(Tstaveophooks *hooks);
 // which is then its rollback too.
 bool addstave(Tscore &score, const Tsession &session, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate,
               bool inwholeedit = false);
-bool addstave(Tscore &score, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate,
-              bool inwholeedit = false);
-bool addstave(uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
-              bool repaginate, bool inwholeedit = false);
 // c is the cursor stave; the cursor is kept within the score.
 void deletestave(Tscore &score, Tsession &session, uint16_t c);
-void deletestave(Tscore &score, uint16_t c);
-void deletestave();
 void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdialog);
-void joinstaves(Tscore &score, uint16_t c, bool showdialog);
-void joinstaves(bool showdialog);
 
 void loadstaveattributes(const Tscore &score, uint16_t c, Tstaveattributes &a);
-void loadstaveattributes(uint16_t c, Tstaveattributes &a);
 // Applies an accepted dialog result to the cursor stave c (the undo step
 // of joinstaves already recorded); f is the first stave of c's system.
 void applystaveattributes(Tscore &score, const Tsession &session, uint16_t c, uint16_t f, const Tstaveattributes &a);
-void applystaveattributes(Tscore &score, uint16_t c, uint16_t f, const Tstaveattributes &a);
-void applystaveattributes(uint16_t c, uint16_t f, const Tstaveattributes &a);
 
 void handoverbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
-void handoverbarlines(Tscore &score, uint16_t a, uint16_t b);
-void handoverbarlines(uint16_t a, uint16_t b);
 void foldbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
-void foldbarlines(Tscore &score, uint16_t a, uint16_t b);
-void foldbarlines(uint16_t a, uint16_t b);
 void copygroupingflags(Tscore &score, uint16_t a, uint16_t b);
-void copygroupingflags(uint16_t a, uint16_t b);
 void applybracketcontinuation(Tscore &score, uint16_t s);
-void applybracketcontinuation(uint16_t s);
 void restavesize(Tscore &score, uint16_t s, bool grew);
-void restavesize(uint16_t s, bool grew);
 // Moves the start of the music of s's whole system from x from to x to,
 // its right end kept; what lies right of from moves, columns kept together.
 void rescalestaveleft(Tscore &score, const Tsession &session, uint16_t s, int32_t from, int32_t to);
-void rescalestaveleft(Tscore &score, uint16_t s, int32_t from, int32_t to);
-void rescalestaveleft(uint16_t s, int32_t from, int32_t to);
 
 // Returns 1 + the number of later staves renamed; 1 when the user declined.
 int renamestaves(Tscore &score, const std::string &oldname, const std::string &newname, uint16_t c);
-int renamestaves(const std::string &oldname, const std::string &newname, uint16_t c);
 void replicatesound(Tscore &score, const std::string &name, uint16_t s);
-void replicatesound(const std::string &name, uint16_t s);
 void replicatestavesize(Tscore &score, uint16_t s);
-void replicatestavesize(uint16_t s);
 void transposestavemusic(Tscore &score, uint16_t s, int32_t n);
-void transposestavemusic(uint16_t s, int32_t n);
 // Transposes one object of s by one semitone (dir -1 or +1): notes and key
 // signatures.
 void transposeobject(Tscore &score, uint16_t s, int k, int dir);
-void transposeobject(uint16_t s, int k, int dir);
 std::string transpositiontext(int32_t n);
 std::string transpositiondirection(int32_t n);
 using Tkeysigends = std::array<int32_t, maxstaves + 1>;
 int32_t systemkeysigends(const Tscore &score, uint16_t a, uint16_t b, Tkeysigends &ends);
-int32_t systemkeysigends(uint16_t a, uint16_t b, Tkeysigends &ends);
 void rescalesystemleft(Tscore &score, const Tsession &session, uint16_t s, const Tkeysigends &oldends);
-void rescalesystemleft(Tscore &score, uint16_t s, const Tkeysigends &oldends);
-void rescalesystemleft(uint16_t s, const Tkeysigends &oldends);
 
 } // namespace sv

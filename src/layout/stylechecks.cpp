@@ -45,7 +45,6 @@ int count(const TBits &bits)
 } // namespace
 
 bool continuesbracket(const Tscore &score, uint16_t s) { return s > 1 && isstave(score, uint16_t(s - 1)) && score.staves[s - 1]->brackdown; }
-bool continuesbracket(uint16_t s) { return continuesbracket(thescore, s); }
 
 bool barlineatstart(const Tscore &score, uint16_t s)
 {
@@ -58,7 +57,6 @@ bool barlineatstart(const Tscore &score, uint16_t s)
     }
     return false;
 }
-bool barlineatstart(uint16_t s) { return barlineatstart(thescore, s); }
 
 bool hasthinthickbeforeend(const Tscore &score, uint16_t s)
 {
@@ -68,7 +66,6 @@ bool hasthinthickbeforeend(const Tscore &score, uint16_t s)
         if (r.objects[k].typ == okbarline && r.objects[k].barline.btyp == 5) return true;
     return false;
 }
-bool hasthinthickbeforeend(uint16_t s) { return hasthinthickbeforeend(thescore, s); }
 
 bool hasemptybar(const Tscore &score, uint16_t s)
 {
@@ -87,7 +84,6 @@ bool hasemptybar(const Tscore &score, uint16_t s)
     }
     return false;
 }
-bool hasemptybar(uint16_t s) { return hasemptybar(thescore, s); }
 
 void copysystembarlines(Tscore &score, uint16_t first, uint16_t last)
 {
@@ -97,7 +93,6 @@ void copysystembarlines(Tscore &score, uint16_t first, uint16_t last)
         for (uint32_t t = s + 1; t <= end; ++t) copybarlinestostave(score, uint16_t(s), uint16_t(t), false);
     }
 }
-void copysystembarlines(uint16_t first, uint16_t last) { copysystembarlines(thescore, first, last); }
 
 int checksinglebrackets(Tscore &score, uint16_t first, uint16_t last, std::string &detail)
 {
@@ -109,7 +104,6 @@ int checksinglebrackets(Tscore &score, uint16_t first, uint16_t last, std::strin
                        bitsrangetext(set));
     return count(set);
 }
-int checksinglebrackets(uint16_t first, uint16_t last, std::string &detail) { return checksinglebrackets(thescore, first, last, detail); }
 
 int checkbarlinesatstart(Tscore &score, uint16_t first, uint16_t last, std::string &detail)
 {
@@ -119,7 +113,6 @@ int checkbarlinesatstart(Tscore &score, uint16_t first, uint16_t last, std::stri
                        bitsrangetext(set));
     return count(set);
 }
-int checkbarlinesatstart(uint16_t first, uint16_t last, std::string &detail) { return checkbarlinesatstart(thescore, first, last, detail); }
 
 int checkprematureendbarlines(Tscore &score, uint16_t first, uint16_t last, std::string &detail)
 {
@@ -130,7 +123,6 @@ int checkprematureendbarlines(Tscore &score, uint16_t first, uint16_t last, std:
                        bitsrangetext(set));
     return count(set);
 }
-int checkprematureendbarlines(uint16_t first, uint16_t last, std::string &detail) { return checkprematureendbarlines(thescore, first, last, detail); }
 
 int checkemptybars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, std::string &detail)
 {
@@ -143,8 +135,6 @@ int checkemptybars(Tscore &score, const Tsession &session, uint16_t first, uint1
                        termbar(), bitsrangetext(set));
     return count(set);
 }
-int checkemptybars(Tscore &score, uint16_t first, uint16_t last, std::string &detail) { return checkemptybars(score, thesession, first, last, detail); }
-int checkemptybars(uint16_t first, uint16_t last, std::string &detail) { return checkemptybars(thescore, first, last, detail); }
 
 int checksignaturechanges(Tscore &score, const Tsession &session, uint8_t what, uint16_t first, uint16_t last, std::string &detail)
 {
@@ -178,8 +168,6 @@ int checksignaturechanges(Tscore &score, const Tsession &session, uint8_t what, 
     }
     return changes;
 }
-int checksignaturechanges(Tscore &score, uint8_t what, uint16_t first, uint16_t last, std::string &detail) { return checksignaturechanges(score, thesession, what, first, last, detail); }
-int checksignaturechanges(uint8_t what, uint16_t first, uint16_t last, std::string &detail) { return checksignaturechanges(thescore, what, first, last, detail); }
 
 int checkbarlengthsforstyle(uint16_t, uint16_t, std::string &detail)
 {

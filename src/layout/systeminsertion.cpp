@@ -124,8 +124,6 @@ void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a
     score.scoreoptions.lsg = chosen;
     edit.commit(Tedit::redrawnone);
 }
-void insertsystem(Tscore &score, uint16_t m, uint16_t a, bool above) { insertsystem(score, thesession, m, a, above); }
-void insertsystem(uint16_t m, uint16_t a, bool above) { insertsystem(thescore, thesession, m, a, above); }
 
 void deletesystem(Tscore &score, Tsession &session, uint16_t s)
 {
@@ -147,7 +145,5 @@ void deletesystem(Tscore &score, Tsession &session, uint16_t s)
     edit.commit(Tedit::redrawnone);
     uihooks().drawpage(score.staves[c]->pagen);
 }
-void deletesystem(Tscore &score, uint16_t s) { deletesystem(score, thesession, s); }
-void deletesystem(uint16_t s) { deletesystem(thescore, thesession, s); }
 
 } // namespace sv

@@ -14,12 +14,8 @@ struct Tsession;
 // Insert below passes the model's last stave as a; insert above passes the
 // model's first stave - 1 and above.
 void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a, bool above);
-void insertsystem(Tscore &score, uint16_t m, uint16_t a, bool above);
-void insertsystem(uint16_t m, uint16_t a, bool above);
 // Deletes the system holding s; the only system stays. The cursor moves
 // to the stave that takes its place.
 void deletesystem(Tscore &score, Tsession &session, uint16_t s);
-void deletesystem(Tscore &score, uint16_t s);
-void deletesystem(uint16_t s);
 
 } // namespace sv

@@ -64,7 +64,6 @@ void objectextentrange(Tscore &score, uint16_t s, int32_t &left, int32_t &right)
         right = std::max<int32_t>(right, r->objects[k].extright);
     }
 }
-void objectextentrange(uint16_t s, int32_t &left, int32_t &right) { objectextentrange(thescore, s, left, right); }
 
 bool leftmoveroom(Tscore &score, uint16_t first, uint16_t last, int32_t x)
 {
@@ -79,7 +78,6 @@ bool leftmoveroom(Tscore &score, uint16_t first, uint16_t last, int32_t x)
     }
     return int64_t(E) - R > int64_t(x) - L;
 }
-bool leftmoveroom(uint16_t first, uint16_t last, int32_t x) { return leftmoveroom(thescore, first, last, x); }
 
 void shiftobjectsx(Tscore &score, uint16_t first, uint16_t last, int32_t dx)
 {
@@ -95,7 +93,6 @@ void shiftobjectsx(Tscore &score, uint16_t first, uint16_t last, int32_t dx)
         }
     }
 }
-void shiftobjectsx(uint16_t first, uint16_t last, int32_t dx) { shiftobjectsx(thescore, first, last, dx); }
 
 bool setsystemleft(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t mode)
 {
@@ -131,8 +128,6 @@ bool setsystemleft(Tscore &score, const Tsession &session, uint16_t s, int32_t x
     edit.commit(Tedit::redrawnone);
     return true;
 }
-bool setsystemleft(Tscore &score, uint16_t s, int32_t x, uint8_t mode) { return setsystemleft(score, thesession, s, x, mode); }
-bool setsystemleft(uint16_t s, int32_t x, uint8_t mode) { return setsystemleft(thescore, s, x, mode); }
 
 bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k)
 {
@@ -156,10 +151,6 @@ bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_
         }
     }
     return true;
-}
-bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k)
-{
-    return curveinside(thescore, left, top, right, bottom, s, k);
 }
 
 void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
@@ -209,12 +200,6 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
     any = session.selectioncount > 0;
     if (cut) showmessageonce(940, 4, false);
 }
-void selectinrectangle(Tscore &score, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any, uint32_t &kinds) { selectinrectangle(score, thesession, ax, ay, bx, by, first, last, any, kinds); }
-void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any,
-                       uint32_t &kinds)
-{
-    selectinrectangle(thescore, ax, ay, bx, by, first, last, any, kinds);
-}
 
 void deleteblock(Tscore &score, Tsession &session)
 {
@@ -243,8 +228,6 @@ void deleteblock(Tscore &score, Tsession &session)
     edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
 }
-void deleteblock(Tscore &score) { deleteblock(score, thesession); }
-void deleteblock() { deleteblock(thescore); }
 
 void moveblocktargetsystem(Tscore &score, int32_t d)
 {
@@ -266,7 +249,6 @@ void moveblocktargetsystem(Tscore &score, int32_t d)
     hooks->shiftblocktarget(target - targetfirststave);
     if (stavefor(score, uint16_t(target))) hooks->showpage(score.staves[target]->pagen);
 }
-void moveblocktargetsystem(int32_t d) { moveblocktargetsystem(thescore, d); }
 
 void moveblocktargetpage(Tscore &score, int32_t d)
 {
@@ -278,7 +260,6 @@ void moveblocktargetpage(Tscore &score, int32_t d)
     if (target >= 1 && target <= score.stavecount) hooks->shiftblocktarget(target - targetfirststave);
     hooks->showpage(next);
 }
-void moveblocktargetpage(int32_t d) { moveblocktargetpage(thescore, d); }
 
 bool addsystem(Tscore &score, Tsession &session)
 {
@@ -370,8 +351,6 @@ bool addsystem(Tscore &score, Tsession &session)
     hooks->redrawpage();
     return true;
 }
-bool addsystem(Tscore &score) { return addsystem(score, thesession); }
-bool addsystem() { return addsystem(thescore, thesession); }
 
 void respacestaves(Tscore &score, uint16_t page, bool equaldistances)
 {
@@ -411,7 +390,6 @@ void respacestaves(Tscore &score, uint16_t page, bool equaldistances)
     edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
 }
-void respacestaves(uint16_t page, bool equaldistances) { respacestaves(thescore, page, equaldistances); }
 
 void newscoredefaults(Tscore &score)
 {
@@ -426,7 +404,6 @@ void newscoredefaults(Tscore &score)
     score.scoreoptions.fullbarrest = 1;
     score.scoreoptions.fileversion = 801;
 }
-void newscoredefaults() { newscoredefaults(thescore); }
 
 void newscorestaves(Tscore &score, Tsession &session, bool keepstaves)
 {
@@ -453,7 +430,5 @@ void newscorestaves(Tscore &score, Tsession &session, bool keepstaves)
         if (score.staves[s]) computestaveextents(score, *score.staves[s]);
     undoopen(thedocument.journal);
 }
-void newscorestaves(Tscore &score, bool keepstaves) { newscorestaves(score, thesession, keepstaves); }
-void newscorestaves(bool keepstaves) { newscorestaves(thescore, thesession, keepstaves); }
 
 } // namespace sv

@@ -28,57 +28,37 @@ public:
 void installsystemhooks(Tsystemhooks *hooks);
 
 bool setsystemleft(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t mode);
-bool setsystemleft(Tscore &score, uint16_t s, int32_t x, uint8_t mode);
-bool setsystemleft(uint16_t s, int32_t x, uint8_t mode);
 void objectextentrange(Tscore &score, uint16_t s, int32_t &left, int32_t &right);
-void objectextentrange(uint16_t s, int32_t &left, int32_t &right);
 bool leftmoveroom(Tscore &score, uint16_t first, uint16_t last, int32_t x);
-bool leftmoveroom(uint16_t first, uint16_t last, int32_t x);
 void shiftobjectsx(Tscore &score, uint16_t first, uint16_t last, int32_t dx);
-void shiftobjectsx(uint16_t first, uint16_t last, int32_t dx);
 
 // Rubber band with corners a and b over the shown page: the selection
 // becomes what it encloses; the kinds set has bit k for kind k.
 void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
                        bool &any, uint32_t &kinds);
-void selectinrectangle(Tscore &score, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
-                       bool &any, uint32_t &kinds);
-void selectinrectangle(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last, bool &any,
-                       uint32_t &kinds);
 // Anchor k and every anchor linked to it lie inside left <= x < right,
 // top <= y < bottom.
 bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k);
-bool curveinside(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k);
 void deleteblock(Tscore &score, Tsession &session);
-void deleteblock(Tscore &score);
-void deleteblock();
 
 void moveblocktargetsystem(Tscore &score, int32_t direction);
-void moveblocktargetsystem(int32_t direction);
 void moveblocktargetpage(Tscore &score, int32_t direction);
-void moveblocktargetpage(int32_t direction);
 
 // A copy of the last system below it (its last clef and key and its
 // replicatable objects only); false when nothing was added. The cursor
 // moves to the start of the new system.
 bool addsystem(Tscore &score, Tsession &session);
-bool addsystem(Tscore &score);
-bool addsystem();
 // A new score's defaults: the default page set-up, the stave size the user
 // answers ("Set Stave Size", starting from defaultstavesize) and the score
 // options of a new score. The caller then sizes the page image and the plate.
 void newscoredefaults(Tscore &score);
-void newscoredefaults();
 // After the plate is sized: with keepstaves every stave gets the plate's
 // margins and its place below the stave above (the staves the system wizard
 // built); otherwise the score becomes one empty stave on page 1. Stave 1
 // becomes the cursor stave and the undo journal opens.
 void newscorestaves(Tscore &score, Tsession &session, bool keepstaves);
-void newscorestaves(Tscore &score, bool keepstaves);
-void newscorestaves(bool keepstaves);
 // Equal distances between the systems' first staves, or equal gaps
 // between consecutive systems; the first and last system stay.
 void respacestaves(Tscore &score, uint16_t page, bool equaldistances);
-void respacestaves(uint16_t page, bool equaldistances);
 
 } // namespace sv

@@ -35,7 +35,6 @@ double systemfullness(const Tscore &score, uint16_t s)
     const int32_t width = int32_t(r.maxx) - r.minx + 1;
     return width > 0 ? double(count) / width : 0;
 }
-double systemfullness(uint16_t s) { return systemfullness(thescore, s); }
 
 int32_t placeopeningkeysig(Tscore &score, const Tsession &session, uint16_t s)
 {
@@ -58,8 +57,6 @@ int32_t placeopeningkeysig(Tscore &score, const Tsession &session, uint16_t s)
     if (!isfirstofsystem(score, s)) compactstave(score, session, s, true);
     return 0;
 }
-int32_t placeopeningkeysig(Tscore &score, uint16_t s) { return placeopeningkeysig(score, thesession, s); }
-int32_t placeopeningkeysig(uint16_t s) { return placeopeningkeysig(thescore, s); }
 
 bool checkleftlyrics(Tscore &score, uint16_t s, bool ask)
 {
@@ -82,7 +79,6 @@ bool checkleftlyrics(Tscore &score, uint16_t s, bool ask)
     for (int i : found) r.objects[i].ttyp = 0;
     return true;
 }
-bool checkleftlyrics(uint16_t s, bool ask) { return checkleftlyrics(thescore, s, ask); }
 
 namespace {
 
@@ -217,8 +213,6 @@ int32_t tidysystemstart(Tscore &score, const Tsession &session, uint16_t s)
 
     return can ? 1 : 0;
 }
-int32_t tidysystemstart(Tscore &score, uint16_t s) { return tidysystemstart(score, thesession, s); }
-int32_t tidysystemstart(uint16_t s) { return tidysystemstart(thescore, s); }
 
 int32_t tidystavestarts(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -231,7 +225,5 @@ int32_t tidystavestarts(Tscore &score, const Tsession &session, uint16_t first, 
         if (isfirstofsystem(score, uint16_t(s))) moved += tidysystemstart(score, session, uint16_t(s));
     return moved;
 }
-int32_t tidystavestarts(Tscore &score, uint16_t first, uint16_t last) { return tidystavestarts(score, thesession, first, last); }
-int32_t tidystavestarts(uint16_t first, uint16_t last) { return tidystavestarts(thescore, first, last); }
 
 } // namespace sv

@@ -309,7 +309,6 @@ void applywizardstave(Tscore &score, const Tsession &session, int k, uint16_t s)
     }
     compactstave(score, session, s, true);
 }
-void applywizardstave(Tscore &score, int k, uint16_t s) { applywizardstave(score, thesession, k, s); }
 
 namespace {
 
@@ -479,19 +478,7 @@ void savewizardsystem(Tscore &score, Tsession &session, bool istemplate)
 }
 
 // The open session, for callers not yet handed one.
-void runsystemwizard(Tscore &score, uint16_t s) { runsystemwizard(score, thesession, s); }
-void applysystemwizard(Tscore &score, bool draw) { applysystemwizard(score, thesession, draw); }
-int applywizardtosystem(Tscore &score, uint16_t s) { return applywizardtosystem(score, thesession, s); }
-int replaceallsystems(Tscore &score, uint16_t c) { return replaceallsystems(score, thesession, c); }
-void savewizardsystem(Tscore &score, bool istemplate) { savewizardsystem(score, thesession, istemplate); }
 
 // The open score, for callers not yet handed one.
-void runsystemwizard(uint16_t s) { runsystemwizard(thescore, thesession, s); }
-void applysystemwizard(bool draw) { applysystemwizard(thescore, thesession, draw); }
-void applywizardstave(int k, uint16_t s) { applywizardstave(thescore, k, s); }
-int applywizardtosystem(uint16_t s) { return applywizardtosystem(thescore, thesession, s); }
-int32_t uniformsystemsize(uint16_t s1, uint16_t s2) { return uniformsystemsize(thescore, s1, s2); }
-int replaceallsystems() { return replaceallsystems(thescore, thesession, thesession.currentstave); }
-void savewizardsystem(bool istemplate) { savewizardsystem(thescore, thesession, istemplate); }
 
 } // namespace sv

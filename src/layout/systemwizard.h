@@ -125,26 +125,13 @@ extern TSysWizform *syswizform;
 std::string wizardclefname(uint8_t clef);
 
 void runsystemwizard(Tscore &score, Tsession &session, uint16_t s);
-void runsystemwizard(Tscore &score, uint16_t s);
-void runsystemwizard(uint16_t s);
 void applysystemwizard(Tscore &score, Tsession &session, bool draw);
-void applysystemwizard(Tscore &score, bool draw);
-void applysystemwizard(bool draw);
 void applywizardstave(Tscore &score, const Tsession &session, int k, uint16_t s);
-void applywizardstave(Tscore &score, int k, uint16_t s);
-void applywizardstave(int k, uint16_t s);
 bool reconcileclef(Tstaverecord &stave, uint8_t clef, bool octave);
 int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s);
-int applywizardtosystem(Tscore &score, uint16_t s);
-int applywizardtosystem(uint16_t s);
 int32_t uniformsystemsize(const Tscore &score, uint16_t s1, uint16_t s2);
-int32_t uniformsystemsize(uint16_t s1, uint16_t s2);
 // c is the cursor stave.
 int replaceallsystems(Tscore &score, Tsession &session, uint16_t c);
-int replaceallsystems(Tscore &score, uint16_t c);
-int replaceallsystems();
 void savewizardsystem(Tscore &score, Tsession &session, bool istemplate);
-void savewizardsystem(Tscore &score, bool istemplate);
-void savewizardsystem(bool istemplate);
 
 } // namespace sv

@@ -146,8 +146,6 @@ int removeredundantaccidentals(Tscore &score, const Tsession &session, uint16_t 
     edit.commit(Tedit::redrawnone);
     return int(redundant.size());
 }
-int removeredundantaccidentals(Tscore &score, uint16_t s) { return removeredundantaccidentals(score, thesession, s); }
-int removeredundantaccidentals(uint16_t s) { return removeredundantaccidentals(thescore, s); }
 
 int tidylyrichyphens(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -193,8 +191,6 @@ int tidylyrichyphens(Tscore &score, const Tsession &session, uint16_t first, uin
     }
     return total;
 }
-int tidylyrichyphens(Tscore &score, uint16_t first, uint16_t last) { return tidylyrichyphens(score, thesession, first, last); }
-int tidylyrichyphens(uint16_t first, uint16_t last) { return tidylyrichyphens(thescore, first, last); }
 
 int deletesystemseparators(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -219,8 +215,6 @@ int deletesystemseparators(Tscore &score, const Tsession &session, uint16_t firs
     }
     return deleted;
 }
-int deletesystemseparators(Tscore &score, uint16_t first, uint16_t last) { return deletesystemseparators(score, thesession, first, last); }
-int deletesystemseparators(uint16_t first, uint16_t last) { return deletesystemseparators(thescore, first, last); }
 
 int placesystemseparators(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool keep)
 {
@@ -250,8 +244,6 @@ int placesystemseparators(Tscore &score, const Tsession &session, uint16_t first
     }
     return placed;
 }
-int placesystemseparators(Tscore &score, uint16_t first, uint16_t last, bool keep) { return placesystemseparators(score, thesession, first, last, keep); }
-int placesystemseparators(uint16_t first, uint16_t last, bool keep) { return placesystemseparators(thescore, first, last, keep); }
 
 int spacesystemsevenly(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -279,8 +271,6 @@ int spacesystemsevenly(Tscore &score, const Tsession &session, uint16_t first, u
     placesystemseparators(score, session, first, last, true);
     return pages;
 }
-int spacesystemsevenly(Tscore &score, uint16_t first, uint16_t last) { return spacesystemsevenly(score, thesession, first, last); }
-int spacesystemsevenly(uint16_t first, uint16_t last) { return spacesystemsevenly(thescore, first, last); }
 
 int uniformsysteminternallook(Tscore &score, uint16_t first, uint16_t last, uint16_t current)
 {
@@ -312,7 +302,6 @@ int uniformsysteminternallook(Tscore &score, uint16_t first, uint16_t last, uint
     showmessageboxtext(std::to_string(moved) + " staves moved", mtinformation, mbok);
     return moved;
 }
-int uniformsysteminternallook(uint16_t first, uint16_t last, uint16_t current) { return uniformsysteminternallook(thescore, first, last, current); }
 
 int tidyscore(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -337,7 +326,5 @@ int tidyscore(Tscore &score, const Tsession &session, uint16_t first, uint16_t l
         edit.commit(Tedit::redrawnone);
     return changes;
 }
-int tidyscore(Tscore &score, uint16_t first, uint16_t last) { return tidyscore(score, thesession, first, last); }
-int tidyscore(uint16_t first, uint16_t last) { return tidyscore(thescore, first, last); }
 
 } // namespace sv

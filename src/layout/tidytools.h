@@ -20,36 +20,23 @@ inline constexpr uint8_t oldseparatorsymbol = 36;
 // Removes accidentals already in force in their bar; one undo step of s
 // when there are any. Returns how many were removed.
 int removeredundantaccidentals(Tscore &score, const Tsession &session, uint16_t s);
-int removeredundantaccidentals(Tscore &score, uint16_t s);
-int removeredundantaccidentals(uint16_t s);
 // Hyphens between two syllables of a lyric line spread evenly; the number
 // of hyphens moved.
 int tidylyrichyphens(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-int tidylyrichyphens(Tscore &score, uint16_t first, uint16_t last);
-int tidylyrichyphens(uint16_t first, uint16_t last);
 int deletesystemseparators(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-int deletesystemseparators(Tscore &score, uint16_t first, uint16_t last);
-int deletesystemseparators(uint16_t first, uint16_t last);
 // keep: a separator goes where one was removed; otherwise between two
 // systems of more than three staves on a page.
 int placesystemseparators(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool keep);
-int placesystemseparators(Tscore &score, uint16_t first, uint16_t last, bool keep);
-int placesystemseparators(uint16_t first, uint16_t last, bool keep);
 // Returns the number of pages spaced.
 int spacesystemsevenly(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-int spacesystemsevenly(Tscore &score, uint16_t first, uint16_t last);
-int spacesystemsevenly(uint16_t first, uint16_t last);
 // Asks whether the system of `first` is the model; the number of staves
 // moved.
 int uniformsysteminternallook(Tscore &score, uint16_t first, uint16_t last, uint16_t current);
-int uniformsysteminternallook(uint16_t first, uint16_t last, uint16_t current);
 
 // The whole pass over staves first..last as the Tidy command chooses it by
 // default: accidentals (then linked and arranged again), emphases of
 // two-voice chords, lyric hyphens and system separators. The sum of the
 // changes.
 int tidyscore(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-int tidyscore(Tscore &score, uint16_t first, uint16_t last);
-int tidyscore(uint16_t first, uint16_t last);
 
 } // namespace sv

@@ -189,7 +189,6 @@ int32_t notepositioncount(const Tscore &score, uint16_t s, int32_t fromx, int32_
     }
     return count;
 }
-int32_t notepositioncount(uint16_t s, int32_t fromx, int32_t tox) { return notepositioncount(thescore, s, fromx, tox); }
 
 int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -201,7 +200,6 @@ int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x)
     }
     return 0;
 }
-int32_t firstnoteafter(uint16_t s, int32_t x) { return firstnoteafter(thescore, s, x); }
 
 void alignfirstnotes(Tscore &score, uint16_t first, uint16_t last, int32_t x0, int32_t x1)
 {
@@ -241,10 +239,6 @@ void alignfirstnotes(Tscore &score, uint16_t first, uint16_t last, int32_t x0, i
         }
     }
 }
-void alignfirstnotes(uint16_t first, uint16_t last, int32_t x0, int32_t x1)
-{
-    alignfirstnotes(thescore, first, last, x0, x1);
-}
 
 bool timealign(Tscore &score, const Tsession &session, uint16_t s, int32_t tolerance, uint8_t sizerow)
 {
@@ -270,8 +264,6 @@ bool timealign(Tscore &score, const Tsession &session, uint16_t s, int32_t toler
     fillemptybarswithrests(score, session, first, last, false);
     return false;
 }
-bool timealign(Tscore &score, uint16_t s, int32_t tolerance, uint8_t sizerow) { return timealign(score, thesession, s, tolerance, sizerow); }
-bool timealign(uint16_t s, int32_t tolerance, uint8_t sizerow) { return timealign(thescore, s, tolerance, sizerow); }
 
 void resettimealign()
 {

@@ -28,18 +28,13 @@ extern int32_t timegridcount;
 // (then only its empty bars are filled with rests). sizerow 0 takes
 // normal-size notes only, 1 also small ones.
 bool timealign(Tscore &score, const Tsession &session, uint16_t s, int32_t tolerance, uint8_t sizerow);
-bool timealign(Tscore &score, uint16_t s, int32_t tolerance, uint8_t sizerow);
-bool timealign(uint16_t s, int32_t tolerance, uint8_t sizerow);
 // Puts the first chords of the staves' bar at one x when they differ.
 void alignfirstnotes(Tscore &score, uint16_t first, uint16_t last, int32_t x0, int32_t x1);
-void alignfirstnotes(uint16_t first, uint16_t last, int32_t x0, int32_t x1);
 // Runs of equal x among the normal-size notes with fromx <= x <= tox,
 // full-bar rests left out.
 int32_t notepositioncount(const Tscore &score, uint16_t s, int32_t fromx, int32_t tox);
-int32_t notepositioncount(uint16_t s, int32_t fromx, int32_t tox);
 // x of the first note beyond x that is not a full-bar rest; 0 when none.
 int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x);
-int32_t firstnoteafter(uint16_t s, int32_t x);
 // Index of the time in the grid; 0 when absent.
 int32_t gridtime(double time);
 // x of the time in the grid; 0 when absent.

@@ -28,7 +28,6 @@ int32_t settimeatx(Tscore &score, uint16_t s, int32_t x, double time)
     }
     return n;
 }
-int32_t settimeatx(uint16_t s, int32_t x, double time) { return settimeatx(thescore, s, x, time); }
 
 namespace {
 
@@ -54,7 +53,6 @@ bool istremolonote(const Tscore &score, uint16_t s, uint8_t k)
     Tobjectset seen; // a broken beam chain that loops ends here
     return istremolonoteseen(score, s, k, seen);
 }
-bool istremolonote(uint16_t s, uint8_t k) { return istremolonote(thescore, s, k); }
 
 int32_t assignrestvoices(Tscore &score, uint16_t s)
 {
@@ -89,7 +87,6 @@ int32_t assignrestvoices(Tscore &score, uint16_t s)
     }
     return changes;
 }
-int32_t assignrestvoices(uint16_t s) { return assignrestvoices(thescore, s); }
 
 void timestaveobjects(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars,
                       bool fillbars, Tobjectset &result)
@@ -177,12 +174,6 @@ void timestaveobjects(Tscore &score, const Tsession &session, uint16_t s, int32_
         default: break;
         }
     }
-}
-void timestaveobjects(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars, bool fillbars, Tobjectset &result) { timestaveobjects(score, thesession, s, fromx, tox, smallnotes, reportbars, fillbars, result); }
-void timestaveobjects(uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars, bool fillbars,
-                      Tobjectset &result)
-{
-    timestaveobjects(thescore, s, fromx, tox, smallnotes, reportbars, fillbars, result);
 }
 
 } // namespace sv

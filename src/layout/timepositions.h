@@ -17,16 +17,9 @@ struct Tsession;
 // of the notes of a single part.
 void timestaveobjects(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars,
                       bool fillbars, Tobjectset &result);
-void timestaveobjects(Tscore &score, uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars,
-                      bool fillbars, Tobjectset &result);
-void timestaveobjects(uint16_t s, int32_t fromx, int32_t tox, bool smallnotes, uint8_t reportbars, bool fillbars,
-                      Tobjectset &result);
 int32_t settimeatx(Tscore &score, uint16_t s, int32_t x, double time);
-int32_t settimeatx(uint16_t s, int32_t x, double time);
 bool istremolonote(const Tscore &score, uint16_t s, uint8_t k);
-bool istremolonote(uint16_t s, uint8_t k);
 // Rests go to the part opposite the notes at their x; the number of changes.
 int32_t assignrestvoices(Tscore &score, uint16_t s);
-int32_t assignrestvoices(uint16_t s);
 
 } // namespace sv

@@ -409,18 +409,7 @@ bool runtransposition(Tscore &score, const Tsession &session, const Ttranspositi
     }
     return true;
 }
-bool runtransposition(Tscore &score, const Ttransposition &t) { return runtransposition(score, thesession, t); }
 
 // The open score, for callers not yet handed one.
-Ttransposition wholescoretransposition(int semitones) { return wholescoretransposition(thescore, semitones); }
-int8_t findsixaccidentalkey(const std::vector<bool> &selected, uint16_t first, uint16_t last, int semitones)
-{
-    return findsixaccidentalkey(thescore, selected, first, last, semitones);
-}
-bool octaveclefselected(const std::vector<bool> &selected) { return octaveclefselected(thescore, selected); }
-bool transposesemitone(const std::vector<bool> &selected, bool up) { return transposesemitone(thescore, selected, up); }
-void transposeoctave(const std::vector<bool> &selected, bool up) { transposeoctave(thescore, selected, up); }
-void changeclefs(uint16_t s, uint8_t clef, bool clearoctavemarks) { changeclefs(thescore, s, clef, clearoctavemarks); }
-bool runtransposition(const Ttransposition &t) { return runtransposition(thescore, t); }
 
 } // namespace sv

@@ -231,7 +231,5 @@ void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
 }
 
 // The open document, for callers not yet handed one.
-bool undolaststep() { return undolaststep(thedocument); }
-void undorestore(int16_t &s, bool &changed, bool pagecheck) { undorestore(thedocument, s, changed, pagecheck); }
 
 } // namespace sv

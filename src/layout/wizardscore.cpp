@@ -196,6 +196,5 @@ void buildwizardscore(Tscore &score, const TSysWizform &form, uint8_t spacing)
 }
 
 // The open score, for callers not yet handed one.
-void buildwizardscore(const TSysWizform &form, uint8_t spacing) { buildwizardscore(thescore, form, spacing); }
 
 } // namespace sv

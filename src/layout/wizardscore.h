@@ -22,6 +22,5 @@ bool loadwizardsource(const std::string &file, TSysWizform &form);
 // Replaces the score by one system built from the wizard's staves, on page
 // 1, for the new score window to lay out.
 void buildwizardscore(Tscore &score, const TSysWizform &form, uint8_t spacing);
-void buildwizardscore(const TSysWizform &form, uint8_t spacing);
 
 } // namespace sv

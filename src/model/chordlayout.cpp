@@ -150,7 +150,6 @@ Tbeamholders chordbeamholders(const Tscore &score, uint16_t s, const Tobjectset 
     }
     return h;
 }
-Tbeamholders chordbeamholders(uint16_t s, const Tobjectset &set) { return chordbeamholders(thescore, s, set); }
 
 bool chordhasbeamedstem(const Tscore &score, uint16_t s, const Tobjectset &set, uint8_t stem)
 {
@@ -162,10 +161,6 @@ bool chordhasbeamedstem(const Tscore &score, uint16_t s, const Tobjectset &set, 
         if (stemdirection(n) == stem && (n.b_lf != 0 || n.b_rt != 0)) return true;
     }
     return false;
-}
-bool chordhasbeamedstem(uint16_t s, const Tobjectset &set, uint8_t stem)
-{
-    return chordhasbeamedstem(thescore, s, set, stem);
 }
 
 int beamedchordnote(const Tscore &score, uint16_t s, int note, int32_t x, uint8_t stem)
@@ -180,10 +175,6 @@ int beamedchordnote(const Tscore &score, uint16_t s, int note, int32_t x, uint8_
         if (stemdirection(n) == stem && n.b_lf != 0) return i;
     }
     return 0;
-}
-int beamedchordnote(uint16_t s, int note, int32_t x, uint8_t stem)
-{
-    return beamedchordnote(thescore, s, note, x, stem);
 }
 
 namespace {
@@ -400,10 +391,6 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
     out.dotx = dotx;
     return out;
 }
-Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord)
-{
-    return placechordnote(thescore, s, note, chord);
-}
 
 namespace {
 
@@ -450,7 +437,6 @@ void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32
     layoutchord(score, session, s, chord, movelinks);
 }
 
-void computechordstems(uint16_t s, int32_t x, bool movelinks) { computechordstems(thescore, thesession, s, x, movelinks); }
 
 void computestavechords(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox)
 {
@@ -561,6 +547,5 @@ void invalidatechordstems(Tscore &score, uint16_t s, int32_t x)
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i))
         if (chord[i] && validindex(*r, i)) r->objects[i].note.validated = false;
 }
-void invalidatechordstems(uint16_t s, int32_t x) { invalidatechordstems(thescore, s, x); }
 
 } // namespace sv

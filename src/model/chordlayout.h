@@ -35,14 +35,11 @@ struct Tbeamholders {
     uint8_t rightvalue[2] = {0, 0};
 };
 Tbeamholders chordbeamholders(const Tscore &score, uint16_t s, const Tobjectset &set);
-Tbeamholders chordbeamholders(uint16_t s, const Tobjectset &set);
 // A note of the set with that stem has a beam link.
 bool chordhasbeamedstem(const Tscore &score, uint16_t s, const Tobjectset &set, uint8_t stem);
-bool chordhasbeamedstem(uint16_t s, const Tobjectset &set, uint8_t stem);
 // Another note of the chord at x with that stem that has a left beam link; 0
 // when none.
 int beamedchordnote(const Tscore &score, uint16_t s, int note, int32_t x, uint8_t stem);
-int beamedchordnote(uint16_t s, int note, int32_t x, uint8_t stem);
 
 // The head and dot placement of one note of a chord.
 struct Tchordplacement {
@@ -55,12 +52,10 @@ struct Tchordplacement {
     bool headmoved = false;
 };
 Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const Tobjectset &chord);
-Tchordplacement placechordnote(uint16_t s, int note, const Tobjectset &chord);
 
 // Lays out the chord at x of stave s. With movelinks the beam links of each
 // stem group move onto its stem-end note.
 void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool movelinks);
-void computechordstems(uint16_t s, int32_t x, bool movelinks);
 // Lays out one chord of stave s given as its set of notes (as notesatxrecord
 // finds it).
 void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &chord, bool movelinks);
@@ -71,6 +66,5 @@ void computestavechords(Tscore &score, const Tsession &session, uint16_t s, int3
 void layoutheadedchords(Tscore &score, const Tsession &session, uint16_t s);
 // Clears the computed mark of every note of the chord at x.
 void invalidatechordstems(Tscore &score, uint16_t s, int32_t x);
-void invalidatechordstems(uint16_t s, int32_t x);
 
 } // namespace sv

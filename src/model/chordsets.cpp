@@ -53,13 +53,11 @@ void notesatx(const Tscore &score, uint16_t s, int32_t x, Tobjectset &out)
 {
     collect(staveat(score, s), out, [x](const Tobjectrecord &o) { return isnote(o) && o.x == x; });
 }
-void notesatx(uint16_t s, int32_t x, Tobjectset &out) { notesatx(thescore, s, x, out); }
 
 void restsatx(const Tscore &score, uint16_t s, int32_t x, Tobjectset &out)
 {
     collect(staveat(score, s), out, [x](const Tobjectrecord &o) { return o.typ == oknote && o.note.rest && o.x == x; });
 }
-void restsatx(uint16_t s, int32_t x, Tobjectset &out) { restsatx(thescore, s, x, out); }
 
 void notesnearx(const Tstaverecord &r, int32_t x, Tobjectset &out)
 {
@@ -76,24 +74,18 @@ void notesatxstem(const Tscore &score, uint16_t s, int32_t x, uint8_t stem, Tobj
     collect(staveat(score, s), out,
             [x, stem](const Tobjectrecord &o) { return isnote(o) && o.x == x && o.note.s == stem; });
 }
-void notesatxstem(uint16_t s, int32_t x, uint8_t stem, Tobjectset &out) { notesatxstem(thescore, s, x, stem, out); }
 
 void notesatxstep(const Tscore &score, uint16_t s, int32_t x, int8_t step, Tobjectset &out)
 {
     const Tstaverecord *r = s >= 1 ? staveat(score, s) : nullptr;
     collect(r, out, [x, step](const Tobjectrecord &o) { return isnote(o) && o.x == x && o.note.p == step; });
 }
-void notesatxstep(uint16_t s, int32_t x, int8_t step, Tobjectset &out) { notesatxstep(thescore, s, x, step, out); }
 
 void notesatxdurations(const Tscore &score, uint16_t s, int32_t x, uint16_t durations, Tobjectset &out)
 {
     collect(staveat(score, s), out, [x, durations](const Tobjectrecord &o) {
         return isnote(o) && o.x == x && o.note.d <= 15 && ((durations >> o.note.d) & 1);
     });
-}
-void notesatxdurations(uint16_t s, int32_t x, uint16_t durations, Tobjectset &out)
-{
-    notesatxdurations(thescore, s, x, durations, out);
 }
 
 } // namespace sv

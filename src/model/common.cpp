@@ -181,7 +181,6 @@ void initnewstave(const Tscore &score, Tstaverecord &r, int32_t y, int16_t left,
     r.xpose = piped ? 1 : 0;
     r.impliedkeysig = piped ? 2 : 0;
 }
-void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page) { initnewstave(thescore, r, y, left, right, page); }
 
 void initscoreoptions(Tscoreoptions &o)
 {
@@ -204,7 +203,6 @@ void setstavescale(Tscore &score, double scale)
     score.stavescale = scale;
     score.pixelsperinch = scale > 0 ? 4.0 * linespacing[0] / scale : 0.0;
 }
-void setstavescale(double scale) { setstavescale(thescore, scale); }
 
 std::unique_ptr<Tstaverecord> newstaverecord()
 {
@@ -220,13 +218,11 @@ Tstaverecord *createstavezero(Tscore &score)
     score.staves[0]->sy = 0;
     return score.staves[0].get();
 }
-Tstaverecord *createstavezero() { return createstavezero(thescore); }
 
 Tstaverecord *appendstave(Tscore &score)
 {
     return insertstaverecord(score, static_cast<uint16_t>(score.stavecount + 1));
 }
-Tstaverecord *appendstave() { return appendstave(thescore); }
 
 Tstaverecord *insertstaverecord(Tscore &score, uint16_t k)
 {
@@ -236,7 +232,6 @@ Tstaverecord *insertstaverecord(Tscore &score, uint16_t k)
     ++score.stavecount;
     return score.staves[k].get();
 }
-Tstaverecord *insertstaverecord(uint16_t k) { return insertstaverecord(thescore, k); }
 
 bool removestaverecord(Tscore &score, uint16_t k)
 {
@@ -247,13 +242,11 @@ bool removestaverecord(Tscore &score, uint16_t k)
     --score.stavecount;
     return true;
 }
-bool removestaverecord(uint16_t k) { return removestaverecord(thescore, k); }
 
 void freestaves(Tscore &score)
 {
     for (auto &p : score.staves) p.reset();
     score.stavecount = 0;
 }
-void freestaves() { freestaves(thescore); }
 
 } // namespace sv

@@ -830,11 +830,9 @@ struct Tscore;
 
 // First stave of a score in a cleared record.
 void initnewstave(const Tscore &score, Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page);
-void initnewstave(Tstaverecord &r, int32_t y, int16_t left, int16_t right, uint16_t page);
 void initscoreoptions(Tscoreoptions &o);
 // Sets the score's stave scale and recomputes its pixels per inch.
 void setstavescale(Tscore &score, double scale);
-void setstavescale(double scale);
 
 // ---------------------------------------------------------------------------
 // The stave table
@@ -843,21 +841,16 @@ void setstavescale(double scale);
 std::unique_ptr<Tstaverecord> newstaverecord();
 // Stave 0: a fresh record, invisible, sy 0.
 Tstaverecord *createstavezero(Tscore &score);
-Tstaverecord *createstavezero();
 // A fresh stave after the last; nullptr when the table is full.
 Tstaverecord *appendstave(Tscore &score);
-Tstaverecord *appendstave();
 // A fresh stave at k (1..score.stavecount+1); staves k.. move down one.
 // nullptr when the table is full or k is out of range.
 Tstaverecord *insertstaverecord(Tscore &score, uint16_t k);
-Tstaverecord *insertstaverecord(uint16_t k);
 // Removes stave k (1..score.stavecount): staves k+1.. move up one, the
 // record is freed, the last entry cleared. False when k is not a stave.
 bool removestaverecord(Tscore &score, uint16_t k);
-bool removestaverecord(uint16_t k);
 // Frees every entry including stave 0; no staves left.
 void freestaves(Tscore &score);
-void freestaves();
 
 } // namespace sv
 

@@ -497,7 +497,6 @@ void movetiemarkerforward(Tscore &score, uint16_t s, uint8_t k)
         at = i;
     }
 }
-void movetiemarkerforward(uint16_t s, uint8_t k) { movetiemarkerforward(thescore, s, k); }
 
 void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropbarlines)
 {
@@ -553,7 +552,6 @@ void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropb
     if (accidentals) linkaccidentals(score, s);
     if (s == session.currentstave) uihooks().showstatusline();
 }
-void compactstave(uint16_t s, bool dropbarlines) { compactstave(thescore, thesession, s, dropbarlines); }
 
 void deleteobject(Tscore &score, uint16_t s, uint8_t k)
 {
@@ -620,7 +618,6 @@ void deleteobject(Tscore &score, uint16_t s, uint8_t k)
     o.typ = oknothing;
     uihooks().setmodified(true);
 }
-void deleteobject(uint16_t s, uint8_t k) { deleteobject(thescore, s, k); }
 
 bool sameclef(const Tclefdata &a, const Tclefdata &b)
 {
@@ -739,6 +736,5 @@ int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
     }
     return count;
 }
-int findduplicateobjects(uint16_t s, bool del, bool report) { return findduplicateobjects(thescore, s, del, report); }
 
 } // namespace sv

@@ -18,10 +18,8 @@ struct Tsession;
 // With dropbarlines, a stave that does not begin its system loses its
 // barlines (tools copy them there for a moment).
 void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropbarlines);
-void compactstave(uint16_t s, bool dropbarlines);
 
 void deleteobject(Tscore &score, uint16_t s, uint8_t k);
-void deleteobject(uint16_t s, uint8_t k);
 
 // True when a must be drawn before b. Not an ordering: for two accidentals
 // it holds both ways, so it must never be given to std::sort or any other
@@ -36,12 +34,10 @@ bool drawingorder(const Tstaverecord &st, int n, uint8_t *order);
 // Hands the tie-into-the-next-system marker of note k on to the last later
 // note at the same stave position.
 void movetiemarkerforward(Tscore &score, uint16_t s, uint8_t k);
-void movetiemarkerforward(uint16_t s, uint8_t k);
 
 // Objects that repeat an earlier one of the same stave; with del they
 // become Nothing, with report each is listed in the report window.
 int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report);
-int findduplicateobjects(uint16_t s, bool del, bool report);
 
 // Clef records of the same clef kind and size.
 bool sameclef(const Tclefdata &a, const Tclefdata &b);

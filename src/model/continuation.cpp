@@ -22,7 +22,6 @@ uint16_t findcontinuationstave(const Tscore &score, uint16_t s, const Tstavereco
         if (samenamenocase(score.staves[k]->sname, r.sname) && bool(score.staves[k]->brace) == brace) return k;
     return 0;
 }
-uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bool toend) { return findcontinuationstave(thescore, s, r, brace, toend); }
 
 namespace {
 
@@ -99,7 +98,6 @@ void linkstavesacrosssystems(Tscore &score)
         if (k >= 1 && k <= score.stavecount) score.staves[k]->predecessorstave = int16_t(i);
     }
 }
-void linkstavesacrosssystems() { linkstavesacrosssystems(thescore); }
 
 Tstavelinks::Tstavelinks(const Tscore &score) : score_(score), byname_(firstsystemnamed(score)) {}
 

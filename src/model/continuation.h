@@ -15,12 +15,10 @@ struct Tstaverecord;
 // the end of the score) named as r (blanks and case aside) with the given
 // brace flag; 0 when there is none.
 uint16_t findcontinuationstave(const Tscore &score, uint16_t s, const Tstaverecord &r, bool brace, bool toend);
-uint16_t findcontinuationstave(uint16_t s, const Tstaverecord &r, bool brace, bool toend);
 
 // Recomputes continuationstave and predecessorstave of every stave: by name
 // when the first system names any stave, else by position.
 void linkstavesacrosssystems(Tscore &score);
-void linkstavesacrosssystems();
 
 // The stave each stave continues, found when first asked for and kept for
 // as long as the table lives: the links of one build, or of one question,

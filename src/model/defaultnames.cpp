@@ -23,7 +23,6 @@ void defaultstavename(Tscore &score, uint16_t s)
     const int position = s - firststaveofsystem(score, s) + 1;
     score.staves[s]->sname = term + " " + std::to_string(position);
 }
-void defaultstavename(uint16_t s) { defaultstavename(thescore, s); }
 
 int32_t platewidth(const Tscore &score)
 {
@@ -32,7 +31,6 @@ int32_t platewidth(const Tscore &score)
     const double w = page.width - page.leftm - page.rightm - page.gutm;
     return int32_t(std::lround(w * score.pixelsperinch));
 }
-int32_t platewidth() { return platewidth(thescore); }
 
 int32_t plateheight(const Tscore &score)
 {
@@ -41,7 +39,6 @@ int32_t plateheight(const Tscore &score)
     const double h = page.height - page.topm - page.botm - page.headm - page.footm;
     return int32_t(std::lround(h * score.pixelsperinch));
 }
-int32_t plateheight() { return plateheight(thescore); }
 
 bool isoffplate(const Tscore &score, uint16_t s, int k)
 {
@@ -64,7 +61,6 @@ bool isoffplate(const Tscore &score, uint16_t s, int k)
         return false;
     }
 }
-bool isoffplate(uint16_t s, int k) { return isoffplate(thescore, s, k); }
 
 int deleteoffplateobjects(Tscore &score, uint16_t first, uint16_t last, bool remove)
 {
@@ -85,6 +81,5 @@ int deleteoffplateobjects(Tscore &score, uint16_t first, uint16_t last, bool rem
             if (score.staves[s]) updatestave(uint16_t(s));
     return count;
 }
-int deleteoffplateobjects(uint16_t first, uint16_t last, bool remove) { return deleteoffplateobjects(thescore, first, last, remove); }
 
 } // namespace sv

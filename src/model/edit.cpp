@@ -373,13 +373,5 @@ void resetedits(Tdocument &doc)
     j.gapsbefore.clear();
 }
 
-bool editopen() { return editopen(thedocument); }
-bool scoremodified() { return scoremodified(thedocument); }
-void markscoresaved() { markscoresaved(thedocument); }
-void markscorechanged() { markscorechanged(thedocument); }
-void editstepundone() { editstepundone(thedocument); }
-void installeditlistener(Teditlistener *l) { installeditlistener(thedocument, l); }
-Teditlistener *editlistener() { return editlistener(thedocument); }
-void resetedits() { resetedits(thedocument); }
 
 } // namespace sv

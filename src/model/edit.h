@@ -134,29 +134,21 @@ public:
 // nullptr: nobody (headless drivers and core tests).
 void installeditlistener(Tdocument &doc, Teditlistener *listener);
 Teditlistener *editlistener(const Tdocument &doc);
-void installeditlistener(Teditlistener *listener);
-Teditlistener *editlistener();
 
 // The functions below work on the document they are given; the forms
 // without one on the open document.
 // An edit is open.
 bool editopen(const Tdocument &doc);
-bool editopen();
 // The journal position against the last save.
 bool scoremodified(const Tdocument &doc);
-bool scoremodified();
 // The score as it stands is the one saved (or opened).
 void markscoresaved(Tdocument &doc);
-void markscoresaved();
 // The score changed outside any journal step: modified until saved.
 void markscorechanged(Tdocument &doc);
-void markscorechanged();
 // One undone step: the position goes back.
 void editstepundone(Tdocument &doc);
-void editstepundone();
 
 // Back to no edit open and a saved score (tests, a score closed).
 void resetedits(Tdocument &doc);
-void resetedits();
 
 } // namespace sv

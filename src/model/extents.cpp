@@ -222,19 +222,16 @@ int32_t scoretextheight(const Tscore &score, uint8_t font, const std::string &te
     return lastheight;
 }
 
-int32_t scoretextheight(uint8_t font, const std::string &text) { return scoretextheight(thescore, font, text); }
 
 int32_t scoremusictextwidth(const Tscore &score, uint8_t font, const std::string &text)
 {
     return musictextwidth(measuringfont(score, font), text);
 }
-int32_t scoremusictextwidth(uint8_t font, const std::string &text) { return scoremusictextwidth(thescore, font, text); }
 
 int32_t scoretextwidth(const Tscore &score, uint8_t font, const std::string &text)
 {
     return fontmetrics().textwidth(measuringfont(score, font), toqstring(text));
 }
-int32_t scoretextwidth(uint8_t font, const std::string &text) { return scoretextwidth(thescore, font, text); }
 
 namespace {
 
@@ -253,10 +250,6 @@ void recordcurvereach(Tscore &score, uint16_t s, int k, int32_t lowest, int32_t 
     if (s > score.stavecount || !score.staves[s] || k < 1 || k >= objectslots) return;
     Tstaverecord &st = *score.staves[s];
     if (st.objects[k].typ == okcurve) keepcurvereach(st, st.objects[k].curve, lowest, highest);
-}
-void recordcurvereach(uint16_t s, int k, int32_t lowest, int32_t highest)
-{
-    recordcurvereach(thescore, s, k, lowest, highest);
 }
 
 void widencurveextents(Tstaverecord &st, uint8_t k)
@@ -377,7 +370,6 @@ void computestaveextents(const Tscore &score, Tstaverecord &st)
     }
 }
 
-void computestaveextents(Tstaverecord &st) { computestaveextents(thescore, st); }
 
 void updatestave(uint16_t s)
 {

@@ -61,7 +61,6 @@ bool beamnotes(Tscore &score, uint16_t s, int a, int b)
     r->objects[b].note.b_lf = uint8_t(a);
     return true;
 }
-bool beamnotes(uint16_t s, int a, int b) { return beamnotes(thescore, s, a, b); }
 
 void notesnearpoint(const Tscore &score, uint16_t s, QPoint point, int tolerance, Tobjectset &out)
 {
@@ -74,10 +73,6 @@ void notesnearpoint(const Tscore &score, uint16_t s, QPoint point, int tolerance
         if (isnotenotrest(o) && near(o, point, tolerance)) out.set(k);
     }
 }
-void notesnearpoint(uint16_t s, QPoint point, int tolerance, Tobjectset &out)
-{
-    notesnearpoint(thescore, s, point, tolerance, out);
-}
 
 int notenearpoint(const Tscore &score, uint16_t s, QPoint point, int tolerance, std::optional<int8_t> position)
 {
@@ -87,10 +82,6 @@ int notenearpoint(const Tscore &score, uint16_t s, QPoint point, int tolerance, 
         if (near.test(k) && (!position || score.staves[s]->objects[k].note.p == *position)) return k;
     return 0;
 }
-int notenearpoint(uint16_t s, QPoint point, int tolerance, std::optional<int8_t> position)
-{
-    return notenearpoint(thescore, s, point, tolerance, position);
-}
 
 bool hasnotewithposition(const Tscore &score, uint16_t s, int from, int to, int8_t position)
 {
@@ -99,10 +90,6 @@ bool hasnotewithposition(const Tscore &score, uint16_t s, int from, int to, int8
     for (int k = std::max(from, 1); k <= to && k <= lastobject(*r); ++k)
         if (isnotenotrest(r->objects[k]) && r->objects[k].note.p == position) return true;
     return false;
-}
-bool hasnotewithposition(uint16_t s, int from, int to, int8_t position)
-{
-    return hasnotewithposition(thescore, s, from, to, position);
 }
 
 int curvestoties(Tscore &score, uint16_t s)
@@ -134,7 +121,6 @@ int curvestoties(Tscore &score, uint16_t s)
     if (count > 0) updatestave(s);
     return count;
 }
-int curvestoties(uint16_t s) { return curvestoties(thescore, s); }
 
 uint32_t packfourbytes(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {

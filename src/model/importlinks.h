@@ -19,24 +19,19 @@ struct Tscore;
 void tienotes(Tstaverecord &r, int a, int b);
 // Beams a to b when both are notes (not rests); false and no change else.
 bool beamnotes(Tscore &score, uint16_t s, int a, int b);
-bool beamnotes(uint16_t s, int a, int b);
 // Every curve from a note to a later note at the same stave position, with
 // no note at that position between them, becomes a tie (over when the curve
 // rises from its start); its anchors go. The stave is tidied when any
 // changed. Returns how many became ties.
 int curvestoties(Tscore &score, uint16_t s);
-int curvestoties(uint16_t s);
 // Notes (not rests) whose x and y lie within the tolerance of the point;
 // the scan ends at the first object further right.
 void notesnearpoint(const Tscore &score, uint16_t s, QPoint point, int tolerance, Tobjectset &out);
-void notesnearpoint(uint16_t s, QPoint point, int tolerance, Tobjectset &out);
 // The first of them, at stave position p when one is given; 0 when none.
 int notenearpoint(const Tscore &score, uint16_t s, QPoint point, int tolerance,
                   std::optional<int8_t> position = std::nullopt);
-int notenearpoint(uint16_t s, QPoint point, int tolerance, std::optional<int8_t> position = std::nullopt);
 // A note (not a rest) at stave position p among objects from..to.
 bool hasnotewithposition(const Tscore &score, uint16_t s, int from, int to, int8_t position);
-bool hasnotewithposition(uint16_t s, int from, int to, int8_t position);
 // a in bits 0-7, b in 8-15, c in 16-23, d in 24-31.
 uint32_t packfourbytes(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
 

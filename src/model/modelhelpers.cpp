@@ -25,7 +25,6 @@ void resetmodelhelpers(Tsession &session)
     initobjectrecord(session.inserttemplate);
     stavecopyfilename.clear();
 }
-void resetmodelhelpers() { resetmodelhelpers(thesession); }
 
 void requestmode(const Tsession &session, int mode)
 {
@@ -35,7 +34,6 @@ void requestmode(const Tsession &session, int mode)
     }
     uihooks().setmode(mode);
 }
-void requestmode(int mode) { requestmode(thesession, mode); }
 
 void showerrorpair(const std::string &a, const std::string &b)
 {
@@ -62,7 +60,6 @@ void savestavetotempfile(const Tscore &score, uint16_t s)
     stavecopyfilename = name;
     if (!written || !closed) throw Einouterror("Cannot write the stave copy " + name);
 }
-void savestavetotempfile() { savestavetotempfile(thescore, thesession.currentstave); }
 
 uint8_t pagesetupfromprinter(Tpagedata &pagedata, Tpagesetup &record)
 {
@@ -140,10 +137,6 @@ void setpayloadbyteforset(Tscore &score, uint16_t s, const Tobjectset &set, uint
     if (s > score.stavecount || !score.staves[s]) return;
     for (int i = 0; i < objectslots; ++i)
         if (set.test(i)) score.staves[s]->objects[i].payload[0] = value;
-}
-void setpayloadbyteforset(uint16_t s, const Tobjectset &set, uint8_t value)
-{
-    setpayloadbyteforset(thescore, s, set, value);
 }
 
 void splitentrycode(uint8_t code, uint8_t &stem, bool &odd)

@@ -22,14 +22,12 @@ extern std::string stavecopyfilename;
 
 // Switches the score window's edit mode, unless an insertion is pending.
 void requestmode(const Tsession &session, int mode);
-void requestmode(int mode);
 void showerrorpair(const std::string &a, const std::string &b);
 void showerrorresource(int n);
 void markactivewindowmodified(bool modified);
 // Copies stave s (the old form: the current stave) into a new temporary
 // file; its name goes to stavecopyfilename.
 void savestavetotempfile(const Tscore &score, uint16_t s);
-void savestavetotempfile();
 // Page size and unprintable margins of the printer, in the orientation the
 // record asks for; returns the orientation.
 uint8_t pagesetupfromprinter(Tpagedata &pagedata, Tpagesetup &record);
@@ -55,7 +53,6 @@ double pointdistance(QPoint a, QPoint b);
 void moveobjectto(Tobjectrecord &o, int32_t x, int32_t y);
 // Sets the first payload byte (a note's duration) of every member.
 void setpayloadbyteforset(Tscore &score, uint16_t s, const Tobjectset &set, uint8_t value);
-void setpayloadbyteforset(uint16_t s, const Tobjectset &set, uint8_t value);
 
 // Note-entry code 0..7 split into a stem value and an odd flag.
 void splitentrycode(uint8_t code, uint8_t &stem, bool &odd);
@@ -69,7 +66,6 @@ void sortlinepoints(Tlinedata &line);
 
 // No insertion pending and no stave copy named.
 void resetmodelhelpers(Tsession &session);
-void resetmodelhelpers();
 
 void addsingle(float &v, float d);
 void subtractsingle(float &v, float d);

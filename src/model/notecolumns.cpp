@@ -62,10 +62,6 @@ int findalignpartner(const Tscore &score, uint16_t s, int32_t lo, int32_t hi, co
     }
     return 0;
 }
-int findalignpartner(uint16_t s, int32_t lo, int32_t hi, const Tobjectset &positions, uint8_t stem, uint8_t size)
-{
-    return findalignpartner(thescore, s, lo, hi, positions, stem, size);
-}
 
 int alignnotecolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t tolerance,
                      bool usemean, bool smallnotes, bool fullbarrests)
@@ -159,11 +155,6 @@ int alignnotecolumns(Tscore &score, const Tsession &session, uint16_t first, uin
     }
     return count;
 }
-int alignnotecolumns(uint16_t first, uint16_t last, int32_t tolerance, bool usemean, bool smallnotes,
-                     bool fullbarrests)
-{
-    return alignnotecolumns(thescore, thesession, first, last, tolerance, usemean, smallnotes, fullbarrests);
-}
 
 int alignsystemcolumns(Tscore &score, const Tsession &session, uint16_t s, int32_t tolerance, bool usemean,
                        bool smallnotes, bool fullbarrests)
@@ -172,10 +163,6 @@ int alignsystemcolumns(Tscore &score, const Tsession &session, uint16_t s, int32
     uint16_t first = 0, last = 0;
     systemextent(score, s, first, last);
     return alignnotecolumns(score, session, first, last, tolerance, usemean, smallnotes, fullbarrests);
-}
-int alignsystemcolumns(uint16_t s, int32_t tolerance, bool usemean, bool smallnotes, bool fullbarrests)
-{
-    return alignsystemcolumns(thescore, thesession, s, tolerance, usemean, smallnotes, fullbarrests);
 }
 
 int32_t barindexofx(int32_t x)
@@ -217,7 +204,6 @@ int32_t numbernotebars(Tscore &score, uint16_t s, int32_t base)
     }
     return result;
 }
-int32_t numbernotebars(uint16_t s, int32_t base) { return numbernotebars(thescore, s, base); }
 
 int twopartsonstave(const Tscore &score, uint16_t s, bool anysize)
 {
@@ -243,7 +229,6 @@ int twopartsonstave(const Tscore &score, uint16_t s, bool anysize)
     }
     return examined ? 1 : 0;
 }
-int twopartsonstave(uint16_t s, bool anysize) { return twopartsonstave(thescore, s, anysize); }
 
 int firstnoteatx(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -253,7 +238,6 @@ int firstnoteatx(const Tscore &score, uint16_t s, int32_t x)
         if (isplainnote(r->objects[k]) && r->objects[k].x == x) return k;
     return 0;
 }
-int firstnoteatx(uint16_t s, int32_t x) { return firstnoteatx(thescore, s, x); }
 
 void setrestvoices(Tscore &score, uint16_t s)
 {
@@ -276,7 +260,6 @@ void setrestvoices(Tscore &score, uint16_t s)
         }
     }
 }
-void setrestvoices(uint16_t s) { setrestvoices(thescore, s); }
 
 void resetnotecolumns()
 {

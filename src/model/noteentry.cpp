@@ -26,10 +26,6 @@ int8_t nearestnotestep(const Tscore &score, uint8_t clefkind, char letter, int8_
         while (step - reference > 3) step -= 7;
     return int8_t(std::clamp(step, -128, 127));
 }
-int8_t nearestnotestep(uint8_t clefkind, char letter, int8_t reference, int lines)
-{
-    return nearestnotestep(thescore, clefkind, letter, reference, lines);
-}
 
 uint8_t stepduration(uint8_t d, bool forward)
 {
@@ -146,10 +142,6 @@ uint8_t letterclefkind(const Tscore &score, uint16_t s, int32_t x, uint8_t percu
     }
     if (r.stype == 1) return percussionclef;
     return cleftreble;
-}
-uint8_t letterclefkind(uint16_t s, int32_t x, uint8_t percussionclef)
-{
-    return letterclefkind(thescore, s, x, percussionclef);
 }
 
 } // namespace sv

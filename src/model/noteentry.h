@@ -16,7 +16,6 @@ struct Tscore;
 // kind (1 bass, 2 alto, 3 tenor, anything else treble). A one-line stave
 // keeps the reference; with `spin` 1 the letters B to F keep a fixed octave.
 int8_t nearestnotestep(const Tscore &score, uint8_t clefkind, char letter, int8_t reference, int lines);
-int8_t nearestnotestep(uint8_t clefkind, char letter, int8_t reference, int lines);
 
 // The next shorter duration (forward, 7 wraps to 0) or the next longer one
 // (0 wraps to 7).
@@ -41,7 +40,6 @@ int8_t quartertonestep(int8_t code, int direction);
 // The clef kind that letters follow at x on stave s: the clef in force on a
 // normal stave, the percussion choice on a percussion stave, treble else.
 uint8_t letterclefkind(const Tscore &score, uint16_t s, int32_t x, uint8_t percussionclef);
-uint8_t letterclefkind(uint16_t s, int32_t x, uint8_t percussionclef);
 
 } // namespace sv
 

@@ -118,28 +118,24 @@ bool isbeamednote(const Tscore &score, uint16_t s, int k)
     const Tnotedata *partner = noteat(score, backstave(s, *n), n->b_lf);
     return partner && partner->d >= 5;
 }
-bool isbeamednote(uint16_t s, int k) { return isbeamednote(thescore, s, k); }
 
 bool tailmarkbeamstart(const Tscore &score, uint16_t s, int k)
 {
     const Tnotedata *n = noteat(score, s, k);
     return n && n->b_lf == 0 && n->b_rt != 0 && ((n->emp >= 4 && n->emp <= 6) || (n->stac >= 3 && n->stac <= 4));
 }
-bool tailmarkbeamstart(uint16_t s, int k) { return tailmarkbeamstart(thescore, s, k); }
 
 uint16_t forwardbeamstave(const Tscore &score, uint16_t s, int k)
 {
     const Tnotedata *n = noteat(score, s, k);
     return n ? uint16_t(onstave(s, *n)) : s;
 }
-uint16_t forwardbeamstave(uint16_t s, int k) { return forwardbeamstave(thescore, s, k); }
 
 uint16_t backwardbeamstave(const Tscore &score, uint16_t s, int k)
 {
     const Tnotedata *n = noteat(score, s, k);
     return n ? uint16_t(backstave(s, *n)) : s;
 }
-uint16_t backwardbeamstave(uint16_t s, int k) { return backwardbeamstave(thescore, s, k); }
 
 void tagchain(Tscore &score, uint16_t s, int k, bool value)
 {
@@ -148,7 +144,6 @@ void tagchain(Tscore &score, uint16_t s, int k, bool value)
         if (n.b_rt != 0) n.flatb = value;
     }
 }
-void tagchain(uint16_t s, int k, bool value) { tagchain(thescore, s, k, value); }
 
 void chainstaverange(const Tscore &score, uint16_t s, int k, uint16_t &lo, uint16_t &hi)
 {
@@ -160,7 +155,6 @@ void chainstaverange(const Tscore &score, uint16_t s, int k, uint16_t &lo, uint1
         hi = std::max<uint16_t>(hi, uint16_t(cs));
     }
 }
-void chainstaverange(uint16_t s, int k, uint16_t &lo, uint16_t &hi) { chainstaverange(thescore, s, k, lo, hi); }
 
 void chainstaverangeonstave(const Tscore &score, uint16_t s, uint16_t &lo, uint16_t &hi)
 {
@@ -174,7 +168,6 @@ void chainstaverangeonstave(const Tscore &score, uint16_t s, uint16_t &lo, uint1
         hi = std::max(hi, b);
     }
 }
-void chainstaverangeonstave(uint16_t s, uint16_t &lo, uint16_t &hi) { chainstaverangeonstave(thescore, s, lo, hi); }
 
 bool findnextsystemtiepartner(const Tscore &score, uint16_t s, int k, uint16_t &stave, Tnotedata &payload, int &index)
 {
@@ -202,10 +195,6 @@ bool findnextsystemtiepartner(const Tscore &score, uint16_t s, int k, uint16_t &
     payload = score.staves[stave]->objects[index].note;
     return true;
 }
-bool findnextsystemtiepartner(uint16_t s, int k, uint16_t &stave, Tnotedata &payload, int &index)
-{
-    return findnextsystemtiepartner(thescore, s, k, stave, payload, index);
-}
 
 void untienote(Tscore &score, uint16_t s, int k)
 {
@@ -222,7 +211,6 @@ void untienote(Tscore &score, uint16_t s, int k)
     }
     n->t_rt = 0;
 }
-void untienote(uint16_t s, int k) { untienote(thescore, s, k); }
 
 void unbeamnote(Tscore &score, uint16_t s, int k)
 {
@@ -237,7 +225,6 @@ void unbeamnote(Tscore &score, uint16_t s, int k)
         cutforward(*n);
     }
 }
-void unbeamnote(uint16_t s, int k) { unbeamnote(thescore, s, k); }
 
 void matchchordnotes(Tscore &score, uint16_t s, int k)
 {
@@ -267,7 +254,6 @@ void matchchordnotes(Tscore &score, uint16_t s, int k)
     if (source.d <= 3)
         for (int j : carriers) unbeamnote(score, s, j);
 }
-void matchchordnotes(uint16_t s, int k) { matchchordnotes(thescore, s, k); }
 
 void mergechordsettings(Tscore &score, uint16_t s, int k)
 {
@@ -307,7 +293,6 @@ void mergechordsettings(Tscore &score, uint16_t s, int k)
         n.strem = strem;
     }
 }
-void mergechordsettings(uint16_t s, int k) { mergechordsettings(thescore, s, k); }
 
 uint8_t chordsummaryat(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t stemset,
                        Tnotedata &out, bool &found)
@@ -348,10 +333,6 @@ uint8_t chordsummaryat(const Tscore &score, const Tsession &session, uint16_t s,
     copycrossflags(out, sum);
     return sum.tbars;
 }
-uint8_t chordsummaryat(uint16_t s, int32_t x, uint8_t stemset, Tnotedata &out, bool &found)
-{
-    return chordsummaryat(thescore, thesession, s, x, stemset, out, found);
-}
 
 bool chordhasnote(const Tscore &score, uint16_t s, int32_t x, const Tnotedata &n)
 {
@@ -363,7 +344,6 @@ bool chordhasnote(const Tscore &score, uint16_t s, int32_t x, const Tnotedata &n
     }
     return false;
 }
-bool chordhasnote(uint16_t s, int32_t x, const Tnotedata &n) { return chordhasnote(thescore, s, x, n); }
 
 int chordbeamcarrier(const Tscore &score, uint16_t s, int32_t x, const Tnotedata &n)
 {
@@ -376,7 +356,6 @@ int chordbeamcarrier(const Tscore &score, uint16_t s, int32_t x, const Tnotedata
     }
     return 0;
 }
-int chordbeamcarrier(uint16_t s, int32_t x, const Tnotedata &n) { return chordbeamcarrier(thescore, s, x, n); }
 
 bool nextbeamtremolo(const Tscore &score, uint16_t s, int k)
 {
@@ -385,14 +364,12 @@ bool nextbeamtremolo(const Tscore &score, uint16_t s, int k)
     const Tnotedata *partner = plainnoteat(score, onstave(s, *n), n->b_rt);
     return partner && partner->b_lf != 0 && partner->tbars != 0 && partner->btrem;
 }
-bool nextbeamtremolo(uint16_t s, int k) { return nextbeamtremolo(thescore, s, k); }
 
 bool stemtremolo(const Tscore &score, uint16_t s, int k)
 {
     const Tnotedata *n = plainnoteat(score, s, k);
     return n && n->tbars != 0 && n->strem;
 }
-bool stemtremolo(uint16_t s, int k) { return stemtremolo(thescore, s, k); }
 
 bool istuplet(const Tnotedata &n)
 {
@@ -422,13 +399,11 @@ void clearprevsystemties(Tscore &score, uint16_t s, int8_t p, bool erase)
 {
     clearbreakties(score, prevsystemstave(score, s), p, erase, true);
 }
-void clearprevsystemties(uint16_t s, int8_t p, bool erase) { clearprevsystemties(thescore, s, p, erase); }
 
 void clearnextsystemties(Tscore &score, uint16_t s, int8_t p, bool erase)
 {
     clearbreakties(score, nextsystemstave(score, s), p, erase, false);
 }
-void clearnextsystemties(uint16_t s, int8_t p, bool erase) { clearnextsystemties(thescore, s, p, erase); }
 
 void clearnotecaches(Tscore &score, uint16_t s)
 {
@@ -442,14 +417,12 @@ void clearnotecaches(Tscore &score, uint16_t s)
         o.note.validated = false;
     }
 }
-void clearnotecaches(uint16_t s) { clearnotecaches(thescore, s); }
 
 bool instaveobjectset(const Tscore &score, uint16_t s, int k)
 {
     const Tstaverecord *r = staveat(score, s);
     return r && k >= 0 && k < 256 && r->chordobjectset.test(k);
 }
-bool instaveobjectset(uint16_t s, int k) { return instaveobjectset(thescore, s, k); }
 
 void buildchordobjectset(Tscore &score, uint16_t s)
 {
@@ -487,6 +460,5 @@ void buildchordobjectset(Tscore &score, uint16_t s)
         }
     }
 }
-void buildchordobjectset(uint16_t s) { buildchordobjectset(thescore, s); }
 
 } // namespace sv

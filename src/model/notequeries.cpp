@@ -56,7 +56,6 @@ int chordmainnote(const Tscore &score, uint16_t s, int32_t x, uint8_t stem)
     }
     return best;
 }
-int chordmainnote(uint16_t s, int32_t x, uint8_t stem) { return chordmainnote(thescore, s, x, stem); }
 
 bool gatherchordbeamlinks(Tscore &score, uint16_t s, int32_t x, uint8_t stem)
 {
@@ -87,7 +86,6 @@ bool gatherchordbeamlinks(Tscore &score, uint16_t s, int32_t x, uint8_t stem)
     }
     return moved;
 }
-bool gatherchordbeamlinks(uint16_t s, int32_t x, uint8_t stem) { return gatherchordbeamlinks(thescore, s, x, stem); }
 
 void releasependingnotebeams(Tscore &score, uint16_t s)
 {
@@ -98,7 +96,6 @@ void releasependingnotebeams(Tscore &score, uint16_t s)
     o.note.p = o.note.s == 1 ? 127 : -127;
     gatherchordbeamlinks(score, s, o.x, o.note.s);
 }
-void releasependingnotebeams(uint16_t s) { releasependingnotebeams(thescore, s); }
 
 namespace {
 
@@ -147,7 +144,6 @@ void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, b
     }
     invalidatechordstems(score, s, x);
 }
-void placependingnote(uint16_t s, int32_t x, bool show) { placependingnote(thescore, thesession, s, x, show); }
 
 Tghostslot::Tghostslot(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &record)
     : score_(&score), s_(s)
@@ -189,7 +185,6 @@ void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem)
         if (isplainnote(o) && o.x == x && o.note.s == stem) o.note.d = uint8_t(largest);
     }
 }
-void unifychordduration(uint16_t s, int32_t x, uint8_t stem) { unifychordduration(thescore, s, x, stem); }
 
 uint8_t beamgroupstemdirection(const Tscore &score, uint16_t s, const Tnotedata &note)
 {
@@ -235,7 +230,6 @@ uint8_t beamgroupstemdirection(const Tscore &score, uint16_t s, const Tnotedata 
     if (b == a) return fartherup ? 1 : 0;
     return 0;
 }
-uint8_t beamgroupstemdirection(uint16_t s, const Tnotedata &note) { return beamgroupstemdirection(thescore, s, note); }
 
 int nearestbeamablenote(const Tstaverecord &r, const Tnotedata &newnote, int32_t x)
 {
@@ -311,7 +305,6 @@ bool selectionhasduplicatenotes(const Tscore &score, const Tsession &session)
     }
     return false;
 }
-bool selectionhasduplicatenotes() { return selectionhasduplicatenotes(thescore, thesession); }
 
 int32_t countnotesinsizeset(const Tscore &score, uint16_t first, uint16_t last, uint8_t sizes)
 {
@@ -321,10 +314,6 @@ int32_t countnotesinsizeset(const Tscore &score, uint16_t first, uint16_t last, 
             for (int k = 1; k <= lastobject(*r); ++k)
                 if (r->objects[k].typ == oknote && insizes(sizes, r->objects[k].note.nsize)) ++n;
     return n;
-}
-int32_t countnotesinsizeset(uint16_t first, uint16_t last, uint8_t sizes)
-{
-    return countnotesinsizeset(thescore, first, last, sizes);
 }
 
 int32_t countnotesinsizesetafter(const Tscore &score, uint16_t first, uint16_t last, uint8_t sizes, int32_t x)
@@ -339,10 +328,6 @@ int32_t countnotesinsizesetafter(const Tscore &score, uint16_t first, uint16_t l
             }
     return n;
 }
-int32_t countnotesinsizesetafter(uint16_t first, uint16_t last, uint8_t sizes, int32_t x)
-{
-    return countnotesinsizesetafter(thescore, first, last, sizes, x);
-}
 
 int nonotesbetween(const Tscore &score, uint16_t first, uint16_t last, int32_t xfrom, bool restsalso, int32_t xto)
 {
@@ -354,10 +339,6 @@ int nonotesbetween(const Tscore &score, uint16_t first, uint16_t last, int32_t x
                 if (isplainnote(o) || (restsalso && (o.typ == oknote || ismultirest(o)))) return 0;
             }
     return 1;
-}
-int nonotesbetween(uint16_t first, uint16_t last, int32_t xfrom, bool restsalso, int32_t xto)
-{
-    return nonotesbetween(thescore, first, last, xfrom, restsalso, xto);
 }
 
 int32_t nextnoteorbarline(const Tscore &score, int32_t x, uint16_t s, uint8_t sizes)
@@ -385,7 +366,6 @@ int32_t nextnoteorbarline(const Tscore &score, int32_t x, uint16_t s, uint8_t si
     if (f == INT32_MAX) return INT32_MAX;
     return int32_t(std::clamp<int64_t>(x + f, INT32_MIN, INT32_MAX));
 }
-int32_t nextnoteorbarline(int32_t x, uint16_t s, uint8_t sizes) { return nextnoteorbarline(thescore, x, s, sizes); }
 
 int notewithinreach(const Tscore &score, uint16_t s, int k, int32_t distance)
 {
@@ -399,7 +379,6 @@ int notewithinreach(const Tscore &score, uint16_t s, int k, int32_t distance)
     }
     return 0;
 }
-int notewithinreach(uint16_t s, int k, int32_t distance) { return notewithinreach(thescore, s, k, distance); }
 
 int chordcount(const Tobjectset &set)
 {
@@ -416,10 +395,8 @@ int firstlinkedinset(const Tscore &score, uint16_t s, int which, const Tobjectse
             return k;
     return 0;
 }
-int firstlinkedinset(uint16_t s, int which, const Tobjectset &set) { return firstlinkedinset(thescore, s, which, set); }
 
 uint32_t timesigatstavestart(const Tscore &score, uint16_t s) { return timesigat(score, s, INT32_MIN); }
-uint32_t timesigatstavestart(uint16_t s) { return timesigatstavestart(thescore, s); }
 
 int32_t dottedlength(uint8_t code, uint8_t dots)
 {
@@ -479,6 +456,5 @@ bool formatforghb(Tscore &score, const Tghboptions &o)
     edit.commit(Tedit::redrawnone);
     return notes;
 }
-bool formatforghb(const Tghboptions &options) { return formatforghb(thescore, options); }
 
 } // namespace sv

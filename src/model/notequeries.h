@@ -15,22 +15,18 @@ struct Tsession;
 // The chord member that carries the beam: the highest note for stem up
 // (0), the lowest otherwise; the first wins a tie; 0 when none.
 int chordmainnote(const Tscore &score, uint16_t s, int32_t x, uint8_t stem);
-int chordmainnote(uint16_t s, int32_t x, uint8_t stem);
 // Beam links held by other members move to the main note; true when one
 // moved.
 bool gatherchordbeamlinks(Tscore &score, uint16_t s, int32_t x, uint8_t stem);
-bool gatherchordbeamlinks(uint16_t s, int32_t x, uint8_t stem);
 // An abandoned pending note (the last object of s) hands its beam links
 // to the rest of its chord.
 void releasependingnotebeams(Tscore &score, uint16_t s);
-void releasependingnotebeams(uint16_t s);
 // Before the pending note (the insertion template, held in the last slot
 // of s while inserting) is drawn with the chord at x it joins: a beam link
 // the chord gathers onto it goes back into the template, the template
 // stands in the slot, with `show` it takes over the chord's beam, and the
 // chord is marked for a fresh layout.
 void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, bool show);
-void placependingnote(uint16_t s, int32_t x, bool show);
 
 // While it lives, a record stands on stave s to be drawn as one of its
 // objects: in the pending note's own slot while inserting on the cursor
@@ -56,10 +52,8 @@ private:
 };
 // Every note of the chord takes the chord's largest duration code.
 void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem);
-void unifychordduration(uint16_t s, int32_t x, uint8_t stem);
 // Automatic stem of a beamed note from the notes of its beam on s.
 uint8_t beamgroupstemdirection(const Tscore &score, uint16_t s, const Tnotedata &note);
-uint8_t beamgroupstemdirection(uint16_t s, const Tnotedata &note);
 
 int nearestbeamablenote(const Tstaverecord &r, const Tnotedata &newnote, int32_t x);
 int previoussamepitchnote(const Tstaverecord &r, int8_t p, int32_t x);
@@ -68,30 +62,22 @@ int previousnotewithstem(const Tstaverecord &r, uint8_t stem, int32_t x);
 
 bool samenotebody(const Tnotedata &a, const Tnotedata &b);
 bool selectionhasduplicatenotes(const Tscore &score, const Tsession &session);
-bool selectionhasduplicatenotes();
 
 // `sizes`: bit n stands for `nsize` n (0..7).
 int32_t countnotesinsizeset(const Tscore &score, uint16_t first, uint16_t last, uint8_t sizes);
-int32_t countnotesinsizeset(uint16_t first, uint16_t last, uint8_t sizes);
 int32_t countnotesinsizesetafter(const Tscore &score, uint16_t first, uint16_t last, uint8_t sizes, int32_t x);
-int32_t countnotesinsizesetafter(uint16_t first, uint16_t last, uint8_t sizes, int32_t x);
 // 1 when no stave of first..last holds a note (with restsalso a note, rest
 // or multi-bar rest) from xfrom to xto inclusive; else 0.
 int nonotesbetween(const Tscore &score, uint16_t first, uint16_t last, int32_t xfrom, bool restsalso, int32_t xto);
-int nonotesbetween(uint16_t first, uint16_t last, int32_t xfrom, bool restsalso, int32_t xto);
 // x of the nearest following note (of the sizes) or barline (10 before
 // it) on the system of s; INT32_MAX when nothing follows.
 int32_t nextnoteorbarline(const Tscore &score, int32_t x, uint16_t s, uint8_t sizes);
-int32_t nextnoteorbarline(int32_t x, uint16_t s, uint8_t sizes);
 int notewithinreach(const Tscore &score, uint16_t s, int k, int32_t distance);
-int notewithinreach(uint16_t s, int k, int32_t distance);
 
 int chordcount(const Tobjectset &set);
 // which 0: first member with `b_rt`, 1: with `b_lf`.
 int firstlinkedinset(const Tscore &score, uint16_t s, int which, const Tobjectset &set);
-int firstlinkedinset(uint16_t s, int which, const Tobjectset &set);
 uint32_t timesigatstavestart(const Tscore &score, uint16_t s);
-uint32_t timesigatstavestart(uint16_t s);
 
 int32_t dottedlength(uint8_t code, uint8_t dots);
 // The duration code one longer than the ticks and the ratio (num, den)
@@ -111,6 +97,5 @@ struct Tghboptions {
 // Pipe-music formatting of the whole score as one undo step; true when the
 // score holds notes.
 bool formatforghb(Tscore &score, const Tghboptions &options);
-bool formatforghb(const Tghboptions &options);
 
 } // namespace sv

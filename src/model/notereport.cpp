@@ -94,6 +94,5 @@ void notereport(const Tscore &score, const Tsession &session, int which, const T
     for (const std::string &line : notereportlines(heading, o, tempos.at(stave, o.x))) uihooks().addreportline(line);
     uihooks().showreport();
 }
-void notereport(int which, const Ttempotable &tempos) { notereport(thescore, thesession, which, tempos); }
 
 } // namespace sv

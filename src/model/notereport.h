@@ -17,6 +17,5 @@ std::vector<std::string> notereportlines(const std::string &heading, const Tobje
 // which 0: the focus object; above 0: the object of the first selection entry.
 // Its tempo line reads the note's stave and x in tempos.
 void notereport(const Tscore &score, const Tsession &session, int which, const Ttempotable &tempos);
-void notereport(int which, const Ttempotable &tempos);
 
 } // namespace sv

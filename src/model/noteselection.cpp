@@ -65,7 +65,6 @@ bool allrests(const Tscore &score, const Tsession &session)
     }
     return true;
 }
-bool allrests() { return allrests(thescore, thesession); }
 
 bool canbeamselection(const Tscore &score, const Tsession &session)
 {
@@ -80,84 +79,71 @@ bool canbeamselection(const Tscore &score, const Tsession &session)
     }
     return true;
 }
-bool canbeamselection() { return canbeamselection(thescore, thesession); }
 
 uint8_t commonduration(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 8, [](uint16_t, int, const Tnotedata &n) { return n.d; });
 }
-uint8_t commonduration() { return commonduration(thescore, thesession); }
 
 uint8_t commonstem(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 4, [](uint16_t, int, const Tnotedata &n) { return n.s; });
 }
-uint8_t commonstem() { return commonstem(thescore, thesession); }
 
 int32_t commondots(const Tscore &score, const Tsession &session)
 {
     return common<int32_t>(score, session, -1, [](uint16_t, int, const Tnotedata &n) { return int32_t(n.dots); });
 }
-int32_t commondots() { return commondots(thescore, thesession); }
 
 uint8_t commonnotesize(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 6, [](uint16_t, int, const Tnotedata &n) { return n.nsize; });
 }
-uint8_t commonnotesize() { return commonnotesize(thescore, thesession); }
 
 int32_t commonstemlength(const Tscore &score, const Tsession &session)
 {
     return common<int32_t>(score, session, INT32_MAX,
                            [](uint16_t, int, const Tnotedata &n) { return int32_t(n.linc); });
 }
-int32_t commonstemlength() { return commonstemlength(thescore, thesession); }
 
 uint8_t commonheadshape(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 15, [](uint16_t, int, const Tnotedata &n) { return n.head; });
 }
-uint8_t commonheadshape() { return commonheadshape(thescore, thesession); }
 
 uint8_t commonstaccato(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 5, [](uint16_t, int, const Tnotedata &n) { return n.stac; });
 }
-uint8_t commonstaccato() { return commonstaccato(thescore, thesession); }
 
 uint8_t commonaccent(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 7, [](uint16_t, int, const Tnotedata &n) { return n.emp; });
 }
-uint8_t commonaccent() { return commonaccent(thescore, thesession); }
 
 uint8_t commontie(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 3,
                            [&score](uint16_t s, int k, const Tnotedata &) { return tiestate(score, s, k); });
 }
-uint8_t commontie() { return commontie(thescore, thesession); }
 
 uint8_t commonslur(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 3,
                            [&score](uint16_t s, int k, const Tnotedata &) { return slurstate(score, s, k); });
 }
-uint8_t commonslur() { return commonslur(thescore, thesession); }
 
 uint8_t commonautoshorten(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 2,
                            [](uint16_t, int, const Tnotedata &n) { return uint8_t(n.xautosh ? 0 : 1); });
 }
-uint8_t commonautoshorten() { return commonautoshorten(thescore, thesession); }
 
 uint8_t commonheadcolour(const Tscore &score, const Tsession &session)
 {
     return common<uint8_t>(score, session, 2,
                            [](uint16_t, int, const Tnotedata &n) { return uint8_t(n.white ? 1 : 0); });
 }
-uint8_t commonheadcolour() { return commonheadcolour(thescore, thesession); }
 
 uint8_t tiestate(const Tscore &score, uint16_t s, int k)
 {
@@ -169,7 +155,6 @@ uint8_t tiestate(const Tscore &score, uint16_t s, int k)
     }
     return n->t_ov ? 1 : 2;
 }
-uint8_t tiestate(uint16_t s, int k) { return tiestate(thescore, s, k); }
 
 uint8_t slurstate(const Tscore &score, uint16_t s, int k)
 {
@@ -179,7 +164,6 @@ uint8_t slurstate(const Tscore &score, uint16_t s, int k)
     if (!p || p->rest || p->p == n->p) return 0;
     return n->t_ov ? 1 : 2;
 }
-uint8_t slurstate(uint16_t s, int k) { return slurstate(thescore, s, k); }
 
 bool isbeamedback(const Tscore &score, uint16_t s1, int k1, uint16_t s2, int k2)
 {
@@ -187,7 +171,6 @@ bool isbeamedback(const Tscore &score, uint16_t s1, int k1, uint16_t s2, int k2)
     return a && b && s1 == s2 && !a->rest && !b->rest && a->d >= 4 && b->d >= 4 && !a->btrem && !b->btrem &&
            b->b_lf == k1 && !b->b_bup && !b->b_bdn;
 }
-bool isbeamedback(uint16_t s1, int k1, uint16_t s2, int k2) { return isbeamedback(thescore, s1, k1, s2, k2); }
 
 bool intwonotebeam(const Tscore &score, uint16_t s, int k)
 {
@@ -215,7 +198,6 @@ bool intwonotebeam(const Tscore &score, uint16_t s, int k)
     }
     return count == 2;
 }
-bool intwonotebeam(uint16_t s, int k) { return intwonotebeam(thescore, s, k); }
 
 bool formtwonotebeam(const Tscore &score, uint16_t s1, int k1, uint16_t s2, int k2)
 {
@@ -226,7 +208,6 @@ bool formtwonotebeam(const Tscore &score, uint16_t s1, int k1, uint16_t s2, int 
     };
     return pair(s1, k1, s2, k2) || pair(s2, k2, s1, k1);
 }
-bool formtwonotebeam(uint16_t s1, int k1, uint16_t s2, int k2) { return formtwonotebeam(thescore, s1, k1, s2, k2); }
 
 bool beamlinkednote(const Tscore &score, uint16_t s, int k)
 {
@@ -236,6 +217,5 @@ bool beamlinkednote(const Tscore &score, uint16_t s, int k)
     return (n->b_lf && beamable(noteat(score, backstave(s, *n), n->b_lf))) ||
            (n->b_rt && beamable(noteat(score, onstave(s, *n), n->b_rt)));
 }
-bool beamlinkednote(uint16_t s, int k) { return beamlinkednote(thescore, s, k); }
 
 } // namespace sv

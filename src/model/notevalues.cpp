@@ -45,10 +45,8 @@ bool nomusicafter(const Tscore &score, uint16_t a, uint16_t b, int32_t x)
     }
     return true;
 }
-bool nomusicafter(uint16_t a, uint16_t b, int32_t x) { return nomusicafter(thescore, a, b, x); }
 
 bool hasmusic(const Tscore &score, uint16_t first, uint16_t last) { return !nomusicafter(score, first, last, 0); }
-bool hasmusic(uint16_t first, uint16_t last) { return hasmusic(thescore, first, last); }
 
 double fitscale(const Tscore &score)
 {
@@ -65,7 +63,6 @@ double fitscale(const Tscore &score)
     const double usable = page.width - page.leftm - page.rightm - page.gutm;
     return std::min(1.0, usable * 4 * linespacing[0] / (largest + 5));
 }
-double fitscale() { return fitscale(thescore); }
 
 uint8_t favouritefontindex(std::string_view name)
 {

@@ -19,14 +19,11 @@ double noteduration(const Tnotedata &n, bool usetuplet);
 // No note or rest (nor multi-bar rest) right of x on stave a, nor any on
 // staves a+1..b; true also when b < a.
 bool nomusicafter(const Tscore &score, uint16_t a, uint16_t b, int32_t x);
-bool nomusicafter(uint16_t a, uint16_t b, int32_t x);
 bool hasmusic(const Tscore &score, uint16_t first, uint16_t last);
-bool hasmusic(uint16_t first, uint16_t last);
 
 // The stave scale at which the rightmost object of the score fits between
 // the side margins; at most 1.
 double fitscale(const Tscore &score);
-double fitscale();
 
 // 1..16: the first favourite font titled so, ignoring case; 0 when none.
 uint8_t favouritefontindex(std::string_view name);

@@ -114,7 +114,6 @@ void objectgroupset(const Tscore &score, uint16_t s, int k, Tobjectset &out)
         }
     }
 }
-void objectgroupset(uint16_t s, int k, Tobjectset &out) { objectgroupset(thescore, s, k, out); }
 
 int32_t selectobjectgroup(const Tscore &score, Tsession &session, uint16_t s, const Tobjectrecord &o)
 {
@@ -132,7 +131,6 @@ int32_t selectobjectgroup(const Tscore &score, Tsession &session, uint16_t s, co
     }
     return 0;
 }
-int32_t selectobjectgroup(uint16_t s, const Tobjectrecord &o) { return selectobjectgroup(thescore, thesession, s, o); }
 
 int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t y)
 {
@@ -144,10 +142,6 @@ int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s
         if (std::abs(o.y - y) <= 2 && inkinds(kinds, o.typ)) selectobject(session, s, i);
     }
     return session.selectioncount;
-}
-int32_t selectobjectsatheight(uint16_t s, uint32_t kinds, int32_t y)
-{
-    return selectobjectsatheight(thescore, thesession, s, kinds, y);
 }
 
 int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t x)
@@ -168,13 +162,11 @@ int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, uint32_t kind
     }
     return session.selectioncount;
 }
-int32_t selectcolumn(uint16_t s, uint32_t kinds, int32_t x) { return selectcolumn(thescore, thesession, s, kinds, x); }
 
 void clearobjectset(Tscore &score, uint16_t s, const Tobjectset &set)
 {
     if (Tstaverecord *r = stavefor(score, s)) clearmembers(*r, set);
 }
-void clearobjectset(uint16_t s, const Tobjectset &set) { clearobjectset(thescore, s, set); }
 
 void deleteobjectset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set)
 {
@@ -183,8 +175,6 @@ void deleteobjectset(Tscore &score, const Tsession &session, uint16_t s, const T
     clearmembers(*r, set);
     compactstave(score, session, s, true);
 }
-void deleteobjectset(Tscore &score, uint16_t s, const Tobjectset &set) { deleteobjectset(score, thesession, s, set); }
-void deleteobjectset(uint16_t s, const Tobjectset &set) { deleteobjectset(thescore, s, set); }
 
 void deleteobjectsetunflagged(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set)
 {
@@ -195,8 +185,6 @@ void deleteobjectsetunflagged(Tscore &score, const Tsession &session, uint16_t s
         if (keep.test(i) && (r->objects[i].gaset & galinestart)) keep.reset(i);
     deleteobjectset(score, session, s, keep);
 }
-void deleteobjectsetunflagged(Tscore &score, uint16_t s, const Tobjectset &set) { deleteobjectsetunflagged(score, thesession, s, set); }
-void deleteobjectsetunflagged(uint16_t s, const Tobjectset &set) { deleteobjectsetunflagged(thescore, s, set); }
 
 int32_t deletekeepingimmobiletexts(Tscore &score, const Tsession &session, uint16_t s, Tobjectset set)
 {
@@ -207,8 +195,6 @@ int32_t deletekeepingimmobiletexts(Tscore &score, const Tsession &session, uint1
     deleteobjectset(score, session, s, set);
     return int32_t(set.count());
 }
-int32_t deletekeepingimmobiletexts(Tscore &score, uint16_t s, Tobjectset set) { return deletekeepingimmobiletexts(score, thesession, s, set); }
-int32_t deletekeepingimmobiletexts(uint16_t s, Tobjectset set) { return deletekeepingimmobiletexts(thescore, s, set); }
 
 void mergecoincidentbarlines(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set)
 {
@@ -235,8 +221,6 @@ void mergecoincidentbarlines(Tscore &score, const Tsession &session, uint16_t s,
     others.reset(best);
     deleteobjectset(score, session, s, others);
 }
-void mergecoincidentbarlines(Tscore &score, uint16_t s, const Tobjectset &set) { mergecoincidentbarlines(score, thesession, s, set); }
-void mergecoincidentbarlines(uint16_t s, const Tobjectset &set) { mergecoincidentbarlines(thescore, s, set); }
 
 int32_t removeduplicatebarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -265,11 +249,6 @@ int32_t removeduplicatebarlines(Tscore &score, const Tsession &session, uint16_t
     }
     return count;
 }
-int32_t removeduplicatebarlines(Tscore &score, uint16_t first, uint16_t last) { return removeduplicatebarlines(score, thesession, first, last); }
-int32_t removeduplicatebarlines(uint16_t first, uint16_t last)
-{
-    return removeduplicatebarlines(thescore, first, last);
-}
 
 bool hasbarnumbers(const Tscore &score)
 {
@@ -281,7 +260,6 @@ bool hasbarnumbers(const Tscore &score)
     }
     return false;
 }
-bool hasbarnumbers() { return hasbarnumbers(thescore); }
 
 bool isbarlikeobject(const Tobjectrecord &o)
 {
@@ -296,7 +274,6 @@ int32_t objectsetminy(const Tscore &score, uint16_t s, const Tobjectset &set)
             if (set.test(i)) y = std::min(y, r->objects[i].y);
     return y;
 }
-int32_t objectsetminy(const Tobjectset &set) { return objectsetminy(thescore, thesession.currentstave, set); }
 
 int32_t objectsetmaxy(const Tscore &score, uint16_t s, const Tobjectset &set)
 {
@@ -306,14 +283,12 @@ int32_t objectsetmaxy(const Tscore &score, uint16_t s, const Tobjectset &set)
             if (set.test(i)) y = std::max(y, r->objects[i].y);
     return y;
 }
-int32_t objectsetmaxy(const Tobjectset &set) { return objectsetmaxy(thescore, thesession.currentstave, set); }
 
 bool beginsystemforbarnumbers(const Tscore &score, uint16_t s)
 {
     if (s == 1) return true;
     return s >= 2 && s <= score.stavecount && score.staves[s - 1] && !score.staves[s - 1]->join;
 }
-bool beginsystemforbarnumbers(uint16_t s) { return beginsystemforbarnumbers(thescore, s); }
 
 void showbarnumbersrange(Tscore &score, uint16_t first, uint16_t last)
 {
@@ -322,7 +297,6 @@ void showbarnumbersrange(Tscore &score, uint16_t first, uint16_t last)
     for (int s = a; s <= b; ++s)
         if (score.staves[s] && beginsystemforbarnumbers(score, uint16_t(s))) score.staves[s]->showbn = true;
 }
-void showbarnumbersrange(uint16_t first, uint16_t last) { showbarnumbersrange(thescore, first, last); }
 
 bool systemsizesdiffer(const Tscore &score)
 {
@@ -333,6 +307,5 @@ bool systemsizesdiffer(const Tscore &score)
         if (systemextent(score, uint16_t(s), a, b) > size) return true;
     return false;
 }
-bool systemsizesdiffer() { return systemsizesdiffer(thescore); }
 
 } // namespace sv

@@ -13,21 +13,17 @@ struct Tsession;
 // The objects that form one group with object k: the anchors of its curve
 // for a curve anchor, else the object alone.
 void objectgroupset(const Tscore &score, uint16_t s, int k, Tobjectset &out);
-void objectgroupset(uint16_t s, int k, Tobjectset &out);
 
 // The selection becomes the group of the first object of s at the record's
 // x and y, sorted by x; returns that object's index, 0 when none.
 int32_t selectobjectgroup(const Tscore &score, Tsession &session, uint16_t s, const Tobjectrecord &o);
-int32_t selectobjectgroup(uint16_t s, const Tobjectrecord &o);
 // The selection becomes the objects of s of the kinds (bit k = kind k)
 // within 2 of y; returns their number.
 int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t y);
-int32_t selectobjectsatheight(uint16_t s, uint32_t kinds, int32_t y);
 // The selection becomes the objects of s's system of the kinds standing at
 // x and the marks attached to that column; returns their number. The text
 // types of the system are guessed first when a guesser is installed.
 int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t x);
-int32_t selectcolumn(uint16_t s, uint32_t kinds, int32_t x);
 
 // Text-type guessing belongs to the score operations; they install it here.
 using Ttexttypeguesser = int32_t (*)(uint16_t first, uint16_t last, bool overwrite);
@@ -38,34 +34,22 @@ int32_t guesstexttypesinrange(uint16_t first, uint16_t last, bool overwrite);
 // Every member becomes Nothing, then the stave is compacted with barline
 // removal.
 void deleteobjectset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set);
-void deleteobjectset(Tscore &score, uint16_t s, const Tobjectset &set);
-void deleteobjectset(uint16_t s, const Tobjectset &set);
 // The same, sparing members with the stave-start mark (`gaset` bit 2).
 void deleteobjectsetunflagged(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set);
-void deleteobjectsetunflagged(Tscore &score, uint16_t s, const Tobjectset &set);
-void deleteobjectsetunflagged(uint16_t s, const Tobjectset &set);
 // The same, sparing immobile full texts; returns how many went.
 int32_t deletekeepingimmobiletexts(Tscore &score, const Tsession &session, uint16_t s, Tobjectset set);
-int32_t deletekeepingimmobiletexts(Tscore &score, uint16_t s, Tobjectset set);
-int32_t deletekeepingimmobiletexts(uint16_t s, Tobjectset set);
 // Every member becomes Nothing; no compaction.
 void clearobjectset(Tscore &score, uint16_t s, const Tobjectset &set);
-void clearobjectset(uint16_t s, const Tobjectset &set);
 
 // Barlines of one stave at one x: a repeat end and a repeat start become one
 // repeat-both barline, otherwise the strongest barline stays.
 void mergecoincidentbarlines(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set);
-void mergecoincidentbarlines(Tscore &score, uint16_t s, const Tobjectset &set);
-void mergecoincidentbarlines(uint16_t s, const Tobjectset &set);
 // Merges the barlines sharing an x on every stave of the range; returns how
 // many barlines went.
 int32_t removeduplicatebarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-int32_t removeduplicatebarlines(Tscore &score, uint16_t first, uint16_t last);
-int32_t removeduplicatebarlines(uint16_t first, uint16_t last);
 
 // Some barline of the score carries a bar number.
 bool hasbarnumbers(const Tscore &score);
-bool hasbarnumbers();
 // A barline, a bar-repeat sign or a multi-bar rest.
 bool isbarlikeobject(const Tobjectrecord &o);
 
@@ -73,17 +57,12 @@ bool isbarlikeobject(const Tobjectrecord &o);
 // current stave); INT32_MAX / -INT32_MAX for an empty set.
 int32_t objectsetminy(const Tscore &score, uint16_t s, const Tobjectset &set);
 int32_t objectsetmaxy(const Tscore &score, uint16_t s, const Tobjectset &set);
-int32_t objectsetminy(const Tobjectset &set);
-int32_t objectsetmaxy(const Tobjectset &set);
 
 // Stave 1 and every stave whose predecessor is not joined to it.
 bool beginsystemforbarnumbers(const Tscore &score, uint16_t s);
-bool beginsystemforbarnumbers(uint16_t s);
 // Every stave of the range that begins a system shows bar numbers.
 void showbarnumbersrange(Tscore &score, uint16_t first, uint16_t last);
-void showbarnumbersrange(uint16_t first, uint16_t last);
 // Some system has more staves than the first.
 bool systemsizesdiffer(const Tscore &score);
-bool systemsizesdiffer();
 
 } // namespace sv

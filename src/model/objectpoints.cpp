@@ -65,7 +65,6 @@ std::string rawobjecttext(const Tscore &score, uint16_t s, int k)
     const Tobjectrecord *o = objectof(score, s, k);
     return o && istextkind(o->typ) ? textchain(*score.staves[s], k) : std::string();
 }
-std::string rawobjecttext(uint16_t s, int k) { return rawobjecttext(thescore, s, k); }
 
 std::string measuretext(const std::string &text)
 {
@@ -78,7 +77,6 @@ int32_t textwidth(const Tscore &score, uint16_t s, int k)
     if (!o || !istextkind(o->typ)) return 0;
     return scoretextwidth(score, textfont(*o), measuretext(rawobjecttext(score, s, k)));
 }
-int32_t textwidth(uint16_t s, int k) { return textwidth(thescore, s, k); }
 
 int chordnamenote(const Tscore &score, uint16_t s, int k)
 {
@@ -97,7 +95,6 @@ int chordnamenote(const Tscore &score, uint16_t s, int k)
     }
     return best ? best : last;
 }
-int chordnamenote(uint16_t s, int k) { return chordnamenote(thescore, s, k); }
 
 void keepchordnamemiddle(Tscore &score, uint16_t s, int k, int32_t oldwidth)
 {
@@ -106,7 +103,6 @@ void keepchordnamemiddle(Tscore &score, uint16_t s, int k, int32_t oldwidth)
     const int32_t x = o->x + oldwidth / 2 - textwidth(score, s, k) / 2;
     score.staves[s]->objects[k].x = decltype(o->x)(x);
 }
-void keepchordnamemiddle(uint16_t s, int k, int32_t oldwidth) { keepchordnamemiddle(thescore, s, k, oldwidth); }
 
 int32_t textheight(const Tscore &score, uint16_t s, int k)
 {
@@ -114,7 +110,6 @@ int32_t textheight(const Tscore &score, uint16_t s, int k)
     if (!o || !istextkind(o->typ)) return 0;
     return scoretextheight(score, textfont(*o), rawobjecttext(score, s, k));
 }
-int32_t textheight(uint16_t s, int k) { return textheight(thescore, s, k); }
 
 // ---------------------------------------------------------------------------
 // Signatures
@@ -192,7 +187,6 @@ void objectreferencepoint(const Tscore &score, uint16_t s, int k, Tpagepoint &p)
         break;
     }
 }
-void objectreferencepoint(uint16_t s, int k, Tpagepoint &p) { objectreferencepoint(thescore, s, k, p); }
 
 void noteredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
 {
@@ -212,7 +206,6 @@ void noteredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, 
     const int32_t d = pointer.x - o->x;
     r = {left + d, 0, right - d, uihooks().scorewindowheight() - 4};
 }
-void noteredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r) { noteredrawrect(thescore, s, k, pointer, r); }
 
 void objectredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
 {
@@ -231,10 +224,6 @@ void objectredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer
     const int32_t top = s == firststaveonpage(page) || s < 2 ? 0 : score.staves[s - 1]->sy;
     const int32_t bottom = s == laststaveonpage(score, page) || s >= score.stavecount ? h - 5 : score.staves[s + 1]->sy;
     r = {0, top, w - 5, bottom};
-}
-void objectredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
-{
-    objectredrawrect(thescore, s, k, pointer, r);
 }
 
 // ---------------------------------------------------------------------------
@@ -262,7 +251,6 @@ bool objectwithinx(const Tscore &score, uint16_t s, int k, int32_t a, int32_t b)
     }
     return true;
 }
-bool objectwithinx(uint16_t s, int k, int32_t a, int32_t b) { return objectwithinx(thescore, s, k, a, b); }
 
 int firstcurveanchor(const Tscore &score, uint16_t s, int k)
 {
@@ -280,7 +268,6 @@ int firstcurveanchor(const Tscore &score, uint16_t s, int k)
         at = previous;
     }
 }
-int firstcurveanchor(uint16_t s, int k) { return firstcurveanchor(thescore, s, k); }
 
 int32_t voltabracketstart(const Tscore &score, uint16_t s, int k)
 {
@@ -293,7 +280,6 @@ int32_t voltabracketstart(const Tscore &score, uint16_t s, int k)
     if (l.relx < 0 && !(l.wend & 4)) return -1;
     return l.relx > 0 ? o->x : o->x + l.relx;
 }
-int32_t voltabracketstart(uint16_t s, int k) { return voltabracketstart(thescore, s, k); }
 
 // ---------------------------------------------------------------------------
 // Multi-bar rests
@@ -361,6 +347,5 @@ uint16_t multirestbars(Tscore &score, uint16_t s, int k)
     r.objects[k].spare = uint16_t(value);
     return uint16_t(value);
 }
-uint16_t multirestbars(uint16_t s, int k) { return multirestbars(thescore, s, k); }
 
 } // namespace sv

@@ -31,24 +31,19 @@ struct Tpagerect {
 // The whole text of a text object, its continuation pieces included, with
 // the accidental glyph codes left as they are; empty for other kinds.
 std::string rawobjecttext(const Tscore &score, uint16_t s, int k);
-std::string rawobjecttext(uint16_t s, int k);
 // Glyph codes 27, 28, 29 measure as "d", the hard space 30 as "i".
 std::string measuretext(const std::string &text);
 // Width and height in page pixels in the object's score font.
 int32_t textwidth(const Tscore &score, uint16_t s, int k);
-int32_t textwidth(uint16_t s, int k);
 int32_t textheight(const Tscore &score, uint16_t s, int k);
-int32_t textheight(uint16_t s, int k);
 // The note or rest a chord name names: the first under or after the middle
 // of the name, as names stand centred over their notes or just before them;
 // past the last note, the last. Grace notes name no chord. 0 when the stave
 // has none.
 int chordnamenote(const Tscore &score, uint16_t s, int k);
-int chordnamenote(uint16_t s, int k);
 // After a chord name (a transposable text) was renamed: moves it so that its
 // middle stays where it was at its old width.
 void keepchordnamemiddle(Tscore &score, uint16_t s, int k, int32_t oldwidth);
-void keepchordnamemiddle(uint16_t s, int k, int32_t oldwidth);
 
 // ---- Signatures
 
@@ -67,24 +62,18 @@ int32_t timesigwidth(uint32_t packedtime);
 // The point at which object k of stave s stands, by kind. A draw object
 // of an unknown shape leaves p as it was.
 void objectreferencepoint(const Tscore &score, uint16_t s, int k, Tpagepoint &p);
-void objectreferencepoint(uint16_t s, int k, Tpagepoint &p);
 // The page-image area to repaint while object k is inserted at the pointer.
 void objectredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r);
-void objectredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r);
 void noteredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r);
-void noteredrawrect(uint16_t s, int k, Tpagepoint pointer, Tpagerect &r);
 
 // ---- Ranges, curves, brackets
 
 // a <= x <= b for the object; for a curve anchor for every anchor of its curve.
 bool objectwithinx(const Tscore &score, uint16_t s, int k, int32_t a, int32_t b);
-bool objectwithinx(uint16_t s, int k, int32_t a, int32_t b);
 // The first anchor of the curve through anchor k; 0 when k is not an anchor.
 int firstcurveanchor(const Tscore &score, uint16_t s, int k);
-int firstcurveanchor(uint16_t s, int k);
 // Left end of a line shaped as a volta bracket; -1 for anything else.
 int32_t voltabracketstart(const Tscore &score, uint16_t s, int k);
-int32_t voltabracketstart(uint16_t s, int k);
 
 // ---- Multi-bar rests
 
@@ -96,6 +85,5 @@ int digitsymbolvalue(uint8_t sy);
 // symbols, and simple texts holding a number, which are then cleared to
 // Nothing as used up. A simple text that is not a number stays.
 uint16_t multirestbars(Tscore &score, uint16_t s, int k);
-uint16_t multirestbars(uint16_t s, int k);
 
 } // namespace sv

@@ -82,7 +82,6 @@ bool isunmeasuredtext(const Tscore &score, uint16_t s, int k)
     if (s > score.stavecount || !score.staves[s] || k < 1 || k >= objectslots) return false;
     return isunmeasuredtext(score.staves[s]->objects[k]);
 }
-bool isunmeasuredtext(uint16_t s, int k) { return isunmeasuredtext(thescore, s, k); }
 
 namespace {
 
@@ -195,6 +194,5 @@ int removeorphantextpieces(Tscore &score, uint16_t s)
     if (s > score.stavecount || !score.staves[s]) return 0;
     return removeorphantextpieces(*score.staves[s]);
 }
-int removeorphantextpieces(uint16_t s) { return removeorphantextpieces(thescore, s); }
 
 } // namespace sv

@@ -40,13 +40,11 @@ bool isprintableobject(const Tobjectrecord &o);
 
 // Object k of stave s is a continuation piece of a simple or full text.
 bool isunmeasuredtext(const Tscore &score, uint16_t s, int k);
-bool isunmeasuredtext(uint16_t s, int k);
 bool isunmeasuredtext(const Tobjectrecord &o);
 
 // Cuts looping text chains and clears continuation pieces that no head
 // reaches; returns the number of pieces cleared.
 int removeorphantextpieces(Tstaverecord &r);
 int removeorphantextpieces(Tscore &score, uint16_t s);
-int removeorphantextpieces(uint16_t s);
 
 } // namespace sv

@@ -45,7 +45,6 @@ bool rangehasmultirest(const Tscore &score, const Tsession &session, uint16_t s,
         if (stavehasmultirest(score, uint16_t(t))) return true;
     return false;
 }
-bool rangehasmultirest(uint16_t s, int kind) { return rangehasmultirest(thescore, thesession, s, kind); }
 
 bool gotostaveobject(const Tscore &score, Tsession &session, uint16_t s, int k)
 {
@@ -56,7 +55,6 @@ bool gotostaveobject(const Tscore &score, Tsession &session, uint16_t s, int k)
     uihooks().focusobject(s, k);
     return true;
 }
-bool gotostaveobject(uint16_t s, int k) { return gotostaveobject(thescore, thesession, s, k); }
 
 std::string instrumentnametext(const Tscore &score, int n)
 {
@@ -64,7 +62,6 @@ std::string instrumentnametext(const Tscore &score, int n)
     if (n >= 130 && n <= 255) return std::to_string(n) + " " + score.stavegroups[n].name.str();
     return {};
 }
-std::string instrumentnametext(int n) { return instrumentnametext(thescore, n); }
 
 std::string instrumentshortnametext(const Tscore &score, int n)
 {
@@ -76,11 +73,8 @@ std::string instrumentshortnametext(const Tscore &score, int n)
     if (n >= 130 && n <= 255) return (score.stavegroups[n].name.str() + " group").substr(0, 36);
     return {};
 }
-std::string instrumentshortnametext(int n) { return instrumentshortnametext(thescore, n); }
 
 std::string instrumentname(const Tscore &score, int n) { return instrumentnametext(score, n); }
-std::string instrumentname(int n) { return instrumentname(thescore, n); }
 std::string instrumentshortname(const Tscore &score, int n) { return instrumentshortnametext(score, n); }
-std::string instrumentshortname(int n) { return instrumentshortname(thescore, n); }
 
 } // namespace sv

@@ -16,23 +16,17 @@ enum : int { rangestave = 0, rangebraced = 1, rangesystem = 2, rangepage = 3, ra
 // Whether a stave of the range around the cursor stave holds a multi-bar
 // rest; false when s is not a stave.
 bool rangehasmultirest(const Tscore &score, const Tsession &session, uint16_t s, int kind);
-bool rangehasmultirest(uint16_t s, int kind);
 // Shows stave s as the cursor stave and focuses object k when it exists;
 // true when an object was focused.
 bool gotostaveobject(const Tscore &score, Tsession &session, uint16_t s, int k);
-bool gotostaveobject(uint16_t s, int k);
 
 // Empty for 0; the General MIDI name for 1..129; "n name" for a stave
 // group 130..255.
 std::string instrumentnametext(const Tscore &score, int n);
-std::string instrumentnametext(int n);
 // "(Not allocated)" for 0; the first word of the General MIDI name; the
 // group name followed by " group", at most 36 characters.
 std::string instrumentshortnametext(const Tscore &score, int n);
-std::string instrumentshortnametext(int n);
 std::string instrumentname(const Tscore &score, int n);
-std::string instrumentname(int n);
 std::string instrumentshortname(const Tscore &score, int n);
-std::string instrumentshortname(int n);
 
 } // namespace sv

@@ -54,7 +54,6 @@ inline bool isstave(const Tscore &score, uint16_t s)
 {
     return s >= 1 && s <= score.stavecount && score.staves[s];
 }
-inline bool isstave(uint16_t s) { return isstave(thescore, s); }
 
 // Back to no score: a fresh one, its options at their defaults
 // (initscoreoptions), naturals at key changes as the program's setting has

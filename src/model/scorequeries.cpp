@@ -34,13 +34,11 @@ bool hasuntypedtext(const Tscore &score)
                 if (istext(score.staves[s]->objects[i]) && score.staves[s]->objects[i].ttyp == 0) return true;
     return false;
 }
-bool hasuntypedtext() { return hasuntypedtext(thescore); }
 
 int32_t guessalltexttypes(Tscore &score)
 {
     return score.stavecount ? guesstexttypesinrange(1, score.stavecount, true) : 0;
 }
-int32_t guessalltexttypes() { return guessalltexttypes(thescore); }
 
 int32_t firstimmobiletextstave(const Tscore &score, uint16_t first, uint16_t last)
 {
@@ -50,7 +48,6 @@ int32_t firstimmobiletextstave(const Tscore &score, uint16_t first, uint16_t las
                 if (hasimmobileflag(score.staves[s]->objects[i])) return int32_t(s);
     return -1;
 }
-int32_t firstimmobiletextstave(uint16_t first, uint16_t last) { return firstimmobiletextstave(thescore, first, last); }
 
 int32_t limitrightends(Tscore &score, uint16_t first, uint16_t last, int32_t limit)
 {
@@ -66,7 +63,6 @@ int32_t limitrightends(Tscore &score, uint16_t first, uint16_t last, int32_t lim
         if (score.staves[s] && score.staves[s]->maxx > limit) score.staves[s]->maxx = int16_t(x);
     return x;
 }
-int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit) { return limitrightends(thescore, first, last, limit); }
 
 int32_t wrongstaveobjects(const Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool select)
 {
@@ -91,8 +87,6 @@ int32_t wrongstaveobjects(const Tscore &score, Tsession &session, uint16_t first
     }
     return count;
 }
-int32_t wrongstaveobjects(const Tscore &score, uint16_t first, uint16_t last, bool select) { return wrongstaveobjects(score, thesession, first, last, select); }
-int32_t wrongstaveobjects(uint16_t first, uint16_t last, bool select) { return wrongstaveobjects(thescore, first, last, select); }
 
 int32_t removezerosizeobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
@@ -115,7 +109,5 @@ int32_t removezerosizeobjects(Tscore &score, const Tsession &session, uint16_t f
     }
     return removed;
 }
-int32_t removezerosizeobjects(Tscore &score, uint16_t first, uint16_t last) { return removezerosizeobjects(score, thesession, first, last); }
-int32_t removezerosizeobjects(uint16_t first, uint16_t last) { return removezerosizeobjects(thescore, first, last); }
 
 } // namespace sv

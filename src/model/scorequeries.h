@@ -11,30 +11,22 @@ struct Tsession;
 
 // True when some simple or full text of the score has text type 0.
 bool hasuntypedtext(const Tscore &score);
-bool hasuntypedtext();
 // Guesses the type of every simple and full text (overwriting); the number set.
 int32_t guessalltexttypes(Tscore &score);
-int32_t guessalltexttypes();
 // The first stave of first..last with a simple or full text marked
 // Immobile; -1 when none.
 int32_t firstimmobiletextstave(const Tscore &score, uint16_t first, uint16_t last);
-int32_t firstimmobiletextstave(uint16_t first, uint16_t last);
 // x := limit when some right end exceeds it, else the largest right end;
 // every right end above limit becomes x. Returns x.
 int32_t limitrightends(Tscore &score, uint16_t first, uint16_t last, int32_t limit);
-int32_t limitrightends(uint16_t first, uint16_t last, int32_t limit);
 
 // Notes, rests, clefs and key or time signatures of first..last that sit
 // nearer to the neighbouring stave above or below on the same page than to
 // their own; with select they are appended to the selection. The count.
 int32_t wrongstaveobjects(const Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool select);
-int32_t wrongstaveobjects(const Tscore &score, uint16_t first, uint16_t last, bool select);
-int32_t wrongstaveobjects(uint16_t first, uint16_t last, bool select);
 
 // Deletes hairpins narrower than 2, lines with no extent and drawn objects
 // of no size, compacting the staves changed; returns how many went.
 int32_t removezerosizeobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-int32_t removezerosizeobjects(Tscore &score, uint16_t first, uint16_t last);
-int32_t removezerosizeobjects(uint16_t first, uint16_t last);
 
 } // namespace sv

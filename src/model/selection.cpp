@@ -117,19 +117,16 @@ bool getobject(const Tscore &score, int32_t s, int32_t k, Tobjectrecord &out)
     out = *o;
     return true;
 }
-bool getobject(int32_t s, int32_t k, Tobjectrecord &out) { return getobject(thescore, s, k, out); }
 
 bool getfocusobject(const Tscore &score, const Tsession &session, Tobjectrecord &out)
 {
     return getobject(score, session.focusstave, session.focusobject, out);
 }
-bool getfocusobject(Tobjectrecord &out) { return getfocusobject(thescore, thesession, out); }
 
 void copyfocusobject(const Tscore &score, const Tsession &session, Tobjectrecord &out)
 {
     getobject(score, session.focusstave, session.focusobject, out);
 }
-void copyfocusobject(Tobjectrecord &out) { copyfocusobject(thescore, thesession, out); }
 
 bool getselectedobject(const Tscore &score, const Tsession &session, int32_t i, Tobjectrecord &out)
 {
@@ -140,18 +137,12 @@ bool getselectedobject(const Tscore &score, const Tsession &session, int32_t i, 
     }
     return getobject(score, e->stave, e->object, out);
 }
-bool getselectedobject(const Tscore &score, int32_t i, Tobjectrecord &out)
-{
-    return getselectedobject(score, thesession, i, out);
-}
-bool getselectedobject(int32_t i, Tobjectrecord &out) { return getselectedobject(thescore, i, out); }
 
 int32_t selectionentryx(const Tscore &score, const Tsession &session, int32_t i)
 {
     const Tobjectrecord *o = entryobject(score, session, i);
     return o ? o->x : 0;
 }
-int32_t selectionentryx(int32_t i) { return selectionentryx(thescore, thesession, i); }
 
 int32_t selectionindex(const Tsession &session, int32_t s, int32_t k)
 {
@@ -159,10 +150,8 @@ int32_t selectionindex(const Tsession &session, int32_t s, int32_t k)
         if (session.selection[i].stave == s && session.selection[i].object == k) return i;
     return 0;
 }
-int32_t selectionindex(int32_t s, int32_t k) { return selectionindex(thesession, s, k); }
 
 bool isselected(const Tsession &session, int32_t s, int32_t k) { return selectionindex(session, s, k) > 0; }
-bool isselected(int32_t s, int32_t k) { return isselected(thesession, s, k); }
 
 void selectobject(Tsession &session, int32_t s, int32_t k)
 {
@@ -172,7 +161,6 @@ void selectobject(Tsession &session, int32_t s, int32_t k)
         session.selection.resize(session.selection.size() + selectiongrowth);
     session.selection[session.selectioncount] = Tselectionentry{uint16_t(s), uint8_t(k), 0};
 }
-void selectobject(int32_t s, int32_t k) { selectobject(thesession, s, k); }
 
 void removeselectionentry(Tsession &session, int32_t i)
 {
@@ -184,14 +172,12 @@ void removeselectionentry(Tsession &session, int32_t i)
     else
         uihooks().showselectioncount();
 }
-void removeselectionentry(int32_t i) { removeselectionentry(thesession, i); }
 
 void deselectobject(Tsession &session, int32_t s, int32_t k)
 {
     removeselectionentry(session, selectionindex(session, s, k));
     uihooks().showtoolstatus();
 }
-void deselectobject(int32_t s, int32_t k) { deselectobject(thesession, s, k); }
 
 void changeselection(const Tscore &score, Tsession &session, int32_t s, int32_t k, int mode, int extent)
 {
@@ -206,10 +192,6 @@ void changeselection(const Tscore &score, Tsession &session, int32_t s, int32_t 
         selectobject(session, s, k);
     sortselection(score, session);
     refreshselectionviews();
-}
-void changeselection(int32_t s, int32_t k, int mode, int extent)
-{
-    changeselection(thescore, thesession, s, k, mode, extent);
 }
 
 void sortselection(const Tscore &score, Tsession &session)
@@ -229,7 +211,6 @@ void sortselection(const Tscore &score, Tsession &session)
             ++i;
     }
 }
-void sortselection() { sortselection(thescore, thesession); }
 
 bool selectionentrybefore(const Tscore &score, const Tsession &session, int32_t i, int32_t j)
 {
@@ -239,7 +220,6 @@ bool selectionentrybefore(const Tscore &score, const Tsession &session, int32_t 
     if (a->stave != b->stave) return a->stave < b->stave;
     return selectionentryx(score, session, i) < selectionentryx(score, session, j);
 }
-bool selectionentrybefore(int32_t i, int32_t j) { return selectionentrybefore(thescore, thesession, i, j); }
 
 void sortselectionbystave(const Tscore &score, Tsession &session)
 {
@@ -248,7 +228,6 @@ void sortselectionbystave(const Tscore &score, Tsession &session)
         for (int32_t j = n; j >= i; --j)
             if (selectionentrybefore(score, session, j, j - 1)) swapentries(session, j - 1, j);
 }
-void sortselectionbystave() { sortselectionbystave(thescore, thesession); }
 
 void selectionstaverange(const Tsession &session, uint16_t &lo, uint16_t &hi)
 {
@@ -259,7 +238,6 @@ void selectionstaverange(const Tsession &session, uint16_t &lo, uint16_t &hi)
         hi = std::max(hi, session.selection[i].stave);
     }
 }
-void selectionstaverange(uint16_t &lo, uint16_t &hi) { selectionstaverange(thesession, lo, hi); }
 
 void clearblock()
 {
@@ -268,7 +246,6 @@ void clearblock()
 }
 
 void clearselection(Tsession &session) { session.selectioncount = 0; }
-void clearselection() { clearselection(thesession); }
 
 void resetselection(Tsession &session)
 {
@@ -278,6 +255,5 @@ void resetselection(Tsession &session)
     session.focusobject = -1;
     clearblock();
 }
-void resetselection() { resetselection(thesession); }
 
 } // namespace sv

@@ -63,7 +63,6 @@ bool tremolopairselected(const Tscore &score, const Tsession &session)
     if (!namesother(*a, e2.object) || !namesother(*b, e1.object)) return false;
     return std::abs(objectat(score, e1.stave, e1.object)->x - objectat(score, e2.stave, e2.object)->x) >= 20;
 }
-bool tremolopairselected() { return tremolopairselected(thescore, thesession); }
 
 bool samestavebeampair(const Tscore &score, const Tsession &session)
 {
@@ -75,7 +74,6 @@ bool samestavebeampair(const Tscore &score, const Tsession &session)
     if (e2.object < e1.object) std::swap(a, b);
     return a->b_rt == 0 && b->b_lf == 0;
 }
-bool samestavebeampair() { return samestavebeampair(thescore, thesession); }
 
 bool crossstavebeamlinked(const Tscore &score, uint16_t a, int i, uint16_t b, int j)
 {
@@ -91,7 +89,6 @@ bool crossstavebeamlinked(const Tscore &score, uint16_t a, int i, uint16_t b, in
     // n is on the upper stave
     return (n->b_rt == j && n->bodn) || (m->b_rt == i && m->boup);
 }
-bool crossstavebeamlinked(uint16_t a, int i, uint16_t b, int j) { return crossstavebeamlinked(thescore, a, i, b, j); }
 
 bool crossstavebeampair(const Tscore &score, const Tsession &session)
 {
@@ -108,7 +105,6 @@ bool crossstavebeampair(const Tscore &score, const Tsession &session)
     if (lx < ux) return un->b_lf == 0 && ln->b_rt == 0;
     return un->b_rt == 0 && ln->b_lf == 0;
 }
-bool crossstavebeampair() { return crossstavebeampair(thescore, thesession); }
 
 bool selectedbeamablechord(const Tscore &score, const Tsession &session)
 {
@@ -123,14 +119,12 @@ bool selectedbeamablechord(const Tscore &score, const Tsession &session)
     }
     return true;
 }
-bool selectedbeamablechord() { return selectedbeamablechord(thescore, thesession); }
 
 bool beamedbackto(const Tscore &score, uint16_t a, int i, uint16_t b, int j)
 {
     const Tnotedata *n = noteat(score, a, i), *m = noteat(score, b, j);
     return beamable(n) && beamable(m) && a == b && m->b_lf == i;
 }
-bool beamedbackto(uint16_t a, int i, uint16_t b, int j) { return beamedbackto(thescore, a, i, b, j); }
 
 bool twonotebeam(const Tscore &score, uint16_t a, int i, uint16_t b, int j)
 {
@@ -138,7 +132,6 @@ bool twonotebeam(const Tscore &score, uint16_t a, int i, uint16_t b, int j)
     if (!n || !m || a != b) return false;
     return (n->b_rt == j && m->b_rt == 0 && n->b_lf == 0) || (n->b_lf == j && m->b_lf == 0 && n->b_rt == 0);
 }
-bool twonotebeam(uint16_t a, int i, uint16_t b, int j) { return twonotebeam(thescore, a, i, b, j); }
 
 bool twonotebeamend(const Tscore &score, uint16_t s, int k)
 {
@@ -154,7 +147,6 @@ bool twonotebeamend(const Tscore &score, uint16_t s, int k)
     }
     return false;
 }
-bool twonotebeamend(uint16_t s, int k) { return twonotebeamend(thescore, s, k); }
 
 bool stemsnotmixed(const Tscore &score, uint16_t s, const Tobjectset &set)
 {
@@ -167,7 +159,6 @@ bool stemsnotmixed(const Tscore &score, uint16_t s, const Tobjectset &set)
             }
     return !(up && down);
 }
-bool stemsnotmixed(uint16_t s, const Tobjectset &set) { return stemsnotmixed(thescore, s, set); }
 
 bool equaldurationpair(const Tscore &score, const Tsession &session, int n)
 {
@@ -181,14 +172,12 @@ bool equaldurationpair(const Tscore &score, const Tsession &session, int n)
     }
     return true;
 }
-bool equaldurationpair(int n) { return equaldurationpair(thescore, thesession, n); }
 
 bool dupletselection(const Tscore &score, const Tsession &session)
 {
     return session.selectioncount == 2 && entry(session, 1)->stave == entry(session, 2)->stave &&
            equaldurationpair(score, session, 2);
 }
-bool dupletselection() { return dupletselection(thescore, thesession); }
 
 bool tupletendsselected(const Tscore &score, const Tsession &session)
 {
@@ -196,7 +185,6 @@ bool tupletendsselected(const Tscore &score, const Tsession &session)
     const Tselectionentry &e1 = *entry(session, 1), &e2 = *entry(session, 2);
     return e1.stave == e2.stave && noteat(score, e1.stave, e1.object) && noteat(score, e2.stave, e2.object);
 }
-bool tupletendsselected() { return tupletendsselected(thescore, thesession); }
 
 bool unselectedvoicenotebetween(const Tscore &score, const Tsession &session, uint16_t s, int32_t x1, int32_t x2,
                                 uint8_t size, uint8_t stem)
@@ -214,10 +202,6 @@ bool unselectedvoicenotebetween(const Tscore &score, const Tsession &session, ui
         if (!isselected(session, s, k)) return true;
     }
     return false;
-}
-bool unselectedvoicenotebetween(uint16_t s, int32_t x1, int32_t x2, uint8_t size, uint8_t stem)
-{
-    return unselectedvoicenotebetween(thescore, thesession, s, x1, x2, size, stem);
 }
 
 bool tupletpossible(const Tscore &score, Tsession &session, int n)
@@ -244,14 +228,12 @@ bool tupletpossible(const Tscore &score, Tsession &session, int n)
     }
     return units % n == 0;
 }
-bool tupletpossible(int n) { return tupletpossible(thescore, thesession, n); }
 
 bool isbeamcandidate(const Tscore &score, uint16_t s, int k)
 {
     const Tnotedata *n = noteat(score, s, k);
     return n && n->s <= 1 && n->showtail;
 }
-bool isbeamcandidate(uint16_t s, int k) { return isbeamcandidate(thescore, s, k); }
 
 int tupletbutton(const Tscore &score, Tsession &session, bool &enabled)
 {
@@ -261,7 +243,6 @@ int tupletbutton(const Tscore &score, Tsession &session, bool &enabled)
     enabled = tupletpossible(score, session, 3);
     return 3;
 }
-int tupletbutton(bool &enabled) { return tupletbutton(thescore, thesession, enabled); }
 
 void beamselection(Tscore &score, Tsession &session)
 {
@@ -291,7 +272,6 @@ void beamselection(Tscore &score, Tsession &session)
         previous = k;
     }
 }
-void beamselection() { beamselection(thescore, thesession); }
 
 void unbeamselection(Tscore &score, const Tsession &session)
 {
@@ -308,7 +288,6 @@ void unbeamselection(Tscore &score, const Tsession &session)
         n->b_bup = n->b_bdn = false;
     }
 }
-void unbeamselection() { unbeamselection(thescore, thesession); }
 
 void cleanselectiontielinks(Tscore &score, const Tsession &session)
 {
@@ -332,7 +311,6 @@ void cleanselectiontielinks(Tscore &score, const Tsession &session)
         }
     }
 }
-void cleanselectiontielinks() { cleanselectiontielinks(thescore, thesession); }
 
 namespace {
 
@@ -371,7 +349,6 @@ void tiepartnerbefore(Tscore &score, uint16_t s, int k)
     score.staves[s]->objects[i].note.t_rt = uint8_t(k);
     n->t_lf = uint8_t(i);
 }
-void tiepartnerbefore(uint16_t s, int k) { tiepartnerbefore(thescore, s, k); }
 
 void tiepartnerafter(Tscore &score, uint16_t s, int k)
 {
@@ -385,7 +362,6 @@ void tiepartnerafter(Tscore &score, uint16_t s, int k)
     score.staves[s]->objects[i].note.t_lf = uint8_t(k);
     n->t_rt = uint8_t(i);
 }
-void tiepartnerafter(uint16_t s, int k) { tiepartnerafter(thescore, s, k); }
 
 int resolvependingties(Tscore &score, const Tsession &session, uint16_t a, uint16_t b)
 {
@@ -401,7 +377,5 @@ int resolvependingties(Tscore &score, const Tsession &session, uint16_t a, uint1
     }
     return 0;
 }
-int resolvependingties(Tscore &score, uint16_t a, uint16_t b) { return resolvependingties(score, thesession, a, b); }
-int resolvependingties(uint16_t a, uint16_t b) { return resolvependingties(thescore, a, b); }
 
 } // namespace sv

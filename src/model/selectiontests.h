@@ -13,62 +13,39 @@ struct Tscore;
 struct Tsession;
 
 bool tremolopairselected(const Tscore &score, const Tsession &session);
-bool tremolopairselected();
 bool samestavebeampair(const Tscore &score, const Tsession &session);
-bool samestavebeampair();
 bool crossstavebeampair(const Tscore &score, const Tsession &session);
-bool crossstavebeampair();
 bool crossstavebeamlinked(const Tscore &score, uint16_t a, int i, uint16_t b, int j);
-bool crossstavebeamlinked(uint16_t a, int i, uint16_t b, int j);
 bool selectedbeamablechord(const Tscore &score, const Tsession &session);
-bool selectedbeamablechord();
 bool beamedbackto(const Tscore &score, uint16_t a, int i, uint16_t b, int j);
-bool beamedbackto(uint16_t a, int i, uint16_t b, int j);
 bool twonotebeam(const Tscore &score, uint16_t a, int i, uint16_t b, int j);
-bool twonotebeam(uint16_t a, int i, uint16_t b, int j);
 bool twonotebeamend(const Tscore &score, uint16_t s, int k);
-bool twonotebeamend(uint16_t s, int k);
 bool stemsnotmixed(const Tscore &score, uint16_t s, const Tobjectset &set);
-bool stemsnotmixed(uint16_t s, const Tobjectset &set);
 bool equaldurationpair(const Tscore &score, const Tsession &session, int n);
-bool equaldurationpair(int n);
 // Two notes of one stave, the second as long as the first is with its
 // tuplet ratio.
 bool dupletselection(const Tscore &score, const Tsession &session);
-bool dupletselection();
 // Two notes or rests of one stave: the ends of a tuplet of any count.
 bool tupletendsselected(const Tscore &score, const Tsession &session);
-bool tupletendsselected();
 bool unselectedvoicenotebetween(const Tscore &score, const Tsession &session, uint16_t s, int32_t x1, int32_t x2,
                                 uint8_t size, uint8_t stem);
-bool unselectedvoicenotebetween(uint16_t s, int32_t x1, int32_t x2, uint8_t size, uint8_t stem);
 // Sorts the selection.
 bool tupletpossible(const Tscore &score, Tsession &session, int n);
-bool tupletpossible(int n);
 bool isbeamcandidate(const Tscore &score, uint16_t s, int k);
-bool isbeamcandidate(uint16_t s, int k);
 
 // The one tuplet button the score window shows for the selection: the
 // first enabled of duplet (2), quintuplet (5) and triplet (3), else the
 // triplet disabled. Sorts the selection.
 int tupletbutton(const Tscore &score, Tsession &session, bool &enabled);
-int tupletbutton(bool &enabled);
 
 // Duration units for tuplet sums by duration code (dots not counted).
 int32_t tupletunits(uint8_t d);
 
 void beamselection(Tscore &score, Tsession &session);
-void beamselection();
 void unbeamselection(Tscore &score, const Tsession &session);
-void unbeamselection();
 void cleanselectiontielinks(Tscore &score, const Tsession &session);
-void cleanselectiontielinks();
 int resolvependingties(Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
-int resolvependingties(Tscore &score, uint16_t a, uint16_t b);
-int resolvependingties(uint16_t a, uint16_t b);
 void tiepartnerbefore(Tscore &score, uint16_t s, int k);
-void tiepartnerbefore(uint16_t s, int k);
 void tiepartnerafter(Tscore &score, uint16_t s, int k);
-void tiepartnerafter(uint16_t s, int k);
 
 } // namespace sv

@@ -52,18 +52,15 @@ bool isfullbarrest(const Tscore &score, const Tnotedata &n)
 {
     return n.rest && n.d == score.scoreoptions.fullbarrest && n.dots == 0;
 }
-bool isfullbarrest(const Tnotedata &n) { return isfullbarrest(thescore, n); }
 
 bool objectisfullbarrest(const Tscore &score, const Tobjectrecord &o)
 {
     return o.typ == oknote && isfullbarrest(score, o.note);
 }
-bool objectisfullbarrest(const Tobjectrecord &o) { return objectisfullbarrest(thescore, o); }
 
 bool ismultirest(const Tobjectrecord &o) { return o.typ == oksymbol && o.sy == 137; }
 
 bool isbarrest(const Tscore &score, const Tobjectrecord &o) { return ismultirest(o) || objectisfullbarrest(score, o); }
-bool isbarrest(const Tobjectrecord &o) { return isbarrest(thescore, o); }
 
 bool isrest(const Tobjectrecord &o) { return ismultirest(o) || (o.typ == oknote && o.note.rest); }
 
@@ -85,7 +82,6 @@ Tclefdata firstclef(const Tscore &score, uint16_t s)
             if (isclef(r->objects[i])) return r->objects[i].clef;
     return noclef();
 }
-Tclefdata firstclef(uint16_t s) { return firstclef(thescore, s); }
 
 Tclefdata lastclefinrecord(const Tstaverecord &r)
 {
@@ -99,7 +95,6 @@ Tclefdata lastclef(const Tscore &score, uint16_t s)
     const Tstaverecord *r = stavefor(score, s);
     return r ? lastclefinrecord(*r) : noclef();
 }
-Tclefdata lastclef(uint16_t s) { return lastclef(thescore, s); }
 
 Tclefdata clefat(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -108,7 +103,6 @@ Tclefdata clefat(const Tscore &score, uint16_t s, int32_t x)
             if (isclef(r->objects[i]) && r->objects[i].x < x) return r->objects[i].clef;
     return noclef();
 }
-Tclefdata clefat(uint16_t s, int32_t x) { return clefat(thescore, s, x); }
 
 void setfirstclef(Tscore &score, uint16_t s, const Tclefdata &clef)
 {
@@ -127,7 +121,6 @@ void setfirstclef(Tscore &score, uint16_t s, const Tclefdata &clef)
         }
     }
 }
-void setfirstclef(uint16_t s, const Tclefdata &clef) { setfirstclef(thescore, s, clef); }
 
 // ---- Key signatures
 
@@ -154,14 +147,12 @@ int8_t findstavekeysig(const Tscore &score, uint16_t s, int32_t &index)
         }
     return 0;
 }
-int8_t findstavekeysig(uint16_t s, int32_t &index) { return findstavekeysig(thescore, s, index); }
 
 int8_t stavekeysig(const Tscore &score, uint16_t s)
 {
     int32_t index;
     return findstavekeysig(score, s, index);
 }
-int8_t stavekeysig(uint16_t s) { return stavekeysig(thescore, s); }
 
 bool findopeningkeysig(const Tscore &score, uint16_t s, int32_t &x)
 {
@@ -176,14 +167,12 @@ bool findopeningkeysig(const Tscore &score, uint16_t s, int32_t &x)
         }
     return true;
 }
-bool findopeningkeysig(uint16_t s, int32_t &x) { return findopeningkeysig(thescore, s, x); }
 
 bool noopeningkeysig(const Tscore &score, uint16_t s)
 {
     int32_t x;
     return findopeningkeysig(score, s, x);
 }
-bool noopeningkeysig(uint16_t s) { return noopeningkeysig(thescore, s); }
 
 void findlastkeysig(const Tscore &score, uint16_t s, int32_t &index, Tkeyrecord &key)
 {
@@ -197,7 +186,6 @@ void findlastkeysig(const Tscore &score, uint16_t s, int32_t &index, Tkeyrecord 
                 return;
             }
 }
-void findlastkeysig(uint16_t s, int32_t &index, Tkeyrecord &key) { findlastkeysig(thescore, s, index, key); }
 
 int8_t lastkeysig(const Tscore &score, uint16_t s)
 {
@@ -206,7 +194,6 @@ int8_t lastkeysig(const Tscore &score, uint16_t s)
     findlastkeysig(score, s, index, key);
     return key.ks;
 }
-int8_t lastkeysig(uint16_t s) { return lastkeysig(thescore, s); }
 
 Tkeyrecord keysigat(const Tscore &score, uint16_t s, int32_t x)
 {
@@ -215,7 +202,6 @@ Tkeyrecord keysigat(const Tscore &score, uint16_t s, int32_t x)
             if (r->objects[i].typ == okkeysig && r->objects[i].x < x) return keyrecordof(r->objects[i]);
     return Tkeyrecord{};
 }
-Tkeyrecord keysigat(uint16_t s, int32_t x) { return keysigat(thescore, s, x); }
 
 void setfirstkeysig(Tscore &score, uint16_t s, int8_t keycode)
 {
@@ -230,7 +216,6 @@ void setfirstkeysig(Tscore &score, uint16_t s, int8_t keycode)
         }
     }
 }
-void setfirstkeysig(uint16_t s, int8_t keycode) { setfirstkeysig(thescore, s, keycode); }
 
 uint8_t accidentalbefore(const Tscore &score, uint16_t s, int32_t x, int8_t p)
 {
@@ -244,7 +229,6 @@ uint8_t accidentalbefore(const Tscore &score, uint16_t s, int32_t x, int8_t p)
     }
     return 0;
 }
-uint8_t accidentalbefore(uint16_t s, int32_t x, int8_t p) { return accidentalbefore(thescore, s, x, p); }
 
 int8_t transposekeycode(int8_t keycode, int32_t semitones)
 {
@@ -309,7 +293,6 @@ int32_t keysigwidth(const Tscore &score, uint16_t s, int32_t k, uint32_t newkey)
     }
     return keywidth(newkey);
 }
-int32_t keysigwidth(uint16_t s, int32_t k, uint32_t newkey) { return keysigwidth(thescore, s, k, newkey); }
 
 // ---- Time signatures
 
@@ -325,7 +308,6 @@ uint32_t stavetimesig(const Tscore &score, uint16_t s, uint8_t top, uint8_t bot)
         }
     return packtimesig(top, bot);
 }
-uint32_t stavetimesig(uint16_t s, uint8_t top, uint8_t bot) { return stavetimesig(thescore, s, top, bot); }
 
 uint32_t timesigbeforeinrecord(const Tstaverecord &r, uint8_t top, uint8_t bot, int32_t x)
 {
@@ -339,10 +321,6 @@ uint32_t timesigbefore(const Tscore &score, uint16_t s, uint8_t top, uint8_t bot
     const Tstaverecord *r = stavefor(score, s);
     return r ? timesigbeforeinrecord(*r, top, bot, x) : packtimesig(top, bot);
 }
-uint32_t timesigbefore(uint16_t s, uint8_t top, uint8_t bot, int32_t x)
-{
-    return timesigbefore(thescore, s, top, bot, x);
-}
 
 uint32_t timesigbystep(const Tscore &score, uint16_t s, int32_t n)
 {
@@ -355,7 +333,6 @@ uint32_t timesigbystep(const Tscore &score, uint16_t s, int32_t n)
     }
     return v;
 }
-uint32_t timesigbystep(uint16_t s, int32_t n) { return timesigbystep(thescore, s, n); }
 
 uint32_t timesigat(const Tscore &score, const Tstavelinks &links, uint16_t s, int32_t x)
 {
@@ -382,7 +359,6 @@ uint32_t timesigat(const Tscore &score, const Tstavelinks &links, uint16_t s, in
 }
 
 uint32_t timesigat(const Tscore &score, uint16_t s, int32_t x) { return timesigat(score, Tstavelinks(score), s, x); }
-uint32_t timesigat(uint16_t s, int32_t x) { return timesigat(thescore, s, x); }
 
 bool iscompoundtime(uint32_t packed)
 {
@@ -439,19 +415,16 @@ int lastnoteatpitch(const Tscore &score, uint16_t s, int8_t p)
 {
     return findnote(score, s, true, [p](const Tnotedata &n) { return n.p == p; });
 }
-int lastnoteatpitch(uint16_t s, int8_t p) { return lastnoteatpitch(thescore, s, p); }
 
 int firstnoteatpitch(const Tscore &score, uint16_t s, int8_t p)
 {
     return findnote(score, s, false, [p](const Tnotedata &n) { return n.p == p; });
 }
-int firstnoteatpitch(uint16_t s, int8_t p) { return firstnoteatpitch(thescore, s, p); }
 
 int lastnoteinvoice(const Tscore &score, uint16_t s, uint8_t stem)
 {
     return findnote(score, s, true, [stem](const Tnotedata &n) { return n.s == stem; });
 }
-int lastnoteinvoice(uint16_t s, uint8_t stem) { return lastnoteinvoice(thescore, s, stem); }
 
 namespace {
 
@@ -473,7 +446,6 @@ uint16_t prevsystemstave(const Tscore &score, uint16_t s)
     const uint16_t first = firststaveofsystem(score, s);
     return first > 1 ? partinsystem(score, s, uint16_t(first - 1)) : 0;
 }
-uint16_t prevsystemstave(uint16_t s) { return prevsystemstave(thescore, s); }
 
 uint16_t nextsystemstave(const Tscore &score, uint16_t s)
 {
@@ -481,21 +453,18 @@ uint16_t nextsystemstave(const Tscore &score, uint16_t s)
     const uint16_t last = laststaveofsystem(score, s);
     return last < score.stavecount ? partinsystem(score, s, uint16_t(last + 1)) : 0;
 }
-uint16_t nextsystemstave(uint16_t s) { return nextsystemstave(thescore, s); }
 
 uint8_t prevsystemhaspitch(const Tscore &score, uint16_t s, int8_t p)
 {
     const uint16_t t = prevsystemstave(score, s);
     return t && lastnoteatpitch(score, t, p) ? 255 : 0;
 }
-uint8_t prevsystemhaspitch(uint16_t s, int8_t p) { return prevsystemhaspitch(thescore, s, p); }
 
 void setprevsystemtie(Tscore &score, uint16_t s, int8_t p, uint8_t value)
 {
     const uint16_t t = prevsystemstave(score, s);
     if (const int k = t ? lastnoteatpitch(score, t, p) : 0) score.staves[t]->objects[k].note.t_rt = value;
 }
-void setprevsystemtie(uint16_t s, int8_t p, uint8_t value) { setprevsystemtie(thescore, s, p, value); }
 
 int nearestobjectx(const Tscore &score, int32_t x, uint16_t s)
 {
@@ -512,7 +481,6 @@ int nearestobjectx(const Tscore &score, int32_t x, uint16_t s)
     }
     return best;
 }
-int nearestobjectx(int32_t x, uint16_t s) { return nearestobjectx(thescore, x, s); }
 
 uint16_t nearestpagestave(const Tscore &score, int32_t page, int32_t x, int32_t y)
 {
@@ -532,13 +500,11 @@ uint16_t nearestpagestave(const Tscore &score, int32_t page, int32_t x, int32_t 
     }
     return isstave(score, best) ? best : first;
 }
-uint16_t nearestpagestave(int32_t page, int32_t x, int32_t y) { return nearestpagestave(thescore, page, x, y); }
 
 uint16_t nearestpagestave(const Tscore &score, int32_t x, int32_t y)
 {
     return nearestpagestave(score, uihooks().currentpage(), x, y);
 }
-uint16_t nearestpagestave(int32_t x, int32_t y) { return nearestpagestave(thescore, x, y); }
 
 bool systemhasnotes(const Tscore &score, uint16_t s)
 {
@@ -549,7 +515,6 @@ bool systemhasnotes(const Tscore &score, uint16_t s)
         if (stavehaskind(score, t, oknote)) return true;
     return false;
 }
-bool systemhasnotes(uint16_t s) { return systemhasnotes(thescore, s); }
 
 bool stavehaskind(const Tscore &score, uint16_t s, uint8_t kind)
 {
@@ -558,7 +523,6 @@ bool stavehaskind(const Tscore &score, uint16_t s, uint8_t kind)
             if (r->objects[i].typ == kind) return true;
     return false;
 }
-bool stavehaskind(uint16_t s, uint8_t kind) { return stavehaskind(thescore, s, kind); }
 
 int32_t uniformsystemsize(const Tscore &score)
 {
@@ -573,6 +537,5 @@ int32_t uniformsystemsize(const Tscore &score)
     }
     return size;
 }
-int32_t uniformsystemsize() { return uniformsystemsize(thescore); }
 
 } // namespace sv

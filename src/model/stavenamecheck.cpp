@@ -58,7 +58,6 @@ void checkstavenamechars(const Tscore &score, uint16_t s, std::vector<std::strin
                       "the resulting filename.");
     report->push_back("If you wish to avoid this then change the stave name(s)");
 }
-void checkstavenamechars(uint16_t s, std::vector<std::string> *report, Tcharset &chars) { checkstavenamechars(thescore, s, report, chars); }
 
 namespace {
 
@@ -225,7 +224,6 @@ int checkstavenames(Tscore &score, uint16_t a, uint16_t b, std::vector<std::stri
     while (!report.empty() && report.front().empty()) report.erase(report.begin());
     return result;
 }
-int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, int32_t &largest, int32_t &smallest, int32_t &firstsize) { return checkstavenames(thescore, a, b, report, largest, smallest, firstsize); }
 
 std::string stavenameordefault(const std::string &name) { return name.empty() ? "<no name>" : name; }
 

@@ -27,12 +27,9 @@ enum : int {
 // The name characters of the system holding s that file names cannot take;
 // when there are any and a report is given, a warning is added to it.
 void checkstavenamechars(const Tscore &score, uint16_t s, std::vector<std::string> *report, Tcharset &chars);
-void checkstavenamechars(uint16_t s, std::vector<std::string> *report, Tcharset &chars);
 // Checks staves a..b; unnamed staves get their default names in the score.
 int checkstavenames(Tscore &score, uint16_t a, uint16_t b, std::vector<std::string> &report, int32_t &largest,
                     int32_t &smallest, int32_t &firstsize);
-int checkstavenames(uint16_t a, uint16_t b, std::vector<std::string> &report, int32_t &largest, int32_t &smallest,
-                    int32_t &firstsize);
 std::string stavenameordefault(const std::string &name);
 
 } // namespace sv

@@ -30,19 +30,16 @@ int stavespacing(const Tscore &score, uint16_t s)
     return linespacing[r->size <= 2 ? r->size : 2];
 }
 
-int stavespacing(uint16_t s) { return stavespacing(thescore, s); }
 
 int halfstavespacing(const Tscore &score, uint16_t s)
 {
     return stavespacing(score, s) / 2;
 }
-int halfstavespacing(uint16_t s) { return halfstavespacing(thescore, s); }
 
 int doublestavespacing(const Tscore &score, uint16_t s)
 {
     return stavespacing(score, s) * 2;
 }
-int doublestavespacing(uint16_t s) { return doublestavespacing(thescore, s); }
 
 uint8_t rawclefcodeat(const Tstaverecord &r, int32_t x)
 {
@@ -70,7 +67,6 @@ int8_t ksonstaveat(const Tscore &score, uint16_t s, int32_t x)
     }
     return ks;
 }
-int8_t ksonstaveat(uint16_t s, int32_t x) { return ksonstaveat(thescore, s, x); }
 
 uint8_t accidentalat(const Tscore &score, uint16_t s, int8_t p, int32_t x)
 {
@@ -84,7 +80,6 @@ uint8_t accidentalat(const Tscore &score, uint16_t s, int8_t p, int32_t x)
     }
     return kind;
 }
-uint8_t accidentalat(uint16_t s, int8_t p, int32_t x) { return accidentalat(thescore, s, p, x); }
 
 bool stavehasnotes(const Tscore &score, uint16_t s)
 {
@@ -95,7 +90,6 @@ bool stavehasnotes(const Tscore &score, uint16_t s)
     }
     return false;
 }
-bool stavehasnotes(uint16_t s) { return stavehasnotes(thescore, s); }
 
 bool namedstavehasnotes(const Tscore &score, std::string_view name)
 {
@@ -105,6 +99,5 @@ bool namedstavehasnotes(const Tscore &score, std::string_view name)
     }
     return false;
 }
-bool namedstavehasnotes(std::string_view name) { return namedstavehasnotes(thescore, name); }
 
 } // namespace sv

@@ -49,7 +49,6 @@ int linkaccidentals(Tscore &score, uint16_t s)
     }
     return made;
 }
-int linkaccidentals(uint16_t s) { return linkaccidentals(thescore, s); }
 
 uint8_t curvehead(const Tscore &score, uint16_t s, uint8_t k)
 {
@@ -64,7 +63,6 @@ uint8_t curvehead(const Tscore &score, uint16_t s, uint8_t k)
         at = prev;
     }
 }
-uint8_t curvehead(uint16_t s, uint8_t k) { return curvehead(thescore, s, k); }
 
 bool objectsurvives(Tobjectrecord &o, Tstaverecord &r)
 {

@@ -25,12 +25,10 @@ int accidentalnote(const Tstaverecord &st, int i, uint8_t clef);
 // Gives every note the accidental object that stands before it at its
 // position in the bar; returns how many notes got one.
 int linkaccidentals(Tscore &score, uint16_t s);
-int linkaccidentals(uint16_t s);
 
 // The first anchor of the curve through anchor k (k itself when it has no
 // previous anchor). Ends on looped chains.
 uint8_t curvehead(const Tscore &score, uint16_t s, uint8_t k);
-uint8_t curvehead(uint16_t s, uint8_t k);
 
 // The whole text of a text object of a stave record from its head, internal
 // codes kept, each slot read once, at most 255 characters; the continuation

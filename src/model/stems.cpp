@@ -164,7 +164,6 @@ uint8_t chordstemdirection(const Tscore &score, uint16_t s, const Tobjectset &se
     const Tstaverecord *r = stavefor(score, s);
     return r ? chordstemdirection(*r, set) : 0;
 }
-uint8_t chordstemdirection(uint16_t s, const Tobjectset &set) { return chordstemdirection(thescore, s, set); }
 
 int optimisenotestems(Tscore &score, uint16_t s, const Tobjectset &set)
 {
@@ -244,7 +243,6 @@ int optimisenotestems(Tscore &score, uint16_t s, const Tobjectset &set)
     tiesfollowstems(score, s);
     return changed;
 }
-int optimisenotestems(uint16_t s, const Tobjectset &set) { return optimisenotestems(thescore, s, set); }
 
 int optimisestemsrange(Tscore &score, uint16_t first, uint16_t last)
 {
@@ -256,7 +254,6 @@ int optimisestemsrange(Tscore &score, uint16_t first, uint16_t last)
     }
     return changed;
 }
-int optimisestemsrange(uint16_t first, uint16_t last) { return optimisestemsrange(thescore, first, last); }
 
 void tiesfollowstems(Tscore &score, uint16_t s)
 {
@@ -272,7 +269,6 @@ void tiesfollowstems(Tscore &score, uint16_t s)
         else if (o.note.s == 1) o.note.t_ov = true;
     }
 }
-void tiesfollowstems(uint16_t s) { tiesfollowstems(thescore, s); }
 
 namespace {
 
@@ -293,14 +289,12 @@ bool islowestofchord(const Tscore &score, uint16_t s, int k)
     int hi, lo;
     return chordextremes(score, s, k, hi, lo) && score.staves[s]->objects[k].note.p <= lo;
 }
-bool islowestofchord(uint16_t s, int k) { return islowestofchord(thescore, s, k); }
 
 bool ishighestofchord(const Tscore &score, uint16_t s, int k)
 {
     int hi, lo;
     return chordextremes(score, s, k, hi, lo) && score.staves[s]->objects[k].note.p >= hi;
 }
-bool ishighestofchord(uint16_t s, int k) { return ishighestofchord(thescore, s, k); }
 
 void splitstemlesschords(Tscore &score, uint16_t first, uint16_t last)
 {
@@ -316,7 +310,6 @@ void splitstemlesschords(Tscore &score, uint16_t first, uint16_t last)
         }
     }
 }
-void splitstemlesschords(uint16_t first, uint16_t last) { splitstemlesschords(thescore, first, last); }
 
 bool twopartsat(const Tscore &score, uint16_t s, int32_t x, bool withsmall)
 {
@@ -331,7 +324,6 @@ bool twopartsat(const Tscore &score, uint16_t s, int32_t x, bool withsmall)
     }
     return up && down;
 }
-bool twopartsat(uint16_t s, int32_t x, bool withsmall) { return twopartsat(thescore, s, x, withsmall); }
 
 int chordtremolobars(const Tscore &score, uint16_t s, int k)
 {
@@ -345,7 +337,6 @@ int chordtremolobars(const Tscore &score, uint16_t s, int k)
     }
     return bars;
 }
-int chordtremolobars(uint16_t s, int k) { return chordtremolobars(thescore, s, k); }
 
 int chordtailnote(const Tscore &score, uint16_t s, int k)
 {
@@ -356,6 +347,5 @@ int chordtailnote(const Tscore &score, uint16_t s, int k)
         if (chord[i] && r->objects[i].note.showtail) return i;
     return 0;
 }
-int chordtailnote(uint16_t s, int k) { return chordtailnote(thescore, s, k); }
 
 } // namespace sv

@@ -15,9 +15,7 @@ struct Tscore;
 // Gives the notes of the set on stave s their stems; returns how many
 // changed.
 int optimisenotestems(Tscore &score, uint16_t s, const Tobjectset &set);
-int optimisenotestems(uint16_t s, const Tobjectset &set);
 int optimisestemsrange(Tscore &score, uint16_t first, uint16_t last);
-int optimisestemsrange(uint16_t first, uint16_t last);
 
 // Small and grace notes (size 1 or 5).
 void smallnoteset(const Tstaverecord &r, Tobjectset &out);
@@ -31,23 +29,15 @@ uint8_t beamgroupstems(const Tstaverecord &r, int k, Tobjectset &group);
 // 1 (down) when the highest position is at least minus the lowest.
 uint8_t chordstemdirection(const Tstaverecord &r, const Tobjectset &set);
 uint8_t chordstemdirection(const Tscore &score, uint16_t s, const Tobjectset &set);
-uint8_t chordstemdirection(uint16_t s, const Tobjectset &set);
 // A lone note tied from the left puts its tie on the side away from its stem.
 void tiesfollowstems(Tscore &score, uint16_t s);
-void tiesfollowstems(uint16_t s);
 bool islowestofchord(const Tscore &score, uint16_t s, int k);
-bool islowestofchord(uint16_t s, int k);
 bool ishighestofchord(const Tscore &score, uint16_t s, int k);
-bool ishighestofchord(uint16_t s, int k);
 // Stemless notes get a voice stem for playback (changes the score).
 void splitstemlesschords(Tscore &score, uint16_t first, uint16_t last);
-void splitstemlesschords(uint16_t first, uint16_t last);
 bool twopartsat(const Tscore &score, uint16_t s, int32_t x, bool withsmall);
-bool twopartsat(uint16_t s, int32_t x, bool withsmall);
 int chordtremolobars(const Tscore &score, uint16_t s, int k);
-int chordtremolobars(uint16_t s, int k);
 // The member of k's chord that carries the tail; 0 when none.
 int chordtailnote(const Tscore &score, uint16_t s, int k);
-int chordtailnote(uint16_t s, int k);
 
 } // namespace sv

@@ -40,7 +40,6 @@ int32_t systemextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t 
     flagwalk(score, s, first, last, joinflag);
     return int32_t(last) - int32_t(first) + 1;
 }
-int32_t systemextent(uint16_t s, uint16_t &first, uint16_t &last) { return systemextent(thescore, s, first, last); }
 
 uint16_t firststaveofsystem(const Tscore &score, uint16_t s)
 {
@@ -48,7 +47,6 @@ uint16_t firststaveofsystem(const Tscore &score, uint16_t s)
     systemextent(score, s, first, last);
     return first;
 }
-uint16_t firststaveofsystem(uint16_t s) { return firststaveofsystem(thescore, s); }
 
 uint16_t laststaveofsystem(const Tscore &score, uint16_t s)
 {
@@ -56,20 +54,17 @@ uint16_t laststaveofsystem(const Tscore &score, uint16_t s)
     systemextent(score, s, first, last);
     return last;
 }
-uint16_t laststaveofsystem(uint16_t s) { return laststaveofsystem(thescore, s); }
 
 int32_t systemstavecount(const Tscore &score, uint16_t s)
 {
     uint16_t first, last;
     return systemextent(score, s, first, last);
 }
-int32_t systemstavecount(uint16_t s) { return systemstavecount(thescore, s); }
 
 int32_t positioninsystem(const Tscore &score, uint16_t s)
 {
     return int32_t(s) - int32_t(firststaveofsystem(score, s)) + 1;
 }
-int32_t positioninsystem(uint16_t s) { return positioninsystem(thescore, s); }
 
 int32_t systemheight(const Tscore &score, uint16_t s)
 {
@@ -78,19 +73,16 @@ int32_t systemheight(const Tscore &score, uint16_t s)
     if (score.stavecount == 0) return 0;
     return score.staves[last]->maxy - score.staves[first]->miny;
 }
-int32_t systemheight(uint16_t s) { return systemheight(thescore, s); }
 
 bool isfirstofsystem(const Tscore &score, uint16_t s)
 {
     return s <= 1 || !score.staves[s - 1]->join;
 }
-bool isfirstofsystem(uint16_t s) { return isfirstofsystem(thescore, s); }
 
 bool islastofsystem(const Tscore &score, uint16_t s)
 {
     return !score.staves[s]->join;
 }
-bool islastofsystem(uint16_t s) { return islastofsystem(thescore, s); }
 
 int32_t countsystems(const Tscore &score, uint16_t first, uint16_t last)
 {
@@ -101,19 +93,16 @@ int32_t countsystems(const Tscore &score, uint16_t first, uint16_t last)
     }
     return n;
 }
-int32_t countsystems(uint16_t first, uint16_t last) { return countsystems(thescore, first, last); }
 
 void braceextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last)
 {
     flagwalk(score, s, first, last, braceflag);
 }
-void braceextent(uint16_t s, uint16_t &first, uint16_t &last) { braceextent(thescore, s, first, last); }
 
 void barthruextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last)
 {
     flagwalk(score, s, first, last, bthruflag);
 }
-void barthruextent(uint16_t s, uint16_t &first, uint16_t &last) { barthruextent(thescore, s, first, last); }
 
 bool isgroupstart(const Tscore &score, uint16_t s, bool bracegroup)
 {
@@ -121,7 +110,6 @@ bool isgroupstart(const Tscore &score, uint16_t s, bool bracegroup)
     const Tstaverecord &above = *score.staves[s - 1];
     return !(bracegroup ? above.brace : above.bthru);
 }
-bool isgroupstart(uint16_t s, bool bracegroup) { return isgroupstart(thescore, s, bracegroup); }
 
 void stavegroupextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace)
 {
@@ -135,7 +123,6 @@ void stavegroupextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t
     while (first > sysfirst && !isgroupstart(score, first, true)) --first;
     while (last < syslast && (brace ? score.staves[last]->brace : score.staves[last]->bthru)) ++last;
 }
-void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace) { stavegroupextent(thescore, s, first, last, barthru, brace); }
 
 uint16_t firststaveonpage(Tscore &score, uint16_t page)
 {
@@ -148,7 +135,6 @@ uint16_t firststaveonpage(Tscore &score, uint16_t page)
     showinfomessage("Problem with firststaveonpage " + std::to_string(page));
     return 0;
 }
-uint16_t firststaveonpage(uint16_t page) { return firststaveonpage(thescore, page); }
 
 uint16_t laststaveonpage(const Tscore &score, uint16_t page)
 {
@@ -157,25 +143,21 @@ uint16_t laststaveonpage(const Tscore &score, uint16_t page)
     while (s + 1 <= score.stavecount && score.staves[s + 1]->pagen <= page) ++s;
     return uint16_t(s);
 }
-uint16_t laststaveonpage(uint16_t page) { return laststaveonpage(thescore, page); }
 
 int32_t stavesonpage(Tscore &score, uint16_t page)
 {
     return int32_t(laststaveonpage(score, page)) - int32_t(firststaveonpage(score, page)) + 1;
 }
-int32_t stavesonpage(uint16_t page) { return stavesonpage(thescore, page); }
 
 bool isfirstonpage(const Tscore &score, uint16_t s)
 {
     return s <= 1 || score.staves[s - 1]->pagen < score.staves[s]->pagen;
 }
-bool isfirstonpage(uint16_t s) { return isfirstonpage(thescore, s); }
 
 bool islastonpage(const Tscore &score, uint16_t s)
 {
     return s >= score.stavecount || score.staves[s]->pagen < score.staves[s + 1]->pagen;
 }
-bool islastonpage(uint16_t s) { return islastonpage(thescore, s); }
 
 bool placestaverun(Tscore &score, uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy)
 {
@@ -186,13 +168,11 @@ bool placestaverun(Tscore &score, uint16_t first, uint16_t last, uint16_t page, 
     }
     return bottomlimit >= score.staves[last]->maxy;
 }
-bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy) { return placestaverun(thescore, first, last, page, bottomlimit, topy); }
 
 void shiftstave(Tscore &score, uint16_t s, int32_t dy)
 {
     shiftstaverecord(*score.staves[s], dy, true);
 }
-void shiftstave(uint16_t s, int32_t dy) { shiftstave(thescore, s, dy); }
 
 void shiftstaverecord(Tstaverecord &stave, int32_t dy, bool withextents)
 {
@@ -226,6 +206,5 @@ void setstavey(Tscore &score, uint16_t s, int32_t y)
 {
     shiftstave(score, s, y - score.staves[s]->sy);
 }
-void setstavey(uint16_t s, int32_t y) { setstavey(thescore, s, y); }
 
 } // namespace sv

@@ -16,59 +16,38 @@ struct Tstaverecord;
 // Clamps s to 1..score.stavecount (an empty score gives 1) and walks the
 // join flags; returns last - first + 1.
 int32_t systemextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last);
-int32_t systemextent(uint16_t s, uint16_t &first, uint16_t &last);
 uint16_t firststaveofsystem(const Tscore &score, uint16_t s);
-uint16_t firststaveofsystem(uint16_t s);
 uint16_t laststaveofsystem(const Tscore &score, uint16_t s);
-uint16_t laststaveofsystem(uint16_t s);
 int32_t systemstavecount(const Tscore &score, uint16_t s);
-int32_t systemstavecount(uint16_t s);
 int32_t positioninsystem(const Tscore &score, uint16_t s);
-int32_t positioninsystem(uint16_t s);
 int32_t systemheight(const Tscore &score, uint16_t s);
-int32_t systemheight(uint16_t s);
 bool isfirstofsystem(const Tscore &score, uint16_t s);
-bool isfirstofsystem(uint16_t s);
 bool islastofsystem(const Tscore &score, uint16_t s);
-bool islastofsystem(uint16_t s);
 int32_t countsystems(const Tscore &score, uint16_t first, uint16_t last);
-int32_t countsystems(uint16_t first, uint16_t last);
 
 void braceextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last);
-void braceextent(uint16_t s, uint16_t &first, uint16_t &last);
 void barthruextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last);
-void barthruextent(uint16_t s, uint16_t &first, uint16_t &last);
 // bracegroup selects the brace flag, otherwise the bar-through flag.
 bool isgroupstart(const Tscore &score, uint16_t s, bool bracegroup);
-bool isgroupstart(uint16_t s, bool bracegroup);
 void stavegroupextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace);
-void stavegroupextent(uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace);
 
 // A lone stave never paginated is put on page 1 on the way.
 uint16_t firststaveonpage(Tscore &score, uint16_t page);
-uint16_t firststaveonpage(uint16_t page);
 uint16_t laststaveonpage(const Tscore &score, uint16_t page);
-uint16_t laststaveonpage(uint16_t page);
 int32_t stavesonpage(Tscore &score, uint16_t page);
-int32_t stavesonpage(uint16_t page);
 bool isfirstonpage(const Tscore &score, uint16_t s);
-bool isfirstonpage(uint16_t s);
 bool islastonpage(const Tscore &score, uint16_t s);
-bool islastonpage(uint16_t s);
 
 // Puts staves first..last on the page and moves them so that the first one's
 // upper extent lands on topy; true when the last one still ends above the
 // bottom limit.
 bool placestaverun(Tscore &score, uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy);
-bool placestaverun(uint16_t first, uint16_t last, uint16_t page, int32_t bottomlimit, int32_t topy);
 
 void shiftstave(Tscore &score, uint16_t s, int32_t dy);
-void shiftstave(uint16_t s, int32_t dy);
 void shiftstaverecord(Tstaverecord &stave, int32_t dy, bool withextents);
 void shiftobjecty(Tobjectrecord &object, int32_t dy);
 void setstaverecordy(Tstaverecord &stave, int32_t y);
 void setstavey(Tscore &score, uint16_t s, int32_t y);
-void setstavey(uint16_t s, int32_t y);
 
 
 } // namespace sv

@@ -44,7 +44,6 @@ void buildsystemtable(Tscore &score)
         score.staves[j]->stavesystemsize = uint16_t(last - first + 1);
     }
 }
-void buildsystemtable() { buildsystemtable(thescore); }
 
 int32_t systemsize(uint16_t s) { return systemstavecount(thescore, s); }
 
@@ -53,7 +52,6 @@ void resetsystemtable(Tscore &score)
     score.systemlist.clear();
     score.systemlistcount = 0;
 }
-void resetsystemtable() { resetsystemtable(thescore); }
 
 void updatepagecount(Tscore &score, const Tsession &session)
 {
@@ -63,6 +61,5 @@ void updatepagecount(Tscore &score, const Tsession &session)
     if (isstave(score, session.currentstave)) uihooks().showpage(score.staves[session.currentstave]->pagen);
     uihooks().rebuildpagetabs(score.scorepagecount);
 }
-void updatepagecount() { updatepagecount(thescore, thesession); }
 
 } // namespace sv

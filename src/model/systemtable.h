@@ -13,16 +13,13 @@ struct Tsession;
 // The score's table: `score.systemlist`, entries 1..systemlistcount in use.
 // Rebuilds the table and every stave's stavesystemno and stavesystemsize.
 void buildsystemtable(Tscore &score);
-void buildsystemtable();
 // A system's size in a score given is systemstavecount (model/systems.h).
 int32_t systemsize(uint16_t s);
 
 // The page count from the last stave, the table rebuilt, and the frame's
 // page tabs told (showing the page of the session's cursor).
 void updatepagecount(Tscore &score, const Tsession &session);
-void updatepagecount();
 
 void resetsystemtable(Tscore &score);
-void resetsystemtable();
 
 } // namespace sv

@@ -52,7 +52,6 @@ int32_t firsttempoonstave(const Tscore &score, uint16_t s)
                 return r->objects[k].tempo.tetyp == 0 ? tempomarkvalue(r->objects[k].tempo) : 0;
     return 0;
 }
-int32_t firsttempoonstave(uint16_t s) { return firsttempoonstave(thescore, s); }
 
 int32_t tempoat(Tscore &score, uint16_t s, int32_t x)
 {
@@ -87,7 +86,6 @@ int32_t tempoat(Tscore &score, uint16_t s, int32_t x)
     const int32_t d = roundeven(c * b);
     return d != 0 ? d : score.scoreoptions.tempo;
 }
-int32_t tempoat(uint16_t s, int32_t x) { return tempoat(thescore, s, x); }
 
 double beatlength(uint32_t packed)
 {
@@ -116,7 +114,6 @@ double stavebeatlength(const Tscore &score, uint16_t s)
             if (r->objects[k].typ == oktimesig) return beatlength(packedtimesignature(r->objects[k]));
     return 1;
 }
-double stavebeatlength(uint16_t s) { return stavebeatlength(thescore, s); }
 
 int32_t systemstarttempo(Tscore &score, uint16_t s)
 {
@@ -140,7 +137,6 @@ int32_t systemstarttempo(Tscore &score, uint16_t s)
     }
     return 0;
 }
-int32_t systemstarttempo(uint16_t s) { return systemstarttempo(thescore, s); }
 
 void loadtempowords()
 {

@@ -20,15 +20,11 @@ extern std::vector<std::string> tempowords;
 int32_t tempomarkvalue(const Ttempodata &t);
 double tempochangefactor(const Ttempodata &t);
 int32_t firsttempoonstave(const Tscore &score, uint16_t s);
-int32_t firsttempoonstave(uint16_t s);
 // Also sets the score's tempo factor from the percentage marks walked.
 int32_t tempoat(Tscore &score, uint16_t s, int32_t x);
-int32_t tempoat(uint16_t s, int32_t x);
 double beatlength(uint32_t packedtimesig);
 double stavebeatlength(const Tscore &score, uint16_t s);
-double stavebeatlength(uint16_t s);
 int32_t systemstarttempo(Tscore &score, uint16_t s);
-int32_t systemstarttempo(uint16_t s);
 
 void loadtempowords();
 // Accents stripped, case ignored; 0 when the word is not listed.

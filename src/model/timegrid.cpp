@@ -216,7 +216,6 @@ void collectstaveevents(Tscore &score, uint16_t s)
     if (twopartsonstave(score, s, true) == 2) setrestvoices(score, s);
     collectevents(score, s, s, 0x03, 0x7F, 0x0001, false);
 }
-void collectstaveevents(uint16_t s) { collectstaveevents(thescore, s); }
 
 void collectsystemevents(Tscore &score, uint16_t first, uint16_t last, uint16_t headset, bool braced)
 {
@@ -231,10 +230,6 @@ void collectsystemevents(Tscore &score, uint16_t first, uint16_t last, uint16_t 
     end.row = 1;
     end.timed = true;
     timegridevents.push_back(end);
-}
-void collectsystemevents(uint16_t first, uint16_t last, uint16_t headset, bool braced)
-{
-    collectsystemevents(thescore, first, last, headset, braced);
 }
 
 void aligneventtimes(uint16_t first, uint16_t last)
@@ -302,6 +297,5 @@ bool computebartimes(const Tscore &score, uint16_t first, uint16_t last, int32_t
     }
     return governed;
 }
-bool computebartimes(uint16_t first, uint16_t last, int32_t x) { return computebartimes(thescore, first, last, x); }
 
 } // namespace sv

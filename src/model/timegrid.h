@@ -45,18 +45,15 @@ void cleartimegrid();
 // Appends the notes and rests of stave s (every size, plain heads) in stave
 // order and marks each note with its row and two-part flag.
 void collectstaveevents(Tscore &score, uint16_t s);
-void collectstaveevents(uint16_t s);
 
 // The events of the staves first..last of one group (barlines from the
 // first only, normal-size notes whose head is in headset), sorted by x,
 // then an end marker 20 units after the last.
 void collectsystemevents(Tscore &score, uint16_t first, uint16_t last, uint16_t headset, bool braced);
-void collectsystemevents(uint16_t first, uint16_t last, uint16_t headset, bool braced);
 // Gives every event the onset time all rows agree on at its x.
 void aligneventtimes(uint16_t first, uint16_t last);
 // Gives every barline the time at which it should fall; false when no time
 // signature governs the range and 4/4 was assumed.
 bool computebartimes(const Tscore &score, uint16_t first, uint16_t last, int32_t x);
-bool computebartimes(uint16_t first, uint16_t last, int32_t x);
 
 } // namespace sv

@@ -197,7 +197,6 @@ void placetupletbracket(Tscore &score, const Tsession &session, uint8_t n)
     cleardigits(r, c, b + 10);
     tupletmarkforgroup(r, set, n);
 }
-void placetupletbracket(uint8_t n) { placetupletbracket(thescore, thesession, n); }
 
 namespace {
 
@@ -279,6 +278,5 @@ void beamedtupletmarksrange(Tscore &score, uint16_t first, uint16_t last)
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s)
         if (score.staves[s]) beamedtupletmarks(*score.staves[s]);
 }
-void beamedtupletmarksrange(uint16_t first, uint16_t last) { beamedtupletmarksrange(thescore, first, last); }
 
 } // namespace sv

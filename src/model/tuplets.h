@@ -17,7 +17,6 @@ inline constexpr uint8_t tupletdigitbase = 169;
 // Mark over the selected notes of the first selected stave, replacing the
 // mark that stands over them.
 void placetupletbracket(Tscore &score, const Tsession &session, uint8_t n);
-void placetupletbracket(uint8_t n);
 // The digit over the set's notes, with a bracket when they are not one
 // beam group; nothing for a group whose beam leaves the stave.
 void tupletmarkforgroup(Tstaverecord &r, const Tobjectset &set, uint8_t n);
@@ -26,6 +25,5 @@ void addtupletdigit(Tstaverecord &r, int32_t x, int32_t y, uint8_t base, uint8_t
 // Marks every beamed group whose notes are a real tuplet.
 void beamedtupletmarks(Tstaverecord &r);
 void beamedtupletmarksrange(Tscore &score, uint16_t first, uint16_t last);
-void beamedtupletmarksrange(uint16_t first, uint16_t last);
 
 } // namespace sv

@@ -243,7 +243,6 @@ void undoopen(Tjournal &j)
     updateundocommand(j);
 }
 
-void undoopen() { undoopen(thedocument.journal); }
 
 void undoclose(Tjournal &j)
 {
@@ -264,7 +263,6 @@ void undoclose(Tjournal &j)
     j.stepdepth = 0;
 }
 
-void undoclose() { undoclose(thedocument.journal); }
 
 void undostepbegin(Tjournal &j)
 {
@@ -296,7 +294,6 @@ int32_t undolaststepspan(const Tjournal &j)
     return size_t(last) < j.stepspans.size() ? j.stepspans[size_t(last)] : 0;
 }
 
-int32_t undolaststepspan() { return undolaststepspan(thedocument.journal); }
 
 void undosavestave(Tdocument &doc, int16_t s, uint8_t code)
 {
@@ -359,15 +356,11 @@ void undosave(Tdocument &doc, int16_t a, uint8_t code, uint16_t n)
     writerecord(doc, code, count, s);
 }
 
-void undosavestave(int16_t s, uint8_t code) { undosavestave(thedocument, s, code); }
 
-void undosaverange(uint16_t first, uint16_t last, uint8_t code) { undosaverange(thedocument, first, last, code); }
 
-void undosave(int16_t a, uint8_t code, uint16_t n) { undosave(thedocument, a, code, n); }
 
 void undodropsteps(Tjournal &j, int32_t n) { dropsteps(j, n); }
 
-void undodropsteps(int32_t n) { undodropsteps(thedocument.journal, n); }
 
 void undodroplaststep(Tjournal &j)
 {
@@ -382,23 +375,18 @@ void undodroplaststep(Tjournal &j)
     dropsteps(j, span - 1);
 }
 
-void undodroplaststep() { undodroplaststep(thedocument.journal); }
 
 bool canundo(const Tjournal &j) { return j.recordcount > 0; }
 
-bool canundo() { return canundo(thedocument.journal); }
 
 const std::string &undojournalproblem(const Tjournal &j) { return j.problem; }
 
-const std::string &undojournalproblem() { return undojournalproblem(thedocument.journal); }
 
 void updateundocommand(const Tjournal &j) { uihooks().setundoenabled(j.recordcount > 0); }
 
-void updateundocommand() { updateundocommand(thedocument.journal); }
 
 void undoreadrecord(const Tjournal &j, int32_t i, Tundorecord &record) { readrecord(j, i, record); }
 
-void undoreadrecord(int32_t i, Tundorecord &record) { undoreadrecord(thedocument.journal, i, record); }
 
 bool undostepback(Tjournal &j, Tundorecord &record)
 {
@@ -419,7 +407,6 @@ bool undostepback(Tjournal &j, Tundorecord &record)
     return whole;
 }
 
-bool undostepback(Tundorecord &record) { return undostepback(thedocument.journal, record); }
 
 void resetundo(Tdocument &doc)
 {
@@ -430,6 +417,5 @@ void resetundo(Tdocument &doc)
     doc.journal = std::move(fresh);
 }
 
-void resetundo() { resetundo(thedocument); }
 
 } // namespace sv

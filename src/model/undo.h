@@ -60,17 +60,12 @@ static_assert(sizeof(Tundorecord) == 104 + sizeof(Tstaveimage));
 // forms without one work on the open document's.
 void undoopen(Tjournal &j);
 void undoclose(Tjournal &j);
-void undoopen();
-void undoclose();
 // The journal's writing side, for the edit transaction (model/edit.h)
 // alone: everything the score records goes through an edit. The records
 // are the document's score as it stands.
 void undosavestave(Tdocument &doc, int16_t s, uint8_t code);
 void undosaverange(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code);
 void undosave(Tdocument &doc, int16_t a, uint8_t code, uint16_t n);
-void undosavestave(int16_t s, uint8_t code);
-void undosaverange(uint16_t first, uint16_t last, uint8_t code);
-void undosave(int16_t a, uint8_t code, uint16_t n);
 // Records written between begin and end (nesting) are one step.
 void undostepbegin(Tjournal &j);
 void undostepend(Tjournal &j);
@@ -78,31 +73,23 @@ void undostepend(Tjournal &j);
 void undodroprecordsto(Tjournal &j, int32_t count);
 // How many records the last step wrote (0 when not known).
 int32_t undolaststepspan(const Tjournal &j);
-int32_t undolaststepspan();
 void undodropsteps(Tjournal &j, int32_t n);
-void undodropsteps(int32_t n);
 void undodroplaststep(Tjournal &j);
-void undodroplaststep();
 bool canundo(const Tjournal &j);
-bool canundo();
 // Why the journal takes no records (the edits go on without undo), as the
 // status line says it; empty while it does.
 const std::string &undojournalproblem(const Tjournal &j);
-const std::string &undojournalproblem();
 // The Undo command enabled while the journal holds a step.
 void updateundocommand(const Tjournal &j);
-void updateundocommand();
 
 // The journal's side of undoing: steps back one record and reads it.
 // False, after the program's message, when undo is off, nothing is left or
 // the ring has overwritten the record.
 bool undostepback(Tjournal &j, Tundorecord &record);
-bool undostepback(Tundorecord &record);
 
 // Reads record i of the ring file as it stands: the header, the image's
 // fields and its first header.slotsused object slots.
 void undoreadrecord(const Tjournal &j, int32_t i, Tundorecord &record);
-void undoreadrecord(int32_t i, Tundorecord &record);
 
 // Pagesetup as the record stores it, and back.
 void packpagesetup(const Tpagesetup &p, uint8_t *out);
@@ -111,6 +98,5 @@ void unpackpagesetup(const uint8_t *in, Tpagesetup &p);
 // Back to the state before any score was opened: the file closed, and a
 // fresh journal for the document (at depth 0, no edit open, not modified).
 void resetundo(Tdocument &doc);
-void resetundo();
 
 } // namespace sv

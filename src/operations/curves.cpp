@@ -185,7 +185,6 @@ int tiestocurves(Tscore &score, const Tsession &session, uint16_t s, bool across
     if (count > 0) compactstave(score, session, s, true);
     return count;
 }
-int tiestocurves(Tscore &score, uint16_t s, bool acrossonly) { return tiestocurves(score, thesession, s, acrossonly); }
 
 int curvestoties(Tscore &score, uint16_t s, bool acrossonly)
 {
@@ -258,7 +257,6 @@ void mergetwocurves(Tscore &score, const Tsession &session)
     if (prev) r->objects[prev].curve.c_rt = 0;
     edit.commit(Tedit::redrawnone);
 }
-void mergetwocurves(Tscore &score) { mergetwocurves(score, thesession); }
 
 void adjustcurvegradient(Tscore &score, int32_t stave, int32_t anchor, bool lower)
 {
@@ -324,7 +322,6 @@ void convertslurtocurve(Tscore &score, const Tsession &session, uint16_t s, int 
     }
     compactstave(score, session, s, true);
 }
-void convertslurtocurve(Tscore &score, uint16_t s, int n) { convertslurtocurve(score, thesession, s, n); }
 
 bool isfarpoint(int32_t stavey, int32_t notey, int32_t pointy)
 {

@@ -41,17 +41,14 @@ int noteatanchor(const Tscore &score, uint16_t s, int a);
 // The tie or slur ending at note n becomes a three-anchor curve.
 bool tietocurve(Tscore &score, uint16_t s, int n);
 int tiestocurves(Tscore &score, const Tsession &session, uint16_t s, bool acrossonly);
-int tiestocurves(Tscore &score, uint16_t s, bool acrossonly);
 int curvestoties(Tscore &score, uint16_t s, bool acrossonly);
 int numbercurves(Tscore &score, uint16_t first, uint16_t last);
 // Joins the curves of the two selected anchors.
 void mergetwocurves(Tscore &score, const Tsession &session);
-void mergetwocurves(Tscore &score);
 // The end anchor a of stave s (the focus) turns 5 degrees steeper or flatter.
 void adjustcurvegradient(Tscore &score, int32_t s, int32_t a, bool lower);
 bool togglecurveflat(Tscore &score, uint16_t s, int a);
 void convertslurtocurve(Tscore &score, const Tsession &session, uint16_t s, int n);
-void convertslurtocurve(Tscore &score, uint16_t s, int n);
 bool isfarpoint(int32_t stavey, int32_t notey, int32_t pointy);
 int clearfarnotepoints(Tscore &score, uint16_t s);
 

@@ -151,10 +151,6 @@ int enharmonicchange(Tscore &score, Tsession &session, uint16_t s, int k, bool a
     return enharmonicapplied;
 }
 
-int enharmonicchange(Tscore &score, uint16_t s, int k, bool apply, std::string &alternatives)
-{
-    return enharmonicchange(score, thesession, s, k, apply, alternatives);
-}
 
 void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental)
 {

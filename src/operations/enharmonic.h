@@ -33,7 +33,6 @@ enum : int {
 // none. The stave is compacted after a change and the session's focus
 // follows the note when s is the focus stave.
 int enharmonicchange(Tscore &score, Tsession &session, uint16_t s, int k, bool apply, std::string &alternatives);
-int enharmonicchange(Tscore &score, uint16_t s, int k, bool apply, std::string &alternatives);
 
 // Moves note k to the nearest position named by the letter and gives it the
 // accidental named by the text ("#", "b", "x", "bb", "½#" ... as

@@ -169,6 +169,5 @@ void addpercussionlabel(Tscore &score, const Tsession &session, uint16_t s, int 
     }
     compactstave(score, session, s, true);
 }
-void addpercussionlabel(Tscore &score, uint16_t s, int k) { addpercussionlabel(score, thesession, s, k); }
 
 } // namespace sv

@@ -33,6 +33,5 @@ std::string chordtextat(const Tstaverecord &r, int32_t x);
 // Labels note k of a drum stave with the name of its drum sound (Arial 10
 // italic) when the stave has room, then compacts the stave.
 void addpercussionlabel(Tscore &score, const Tsession &session, uint16_t s, int k);
-void addpercussionlabel(Tscore &score, uint16_t s, int k);
 
 } // namespace sv

@@ -83,7 +83,6 @@ void stripbarlinestempo(Tscore &score, const Tsession &session, uint16_t s)
     }
     compactstave(score, session, s, true);
 }
-void stripbarlinestempo(Tscore &score, uint16_t s) { stripbarlinestempo(score, thesession, s); }
 
 void octavelineextent(const Tscore &score, uint16_t s, int32_t x, int octaves, int32_t &endx, int32_t &shift)
 {
@@ -191,7 +190,6 @@ double computestavepitches(Tscore &score, const Tsession &session, uint16_t s, b
     for (int k = first + 1; k <= last; ++k) stripbarlinestempo(score, uint16_t(k));
     return result;
 }
-double computestavepitches(Tscore &score, uint16_t s, bool transpose) { return computestavepitches(score, thesession, s, transpose); }
 
 double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose)
 {

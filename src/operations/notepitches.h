@@ -14,7 +14,6 @@ namespace sv {
 // stave; returns the pitch of the last note set, 0 when none. With
 // transpose the stave's `xpose` is added to every pitch.
 double computestavepitches(Tscore &score, const Tsession &session, uint16_t s, bool transpose);
-double computestavepitches(Tscore &score, uint16_t s, bool transpose);
 // The same on the staves of a build, the score left as it is.
 class Tplaystaves;
 double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose);
@@ -33,6 +32,5 @@ void copybarlinestostave(Tscore &score, uint16_t a, uint16_t b, bool mark);
 // Empties the barlines whose `bind` is clear and every tempo mark of the
 // stave, then compacts it with barline removal.
 void stripbarlinestempo(Tscore &score, const Tsession &session, uint16_t s);
-void stripbarlinestempo(Tscore &score, uint16_t s);
 
 } // namespace sv

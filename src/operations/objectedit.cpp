@@ -106,31 +106,26 @@ int selectiontextflag(const Tscore &score, const Tsession &session, int bit)
     }
     return start;
 }
-int selectiontextflag(const Tscore &score, int bit) { return selectiontextflag(score, thesession, bit); }
 
 int selectionglobal(const Tscore &score, const Tsession &session)
 {
     return reduce<int>(score, session, 2, [](int32_t, const Tobjectrecord &o) { return tristate(o.gaset & gaglobal); });
 }
-int selectionglobal(const Tscore &score) { return selectionglobal(score, thesession); }
 
 int selectionfontsizesame(const Tscore &score, const Tsession &session)
 {
     return comparetexts(score, session, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).size; });
 }
-int selectionfontsizesame(const Tscore &score) { return selectionfontsizesame(score, thesession); }
 
 int selectionfontnamesame(const Tscore &score, const Tsession &session)
 {
     return comparetexts(score, session, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).name; });
 }
-int selectionfontnamesame(const Tscore &score) { return selectionfontnamesame(score, thesession); }
 
 int selectionfontstylesame(const Tscore &score, const Tsession &session)
 {
     return comparetexts(score, session, 0, [&score](const Tobjectrecord &o) { return fontof(score, o).style; });
 }
-int selectionfontstylesame(const Tscore &score) { return selectionfontstylesame(score, thesession); }
 
 int selectionfontstyle(const Tscore &score, const Tsession &session, int bit)
 {
@@ -145,7 +140,6 @@ int selectionfontstyle(const Tscore &score, const Tsession &session, int bit)
     }
     return first;
 }
-int selectionfontstyle(const Tscore &score, int bit) { return selectionfontstyle(score, thesession, bit); }
 
 int selectionallrests(const Tscore &score, const Tsession &session)
 {
@@ -155,61 +149,49 @@ int selectionallrests(const Tscore &score, const Tsession &session)
         if (!selected(score, session, i).note.rest) all = 0;
     return all;
 }
-int selectionallrests(const Tscore &score) { return selectionallrests(score, thesession); }
 
 int selectionduration(const Tscore &score, const Tsession &session)
 {
     return reducenote(score, session, nochangeduration, [](const Tnotedata &n) { return n.d; });
 }
-int selectionduration(const Tscore &score) { return selectionduration(score, thesession); }
 int selectionstem(const Tscore &score, const Tsession &session)
 {
     return reducenote(score, session, nochangestem, [](const Tnotedata &n) { return n.s; });
 }
-int selectionstem(const Tscore &score) { return selectionstem(score, thesession); }
 int selectiondots(const Tscore &score, const Tsession &session)
 {
     return reducenote(score, session, nochangedots, [](const Tnotedata &n) { return n.dots; });
 }
-int selectiondots(const Tscore &score) { return selectiondots(score, thesession); }
 int selectionfirstposition(const Tscore &score, const Tsession &session) { return selected(score, session, 1).note.p; }
-int selectionfirstposition(const Tscore &score) { return selectionfirstposition(score, thesession); }
 int32_t selectionstemlength(const Tscore &score, const Tsession &session)
 {
     return reduce<int32_t>(score, session, nochangestemlength,
                            [](int32_t, const Tobjectrecord &o) { return int32_t(o.note.linc); });
 }
-int32_t selectionstemlength(const Tscore &score) { return selectionstemlength(score, thesession); }
 int selectionhead(const Tscore &score, const Tsession &session)
 {
     return reducenote(score, session, nochangehead, [](const Tnotedata &n) { return n.head; });
 }
-int selectionhead(const Tscore &score) { return selectionhead(score, thesession); }
 int selectionnotesize(const Tscore &score, const Tsession &session)
 {
     return reducenote(score, session, nochangenotesize, [](const Tnotedata &n) { return n.nsize; });
 }
-int selectionnotesize(const Tscore &score) { return selectionnotesize(score, thesession); }
 int selectionstaccato(const Tscore &score, const Tsession &session)
 {
     return reducenote(score, session, nochangestaccato, [](const Tnotedata &n) { return n.stac; });
 }
-int selectionstaccato(const Tscore &score) { return selectionstaccato(score, thesession); }
 int selectionemphasis(const Tscore &score, const Tsession &session)
 {
     return reducenote(score, session, nochangeemphasis, [](const Tnotedata &n) { return n.emp; });
 }
-int selectionemphasis(const Tscore &score) { return selectionemphasis(score, thesession); }
 int selectionautoshorten(const Tscore &score, const Tsession &session)
 {
     return reducenote(score, session, 2, [](const Tnotedata &n) { return n.xautosh ? 0 : 1; });
 }
-int selectionautoshorten(const Tscore &score) { return selectionautoshorten(score, thesession); }
 int selectionwhite(const Tscore &score, const Tsession &session)
 {
     return reducenote(score, session, 2, [](const Tnotedata &n) { return tristate(n.white); });
 }
-int selectionwhite(const Tscore &score) { return selectionwhite(score, thesession); }
 
 int selectiontiedback(const Tscore &score, const Tsession &session)
 {
@@ -217,7 +199,6 @@ int selectiontiedback(const Tscore &score, const Tsession &session)
         return tiedbackstate(score, session.selection[i].stave, o.note);
     });
 }
-int selectiontiedback(const Tscore &score) { return selectiontiedback(score, thesession); }
 
 int selectiontiedbackother(const Tscore &score, const Tsession &session)
 {
@@ -225,7 +206,6 @@ int selectiontiedbackother(const Tscore &score, const Tsession &session)
         return tiedbackotherstate(score, session.selection[i].stave, o.note);
     });
 }
-int selectiontiedbackother(const Tscore &score) { return selectiontiedbackother(score, thesession); }
 
 int tiedbackstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, true); }
 int tiedbackotherstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, false); }
@@ -336,7 +316,6 @@ void alignselectedobjects(Tscore &score, const Tsession &session, bool horizonta
         else o.y += shift;
     }
 }
-void alignselectedobjects(Tscore &score, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject) { alignselectedobjects(score, thesession, horizontal, toaverage, linestave, lineobject); }
 
 void clearcoveredbarrests(Tscore &score, const Tsession &session, uint16_t t, int32_t dx)
 {
@@ -367,7 +346,6 @@ void clearcoveredbarrests(Tscore &score, const Tsession &session, uint16_t t, in
         if (objectisfullbarrest(score, o) && o.x >= start && o.x <= end) initobjectrecord(o);
     }
 }
-void clearcoveredbarrests(Tscore &score, uint16_t t, int32_t dx) { clearcoveredbarrests(score, thesession, t, dx); }
 
 bool copyselectiontostaves(Tscore &score, const Tsession &session, bool move, bool shiftvertically)
 {
@@ -475,6 +453,5 @@ bool copyselectiontostaves(Tscore &score, const Tsession &session, bool move, bo
     edit.commit(Tedit::redrawnone);
     return true;
 }
-bool copyselectiontostaves(Tscore &score, bool move, bool shiftvertically) { return copyselectiontostaves(score, thesession, move, shiftvertically); }
 
 } // namespace sv

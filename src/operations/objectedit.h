@@ -28,51 +28,31 @@ inline constexpr int nochangetie = 3;
 // Texts of the selection: 1 all set, 0 all clear, 2 mixed or nothing
 // selected. Only texts are compared; a first entry that is no text gives 2.
 int selectiontextflag(const Tscore &score, const Tsession &session, int bit);
-int selectiontextflag(const Tscore &score, int bit);
 int selectionglobal(const Tscore &score, const Tsession &session);
-int selectionglobal(const Tscore &score);
 // The score fonts of the selected texts against the first one's: 1 all
 // the same, 2 not, 0 nothing selected.
 int selectionfontsizesame(const Tscore &score, const Tsession &session);
-int selectionfontsizesame(const Tscore &score);
 int selectionfontnamesame(const Tscore &score, const Tsession &session);
-int selectionfontnamesame(const Tscore &score);
 int selectionfontstylesame(const Tscore &score, const Tsession &session);
-int selectionfontstylesame(const Tscore &score);
 // Style bit b (0 bold, 1 italic, 2 underline, 3 strike-out) of their fonts.
 int selectionfontstyle(const Tscore &score, const Tsession &session, int bit);
-int selectionfontstyle(const Tscore &score, int bit);
 
 // Notes of the selection: the common value, or the "No change" value.
 int selectionallrests(const Tscore &score, const Tsession &session);
-int selectionallrests(const Tscore &score);
 int selectionduration(const Tscore &score, const Tsession &session);
-int selectionduration(const Tscore &score);
 int selectionstem(const Tscore &score, const Tsession &session);
-int selectionstem(const Tscore &score);
 int selectiondots(const Tscore &score, const Tsession &session);
-int selectiondots(const Tscore &score);
 int selectionfirstposition(const Tscore &score, const Tsession &session);
-int selectionfirstposition(const Tscore &score);
 int32_t selectionstemlength(const Tscore &score, const Tsession &session);
-int32_t selectionstemlength(const Tscore &score);
 int selectionhead(const Tscore &score, const Tsession &session);
-int selectionhead(const Tscore &score);
 int selectionnotesize(const Tscore &score, const Tsession &session);
-int selectionnotesize(const Tscore &score);
 int selectionstaccato(const Tscore &score, const Tsession &session);
-int selectionstaccato(const Tscore &score);
 int selectionemphasis(const Tscore &score, const Tsession &session);
-int selectionemphasis(const Tscore &score);
 // 1 when automatic stem shortening is on.
 int selectionautoshorten(const Tscore &score, const Tsession &session);
-int selectionautoshorten(const Tscore &score);
 int selectionwhite(const Tscore &score, const Tsession &session);
-int selectionwhite(const Tscore &score);
 int selectiontiedback(const Tscore &score, const Tsession &session);
-int selectiontiedback(const Tscore &score);
 int selectiontiedbackother(const Tscore &score, const Tsession &session);
-int selectiontiedbackother(const Tscore &score);
 
 // Tie back to a note at the same (other) position on the stave: 1 drawn
 // over, 2 under, 0 none.
@@ -88,21 +68,17 @@ int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k);
 // Aligns the selected objects on one vertical (horizontal) line: their
 // average, or the line of object lineobject of stave linestave (the focus).
 void alignselectedobjects(Tscore &score, const Tsession &session, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject);
-void alignselectedobjects(Tscore &score, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject);
 
 // Copies (or moves) the selected objects of the block's source staves to
 // the target staves. False, after a message, when a target would hold more
 // than 251 objects; nothing changes then.
 bool copyselectiontostaves(Tscore &score, const Tsession &session, bool move, bool shiftvertically);
-bool copyselectiontostaves(Tscore &score, bool move, bool shiftvertically);
 inline bool copyblockselection(Tscore &score, const Tsession &session, bool move)
 {
     return copyselectiontostaves(score, session, move, true);
 }
-inline bool copyblockselection(Tscore &score, bool move) { return copyblockselection(score, thesession, move); }
 // Full-bar rests of target stave t in the bars the copied notes will cover
 // (moved by dx) become Nothing.
 void clearcoveredbarrests(Tscore &score, const Tsession &session, uint16_t t, int32_t dx);
-void clearcoveredbarrests(Tscore &score, uint16_t t, int32_t dx);
 
 } // namespace sv

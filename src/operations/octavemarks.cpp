@@ -61,6 +61,5 @@ void addoctavemarking(Tscore &score, const Tsession &session, uint16_t s, int32_
     line.sy = 254;
     compactstave(score, session, s, false);
 }
-void addoctavemarking(Tscore &score, uint16_t s, int32_t x, int octaves, int16_t length, bool endleg) { addoctavemarking(score, thesession, s, x, octaves, length, endleg); }
 
 } // namespace sv

@@ -16,6 +16,5 @@ void noteextent(const Tstaverecord &stave, uint32_t kinds, int32_t &top, int32_t
 // octaves -1 (8vb), 1 (8va) or 2 (15ma); any other value adds nothing.
 // The line is `length` long with a leg at its right end when endleg is set.
 void addoctavemarking(Tscore &score, const Tsession &session, uint16_t s, int32_t x, int octaves, int16_t length, bool endleg);
-void addoctavemarking(Tscore &score, uint16_t s, int32_t x, int octaves, int16_t length, bool endleg);
 
 } // namespace sv

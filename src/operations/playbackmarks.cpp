@@ -152,7 +152,6 @@ void prepareplaybackmarks(Tscore &score, const Tsession &session, uint16_t first
     }
     addgradualtempochanges(score, first, last);
 }
-void prepareplaybackmarks(Tscore &score, uint16_t first, uint16_t last, bool whole) { prepareplaybackmarks(score, thesession, first, last, whole); }
 
 void deleteplaybackmarks(Tscore &score, const Tsession &session)
 {
@@ -166,7 +165,6 @@ void deleteplaybackmarks(Tscore &score, const Tsession &session)
         compactstave(score, session, uint16_t(s), true);
     }
 }
-void deleteplaybackmarks(Tscore &score) { deleteplaybackmarks(score, thesession); }
 
 void addtemporegion(Tscore &score, const Tsession &session, uint16_t a, int i, uint16_t b, int32_t value, int j)
 {
@@ -217,7 +215,6 @@ void addtemporegion(Tscore &score, const Tsession &session, uint16_t a, int i, u
     for (uint32_t s = a; s <= b; ++s)
         if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(score, session, uint16_t(s), true);
 }
-void addtemporegion(Tscore &score, uint16_t a, int i, uint16_t b, int32_t value, int j) { addtemporegion(score, thesession, a, i, b, value, j); }
 
 void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, uint16_t last)
 {
@@ -271,9 +268,6 @@ void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, ui
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s)
         if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(score, session, uint16_t(s), true);
 }
-void addgradualtempochanges(Tscore &score, uint16_t first, uint16_t last) { addgradualtempochanges(score, thesession, first, last); }
 
-void prepareplaybackmarks(uint16_t first, uint16_t last, bool whole) { prepareplaybackmarks(thescore, first, last, whole); }
-void deleteplaybackmarks() { deleteplaybackmarks(thescore); }
 
 } // namespace sv

@@ -264,7 +264,6 @@ int linkornaments(Tplaystaves &w, uint16_t s, uint8_t options)
 }
 
 bool playsuniformvolume(const Tscore &score, uint16_t s) { return playsuniformvolume(*score.staves[s]); }
-bool playsuniformvolume(uint16_t s) { return playsuniformvolume(thescore, s); }
 
 bool playsuniformvolume(const Tstaverecord &r)
 {
@@ -331,7 +330,6 @@ void deletetemporaryobjects(Tscore &score, const Tsession &session, uint16_t fir
         if (any) compactstave(score, session, uint16_t(s), true);
     }
 }
-void deletetemporaryobjects(Tscore &score, uint16_t first, uint16_t last) { deletetemporaryobjects(score, thesession, first, last); }
 
 int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback)
 {
@@ -559,10 +557,5 @@ void restoreornamentplaces(Tscore &score, const std::vector<Tornamentplace> &pla
     }
 }
 
-void deletetemporaryobjects(uint16_t first, uint16_t last) { deletetemporaryobjects(thescore, first, last); }
-void gathergraceplaces(uint16_t s, std::vector<Tgraceplace> &places) { gathergraceplaces(thescore, s, places); }
-void restoregraceplaces(const std::vector<Tgraceplace> &places) { restoregraceplaces(thescore, places); }
-void gatherornamentplaces(uint16_t s, std::vector<Tornamentplace> &places) { gatherornamentplaces(thescore, s, places); }
-void restoreornamentplaces(const std::vector<Tornamentplace> &places) { restoreornamentplaces(thescore, places); }
 
 } // namespace sv

@@ -91,10 +91,8 @@ struct Tgraceplace {
     int32_t offset;  // x from that one
 };
 void gathergraceplaces(const Tscore &score, uint16_t s, std::vector<Tgraceplace> &places);
-void gathergraceplaces(uint16_t s, std::vector<Tgraceplace> &places);
 // Puts them back at their distances (object numbers unchanged meanwhile).
 void restoregraceplaces(Tscore &score, const std::vector<Tgraceplace> &places);
-void restoregraceplaces(const std::vector<Tgraceplace> &places);
 
 // Where each ornament symbol of s stands from the note it sounds on (or,
 // for one read as lying midway after its note, how far across to the next
@@ -106,10 +104,8 @@ struct Tornamentplace {
     double fraction;     // across to the next note when midway
 };
 void gatherornamentplaces(const Tscore &score, uint16_t s, std::vector<Tornamentplace> &places);
-void gatherornamentplaces(uint16_t s, std::vector<Tornamentplace> &places);
 // Puts them back (object numbers unchanged meanwhile).
 void restoreornamentplaces(Tscore &score, const std::vector<Tornamentplace> &places);
-void restoreornamentplaces(const std::vector<Tornamentplace> &places);
 
 // Velocities from dynamic marks, hairpins and emphasis for staves first..last;
 // marks and hairpins of a brace group, or global ones, act on its other
@@ -119,12 +115,9 @@ void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last);
 int replicatedynamics(Tplaystaves &w, uint16_t first, uint16_t last);
 // Deletes every temporary object of the staves and compacts those that had one.
 void deletetemporaryobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
-void deletetemporaryobjects(Tscore &score, uint16_t first, uint16_t last);
-void deletetemporaryobjects(uint16_t first, uint16_t last);
 // The level at the end of the nearest earlier stave of the same name.
 int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback);
 bool playsuniformvolume(const Tscore &score, uint16_t s);
-bool playsuniformvolume(uint16_t s);
 bool playsuniformvolume(const Tstaverecord &r);
 
 // Sets the tempo and factor in force at every object of the systems of the

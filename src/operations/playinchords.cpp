@@ -164,7 +164,6 @@ bool enterchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t
     compactstave(score, session, s, true);
     return true;
 }
-bool enterchordnotes(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration) { return enterchordnotes(score, thesession, s, x, set, stem, duration); }
 
 int splitchordtostaves(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
 {
@@ -192,9 +191,5 @@ int splitchordtostaves(Tscore &score, uint16_t s, int32_t x, const Tpitchset &se
     return 2;
 }
 
-Tspelling spellmidipitch(int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key) { return spellmidipitch(thescore, pitch, s, x, clef, key); }
-uint8_t chordstemdirection(uint16_t s, const std::vector<int> &indices) { return chordstemdirection(thescore, s, indices); }
-bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration) { return enterchordnotes(thescore, s, x, set, stem, duration); }
-int splitchordtostaves(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration) { return splitchordtostaves(thescore, s, x, set, stem, duration); }
 
 } // namespace sv

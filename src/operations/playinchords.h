@@ -26,20 +26,15 @@ inline constexpr uint8_t playinstemup = 0, playinstemdown = 1, playinstemauto = 
                          playinstemhymn = 6;
 
 Tspelling spellmidipitch(const Tscore &score, int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key);
-Tspelling spellmidipitch(int pitch, uint16_t s, int32_t x, uint8_t clef, int8_t key);
 // The n highest pitches of the set, from 255 down; pitch 0 is never taken.
 Tpitchset highestpitches(const Tpitchset &set, int n);
 // 1 (stems down) or 0 (up) for the notes at those object indices.
 uint8_t chordstemdirection(const Tscore &score, uint16_t s, const std::vector<int> &indices);
-uint8_t chordstemdirection(uint16_t s, const std::vector<int> &indices);
 // Enters the chord on one normal stave; false when an object would not fit
 // (the chord is then left out whole).
 bool enterchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
-bool enterchordnotes(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
-bool enterchordnotes(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
 // Enters the chord on stave s or divides it over s and s + 1; the number of
 // staves changed (1 or 2).
 int splitchordtostaves(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
-int splitchordtostaves(uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
 
 } // namespace sv

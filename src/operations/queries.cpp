@@ -71,7 +71,6 @@ bool selectedpair(const Tscore &score, const Tsession &session, uint16_t &s, int
 } // namespace
 
 bool ispreviewmode(const Tsession &session) { return session.editmode == empreview; }
-bool ispreviewmode() { return ispreviewmode(thesession); }
 
 uint32_t objectdrawcolour(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour)
 {
@@ -94,10 +93,6 @@ uint32_t objectdrawcolour(const Tscore &score, const Tsession &session, uint16_t
     if (immobile) return immobilecolour;
     if (ga & gatransposable) return transposecolour;
     return inkcolour;
-}
-uint32_t objectdrawcolour(const Tscore &score, uint16_t s, int i, uint32_t colour)
-{
-    return objectdrawcolour(score, thesession, s, i, colour);
 }
 
 
@@ -202,7 +197,6 @@ bool canslurselection(const Tscore &score, const Tsession &session)
     const Tstaverecord &r = *score.staves[s];
     return isnote(r.objects[a]) && isnote(r.objects[b]) && r.objects[a].x != r.objects[b].x;
 }
-bool canslurselection(const Tscore &score) { return canslurselection(score, thesession); }
 
 
 bool canmergecurves(const Tscore &score, const Tsession &session)
@@ -214,7 +208,6 @@ bool canmergecurves(const Tscore &score, const Tsession &session)
     if (r.objects[a].typ != okcurve || r.objects[b].typ != okcurve) return false;
     return (curvemembers(r, a) & curvemembers(r, b)).none();
 }
-bool canmergecurves(const Tscore &score) { return canmergecurves(score, thesession); }
 
 
 bool isonlyselectedanchor(const Tscore &score, const Tsession &session, int k)
@@ -232,7 +225,6 @@ bool isonlyselectedanchor(const Tscore &score, const Tsession &session, int k)
         if (j != k && selection[j].stave == s && chain.test(selection[j].object)) return false;
     return true;
 }
-bool isonlyselectedanchor(const Tscore &score, int k) { return isonlyselectedanchor(score, thesession, k); }
 
 
 int32_t samevalue(int32_t n) { return n; }

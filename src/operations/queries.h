@@ -26,14 +26,12 @@ extern const std::array<const char *, 8> attributenames;
 
 // The edit mode is Preview.
 bool ispreviewmode(const Tsession &session);
-bool ispreviewmode();
 
 // ---- Colours
 
 // The colour object i of stave s is drawn in, for a caller that would draw
 // it in `colour`.
 uint32_t objectdrawcolour(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour);
-uint32_t objectdrawcolour(const Tscore &score, uint16_t s, int i, uint32_t colour);
 
 // ---- Object predicates
 
@@ -73,14 +71,11 @@ int findnameinlist(const std::vector<std::string> &list, std::string_view name);
 
 // Exactly two notes (not rests) of one stave at different x.
 bool canslurselection(const Tscore &score, const Tsession &session);
-bool canslurselection(const Tscore &score);
 // Exactly two anchors of one stave whose curves have no anchor in common.
 bool canmergecurves(const Tscore &score, const Tsession &session);
-bool canmergecurves(const Tscore &score);
 // False when selection entry k is a curve anchor and another entry names
 // an anchor of the same curve; true otherwise.
 bool isonlyselectedanchor(const Tscore &score, const Tsession &session, int k);
-bool isonlyselectedanchor(const Tscore &score, int k);
 
 int32_t samevalue(int32_t n);
 

@@ -125,13 +125,6 @@ void invertcurve(Tscore &score, Tsession &session, uint16_t s, int k)
         p.y = roundeven32(2 * line - p.y);
     }
 }
-void invertcurve(Tscore &score, uint16_t s, int k) { invertcurve(score, thesession, s, k); }
 
-void swingbyname(const std::string &name, uint8_t duration, int percentage) { swingbyname(thescore, name, duration, percentage); }
-void swingstave(uint16_t s, uint8_t duration, int percentage, bool wholesystem) { swingstave(thescore, s, duration, percentage, wholesystem); }
-bool startsbeamedpair(uint16_t s, int k, uint8_t duration) { return startsbeamedpair(thescore, s, k, duration); }
-void setswingpair(uint16_t s, int k, int percentage) { setswingpair(thescore, s, k, percentage); }
-bool isswingablenote(uint16_t s, int k) { return isswingablenote(thescore, s, k); }
-void invertcurve(uint16_t s, int k) { invertcurve(thescore, s, k); }
 
 } // namespace sv

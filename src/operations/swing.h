@@ -16,19 +16,12 @@ namespace sv {
 uint16_t swingratio(int p);
 
 void swingbyname(Tscore &score, const std::string &name, uint8_t duration, int percentage);
-void swingbyname(const std::string &name, uint8_t duration, int percentage);
 // With wholesystem, every stave of s's system.
 void swingstave(Tscore &score, uint16_t s, uint8_t duration, int percentage, bool wholesystem);
-void swingstave(uint16_t s, uint8_t duration, int percentage, bool wholesystem);
 bool startsbeamedpair(const Tscore &score, uint16_t s, int k, uint8_t duration);
-bool startsbeamedpair(uint16_t s, int k, uint8_t duration);
 void setswingpair(Tscore &score, uint16_t s, int k, int percentage);
-void setswingpair(uint16_t s, int k, int percentage);
 bool isswingablenote(const Tscore &score, uint16_t s, int k);
-bool isswingablenote(uint16_t s, int k);
 
 void invertcurve(Tscore &score, Tsession &session, uint16_t s, int k);
-void invertcurve(Tscore &score, uint16_t s, int k);
-void invertcurve(uint16_t s, int k);
 
 } // namespace sv

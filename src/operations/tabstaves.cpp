@@ -389,7 +389,6 @@ int deletefretnumbers(Tscore &score, const Tsession &session, uint16_t s)
     if (count > 0) compactstave(score, session, s, false);
     return count;
 }
-int deletefretnumbers(Tscore &score, uint16_t s) { return deletefretnumbers(score, thesession, s); }
 
 int tabshowsrhythm(Tscore &score, uint16_t tab)
 {
@@ -530,7 +529,6 @@ int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuil
     updatestave(tab);
     return added;
 }
-int filltabstave(Tscore &score, uint16_t s, bool rebuild, bool rhythm, bool ask) { return filltabstave(score, thesession, s, rebuild, rhythm, ask); }
 
 void createtabstave(Tscore &score, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,

@@ -53,13 +53,11 @@ int tabfrets(const Tscore &score, uint16_t music, const Tobjectset &chord, const
 bool fretnumberexists(const Tscore &score, uint16_t music, int note);
 bool fretnumbercurrent(const Tscore &score, uint16_t tab, int text);
 int deletefretnumbers(Tscore &score, const Tsession &session, uint16_t s);
-int deletefretnumbers(Tscore &score, uint16_t s);
 int tabshowsrhythm(Tscore &score, uint16_t tab);
 
 bool addtabstave(Tscore &score, uint16_t music, uint8_t stype, int gap, int8_t tabsize, int8_t capo,
                  const uint8_t (&tuning)[12]);
 int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuild, bool rhythm, bool ask);
-int filltabstave(Tscore &score, uint16_t s, bool rebuild, bool rhythm, bool ask);
 void createtabstave(Tscore &score, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,
                     bool namefilter);

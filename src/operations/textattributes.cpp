@@ -113,7 +113,6 @@ bool toggletexttransposable(Tscore &score, Tsession &session, uint16_t s, int i)
     playclick();
     return true;
 }
-bool toggletexttransposable(Tscore &score, uint16_t s, int i) { return toggletexttransposable(score, thesession, s, i); }
 
 bool toggletextboxed(Tscore &score, uint16_t s, int i)
 {

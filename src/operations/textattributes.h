@@ -17,7 +17,6 @@ std::string describespecialattributes(Tobjectrecord &o);
 // Object i of stave s: a text's transposable flag toggled (and copied into
 // `inserttemplate`); false when it is no text.
 bool toggletexttransposable(Tscore &score, Tsession &session, uint16_t s, int i);
-bool toggletexttransposable(Tscore &score, uint16_t s, int i);
 bool toggletextboxed(Tscore &score, uint16_t s, int i);
 
 // Row of the centre of a full stop's ink, and height of an underscore's ink,

@@ -62,8 +62,6 @@ void repeaterror(int n, uint16_t stave)
     throw Ebadrepeats("Incorrect repeat structure");
 }
 
-bool checkrepeatstructure() { return checkrepeatstructure(thescore, 1, thescore.stavecount); }
-bool checkrepeatstructure(uint16_t first, uint16_t last) { return checkrepeatstructure(thescore, first, last); }
 
 bool checkrepeatstructure(const Tscore &score, uint16_t first, uint16_t last)
 {

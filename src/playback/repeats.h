@@ -20,8 +20,6 @@ int findrepeatfault(const std::vector<std::pair<Trepeatmark, uint16_t>> &marks, 
 // every system without them); shows the fault with "Playback aborted." and
 // throws Ebadrepeats; true otherwise.
 bool checkrepeatstructure(const Tscore &score, uint16_t first, uint16_t last);
-bool checkrepeatstructure();
-bool checkrepeatstructure(uint16_t first, uint16_t last);
 // The error box for fault n of the given stave, then Ebadrepeats.
 [[noreturn]] void repeaterror(int n, uint16_t stave);
 

@@ -57,7 +57,6 @@ void resettracks()
     programtracks.fill(0);
 }
 
-int findnamedtrack(uint16_t stave, int32_t instrument) { return findnamedtrack(thescore, stave, instrument); }
 
 int findnamedtrack(const Tscore &score, uint16_t stave, int32_t instrument)
 {

@@ -31,7 +31,6 @@ void resettracks();
 struct Tscore;
 
 int findnamedtrack(const Tscore &score, uint16_t stave, int32_t instrument);
-int findnamedtrack(uint16_t stave, int32_t instrument);
 int findinstrumenttrack(int32_t instrument);
 int pitchclasstrack(int key);
 // Bend of a pitch class under a temperament, as a fraction of the two

@@ -60,7 +60,6 @@ Tbookletplaces bookletplaces(const Tscore &score, const Tbookletoptions &o, int 
     p.right = QRect(QPoint(width - (outer + shift + pw), 0), QPoint(width - (outer + shift) - 1, ph - 1));
     return p;
 }
-Tbookletplaces bookletplaces(const Tbookletoptions &o, int sheets, int k) { return bookletplaces(thescore, o, sheets, k); }
 
 namespace {
 
@@ -223,9 +222,5 @@ int printbooklet(const Tscore &score, const Tbookletoptions &o, int pagecount,
     return sent;
 }
 
-int printbooklet(const Tbookletoptions &o, int pagecount, const std::function<void(int, int)> &showing)
-{
-    return printbooklet(thescore, o, pagecount, showing);
-}
 
 } // namespace sv

@@ -42,7 +42,6 @@ struct Tbookletplaces {
     int creep = 0;
 };
 Tbookletplaces bookletplaces(const Tscore &score, const Tbookletoptions &options, int sheets, int k);
-Tbookletplaces bookletplaces(const Tbookletoptions &options, int sheets, int k);
 
 // Runs the print job of the method on the current printer for a score of
 // `pagecount` pages; `showing` hears the two pages of each side as it is

@@ -68,20 +68,17 @@ bool pagewhiteouts(const Tscore &score, int32_t page)
     }
     return false;
 }
-bool pagewhiteouts(int32_t page) { return pagewhiteouts(thescore, page); }
 
 QPointF pagetoprinterpoint(const Tscore &score, int32_t page, double x, double y)
 {
     const Placement p = placement(score, page);
     return {p.x + (3 * x + p.offsetx) * p.sx, p.y + (3 * y + p.offsety) * p.sy};
 }
-QPointF pagetoprinterpoint(int32_t page, double x, double y) { return pagetoprinterpoint(thescore, page, x, y); }
 
 double printerscale(const Tscore &score)
 {
     return 3 * placement(score, 1).sx;
 }
-double printerscale() { return printerscale(thescore); }
 
 void printobliquelines(const Tscore &score, int32_t page)
 {
@@ -113,7 +110,6 @@ void printobliquelines(const Tscore &score, int32_t page)
     }
     painter->restore();
 }
-void printobliquelines(int32_t page) { printobliquelines(thescore, page); }
 
 void printarrowheads(const Tscore &score, uint16_t s, const Tobjectrecord &line, int32_t page, double scale)
 {
@@ -136,9 +132,5 @@ void printarrowheads(const Tscore &score, uint16_t s, const Tobjectrecord &line,
     if (l.wend & 0x04) strokes(b, g + 18000);
 }
 
-void printarrowheads(uint16_t s, const Tobjectrecord &line, int32_t page, double scale)
-{
-    printarrowheads(thescore, s, line, page, scale);
-}
 
 } // namespace sv

@@ -17,18 +17,13 @@ struct Tscore;
 
 // The page holds a white-out shape.
 bool pagewhiteouts(const Tscore &score, int32_t page);
-bool pagewhiteouts(int32_t page);
 // Printer point of page point (x, y) of the page as the print run places
 // its bitmap.
 QPointF pagetoprinterpoint(const Tscore &score, int32_t page, double x, double y);
-QPointF pagetoprinterpoint(int32_t page, double x, double y);
 // Printer pixels per page unit.
 double printerscale(const Tscore &score);
-double printerscale();
 
 void printobliquelines(const Tscore &score, int32_t page);
-void printobliquelines(int32_t page);
 void printarrowheads(const Tscore &score, uint16_t s, const Tobjectrecord &line, int32_t page, double scale);
-void printarrowheads(uint16_t s, const Tobjectrecord &line, int32_t page, double scale);
 
 } // namespace sv

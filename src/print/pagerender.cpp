@@ -49,11 +49,6 @@ bool renderpagebitmap(const Tscore &score, int32_t page, const std::string &file
     return picturesave(filename, code, bitmap, target, ask, QPoint(bitmap.width(), bitmap.height()), QPoint(0, 0));
 }
 
-bool renderpagebitmap(int32_t page, const std::string &filename, int code, bool pagelabel, const std::string &spare,
-                      bool ask, Bitmap *target)
-{
-    return renderpagebitmap(thescore, page, filename, code, pagelabel, spare, ask, target);
-}
 
 void resetpagerender()
 {
@@ -64,7 +59,6 @@ void resetpagerender()
 }
 
 double printbitmapscale(const Tscore &score) { return linespacing[0] * 12 / score.stavescale; }
-double printbitmapscale() { return printbitmapscale(thescore); }
 
 QSize printbitmapsize(const Tscore &score)
 {
@@ -74,7 +68,6 @@ QSize printbitmapsize(const Tscore &score)
     const double h = ps.height - ps.topm - ps.botm;
     return QSize(static_cast<int>(roundeven(w * g)), static_cast<int>(roundeven(h * g)));
 }
-QSize printbitmapsize() { return printbitmapsize(thescore); }
 
 Bitmap &renderedprintbitmap() { return usedib ? printdibimage : printimage; }
 
@@ -102,7 +95,6 @@ void drawpageforprint(const Tscore &score, int32_t page)
     }
     if (first) drawsystemconnectors(score, first, last);
 }
-void drawpageforprint(int32_t page) { drawpageforprint(thescore, page); }
 
 bool renderprintbitmap(const Tscore &score, int32_t page, bool quiet)
 {
@@ -160,7 +152,6 @@ bool renderprintbitmap(const Tscore &score, int32_t page, bool quiet)
     }
     return true;
 }
-bool renderprintbitmap(int32_t page, bool quiet) { return renderprintbitmap(thescore, page, quiet); }
 
 bool renderpagetobitmap(const Tscore &score, int32_t page, Bitmap &bitmap)
 {
@@ -173,7 +164,6 @@ bool renderpagetobitmap(const Tscore &score, int32_t page, Bitmap &bitmap)
     return false;
 }
 
-bool renderpagetobitmap(int32_t page, Bitmap &bitmap) { return renderpagetobitmap(thescore, page, bitmap); }
 
 void takeprintbitmaprows(std::vector<uint8_t> &rows)
 {

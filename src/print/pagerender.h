@@ -25,10 +25,8 @@ extern Bitmap printdibimage;
 
 // Bitmap pixels per inch of the score's stave size.
 double printbitmapscale(const Tscore &score);
-double printbitmapscale();
 // round(W x G) x round(H x G) of the page set-up.
 QSize printbitmapsize(const Tscore &score);
-QSize printbitmapsize();
 // The bitmap that was drawn into by the last render.
 Bitmap &renderedprintbitmap();
 
@@ -36,16 +34,13 @@ Bitmap &renderedprintbitmap();
 // front-object passes included); false after the resource box when the
 // bitmap cannot be made.
 bool renderprintbitmap(const Tscore &score, int32_t page, bool quiet);
-bool renderprintbitmap(int32_t page, bool quiet);
 // Draws the header, footer and the staves of the page with every object at
 // the current render scale (the white-out and front passes follow apart).
 void drawpageforprint(const Tscore &score, int32_t page);
-void drawpageforprint(int32_t page);
 
 // The page rendered into the one-bit print bitmap and copied into the
 // bitmap; true when the rendering failed.
 bool renderpagetobitmap(const Tscore &score, int32_t page, Bitmap &bitmap);
-bool renderpagetobitmap(int32_t page, Bitmap &bitmap);
 
 // The page rendered into the print bitmap and handed whole to picturesave
 // with the file name, picture code, ask flag and target bitmap; the page
@@ -53,8 +48,6 @@ bool renderpagetobitmap(int32_t page, Bitmap &bitmap);
 // the picture written.
 bool renderpagebitmap(const Tscore &score, int32_t page, const std::string &filename, int code, bool pagelabel,
                       const std::string &spare, bool ask, Bitmap *target);
-bool renderpagebitmap(int32_t page, const std::string &filename, int code, bool pagelabel, const std::string &spare,
-                      bool ask, Bitmap *target);
 
 // The rendered print bitmap as rows of one bit a pixel, ceil(width / 8)
 // bytes a row, top row first, 0 black. The bitmap is left white.

@@ -285,9 +285,5 @@ bool exportpdf(const Tscore &score, const std::string &filename, const std::stri
     return true;
 }
 
-bool exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage)
-{
-    return exportpdf(thescore, filename, author, firstpage, lastpage);
-}
 
 } // namespace sv

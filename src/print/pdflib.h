@@ -18,7 +18,6 @@ extern std::string internalversion;
 // failure a file of that name is as it was.
 bool exportpdf(const Tscore &score, const std::string &filename, const std::string &author, int32_t firstpage,
                int32_t lastpage);
-bool exportpdf(const std::string &filename, const std::string &author, int32_t firstpage, int32_t lastpage);
 
 // The PDF run-length scheme, ended by the end-of-data byte 128.
 std::vector<uint8_t> pdfrunlengthencode(const uint8_t *data, size_t length);

@@ -94,6 +94,5 @@ bool checkprinterlimits(const Tscore &score)
     if (text.empty()) return true;
     return showmessagebox(loadstr(msgprinterdriver), text + loadstr(msgprintanyway), mterror, mbyes | mbno) == mryes;
 }
-bool checkprinterlimits() { return checkprinterlimits(thescore); }
 
 } // namespace sv

@@ -9,7 +9,6 @@ struct Tscore;
 // True when printing may go ahead: the page fits the paper and no margin is
 // narrower than the printer can print, or the user said to print anyway.
 bool checkprinterlimits(const Tscore &score);
-bool checkprinterlimits();
 
 // Inches shown as millimetres when the units option asks for them.
 double inchestodisplayunits(double inches);

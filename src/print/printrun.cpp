@@ -184,9 +184,5 @@ bool runprintjob(const Tscore &score, const Tprintchoice &choice, const std::str
     return true;
 }
 
-bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tprintprogress *progress)
-{
-    return runprintjob(thescore, choice, documentname, progress);
-}
 
 } // namespace sv

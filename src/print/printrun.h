@@ -56,6 +56,5 @@ public:
 // was sent (limits refused, no job).
 bool runprintjob(const Tscore &score, const Tprintchoice &choice, const std::string &documentname,
                  Tprintprogress *progress = nullptr);
-bool runprintjob(const Tprintchoice &choice, const std::string &documentname, Tprintprogress *progress = nullptr);
 
 } // namespace sv

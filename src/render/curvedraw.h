@@ -24,9 +24,7 @@ void drawcurve(const Tcurvepointi *points, int count, int thickness, bool dotted
 // The curve whose first anchor is `first`; on screen the reach it
 // measures goes into the anchor and the stave's extents.
 void drawcurveobject(const Tscore &score, uint16_t s, int first, uint32_t colour, bool xorflag, bool marks);
-void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool marks);
 void drawcurveatanchor(const Tscore &score, uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks);
-void drawcurveatanchor(uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks);
 // Installs the curve drawers in the dispatcher and the curve operations.
 void installcurvedrawers();
 

@@ -139,7 +139,6 @@ void drawanchormark(int x, int y, uint32_t colour, bool xorflag);
 
 // No drawing: y on a small stave shrinks toward the stave's `sy` by 5/8.
 int32_t stavescaley(const Tscore &score, int32_t y, uint16_t stave);
-int32_t stavescaley(int32_t y, uint16_t stave);
 
 // Page units on the current target through the page map. The drawn shape
 // (kind 18) at its point; returns the white-out byte on screen.
@@ -148,7 +147,6 @@ uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xo
 void setshapebrush(Canvas &canvas, uint32_t colour, bool filled);
 // Page units on the screen's page image only, at 1x.
 void drawghoststave(const Tscore &score, uint16_t stave, int x1, int y, uint32_t colour, int count, int x2);
-void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, int x2);
 
 // Header and footer values, filled by setheaderfootervalues; the header and
 // footer objects draw on the current target through the page map, the
@@ -156,11 +154,8 @@ void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, i
 extern int32_t hfpagenumber;
 extern std::string hffilename, hffilepath, hflongdate, hfshortdate, hftime, hflastpage;
 void setheaderfootervalues(const Tscore &score, int32_t page);
-void setheaderfootervalues(int32_t page);
 void drawheaderfooter(const Tscore &score, int32_t page);
-void drawheaderfooter(int32_t page);
 void drawheaderfooterobject(const Tscore &score, int index);
-void drawheaderfooterobject(int index);
 
 // Page units on the screen's page image only, at 1x; style a Tlabelstyle.
 void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string &text);
@@ -243,26 +238,16 @@ std::string objecttext(uint16_t stave, int object, bool translate);
 // Page units on the given canvas, through the page map while rendering.
 void drawtextwithmelisma(const Tscore &score, Canvas &canvas, const std::string &text, int fontnumber, int x, int y,
                          uint32_t colour, float factor, bool xorflag, bool small, int melisma);
-void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
-                         float factor, bool xorflag, bool small, int melisma);
 // Titles, composers, copyright marks, immobile texts and texts on normal
 // staves keep their own place and size on small staves.
 bool fulltextatownplace(const Tscore &score, uint16_t stave, const Tobjectrecord &o);
-bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o);
 // Page units on the current target through the page map.
 void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag);
-void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag);
 void drawsimpletext(const Tscore &score, uint16_t stave, int object, const Ttextdata &piece, int x, int y,
                     uint32_t colour, bool xorflag, bool small, int &width);
-void drawsimpletext(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour,
-                    bool xorflag, bool small, int &width);
 void drawsimpletextat(const Tscore &score, uint16_t stave, int object, const Ttextdata &piece, int x, int y,
                       uint32_t colour, bool xorflag, bool small);
-void drawsimpletextat(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour,
-                      bool xorflag, bool small);
 void drawfulltext(const Tscore &score, uint16_t stave, int object, const Tfulltextdata &piece, int x, int y,
                   uint32_t colour, bool xorflag, bool small, int &width);
-void drawfulltext(uint16_t stave, int object, const Tfulltextdata &piece, int x, int y, uint32_t colour,
-                  bool xorflag, bool small, int &width);
 
 } // namespace sv

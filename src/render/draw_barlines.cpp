@@ -61,7 +61,6 @@ bool beginssystem(const Tscore &score, uint16_t s)
 {
     return s <= 1 || !score.staves[s - 1] || !score.staves[s - 1]->join;
 }
-bool beginssystem(uint16_t s) { return beginssystem(thescore, s); }
 
 void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag)
 {
@@ -76,10 +75,6 @@ void drawbarblock(const Tscore &score, uint16_t s, int32_t x0, int w, uint32_t c
 {
     const Tstaverecord &r = *score.staves[s];
     fillbarblock(x0, barlinetop(score, r, s), x0 + w, barlinebottom(score, r, s), colour, xorflag);
-}
-void drawbarblock(uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag)
-{
-    drawbarblock(thescore, s, x0, w, colour, xorflag);
 }
 
 void fillrenderbarline(const Tscore &score, uint16_t s, int32_t x, int w)
@@ -97,7 +92,6 @@ void fillrenderbarline(const Tscore &score, uint16_t s, int32_t x, int w)
     if (top == bottom) return;
     fillbitmaprect(3 * x, 3 * r.sy + top, 3 * x + w, 3 * r.sy + bottom, 0);
 }
-void fillrenderbarline(uint16_t s, int32_t x, int w) { fillrenderbarline(thescore, s, x, w); }
 
 void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour)
 {
@@ -129,10 +123,6 @@ void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedat
     if (score.scoreoptions.boxedbarnums) {
         drawrectangle(xt - sw, y, xt + tw + sw, y + h, 1, colour, false);
     }
-}
-void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour)
-{
-    drawbarnumber(thescore, s, x, b, xorflag, colour);
 }
 
 void drawbarline(const Tscore &score, uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag)
@@ -172,10 +162,6 @@ void drawbarline(const Tscore &score, uint16_t s, const Tbarlinedata &b, int32_t
     }
     for (uint16_t i = first; i <= last; ++i)
         if (score.staves[i]) drawbarnumber(score, i, x, b, xorflag, colour);
-}
-void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag)
-{
-    drawbarline(thescore, s, b, x, colour, xorflag);
 }
 
 } // namespace sv

@@ -123,6 +123,5 @@ void drawbeams(Tscore &score, uint16_t s, int note, uint32_t colour, bool xorfla
     drawfullbeams(group, colour);
     drawbeamstubs(group, colour);
 }
-void drawbeams(uint16_t s, int note, uint32_t colour, bool xorflag) { drawbeams(thescore, s, note, colour, xorflag); }
 
 } // namespace sv

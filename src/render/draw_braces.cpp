@@ -45,7 +45,6 @@ void drawbrackettop(const Tscore &score, uint16_t s, uint32_t colour)
     if (stavespacing(score, s) < linespacing[0]) y += 6;
     drawglyph(42, r->minx, y, colour, false, false, 1.0f);
 }
-void drawbrackettop(uint16_t s, uint32_t colour) { drawbrackettop(thescore, s, colour); }
 
 void drawbracketbottom(const Tscore &score, uint16_t s, uint32_t colour)
 {
@@ -57,7 +56,6 @@ void drawbracketbottom(const Tscore &score, uint16_t s, uint32_t colour)
     if (r->stype >= 2 && r->stype <= 4) y = r->sy + stavespacing(score, s) * (linebottomspaces[linesof(*r)] - 1);
     drawglyph(43, r->minx, y, colour, false, false, 1.0f);
 }
-void drawbracketbottom(uint16_t s, uint32_t colour) { drawbracketbottom(thescore, s, colour); }
 
 void drawsystemleftline(const Tscore &score, uint16_t s, uint32_t colour)
 {
@@ -75,7 +73,6 @@ void drawsystemleftline(const Tscore &score, uint16_t s, uint32_t colour)
     if (r->join) drawthickline(r->minx, f, r->minx, g, 1, colour, false);
     if (r->brackdown) drawthickline(r->minx - 3, f, r->minx - 3, g, 4, colour, false);
 }
-void drawsystemleftline(uint16_t s, uint32_t colour) { drawsystemleftline(thescore, s, colour); }
 
 void drawbracescreen(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour)
 {
@@ -144,7 +141,6 @@ void drawbraces(const Tscore &score, uint16_t first, uint16_t last, uint32_t col
     }
 }
 
-void drawbraces(uint16_t first, uint16_t last, uint32_t colour) { drawbraces(thescore, first, last, colour); }
 
 void redrawsystemconnectors(const Tscore &score, uint16_t s)
 {
@@ -156,7 +152,6 @@ void redrawsystemconnectors(const Tscore &score, uint16_t s)
     drawsystemleftline(score, first, inkcolour);
     drawbraces(score, first, last, inkcolour);
 }
-void redrawsystemconnectors(uint16_t s) { redrawsystemconnectors(thescore, s); }
 
 void drawsystemconnectors(const Tscore &score, uint16_t first, uint16_t last)
 {
@@ -168,6 +163,5 @@ void drawsystemconnectors(const Tscore &score, uint16_t first, uint16_t last)
     }
     drawbraces(score, first, last, ink);
 }
-void drawsystemconnectors(uint16_t first, uint16_t last) { drawsystemconnectors(thescore, first, last); }
 
 } // namespace sv

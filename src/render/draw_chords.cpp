@@ -49,23 +49,10 @@ void drawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobj
     }
     if (extra != 0 && extra <= lastobject(r)) drawnote(score, s, extra, extracolour, false);
 }
-void drawchordset(Tscore &score, uint16_t s, const Tobjectset &set, uint32_t colour, int extra,
-                  uint32_t extracolour)
-{
-    drawchordset(score, thesession, s, set, colour, extra, extracolour);
-}
-void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour)
-{
-    drawchordset(thescore, s, set, colour, extra, extracolour);
-}
 
 void drawchordnotes(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour)
 {
     drawchordset(score, session, s, set, colour, 0, 0);
-}
-void drawchordnotes(uint16_t s, const Tobjectset &set, uint32_t colour)
-{
-    drawchordnotes(thescore, thesession, s, set, colour);
 }
 
 void drawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour)
@@ -75,7 +62,6 @@ void drawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x, 
     restsatx(score, s, x, rests);
     drawchordnotes(score, session, s, notes | rests, colour);
 }
-void drawchordat(uint16_t s, int32_t x, uint32_t colour) { drawchordat(thescore, thesession, s, x, colour); }
 
 void redrawchord(Tscore &score, uint16_t s, int32_t x, bool show, bool add)
 {
@@ -90,7 +76,6 @@ void redrawchord(Tscore &score, uint16_t s, int32_t x, bool show, bool add)
         drawnote(score, s, j, c, false);
     }
 }
-void redrawchord(uint16_t s, int32_t x, bool show, bool add) { redrawchord(thescore, s, x, show, add); }
 
 void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed)
 {

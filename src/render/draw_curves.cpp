@@ -207,19 +207,11 @@ void drawcurveobject(const Tscore &score, uint16_t s, int first, uint32_t colour
     const Tcurvereach reach = drawcurvechain(*score.staves[s], first, colour, xorflag, marks);
     if (reach.measured) recordcurvereach(s, first, reach.lowest, reach.highest);
 }
-void drawcurveobject(uint16_t s, int first, uint32_t colour, bool xorflag, bool marks)
-{
-    drawcurveobject(thescore, s, first, colour, xorflag, marks);
-}
 
 void drawcurveatanchor(const Tscore &score, uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)
 {
     if (!isstave(score, s)) return;
     drawcurveobject(score, s, chainend(score, s, anchor), colour, xorflag, marks);
-}
-void drawcurveatanchor(uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)
-{
-    drawcurveatanchor(thescore, s, anchor, colour, xorflag, marks);
 }
 
 void installcurvedrawers()

@@ -117,10 +117,6 @@ void drawnotehead(const Tscore &score, uint16_t s, int object, uint32_t colour, 
     default: break;
     }
 }
-void drawnotehead(uint16_t s, int object, uint32_t colour, bool xorflag)
-{
-    drawnotehead(thescore, s, object, colour, xorflag);
-}
 
 void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour,
                     bool xorflag)
@@ -131,10 +127,6 @@ void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int 
     if (m.bitmap())
         fillbitmaprect(m.length(x - halfwidth), m.length(y) - 1, m.length(x + halfwidth + 1), m.length(y) + 1, 0);
     else drawthickline(x - halfwidth + 1, y - 1, x + halfwidth + 1, y - 1, 1, colour, xorflag);
-}
-void drawledgerline(uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour, bool xorflag)
-{
-    drawledgerline(thescore, s, sy, x, halfwidth, step, colour, xorflag);
 }
 
 void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx,
@@ -162,11 +154,6 @@ void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t s
     for (int step = top + 2; step <= n.p; step += 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
     for (int step = bottom - 2; step >= n.p; step -= 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
 }
-void drawnotebody(uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx, int32_t doty,
-                  uint32_t colour, bool xorflag, bool invisiblestave)
-{
-    drawnotebody(thescore, s, n, sy, x, y, dotx, doty, colour, xorflag, invisiblestave);
-}
 
 void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
@@ -190,7 +177,6 @@ void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorfl
     if (n.p > above[n.d]) drawledgerline(score, s, r->sy, o.x, 7, n.p + (n.d == 1 ? 2 : 0), colour, xorflag);
     if (n.p < below[n.d]) drawledgerline(score, s, r->sy, o.x, 7, n.p + (n.d == 2 ? 0 : 2), colour, xorflag);
 }
-void drawrest(uint16_t s, int object, uint32_t colour, bool xorflag) { drawrest(thescore, s, object, colour, xorflag); }
 
 void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
                           bool xorflag)
@@ -233,10 +219,6 @@ void drawlinkedaccidental(const Tscore &score, uint16_t s, int note, uint32_t co
     const Tobjectrecord &o = r->objects[a];
     const uint32_t c = keepcolour ? colour : objectdrawcolour(score, s, a, colour);
     drawaccidentalobject(o.x, stavescaley(score, r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, c, false);
-}
-void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour)
-{
-    drawlinkedaccidental(thescore, s, note, colour, keepcolour);
 }
 
 // ---------------------------------------------------------------- articulations

@@ -156,10 +156,6 @@ void drawclef(const Tscore &score, uint16_t s, const Tobjectrecord &o, uint32_t 
     // In page units: the text drawing maps them onto the page being drawn.
     drawscaledtext(*c, "8", f, o.x + d[0], o.y + d[1], colour, rendertobitmap ? 3.0f : 1.0f, xorflag, false);
 }
-void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
-{
-    drawclef(thescore, s, o, colour, xorflag);
-}
 
 void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key)
 {
@@ -195,10 +191,6 @@ void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colou
     for (int j = 1; j <= std::abs(k) && j <= 7; ++j) one(keypositions[clef][k > 0 ? 1 : 0][j - 1], k > 0 ? 1 : -1);
     if (key.nat && sign(p) == sign(k) && std::abs(p) > std::abs(k)) naturals(std::abs(k) + 1, std::min(std::abs(p), 7), p);
     if (debugoption('E')) drawrendercircle(x, r.sy, 3, 1, 0x00FF00, false, true);
-}
-void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key)
-{
-    drawkeysignature(thescore, s, x, colour, xorflag, key);
 }
 
 void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small)
@@ -283,10 +275,6 @@ void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour
     for (auto it = digits.rbegin(); it != digits.rend(); ++it, x -= a)
         drawglyph(8 + (*it - '0'), x, y, colour, xorflag, small, 1.0f);
 }
-void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
-{
-    drawmultirestnumber(thescore, s, i, colour, xorflag, small);
-}
 
 void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
 {
@@ -301,20 +289,12 @@ void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colo
     if (o.sypar2 >= 1 && o.sypar2 <= 3)
         drawglyph(glyphs[o.sypar2], x, y0 + height / 2 + 9, colour, xorflag, small, 1.0f);
 }
-void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
-{
-    drawsymbolaccidentals(thescore, s, i, colour, xorflag, small);
-}
 
 void drawselectionrange(Tscore &score, const Tsession &session, int first, int last, uint32_t colour)
 {
     const auto &selection = session.selection;
     for (int k = std::max(first, 1); k <= last && k < int(selection.size()); ++k)
         drawobject(score, uint16_t(selection[k].stave), selection[k].object, colour, false, false, false);
-}
-void drawselectionrange(int first, int last, uint32_t colour)
-{
-    drawselectionrange(thescore, thesession, first, last, colour);
 }
 
 void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, bool xorflag, bool small)
@@ -428,10 +408,6 @@ uint8_t drawobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorfl
     if (redrawneighbours && colour != papercolour) redrawnearbyobjects(score, s, i, 10, allkinds, inkcolour);
     return whiteout;
 }
-uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours, bool keepcolour)
-{
-    return drawobject(thescore, s, i, colour, xorflag, redrawneighbours, keepcolour);
-}
 
 void redrawnearbyobjects(Tscore &score, uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour)
 {
@@ -446,10 +422,6 @@ void redrawnearbyobjects(Tscore &score, uint16_t s, int i, int distance, uint32_
         else if (d <= 2 * distance) drawobject(score, s, j, inkcolour, false, false, false);
     }
 }
-void redrawnearbyobjects(uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour)
-{
-    redrawnearbyobjects(thescore, s, i, distance, kinds, colour);
-}
 
 void redrawobjectsnearx(Tscore &score, uint16_t s, int32_t x, uint32_t kinds, uint32_t colour)
 {
@@ -462,10 +434,6 @@ void redrawobjectsnearx(Tscore &score, uint16_t s, int32_t x, uint32_t kinds, ui
         if (d <= 10) drawobject(score, s, j, colour, false, false, false);
         else if (d <= 20) drawobject(score, s, j, inkcolour, false, false, false);
     }
-}
-void redrawobjectsnearx(uint16_t s, int32_t x, uint32_t kinds, uint32_t colour)
-{
-    redrawobjectsnearx(thescore, s, x, kinds, colour);
 }
 
 void drawobjectorchord(Tscore &score, uint16_t s, int i, uint32_t colour, bool keepcolour)
@@ -488,10 +456,6 @@ void drawobjectorchord(Tscore &score, uint16_t s, int i, uint32_t colour, bool k
     }
     drawobject(score, s, i, colour, false, false, keepcolour);
 }
-void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour)
-{
-    drawobjectorchord(thescore, s, i, colour, keepcolour);
-}
 
 void drawwhiteouts(Tscore &score, uint16_t s)
 {
@@ -502,7 +466,6 @@ void drawwhiteouts(Tscore &score, uint16_t s)
         if (o.typ == okdrawobject && o.draw.dwhite) drawobject(score, s, j, 0xFFFFFF, false, false, true);
     }
 }
-void drawwhiteouts(uint16_t s) { drawwhiteouts(thescore, s); }
 
 void drawfrontobjects(Tscore &score, uint16_t s)
 {
@@ -511,7 +474,6 @@ void drawfrontobjects(Tscore &score, uint16_t s)
     for (int j = 1; j <= lastobject(*r); ++j)
         if (r->objects[j].gaset & gaindelible) drawobject(score, s, j, inkcolour, false, false, false);
 }
-void drawfrontobjects(uint16_t s) { drawfrontobjects(thescore, s); }
 
 void drawstaveobjects(Tscore &score, uint16_t s)
 {
@@ -520,7 +482,6 @@ void drawstaveobjects(Tscore &score, uint16_t s)
     drawstavelines(score, *r, rendertobitmap ? 0 : inkcolour);
     for (int i = 1; i <= lastobject(*r); ++i) drawobject(score, s, i, inkcolour, false, false, false);
 }
-void drawstaveobjects(uint16_t s) { drawstaveobjects(thescore, s); }
 
 void drawpageobjects(Tscore &score, int page)
 {
@@ -540,6 +501,5 @@ void drawpageobjects(Tscore &score, int page)
     for (int s = 1; s <= score.stavecount; ++s)
         if (onpage(s)) drawfrontobjects(score, uint16_t(s));
 }
-void drawpageobjects(int page) { drawpageobjects(thescore, page); }
 
 } // namespace sv

@@ -164,30 +164,24 @@ void drawstavelines(const Tscore &score, const Tstaverecord &r, uint32_t colour)
     }
 }
 
-void drawstavelines(const Tstaverecord &r, uint32_t colour) { drawstavelines(thescore, r, colour); }
 
 void redrawstavelines(const Tscore &score, uint16_t s)
 {
     colourstavelines(score, s, inkcolour);
 }
-void redrawstavelines(uint16_t s) { redrawstavelines(thescore, s); }
 
 void colourstavelines(const Tscore &score, uint16_t s, uint32_t colour)
 {
     if (!isstave(score, s)) return;
     drawstavelines(score, *score.staves[s], colour);
 }
-void colourstavelines(uint16_t s, uint32_t colour) { colourstavelines(thescore, s, colour); }
 
 void colourstaverange(const Tscore &score, uint16_t first, uint16_t last, uint32_t colour)
 {
     for (int s = first; s <= last; ++s) colourstavelines(score, static_cast<uint16_t>(s), colour);
 }
-void colourstaverange(uint16_t first, uint16_t last, uint32_t colour) { colourstaverange(thescore, first, last, colour); }
 
 void drawsectionbreakmarker(const Tscore &score, uint16_t s) { drawbreakmarker(score, s, false); }
-void drawsectionbreakmarker(uint16_t s) { drawsectionbreakmarker(thescore, s); }
 void drawpagebreakmarker(const Tscore &score, uint16_t s) { drawbreakmarker(score, s, true); }
-void drawpagebreakmarker(uint16_t s) { drawpagebreakmarker(thescore, s); }
 
 } // namespace sv

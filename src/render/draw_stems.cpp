@@ -152,10 +152,6 @@ void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, b
     }
     paintbitmapresource(*c, name, x, y, colour, xorflag, smallstave, false, zoom, 1.0f);
 }
-void drawflag(uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour)
-{
-    drawflag(thescore, s, n, end, xorflag, colour);
-}
 
 double tremoloslope(const Tscore &score, uint16_t s, int object, bool right)
 {
@@ -167,7 +163,6 @@ double tremoloslope(const Tscore &score, uint16_t s, int object, bool right)
     if (dx == 0) return -0.4;
     return std::min((double(m->fby) - n->fby) / dx * 1.8, -0.4);
 }
-double tremoloslope(uint16_t s, int object, bool right) { return tremoloslope(thescore, s, object, right); }
 
 void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
@@ -232,10 +227,6 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colou
         cy += down ? -pitch : pitch;
     }
 }
-void drawstemtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
-{
-    drawstemtremolo(thescore, s, object, colour, xorflag);
-}
 
 void drawbeamedtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
@@ -280,10 +271,6 @@ void drawbeamedtremolo(const Tscore &score, uint16_t s, int object, uint32_t col
         a.ry() += pitch;
         b.ry() += pitch;
     }
-}
-void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag)
-{
-    drawbeamedtremolo(thescore, s, object, colour, xorflag);
 }
 
 void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
@@ -335,6 +322,5 @@ void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorfl
         }
     }
 }
-void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag) { drawnote(thescore, s, object, colour, xorflag); }
 
 } // namespace sv

@@ -265,7 +265,6 @@ int32_t stavescaley(const Tscore &score, int32_t y, uint16_t stave)
     if (r.size == 0) return y;
     return r.sy + muldiv(y - r.sy, linespacing[1], linespacing[0]);
 }
-int32_t stavescaley(int32_t y, uint16_t stave) { return stavescaley(thescore, y, stave); }
 
 void setshapebrush(Canvas &canvas, uint32_t colour, bool filled)
 {
@@ -345,10 +344,6 @@ void drawghoststave(const Tscore &score, uint16_t stave, int x1, int y, uint32_t
         c->LineTo(x2, ly);
     }
 }
-void drawghoststave(uint16_t stave, int x1, int y, uint32_t colour, int count, int x2)
-{
-    drawghoststave(thescore, stave, x1, y, colour, count, x2);
-}
 
 void setheaderfootervalues(const Tscore &score, int32_t page)
 {
@@ -363,7 +358,6 @@ void setheaderfootervalues(const Tscore &score, int32_t page)
     hftime = locale.toString(now.time(), QLocale::ShortFormat).toStdString().substr(0, 16);
     hflastpage = std::to_string(static_cast<int>(score.scorepagecount) + score.scoreoptions.startpage - 1).substr(0, 7);
 }
-void setheaderfootervalues(int32_t page) { setheaderfootervalues(thescore, page); }
 
 void drawheaderfooter(const Tscore &score, int32_t page)
 {
@@ -375,7 +369,6 @@ void drawheaderfooter(const Tscore &score, int32_t page)
     }
     renderoffset.y = keep;
 }
-void drawheaderfooter(int32_t page) { drawheaderfooter(thescore, page); }
 
 void drawheaderfooterobject(const Tscore &score, int index)
 {
@@ -401,7 +394,6 @@ void drawheaderfooterobject(const Tscore &score, int index)
     default: break;
     }
 }
-void drawheaderfooterobject(int index) { drawheaderfooterobject(thescore, index); }
 
 void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string &text)
 {

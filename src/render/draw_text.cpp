@@ -49,7 +49,6 @@ bool fulltextatownplace(const Tscore &score, uint16_t stave, const Tobjectrecord
     if (o.ftext.fatt & taimmobile) return true;
     return stave > score.stavecount || !score.staves[stave] || score.staves[stave]->size == 0;
 }
-bool fulltextatownplace(uint16_t stave, const Tobjectrecord &o) { return fulltextatownplace(thescore, stave, o); }
 
 std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset)
 {
@@ -208,11 +207,6 @@ void drawtextwithmelisma(const Tscore &score, Canvas &canvas, const std::string 
     const int thickness = std::max(1, static_cast<int>(fm.lineWidth()));
     drawline(canvas, x + w, y + offset, x + length, y + offset, thickness, 0, 0, linesolid, colour, xorflag, false);
 }
-void drawtextwithmelisma(Canvas &canvas, const std::string &text, int fontnumber, int x, int y, uint32_t colour,
-                         float factor, bool xorflag, bool small, int melisma)
-{
-    drawtextwithmelisma(thescore, canvas, text, fontnumber, x, y, colour, factor, xorflag, small, melisma);
-}
 
 void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag)
 {
@@ -224,10 +218,6 @@ void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y,
     if (!c) return;
     drawscaledtext(*c, text, scorefontfont(score.scorefonts[font]), x, y, colour, static_cast<float>(pagemap().scale),
                    xorflag, false);
-}
-void drawoldtext(const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag)
-{
-    drawoldtext(thescore, object, x, y, colour, xorflag);
 }
 
 namespace {
@@ -281,22 +271,12 @@ void drawsimpletext(const Tscore &score, uint16_t stave, int object, const Ttext
         colour = universalcolour;
     drawtextobject(score, stave, object, piece.font, piece.tatt, piece.emel, x, y, colour, xorflag, small, 1.0f, width);
 }
-void drawsimpletext(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour, bool xorflag,
-                    bool small, int &width)
-{
-    drawsimpletext(thescore, stave, object, piece, x, y, colour, xorflag, small, width);
-}
 
 void drawsimpletextat(const Tscore &score, uint16_t stave, int object, const Ttextdata &piece, int x, int y,
                       uint32_t colour, bool xorflag, bool small)
 {
     int width = 0;
     drawsimpletext(score, stave, object, piece, x, y, colour, xorflag, small, width);
-}
-void drawsimpletextat(uint16_t stave, int object, const Ttextdata &piece, int x, int y, uint32_t colour, bool xorflag,
-                      bool small)
-{
-    drawsimpletextat(thescore, stave, object, piece, x, y, colour, xorflag, small);
 }
 
 void drawfulltext(const Tscore &score, uint16_t stave, int object, const Tfulltextdata &piece, int x, int y,
@@ -317,11 +297,6 @@ void drawfulltext(const Tscore &score, uint16_t stave, int object, const Tfullte
     }
     drawtextobject(score, stave, object, piece.ffnt, piece.fatt, piece.fmel, x, y, colour, xorflag, small, factor,
                    width);
-}
-void drawfulltext(uint16_t stave, int object, const Tfulltextdata &piece, int x, int y, uint32_t colour, bool xorflag,
-                  bool small, int &width)
-{
-    drawfulltext(thescore, stave, object, piece, x, y, colour, xorflag, small, width);
 }
 
 } // namespace sv

@@ -50,10 +50,6 @@ void chordextremes(const Tscore &score, uint16_t s, const Tobjectset &set, int &
         if (high == 0 || p > r->objects[high].note.p) high = i;
     }
 }
-void chordextremes(uint16_t s, const Tobjectset &set, int &low, int &high)
-{
-    chordextremes(thescore, s, set, low, high);
-}
 
 bool anyheadmoved(const Tscore &score, uint16_t s, const Tobjectset &set)
 {
@@ -63,7 +59,6 @@ bool anyheadmoved(const Tscore &score, uint16_t s, const Tobjectset &set)
         if (set.test(size_t(i)) && r->objects[i].note.wrongside) return true;
     return false;
 }
-bool anyheadmoved(uint16_t s, const Tobjectset &set) { return anyheadmoved(thescore, s, set); }
 
 bool steepcurve(Tcurvepoint a, Tcurvepoint b) { return std::abs(a.y - b.y) > 8 * std::abs(a.x - b.x); }
 
@@ -80,7 +75,6 @@ int32_t tiemidnudge(const Tscore &score, uint16_t s, int32_t y, int dir)
     }
     return y;
 }
-int32_t tiemidnudge(uint16_t s, int32_t y, int dir) { return tiemidnudge(thescore, s, y, dir); }
 
 int32_t tiemiddley(const Tscore &score, uint16_t s, Tcurvepoint a, Tcurvepoint c, int dir, bool flag)
 {
@@ -92,10 +86,6 @@ int32_t tiemiddley(const Tscore &score, uint16_t s, Tcurvepoint a, Tcurvepoint c
     else if (w > 100) f = int(std::nearbyint(dir * hi * factor));
     else f = int(std::nearbyint((lo + muldiv(hi - lo, w - 6, 94)) * dir * factor));
     return tiemidnudge(score, s, (a.y + c.y) / 2 + f, dir);
-}
-int32_t tiemiddley(uint16_t s, Tcurvepoint a, Tcurvepoint c, int dir, bool flag)
-{
-    return tiemiddley(thescore, s, a, c, dir, flag);
 }
 
 void tiemiddleclamp(Tcurvepoint (&p)[3])
@@ -123,10 +113,6 @@ void slurendweights(const Tscore &score, uint16_t s, int left, int right, int &w
         w1 = 1;
         w2 = 0;
     }
-}
-void slurendweights(uint16_t s, int left, int right, int &w1, int &w2)
-{
-    slurendweights(thescore, s, left, right, w1, w2);
 }
 
 bool slurends(const Tscore &score, uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurvepoint &c)
@@ -189,10 +175,6 @@ bool slurends(const Tscore &score, uint16_t s, int left, int right, bool over, T
     }
     return false;
 }
-bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurvepoint &c)
-{
-    return slurends(thescore, s, left, right, over, a, c);
-}
 
 bool tiepoints(const Tscore &score, uint16_t s, int left, int right, bool over, bool flatlink, Tcurvepoint (&p)[3])
 {
@@ -245,10 +227,6 @@ bool tiepoints(const Tscore &score, uint16_t s, int left, int right, bool over, 
         for (Tcurvepoint &q : p) q.y = r->sy + muldiv(q.y - r->sy, 5, 8);
     return flat;
 }
-bool tiepoints(uint16_t s, int left, int right, bool over, bool flatlink, Tcurvepoint (&p)[3])
-{
-    return tiepoints(thescore, s, left, right, over, flatlink, p);
-}
 
 namespace {
 
@@ -275,10 +253,6 @@ void drawtie(const Tscore &score, uint16_t s, const Tcurvepoint (&p)[3], uint32_
     if (!r) return;
     drawthreepoints(score, s, p, 3 * (r->size != 0 ? 1 : 2), attributes & tiedotted,
                     (attributes & tieflat) && flatallowed, colour, xorflag);
-}
-void drawtie(uint16_t s, const Tcurvepoint (&p)[3], uint32_t colour, bool xorflag, uint8_t attributes, bool flatallowed)
-{
-    drawtie(thescore, s, p, colour, xorflag, attributes, flatallowed);
 }
 
 void drawtiehalf(Tscore &score, uint16_t s, int n, bool fromstart, bool over, uint32_t colour)
@@ -320,10 +294,6 @@ void drawtiehalf(Tscore &score, uint16_t s, int n, bool fromstart, bool over, ui
     p[1].y = tiemiddley(score, s, p[0], p[2], dir, !flat);
     drawthreepoints(score, s, p, 6, false, flat, colour, false);
 }
-void drawtiehalf(uint16_t s, int n, bool fromstart, bool over, uint32_t colour)
-{
-    drawtiehalf(thescore, s, n, fromstart, over, colour);
-}
 
 void drawnoteties(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
@@ -350,10 +320,6 @@ void drawnoteties(Tscore &score, uint16_t s, int object, uint32_t colour, bool x
             if (k > 0) drawtiehalf(score, next, k, true, score.staves[next]->objects[k].note.t_ov, colour);
         }
     }
-}
-void drawnoteties(uint16_t s, int object, uint32_t colour, bool xorflag)
-{
-    drawnoteties(thescore, s, object, colour, xorflag);
 }
 
 void installtiedrawers()

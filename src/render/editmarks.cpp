@@ -77,10 +77,6 @@ void draweditcursor(Tscore &score, uint16_t s, int32_t x, int shape, int thickne
     auto stroke = [&](int x1, int y1, int x2, int y2) { drawthickline(x1, y1, x2, y2, thickness, colour, true); };
     cursorstrokes(shape, x, t, b, sy + top / 2, sy + bottom / 2, stroke);
 }
-void draweditcursor(uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
-{
-    draweditcursor(thescore, s, x, shape, thickness, colour);
-}
 
 void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, uint32_t colour)
 {
@@ -106,13 +102,11 @@ void drawtetherline(const Tscore &score, uint16_t s, int32_t x, int32_t y, int w
     c->pen.style = keep.style;
     c->pen.mode = keep.mode;
 }
-void drawtetherline(uint16_t s, int32_t x, int32_t y, int width) { drawtetherline(thescore, s, x, y, width); }
 
 void drawtether(const Tscore &score, uint16_t s, QPoint p)
 {
     drawtetherline(score, s, p.x(), p.y(), 1);
 }
-void drawtether(uint16_t s, QPoint p) { drawtether(thescore, s, p); }
 
 namespace {
 
@@ -157,10 +151,6 @@ void drawinsertionghost(Tscore &score, const Tobjectrecord &t, uint16_t s, uint3
     default: break;
     }
 }
-void drawinsertionghost(const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag)
-{
-    drawinsertionghost(thescore, t, s, colour, xorflag);
-}
 
 void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool xorflag)
 {
@@ -179,13 +169,11 @@ void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool x
     if (!show && session.editmode != emsymbol) drawstavelines(score, *score.staves[s], inkcolour);
     if (show && !session.inserting) redrawobjectsnearx(score, s, x, allkinds, inkcolour);
 }
-void drawcurrentobject(bool show, bool xorflag) { drawcurrentobject(thescore, thesession, show, xorflag); }
 
 void showcurrentobject(Tscore &score, const Tsession &session, bool show)
 {
     drawcurrentobject(score, session, show, false);
 }
-void showcurrentobject(bool show) { showcurrentobject(thescore, thesession, show); }
 
 uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase, bool xorflag)
 {
@@ -215,10 +203,6 @@ uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint3
     }
     colourstavelines(score, s, inkcolour);
     return result;
-}
-uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorflag)
-{
-    return redrawfocusobject(thescore, thesession, shownpage, colour, erase, xorflag);
 }
 
 void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
@@ -254,7 +238,6 @@ void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, 
         break;
     }
 }
-void drawdraggedobject(uint32_t colour, bool xorflag) { drawdraggedobject(thescore, thesession, colour, xorflag); }
 
 void drawselectedobject(Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag)
 {
@@ -265,10 +248,6 @@ void drawselectedobject(Tscore &score, const Tsession &session, int k, uint32_t 
     if (o.typ == okcurve) drawanchormark(o.x, o.y, colour, xorflag);
     else drawobject(score, e.stave, e.object, colour, xorflag, false, true);
 }
-void drawselectedobject(int k, uint32_t colour, bool xorflag)
-{
-    drawselectedobject(thescore, thesession, k, colour, xorflag);
-}
 
 void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xorflag)
 {
@@ -277,13 +256,11 @@ void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xo
     if (!validstave(score, e.stave)) return;
     drawselectedobject(score, session, k, objectdrawcolour(score, e.stave, e.object, inkcolour), xorflag);
 }
-void undrawselectedobject(int k, bool xorflag) { undrawselectedobject(thescore, thesession, k, xorflag); }
 
 void drawselection(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
 {
     for (int k = 1; k <= session.selectioncount; ++k) drawselectedobject(score, session, k, colour, xorflag);
 }
-void drawselection(uint32_t colour, bool xorflag) { drawselection(thescore, thesession, colour, xorflag); }
 
 void drawcurveanchors(const Tscore &score, uint16_t s)
 {
@@ -292,6 +269,5 @@ void drawcurveanchors(const Tscore &score, uint16_t s)
     for (int i = 1; i <= lastobject(r); ++i)
         if (r.objects[i].typ == okcurve) drawanchormark(r.objects[i].x, r.objects[i].y, anchorcolour, false);
 }
-void drawcurveanchors(uint16_t s) { drawcurveanchors(thescore, s); }
 
 } // namespace sv

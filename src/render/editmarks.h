@@ -24,41 +24,29 @@ void reseteditmarks();
 
 // The cursor shape around x on stave s, in xor on the page image.
 void draweditcursor(Tscore &score, uint16_t s, int32_t x, int shape, int thickness, uint32_t colour);
-void draweditcursor(uint16_t s, int32_t x, int shape, int thickness, uint32_t colour);
 // The cursor shape around (x, y) on a dialog's canvas, not xor.
 void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, uint32_t colour);
 // A rubber line from stave s to a page point, in xor of the Strings colour.
 void drawtetherline(const Tscore &score, uint16_t s, int32_t x, int32_t y, int width);
-void drawtetherline(uint16_t s, int32_t x, int32_t y, int width);
 void drawtether(const Tscore &score, uint16_t s, QPoint p);
-void drawtether(uint16_t s, QPoint p);
 // The object about to be inserted, at its own place on stave s, through
 // the object dispatcher (a barline through its whole system).
 void drawinsertionghost(Tscore &score, const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag);
-void drawinsertionghost(const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag);
 // The insertion template on the cursor stave: the Putative colour when
 // shown, the paper colour when hidden; a note with the chord it joins.
 void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool xorflag);
-void drawcurrentobject(bool show, bool xorflag);
 void showcurrentobject(Tscore &score, const Tsession &session, bool show);
-void showcurrentobject(bool show);
 // The focus object (and its chord) in the colour, or erased; nothing when
 // its stave is not on the shown page (the focus is then cleared). Returns
 // the white-out byte of a drawn shape.
 uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase, bool xorflag);
-uint8_t redrawfocusobject(int shownpage, uint32_t colour, bool erase, bool xorflag);
 // Index in the cursor stave of the object dragged in the Edit mode.
 extern int editobject;
 void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
-void drawdraggedobject(uint32_t colour, bool xorflag);
 // Selection entry k (1-based); undraw puts it back in its normal colour.
 void drawselectedobject(Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag);
-void drawselectedobject(int k, uint32_t colour, bool xorflag);
 void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xorflag);
-void undrawselectedobject(int k, bool xorflag);
 void drawselection(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
-void drawselection(uint32_t colour, bool xorflag);
 void drawcurveanchors(const Tscore &score, uint16_t s);
-void drawcurveanchors(uint16_t s);
 
 } // namespace sv

@@ -191,9 +191,5 @@ Tinkspan objectsinkspan(Tscore &score, uint16_t s, const std::function<bool(int 
     }
     return span;
 }
-Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted)
-{
-    return objectsinkspan(thescore, s, wanted);
-}
 
 } // namespace sv

@@ -23,6 +23,5 @@ struct Tinkspan {
 void prepareinkscratch(int pagewidth, int pageheight);
 
 Tinkspan objectsinkspan(Tscore &score, uint16_t s, const std::function<bool(int k)> &wanted);
-Tinkspan objectsinkspan(uint16_t s, const std::function<bool(int k)> &wanted);
 
 } // namespace sv

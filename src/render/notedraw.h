@@ -21,17 +21,11 @@ namespace sv {
 
 // Draws the stave; its line offsets come from layoutstavelines.
 void drawstavelines(const Tscore &score, const Tstaverecord &r, uint32_t colour);
-void drawstavelines(const Tstaverecord &r, uint32_t colour);
 void redrawstavelines(const Tscore &score, uint16_t s);
-void redrawstavelines(uint16_t s);
 void colourstavelines(const Tscore &score, uint16_t s, uint32_t colour);
-void colourstavelines(uint16_t s, uint32_t colour);
 void colourstaverange(const Tscore &score, uint16_t first, uint16_t last, uint32_t colour);
-void colourstaverange(uint16_t first, uint16_t last, uint32_t colour);
 void drawsectionbreakmarker(const Tscore &score, uint16_t s);
-void drawsectionbreakmarker(uint16_t s);
 void drawpagebreakmarker(const Tscore &score, uint16_t s);
-void drawpagebreakmarker(uint16_t s);
 
 // ---------------------------------------------------------------- notes
 
@@ -41,23 +35,17 @@ uint8_t noteheadglyph(const Tnotedata &n, bool outernote = true);
 uint32_t notedrawcolour(const Tnotedata &n, uint32_t colour);
 
 void drawnotehead(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
-void drawnotehead(uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour,
                     bool xorflag);
-void drawledgerline(uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour, bool xorflag);
 // Dots, articulations and ledger lines of a note at x whose stem base y is y.
 void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx,
                   int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave);
-void drawnotebody(uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx, int32_t doty,
-                  uint32_t colour, bool xorflag, bool invisiblestave);
 void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
-void drawrest(uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
                           bool xorflag);
 // The accidental object a note links to, in the object's own colour unless
 // keepcolour.
 void drawlinkedaccidental(const Tscore &score, uint16_t s, int note, uint32_t colour, bool keepcolour);
-void drawlinkedaccidental(uint16_t s, int note, uint32_t colour, bool keepcolour);
 
 // ---------------------------------------------------------------- articulations
 
@@ -72,7 +60,6 @@ void nudgeemphasis(const Tnotedata &n, int32_t &ey, int amount, bool attail);
 
 // Lays out and draws the beam group holding the note, with its stems.
 void drawbeams(Tscore &score, uint16_t s, int note, uint32_t colour, bool xorflag);
-void drawbeams(uint16_t s, int note, uint32_t colour, bool xorflag);
 
 // ---------------------------------------------------------------- stems and the note drawer
 
@@ -84,17 +71,12 @@ inline constexpr uint32_t stubcolour = 0xFF00FF;
 uint8_t flagglyph(const Tnotedata &n);
 void drawstem(const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bool small);
 void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour);
-void drawflag(uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour);
 // Slope toward the beam partner on the right (or left) side, at most -0.4.
 double tremoloslope(const Tscore &score, uint16_t s, int object, bool right);
-double tremoloslope(uint16_t s, int object, bool right);
 void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
-void drawstemtremolo(uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawbeamedtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
-void drawbeamedtremolo(uint16_t s, int object, uint32_t colour, bool xorflag);
 // Head, stem, flag, beams (from the group's last note), tremolo strokes,
 // dots, articulations, ledger lines and ties of one note.
 void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
-void drawnote(uint16_t s, int object, uint32_t colour, bool xorflag);
 
 } // namespace sv

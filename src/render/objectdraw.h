@@ -17,25 +17,17 @@ namespace sv {
 // else 0. Drawing in the paper colour erases.
 uint8_t drawobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours,
                    bool keepcolour);
-uint8_t drawobject(uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours, bool keepcolour);
 void drawobjectorchord(Tscore &score, uint16_t s, int i, uint32_t colour, bool keepcolour);
-void drawobjectorchord(uint16_t s, int i, uint32_t colour, bool keepcolour);
 // Objects of the kinds in the set within distance of object i's x in the
 // colour, within twice the distance in ink; i itself excluded.
 void redrawnearbyobjects(Tscore &score, uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour);
-void redrawnearbyobjects(uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour);
 void redrawobjectsnearx(Tscore &score, uint16_t s, int32_t x, uint32_t kinds, uint32_t colour);
-void redrawobjectsnearx(uint16_t s, int32_t x, uint32_t kinds, uint32_t colour);
 void drawwhiteouts(Tscore &score, uint16_t s);
-void drawwhiteouts(uint16_t s);
 void drawfrontobjects(Tscore &score, uint16_t s);
-void drawfrontobjects(uint16_t s);
 // Stave lines and every object of stave s, in ink.
 void drawstaveobjects(Tscore &score, uint16_t s);
-void drawstaveobjects(uint16_t s);
 // All staves of a page, then the white-out and front passes.
 void drawpageobjects(Tscore &score, int page);
-void drawpageobjects(int page);
 
 // Symbols that keep their magnification when drawn: those the symbol
 // palette offers (every symbol until the palette narrows it).
@@ -50,48 +42,31 @@ extern const int8_t keypositions[8][2][7];
 // Barline height of a stave by its number of lines (1..12), in stave spaces.
 extern const int8_t linetopspaces[13], linebottomspaces[13];
 bool beginssystem(const Tscore &score, uint16_t s);
-bool beginssystem(uint16_t s);
 void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag);
 void drawbarblock(const Tscore &score, uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag);
-void drawbarblock(uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag);
 void fillrenderbarline(const Tscore &score, uint16_t s, int32_t x, int w);
-void fillrenderbarline(uint16_t s, int32_t x, int w);
 void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour);
-void drawbarnumber(uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour);
 void drawbarline(const Tscore &score, uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag);
-void drawbarline(uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag);
 // Braces, bracket hooks and the system's left line and connectors.
 void drawbrackettop(const Tscore &score, uint16_t s, uint32_t colour);
-void drawbrackettop(uint16_t s, uint32_t colour);
 void drawbracketbottom(const Tscore &score, uint16_t s, uint32_t colour);
-void drawbracketbottom(uint16_t s, uint32_t colour);
 void drawsystemleftline(const Tscore &score, uint16_t s, uint32_t colour);
-void drawsystemleftline(uint16_t s, uint32_t colour);
 void drawbracescreen(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour);
 void drawbracebitmap(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour);
 void drawbraces(const Tscore &score, uint16_t first, uint16_t last, uint32_t colour);
-void drawbraces(uint16_t first, uint16_t last, uint32_t colour);
 void redrawsystemconnectors(const Tscore &score, uint16_t s);
-void redrawsystemconnectors(uint16_t s);
 // All connector marks of the staves first..last.
 void drawsystemconnectors(const Tscore &score, uint16_t first, uint16_t last);
-void drawsystemconnectors(uint16_t first, uint16_t last);
 
 // Chords: the notes (and rests) of a set drawn together, one extra note
 // last in its own colour.
 void drawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour,
                   int extra, uint32_t extracolour);
-void drawchordset(Tscore &score, uint16_t s, const Tobjectset &set, uint32_t colour, int extra,
-                  uint32_t extracolour);
-void drawchordset(uint16_t s, const Tobjectset &set, uint32_t colour, int extra, uint32_t extracolour);
 void drawchordnotes(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour);
-void drawchordnotes(uint16_t s, const Tobjectset &set, uint32_t colour);
 void drawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour);
-void drawchordat(uint16_t s, int32_t x, uint32_t colour);
 // Redraws the chord at x (erasing without show); with add the insertion
 // template joins it as the last object, drawn in the Putative colour.
 void redrawchord(Tscore &score, uint16_t s, int32_t x, bool show, bool add);
-void redrawchord(uint16_t s, int32_t x, bool show, bool add);
 // packed: segments in the low byte, top arrow in the second, bottom arrow in
 // the third.
 void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed);
@@ -102,21 +77,16 @@ void drawtempomark(Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool
 // Screen only: patch changes never reach a printed page or the Preview.
 void drawpatchmark(const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawclef(const Tscore &score, uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag);
-void drawclef(uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag);
 void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colour, bool xorflag,
                       const Tkeysigdata &key);
-void drawkeysignature(uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key);
 void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag);
 void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
-void drawmultirestnumber(uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
 // The accidental above (symbol parameter 1) and below (parameter 2) a symbol.
 void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
-void drawsymbolaccidentals(uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
 // Selection entries first..last, colour by attributes.
 void drawselectionrange(Tscore &score, const Tsession &session, int first, int last, uint32_t colour);
-void drawselectionrange(int first, int last, uint32_t colour);
 void drawlineends(int32_t x, int32_t y, const Tlinedata &line, uint32_t colour, bool xorflag, bool small);
 
 } // namespace sv

@@ -100,10 +100,6 @@ void drawpagenumber(const Tscore &score, int p, const Tscoreoptions &options, in
     canvas.font = keep;
     canvas.brush = keepbrush;
 }
-void drawpagenumber(int p, const Tscoreoptions &options, int w, int h, int scale, Canvas &canvas, uint32_t colour)
-{
-    drawpagenumber(thescore, p, options, w, h, scale, canvas, colour);
-}
 
 void drawheaderfooterhelp(const Tscore &score, Canvas &page, int screenwidth)
 {
@@ -130,7 +126,6 @@ void drawheaderfooterhelp(const Tscore &score, Canvas &page, int screenwidth)
     page.font = keepfont;
     page.brush = keepbrush;
 }
-void drawheaderfooterhelp(Canvas &page, int screenwidth) { drawheaderfooterhelp(thescore, page, screenwidth); }
 
 uint8_t barcheckgrouping = 3;
 
@@ -174,10 +169,6 @@ void drawbarcheckmark(const Tscore &score, uint16_t s, int first, int last, bool
                    warningcolour, 1.0f, false, false);
     redrawstavelines(score, s);
 }
-void drawbarcheckmark(uint16_t s, int first, int last, bool wholegroup)
-{
-    drawbarcheckmark(thescore, s, first, last, wholegroup);
-}
 
 double previewscale = 40.0;
 const int stavelineoffsets[13] = {0, 0, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, 6};
@@ -197,7 +188,6 @@ Tpreviewrects previewrects(const Tscore &score, int imagewidth, bool gutterleft)
     rects.footer = QRect(QPoint(l, ft), QPoint(r, b));
     return rects;
 }
-Tpreviewrects previewrects(int imagewidth, bool gutterleft) { return previewrects(thescore, imagewidth, gutterleft); }
 
 QPoint previewpoint(const Tscore &score, int x, int y, const QRect &rect)
 {
@@ -233,10 +223,6 @@ void drawpreviewstaveends(const Tscore &score, Canvas &canvas, uint16_t s, const
     }
     canvas.pen = keep;
 }
-void drawpreviewstaveends(Canvas &canvas, uint16_t s, const QRect &rect)
-{
-    drawpreviewstaveends(thescore, canvas, s, rect);
-}
 
 void drawpreviewheaderfootertext(const Tscore &score, Canvas &canvas, int k, int pagenumber, const QRect &rect)
 {
@@ -251,10 +237,6 @@ void drawpreviewheaderfootertext(const Tscore &score, Canvas &canvas, int k, int
     const std::string text = expandheaderfootertext(objecttext(score, 0, k, false));
     const QPoint at = previewpoint(score, o.x, o.y, rect);
     drawscaledtext(canvas, text, font, at.x(), at.y(), clBlack, 1.0f, false, false);
-}
-void drawpreviewheaderfootertext(Canvas &canvas, int k, int pagenumber, const QRect &rect)
-{
-    drawpreviewheaderfootertext(thescore, canvas, k, pagenumber, rect);
 }
 
 void fillpreview(Canvas &image, uint32_t colour)

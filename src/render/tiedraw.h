@@ -14,20 +14,14 @@ struct Tscore;
 bool stemless(const Tnotedata &n);
 // Lowest- and highest-step notes of the set, the first of equals.
 void chordextremes(const Tscore &score, uint16_t s, const Tobjectset &set, int &low, int &high);
-void chordextremes(uint16_t s, const Tobjectset &set, int &low, int &high);
 bool anyheadmoved(const Tscore &score, uint16_t s, const Tobjectset &set);
-bool anyheadmoved(uint16_t s, const Tobjectset &set);
 bool steepcurve(Tcurvepoint a, Tcurvepoint b);
 int32_t tiemidnudge(const Tscore &score, uint16_t s, int32_t y, int dir);
-int32_t tiemidnudge(uint16_t s, int32_t y, int dir);
 int32_t tiemiddley(const Tscore &score, uint16_t s, Tcurvepoint a, Tcurvepoint c, int dir, bool flag);
-int32_t tiemiddley(uint16_t s, Tcurvepoint a, Tcurvepoint c, int dir, bool flag);
 void tiemiddleclamp(Tcurvepoint (&points)[3]);
 void slurendweights(const Tscore &score, uint16_t s, int left, int right, int &w1, int &w2);
-void slurendweights(uint16_t s, int left, int right, int &w1, int &w2);
 // The two ends; true when they sit at the heads rather than the stems.
 bool slurends(const Tscore &score, uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurvepoint &c);
-bool slurends(uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurvepoint &c);
 // Start, middle and end; returns the flat flag to draw with.
 bool tiepoints(const Tscore &score, uint16_t s, int left, int right, bool over, bool flatlink,
                Tcurvepoint (&points)[3]);
@@ -37,10 +31,8 @@ void drawtie(const Tscore &score, uint16_t s, const Tcurvepoint (&points)[3], ui
 void drawtie(uint16_t s, const Tcurvepoint (&points)[3], uint32_t colour, bool xorflag, uint8_t attributes,
              bool flatallowed);
 void drawtiehalf(Tscore &score, uint16_t s, int n, bool fromstart, bool over, uint32_t colour);
-void drawtiehalf(uint16_t s, int n, bool fromstart, bool over, uint32_t colour);
 // The ties of one note: to its left partner and across system breaks.
 void drawnoteties(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
-void drawnoteties(uint16_t s, int object, uint32_t colour, bool xorflag);
 // Installs the tie geometry and the curve drawer in the curve operations.
 void installtiedrawers();
 

@@ -51,7 +51,6 @@ int textpiececount(const Tscore &score, uint16_t stave, int object)
     }
     return n;
 }
-int textpiececount(uint16_t stave, int object) { return textpiececount(thescore, stave, object); }
 
 void miTextInformationClick(TMDIChild &w)
 {
@@ -99,7 +98,6 @@ std::string barlineinformation(const Tscore &score, uint16_t stave, int object)
            "\rBar number        = " + std::to_string(o.barline.bn) +
            "\rForced bar number = " + std::to_string(o.barline.fbn) + "\rBartime           = " + time;
 }
-std::string barlineinformation(uint16_t stave, int object) { return barlineinformation(thescore, stave, object); }
 
 void mibarInformationClick(TMDIChild &w)
 {

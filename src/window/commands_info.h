@@ -12,11 +12,9 @@ struct Tscore;
 // Pieces of the text: the first and one for every link followed; 1 for an
 // object that is not a text.
 int textpiececount(const Tscore &score, uint16_t stave, int object);
-int textpiececount(uint16_t stave, int object);
 void miTextInformationClick(TMDIChild &w);
 // The barline's numbers, one a line.
 std::string barlineinformation(const Tscore &score, uint16_t stave, int object);
-std::string barlineinformation(uint16_t stave, int object);
 void mibarInformationClick(TMDIChild &w);
 // Marks every object of the page shown at its reference point and at its
 // stored position; they last until the next redraw.

@@ -175,10 +175,6 @@ void writerandomtune(Tscore &score, uint16_t s, const Trandomtune &tune, std::mt
         if (q < 3 && n + 1 < length) o.note.b_rt = uint8_t(n + 4);
     }
 }
-void writerandomtune(uint16_t s, const Trandomtune &tune, std::mt19937 &random)
-{
-    writerandomtune(thescore, s, tune, random);
-}
 
 void randomtune(TMDIChild &w)
 {

@@ -30,7 +30,6 @@ struct Trandomtune {
 // Writes a clef, a key signature and the tune's quavers, beamed in fours,
 // onto the stave (which the caller has emptied).
 void writerandomtune(Tscore &score, uint16_t s, const Trandomtune &tune, std::mt19937 &random);
-void writerandomtune(uint16_t s, const Trandomtune &tune, std::mt19937 &random);
 // Asks for the tune in place of the dialog (false: cancelled); tests set it.
 extern std::function<bool(Trandomtune &)> randomtunechooser;
 void randomtune(TMDIChild &w);

@@ -98,7 +98,6 @@ int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x, bool skiprest
     }
     return x;
 }
-int32_t firstnoteafter(uint16_t s, int32_t x, bool skiprests) { return firstnoteafter(thescore, s, x, skiprests); }
 
 void setlyricentry(TMDIChild &w, bool on)
 {

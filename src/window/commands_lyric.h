@@ -15,7 +15,6 @@ struct Tsession;
 // The x of the first note (or rest, unless skipped) of the stave right of x;
 // x itself when there is none.
 int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x, bool skiprests);
-int32_t firstnoteafter(uint16_t s, int32_t x, bool skiprests);
 void setlyricentry(TMDIChild &w, bool on);
 void setchordentry(TMDIChild &w, bool on);
 void startlyric(TMDIChild &w);

@@ -113,7 +113,6 @@ void settupletratio(Tscore &score, uint8_t a, uint8_t b, uint16_t s, int k)
     for (int i = 1; i < objectslots; ++i)
         if (chord.test(size_t(i))) score.staves[s]->objects[i].note.dm = uint16_t(a | (b << 8));
 }
-void settupletratio(uint8_t a, uint8_t b, uint16_t s, int k) { settupletratio(thescore, a, b, s, k); }
 
 void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n)
 {
@@ -157,10 +156,6 @@ int8_t tupletnoteposition(const Tscore &score, uint16_t s, uint8_t stem, int32_t
         p = stem != 0 ? std::min<int>(p, o.note.p) : std::max<int>(p, o.note.p);
     }
     return int8_t(std::clamp(stem != 0 ? p - 2 : p + 2, -127, 127));
-}
-int8_t tupletnoteposition(uint16_t s, uint8_t stem, int32_t x1, int32_t x2)
-{
-    return tupletnoteposition(thescore, s, stem, x1, x2);
 }
 
 bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)

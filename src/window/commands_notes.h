@@ -19,13 +19,11 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind);
 bool deletenoteaccidental(TMDIChild &w);
 // Every note of the chord of note k (same x and stem) lasts b/a of its value.
 void settupletratio(Tscore &score, uint8_t a, uint8_t b, uint16_t s, int k);
-void settupletratio(uint8_t a, uint8_t b, uint16_t s, int k);
 // The selected notes and rests as a tuplet a:b with the mark n.
 void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n);
 void acTripletiseExecute(TMDIChild &w);
 // The stave position for notes put between x1 and x2.
 int8_t tupletnoteposition(const Tscore &score, uint16_t s, uint8_t stem, int32_t x1, int32_t x2);
-int8_t tupletnoteposition(uint16_t s, uint8_t stem, int32_t x1, int32_t x2);
 struct Ttupletchoice {
     int count = 3;      // notes in all, 2..99
     int playedin = 2;   // in the time of

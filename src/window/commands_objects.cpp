@@ -418,8 +418,6 @@ int makebeamtremolo(Tscore &score, Tsession &session, bool flag, int count)
     l.validated = r.validated = false;
     return 0;
 }
-int makebeamtremolo(Tscore &score, bool flag, int count) { return makebeamtremolo(score, thesession, flag, count); }
-int makebeamtremolo(bool flag, int count) { return makebeamtremolo(thescore, flag, count); }
 
 // ------------------------------------------------ attributes, clefs, accidentals, dynamics, sizes
 

@@ -31,8 +31,6 @@ void acbeamtremuloExecute(TMDIChild &w);
 void beamtremolo(TMDIChild &w, int count);
 // 0 done, 1 the notes lie more than one stave apart, 2 they share an x.
 int makebeamtremolo(Tscore &score, Tsession &session, bool flag, int count);
-int makebeamtremolo(Tscore &score, bool flag, int count);
-int makebeamtremolo(bool flag, int count);
 
 // Attribute bits of the five groups (global, invisible, replicatable,
 // immobile, indelible): 1 set, 0 clear, 2 leave.

@@ -120,7 +120,6 @@ double maxfittingscale(Tscore &score)
     if (need <= 0) return 1.0;
     return std::min(1.0, 32.0 * printwidth(score.pagesetup) / need);
 }
-double maxfittingscale() { return maxfittingscale(thescore); }
 
 namespace {
 

@@ -18,7 +18,6 @@ struct Tscore;
 int32_t usablepagewidth(const Tpagesetup &setup, double scale);
 // The largest stave scale (at most 1) at which every object fits the width.
 double maxfittingscale(Tscore &score);
-double maxfittingscale();
 
 // Settles a change of the usable width from oldwidth to newwidth; the old
 // set-up comes back when the user abandons.

@@ -377,8 +377,6 @@ Tpopupstate popupstate(Tscore &score, const Tsession &session)
     }
     return p;
 }
-Tpopupstate popupstate(Tscore &score) { return popupstate(score, thesession); }
-Tpopupstate popupstate() { return popupstate(thescore); }
 
 void applypopuprules(QMenu *menu, const Tpopupstate &p)
 {

@@ -37,8 +37,6 @@ struct Tpopupstate {
     int8_t textstyle[3] = {};             // bold, italic, underline: 1 every text has it, 0 none, -1 mixed
 };
 Tpopupstate popupstate(Tscore &score, const Tsession &session);
-Tpopupstate popupstate(Tscore &score);
-Tpopupstate popupstate();
 // Enables and ticks the items of a menu, and of its submenus, by their rows.
 void applypopuprules(QMenu *menu, const Tpopupstate &p);
 bool canmoveup(const Tpopupstate &p);

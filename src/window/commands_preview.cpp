@@ -164,7 +164,6 @@ std::string previewpagelabel(const Tscore &score, int32_t page, bool twopages)
     }
     return loadstr(msgpage) + std::to_string(page);
 }
-std::string previewpagelabel(int32_t page, bool twopages) { return previewpagelabel(thescore, page, twopages); }
 
 void showpreview(TMDIChild &w, int32_t page)
 {

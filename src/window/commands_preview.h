@@ -27,7 +27,6 @@ void steppreview(TMDIChild &w, int32_t delta);
 void closepreview(TMDIChild &w);
 void drawpreviewmargins(TMDIChild &w, bool show);
 std::string previewpagelabel(const Tscore &score, int32_t page, bool twopages);
-std::string previewpagelabel(int32_t page, bool twopages);
 
 // The preview's widgets, made on first use as children of the window.
 QWidget *previewpanel(TMDIChild &w);

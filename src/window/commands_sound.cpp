@@ -151,13 +151,11 @@ bool ishymnpair(const Tscore &score, uint16_t s)
     braceextent(score, s, first, last);
     return last - first == 1 && !score.staves[s]->brackdown;
 }
-bool ishymnpair(uint16_t s) { return ishymnpair(thescore, s); }
 
 bool isbraceupper(const Tscore &score, uint16_t s)
 {
     return isstave(score, s) && score.staves[s]->brace && !score.staves[s]->brackdown;
 }
-bool isbraceupper(uint16_t s) { return isbraceupper(thescore, s); }
 
 void midiinputevent(TMDIChild &w, int, uint8_t status, uint8_t key, uint8_t velocity)
 {
@@ -512,7 +510,6 @@ std::string drumnamecaption(const Tscore &score, uint16_t s, int k, bool &shown)
     shown = r.stype == 1 || sound != 0;
     return "Add \"" + drumsoundname(sound) + "\" as text";
 }
-std::string drumnamecaption(uint16_t s, int k, bool &shown) { return drumnamecaption(thescore, s, k, shown); }
 
 uint16_t swingratiofromshare(int share)
 {
@@ -557,7 +554,6 @@ bool swingpair(Tscore &score, uint16_t s, int k1, int k2, int r)
     }
     return true;
 }
-bool swingpair(uint16_t s, int k1, int k2, int r) { return swingpair(thescore, s, k1, k2, r); }
 
 int startingswingratio(uint16_t dm)
 {

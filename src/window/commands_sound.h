@@ -25,9 +25,7 @@ void tbhymnstemClick(TMDIChild &w);
 // The cursor stave's brace group is exactly two staves, the stave's
 // brackdown clear; the stave's brace set and brackdown clear.
 bool ishymnpair(const Tscore &score, uint16_t s);
-bool ishymnpair(uint16_t s);
 bool isbraceupper(const Tscore &score, uint16_t s);
-bool isbraceupper(uint16_t s);
 // Tempo mark: refused with a warning below the first stave of a system.
 void miAddTempoClick(TMDIChild &w);
 // The focus tempo mark's beats per minute, asked for (1..255).
@@ -50,12 +48,10 @@ uint16_t swingratiofromshare(int share);
 void miAddastextClick(TMDIChild &w);
 // The note menu's caption for that, and whether the note has a drum to name.
 std::string drumnamecaption(const Tscore &score, uint16_t s, int k, bool &shown);
-std::string drumnamecaption(uint16_t s, int k, bool &shown);
 // The duplet of notes k1 and k2 of stave s swung with the first note's
 // share r percent: both lengths change, their sum stays, chords follow;
 // false, nothing changed, when the share leaves the first note no length.
 bool swingpair(Tscore &score, uint16_t s, int k1, int k2, int r);
-bool swingpair(uint16_t s, int k1, int k2, int r);
 // The Swung Duplets dialog's first ratio from the duplet's first note's
 // ratio a:b (b x 50 / a, rounded; 50 when a is 0).
 int startingswingratio(uint16_t dm);

@@ -159,7 +159,6 @@ int32_t deletableemptystaves(const Tscore &score, uint16_t from)
     }
     return n;
 }
-int32_t deletableemptystaves(uint16_t from) { return deletableemptystaves(thescore, from); }
 
 void acDelEmptyStavesExecute(TMDIChild &w)
 {

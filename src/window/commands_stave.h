@@ -21,7 +21,6 @@ bool runstaveattributes(TMDIChild &w, Tstaveattributes &a);
 // brace groups that are empty, and empty staves outside brace groups, never
 // the only stave of a system.
 int32_t deletableemptystaves(const Tscore &score, uint16_t from);
-int32_t deletableemptystaves(uint16_t from);
 
 void acDelEmptyStavesExecute(TMDIChild &w);
 

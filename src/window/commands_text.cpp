@@ -168,7 +168,6 @@ void resettexttool(const Tsession &session)
     tool = Ttexttool{};
     tool.linestartx = session.tools.textposition.x();
 }
-void resettexttool() { resettexttool(thesession); }
 
 void setspaceheld(bool held) { tool.spaceheld = held; }
 

@@ -15,7 +15,6 @@ struct Tsession;
 // Back to no special-character entry, no line start and no chord offset:
 // the text tool starting afresh.
 void resettexttool(const Tsession &session);
-void resettexttool();
 // A character typed in Text mode: key is the character (control codes for
 // Ctrl with a letter, 13 Enter, 8 Backspace), modifiers the window's set.
 void typetextkey(TMDIChild &w, int key, uint8_t modifiers);

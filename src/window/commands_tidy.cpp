@@ -85,7 +85,6 @@ bool rangehasnotes(const Tscore &score, uint16_t first, uint16_t last)
     }
     return false;
 }
-bool rangehasnotes(uint16_t first, uint16_t last) { return rangehasnotes(thescore, first, last); }
 
 void acTidyToolsExecute(TMDIChild &w)
 {

@@ -15,7 +15,6 @@ void tidyrangestaves(TMDIChild &w, uint8_t code, uint16_t &first, uint16_t &last
 // Whether first..last hold a note or a multi-bar rest (on the first stave
 // only right of x 0).
 bool rangehasnotes(const Tscore &score, uint16_t first, uint16_t last);
-bool rangehasnotes(uint16_t first, uint16_t last);
 void acTidyToolsExecute(TMDIChild &w);
 
 } // namespace sv

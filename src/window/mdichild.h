@@ -161,10 +161,8 @@ public:
     bool setuppageimage();
     // Width and height of the page image for the current page set-up.
     static QSize pageimagesize(const Tscore &score);
-    static QSize pageimagesize() { return pageimagesize(thescore); }
     // Page bitmap bytes at the given bits per pixel.
     static int64_t pageimagebytes(const Tscore &score, int bitsperpixel);
-    static int64_t pageimagebytes(int bitsperpixel) { return pageimagebytes(thescore, bitsperpixel); }
     // Shows what the page image holds.
     void repaintpage();
     unsigned shownpicture = ~0u; // the page image's picture repaintpage last asked for
@@ -211,7 +209,6 @@ public:
     // The focus highlight in the Edit colour, or the object back in ink.
     void drawfocus(bool show);
     // The insertion ghost, with the focus highlight kept clear of it.
-    void showcurrentobject(bool show);
     // Redraws the staves of the page reaching into the band y1..y2, or the
     // whole page when none does.
     void redrawband(uint8_t page, int32_t y1, int32_t y2);

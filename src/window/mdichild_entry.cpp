@@ -39,8 +39,6 @@ Tstaverecord *cursorrecord(Tscore &score, const Tsession &session)
 {
     return isstave(score, session.currentstave) ? score.staves[session.currentstave].get() : nullptr;
 }
-Tstaverecord *cursorrecord(Tscore &score) { return cursorrecord(score, thesession); }
-Tstaverecord *cursorrecord() { return cursorrecord(thescore, thesession); }
 
 int pendingslot(const Tscore &score, const Tsession &session)
 {
@@ -52,8 +50,6 @@ void mirrorpending(Tscore &score, const Tsession &session)
     Tstaverecord *r = cursorrecord(score, session);
     if (session.inserting && r && r->nobj >= 1) r->objects[lastobject(*r)] = session.inserttemplate;
 }
-void mirrorpending(Tscore &score) { mirrorpending(score, thesession); }
-void mirrorpending() { mirrorpending(thescore, thesession); }
 
 bool pendingkind(const Tsession &session, uint8_t kind)
 {
@@ -82,8 +78,6 @@ Tobjectrecord *focusrecord(Tscore &score, const Tsession &session)
     Tstaverecord &r = *score.staves[session.focusstave];
     return session.focusobject <= lastobject(r) ? &r.objects[session.focusobject] : nullptr;
 }
-Tobjectrecord *focusrecord(Tscore &score) { return focusrecord(score, thesession); }
-Tobjectrecord *focusrecord() { return focusrecord(thescore, thesession); }
 
 namespace {
 

@@ -9,14 +9,10 @@ namespace sv {
 
 // The cursor stave's record, or null.
 Tstaverecord *cursorrecord(Tscore &score, const Tsession &session);
-Tstaverecord *cursorrecord(Tscore &score);
-Tstaverecord *cursorrecord();
 // The pending slot of the cursor stave (its last object).
 int pendingslot(const Tscore &score, const Tsession &session);
 // Copies inserttemplate over the pending slot.
 void mirrorpending(Tscore &score, const Tsession &session);
-void mirrorpending(Tscore &score);
-void mirrorpending();
 // A note (not a rest), any note or rest, or an object of the kind pending.
 bool pendingplainnote(const Tsession &session);
 bool pendingkind(const Tsession &session, uint8_t kind);
@@ -26,8 +22,6 @@ int32_t stepy(const Tscore &score, uint16_t s, int p);
 uint8_t noteglyph(const Tnotedata &n);
 // The focus object when it exists (index above 0), else null.
 Tobjectrecord *focusrecord(Tscore &score, const Tsession &session);
-Tobjectrecord *focusrecord(Tscore &score);
-Tobjectrecord *focusrecord();
 
 // The insertion point's step right after object t was stored on stave s:
 // the score's spacing, widened where the drawn column (flags, dots, heads

@@ -72,7 +72,6 @@ bool savescoredialog(Tscore &score, const Tsession &session, const std::string &
     score.scoreoptions.fileformat = 1;
     return savechosenscore(score, session, chosen, first, last, makecurrent);
 }
-bool savescoredialog(Tscore &score, const std::string &filename, int first, int last, bool makecurrent) { return savescoredialog(score, thesession, filename, first, last, makecurrent); }
 
 void savetemplatedialog(const std::string &filename, uint16_t stave)
 {
@@ -82,6 +81,5 @@ void savetemplatedialog(const std::string &filename, uint16_t stave)
     if (!chosen.empty()) savechosentemplate(chosen, stave);
 }
 
-bool savescoredialog(const std::string &filename, int first, int last, bool makecurrent) { return savescoredialog(thescore, filename, first, last, makecurrent); }
 
 } // namespace sv

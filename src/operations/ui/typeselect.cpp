@@ -134,7 +134,5 @@ uint8_t askobjecttype(const Tscore &score, const Tsession &session, QWidget *par
     return dialog.exec() == 1 ? dialog.chosenkind : uint8_t(oknothing);
 }
 
-uint8_t askobjecttype(const Tscore &score, QWidget *parent) { return askobjecttype(score, thesession, parent); }
-uint8_t askobjecttype(QWidget *parent) { return askobjecttype(thescore, parent); }
 
 } // namespace sv

@@ -41,7 +41,5 @@ private:
 // Asks for a kind of the current selection: the chosen kind, 8 (Nothing)
 // when cancelled.
 uint8_t askobjecttype(const Tscore &score, const Tsession &session, QWidget *parent);
-uint8_t askobjecttype(const Tscore &score, QWidget *parent);
-uint8_t askobjecttype(QWidget *parent);
 
 } // namespace sv

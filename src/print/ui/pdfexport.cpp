@@ -102,20 +102,12 @@ void savepagesaspdf(const Tscore &score, uint16_t s, QWidget *owner, const std::
     if (code == 31) noviewersaid = true;
     uihooks().gotostave(s);
 }
-void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage)
-{
-    savepagesaspdf(thescore, thesession.currentstave, owner, scorefilename, firstpage, lastpage);
-}
 
 void exportscoretopdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename)
 {
     if (showmessagebox(loadstr(msgexportingpdf), loadstr(msgpdfwholequestion), mtconfirmation, mbyes | mbno) != mryes)
         return;
     savepagesaspdf(score, s, owner, scorefilename, 1, score.scorepagecount);
-}
-void exportscoretopdf(QWidget *owner, const std::string &scorefilename)
-{
-    exportscoretopdf(thescore, thesession.currentstave, owner, scorefilename);
 }
 
 } // namespace sv

@@ -30,9 +30,7 @@ std::string shellerrorreason(int code);
 // it, and returns to stave s (the cursor stave).
 void savepagesaspdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename, int firstpage,
                     int lastpage);
-void savepagesaspdf(QWidget *owner, const std::string &scorefilename, int firstpage, int lastpage);
 // "As PDF document": the whole score, after a question.
 void exportscoretopdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename);
-void exportscoretopdf(QWidget *owner, const std::string &scorefilename);
 
 } // namespace sv
