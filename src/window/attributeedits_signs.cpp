@@ -144,7 +144,7 @@ void editkeysignatures(TMDIChild &w, bool &changed)
     });
     if (respace)
         for (uint16_t s = first; s <= last; ++s)
-            if (score.staves[s] && isfirstofsystem(score, s)) rescalesystemleft(score, s, *oldends);
+            if (score.staves[s] && isfirstofsystem(score, s)) rescalesystemleft(score, w.session(), s, *oldends);
     edit->commit();
     changed = true;
 }

@@ -57,7 +57,7 @@ void neatenpair(TMDIChild &w, uint16_t upperfirst, uint16_t lowerlast)
         if (!isstave(score, s) || !systemhasnotes(score, s)) continue;
         uint16_t f = 0, l = 0;
         systemextent(score, s, f, l);
-        neatenstaves(score, f, l, false, false, neatenfactor);
+        neatenstaves(score, w.session(), f, l, false, false, neatenfactor);
     }
     w.session().currentstave = keep;
     w.erasestaves(upperfirst, std::min<uint16_t>(lowerlast, score.stavecount));
@@ -89,13 +89,13 @@ void acmultbarcompressExecute(TMDIChild &w)
 {
     // The command needs the first and the last rest of the run selected; the
     // merge itself cannot run on fewer than two.
-    if (!twobarrestsselected(w.score())) {
+    if (!twobarrestsselected(w.score(), w.session())) {
         std::string text = loadstr(msgselecttworests);
         if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, termbar());
         showmessagebox("Merge to multi-" + termbar() + " rest", text, mtinformation, mbok);
         return;
     }
-    compressmultirests(w.score());
+    compressmultirests(w.score(), w.session());
     w.setmode(emmusic);
     w.drawall(uint8_t(w.shownpage));
 }
@@ -180,7 +180,7 @@ void acMoveLastDownExecute(TMDIChild &w)
     uint16_t nextfirst = 0, nextlast = 0;
     systemextent(score, uint16_t(last + 1), nextfirst, nextlast);
     Tedit edit(first, nextlast, uorange);
-    movelastbardown(score, session.currentstave);
+    movelastbardown(score, session, session.currentstave);
     neatenpair(w, first, nextlast);
     edit.commit(Tedit::redrawnone);
 }
@@ -196,7 +196,7 @@ void acMoveFirstUpExecute(TMDIChild &w)
     uint16_t prevfirst = 0, prevlast = 0;
     systemextent(score, uint16_t(first - 1), prevfirst, prevlast);
     Tedit edit(prevfirst, last, uorange);
-    movefirstbarup(score, session.currentstave);
+    movefirstbarup(score, session, session.currentstave);
     neatenpair(w, prevfirst, last);
     edit.commit(Tedit::redrawnone);
 }

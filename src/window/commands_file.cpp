@@ -41,7 +41,7 @@ void SavepartofscoreClick(TMDIChild &w)
     const std::string chosen = scorenamedialog ? scorenamedialog(std::string(), userfolderpath(0)) : std::string();
     if (chosen.empty()) return;
     if (onfixeddrive(chosen)) filedirectory = chosen.substr(0, chosen.rfind('/') + 1);
-    savechosenscore(score, chosen, first, last, false);
+    savechosenscore(score, w.session(), chosen, first, last, false);
 }
 
 void acExportABCExecute(TMDIChild &w)

@@ -59,10 +59,10 @@ void acTransposeExecute(TMDIChild &w)
     systemextent(score, cursor.stave, cursor.systemfirst, cursor.systemlast);
     // Each "Do it!" that goes through is one undo step; the dialog stays
     // open after a refusal.
-    const auto apply = [&score](const Txposechoice &choice) {
+    const auto apply = [&score, &w](const Txposechoice &choice) {
         const Ttransposition &t = choice.run;
         Tedit edit(t.first, t.last, t.first == t.last ? uoinplace : uorange);
-        if (!runtransposition(score, t)) return false;
+        if (!runtransposition(score, w.session(), t)) return false;
         edit.commit(choice.extent == 0 ? Tedit::redrawrange : Tedit::redrawpage);
         return true;
     };
@@ -101,7 +101,7 @@ void acRefreshTABExecute(TMDIChild &w)
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || score.staves[c]->stype < 2 || score.staves[c]->stype > 4) return;
     Tedit edit(c > 1 ? uint16_t(c - 1) : c, c, uorange);
-    filltabstave(score, c, true, tabshowsrhythm(score, c) == 1, false);
+    filltabstave(score, w.session(), c, true, tabshowsrhythm(score, c) == 1, false);
     edit.commit();
 }
 

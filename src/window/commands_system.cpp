@@ -135,7 +135,7 @@ void acTimeAlignExecute(TMDIChild &w)
         return;
     }
     Tedit edit(first, last, uorange);
-    timealign(score, session.currentstave, 3, 0);
+    timealign(score, session, session.currentstave, 3, 0);
     edit.commit();
 }
 

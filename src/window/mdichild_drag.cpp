@@ -54,7 +54,7 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     systemextent(sc, s, first, last);
     colourstaverange(sc, first, last, inkcolour);
     if (kind == oknote) {
-        for (uint16_t t = first; t <= last; ++t) drawchordat(t, oldx, papercolour);
+        for (uint16_t t = first; t <= last; ++t) drawchordat(sc, session, t, oldx, papercolour);
         for (int e = 1; e <= session.selectioncount; ++e) {
             Tobjectrecord so;
             if (getselectedobject(sc, session, e, so) &&
@@ -78,7 +78,7 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     if (kind == oknote)
         for (uint16_t t = first; t <= last; ++t) {
             clearnotecaches(sc, t);
-            drawchordat(t, oldx + dx, editcolour);
+            drawchordat(sc, session, t, oldx + dx, editcolour);
         }
     drawselection(score(), session, editcolour, false);
     session.tools.dragpoint = QPoint(x, y);

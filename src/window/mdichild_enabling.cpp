@@ -542,7 +542,7 @@ void TMDIChild::setstemmenu(int32_t stem)
 void TMDIChild::defaultlengthitemclick(int32_t duration)
 {
     // With the focus open on a note the menu gives that note the length.
-    const Tobjectrecord *focus = focusrecord(score());
+    const Tobjectrecord *focus = focusrecord(score(), session());
     if (focusopen && focus && focus->typ == oknote) setfocuslength(duration + 1);
     else setdefaultlength(uint8_t(duration));
     // Qt ticks or unticks the chosen item by itself: the default decides.

@@ -79,7 +79,7 @@ void TMDIChild::gotoendstave(uint16_t s)
     showframepage(sc.staves[s]->pagen);
     drawall(uint8_t(shownpage));
     showeditcursor(true, true);
-    setdraglimits(sc, session.currentstave, session.currentstave);
+    setdraglimits(sc, session, session.currentstave, session.currentstave);
 }
 
 void TMDIChild::acTopExecute() { gotoendstave(1); }

@@ -110,9 +110,9 @@ bool TMDIChild::loadscore()
         } else {
             Tscoreopening opening;
             if (templatechoice >= 0 && size_t(templatechoice) < templatelist.size())
-                opening = readscorefile(sc, templatefilename(templatelist[size_t(templatechoice)]), true);
+                opening = readscorefile(sc, session, templatefilename(templatelist[size_t(templatechoice)]), true);
             else if (templatechoice < 0)
-                opening = readscorefile(sc, openeddocumentpath, false);
+                opening = readscorefile(sc, session, openeddocumentpath, false);
             // Work files that killed saves of this score left beside it.
             if (templatechoice < 0 && opening.ok) platform::removestaleworkfiles(openeddocumentpath);
             success = opening.ok;
@@ -156,7 +156,7 @@ bool TMDIChild::loadscore()
     session.cursorx = sc.staves[1]->minx + 20;
     shiftstate = 0;
     for (uint16_t s = 1; s <= sc.stavecount; ++s) sc.staves[s]->staveeditmode = 0;
-    setdraglimits(sc, 1, 1);
+    setdraglimits(sc, session, 1, 1);
     if (!setuppageimage()) return false;
     setplatesize();
     rendertobitmap = false;

@@ -345,7 +345,7 @@ void TMDIChild::entertext(uint8_t left, QPoint p)
     showeditcursor(false, false);
     markstave(sc, session.currentstave);
     session.tools.tetherpoint = session.tools.textposition;
-    resettexttool();
+    resettexttool(session);
     if (session.currentstave <= sc.stavecount && sc.staves[session.currentstave])
         drawtether(sc, session.currentstave, session.tools.tetherpoint);
     setupcomboboxesintoolbar();
@@ -516,8 +516,8 @@ void TMDIChild::enableselectiontools()
     enable(action(QStringLiteral("tbduplet")), duplet);
     enableswingbutton(*this);
     enable(action(QStringLiteral("tbtuplet")), tupletendsselected(sc, session));
-    enable(action(QStringLiteral("acMerge2curves")), canmergecurves(sc));
-    const bool slur = canslurselection(sc);
+    enable(action(QStringLiteral("acMerge2curves")), canmergecurves(sc, session));
+    const bool slur = canslurselection(sc, session);
     enable(action(QStringLiteral("tbslur")), slur);
     enable(action(QStringLiteral("tbslurover")), slur);
 

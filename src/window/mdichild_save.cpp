@@ -107,7 +107,7 @@ bool TMDIChild::saveunderchosenname(const std::string &proposed, const std::stri
     Tscore &sc = score();
     const std::string chosen = scorenamedialog ? scorenamedialog(proposed, folder) : std::string();
     if (chosen.empty()) return false;
-    return savechosenscore(sc, chosen.substr(0, 255), 0, sc.stavecount, true);
+    return savechosenscore(sc, session(), chosen.substr(0, 255), 0, sc.stavecount, true);
 }
 
 void TMDIChild::acSaveExecute()
@@ -182,7 +182,7 @@ void TMDIChild::autosavescore()
     }
     std::error_code error;
     std::filesystem::create_directories(platform::programdatafolder(), error);
-    savecrashcopy(score(), autosavefilename());
+    savecrashcopy(score(), session(), autosavefilename());
     framehooks().savelastfileedited();
     if (fixeddirectories[0].empty() && !folderof(scorefilename).empty())
         filedirectory = folderof(scorefilename);

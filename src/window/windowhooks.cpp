@@ -175,11 +175,11 @@ void Twindowhooks::eraseobject(uint16_t s, int k)
 
 void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
 {
-    const Tscore &score = window_.score();
+    Tscore &score = window_.score();
     if (s > score.stavecount || !score.staves[s] || i < 1 || i > score.staves[s]->nobj ||
         score.staves[s]->pagen != window_.shownpage)
         return;
-    drawobject(s, i, colour, false, false, false);
+    drawobject(score, s, i, colour, false, false, false);
     if (colour == papercolour) redrawstavelines(score, s); // the lines the erase crossed
     window_.repaintpage();
 }
@@ -238,7 +238,7 @@ void Twindowsystemhooks::redrawpage() { window_.drawall(uint8_t(window_.shownpag
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
 void Twindowsystemhooks::drawmarked(uint16_t s, int k)
 {
-    drawobject(s, k, markedcolour, false, false, false);
+    drawobject(window_.score(), s, k, markedcolour, false, false, false);
     window_.repaintpage();
 }
 
