@@ -140,7 +140,7 @@ void acOptionsExecute(TMainForm &form, int page)
     TOptionForm2 &d = optionform(form);
     TMDIChild *child = form.scorechild();
     // Without a score window the options still go to the open score.
-    Tscore &score = child ? child->score() : thescore;
+    Tscore &score = form.shownscore();
     const uint8_t oldlanguage = language;
     bool redraw = false, layoutchanged = false;
 

@@ -282,7 +282,7 @@ void acFillSystemExecute(TMDIChild &w)
     if (score.stavecount == 0) return;
     // The operation records its own step, renamed staves included.
     if (!createmissingstaves(score, w.session(), 1, score.stavecount)) return;
-    updateundocommand(thedocument.journal);
+    updateundocommand(w.document().journal);
     w.enablemenusbymode();
     const uint16_t c = w.session().currentstave;
     w.drawall(uint8_t(isstave(score, c) ? score.staves[c]->pagen : w.shownpage));

@@ -837,7 +837,9 @@ extern std::function<std::string(const std::string &, const std::string &)> prin
 // went to, the score's own folder, else the documents folder; never the
 // run's temporary folder, which goes when the program ends.
 std::string midisavefolder();
-Tmenustate currentmenustate(const Tscore &score, const Tsession &session);
+// What the menus are enabled from: the score, whether its journal can undo
+// and the session's mode and cursor.
+Tmenustate currentmenustate(const Tdocument &doc, const Tsession &session);
 // Back to the real dialog and a minute of 60000 ms.
 void resetwindowfiling();
 // "Next Stave named": (names, names on the first system, in/out chosen)

@@ -22,11 +22,11 @@ namespace sv {
 
 Twindowhooks::Twindowhooks(TMDIChild &window)
     : window_(window), previous_(&uihooks()), previouslayout_(&layouthooks()),
-      previouslistener_(editlistener(thedocument))
+      previouslistener_(editlistener(window.document()))
 {
     installuihooks(this);
     installlayouthooks(this);
-    installeditlistener(thedocument, this);
+    installeditlistener(window_.document(), this);
 }
 
 Twindowhooks::~Twindowhooks()
@@ -34,13 +34,13 @@ Twindowhooks::~Twindowhooks()
     // Only what is still ours goes back.
     if (&uihooks() == this) installuihooks(previous_ == this ? nullptr : previous_);
     if (&layouthooks() == this) installlayouthooks(previouslayout_ == this ? nullptr : previouslayout_);
-    if (editlistener(thedocument) == this)
-        installeditlistener(thedocument, previouslistener_ == this ? nullptr : previouslistener_);
+    if (editlistener(window_.document()) == this)
+        installeditlistener(window_.document(), previouslistener_ == this ? nullptr : previouslistener_);
 }
 
 void Twindowhooks::scorechanged(const Tchange &change)
 {
-    window_.showmodified(scoremodified(thedocument));
+    window_.showmodified(scoremodified(window_.document()));
     window_.enablemenusbymode();
     if (change.abandoned && change.whole) {
         window_.drawall(uint8_t(window_.shownpage));
