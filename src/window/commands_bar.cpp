@@ -36,11 +36,11 @@ constexpr uint8_t multibarrestsymbol = 137;
 
 // Every renumbering of these commands: the whole score from stave 1's first
 // bar number, with the current numbering settings.
-void renumberscore(Tscore &score)
+void renumberscore(Tscore &score, const Tsession &session)
 {
     if (score.stavecount == 0) return;
-    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false,
-                 "");
+    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0,
+                 false, "");
 }
 
 // After a bar moved across a break: each of the two systems that holds
@@ -133,7 +133,7 @@ void miMultibarrestvalueClick(TMDIChild &w)
     if (n == 0 || n == o.spare) return;
     Tedit edit{uint16_t(session.focusstave)};
     o.spare = uint16_t(n);
-    refreshbarnumbers(score);
+    refreshbarnumbers(score, session);
     edit.widen(1, score.stavecount);
     edit.commit();
 }
@@ -153,7 +153,7 @@ void acRenBarsExecute(TMDIChild &w)
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
     Tedit edit(1, score.stavecount, uorange);
-    renumberscore(score);
+    renumberscore(score, w.session());
     edit.commit(Tedit::redrawpage);
 }
 
@@ -244,8 +244,8 @@ void acBarmaintainExecute(TMDIChild &w)
         if (score.stavecount == 0) break;
         Tedit edit(1, score.stavecount, uorange);
         if (before.barnumtype == 0 && score.scoreoptions.barnumtype != 0) showsystembarnumbers(score);
-        renumberbars(score, 1, score.stavecount, form.barnumber(), score.scoreoptions.barnumfreq, true, 0, 0, false,
-                     "");
+        renumberbars(score, w.session(), 1, score.stavecount, form.barnumber(), score.scoreoptions.barnumfreq, true, 0,
+                     0, false, "");
         edit.commit(Tedit::redrawpage);
         return;
     }
@@ -274,7 +274,7 @@ void miForcebarnumbertobeClick(TMDIChild &w)
     // Every bar number after it may change: the whole score is the step.
     Tedit edit(1, score.stavecount, uorange);
     o.barline.fbn = uint16_t(n);
-    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
+    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
                  uint16_t(session.focusstave), uint8_t(session.focusobject), true, "");
     edit.commit(Tedit::redrawpage);
 }

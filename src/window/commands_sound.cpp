@@ -232,7 +232,7 @@ void timeredrawTimer(TMDIChild &w)
     Tedit edit(target, split ? uint16_t(target + 1) : target, split ? uorange : uoinplace);
     w.showeditcursor(false, false);
     const uint8_t duration = uint8_t(std::clamp(w.keyboardduration, 0, 7));
-    if (split) splitchordtostaves(score, target, session.cursorx, keys, stem, duration);
+    if (split) splitchordtostaves(score, session, target, session.cursorx, keys, stem, duration);
     else if (!enterchordnotes(score, session, target, session.cursorx, keys, stem, duration)) {
         // A stave with no room for the chord keeps what it had.
         uihooks().beep();
@@ -443,9 +443,9 @@ void miChangebeatsperminuteClick(TMDIChild &w)
         showmessagebox("Input error", "Number out of range: must be 1-255 inclusive", mterror, mbok);
         return;
     }
-    drawobject(score, uint16_t(session.focusstave), session.focusobject, papercolour, false, false, false);
+    drawobject(score, session, uint16_t(session.focusstave), session.focusobject, papercolour, false, false, false);
     o->tempo.tbpm = int32_t(bpm);
-    drawobject(score, uint16_t(session.focusstave), session.focusobject, inkcolour, false, false, false);
+    drawobject(score, session, uint16_t(session.focusstave), session.focusobject, inkcolour, false, false, false);
     w.changedwithoutundo();
 }
 

@@ -139,7 +139,7 @@ void acTidyToolsExecute(TMDIChild &w)
         }
     if (bits & tbjustify)
         for (uint16_t s = first; s <= last; ++s) {
-            justifysystem(score, s, 0, false);
+            justifysystem(score, w.session(), s, 0, false);
             justified += isfirstofsystem(score, s);
         }
     const bool music = rangehasnotes(score, first, last);

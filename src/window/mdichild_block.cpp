@@ -197,14 +197,14 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         copyonce = result == 6;
         setmode(result == 7 ? emblockmove : emblockcopy);
         framehooks().showtargetstatus();
-        refreshbarnumbers(sc);
+        refreshbarnumbers(sc, session);
         break;
     case 999:
         deleteblock(sc, session);
         clearblock();
         setmode(emmusic);
         setmodified(true);
-        refreshbarnumbers(sc);
+        refreshbarnumbers(sc, session);
         drawfocus(true);
         break;
     case 920:

@@ -91,7 +91,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
         const int n = lastobject(r);
         for (int i = 1; i <= n; ++i)
             if (kindin(kinds, r.objects[i].typ)) {
-                drawobject(sc, s, i, ink, false, false, false);
+                drawobject(sc, session, s, i, ink, false, false, false);
                 if (traced) repaintpage();
             }
     }
@@ -245,9 +245,9 @@ void TMDIChild::drawall(uint8_t page)
     if (preview) {
         // White-outs cover what all staves drew; front objects then stand over them.
         for (int s = 1; s <= sc.stavecount; ++s)
-            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(sc, uint16_t(s));
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(sc, session, uint16_t(s));
         for (int s = 1; s <= sc.stavecount; ++s)
-            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(sc, uint16_t(s));
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(sc, session, uint16_t(s));
     }
     if (rendertobitmap) drawheaderfooter(sc, page + sc.scoreoptions.startpage - 1);
     else if (page == 0 && !preview) drawheaderfooterhelp(sc, pageimage.canvas(), screenwidth());

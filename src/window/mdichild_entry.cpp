@@ -399,12 +399,12 @@ int32_t headreach()
 
 } // namespace
 
-int32_t entryadvance(Tscore &score, uint16_t s, const Tobjectrecord &t)
+int32_t entryadvance(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t)
 {
     const int32_t part = advancewidth(t, score.scoreoptions.pulse, score.scoreoptions.spacing);
     if (t.typ == okaccidental || !isstave(score, s)) return part;
     const Tstaverecord &r = *score.staves[s];
-    const Tinkspan ink = objectsinkspan(score, s, [&](int k) {
+    const Tinkspan ink = objectsinkspan(score, session, s, [&](int k) {
         const Tobjectrecord &o = r.objects[k];
         return o.x == t.x && spacedkind(o.typ) && o.typ != okaccidental;
     });
@@ -427,14 +427,14 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
         const int a = o.note.rest ? 0 : o.note.nalink;
         if (a >= 1 && a <= lastobject(r) && r.objects[a].typ == okaccidental) column[size_t(a)] = true;
     }
-    const Tinkspan own = objectsinkspan(score, s, [&](int j) { return bool(column[size_t(j)]); });
+    const Tinkspan own = objectsinkspan(score, session, s, [&](int j) { return bool(column[size_t(j)]); });
     auto near = [&](int j, bool before) {
         const Tobjectrecord &o = r.objects[j];
         if (column[size_t(j)] || !spacedkind(o.typ)) return false;
         return before ? o.x < x && o.x >= x - entryreach : o.x > x && o.x <= x + entryreach;
     };
-    Tinkspan before = objectsinkspan(score, s, [&](int j) { return near(j, true); });
-    Tinkspan after = objectsinkspan(score, s, [&](int j) { return near(j, false); });
+    Tinkspan before = objectsinkspan(score, session, s, [&](int j) { return near(j, true); });
+    Tinkspan after = objectsinkspan(score, session, s, [&](int j) { return near(j, false); });
     // Barlines stand on the system's first stave and are drawn through this one.
     const uint16_t first = firststaveofsystem(score, s);
     if (first != s && isstave(score, first)) {
@@ -444,8 +444,8 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
             if (o.typ != okbarline) return false;
             return ahead ? o.x > x && o.x <= x + entryreach : o.x < x && o.x >= x - entryreach;
         };
-        const Tinkspan b = objectsinkspan(score, first, [&](int j) { return barline(j, false); });
-        const Tinkspan a = objectsinkspan(score, first, [&](int j) { return barline(j, true); });
+        const Tinkspan b = objectsinkspan(score, session, first, [&](int j) { return barline(j, false); });
+        const Tinkspan a = objectsinkspan(score, session, first, [&](int j) { return barline(j, true); });
         before = {std::min(before.left, b.left), std::max(before.right, b.right)};
         after = {std::min(after.left, a.left), std::max(after.right, a.right)};
     }

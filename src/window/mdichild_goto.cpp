@@ -106,7 +106,7 @@ void TMDIChild::acPreviewExecute()
 bool TMDIChild::gotobar(uint16_t bar)
 {
     Tbartarget target;
-    if (!findbartarget(score(), bar, target)) {
+    if (!findbartarget(score(), session(), bar, target)) {
         showmessagebox("Go to " + termbar(),
                        capitalisefirst(termbar()) + " number " + std::to_string(bar) + " not found", mterror, mbok);
         return false;

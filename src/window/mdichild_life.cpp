@@ -386,7 +386,8 @@ void TMDIChild::acReflowExecute()
     Tscore &sc = score();
     if (session().editmode != emmusic || sc.stavecount == 0) return;
     // The engine redraws what it reflowed; a refusal or a cancel changed nothing.
-    if (reflowscore(sc, session(), 1, sc.stavecount, 0, sc.stavescale, sc.stavescale, sc.staves[1]->maxx, 0) < 0)
+    const double scale = sc.stavescale;
+    if (reflowscore(document(), session(), 1, sc.stavecount, 0, scale, scale, sc.staves[1]->maxx, 0) < 0)
         return;
     drawall(uint8_t(shownpage));
     gotopage(1, true);

@@ -77,7 +77,7 @@ bool TMDIChild::newscorewithstaves(bool keepstaves)
         return false;
     }
     setplatesize();
-    newscorestaves(score(), session(), keepstaves);
+    newscorestaves(document(), session(), keepstaves);
     shownpage = 1;
     return score().stavecount > 0;
 }
@@ -110,9 +110,10 @@ bool TMDIChild::loadscore()
         } else {
             Tscoreopening opening;
             if (templatechoice >= 0 && size_t(templatechoice) < templatelist.size())
-                opening = readscorefile(sc, session, templatefilename(templatelist[size_t(templatechoice)]), true);
+                opening =
+                    readscorefile(document(), session, templatefilename(templatelist[size_t(templatechoice)]), true);
             else if (templatechoice < 0)
-                opening = readscorefile(sc, session, openeddocumentpath, false);
+                opening = readscorefile(document(), session, openeddocumentpath, false);
             // Work files that killed saves of this score left beside it.
             if (templatechoice < 0 && opening.ok) platform::removestaleworkfiles(openeddocumentpath);
             success = opening.ok;
@@ -184,7 +185,7 @@ bool TMDIChild::loadscore()
                 sc.scorefonts[size_t(f)].size = int32_t(roundeven(sc.scorefonts[size_t(f)].size * fontscale));
     }
     sc.scoreoptions.scorefont = sc.scorefonts[0];
-    if (!newscore) refreshbarnumbers(sc);
+    if (!newscore) refreshbarnumbers(sc, session);
 
     playmacrocommands(sc, session);
     const int32_t page = uihooks().currentpage();

@@ -297,7 +297,8 @@ void TMDIChild::enterselecting()
     if (session.selectioncount > 0 && getselectedobject(score(), session, 1, first) && first.typ == okcurve)
         drawanchormark(first.x, first.y, selectingcolour, false);
     else if (session.focusstave >= 0 && session.focusobject > 0)
-        drawobject(score(), uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false, false);
+        drawobject(score(), session, uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false,
+                   false);
     for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
     for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
     tbslurover->hide();

@@ -504,7 +504,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case emjustify:
         if (button == 0) {
             session.currentstave = nearestpagestave(sc, x, y);
-            if (justifycurrentsystem(sc, session.currentstave, x, true)) {
+            if (justifycurrentsystem(sc, session, session.currentstave, x, true)) {
                 uint16_t first = session.currentstave, last = session.currentstave;
                 systemextent(sc, session.currentstave, first, last);
                 erasestaves(first, last);
@@ -625,7 +625,7 @@ bool TMDIChild::updatehover()
             drawshape(o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
         } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
                    hoverobject <= sc.staves[hoverstave]->nobj) {
-            drawobjectorchord(sc, uint16_t(hoverstave), hoverobject, inkcolour, false);
+            drawobjectorchord(sc, session, uint16_t(hoverstave), hoverobject, inkcolour, false);
         }
         hoverstave = session.focusstave;
         hoverobject = session.focusobject;

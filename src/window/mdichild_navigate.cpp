@@ -124,7 +124,7 @@ void TMDIChild::RepaginateitemClick()
 {
     flattenpages(score());
     repaginatewindow(score(), session());
-    refreshbarnumbers(score());
+    refreshbarnumbers(score(), session());
     drawall(uint8_t(uihooks().currentpage()));
 }
 

@@ -183,8 +183,8 @@ void TMDIChild::formclose()
     closed_ = true;
     closelife();
     stopbackuptimer();
-    releasescorelock();
-    forgetscorefile();
+    releasescorelock(document());
+    forgetscorefile(document());
     if (openwindow == this) openwindow = nullptr;
 }
 

@@ -179,7 +179,7 @@ void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
     if (s > score.stavecount || !score.staves[s] || i < 1 || i > score.staves[s]->nobj ||
         score.staves[s]->pagen != window_.shownpage)
         return;
-    drawobject(score, s, i, colour, false, false, false);
+    drawobject(score, window_.session(), s, i, colour, false, false, false);
     if (colour == papercolour) redrawstavelines(score, s); // the lines the erase crossed
     window_.repaintpage();
 }
@@ -238,7 +238,7 @@ void Twindowsystemhooks::redrawpage() { window_.drawall(uint8_t(window_.shownpag
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
 void Twindowsystemhooks::drawmarked(uint16_t s, int k)
 {
-    drawobject(window_.score(), s, k, markedcolour, false, false, false);
+    drawobject(window_.score(), window_.session(), s, k, markedcolour, false, false, false);
     window_.repaintpage();
 }
 
