@@ -61,10 +61,10 @@ constexpr const char *clefcaptions[8] = {"N&one", "&Treble", "Bas&s", "Treble+&8
 QString q(const std::string &s) { return QString::fromStdString(s); }
 
 // The General MIDI name of a program without its leading number word.
-QString instrumentcaption(int program)
+QString instrumentcaption(const Tscore &score, int program)
 {
     if (program <= 0) return QStringLiteral("None allocated");
-    std::string name = instrumentnametext(program);
+    std::string name = instrumentnametext(score, program);
     const size_t blank = name.find(' ');
     if (blank != std::string::npos && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
         name = name.substr(blank + 1);
@@ -84,7 +84,7 @@ private:
 
 } // namespace
 
-TSysWizdialog::TSysWizdialog(QWidget *parent) : TKitDialog(parent)
+TSysWizdialog::TSysWizdialog(Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     insertions = 0;
     setWindowTitle(QString::fromLatin1(wizardheading));
@@ -498,8 +498,8 @@ void TSysWizdialog::tocontrols()
     gbLines->setEnabled(st.stavetype != 3);
     gbInstruments->setVisible(st.stavetype == 0);
     seTranspose->setValue(st.transposition);
-    bbUp->setText(instrumentcaption(st.instrumentup));
-    bbDown->setText(instrumentcaption(st.instrumentdown));
+    bbUp->setText(instrumentcaption(score_, st.instrumentup));
+    bbDown->setText(instrumentcaption(score_, st.instrumentdown));
     bbDelete->setEnabled(stavecount() > 1);
     updating = false;
     redrawpreview();
@@ -784,7 +784,8 @@ namespace {
 
 class Wizarddialoghooks : public Tsyswizardhooks {
 public:
-    std::unique_ptr<TSysWizform> createform() override { return std::make_unique<TSysWizdialog>(); }
+    // The back end hands the hook no score: the wizard runs on the open one.
+    std::unique_ptr<TSysWizform> createform() override { return std::make_unique<TSysWizdialog>(thescore); }
 };
 
 } // namespace
