@@ -27,7 +27,6 @@ QRadioButton *radio(QWidget *parent, QVBoxLayout *layout, const char *name, cons
 
 } // namespace
 
-Tformcheckbars::Tformcheckbars(QWidget *parent, uint16_t shownpage) : Tformcheckbars(thescore, parent, shownpage) {}
 
 Tformcheckbars::Tformcheckbars(const Tscore &score, QWidget *parent, uint16_t shownpage)
     : TKitDialog(parent), score_(score), shownpage_(shownpage)

@@ -116,7 +116,6 @@ bool largersystemexists(Tscore &score)
 
 } // namespace
 
-TPartExForm::TPartExForm(QWidget *parent) : TPartExForm(thescore, parent) {}
 
 TPartExForm::TPartExForm(Tscore &score, QWidget *parent)
     : TKitDialog(parent), open_(score), work_(std::make_unique<Tscore>()), score_(*work_)

@@ -7,6 +7,7 @@
 #include "model/common.h"
 #include "model/presets.h"
 #include "model/rangequeries.h"
+#include "model/session.h"
 #include "services/library1.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
@@ -84,7 +85,8 @@ private:
 
 } // namespace
 
-TSysWizdialog::TSysWizdialog(Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
+TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *parent)
+    : TKitDialog(parent), score_(score), cursorstave_(cursorstave)
 {
     insertions = 0;
     setWindowTitle(QString::fromLatin1(wizardheading));
@@ -277,7 +279,7 @@ TSysWizdialog::TSysWizdialog(Tscore &score, QWidget *parent) : TKitDialog(parent
     auto chooseinstrument = [this](bool all) {
         Twizardstave st = wizardstave(current);
         uint8_t program = all ? st.instrumentup : st.instrumentdown;
-        if (!sv::chooseinstrument(program)) return;
+        if (!sv::chooseinstrument(score_, cursorstave_, program)) return;
         if (all) st.instrumentup = program;
         st.instrumentdown = program;
         setwizardstave(current, st);
@@ -785,7 +787,10 @@ namespace {
 class Wizarddialoghooks : public Tsyswizardhooks {
 public:
     // The back end hands the hook no score: the wizard runs on the open one.
-    std::unique_ptr<TSysWizform> createform() override { return std::make_unique<TSysWizdialog>(thescore); }
+    std::unique_ptr<TSysWizform> createform() override
+    {
+        return std::make_unique<TSysWizdialog>(thescore, thesession.currentstave);
+    }
 };
 
 } // namespace

@@ -37,8 +37,9 @@ enum : int {
 
 class TSysWizdialog : public TKitDialog, public TSysWizform {
 public:
-    // Names instruments and groups of the given score.
-    explicit TSysWizdialog(Tscore &score, QWidget *parent = nullptr);
+    // Names instruments and groups of the given score; a group is heard
+    // from the clef of the cursor stave.
+    TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *parent = nullptr);
 
     void showmodal() override;
     void showstave(int k) override;
@@ -99,6 +100,7 @@ private:
     bool namesfromsourcechanged() const;
 
     Tscore &score_;
+    uint16_t cursorstave_;
     bool startonbuild = false;
     bool updating = false;
     int source = wsemptysystem;

@@ -66,7 +66,8 @@ TTemplateSelect::TTemplateSelect(Tscore &score, QWidget *parent) : TKitDialog(pa
     connect(bbdelete, &QPushButton::clicked, this, [this] { bbdeleteClick(); });
     connect(bbWizard, &QPushButton::clicked, this, [this] { bbWizardClick(); });
     connect(lbdescription, &QListWidget::itemDoubleClicked, this, [this] { done(1); });
-    makewizard = [this] { return std::make_unique<TSysWizdialog>(score_); };
+    // The score being built has no cursor yet.
+    makewizard = [this] { return std::make_unique<TSysWizdialog>(score_, 0); };
     setMinimumSize(551, 421);
     setwizardbutton(true);
 }
