@@ -836,19 +836,19 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
     // where they stand, so they go with it.
     std::vector<Tornamentplace> ornaments;
     for (uint16_t t = first; t <= last; ++t) gatherornamentplaces(score, t, ornaments);
-    std::vector<Tnoteattachment> names = noteattachments(first, last);
+    std::vector<Tnoteattachment> names = noteattachments(score, first, last);
     std::erase_if(names, [&score](const Tnoteattachment &a) {
         const uint8_t kind = score.staves[a.s]->objects[a.k].typ;
         return kind != oktext && kind != okfulltext && !fermatanote(*score.staves[a.s], a.k);
     });
     neatensystem(score, first, last, score.scoreoptions.neaten1, notespacing, debugoption(')'));
     restoreornamentplaces(score, ornaments);
-    keepnoteattachments(names, INT32_MIN);
+    keepnoteattachments(score, names, INT32_MIN);
     // Merging columns can draw a note nearer its accidental than the
     // accidental's own column moved; an accidental right of its note no
     // longer sounds on it.
     for (uint16_t t = first; t <= last; ++t) keepaccidentalsbeforenotes(score, t);
-    restorefirstbarrests(score);
+    restorefirstbarrests(score, session);
     for (uint16_t t = first; t <= last; ++t) centrebarrests(score, session, t);
     clearselection(session);
 }

@@ -396,7 +396,7 @@ void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx)
 
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) tiestocurves(score, uint16_t(s), true);
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) tiestocurves(score, session, uint16_t(s), true);
     numbercurves(score, first, last);
     numberlines(score, first, last);
     numberhairpins(score, first, last);
@@ -554,7 +554,7 @@ std::vector<uint32_t> timesignaturesbystep(const Tscore &score, uint16_t last, i
 {
     std::vector<uint32_t> v(std::size_t(last) + 1, 0);
     for (uint32_t s = 1; s <= last && s <= score.stavecount; ++s) {
-        v[s] = timesigbefore(uint16_t(s), 0, 0, INT32_MAX);
+        v[s] = timesigbefore(score, uint16_t(s), 0, 0, INT32_MAX);
         if ((v[s] & 0xFF) == 0 && n > 0 && int32_t(s) - n > 0) v[s] = v[s - uint32_t(n)];
     }
     return v;
@@ -967,7 +967,7 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s)
 
 // ---- Fitting a full system to the width
 
-void justifyifful(Tscore &score, uint16_t s, int32_t width, double fraction)
+void justifyifful(Tscore &score, const Tsession &session, uint16_t s, int32_t width, double fraction)
 {
     if (!isstave(score, s)) return;
     uint16_t first, last;
@@ -988,7 +988,7 @@ void justifyifful(Tscore &score, uint16_t s, int32_t width, double fraction)
     if (a == 0 || double(c) / a < fraction) return;
     for (uint16_t t = first; t <= last; ++t) score.staves[t]->maxx = int16_t(a);
     if (c < a)
-        justifysystem(score, first, systemopeningend(score, first, last, 0), false);
+        justifysystem(score, session, first, systemopeningend(score, first, last, 0), false);
     else
         squeezestaves(score, first, last, c, a);
 }

@@ -170,19 +170,19 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
             if (!inside) continue;
             if (o.typ == okcurve) {
                 if (curveinside(score, left, top, right, bottom, s, k))
-                    changeselection(s, k, 1, 0);
+                    changeselection(score, session, s, k, 1, 0);
                 else
                     cut = true;
                 continue;
             }
-            if ((pointkinds & (1u << o.typ)) && !istextcontinuation(o)) changeselection(s, k, 1, 0);
+            if ((pointkinds & (1u << o.typ)) && !istextcontinuation(o)) changeselection(score, session, s, k, 1, 0);
             if (istextobject(o) && !istextcontinuation(o)) {
                 std::vector<bool> seen(objectslots);
                 seen[size_t(k)] = true;
                 for (int at = textlinkof(o); at >= 1 && at <= lastobject(r) && !seen[size_t(at)];
                      at = textlinkof(r.objects[at])) {
                     seen[size_t(at)] = true;
-                    changeselection(s, at, 1, 0);
+                    changeselection(score, session, s, at, 1, 0);
                 }
             }
         }
@@ -339,7 +339,7 @@ bool addsystem(Tscore &score, Tsession &session)
             shiftobjectsx(score, s, s, dx);
             score.staves[s]->minx = score.staves[l]->minx;
         }
-    refreshbarnumbers(score);
+    refreshbarnumbers(score, session);
     session.currentstave = uint16_t(l + 1);
     session.cursorx = start;
     if (newpage) {
@@ -405,8 +405,9 @@ void newscoredefaults(Tscore &score)
     score.scoreoptions.fileversion = 801;
 }
 
-void newscorestaves(Tscore &score, Tsession &session, bool keepstaves)
+void newscorestaves(Tdocument &doc, Tsession &session, bool keepstaves)
 {
+    Tscore &score = doc.score;
     const int32_t y = 63 + 4;
     const int16_t right = int16_t(std::max<int32_t>(score.scoreoptions.platewidth - 5, 26));
     if (keepstaves) {
@@ -428,7 +429,7 @@ void newscorestaves(Tscore &score, Tsession &session, bool keepstaves)
     session.currentstave = 1;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
         if (score.staves[s]) computestaveextents(score, *score.staves[s]);
-    undoopen(thedocument.journal);
+    undoopen(doc.journal);
 }
 
 } // namespace sv
