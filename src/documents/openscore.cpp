@@ -425,8 +425,9 @@ constexpr int64_t trimafterbytes = int64_t(1) << 20;
 
 } // namespace
 
-Tscoreopening readscorefile(Tscore &score, Tsession &session, const std::string &name, bool astemplate)
+Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string &name, bool astemplate)
 {
+    Tscore &score = doc.score;
     Tscoreopening result;
     const int check = checkscorefile(name, debugoption('F'));
     result.classification = check;
@@ -491,7 +492,7 @@ Tscoreopening readscorefile(Tscore &score, Tsession &session, const std::string 
         uihooks().showpage(1);
     }
     if (uihooks().hasscorewindow()) uihooks().enablemenus();
-    undoopen();
+    undoopen(doc.journal);
     uihooks().setmodified(false);
     ++fontmetricsgeneration;
     uihooks().staveschanged();

@@ -61,7 +61,8 @@ void claimhandoverfile(const std::string &path);
 // the shared chain: repairs, conversions, tidying, cursor on stave 1, a
 // fresh undo journal, the modified mark cleared. Messages go through the
 // message boxes. astemplate: the user opens it as a template.
-Tscoreopening readscorefile(Tscore &score, Tsession &session, const std::string &name, bool astemplate);
+struct Tdocument;
+Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string &name, bool astemplate);
 
 // The steps of opening after the page numbers are mended, for every stave:
 // multi-bar rest counts, broken curve chains cleared, compaction and

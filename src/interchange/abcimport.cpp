@@ -1394,11 +1394,11 @@ void handoverabcfields(Tscore &score)
     for (size_t f = 0; f < abcinfofields.size(); ++f) score.scoreoptions.abcfields[f] = abcinfofields[f];
 }
 
-Tscoreopening openconvertedabc(Tscore &score, Tsession &session, const std::string &path)
+Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path)
 {
-    const Tscoreopening opened = readscorefile(score, session, path, false);
-    if (opened.ok) handoverabcfields(score);
-    if (opened.ok) playmacrocommands(score, session);
+    const Tscoreopening opened = readscorefile(doc, session, path, false);
+    if (opened.ok) handoverabcfields(doc.score);
+    if (opened.ok) playmacrocommands(doc.score, session);
     macrolist.clear();
     return opened;
 }

@@ -65,7 +65,8 @@ void handoverabcfields(Tscore &score);
 // hand-over file read (and deleted), the tune's fields handed over, then
 // the queued tidy-up run.
 struct Tscoreopening;
-Tscoreopening openconvertedabc(Tscore &score, Tsession &session, const std::string &path);
+struct Tdocument;
+Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path);
 
 // Builds stave n from the events of the line just read.
 void abclinetostave(int n, bool firstline);

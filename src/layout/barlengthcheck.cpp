@@ -40,7 +40,7 @@ std::string formatted(const std::string &pattern, auto... values)
 uint16_t findstaveinfirstsystem(const Tscore &score, std::string_view name)
 {
     if (score.stavecount < 1) return 0;
-    return findstavebyname(name, 1, laststaveofsystem(score, 1));
+    return findstavebyname(score, name, 1, laststaveofsystem(score, 1));
 }
 
 void notedrawcolour(uint16_t dm, uint32_t &colour)
@@ -109,10 +109,10 @@ void appendbarerrors(const std::vector<Tbarerror> &found)
     }
 }
 
-bool buildgrid(const Tscore &score, uint16_t first, uint16_t last, uint16_t headset, bool brace)
+bool buildgrid(Tscore &score, uint16_t first, uint16_t last, uint16_t headset, bool brace)
 {
     resettimegrid();
-    collectsystemevents(first, last, headset, brace);
+    collectsystemevents(score, first, last, headset, brace);
     aligneventtimes(first, last);
     return !computebartimes(score, first, last, 0);
 }
@@ -147,7 +147,7 @@ bool hastimedevents(uint16_t s)
 // own under the system's barlines: a bar wrong on every stave is listed
 // once, under the group's first; a bar wrong on some staves only is listed
 // under each of them.
-std::vector<Tbarerror> groupbarerrors(const Tscore &score, uint16_t first, uint16_t last, uint16_t headset, bool brace,
+std::vector<Tbarerror> groupbarerrors(Tscore &score, uint16_t first, uint16_t last, uint16_t headset, bool brace,
                                       bool &irregular)
 {
     irregular = buildgrid(score, first, last, headset, brace);

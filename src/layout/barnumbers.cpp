@@ -124,7 +124,7 @@ bool firstbarisshort(const Tscore &score, uint16_t s)
     return t != 0 && t < barlength;
 }
 
-void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
+void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
                   uint8_t skipobject, bool doaskt, const std::string &prefix)
 {
     if (score.stavecount == 0) return;
@@ -142,7 +142,7 @@ void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, i
             }
         }
     }
-    removeduplicatebarlines(a, b);
+    removeduplicatebarlines(score, session, a, b);
 
     int32_t n = start;
     bool firstbarline = true;
@@ -181,10 +181,10 @@ void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, i
     if (redraw) layouthooks().redrawshownpage();
 }
 
-void refreshbarnumbers(Tscore &score)
+void refreshbarnumbers(Tscore &score, const Tsession &session)
 {
     if (score.stavecount == 0) return;
-    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
+    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
 }
 
 void copystartbarnumber(Tscore &score, uint16_t a, uint16_t b)

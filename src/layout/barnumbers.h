@@ -11,14 +11,15 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // Renumbers the systems from first's to last's, counting from start. Unless
 // doaskt is set, asks first whether forced numbers in the range (the skip
 // barline excepted) should go. With redraw the score window redraws.
-void renumberbars(Tscore &score, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
+void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
                   uint8_t skipobject, bool doaskt, const std::string &prefix);
 // The whole score from stave 1's start number, without asking.
-void refreshbarnumbers(Tscore &score);
+void refreshbarnumbers(Tscore &score, const Tsession &session);
 // The number a barline gets after n.
 int32_t nextbarnumber(int32_t n, const Tbarlinedata &b, bool first, bool shortfirst, int32_t marker, int32_t start);
 // The first bar of s's system is an upbeat, shorter than its time signature's bar.

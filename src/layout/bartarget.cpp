@@ -31,9 +31,9 @@ int32_t firstnoteafter(const Tstaverecord &r, int i)
 
 } // namespace
 
-bool findbartarget(Tscore &score, uint16_t bar, Tbartarget &target)
+bool findbartarget(Tscore &score, const Tsession &session, uint16_t bar, Tbartarget &target)
 {
-    refreshbarnumbers(score);
+    refreshbarnumbers(score, session);
     for (int s = 1; s <= score.stavecount; ++s) {
         if (!score.staves[s]) continue;
         const Tstaverecord &r = *score.staves[s];

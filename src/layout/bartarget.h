@@ -8,6 +8,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 struct Tbartarget {
     uint16_t stave = 0;
@@ -15,6 +16,6 @@ struct Tbartarget {
 };
 
 // Bars renumbered first; false when no barline carries the number.
-bool findbartarget(Tscore &score, uint16_t bar, Tbartarget &target);
+bool findbartarget(Tscore &score, const Tsession &session, uint16_t bar, Tbartarget &target);
 
 } // namespace sv

@@ -100,13 +100,13 @@ void endingcourtesykey(Tscore &score, uint16_t s)
     if (lastkeysig(score, s) != next && !endswithkeysignature(score, s)) appendkeysignatureafterlastbarline(score, next, s);
 }
 
-void addcourtesykeysignatures(Tscore &score, uint16_t first, uint16_t last)
+void addcourtesykeysignatures(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     if (first < 1 || last < first || last > score.stavecount) return;
     Tedit edit(first, last, uorange);
     for (uint16_t s = first; s <= last && s >= first; ++s) {
         endingcourtesykey(score, s);
-        if (isfirstofsystem(score, s)) justifysystem(s, musicstartx(score, s), false);
+        if (isfirstofsystem(score, s)) justifysystem(score, s, musicstartx(score, s), false);
         if (s == 0xFFFF) break;
     }
     edit.commit(Tedit::redrawnone);
@@ -352,7 +352,7 @@ void writebarslog()
 
 bool compressmultirests(Tscore &score, Tsession &session)
 {
-    if (!onlybarrestsbetween(score)) {
+    if (!onlybarrestsbetween(score, session)) {
         showmessageboxcentred(multirestcaption(), "", loadstr(msgotherrests), mterror, mbok, 0, false);
         return false;
     }
@@ -421,7 +421,7 @@ bool compressmultirests(Tscore &score, Tsession &session)
         blockend = QPoint(r2->maxx, r2->sy + 40);
         dragblockstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
         dragblockend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
-        copyselectiontostaves(score, true, true);
+        copyselectiontostaves(score, session, true, true);
         clearselection(session);
         deletestaverecord(score, s2);
     } else {
@@ -430,7 +430,7 @@ bool compressmultirests(Tscore &score, Tsession &session)
         deleteobjectsetunflagged(score, session, s2, objectrange(1, b2));
     }
     clearselection(session);
-    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false,
+    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false,
                  "A barline renumber was performed following the merging of rests and it was found that ");
     edit.commit(Tedit::redrawnone);
     return true;

@@ -23,7 +23,7 @@ struct Tsession;
 bool endswithkeysignature(const Tscore &score, uint16_t s);
 void appendkeysignatureafterlastbarline(Tscore &score, int8_t key, uint16_t s);
 void endingcourtesykey(Tscore &score, uint16_t s);
-void addcourtesykeysignatures(Tscore &score, uint16_t first, uint16_t last);
+void addcourtesykeysignatures(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 
 // ---- Object points
 

@@ -37,6 +37,13 @@ std::vector<std::string> words(const std::string &text)
     return out;
 }
 
+// A handler that needs no session.
+template <void (*handler)(Tscore &, const std::string &)>
+void withoutsession(Tscore &score, const Tsession &, const std::string &arguments)
+{
+    handler(score, arguments);
+}
+
 } // namespace
 
 void tupletcommand(Tscore &score, const std::string &arguments)
@@ -67,13 +74,13 @@ void neatencommand(Tscore &score, const Tsession &session, const std::string &ar
     layouthooks().neatennotes(session.cursorx, score.staves[1]->sy, *choice);
 }
 
-void ghbcommand(const std::string &)
+void ghbcommand(Tscore &score, const std::string &)
 {
     Tghboptions o;
     o.gracestemup = o.gracethreebeams = o.largestemdown = o.remove = true;
     o.temperament = o.sound = o.transpose = true;
     o.impliedkey = false;
-    formatforghb(thescore, o);
+    formatforghb(score, o);
 }
 
 void delstavecommand(Tscore &score, const std::string &arguments)
@@ -86,10 +93,10 @@ void delstavecommand(Tscore &score, const std::string &arguments)
 
 void huntthepianocommand(Tscore &score, const std::string &) { alignbraces(score, 1, score.stavecount); }
 
-void fixupnotealignmentcommand(Tscore &score, const std::string &)
+void fixupnotealignmentcommand(Tscore &score, const Tsession &session, const std::string &)
 {
     for (uint32_t s = 1; s <= score.stavecount; ++s)
-        if (isfirstofsystem(score, uint16_t(s))) alignsystemcolumns(uint16_t(s), 3, false, false, true);
+        if (isfirstofsystem(score, uint16_t(s))) alignsystemcolumns(score, session, uint16_t(s), 3, false, false, true);
 }
 
 void delduplicfermatacommand(Tscore &score, const std::string &)
@@ -99,7 +106,7 @@ void delduplicfermatacommand(Tscore &score, const std::string &)
 
 void tidyemphasescommand(Tscore &score, const std::string &) { tidychordemphases(score, 1, score.stavecount); }
 
-bool runcleanupline(const std::string &line)
+bool runcleanupline(Tscore &score, const Tsession &session, const std::string &line)
 {
     std::string upper;
     for (char c : line) upper += char(std::toupper(static_cast<unsigned char>(c)));
@@ -108,20 +115,20 @@ bool runcleanupline(const std::string &line)
     const size_t end = upper.find(' ', start);
     const std::string word = upper.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const std::string rest = end == std::string::npos ? std::string() : upper.substr(end + 1);
-    using Handler = void (*)(const std::string &);
+    using Handler = void (*)(Tscore &, const Tsession &, const std::string &);
     static const struct { const char *word; Handler handler; } table[] = {
-        {"TUPLET", tupletcommand},
+        {"TUPLET", withoutsession<tupletcommand>},
         {"NEATEN", neatencommand},
-        {"GHB", ghbcommand},
-        {"DELSTAVE", delstavecommand},
-        {"HUNTTHEPIANO", huntthepianocommand},
+        {"GHB", withoutsession<ghbcommand>},
+        {"DELSTAVE", withoutsession<delstavecommand>},
+        {"HUNTTHEPIANO", withoutsession<huntthepianocommand>},
         {"FIXUPNOTEALIGNMENT", fixupnotealignmentcommand},
-        {"DELDUPLICFERMATA", delduplicfermatacommand},
-        {"TIDYEMPHASES", tidyemphasescommand},
+        {"DELDUPLICFERMATA", withoutsession<delduplicfermatacommand>},
+        {"TIDYEMPHASES", withoutsession<tidyemphasescommand>},
     };
     for (const auto &entry : table)
         if (word == entry.word) {
-            entry.handler(rest);
+            entry.handler(score, session, rest);
             return true;
         }
     return false;

@@ -237,7 +237,7 @@ void compressdrag(Tscore &score, const Tsession &session, int32_t x)
     const uint8_t d = x > pressed + 5 ? 2 : x < pressed - 5 ? 1 : 0;
     if (d == 0) return;
     bool done = false;
-    compressstep(score, session.currentstave, d, pressed, done, true, true);
+    compressstep(score, session, session.currentstave, d, pressed, done, true, true);
     if (done) compressdirection = d;
 }
 

@@ -31,7 +31,7 @@ void neatennotesat(Tscore &score, Tsession &session, uint16_t &cursorstave, int3
 // With no window to ask, the open score and its cursor.
 void Tlayouthooks::neatennotes(int32_t x, int32_t y, int choice)
 {
-    neatennotesat(thescore, thesession.currentstave, thesession.cursorx, x, y, choice);
+    neatennotesat(thescore, thesession, thesession.currentstave, thesession.cursorx, x, y, choice);
 }
 
 Tlayouthooks &layouthooks()

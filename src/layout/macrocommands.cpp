@@ -117,7 +117,7 @@ void play1macro(Tscore &score, const Tsession &session, const std::string &given
     else if (word == "QUARTERTONES") score.scoreoptions.quartertones = true;
     else if (word == "DELSTAVE") delstavemacro(score, parameters);
     else if (word == "HUNTTHEPIANO") huntthepianocommand(score, parameters);
-    else if (word == "FIXUPNOTEALIGNMENT") fixupnotealignmentcommand(score, parameters);
+    else if (word == "FIXUPNOTEALIGNMENT") fixupnotealignmentcommand(score, session, parameters);
     else if (word == "DELDUPLICFERMATA") delduplicfermatacommand(score, parameters);
     else if (word == "TIDYEMPHASES") tidyemphasescommand(score, parameters);
 }

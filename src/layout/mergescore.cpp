@@ -316,7 +316,7 @@ void mergescorefile(Tscore &score, const Tsession &session, uint16_t position, c
     uint8_t n = 0;
     mergeduplicatefonts(score, n);
     repaginate(score, session, pageimageheight(score), Tedit::unrecorded);
-    refreshbarnumbers(score);
+    refreshbarnumbers(score, session);
     if (edit) edit->commit(Tedit::redrawnone);
 }
 

@@ -151,7 +151,7 @@ bool addmissingstave(Tscore &score, const Tsession &session, const std::vector<s
         clef = fromfirst ? firstclef(score, source) : lastclef(score, source);
         key = fromfirst ? stavekeysig(score, source) : lastkeysig(score, source);
     }
-    addclefkeytime(r, clef, key, openingtimesig(score, first, last), 2, 0);
+    addclefkeytime(score, r, clef, key, openingtimesig(score, first, last), 2, 0);
     compactstave(score, session, added, false);
     computestaveextents(score, r);
     r.addedstave = true;

@@ -843,12 +843,12 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
     });
     neatensystem(score, first, last, score.scoreoptions.neaten1, notespacing, debugoption(')'));
     restoreornamentplaces(score, ornaments);
-    keepnoteattachments(names, INT32_MIN);
+    keepnoteattachments(score, names, INT32_MIN);
     // Merging columns can draw a note nearer its accidental than the
     // accidental's own column moved; an accidental right of its note no
     // longer sounds on it.
     for (uint16_t t = first; t <= last; ++t) keepaccidentalsbeforenotes(score, t);
-    restorefirstbarrests(score);
+    restorefirstbarrests(score, session);
     for (uint16_t t = first; t <= last; ++t) centrebarrests(score, session, t);
     clearselection(session);
 }

@@ -135,7 +135,7 @@ int32_t noteheadx(const Tscore &score, uint16_t s, int k)
     if (!o) return 0;
     // The head x is the chord layout's; a query lays out the chord without
     // moving its beam links.
-    if (!o->note.validated) computechordstems(s, o->x, false);
+    if (!o->note.validated) computechordstems(thescore, thesession, s, o->x, false);
     return o->note.headx;
 }
 

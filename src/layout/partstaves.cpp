@@ -250,10 +250,10 @@ int splittwopartchords(Tstaverecord &r)
     return count;
 }
 
-void keeppart(const Tscore &score, uint16_t s, uint8_t part, Tstaverecord &out)
+void keeppart(Tscore &score, uint16_t s, uint8_t part, Tstaverecord &out)
 {
     if (s > score.stavecount || !score.staves[s]) return;
-    collectstaveevents(s);
+    collectstaveevents(score, s);
     out = *score.staves[s];
     splittwopartchords(out);
     int32_t b = INT32_MAX;

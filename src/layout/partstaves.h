@@ -39,6 +39,6 @@ int splittwopartchords(Tstaverecord &r);
 // A copy of stave s holding only part 1 (upper) or 2 (lower) of its split
 // chords, with the accidentals of the removed notes removed and rests on
 // the middle line.
-void keeppart(const Tscore &score, uint16_t s, uint8_t part, Tstaverecord &out);
+void keeppart(Tscore &score, uint16_t s, uint8_t part, Tstaverecord &out);
 
 } // namespace sv

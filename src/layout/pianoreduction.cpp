@@ -233,7 +233,7 @@ void copyvoicetopiano(Tscore &score, Tsession &session, uint16_t source, uint16_
     const int32_t dy = score.staves[target]->sy - reduced.sy;
     dragblockstart = blockstart + QPoint(0, dy);
     dragblockend = blockend + QPoint(0, dy);
-    copyselectiontostaves(score, false, true);
+    copyselectiontostaves(score, session, false, true);
     clearselection(session);
     clearblock();
     *score.staves[source] = *before;

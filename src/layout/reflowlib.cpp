@@ -783,7 +783,7 @@ void finishreflow(Tscore &score, Tsession &session, double lastfraction)
     uihooks().rebuildpageimage();
     const int32_t x = limitrightends(score, 1, score.stavecount, platewidth(score) - 5);
     if (session.currentstave > score.stavecount) session.currentstave = score.stavecount;
-    refreshbarnumbers(score);
+    refreshbarnumbers(score, session);
     rejoinspanningobjects(score, session, 1, score.stavecount);
     removezerosizeobjects(score, session, 1, score.stavecount);
     checksystemchanges(score, session, 1, score.stavecount, false);
@@ -858,13 +858,13 @@ int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t l
     for (uint32_t s = f1; s <= lastsystem; ++s)
         if (isfirstofsystem(score, uint16_t(s)) && needsclosingbarline(score, uint16_t(s)))
             addclosingbarline(score, uint16_t(s));
-    collectscorebars(score);
+    collectscorebars(score, session);
 
     std::vector<std::string> texts;
     std::vector<Tcompressionscheme> schemes;
     int32_t w1 = 0, w2 = 0;
     Treflowchoice choice;
-    choice.selected = findcompressionschemes(score.staves[1]->maxx, rightend, texts, w1, w2, schemes);
+    choice.selected = findcompressionschemes(score, score.staves[1]->maxx, rightend, texts, w1, w2, schemes);
     choice.schemes = texts;
     char extra[64];
     std::snprintf(extra, sizeof extra, "Currently there are %d systems", int(reflowsystemcount));

@@ -396,7 +396,7 @@ void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx)
 
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) tiestocurves(score, uint16_t(s), true);
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) tiestocurves(score, session, uint16_t(s), true);
     numbercurves(score, first, last);
     numberlines(score, first, last);
     numberhairpins(score, first, last);
@@ -554,7 +554,7 @@ std::vector<uint32_t> timesignaturesbystep(const Tscore &score, uint16_t last, i
 {
     std::vector<uint32_t> v(std::size_t(last) + 1, 0);
     for (uint32_t s = 1; s <= last && s <= score.stavecount; ++s) {
-        v[s] = timesigbefore(uint16_t(s), 0, 0, INT32_MAX);
+        v[s] = timesigbefore(score, uint16_t(s), 0, 0, INT32_MAX);
         if ((v[s] & 0xFF) == 0 && n > 0 && int32_t(s) - n > 0) v[s] = v[s - uint32_t(n)];
     }
     return v;

@@ -79,7 +79,7 @@ void handoverbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16
 {
     copybarlinestostave(score, a, b, false);
     if (stavep(score, b)) compactstave(score, session, b, false);
-    stripbarlinestempo(score, a);
+    stripbarlinestempo(score, session, a);
 }
 
 void foldbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b)
@@ -295,7 +295,7 @@ void releaseorjoin(Tscore &score, const Tsession &session, uint16_t c, uint16_t 
     } else {
         copybarlinestostave(score, uint16_t(c + 1), f, false);
         if (stavep(score, f)) compactstave(score, session, f, false);
-        stripbarlinestempo(score, uint16_t(c + 1));
+        stripbarlinestempo(score, session, uint16_t(c + 1));
     }
 }
 
@@ -338,7 +338,7 @@ void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdia
         if (!staveophooks().staveattributesdialog(a)) return;
         applystaveattributes(score, session, c, f, a);
     }
-    refreshbarnumbers(score);
+    refreshbarnumbers(score, session);
     edit.commit(Tedit::redrawnone);
     uihooks().setcursorstave(c);
     uihooks().showstatusline();
@@ -420,7 +420,7 @@ void applystaveattributes(Tscore &score, const Tsession &session, uint16_t c, ui
     r.sname = a.name;
 
     if (score.scoreoptions.barnumtype != 0 && !anybarnumbered(score))
-        renumberbars(score, 1, score.stavecount, 1, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
+        renumberbars(score, session, 1, score.stavecount, 1, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
 
     const uint8_t oldsize = r.size;
     if (a.size == 2) {

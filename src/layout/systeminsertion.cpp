@@ -54,7 +54,7 @@ void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a
     Tstaverecord *before = a >= 1 ? score.staves[a].get() : nullptr;
     const bool join = before && before->join, brackdown = before && before->brackdown;
     int32_t added = 0;
-    while (added < n && addstave(uint16_t(a + added), false, 0, 0, false, false, true)) ++added;
+    while (added < n && addstave(score, session, uint16_t(a + added), false, 0, 0, false, false, true)) ++added;
     if (before) {
         before->join = join;
         before->brackdown = brackdown;

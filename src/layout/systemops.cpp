@@ -170,19 +170,19 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
             if (!inside) continue;
             if (o.typ == okcurve) {
                 if (curveinside(score, left, top, right, bottom, s, k))
-                    changeselection(s, k, 1, 0);
+                    changeselection(score, session, s, k, 1, 0);
                 else
                     cut = true;
                 continue;
             }
-            if ((pointkinds & (1u << o.typ)) && !istextcontinuation(o)) changeselection(s, k, 1, 0);
+            if ((pointkinds & (1u << o.typ)) && !istextcontinuation(o)) changeselection(score, session, s, k, 1, 0);
             if (istextobject(o) && !istextcontinuation(o)) {
                 std::vector<bool> seen(objectslots);
                 seen[size_t(k)] = true;
                 for (int at = textlinkof(o); at >= 1 && at <= lastobject(r) && !seen[size_t(at)];
                      at = textlinkof(r.objects[at])) {
                     seen[size_t(at)] = true;
-                    changeselection(s, at, 1, 0);
+                    changeselection(score, session, s, at, 1, 0);
                 }
             }
         }
@@ -339,7 +339,7 @@ bool addsystem(Tscore &score, Tsession &session)
             shiftobjectsx(score, s, s, dx);
             score.staves[s]->minx = score.staves[l]->minx;
         }
-    refreshbarnumbers(score);
+    refreshbarnumbers(score, session);
     session.currentstave = uint16_t(l + 1);
     session.cursorx = start;
     if (newpage) {

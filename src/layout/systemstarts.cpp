@@ -24,14 +24,14 @@
 
 namespace sv {
 
-double systemfullness(const Tscore &score, uint16_t s)
+double systemfullness(Tscore &score, const Tsession &session, uint16_t s)
 {
     if (!isstave(score, s)) return 0;
     uint16_t f, l;
     systemextent(score, s, f, l);
     const Tstaverecord &r = *score.staves[s];
     int32_t count = 0;
-    occupiedcolumns(f, l, r.minx, r.maxx, false, count);
+    occupiedcolumns(score, session, f, l, r.minx, r.maxx, false, count);
     const int32_t width = int32_t(r.maxx) - r.minx + 1;
     return width > 0 ? double(count) / width : 0;
 }
@@ -94,7 +94,7 @@ int32_t tidysystemstart(Tscore &score, const Tsession &session, uint16_t s)
     if (!isstave(score, s)) return 0;
     uint16_t sf, sl;
     systemextent(score, s, sf, sl);
-    const double f = systemfullness(score, sf);
+    const double f = systemfullness(score, session, sf);
     const int level = f > 0.6 ? 0 : f > 0.4 ? 1 : 2;
     for (uint16_t t = sf; t <= sl; ++t) placeopeningkeysig(score, session, t);
 

@@ -12,7 +12,7 @@ struct Tsession;
 
 // Occupied columns of s's system from the left end to the right end of s,
 // as a fraction of that width.
-double systemfullness(const Tscore &score, uint16_t s);
+double systemfullness(Tscore &score, const Tsession &session, uint16_t s);
 // Puts the stave's opening key signature 30 after its clef; -1 when a key
 // signature comes before the first clef, else 0.
 int32_t placeopeningkeysig(Tscore &score, const Tsession &session, uint16_t s);

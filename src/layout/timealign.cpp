@@ -247,7 +247,7 @@ bool timealign(Tscore &score, const Tsession &session, uint16_t s, int32_t toler
     systemextent(score, s, first, last);
     fillemptybarswithrests(score, session, first, last, false);
     if (first == last) return true;
-    alignsystemcolumns(first, tolerance, true, false, sizerow != 0);
+    alignsystemcolumns(score, session, first, tolerance, true, false, sizerow != 0);
     deletefullbarrests(score, first, last);
 
     std::vector<int32_t> bars{firstmusicx(score, first, last)};

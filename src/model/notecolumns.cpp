@@ -138,7 +138,7 @@ int alignnotecolumns(Tscore &score, const Tsession &session, uint16_t first, uin
             Tobjectrecord &o = r->objects[k];
             if (!isplainnote(o) || o.note.d > 1) continue;
             Tobjectset set;
-            notesatxdurations(s, o.x, uint16_t(0xFC), set); // codes 2..7
+            notesatxdurations(score, s, o.x, uint16_t(0xFC), set); // codes 2..7
             if (set.none()) continue;
             int lo = INT_MAX, hi = INT_MIN;
             for (int j = 1; j <= lastobject(*r); ++j) {

@@ -221,7 +221,7 @@ void objectredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer
         return;
     }
     const uint16_t page = uint16_t(uihooks().currentpage());
-    const int32_t top = s == firststaveonpage(page) || s < 2 ? 0 : score.staves[s - 1]->sy;
+    const int32_t top = s == firststaveonpage(score, page) || s < 2 ? 0 : score.staves[s - 1]->sy;
     const int32_t bottom = s == laststaveonpage(score, page) || s >= score.stavecount ? h - 5 : score.staves[s + 1]->sy;
     r = {0, top, w - 5, bottom};
 }

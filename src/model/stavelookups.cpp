@@ -485,7 +485,7 @@ int nearestobjectx(const Tscore &score, int32_t x, uint16_t s)
 uint16_t nearestpagestave(const Tscore &score, int32_t page, int32_t x, int32_t y)
 {
     const uint16_t pg = uint16_t(std::clamp<int32_t>(page, 0, 65535));
-    const uint16_t first = firststaveonpage(pg);
+    const uint16_t first = firststaveonpage(score, pg);
     const uint16_t last = laststaveonpage(score, pg);
     uint16_t best = 0;
     int64_t distance = INT64_MAX;

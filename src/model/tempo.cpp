@@ -115,7 +115,7 @@ double stavebeatlength(const Tscore &score, uint16_t s)
     return 1;
 }
 
-int32_t systemstarttempo(Tscore &score, uint16_t s)
+int32_t systemstarttempo(const Tscore &score, uint16_t s)
 {
     if (!stavep(score, s)) return 0;
     const uint16_t first = firststaveofsystem(score, s);

@@ -31,9 +31,9 @@ bool isanchor(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r
 
 bool isnoteobject(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r) && r.objects[k].typ == oknote; }
 
-void drawcurve(const Tscore &score, uint16_t s, int a, bool erase)
+void drawcurve(Tscore &score, uint16_t s, int a, bool erase)
 {
-    if (curvedrawer) curvedrawer(s, chainend(score, s, a), erase);
+    if (curvedrawer) curvedrawer(score, s, chainend(score, s, a), erase);
 }
 
 // Three linked anchors at the points, appended to the stave; the index of
@@ -149,14 +149,14 @@ int noteatanchor(const Tscore &score, uint16_t s, int a)
     return 0;
 }
 
-bool tietocurve(Tscore &score, uint16_t s, int n)
+bool tietocurve(Tscore &score, const Tsession &session, uint16_t s, int n)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r || r->nobj > 247 || !isnoteobject(*r, n)) return false;
     const int t = r->objects[n].note.t_lf;
     if (!isnoteobject(*r, t)) return false;
     Tcurvepoint p[3];
-    if (!tiegeometry || !tiegeometry(s, t, n, r->objects[n].note.t_ov, p)) return false;
+    if (!tiegeometry || !tiegeometry(score, session, s, t, n, r->objects[n].note.t_ov, p)) return false;
     const int first = r->nobj + 1;
     for (int k = 0; k < 3; ++k) {
         Tobjectrecord &o = appendanchor(*r, p[k], 2);
@@ -180,7 +180,7 @@ int tiestocurves(Tscore &score, const Tsession &session, uint16_t s, bool across
         const int t = o.note.t_lf;
         if (t < 1 || t > 254 || !isnoteobject(*r, t) || r->objects[t].note.p == o.note.p) continue;
         if (acrossonly && !barlinebetween(score, s, r->objects[t].x, o.x)) continue;
-        if (tietocurve(score, s, n)) ++count;
+        if (tietocurve(score, session, s, n)) ++count;
     }
     if (count > 0) compactstave(score, session, s, true);
     return count;
@@ -306,7 +306,7 @@ void convertslurtocurve(Tscore &score, const Tsession &session, uint16_t s, int 
     }
     const bool slur = r->objects[t].note.p != r->objects[n].note.p;
     Tcurvepoint p[3];
-    if (!tiegeometry || !tiegeometry(s, t, n, r->objects[n].note.t_ov, p)) return;
+    if (!tiegeometry || !tiegeometry(score, session, s, t, n, r->objects[n].note.t_ov, p)) return;
     const int first = r->nobj + 1;
     for (int k = 0; k < 3; ++k) {
         Tobjectrecord &o = appendanchor(*r, p[k], 1);

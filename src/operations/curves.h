@@ -21,9 +21,10 @@ struct Tcurvepoint {
 // The three points (start, middle, end) of the tie or slur from note left
 // to note right of stave s: the tie geometry of the drawing, which installs
 // it. False when it cannot give them.
-using Ttiegeometry = std::function<bool(uint16_t s, int left, int right, bool over, Tcurvepoint (&points)[3])>;
+using Ttiegeometry = std::function<bool(Tscore &score, const Tsession &session, uint16_t s, int left, int right,
+                                        bool over, Tcurvepoint (&points)[3])>;
 // Erases (paper colour) or draws (ink) the curve whose first anchor is a.
-using Tcurvedrawer = std::function<void(uint16_t s, int first, bool erase)>;
+using Tcurvedrawer = std::function<void(Tscore &score, uint16_t s, int first, bool erase)>;
 void settiegeometry(Ttiegeometry geometry);
 void setcurvedrawer(Tcurvedrawer drawer);
 
@@ -39,7 +40,7 @@ bool anchornearnote(int32_t ay, int32_t ny, const Tnotedata &n, int tolerance);
 int noteatanchor(const Tscore &score, uint16_t s, int a);
 
 // The tie or slur ending at note n becomes a three-anchor curve.
-bool tietocurve(Tscore &score, uint16_t s, int n);
+bool tietocurve(Tscore &score, const Tsession &session, uint16_t s, int n);
 int tiestocurves(Tscore &score, const Tsession &session, uint16_t s, bool acrossonly);
 int curvestoties(Tscore &score, uint16_t s, bool acrossonly);
 int numbercurves(Tscore &score, uint16_t first, uint16_t last);

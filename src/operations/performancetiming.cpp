@@ -135,7 +135,7 @@ void walkstave(const Tplaystaves &w, const Tstavelinks &links, uint16_t t, int32
             lastbarx = o.x;
             noteseen = false;
         } else if (o.typ == oksymbol && o.sy == 137) {
-            const int bars = options.onebarmultirests ? 1 : std::max<int>(1, multirestbars(t, uint8_t(i)));
+            const int bars = options.onebarmultirests ? 1 : std::max<int>(1, multirestbars(thescore, t, uint8_t(i)));
             events.push_back({key, upper, bar * bars, !noteseen, t, uint8_t(i)});
             noteseen = true;
         } else if (o.typ == oknote) {

@@ -117,7 +117,7 @@ int32_t systemfirstnotex(const Tscore &score, uint16_t s)
     return best == INT32_MAX ? score.staves[s]->maxx : best;
 }
 
-void prepareplaybackmarks(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool whole)
+void prepareplaybackmarks(Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool whole)
 {
     if (whole) last = score.stavecount;
     playmarkfirst = first;
@@ -150,7 +150,7 @@ void prepareplaybackmarks(Tscore &score, const Tsession &session, uint16_t first
         }
         if (added) compactstave(score, session, uint16_t(s), true);
     }
-    addgradualtempochanges(score, first, last);
+    addgradualtempochanges(score, session, first, last);
 }
 
 void deleteplaybackmarks(Tscore &score, const Tsession &session)
@@ -263,7 +263,7 @@ void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, ui
     }
     // Later regions first, so that marks appended to a stave leave earlier indexes alone.
     for (auto it = regions.rbegin(); it != regions.rend(); ++it)
-        addtemporegion(score, it->a, it->i, it->b, it->value, it->j);
+        addtemporegion(score, session, it->a, it->i, it->b, it->value, it->j);
     session.selectioncount = 0;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s)
         if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(score, session, uint16_t(s), true);

@@ -19,7 +19,7 @@ void beatnoteofbeatlength(double beat, uint8_t &code, uint8_t &dots);
 // The x where the music of s's system starts; the stave's right end when none.
 int32_t systemfirstnotex(const Tscore &score, uint16_t s);
 
-void prepareplaybackmarks(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool whole);
+void prepareplaybackmarks(Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool whole);
 void deleteplaybackmarks(Tscore &score, const Tsession &session);
 void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, uint16_t last);
 void addtemporegion(Tscore &score, const Tsession &session, uint16_t a, int i, uint16_t b, int32_t value, int j);

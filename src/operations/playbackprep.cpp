@@ -400,7 +400,7 @@ void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
 
 double settempofields(const Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo)
 {
-    if (first == 1) tempo = systemstarttempo(1);
+    if (first == 1) tempo = systemstarttempo(score, 1);
     if (tempo == 0) tempo = score.scoreoptions.tempo;
     if (tempo == 0) tempo = 120;
     tempo = std::fabs(tempo);
@@ -485,7 +485,7 @@ int applytechniquetexts(Tplaystaves &w, uint16_t s)
         }
     }
     // A build's copy keeps the changes at its end: it is walked by position.
-    if (appended && w.live()) compactstave(s, true);
+    if (appended && w.live()) compactstave(thescore, thesession, s, true);
     return count;
 }
 

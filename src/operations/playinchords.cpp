@@ -165,7 +165,7 @@ bool enterchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t
     return true;
 }
 
-int splitchordtostaves(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
+int splitchordtostaves(Tscore &score, const Tsession &session, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration)
 {
     const int n = int(set.count());
     Tpitchset upper, lower;
@@ -183,11 +183,11 @@ int splitchordtostaves(Tscore &score, uint16_t s, int32_t x, const Tpitchset &se
         lower = set & ~upper;
         break;
     default:
-        enterchordnotes(score, s, x, set, stem, duration);
+        enterchordnotes(score, session, s, x, set, stem, duration);
         return 1;
     }
-    enterchordnotes(score, s, x, upper, playinstemparts, duration);
-    enterchordnotes(score, uint16_t(s + 1), x, lower, playinstemparts, duration);
+    enterchordnotes(score, session, s, x, upper, playinstemparts, duration);
+    enterchordnotes(score, session, uint16_t(s + 1), x, lower, playinstemparts, duration);
     return 2;
 }
 

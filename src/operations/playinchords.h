@@ -35,6 +35,6 @@ uint8_t chordstemdirection(const Tscore &score, uint16_t s, const std::vector<in
 bool enterchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
 // Enters the chord on stave s or divides it over s and s + 1; the number of
 // staves changed (1 or 2).
-int splitchordtostaves(Tscore &score, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
+int splitchordtostaves(Tscore &score, const Tsession &session, uint16_t s, int32_t x, const Tpitchset &set, uint8_t stem, uint8_t duration);
 
 } // namespace sv

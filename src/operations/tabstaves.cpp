@@ -451,7 +451,7 @@ int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuil
         if (at != std::string::npos) text.replace(at, 2, "stave");
         if (showmessagebox("Fill TAB stave", text, mtwarning, mbyes | mbno) != 6) return -1;
     }
-    computestavepitches(score, s, false);
+    computestavepitches(score, session, s, false);
     if (rebuild) {
         Tstaverecord &t = *score.staves[tab];
         t.sname = r.sname.str() + " (TAB)";
@@ -530,7 +530,7 @@ int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuil
     return added;
 }
 
-void createtabstave(Tscore &score, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
+void createtabstave(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,
                     bool namefilter)
 {
@@ -546,7 +546,7 @@ void createtabstave(Tscore &score, uint16_t first, uint16_t last, bool all, int8
                            mbok);
             break;
         }
-        filltabstave(score, static_cast<uint16_t>(s), true, rhythm, first == last);
+        filltabstave(score, session, static_cast<uint16_t>(s), true, rhythm, first == last);
     }
     edit.commit(Tedit::redrawnone);
 }

@@ -58,7 +58,7 @@ int tabshowsrhythm(Tscore &score, uint16_t tab);
 bool addtabstave(Tscore &score, uint16_t music, uint8_t stype, int gap, int8_t tabsize, int8_t capo,
                  const uint8_t (&tuning)[12]);
 int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuild, bool rhythm, bool ask);
-void createtabstave(Tscore &score, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
+void createtabstave(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,
                     bool namefilter);
 

@@ -256,7 +256,7 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     case 3: {
         // The page the first stave stands on.
         const uint8_t page = uint8_t(std::clamp<int>(score.staves[o.firststave]->pagen, 1, 255));
-        const uint16_t pagefirst = firststaveonpage(page), pagelast = laststaveonpage(score, page);
+        const uint16_t pagefirst = firststaveonpage(score, page), pagelast = laststaveonpage(score, page);
         if (pagefirst >= 1 && pagelast >= pagefirst) x = pagefirst, y = pagelast;
         o.fromx = 0;
         if (o.continueon) y = count;

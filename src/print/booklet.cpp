@@ -82,9 +82,10 @@ void numberedbox(QPainter &painter, const QRect &box, int page)
 
 class Sheetprinter {
 public:
-    Sheetprinter(const Tscore &score, const Tbookletoptions &o, int pagecount,
+    Sheetprinter(Tscore &score, const Tsession &session, const Tbookletoptions &o, int pagecount,
                  const std::function<void(int, int)> &showing)
-        : score_(score), o_(o), pagecount_(pagecount), sheets_(divroundup(pagecount, 4)), showing_(showing)
+        : score_(score), session_(session), o_(o), pagecount_(pagecount), sheets_(divroundup(pagecount, 4)),
+          showing_(showing)
     {
     }
 
@@ -129,11 +130,12 @@ private:
         }
         // Pages past the end of the score are left blank.
         if (number > pagecount_) return;
-        if (renderpagetobitmap(score_, number, bitmap_)) return;
+        if (renderpagetobitmap(score_, session_, number, bitmap_)) return;
         printbitmap(bitmap_, box.left(), box.top(), box.width(), box.height());
     }
 
-    const Tscore &score_;
+    Tscore &score_;
+    const Tsession &session_;
     const Tbookletoptions &o_;
     int pagecount_, sheets_;
     const std::function<void(int, int)> &showing_;
@@ -172,7 +174,7 @@ void printtest(const Tbookletoptions &o)
 
 } // namespace
 
-int printbooklet(const Tscore &score, const Tbookletoptions &o, int pagecount,
+int printbooklet(Tscore &score, const Tsession &session, const Tbookletoptions &o, int pagecount,
                  const std::function<void(int, int)> &showing)
 {
     if (o.method == bmtest) {
@@ -180,7 +182,7 @@ int printbooklet(const Tscore &score, const Tbookletoptions &o, int pagecount,
         return 0;
     }
     platform::setprinterlandscape(true);
-    Sheetprinter printer(score, o, pagecount, showing);
+    Sheetprinter printer(score, session, o, pagecount, showing);
     const int sheets = printer.sheets();
     // A printer without two-sided printing keeps printing single-sided.
     setprinterduplex(o.method == bmpass1 || o.method == bmpass2 ? 1 : 3);

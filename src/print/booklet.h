@@ -11,6 +11,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // The page count padded to whole sheets.
 int bookletpagecount(int pages);
@@ -46,7 +47,7 @@ Tbookletplaces bookletplaces(const Tscore &score, const Tbookletoptions &options
 // Runs the print job of the method on the current printer for a score of
 // `pagecount` pages; `showing` hears the two pages of each side as it is
 // printed. Returns the number of sheets sent (0 for the set-up test).
-int printbooklet(const Tscore &score, const Tbookletoptions &options, int pagecount,
+int printbooklet(Tscore &score, const Tsession &session, const Tbookletoptions &options, int pagecount,
                  const std::function<void(int left, int right)> &showing = {});
 int printbooklet(const Tbookletoptions &options, int pagecount,
                  const std::function<void(int left, int right)> &showing = {});

@@ -32,8 +32,8 @@ const uchar *whitepixels = nullptr;
 
 } // namespace
 
-bool renderpagebitmap(const Tscore &score, int32_t page, const std::string &filename, int code, bool /*pagelabel*/,
-                      const std::string & /*spare*/, bool ask, Bitmap *target)
+bool renderpagebitmap(Tscore &score, const Tsession &session, int32_t page, const std::string &filename, int code,
+                      bool /*pagelabel*/, const std::string & /*spare*/, bool ask, Bitmap *target)
 {
     if (code == pcpcx && lfcpresent) code = pcpcxconverter;
     bool rendered = false;
@@ -42,7 +42,7 @@ bool renderpagebitmap(const Tscore &score, int32_t page, const std::string &file
         struct Restore {
             ~Restore() { uihooks().setbusycursor(false); }
         } restore;
-        rendered = renderprintbitmap(score, page, true);
+        rendered = renderprintbitmap(score, session, page, true);
     }
     if (!rendered) return false;
     const Bitmap &bitmap = renderedprintbitmap();
@@ -80,23 +80,23 @@ bool onpage(const Tscore &score, uint16_t s, int32_t page)
 
 } // namespace
 
-void drawpageforprint(const Tscore &score, int32_t page)
+void drawpageforprint(Tscore &score, const Tsession &session, int32_t page)
 {
     drawheaderfooter(score, page);
     uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
         if (!onpage(score, s, page)) continue;
         // Laid out here, before drawing; both still write the open score.
-        tabextent(thescore, s);
-        preparestavechords(s);
-        drawstaveobjects(s);
+        tabextent(score, s);
+        preparestavechords(score, session, s);
+        drawstaveobjects(score, session, s);
         if (!first) first = s;
         last = s;
     }
     if (first) drawsystemconnectors(score, first, last);
 }
 
-bool renderprintbitmap(const Tscore &score, int32_t page, bool quiet)
+bool renderprintbitmap(Tscore &score, const Tsession &session, int32_t page, bool quiet)
 {
     const QSize size = printbitmapsize(score);
     if (debugoption('P'))
@@ -144,18 +144,18 @@ bool renderprintbitmap(const Tscore &score, int32_t page, bool quiet)
     rendertobitmap = true;
     quietrender = quiet;
     renderoffset = {0, static_cast<int16_t>(roundeven(printbitmapscale(score) * score.pagesetup.headm))};
-    drawpageforprint(score, page);
+    drawpageforprint(score, session, page);
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
         if (!onpage(score, s, page)) continue;
-        drawwhiteouts(s);
-        drawfrontobjects(s);
+        drawwhiteouts(score, session, s);
+        drawfrontobjects(score, session, s);
     }
     return true;
 }
 
-bool renderpagetobitmap(const Tscore &score, int32_t page, Bitmap &bitmap)
+bool renderpagetobitmap(Tscore &score, const Tsession &session, int32_t page, Bitmap &bitmap)
 {
-    if (!renderprintbitmap(score, page, true)) return true;
+    if (!renderprintbitmap(score, session, page, true)) return true;
     // The caller takes the picture; the print bitmap keeps the caller's old
     // one, which the next render paints over.
     whitepixels = nullptr;

@@ -14,6 +14,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // While set a page render shows no progress.
 extern bool quietrender;
@@ -33,21 +34,21 @@ Bitmap &renderedprintbitmap();
 // Sizes the print bitmap and draws the page into it (the white-out and
 // front-object passes included); false after the resource box when the
 // bitmap cannot be made.
-bool renderprintbitmap(const Tscore &score, int32_t page, bool quiet);
+bool renderprintbitmap(Tscore &score, const Tsession &session, int32_t page, bool quiet);
 // Draws the header, footer and the staves of the page with every object at
 // the current render scale (the white-out and front passes follow apart).
-void drawpageforprint(const Tscore &score, int32_t page);
+void drawpageforprint(Tscore &score, const Tsession &session, int32_t page);
 
 // The page rendered into the one-bit print bitmap and copied into the
 // bitmap; true when the rendering failed.
-bool renderpagetobitmap(const Tscore &score, int32_t page, Bitmap &bitmap);
+bool renderpagetobitmap(Tscore &score, const Tsession &session, int32_t page, Bitmap &bitmap);
 
 // The page rendered into the print bitmap and handed whole to picturesave
 // with the file name, picture code, ask flag and target bitmap; the page
 // label and the spare text do nothing. True when the page was rendered and
 // the picture written.
-bool renderpagebitmap(const Tscore &score, int32_t page, const std::string &filename, int code, bool pagelabel,
-                      const std::string &spare, bool ask, Bitmap *target);
+bool renderpagebitmap(Tscore &score, const Tsession &session, int32_t page, const std::string &filename, int code,
+                      bool pagelabel, const std::string &spare, bool ask, Bitmap *target);
 
 // The rendered print bitmap as rows of one bit a pixel, ceil(width / 8)
 // bytes a row, top row first, 0 black. The bitmap is left white.

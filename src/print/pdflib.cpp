@@ -144,7 +144,7 @@ Tpdfimage blankpdfimage()
     return {100, 100, pdfrunlengthencode(rows.data(), rows.size())};
 }
 
-void writedocument(Tpdfwriter &w, const Tscore &score, const std::string &author, int32_t firstpage,
+void writedocument(Tpdfwriter &w, Tscore &score, const Tsession &session, const std::string &author, int32_t firstpage,
                    int32_t lastpage)
 {
     const Tpagesetup &ps = score.pagesetup;
@@ -193,7 +193,7 @@ void writedocument(Tpdfwriter &w, const Tscore &score, const std::string &author
         // A page that cannot be rendered keeps the previous picture. The
         // print bitmap is read where it was drawn and left white for the
         // next page.
-        if (renderprintbitmap(score, firstpage + s - 1, true)) {
+        if (renderprintbitmap(score, session, firstpage + s - 1, true)) {
             const Bitmap &bitmap = renderedprintbitmap();
             image.width = bitmap.width();
             image.height = bitmap.height();
@@ -259,8 +259,8 @@ void writedocument(Tpdfwriter &w, const Tscore &score, const std::string &author
 
 } // namespace
 
-bool exportpdf(const Tscore &score, const std::string &filename, const std::string &author, int32_t firstpage,
-               int32_t lastpage)
+bool exportpdf(Tscore &score, const Tsession &session, const std::string &filename, const std::string &author,
+               int32_t firstpage, int32_t lastpage)
 {
     // Written beside the file and put in its place only when whole: a
     // failure leaves an old document as it was.
@@ -270,7 +270,7 @@ bool exportpdf(const Tscore &score, const std::string &filename, const std::stri
     const uint16_t count = score.stavecount;
     lastpage = std::min<int32_t>(lastpage, count > 0 && score.staves[count] ? score.staves[count]->pagen : 0);
     try {
-        if (firstpage <= lastpage) writedocument(writer, score, author, firstpage, lastpage);
+        if (firstpage <= lastpage) writedocument(writer, score, session, author, firstpage, lastpage);
     } catch (const Einouterror &) {
         // The writer stopped at the failure the file keeps.
     }

@@ -9,6 +9,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // The frame's version text, written as the document's producer.
 extern std::string internalversion;
@@ -16,8 +17,8 @@ extern std::string internalversion;
 // Writes pages firstpage..lastpage of the open score; the outcome is told
 // in message boxes. True when the file holds the whole document; after a
 // failure a file of that name is as it was.
-bool exportpdf(const Tscore &score, const std::string &filename, const std::string &author, int32_t firstpage,
-               int32_t lastpage);
+bool exportpdf(Tscore &score, const Tsession &session, const std::string &filename, const std::string &author,
+               int32_t firstpage, int32_t lastpage);
 
 // The PDF run-length scheme, ended by the end-of-data byte 128.
 std::vector<uint8_t> pdfrunlengthencode(const uint8_t *data, size_t length);

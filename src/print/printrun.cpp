@@ -102,7 +102,7 @@ public:
 
 } // namespace
 
-bool runprintjob(const Tscore &score, const Tprintchoice &choice, const std::string &documentname,
+bool runprintjob(Tscore &score, const Tsession &session, const Tprintchoice &choice, const std::string &documentname,
                  Tprintprogress *progress)
 {
     const Tpagesetup &ps = score.pagesetup;
@@ -157,7 +157,7 @@ bool runprintjob(const Tscore &score, const Tprintchoice &choice, const std::str
         // at its own resolution rather than through the bitmap.
         pagehaswhiteouts = pagewhiteouts(score, page);
         printerstrokes = !pagehaswhiteouts && !dryrun;
-        if (!renderprintbitmap(score, page, false)) break;
+        if (!renderprintbitmap(score, session, page, false)) break;
         // Counted along the sequence: counting from the first page number
         // goes below 1 for a reversed range and past the end for copies.
         std::snprintf(text, sizeof text, loadstr(msgprintingpage).c_str(), k + 1, count);

@@ -10,6 +10,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // The answers of the print dialog.
 struct Tprintchoice {
@@ -54,7 +55,7 @@ public:
 // Selects the chosen printer, checks the printer limits and prints the
 // sequence; `documentname` names the job after "SV8:". False when nothing
 // was sent (limits refused, no job).
-bool runprintjob(const Tscore &score, const Tprintchoice &choice, const std::string &documentname,
+bool runprintjob(Tscore &score, const Tsession &session, const Tprintchoice &choice, const std::string &documentname,
                  Tprintprogress *progress = nullptr);
 
 } // namespace sv

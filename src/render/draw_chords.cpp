@@ -41,13 +41,13 @@ void drawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobj
         }
         if (o.typ != oknote) continue;
         if (o.note.rest) {
-            drawrest(score, s, j, colour, false);
+            drawrest(score, session, s, j, colour, false);
             continue;
         }
-        drawnote(score, s, j, state, false);
-        if (o.note.nalink) drawobjectorchord(score, s, o.note.nalink, state, false);
+        drawnote(score, session, s, j, state, false);
+        if (o.note.nalink) drawobjectorchord(score, session, s, o.note.nalink, state, false);
     }
-    if (extra != 0 && extra <= lastobject(r)) drawnote(score, s, extra, extracolour, false);
+    if (extra != 0 && extra <= lastobject(r)) drawnote(score, session, s, extra, extracolour, false);
 }
 
 void drawchordnotes(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour)
@@ -63,7 +63,7 @@ void drawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x, 
     drawchordnotes(score, session, s, notes | rests, colour);
 }
 
-void redrawchord(Tscore &score, uint16_t s, int32_t x, bool show, bool add)
+void redrawchord(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show, bool add)
 {
     if (!isstave(score, s)) return;
     const int last = lastobject(*score.staves[s]);
@@ -73,7 +73,7 @@ void redrawchord(Tscore &score, uint16_t s, int32_t x, bool show, bool add)
         if (!chord.test(size_t(j))) continue;
         uint32_t c = papercolour;
         if (show) c = add && j == last ? putativecolour : inkcolour;
-        drawnote(score, s, j, c, false);
+        drawnote(score, session, s, j, c, false);
     }
 }
 

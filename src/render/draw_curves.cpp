@@ -201,14 +201,14 @@ Tcurvereach drawcurvechain(const Tstaverecord &r, int first, uint32_t colour, bo
 
 } // namespace
 
-void drawcurveobject(const Tscore &score, uint16_t s, int first, uint32_t colour, bool xorflag, bool marks)
+void drawcurveobject(Tscore &score, uint16_t s, int first, uint32_t colour, bool xorflag, bool marks)
 {
     if (!isstave(score, s)) return;
     const Tcurvereach reach = drawcurvechain(*score.staves[s], first, colour, xorflag, marks);
-    if (reach.measured) recordcurvereach(s, first, reach.lowest, reach.highest);
+    if (reach.measured) recordcurvereach(score, s, first, reach.lowest, reach.highest);
 }
 
-void drawcurveatanchor(const Tscore &score, uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)
+void drawcurveatanchor(Tscore &score, uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)
 {
     if (!isstave(score, s)) return;
     drawcurveobject(score, s, chainend(score, s, anchor), colour, xorflag, marks);
@@ -216,8 +216,8 @@ void drawcurveatanchor(const Tscore &score, uint16_t s, int anchor, uint32_t col
 
 void installcurvedrawers()
 {
-    setcurvedrawer([](uint16_t s, int first, bool erase) {
-        drawcurveobject(s, first, erase ? papercolour : inkcolour, false, false);
+    setcurvedrawer([](Tscore &score, uint16_t s, int first, bool erase) {
+        drawcurveobject(score, s, first, erase ? papercolour : inkcolour, false, false);
     });
 }
 

@@ -128,9 +128,10 @@ void drawtempomark(Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool
     drawtempomarkon(*c, x, y, o, colour, xorflag);
 }
 
-void drawpatchmark(const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small)
+void drawpatchmark(const Tsession &session, const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag,
+                   bool small)
 {
-    if (rendertobitmap || ispreviewmode()) return;
+    if (rendertobitmap || ispreviewmode(session)) return;
     Canvas *c = pageimagecanvas();
     if (!c) return;
     drawresourcebitmap(*c, "bmpiano", x - 8, y - 16, colour, xorflag, small, 1.0f);

@@ -155,7 +155,7 @@ void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t s
     for (int step = bottom - 2; step >= n.p; step -= 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
 }
 
-void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawrest(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
     Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
     if (!r || object < 1 || object >= objectslots) return;
@@ -210,14 +210,15 @@ void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Tacciden
     }
 }
 
-void drawlinkedaccidental(const Tscore &score, uint16_t s, int note, uint32_t colour, bool keepcolour)
+void drawlinkedaccidental(const Tscore &score, const Tsession &session, uint16_t s, int note, uint32_t colour,
+                          bool keepcolour)
 {
     const Tstaverecord *r = notestave(score, s);
     if (!r || note < 1 || note >= objectslots) return;
     const int a = r->objects[note].note.nalink;
     if (a < 1 || a > lastobject(*r) || r->objects[a].typ != okaccidental) return;
     const Tobjectrecord &o = r->objects[a];
-    const uint32_t c = keepcolour ? colour : objectdrawcolour(score, s, a, colour);
+    const uint32_t c = keepcolour ? colour : objectdrawcolour(score, session, s, a, colour);
     drawaccidentalobject(o.x, stavescaley(score, r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, c, false);
 }
 

@@ -62,7 +62,7 @@ bool magnifiable(uint8_t sy)
     return magnifiablesymbols.test(sy);
 }
 
-void drawsymbolobject(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+void drawsymbolobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
 {
     const Tobjectrecord &o = score.staves[s]->objects[i];
     const float scale = 1.0f + float(o.omag) / 100.0f;
@@ -94,13 +94,14 @@ void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour)
 
 void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour);
 
-void drawhairpin(const Tscore &score, const Tobjectrecord &o, uint16_t s, uint32_t colour, bool xorflag)
+void drawhairpin(const Tscore &score, const Tsession &session, const Tobjectrecord &o, uint16_t s, uint32_t colour,
+                 bool xorflag)
 {
     const Thairpindata &h = o.hairpin;
     const int32_t y = stavescaley(score, o.y, s);
     drawthickline(o.x, y, o.x + h.hwid, stavescaley(score, o.y + h.high, s), h.deep, colour, xorflag);
     drawthickline(o.x, y, o.x + h.hwid, stavescaley(score, o.y - h.high, s), h.deep, colour, xorflag);
-    if (!rendertobitmap && !ispreviewmode() && (screenmarks & 8)) drawhairpinlabel(o, colour);
+    if (!rendertobitmap && !ispreviewmode(session) && (screenmarks & 8)) drawhairpinlabel(o, colour);
 }
 
 void drawlineobject(const Tscore &score, uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
@@ -259,10 +260,10 @@ void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool
     }
 }
 
-void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+void drawmultirestnumber(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
 {
     const Tstaverecord &r = *score.staves[s];
-    const int n = multirestbars(s, i);
+    const int n = multirestbars(score, s, i);
     const std::string digits = std::to_string(n);
     int a = symbolwidth(17) + 4;
     int w = int(digits.size()) * a;
@@ -294,7 +295,7 @@ void drawselectionrange(Tscore &score, const Tsession &session, int first, int l
 {
     const auto &selection = session.selection;
     for (int k = std::max(first, 1); k <= last && k < int(selection.size()); ++k)
-        drawobject(score, uint16_t(selection[k].stave), selection[k].object, colour, false, false, false);
+        drawobject(score, session, uint16_t(selection[k].stave), selection[k].object, colour, false, false, false);
 }
 
 void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, bool xorflag, bool small)
@@ -336,15 +337,15 @@ void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, boo
     }
 }
 
-uint8_t drawobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours,
-                   bool keepcolour)
+uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool xorflag,
+                   bool redrawneighbours, bool keepcolour)
 {
     Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
     if (!r || i < 1 || i > lastobject(*r) || i >= objectslots) return 0;
-    if (!xorflag && !keepcolour) colour = objectdrawcolour(score, s, i, colour);
-    if (redrawneighbours && colour == papercolour) redrawnearbyobjects(score, s, i, 10, allkinds, papercolour);
+    if (!xorflag && !keepcolour) colour = objectdrawcolour(score, session, s, i, colour);
+    if (redrawneighbours && colour == papercolour) redrawnearbyobjects(score, session, s, i, 10, allkinds, papercolour);
     Tobjectrecord &o = r->objects[i];
-    if ((o.gaset & gainvisible) && (rendertobitmap || ispreviewmode() || hideinvisible == 255)) return 0;
+    if ((o.gaset & gainvisible) && (rendertobitmap || ispreviewmode(session) || hideinvisible == 255)) return 0;
     const bool small = r->size != 0 && !(o.gaset & gaglobal);
     if (!magnifiable(o.sy)) o.omag = 0;
     uint8_t whiteout = 0;
@@ -358,8 +359,8 @@ uint8_t drawobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorfl
         drawbarline(score, s, o.barline, o.x, colour, xorflag);
         break;
     case oknote:
-        if (o.note.rest) drawrest(score, s, i, colour, xorflag);
-        else drawnote(score, s, i, colour, xorflag);
+        if (o.note.rest) drawrest(score, session, s, i, colour, xorflag);
+        else drawnote(score, session, s, i, colour, xorflag);
         break;
     case okaccidental:
         drawaccidentalobject(o.x, stavescaley(score, r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, colour,
@@ -389,7 +390,7 @@ uint8_t drawobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorfl
     }
     case okhairpin: {
         Printerstrokes apart;
-        drawhairpin(score, o, s, colour, xorflag);
+        drawhairpin(score, session, o, s, colour, xorflag);
         break;
     }
     case okdrawobject:
@@ -400,16 +401,17 @@ uint8_t drawobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorfl
                      colour, xorflag, r->size != 0, width);
         break;
     case oktempo: drawtempomark(o, o.x, o.y, colour, xorflag); break;
-    case okpatch: drawpatchmark(o.patch, o.x, o.y, colour, xorflag, false); break;
+    case okpatch: drawpatchmark(session, o.patch, o.x, o.y, colour, xorflag, false); break;
     case okother: case oknothing: case oktie: case okdynamic: case okslur: case okstavename: case okarc:
     case okhairpinend: case okothersym:
         break;
     }
-    if (redrawneighbours && colour != papercolour) redrawnearbyobjects(score, s, i, 10, allkinds, inkcolour);
+    if (redrawneighbours && colour != papercolour) redrawnearbyobjects(score, session, s, i, 10, allkinds, inkcolour);
     return whiteout;
 }
 
-void redrawnearbyobjects(Tscore &score, uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour)
+void redrawnearbyobjects(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds,
+                         uint32_t colour)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r || i < 1 || i > lastobject(*r)) return;
@@ -418,12 +420,12 @@ void redrawnearbyobjects(Tscore &score, uint16_t s, int i, int distance, uint32_
         const Tobjectrecord &o = r->objects[j];
         if (j == i || o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
         const int32_t d = std::abs(o.x - x);
-        if (d <= distance) drawobject(score, s, j, colour, false, false, false);
-        else if (d <= 2 * distance) drawobject(score, s, j, inkcolour, false, false, false);
+        if (d <= distance) drawobject(score, session, s, j, colour, false, false, false);
+        else if (d <= 2 * distance) drawobject(score, session, s, j, inkcolour, false, false, false);
     }
 }
 
-void redrawobjectsnearx(Tscore &score, uint16_t s, int32_t x, uint32_t kinds, uint32_t colour)
+void redrawobjectsnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds, uint32_t colour)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
@@ -431,18 +433,18 @@ void redrawobjectsnearx(Tscore &score, uint16_t s, int32_t x, uint32_t kinds, ui
         const Tobjectrecord &o = r->objects[j];
         if (o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
         const int32_t d = std::abs(o.x - x);
-        if (d <= 10) drawobject(score, s, j, colour, false, false, false);
-        else if (d <= 20) drawobject(score, s, j, inkcolour, false, false, false);
+        if (d <= 10) drawobject(score, session, s, j, colour, false, false, false);
+        else if (d <= 20) drawobject(score, session, s, j, inkcolour, false, false, false);
     }
 }
 
-void drawobjectorchord(Tscore &score, uint16_t s, int i, uint32_t colour, bool keepcolour)
+void drawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool keepcolour)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r || i < 1 || i > lastobject(*r)) return;
     const Tobjectrecord &o = r->objects[i];
     if (o.typ == okcurve) {
-        const uint32_t c = objectdrawcolour(score, s, i, colour == inkcolour ? papercolour : colour);
+        const uint32_t c = objectdrawcolour(score, session, s, i, colour == inkcolour ? papercolour : colour);
         drawanchormark(o.x, o.y, c, false);
         return;
     }
@@ -450,40 +452,40 @@ void drawobjectorchord(Tscore &score, uint16_t s, int i, uint32_t colour, bool k
         Tobjectset chord;
         notesatx(score, s, o.x, chord);
         const bool erasing = colour == papercolour;
-        drawchordset(score, s, chord, erasing ? papercolour : inkcolour, i, colour);
-        if (o.note.nalink) drawobject(score, s, o.note.nalink, colour, false, false, keepcolour);
+        drawchordset(score, session, s, chord, erasing ? papercolour : inkcolour, i, colour);
+        if (o.note.nalink) drawobject(score, session, s, o.note.nalink, colour, false, false, keepcolour);
         return;
     }
-    drawobject(score, s, i, colour, false, false, keepcolour);
+    drawobject(score, session, s, i, colour, false, false, keepcolour);
 }
 
-void drawwhiteouts(Tscore &score, uint16_t s)
+void drawwhiteouts(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j) {
         const Tobjectrecord &o = r->objects[j];
-        if (o.typ == okdrawobject && o.draw.dwhite) drawobject(score, s, j, 0xFFFFFF, false, false, true);
+        if (o.typ == okdrawobject && o.draw.dwhite) drawobject(score, session, s, j, 0xFFFFFF, false, false, true);
     }
 }
 
-void drawfrontobjects(Tscore &score, uint16_t s)
+void drawfrontobjects(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j)
-        if (r->objects[j].gaset & gaindelible) drawobject(score, s, j, inkcolour, false, false, false);
+        if (r->objects[j].gaset & gaindelible) drawobject(score, session, s, j, inkcolour, false, false, false);
 }
 
-void drawstaveobjects(Tscore &score, uint16_t s)
+void drawstaveobjects(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     drawstavelines(score, *r, rendertobitmap ? 0 : inkcolour);
-    for (int i = 1; i <= lastobject(*r); ++i) drawobject(score, s, i, inkcolour, false, false, false);
+    for (int i = 1; i <= lastobject(*r); ++i) drawobject(score, session, s, i, inkcolour, false, false, false);
 }
 
-void drawpageobjects(Tscore &score, int page)
+void drawpageobjects(Tscore &score, const Tsession &session, int page)
 {
     auto onpage = [&score, page](int s) {
         return score.staves[s] && (score.staves[s]->pagen ? score.staves[s]->pagen : 1) == page;
@@ -491,15 +493,15 @@ void drawpageobjects(Tscore &score, int page)
     int first = 0, last = 0;
     for (int s = 1; s <= score.stavecount; ++s)
         if (onpage(s)) {
-            drawstaveobjects(score, uint16_t(s));
+            drawstaveobjects(score, session, uint16_t(s));
             if (!first) first = s;
             last = s;
         }
     if (first) drawsystemconnectors(score, uint16_t(first), uint16_t(last));
     for (int s = 1; s <= score.stavecount; ++s)
-        if (onpage(s)) drawwhiteouts(score, uint16_t(s));
+        if (onpage(s)) drawwhiteouts(score, session, uint16_t(s));
     for (int s = 1; s <= score.stavecount; ++s)
-        if (onpage(s)) drawfrontobjects(score, uint16_t(s));
+        if (onpage(s)) drawfrontobjects(score, session, uint16_t(s));
 }
 
 } // namespace sv

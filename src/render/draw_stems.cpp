@@ -71,13 +71,13 @@ uint8_t flagglyph(const Tnotedata &n)
     return nosymbol;
 }
 
-void drawstem(const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bool small)
+void drawstem(const Tsession &session, const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bool small)
 {
     if (n.stemstub && !(screenmarks & 2)) return;
     const uint8_t stem = stemdirection(n);
     if (stem == 2 || stem > 3) return;
     if (!n.stemendnote && !n.stemstartnote) return;
-    if (n.d <= 1 && (rendertobitmap || ispreviewmode())) return;
+    if (n.d <= 1 && (rendertobitmap || ispreviewmode(session))) return;
     if (tobeam && !hasbeampoint(n)) return;
     const bool up = stem != 1;
     int32_t x = n.stemstartx, x2 = x;
@@ -228,7 +228,8 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colou
     }
 }
 
-void drawbeamedtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour,
+                       bool xorflag)
 {
     const Tstaverecord *r = staverecord(score, s);
     const Tnotedata *n = notepayload(score, s, object);
@@ -247,8 +248,8 @@ void drawbeamedtremolo(const Tscore &score, uint16_t s, int object, uint32_t col
         b = QPointF(r->objects[object].x, r->objects[object].y);
         first = roundaway(std::abs(pitch) * (n->tbars - 1) / 2.0);
     } else if (n->d <= 3) {
-        drawstem(*n, colour, xorflag, false, smallstave);
-        drawstem(*m, colour, xorflag, false, smallstave);
+        drawstem(session, *n, colour, xorflag, false, smallstave);
+        drawstem(session, *m, colour, xorflag, false, smallstave);
         a = QPointF(m->stemendx, m->stemendy + (down ? 1 : -1));
         b = QPointF(n->stemendx, n->stemendy + (stemdirection(*m) == 1 ? 1 : -1));
         first = down ? -2 : 2;
@@ -273,13 +274,13 @@ void drawbeamedtremolo(const Tscore &score, uint16_t s, int object, uint32_t col
     }
 }
 
-void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawnote(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r || object < 1 || object >= objectslots) return;
     const Tobjectrecord &o = r->objects[object];
     if (o.typ != oknote || o.note.rest) return;
-    preparechord(score, s, object);
+    preparechord(score, session, s, object);
     const bool erasing = colour == papercolour;
     colour = notedrawcolour(o.note, colour);
     uint32_t stemcolour = erasing ? papercolour : inkcolour;
@@ -287,26 +288,26 @@ void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorfl
     drawnotehead(score, s, object, colour, xorflag);
     const Tnotedata *n = &o.note;
     const bool beamside = (n->emp >= 4 && n->emp <= 6) || n->stac == 3 || n->stac == 4;
-    if (n->b_rt != 0 && n->b_lf == 0 && beamside) layoutbeamgroup(score, s, object);
+    if (n->b_rt != 0 && n->b_lf == 0 && beamside) layoutbeamgroup(score, session, s, object);
     if (!beamed(*n)) {
         if (!erasing) stemcolour = n->stemstub ? stubcolour : colour;
-        drawstem(*n, stemcolour, xorflag, false, smallstave);
+        drawstem(session, *n, stemcolour, xorflag, false, smallstave);
         if (n->stemendnote) drawflag(score, s, *n, QPoint(n->stemendx, n->stemendy), xorflag, stemcolour);
     } else if (n->b_rt == 0 && n->stemendnote) {
-        if (n->d >= 4) drawbeams(score, s, object, stemcolour, xorflag);
+        if (n->d >= 4) drawbeams(score, session, s, object, stemcolour, xorflag);
         if (n->btrem) {
             // The tremolo pairs this note with its left partner.
             const uint16_t ls = n->b_bdn ? uint16_t(s + 1) : n->b_bup ? uint16_t(s - 1) : s;
-            drawbeamedtremolo(score, ls, n->b_lf, stemcolour, xorflag);
+            drawbeamedtremolo(score, session, ls, n->b_lf, stemcolour, xorflag);
         }
     }
     // A highlighted beamed note shows its whole stem up to the beam.
-    if (thesession.editmode == emmusic && thesession.focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)
-        drawstem(*n, colour, xorflag, true, smallstave);
+    if (session.editmode == emmusic && session.focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)
+        drawstem(session, *n, colour, xorflag, true, smallstave);
     if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0))
         drawstemtremolo(score, s, object, colour, xorflag);
     drawnotebody(score, s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, colour, xorflag, r->invisible);
-    drawnoteties(score, s, object, colour, xorflag);
+    drawnoteties(score, session, s, object, colour, xorflag);
     if (beamed(*n) && n->b_rt == 0 && n->b_lf != 0) {
         const uint32_t tc = erasing ? papercolour : notedrawcolour(*n, inkcolour);
         uint16_t ws = s;

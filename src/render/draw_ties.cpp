@@ -115,7 +115,8 @@ void slurendweights(const Tscore &score, uint16_t s, int left, int right, int &w
     }
 }
 
-bool slurends(const Tscore &score, uint16_t s, int left, int right, bool over, Tcurvepoint &a, Tcurvepoint &c)
+bool slurends(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, Tcurvepoint &a,
+              Tcurvepoint &c)
 {
     const Tstaverecord &r = *score.staves[s];
     const Tobjectrecord &lo = r.objects[left], &ro = r.objects[right];
@@ -158,7 +159,7 @@ bool slurends(const Tscore &score, uint16_t s, int left, int right, bool over, T
     }
     const bool middles = (l.d == 2 || l.d == 3) && (n.d == 2 || n.d == 3);
     if (!middles && beamlinked(l)) {
-        if (l.fbx == 0) layoutbeamgroup(s, left);
+        if (l.fbx == 0) layoutbeamgroup(score, session, s, left);
         a = {l.fbx, l.fby - 2};
     } else if (!middles) {
         a = {l.stemendx + 2, l.stemendy + 2 * stemside(l.s)};
@@ -166,7 +167,7 @@ bool slurends(const Tscore &score, uint16_t s, int left, int right, bool over, T
         a = {l.stemendx + 2, (l.stemendy + l.stemstarty) / 2};
     }
     if (!middles && beamlinked(n)) {
-        if (n.fbx == 0) layoutbeamgroup(s, right);
+        if (n.fbx == 0) layoutbeamgroup(score, session, s, right);
         c = {n.fbx, n.fby - 2};
     } else if (!middles) {
         c = {n.stemendx + 2, n.stemendy - 2 * stemside(stemdirection(n))};
@@ -176,16 +177,17 @@ bool slurends(const Tscore &score, uint16_t s, int left, int right, bool over, T
     return false;
 }
 
-bool tiepoints(const Tscore &score, uint16_t s, int left, int right, bool over, bool flatlink, Tcurvepoint (&p)[3])
+bool tiepoints(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, bool flatlink,
+               Tcurvepoint (&p)[3])
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r || left < 1 || right < 1 || left >= objectslots || right >= objectslots) return false;
     if (r->objects[left].typ != oknote || r->objects[right].typ != oknote) return false;
-    for (int i : {left, right}) preparechord(s, i);
+    for (int i : {left, right}) preparechord(score, session, s, i);
     const int dir = over ? -1 : 1;
     const bool small = r->size != 0;
     Tcurvepoint a, c;
-    const bool heads = slurends(score, s, left, right, over, a, c);
+    const bool heads = slurends(score, session, s, left, right, over, a, c);
     Tcurvepoint &i = c.x > a.x ? c : a, &j = c.x > a.x ? a : c;
     while (i.x - j.x < 4) {
         ++i.x;
@@ -198,14 +200,14 @@ bool tiepoints(const Tscore &score, uint16_t s, int left, int right, bool over, 
         const int dx = bothdown ? (small ? 2 : 0) : (small ? -2 : 0);
         if (rendertobitmap && !bothdown && !small) dy = 0;
         if (beamlinked(l)) {
-            if (l.stemendy == 0) drawbeams(s, left, inkcolour, false);
+            if (l.stemendy == 0) drawbeams(score, session, s, left, inkcolour, false);
             a.y = l.stemendy + dy;
             a.x += dx;
         } else {
             a.x += 3;
         }
         if (beamlinked(n)) {
-            if (n.stemendy == 0) drawbeams(s, right, 0, false);
+            if (n.stemendy == 0) drawbeams(score, session, s, right, 0, false);
             c.y = n.stemendy + dy;
             c.x += dx;
         } else {
@@ -255,7 +257,7 @@ void drawtie(const Tscore &score, uint16_t s, const Tcurvepoint (&p)[3], uint32_
                     (attributes & tieflat) && flatallowed, colour, xorflag);
 }
 
-void drawtiehalf(Tscore &score, uint16_t s, int n, bool fromstart, bool over, uint32_t colour)
+void drawtiehalf(Tscore &score, const Tsession &session, uint16_t s, int n, bool fromstart, bool over, uint32_t colour)
 {
     Tstaverecord *r = isstave(score, s) ? score.staves[s].get() : nullptr;
     if (!r || n < 1 || n >= objectslots || r->objects[n].typ != oknote) return;
@@ -295,41 +297,40 @@ void drawtiehalf(Tscore &score, uint16_t s, int n, bool fromstart, bool over, ui
     drawthreepoints(score, s, p, 6, false, flat, colour, false);
 }
 
-void drawnoteties(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawnoteties(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     const Tnotedata &n = r->objects[object].note;
     if (n.t_lf >= 1 && n.t_lf <= 251) {
         Tcurvepoint p[3];
-        const bool flat = tiepoints(score, s, n.t_lf, object, n.t_ov, n.tieatt & tieflat, p);
+        const bool flat = tiepoints(score, session, s, n.t_lf, object, n.t_ov, n.tieatt & tieflat, p);
         drawtie(score, s, p, colour, xorflag, n.tieatt, flat);
     } else if (n.t_lf == 255) {
-        drawtiehalf(score, s, object, true, n.t_ov, colour);
+        drawtiehalf(score, session, s, object, true, n.t_ov, colour);
         const uint16_t prev = prevsystemstave(score, s);
         if (staverecord(score, prev) && score.staves[prev]->pagen == r->pagen) {
             const int k = lastnoteatpitch(score, prev, n.p);
-            if (k > 0) drawtiehalf(score, prev, k, false, score.staves[prev]->objects[k].note.t_ov, colour);
+            if (k > 0) drawtiehalf(score, session, prev, k, false, score.staves[prev]->objects[k].note.t_ov, colour);
         }
     }
     if (n.t_rt == 255) {
-        drawtiehalf(score, s, object, false, n.t_ov, colour);
+        drawtiehalf(score, session, s, object, false, n.t_ov, colour);
         const uint16_t next = nextsystemstave(score, s);
         if (staverecord(score, next) && score.staves[next]->pagen == r->pagen) {
             const int k = firstnoteatpitch(score, next, n.p);
-            if (k > 0) drawtiehalf(score, next, k, true, score.staves[next]->objects[k].note.t_ov, colour);
+            if (k > 0) drawtiehalf(score, session, next, k, true, score.staves[next]->objects[k].note.t_ov, colour);
         }
     }
 }
 
 void installtiedrawers()
 {
-    // The curve operations ask with a stave only: of the open score.
-    settiegeometry([](uint16_t s, int left, int right, bool over, Tcurvepoint(&points)[3]) {
-        const Tscore &score = thescore;
+    settiegeometry([](Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over,
+                      Tcurvepoint(&points)[3]) {
         const Tstaverecord *r = staverecord(score, s);
         if (!r || right < 1 || right >= objectslots) return false;
-        tiepoints(score, s, left, right, over, r->objects[right].note.tieatt & tieflat, points);
+        tiepoints(score, session, s, left, right, over, r->objects[right].note.tieatt & tieflat, points);
         return true;
     });
     installcurvedrawers();

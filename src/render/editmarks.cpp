@@ -112,10 +112,11 @@ namespace {
 
 // Draws a record standing in slot nobj + 1 of stave s (or in the pending
 // insertion's own slot) through the dispatcher, then restores the stave.
-uint8_t drawrecordas(Tscore &score, uint16_t s, const Tobjectrecord &t, uint32_t colour, bool xorflag)
+uint8_t drawrecordas(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t, uint32_t colour,
+                     bool xorflag)
 {
-    const Tghostslot slot(s, t);
-    return slot.index() ? drawobject(score, s, slot.index(), colour, xorflag, false, true) : 0;
+    const Tghostslot slot(score, session, s, t);
+    return slot.index() ? drawobject(score, session, s, slot.index(), colour, xorflag, false, true) : 0;
 }
 
 bool validstave(const Tscore &score, int32_t s)
@@ -127,7 +128,8 @@ bool validstave(const Tscore &score, int32_t s)
 
 int editobject = 0;
 
-void drawinsertionghost(Tscore &score, const Tobjectrecord &t, uint16_t s, uint32_t colour, bool xorflag)
+void drawinsertionghost(Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s, uint32_t colour,
+                        bool xorflag)
 {
     if (!validstave(score, s)) return;
     switch (t.typ) {
@@ -147,33 +149,30 @@ void drawinsertionghost(Tscore &score, const Tobjectrecord &t, uint16_t s, uint3
     case okarpeggiando:
     case oktempo:
     case okpatch:
-    case oknote: drawrecordas(score, s, t, colour, xorflag); break;
+    case oknote: drawrecordas(score, session, s, t, colour, xorflag); break;
     default: break;
     }
 }
 
-void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool xorflag)
+void drawcurrentobject(Tscore &score, Tsession &session, bool show, bool xorflag)
 {
     const uint16_t s = session.currentstave;
     if (!validstave(score, s)) return;
     const uint32_t colour = show ? putativecolour : papercolour;
     const Tobjectrecord &t = session.inserttemplate;
     const int32_t x = session.cursorx;
-    if (!show && !session.inserting) redrawobjectsnearx(score, s, t.x, allkinds, colour);
+    if (!show && !session.inserting) redrawobjectsnearx(score, session, s, t.x, allkinds, colour);
     if (t.typ == oknote && !t.note.rest) {
-        placependingnote(s, x, show);
-        redrawchord(score, s, x, show, show && session.inserting);
+        placependingnote(score, session, s, x, show);
+        redrawchord(score, session, s, x, show, show && session.inserting);
     } else {
-        drawinsertionghost(score, t, s, colour, xorflag);
+        drawinsertionghost(score, session, t, s, colour, xorflag);
     }
     if (!show && session.editmode != emsymbol) drawstavelines(score, *score.staves[s], inkcolour);
-    if (show && !session.inserting) redrawobjectsnearx(score, s, x, allkinds, inkcolour);
+    if (show && !session.inserting) redrawobjectsnearx(score, session, s, x, allkinds, inkcolour);
 }
 
-void showcurrentobject(Tscore &score, const Tsession &session, bool show)
-{
-    drawcurrentobject(score, session, show, false);
-}
+void showcurrentobject(Tscore &score, Tsession &session, bool show) { drawcurrentobject(score, session, show, false); }
 
 uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase, bool xorflag)
 {
@@ -199,7 +198,7 @@ uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint3
         if (erase) drawchordset(score, session, s, chord, papercolour, 0, 0);
         else drawchordset(score, session, s, chord, inkcolour, i, colour);
     } else {
-        result = drawobject(score, s, i, colour, xorflag, false, true);
+        result = drawobject(score, session, s, i, colour, xorflag, false, true);
     }
     colourstavelines(score, s, inkcolour);
     return result;
@@ -213,7 +212,7 @@ void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, 
     if (editobject < 1 || editobject > lastobject(r)) return;
     const Tobjectrecord &o = r.objects[editobject];
     switch (o.typ) {
-    case okbarline: drawinsertionghost(score, o, s, colour, xorflag); break;
+    case okbarline: drawinsertionghost(score, session, o, s, colour, xorflag); break;
     case okcurve:
         drawanchormark(o.x, o.y, colour, xorflag);
         drawcurveatanchor(score, s, editobject, colour, xorflag, false);
@@ -232,7 +231,7 @@ void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, 
     case okheadertext:
     case okfootertext:
     case okhairpin:
-    case okdrawobject: drawobject(score, s, editobject, colour, xorflag, false, true); break;
+    case okdrawobject: drawobject(score, session, s, editobject, colour, xorflag, false, true); break;
     case okother: case oknothing: case oktie: case okdynamic: case okslur: case okfulltext: case okstavename:
     case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         break;
@@ -246,7 +245,7 @@ void drawselectedobject(Tscore &score, const Tsession &session, int k, uint32_t 
     if (!validstave(score, e.stave) || e.object < 1 || e.object > score.staves[e.stave]->nobj) return;
     const Tobjectrecord &o = score.staves[e.stave]->objects[e.object];
     if (o.typ == okcurve) drawanchormark(o.x, o.y, colour, xorflag);
-    else drawobject(score, e.stave, e.object, colour, xorflag, false, true);
+    else drawobject(score, session, e.stave, e.object, colour, xorflag, false, true);
 }
 
 void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xorflag)
@@ -254,7 +253,7 @@ void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xo
     if (k < 1 || k > session.selectioncount || k >= int(session.selection.size())) return;
     const Tselectionentry &e = session.selection[k];
     if (!validstave(score, e.stave)) return;
-    drawselectedobject(score, session, k, objectdrawcolour(score, e.stave, e.object, inkcolour), xorflag);
+    drawselectedobject(score, session, k, objectdrawcolour(score, session, e.stave, e.object, inkcolour), xorflag);
 }
 
 void drawselection(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)

@@ -111,7 +111,7 @@ void prepareinkscratch(int pagewidth, int pageheight)
     }
 }
 
-Tinkspan objectsinkspan(Tscore &score, uint16_t s, const std::function<bool(int k)> &wanted)
+Tinkspan objectsinkspan(Tscore &score, const Tsession &session, uint16_t s, const std::function<bool(int k)> &wanted)
 {
     Tinkspan span;
     if (!isstave(score, s)) return span;
@@ -165,7 +165,7 @@ Tinkspan objectsinkspan(Tscore &score, uint16_t s, const std::function<bool(int 
         Tstandin standin(score, s);
         Tdrawtargetscope target(&c, print, dib);
         for (int k = 1; k <= last; ++k)
-            if (wanted(k)) drawobject(score, s, k, 0, false, false, true);
+            if (wanted(k)) drawobject(score, session, s, k, 0, false, false, true);
     }
 
     // Row by row the inked run is found from both ends, counted where it

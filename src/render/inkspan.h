@@ -8,6 +8,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 struct Tinkspan {
     int32_t left = INT32_MAX;
@@ -22,6 +23,6 @@ struct Tinkspan {
 // size: the first measure of a session then costs what later ones do.
 void prepareinkscratch(int pagewidth, int pageheight);
 
-Tinkspan objectsinkspan(Tscore &score, uint16_t s, const std::function<bool(int k)> &wanted);
+Tinkspan objectsinkspan(Tscore &score, const Tsession &session, uint16_t s, const std::function<bool(int k)> &wanted);
 
 } // namespace sv

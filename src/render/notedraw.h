@@ -40,12 +40,13 @@ void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int 
 // Dots, articulations and ledger lines of a note at x whose stem base y is y.
 void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx,
                   int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave);
-void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawrest(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
                           bool xorflag);
 // The accidental object a note links to, in the object's own colour unless
 // keepcolour.
-void drawlinkedaccidental(const Tscore &score, uint16_t s, int note, uint32_t colour, bool keepcolour);
+void drawlinkedaccidental(const Tscore &score, const Tsession &session, uint16_t s, int note, uint32_t colour,
+                          bool keepcolour);
 
 // ---------------------------------------------------------------- articulations
 
@@ -59,7 +60,7 @@ void nudgeemphasis(const Tnotedata &n, int32_t &ey, int amount, bool attail);
 // ---------------------------------------------------------------- beams
 
 // Lays out and draws the beam group holding the note, with its stems.
-void drawbeams(Tscore &score, uint16_t s, int note, uint32_t colour, bool xorflag);
+void drawbeams(Tscore &score, const Tsession &session, uint16_t s, int note, uint32_t colour, bool xorflag);
 
 // ---------------------------------------------------------------- stems and the note drawer
 
@@ -69,14 +70,15 @@ extern uint8_t screenmarks;
 inline constexpr uint32_t stubcolour = 0xFF00FF;
 
 uint8_t flagglyph(const Tnotedata &n);
-void drawstem(const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bool small);
+void drawstem(const Tsession &session, const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bool small);
 void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour);
 // Slope toward the beam partner on the right (or left) side, at most -0.4.
 double tremoloslope(const Tscore &score, uint16_t s, int object, bool right);
 void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
-void drawbeamedtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour,
+                       bool xorflag);
 // Head, stem, flag, beams (from the group's last note), tremolo strokes,
 // dots, articulations, ledger lines and ties of one note.
-void drawnote(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawnote(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);
 
 } // namespace sv

@@ -15,19 +15,20 @@ namespace sv {
 
 // Draws object i of stave s; returns the white-out byte of a drawn shape,
 // else 0. Drawing in the paper colour erases.
-uint8_t drawobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool redrawneighbours,
-                   bool keepcolour);
-void drawobjectorchord(Tscore &score, uint16_t s, int i, uint32_t colour, bool keepcolour);
+uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool xorflag,
+                   bool redrawneighbours, bool keepcolour);
+void drawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool keepcolour);
 // Objects of the kinds in the set within distance of object i's x in the
 // colour, within twice the distance in ink; i itself excluded.
-void redrawnearbyobjects(Tscore &score, uint16_t s, int i, int distance, uint32_t kinds, uint32_t colour);
-void redrawobjectsnearx(Tscore &score, uint16_t s, int32_t x, uint32_t kinds, uint32_t colour);
-void drawwhiteouts(Tscore &score, uint16_t s);
-void drawfrontobjects(Tscore &score, uint16_t s);
+void redrawnearbyobjects(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds,
+                         uint32_t colour);
+void redrawobjectsnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds, uint32_t colour);
+void drawwhiteouts(Tscore &score, const Tsession &session, uint16_t s);
+void drawfrontobjects(Tscore &score, const Tsession &session, uint16_t s);
 // Stave lines and every object of stave s, in ink.
-void drawstaveobjects(Tscore &score, uint16_t s);
+void drawstaveobjects(Tscore &score, const Tsession &session, uint16_t s);
 // All staves of a page, then the white-out and front passes.
-void drawpageobjects(Tscore &score, int page);
+void drawpageobjects(Tscore &score, const Tsession &session, int page);
 
 // Symbols that keep their magnification when drawn: those the symbol
 // palette offers (every symbol until the palette narrows it).
@@ -66,7 +67,7 @@ void drawchordnotes(Tscore &score, const Tsession &session, uint16_t s, const To
 void drawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour);
 // Redraws the chord at x (erasing without show); with add the insertion
 // template joins it as the last object, drawn in the Putative colour.
-void redrawchord(Tscore &score, uint16_t s, int32_t x, bool show, bool add);
+void redrawchord(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show, bool add);
 // packed: segments in the low byte, top arrow in the second, bottom arrow in
 // the third.
 void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed);
@@ -75,14 +76,15 @@ void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorfla
 void drawtempomarkon(Canvas &canvas, int32_t x, int32_t y, Tobjectrecord &o, uint32_t colour, bool xorflag);
 void drawtempomark(Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag);
 // Screen only: patch changes never reach a printed page or the Preview.
-void drawpatchmark(const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
+void drawpatchmark(const Tsession &session, const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag,
+                   bool small);
 void drawclef(const Tscore &score, uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag);
 void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colour, bool xorflag,
                       const Tkeysigdata &key);
 void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag);
-void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+void drawmultirestnumber(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
 // The accidental above (symbol parameter 1) and below (parameter 2) a symbol.
 void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
 // Selection entries first..last, colour by attributes.

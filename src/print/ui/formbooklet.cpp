@@ -2,6 +2,7 @@
 
 #include "model/common.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "platform/printer.h"
 #include "services/colourlib.h"
 #include "services/library1.h"
@@ -385,7 +386,7 @@ void TFormBooklet::bbPrintClick()
     writesettingint(section, "OuterMargin", int32_t(std::lround(o.outermargin * 1000)));
     writesettingint(section, "TopMargin", int32_t(std::lround(o.topmargin * 1000)));
     writesettingint(section, "PaperWt", o.paperweight);
-    printbooklet(thescore, o, pagecount_, [this](int l, int r) { drawlayout(l, r); });
+    printbooklet(thescore, thesession, o, pagecount_, [this](int l, int r) { drawlayout(l, r); });
 }
 
 void showbookletdialog(const std::string &printername, int pagecount, QWidget *owner)

@@ -2,6 +2,7 @@
 
 #include "model/common.h"
 #include "model/score.h"
+#include "model/session.h"
 #include "platform/printer.h"
 #include "print/printrun.h"
 #include "print/ui/formbooklet.h"
@@ -372,7 +373,7 @@ void TFormPrint::bbPDFClick()
                        mbyes | mbno)
         != mryes)
         return;
-    savepagesaspdf(this, scorefilename, first, last);
+    savepagesaspdf(thescore, thesession, this, scorefilename, first, last);
     reject();
 }
 
@@ -426,7 +427,7 @@ void printpages(const std::string &scorefilename, int currentpage, QWidget *owne
     }
     Tprintchoice c;
     if (!askprintchoice(scorefilename, currentpage, c, owner)) return;
-    runprintjob(thescore, c, QFileInfo(QString::fromStdString(scorefilename)).fileName().toStdString());
+    runprintjob(thescore, thesession, c, QFileInfo(QString::fromStdString(scorefilename)).fileName().toStdString());
 }
 
 } // namespace sv

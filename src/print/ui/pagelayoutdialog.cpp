@@ -122,8 +122,8 @@ double largeststavesize(const Tpagesetup &setup)
         const Tstaverecord *r = thescore.staves[s].get();
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
-            if (isunmeasuredtext(s, k)) continue;
-            m = any ? std::max(m, objectrightx(s, k, false)) : objectrightx(s, k, false);
+            if (isunmeasuredtext(thescore, s, k)) continue;
+            m = any ? std::max(m, objectrightx(thescore, s, k, false)) : objectrightx(thescore, s, k, false);
             any = true;
         }
     }

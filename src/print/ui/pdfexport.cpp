@@ -78,8 +78,8 @@ std::string shellerrorreason(int code)
     }
 }
 
-void savepagesaspdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename, int firstpage,
-                    int lastpage)
+void savepagesaspdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &scorefilename,
+                    int firstpage, int lastpage)
 {
     const std::string name = scorefilename.substr(scorefilename.find_last_of('/') + 1);
     const std::string base = name.empty() ? std::string("NoName") : name;
@@ -89,7 +89,7 @@ void savepagesaspdf(const Tscore &score, uint16_t s, QWidget *owner, const std::
     uihooks().setmode(emwaiting);
     bool written = false;
     try {
-        written = exportpdf(score, chosen, makername(), firstpage, lastpage);
+        written = exportpdf(score, session, chosen, makername(), firstpage, lastpage);
     } catch (...) {
         uihooks().setmode(emmusic);
         throw;
@@ -100,14 +100,14 @@ void savepagesaspdf(const Tscore &score, uint16_t s, QWidget *owner, const std::
     if (code <= 32 && !(code == 31 && noviewersaid))
         showmessagebox(loadstr(msgcreatepdf), loadstr(msgnopdfviewer) + shellerrorreason(code), mterror, mbok);
     if (code == 31) noviewersaid = true;
-    uihooks().gotostave(s);
+    uihooks().gotostave(session.currentstave);
 }
 
-void exportscoretopdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename)
+void exportscoretopdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &scorefilename)
 {
     if (showmessagebox(loadstr(msgexportingpdf), loadstr(msgpdfwholequestion), mtconfirmation, mbyes | mbno) != mryes)
         return;
-    savepagesaspdf(score, s, owner, scorefilename, 1, score.scorepagecount);
+    savepagesaspdf(score, session, owner, scorefilename, 1, score.scorepagecount);
 }
 
 } // namespace sv

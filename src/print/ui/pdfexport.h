@@ -11,6 +11,7 @@ class QWidget;
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // The PDF save dialog: the chosen path, empty when cancelled. Tests answer
 // without showing it.
@@ -27,10 +28,10 @@ std::string shellerrorreason(int code);
 
 // The window's PDF command for pages firstpage..lastpage: asks for the file
 // (the score's name with ".PDF", in the scores' folder), writes it, opens
-// it, and returns to stave s (the cursor stave).
-void savepagesaspdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename, int firstpage,
-                    int lastpage);
+// it, and returns to the session's cursor stave.
+void savepagesaspdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &scorefilename,
+                    int firstpage, int lastpage);
 // "As PDF document": the whole score, after a question.
-void exportscoretopdf(const Tscore &score, uint16_t s, QWidget *owner, const std::string &scorefilename);
+void exportscoretopdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &scorefilename);
 
 } // namespace sv
