@@ -18,10 +18,6 @@ const int8_t itemcodes[quartertoneitems] = {-2, -1, 0, 1, 2, 3, -3, 4, -4};
 
 } // namespace
 
-Taccidattform::Taccidattform(bool quartertones, QWidget *parent) : Taccidattform(thescore, thesession, quartertones, parent)
-{
-}
-
 Taccidattform::Taccidattform(const Tscore &score, const Tsession &session, bool quartertones, QWidget *parent)
     : TAttributeDialog(okaccidental, score, session, parent)
 {
@@ -107,15 +103,15 @@ void Taccidattform::FormActivate()
     setaccidentalkind(signednochange);
     setcourtesychoice(tristatenochange);
     Tobjectrecord o;
-    if (session_.selectioncount < 1 || !getselectedobject(score_, session_, 1, o)) return;
+    if (session().selectioncount < 1 || !getselectedobject(score(), session(), 1, o)) return;
     setaccidentalsize(o.acc.asz);
     setaccidentalkind(o.acc.atyp);
     setcourtesychoice(booltotristate(o.acc.abrk));
-    if (anyotherdiffers(score_, session_, [this](const Tobjectrecord &a) { return accidentalsize() != a.acc.asz; }))
+    if (anyotherdiffers(score(), session(), [this](const Tobjectrecord &a) { return accidentalsize() != a.acc.asz; }))
         setaccidentalsize(sizenochange);
-    if (anyotherdiffers(score_, session_, [this](const Tobjectrecord &a) { return accidentalkind() != a.acc.atyp; }))
+    if (anyotherdiffers(score(), session(), [this](const Tobjectrecord &a) { return accidentalkind() != a.acc.atyp; }))
         setaccidentalkind(signednochange);
-    if (anyotherdiffers(score_, session_, [this](const Tobjectrecord &a) { return courtesychoice() != booltotristate(a.acc.abrk); }))
+    if (anyotherdiffers(score(), session(), [this](const Tobjectrecord &a) { return courtesychoice() != booltotristate(a.acc.abrk); }))
         setcourtesychoice(tristatenochange);
 }
 

@@ -12,7 +12,6 @@ class TRadioGroup;
 class Taccidattform : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit Taccidattform(bool quartertones, QWidget *parent = nullptr);
     Taccidattform(const Tscore &score, const Tsession &session, bool quartertones, QWidget *parent = nullptr);
 
     TRadioGroup *rgType = nullptr, *rgSize = nullptr, *rgcourtesy = nullptr;

@@ -65,10 +65,10 @@ void settristatechoice(TRadioGroup &group, uint8_t value)
     group.setitemindex(tristatetoitem(value));
 }
 
-TAttributeDialog::TAttributeDialog(uint8_t kind, QWidget *parent) : TAttributeDialog(kind, thescore, thesession, parent) {}
+TAttributeDialog::TAttributeDialog(uint8_t kind, QWidget *parent) : TKitDialog(parent), kind_(kind) {}
 
 TAttributeDialog::TAttributeDialog(uint8_t kind, const Tscore &score, const Tsession &session, QWidget *parent)
-    : TKitDialog(parent), score_(score), session_(session), kind_(kind)
+    : TKitDialog(parent), score_(&score), session_(&session), kind_(kind)
 {
 }
 
@@ -94,7 +94,7 @@ QPushButton *TAttributeDialog::makeguidebutton(const QString &hint)
 
 void TAttributeDialog::dropnochangeitems()
 {
-    if (session_.selectioncount != 1) return;
+    if (!session_ || session_->selectioncount != 1) return;
     for (TRadioGroup *g : findChildren<TRadioGroup *>()) removenochangeitem(*g);
 }
 
@@ -118,8 +118,8 @@ void TAttributeDialog::bbGuideClick()
     // A rest has a page of its own; the dialog edits the first selected object.
     bool rest = false;
     Tobjectrecord o;
-    if (kind_ == oknote && session_.selectioncount >= 1)
-        rest = getselectedobject(score_, session_, 1, o) && o.typ == oknote && o.note.rest;
+    if (kind_ == oknote && session_ && session_->selectioncount >= 1)
+        rest = getselectedobject(*score_, *session_, 1, o) && o.typ == oknote && o.note.rest;
     showobjecthelp(kind_, rest);
 }
 

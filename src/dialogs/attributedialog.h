@@ -64,12 +64,6 @@ void fillattribute(const Tscore &score, const Tsession &session, const std::func
         }
     }
 }
-template <class T>
-void fillattribute(const std::function<T(const Tobjectrecord &)> &field, const std::function<void(T)> &set,
-                   const std::function<T()> &get, T nochange)
-{
-    fillattribute<T>(thescore, thesession, field, set, get, nochange);
-}
 
 // The base of a property dialog: the shared look, the Explain and Guide
 // buttons, and the No change items that one selected object does without.
@@ -77,6 +71,7 @@ class TAttributeDialog : public TKitDialog {
     Q_OBJECT
 public:
     // kind: the object kind whose notation guide topic the Guide button opens.
+    // A dialog that shows no selection is given no score.
     explicit TAttributeDialog(uint8_t kind, QWidget *parent = nullptr);
     TAttributeDialog(uint8_t kind, const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
@@ -100,11 +95,14 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
-    // The score and the session whose selection the dialog shows.
-    const Tscore &score_;
-    const Tsession &session_;
+    // The score and the session whose selection the dialog shows; only
+    // for a dialog given them.
+    const Tscore &score() const { return *score_; }
+    const Tsession &session() const { return *session_; }
 
 private:
+    const Tscore *score_ = nullptr;
+    const Tsession *session_ = nullptr;
     uint8_t kind_;
     bool monitortest_ = true;
     bool fixed_ = false;

@@ -17,6 +17,5 @@ bool anyotherdiffers(const Tscore &score, const Tsession &session, F differs)
         if (getselectedobject(score, session, i, o) && differs(o)) return true;
     return false;
 }
-template <class F>
 
 } // namespace sv

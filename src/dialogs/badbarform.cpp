@@ -104,8 +104,6 @@ void Tbadbarform::setfootline(const std::string &text) { lab->setText(toqstring(
 
 void Tbadbarform::seterrorcount(const std::string &text) { laberrorstring->setText(toqstring(text)); }
 
-void Tbadbarform::FormShow() { FormShow(thescore); }
-
 void Tbadbarform::FormShow(const Tscore &score)
 {
     lines_.clear();
@@ -164,12 +162,6 @@ void Tbadbarform::bbcancelClick()
     chosenstave = chosenbar = -1;
     chosenproblem = 0;
     hide();
-}
-
-void Tbadbarform::showEvent(QShowEvent *event)
-{
-    TKitDialog::showEvent(event);
-    FormShow();
 }
 
 void Tbadbarform::keyPressEvent(QKeyEvent *event)

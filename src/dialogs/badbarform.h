@@ -40,16 +40,15 @@ public:
     // The list lines as built from the problem list.
     std::vector<std::string> lines() const { return lines_; }
 
-    // The list from the problem list, each with its page in score.
+    // The list from the problem list, each with its page in score; the
+    // window fills it before showing it.
     void FormShow(const Tscore &score);
-    void FormShow();
     void selectline();
     void bbshowClick();
     void bbPrintClick();
     void bbcancelClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

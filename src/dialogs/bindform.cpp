@@ -65,10 +65,8 @@ QString instrumentbuttontext(const Tscore &score, uint8_t n)
 
 } // namespace
 
-Tbindform::Tbindform(QWidget *parent) : Tbindform(thescore, thesession.currentstave, parent) {}
-Tbindform::Tbindform(const Tscore &score, QWidget *parent) : Tbindform(score, thesession.currentstave, parent) {}
 
-Tbindform::Tbindform(const Tscore &score, uint16_t s, QWidget *parent) : TKitDialog(parent), score_(score), stave_(s)
+Tbindform::Tbindform(Tscore &score, uint16_t s, QWidget *parent) : TKitDialog(parent), score_(score), stave_(s)
 {
     setObjectName(QStringLiteral("Tbindform"));
     const QString stave = q(termstave());
@@ -590,7 +588,7 @@ void Tbindform::typeclick(int item)
 void Tbindform::upperinstrumentclick()
 {
     uint8_t chosen = upper_ >= 1 && upper_ <= 129 ? upper_ : 0;
-    if (chooseinstrument(chosen)) {
+    if (chooseinstrument(score_, stave_, chosen)) {
         setupperinstrument(chosen);
         setlowerinstrument(chosen);
     }
@@ -602,7 +600,7 @@ void Tbindform::upperinstrumentclick()
 void Tbindform::lowerinstrumentclick()
 {
     uint8_t chosen = lower_ >= 1 && lower_ <= 129 ? lower_ : 0;
-    if (chooseinstrument(chosen)) {
+    if (chooseinstrument(score_, stave_, chosen)) {
         const bool twoparts = isstave(score_, stave_) && twopartsonstave(score_, stave_, true) == 2;
         if (twoparts || chosen == upper_) {
             setlowerinstrument(chosen);

@@ -38,10 +38,8 @@ class TTuningeditor;
 class Tbindform : public TKitDialog {
     Q_OBJECT
 public:
-    explicit Tbindform(QWidget *parent = nullptr);
-    explicit Tbindform(const Tscore &score, QWidget *parent = nullptr);
     // Shows the attributes of stave s of the score.
-    Tbindform(const Tscore &score, uint16_t s, QWidget *parent = nullptr);
+    Tbindform(Tscore &score, uint16_t s, QWidget *parent = nullptr);
     ~Tbindform() override;
 
     bool joined() const;
@@ -166,7 +164,7 @@ private:
     static int runsubdialog(QDialog &d);
     void builddrumkitpage();
 
-    const Tscore &score_;
+    Tscore &score_;
     const uint16_t stave_;
     uint8_t upper_ = 0, lower_ = 0;
     int rememberedtype_ = 0;

@@ -84,8 +84,8 @@ void Tbindform::builddrumkitpage()
     }
     instlayout->addWidget(sbHear, 0, 2);
     instlayout->addWidget(sbhear2, 1, 2);
-    connect(sbHear, &QToolButton::clicked, this, [this] { hearinstrument(upper_, 127); });
-    connect(sbhear2, &QToolButton::clicked, this, [this] { hearinstrument(lower_, 127); });
+    connect(sbHear, &QToolButton::clicked, this, [this] { hearinstrument(score_, upper_, 127); });
+    connect(sbhear2, &QToolButton::clicked, this, [this] { hearinstrument(score_, lower_, 127); });
 
     pageDrum = new QWidget;
     auto *drum = new QGridLayout(pageDrum);

@@ -27,7 +27,6 @@ QRadioButton *radio(QWidget *parent, QVBoxLayout *layout, const char *name, cons
 
 } // namespace
 
-Tformcheckbars::Tformcheckbars(QWidget *parent, uint16_t shownpage) : Tformcheckbars(thescore, parent, shownpage) {}
 
 Tformcheckbars::Tformcheckbars(const Tscore &score, QWidget *parent, uint16_t shownpage)
     : TKitDialog(parent), score_(score), shownpage_(shownpage)
@@ -86,8 +85,8 @@ void Tformcheckbars::setgroupingfromrange(uint16_t first, uint16_t last)
 void Tformcheckbars::extentclick()
 {
     if (extent() == 0) {
-        const uint16_t last = laststaveonpage(shownpage_);
-        setgroupingfromrange(firststaveonpage(shownpage_), last > 0 ? uint16_t(last - 1) : 0);
+        const uint16_t last = laststaveonpage(score_, shownpage_);
+        setgroupingfromrange(firststaveonpage(score_, shownpage_), last > 0 ? uint16_t(last - 1) : 0);
     } else {
         setgroupingfromrange(1, score_.stavecount > 0 ? uint16_t(score_.stavecount - 1) : 0);
     }

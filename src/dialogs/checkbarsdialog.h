@@ -18,7 +18,6 @@ struct Tscore;
 class Tformcheckbars : public TKitDialog {
     Q_OBJECT
 public:
-    explicit Tformcheckbars(QWidget *parent = nullptr, uint16_t shownpage = 1);
     explicit Tformcheckbars(const Tscore &score, QWidget *parent = nullptr, uint16_t shownpage = 1);
 
     QGroupBox *rgExtent = nullptr, *rgparttype = nullptr;

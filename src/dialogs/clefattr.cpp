@@ -22,7 +22,6 @@ const char *const typecaptions[] = {"&Treble", "&Bass", "&Alto", "Teno&r", "Ne&u
 
 int octavemarkcode(const Tclefdata &c) { return c.up8 ? 2 : c.dn8 ? 1 : 0; }
 
-Tclefattr::Tclefattr(QWidget *parent) : Tclefattr(thescore, thesession, parent) {}
 
 Tclefattr::Tclefattr(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(okclef, score, session, parent)
@@ -109,18 +108,18 @@ void Tclefattr::FormActivate()
     setclefsize(sizenochange);
     setclefkind(kindnochange);
     Tobjectrecord o;
-    if (session_.selectioncount < 1 || !getselectedobject(score_, session_, 1, o)) return;
+    if (session().selectioncount < 1 || !getselectedobject(score(), session(), 1, o)) return;
     setclefkind(o.clef.clef);
     setclefsize(o.clef.csize);
     setoctavemark(octavemarkcode(o.clef));
-    if (anyotherdiffers(score_, session_, [this](const Tobjectrecord &c) { return clefkind() != c.clef.clef; }))
+    if (anyotherdiffers(score(), session(), [this](const Tobjectrecord &c) { return clefkind() != c.clef.clef; }))
         setclefkind(kindnochange);
-    if (anyotherdiffers(score_, session_, [this](const Tobjectrecord &c) { return clefsize() != c.clef.csize; }))
+    if (anyotherdiffers(score(), session(), [this](const Tobjectrecord &c) { return clefsize() != c.clef.csize; }))
         setclefsize(sizenochange);
     // A type left unchanged has reset the octave group to "None"; OK must
     // not then take every octave mark away.
     if (clefkind() == kindnochange ||
-        anyotherdiffers(score_, session_, [this](const Tobjectrecord &c) { return octavemark() != octavemarkcode(c.clef); }))
+        anyotherdiffers(score(), session(), [this](const Tobjectrecord &c) { return octavemark() != octavemarkcode(c.clef); }))
         setoctavemark(octavenochange);
 }
 

@@ -14,7 +14,6 @@ class TRadioGroup;
 class Tclefattr : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit Tclefattr(QWidget *parent = nullptr);
     Tclefattr(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgTYpe = nullptr, *rgSize = nullptr, *rgOct = nullptr;

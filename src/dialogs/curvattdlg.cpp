@@ -28,7 +28,6 @@ TRadioGroup *yesnogroup(QWidget *parent, const char *name, const char *caption)
 
 } // namespace
 
-TCurvattDlg::TCurvattDlg(QWidget *parent) : TCurvattDlg(thescore, thesession, parent) {}
 
 TCurvattDlg::TCurvattDlg(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(okcurve, score, session, parent)
@@ -82,14 +81,14 @@ void TCurvattDlg::setflatterchoice(uint8_t c) { setgroupchoice(*rgflat, c, trist
 void TCurvattDlg::FormActivate()
 {
     Tobjectrecord o;
-    if (session_.selectioncount < 1 || !getselectedobject(score_, session_, 1, o) || o.typ != okcurve) return;
+    if (session().selectioncount < 1 || !getselectedobject(score(), session(), 1, o) || o.typ != okcurve) return;
     setlinethickness(o.curve.cdep);
     seteditorialchoice(bitchoice(o.curve.catt, biteditorial));
     setdottedchoice(bitchoice(o.curve.catt, bitdotted));
     setflatterchoice(bitchoice(o.curve.catt, bitflatter));
     bool thick = true, dotted = true, editorial = true, flatter = true;
-    for (int32_t i = 2; i <= session_.selectioncount; ++i) {
-        if (!getselectedobject(score_, session_, i, o) || o.typ != okcurve) continue;
+    for (int32_t i = 2; i <= session().selectioncount; ++i) {
+        if (!getselectedobject(score(), session(), i, o) || o.typ != okcurve) continue;
         if (thick && o.curve.cdep != linethickness()) {
             setlinethickness(curvethicknessnochange);
             thick = false;

@@ -12,7 +12,6 @@ inline constexpr int curvethicknessnochange = 127;
 class TCurvattDlg : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit TCurvattDlg(QWidget *parent = nullptr);
     TCurvattDlg(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgthick = nullptr, *rgDotted = nullptr, *rgEditorial = nullptr, *rgflat = nullptr;

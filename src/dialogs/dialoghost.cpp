@@ -22,13 +22,13 @@ Tdialoghost *scorehost() { return hostlookup ? hostlookup() : nullptr; }
 
 void installscorehost(std::function<Tdialoghost *()> lookup) { hostlookup = std::move(lookup); }
 
-void hearinstrument(int instrument, int velocity)
+void hearinstrument(const Tscore &score, int instrument, int velocity)
 {
     if (instrument >= 1 && instrument <= 128) {
         if (Tdialoghost *w = scorehost()) w->playinstrumentscale(uint8_t(instrument), uint8_t(velocity), 0.25);
     } else if (instrument >= 130 && instrument <= 255) {
         Tstavegroup group;
-        getoverlaygroup(thescore, instrument, group);
+        getoverlaygroup(score, instrument, group);
         hearoverlaygroup(group, velocity, 60, 0.25);
     }
 }
@@ -37,9 +37,9 @@ std::function<int(QDialog &)> framedialogrunner;
 
 int runframedialog(QDialog &dialog) { return framedialogrunner ? framedialogrunner(dialog) : dialog.exec(); }
 
-bool chooseinstrument(uint8_t &instrument)
+bool chooseinstrument(Tscore &score, uint16_t cursorstave, uint8_t &instrument)
 {
-    TInstrumentForm d(QApplication::activeWindow());
+    TInstrumentForm d(score, cursorstave, QApplication::activeWindow());
     d.setinstrument(instrument);
     d.favourites = favouriteinstruments;
     const int result = runframedialog(d);

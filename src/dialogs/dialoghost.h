@@ -11,6 +11,8 @@ class QDialog;
 
 namespace sv {
 
+struct Tscore;
+
 // The score window as its dialogs see it.
 class Tdialoghost {
 public:
@@ -29,9 +31,9 @@ protected:
 Tdialoghost *scorehost();
 void installscorehost(std::function<Tdialoghost *()> lookup);
 
-// An instrument's scale on the open score window, or a group's arpeggio;
-// nothing for no instrument or silence.
-void hearinstrument(int instrument, int velocity);
+// An instrument's scale on the open score window, or the arpeggio of a
+// group of the score; nothing for no instrument or silence.
+void hearinstrument(const Tscore &score, int instrument, int velocity);
 
 // Runs the modal dialogs that no score window opens (the frame's, and those
 // they open in turn); tests answer without showing.
@@ -39,7 +41,8 @@ extern std::function<int(QDialog &)> framedialogrunner;
 int runframedialog(QDialog &dialog);
 
 // The instrument chooser, shown modally with the program's favourites;
-// false when abandoned.
-bool chooseinstrument(uint8_t &instrument);
+// false when abandoned. Groups it defines go into the score; a group is
+// heard from the clef of the cursor stave.
+bool chooseinstrument(Tscore &score, uint16_t cursorstave, uint8_t &instrument);
 
 } // namespace sv

@@ -22,10 +22,10 @@ void extentstaves(const Tscore &score, int extent, uint16_t cursorstave, uint16_
     if (score.stavecount == 0) return;
     first = last = cursorstave;
     if (extent == 1) {
-        systemextent(cursorstave, first, last);
+        systemextent(score, cursorstave, first, last);
     } else if (extent == 2) {
-        first = firststaveonpage(page);
-        last = laststaveonpage(page);
+        first = firststaveonpage(score, page);
+        last = laststaveonpage(score, page);
     } else if (extent == 3) {
         first = 1;
         last = score.stavecount;

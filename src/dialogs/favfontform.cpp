@@ -61,7 +61,7 @@ Tscorefont scorefontof(const QFont &q, const Tscorefont &base)
     return f;
 }
 
-Tfavfontform::Tfavfontform(QWidget *parent) : TAttributeDialog(oknothing, parent)
+Tfavfontform::Tfavfontform(Tscore *score, QWidget *parent) : TAttributeDialog(oknothing, parent), score_(score)
 {
     setObjectName(QStringLiteral("Tfavfontform"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -193,11 +193,11 @@ void Tfavfontform::font1Click(int slot)
     if (!choosefont || !choosefont(font)) return;
     f.font = scorefontof(font, held);
     showslots();
-    if (!uihooks().hasscorewindow()) return;
+    if (!score_ || !uihooks().hasscorewindow()) return;
     const std::string question =
         "... and would you like me to change all uses of this font in the current score to your selection?";
     if (showmessagebox(favouriteword() + " fonts", question, mtconfirmation, mbyes | mbno) == mryes &&
-        replacefont(thescore, held, f.font))
+        replacefont(*score_, held, f.font))
         replaced_ = true;
 }
 

@@ -31,7 +31,9 @@ Tscorefont scorefontof(const QFont &font, const Tscorefont &base);
 class Tfavfontform : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit Tfavfontform(QWidget *parent = nullptr);
+    // score: where a redefined font may replace the old one; nullptr when
+    // no score is open.
+    explicit Tfavfontform(Tscore *score, QWidget *parent = nullptr);
 
     QLabel *Label1 = nullptr, *Label2 = nullptr;
     std::array<QLabel *, 16> fonts{};
@@ -64,6 +66,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    Tscore *score_;
     int mode_ = 0;
     int chosen_ = 0;
     int keyslot_ = 0;

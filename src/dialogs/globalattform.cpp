@@ -21,7 +21,6 @@ uint8_t choice(const TRadioGroup *g)
 
 } // namespace
 
-TGlobalAttForm::TGlobalAttForm(QWidget *parent) : TGlobalAttForm(thescore, thesession, parent) {}
 
 TGlobalAttForm::TGlobalAttForm(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(oknothing, score, session, parent)
@@ -69,10 +68,10 @@ TGlobalAttForm::TGlobalAttForm(const Tscore &score, const Tsession &session, QWi
 void TGlobalAttForm::fillgroup(TRadioGroup *g, uint8_t bit)
 {
     Tobjectrecord first, o;
-    if (session_.selectioncount < 1 || !getselectedobject(score_, session_, 1, first)) return;
+    if (session().selectioncount < 1 || !getselectedobject(score(), session(), 1, first)) return;
     const bool set = first.gaset & bit;
-    for (int32_t i = 2; i <= session_.selectioncount; ++i)
-        if (getselectedobject(score_, session_, i, o) && bool(o.gaset & bit) != set) {
+    for (int32_t i = 2; i <= session().selectioncount; ++i)
+        if (getselectedobject(score(), session(), i, o) && bool(o.gaset & bit) != set) {
             g->setitemindex(nochangeitem(*g));
             return;
         }

@@ -14,7 +14,6 @@ class TRadioGroup;
 class TGlobalAttForm : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit TGlobalAttForm(QWidget *parent = nullptr);
     TGlobalAttForm(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgGlobal = nullptr, *rgInvisible = nullptr, *rgReplicatable = nullptr, *rgImmobile = nullptr,

@@ -17,7 +17,6 @@ constexpr int volumenext = 0, volumenochange = 9;
 
 } // namespace
 
-THairattrdlg::THairattrdlg(QWidget *parent) : THairattrdlg(thescore, thesession, parent) {}
 
 THairattrdlg::THairattrdlg(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(okhairpin, score, session, parent)
@@ -85,12 +84,12 @@ void THairattrdlg::setendvolume(int code)
 void THairattrdlg::FormActivate()
 {
     Tobjectrecord o;
-    if (session_.selectioncount < 1 || !getselectedobject(score_, session_, 1, o) || o.typ != okhairpin) return;
+    if (session().selectioncount < 1 || !getselectedobject(score(), session(), 1, o) || o.typ != okhairpin) return;
     setlinethickness(o.hairpin.deep);
     setendvolume(o.hairpin.hvol);
     bool thick = true, volume = true;
-    for (int32_t i = 2; i <= session_.selectioncount; ++i) {
-        if (!getselectedobject(score_, session_, i, o) || o.typ != okhairpin) continue;
+    for (int32_t i = 2; i <= session().selectioncount; ++i) {
+        if (!getselectedobject(score(), session(), i, o) || o.typ != okhairpin) continue;
         if (thick && o.hairpin.deep != linethickness()) {
             setlinethickness(hairpinthicknessnochange);
             thick = false;

@@ -15,7 +15,6 @@ inline constexpr int endvolumenext = 127;
 class THairattrdlg : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit THairattrdlg(QWidget *parent = nullptr);
     THairattrdlg(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgthick = nullptr, *rgEndVol = nullptr;

@@ -28,7 +28,6 @@ QString keyname(int key)
     return toqstring(loadstr(strkeynames + key));
 }
 
-TKeysigDialog::TKeysigDialog(QWidget *parent) : TKeysigDialog(thescore, thesession, parent) {}
 
 TKeysigDialog::TKeysigDialog(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(okkeysig, score, session, parent)
@@ -106,11 +105,11 @@ void TKeysigDialog::showkeyname() { edKey->setText(keyname(keysignature())); }
 void TKeysigDialog::FormActivate()
 {
     Tobjectrecord first, o;
-    if (session_.selectioncount < 1 || !getselectedobject(score_, session_, 1, first)) return;
+    if (session().selectioncount < 1 || !getselectedobject(score(), session(), 1, first)) return;
     setcancelnaturals(first.keysig.nat);
     bool differ = false;
-    for (int32_t i = 2; i <= session_.selectioncount; ++i) {
-        if (!getselectedobject(score_, session_, i, o) || o.typ != okkeysig) continue;
+    for (int32_t i = 2; i <= session().selectioncount; ++i) {
+        if (!getselectedobject(score(), session(), i, o) || o.typ != okkeysig) continue;
         if (o.keysig.ks != first.keysig.ks) {
             differ = true;
             break;

@@ -16,7 +16,6 @@ class TRadioGroup;
 class TKeysigDialog : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit TKeysigDialog(QWidget *parent = nullptr);
     TKeysigDialog(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgtype = nullptr, *rgnumber = nullptr;

@@ -91,7 +91,6 @@ void drawlegsorarrows(Canvas &c, int x1, int y1, int x2, int y2, bool arrows, in
     if (right) drawline(c, x2, y2, x2 + dx, y2 + dy, width, 0, 0, linesolid, colour, false, false);
 }
 
-TLineDialog::TLineDialog(QWidget *parent) : TLineDialog(thescore, thesession, parent) {}
 
 TLineDialog::TLineDialog(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(okline, score, session, parent)
@@ -413,10 +412,10 @@ void TLineDialog::drawpreview()
 
 void TLineDialog::FormActivate()
 {
-    if (session_.selectioncount < 1) return;
-    setlegchangeallowed(session_.selectioncount == 1);
+    if (session().selectioncount < 1) return;
+    setlegchangeallowed(session().selectioncount == 1);
     Tobjectrecord o;
-    if (getselectedobject(score_, session_, 1, o) && o.typ == okline) {
+    if (getselectedobject(score(), session(), 1, o) && o.typ == okline) {
         const Tlinedata &l = o.line;
         setarrowmode(l.arrowtype);
         setlinethickness(l.ldep);
@@ -429,8 +428,8 @@ void TLineDialog::FormActivate()
         if (legends() != 0) setleglength(l.leg);
     }
     bool thick = true, arrow = true, type = true, seg = true, gap = true, legs = true;
-    for (int32_t i = 2; i <= session_.selectioncount; ++i) {
-        if (!getselectedobject(score_, session_, i, o) || o.typ != okline) continue;
+    for (int32_t i = 2; i <= session().selectioncount; ++i) {
+        if (!getselectedobject(score(), session(), i, o) || o.typ != okline) continue;
         const Tlinedata &l = o.line;
         if (thick && l.ldep != linethickness()) {
             setlinethickness(thicknessnochange);

@@ -29,7 +29,6 @@ void drawlegsorarrows(Canvas &c, int x1, int y1, int x2, int y2, bool arrows, in
 class TLineDialog : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit TLineDialog(QWidget *parent = nullptr);
     TLineDialog(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     QToolButton *sblegs = nullptr, *sbarrows = nullptr;

@@ -79,9 +79,7 @@ std::string rationame(uint16_t ratio)
     return std::to_string(a) + loadstr(msgintimeof) + std::to_string(b);
 }
 
-TNoteAttForm::TNoteAttForm(QWidget *parent) : TNoteAttForm(thescore, parent) {}
 
-TNoteAttForm::TNoteAttForm(const Tscore &score, QWidget *parent) : TNoteAttForm(score, thesession, parent) {}
 
 TNoteAttForm::TNoteAttForm(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(oknote, score, session, parent)
@@ -366,24 +364,24 @@ void TNoteAttForm::fillfromselection()
     rgfwh->setVisible(false);
     rgfwh->setEnabled(false);
 
-    setduration(commonduration(score_, session_));
-    setstem(commonstem(score_, session_));
-    setdots(commondots(score_, session_));
-    const uint8_t size = commonnotesize(score_, session_);
+    setduration(commonduration(score(), session()));
+    setstem(commonstem(score(), session()));
+    setdots(commondots(score(), session()));
+    const uint8_t size = commonnotesize(score(), session());
     setnotesize(size);
-    rbsizenochange->setEnabled(size == sizenochange && session_.selectioncount > 1);
+    rbsizenochange->setEnabled(size == sizenochange && session().selectioncount > 1);
 
     Tobjectrecord first;
-    const bool havefirst = getselectedobject(score_, session_, 1, first);
-    if (havefirst && session_.selectioncount >= 1) {
-        const Tselectionentry &e = session_.selection[1];
-        if (e.stave <= score_.stavecount && score_.staves[e.stave]) {
-            std::memcpy(percmap, score_.staves[e.stave]->percmap, sizeof percmap);
-            firstnotestavetype = score_.staves[e.stave]->stype;
+    const bool havefirst = getselectedobject(score(), session(), 1, first);
+    if (havefirst && session().selectioncount >= 1) {
+        const Tselectionentry &e = session().selection[1];
+        if (e.stave <= score().stavecount && score().staves[e.stave]) {
+            std::memcpy(percmap, score().staves[e.stave]->percmap, sizeof percmap);
+            firstnotestavetype = score().staves[e.stave]->stype;
         }
     }
 
-    if (allrests(score_, session_)) {
+    if (allrests(score(), session())) {
         for (QWidget *w : {static_cast<QWidget *>(rgTie), static_cast<QWidget *>(rgSlur),
                            static_cast<QWidget *>(rgFlattie), static_cast<QWidget *>(rgdottie),
                            static_cast<QWidget *>(rbacciacc)})
@@ -392,26 +390,26 @@ void TNoteAttForm::fillfromselection()
         for (int p : {pgbeams, pgaccents, pgstemlength, pgnotehead, pgtremolos}) PageControl1->setTabVisible(p, false);
     } else {
         if (havefirst && first.typ == oknote) percussionposition = first.note.p;
-        setstemlength(commonstemlength(score_, session_));
-        setheadshape(commonheadshape(score_, session_));
-        setstaccato(commonstaccato(score_, session_));
-        settie(commontie(score_, session_));
-        setslur(commonslur(score_, session_));
-        setaccent(commonaccent(score_, session_));
-        setheadcolour(commonheadcolour(score_, session_));
-        setautoshorten(swapyesno(commonautoshorten(score_, session_)));
+        setstemlength(commonstemlength(score(), session()));
+        setheadshape(commonheadshape(score(), session()));
+        setstaccato(commonstaccato(score(), session()));
+        settie(commontie(score(), session()));
+        setslur(commonslur(score(), session()));
+        setaccent(commonaccent(score(), session()));
+        setheadcolour(commonheadcolour(score(), session()));
+        setautoshorten(swapyesno(commonautoshorten(score(), session())));
 
-        rgBeamed->setEnabled(canbeamselection(score_, session_));
+        rgBeamed->setEnabled(canbeamselection(score(), session()));
         uint8_t beams = 0;
-        if (session_.selectioncount == 1) {
+        if (session().selectioncount == 1) {
             beams = havefirst && first.typ == oknote && !first.note.rest && first.note.b_lf > 0 ? 1 : 0;
-        } else if (session_.selectioncount >= 2) {
+        } else if (session().selectioncount >= 2) {
             auto pairbeamed = [this](int32_t i) {
-                const Tselectionentry &a = session_.selection[size_t(i)], &b = session_.selection[size_t(i + 1)];
-                return isbeamedback(score_, a.stave, a.object, b.stave, b.object);
+                const Tselectionentry &a = session().selection[size_t(i)], &b = session().selection[size_t(i + 1)];
+                return isbeamedback(score(), a.stave, a.object, b.stave, b.object);
             };
             beams = pairbeamed(1) ? 1 : 0;
-            for (int32_t i = 2; i < session_.selectioncount && i + 1 < int32_t(session_.selection.size()); ++i)
+            for (int32_t i = 2; i < session().selectioncount && i + 1 < int32_t(session().selection.size()); ++i)
                 if ((pairbeamed(i) ? 1 : 0) != beams) {
                     beams = tristatenochange;
                     break;
@@ -421,14 +419,14 @@ void TNoteAttForm::fillfromselection()
         fillbeamtremolo();
         fillprincipalbeam();
 
-        fillattribute<uint8_t>(score_, session_, [](const Tobjectrecord &o) { return booltotristate(o.note.tieatt & 4); },
+        fillattribute<uint8_t>(score(), session(), [](const Tobjectrecord &o) { return booltotristate(o.note.tieatt & 4); },
                                [this](uint8_t v) { setflattie(v); }, [this] { return flattie(); }, tristatenochange);
-        fillattribute<uint8_t>(score_, session_, [](const Tobjectrecord &o) { return booltotristate(o.note.tieatt & 1); },
+        fillattribute<uint8_t>(score(), session(), [](const Tobjectrecord &o) { return booltotristate(o.note.tieatt & 1); },
                                [this](uint8_t v) { setdottedtie(v); }, [this] { return dottedtie(); },
                                tristatenochange);
-        fillattribute<uint8_t>(score_, session_, [](const Tobjectrecord &o) { return uint8_t(o.note.legato ? 1 : 0); },
+        fillattribute<uint8_t>(score(), session(), [](const Tobjectrecord &o) { return uint8_t(o.note.legato ? 1 : 0); },
                                [this](uint8_t v) { setsound(v); }, [this] { return sound(); }, 2);
-        rgBeamed->setTitle(session_.selectioncount == 1 ? QStringLiteral(" Beam to previous ")
+        rgBeamed->setTitle(session().selectioncount == 1 ? QStringLiteral(" Beam to previous ")
                                                : QStringLiteral(" Beam together "));
         PageControl1->setCurrentIndex(pgstandard);
         fillstemtremolo();
@@ -437,8 +435,8 @@ void TNoteAttForm::fillfromselection()
     // The tuplet ratio shown when every selected note has it.
     bool same = havefirst && first.typ == oknote;
     Tobjectrecord o;
-    for (int32_t i = 2; same && i <= session_.selectioncount; ++i)
-        if (getselectedobject(score_, session_, i, o) && o.typ == oknote && !sameratio(first.note.dm, o.note.dm)) same = false;
+    for (int32_t i = 2; same && i <= session().selectioncount; ++i)
+        if (getselectedobject(score(), session(), i, o) && o.typ == oknote && !sameratio(first.note.dm, o.note.dm)) same = false;
     edDurationMod->setText(same ? ratiostring(first.note.dm) : QStringLiteral("Various"));
     setmodifyduration(false);
 
@@ -452,14 +450,14 @@ void TNoteAttForm::fillfromselection()
 
 void TNoteAttForm::fillprincipalbeam()
 {
-    for (int32_t i = 1; i <= session_.selectioncount && i < int32_t(session_.selection.size()); ++i) {
-        const Tselectionentry &e = session_.selection[size_t(i)];
-        if (!beamlinkednote(score_, e.stave, e.object)) {
+    for (int32_t i = 1; i <= session().selectioncount && i < int32_t(session().selection.size()); ++i) {
+        const Tselectionentry &e = session().selection[size_t(i)];
+        if (!beamlinkednote(score(), e.stave, e.object)) {
             rgprinbeam->setEnabled(false);
             return;
         }
     }
-    fillattribute<uint8_t>(score_, session_, [](const Tobjectrecord &o) { return uint8_t(o.note.singleb ? 1 : 0); },
+    fillattribute<uint8_t>(score(), session(), [](const Tobjectrecord &o) { return uint8_t(o.note.singleb ? 1 : 0); },
                            [this](uint8_t v) { setgroupchoice(*rgprinbeam, v, tristatenochange); },
                            [this] { return uint8_t(groupchoice(*rgprinbeam, tristatenochange)); }, tristatenochange);
     if (groupchoice(*rgprinbeam, tristatenochange) <= 1) removenochangeitem(*rgprinbeam);
@@ -468,17 +466,17 @@ void TNoteAttForm::fillprincipalbeam()
 void TNoteAttForm::fillbeamtremolo()
 {
     Tobjectrecord a, b;
-    if (session_.selectioncount == 1) {
-        const Tselectionentry &e = session_.selection[1];
-        const bool allowed = intwonotebeam(score_, e.stave, e.object);
+    if (session().selectioncount == 1) {
+        const Tselectionentry &e = session().selection[1];
+        const bool allowed = intwonotebeam(score(), e.stave, e.object);
         setbeamtremoloallowed(allowed);
-        if (allowed && getselectedobject(score_, session_, 1, a)) {
+        if (allowed && getselectedobject(score(), session(), 1, a)) {
             setbeamtremolo(a.note.btrem ? 1 : 0);
             setbeamtremolocount(a.note.btrem ? a.note.tbars : 0);
         }
-    } else if (session_.selectioncount == 2 && getselectedobject(score_, session_, 1, a) && getselectedobject(score_, session_, 2, b)) {
-        const Tselectionentry &e1 = session_.selection[1], &e2 = session_.selection[2];
-        if (formtwonotebeam(score_, e1.stave, e1.object, e2.stave, e2.object)) {
+    } else if (session().selectioncount == 2 && getselectedobject(score(), session(), 1, a) && getselectedobject(score(), session(), 2, b)) {
+        const Tselectionentry &e1 = session().selection[1], &e2 = session().selection[2];
+        if (formtwonotebeam(score(), e1.stave, e1.object, e2.stave, e2.object)) {
             setbeamtremoloallowed(true);
             setbeamtremolo(b.note.tbars != 0 ? 1 : 0);
             setbeamtremolocount(b.note.tbars);
@@ -503,14 +501,14 @@ void TNoteAttForm::fillstemtremolo()
     gbstemtrem->setEnabled(true);
     rgStemtrem->setEnabled(true);
     Tobjectrecord o;
-    if (!getselectedobject(score_, session_, 1, o) || o.typ != oknote) return;
+    if (!getselectedobject(score(), session(), 1, o) || o.typ != oknote) return;
     const bool strem = o.note.strem;
     const uint8_t bars = o.note.tbars;
     setstemtremolo(strem ? 1 : 0);
     setstemtremolocount(strem ? bars : 0);
     bool stremdiffers = false, barsdiffer = false;
-    for (int32_t i = 2; i <= session_.selectioncount; ++i) {
-        if (!getselectedobject(score_, session_, i, o) || o.typ != oknote) continue;
+    for (int32_t i = 2; i <= session().selectioncount; ++i) {
+        if (!getselectedobject(score(), session(), i, o) || o.typ != oknote) continue;
         if (!stremdiffers && o.note.strem != strem) {
             stremdiffers = true;
             setstemtremolo(tristatenochange);

@@ -30,8 +30,6 @@ class TRadioGroup;
 class TNoteAttForm : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit TNoteAttForm(QWidget *parent = nullptr);
-    explicit TNoteAttForm(const Tscore &score, QWidget *parent = nullptr);
     TNoteAttForm(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     // Page indexes of PageControl1.

@@ -58,14 +58,14 @@
 
 namespace sv {
 
-namespace {
-
-bool choosesound(uint8_t &instrument, std::string &name)
+bool choosesound(Tscore &score, uint16_t cursorstave, uint8_t &instrument, std::string &name)
 {
-    if (!chooseinstrument(instrument)) return false;
-    name = instrumentcaption(thescore, instrument);
+    if (!chooseinstrument(score, cursorstave, instrument)) return false;
+    name = instrumentcaption(score, instrument);
     return true;
 }
+
+namespace {
 
 bool chooseindicator(int32_t &style, uint32_t &colour)
 {
@@ -80,8 +80,7 @@ bool chooseindicator(int32_t &style, uint32_t &colour)
 
 } // namespace
 
-Toptionsdialogs optionsdialogs{
-    .instrument = choosesound, .bouncetype = chooseindicator, .background = choosedesktopbackground};
+Toptionsdialogs optionsdialogs{.bouncetype = chooseindicator, .background = choosedesktopbackground};
 
 std::string shortdeskname(const std::string &path)
 {

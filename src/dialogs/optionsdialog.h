@@ -42,6 +42,7 @@ struct Toptionsdialogs {
     // size and unit (true = inches).
     std::function<bool(bool scoreloaded, Tpagesetup &setup, double &stavesize, bool &inches)> pagelayout;
     // The instrument chooser: on OK true with the chosen number and name.
+    // The frame installs choosesound with the score it shows.
     std::function<bool(uint8_t &instrument, std::string &name)> instrument;
     // The playback indicator dialog: on OK true with the chosen style and colour.
     std::function<bool(int32_t &style, uint32_t &colour)> bouncetype;
@@ -51,6 +52,9 @@ struct Toptionsdialogs {
     std::function<bool(const std::vector<std::string> &files, int &index)> background;
 };
 extern Toptionsdialogs optionsdialogs;
+
+// The instrument chooser over the score's groups, and the chosen one's name.
+bool choosesound(Tscore &score, uint16_t cursorstave, uint8_t &instrument, std::string &name);
 
 // The MIDI input devices as the Volumes page lists them.
 struct Tmidiinputlister {

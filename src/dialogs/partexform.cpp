@@ -9,6 +9,7 @@
 #include "model/common.h"
 #include "model/defaultnames.h"
 #include "model/scorecopy.h"
+#include "model/session.h"
 #include "model/stavenamecheck.h"
 #include "model/systems.h"
 #include "model/systemtable.h"
@@ -115,7 +116,6 @@ bool largersystemexists(Tscore &score)
 
 } // namespace
 
-TPartExForm::TPartExForm(QWidget *parent) : TPartExForm(thescore, parent) {}
 
 TPartExForm::TPartExForm(Tscore &score, QWidget *parent)
     : TKitDialog(parent), open_(score), work_(std::make_unique<Tscore>()), score_(*work_)
@@ -561,6 +561,8 @@ void TPartExForm::bbBarcheckClick()
 {
     std::vector<std::string> report;
     bool aborted = false;
+    // The check works on the copy, which no window shows: it has no cursor.
+    const Tsession nocursor;
     if (score_.stavecount >= 20) {
         // A trial system measures how long the whole check would take.
         uint16_t first = 1, last = 1;
@@ -569,7 +571,7 @@ void TPartExForm::bbBarcheckClick()
         clock.start();
         const bool braced = anystavebraced(score_, first, last > first ? uint16_t(last - 1) : first);
         const bool thru = anybarlinethrough(score_, first, last > first ? uint16_t(last - 1) : first);
-        checkbarlengths(score_, first, last, thru, aborted, true, 0xFFFF, braced);
+        checkbarlengths(score_, nocursor, first, last, thru, aborted, true, 0xFFFF, braced);
         const double perstave = double(clock.elapsed()) / 1000.0 / double(last - first + 1);
         const int seconds = int(perstave * score_.stavecount);
         if (seconds > 10) {
@@ -582,7 +584,7 @@ void TPartExForm::bbBarcheckClick()
     aborted = false;
     uihooks().setbusycursor(true);
     const bool braced = anystavebraced(score_, 1, score_.stavecount > 1 ? uint16_t(score_.stavecount - 1) : 1);
-    const int32_t found = checkbarlengths(score_, 1, score_.stavecount, false, aborted, true, 0xFFFF, braced);
+    const int32_t found = checkbarlengths(score_, nocursor, 1, score_.stavecount, false, aborted, true, 0xFFFF, braced);
     uihooks().setbusycursor(false);
     const std::string bar = termbar();
     if (found > 0) {

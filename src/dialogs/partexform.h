@@ -33,7 +33,6 @@ class TPartExForm : public TKitDialog {
 public:
     enum Tpage { pgintro, pgcheck, pgparts, pgfolder, pgprogress, pgfinished };
 
-    explicit TPartExForm(QWidget *parent = nullptr);
     // Works on score, the window's.
     explicit TPartExForm(Tscore &score, QWidget *parent = nullptr);
     ~TPartExForm() override;

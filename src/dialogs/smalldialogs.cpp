@@ -36,8 +36,6 @@ QLineEdit *readonlybox(QWidget *parent, const char *name)
 
 } // namespace
 
-Tchooseform::Tchooseform(QWidget *parent) : Tchooseform(thescore, thesession.currentstave, parent) {}
-Tchooseform::Tchooseform(const Tscore &score, QWidget *parent) : Tchooseform(score, thesession.currentstave, parent) {}
 
 Tchooseform::Tchooseform(const Tscore &score, uint16_t s, QWidget *parent)
     : TKitDialog(parent), score_(score), stave_(s)

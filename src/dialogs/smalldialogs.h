@@ -29,8 +29,6 @@ struct Tscore;
 class Tchooseform : public TKitDialog {
     Q_OBJECT
 public:
-    explicit Tchooseform(QWidget *parent = nullptr);
-    explicit Tchooseform(const Tscore &score, QWidget *parent = nullptr);
     // Opens on the system of stave s.
     Tchooseform(const Tscore &score, uint16_t s, QWidget *parent = nullptr);
 

@@ -21,19 +21,19 @@
 
 namespace sv {
 
-std::string stavedensity(const Tscore &score, uint16_t s)
+std::string stavedensity(Tscore &score, const Tsession &session, uint16_t s)
 {
     if (!isstave(score, s)) return {};
     const Tstaverecord &r = *score.staves[s];
     if (r.maxx <= r.minx + 1) return {};
     const double width = double(r.maxx - r.minx + 1);
     uint16_t first = s, last = s;
-    systemextent(s, first, last);
+    systemextent(score, s, first, last);
     int32_t own = 0;
-    occupiedcolumns(s, s, r.minx, r.maxx, false, own);
+    occupiedcolumns(score, session, s, s, r.minx, r.maxx, false, own);
     if (first == last) return std::to_string(std::lround(100.0 * own / width)) + "%";
     int32_t all = 0;
-    occupiedcolumns(first, last, r.minx, r.maxx, false, all);
+    occupiedcolumns(score, session, first, last, r.minx, r.maxx, false, all);
     char text[100];
     std::snprintf(text, sizeof text, "%s: %.0f%%, System: %.0f%%", termstavecap().c_str(), 100.0 * own / width,
                   100.0 * all / width);
@@ -85,7 +85,7 @@ TStaveInfo::TStaveInfo(QWidget *parent) : TKitDialog(parent)
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
 }
 
-void TStaveInfo::showstave(const Tscore &score, uint16_t n)
+void TStaveInfo::showstave(Tscore &score, const Tsession &session, uint16_t n)
 {
     anum->setText(QString::number(n));
     if (!isstave(score, n)) return;
@@ -98,7 +98,7 @@ void TStaveInfo::showstave(const Tscore &score, uint16_t n)
     auniformvolume->setText(r.uvol ? QStringLiteral("Yes") : QStringLiteral("No"));
     barnums->setText(r.showbn ? QStringLiteral("Yes") : QStringLiteral("No"));
     aobjectcount->setText(QString::number(r.nobj));
-    adensity->setText(toqstring(stavedensity(score, n)));
+    adensity->setText(toqstring(stavedensity(score, session, n)));
 }
 
 } // namespace sv

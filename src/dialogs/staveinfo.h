@@ -13,10 +13,11 @@ class QPushButton;
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // "NN%" for a stave alone in its system, else "Stave: NN%, System: MM%";
-// empty when the stave holds no width.
-std::string stavedensity(const Tscore &score, uint16_t s);
+// empty when the stave holds no width. Measuring restems the staves.
+std::string stavedensity(Tscore &score, const Tsession &session, uint16_t s);
 
 class TStaveInfo : public TKitDialog {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
     explicit TStaveInfo(QWidget *parent = nullptr);
 
     // Only the number when n is no stave of the score.
-    void showstave(const Tscore &score, uint16_t n);
+    void showstave(Tscore &score, const Tsession &session, uint16_t n);
 
     QLabel *anum = nullptr, *aname = nullptr, *labinstruments = nullptr, *axposedist = nullptr,
            *auniformvolume = nullptr, *barnums = nullptr, *aobjectcount = nullptr, *adensity = nullptr;

@@ -186,8 +186,8 @@ void writestylesection(TRTFReport &report, int options, const std::string &headi
     }
 }
 
-void writestylereport(Tscore &score, TRTFReport &report, uint16_t first, uint16_t last, int32_t actions,
-                      int options, const std::string &filename)
+void writestylereport(Tscore &score, const Tsession &session, TRTFReport &report, uint16_t first, uint16_t last,
+                      int32_t actions, int options, const std::string &filename)
 {
     report.setcaption("Style checking for " + filename);
     report.clear();
@@ -213,7 +213,7 @@ void writestylereport(Tscore &score, TRTFReport &report, uint16_t first, uint16_
         writestylesection(report, options, ansiuppercase(stripampersands(termbar())), n, detail, "");
     }
     if (actions & 2) {
-        int n = checksinglebrackets(first, last, detail);
+        int n = checksinglebrackets(score, first, last, detail);
         writestylesection(
             report, options, "Single bracket " + stave, n, detail,
             fill("The purpose of a bracket on the system binding is to join parts which are connected in some way. "
@@ -223,19 +223,19 @@ void writestylereport(Tscore &score, TRTFReport &report, uint16_t first, uint16_
                  "therefore missing - the bracket would then show that the remaining voice was once part of a "
                  "bracketed set.",
                  {stave}));
-        n = checkbarlinesatstart(first, last, detail);
+        n = checkbarlinesatstart(score, first, last, detail);
         writestylesection(report, options, "Barlines before clef", n, detail,
                           "Barlines are incorrect when placed at the very beginning of a stave. The long "
                           "('systemic') barline you see in multi-stave work is there simply to join the staves "
                           "into systems. Single staves should never have barlines.\nOr perhaps you have placed a "
                           "barline at the extreme left in a multi-stave system. This would be an error under "
                           "Scorevane's way of working.");
-        n = checkprematureendbarlines(first, last, detail);
+        n = checkprematureendbarlines(score, first, last, detail);
         writestylesection(report, options, "Premature end barline", n, detail,
                           fill("Thin-thick barlines are normally only ever used at the end of a piece of music. Be "
                                "sure you have a special reason for placing %s where you have done.",
                                {n == 1 ? "it" : "them"}));
-        n = checkemptybars(first, last, detail);
+        n = checkemptybars(score, session, first, last, detail);
         writestylesection(report, options, "Empty " + bar + "s", n, detail,
                           "Possible causes: two single barlines placed together to make a double barline, or a "
                           "partially completed work, or perhaps you really intend this.");
@@ -250,7 +250,7 @@ void writestylereport(Tscore &score, TRTFReport &report, uint16_t first, uint16_
                        {"Change of time signature", "time signature", stylechangetime},
                        {"Change of key signature", "key signature", stylechangekey}};
         for (const auto &c : changes) {
-            const int n = checksignaturechanges(c.what, first, last, detail);
+            const int n = checksignaturechanges(score, session, c.what, first, last, detail);
             writestylesection(report, options, c.heading, n, detail, fill(advice, {c.sign, stave, c.sign, stave}));
         }
     }

@@ -17,6 +17,7 @@ namespace sv {
 class TRTFReport;
 class TRadioGroup;
 struct Tscore;
+struct Tsession;
 
 // "Adviser" or "Advisor" by the user's words.
 std::string termadviser();
@@ -49,7 +50,7 @@ void writestylesection(TRTFReport &report, int options, const std::string &headi
 // Writes the report of the staves first..last into the window: the three
 // title lines and the sections of the action bits. The score is left as
 // it was.
-void writestylereport(Tscore &score, TRTFReport &report, uint16_t first, uint16_t last, int32_t actions,
-                      int options, const std::string &filename);
+void writestylereport(Tscore &score, const Tsession &session, TRTFReport &report, uint16_t first, uint16_t last,
+                      int32_t actions, int options, const std::string &filename);
 
 } // namespace sv

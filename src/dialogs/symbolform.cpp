@@ -290,7 +290,6 @@ void TSymbolForm::choose(QPoint p, bool ctrl)
         return;
     }
     chosen_ = symbolat(p);
-    thesession.tools.chosensymbol = chosen_;
     if (ctrl) cbMany->setChecked(true);
     done(1);
 }

@@ -7,6 +7,7 @@
 #include "model/common.h"
 #include "model/presets.h"
 #include "model/rangequeries.h"
+#include "model/session.h"
 #include "services/library1.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
@@ -61,10 +62,10 @@ constexpr const char *clefcaptions[8] = {"N&one", "&Treble", "Bas&s", "Treble+&8
 QString q(const std::string &s) { return QString::fromStdString(s); }
 
 // The General MIDI name of a program without its leading number word.
-QString instrumentcaption(int program)
+QString instrumentcaption(const Tscore &score, int program)
 {
     if (program <= 0) return QStringLiteral("None allocated");
-    std::string name = instrumentnametext(program);
+    std::string name = instrumentnametext(score, program);
     const size_t blank = name.find(' ');
     if (blank != std::string::npos && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
         name = name.substr(blank + 1);
@@ -84,7 +85,8 @@ private:
 
 } // namespace
 
-TSysWizdialog::TSysWizdialog(QWidget *parent) : TKitDialog(parent)
+TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *parent)
+    : TKitDialog(parent), score_(score), cursorstave_(cursorstave)
 {
     insertions = 0;
     setWindowTitle(QString::fromLatin1(wizardheading));
@@ -277,7 +279,7 @@ TSysWizdialog::TSysWizdialog(QWidget *parent) : TKitDialog(parent)
     auto chooseinstrument = [this](bool all) {
         Twizardstave st = wizardstave(current);
         uint8_t program = all ? st.instrumentup : st.instrumentdown;
-        if (!sv::chooseinstrument(program)) return;
+        if (!sv::chooseinstrument(score_, cursorstave_, program)) return;
         if (all) st.instrumentup = program;
         st.instrumentdown = program;
         setwizardstave(current, st);
@@ -498,8 +500,8 @@ void TSysWizdialog::tocontrols()
     gbLines->setEnabled(st.stavetype != 3);
     gbInstruments->setVisible(st.stavetype == 0);
     seTranspose->setValue(st.transposition);
-    bbUp->setText(instrumentcaption(st.instrumentup));
-    bbDown->setText(instrumentcaption(st.instrumentdown));
+    bbUp->setText(instrumentcaption(score_, st.instrumentup));
+    bbDown->setText(instrumentcaption(score_, st.instrumentdown));
     bbDelete->setEnabled(stavecount() > 1);
     updating = false;
     redrawpreview();
@@ -784,7 +786,11 @@ namespace {
 
 class Wizarddialoghooks : public Tsyswizardhooks {
 public:
-    std::unique_ptr<TSysWizform> createform() override { return std::make_unique<TSysWizdialog>(); }
+    // The back end hands the hook no score: the wizard runs on the open one.
+    std::unique_ptr<TSysWizform> createform() override
+    {
+        return std::make_unique<TSysWizdialog>(thescore, thesession.currentstave);
+    }
 };
 
 } // namespace

@@ -37,7 +37,9 @@ enum : int {
 
 class TSysWizdialog : public TKitDialog, public TSysWizform {
 public:
-    explicit TSysWizdialog(QWidget *parent = nullptr);
+    // Names instruments and groups of the given score; a group is heard
+    // from the clef of the cursor stave.
+    TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *parent = nullptr);
 
     void showmodal() override;
     void showstave(int k) override;
@@ -62,6 +64,7 @@ public:
     // Inserts a stave before (above) or after the current one; false when
     // the user gave it up.
     bool insertstave(bool above);
+    void deletestave();
     void checkconnections();
     void chooseoperation(int op);
     QImage drawpreview() const;
@@ -96,6 +99,8 @@ private:
     int clefindex(const Twizardstave &st) const;
     bool namesfromsourcechanged() const;
 
+    Tscore &score_;
+    uint16_t cursorstave_;
     bool startonbuild = false;
     bool updating = false;
     int source = wsemptysystem;

@@ -32,7 +32,7 @@ std::string pathof(const std::string &line) { return line.size() > titlewidth ? 
 
 } // namespace
 
-TTemplateSelect::TTemplateSelect(QWidget *parent) : TKitDialog(parent)
+TTemplateSelect::TTemplateSelect(Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     setWindowTitle(QStringLiteral("Scorevane Template Selection"));
     auto *layout = new QHBoxLayout(this);
@@ -66,7 +66,8 @@ TTemplateSelect::TTemplateSelect(QWidget *parent) : TKitDialog(parent)
     connect(bbdelete, &QPushButton::clicked, this, [this] { bbdeleteClick(); });
     connect(bbWizard, &QPushButton::clicked, this, [this] { bbWizardClick(); });
     connect(lbdescription, &QListWidget::itemDoubleClicked, this, [this] { done(1); });
-    makewizard = [] { return std::make_unique<TSysWizdialog>(); };
+    // The score being built has no cursor yet.
+    makewizard = [this] { return std::make_unique<TSysWizdialog>(score_, 0); };
     setMinimumSize(551, 421);
     setwizardbutton(true);
 }
@@ -140,7 +141,7 @@ void TTemplateSelect::bbWizardClick()
     wizard->showstave(1);
     wizard->showmodal();
     if (wizard->operation != wizoperationfinished) return;
-    buildwizardscore(*wizard, spacing);
+    buildwizardscore(score_, *wizard, spacing);
     done(3);
 }
 

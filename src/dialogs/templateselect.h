@@ -14,11 +14,13 @@ class QPushButton;
 
 namespace sv {
 
+struct Tscore;
 class TSysWizdialog;
 
 class TTemplateSelect : public TKitDialog {
 public:
-    explicit TTemplateSelect(QWidget *parent = nullptr);
+    // A score built with the wizard goes into score.
+    explicit TTemplateSelect(Tscore &score, QWidget *parent = nullptr);
 
     void setwizardbutton(bool flag);
     void FormActivate();
@@ -34,6 +36,9 @@ public:
     QListWidget *lbdescription;
     QPushButton *bbexplain, *bbdelete, *bbWizard, *bbnotemplate, *bbok;
     QLabel *picture;
+
+private:
+    Tscore &score_;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -72,9 +72,7 @@ void removelistcode(QListWidget *list, int code)
 
 } // namespace
 
-TTextAttDialog::TTextAttDialog(QWidget *parent) : TTextAttDialog(thescore, parent) {}
 
-TTextAttDialog::TTextAttDialog(const Tscore &score, QWidget *parent) : TTextAttDialog(score, thesession, parent) {}
 
 TTextAttDialog::TTextAttDialog(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(oktext, score, session, parent)
@@ -168,7 +166,7 @@ TTextAttDialog::TTextAttDialog(const Tscore &score, const Tsession &session, QWi
         return accepted;
     };
     choosefavourite = [this](int &slot) {
-        Tfavfontform form(this);
+        Tfavfontform form(nullptr, this);
         form.setmode(Tfavfontform::modeselect);
         if (form.exec() != 1) return false;
         slot = form.selectedslot();
@@ -181,18 +179,18 @@ TTextAttDialog::TTextAttDialog(const Tscore &score, const Tsession &session, QWi
 
 void TTextAttDialog::fillfromselection()
 {
-    setglobalchoice(tristateover(score_, session_, [](const Tobjectrecord &o) { return (o.gaset & gaglobal) != 0; }));
-    setimmobilechoice(tristateover(score_, session_, [](const Tobjectrecord &o) { return (textflagsof(o) & taimmobile) != 0; }));
-    settransposablechoice(tristateover(score_, session_, [](const Tobjectrecord &o) { return (textflagsof(o) & tatransposable) != 0; }));
-    setboxedchoice(tristateover(score_, session_, [](const Tobjectrecord &o) { return (textflagsof(o) & taboxed) != 0; }));
+    setglobalchoice(tristateover(score(), session(), [](const Tobjectrecord &o) { return (o.gaset & gaglobal) != 0; }));
+    setimmobilechoice(tristateover(score(), session(), [](const Tobjectrecord &o) { return (textflagsof(o) & taimmobile) != 0; }));
+    settransposablechoice(tristateover(score(), session(), [](const Tobjectrecord &o) { return (textflagsof(o) & tatransposable) != 0; }));
+    setboxedchoice(tristateover(score(), session(), [](const Tobjectrecord &o) { return (textflagsof(o) & taboxed) != 0; }));
 
     uint8_t function = textfunctionnochange, align = alignmentnochange;
     Tobjectrecord o;
-    if (session_.selectioncount >= 1 && getselectedobject(score_, session_, 1, o)) {
+    if (session().selectioncount >= 1 && getselectedobject(score(), session(), 1, o)) {
         function = o.ttyp;
         align = o.tal;
-        for (int32_t i = 2; i <= session_.selectioncount; ++i) {
-            if (!getselectedobject(score_, session_, i, o)) continue;
+        for (int32_t i = 2; i <= session().selectioncount; ++i) {
+            if (!getselectedobject(score(), session(), i, o)) continue;
             if (o.ttyp != function) function = textfunctionnochange;
             if (o.tal != align) align = alignmentnochange;
         }
@@ -205,19 +203,19 @@ void TTextAttDialog::fillfromselection()
 
     Memo1->clear();
     QStringList lines;
-    for (int32_t i = 1; i <= session_.selectioncount; ++i) {
-        const Tselectionentry e = session_.selection[size_t(i)];
+    for (int32_t i = 1; i <= session().selectioncount; ++i) {
+        const Tselectionentry e = session().selection[size_t(i)];
         lines << toqstring(hardspacestospaces(objecttext(e.stave, e.object, false)) +
-                           melismamarker(score_, e.stave, e.object));
+                           melismamarker(score(), e.stave, e.object));
     }
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Memo1->setVerticalScrollBarPolicy(session_.selectioncount > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(session().selectioncount > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 
     startfont_ = defaultfont;
-    if (session_.selectioncount >= 1 && getselectedobject(score_, session_, 1, o) && istext(o.typ))
-        startfont_ = score_.scorefonts[fontnumberof(o)];
+    if (session().selectioncount >= 1 && getselectedobject(score(), session(), 1, o) && istext(o.typ))
+        startfont_ = score().scorefonts[fontnumberof(o)];
     charset_ = startfont_.charset;
 }
 

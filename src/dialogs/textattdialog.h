@@ -28,8 +28,6 @@ inline constexpr uint8_t alignmentnochange = 3;
 class TTextAttDialog : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit TTextAttDialog(QWidget *parent = nullptr);
-    explicit TTextAttDialog(const Tscore &score, QWidget *parent = nullptr);
     TTextAttDialog(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     QPlainTextEdit *Memo1 = nullptr;

@@ -28,7 +28,6 @@ int readnumber(const QString &text)
 
 } // namespace
 
-Ttimesigdialog::Ttimesigdialog(QWidget *parent) : Ttimesigdialog(thescore, thesession, parent) {}
 
 Ttimesigdialog::Ttimesigdialog(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(oktimesig, score, session, parent)
@@ -174,7 +173,7 @@ void Ttimesigdialog::lowerleft()
 void Ttimesigdialog::FormActivate()
 {
     Tobjectrecord o;
-    if (session_.selectioncount < 1 || !getselectedobject(score_, session_, 1, o)) return;
+    if (session().selectioncount < 1 || !getselectedobject(score(), session(), 1, o)) return;
     const Ttimesigdata &t = o.timesig;
     if (t.spec == 0) settimesigstyle(t.fig1 ? 3 : 0);
     else if (t.spec == 1 || t.spec == 2) settimesigstyle(t.spec);

@@ -17,7 +17,6 @@ class TRadioGroup;
 class Ttimesigdialog : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit Ttimesigdialog(QWidget *parent = nullptr);
     Ttimesigdialog(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     TRadioGroup *rgType = nullptr, *rgCommontypes = nullptr;

@@ -12,7 +12,6 @@
 
 namespace sv {
 
-Twigdlg::Twigdlg(QWidget *parent) : Twigdlg(thescore, thesession, parent) {}
 
 Twigdlg::Twigdlg(const Tscore &score, const Tsession &session, QWidget *parent)
     : TAttributeDialog(okarpeggiando, score, session, parent)
@@ -73,7 +72,7 @@ void Twigdlg::setdownarrowchoice(uint8_t choice) { setgroupchoice(*rgDownarrow, 
 void Twigdlg::FormActivate()
 {
     Tobjectrecord first;
-    if (session_.selectioncount < 1 || !getselectedobject(score_, session_, 1, first)) return;
+    if (session().selectioncount < 1 || !getselectedobject(score(), session(), 1, first)) return;
     if (first.typ == okarpeggiando) {
         setbendcount(first.arpeggio.ntw);
         setuparrowchoice(booltotristate(first.arpeggio.aup));
@@ -81,8 +80,8 @@ void Twigdlg::FormActivate()
     }
     bool bends = true, down = true, up = true;
     Tobjectrecord o;
-    for (int32_t i = 2; i <= session_.selectioncount; ++i) {
-        if (!getselectedobject(score_, session_, i, o) || o.typ != okarpeggiando) continue;
+    for (int32_t i = 2; i <= session().selectioncount; ++i) {
+        if (!getselectedobject(score(), session(), i, o) || o.typ != okarpeggiando) continue;
         if (bends && o.arpeggio.ntw != bendcount()) {
             setbendcount(0);
             bends = false;

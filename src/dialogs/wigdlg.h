@@ -14,7 +14,6 @@ class TRadioGroup;
 class Twigdlg : public TAttributeDialog {
     Q_OBJECT
 public:
-    explicit Twigdlg(QWidget *parent = nullptr);
     Twigdlg(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     QSpinBox *seBends = nullptr;

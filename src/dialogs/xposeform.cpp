@@ -247,7 +247,7 @@ void TXposeForm::doit()
             t.selected[size_t(s)] =
                 score_.staves[s] && (extent == 1 || names.count(upper(score_.staves[s]->sname.str())));
     }
-    t.sixkey = asksixaccidentalkey(findsixaccidentalkey(t.selected, t.first, t.last, t.semitones));
+    t.sixkey = asksixaccidentalkey(findsixaccidentalkey(score_, t.selected, t.first, t.last, t.semitones));
     if (answer != mrok) {
         done(answer);
         return;

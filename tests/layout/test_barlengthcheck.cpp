@@ -2,6 +2,7 @@
 
 #include "model/barerrors.h"
 #include "model/systems.h"
+#include "model/session.h"
 #include "model/timegrid.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
@@ -55,7 +56,7 @@ protected:
     }
     int checked(uint16_t a, uint16_t b, bool &aborted, bool progressshown = false)
     {
-        return checkbarlengths(thescore, a, b, true, aborted, progressshown, 0xFFFF, false);
+        return checkbarlengths(thescore, thesession, a, b, true, aborted, progressshown, 0xFFFF, false);
     }
     Checkprogress progress;
 };
@@ -149,7 +150,7 @@ TEST_F(Barlengthcheck, UpbeatBarlineFallsAtTheEndOfItsNotes)
     Tstaverecord &st = addstave();
     bars(st, {1, 4, 4});
     resettimegrid();
-    collectsystemevents(1, 1, 0xFFFF, false);
+    collectsystemevents(thescore, 1, 1, 0xFFFF, false);
     aligneventtimes(1, 1);
     EXPECT_TRUE(computebartimes(thescore, 1, 1, 0));
     std::vector<double> barlines;

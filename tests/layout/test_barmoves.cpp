@@ -2,6 +2,7 @@
 #include "layout/bartools.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "model/stavelookups.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
@@ -115,7 +116,7 @@ TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
 {
     twosystems();
     const auto before = pitches(*thescore.staves[1]);
-    movefirstbarup(thescore, 2);
+    movefirstbarup(thescore, thesession, 2);
     const Tstaverecord &a = *thescore.staves[1];
     int both = 0;
     for (int i = 1; i <= a.nobj; ++i) both += a.objects[i].typ == okbarline && a.objects[i].barline.btyp == 4;
@@ -136,7 +137,7 @@ TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
 TEST_F(Barmoves, LastBarDownKeepsTheMusicAndRepairsTheOpening)
 {
     twosystems(0, 0);
-    movelastbardown(thescore, 1);
+    movelastbardown(thescore, thesession, 1);
     EXPECT_EQ(pitches(*thescore.staves[1]), std::vector<int>{1});
     EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{2, 3, 4, 5}));
     // The moved bar opens the lower stave in the bass clef and two sharps it
@@ -165,7 +166,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     Tstaverecord &b = addstave();
     addnote(b, 100, 2);
     barline(b, 200);
-    movelastbardown(thescore, 1);
+    movelastbardown(thescore, thesession, 1);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Problem moving bar");
     EXPECT_EQ(links.messages[0].text, "No clearly defined bars found in this system - Move not performed");
@@ -174,7 +175,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
 
     Tstaverecord &c = addstave();
     addnote(c, 100, 2);
-    movefirstbarup(thescore, 3);   // no barline: one entry
+    movefirstbarup(thescore, thesession, 3);   // no barline: one entry
     EXPECT_EQ(links.messages.back().text, "No clear bars found in this system : move not performed");
 }
 
@@ -196,7 +197,7 @@ TEST_F(Barmoves, TheOnlyBarTakesItsRepeatStartAndTheKeyStaysFirst)
     barline(b, 150);
     addnote(b, 250, 4);
     barline(b, 350);
-    movelastbardown(thescore, 1);
+    movelastbardown(thescore, thesession, 1);
     EXPECT_TRUE(links.messages.empty());
     EXPECT_EQ(pitches(*thescore.staves[1]), std::vector<int>{});
     EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{1, 3, 4}));
@@ -231,7 +232,7 @@ TEST_F(Barmoves, TheBarMovedDownGoesBeforeAKeyChangeOpeningTheSystem)
     barline(b, 220);
     addnote(b, 320, 4);
     barline(b, 420);
-    movelastbardown(thescore, 1);
+    movelastbardown(thescore, thesession, 1);
     EXPECT_TRUE(links.messages.empty());
     ASSERT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{2, 3, 4}));
     std::map<int, int> x;

@@ -182,8 +182,8 @@ TEST_F(Multirests, TwoRestsOfConsecutiveBarsBecomeOneOfTwoBars)
 {
     Tstaverecord &st = onestave();
     select2(1, 4, 1, 2);   // in reverse order on purpose
-    ASSERT_TRUE(twobarrestsselected(thescore));
-    ASSERT_TRUE(compressmultirests(thescore));
+    ASSERT_TRUE(twobarrestsselected(thescore, thesession));
+    ASSERT_TRUE(compressmultirests(thescore, thesession));
     ASSERT_EQ(st.nobj, 5);
     const Tobjectrecord &rest = st.objects[2];
     EXPECT_EQ(rest.typ, oksymbol);
@@ -204,7 +204,7 @@ TEST_F(Multirests, NotesBetweenShowTheMessageAndChangeNothing)
     barline(st, 800);
     const Tstaverecord before = st;
     select2(1, 2, 1, 8);
-    EXPECT_FALSE(compressmultirests(thescore));
+    EXPECT_FALSE(compressmultirests(thescore, thesession));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "There are other notes than simple full bar rests between the two rests.\n\nOperation cannot be "
@@ -230,8 +230,8 @@ TEST_F(Multirests, AcrossSystemsTheLowerStaveJoinsTheUpper)
     addnote(c, 400, 2);
     barline(c, 600);
     select2(1, 3, 3, 2);
-    ASSERT_TRUE(onlybarrestsbetween(thescore));
-    ASSERT_TRUE(compressmultirests(thescore));
+    ASSERT_TRUE(onlybarrestsbetween(thescore, thesession));
+    ASSERT_TRUE(compressmultirests(thescore, thesession));
     ASSERT_EQ(thescore.stavecount, 2);   // the system between went
     EXPECT_EQ(a.objects[3].typ, oksymbol);
     EXPECT_EQ(a.objects[3].spare, 3);
@@ -252,7 +252,7 @@ TEST_F(Multirests, BarsLogLinesHaveFixedFieldWidths)
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     debugoptions.set('H' - 32);
     onestave();
-    recountbars(thescore, 1);
+    recountbars(thescore, thesession, 1);
     ASSERT_EQ(bardensitycount, 3);
     EXPECT_EQ(thescore.staves[1]->objects[5].barline.bn, 3);
     std::ifstream in(barslogpath());

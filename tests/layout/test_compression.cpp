@@ -87,7 +87,7 @@ TEST_F(Compression, AFullSystemIsRefusedAndLeavesNoUndoStep)
     sv::thesession.currentstave = 1;
     thesession.cursorx = 119;
     bool done = false;
-    compressstep(1, 1, 119, done, false, true);
+    compressstep(thescore, thesession, 1, 1, 119, done, false, true);
     ASSERT_TRUE(done);
     const int32_t before = thedocument.journal.recordcount;
     compressdirection = 1;
@@ -144,7 +144,7 @@ TEST_F(Compression, MovingTheRightEndInPastAClosingBarline)
     const int k = lastobject(st);
     bar.x += st.maxx + 1 - objectrightx(thescore, 1, k, false);
     ASSERT_EQ(objectrightx(thescore, 1, k, false), st.maxx + 1);
-    ASSERT_TRUE(compresssystemto(thescore, 1, 800, 2));
+    ASSERT_TRUE(compresssystemto(thescore, thesession, 1, 800, 2));
     EXPECT_EQ(st.maxx, 800);
     for (int k = 1; k <= lastobject(st); ++k) EXPECT_LE(objectrightx(thescore, 1, k, false), 801) << k;
     EXPECT_TRUE(links.messages.empty());

@@ -75,23 +75,23 @@ TEST_F(Emptystaves, DeletionKeepsLoneStavesAndHalfEmptyBraceGroups)
     addnote(*thescore.staves[3], 100, 0);
     EXPECT_TRUE(bracegroupstart(thescore, 2));
     EXPECT_FALSE(bracegroupstart(thescore, 3));
-    EXPECT_EQ(deleteemptystaves(1, thescore.stavecount, true), 1);
+    EXPECT_EQ(deleteemptystaves(thescore, 1, thescore.stavecount, true), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"S1", "S2", "S3", "S5"}));
     ASSERT_EQ(progress.messages.size(), 1u);
     EXPECT_EQ(progress.messages[0].heading, "Deleting empty staves");
     EXPECT_EQ(progress.messages[0].text, "One empty stave found and removed.");
 
     thescore.staves[3]->nobj = 0; // the whole piano group is empty now
-    EXPECT_EQ(deleteemptystaves(1, thescore.stavecount, false), 2);
+    EXPECT_EQ(deleteemptystaves(thescore, 1, thescore.stavecount, false), 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"S1", "S5"}));
     EXPECT_FALSE(thescore.staves[1]->join);
-    EXPECT_EQ(deleteemptystaves(1, thescore.stavecount, true), 0);
+    EXPECT_EQ(deleteemptystaves(thescore, 1, thescore.stavecount, true), 0);
     EXPECT_EQ(progress.messages.back().text, "No empty staves found. No action taken");
 
     // An empty piano pair that is a whole system stays, as a lone stave does.
     build({true, false});
     thescore.staves[3]->brace = true;
-    EXPECT_EQ(deleteemptystaves(1, thescore.stavecount, false), 0);
+    EXPECT_EQ(deleteemptystaves(thescore, 1, thescore.stavecount, false), 0);
     EXPECT_EQ(thescore.stavecount, 4);
 }
 
@@ -99,7 +99,7 @@ TEST_F(Emptystaves, OneStaveScoreUsesTheTerminology)
 {
     build({false});
     language = 1;
-    EXPECT_EQ(deleteemptystaves(1, 1, true), 0);
+    EXPECT_EQ(deleteemptystaves(thescore, 1, 1, true), 0);
     ASSERT_EQ(progress.messages.size(), 1u);
     EXPECT_EQ(progress.messages[0].text, "Only one staff exists: nothing to do.");
 }
@@ -176,7 +176,7 @@ TEST_F(Emptystaves, ManyMissingStavesShowProgress)
         st.pagen = 1;
         computestaveextents(thescore, st);
     }
-    EXPECT_EQ(insertstaves(1, thescore.stavecount, {"S1", "B", "C"}), 22);
+    EXPECT_EQ(insertstaves(thescore, thesession, 1, thescore.stavecount, {"S1", "B", "C"}), 22);
     EXPECT_EQ(thescore.stavecount, 36);
     EXPECT_EQ(progress.captions, std::vector<std::string>{"Inserting staves"});
     ASSERT_EQ(progress.positions.size(), 12u);

@@ -74,7 +74,7 @@ TEST_F(Enharmonickeys, SevenSharpsBecomeFiveFlatsAlongThePart)
     add(b, okkeysig, 200).keysig.ks = 2;
     note(b, 300, 0);
 
-    EXPECT_EQ(enharmonickeychange(thescore, 1, 2), 4) << "three notes and one accidental";
+    EXPECT_EQ(enharmonickeychange(thescore, thesession, 1, 2), 4) << "three notes and one accidental";
     EXPECT_EQ(a.objects[2].keysig.ks, -5);
     EXPECT_EQ(a.objects[3].note.p, 2) << "C sharp is D flat";
     const Tobjectrecord &g = a.objects[5];
@@ -94,11 +94,11 @@ TEST_F(Enharmonickeys, FlatsGoTheOtherWayAndNoKeyIsRefused)
     Tstaverecord &a = stave(100, "Oboe");
     add(a, okkeysig, 30).keysig.ks = -6;
     note(a, 100, 0);
-    EXPECT_EQ(enharmonickeychange(thescore, 1, 1), 1);
+    EXPECT_EQ(enharmonickeychange(thescore, thesession, 1, 1), 1);
     EXPECT_EQ(a.objects[1].keysig.ks, 6);
     EXPECT_EQ(a.objects[2].note.p, -1);
     a.objects[1].keysig.ks = 0;
-    EXPECT_EQ(enharmonickeychange(thescore, 1, 1), 0);
+    EXPECT_EQ(enharmonickeychange(thescore, thesession, 1, 1), 0);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Unknown key signature (0)");
 }

@@ -216,14 +216,14 @@ TEST_F(Handedsession, CompressionStepLeavesTheCursorAlone)
 {
     openstaves(1);
     bool done = false;
-    compressstep(thescore, 1, 2, 150, done, false, false);
+    compressstep(thescore, thesession, 1, 2, 150, done, false, false);
     ASSERT_TRUE(done);
     const int32_t target = compressiontarget;
     EXPECT_EQ(thesession.cursorx, 77);
 
     thesession.cursorx = target;
     done = false;
-    compressstep(thescore, 1, 2, 150, done, false, false);
+    compressstep(thescore, thesession, 1, 2, 150, done, false, false);
     EXPECT_TRUE(done) << "the column under the cursor is a column like any other";
     EXPECT_EQ(compressiontarget, target);
     EXPECT_EQ(thesession.cursorx, target);

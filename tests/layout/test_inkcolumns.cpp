@@ -54,9 +54,9 @@ TEST_F(Inkcolumns, FullBarRestMarks41Columns)
     Tobjectrecord &rest = addnote(st, 200, 0, thescore.scoreoptions.fullbarrest);
     rest.note.rest = true;
     int32_t count = -1;
-    occupiedcolumns(thescore, 1, 1, 0, 1000, false, count);
+    occupiedcolumns(thescore, thesession, 1, 1, 0, 1000, false, count);
     EXPECT_EQ(count, 41);
-    occupiedcolumnsshared(thescore, 1, 1, 0, 1000, 1u << oknote, count, false);
+    occupiedcolumnsshared(thescore, thesession, 1, 1, 0, 1000, 1u << oknote, count, false);
     EXPECT_EQ(count, 41);
     for (int32_t c = 180; c <= 220; ++c) EXPECT_EQ(columnmap[c], 1) << c;
     EXPECT_EQ(columnmap[179], 0);
@@ -65,12 +65,12 @@ TEST_F(Inkcolumns, FullBarRestMarks41Columns)
 
     // Measuring rests as crotchets, a full-bar rest marks nothing and any
     // other rest covers a crotchet head.
-    occupiedcolumnsshared(thescore, 1, 1, 0, 1000, 1u << oknote, count, true);
+    occupiedcolumnsshared(thescore, thesession, 1, 1, 0, 1000, 1u << oknote, count, true);
     EXPECT_EQ(count, 0);
     Tobjectrecord &quaver = addnote(st, 400, 0, 4);
     quaver.note.rest = true;
     quaver.note.dots = 2;
-    occupiedcolumnsshared(thescore, 1, 1, 0, 1000, 1u << oknote, count, true);
+    occupiedcolumnsshared(thescore, thesession, 1, 1, 0, 1000, 1u << oknote, count, true);
     int32_t left, right;
     Tobjectrecord crotchet;
     initobjectkind(crotchet, oknote);
@@ -79,7 +79,7 @@ TEST_F(Inkcolumns, FullBarRestMarks41Columns)
     EXPECT_EQ(count, right - left + 1);
 
     // Outside the x range nothing counts.
-    occupiedcolumns(thescore, 1, 1, 0, 150, false, count);
+    occupiedcolumns(thescore, thesession, 1, 1, 0, 150, false, count);
     EXPECT_EQ(count, 0);
 }
 
@@ -145,9 +145,9 @@ TEST_F(Inkcolumns, CountedTextCoversUpToItsCachedRightEdge)
     lyric.text.text = "la";
     lyric.extright = 160;                     // an absolute x, as the extents cache keeps it
     int32_t count = 0;
-    occupiedcolumns(thescore, 1, 1, 0, 1000, true, count);
+    occupiedcolumns(thescore, thesession, 1, 1, 0, 1000, true, count);
     EXPECT_EQ(count, 61);
-    occupiedcolumns(thescore, 1, 1, 0, 1000, false, count);
+    occupiedcolumns(thescore, thesession, 1, 1, 0, 1000, false, count);
     EXPECT_EQ(count, 0);                      // without texts
 }
 
@@ -160,7 +160,7 @@ TEST_F(Inkcolumns, WhiteBarKeepsItsProportionsAndBlackBarsMoveRigidly)
     Tbarpositions oldx{}, newx{};
     oldx[0] = 100, oldx[1] = 300;
     newx[0] = 100, newx[1] = 500;
-    rejustifybars(thescore, 1, 1000, false, oldx, newx, 0, 1, 1u << oknote);
+    rejustifybars(thescore, thesession, 1, 1000, false, oldx, newx, 0, 1, 1u << oknote);
     EXPECT_EQ(st.objects[1].x, 100);
     EXPECT_EQ(st.objects[2].x, 200);        // still a quarter into the bar
     EXPECT_EQ(st.objects[3].x, 500);
@@ -176,7 +176,7 @@ TEST_F(Inkcolumns, WhiteBarKeepsItsProportionsAndBlackBarsMoveRigidly)
     Tbarpositions o2{}, n2{};
     o2[0] = 120, o2[1] = 161;
     n2[0] = 200, n2[1] = 300;
-    rejustifybars(thescore, 1, 1000, false, o2, n2, 0, 1, justifykinds);
+    rejustifybars(thescore, thesession, 1, 1000, false, o2, n2, 0, 1, justifykinds);
     EXPECT_EQ(b.objects[1].x, 200);
     EXPECT_EQ(b.objects[2].x, 220);
     EXPECT_EQ(b.objects[3].x, 241);           // it cannot stretch
@@ -196,7 +196,7 @@ TEST_F(Inkcolumns, JustifyByInkSharesWidthAndLogs)
     ASSERT_EQ(before, 300);
     setdebuglettersfromtext("H");
     links.answers.clear();
-    justifybarsbyink(thescore, 1, justifykinds);
+    justifybarsbyink(thescore, thesession, 1, justifykinds);
 
     std::ifstream in(logpath());
     ASSERT_TRUE(in.good()) << logpath();
@@ -232,7 +232,7 @@ TEST_F(Inkcolumns, NoInkNoMoveNoLog)
     add(st, oksymbol, 150, st.sy).sy = 65;
     barline(st, 300);
     setdebuglettersfromtext("H");
-    justifybarsbyink(thescore, 1, 1u << oknote);
+    justifybarsbyink(thescore, thesession, 1, 1u << oknote);
     EXPECT_EQ(st.objects[2].x, 150);
     EXPECT_EQ(st.objects[3].x, 300);
     EXPECT_FALSE(std::filesystem::exists(logpath()));
@@ -251,7 +251,7 @@ TEST_F(Inkcolumns, OneStaveTwinCountsItsOwnInk)
     oldx[0] = 100, oldx[1] = 300;
     newx[0] = 100, newx[1] = 500;
     b.objects[1].x = 100;
-    rejustifystavebars(thescore, 2, 1, oldx, newx);
+    rejustifystavebars(thescore, thesession, 2, 1, oldx, newx);
     EXPECT_NEAR(b.objects[2].x, 200, 1);      // the opening barline's own ink is rigid
     EXPECT_EQ(b.objects[3].x, 500);
     EXPECT_EQ(a.objects[1].x, 110);           // the other stave stays

@@ -132,7 +132,7 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
     const auto before = image();
     const uint16_t count = thescore.stavecount;
 
-    ASSERT_TRUE(createmissingstaves(thescore, 1, thescore.stavecount));
+    ASSERT_TRUE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Clarinet", "Flute", "Oboe", "Clarinet", "Flute",
                                                  "Oboe", "Clarinet"}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, true, false, true, true, false, true, true, false}));
@@ -186,7 +186,7 @@ TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
     tidy();
     const auto before = onsets(3);
 
-    ASSERT_TRUE(createmissingstaves(thescore, 1, thescore.stavecount));
+    ASSERT_TRUE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
     ASSERT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Flute", "Oboe"}));
     EXPECT_EQ(onsets(3), before);
     // The semibreve rest of the last bar is a full-bar rest: four crotchets here.
@@ -198,7 +198,7 @@ TEST_F(Missingstaves, OneSystemInsertsNothing)
 {
     system(100, {"Flute", "Oboe"});
     tidy();
-    EXPECT_TRUE(createmissingstaves(thescore, 1, thescore.stavecount));
+    EXPECT_TRUE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
     EXPECT_EQ(thescore.stavecount, 2);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "No empty staves inserted.");
@@ -228,7 +228,7 @@ TEST_F(Missingstaves, RefusalsChangeNothing)
         system(400, c.later);
         tidy();
         const auto before = image();
-        EXPECT_FALSE(createmissingstaves(thescore, 1, thescore.stavecount));
+        EXPECT_FALSE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
         EXPECT_TRUE(image() == before);
         EXPECT_FALSE(canundo(thedocument.journal));
         ASSERT_FALSE(links.messages.empty());
@@ -242,7 +242,7 @@ TEST_F(Missingstaves, DuplicateNamesAreRenamedFirst)
     system(100, {"Violin", "Violin", "Cello"});
     system(400, {"Violin", "Cello"});
     tidy();
-    ASSERT_TRUE(createmissingstaves(thescore, 1, thescore.stavecount));
+    ASSERT_TRUE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin (2)", "Cello", "Violin", "Violin (2)", "Cello"}));
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
@@ -255,7 +255,7 @@ TEST_F(Missingstaves, DuplicateNamesAreRenamedFirst)
     // A refusal keeps its renaming as an undo step of its own.
     thescore.staves[4]->sname = "Viola";
     links.messages.clear();
-    EXPECT_FALSE(createmissingstaves(thescore, 1, thescore.stavecount));
+    EXPECT_FALSE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
     EXPECT_EQ(links.messages.at(1).kind, mterror);
     EXPECT_EQ(names()[1], "Violin (2)");
     ASSERT_TRUE(canundo(thedocument.journal));
@@ -269,7 +269,7 @@ TEST_F(Missingstaves, AStaveMissingAtTheTopTakesTheBarlines)
     system(400, {"Clarinet"});
     tidy();
     std::vector<std::string> master{"Flute", "Clarinet"};
-    EXPECT_EQ(addmissingstaves(3, master), 1);
+    EXPECT_EQ(addmissingstaves(thescore, thesession, 3, master), 1);
     ASSERT_EQ(thescore.stavecount, 4);
     EXPECT_EQ(thescore.staves[3]->sname, "Flute");
     EXPECT_FALSE(thescore.staves[2]->join);
@@ -285,9 +285,9 @@ TEST_F(Missingstaves, NamesMissingAndBracePairs)
     system(400, {"Piano", "Bass", "Harp"});
     thescore.staves[1]->brace = true;
     std::vector<std::string> names;
-    EXPECT_TRUE(namesmissingfromsystem(1, thescore.stavecount, 1, names));
+    EXPECT_TRUE(namesmissingfromsystem(thescore, 1, thescore.stavecount, 1, names));
     EXPECT_EQ(names, std::vector<std::string>{"Harp"});
-    EXPECT_FALSE(namesmissingfromsystem(1, 3, 1, names));
+    EXPECT_FALSE(namesmissingfromsystem(thescore, 1, 3, 1, names));
     EXPECT_TRUE(isinbracepair(thescore, 1));
     EXPECT_TRUE(isinbracepair(thescore, 2));
     EXPECT_FALSE(isinbracepair(thescore, 3));

@@ -78,7 +78,7 @@ TEST_F(Neaten, NoteSpacingByDurationEqualOrHalfway)
         resetscore();
         createstavezero(thescore);
         onesystem();
-        respacesystem(thescore, 1, 0, spacing[i]);
+        respacesystem(thescore, thesession, 1, 0, spacing[i]);
         result[i] = gaps();
     }
     const double times[4] = {2, 1, 0.5, 0.5};
@@ -115,7 +115,7 @@ TEST_F(Neaten, NeighbouringChordNamesOfEitherKindKeepApart)
             }
             name.x = int16_t(67 + 22 * i - textwidth(thescore, 1, a.nobj) / 2); // centred on its note
         }
-        respacesystem(thescore, 1, 0, 1);
+        respacesystem(thescore, thesession, 1, 0, 1);
         int first = 0, second = 0;
         for (int k = 1; k <= a.nobj; ++k)
             if (a.objects[k].typ == kind) (first ? second : first) = k;
@@ -131,7 +131,7 @@ TEST_F(Neaten, OpeningClefDistanceByLeftSpacing)
         createstavezero(thescore);
         onesystem();
         thescore.scoreoptions.neaten1 = level;
-        respacesystem(thescore, 1, 0, 0);
+        respacesystem(thescore, thesession, 1, 0, 0);
         EXPECT_EQ(objectleftx(thescore, 1, 2, true, false) - objectrightx(thescore, 1, 1, true), level == 2 ? 32 : 18);
     }
 }
@@ -154,7 +154,7 @@ TEST_F(Neaten, AKeyChangeAfterTheOpeningKeyKeepsClearOfIt)
             addnote(a, 160, 1).note.s = 0;
             if (n == 1) add(a, okbarline, 220, a.sy);
         }
-        respacesystem(thescore, 1, 0, 0.5);
+        respacesystem(thescore, thesession, 1, 0, 0.5);
         for (int n = 1; n <= staves; ++n)
             EXPECT_GT(objectleftx(thescore, uint16_t(n), 3, true, false), objectrightx(thescore, uint16_t(n), 2, true))
                 << "stave " << n << ": the key change overprints the opening key";
@@ -196,13 +196,13 @@ TEST_F(Neaten, RefusesStavesWithoutBarlinesAndSurvivesOneColumn)
 {
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
-    respacesystem(thescore, 1, 0, 0);
+    respacesystem(thescore, thesession, 1, 0, 0);
     EXPECT_EQ(messagetexts(), std::vector<std::string>{"Cannot neaten on staves without barlines"});
     EXPECT_EQ(a.objects[1].x, 100);
 
     add(a, okbarline, 300, a.sy);
     links.messages.clear();
-    respacesystem(thescore, 1, 0, 0.5);
+    respacesystem(thescore, thesession, 1, 0, 0.5);
     EXPECT_LT(a.objects[1].x, a.objects[2].x);
     EXPECT_LE(objectrightx(thescore, 1, 2, true), a.maxx);
 
@@ -210,7 +210,7 @@ TEST_F(Neaten, RefusesStavesWithoutBarlinesAndSurvivesOneColumn)
     a.nobj = 0;
     add(a, okbarline, 50, a.sy);
     addnote(a, 200, 0);
-    respacesystem(thescore, 1, 0, 0.5);
+    respacesystem(thescore, thesession, 1, 0, 0.5);
     EXPECT_GT(a.objects[2].x, a.objects[1].x);
     EXPECT_LE(a.objects[2].x, a.maxx);
 }
@@ -248,7 +248,7 @@ TEST_F(Neaten, AFermataStaysOverTheNoteItHolds)
         add(a, oksymbol, c.semibreve + c.offset, a.sy - 30).sy = uint8_t(c.fermata);
         add(a, okbarline, c.barline, a.sy);
         ASSERT_EQ(fermatanote(a, fermata), note);
-        respacesystem(thescore, 1, 0, 0);
+        respacesystem(thescore, thesession, 1, 0, 0);
         EXPECT_NE(a.objects[note].x, c.semibreve) << "the note moved";
         EXPECT_EQ(a.objects[fermata].x - a.objects[note].x, c.offset);
         EXPECT_EQ(fermatanote(a, fermata), note);
@@ -279,7 +279,7 @@ TEST_F(Neaten, LoneBarRestsAreCentred)
     r.note.rest = true;
     Tobjectrecord &m = add(b, oksymbol, 420, b.sy);
     m.sy = 137;
-    centrebarrests(thescore, 2);
+    centrebarrests(thescore, thesession, 2);
     EXPECT_EQ(b.objects[1].x, 250);
     EXPECT_EQ(b.objects[2].x, (1000 + 400) / 2) << "the last bar runs to the stave end";
     EXPECT_EQ(b.nobj, 2) << "the copied barlines are gone again";

@@ -92,7 +92,7 @@ TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
     add(a, okclef, 30, a.sy);
     add(a, okbarline, 220, a.sy);
     const int32_t steps = thedocument.journal.recordcount;
-    EXPECT_FALSE(neatenstaves(thescore, 1, 1, false, false, 0.5));
+    EXPECT_FALSE(neatenstaves(thescore, thesession, 1, 1, false, false, 0.5));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Neaten");
     EXPECT_EQ(links.messages[0].text, "No notes to neaten on these staves!");
@@ -103,7 +103,7 @@ TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
     uint16_t first = 0, last = 0;
     ASSERT_TRUE(neatenextentstaves(thescore, nxallbutlast, 1, 1, first, last));
     links.messages.clear();
-    EXPECT_FALSE(neatenstaves(thescore, first, last, false, false, 0.5));
+    EXPECT_FALSE(neatenstaves(thescore, thesession, first, last, false, false, 0.5));
     EXPECT_EQ(links.messages.size(), 1u);
 }
 
@@ -115,7 +115,7 @@ TEST_F(Neatenrange, AllButTheLastLeavesTheLastSystemAndUndoesAsOneStep)
     const std::vector<int16_t> before1 = xs(1), before2 = xs(2), before3 = xs(3);
     uint16_t first = 0, last = 0;
     ASSERT_TRUE(neatenextentstaves(thescore, nxallbutlast, 3, 1, first, last));
-    ASSERT_TRUE(neatenstaves(thescore, first, last, false, false, 0.5));
+    ASSERT_TRUE(neatenstaves(thescore, thesession, first, last, false, false, 0.5));
     EXPECT_NE(xs(1), before1) << "the first system is spread out";
     EXPECT_NE(xs(2), before2);
     EXPECT_EQ(xs(3), before3) << "the last system stays";

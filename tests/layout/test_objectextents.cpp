@@ -192,20 +192,20 @@ TEST_F(ObjectExtents, PickingDistancesAndTheNearest)
     down.line.rely = 40;
     Tobjectrecord &flat = add(st, okline, 400, 50);
     flat.line.relx = 60;
-    EXPECT_EQ(pickdistance({103, 180}, up), 3 + 0) << "upwards: the midpoint";
-    EXPECT_EQ(pickdistance({103, 110}, up), 3 + 70);
-    EXPECT_EQ(pickdistance({303, 110}, down), 3);
-    EXPECT_EQ(pickdistance({430, 57}, flat), 7);
+    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {103, 180}, up), 3 + 0) << "upwards: the midpoint";
+    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {103, 110}, up), 3 + 70);
+    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {303, 110}, down), 3);
+    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {430, 57}, flat), 7);
     Tobjectrecord &curve = add(st, okcurve, 500, 100);
-    EXPECT_EQ(pickdistance({500, 100}, curve), INT32_MAX);
+    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {500, 100}, curve), INT32_MAX);
     st.curveoption = 1;
-    EXPECT_EQ(pickdistance({500, 100}, curve), 0);
+    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {500, 100}, curve), 0);
     Tobjectrecord &piece = add(st, oktext, 600, 100);
     piece.text.tatt = tacontinuation;
-    EXPECT_EQ(pickdistance({600, 100}, piece), INT32_MAX);
+    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {600, 100}, piece), INT32_MAX);
     Tobjectrecord empty;
     initobjectrecord(empty);
-    EXPECT_EQ(pickdistance({0, 0}, empty), INT32_MAX);
+    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {0, 0}, empty), INT32_MAX);
 
     EXPECT_EQ(pickobject(thescore, thesession.currentstave, {598, 100}, false), 4) << "the piece is never picked";
     EXPECT_EQ(pickobject(thescore, thesession.currentstave, {598, 100}, true), 0) << "nothing within 25";
@@ -214,14 +214,14 @@ TEST_F(ObjectExtents, PickingDistancesAndTheNearest)
     add(st, okclef, 500, 100); // the same distance as the anchor: the first met wins
     EXPECT_EQ(pickobject(thescore, thesession.currentstave, {500, 100}, true), 4);
 
-    const int k = pickobjectat(301, 100, true);
+    const int k = pickobjectat(thescore, thesession.currentstave, 301, 100, true);
     EXPECT_EQ(k, 2);
     EXPECT_EQ(movingobject, 2);
     EXPECT_EQ(dragoriginx, 300);
     EXPECT_EQ(dragoriginy, 100);
     EXPECT_EQ(display.calls, (std::vector<std::string>{"mouse 300,120", "dragged 2", "lines", "dragged 2"}));
     display.calls.clear();
-    pickobjectat(900, 900, true);
+    pickobjectat(thescore, thesession.currentstave, 900, 900, true);
     EXPECT_EQ(movingobject, 0);
     EXPECT_EQ(display.calls, std::vector<std::string>{"ink 2"});
 }

@@ -68,13 +68,13 @@ TEST_F(PartCopies, PartNameTextAndGlobalCurveAreCopiedRelinked)
 TEST_F(PartCopies, DragLimitsFollowThePage)
 {
     for (int i = 0; i < 3; ++i) addstave().pagen = 1;
-    setdraglimits(thescore, 2, 2);
+    setdraglimits(thescore, thesession, 2, 2);
     EXPECT_EQ(dragtoplimit, 100);
     EXPECT_EQ(dragbottomlimit, 300);
-    setdraglimits(thescore, 1, 1);
+    setdraglimits(thescore, thesession, 1, 1);
     EXPECT_EQ(dragtoplimit, -2147483647);
     userlevel = 4;
-    setdraglimits(thescore, 2, 2);
+    setdraglimits(thescore, thesession, 2, 2);
     EXPECT_EQ(dragbottomlimit, 2147483647);
 }
 

@@ -38,11 +38,11 @@ TEST_F(PartStaves, FindStaveByNameIgnoresCaseAndBlanks)
     addstave().sname = "Flute";
     addstave().sname = "VIOLIN";
     addstave().sname = "Violin";
-    EXPECT_EQ(sv::findstavebyname(" violin ", 1, 3), 2);
-    EXPECT_EQ(sv::findstavebyname("violin", 3, 3), 3);
-    EXPECT_EQ(sv::findstavebyname("violin", 1, 1), 0);
-    EXPECT_EQ(sv::findstavebyname("Viola", 1, 3), 0);
-    EXPECT_EQ(sv::findstavebyname("violin", 3, 900), 3); // clipped to the score
+    EXPECT_EQ(sv::findstavebyname(thescore, " violin ", 1, 3), 2);
+    EXPECT_EQ(sv::findstavebyname(thescore, "violin", 3, 3), 3);
+    EXPECT_EQ(sv::findstavebyname(thescore, "violin", 1, 1), 0);
+    EXPECT_EQ(sv::findstavebyname(thescore, "Viola", 1, 3), 0);
+    EXPECT_EQ(sv::findstavebyname(thescore, "violin", 3, 900), 3); // clipped to the score
 }
 
 TEST_F(PartStaves, GlobalObjectsByKind)
@@ -89,7 +89,7 @@ TEST_F(PartStaves, RestOnlyStaveKeepsSignaturesAndBarlinesWithARestPerBar)
     sv::Tclefdata bass{};
     bass.clef = sv::clefbass;
     sv::Tstaverecord part;
-    sv::buildpartstave("Cello", bass, -1, part, true, 3, 1, 250);
+    sv::buildpartstave(thescore, "Cello", bass, -1, part, true, 3, 1, 250);
 
     EXPECT_EQ(part.sname, "Cello");
     EXPECT_EQ(part.sy, 250);
@@ -126,7 +126,7 @@ TEST_F(PartStaves, RestOnlyStaveKeepsSignaturesAndBarlinesWithARestPerBar)
     EXPECT_GT(part.maxy, part.sy);
 
     // Not the first stave: global objects go too.
-    sv::buildpartstave("Cello", bass, 0, part, false, 3, 1, 250);
+    sv::buildpartstave(thescore, "Cello", bass, 0, part, false, 3, 1, 250);
     EXPECT_EQ(kinds(part), (std::vector<int>{okclef, okkeysig, oktimesig, okbarline, okclef, okkeysig, okbarline,
                                              okbarline, oknote, oknote, oknote}));
     EXPECT_FALSE(part.showbn);
@@ -138,7 +138,7 @@ TEST_F(PartStaves, NoSourceGivesAnEmptyNamedStave)
     sv::Tstaverecord part;
     part.nobj = 7;
     sv::Tclefdata treble{};
-    sv::buildpartstave("Horn", treble, 0, part, false, 1, 0, 500);
+    sv::buildpartstave(thescore, "Horn", treble, 0, part, false, 1, 0, 500);
     EXPECT_EQ(part.nobj, 0);
     EXPECT_EQ(part.sname, "Horn");
     EXPECT_EQ(part.sy, 500);

@@ -74,7 +74,7 @@ TEST_F(Pianoreduction, FivePositionsByStaveSize)
 TEST_F(Pianoreduction, AThreeVoiceSystemPutsVoiceThreeAloneStemUp)
 {
     choir(3);
-    ASSERT_TRUE(pianoreduction(thescore, 1, 3, reducesatb));
+    ASSERT_TRUE(pianoreduction(thescore, thesession, 1, 3, reducesatb));
     ASSERT_EQ(thescore.stavecount, 5);
     EXPECT_EQ(count(4, false, 0), 2);
     EXPECT_EQ(count(4, false, 1), 2);
@@ -123,7 +123,7 @@ TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
         thescore.staves[3]->objects[1].clef.dn8 = c.eightbelow;
         thescore.staves[3]->sname = c.name;
         thescore.staves[3]->xpose = c.xpose;
-        ASSERT_TRUE(pianoreduction(thescore, 1, 4, c.type)) << name;
+        ASSERT_TRUE(pianoreduction(thescore, thesession, 1, 4, c.type)) << name;
         EXPECT_EQ(thescore.staves[5]->objects[2].note.p, c.upperfirst) << name;
         EXPECT_EQ(firstclef(thescore, 6).clef, c.lowerclef) << name;
         int8_t lowerfirst = 0;
@@ -141,7 +141,7 @@ TEST_F(Pianoreduction, EverySystemOfTheWholeScoreGetsItsPair)
 {
     choir(4);
     choir(4);
-    ASSERT_TRUE(pianoreduction(thescore, 1, thescore.stavecount, reducesatb));
+    ASSERT_TRUE(pianoreduction(thescore, thesession, 1, thescore.stavecount, reducesatb));
     EXPECT_EQ(thescore.stavecount, 12);
     for (uint16_t s : {5, 11}) EXPECT_TRUE(thescore.staves[s]->brace) << s;
     for (uint16_t s : {6, 12}) EXPECT_FALSE(thescore.staves[s]->join) << s;

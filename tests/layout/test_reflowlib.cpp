@@ -106,7 +106,7 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
         addnote(b, 40 + bar * 200, 0);
         add(b, okbarline, 200 + bar * 200, b.sy);
     }
-    collectscorebars(thescore);
+    collectscorebars(thescore, thesession);
     EXPECT_EQ(reflowbarcount, 12);
     EXPECT_EQ(reflowsystemcount, 2);
     EXPECT_EQ(reflowallbars[9].sourcestave, 2);
@@ -119,7 +119,7 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
     std::vector<std::string> texts;
     std::vector<Tcompressionscheme> schemes;
     int32_t w1 = 0, w2 = 0;
-    const int32_t current = findcompressionschemes(a.maxx, 400, texts, w1, w2, schemes);
+    const int32_t current = findcompressionschemes(thescore, a.maxx, 400, texts, w1, w2, schemes);
     ASSERT_GE(schemes.size(), 2u);
     EXPECT_LE(schemes.size(), 16u);
     EXPECT_EQ(texts.size(), schemes.size());
@@ -233,7 +233,7 @@ TEST_F(Reflowlib, RunCopiedWithLinksRenumbered)
     initobjectkind(present, okclef);
     Tclefarray clefs(3);
     std::vector<int32_t> keys(3, 0);
-    copyrunobjects(1, {{1, 2, 3}, {1, 2}}, {&t1, &t2}, 40, clefs, keys);
+    copyrunobjects(thescore, 1, {{1, 2, 3}, {1, 2}}, {&t1, &t2}, 40, clefs, keys);
 
     ASSERT_EQ(t1.nobj, 4);
     EXPECT_EQ(clefs[1].clef, 2);
@@ -322,7 +322,7 @@ TEST_F(Reflowbuild, BarsMoveIntoNewSystemsInOrder)
     addnote(b, 250, 3);
     add(b, okbarline, 400, b.sy);
 
-    collectscorebars(thescore);
+    collectscorebars(thescore, thesession);
     ASSERT_EQ(reflowbarcount, 4);
     const uint16_t targets[] = {0, 1, 1, 1, 2};
     for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = targets[m];
@@ -404,11 +404,11 @@ TEST_F(Reflowbuild, TwoSystemsRebuiltAsOneKeepTheMusic)
     Tstaverecord saved = b;
     initobjectrecord(b.objects[b.nobj]);
 
-    collectscorebars(thescore);
+    collectscorebars(thescore, thesession);
     ASSERT_EQ(reflowbarcount, 4);
     for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = 1;
     reflowleftend = 10;
-    EXPECT_EQ(rebuildstaves(900, saved), 0);
+    EXPECT_EQ(rebuildstaves(thescore, thesession, 900, saved), 0);
 
     ASSERT_EQ(thescore.stavecount, 1);
     EXPECT_EQ(thescore.staves[2], nullptr);

@@ -204,7 +204,7 @@ protected:
         for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == kind;
         return n;
     }
-    static int32_t reflow() { return reflowscore(1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0); }
+    static int32_t reflow() { return reflowscore(thescore, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0); }
 
     Chooser chooser;
 };
@@ -505,7 +505,7 @@ TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
     int before = 0;
     const auto top = music(0, before);
     chooser.pick = anotherscheme;
-    ASSERT_GT(reflowscore(1, thescore.stavecount, 0, 0.3, 0.3, 450, 0), 0);
+    ASSERT_GT(reflowscore(thescore, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, 450, 0), 0);
     auto immobile = [](uint16_t s) {
         int n = 0;
         for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += (thescore.staves[s]->objects[k].gaset & gaimmobile) != 0;
@@ -545,14 +545,14 @@ TEST_F(Reflowscore, TitleWordsMarkedImmobile)
     r.objects[k1 + 1].text.text = "Anon.";
     add(r, oktext, 300, 140).ttyp = 1;   // lyrics are not offered
     chooser.marktitles = {false, true};
-    EXPECT_EQ(askimmobiletexts(thescore, 1), 1);
+    EXPECT_EQ(askimmobiletexts(thescore, thesession, 1), 1);
     EXPECT_EQ(chooser.titles, (std::vector<std::string>{"Minuet", "Anon."}));
     EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
     EXPECT_TRUE(r.objects[k1 + 1].text.tatt & taimmobile);
     EXPECT_EQ(sv::thesession.selectioncount, 2);
     // Marked texts are not offered again; a closed report marks nothing.
     chooser.marktitles.clear();
-    EXPECT_EQ(askimmobiletexts(thescore, 1), 0);
+    EXPECT_EQ(askimmobiletexts(thescore, thesession, 1), 0);
     EXPECT_EQ(chooser.titles, std::vector<std::string>{"Minuet"});
     EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
 }

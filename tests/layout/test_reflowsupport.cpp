@@ -88,7 +88,7 @@ TEST_F(Reflowsupport, CurveOverThreeBarsCutAndRejoined)
     barline(a, 700);
     const auto before = chain(a);
 
-    cutspanningobjects(thescore, 1, 1);
+    cutspanningobjects(thescore, thesession, 1, 1);
     // Three pieces, each within one bar, every cut point on the spline.
     int starts = 0;
     for (int i = 1; i <= a.nobj; ++i) {
@@ -106,7 +106,7 @@ TEST_F(Reflowsupport, CurveOverThreeBarsCutAndRejoined)
     }
     EXPECT_EQ(starts, 3);
 
-    rejoinspanningobjects(thescore, 1, 1);
+    rejoinspanningobjects(thescore, thesession, 1, 1);
     EXPECT_EQ(chain(a), before);
     EXPECT_EQ(count(a, okcurve), 3);
 }
@@ -130,7 +130,7 @@ TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
     barline(a, 200);
     barline(a, 400);
 
-    cutspanningobjects(thescore, 1, 1);
+    cutspanningobjects(thescore, thesession, 1, 1);
     EXPECT_EQ(count(a, okline), 5);
     EXPECT_EQ(count(a, okhairpin), 6);   // both hairpins cross both barlines
     for (int i = 1; i <= a.nobj; ++i) {
@@ -142,7 +142,7 @@ TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
         }
     }
 
-    rejoinspanningobjects(thescore, 1, 1);
+    rejoinspanningobjects(thescore, thesession, 1, 1);
     ASSERT_EQ(count(a, okline), 3);
     ASSERT_EQ(count(a, okhairpin), 2);
     struct Want { uint8_t kind; int x, y, w, h; };
@@ -190,7 +190,7 @@ TEST_F(Reflowsupport, DoubleRepeatSplitsAcrossSystems)
     addnote(b, 450, 0);
     barline(b, 900, 4);   // last system: stays
 
-    EXPECT_EQ(fixrepeatbarlines(thescore, 1, 2), 1);
+    EXPECT_EQ(fixrepeatbarlines(thescore, thesession, 1, 2), 1);
     EXPECT_EQ(a.objects[3].barline.btyp, 3);
     // The start repeat stands at the music start, in x order.
     int prev = -1000;
@@ -228,7 +228,7 @@ TEST_F(Reflowsupport, AStartRepeatMovedToTheNextSystemClearsItsFirstNote)
     Tstaverecord &b2 = addstave();
     add(b2, okclef, 20, b2.sy);
     addnote(b2, 60, 0);
-    fixrepeatbarlines(thescore, 1, 4);
+    fixrepeatbarlines(thescore, thesession, 1, 4);
     int repeat = 0;
     for (int i = 1; i <= b.nobj; ++i)
         if (b.objects[i].typ == okbarline && b.objects[i].barline.btyp == 2) repeat = i;
@@ -250,7 +250,7 @@ TEST_F(Reflowsupport, KeyChangeBetweenRepeatsFollowsTheMergedBarline)
     barline(a, 360, 2);
     addnote(a, 400, 0);
     barline(a, 900, 0);
-    EXPECT_EQ(fixrepeatbarlines(thescore, 1, 1), 0);
+    EXPECT_EQ(fixrepeatbarlines(thescore, thesession, 1, 1), 0);
     ASSERT_EQ(count(a, okbarline), 2);
     EXPECT_EQ(a.objects[3].typ, okbarline);
     EXPECT_EQ(a.objects[3].barline.btyp, 4);
@@ -268,7 +268,7 @@ TEST_F(Reflowsupport, StartRepeatMovesToNextSystem)
     barline(b, 60, 0);
     addnote(b, 100, 0);
     barline(b, 900, 0);
-    EXPECT_EQ(fixrepeatbarlines(thescore, 1, 2), 0);
+    EXPECT_EQ(fixrepeatbarlines(thescore, thesession, 1, 2), 0);
     EXPECT_EQ(count(a, okbarline), 0);
     EXPECT_EQ(b.objects[2].typ, okbarline);
     EXPECT_EQ(b.objects[2].barline.btyp, 2);
@@ -299,7 +299,7 @@ TEST_F(Courtesy, DecliningLeavesScoreUnchanged)
     std::vector<std::unique_ptr<Tstaverecord>> copies;
     for (int s = 1; s <= 4; ++s) copies.push_back(std::make_unique<Tstaverecord>(*thescore.staves[s]));
     links.answers.push_back(mrno);
-    EXPECT_EQ(checksystemchanges(1, 4, true), 1);
+    EXPECT_EQ(checksystemchanges(thescore, thesession, 1, 4, true), 1);
     ASSERT_EQ(links.messages.size(), 1u);
     const std::string &text = links.messages[0].text;
     EXPECT_NE(text.find("KEY SIGNATURE changes"), std::string::npos);
@@ -313,7 +313,7 @@ TEST_F(Courtesy, DecliningLeavesScoreUnchanged)
 TEST_F(Courtesy, RepairAddsKeyBeforeFinalBarline)
 {
     build();
-    EXPECT_EQ(checksystemchanges(1, 4, false), 2);
+    EXPECT_EQ(checksystemchanges(thescore, thesession, 1, 4, false), 2);
     EXPECT_TRUE(links.messages.empty());
     // The music squeezed left; the courtesy key follows the final barline,
     // which becomes a double bar, and still ends within the stave.
@@ -325,7 +325,7 @@ TEST_F(Courtesy, RepairAddsKeyBeforeFinalBarline)
     EXPECT_LT(r.objects[r.nobj - 1].x, 900);
     EXPECT_LT(r.objects[r.nobj].x, 900);
     EXPECT_EQ(lastkeysig(thescore, 2), 0);   // the second stave keeps its key
-    EXPECT_EQ(checksystemchanges(1, 4, true), 0);
+    EXPECT_EQ(checksystemchanges(thescore, thesession, 1, 4, true), 0);
 }
 
 TEST_F(Reflowsupport, SystemShapeChecks)
@@ -348,14 +348,14 @@ TEST_F(Reflowsupport, SystemShapeChecks)
     uint16_t st;
     uint8_t kind;
     int32_t obj;
-    EXPECT_EQ(findofflimitsobject(1, 4, st, kind, obj), 0);
+    EXPECT_EQ(findofflimitsobject(thescore, 1, 4, st, kind, obj), 0);
     EXPECT_EQ(kind, oknothing);
     addnote(b, 1003, 0);
-    EXPECT_EQ(findofflimitsobject(1, 4, st, kind, obj), 1);
+    EXPECT_EQ(findofflimitsobject(thescore, 1, 4, st, kind, obj), 1);
     EXPECT_EQ(st, 2);
     EXPECT_EQ(kind, oknote);
     add(a, okclef, 5, a.sy);
-    EXPECT_EQ(findofflimitsobject(1, 4, st, kind, obj), -1);
+    EXPECT_EQ(findofflimitsobject(thescore, 1, 4, st, kind, obj), -1);
     EXPECT_EQ(st, 1);
 }
 
@@ -369,7 +369,7 @@ TEST_F(Reflowsupport, ClosingBarlines)
     EXPECT_TRUE(needsclosingbarline(thescore, 1));
     addclosingbarline(thescore, 1);
     EXPECT_EQ(lastbarlinex(thescore, 1), 1000);
-    EXPECT_EQ(removeclosingbarlines(thescore, 1, 1), 1);
+    EXPECT_EQ(removeclosingbarlines(thescore, thesession, 1, 1), 1);
     EXPECT_EQ(lastbarlinex(thescore, 1), 500);
 }
 

@@ -66,17 +66,17 @@ TEST_F(Stavecontents, MovesStayOnThePage)
 {
     staveson({1, 1, 2});
     add(*thescore.staves[2], oksymbol, 300, 240).sy = 20;
-    EXPECT_FALSE(moveobjectstostave(thescore, 2, 1, 1)) << "the next stave is on the next page";
+    EXPECT_FALSE(moveobjectstostave(thescore, thesession, 2, 1, 1)) << "the next stave is on the next page";
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Target stave is not on this page.\r\rObject not moved.");
     EXPECT_EQ(thescore.staves[2]->nobj, 1);
 
-    EXPECT_TRUE(moveobjectstostave(thescore, 2, 1, -1));
+    EXPECT_TRUE(moveobjectstostave(thescore, thesession, 2, 1, -1));
     EXPECT_EQ(thescore.staves[2]->nobj, 0);
     ASSERT_EQ(thescore.staves[1]->nobj, 1);
     EXPECT_EQ(thescore.staves[1]->objects[1].x, 300);
     EXPECT_EQ(thescore.staves[1]->objects[1].y, 240) << "drawn where it was";
-    EXPECT_FALSE(moveobjectstostave(thescore, 1, 1, -1)) << "nothing above the first stave";
+    EXPECT_FALSE(moveobjectstostave(thescore, thesession, 1, 1, -1)) << "nothing above the first stave";
 }
 
 TEST_F(Stavecontents, AFullTargetRefusesButACurveStillAnswersTrue)
@@ -85,8 +85,8 @@ TEST_F(Stavecontents, AFullTargetRefusesButACurveStillAnswersTrue)
     add(*thescore.staves[1], oksymbol, 300, 100).sy = 20;
     curve(*thescore.staves[1], {400, 450, 500});
     fill(*thescore.staves[2]);
-    EXPECT_FALSE(moveobjectstostave(thescore, 1, 1, 1));
-    EXPECT_TRUE(moveobjectstostave(thescore, 1, 3, 1));
+    EXPECT_FALSE(moveobjectstostave(thescore, thesession, 1, 1, 1));
+    EXPECT_TRUE(moveobjectstostave(thescore, thesession, 1, 3, 1));
     ASSERT_EQ(links.messages.size(), 2u);
     for (const auto &m : links.messages) {
         EXPECT_EQ(m.heading, "Stave full");
@@ -101,7 +101,7 @@ TEST_F(Stavecontents, ACurveMovesWhole)
     add(*thescore.staves[2], oksymbol, 100, 200).sy = 20;
     curve(*thescore.staves[1], {400, 450, 500, 550});
     EXPECT_EQ(curveanchorcount(thescore, 1, 3), 4);
-    EXPECT_TRUE(moveobjectstostave(thescore, 1, 2, 1));
+    EXPECT_TRUE(moveobjectstostave(thescore, thesession, 1, 2, 1));
     EXPECT_EQ(thescore.staves[1]->nobj, 0);
     const Tstaverecord &t = *thescore.staves[2];
     ASSERT_EQ(count(t, okcurve), 4);
@@ -121,9 +121,9 @@ TEST_F(Stavecontents, AnEmptyKeySignatureAfterTheClefOfEveryStaveOfTheSystem)
         add(st, okclef, 20, st.sy).clef.clef = 0;
         addnote(st, 60, 0);
     }
-    EXPECT_TRUE(addkeysignatureatstart(thescore, 1));
-    EXPECT_TRUE(addkeysignatureatstart(thescore, 2));
-    EXPECT_FALSE(addkeysignatureatstart(thescore, 1)) << "the system has one now";
+    EXPECT_TRUE(addkeysignatureatstart(thescore, thesession, 1));
+    EXPECT_TRUE(addkeysignatureatstart(thescore, thesession, 2));
+    EXPECT_FALSE(addkeysignatureatstart(thescore, thesession, 1)) << "the system has one now";
     for (int s = 1; s <= 2; ++s) {
         SCOPED_TRACE(s);
         const Tstaverecord &st = *thescore.staves[s];
@@ -140,7 +140,7 @@ TEST_F(Stavecontents, AnEmptyKeySignatureAfterTheClefOfEveryStaveOfTheSystem)
     }
     Tstaverecord &full = addstave();
     fill(full);
-    EXPECT_FALSE(addkeysignatureatstart(thescore, 3));
+    EXPECT_FALSE(addkeysignatureatstart(thescore, thesession, 3));
 }
 
 TEST_F(Stavecontents, SidewaysShiftsAndTheRightClamp)
@@ -158,10 +158,10 @@ TEST_F(Stavecontents, SidewaysShiftsAndTheRightClamp)
 
     addstave().maxx = 800;
     int32_t widest = 0;
-    clampstaveright(1, 2, 2000, widest);
+    clampstaveright(thescore, 1, 2, 2000, widest);
     EXPECT_EQ(widest, 1000);
     EXPECT_EQ(thescore.staves[2]->maxx, 800);
-    clampstaveright(1, 2, 900, widest);
+    clampstaveright(thescore, 1, 2, 900, widest);
     EXPECT_EQ(widest, 900);
     EXPECT_EQ(thescore.staves[1]->maxx, 900);
     EXPECT_EQ(thescore.staves[2]->maxx, 800);
@@ -183,7 +183,7 @@ TEST_F(Stavecontents, ReplicatableObjectsCopiedIntoANewStave)
     add(a, oksymbol, 250, a.sy).sy = 20; // not replicatable
     Tobjectset skip;
     skip.set(3);
-    copyreplicatableobjects(1, 2, skip);
+    copyreplicatableobjects(thescore, 1, 2, skip);
     ASSERT_EQ(b.nobj, 2);
     EXPECT_EQ(b.objects[1].typ, okfulltext);
     EXPECT_EQ(b.objects[1].x, 120);

@@ -105,16 +105,16 @@ TEST_F(StaveHelpers, FullBarRestsInThreeFour)
     addrest(a, 250);
     addnote(a, 300, 0);
     add(a, okbarline, 400);
-    EXPECT_EQ(fixfullbarrests(1, threefour(), false, false), 1);
+    EXPECT_EQ(fixfullbarrests(thescore, 1, threefour(), false, false), 1);
     EXPECT_EQ(a.objects[1].note.dm, 4 + 3 * 256) << "bytes (4, 3)";
     EXPECT_EQ(a.objects[3].typ, oknothing) << "a rest sharing its bar with a note goes";
 
     a.objects[1].note.d = 0;
-    fixfullbarrests(1, threefour(), false, false);
+    fixfullbarrests(thescore, 1, threefour(), false, false);
     thescore.scoreoptions.fullbarrest = 0;
-    EXPECT_EQ(fixfullbarrests(1, threefour(), false, false), 1);
+    EXPECT_EQ(fixfullbarrests(thescore, 1, threefour(), false, false), 1);
     EXPECT_EQ(a.objects[1].note.dm, 8 + 3 * 256) << "a breve rest doubles the denominator";
-    EXPECT_EQ(fixfullbarrests(1, threefour(), false, true), 1);
+    EXPECT_EQ(fixfullbarrests(thescore, 1, threefour(), false, true), 1);
     EXPECT_EQ(a.objects[1].note.dm, 1 + 256);
 }
 
@@ -128,10 +128,10 @@ TEST_F(StaveHelpers, FullBarRestMovesToFirstNoteOfItsBarInAGroup)
     addnote(b, 130, 0);
     EXPECT_EQ(firstnoteinbar(thescore, 180, 1, 2), 130);
     EXPECT_EQ(firstnoteinbar(thescore, 500, 1, 2), INT32_MAX);
-    fixfullbarrests(1, threefour(), true, false);
+    fixfullbarrests(thescore, 1, threefour(), true, false);
     EXPECT_EQ(a.objects[2].x, 180) << "stave 2 is outside the group";
     a.brace = true;
-    fixfullbarrests(1, threefour(), true, false);
+    fixfullbarrests(thescore, 1, threefour(), true, false);
     EXPECT_EQ(a.objects[2].x, 130);
 }
 
@@ -150,8 +150,8 @@ TEST_F(StaveHelpers, RangeTestsAndGathering)
     EXPECT_FALSE(hasrealnotebetween(thescore, 1, 100, 200)) << "only a full-bar rest";
     addnote(a, 180, 0);
     EXPECT_TRUE(hasrealnotebetween(thescore, 1, 100, 200));
-    EXPECT_EQ(gathermovableobjects(1, 1, 200, 100), 0);
-    EXPECT_EQ(gathermovableobjects(1, 1, 120, 200), 4) << "rest, text, its piece, note";
+    EXPECT_EQ(gathermovableobjects(thescore, thesession, 1, 1, 200, 100), 0);
+    EXPECT_EQ(gathermovableobjects(thescore, thesession, 1, 1, 120, 200), 4) << "rest, text, its piece, note";
     EXPECT_TRUE(isselected(sv::thesession, 1, 4));
 }
 
@@ -168,7 +168,7 @@ TEST_F(StaveHelpers, FullTextsCountAsTheSimpleTextsTheyWere)
         addnote(a, 180, 0);
         Tobjectrecord &piece = add(a, kind, 0); // pieces of full texts stand at 0
         textflagsof(piece) = tacontinuation;
-        EXPECT_EQ(gathermovableobjects(1, 1, 120, 200), 3) << "text, its piece, note; kind " << int(kind);
+        EXPECT_EQ(gathermovableobjects(thescore, thesession, 1, 1, 120, 200), 3) << "text, its piece, note; kind " << int(kind);
         EXPECT_TRUE(isselected(sv::thesession, 1, 3)) << int(kind);
 
         // Two systems of three treble staves; the first braces its second

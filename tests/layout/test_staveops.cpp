@@ -63,7 +63,7 @@ protected:
 TEST_F(StaveOps, AddingAfterTheLastStaveOfASystemExtendsIt)
 {
     system(3);
-    ASSERT_TRUE(sv::addstave(3, false, 0, 0, false, false));
+    ASSERT_TRUE(sv::addstave(thescore, thesession, 3, false, 0, 0, false, false));
     ASSERT_EQ(thescore.stavecount, 4);
     EXPECT_TRUE(thescore.staves[3]->join);
     EXPECT_FALSE(thescore.staves[4]->join);
@@ -80,11 +80,11 @@ TEST_F(StaveOps, AddingInsideASystemAsksAndAddingAboveTheHeadTakesItsBarlines)
     add(*thescore.staves[1], okbarline, 300, 100);
     add(*thescore.staves[1], oktempo, 40, 100);
     links.answers.push_back(mrcancel);
-    EXPECT_FALSE(sv::addstave(1, false, 0, 0, true, false));
+    EXPECT_FALSE(sv::addstave(thescore, thesession, 1, false, 0, 0, true, false));
     EXPECT_EQ(thescore.stavecount, 2);
     EXPECT_NE(links.messages.at(0).text.find("via Stave > System wizard."), std::string::npos);
 
-    ASSERT_TRUE(sv::addstave(0, true, 0, 0, false, true));
+    ASSERT_TRUE(sv::addstave(thescore, thesession, 0, true, 0, 0, false, true));
     ASSERT_EQ(thescore.stavecount, 3);
     EXPECT_EQ(count(*thescore.staves[1], okbarline), 1);
     EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
@@ -99,7 +99,7 @@ TEST_F(StaveOps, NoStaveIsAddedToAFullTable)
     system(1);
     const uint16_t real = thescore.stavecount;
     thescore.stavecount = maxstaves;
-    EXPECT_FALSE(sv::addstave(1, false, 0, 0, false, false));
+    EXPECT_FALSE(sv::addstave(thescore, thesession, 1, false, 0, 0, false, false));
     thescore.stavecount = real;
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Not enough staves available to complete this operation.");
@@ -163,7 +163,7 @@ TEST_F(StaveOps, DeletingTheLastStaveOfASystemEndsItAbove)
     system(3);
     thescore.staves[2]->brackdown = thescore.staves[2]->brace = true;
     sv::thesession.currentstave = 1;
-    deletestave(thescore, 3); // the stave given, not the cursor's
+    deletestave(thescore, thesession, 3); // the stave given, not the cursor's
     EXPECT_EQ(thescore.stavecount, 2);
     EXPECT_EQ(thesession.currentstave, 1);
     EXPECT_FALSE(thescore.staves[2]->join);
@@ -180,11 +180,11 @@ TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
     add(*thescore.staves[1], oktempo, 40, 90);
     add(*thescore.staves[2], okbarline, 604, 200); // within 5 units: no second copy
     sv::thesession.currentstave = 1;
-    joinstaves(thescore, thesession.currentstave, false);
+    joinstaves(thescore, thesession, thesession.currentstave, false);
     EXPECT_FALSE(thescore.staves[1]->join);
     EXPECT_EQ(count(*thescore.staves[2], okbarline), 2);
     for (int k = 2; k <= thescore.staves[2]->nobj; ++k) EXPECT_GE(thescore.staves[2]->objects[k].x, thescore.staves[2]->objects[k - 1].x);
-    joinstaves(thescore, thesession.currentstave, false);
+    joinstaves(thescore, thesession, thesession.currentstave, false);
     EXPECT_TRUE(thescore.staves[1]->join);
     EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
     EXPECT_EQ(count(*thescore.staves[1], okbarline), 2); // its own barline at 604 lay within 5 of 600
@@ -192,12 +192,12 @@ TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
     EXPECT_TRUE(scoremodified(thedocument));
 
     thesession.currentstave = 2;
-    joinstaves(thescore, thesession.currentstave, false);
+    joinstaves(thescore, thesession, thesession.currentstave, false);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Joining Staves");
     EXPECT_FALSE(thescore.staves[2]->join);
 
-    joinstaves(thescore, 1, false); // the stave given, not the cursor's
+    joinstaves(thescore, thesession, 1, false); // the stave given, not the cursor's
     EXPECT_EQ(links.messages.size(), 1u);
     EXPECT_FALSE(thescore.staves[1]->join);
 }
@@ -216,7 +216,7 @@ TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
         return true;
     };
     links.answers.push_back(mryes);
-    joinstaves(thescore, thesession.currentstave, true);
+    joinstaves(thescore, thesession, thesession.currentstave, true);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Change of transposition distance");
     EXPECT_NE(links.messages[0].text.find("from no transposition to 2 semitones up"), std::string::npos);
@@ -238,7 +238,7 @@ TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
         return true;
     };
     links.answers.push_back(mrno);
-    joinstaves(thescore, thesession.currentstave, true);
+    joinstaves(thescore, thesession, thesession.currentstave, true);
     EXPECT_EQ(st.xpose, 0);
     EXPECT_EQ(st.objects[2].note.p, -1);
 }
@@ -261,7 +261,7 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         return true;
     };
     addnote(*thescore.staves[1], 100, 2);
-    joinstaves(thescore, thesession.currentstave, true);
+    joinstaves(thescore, thesession, thesession.currentstave, true);
     EXPECT_EQ(thescore.staves[1]->sname, "Piccolo");
     EXPECT_EQ(thescore.staves[3]->sname, "Piccolo");
     EXPECT_EQ(thescore.staves[3]->midiU, 73);
@@ -278,7 +278,7 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         a.name = "Nothing";
         return false;
     };
-    joinstaves(thescore, thesession.currentstave, true);
+    joinstaves(thescore, thesession, thesession.currentstave, true);
     EXPECT_EQ(thescore.staves[1]->sname, "Piccolo");
 }
 
@@ -286,10 +286,10 @@ TEST_F(StaveOps, RenamingToANameInUseAsksFirst)
 {
     for (const char *name : {"A", "B", "A"}) addstave().sname = name;
     links.answers.push_back(mrno);
-    EXPECT_EQ(renamestaves("A", "B", 1), 1);
+    EXPECT_EQ(renamestaves(thescore, "A", "B", 1), 1);
     EXPECT_EQ(thescore.staves[3]->sname, "A");
     links.answers.push_back(mryes);
-    EXPECT_EQ(renamestaves("A", "B", 1), 2);
+    EXPECT_EQ(renamestaves(thescore, "A", "B", 1), 2);
     EXPECT_EQ(thescore.staves[3]->sname, "B");
     EXPECT_EQ(thescore.staves[1]->sname, "A"); // the caller stores the new name
 }
@@ -309,7 +309,7 @@ TEST_F(StaveOps, NamingAnUnnamedStaveNamesOnlyItAndItsPlaceLaterOn)
         a.name = "Piano";
         return true;
     };
-    joinstaves(thescore, thesession.currentstave, true);
+    joinstaves(thescore, thesession, thesession.currentstave, true);
     std::vector<std::string> names;
     for (int s = 1; s <= thescore.stavecount; ++s) names.push_back(thescore.staves[s]->sname.str());
     EXPECT_EQ(names, (std::vector<std::string>{"Voice", "Piano", "", "Voice", "Piano", ""}));
@@ -345,11 +345,11 @@ TEST_F(StaveOps, RescaleStaveLeftKeepsTheRightEnd)
     add(st, okbarline, 550, 100);
     addnote(st, 600, 0);
     add(st, okbarline, 1000, 100);
-    rescalestaveleft(thescore, 1, 50, 100);
+    rescalestaveleft(thescore, thesession, 1, 50, 100);
     // 1000 - (1000 - 550) * 900 / 950 = 573.7 -> 574
     EXPECT_EQ(st.objects[2].x, 574);
     EXPECT_EQ(st.objects[4].x, 1000);
-    rescalestaveleft(thescore, 1, 100, 100);
+    rescalestaveleft(thescore, thesession, 1, 100, 100);
     EXPECT_EQ(st.objects[2].x, 574);
 }
 
@@ -368,7 +368,7 @@ TEST_F(StaveOps, RescaleStaveLeftMovesTheWholeSystemTogether)
     addnote(*thescore.staves[3], 600, 0);
     addnote(*thescore.staves[3], 650, 0);
     const std::vector<int> beyond{thescore.staves[1]->objects[thescore.staves[1]->nobj].x, thescore.staves[3]->objects[thescore.staves[3]->nobj].x};
-    rescalestaveleft(thescore, 2, 90, 118);
+    rescalestaveleft(thescore, thesession, 2, 90, 118);
     std::map<int, std::set<int>> columns;   // old x -> new x over the staves
     for (int s = 1; s <= 3; ++s) {
         const Tstaverecord &st = *thescore.staves[s];

@@ -109,18 +109,18 @@ TEST_F(Systemops, SystemEnds)
     add(a, okbarline, 300, a.sy);
     Tstaverecord &b = addstave();
     addnote(b, 120, 0);
-    EXPECT_TRUE(setsystemleft(thescore, 1, 800, 2));   // right of everything: only the ends move
+    EXPECT_TRUE(setsystemleft(thescore, thesession, 1, 800, 2));   // right of everything: only the ends move
     EXPECT_EQ(a.maxx, 800);
     EXPECT_EQ(b.maxx, 800);
     EXPECT_EQ(a.objects[1].x, 100);
 
-    EXPECT_TRUE(setsystemleft(thescore, 2, 110, 1));   // right of the first note: the music follows once
+    EXPECT_TRUE(setsystemleft(thescore, thesession, 2, 110, 1));   // right of the first note: the music follows once
     EXPECT_EQ(a.minx, 110);
     EXPECT_EQ(b.minx, 110);
     EXPECT_EQ(a.objects[1].x, 200);
     EXPECT_EQ(b.objects[1].x, 220);
 
-    EXPECT_FALSE(setsystemleft(thescore, 1, 700, 1));
+    EXPECT_FALSE(setsystemleft(thescore, thesession, 1, 700, 1));
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Not enough stave length: objects would fall off one or more of the staves.");
     EXPECT_EQ(a.minx, 110);
@@ -140,7 +140,7 @@ TEST_F(Systemops, RightEndLeftOfTheMusicSqueezesIt)
     const Tstaverecord before = a;
 
     sv::thesession.cursorx = 600;   // the window passes its cursor
-    EXPECT_TRUE(setsystemleft(thescore, 1, thesession.cursorx, 2));
+    EXPECT_TRUE(setsystemleft(thescore, thesession, 1, thesession.cursorx, 2));
     EXPECT_TRUE(links.messages.empty());
     EXPECT_EQ(a.maxx, 600);
     EXPECT_EQ(b.maxx, 600);
@@ -157,7 +157,7 @@ TEST_F(Systemops, RightEndLeftOfTheMusicSqueezesIt)
     // Too little room: refused with a message, nothing moves.
     const int16_t barline = a.objects[a.nobj].x;
     thesession.cursorx = 40;
-    EXPECT_FALSE(setsystemleft(thescore, 1, thesession.cursorx, 2));
+    EXPECT_FALSE(setsystemleft(thescore, thesession, 1, thesession.cursorx, 2));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Moving system right");
     EXPECT_EQ(links.messages[0].text, "The system is too full to compress this much. The musical objects would overlap.");
@@ -216,7 +216,7 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
     uint16_t first = 0, last = 0;
     bool any = false;
     uint32_t kinds = 0;
-    selectinrectangle(200, st.sy + 50, 90, st.sy - 50, first, last, any, kinds);
+    selectinrectangle(thescore, thesession, 200, st.sy + 50, 90, st.sy - 50, first, last, any, kinds);
     ASSERT_TRUE(any);
     EXPECT_EQ(sv::thesession.selectioncount, 3);   // head, piece, barline; neither curve anchor
     EXPECT_EQ(kinds, (1u << okfulltext) | (1u << okbarline));
@@ -225,7 +225,7 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
 
     blockfirststave = blocklaststave = 1;
     links.answers.push_back(mrno);
-    deleteblock(thescore);
+    deleteblock(thescore, thesession);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Delete bar lines along with everything else?");
     int barlines = 0, texts = 0;
@@ -236,7 +236,7 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
     EXPECT_EQ(barlines, 1);
     EXPECT_EQ(texts, 0);
 
-    selectinrectangle(0, 0, 1, 1, first, last, any, kinds);
+    selectinrectangle(thescore, thesession, 0, 0, 1, 1, first, last, any, kinds);
     EXPECT_FALSE(any);
     EXPECT_EQ(first, 10000);
     EXPECT_EQ(last, 1);

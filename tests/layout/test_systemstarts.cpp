@@ -38,7 +38,7 @@ TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
     add(a, okbarline, 600, a.sy);
     addnote(a, 700, 1);
     ASSERT_LE(systemfullness(thescore, 1), 0.4);
-    EXPECT_EQ(tidystavestarts(thescore, 2, 2), 1);
+    EXPECT_EQ(tidystavestarts(thescore, thesession, 2, 2), 1);
 
     for (uint16_t s : {1, 2}) {
         EXPECT_EQ(thescore.staves[s]->objects[1].x, 30) << "the clef 20 after the left end";
@@ -58,7 +58,7 @@ TEST_F(Systemstarts, KeyBeforeClefAndLyricsOffTheLeft)
     Tstaverecord &a = addstave();
     add(a, okkeysig, 20, a.sy);
     add(a, okclef, 40, a.sy);
-    EXPECT_EQ(placeopeningkeysig(thescore, 1), -1);
+    EXPECT_EQ(placeopeningkeysig(thescore, thesession, 1), -1);
     EXPECT_EQ(a.objects[1].x, 20);
 
     Tobjectrecord &lyric = add(a, okfulltext, 5, a.sy + 40);
@@ -90,7 +90,7 @@ TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
         addnote(a, 320, 0);
         add(a, okbarline, 600, a.sy);
         addnote(a, 700, 1);
-        ASSERT_EQ(tidystavestarts(thescore, 1, 1), 1);
+        ASSERT_EQ(tidystavestarts(thescore, thesession, 1, 1), 1);
         EXPECT_LT(a.objects[4].x, 320) << "the music moved up";
         if (moves) {
             EXPECT_LT(a.objects[3].x, a.objects[4].x) << "still before its note";
@@ -110,7 +110,7 @@ TEST_F(Systemstarts, AKeyChangeAfterTheFirstNoteStays)
     add(a, okkeysig, 260, a.sy).keysig.ks = -1;
     addnote(a, 300, 0);
     add(a, okbarline, 600, a.sy);
-    EXPECT_EQ(placeopeningkeysig(thescore, 1), 0);
+    EXPECT_EQ(placeopeningkeysig(thescore, thesession, 1), 0);
     EXPECT_EQ(a.objects[2].x, 70) << "the opening key 30 after the clef";
     EXPECT_EQ(a.objects[4].x, 260);
     EXPECT_EQ(a.objects[4].keysig.ks, -1);
@@ -137,7 +137,7 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
             for (int n = 0; n < 12; ++n) addnote(*r, 70 + n * 60, n % 5);
         }
         add(a, okbarline, 790, a.sy);
-        ASSERT_EQ(tidystavestarts(thescore, 1, 1), 1);
+        ASSERT_EQ(tidystavestarts(thescore, thesession, 1, 1), 1);
         for (uint16_t s : {1, 2}) {
             const Tstaverecord &r = *thescore.staves[s];
             std::map<uint8_t, int32_t> at;  // the first x of each kind

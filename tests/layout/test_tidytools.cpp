@@ -172,7 +172,7 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
     };
     // The pitch of each note, as playback reads them.
     const auto pitches = [] {
-        computestavepitches(thescore, 1, false);
+        computestavepitches(thescore, thesession, 1, false);
         std::vector<float> v;
         for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
             if (thescore.staves[1]->objects[k].typ == oknote) v.push_back(thescore.staves[1]->objects[k].note.m);
@@ -198,7 +198,7 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
         const std::vector<std::string> before = savedstaves();
         const int heard = gracesheard();
         const std::vector<float> played = pitches();
-        EXPECT_EQ(removeredundantaccidentals(thescore, 1), c.removed);
+        EXPECT_EQ(removeredundantaccidentals(thescore, thesession, 1), c.removed);
         EXPECT_EQ(count(*thescore.staves[1], okaccidental), c.accidentalsleft);
         EXPECT_EQ(gracesheard(), heard);
         EXPECT_EQ(pitches(), played);
@@ -223,7 +223,7 @@ TEST_F(Tidytools, ALowerStaveReadsTheBarsOfItsSystemAndKeepsItsOwnObjects)
     sharpnote(low, 200, 2);
     sharpnote(low, 300, 2);
     add(low, oktempo, 120, low.sy - 40);
-    EXPECT_EQ(removeredundantaccidentals(thescore, 2), 1) << "only the one in the second bar repeats";
+    EXPECT_EQ(removeredundantaccidentals(thescore, thesession, 2), 1) << "only the one in the second bar repeats";
     EXPECT_EQ(count(*thescore.staves[2], okaccidental), 2);
     EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
     EXPECT_EQ(count(*thescore.staves[2], oktempo), 1);
@@ -239,7 +239,7 @@ TEST_F(Tidytools, HyphensBetweenSyllablesAreSpreadEvenly)
     lyric(st, 175, "-");
     lyric(st, 400, "ri");
     lyric(st, 450, "a");
-    const int moved = tidylyrichyphens(thescore, 1, 1);
+    const int moved = tidylyrichyphens(thescore, thesession, 1, 1);
     std::vector<int> xs;
     int32_t sylend = 0, nextx = 0;
     for (int k = 1; k <= st.nobj; ++k) {
@@ -255,7 +255,7 @@ TEST_F(Tidytools, HyphensBetweenSyllablesAreSpreadEvenly)
     EXPECT_GT(gap, 0);
     EXPECT_EQ(xs, (std::vector<int>{sylend + gap, sylend + 2 * gap + w, sylend + 3 * gap + 2 * w}));
     EXPECT_EQ(moved, 3);
-    EXPECT_EQ(tidylyrichyphens(thescore, 1, 1), 0) << "spread hyphens stay";
+    EXPECT_EQ(tidylyrichyphens(thescore, thesession, 1, 1), 0) << "spread hyphens stay";
 }
 
 TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
@@ -269,7 +269,7 @@ TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
         resetscore();
         createstavezero(thescore);
         systems(c.sizes);
-        EXPECT_EQ(placesystemseparators(thescore, 1, thescore.stavecount, false), c.placed);
+        EXPECT_EQ(placesystemseparators(thescore, thesession, 1, thescore.stavecount, false), c.placed);
         int found = 0;
         for (int s = 1; s <= thescore.stavecount; ++s) found += count(*thescore.staves[s], oksymbol, separatorsymbol);
         EXPECT_EQ(found, c.placed);
@@ -280,7 +280,7 @@ TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
             EXPECT_EQ(a.objects[1].x, a.minx);
         }
         // Placed again, the old ones go first.
-        EXPECT_EQ(placesystemseparators(thescore, 1, thescore.stavecount, false), c.placed);
+        EXPECT_EQ(placesystemseparators(thescore, thesession, 1, thescore.stavecount, false), c.placed);
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(Tidytools, KeptSeparatorsReturnWhereTheyWere)
     add(*thescore.staves[2], oksymbol, 20, thescore.staves[2]->sy + 30).sy = separatorsymbol;
     add(*thescore.staves[5], oksymbol, 20, thescore.staves[5]->sy - 30).sy = oldseparatorsymbol;
     add(*thescore.staves[5], oksymbol, 200, thescore.staves[5]->sy - 30).sy = oldseparatorsymbol; // too far right
-    EXPECT_EQ(placesystemseparators(thescore, 1, 6, true), 2);
+    EXPECT_EQ(placesystemseparators(thescore, thesession, 1, 6, true), 2);
     EXPECT_EQ(count(*thescore.staves[2], oksymbol, separatorsymbol), 1);
     EXPECT_EQ(count(*thescore.staves[4], oksymbol, separatorsymbol), 1);
     EXPECT_EQ(count(*thescore.staves[5], oksymbol, oldseparatorsymbol), 1);
@@ -305,7 +305,7 @@ TEST_F(Tidytools, SystemsSpreadEvenlyDownThePage)
     thescore.pagesetup.headm = thescore.pagesetup.footm = 0;
     setstavescale(thescore, 0.25);
     systems({2, 1, 2});
-    EXPECT_EQ(spacesystemsevenly(thescore, 1, 5), 1);
+    EXPECT_EQ(spacesystemsevenly(thescore, thesession, 1, 5), 1);
     const int32_t height = pageimageheight(thescore);
     const int32_t b1 = thescore.staves[2]->maxy, t2 = thescore.staves[3]->miny, b2 = thescore.staves[3]->maxy, t3 = thescore.staves[4]->miny;
     const int32_t step = (height - b1 - (b2 - t2) - (thescore.staves[5]->maxy - t3)) / 3;
@@ -347,7 +347,7 @@ TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
     lyric(*thescore.staves[3], 300, "la");
     addnote(*thescore.staves[4], 100, 0);
     const std::vector<std::string> before = savedstaves();
-    EXPECT_EQ(tidyscore(thescore, 1, thescore.stavecount), 2);
+    EXPECT_EQ(tidyscore(thescore, thesession, 1, thescore.stavecount), 2);
     const std::vector<std::string> after = savedstaves();
     ASSERT_EQ(after.size(), before.size());
     // Block 0 is stave 0, the header stave.

@@ -59,7 +59,7 @@ TEST_F(TimeAlign, OneStaveSystemOnlyGetsItsEmptyBarsFilled)
     note(a, 140, 2);
     add(a, okbarline, 240, a.sy);
     add(a, okbarline, 400, a.sy);
-    EXPECT_TRUE(timealign(thescore, 1, 3, 0));
+    EXPECT_TRUE(timealign(thescore, thesession, 1, 3, 0));
     EXPECT_EQ(notexs(1), (std::vector<int32_t>{60, 140}));
     EXPECT_EQ(barlinexs(1), (std::vector<int32_t>{240, 400}));
     EXPECT_EQ(fullbarrests(1), 1);
@@ -73,7 +73,7 @@ TEST_F(TimeAlign, CommonBeatsEndAtTheLeadersXAndBarlinesStay)
     add(a, okbarline, 240, a.sy);
     const int bx[] = {60, 105, 150, 195};
     for (int x : bx) note(b, x, 3);
-    EXPECT_FALSE(timealign(thescore, 1, 3, 0));
+    EXPECT_FALSE(timealign(thescore, thesession, 1, 3, 0));
     EXPECT_EQ(notexs(1), (std::vector<int32_t>{60, 80, 100, 120, 140, 160, 180, 200}));
     EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 100, 140, 180}));
     EXPECT_EQ(barlinexs(1), std::vector<int32_t>{240});
@@ -95,7 +95,7 @@ TEST_F(TimeAlign, ATimeTheLeaderLacksIsInterpolatedBetweenItsNeighbours)
     Tobjectrecord &n = note(b, 90, 3); // time 1, between the leader's 60 and 140
     n.note.nalink = 2;
     (void)acc;
-    EXPECT_FALSE(timealign(thescore, 1, 3, 0));
+    EXPECT_FALSE(timealign(thescore, thesession, 1, 3, 0));
     EXPECT_EQ(notexs(1), (std::vector<int32_t>{60, 140, 180}));
     EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 100}));
     EXPECT_EQ(gridtime(1.0), 2); // sorted in among the leader's times
@@ -113,7 +113,7 @@ TEST_F(TimeAlign, ANoteLeftOutOfTheGridWithATimeOfItsOwnStays)
     note(b, 60, 4);
     note(b, 75, 3); // time 0.5, which only playback's set holds
     b.chordobjectset[2] = true;
-    EXPECT_FALSE(timealign(thescore, 1, 3, 0));
+    EXPECT_FALSE(timealign(thescore, thesession, 1, 3, 0));
     EXPECT_EQ(gridtime(0.5), 0);
     EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 75}));
 }
@@ -136,7 +136,7 @@ TEST_F(TimeAlign, FirstNotesOfABarMeetOnlyWhenTheyDiffer)
         (void)acc;
         EXPECT_EQ(notepositioncount(thescore, 1, 100, 300), 2);
         EXPECT_EQ(firstnoteafter(thescore, 2, 100), c.bx);
-        alignfirstnotes(1, 2, 100, 300);
+        alignfirstnotes(thescore, 1, 2, 100, 300);
         EXPECT_EQ(thescore.staves[1]->objects[2].x, c.want);
         EXPECT_EQ(thescore.staves[2]->objects[2].x, c.want);
         EXPECT_EQ(thescore.staves[2]->objects[2].x - thescore.staves[2]->objects[1].x, 12); // the accidental keeps its distance

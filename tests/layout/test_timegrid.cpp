@@ -25,7 +25,7 @@ protected:
     bool grid(uint16_t first, uint16_t last)
     {
         resettimegrid();
-        collectsystemevents(first, last, 0xFFFF, false);
+        collectsystemevents(thescore, first, last, 0xFFFF, false);
         aligneventtimes(first, last);
         return computebartimes(thescore, first, last, 0);
     }
@@ -77,7 +77,7 @@ TEST_F(Timegrid, BarlinesFallWhereTheSignatureOrFourFourPutsThem)
         EXPECT_EQ(grid(1, 1), c.governed);
         EXPECT_EQ(barlinetimes(), c.times);
         bool aborted = false;
-        EXPECT_EQ(checkbarlengths(thescore, 1, 1, true, aborted, false, 0xFFFF, false), 0);
+        EXPECT_EQ(checkbarlengths(thescore, thesession, 1, 1, true, aborted, false, 0xFFFF, false), 0);
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(Timegrid, GraceNotesCountForTheStaveButNotForTheSystem)
     collectstaveevents(thescore, 1);
     EXPECT_EQ(timed(), 3);
     resettimegrid();
-    collectsystemevents(1, 1, 0xFFFF, false);
+    collectsystemevents(thescore, 1, 1, 0xFFFF, false);
     EXPECT_EQ(timed(), 2);
     EXPECT_EQ(timegridevents.back().kind, gridend);
     EXPECT_EQ(timegridevents.back().x, 100);

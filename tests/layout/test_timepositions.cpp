@@ -63,7 +63,7 @@ TEST_F(Timing, ShortAndLongBarsAreReportedFromTheSecondBarOn)
     barline(st, x, 2);
     compactstave(thescore, sv::thesession, 1, false);
     Tobjectset bad;
-    timestaveobjects(1, 0, 32767, false, 1, false, bad);
+    timestaveobjects(thescore, thesession, 1, 0, 32767, false, 1, false, bad);
     EXPECT_FALSE(bad[1]);
     EXPECT_TRUE(bad[2]);
     EXPECT_TRUE(bad[3]);
@@ -88,7 +88,7 @@ TEST_F(Timing, ChordsShareAStartAndTwoPartsMeet)
     addnote(st, 50, -4).note.s = 1; // upper part ran ahead: both at 2
     compactstave(thescore, sv::thesession, 1, false);
     Tobjectset result;
-    timestaveobjects(1, 0, 32767, false, 0, false, result);
+    timestaveobjects(thescore, thesession, 1, 0, 32767, false, 0, false, result);
     for (int i = 1; i <= st.nobj; ++i) {
         const Tobjectrecord &o = st.objects[i];
         if (o.typ != oknote) continue;
@@ -133,8 +133,8 @@ TEST_F(Timing, BarTools)
     l1.line.relx = -40;
     Tobjectrecord &l2 = add(st, okline, 300, st.sy);
     l2.line.rely = 5; // only vertical: stays
-    EXPECT_EQ(normaliselines(thescore, 1, 1), 1);
-    EXPECT_EQ(deletedegenerateobjects(thescore, 1, 1), 1);
+    EXPECT_EQ(normaliselines(thescore, thesession, 1, 1), 1);
+    EXPECT_EQ(deletedegenerateobjects(thescore, thesession, 1, 1), 1);
     int hairpins = 0, lines = 0;
     for (int i = 1; i <= st.nobj; ++i) {
         hairpins += st.objects[i].typ == okhairpin;
@@ -160,10 +160,10 @@ TEST_F(Timing, EmptyBarsGetFullBarRests)
     barline(st, 280); // an empty bar
     compactstave(thescore, sv::thesession, 1, false);
     Tstaverecord keep = st;
-    EXPECT_EQ(fillemptybarswithrests(thescore, 1, 1, true), 1) << "with temporary the rest counts as contents";
+    EXPECT_EQ(fillemptybarswithrests(thescore, thesession, 1, 1, true), 1) << "with temporary the rest counts as contents";
     st = keep;
     int32_t removed = 0;
-    EXPECT_EQ(fillemptybars(thescore, 1, 1, false, removed), 2);
+    EXPECT_EQ(fillemptybars(thescore, thesession, 1, 1, false, removed), 2);
     EXPECT_EQ(removed, 1);
     int full = 0;
     for (int i = 1; i <= st.nobj; ++i)

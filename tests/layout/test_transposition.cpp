@@ -59,7 +59,7 @@ protected:
     {
         std::vector<float> v;
         for (int s = 1; s <= thescore.stavecount; ++s) {
-            computestavepitches(thescore, uint16_t(s), false);
+            computestavepitches(thescore, thesession, uint16_t(s), false);
             for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
                 if (thescore.staves[s]->objects[k].typ == oknote) v.push_back(thescore.staves[s]->objects[k].note.m);
         }
@@ -92,7 +92,7 @@ TEST_F(Transposition, OneSemitoneUpMovesNotesOrAccidentalsAsTheKeyDecides)
         Tstaverecord &r = melody(cleftreble, c.ks, {-6, -2, 0, 3});
         accidental(r, 200, -3, 0);
         note(r, 210, -3);
-        ASSERT_TRUE(runtransposition(thescore, wholescoretransposition(thescore, 1)));
+        ASSERT_TRUE(runtransposition(thescore, thesession, wholescoretransposition(thescore, 1)));
         EXPECT_EQ(firstkey(r), c.newkey) << int(c.ks);
         EXPECT_EQ(positions(r), (std::vector<int>{-6 + c.move, -2 + c.move, 0 + c.move, 3 + c.move, -3 + c.move}))
             << int(c.ks);
@@ -144,9 +144,9 @@ TEST_F(Transposition, EveryNoteSoundsExactlyTheDistanceHigherOrLower)
         build();
         const std::vector<float> before = pitches();
         Ttransposition t = wholescoretransposition(thescore, n);
-        const int8_t six = findsixaccidentalkey(t.selected, t.first, t.last, n);
+        const int8_t six = findsixaccidentalkey(thescore, t.selected, t.first, t.last, n);
         if (six == 6 || six == -6) t.sixkey = six;
-        ASSERT_TRUE(runtransposition(thescore, t)) << n;
+        ASSERT_TRUE(runtransposition(thescore, thesession, t)) << n;
         const std::vector<float> after = pitches();
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i] + float(n)) << "by " << n << " note " << i;
@@ -175,9 +175,9 @@ TEST_F(Transposition, SixAccidentalKeysAreWrittenAsChosen)
         Tstaverecord &r = melody(cleftreble, c.ks, {0, 2});
         const std::vector<float> before = pitches();
         Ttransposition t = wholescoretransposition(thescore, c.semitones);
-        EXPECT_EQ(findsixaccidentalkey(t.selected, t.first, t.last, c.semitones), c.found) << int(c.ks);
+        EXPECT_EQ(findsixaccidentalkey(thescore, t.selected, t.first, t.last, c.semitones), c.found) << int(c.ks);
         t.sixkey = c.sixkey;
-        ASSERT_TRUE(runtransposition(thescore, t));
+        ASSERT_TRUE(runtransposition(thescore, thesession, t));
         EXPECT_EQ(firstkey(r), c.result) << int(c.ks) << " by " << c.semitones;
         const std::vector<float> after = pitches();
         EXPECT_EQ(after[0], before[0] + float(c.semitones));
@@ -290,9 +290,9 @@ TEST_F(Transposition, AnAccidentalThatCannotChangeFurtherIsSpeltTheOtherWay)
             const std::vector<float> before = pitches();
             for (int distance : {n, -n}) {
                 Ttransposition t = wholescoretransposition(thescore, distance);
-                const int8_t six = findsixaccidentalkey(t.selected, t.first, t.last, distance);
+                const int8_t six = findsixaccidentalkey(thescore, t.selected, t.first, t.last, distance);
                 if (six == 6 || six == -6) t.sixkey = six;
-                ASSERT_TRUE(runtransposition(thescore, t));
+                ASSERT_TRUE(runtransposition(thescore, thesession, t));
                 const std::vector<float> after = pitches();
                 ASSERT_EQ(after.size(), before.size());
                 for (size_t i = 0; i < before.size(); ++i)
@@ -336,7 +336,7 @@ TEST_F(Transposition, OnlyTransposableTextsChange)
     Tobjectrecord &full = add(r, okfulltext, 240, r.sy);
     full.ftext.fatt = tatransposable;
     full.ftext.fstr = "C";
-    ASSERT_TRUE(runtransposition(thescore, wholescoretransposition(thescore, 1)));
+    ASSERT_TRUE(runtransposition(thescore, thesession, wholescoretransposition(thescore, 1)));
     EXPECT_EQ(marked.text.text.str(), std::string("B") + flat + "m7/A" + flat);
     EXPECT_EQ(plain.text.text.str(), "Am7/G");
     EXPECT_EQ(full.ftext.fstr.str(), std::string("D") + flat);
@@ -364,7 +364,7 @@ TEST_F(Transposition, AChordNameStaysCentredOverItsNote)
         for (int n : {c.semitones, -c.semitones}) {
             Ttransposition t = wholescoretransposition(thescore, n);
             t.respace = false;
-            ASSERT_TRUE(runtransposition(thescore, t));
+            ASSERT_TRUE(runtransposition(thescore, thesession, t));
             if (n == c.semitones) {
                 EXPECT_NE(name.ftext.fstr.str(), c.text);
                 EXPECT_NEAR(name.x + textwidth(thescore, 1, k) / 2, middle, 1) << c.text << " as " << name.ftext.fstr.str();
@@ -393,7 +393,7 @@ TEST_F(Transposition, AClefChangeKeepsThePitchAndDropsClefsThatAgree)
     Ttransposition t = wholescoretransposition(thescore, 0);
     t.clef = cleftreble;
     t.clearoctavemarks = true;
-    ASSERT_TRUE(runtransposition(thescore, t));
+    ASSERT_TRUE(runtransposition(thescore, thesession, t));
     EXPECT_EQ(r.objects[1].clef.clef, cleftreble);
     EXPECT_FALSE(r.objects[1].clef.up8);
     EXPECT_EQ(r.objects[4].clef.clef, cleftreble);

@@ -209,13 +209,13 @@ TEST_F(ChordLayout, BeamLinksMoveToTheStemEndNote)
     addnote(st, 200, 2, 4).note.s = 0;  // 3: upper note: the stem end
     note(1).b_rt = 2;
     note(2).b_lf = 1;
-    EXPECT_EQ(sv::beamedchordnote(1, 3, 200, 0), 2);
-    EXPECT_EQ(sv::beamedchordnote(1, 2, 200, 0), 0);
+    EXPECT_EQ(sv::beamedchordnote(sv::thescore, 1, 3, 200, 0), 2);
+    EXPECT_EQ(sv::beamedchordnote(sv::thescore, 1, 2, 200, 0), 0);
     sv::Tobjectset chord;
     chord.set(2);
     chord.set(3);
-    EXPECT_TRUE(sv::chordhasbeamedstem(1, chord, 0));
-    EXPECT_FALSE(sv::chordhasbeamedstem(1, chord, 1));
+    EXPECT_TRUE(sv::chordhasbeamedstem(sv::thescore, 1, chord, 0));
+    EXPECT_FALSE(sv::chordhasbeamedstem(sv::thescore, 1, chord, 1));
     const sv::Tbeamholders h = sv::chordbeamholders(sv::thescore, 1, chord);
     EXPECT_EQ(h.leftnote[0], 2);
     EXPECT_EQ(h.leftvalue[0], 1);
@@ -245,7 +245,7 @@ TEST_F(ChordLayout, StaveChordsMatchOneChordAtATime)
     }
     addnote(st, 300, 4).note.rest = true;
     const sv::Tstaverecord before = st;
-    for (int x : {200, 300, 400, 500}) sv::computechordstems(1, x, false);
+    for (int x : {200, 300, 400, 500}) sv::computechordstems(sv::thescore, sv::thesession, 1, x, false);
     const sv::Tstaverecord alone = st;
     st = before;
     sv::computestavechords(sv::thescore, sv::thesession, 1, 200, 500);

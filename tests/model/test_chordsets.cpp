@@ -48,7 +48,7 @@ TEST_F(ChordSets, EachQueryTakesItsOwnObjects)
     EXPECT_EQ(members(set), (std::vector<int>{3}));
     sv::notesatxstep(sv::thescore, 1, 100, 2, set);
     EXPECT_EQ(members(set), (std::vector<int>{2}));
-    sv::notesatxdurations(1, 100, (1 << 2) | (1 << 4), set);
+    sv::notesatxdurations(sv::thescore, 1, 100, (1 << 2) | (1 << 4), set);
     EXPECT_EQ(members(set), (std::vector<int>{2, 3}));
 }
 
@@ -64,7 +64,7 @@ TEST_F(ChordSets, StavesOutsideTheTableAndObjectsPastNobjGiveNothing)
     EXPECT_EQ(members(set), (std::vector<int>{1}));
     // A duration code beyond the 16-bit set never matches.
     sv::thescore.staves[1]->objects[1].note.d = 16;
-    sv::notesatxdurations(1, 100, 0xFFFF, set);
+    sv::notesatxdurations(sv::thescore, 1, 100, 0xFFFF, set);
     EXPECT_TRUE(set.none());
 }
 

@@ -213,7 +213,7 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
              EXPECT_TRUE(hasuntypedtext(*o));
              EXPECT_EQ(firstimmobiletextstave(*o, 1, 4), 3);
              EXPECT_EQ(firstimmobiletextstave(*o, 1, 2), -1);
-             EXPECT_EQ(wrongstaveobjects(*o, 1, 4, false), 1);
+             EXPECT_EQ(wrongstaveobjects(*o, thesession, 1, 4, false), 1);
              o->staves[2]->maxx = 900;
              EXPECT_EQ(limitrightends(*o, 1, 4, 950), 950);
              EXPECT_EQ(o->staves[1]->maxx, 950);

@@ -126,15 +126,15 @@ TEST_F(Importlinks, NotesNearAPoint)
     pitched(st, 111, 0);
     pitched(st, 90, 0);       // after an object further right: not looked at
     Tobjectset near;
-    notesnearpoint(1, QPoint(100, 100), 10, near);
+    notesnearpoint(thescore, 1, QPoint(100, 100), 10, near);
     EXPECT_EQ(near.count(), 2u);
     EXPECT_TRUE(near.test(1) && near.test(2));
-    EXPECT_EQ(notenearpoint(1, QPoint(100, 100), 10), 1);
-    EXPECT_EQ(notenearpoint(1, QPoint(100, 100), 10, int8_t(2)), 2);
-    EXPECT_EQ(notenearpoint(1, QPoint(100, 100), 10, int8_t(5)), 0);
-    EXPECT_TRUE(hasnotewithposition(1, 1, 5, 2));
-    EXPECT_FALSE(hasnotewithposition(1, 3, 5, 2));
-    EXPECT_FALSE(hasnotewithposition(1, 2, 1, 2));
+    EXPECT_EQ(notenearpoint(thescore, 1, QPoint(100, 100), 10), 1);
+    EXPECT_EQ(notenearpoint(thescore, 1, QPoint(100, 100), 10, int8_t(2)), 2);
+    EXPECT_EQ(notenearpoint(thescore, 1, QPoint(100, 100), 10, int8_t(5)), 0);
+    EXPECT_TRUE(hasnotewithposition(thescore, 1, 1, 5, 2));
+    EXPECT_FALSE(hasnotewithposition(thescore, 1, 3, 5, 2));
+    EXPECT_FALSE(hasnotewithposition(thescore, 1, 2, 1, 2));
 }
 
 TEST_F(Importlinks, PackFourBytes)

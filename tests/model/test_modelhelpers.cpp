@@ -254,7 +254,7 @@ TEST_F(Helpers, MovingObjectsAndSettingPayloadBytes)
     Tobjectset set;
     set.set(1);
     set.set(3);
-    setpayloadbyteforset(1, set, 5);
+    setpayloadbyteforset(thescore, 1, set, 5);
     EXPECT_EQ(st.objects[1].note.d, 5);
     EXPECT_EQ(st.objects[2].payload[0], 0);
     EXPECT_EQ(st.objects[3].note.d, 5);

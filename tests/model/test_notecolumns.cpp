@@ -31,7 +31,7 @@ TEST_F(NoteColumnsTest, ChainWithinToleranceFormsOneColumnByMeanOrMinimum)
         addnote(a, 100, 0);
         addnote(b, 104, 0);
         addnote(a, 108, 2);
-        EXPECT_EQ(alignnotecolumns(1, 2, 5, mean, false, false), 2);
+        EXPECT_EQ(alignnotecolumns(thescore, thesession, 1, 2, 5, mean, false, false), 2);
         const int want = mean ? 104 : 100;
         for (uint16_t s : {1, 2})
             for (int x : xs(s)) EXPECT_EQ(x, want) << mean;
@@ -47,7 +47,7 @@ TEST_F(NoteColumnsTest, MeanRoundsHalvesToEvenAndOneNoteMovesNothing)
         Tstaverecord &a = addstave();
         addnote(a, c.a, 0);
         addnote(a, c.b, 3);
-        alignnotecolumns(1, 1, 5, true, false, false);
+        alignnotecolumns(thescore, thesession, 1, 1, 5, true, false, false);
         EXPECT_EQ(xs(1), (std::vector<int>{c.want, c.want}));
     }
     resetscore();
@@ -55,7 +55,7 @@ TEST_F(NoteColumnsTest, MeanRoundsHalvesToEvenAndOneNoteMovesNothing)
     Tstaverecord &a = addstave();
     addnote(a, 300, 0);
     add(a, okbarline, 100);
-    EXPECT_EQ(alignnotecolumns(1, 1, 5, true, false, false), 0);
+    EXPECT_EQ(alignnotecolumns(thescore, thesession, 1, 1, 5, true, false, false), 0);
     EXPECT_EQ(xs(1), (std::vector<int>{300, 100})) << "not compacted";
 }
 
@@ -68,7 +68,7 @@ TEST_F(NoteColumnsTest, StemDownSecondMovesUnderStemUpNoteWithinTwelve)
         addnote(a, 100, 0).note.s = 0;
         Tobjectrecord &d = addnote(a, x, -1);
         d.note.s = 1;
-        alignnotecolumns(1, 1, 5, false, false, false);
+        alignnotecolumns(thescore, thesession, 1, 1, 5, false, false, false);
         EXPECT_EQ(xs(1).back(), x == 110 ? 100 : 113);
     }
 }
@@ -85,7 +85,7 @@ TEST_F(NoteColumnsTest, SemibreveBelowStemUpCrotchetsTakesStemDown)
     addnote(a, 200, 6).note.s = 0;
     Tobjectrecord &w2 = addnote(a, 200, 4, 1);
     w2.note.s = 0;
-    alignnotecolumns(1, 1, 5, false, false, false);
+    alignnotecolumns(thescore, thesession, 1, 1, 5, false, false, false);
     int below = 0, between = 0;
     for (int k = 1; k <= a.nobj; ++k) {
         const Tobjectrecord &o = a.objects[k];

@@ -29,13 +29,13 @@ TEST(Noteentry, LetterGoesToTheNearestStepOfItsClef)
         {cleftreble, 'F', 4, 1, 4},  {clefperc1, 'B', 0, 5, 0},    {cleftreble, 'F', 0, 5, -3},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(nearestnotestep(c.clef, c.letter, c.reference, c.lines), c.step)
+        EXPECT_EQ(nearestnotestep(thescore, c.clef, c.letter, c.reference, c.lines), c.step)
             << c.letter << " near " << int(c.reference) << " clef " << int(c.clef);
     // A fixed octave for B..F; A and G still follow the reference.
     thescore.scoreoptions.spin = 1;
-    EXPECT_EQ(nearestnotestep(cleftreble, 'F', 20, 5), 4);
-    EXPECT_EQ(nearestnotestep(cleftreble, 'C', -20, 5), 1);
-    EXPECT_EQ(nearestnotestep(cleftreble, 'G', 20, 5), 19);
+    EXPECT_EQ(nearestnotestep(thescore, cleftreble, 'F', 20, 5), 4);
+    EXPECT_EQ(nearestnotestep(thescore, cleftreble, 'C', -20, 5), 1);
+    EXPECT_EQ(nearestnotestep(thescore, cleftreble, 'G', 20, 5), 19);
     thescore.scoreoptions.spin = 0;
 }
 

@@ -104,7 +104,7 @@ TEST_F(Notelinks, UntieAcrossASystemBreak)
     uint16_t ps;
     Tnotedata copy;
     int pk;
-    ASSERT_TRUE(findnextsystemtiepartner(1, 2, ps, copy, pk));
+    ASSERT_TRUE(findnextsystemtiepartner(thescore, 1, 2, ps, copy, pk));
     EXPECT_EQ(ps, 2);
     EXPECT_EQ(pk, 2);
     untienote(thescore, 1, 2);
@@ -113,7 +113,7 @@ TEST_F(Notelinks, UntieAcrossASystemBreak)
     EXPECT_EQ(first.objects[1].note.t_rt, 0);
     EXPECT_EQ(second.objects[2].note.t_lf, 0);
     EXPECT_EQ(second.objects[1].note.t_lf, tieacrosssystem);
-    EXPECT_FALSE(findnextsystemtiepartner(1, 2, ps, copy, pk));
+    EXPECT_FALSE(findnextsystemtiepartner(thescore, 1, 2, ps, copy, pk));
     EXPECT_EQ(ps, 0);
     // Back across the break: the previous system's note lets go.
     first.objects[2].note.t_rt = tieacrosssystem;
@@ -230,18 +230,18 @@ TEST_F(Notelinks, ChordSummaryLeavesThePendingNoteOut)
     thesession.currentstave = 1;
     Tnotedata out;
     bool found = false;
-    EXPECT_EQ(chordsummaryat(1, 100, 0x01, out, found), 0);
+    EXPECT_EQ(chordsummaryat(thescore, thesession, 1, 100, 0x01, out, found), 0);
     EXPECT_TRUE(found);
     EXPECT_EQ(out.p, 2);
     EXPECT_EQ(out.dots, 1);
     EXPECT_EQ(out.b_rt, 5);
     EXPECT_EQ(out.stac, 1);
-    EXPECT_EQ(chordsummaryat(1, 100, 0x03, out, found), 3);
+    EXPECT_EQ(chordsummaryat(thescore, thesession, 1, 100, 0x03, out, found), 3);
     EXPECT_EQ(out.p, 4);
-    EXPECT_EQ(chordsummaryat(1, 200, 0xFF, out, found), 0);
+    EXPECT_EQ(chordsummaryat(thescore, thesession, 1, 200, 0xFF, out, found), 0);
     EXPECT_FALSE(found);
     thesession.inserting = false;
-    EXPECT_EQ(chordsummaryat(1, 100, 0x01, out, found), 0);
+    EXPECT_EQ(chordsummaryat(thescore, thesession, 1, 100, 0x01, out, found), 0);
     EXPECT_EQ(out.dots, 2);
 }
 

@@ -145,13 +145,13 @@ TEST_F(NoteQueries, CountsAndEmptyRanges)
     addnote(a, 200, 0).note.nsize = 1;
     addnote(b, 300, 0).note.rest = true;
     addnote(*thescore.staves[3], 50, 0);
-    EXPECT_EQ(countnotesinsizeset(1, 3, 0x01), 3);
-    EXPECT_EQ(countnotesinsizeset(1, 3, 0x03), 4);
-    EXPECT_EQ(countnotesinsizesetafter(1, 3, 0x03, 150), 2); // 200 on stave 1, all of stave 3
-    EXPECT_EQ(nonotesbetween(1, 2, 250, false, 350), 1);
-    EXPECT_EQ(nonotesbetween(1, 2, 250, true, 350), 0);
-    EXPECT_EQ(nonotesbetween(1, 2, 100, false, 100), 0);
-    EXPECT_EQ(nonotesbetween(2, 1, 0, true, 1000), 1);
+    EXPECT_EQ(countnotesinsizeset(thescore, 1, 3, 0x01), 3);
+    EXPECT_EQ(countnotesinsizeset(thescore, 1, 3, 0x03), 4);
+    EXPECT_EQ(countnotesinsizesetafter(thescore, 1, 3, 0x03, 150), 2); // 200 on stave 1, all of stave 3
+    EXPECT_EQ(nonotesbetween(thescore, 1, 2, 250, false, 350), 1);
+    EXPECT_EQ(nonotesbetween(thescore, 1, 2, 250, true, 350), 0);
+    EXPECT_EQ(nonotesbetween(thescore, 1, 2, 100, false, 100), 0);
+    EXPECT_EQ(nonotesbetween(thescore, 2, 1, 0, true, 1000), 1);
 }
 
 TEST_F(NoteQueries, NextNoteOrBarline)

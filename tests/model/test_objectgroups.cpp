@@ -49,7 +49,7 @@ TEST_F(Objectgroups, CoincidentBarlinesMergeByRank)
         addnote(st, 50, 0);
         for (uint8_t t : c.types) barline(st, 200, t);
         addnote(st, 250, 0);
-        EXPECT_EQ(removeduplicatebarlines(1, 1), int32_t(c.types.size()) - 1);
+        EXPECT_EQ(removeduplicatebarlines(thescore, thesession, 1, 1), int32_t(c.types.size()) - 1);
         EXPECT_EQ(barlinetypes(1), c.left) << int(c.types[0]) << "," << int(c.types[1]);
     }
 }
@@ -60,7 +60,7 @@ TEST_F(Objectgroups, BarlinesAtDifferentPlacesStay)
     barline(st, 100, 0);
     addnote(st, 150, 0);
     barline(st, 200, 1);
-    EXPECT_EQ(removeduplicatebarlines(1, 1), 0);
+    EXPECT_EQ(removeduplicatebarlines(thescore, thesession, 1, 1), 0);
     EXPECT_EQ(barlinetypes(1), (std::vector<int>{0, 1}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(Objectgroups, DeletingSetsSparesMarkedAndImmobileMembers)
     addnote(st, 70, 0);
     Tobjectset set;
     set.set(1).set(2).set(3);
-    deleteobjectsetunflagged(thescore, 1, set);
+    deleteobjectsetunflagged(thescore, thesession, 1, set);
     ASSERT_EQ(st.nobj, 1);
     EXPECT_EQ(st.objects[1].typ, oksymbol);
 
@@ -83,7 +83,7 @@ TEST_F(Objectgroups, DeletingSetsSparesMarkedAndImmobileMembers)
     addnote(st, 90, 0);
     Tobjectset both;
     both.set(2).set(3);
-    EXPECT_EQ(deletekeepingimmobiletexts(thescore, 1, both), 1);
+    EXPECT_EQ(deletekeepingimmobiletexts(thescore, thesession, 1, both), 1);
     ASSERT_EQ(st.nobj, 2);
     EXPECT_EQ(st.objects[2].typ, okfulltext);
 
@@ -162,10 +162,10 @@ TEST_F(Objectgroups, GroupOfACurveAndObjectsAtAHeight)
 
     probe.y = 400;
     EXPECT_EQ(selectobjectgroup(thescore, thesession, 1, probe), 0);
-    EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 50), 3);
-    EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 47), 1);
-    EXPECT_EQ(selectobjectsatheight(1, 1u << okcurve, 51), 2);
-    EXPECT_EQ(selectobjectsatheight(1, 1u << oknote, 50), 0);
+    EXPECT_EQ(selectobjectsatheight(thescore, thesession, 1, 1u << okcurve, 50), 3);
+    EXPECT_EQ(selectobjectsatheight(thescore, thesession, 1, 1u << okcurve, 47), 1);
+    EXPECT_EQ(selectobjectsatheight(thescore, thesession, 1, 1u << okcurve, 51), 2);
+    EXPECT_EQ(selectobjectsatheight(thescore, thesession, 1, 1u << oknote, 50), 0);
     clearselection(thesession);
 }
 

@@ -122,16 +122,16 @@ TEST_F(ObjectPoints, RedrawRectangles)
     noteredrawrect(thescore, 2, 2, {165, 0}, r);
     EXPECT_EQ(r.left, 115);
     EXPECT_EQ(r.right, 995);
-    objectredrawrect(2, 3, {0, 0}, r);
+    objectredrawrect(thescore, 2, 3, {0, 0}, r);
     EXPECT_EQ(r.left, 10) << "an unbeamed note: the stave's span";
     EXPECT_EQ(r.right, 1000);
     EXPECT_EQ(r.bottom, 1000);
-    objectredrawrect(2, 4, {0, 0}, r);
+    objectredrawrect(thescore, 2, 4, {0, 0}, r);
     EXPECT_EQ(r.top, 100);
     EXPECT_EQ(r.bottom, 300);
     EXPECT_EQ(r.right, 795);
     userlevel = 3;
-    objectredrawrect(2, 4, {0, 0}, r);
+    objectredrawrect(thescore, 2, 4, {0, 0}, r);
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.bottom, 995);
 }

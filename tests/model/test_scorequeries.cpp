@@ -59,12 +59,12 @@ TEST_F(Scorequeries, ZeroSizeObjectsRemoved)
     Tstaverecord &b = addstave();
     add(b, okhairpin, 100).hairpin.hwid = 8;
 
-    EXPECT_EQ(removezerosizeobjects(thescore, 1, 2), 3);
+    EXPECT_EQ(removezerosizeobjects(thescore, thesession, 1, 2), 3);
     ASSERT_EQ(a.nobj, 5);
     const int xs[] = {110, 130, 140, 160, 170};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(a.objects[i + 1].x, xs[i]) << i;
     EXPECT_EQ(b.nobj, 1);
-    EXPECT_EQ(removezerosizeobjects(thescore, 1, 2), 0);
+    EXPECT_EQ(removezerosizeobjects(thescore, thesession, 1, 2), 0);
 }
 
 TEST_F(Scorequeries, ObjectsNearerAnotherStave)
@@ -80,9 +80,9 @@ TEST_F(Scorequeries, ObjectsNearerAnotherStave)
     add(a, oktext, 300, 190);     // texts may stand anywhere
     addnote(b, 100, 0).y = 290;   // stave 3 is on the next page
     add(b, okkeysig, 50, 120);    // nearer stave 1
-    EXPECT_EQ(wrongstaveobjects(thescore, 1, 3, false), 2);
+    EXPECT_EQ(wrongstaveobjects(thescore, thesession, 1, 3, false), 2);
     EXPECT_EQ(sv::thesession.selectioncount, 0);
-    EXPECT_EQ(wrongstaveobjects(thescore, 2, 3, true), 1);
+    EXPECT_EQ(wrongstaveobjects(thescore, thesession, 2, 3, true), 1);
     ASSERT_EQ(sv::thesession.selectioncount, 1);
     EXPECT_EQ(sv::thesession.selection[1].stave, 2);
     EXPECT_EQ(sv::thesession.selection[1].object, 2);

@@ -157,15 +157,15 @@ TEST_F(Selection, ChordExtentTakesOneVoiceAndBeamExtentTheWholeGroup)
     st.objects[5].note.b_rt = 6;
     st.objects[6].note.b_lf = 5;
 
-    sv::changeselection(1, 2, 1, 1);
+    sv::changeselection(sv::thescore, sv::thesession, 1, 2, 1, 1);
     EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}}));
     EXPECT_GT(links.toolstatuses, 0);
 
     sv::clearselection(sv::thesession);
-    sv::changeselection(1, 7, 1, 2); // from the group's last chord
+    sv::changeselection(sv::thescore, sv::thesession, 1, 7, 1, 2); // from the group's last chord
     EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 7}}));
 
-    sv::changeselection(1, 5, 0, 2);
+    sv::changeselection(sv::thescore, sv::thesession, 1, 5, 0, 2);
     EXPECT_EQ(sv::thesession.selectioncount, 0);
     EXPECT_EQ(links.modes.back(), 1);
 }
@@ -186,14 +186,14 @@ TEST_F(Selection, BeamWalkStopsWhereTheBeamLeavesTheStave)
     st.objects[3].note.b_rt = 4;
     st.objects[3].note.bodn = true;
     st.objects[4].note.b_lf = 3; // a stale back link
-    sv::changeselection(2, 2, 1, 2);
+    sv::changeselection(sv::thescore, sv::thesession, 2, 2, 1, 2);
     EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}}));
 
     // A looping chain still ends.
     st.objects[3].note.bodn = false;
     st.objects[4].note.b_rt = 1;
     sv::clearselection(sv::thesession);
-    sv::changeselection(2, 2, 1, 2);
+    sv::changeselection(sv::thescore, sv::thesession, 2, 2, 1, 2);
     EXPECT_EQ(sv::thesession.selectioncount, 4);
 }
 
@@ -202,7 +202,7 @@ TEST_F(Selection, AdditionWithOneEntryTakesItAsTheInsertTemplate)
     addnote(*sv::thescore.staves[1], 100, 3, 5);
     addnote(*sv::thescore.staves[1], 200, 1, 2);
     sv::selectobject(sv::thesession, 1, 1);
-    sv::changeselection(1, 2, 1, 0);
+    sv::changeselection(sv::thescore, sv::thesession, 1, 2, 1, 0);
     EXPECT_EQ(sv::thesession.inserttemplate.typ, sv::oknote);
     EXPECT_EQ(sv::thesession.inserttemplate.note.d, 5);
     EXPECT_EQ(sv::thesession.selectioncount, 2);
@@ -220,14 +220,14 @@ TEST_F(Selection, EntriesGoStaleOnCompactionAndReadAsNothing)
     // Still listed, now naming nothing.
     EXPECT_EQ(sv::thesession.selectioncount, 1);
     sv::Tobjectrecord buffer;
-    EXPECT_FALSE(sv::getselectedobject(sv::thescore, 1, buffer));
+    EXPECT_FALSE(sv::getselectedobject(sv::thescore, sv::thesession, 1, buffer));
     EXPECT_EQ(buffer.typ, sv::oknothing);
     EXPECT_EQ(sv::selectionentryx(sv::thescore, sv::thesession, 1), 0);
     // A deleted stave as well.
     sv::selectobject(sv::thesession, 3, 1);
     sv::removestaverecord(sv::thescore, 3);
-    EXPECT_FALSE(sv::getselectedobject(sv::thescore, 2, buffer));
-    EXPECT_FALSE(sv::getselectedobject(sv::thescore, 3, buffer)); // past the count
+    EXPECT_FALSE(sv::getselectedobject(sv::thescore, sv::thesession, 2, buffer));
+    EXPECT_FALSE(sv::getselectedobject(sv::thescore, sv::thesession, 3, buffer)); // past the count
 }
 
 TEST_F(Selection, ClearblockResetsTheBlockButNotTheSelection)

@@ -183,10 +183,10 @@ TEST_F(SelectionTests, UnselectedVoiceNoteBetweenLooksAtAChordOnce)
     quaver(a, 140, 3);
     quaver(a, 180, 0);
     select({{1, 1}, {1, 2}, {1, 4}});
-    EXPECT_FALSE(unselectedvoicenotebetween(1, 100, 180, 0, 0));
+    EXPECT_FALSE(unselectedvoicenotebetween(thescore, thesession, 1, 100, 180, 0, 0));
     select({{1, 1}, {1, 3}, {1, 4}});
-    EXPECT_TRUE(unselectedvoicenotebetween(1, 100, 180, 0, 0));
-    EXPECT_FALSE(unselectedvoicenotebetween(1, 100, 140, 0, 0));
+    EXPECT_TRUE(unselectedvoicenotebetween(thescore, thesession, 1, 100, 180, 0, 0));
+    EXPECT_FALSE(unselectedvoicenotebetween(thescore, thesession, 1, 100, 140, 0, 0));
 }
 
 TEST_F(SelectionTests, ChordsStemsAndBeamEnds)
@@ -282,13 +282,13 @@ TEST_F(SelectionTests, TiesLeavingTheSelectionCrossASystemBreakAndResolveAgain)
     EXPECT_EQ(a.objects[1].note.t_rt, 2); // both ends selected: kept
     EXPECT_EQ(a.objects[2].note.t_rt, 255);
     EXPECT_EQ(a.objects[3].note.t_lf, 255);
-    EXPECT_EQ(resolvependingties(thescore, 1, 1), 0);
+    EXPECT_EQ(resolvependingties(thescore, thesession, 1, 1), 0);
     EXPECT_EQ(a.objects[2].note.t_rt, 3);
     EXPECT_EQ(a.objects[3].note.t_lf, 2);
 
     a.objects[1].note.t_lf = 255; // nothing earlier at that position
     a.objects[3].note.t_rt = 255;
-    resolvependingties(thescore, 1, 1);
+    resolvependingties(thescore, thesession, 1, 1);
     EXPECT_EQ(a.objects[1].note.t_lf, 255);
     EXPECT_EQ(a.objects[3].note.t_rt, 255);
 }
@@ -322,7 +322,7 @@ TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
         for (const auto &[x, p] : c.notes) addnote(a, int16_t(x), int8_t(p));
         const int k = c.k;
         (c.marked > 0 ? a.objects[k].note.t_rt : a.objects[k].note.t_lf) = 255;
-        resolvependingties(thescore, 1, 1);
+        resolvependingties(thescore, thesession, 1, 1);
         EXPECT_EQ(c.marked > 0 ? a.objects[k].note.t_rt : a.objects[k].note.t_lf, c.left) << c.name;
         if (c.partner) EXPECT_EQ(c.marked > 0 ? a.objects[c.partner].note.t_lf : a.objects[c.partner].note.t_rt, k) << c.name;
     }

@@ -260,9 +260,9 @@ TEST_F(Lookups, TimeSignaturesOnOneStave)
     addnote(st, 30, 0);
     addtime(st, 200, 6, 8);
     EXPECT_EQ(sv::stavetimesig(sv::thescore, 1, 4, 4), sv::packtimesig(3, 4));
-    EXPECT_EQ(sv::timesigbefore(1, 4, 4, 10), sv::packtimesig(4, 4));
-    EXPECT_EQ(sv::timesigbefore(1, 4, 4, 11), sv::packtimesig(3, 4));
-    EXPECT_EQ(sv::timesigbefore(1, 4, 4, 300), sv::packtimesig(6, 8));
+    EXPECT_EQ(sv::timesigbefore(sv::thescore, 1, 4, 4, 10), sv::packtimesig(4, 4));
+    EXPECT_EQ(sv::timesigbefore(sv::thescore, 1, 4, 4, 11), sv::packtimesig(3, 4));
+    EXPECT_EQ(sv::timesigbefore(sv::thescore, 1, 4, 4, 300), sv::packtimesig(6, 8));
     EXPECT_EQ(sv::stavetimesig(sv::thescore, 9, 2, 2), sv::packtimesig(2, 2));
 
     sv::Tstaverecord &barfirst = addstave();

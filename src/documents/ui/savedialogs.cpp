@@ -73,13 +73,12 @@ bool savescoredialog(Tscore &score, const Tsession &session, const std::string &
     return savechosenscore(score, session, chosen, first, last, makecurrent);
 }
 
-void savetemplatedialog(const std::string &filename, uint16_t stave)
+void savetemplatedialog(Tscore &score, const Tsession &session, const std::string &filename, uint16_t stave)
 {
     std::unique_ptr<QFileDialog> dialog(makesavetemplatedialog(filename));
     if (dialog->exec() != QDialog::Accepted) return;
     const std::string chosen = dialogfile(*dialog);
-    if (!chosen.empty()) savechosentemplate(chosen, stave);
+    if (!chosen.empty()) savechosentemplate(score, session, chosen, stave);
 }
-
 
 } // namespace sv

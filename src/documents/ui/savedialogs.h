@@ -16,7 +16,7 @@ struct Tscore;
 
 // True when the dialog was confirmed and the score written.
 bool savescoredialog(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool makecurrent);
-void savetemplatedialog(const std::string &filename, uint16_t stave);
+void savetemplatedialog(Tscore &score, const Tsession &session, const std::string &filename, uint16_t stave);
 
 // A save dialog of the program's own: the name typed is one file, quotes
 // and all. Empty when cancelled; the chosen file's bytes otherwise.

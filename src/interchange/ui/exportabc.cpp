@@ -47,7 +47,7 @@ std::string abcexportfolder;
 
 // ---- Export
 
-TfrmExportABC::TfrmExportABC(QWidget *parent) : TKitDialog(parent)
+TfrmExportABC::TfrmExportABC(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     setObjectName(QStringLiteral("TfrmExportABC"));
     setWindowTitle(QStringLiteral("Export to ABC format"));
@@ -136,7 +136,7 @@ TfrmExportABC::TfrmExportABC(QWidget *parent) : TKitDialog(parent)
 
     // Creation: title and composer from the first stave, the key, the unit.
     filling_ = true;
-    const Tabcexportfields defaults = abcexportdefaults();
+    const Tabcexportfields defaults = abcexportdefaults(score_);
     seX->setValue(defaults.tunenumber);
     EdT->setText(toqstring(defaults.title));
     EdC->setText(toqstring(defaults.composer));
@@ -202,7 +202,7 @@ void TfrmExportABC::buildtext()
     f.key = fromqstring(edK->text());
     f.unittext = unittext();
     f.withtempo = cbwithtempo->isChecked();
-    setmemolines(memoABC, buildabctext(f));
+    setmemolines(memoABC, buildabctext(score_, f));
 }
 
 void TfrmExportABC::showEvent(QShowEvent *event)

@@ -19,10 +19,12 @@ class QCheckBox;
 
 namespace sv {
 
+struct Tscore;
+
 class TfrmExportABC : public TKitDialog {
     Q_OBJECT
 public:
-    explicit TfrmExportABC(QWidget *parent = nullptr);
+    explicit TfrmExportABC(const Tscore &score, QWidget *parent = nullptr);
 
     std::string composer() const;
     void setcomposer(const std::string &text);
@@ -49,6 +51,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    const Tscore &score_;
     QLabel *labfilename_ = nullptr;
     std::string filename_;
     bool filling_ = false;

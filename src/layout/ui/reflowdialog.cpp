@@ -21,7 +21,7 @@
 
 namespace sv {
 
-TReflow::TReflow(QWidget *parent) : TKitDialog(parent)
+TReflow::TReflow(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     setWindowTitle(QStringLiteral("Reflow music"));
     QFont f(QStringLiteral("Arial"));
@@ -169,7 +169,7 @@ void TReflow::recompute()
     std::vector<Tcompressionscheme> schemes;
     int32_t w1 = 0, w2 = 0;
     const int32_t current =
-        findcompressionschemes(musicright, usablewidthfor(page_, projected_), texts, w1, w2, schemes);
+        findcompressionschemes(score_, musicright, usablewidthfor(page_, projected_), texts, w1, w2, schemes);
     setschemes(texts);
     selectscheme(current);
     rg_->setEnabled(true);
@@ -240,7 +240,7 @@ int Treflowforms::choosescheme(const Treflowchoice &choice, int &chosen)
 {
     // The hook is handed no score: the form is shown for the open one.
     const Tscore &score = thescore;
-    TReflow form(parent_);
+    TReflow form(score, parent_);
     form.musicright = isstave(score, 1) ? score.staves[1]->maxx : 0;
     form.scorepage = score.pagesetup;
     // The projected set-up only: the score's stave size and unit stay.

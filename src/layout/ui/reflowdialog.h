@@ -24,7 +24,8 @@ class TRadioGroup;
 class TReflow : public TKitDialog {
     Q_OBJECT
 public:
-    explicit TReflow(QWidget *parent = nullptr);
+    // The schemes are recomputed over the given score.
+    explicit TReflow(const Tscore &score, QWidget *parent = nullptr);
 
     // Set by the engine before the dialog is shown (inches).
     double currentstavesize = 0;
@@ -65,6 +66,8 @@ protected:
 
 private:
     void placeschemes();
+
+    const Tscore &score_;
 
     QGroupBox *gbsize_;
     QLabel *labstavesize_;

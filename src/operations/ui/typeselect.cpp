@@ -39,9 +39,7 @@ const Typebutton typebuttons[] = {
 
 } // namespace
 
-Ttypeselect::Ttypeselect(QWidget *parent) : Ttypeselect(thescore, parent) {}
 
-Ttypeselect::Ttypeselect(const Tscore &score, QWidget *parent) : Ttypeselect(score, thesession, parent) {}
 
 Ttypeselect::Ttypeselect(const Tscore &score, const Tsession &session, QWidget *parent)
     : TKitDialog(parent), chosenkind(oknothing), score_(score), session_(session)
@@ -133,6 +131,5 @@ uint8_t askobjecttype(const Tscore &score, const Tsession &session, QWidget *par
     Ttypeselect dialog(score, session, parent);
     return dialog.exec() == 1 ? dialog.chosenkind : uint8_t(oknothing);
 }
-
 
 } // namespace sv

@@ -17,8 +17,6 @@ struct Tscore;
 class Ttypeselect : public TKitDialog {
     Q_OBJECT
 public:
-    explicit Ttypeselect(QWidget *parent = nullptr);
-    explicit Ttypeselect(const Tscore &score, QWidget *parent = nullptr);
     Ttypeselect(const Tscore &score, const Tsession &session, QWidget *parent = nullptr);
 
     // The kind chosen; Nothing (8) until a type button is pressed.

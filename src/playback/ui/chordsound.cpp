@@ -36,7 +36,7 @@ QButtonGroup *radios(QWidget *owner, QLayout *into, const QString &caption, cons
 
 } // namespace
 
-TChordsound::TChordsound(QWidget *parent) : TKitDialog(parent)
+TChordsound::TChordsound(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
     setObjectName(QStringLiteral("TChordsound"));
     setWindowTitle(QStringLiteral("Chord playback"));
@@ -45,7 +45,7 @@ TChordsound::TChordsound(QWidget *parent) : TKitDialog(parent)
     rgArpeg = radios(this, row, QStringLiteral(" Arpeggio "),
                      {QStringLiteral("None"), QStringLiteral("Fast"), QStringLiteral("Medium"), QStringLiteral("Slow")});
     QStringList names;
-    for (int n : chordinstruments) names << toqstring(instrumentcaption(thescore, n));
+    for (int n : chordinstruments) names << toqstring(instrumentcaption(score_, n));
     names << QStringLiteral("None");
     rgInstrument = radios(this, row, QStringLiteral(" Instrument "), names);
     rgInstrument->button(0)->setChecked(true);
@@ -78,7 +78,7 @@ void TChordsound::setinstrument(uint8_t number)
         rgInstrument->button(last)->setChecked(true);
         return;
     }
-    const QString name = toqstring(instrumentcaption(thescore, number));
+    const QString name = toqstring(instrumentcaption(score_, number));
     for (int i = 0; i < last; ++i)
         if (rgInstrument->button(i)->text() == name) {
             rgInstrument->button(i)->setChecked(true);

@@ -10,10 +10,13 @@ class QCheckBox;
 
 namespace sv {
 
+struct Tscore;
+
 class TChordsound : public TKitDialog {
     Q_OBJECT
 public:
-    explicit TChordsound(QWidget *parent = nullptr);
+    // Instruments are named as the score names them.
+    explicit TChordsound(const Tscore &score, QWidget *parent = nullptr);
     // Duration codes: 5 slow, 6 medium, 7 fast, anything else none (8).
     void setarpeggio(uint8_t code);
     uint8_t getduration() const;
@@ -24,6 +27,9 @@ public:
 
     QButtonGroup *rgArpeg = nullptr, *rgInstrument = nullptr;
     QCheckBox *cbMute = nullptr;
+
+private:
+    const Tscore &score_;
 };
 
 } // namespace sv

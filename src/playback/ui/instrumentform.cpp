@@ -55,9 +55,9 @@ protected:
 
 } // namespace
 
-TInstrumentForm::TInstrumentForm(QWidget *parent) : TInstrumentForm(thescore, parent) {}
 
-TInstrumentForm::TInstrumentForm(Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
+TInstrumentForm::TInstrumentForm(Tscore &score, uint16_t cursorstave, QWidget *parent)
+    : TKitDialog(parent), score_(score), cursorstave_(cursorstave)
 {
     setObjectName(QStringLiteral("TInstrumentForm"));
     setWindowTitle(QStringLiteral("General Midi Instruments"));
@@ -265,7 +265,7 @@ void TInstrumentForm::newgroup()
         showmessagebox("Creating new group", "Every group number from 130 to 255 is in use.", mterror, mbok);
         return;
     }
-    Toverlays d(this);
+    Toverlays d(score_, cursorstave_, this);
     d.setnumber(number);
     d.setname("<Please name this group>");
     for (int k = 1; k <= 5; ++k) {
@@ -291,7 +291,7 @@ void TInstrumentForm::editgroup()
     if (item < 0 || item >= int(groupnumbers_.size())) return;
     const int number = groupnumbers_[size_t(item)];
     Tstavegroup &g = score_.stavegroups[number];
-    Toverlays d(this);
+    Toverlays d(score_, cursorstave_, this);
     d.setnumber(number);
     d.setname(g.name.str());
     int panel = 1;

@@ -22,9 +22,9 @@ struct Tscore;
 class TInstrumentForm : public TKitDialog {
     Q_OBJECT
 public:
-    // The groups shown and edited are the score's.
-    explicit TInstrumentForm(Tscore &score, QWidget *parent = nullptr);
-    explicit TInstrumentForm(QWidget *parent = nullptr);
+    // The groups shown and edited are the score's; a group is heard from
+    // the clef of the cursor stave.
+    TInstrumentForm(Tscore &score, uint16_t cursorstave, QWidget *parent = nullptr);
     static constexpr int abortresult = 3;
 
     void setinstrument(uint8_t number) { choseninstrument = number; }
@@ -66,6 +66,7 @@ private:
     void clearfamilies(int except);
     void showgroup();
     Tscore &score_;
+    uint16_t cursorstave_;
     std::vector<int> groupnumbers_;
 };
 

@@ -45,7 +45,8 @@ const char *const newgroupname = "<Please name this group>";
 
 } // namespace
 
-Toverlays::Toverlays(QWidget *parent) : TKitDialog(parent)
+Toverlays::Toverlays(const Tscore &score, uint16_t cursorstave, QWidget *parent)
+    : TKitDialog(parent), score_(score), cursorstave_(cursorstave)
 {
     setObjectName(QStringLiteral("Toverlays"));
     setWindowTitle(QStringLiteral("Sound overlays"));
@@ -95,7 +96,7 @@ Toverlays::Toverlays(QWidget *parent) : TKitDialog(parent)
         grid->addWidget(removebutton);
         panels->addWidget(box);
         connect(m.instrument, &QSpinBox::valueChanged, this, [this, k](int v) {
-            members[size_t(k)].name->setText(v >= 1 && v <= 128 ? toqstring(instrumentcaption(thescore, v))
+            members[size_t(k)].name->setText(v >= 1 && v <= 128 ? toqstring(instrumentcaption(score_, v))
                                                                 : QStringLiteral("NOT USED"));
         });
         connect(m.volume, &QSlider::valueChanged, this,
@@ -145,8 +146,8 @@ Toverlays::Toverlays(QWidget *parent) : TKitDialog(parent)
     connect(lbInstruments, &QListWidget::itemClicked, this, [this] { chooseinstrument(lbInstruments->currentRow()); });
     connect(hear, &QPushButton::clicked, this, [this] {
         Tstavegroup g;
-        getoverlaygroup(thescore, number(), g);
-        hearoverlaygroup(g, 60, hearbasenote(thescore, thesession.currentstave), 0.25);
+        getoverlaygroup(score_, number(), g);
+        hearoverlaygroup(g, 60, hearbasenote(score_, cursorstave_), 0.25);
     });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -200,7 +201,7 @@ void Toverlays::choosefamily(int family)
     if (family < 0 || family > 15) return;
     family_ = family;
     lbInstruments->clear();
-    for (int i = 1; i <= 8; ++i) lbInstruments->addItem(toqstring(instrumentcaption(thescore, 8 * family + i)));
+    for (int i = 1; i <= 8; ++i) lbInstruments->addItem(toqstring(instrumentcaption(score_, 8 * family + i)));
 }
 
 void Toverlays::chooseinstrument(int item)
@@ -246,7 +247,7 @@ bool Toverlays::closecheck(bool &asifcancelled)
                        mterror, mbok);
         return false;
     }
-    const int other = groupbyname(thescore, n);
+    const int other = groupbyname(score_, n);
     if (other && other != number()) {
         showmessagebox(heading, "This name belongs to another group. Please change the name before closing.", mterror,
                        mbok);

@@ -23,7 +23,9 @@ struct Tscore;
 class Toverlays : public TKitDialog {
     Q_OBJECT
 public:
-    explicit Toverlays(QWidget *parent = nullptr);
+    // Names the groups of the score; Hear starts from the clef of the
+    // cursor stave.
+    Toverlays(const Tscore &score, uint16_t cursorstave, QWidget *parent = nullptr);
 
     void setname(const std::string &name);
     std::string name() const;
@@ -66,6 +68,8 @@ public:
     void done(int result) override;
 
 private:
+    const Tscore &score_;
+    uint16_t cursorstave_;
     int choosing_ = 0;
     int family_ = -1;
 };
