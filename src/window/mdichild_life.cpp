@@ -202,7 +202,7 @@ void TMDIChild::formcreate()
         // The score is loaded by the activation timer: not while the chooser is open.
         const bool loading = activatetimer && activatetimer->isActive();
         if (loading) activatetimer->stop();
-        if (frame.choosetemplate(index) == 1 && index >= 0 && index < int32_t(templatelist.size()))
+        if (frame.choosetemplate(sc, index) == 1 && index >= 0 && index < int32_t(templatelist.size()))
             templatechoice = index;
         isnewscore = templatechoice == -1;
         if (loading) activatetimer->start();
