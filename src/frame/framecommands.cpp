@@ -203,7 +203,7 @@ void setuserlevelcommand(uint8_t level, TMDIChild *child)
         child->setshowhints(true);
         const Tsession &session = child->session();
         child->setcommandstates(session.editmode);
-        setdraglimits(child->score(), session.currentstave, session.currentstave);
+        setdraglimits(child->score(), session, session.currentstave, session.currentstave);
     }
     // Hints show only below level 4: one filter on the application holds
     // them back at level 4.

@@ -345,7 +345,7 @@ void TMainForm::FormActivate()
         formheight = readsettingint("Form", "Height", screenheight - 150);
         setGeometry(formleft, formtop, formwidth, formheight);
     }
-    readprogramsettings();
+    readprogramsettings(showndocument());
     tutorial_->loadtutorial(language == 1);
 
     midioutput = std::make_unique<Tmidioutput>();
@@ -464,7 +464,7 @@ void TMainForm::FormClose()
         erasesettingskey(settingskeypath, 0);
         opensettings(settingskeypath, 0);
     } else if (firstactivationdone) {
-        savesettings(shownscore(), history.forclosing());
+        savesettings(showndocument(), history.forclosing());
     }
     if (QClipboard *clip = QGuiApplication::clipboard(); clip && clip->mimeData() && clip->mimeData()->hasImage()) {
         if (showmessagebox(loadstr(msgclipboardnotempty), loadstr(msgclipboardimage), mtwarning, mbyes | mbno) == mryes)

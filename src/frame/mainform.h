@@ -28,6 +28,7 @@ class QToolBar;
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 class TMDIChild;
@@ -177,6 +178,8 @@ public:
     void miPurgeHistoryListClick();
     // The open score window, or null.
     TMDIChild *scorechild() const { return child_; }
+    // The active score window's document; the open one while none is active.
+    Tdocument &showndocument() const;
     // The active score window's score; the open score while none is active.
     Tscore &shownscore() const;
     // The active score window's editing session; the open one while none is.

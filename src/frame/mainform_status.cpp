@@ -118,6 +118,7 @@ void TMainForm::buildstatusline()
     connect(pgControl, &QTabBar::tabBarClicked, this, [this](int index) { pgControlChange(index); });
 }
 
+Tdocument &TMainForm::showndocument() const { return child_ ? child_->document() : thedocument; }
 Tscore &TMainForm::shownscore() const { return child_ ? child_->score() : thescore; }
 Tsession &TMainForm::shownsession() const { return child_ ? child_->session() : thesession; }
 
@@ -170,14 +171,15 @@ void TMainForm::pgControlChange(int index)
 
 void TMainForm::showstatusline()
 {
-    const Tscore &score = shownscore();
+    const Tdocument &doc = showndocument();
+    const Tscore &score = doc.score;
     const Tsession &session = shownsession();
     if (session.currentstave > score.stavecount || !score.staves[session.currentstave]) return;
     QFont f = LabInfo->font();
     f.setBold(true);
     f.setItalic(false);
     LabInfo->setFont(f);
-    LabInfo->setText(toqstring(statuslinetext(score, session, currentpage_)));
+    LabInfo->setText(toqstring(statuslinetext(doc, session, currentpage_)));
     refreshstaveactions();
 }
 

@@ -140,7 +140,7 @@ void acOptionsExecute(TMainForm &form, int page)
     TOptionForm2 &d = optionform(form);
     TMDIChild *child = form.scorechild();
     // Without a score window the options still go to the open score.
-    Tscore &score = child ? child->score() : thescore;
+    Tscore &score = form.shownscore();
     const uint8_t oldlanguage = language;
     bool redraw = false, layoutchanged = false;
 
@@ -252,7 +252,7 @@ void acOptionsExecute(TMainForm &form, int page)
         if (d.stavesizecopy != score.stavescale) applystavesize(*child, redraw, score.stavescale, d.stavesizecopy, 0);
     }
     if (language != oldlanguage) form.tutorialpanel().loadtutorial(language == 1);
-    if (layoutchanged && child) refreshbarnumbers(score);
+    if (layoutchanged && child) refreshbarnumbers(score, child->session());
     if (redraw && child) child->drawall(uint8_t(child->shownpage));
 }
 

@@ -206,9 +206,9 @@ void readwindowsettings()
 }
 
 // The Options section.
-void readoptionsettings()
+void readoptionsettings(Tdocument &doc)
 {
-    Tjournal &journal = thedocument.journal;
+    Tjournal &journal = doc.journal;
     journal.levels = readint("Options", "Undo", INT32_MAX);
     journal.capacity = journal.levels;
     unitsoption = readsettingbool("Options", "Units", true) ? 0 : 1;
@@ -249,7 +249,7 @@ void readoptionsettings()
     fivestyles = readsettingbool("Options", "5styles", true);
     threedot = readsettingbool("Options", "3-Dot", true);
     // The setting lives in the score; a fresh score inherits it.
-    thescore.naturalsinkeychange = readsettingbool("Options", "NaturalsInKeyChange", true);
+    doc.score.naturalsinkeychange = readsettingbool("Options", "NaturalsInKeyChange", true);
     fastcpu = readsettingbool("Options", "FastCPU", false);
     usetemplates = readsettingbool("Options", "Templates", true);
     editcursor = readint("Options", "EditCursor", 6);
@@ -279,7 +279,7 @@ void readoptionsettings()
 
 } // namespace
 
-void readprogramsettings()
+void readprogramsettings(Tdocument &doc)
 {
     readwindowsettings();
 
@@ -307,7 +307,7 @@ void readprogramsettings()
 
     setdebugletters(readsettingstring("Debug", "Options", ""));
 
-    readoptionsettings();
+    readoptionsettings(doc);
 
     rtfformwidth = readint("RTFform", "Width", 350);
     rtfformheight = readint("RTFform", "Height", 450);
@@ -473,9 +473,9 @@ void writepageandfontsettings()
 }
 
 // The Options section.
-void writeoptionsettings()
+void writeoptionsettings(const Tdocument &doc)
 {
-    writesettingint("Options", "Undo", thedocument.journal.levels);
+    writesettingint("Options", "Undo", doc.journal.levels);
     writesettingbool("Options", "Units", unitsoption == 0);
     writesettingbool("Options", "Sound", soundon);
     writesettingbool("Options", "Scrollbars", showscrollbars);
@@ -513,7 +513,7 @@ void writeoptionsettings()
     writesettingbool("Options", "CClef", cclefoption);
     writesettingbool("Options", "5styles", fivestyles);
     writesettingbool("Options", "3-Dot", threedot);
-    writesettingbool("Options", "NaturalsInKeyChange", thescore.naturalsinkeychange);
+    writesettingbool("Options", "NaturalsInKeyChange", doc.score.naturalsinkeychange);
     writesettingbool("Options", "FastCPU", fastcpu);
     writesettingbool("Options", "Templates", usetemplates);
     writesettingint("Options", "EditCursor", editcursor);
@@ -539,13 +539,14 @@ void writeoptionsettings()
     writesettingint("Options", "Startpic", startpicture);
 }
 
-void writeallsettings(const Tscore &score, const std::vector<std::string> &history)
+void writeallsettings(const Tdocument &doc, const std::vector<std::string> &history)
 {
+    const Tscore &score = doc.score;
     writewindowsettings();
 
     writepageandfontsettings();
 
-    writeoptionsettings();
+    writeoptionsettings(doc);
 
     writesettingint("RTFform", "Width", rtfformwidth);
     writesettingint("RTFform", "Height", rtfformheight);
@@ -603,12 +604,12 @@ void writeallsettings(const Tscore &score, const std::vector<std::string> &histo
 
 } // namespace
 
-void savesettings(const Tscore &score, const std::vector<std::string> &history)
+void savesettings(const Tdocument &doc, const std::vector<std::string> &history)
 {
     // All in one write: a file that cannot be written is said by name and
     // keeps what it had.
     Tsettingsbatch batch;
-    writeallsettings(score, history);
+    writeallsettings(doc, history);
     batch.finish();
 }
 

@@ -8,6 +8,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 
 // MIDI input devices the platform offers (none yet on Linux).
@@ -16,8 +17,10 @@ int midiinputdevicecount();
 // Reads what the frame needs while it is created: Form/Maximised, Width,
 // Height, Colour and User/Version.
 void readcreationsettings();
-// The sections Startup to Requestform, in the order of first activation.
-void readprogramsettings();
+// The sections Startup to Requestform, in the order of first activation;
+// the undo levels go to the document's journal, the naturals option to its
+// score.
+void readprogramsettings(Tdocument &doc);
 // FavouriteFonts and Barfont (after the fonts are created).
 void readfontsettings();
 // Sound and Printer/Default (after the history).
@@ -27,6 +30,6 @@ void readsoundsettings(Tscore &score);
 void reservetabfont();
 // Writes every written key in the store's order; history holds the Files
 // entries, most recent first.
-void savesettings(const Tscore &score, const std::vector<std::string> &history);
+void savesettings(const Tdocument &doc, const std::vector<std::string> &history);
 
 } // namespace sv

@@ -31,8 +31,9 @@ std::string number(int64_t n) { return std::to_string(n); }
 
 } // namespace
 
-std::string statuslinetext(const Tscore &score, const Tsession &session, int32_t currentpage)
+std::string statuslinetext(const Tdocument &doc, const Tsession &session, int32_t currentpage)
 {
+    const Tscore &score = doc.score;
     const uint16_t s = session.currentstave;
     if (s > score.stavecount || !score.staves[s]) return {};
     if (session.editmode == empreview) return {};
@@ -41,12 +42,8 @@ std::string statuslinetext(const Tscore &score, const Tsession &session, int32_t
     std::string text = formatted(loadstr(msgscorestatus), int(currentpage), int(score.scorepagecount),
                                  int(systemnumber(score, s)), int(systemnumber(score, last)), termstavecap().c_str(),
                                  int(s), int(score.stavecount), int(score.staves[s]->nobj));
-    if (const std::string &why = undojournalproblem(); !why.empty()) text += "   No undo: " + why;
+    if (const std::string &why = undojournalproblem(doc.journal); !why.empty()) text += "   No undo: " + why;
     return text;
-}
-std::string statuslinetext(const Tscore &score, int32_t currentpage)
-{
-    return statuslinetext(score, thesession, currentpage);
 }
 
 std::string targetstatustext(const Tscore &score, uint16_t target)

@@ -9,13 +9,14 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
-// The position text of the cursor stave on the page shown; empty without a
-// stave record or in Preview.
-std::string statuslinetext(const Tscore &score, const Tsession &session, int32_t currentpage);
-std::string statuslinetext(const Tscore &score, int32_t currentpage);
+// The position text of the cursor stave on the page shown, with why undo
+// is off when the journal refused a record; empty without a stave record
+// or in Preview.
+std::string statuslinetext(const Tdocument &doc, const Tsession &session, int32_t currentpage);
 // "Copy to: Page ..." for a target stave.
 std::string targetstatustext(const Tscore &score, uint16_t targetstave);
 // The tool text of an edit mode; lyricentry: the Text mode types lyrics.

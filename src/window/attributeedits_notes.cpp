@@ -244,12 +244,12 @@ void editnotes(TMDIChild &w, bool &changed)
             n->tbars = stemcount;
         } else if (beamtrem == 1 && beamcount > 0) {
             n->strem = false;
-            if (i == 1 && session.selectioncount == 2) makebeamtremolo(score, true, beamcount);
+            if (i == 1 && session.selectioncount == 2) makebeamtremolo(score, session, true, beamcount);
         } else if (stemtrem == 0 && beamtrem == 0) {
             n->strem = false;
             // Taking a beam tremolo away must not beam two notes that had none.
             if (i == 1 && session.selectioncount == 2 && pairhasbeamtremolo(score, session))
-                makebeamtremolo(score, false, 0);
+                makebeamtremolo(score, session, false, 0);
         }
         // The tremolo may have swapped the entries: find this note again.
         Tnotedata *m = noteof(score, s, k);

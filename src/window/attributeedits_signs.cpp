@@ -144,7 +144,7 @@ void editkeysignatures(TMDIChild &w, bool &changed)
     });
     if (respace)
         for (uint16_t s = first; s <= last; ++s)
-            if (score.staves[s] && isfirstofsystem(score, s)) rescalesystemleft(score, s, *oldends);
+            if (score.staves[s] && isfirstofsystem(score, s)) rescalesystemleft(score, w.session(), s, *oldends);
     edit->commit();
     changed = true;
 }
@@ -231,8 +231,8 @@ void editbarline(TMDIChild &w, bool &changed)
     changed = true;
     if (target->barline.fbn != oldforced && score.stavecount >= 1 && score.staves[1]) {
         const Tselectionentry &e = session.selection[1];
-        renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, e.stave,
-                     uint8_t(e.object), true, "");
+        renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
+                     e.stave, uint8_t(e.object), true, "");
     }
     if (d.throughgap() != thru &&
         showmessagebox("Barline properties",

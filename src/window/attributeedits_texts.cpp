@@ -32,7 +32,7 @@ void edittexts(TMDIChild &w, bool &changed)
         f.size = d.fontsize();
         f.style = d.fontstyle();
         f.charset = d.fontcharset();
-        fontnumber = findoraddfont(f);
+        fontnumber = findoraddfont(score, f);
     }
     for (int32_t i = 1; i <= session.selectioncount; ++i) {
         Tobjectrecord *o = selectedrecord(score, session, i);

@@ -46,7 +46,7 @@ bool pendingof(const Tsession &session, uint8_t kind)
 void droppending(TMDIChild &w)
 {
     w.showcurrentobject(false);
-    if (Tstaverecord *r = cursorrecord(w.score()); r && w.session().inserting && r->nobj > 0)
+    if (Tstaverecord *r = cursorrecord(w.score(), w.session()); r && w.session().inserting && r->nobj > 0)
         r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
     initobjectrecord(w.session().inserttemplate);
@@ -57,7 +57,7 @@ void editpending(TMDIChild &w, void (*edit)(TMDIChild &, bool &), const char *he
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tstaverecord *r = cursorrecord(score);
+    Tstaverecord *r = cursorrecord(score, session);
     if (!r) return;
     clearselection(session);
     selectobject(session, session.currentstave, r->nobj);
@@ -71,7 +71,7 @@ void editpending(TMDIChild &w, void (*edit)(TMDIChild &, bool &), const char *he
         getselectedobject(score, session, 1, edited);
         w.showcurrentobject(false);
         session.inserttemplate = edited;
-        mirrorpending(score);
+        mirrorpending(score, session);
         w.showcurrentobject(true);
         placementmessage(heading, word);
     } else {
@@ -100,7 +100,7 @@ void placekeysignature(TMDIChild &w)
 void placetimesignature(TMDIChild &w)
 {
     Tsession &session = w.session();
-    Tstaverecord *r = cursorrecord(w.score());
+    Tstaverecord *r = cursorrecord(w.score(), session);
     if (!r) return;
     // TAB staves take time signatures; cue staves take nothing.
     if (r->size != 0) {
@@ -120,7 +120,7 @@ void placetimesignature(TMDIChild &w)
     t.y = r->sy;
     t.timesig.top = 4;
     t.timesig.bot = 4;
-    mirrorpending(w.score());
+    mirrorpending(w.score(), session);
     w.showcurrentobject(false);
     Ttimesigdialog d(&w);
     setwidgetcolour(&d, defaultformcolour);

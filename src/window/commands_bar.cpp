@@ -36,11 +36,11 @@ constexpr uint8_t multibarrestsymbol = 137;
 
 // Every renumbering of these commands: the whole score from stave 1's first
 // bar number, with the current numbering settings.
-void renumberscore(Tscore &score)
+void renumberscore(Tscore &score, const Tsession &session)
 {
     if (score.stavecount == 0) return;
-    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false,
-                 "");
+    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0,
+                 false, "");
 }
 
 // After a bar moved across a break: each of the two systems that holds
@@ -57,7 +57,7 @@ void neatenpair(TMDIChild &w, uint16_t upperfirst, uint16_t lowerlast)
         if (!isstave(score, s) || !systemhasnotes(score, s)) continue;
         uint16_t f = 0, l = 0;
         systemextent(score, s, f, l);
-        neatenstaves(score, f, l, false, false, neatenfactor);
+        neatenstaves(score, w.session(), f, l, false, false, neatenfactor);
     }
     w.session().currentstave = keep;
     w.erasestaves(upperfirst, std::min<uint16_t>(lowerlast, score.stavecount));
@@ -89,13 +89,13 @@ void acmultbarcompressExecute(TMDIChild &w)
 {
     // The command needs the first and the last rest of the run selected; the
     // merge itself cannot run on fewer than two.
-    if (!twobarrestsselected(w.score())) {
+    if (!twobarrestsselected(w.score(), w.session())) {
         std::string text = loadstr(msgselecttworests);
         if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, termbar());
         showmessagebox("Merge to multi-" + termbar() + " rest", text, mtinformation, mbok);
         return;
     }
-    compressmultirests(w.score());
+    compressmultirests(w.score(), w.session());
     w.setmode(emmusic);
     w.drawall(uint8_t(w.shownpage));
 }
@@ -133,7 +133,7 @@ void miMultibarrestvalueClick(TMDIChild &w)
     if (n == 0 || n == o.spare) return;
     Tedit edit{uint16_t(session.focusstave)};
     o.spare = uint16_t(n);
-    refreshbarnumbers(score);
+    refreshbarnumbers(score, session);
     edit.widen(1, score.stavecount);
     edit.commit();
 }
@@ -153,7 +153,7 @@ void acRenBarsExecute(TMDIChild &w)
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
     Tedit edit(1, score.stavecount, uorange);
-    renumberscore(score);
+    renumberscore(score, w.session());
     edit.commit(Tedit::redrawpage);
 }
 
@@ -180,7 +180,7 @@ void acMoveLastDownExecute(TMDIChild &w)
     uint16_t nextfirst = 0, nextlast = 0;
     systemextent(score, uint16_t(last + 1), nextfirst, nextlast);
     Tedit edit(first, nextlast, uorange);
-    movelastbardown(score, session.currentstave);
+    movelastbardown(score, session, session.currentstave);
     neatenpair(w, first, nextlast);
     edit.commit(Tedit::redrawnone);
 }
@@ -196,7 +196,7 @@ void acMoveFirstUpExecute(TMDIChild &w)
     uint16_t prevfirst = 0, prevlast = 0;
     systemextent(score, uint16_t(first - 1), prevfirst, prevlast);
     Tedit edit(prevfirst, last, uorange);
-    movefirstbarup(score, session.currentstave);
+    movefirstbarup(score, session, session.currentstave);
     neatenpair(w, prevfirst, last);
     edit.commit(Tedit::redrawnone);
 }
@@ -244,8 +244,8 @@ void acBarmaintainExecute(TMDIChild &w)
         if (score.stavecount == 0) break;
         Tedit edit(1, score.stavecount, uorange);
         if (before.barnumtype == 0 && score.scoreoptions.barnumtype != 0) showsystembarnumbers(score);
-        renumberbars(score, 1, score.stavecount, form.barnumber(), score.scoreoptions.barnumfreq, true, 0, 0, false,
-                     "");
+        renumberbars(score, w.session(), 1, score.stavecount, form.barnumber(), score.scoreoptions.barnumfreq, true, 0,
+                     0, false, "");
         edit.commit(Tedit::redrawpage);
         return;
     }
@@ -274,7 +274,7 @@ void miForcebarnumbertobeClick(TMDIChild &w)
     // Every bar number after it may change: the whole score is the step.
     Tedit edit(1, score.stavecount, uorange);
     o.barline.fbn = uint16_t(n);
-    renumberbars(score, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
+    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
                  uint16_t(session.focusstave), uint8_t(session.focusobject), true, "");
     edit.commit(Tedit::redrawpage);
 }

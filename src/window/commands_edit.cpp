@@ -76,7 +76,7 @@ void acUndoExecute(TMDIChild &w)
     w.drawfocus(false);
     forgetfocus(w);
     // The undo's change notice draws the page and sets the caption.
-    undolaststep(thedocument);
+    undolaststep(w.document());
     if (score.stavecount >= 1 && session.currentstave >= score.stavecount) w.setcurrentstave(score.stavecount, true);
 }
 
@@ -105,7 +105,7 @@ void acDelFocusobjectExecute(TMDIChild &w)
             deleteobject(score, s, a);
     }
     deleteobject(score, s, uint8_t(k));
-    if (renumber) refreshbarnumbers(score);
+    if (renumber) refreshbarnumbers(score, session);
     compactstave(score, session, s, true);
     // The instruments carried on from a patch change go back to the earlier ones.
     if (o.typ == okpatch) propagatepatchchanges(score, s);

@@ -106,11 +106,12 @@ std::string pngname(const std::string &file)
 
 // A PNG is written here: the page renderer leaves that format to a
 // converter that is not part of a Linux system.
-bool renderpicture(const Tscore &score, int32_t page, const std::string &file, int format, bool pagelabel)
+bool renderpicture(Tscore &score, const Tsession &session, int32_t page, const std::string &file, int format,
+                   bool pagelabel)
 {
-    if (format != pcpng) return renderpagebitmap(score, page, file, format, pagelabel, "", false, nullptr);
+    if (format != pcpng) return renderpagebitmap(score, session, page, file, format, pagelabel, "", false, nullptr);
     Bitmap bitmap;
-    renderpagebitmap(score, page, "", pcbitmap, pagelabel, "", false, &bitmap);
+    renderpagebitmap(score, session, page, "", pcbitmap, pagelabel, "", false, &bitmap);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -176,7 +177,7 @@ void acPCXoutputExecute(TMDIChild &w)
     Twaiting waiting(w);
     w.picturefilterindex = format;
     framehooks().setgfxformat(format);
-    if (renderpicture(score, w.shownpage, file, format, false)) {
+    if (renderpicture(score, w.session(), w.shownpage, file, format, false)) {
         const std::string written = format == pcpng ? pngname(file) : picturefilename(file, format);
         std::string text = loadstr(msgpicturesaved);
         for (const std::string &value : {nameof(written), filesizetext(written)})
@@ -217,7 +218,7 @@ void acPCXallExecute(TMDIChild &w)
         for (int32_t p = 1; p <= int32_t(score.scorepagecount); ++p) {
             w.showframepage(p);
             w.drawall(uint8_t(p));
-            if (!renderpicture(score, p, addtofilename(file, pagenumbertext(p)), format, true)) {
+            if (!renderpicture(score, w.session(), p, addtofilename(file, pagenumbertext(p)), format, true)) {
                 failed = p;
                 break;
             }
@@ -237,7 +238,7 @@ void acPagetoClipExecute(TMDIChild &w)
     Tscore &score = w.score();
     if (showmessagebox("Clipboard operation", loadstr(msgcopypage), mtconfirmation, mbyes | mbno) != mryes) return;
     Twaiting waiting(w);
-    if (renderpagebitmap(score, w.shownpage, "", pcclipboard, false, "", true, nullptr))
+    if (renderpagebitmap(score, w.session(), w.shownpage, "", pcclipboard, false, "", true, nullptr))
         showmessagebox("Clipboard operation", loadstr(msgclipsaved), mtinformation, mbok);
     else
         showmessagebox("Clipboard operation", loadstr(msgclipfailed), mterror, mbok);
@@ -302,7 +303,7 @@ void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::stri
             picture.width = p.width - p.leftm - p.rightm - p.gutm;
             picture.height = p.height - p.topm - p.botm;
             // Into a bitmap the renderer answers false, since no file was written.
-            renderpagebitmap(score, page, "", pcbitmap, false, "", false, &bitmap);
+            renderpagebitmap(score, w.session(), page, "", pcbitmap, false, "", false, &bitmap);
             if (!bitmap.empty()) {
                 QBuffer buffer;
                 buffer.open(QIODevice::WriteOnly);

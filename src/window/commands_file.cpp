@@ -41,7 +41,7 @@ void SavepartofscoreClick(TMDIChild &w)
     const std::string chosen = scorenamedialog ? scorenamedialog(std::string(), userfolderpath(0)) : std::string();
     if (chosen.empty()) return;
     if (onfixeddrive(chosen)) filedirectory = chosen.substr(0, chosen.rfind('/') + 1);
-    savechosenscore(score, chosen, first, last, false);
+    savechosenscore(w.document(), w.session(), chosen, first, last, false);
 }
 
 void acExportABCExecute(TMDIChild &w)
@@ -54,7 +54,7 @@ void acExportABCExecute(TMDIChild &w)
 
 void miExporttoPDFClick(TMDIChild &w)
 {
-    exportscoretopdf(w.score(), w.session().currentstave, &w, scorefilename);
+    exportscoretopdf(w.score(), w.session(), &w, scorefilename);
 }
 
 namespace {

@@ -50,9 +50,9 @@ bool isnote(const Tscore &score, int32_t s, int32_t k)
            !score.staves[s]->objects[k].note.rest;
 }
 
-Tobjectrecord *focusof(Tscore &score, uint8_t kind)
+Tobjectrecord *focusof(Tscore &score, const Tsession &session, uint8_t kind)
 {
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, session);
     return o && o->typ == kind ? o : nullptr;
 }
 
@@ -63,7 +63,7 @@ void setlinestyle(TMDIChild &w, uint8_t style)
     if (style > 3) return;
     w.linestyle = style;
     if (w.sesize) w.sesize->setEnabled(style > 0);
-    Tobjectrecord *o = focusof(w.score(), okline);
+    Tobjectrecord *o = focusof(w.score(), w.session(), okline);
     if (!w.focusopen || !o) return;
     Tedit edit{uint16_t(w.session().focusstave)};
     Tlinedata &l = o->line;
@@ -138,7 +138,7 @@ void acMerge2curvesExecute(TMDIChild &w)
     const uint16_t s = session.selection[1].stave;
     Tedit edit(s);
     // The merge's own edit joins this one.
-    mergetwocurves(score);
+    mergetwocurves(score, session);
     clearselection(session);
     edit.commit();
     w.setmode(emmusic);
@@ -148,7 +148,7 @@ void acDelcurveExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusof(score, okcurve);
+    Tobjectrecord *o = focusof(score, session, okcurve);
     if (!o) return;
     const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s);
@@ -169,7 +169,7 @@ void miCreateAnchorpointClick(TMDIChild &w)
     Tscore &score = w.score();
     Tsession &session = w.session();
     if (session.focusobject <= 0 || session.focusstave < 0) return;
-    Tobjectrecord *o = focusof(score, okcurve);
+    Tobjectrecord *o = focusof(score, session, okcurve);
     if (!o) return;
     const uint16_t s = uint16_t(session.focusstave);
     Tstaverecord &r = *score.staves[s];
@@ -211,7 +211,7 @@ void miInvertCurveClick(TMDIChild &w)
         return;
     }
     Tedit edit(s);
-    invertcurve(score, s, session.selection[1].object);
+    invertcurve(score, session, s, session.selection[1].object);
     compactstave(score, session, s, true);
     clearselection(session);
     edit.widen(s > 1 ? uint16_t(s - 1) : s, uint16_t(std::min<int>(s + 1, score.stavecount)));
@@ -222,7 +222,7 @@ void miflatcurveClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    if (!focusof(score, okcurve)) return;
+    if (!focusof(score, session, okcurve)) return;
     Tedit edit{uint16_t(session.focusstave)};
     if (!togglecurveflat(score, uint16_t(session.focusstave), session.focusobject)) return;
     edit.commit();
@@ -232,12 +232,12 @@ void miConvertslurtocurveClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, session);
     if (!o || o->typ != oknote) return;
     const uint16_t s = uint16_t(session.focusstave);
     const int before = score.staves[s]->nobj;
     Tedit edit(s);
-    convertslurtocurve(score, s, session.focusobject);
+    convertslurtocurve(score, session, s, session.focusobject);
     if (score.staves[s]->nobj == before) return;
     session.focusstave = session.focusobject = -1;
     w.setfocusopen(false);
@@ -248,7 +248,7 @@ void miConvertslurtocurveClick(TMDIChild &w)
 
 void miPedallingLineClick(TMDIChild &w)
 {
-    Tobjectrecord *o = focusof(w.score(), okline);
+    Tobjectrecord *o = focusof(w.score(), w.session(), okline);
     if (!w.focusopen || !o) return;
     Tedit edit{uint16_t(w.session().focusstave)};
     Tlinedata &l = o->line;
@@ -275,7 +275,7 @@ int findpedalpoint(int32_t x, const uint16_t *points, int count, int width)
 
 void addpedalpoint(TMDIChild &w, int32_t x)
 {
-    Tobjectrecord *o = focusof(w.score(), okline);
+    Tobjectrecord *o = focusof(w.score(), w.session(), okline);
     if (!o || o->line.ltyp != linepedal || x < 0 || x > 65534) return;
     Tlinedata &l = o->line;
     // The list has room for a fixed number of points only.
@@ -289,7 +289,7 @@ void addpedalpoint(TMDIChild &w, int32_t x)
 
 void deletepedalpoint(TMDIChild &w, int32_t x)
 {
-    Tobjectrecord *o = focusof(w.score(), okline);
+    Tobjectrecord *o = focusof(w.score(), w.session(), okline);
     if (!o || o->line.ltyp != linepedal) return;
     Tlinedata &l = o->line;
     const int count = std::min<int>(l.count, int(l.pedpts.size()));

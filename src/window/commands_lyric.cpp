@@ -188,14 +188,6 @@ std::string extendlyric(const Tscore &score, const Tsession &session, const std:
     lyricwidth = musictextwidth(font, text);
     return text;
 }
-std::string extendlyric(const Tscore &score, const std::string &syllable, uint16_t s, int32_t &x)
-{
-    return extendlyric(score, thesession, syllable, s, x);
-}
-std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x)
-{
-    return extendlyric(thescore, syllable, s, x);
-}
 
 namespace {
 

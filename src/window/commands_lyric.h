@@ -25,8 +25,6 @@ void acChordmodeExecute(TMDIChild &w);
 // the next note; x advances by the width of each underscore.
 std::string extendlyric(const Tscore &score, const Tsession &session, const std::string &syllable, uint16_t s,
                         int32_t &x);
-std::string extendlyric(const Tscore &score, const std::string &syllable, uint16_t s, int32_t &x);
-std::string extendlyric(const std::string &syllable, uint16_t s, int32_t &x);
 // The width of the last lyric syllable placed.
 extern int32_t lyricwidth;
 

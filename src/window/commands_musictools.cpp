@@ -47,7 +47,7 @@ void micourtesykeysigchangesClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
-    addcourtesykeysignatures(score, 1, score.stavecount);
+    addcourtesykeysignatures(score, w.session(), 1, score.stavecount);
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -59,10 +59,10 @@ void acTransposeExecute(TMDIChild &w)
     systemextent(score, cursor.stave, cursor.systemfirst, cursor.systemlast);
     // Each "Do it!" that goes through is one undo step; the dialog stays
     // open after a refusal.
-    const auto apply = [&score](const Txposechoice &choice) {
+    const auto apply = [&score, &w](const Txposechoice &choice) {
         const Ttransposition &t = choice.run;
         Tedit edit(t.first, t.last, t.first == t.last ? uoinplace : uorange);
-        if (!runtransposition(score, t)) return false;
+        if (!runtransposition(score, w.session(), t)) return false;
         edit.commit(choice.extent == 0 ? Tedit::redrawrange : Tedit::redrawpage);
         return true;
     };
@@ -87,7 +87,7 @@ void miTABtoolsClick(TMDIChild &w)
         const uint16_t first = extent == 0 ? c : 1, last = extent == 0 ? c : score.stavecount;
         uint8_t pitches[12] = {};
         std::copy(d.tuning().begin(), d.tuning().end(), pitches);
-        createtabstave(score, first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
+        createtabstave(score, w.session(), first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
                        uint8_t(d.tabstyle()), d.focusedname(), d.durations(), extent == 1);
         strongrepaginate(score, score.scoreoptions.lsg, Tedit::unrecorded);
         w.changedwithoutundo();
@@ -101,7 +101,7 @@ void acRefreshTABExecute(TMDIChild &w)
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || score.staves[c]->stype < 2 || score.staves[c]->stype > 4) return;
     Tedit edit(c > 1 ? uint16_t(c - 1) : c, c, uorange);
-    filltabstave(score, c, true, tabshowsrhythm(score, c) == 1, false);
+    filltabstave(score, w.session(), c, true, tabshowsrhythm(score, c) == 1, false);
     edit.commit();
 }
 

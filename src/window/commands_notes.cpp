@@ -51,9 +51,9 @@ bool validobject(const Tscore &score, int32_t s, int32_t k)
     return s >= 0 && s <= score.stavecount && score.staves[s] && k >= 1 && k <= lastobject(*score.staves[s]);
 }
 
-Tobjectrecord *focusnote(Tscore &score)
+Tobjectrecord *focusnote(Tscore &score, const Tsession &session)
 {
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, session);
     return o && o->typ == oknote && !o->note.rest ? o : nullptr;
 }
 
@@ -63,7 +63,7 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusnote(score);
+    Tobjectrecord *o = focusnote(score, session);
     if (!o || kind < -4 || kind > 4) return false;
     const uint16_t s = uint16_t(session.focusstave);
     Tstaverecord &r = *score.staves[s];
@@ -90,7 +90,7 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
 bool deletenoteaccidental(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, w.session());
     if (!o || o->typ != oknote) return false;
     const uint16_t s = uint16_t(w.session().focusstave);
     Tstaverecord &r = *score.staves[s];
@@ -139,7 +139,7 @@ void acTripletiseExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, session);
     if (!o || o->typ != oknote) return;
     Tedit edit{uint16_t(session.focusstave)};
     settupletratio(score, 3, 2, uint16_t(session.focusstave), session.focusobject);
@@ -243,7 +243,7 @@ void tbtupletClick(TMDIChild &w)
 
 void miPrincipalBeamonlyClick(TMDIChild &w)
 {
-    Tobjectrecord *o = focusnote(w.score());
+    Tobjectrecord *o = focusnote(w.score(), w.session());
     if (!o) return;
     const uint16_t s = uint16_t(w.session().focusstave);
     uint16_t lo = s, hi = s;
@@ -258,7 +258,7 @@ void miReversestemofallClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusnote(score);
+    Tobjectrecord *o = focusnote(score, session);
     if (!o || o->note.s > 1) return;
     const uint16_t s = uint16_t(session.focusstave);
     const uint8_t stem = o->note.s == 0 ? 1 : 0;
@@ -298,7 +298,7 @@ void miOptimisenotestemsClick(TMDIChild &w)
 
 void miMaketiedottedClick(TMDIChild &w)
 {
-    Tobjectrecord *o = focusnote(w.score());
+    Tobjectrecord *o = focusnote(w.score(), w.session());
     if (!o) return;
     Tedit edit{uint16_t(w.session().focusstave)};
     o->note.tieatt ^= tiedotted;
@@ -309,7 +309,7 @@ void respellfocus(TMDIChild &w, const std::string &choices, int choice)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusnote(score);
+    Tobjectrecord *o = focusnote(score, session);
     if (!o) return;
     const size_t comma = choices.find(',');
     const std::string name = choice == 1 ? choices.substr(0, comma)
@@ -322,7 +322,7 @@ void respellfocus(TMDIChild &w, const std::string &choices, int choice)
 
 void acExtPropExecute(TMDIChild &w)
 {
-    Tobjectrecord *o = focusrecord(w.score());
+    Tobjectrecord *o = focusrecord(w.score(), w.session());
     if (!o || o->typ != oknote) {
         showinfomessage("Not yet implemented.");
         return;

@@ -56,9 +56,9 @@ Tobjectrecord &objectat(Tscore &score, int32_t s, int32_t k) { return score.stav
 bool isnote(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
 // A quaver or shorter that is not a rest: what the beam commands work on.
-Tobjectrecord *focusbeamnote(Tscore &score)
+Tobjectrecord *focusbeamnote(Tscore &score, const Tsession &session)
 {
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, session);
     return o && isnote(*o) && o->note.d > 3 ? o : nullptr;
 }
 
@@ -117,7 +117,7 @@ void alignselection(TMDIChild &w, int direction)
         for (uint16_t s = lo; s <= hi; ++s)
             if (score.staves[s])
                 for (int k = 0; k < objectslots; ++k) before.push_back(std::as_const(*score.staves[s]).objects[k]);
-        alignselectedobjects(score, direction == 1, true, session.focusstave, session.focusobject);
+        alignselectedobjects(score, session, direction == 1, true, session.focusstave, session.focusobject);
         // Nothing moved (too few objects): no step stays behind.
         bool moved = false;
         size_t i = 0;
@@ -176,7 +176,7 @@ void acVisibleExecute(TMDIChild &w)
 void acBeamExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusbeamnote(score);
+    Tobjectrecord *o = focusbeamnote(score, w.session());
     if (!o || o->note.b_lf != 0) return;
     const uint16_t s = uint16_t(w.session().focusstave);
     const int partner = nearestbeamablenote(*score.staves[s], o->note, o->x);
@@ -199,7 +199,7 @@ void acBeamExecute(TMDIChild &w)
 void acUnbeamExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusbeamnote(score);
+    Tobjectrecord *o = focusbeamnote(score, w.session());
     if (!o) return;
     const uint16_t s = uint16_t(w.session().focusstave);
     uint16_t lo = s, hi = s;
@@ -222,7 +222,7 @@ void acUnbeamExecute(TMDIChild &w)
 void acReverseStemExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, w.session());
     if (!o || !isnote(*o)) return;
     const uint16_t s = uint16_t(w.session().focusstave);
     Tedit edit(s);
@@ -237,7 +237,7 @@ void miFlatbeamClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusbeamnote(score);
+    Tobjectrecord *o = focusbeamnote(score, session);
     if (!o || !hasbeamlinks(*o)) return;
     const uint16_t s = uint16_t(session.focusstave);
     uint16_t lo = s, hi = s;
@@ -491,7 +491,7 @@ template <typename F>
 void changefocus(TMDIChild &w, uint8_t kind, F change)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, w.session());
     if (!o || o->typ != kind) return;
     const uint16_t s = uint16_t(w.session().focusstave);
     Tedit edit(s);
@@ -508,7 +508,7 @@ int dynamicindex(uint8_t sy)
 
 void stepdynamic(TMDIChild &w, int step)
 {
-    Tobjectrecord *o = focusrecord(w.score());
+    Tobjectrecord *o = focusrecord(w.score(), w.session());
     if (!o || o->typ != oksymbol) return;
     const int i = dynamicindex(o->sy);
     if (i < 0) return;
@@ -557,7 +557,7 @@ void miCourtesyClick(TMDIChild &w)
 void setfocusdynamic(TMDIChild &w, int tag)
 {
     if (tag < -4 || tag > 3) return;
-    Tobjectrecord *o = focusrecord(w.score());
+    Tobjectrecord *o = focusrecord(w.score(), w.session());
     if (!o || o->typ != oksymbol || dynamicindex(o->sy) < 0) return;
     changefocus(w, oksymbol, [tag](Tobjectrecord &r) { r.sy = dynamicsymbols[size_t(tag + 4)]; });
 }
@@ -573,7 +573,7 @@ void setfocussymbolsize(TMDIChild &w, int tag)
 
 void miOrnamentPropertiesClick(TMDIChild &w)
 {
-    const Tobjectrecord *o = focusrecord(w.score());
+    const Tobjectrecord *o = focusrecord(w.score(), w.session());
     if (!o || o->typ != oksymbol) return;
     Tobjectrecord &t = w.session().inserttemplate;
     // No owner: the dialog centres on the main window.
@@ -610,7 +610,7 @@ void acMoveObExecute(TMDIChild &w, int direction)
     const int t = int(s) + direction;
     if (t < 1 || t > score.stavecount) return;
     Tedit edit(uint16_t(std::min<int>(s, t)), uint16_t(std::max<int>(s, t)), uopair);
-    if (!moveobjectstostave(score, s, session.focusobject, direction)) return;
+    if (!moveobjectstostave(score, session, s, session.focusobject, direction)) return;
     session.focusstave = session.focusobject = -1;
     w.setfocusopen(false);
     edit.commit();
@@ -620,12 +620,12 @@ void miksEnharmonicChangeClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, session);
     if (!o || o->typ != okkeysig) return;
     const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s, score.stavecount, uorange);
     const int8_t before = o->keysig.ks;
-    enharmonickeychange(score, s, session.focusobject);
+    enharmonickeychange(score, session, s, session.focusobject);
     // The count leaves out the signature itself: a key with no notes after it changes too.
     if (score.staves[s]->objects[session.focusobject].keysig.ks == before) return;
     edit.commit(Tedit::redrawpage);

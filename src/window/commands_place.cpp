@@ -432,7 +432,7 @@ int placesymbol(TMDIChild &w, int32_t x, int32_t y)
     selectobject(session, session.currentstave, r->nobj);
     if (symbol == multibarrest) {
         o.spare = uint16_t(askbarcount(1));
-        refreshbarnumbers(score);
+        refreshbarnumbers(score, session);
         edit.widen(1, score.stavecount);
     }
     edit.commit();

@@ -248,7 +248,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
                             : QStringLiteral("No percussion allocated"));
     } else if (r) {
         if (n.m == 0) {
-            computestavepitches(score, uint16_t(session.focusstave), false);
+            computestavepitches(score, session, uint16_t(session.focusstave), false);
             if (Tobjectrecord *o = focusslot(score, session)) t.note.m = o->note.m;
         }
         const Tclefdata clef = clefat(score, uint16_t(session.focusstave), t.x);
@@ -520,7 +520,7 @@ void setbarlinetype(TMDIChild &w, uint8_t type)
             t.y = y;
         }
         t.barline.btyp = type;
-        mirrorpending(w.score());
+        mirrorpending(w.score(), w.session());
         w.repaintpage();
         return;
     }

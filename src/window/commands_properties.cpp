@@ -188,7 +188,7 @@ void acChgAttrExecute(TMDIChild &w)
         for (int32_t i = session.selectioncount; i >= 1; --i) {
             if (kindsmatch(selectedkind(score, session, i), kind)) continue;
             const Tselectionentry e = session.selection[size_t(i)];
-            drawobject(score, e.stave, e.object, inkcolour, false, false, true);
+            drawobject(score, session, e.stave, e.object, inkcolour, false, false, true);
             removeselectionentry(session, i);
         }
         w.repaintpage();

@@ -115,7 +115,7 @@ void mergescore(TMDIChild &w, bool after)
     if (!file.empty() && session.currentstave >= 1) {
         const uint16_t position = after ? session.currentstave : uint16_t(session.currentstave - 1);
         Tedit edit(1, uint16_t(score.stavecount), uowholescore);
-        mergescorefile(score, position, file, merged);
+        mergescorefile(score, session, position, file, merged);
         if (merged) edit.commit(Tedit::redrawpage);
     }
     w.drawall(uint8_t(w.shownpage));

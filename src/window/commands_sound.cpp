@@ -232,8 +232,8 @@ void timeredrawTimer(TMDIChild &w)
     Tedit edit(target, split ? uint16_t(target + 1) : target, split ? uorange : uoinplace);
     w.showeditcursor(false, false);
     const uint8_t duration = uint8_t(std::clamp(w.keyboardduration, 0, 7));
-    if (split) splitchordtostaves(score, target, session.cursorx, keys, stem, duration);
-    else if (!enterchordnotes(score, target, session.cursorx, keys, stem, duration)) {
+    if (split) splitchordtostaves(score, session, target, session.cursorx, keys, stem, duration);
+    else if (!enterchordnotes(score, session, target, session.cursorx, keys, stem, duration)) {
         // A stave with no room for the chord keeps what it had.
         uihooks().beep();
         edit.abandon();
@@ -317,7 +317,7 @@ Tobjectrecord *beginnewobject(TMDIChild &w, uint8_t kind, int32_t x, int32_t y)
     const uint16_t c = session.currentstave;
     if (session.inserting) w.showcurrentobject(false);
     else w.startinsertion(true);
-    Tstaverecord *r = cursorrecord(w.score());
+    Tstaverecord *r = cursorrecord(w.score(), session);
     if (!session.inserting || !r) return nullptr;
     clearselection(session);
     selectobject(session, c, r->nobj);
@@ -340,7 +340,7 @@ void placenewobject(TMDIChild &w, const Tobjectrecord &o)
 void abandonnewobject(TMDIChild &w)
 {
     w.showcurrentobject(false);
-    if (Tstaverecord *r = cursorrecord(w.score())) r->nobj = uint8_t(r->nobj - 1);
+    if (Tstaverecord *r = cursorrecord(w.score(), w.session())) r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
     initobjectrecord(w.session().inserttemplate);
 }
@@ -443,9 +443,9 @@ void miChangebeatsperminuteClick(TMDIChild &w)
         showmessagebox("Input error", "Number out of range: must be 1-255 inclusive", mterror, mbok);
         return;
     }
-    drawobject(score, uint16_t(session.focusstave), session.focusobject, papercolour, false, false, false);
+    drawobject(score, session, uint16_t(session.focusstave), session.focusobject, papercolour, false, false, false);
     o->tempo.tbpm = int32_t(bpm);
-    drawobject(score, uint16_t(session.focusstave), session.focusobject, inkcolour, false, false, false);
+    drawobject(score, session, uint16_t(session.focusstave), session.focusobject, inkcolour, false, false, false);
     w.changedwithoutundo();
 }
 
@@ -493,7 +493,7 @@ void miAddastextClick(TMDIChild &w)
     if (!focusof(score, session, oknote)) return;
     const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s);
-    addpercussionlabel(score, s, session.focusobject);
+    addpercussionlabel(score, session, s, session.focusobject);
     edit.commit(Tedit::redrawnone);
     w.redrawstave(s);
 }

@@ -53,10 +53,10 @@ public:
     bool staveattributesdialog(Tstaveattributes &a) override { return runstaveattributes(w_, a); }
     void flattenpages() override { sv::flattenpages(w_.score()); }
     void repaginate() override { repaginatewindow(w_.score(), w_.session()); }
-    void cleartabtexts(uint16_t s) override { deletefretnumbers(w_.score(), s); }
+    void cleartabtexts(uint16_t s) override { deletefretnumbers(w_.score(), w_.session(), s); }
     void filltabstave(uint16_t s) override
     {
-        sv::filltabstave(w_.score(), s, true, tabshowsrhythm(w_.score(), s) == 1, false);
+        sv::filltabstave(w_.score(), w_.session(), s, true, tabshowsrhythm(w_.score(), s) == 1, false);
     }
 
 private:
@@ -241,7 +241,7 @@ void acStaveAttributesExecute(TMDIChild &w)
 {
     {
         Tstavecommandhooks hooks(w);
-        joinstaves(w.score(), w.session().currentstave, true);
+        joinstaves(w.score(), w.session(), w.session().currentstave, true);
     }
     enableplaceitems(w);
 }
@@ -254,7 +254,9 @@ void newstave(TMDIChild &w, bool above)
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
     Tstavecommandhooks hooks(w);
-    wholescoreedit(w, [&] { return addstave(score, uint16_t(above ? c - 1 : c), above, 0, 0, true, true, true); });
+    wholescoreedit(w, [&] {
+        return addstave(score, w.session(), uint16_t(above ? c - 1 : c), above, 0, 0, true, true, true);
+    });
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -263,7 +265,7 @@ void cutsystem(TMDIChild &w, uint8_t mode)
     Tscore &score = w.score();
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
-    wholescoreedit(w, [&] { return setsystemleft(score, c, w.session().cursorx, mode); });
+    wholescoreedit(w, [&] { return setsystemleft(score, w.session(), c, w.session().cursorx, mode); });
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -279,8 +281,8 @@ void acFillSystemExecute(TMDIChild &w)
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
     // The operation records its own step, renamed staves included.
-    if (!createmissingstaves(score, 1, score.stavecount)) return;
-    updateundocommand(thedocument.journal);
+    if (!createmissingstaves(score, w.session(), 1, score.stavecount)) return;
+    updateundocommand(w.document().journal);
     w.enablemenusbymode();
     const uint16_t c = w.session().currentstave;
     w.drawall(uint8_t(isstave(score, c) ? score.staves[c]->pagen : w.shownpage));
@@ -334,14 +336,16 @@ void miInsertemptystavesClick(TMDIChild &w)
         }
         std::vector<std::string> list;
         liststavenames(score, first1, last1, list);
-        for (int32_t n = insertstaves(score, first, last, list); n > 0; n = insertstaves(score, first, last, list)) {
+        const Tsession &session = w.session();
+        for (int32_t n = insertstaves(score, session, first, last, list); n > 0;
+             n = insertstaves(score, session, first, last, list)) {
             total += n;
             last = uint16_t(last + n);
         }
         if (total > 0) {
             copysystemgrouping(score, 1, first);
             spaceaddedstaves(score, first);
-            fillemptybarsasplayed(score, first, last);
+            fillemptybarsasplayed(score, session, first, last);
         }
         return renamed || total > 0;
     });
@@ -380,7 +384,7 @@ void ac8vaExecute(TMDIChild &w)
     const uint16_t s = uint16_t(stave);
     Tedit edit(s);
     const int before = score.staves[s]->nobj;
-    addoctavemarking(score, s, x, octaves, 100, jog);
+    addoctavemarking(score, w.session(), s, x, octaves, 100, jog);
     if (score.staves[s]->nobj == before) return;
     edit.commit();
     showmessageonce(msgshortoctave, 4, false);
@@ -429,7 +433,7 @@ void pumstavePopup(TMDIChild &w)
     if (QAction *a = item(w, "mistavestatistics")) {
         if (r.maxx >= r.minx) {
             int32_t covered = 0;
-            occupiedcolumns(score, first, last, r.minx, r.maxx, false, covered);
+            occupiedcolumns(score, w.session(), first, last, r.minx, r.maxx, false, covered);
             const double percent = 100.0 * covered / (r.maxx - r.minx + 1);
             a->setText(QStringLiteral("System density %1%").arg(std::lround(percent)));
         } else {

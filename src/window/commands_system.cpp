@@ -118,7 +118,7 @@ void acJustifyallExecute(TMDIChild &w)
     uint16_t first = 0, last = 0;
     systemextent(score, session.currentstave, first, last);
     Tedit edit(first, last, uorange);
-    if (justifysystem(score, session.currentstave, firstmusicx(score, first, last), true) == 0) return;
+    if (justifysystem(score, session, session.currentstave, firstmusicx(score, first, last), true) == 0) return;
     edit.commit();
     w.showeditcursor(true, true);
 }
@@ -135,7 +135,7 @@ void acTimeAlignExecute(TMDIChild &w)
         return;
     }
     Tedit edit(first, last, uorange);
-    timealign(score, session.currentstave, 3, 0);
+    timealign(score, session, session.currentstave, 3, 0);
     edit.commit();
 }
 

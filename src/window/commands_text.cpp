@@ -470,9 +470,9 @@ void movetextobjects(TMDIChild &w, int32_t dy)
     if (!r) return;
     for (int k = 1; k <= r->nobj; ++k) {
         if (!session.tools.textobjectset.test(size_t(k))) continue;
-        drawobject(score, session.currentstave, k, papercolour, false, true, false);
+        drawobject(score, session, session.currentstave, k, papercolour, false, true, false);
         r->objects[k].y += dy;
-        drawobject(score, session.currentstave, k, transposecolour, false, false, true);
+        drawobject(score, session, session.currentstave, k, transposecolour, false, false, true);
     }
     w.changedwithoutundo();
     w.repaintpage();

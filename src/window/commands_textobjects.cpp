@@ -106,7 +106,7 @@ void centretextobject(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, session);
     if (!o || !istextkind(o->typ)) return;
     const uint16_t s = uint16_t(session.focusstave);
     const uint8_t font = o->typ == okfulltext ? o->ftext.ffnt : o->text.font;
@@ -123,7 +123,7 @@ void miEdittextClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, session);
     if (!o || !istextkind(o->typ)) return;
     const uint16_t s = uint16_t(session.focusstave);
     std::string text = objecttext(score, s, session.focusobject, false);
@@ -147,7 +147,7 @@ void miEdittextClick(TMDIChild &w)
 void miConverttoproperaccidentalsClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tobjectrecord *o = focusrecord(score);
+    Tobjectrecord *o = focusrecord(score, w.session());
     if (!o || o->typ != okfulltext) return;
     const uint16_t s = uint16_t(w.session().focusstave);
     if (showmessagebox(convertheading,
@@ -160,7 +160,7 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
         return;
     }
     Tedit edit(s);
-    o = focusrecord(score);
+    o = focusrecord(score, w.session());
     if (!(o->ftext.fatt & tatransposable)) {
         const int answer = showmessagebox(convertheading, "This text is not marked as transposable. Do you want me to make it so?",
                                           mtwarning, mbyes | mbno | mbabort);
@@ -299,7 +299,7 @@ void miCompressFontlistClick(TMDIChild &w)
 void miEnharmonicchangeClick(TMDIChild &w)
 {
     Tsession &session = w.session();
-    Tobjectrecord *focus = focusrecord(w.score());
+    Tobjectrecord *focus = focusrecord(w.score(), session);
     if (!focus || (focus->typ != oktext && focus->typ != okfulltext)) return;
     Tobjectrecord &o = *focus;
     Tedit edit{uint16_t(session.focusstave)};

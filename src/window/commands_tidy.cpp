@@ -122,7 +122,7 @@ void acTidyToolsExecute(TMDIChild &w)
                             : line("No full %s %s found to delete.", bar.c_str(), "rests");
     }
     if (bits & tbaddrests) {
-        added = fillemptybars(score, first, last, false, removed);
+        added = fillemptybars(score, w.session(), first, last, false, removed);
         char filled[400];
         const std::string format = loadstr(msgnonerestsadded + std::min<int32_t>(added, 2));
         if (added >= 2)
@@ -133,13 +133,13 @@ void acTidyToolsExecute(TMDIChild &w)
     }
     if (bits & tbaccidentals)
         for (uint16_t s = first; s <= last; ++s) {
-            accidentals += removeredundantaccidentals(score, s);
+            accidentals += removeredundantaccidentals(score, w.session(), s);
             linkaccidentals(score, s);
             accidentals += arrangechordaccidentals(score, s, 0);
         }
     if (bits & tbjustify)
         for (uint16_t s = first; s <= last; ++s) {
-            justifysystem(score, s, 0, false);
+            justifysystem(score, w.session(), s, 0, false);
             justified += isfirstofsystem(score, s);
         }
     const bool music = rangehasnotes(score, first, last);
@@ -147,12 +147,12 @@ void acTidyToolsExecute(TMDIChild &w)
         for (uint16_t s = first; s <= last; ++s)
             if (isfirstofsystem(score, s)) aligned += alignsystemcolumns(score, w.session(), s, 5, false, false, false);
     if (bits & tbstarts) {
-        tidystavestarts(score, first, last);
+        tidystavestarts(score, w.session(), first, last);
         tidied = last - first + 1;
     }
-    if (bits & tbhyphens) hyphens = tidylyrichyphens(score, first, last);
-    if (bits & tbplacement) pages = spacesystemsevenly(score, first, last);
-    if (bits & tbseparators) separators = placesystemseparators(score, first, last, false);
+    if (bits & tbhyphens) hyphens = tidylyrichyphens(score, w.session(), first, last);
+    if (bits & tbplacement) pages = spacesystemsevenly(score, w.session(), first, last);
+    if (bits & tbseparators) separators = placesystemseparators(score, w.session(), first, last, false);
     if (bits & tbemphases) emphases = tidychordemphases(score, first, last);
 
     if (music && (bits & tbalign))

@@ -96,7 +96,7 @@ void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst)
         // there is nothing to neaten.
         const bool music = first >= 1 && last <= score.stavecount && !nomusicafter(score, first, last, 0);
         Twaitcursor wait(music);
-        if (!neatenstaves(score, first, last, justify, alignfirst, neatenfactor)) return;
+        if (!neatenstaves(score, w.session(), first, last, justify, alignfirst, neatenfactor)) return;
         if (extent == nxsystem) {
             w.erasestaves(first, last);
             w.redrawstaves(first, last);
@@ -255,7 +255,7 @@ int lyricwidth(const Tscore &score, const Tobjectrecord &o, const std::string &t
 
 } // namespace
 
-void correcthyphenation(Tscore &score, const Thyphenfix &fix)
+void correcthyphenation(Tscore &score, const Tsession &session, const Thyphenfix &fix)
 {
     const std::vector<std::string> found = syllablesof(fix.found), should = syllablesof(fix.shouldbe);
     const int s = fix.stave;
@@ -271,7 +271,7 @@ void correcthyphenation(Tscore &score, const Thyphenfix &fix)
         o.ftext.fstr = replacement;
         ++k;
     }
-    tidylyrichyphens(score, uint16_t(s), uint16_t(s));
+    tidylyrichyphens(score, session, uint16_t(s), uint16_t(s));
 }
 
 void miHyphenationcheckClick(TMDIChild &w)
@@ -297,7 +297,7 @@ void miHyphenationcheckClick(TMDIChild &w)
         fixes = form.corrections();
     }
     Tedit edit(first, last, first == last ? uoinplace : uorange);
-    for (const Thyphenfix &fix : fixes) correcthyphenation(score, fix);
+    for (const Thyphenfix &fix : fixes) correcthyphenation(score, w.session(), fix);
     edit.commit(Tedit::redrawpage);
 }
 
@@ -346,7 +346,7 @@ void miChoirtoPianoReductionClick(TMDIChild &w)
     {
         // The hourglass goes also when the reduction throws.
         const Twaitcursor wait(true);
-        reduced = pianoreduction(score, first, last, choice.type);
+        reduced = pianoreduction(score, w.session(), first, last, choice.type);
     }
     if (!reduced) return;
     repaginate(score, w.session(), pageimageheight(score), Tedit::unrecorded);

@@ -12,6 +12,7 @@ class Bitmap;
 class TMDIChild;
 struct Thyphenfix;
 struct Tscore;
+struct Tsession;
 
 // Neatens the extent (0 the cursor stave's system, 1 the page shown, 2 all
 // but the last system, 3 the whole score; -1 the extent and choices used
@@ -34,7 +35,7 @@ void acStyleCheckExecute(TMDIChild &w);
 void miHyphenationcheckClick(TMDIChild &w);
 // The word's syllables on its stave replaced by those of the suggestion,
 // each kept centred, when both split into as many syllables.
-void correcthyphenation(Tscore &score, const Thyphenfix &fix);
+void correcthyphenation(Tscore &score, const Tsession &session, const Thyphenfix &fix);
 
 // Music tools: the dialog's choice applied as one undo step.
 void miDoubleHalvenotevaluesClick(TMDIChild &w);

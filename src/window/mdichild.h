@@ -85,6 +85,9 @@ public:
     explicit TMDIChild(const QString &caption, QWidget *parent = nullptr);
     ~TMDIChild() override;
 
+    // The document this window shows: its score, undo journal and file.
+    Tdocument &document() { return thedocument; }
+    const Tdocument &document() const { return thedocument; }
     // The score this window shows; commands reach it through here.
     Tscore &score() { return thescore; }
     const Tscore &score() const { return thescore; }
@@ -209,6 +212,7 @@ public:
     // The focus highlight in the Edit colour, or the object back in ink.
     void drawfocus(bool show);
     // The insertion ghost, with the focus highlight kept clear of it.
+    void showcurrentobject(bool show);
     // Redraws the staves of the page reaching into the band y1..y2, or the
     // whole page when none does.
     void redrawband(uint8_t page, int32_t y1, int32_t y2);
@@ -833,7 +837,9 @@ extern std::function<std::string(const std::string &, const std::string &)> prin
 // went to, the score's own folder, else the documents folder; never the
 // run's temporary folder, which goes when the program ends.
 std::string midisavefolder();
-Tmenustate currentmenustate(const Tscore &score, const Tsession &session);
+// What the menus are enabled from: the score, whether its journal can undo
+// and the session's mode and cursor.
+Tmenustate currentmenustate(const Tdocument &doc, const Tsession &session);
 // Back to the real dialog and a minute of 60000 ms.
 void resetwindowfiling();
 // "Next Stave named": (names, names on the first system, in/out chosen)

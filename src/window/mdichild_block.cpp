@@ -137,7 +137,7 @@ void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
                                    blockend.y() + sc.staves[targetlaststave]->sy - sc.staves[blocklaststave]->sy);
             snaptoaxis(x, y, reference, session.pointer.blockhasfreeobjects);
         }
-        setdraglimits(sc, targetfirststave, targetlaststave);
+        setdraglimits(sc, session, targetfirststave, targetlaststave);
         y = std::clamp(y, dragtoplimit, dragbottomlimit);
         drawblockrect(dragblockstart, dragblockend, 0);
         const QPoint by(x - session.tools.lastmousex, y - session.tools.lastmousey);
@@ -160,7 +160,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     uint16_t first = 0, last = 0;
     bool any = false;
     uint32_t kinds = 0;
-    selectinrectangle(sc, blockstart.x(), blockstart.y(), blockend.x(), blockend.y(), first, last, any, kinds);
+    selectinrectangle(sc, session, blockstart.x(), blockstart.y(), blockend.x(), blockend.y(), first, last, any, kinds);
     if (!any) {
         session.cursorx = x;
         showinfoonce(717, 3, false);
@@ -197,20 +197,20 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         copyonce = result == 6;
         setmode(result == 7 ? emblockmove : emblockcopy);
         framehooks().showtargetstatus();
-        refreshbarnumbers(sc);
+        refreshbarnumbers(sc, session);
         break;
     case 999:
-        deleteblock(sc);
+        deleteblock(sc, session);
         clearblock();
         setmode(emmusic);
         setmodified(true);
-        refreshbarnumbers(sc);
+        refreshbarnumbers(sc, session);
         drawfocus(true);
         break;
     case 920:
     case 930: {
         Tedit edit(blockfirststave, blocklaststave, uorange);
-        alignselectedobjects(sc, result == 920, true, session.focusstave, session.focusobject);
+        alignselectedobjects(sc, session, result == 920, true, session.focusstave, session.focusobject);
         drawblockrect(blockstart, blockend, 1);
         uint16_t a = blockfirststave, b = blockfirststave;
         systemextent(sc, blockfirststave, a, b);
@@ -275,7 +275,7 @@ void TMDIChild::blockaccept(uint8_t mode)
     Tscore &sc = score();
     Tsession &session = this->session();
     const bool move = mode == emblockmove;
-    copyselectiontostaves(sc, move, true);
+    copyselectiontostaves(sc, session, move, true);
     if (move) drawblockrect(blockstart, blockend, 0);
     if (!move && !copyonce && isvalidstave(sc, targetfirststave)) {
         showframepage(sc.staves[targetfirststave]->pagen);
@@ -361,7 +361,7 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     scrollpointintoview(dragblockend);
     drawblockrect(dragblockstart, dragblockend, 0);
     movemousetopoint(dragblockend);
-    setdraglimits(sc, targetfirststave, targetlaststave);
+    setdraglimits(sc, session(), targetfirststave, targetlaststave);
     session().tools.lastmousex = dragblockend.x();
     session().tools.lastmousey = dragblockend.y();
     framehooks().showtargetstatus();

@@ -82,7 +82,7 @@ void removelonebarrest(Tscore &score, const Tsession &session, uint16_t s, int32
         }
     }
     if (count != 1) return;
-    drawobject(s, found, papercolour, false, false, false);
+    drawobject(score, session, s, found, papercolour, false, false, false);
     r.objects[found].typ = oknothing;
 }
 
@@ -233,9 +233,9 @@ void TMDIChild::completeinsertion(bool advance)
                 if (t.typ == oknote && !t.note.rest) {
                     invalidatechordstems(sc, receiving, t.x);
                     matchchordnotes(sc, receiving, k);
-                    drawchordat(receiving, t.x, inkcolour);
+                    drawchordat(sc, session, receiving, t.x, inkcolour);
                 } else {
-                    drawobject(receiving, k, inkcolour, false, false, false);
+                    drawobject(sc, session, receiving, k, inkcolour, false, false, false);
                 }
                 if (copied)
                     for (uint16_t s = sigfirst; s <= siglast; ++s)
@@ -245,11 +245,11 @@ void TMDIChild::completeinsertion(bool advance)
             updatestave(receiving);
         }
     }
-    if (isbarlinelike(t)) refreshbarnumbers(sc);
+    if (isbarlinelike(t)) refreshbarnumbers(sc, session);
     if (advance) {
         drawfocus(false);
         if (t.typ != okaccidental) {
-            setcursorx(std::min<int32_t>(session.cursorx + entryadvance(sc, receiving, t), r.maxx));
+            setcursorx(std::min<int32_t>(session.cursorx + entryadvance(sc, session, receiving, t), r.maxx));
         }
         drawfocus(true);
     }
@@ -279,7 +279,7 @@ void TMDIChild::escapekey()
             gatherchordbeamlinks(sc, session.currentstave, session.cursorx, n.s);
         }
         --r->nobj;
-        drawchordat(session.currentstave, session.cursorx, inkcolour);
+        drawchordat(sc, session, session.currentstave, session.cursorx, inkcolour);
         startinsertion(false);
         if (ScrollBox1) {
             QPalette pal = ScrollBox1->palette();
@@ -306,7 +306,7 @@ void TMDIChild::droppendingbeam()
     if (partner <= lastobject(*sc.staves[ps])) sc.staves[ps]->objects[partner].note.b_rt = 0;
     n.b_lf = 0;
     mirrorpending(sc, session);
-    if (partner <= lastobject(*sc.staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
+    if (partner <= lastobject(*sc.staves[ps])) drawobject(sc, session, ps, partner, inkcolour, false, true, false);
     redrawstavelines(sc, session.currentstave);
     showcurrentobject(true);
 }
@@ -342,7 +342,8 @@ void TMDIChild::beamkey()
                 n.b_lf = 0;
                 n.b_bup = n.b_bdn = false;
                 mirrorpending(sc, session);
-                if (partner <= lastobject(*sc.staves[ps])) drawobject(ps, partner, inkcolour, false, true, false);
+                if (partner <= lastobject(*sc.staves[ps]))
+                    drawobject(sc, session, ps, partner, inkcolour, false, true, false);
                 redrawstavelines(sc, session.currentstave);
                 showcurrentobject(true);
             } else {
@@ -351,7 +352,7 @@ void TMDIChild::beamkey()
                     showmessageonce(917, 3, false);
                     return;
                 }
-                drawobject(session.currentstave, partner, papercolour, false, false, false);
+                drawobject(sc, session, session.currentstave, partner, papercolour, false, false, false);
                 redrawstavelines(sc, session.currentstave);
                 showcurrentobject(false);
                 n.b_lf = uint8_t(partner);
@@ -361,7 +362,7 @@ void TMDIChild::beamkey()
                 uint16_t s = session.currentstave;
                 int k = partner;
                 for (int guard = 0; guard < 256 && k > 0 && isstave(sc, s) && k <= lastobject(*sc.staves[s]); ++guard) {
-                    drawobject(s, k, inkcolour, false, false, false);
+                    drawobject(sc, session, s, k, inkcolour, false, false, false);
                     const Tnotedata &b = sc.staves[s]->objects[k].note;
                     const uint16_t next = backwardpartnerstave(sc, s, b);
                     k = b.b_lf;
@@ -390,7 +391,7 @@ void TMDIChild::beamkey()
     }
     if (rp) {
         Tpagerect rect;
-        objectredrawrect(session.currentstave, pendingslot(sc, session),
+        objectredrawrect(sc, session.currentstave, pendingslot(sc, session),
                          Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
         pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     }

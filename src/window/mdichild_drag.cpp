@@ -54,7 +54,7 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     systemextent(sc, s, first, last);
     colourstaverange(sc, first, last, inkcolour);
     if (kind == oknote) {
-        for (uint16_t t = first; t <= last; ++t) drawchordat(t, oldx, papercolour);
+        for (uint16_t t = first; t <= last; ++t) drawchordat(sc, session, t, oldx, papercolour);
         for (int e = 1; e <= session.selectioncount; ++e) {
             Tobjectrecord so;
             if (getselectedobject(sc, session, e, so) &&
@@ -78,7 +78,7 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     if (kind == oknote)
         for (uint16_t t = first; t <= last; ++t) {
             clearnotecaches(sc, t);
-            drawchordat(t, oldx + dx, editcolour);
+            drawchordat(sc, session, t, oldx + dx, editcolour);
         }
     drawselection(score(), session, editcolour, false);
     session.tools.dragpoint = QPoint(x, y);
@@ -211,7 +211,7 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
             const int32_t y1 = nearesttabstring(sc, s, y, s1),
                           y0 = nearesttabstring(sc, s, session.tools.dragpoint.y(), s0);
             if (y1 != y0 && s1 != s0) {
-                drawobject(sc, s, session.focusobject, papercolour, false, false, false);
+                drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
                 o.y += y1 - y0;
                 const int fret = fretnumber(sc, s, s1, o.ftext.fmidi);
                 o.ftext.fwire = int8_t(s1);
@@ -261,16 +261,16 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     y = std::clamp(y, moverect.top(), moverect.bottom());
     const int32_t dx = x - session.tools.dragpoint.x(), dy = y - session.tools.dragpoint.y();
     if (kind == oknote) {
-        drawobject(sc, s, session.focusobject, papercolour, false, false, false);
-        redrawnearbyobjects(sc, s, session.focusobject, 20, allkinds & ~bit(oknote), inkcolour);
+        drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
+        redrawnearbyobjects(sc, session, s, session.focusobject, 20, allkinds & ~bit(oknote), inkcolour);
         const int a = o.note.nalink;
         if (a >= 1 && a <= r.nobj) {
-            drawobject(sc, s, a, papercolour, false, false, false);
+            drawobject(sc, session, s, a, papercolour, false, false, false);
             r.objects[a].x = int16_t(r.objects[a].x + dx);
         }
     } else {
         if (kind == okaccidental) o.acc.auser = true;
-        drawobject(sc, s, session.focusobject, papercolour, false, false, false);
+        drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
     }
     colourstavelines(sc, s, inkcolour);
 
@@ -285,7 +285,7 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         computechordstems(sc, session, s, o.x, false);
     }
     if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj)
-        drawobject(sc, s, o.note.nalink, editcolour, false, false, false);
+        drawobject(sc, session, s, o.note.nalink, editcolour, false, false, false);
     if (kind == oknote || kind == okcurve) showfocusobject(editcolour, false, false);
     else redrawfocusobject(score(), session, shownpage, editcolour, false, false);
     session.tools.dragpoint = QPoint(x, y);

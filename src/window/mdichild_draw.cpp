@@ -64,7 +64,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     if (!session.tools.drawingenabled || s > sc.stavecount || !sc.staves[s]) return;
     // Painted, not xored: a stave drawn over again, or only in part, keeps
     // its label as the whole page shows it.
-    if (!rendertobitmap && !ispreviewmode()) drawstaveinfo(s, invisiblecolour, invisiblecolour, false);
+    if (!rendertobitmap && !ispreviewmode(session)) drawstaveinfo(s, invisiblecolour, invisiblecolour, false);
     // Debug letter "T": the page shows every object as it is drawn.
     const bool traced = debugoption('T') && session.editmode != empreview && !rendertobitmap;
     clearnotecaches(sc, s);
@@ -87,15 +87,15 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     }
     drawstavebarnumber(s, ink);
     if (objects) {
-        preparestavechords(sc, s);
+        preparestavechords(sc, session, s);
         const int n = lastobject(r);
         for (int i = 1; i <= n; ++i)
             if (kindin(kinds, r.objects[i].typ)) {
-                drawobject(s, i, ink, false, false, false);
+                drawobject(sc, session, s, i, ink, false, false, false);
                 if (traced) repaintpage();
             }
     }
-    if (!rendertobitmap && !ispreviewmode()) {
+    if (!rendertobitmap && !ispreviewmode(session)) {
         if (r.pagebreak) drawpagebreakmarker(sc, s);
         if (r.endsec) drawsectionbreakmarker(sc, s);
     }
@@ -162,7 +162,7 @@ void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
 void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag)
 {
     Tscore &sc = score();
-    if (!(screenmarks & 1) || ispreviewmode() || rendertobitmap || s == 0) return;
+    if (!(screenmarks & 1) || ispreviewmode(session()) || rendertobitmap || s == 0) return;
     const Tstaverecord &r = *sc.staves[s];
     Canvas &page = pageimage.canvas();
     const int x = r.minx + 2, y = r.sy - doublestavespacing(sc, s) - 29;
@@ -215,7 +215,7 @@ void TMDIChild::drawall(uint8_t page)
         return;
     }
     const uint16_t keep = session.currentstave;
-    const bool preview = ispreviewmode();
+    const bool preview = ispreviewmode(session);
     // The page is drawn afresh from the score and the marks' state: a cursor
     // shown before is shown again, once.
     const bool hadcursor =
@@ -223,10 +223,10 @@ void TMDIChild::drawall(uint8_t page)
     if (rendertobitmap) {
         Canvas &c = usedib ? printimagebitmap.canvas() : printimage.canvas();
         clearrect(c, QRect(0, 0, printimage.width(), printimage.height()));
-        drawpagenumber(page, sc.scoreoptions, printimage.width(), printimage.height(), 3, c, 0);
+        drawpagenumber(sc, page, sc.scoreoptions, printimage.width(), printimage.height(), 3, c, 0);
     } else {
         clearpreview(pageimage.canvas());
-        drawpagenumber(page, sc.scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
+        drawpagenumber(sc, page, sc.scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
                        preview ? 0 : silver);
         cursorshown = false;
     }
@@ -245,9 +245,9 @@ void TMDIChild::drawall(uint8_t page)
     if (preview) {
         // White-outs cover what all staves drew; front objects then stand over them.
         for (int s = 1; s <= sc.stavecount; ++s)
-            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(sc, uint16_t(s));
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(sc, session, uint16_t(s));
         for (int s = 1; s <= sc.stavecount; ++s)
-            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(sc, uint16_t(s));
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(sc, session, uint16_t(s));
     }
     if (rendertobitmap) drawheaderfooter(sc, page + sc.scoreoptions.startpage - 1);
     else if (page == 0 && !preview) drawheaderfooterhelp(sc, pageimage.canvas(), screenwidth());
@@ -353,7 +353,7 @@ void TMDIChild::drawbarcheckmarks(bool flag)
     for (std::size_t i = 1; i < midievents.size(); ++i) {
         const Tbarerror &e = midievents[i];
         if (!isstave(sc, e.stave) || sc.staves[e.stave]->pagen != shownpage) continue;
-        drawbarcheckmark(e.stave, e.bar - 1, e.bar, flag);
+        drawbarcheckmark(sc, e.stave, e.bar - 1, e.bar, flag);
     }
     repaintpage();
 }

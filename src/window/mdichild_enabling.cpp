@@ -231,13 +231,14 @@ private:
     QSet<const QObject *> menus_;
 };
 
-Tmenustate currentmenustate(const Tscore &score, const Tsession &session)
+Tmenustate currentmenustate(const Tdocument &doc, const Tsession &session)
 {
+    const Tscore &score = doc.score;
     Tmenustate m;
     m.mode = session.editmode;
     m.inserting = session.inserting;
     m.userlevel = userlevel;
-    m.undoable = canundo(thedocument.journal);
+    m.undoable = canundo(doc.journal);
     m.stavetype = isstave(score, session.currentstave) ? score.staves[session.currentstave]->stype : 0;
     m.navigating = session.editmode == emmusic;
     m.stavevalid =
@@ -255,7 +256,7 @@ Tmenustate currentmenustate(const Tscore &score, const Tsession &session)
 
 Tmenustate TMDIChild::menustate() const
 {
-    Tmenustate m = currentmenustate(score(), session());
+    Tmenustate m = currentmenustate(document(), session());
     m.commandmode = commandmode_;
     if (m.mode == empreview) {
         const Tmenustate &kept = appliedmenustate_;
@@ -542,7 +543,7 @@ void TMDIChild::setstemmenu(int32_t stem)
 void TMDIChild::defaultlengthitemclick(int32_t duration)
 {
     // With the focus open on a note the menu gives that note the length.
-    const Tobjectrecord *focus = focusrecord(score());
+    const Tobjectrecord *focus = focusrecord(score(), session());
     if (focusopen && focus && focus->typ == oknote) setfocuslength(duration + 1);
     else setdefaultlength(uint8_t(duration));
     // Qt ticks or unticks the chosen item by itself: the default decides.

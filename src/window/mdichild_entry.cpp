@@ -131,7 +131,7 @@ void TMDIChild::enternote(char letter, bool plain)
         drawfocus(false);
         showcurrentobject(false);
         Taccidentaldata &a = session.inserttemplate.acc;
-        a.ap = nearestnotestep(clefcodeat(r, session.cursorx), letter, a.ap, r.lines);
+        a.ap = nearestnotestep(sc, clefcodeat(r, session.cursorx), letter, a.ap, r.lines);
         session.inserttemplate.y = stepy(sc, session.currentstave, a.ap);
         r.laststep = a.ap;
         mirrorpending(sc, session);
@@ -142,11 +142,11 @@ void TMDIChild::enternote(char letter, bool plain)
         else
             showcurrentobject(false);
         drawfocus(false);
-        const uint8_t clef = letterclefkind(session.currentstave, session.cursorx, perclike);
+        const uint8_t clef = letterclefkind(sc, session.currentstave, session.cursorx, perclike);
         Tnotedata &n = session.inserttemplate.note;
         Tnotedata chord{};
         if (session.inserttemplate.typ == oknote) {
-            const int8_t step = nearestnotestep(clef, letter, n.p, r.lines);
+            const int8_t step = nearestnotestep(sc, clef, letter, n.p, r.lines);
             const bool found = chordatcursor(sc, session, step, chord);
             if (step != defaultnote.p || n.rest)
                 n.p = step;
@@ -156,10 +156,10 @@ void TMDIChild::enternote(char letter, bool plain)
         } else {
             session.inserttemplate.typ = oknote;
             std::memset(session.inserttemplate.payload, 0, sizeof session.inserttemplate.payload);
-            const int8_t step = nearestnotestep(clef, letter, r.laststep, r.lines);
+            const int8_t step = nearestnotestep(sc, clef, letter, r.laststep, r.lines);
             dotsfromchord = false;
             if (chordatcursor(sc, session, step, chord)) {
-                drawchordat(session.currentstave, session.cursorx, papercolour);
+                drawchordat(sc, session, session.currentstave, session.cursorx, papercolour);
                 n.d = chord.d;
                 n.nsize = chord.nsize;
                 n.s = chord.s;
@@ -191,7 +191,7 @@ void TMDIChild::enternote(char letter, bool plain)
         linkaccidentals(sc, session.currentstave);
     }
     Tpagerect rect;
-    objectredrawrect(session.currentstave, pendingslot(sc, session),
+    objectredrawrect(sc, session.currentstave, pendingslot(sc, session),
                      Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
     pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     redrawstavelines(sc, session.currentstave);
@@ -203,7 +203,7 @@ void TMDIChild::changepitch(int key)
 {
     Tsession &session = this->session();
     Tscore &sc = score();
-    Tobjectrecord *o = focusrecord(sc);
+    Tobjectrecord *o = focusrecord(sc, session);
     if (!o) return;
     const uint8_t kind = o->typ;
     if (kind != oknote && kind != okaccidental && kind != okcurve && kind != oksymbol) return;
@@ -212,12 +212,12 @@ void TMDIChild::changepitch(int key)
     if (!letter && key != '(' && key != '=' && up != 'F' && up != 'P') return;
     const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(s);
-    o = focusrecord(sc);
+    o = focusrecord(sc, session);
     Tstaverecord &r = *sc.staves[s];
     if (kind == oknote && !o->note.rest && letter) {
         showfocusobject(papercolour, true, false);
-        const uint8_t clef = istabstave(r) ? uint8_t(cleftreble) : letterclefkind(s, o->x, perclike);
-        o->note.p = nearestnotestep(clef, up, o->note.p, r.lines);
+        const uint8_t clef = istabstave(r) ? uint8_t(cleftreble) : letterclefkind(sc, s, o->x, perclike);
+        o->note.p = nearestnotestep(sc, clef, up, o->note.p, r.lines);
         o->y = stepy(sc, s, o->note.p);
         o->note.validated = false;
         resetchordaccidentals(sc, s, o->x);
@@ -236,7 +236,7 @@ void TMDIChild::changepitch(int key)
             o->acc.abrk = !o->acc.abrk;
             o->x = int16_t(o->x + (o->acc.abrk ? -5 : 5));
         } else {
-            o->acc.ap = nearestnotestep(clefcodeat(r, o->x), up, o->acc.ap, 5);
+            o->acc.ap = nearestnotestep(sc, clefcodeat(r, o->x), up, o->acc.ap, 5);
             o->y = stepy(sc, s, o->acc.ap);
         }
         showfocusobject(editcolour, false, false);
@@ -399,12 +399,12 @@ int32_t headreach()
 
 } // namespace
 
-int32_t entryadvance(const Tscore &score, uint16_t s, const Tobjectrecord &t)
+int32_t entryadvance(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t)
 {
     const int32_t part = advancewidth(t, score.scoreoptions.pulse, score.scoreoptions.spacing);
     if (t.typ == okaccidental || !isstave(score, s)) return part;
     const Tstaverecord &r = *score.staves[s];
-    const Tinkspan ink = objectsinkspan(s, [&](int k) {
+    const Tinkspan ink = objectsinkspan(score, session, s, [&](int k) {
         const Tobjectrecord &o = r.objects[k];
         return o.x == t.x && spacedkind(o.typ) && o.typ != okaccidental;
     });
@@ -427,14 +427,14 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
         const int a = o.note.rest ? 0 : o.note.nalink;
         if (a >= 1 && a <= lastobject(r) && r.objects[a].typ == okaccidental) column[size_t(a)] = true;
     }
-    const Tinkspan own = objectsinkspan(s, [&](int j) { return bool(column[size_t(j)]); });
+    const Tinkspan own = objectsinkspan(score, session, s, [&](int j) { return bool(column[size_t(j)]); });
     auto near = [&](int j, bool before) {
         const Tobjectrecord &o = r.objects[j];
         if (column[size_t(j)] || !spacedkind(o.typ)) return false;
         return before ? o.x < x && o.x >= x - entryreach : o.x > x && o.x <= x + entryreach;
     };
-    Tinkspan before = objectsinkspan(s, [&](int j) { return near(j, true); });
-    Tinkspan after = objectsinkspan(s, [&](int j) { return near(j, false); });
+    Tinkspan before = objectsinkspan(score, session, s, [&](int j) { return near(j, true); });
+    Tinkspan after = objectsinkspan(score, session, s, [&](int j) { return near(j, false); });
     // Barlines stand on the system's first stave and are drawn through this one.
     const uint16_t first = firststaveofsystem(score, s);
     if (first != s && isstave(score, first)) {
@@ -444,8 +444,8 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
             if (o.typ != okbarline) return false;
             return ahead ? o.x > x && o.x <= x + entryreach : o.x < x && o.x >= x - entryreach;
         };
-        const Tinkspan b = objectsinkspan(first, [&](int j) { return barline(j, false); });
-        const Tinkspan a = objectsinkspan(first, [&](int j) { return barline(j, true); });
+        const Tinkspan b = objectsinkspan(score, session, first, [&](int j) { return barline(j, false); });
+        const Tinkspan a = objectsinkspan(score, session, first, [&](int j) { return barline(j, true); });
         before = {std::min(before.left, b.left), std::max(before.right, b.right)};
         after = {std::min(after.left, a.left), std::max(after.right, a.right)};
     }

@@ -26,7 +26,7 @@ Tobjectrecord *focusrecord(Tscore &score, const Tsession &session);
 // The insertion point's step right after object t was stored on stave s:
 // the score's spacing, widened where the drawn column (flags, dots, heads
 // moved aside) would otherwise meet the head of a note typed next.
-int32_t entryadvance(const Tscore &score, uint16_t s, const Tobjectrecord &t);
+int32_t entryadvance(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t);
 // Moves the column of note or accidental k of stave s (the notes and
 // accidentals at its x and the notes' accidentals, and the pending template
 // with them) right as far as its ink needs to clear the music before it,

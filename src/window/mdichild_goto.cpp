@@ -79,7 +79,7 @@ void TMDIChild::gotoendstave(uint16_t s)
     showframepage(sc.staves[s]->pagen);
     drawall(uint8_t(shownpage));
     showeditcursor(true, true);
-    setdraglimits(sc, session.currentstave, session.currentstave);
+    setdraglimits(sc, session, session.currentstave, session.currentstave);
 }
 
 void TMDIChild::acTopExecute() { gotoendstave(1); }
@@ -106,7 +106,7 @@ void TMDIChild::acPreviewExecute()
 bool TMDIChild::gotobar(uint16_t bar)
 {
     Tbartarget target;
-    if (!findbartarget(score(), bar, target)) {
+    if (!findbartarget(score(), session(), bar, target)) {
         showmessagebox("Go to " + termbar(),
                        capitalisefirst(termbar()) + " number " + std::to_string(bar) + " not found", mterror, mbok);
         return false;

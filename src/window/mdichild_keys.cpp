@@ -100,7 +100,7 @@ void ctrlpagekey(W &w, int key, uint8_t) { w.movetosystem(key == Qt::Key_PageUp 
 
 void endkey(W &w, int, uint8_t modifiers)
 {
-    const Tstaverecord *r = cursorrecord(w.score());
+    const Tstaverecord *r = cursorrecord(w.score(), w.session());
     if (!r || w.hoverobject > 0) return;
     const int32_t target = modifiers & kmctrl ? w.score().scoreoptions.platewidth - 5 : r->maxx - 1;
     w.horizontalkeymove(target - w.session().cursorx);
@@ -108,7 +108,7 @@ void endkey(W &w, int, uint8_t modifiers)
 
 void homekey(W &w, int, uint8_t modifiers)
 {
-    const Tstaverecord *r = cursorrecord(w.score());
+    const Tstaverecord *r = cursorrecord(w.score(), w.session());
     if (!r || w.hoverobject > 0) return;
     const int32_t target = modifiers & kmctrl ? r->minx : r->minx + 20;
     w.horizontalkeymove(target - w.session().cursorx);
@@ -155,7 +155,7 @@ void tremolokey(W &w, int, uint8_t)
 // T released over a focus note, accidental or curve anchor: an undo step.
 void tieundo(W &w, int, uint8_t)
 {
-    const Tobjectrecord *f = focusrecord(w.score());
+    const Tobjectrecord *f = focusrecord(w.score(), w.session());
     if (!w.focusopen || !f || (f->typ != oknote && f->typ != okaccidental && f->typ != okcurve)) return;
     Tedit step{uint16_t(w.session().focusstave)};
     step.commit(Tedit::redrawnone);
@@ -213,7 +213,7 @@ void spacekey(W &w, int, uint8_t)
         w.completeinsertion(true);
         return;
     }
-    Tstaverecord *r = cursorrecord(w.score());
+    Tstaverecord *r = cursorrecord(w.score(), session);
     if (!r) return;
     w.horizontalkeymove(std::min<int32_t>(session.cursorx + spacingstep(w.score().scoreoptions.spacing), r->maxx) -
                         session.cursorx);
@@ -533,7 +533,7 @@ std::vector<Tkeyroute> buildroutes()
     });
     press(27, modes(emdrawing), kfany, "drawshape", [](W &w, int, uint8_t) { shapetoolrelease(w, 1, 0, 0); });
     press(13, modes(emjustify), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
-        if (justifycurrentsystem(w.score(), w.session().currentstave, w.session().cursorx, true) > 0) {
+        if (justifycurrentsystem(w.score(), w.session(), w.session().currentstave, w.session().cursorx, true) > 0) {
             w.redrawcursorsystem();
             w.showeditcursor(true, false);
         }
@@ -674,7 +674,7 @@ void TMDIChild::selectsymbol(uint8_t glyph)
     currentsymbol = glyph;
     if (pending) {
         session.inserttemplate.sy = glyph;
-        mirrorpending(score());
+        mirrorpending(score(), session);
         showcurrentobject(true);
     }
 }

@@ -366,7 +366,7 @@ void TMDIChild::FileExitItemClick()
 void TMDIChild::FileSaveAsItemClick()
 {
     // The whole score, stave 0 with its headers and footers included.
-    if (!savescoredialog(score(), scorefilename, 0, score().stavecount, true)) return;
+    if (!savescoredialog(score(), session(), scorefilename, 0, score().stavecount, true)) return;
     setmodified(false);
     framehooks().savelastfileedited();
     if (!framehooks().fixeddirectories())
@@ -386,7 +386,8 @@ void TMDIChild::acReflowExecute()
     Tscore &sc = score();
     if (session().editmode != emmusic || sc.stavecount == 0) return;
     // The engine redraws what it reflowed; a refusal or a cancel changed nothing.
-    if (reflowscore(sc, session(), 1, sc.stavecount, 0, sc.stavescale, sc.stavescale, sc.staves[1]->maxx, 0) < 0)
+    const double scale = sc.stavescale;
+    if (reflowscore(document(), session(), 1, sc.stavecount, 0, scale, scale, sc.staves[1]->maxx, 0) < 0)
         return;
     drawall(uint8_t(shownpage));
     gotopage(1, true);
@@ -412,7 +413,7 @@ void TMDIChild::pickobjectatcursor()
     Tsession &session = this->session();
     Tscore &sc = score();
     if (session.currentstave < 1 || session.currentstave > sc.stavecount || !sc.staves[session.currentstave]) return;
-    pickobjectat(session.cursorx, sc.staves[session.currentstave]->sy, false);
+    pickobjectat(sc, session.currentstave, session.cursorx, sc.staves[session.currentstave]->sy, false);
     updatenavigationactions();
 }
 
@@ -433,7 +434,7 @@ void TMDIChild::stepcursorstave(int delta)
     session.currentstave = next;
     drawstavelines(sc, *sc.staves[session.currentstave], stringscolour);
     drawtether(sc, session.currentstave, tether);
-    setdraglimits(sc, session.currentstave, session.currentstave);
+    setdraglimits(sc, session, session.currentstave, session.currentstave);
     uihooks().showstatusline();
     repaintpage();
 }

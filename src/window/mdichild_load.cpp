@@ -77,7 +77,7 @@ bool TMDIChild::newscorewithstaves(bool keepstaves)
         return false;
     }
     setplatesize();
-    newscorestaves(score(), session(), keepstaves);
+    newscorestaves(document(), session(), keepstaves);
     shownpage = 1;
     return score().stavecount > 0;
 }
@@ -110,9 +110,10 @@ bool TMDIChild::loadscore()
         } else {
             Tscoreopening opening;
             if (templatechoice >= 0 && size_t(templatechoice) < templatelist.size())
-                opening = readscorefile(sc, templatefilename(templatelist[size_t(templatechoice)]), true);
+                opening =
+                    readscorefile(document(), session, templatefilename(templatelist[size_t(templatechoice)]), true);
             else if (templatechoice < 0)
-                opening = readscorefile(sc, openeddocumentpath, false);
+                opening = readscorefile(document(), session, openeddocumentpath, false);
             // Work files that killed saves of this score left beside it.
             if (templatechoice < 0 && opening.ok) platform::removestaleworkfiles(openeddocumentpath);
             success = opening.ok;
@@ -156,7 +157,7 @@ bool TMDIChild::loadscore()
     session.cursorx = sc.staves[1]->minx + 20;
     shiftstate = 0;
     for (uint16_t s = 1; s <= sc.stavecount; ++s) sc.staves[s]->staveeditmode = 0;
-    setdraglimits(sc, 1, 1);
+    setdraglimits(sc, session, 1, 1);
     if (!setuppageimage()) return false;
     setplatesize();
     rendertobitmap = false;
@@ -184,7 +185,7 @@ bool TMDIChild::loadscore()
                 sc.scorefonts[size_t(f)].size = int32_t(roundeven(sc.scorefonts[size_t(f)].size * fontscale));
     }
     sc.scoreoptions.scorefont = sc.scorefonts[0];
-    if (!newscore) refreshbarnumbers(sc);
+    if (!newscore) refreshbarnumbers(sc, session);
 
     playmacrocommands(sc, session);
     const int32_t page = uihooks().currentpage();

@@ -297,7 +297,8 @@ void TMDIChild::enterselecting()
     if (session.selectioncount > 0 && getselectedobject(score(), session, 1, first) && first.typ == okcurve)
         drawanchormark(first.x, first.y, selectingcolour, false);
     else if (session.focusstave >= 0 && session.focusobject > 0)
-        drawobject(score(), uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false, false);
+        drawobject(score(), session, uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false,
+                   false);
     for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
     for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
     tbslurover->hide();
@@ -345,7 +346,7 @@ void TMDIChild::entertext(uint8_t left, QPoint p)
     showeditcursor(false, false);
     markstave(sc, session.currentstave);
     session.tools.tetherpoint = session.tools.textposition;
-    resettexttool();
+    resettexttool(session);
     if (session.currentstave <= sc.stavecount && sc.staves[session.currentstave])
         drawtether(sc, session.currentstave, session.tools.tetherpoint);
     setupcomboboxesintoolbar();
@@ -516,8 +517,8 @@ void TMDIChild::enableselectiontools()
     enable(action(QStringLiteral("tbduplet")), duplet);
     enableswingbutton(*this);
     enable(action(QStringLiteral("tbtuplet")), tupletendsselected(sc, session));
-    enable(action(QStringLiteral("acMerge2curves")), canmergecurves(sc));
-    const bool slur = canslurselection(sc);
+    enable(action(QStringLiteral("acMerge2curves")), canmergecurves(sc, session));
+    const bool slur = canslurselection(sc, session);
     enable(action(QStringLiteral("tbslur")), slur);
     enable(action(QStringLiteral("tbslurover")), slur);
 

@@ -299,10 +299,10 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         if ((shift & ssleft) && compressdirection == 0) {
             bool acted = false;
             if (x > session.cursorx + 5) {
-                compressstep(sc, session.currentstave, 2, session.cursorx, acted, true, true);
+                compressstep(sc, session, session.currentstave, 2, session.cursorx, acted, true, true);
                 if (acted) compressdirection = 2;
             } else if (x < session.cursorx - 5) {
-                compressstep(sc, session.currentstave, 1, session.cursorx, acted, true, true);
+                compressstep(sc, session, session.currentstave, 1, session.cursorx, acted, true, true);
                 if (acted) compressdirection = 1;
             }
         }
@@ -382,7 +382,7 @@ void TMDIChild::releaseselecting(int button, uint8_t shift)
     if (score().staves[session.focusstave]->objects[session.focusobject].typ == oknote && button == 2 &&
         (shift & ssshift)) {
         changeselection(score(), session, session.focusstave, session.focusobject, 1, 2);
-        drawselectionrange(1, session.selectioncount, selectingcolour);
+        drawselectionrange(score(), session, 1, session.selectioncount, selectingcolour);
     } else if (button == 0 && (shift & ssshift)) {
         if (isselected(session, session.focusstave, session.focusobject)) {
             deselectobject(session, session.focusstave, session.focusobject);
@@ -495,7 +495,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
             Tedit edit(session.currentstave, session.currentstave, uomoved);
             for (uint16_t s = session.currentstave; s >= 1 && s <= laststaveonpage(sc, uint16_t(shownpage)); ++s)
                 shiftstave(sc, s, y - stavemovestarty);
-            setdraglimits(sc, session.currentstave, session.currentstave);
+            setdraglimits(sc, session, session.currentstave, session.currentstave);
             edit.commit(Tedit::redrawnone);
         }
         setmode(emmusic);
@@ -504,7 +504,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case emjustify:
         if (button == 0) {
             session.currentstave = nearestpagestave(sc, x, y);
-            if (justifycurrentsystem(sc, session.currentstave, x, true)) {
+            if (justifycurrentsystem(sc, session, session.currentstave, x, true)) {
                 uint16_t first = session.currentstave, last = session.currentstave;
                 systemextent(sc, session.currentstave, first, last);
                 erasestaves(first, last);
@@ -625,7 +625,7 @@ bool TMDIChild::updatehover()
             drawshape(o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
         } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
                    hoverobject <= sc.staves[hoverstave]->nobj) {
-            drawobjectorchord(sc, uint16_t(hoverstave), hoverobject, inkcolour, false);
+            drawobjectorchord(sc, session, uint16_t(hoverstave), hoverobject, inkcolour, false);
         }
         hoverstave = session.focusstave;
         hoverobject = session.focusobject;
@@ -640,7 +640,7 @@ bool TMDIChild::updatehover()
             session.focusstave = hoverstave;
             session.focusobject = hoverobject;
             const bool selected = session.editmode == emselecting && isselected(session, hoverstave, hoverobject);
-            const uint32_t shown = objectdrawcolour(sc, uint16_t(hoverstave), hoverobject, inkcolour);
+            const uint32_t shown = objectdrawcolour(sc, session, uint16_t(hoverstave), hoverobject, inkcolour);
             showfocusobject(selected ? selectingcolour : shown, false, false);
             const bool anchor = sc.staves[hoverstave]->objects[hoverobject].typ == okcurve;
             session.focusstave = session.focusobject = -1;

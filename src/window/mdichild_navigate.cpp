@@ -60,7 +60,7 @@ void TMDIChild::setcurrentstave(uint16_t s, bool)
     Tsession &session = this->session();
     session.currentstave = s;
     if (session.editmode == emnothing || session.editmode == empreview) return;
-    setdraglimits(score(), s, s);
+    setdraglimits(score(), session, s, s);
     uihooks().showstatusline();
     uihooks().staveschanged();
     uihooks().enablemenus();
@@ -124,7 +124,7 @@ void TMDIChild::RepaginateitemClick()
 {
     flattenpages(score());
     repaginatewindow(score(), session());
-    refreshbarnumbers(score());
+    refreshbarnumbers(score(), session());
     drawall(uint8_t(uihooks().currentpage()));
 }
 

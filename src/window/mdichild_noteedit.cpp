@@ -115,7 +115,7 @@ void TMDIChild::setfocuslength(int digit)
     Tobjectset chord;
     notesatxstem(sc, s, o->x, o->note.s, chord);
     chord.set(size_t(session.focusobject));
-    setpayloadbyteforset(s, chord, d);
+    setpayloadbyteforset(sc, s, chord, d);
     Tnotedata &n = o->note;
     uint16_t first = s, last = s;
     if (!n.rest && d <= 3) {
@@ -196,7 +196,7 @@ void TMDIChild::tiekey(char key)
     if (o->typ == oknote && focusopen) {
         tiefocusnote(key == 'T');
     } else if (o->typ == oktext || o->typ == okfulltext) {
-        toggletexttransposable(sc, fs(session()), session().focusobject);
+        toggletexttransposable(sc, session(), fs(session()), session().focusobject);
         playclick();
 
     }

@@ -75,7 +75,7 @@ bool TMDIChild::printchosenpages(const Tprintchoice &choice)
     Tboxprogress progress(box);
     bool sent = false;
     try {
-        sent = runprintjob(score(), choice, jobname, &progress);
+        sent = runprintjob(score(), session(), choice, jobname, &progress);
     } catch (...) {
         setscreencursor(0);
         setmode(emmusic);

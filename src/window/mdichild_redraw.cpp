@@ -111,8 +111,8 @@ void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
             std::memcpy(image.scanLine(y0 + y), kept.constScanLine(y), size_t(image.bytesPerLine()));
     // A band reaching an edge of the image took the page number with it.
     if (from == p1 || to == p2)
-        drawpagenumber(uint8_t(page), sc.scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
-                       ispreviewmode() ? 0 : 0xC0C0C0);
+        drawpagenumber(sc, uint8_t(page), sc.scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
+                       ispreviewmode(session()) ? 0 : 0xC0C0C0);
 }
 
 void TMDIChild::setcursorx(int32_t x)

@@ -107,7 +107,7 @@ bool TMDIChild::saveunderchosenname(const std::string &proposed, const std::stri
     Tscore &sc = score();
     const std::string chosen = scorenamedialog ? scorenamedialog(proposed, folder) : std::string();
     if (chosen.empty()) return false;
-    return savechosenscore(sc, chosen.substr(0, 255), 0, sc.stavecount, true);
+    return savechosenscore(document(), session(), chosen.substr(0, 255), 0, sc.stavecount, true);
 }
 
 void TMDIChild::acSaveExecute()
@@ -130,7 +130,7 @@ void TMDIChild::acSaveExecute()
     } else {
         // The name opened is the name written; the file it replaces is the one backed up.
         const std::string target = scoresavename(scorefilename);
-        if (scorefilechangedondisk(target)) {
+        if (scorefilechangedondisk(document(), target)) {
             // Written since it was read or saved here: replacing it loses that work.
             const int answer = showmessageboxwithdefault(
                 loadstr(msgchangedheading), withfilename(msgchangedondisk, target), mtwarning,
@@ -142,12 +142,12 @@ void TMDIChild::acSaveExecute()
         if (fileexists(target)) makebackupcopy(target);
         const bool renamed = target != scorefilename;
         scorefilename = target;
-        saved = savescoredispatch(sc, scorefilename, 0, sc.stavecount, userlevel < 4, false, sc.scoreoptions.fileformat,
-                                  false, -1);
+        saved = savescoredispatch(sc, session, scorefilename, 0, sc.stavecount, userlevel < 4, false,
+                                  sc.scoreoptions.fileformat, false, -1);
         // A backup or template is saved as a score: the title names the file written.
         if (renamed) uihooks().setscorecaption(scorefilename);
         uihooks().addtohistory(scorefilename);
-        if (saved) rememberscorefile(scorefilename);
+        if (saved) rememberscorefile(document(), scorefilename);
     }
     // A failed save keeps the mark, so closing still asks.
     if (saved) setmodified(false);
@@ -157,9 +157,9 @@ void TMDIChild::watchscorefile()
 {
     const std::string path = openeddocumentpath;
     if (isnewscore || wizardscore || templatechoice >= 0 || path == autosavefilename() || !fileexists(path)) return;
-    rememberscorefile(path);
+    rememberscorefile(document(), path);
     Tlockholder holder;
-    if (takescorelock(path, holder)) return;
+    if (takescorelock(document(), path, holder)) return;
     std::string text = withfilename(msgalreadyopen, path);
     for (const std::string &value : {std::to_string(holder.pid), holder.host, holder.user}) {
         const size_t at = text.find("%s");
@@ -182,7 +182,7 @@ void TMDIChild::autosavescore()
     }
     std::error_code error;
     std::filesystem::create_directories(platform::programdatafolder(), error);
-    savecrashcopy(score(), autosavefilename());
+    savecrashcopy(score(), session(), autosavefilename());
     framehooks().savelastfileedited();
     if (fixeddirectories[0].empty() && !folderof(scorefilename).empty())
         filedirectory = folderof(scorefilename);

@@ -136,7 +136,7 @@ void TMDIChild::pendingaccidental(int8_t code)
         t.sy = accidentalcodeglyph(t.acc.atyp);
         t.acc.abrk = false;
         mirrorpending(sc, session);
-        if (wasnote) drawchordat(session.currentstave, session.cursorx, inkcolour);
+        if (wasnote) drawchordat(sc, session, session.currentstave, session.cursorx, inkcolour);
         linkaccidentals(sc, session.currentstave);
         showcurrentobject(true);
         startinsertion(true);

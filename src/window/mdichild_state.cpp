@@ -104,9 +104,9 @@ void TMDIChild::setmodified(bool flag)
 {
     // Inside an edit the edit's own commit moves the journal position.
     if (!flag)
-        markscoresaved(thedocument);
-    else if (!editopen(thedocument))
-        markscorechanged(thedocument);
+        markscoresaved(document());
+    else if (!editopen(document()))
+        markscorechanged(document());
     showmodified(flag);
 }
 
@@ -183,8 +183,8 @@ void TMDIChild::formclose()
     closed_ = true;
     closelife();
     stopbackuptimer();
-    releasescorelock();
-    forgetscorefile();
+    releasescorelock(document());
+    forgetscorefile(document());
     if (openwindow == this) openwindow = nullptr;
 }
 

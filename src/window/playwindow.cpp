@@ -672,7 +672,7 @@ void TPlayForm::startplayback()
     int32_t from = cbfromcursor->isChecked() ? owner_.session().cursorx : 0;
     if (from > 0) from = barstartat(sc, owner_.session().currentstave, from);
     const bool continueon = cbcontinuing->isChecked() || code == 4;
-    prepareplaybackmarks(sc, first, last, continueon);
+    prepareplaybackmarks(sc, owner_.session(), first, last, continueon);
     const int volume = std::min(127, tbVolume->value() * 16);
     playsettings.playvolume = uint8_t(volume);
     // A stopped play whose end notice has not come yet still holds its files.
@@ -699,7 +699,7 @@ void TPlayForm::startplayback()
     o.tupletratios = true;
     if (tempmidifile.empty() || !buildmidifile(tempmidifile, o)) {
         deletetempfiles(true, false);
-        if (!debugoption('L')) deleteplaybackmarks(sc);
+        if (!debugoption('L')) deleteplaybackmarks(sc, owner_.session());
         setplaybuttons(false);
         if (!collapsedatstart_) expanddetails();
         return;
@@ -716,7 +716,7 @@ void TPlayForm::startplayback()
         // The device could not take the file: say why and leave nothing behind.
         Mplayer.close();
         deletetempfiles(true, false);
-        if (!debugoption('L')) deleteplaybackmarks(sc);
+        if (!debugoption('L')) deleteplaybackmarks(sc, owner_.session());
         setplaybuttons(false);
         bbexit->setDefault(true);
         if (!collapsedatstart_) expanddetails();
@@ -745,7 +745,7 @@ void TPlayForm::stopplayback()
     playing = false;
     setplaybuttons(false);
     deletetempfiles(false, true);
-    if (!debugoption('L')) deleteplaybackmarks(owner_.score());
+    if (!debugoption('L')) deleteplaybackmarks(owner_.score(), owner_.session());
     owner_.afterplaying(0);
 }
 
@@ -760,7 +760,7 @@ void TPlayForm::MplayerNotify(platform::Sequencerresult result)
     owner_.focussuppressed = false;
     if (result == platform::Sequencerresult::successful) {
         if (rangehasseveralstaves()) showmessageonce(1072, 3, false);
-        if (!debugoption('L')) deleteplaybackmarks(owner_.score());
+        if (!debugoption('L')) deleteplaybackmarks(owner_.score(), owner_.session());
     }
 }
 

@@ -22,11 +22,11 @@ namespace sv {
 
 Twindowhooks::Twindowhooks(TMDIChild &window)
     : window_(window), previous_(&uihooks()), previouslayout_(&layouthooks()),
-      previouslistener_(editlistener(thedocument))
+      previouslistener_(editlistener(window.document()))
 {
     installuihooks(this);
     installlayouthooks(this);
-    installeditlistener(thedocument, this);
+    installeditlistener(window_.document(), this);
 }
 
 Twindowhooks::~Twindowhooks()
@@ -34,13 +34,13 @@ Twindowhooks::~Twindowhooks()
     // Only what is still ours goes back.
     if (&uihooks() == this) installuihooks(previous_ == this ? nullptr : previous_);
     if (&layouthooks() == this) installlayouthooks(previouslayout_ == this ? nullptr : previouslayout_);
-    if (editlistener(thedocument) == this)
-        installeditlistener(thedocument, previouslistener_ == this ? nullptr : previouslistener_);
+    if (editlistener(window_.document()) == this)
+        installeditlistener(window_.document(), previouslistener_ == this ? nullptr : previouslistener_);
 }
 
 void Twindowhooks::scorechanged(const Tchange &change)
 {
-    window_.showmodified(scoremodified(thedocument));
+    window_.showmodified(scoremodified(window_.document()));
     window_.enablemenusbymode();
     if (change.abandoned && change.whole) {
         window_.drawall(uint8_t(window_.shownpage));
@@ -175,11 +175,11 @@ void Twindowhooks::eraseobject(uint16_t s, int k)
 
 void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
 {
-    const Tscore &score = window_.score();
+    Tscore &score = window_.score();
     if (s > score.stavecount || !score.staves[s] || i < 1 || i > score.staves[s]->nobj ||
         score.staves[s]->pagen != window_.shownpage)
         return;
-    drawobject(s, i, colour, false, false, false);
+    drawobject(score, window_.session(), s, i, colour, false, false, false);
     if (colour == papercolour) redrawstavelines(score, s); // the lines the erase crossed
     window_.repaintpage();
 }
@@ -238,7 +238,7 @@ void Twindowsystemhooks::redrawpage() { window_.drawall(uint8_t(window_.shownpag
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
 void Twindowsystemhooks::drawmarked(uint16_t s, int k)
 {
-    drawobject(s, k, markedcolour, false, false, false);
+    drawobject(window_.score(), window_.session(), s, k, markedcolour, false, false, false);
     window_.repaintpage();
 }
 
