@@ -652,7 +652,8 @@ bool TPartExForm::extractparts()
     choices_.separation = separation();
     choices_.progress = [this](const std::string &text, int32_t done, int32_t total) { progress(text, done, total); };
     memoprogress->clear();
-    const bool done = sv::extractparts(score_, choices_);
+    // The parts are cut from the copy, which no window shows.
+    const bool done = sv::extractparts(score_, Tsession{}, choices_);
     choices_.progress = nullptr;
     return done;
 }

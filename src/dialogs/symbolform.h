@@ -1,6 +1,6 @@
 // "Select Symbol": the palette of music symbols the symbol tool places. It
 // lives for the whole run, is shown modally each time the tool starts and
-// leaves the chosen symbol in chosen() and the session's tools.
+// gives the chosen symbol back in chosen().
 #pragma once
 
 #include "services/ui/dialogkit.h"
@@ -75,14 +75,13 @@ public:
     // A release over the picture: chooses and closes, or only clears a
     // pending Explain.
     void choose(QPoint p, bool ctrl);
+    // The symbol last chosen; the window takes it after OK.
+    uint8_t chosen() const { return chosen_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-    // The symbol last chosen.
-    uint8_t chosen() const { return chosen_; }
 
 private:
     uint8_t chosen_ = 0;

@@ -148,7 +148,7 @@ protected:
             return i == 2 ? 6 : i;
         };
         auto set = [&g](int v) { sv::setgroupchoice(g, v == 6 ? 2 : v, 2); };
-        sv::fillattribute<int>([](const sv::Tobjectrecord &o) { return int(o.note.nsize); }, set, get, 6);
+        sv::fillattribute<int>(sv::thescore, sv::thesession, [](const sv::Tobjectrecord &o) { return int(o.note.nsize); }, set, get, 6);
         return get();
     }
     svtest::Scriptedhooks hooks;

@@ -70,7 +70,7 @@ TEST_F(Noteattributes, OneNoteOffersNoNoChangeItem)
     n.note.s = 0;
     n.note.nsize = 1;
     select({1});
-    TNoteAttForm form;
+    TNoteAttForm form(thescore, thesession);
     form.show();
     EXPECT_TRUE(groupswithnochange(form).empty());
     // The size button and the stem length box keep their No change.
@@ -89,7 +89,7 @@ TEST_F(Noteattributes, TwoNotesDifferingInSizeShowNoChangeThere)
     addnote(100, 2, 3).note.nsize = 0;
     addnote(150, 2, 3).note.nsize = 1;
     select({1, 2});
-    TNoteAttForm form;
+    TNoteAttForm form(thescore, thesession);
     form.show();
     EXPECT_TRUE(form.rbsizenochange->isChecked());
     EXPECT_TRUE(form.rbsizenochange->isEnabled());
@@ -132,7 +132,7 @@ TEST_F(Noteattributes, DifferingValuesEachGoToNoChange)
         addnote(200, 2, 3);
         c.change(stave->objects[3].note);
         select({1, 2, 3});
-        TNoteAttForm form;
+        TNoteAttForm form(thescore, thesession);
         form.show();
         EXPECT_EQ(c.get(form), c.nochange) << c.what;
         form.close();
@@ -145,7 +145,7 @@ TEST_F(Noteattributes, RestsOnlyHideTheNotePages)
     addnote(100, 0, 3).note.rest = true;
     addnote(150, 0, 2).note.rest = true;
     select({1, 2});
-    TNoteAttForm form;
+    TNoteAttForm form(thescore, thesession);
     form.show();
     for (int p : {TNoteAttForm::pgbeams, TNoteAttForm::pgaccents, TNoteAttForm::pgstemlength, TNoteAttForm::pgnotehead,
                   TNoteAttForm::pgtremolos})
@@ -165,7 +165,7 @@ TEST_F(Noteattributes, RatioBeyond127IsRefusedByTheLabel)
 {
     addnote(100, 2, 4);
     select({1});
-    TNoteAttForm form;
+    TNoteAttForm form(thescore, thesession);
     form.show();
     EXPECT_EQ(form.edDurationMod->text(), "1:1");
     EXPECT_FALSE(form.edDurationMod->isEnabled());
@@ -208,7 +208,7 @@ TEST_F(Noteattributes, ControlsFollowEachOther)
     addnote(100, 2, 4);
     addnote(150, 2, 4);
     select({2});
-    TNoteAttForm form;
+    TNoteAttForm form(thescore, thesession);
     form.show();
     // Tie and slur exclude each other.
     form.rgTie->itembutton(1)->click();
@@ -262,7 +262,7 @@ TEST_F(Noteattributes, TwoNoteBeamOffersTheBeamTremolo)
     b.note.b_lf = 1;
     b.note.tbars = 2;
     select({1, 2});
-    TNoteAttForm form;
+    TNoteAttForm form(thescore, thesession);
     form.show();
     EXPECT_TRUE(form.beamtremoloallowed());
     EXPECT_EQ(form.beamtremolo(), 1);
@@ -273,7 +273,7 @@ TEST_F(Noteattributes, TwoNoteBeamOffersTheBeamTremolo)
     // Three notes: no beam tremolo.
     addnote(200, 2, 4);
     select({1, 2, 3});
-    TNoteAttForm three;
+    TNoteAttForm three(thescore, thesession);
     three.show();
     EXPECT_FALSE(three.beamtremoloallowed());
     EXPECT_EQ(three.beamtremolo(), 0);
@@ -296,7 +296,7 @@ TEST_F(Noteattributes, PercussionPageWarnsOnANormalHeadOfANormalStave)
         sv::Tobjectrecord &n = addnote(100, c.p, 3);
         n.note.head = c.head;
         select({1});
-        TNoteAttForm form;
+        TNoteAttForm form(thescore, thesession);
         form.show();
         form.PageControl1->setCurrentIndex(TNoteAttForm::pgpercussion);
         EXPECT_EQ(!form.labbadnotehead->isHidden(), c.badhead) << int(c.head);
@@ -321,7 +321,7 @@ TEST_F(Noteattributes, AmericanWordsForDurationsAndCounts)
     sv::language = 1;
     addnote(100, 2, 3);
     select({1});
-    TNoteAttForm form;
+    TNoteAttForm form(thescore, thesession);
     EXPECT_EQ(form.lbduration->item(3)->text(), "Quarter note");
     EXPECT_EQ(form.lbduration->item(8)->text(), "No change");
     EXPECT_EQ(form.rgbeamtremcount->itemcaption(0), "&1  8th notes");

@@ -8,6 +8,7 @@
 #include "layout/stylechecks.h"
 #include "model/common.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "platform/canvas.h"
 #include "platform/printer.h"
 #include "services/terminology.h"
@@ -111,7 +112,7 @@ protected:
     std::string report(int32_t actions, int options)
     {
         TRTFReport window;
-        writestylereport(thescore, window, 1, thescore.stavecount, actions, options, "song.svq");
+        writestylereport(thescore, thesession, window, 1, thescore.stavecount, actions, options, "song.svq");
         return window.RichEd->toPlainText().toStdString();
     }
     svtest::Scriptedhooks hooks;
@@ -232,7 +233,7 @@ TEST_F(Stylereport, PrintsToThePdfPrinter)
     platform::setprinteroutputfile(pdf.toStdString());
     stave(100);
     TRTFReport window;
-    writestylereport(thescore, window, 1, 1, -1, 3, "song.svq");
+    writestylereport(thescore, thesession, window, 1, 1, -1, 3, "song.svq");
     ASSERT_TRUE(window.bbPrintClick());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

@@ -82,7 +82,7 @@ TEST_F(Signdialogs, ClefGroupsShowNoChangeWhereTheClefsDiffer)
         r->nobj = 0;
         clearselection(sv::thesession);
         for (const Tclefdata &cd : c.clefs) object(okclef).clef = cd;
-        Tclefattr d;
+        Tclefattr d(thescore, thesession);
         d.show();
         EXPECT_EQ(chosen(d.rgTYpe), c.type);
         EXPECT_EQ(d.rgTYpe->itemcount(), 7) << "the type group is rebuilt with No change";
@@ -97,7 +97,7 @@ TEST_F(Signdialogs, ClefGroupsShowNoChangeWhereTheClefsDiffer)
 TEST_F(Signdialogs, ClefTypeCodesAndTheOctaveGroupFollowingThem)
 {
     object(okclef).clef.up8 = true;
-    Tclefattr d;
+    Tclefattr d(thescore, thesession);
     d.show();
     EXPECT_EQ(d.octavemark(), 2);
     const int codes[] = {0, 1, 2, 3, 5, 6, 4};
@@ -112,7 +112,7 @@ TEST_F(Signdialogs, ClefTypeCodesAndTheOctaveGroupFollowingThem)
 TEST_F(Signdialogs, KeyNamesFollowTheTypeAndNumber)
 {
     object(okkeysig).keysig = {-2, true};
-    TKeysigDialog d;
+    TKeysigDialog d(thescore, thesession);
     d.show();
     EXPECT_EQ(d.keysignature(), -2);
     EXPECT_EQ(d.edKey->text(), "Bb major/G minor");
@@ -133,7 +133,7 @@ TEST_F(Signdialogs, KeysThatAgreeUntickNaturalsWhenOneLacksThem)
 {
     object(okkeysig).keysig = {3, true};
     object(okkeysig).keysig = {3, false};
-    TKeysigDialog d;
+    TKeysigDialog d(thescore, thesession);
     d.show();
     EXPECT_EQ(d.keysignature(), 3);
     EXPECT_FALSE(d.cancelnaturals());
@@ -144,7 +144,7 @@ TEST_F(Signdialogs, TimeSignatureStylesEnableTheirNumbersAndQuickSetFollows)
     Ttimesigdata &t = object(oktimesig).timesig;
     t.top = 3;
     t.bot = 8;
-    Ttimesigdialog d;
+    Ttimesigdialog d(thescore, thesession);
     d.show();
     EXPECT_EQ(d.timesigstyle(), 0);
     EXPECT_EQ(chosen(d.rgCommontypes), "3/&8");
@@ -171,7 +171,7 @@ TEST_F(Signdialogs, SingleNumberTimeSignatureOpensAsSingleNumber)
     t.top = 5;
     t.bot = 1;
     t.fig1 = true;
-    Ttimesigdialog d;
+    Ttimesigdialog d(thescore, thesession);
     d.show();
     EXPECT_EQ(d.timesigstyle(), 3);
     EXPECT_EQ(d.uppernumber(), 5);
@@ -197,7 +197,7 @@ TEST_F(Signdialogs, AccidentalTypesWithAndWithoutQuarterTones)
         r->nobj = 0;
         clearselection(sv::thesession);
         object(okaccidental).acc.atyp = int8_t(c.atyp);
-        Taccidattform d(c.quartertones);
+        Taccidattform d(thescore, thesession, c.quartertones);
         d.show();
         EXPECT_EQ(d.rgType->itemcount(), c.items) << "one accidental has no No change item";
         EXPECT_EQ(d.rgType->itemindex(), c.selected);
@@ -210,7 +210,7 @@ TEST_F(Signdialogs, AccidentalsOfTwoSizesShowNoChange)
 {
     object(okaccidental).acc.asz = 0;
     object(okaccidental).acc.asz = 1;
-    Taccidattform d(false);
+    Taccidattform d(thescore, thesession, false);
     d.show();
     EXPECT_EQ(chosen(d.rgSize), "No chan&ge");
     EXPECT_EQ(d.accidentalsize(), 6);
@@ -222,14 +222,14 @@ TEST_F(Signdialogs, ArpeggiandosThatDifferInOneArrow)
 {
     object(okarpeggiando).arpeggio = {4, true, false};
     object(okarpeggiando).arpeggio = {4, false, false};
-    Twigdlg d;
+    Twigdlg d(thescore, thesession);
     d.show();
     EXPECT_EQ(d.bendcount(), 4);
     EXPECT_EQ(d.uparrowchoice(), 2);
     EXPECT_EQ(chosen(d.rgUparrow), "No c&hange");
     EXPECT_EQ(d.downarrowchoice(), 0);
     object(okarpeggiando).arpeggio = {7, false, false};
-    Twigdlg three;
+    Twigdlg three(thescore, thesession);
     three.show();
     EXPECT_EQ(three.bendcount(), 0) << "bends that differ are left as they are";
 }
@@ -237,7 +237,7 @@ TEST_F(Signdialogs, ArpeggiandosThatDifferInOneArrow)
 TEST_F(Signdialogs, OneArpeggiandoOffersOnlyNoAndYes)
 {
     object(okarpeggiando).arpeggio = {2, false, true};
-    Twigdlg d;
+    Twigdlg d(thescore, thesession);
     d.show();
     EXPECT_EQ(d.rgUparrow->itemcount(), 2);
     EXPECT_EQ(d.rgDownarrow->itemcount(), 2);

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(Savepart, OpensOnTheCurrentSystemAndFollowsTheValues)
 {
-    sv::Tchooseform form;
+    sv::Tchooseform form(sv::thescore, sv::thesession.currentstave);
     form.show();
     EXPECT_EQ(form.startat->value(), 2);
     EXPECT_EQ(form.endat->value(), 2);
@@ -61,7 +61,7 @@ TEST_F(Savepart, OpensOnTheCurrentSystemAndFollowsTheValues)
 
 TEST_F(Savepart, StartZeroShowsAQuestionMarkInRedAndOkRefuses)
 {
-    sv::Tchooseform form;
+    sv::Tchooseform form(sv::thescore, sv::thesession.currentstave);
     form.show();
     form.startat->setValue(0);
     EXPECT_EQ(form.startstave->text(), "?");
@@ -140,7 +140,7 @@ TEST(Dialoghelp, EachDialogHasItsOwnTopicInTheHelpPages)
 {
     sv::TCloseDlg close;
     sv::TToolsform tools;
-    sv::Tchooseform savepart;
+    sv::Tchooseform savepart(sv::thescore, sv::thesession.currentstave);
     sv::TChangefont font;
     sv::TselectRG choose;
     sv::TTipsForm tips;
@@ -173,11 +173,11 @@ TEST(Dialoghelp, ExplainStartsTheModeOnlyOnThePrimaryMonitor)
 {
     svtest::Scriptedhooks hooks;
     sv::TToolsform tools;
-    sv::Tchooseform savepart;
+    sv::Tchooseform savepart(sv::thescore, sv::thesession.currentstave);
     sv::Ttitleerror titles;
     sv::TAboutBox about({"8.0.0.0", "Internal version : 8.0.0.0", "Engine : none", ""});
-    sv::TSysWizdialog wizard;
-    sv::TTemplateSelect templates;
+    sv::TSysWizdialog wizard(sv::thescore, sv::thesession.currentstave);
+    sv::TTemplateSelect templates(sv::thescore);
     for (QWidget *dialog :
          std::initializer_list<QWidget *>{&tools, &savepart, &titles, &about, &wizard, &templates}) {
         for (const bool primary : {false, true}) {

@@ -153,7 +153,7 @@ protected:
 TEST_F(Tuninglibrary, SaveUseAndDeleteWorkOnTheFileAtOnce)
 {
     addtuning(path(), "Bass", Ttabpitches{40, 45, 50, 55}, 1);
-    Tbindform d;
+    Tbindform d(thescore, thesession.currentstave);
     d.settuning({52, 57, 62, 67, 71, 76});
     d.setstavetype(3);
     d.pages->setCurrentWidget(d.pageTab);
@@ -199,7 +199,7 @@ TEST_F(Tuninglibrary, AnUnreadableTuningIsReportedAndKeepsTheTuning)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<tabtunings><tuning name=\"Odd\"><pitches>40,999</pitches></tuning></tabtunings>\n");
     f.close();
-    Tbindform d;
+    Tbindform d(thescore, thesession.currentstave);
     d.settuning({52, 57});
     d.setstavetype(3);
     d.pages->setCurrentWidget(d.pageTab);

@@ -32,7 +32,7 @@ TEST(Textdialogs, WordsFollowTheTerminology)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         language = c.language;
-        Tfavfontform form;
+        Tfavfontform form(&thescore);
         EXPECT_EQ(form.windowTitle(), c.caption);
         EXPECT_EQ(form.Label1->text(), c.select);
         EXPECT_EQ(form.Label2->text(), "Click a font to select");
@@ -40,7 +40,7 @@ TEST(Textdialogs, WordsFollowTheTerminology)
         form.setmode(1);
         EXPECT_EQ(form.Label1->text(), c.edit);
         EXPECT_TRUE(form.bbOK->isVisibleTo(&form));
-        TTextAttDialog text;
+        TTextAttDialog text(thescore, thesession);
         EXPECT_EQ(text.bbFavourite->text(), c.button);
         EXPECT_EQ(text.lbalign->item(1)->text(), c.centre);
         TTextinfo info;
@@ -54,7 +54,7 @@ TEST(Textdialogs, RedefiningAFavouriteWithNoScoreOpenAsksNothing)
 {
     svtest::Scriptedhooks hooks;
     favouritefonts[3].font = {true, "Serif", 12, 0, 0, 1};
-    Tfavfontform form;
+    Tfavfontform form(&thescore);
     form.setmode(1);
     form.choosefont = [](QFont &f) {
         f = QFont(QStringLiteral("Courier"), 18);

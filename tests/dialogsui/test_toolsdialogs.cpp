@@ -83,7 +83,7 @@ TEST_F(Globalatt, GroupsShowTheCommonValueOrNoChange)
     object(gaglobal);
     object(gaglobal);
     object(0);
-    TGlobalAttForm d;
+    TGlobalAttForm d(thescore, thesession);
     EXPECT_EQ(d.rgGlobal->itemcount(), 3);
     EXPECT_EQ(d.globalchoice(), 2);
     EXPECT_EQ(d.rgInvisible->itemcount(), 2);
@@ -97,7 +97,7 @@ TEST_F(Globalatt, GroupsShowTheCommonValueOrNoChange)
 
 TEST_F(Globalatt, NothingSelectedChoosesNothing)
 {
-    TGlobalAttForm d;
+    TGlobalAttForm d(thescore, thesession);
     for (const TRadioGroup *g : {d.rgGlobal, d.rgInvisible, d.rgReplicatable, d.rgImmobile, d.rgUnerasable}) {
         EXPECT_EQ(g->itemindex(), -1);
         EXPECT_EQ(g->itemcount(), 3);
@@ -156,8 +156,10 @@ TEST(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
 
     const Timageinfo &trill = d.cells[166];
     d.setmorethanone(false);
+    sv::thesession.tools.chosensymbol = 0;
     d.choose(QPoint(trill.left + 2, trill.top + 2), true);
-    EXPECT_EQ(sv::thesession.tools.chosensymbol, 166);
+    EXPECT_EQ(d.chosen(), 166);
+    EXPECT_EQ(sv::thesession.tools.chosensymbol, 0) << "the window applies the choice";
     EXPECT_TRUE(d.morethanone()) << "Ctrl ticks More than one";
     EXPECT_EQ(d.result(), 1);
     QRect cell;
@@ -166,12 +168,11 @@ TEST(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
 
     d.show();
     d.bbExplain->click();
-    sv::thesession.tools.chosensymbol = 0;
     d.choose(QPoint(trill.left + 2, trill.top + 2), false);
-    EXPECT_EQ(thesession.tools.chosensymbol, 0) << "the release after Explain chooses nothing";
+    EXPECT_EQ(d.chosen(), 166) << "the release after Explain chooses nothing";
     EXPECT_TRUE(d.isVisible());
     d.choose(QPoint(0, 0), false);
-    EXPECT_EQ(thesession.tools.chosensymbol, 0) << "outside every cell";
+    EXPECT_EQ(d.chosen(), 0) << "outside every cell";
 }
 
 } // namespace

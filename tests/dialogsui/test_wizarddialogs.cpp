@@ -54,7 +54,7 @@ protected:
 
 TEST_F(Wizarddialog, AnEmptySystemIsOneStaveWithoutClef)
 {
-    TSysWizdialog w;
+    TSysWizdialog w(thescore, thesession.currentstave);
     staves(w, 3);
     w.showpage(0);
     w.turnpage(1);
@@ -69,7 +69,7 @@ TEST_F(Wizarddialog, AnEmptySystemIsOneStaveWithoutClef)
 
 TEST_F(Wizarddialog, BracketingFollowsTheConnectionRules)
 {
-    TSysWizdialog w;
+    TSysWizdialog w(thescore, thesession.currentstave);
     staves(w, 3);
     w.showstave(2);
     w.cbBracketdown->setChecked(true);
@@ -85,7 +85,7 @@ TEST_F(Wizarddialog, BracketingFollowsTheConnectionRules)
 
 TEST_F(Wizarddialog, DeletingTheLastStaveUngroupsTheNewLast)
 {
-    TSysWizdialog w;
+    TSysWizdialog w(thescore, thesession.currentstave);
     staves(w, 3);
     Twizardstave st = w.wizardstave(2);
     st.brace = st.squarebrace = st.bracket = st.bracketdown = st.barlinethrough = true;
@@ -103,7 +103,7 @@ TEST_F(Wizarddialog, DeletingTheLastStaveUngroupsTheNewLast)
 
 TEST_F(Wizarddialog, LineChoicesAndClefsByStaveType)
 {
-    TSysWizdialog w;
+    TSysWizdialog w(thescore, thesession.currentstave);
     staves(w, 1);
     struct Case {
         uint8_t type;
@@ -137,7 +137,7 @@ TEST_F(Wizarddialog, LineChoicesAndClefsByStaveType)
 
 TEST_F(Wizarddialog, InsertingAsksANewNameAndPreviewClicksPickStaves)
 {
-    TSysWizdialog w;
+    TSysWizdialog w(thescore, thesession.currentstave);
     staves(w, 2);
     hooks.inputanswers = {std::string("A"), std::string("Oboe")};
     w.showstave(1);
@@ -161,7 +161,7 @@ TEST_F(Wizarddialog, InsertingAsksANewNameAndPreviewClicksPickStaves)
 TEST_F(Wizarddialog, RestoredNamesShowInTheNameBox)
 {
     for (bool giveup : {false, true}) {
-        TSysWizdialog w;
+        TSysWizdialog w(thescore, thesession.currentstave);
         staves(w, 2);
         framedialogrunner = [&w](QDialog &) {
             w.showstave(2);
@@ -191,7 +191,7 @@ TEST_F(Wizarddialog, RestoredNamesShowInTheNameBox)
 
 TEST_F(Wizarddialog, ThePlayButtonsSoundTheStavesInstruments)
 {
-    TSysWizdialog w;
+    TSysWizdialog w(thescore, thesession.currentstave);
     staves(w, 2);
     std::vector<int> played;
     TInstrumentForm::scaleplayer = [&played](uint8_t program) { played.push_back(program); };
@@ -218,7 +218,7 @@ TEST_F(Wizarddialog, ThePlayButtonsSoundTheStavesInstruments)
 
 TEST_F(Wizarddialog, ThePreviewDrawsEachClefAsItsGlyph)
 {
-    TSysWizdialog w;
+    TSysWizdialog w(thescore, thesession.currentstave);
     staves(w, 1);
     const QImage bare = w.drawpreview();
     // The stave's lines lie from y 20 to 52; only the treble clef's glyph
@@ -251,7 +251,7 @@ TEST_F(Wizarddialog, ThePreviewDrawsEachClefAsItsGlyph)
 
 TEST_F(Wizarddialog, CancellingFromTheOutputPageAsksFirst)
 {
-    TSysWizdialog w;
+    TSysWizdialog w(thescore, thesession.currentstave);
     staves(w, 1);
     w.showpage(2);
     EXPECT_EQ(w.operation, wizoperationoutput);
@@ -267,7 +267,7 @@ TEST_F(Wizarddialog, CancellingFromTheOutputPageAsksFirst)
 // A wizard that ends as the test says, after filling its staves.
 class Scriptedwizard : public TSysWizdialog {
 public:
-    Scriptedwizard(int ending, int n) : ending_(ending), n_(n) {}
+    Scriptedwizard(int ending, int n) : TSysWizdialog(thescore, thesession.currentstave), ending_(ending), n_(n) {}
     void showmodal() override
     {
         setstavecount(n_);
@@ -305,7 +305,7 @@ protected:
 
 TEST_F(Templateselect, TitlesAreSortedAndADoubleClickAccepts)
 {
-    TTemplateSelect select;
+    TTemplateSelect select(thescore);
     select.FormActivate();
     ASSERT_EQ(select.lbdescription->count(), 3);
     EXPECT_EQ(select.lbdescription->item(0)->text(), QStringLiteral("Choir"));
@@ -317,7 +317,7 @@ TEST_F(Templateselect, TitlesAreSortedAndADoubleClickAccepts)
 
 TEST_F(Templateselect, DeletingNeedsASelectionAndAWritableFolder)
 {
-    TTemplateSelect select;
+    TTemplateSelect select(thescore);
     select.FormActivate();
     select.lbdescription->setCurrentRow(-1);
     select.bbdeleteClick();
@@ -342,7 +342,7 @@ TEST_F(Templateselect, DeletingNeedsASelectionAndAWritableFolder)
 
 TEST_F(Templateselect, BuildWizardMakesTheScoreOnlyWhenFinished)
 {
-    TTemplateSelect select;
+    TTemplateSelect select(thescore);
     select.makewizard = [] { return std::make_unique<Scriptedwizard>(wizoperationnone, 2); };
     select.bbWizardClick();
     EXPECT_EQ(thescore.stavecount, 0u);

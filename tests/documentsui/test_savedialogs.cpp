@@ -122,7 +122,7 @@ TEST_F(Savedialogs, TemplateDialogSavesTheSystemAndListsIt)
     QDir().mkpath(QString::fromStdString(templatefolder));
     const QString chosen = QString::fromStdString(templatefolder) + QStringLiteral("/Pair.SVT");
     answer(shown, chosen);
-    savetemplatedialog("/x/Old score.svq", 2);
+    savetemplatedialog(thescore, thesession, "/x/Old score.svq", 2);
     EXPECT_EQ(shown.title, QStringLiteral("Scorevane Templates"));
     EXPECT_EQ(shown.suffix, QStringLiteral("SVT"));
     EXPECT_EQ(shown.name, QStringLiteral("Old score.SVT"));

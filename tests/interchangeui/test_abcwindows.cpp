@@ -191,7 +191,7 @@ TEST_F(Abcwindows, ImportWindowShowsOneTuneAndEstimatesTheStaveSize)
 TEST_F(Abcwindows, ExportBuildsTheTuneAndStoresItThreeWays)
 {
     loadscore("X:1\nT:Reel\nC:Trad\nM:4/4\nL:1/8\nK:D\nabcd efga|\n");
-    TfrmExportABC form;
+    TfrmExportABC form(thescore);
     form.show();
     EXPECT_EQ(form.title(), "Reel");
     EXPECT_EQ(form.composer(), "Trad");
@@ -254,7 +254,7 @@ TEST_F(Abcwindows, ExportBuildsTheTuneAndStoresItThreeWays)
 TEST_F(Abcwindows, KeyAlternativesFollowTheKeyBox)
 {
     loadscore("X:1\nM:4/4\nL:1/8\nK:C\nCDEF|\n");
-    TfrmExportABC form;
+    TfrmExportABC form(thescore);
     form.show();
     EXPECT_EQ(form.edK->text(), QStringLiteral("C"));
     QStringList names;

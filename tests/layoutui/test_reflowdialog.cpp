@@ -62,7 +62,7 @@ TEST_F(Reflowdialog, StaveSizeSums)
 
 TEST_F(Reflowdialog, NineSchemesAndTheCurrentOneSelected)
 {
-    TReflow form;
+    TReflow form(thescore);
     std::vector<std::string> texts;
     for (int i = 0; i < 9; ++i) texts.push_back(schemetext({0.3 + i * 0.05, 12 - i}, i == 4));
     form.currentstavesize = form.initialstavesize = 0.3;
@@ -79,7 +79,7 @@ TEST_F(Reflowdialog, NineSchemesAndTheCurrentOneSelected)
 
 TEST_F(Reflowdialog, StaveSizeEditing)
 {
-    TReflow form;
+    TReflow form(thescore);
     form.currentstavesize = form.initialstavesize = 0.3;
     form.showsizes(true);
     form.show();
@@ -97,7 +97,7 @@ TEST_F(Reflowdialog, StaveSizeEditing)
 TEST_F(Reflowdialog, ProjectsFromThePageItIsGiven)
 {
     // The open score stays upright; the form is handed a landscape page.
-    TReflow form;
+    TReflow form(thescore);
     form.currentstavesize = form.initialstavesize = 0.3;
     form.scorepage = Tpagesetup{11, 8.5, 1, 1, 1, 1, 0, 0, 0, false, 0};
     form.show();
@@ -109,7 +109,7 @@ TEST_F(Reflowdialog, ProjectsFromThePageItIsGiven)
 TEST_F(Reflowdialog, AbortAndOkResults)
 {
     for (const char *button : {"&Abort", "&OK"}) {
-        TReflow form;
+        TReflow form(thescore);
         form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
         QTimer::singleShot(0, &form, [&] {
             for (QPushButton *b : form.findChildren<QPushButton *>())
@@ -119,7 +119,7 @@ TEST_F(Reflowdialog, AbortAndOkResults)
         EXPECT_EQ(result, std::string(button) == "&OK" ? 1 : 3);
         EXPECT_EQ(form.chosenscheme(), 1);
     }
-    TReflow form;
+    TReflow form(thescore);
     form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
     QTimer::singleShot(0, &form, [&] { form.reject(); });
     EXPECT_EQ(form.exec(), 3) << "Escape aborts";

@@ -65,7 +65,7 @@ TEST_F(Typeselect, ButtonsFollowTheKindsSelected)
         createstavezero(thescore);
         appendstave(thescore)->sy = 100;
         select(c.kinds);
-        Ttypeselect d;
+        Ttypeselect d(thescore, thesession);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Object type selection"));
         EXPECT_TRUE(enabled(d).empty()) << "all disabled until shown";
         d.FormActivate();
@@ -82,14 +82,14 @@ TEST_F(Typeselect, AButtonReturnsItsKindAndCancelNothing)
     };
     for (const Case &c : {Case{&Ttypeselect::ButText, okfulltext}, Case{&Ttypeselect::butTempo, oktempo},
                           Case{&Ttypeselect::ButCurves, okcurve}, Case{&Ttypeselect::bbabort, oknothing}}) {
-        Ttypeselect d;
+        Ttypeselect d(thescore, thesession);
         QTimer::singleShot(0, &d, [&] { (d.*c.button)->click(); });
         const int result = d.exec();
         EXPECT_EQ(result, c.kind == oknothing ? 2 : 1);
         EXPECT_EQ(d.chosenkind, c.kind);
     }
     // Closing the window is Cancel too.
-    Ttypeselect d;
+    Ttypeselect d(thescore, thesession);
     QTimer::singleShot(0, &d, [&] { d.reject(); });
     EXPECT_EQ(d.exec(), 2);
     EXPECT_EQ(d.chosenkind, oknothing);

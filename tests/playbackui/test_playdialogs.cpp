@@ -5,6 +5,7 @@
 #include "playback/ui/temperform.h"
 
 #include "model/common.h"
+#include "model/session.h"
 #include "operations/instrumentgroups.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
@@ -101,7 +102,7 @@ TEST(Playdialogs, ChordPlaybackChoices)
     } cases[] = {{0, "None", 0}, {76, "Pan Flute", 76}, {74, "Flute", 74}, {41, "Acoustic Grand Piano", 1},
                  {47, "Orchestral Harp", 47}};
     for (const auto &c : cases) {
-        TChordsound d;
+        TChordsound d(thescore);
         d.setinstrument(c.instrument);
         ASSERT_NE(d.rgInstrument->checkedButton(), nullptr);
         EXPECT_EQ(d.rgInstrument->checkedButton()->text().toStdString(), c.shown);
@@ -109,11 +110,11 @@ TEST(Playdialogs, ChordPlaybackChoices)
     }
     const std::pair<uint8_t, uint8_t> arpeggios[] = {{8, 8}, {5, 5}, {6, 6}, {7, 7}, {0, 8}};
     for (auto [set, back] : arpeggios) {
-        TChordsound d;
+        TChordsound d(thescore);
         d.setarpeggio(set);
         EXPECT_EQ(d.getduration(), back) << int(set);
     }
-    TChordsound d;
+    TChordsound d(thescore);
     d.setmute(true);
     EXPECT_TRUE(d.getmute());
 }
@@ -135,7 +136,7 @@ protected:
 
 TEST_F(Instrumentchooser, FamiliesFavouritesAndNone)
 {
-    TInstrumentForm d;
+    TInstrumentForm d(thescore, thesession.currentstave);
     d.favourites = {1, 41};
     d.show();  // activation lists the favourites
     ASSERT_EQ(d.lbFavourites->count(), 2);
@@ -181,7 +182,7 @@ TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
     thescore.stavegroups[130].members[1] = {20, 0, 100};
     thescore.stavegroups[130].members[2] = {73, 12, 60};
     thescore.stavegroups[130].members[3] = {1, -12, 40};
-    TInstrumentForm d;
+    TInstrumentForm d(thescore, thesession.currentstave);
     d.fillgroups();
     ASSERT_EQ(d.lbGroups->count(), 1);
     d.lbGroups->setCurrentRow(0);
@@ -241,7 +242,7 @@ TEST_F(Instrumentchooser, GroupsAreTheGivenScores)
     other.stavegroups[130].members[1] = {57, 0, 100};
     other.stavegroups[131].name = "Reeds";
     other.stavegroups[131].members[1] = {72, 0, 100};
-    TInstrumentForm d(other);
+    TInstrumentForm d(other, thesession.currentstave);
     ASSERT_EQ(d.lbGroups->count(), 2);
     EXPECT_EQ(d.lbGroups->item(0)->text(), QStringLiteral("Brass"));
     d.groupclick(1);
@@ -284,7 +285,7 @@ TEST_F(Instrumentchooser, OverlayClosingChecks)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         hooks.messages.clear();
-        Toverlays o;
+        Toverlays o(thescore, thesession.currentstave);
         o.setnumber(131);
         o.setname(c.name);
         o.setinstrument(1, c.instrument);
@@ -300,7 +301,7 @@ TEST_F(Instrumentchooser, OverlayClosingChecks)
         }
     }
     // Its own name is no clash.
-    Toverlays own;
+    Toverlays own(thescore, thesession.currentstave);
     own.setnumber(130);
     own.setname("Pipes");
     own.setinstrument(1, 1);

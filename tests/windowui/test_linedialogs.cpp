@@ -246,7 +246,7 @@ TEST_F(Linedialogs, TheLineDialogFillsFromTheSelection)
         SCOPED_TRACE(c.name);
         c.differ();
         select(c.objects);
-        TLineDialog d;
+        TLineDialog d(thescore, thesession);
         d.show();
         EXPECT_EQ(nochangeitem(*d.rglinethick) >= 0, c.thicknessnochange);
         EXPECT_EQ(d.rgLinetype->itemcount(), 6) << "the line type keeps its No change";
@@ -261,7 +261,7 @@ TEST_F(Linedialogs, PedallingSetsLegsUpAtTheRightAndItsGapOutlivesAbort)
     pedalwidth = 15;
     pedalheight = 10;
     select({iline});
-    TLineDialog d;
+    TLineDialog d(thescore, thesession);
     d.show();
     d.sbarrows->click();
     choose(d.rgLinetype, 4);
@@ -293,7 +293,7 @@ TEST_F(Linedialogs, PedallingSetsLegsUpAtTheRightAndItsGapOutlivesAbort)
 TEST_F(Linedialogs, ModesArrowsAndPreview)
 {
     select({iline});
-    TLineDialog d;
+    TLineDialog d(thescore, thesession);
     d.show();
     // Arrows with no end chosen take the arrows away.
     d.sbarrows->click();
@@ -324,7 +324,7 @@ TEST_F(Linedialogs, HairpinEndVolumeOutsideTheCodesLeavesTheGroup)
 {
     object(ihairpin).hairpin.hvol = 40;
     select({ihairpin});
-    THairattrdlg d;
+    THairattrdlg d(thescore, thesession);
     d.rgEndVol->setitemindex(3);
     d.show();
     EXPECT_EQ(d.rgEndVol->itemindex(), 3);

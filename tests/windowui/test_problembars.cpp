@@ -187,7 +187,7 @@ TEST_F(Problembars, TheExtentSetsTheGroupingOnlyWhenClicked)
     };
     for (const Case c : {Case{false, false}, Case{true, true}}) {
         thescore.staves[1]->brace = c.braced;
-        Tformcheckbars dialog(window.get(), 1);
+        Tformcheckbars dialog(thescore, window.get(), 1);
         EXPECT_TRUE(dialog.separateparts());   // as the dialog opens
         EXPECT_EQ(dialog.extent(), 0);
         dialog.rbwhole->click();

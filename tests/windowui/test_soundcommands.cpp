@@ -485,11 +485,11 @@ TEST_F(Soundcommands, HearingAnInstrumentPlaysItsScaleAndSilenceNothing)
     ASSERT_EQ(scorewindow(), w.get());
     for (int silent : {0, 129, 256}) {
         platform::resetmidilog();
-        hearinstrument(silent, 100);
+        hearinstrument(thescore, silent, 100);
         EXPECT_TRUE(platform::midilog().empty()) << silent;
     }
     platform::resetmidilog();
-    hearinstrument(41, 100);
+    hearinstrument(thescore, 41, 100);
     const auto log = platform::midilog();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0][0], 0xC0);
@@ -511,7 +511,7 @@ TEST_F(Soundcommands, DialogsReachOnlyTheOpenScoreWindow)
     w.reset();
     EXPECT_EQ(scorehost(), nullptr);
     platform::resetmidilog();
-    hearinstrument(41, 100);
+    hearinstrument(thescore, 41, 100);
     EXPECT_TRUE(platform::midilog().empty());
 }
 

@@ -227,7 +227,7 @@ TEST_F(Textdialogs, RenamingAFavouriteToBlanksStoresNoNameGivenEvenAfterAbort)
         const char *caption;
     } cases[] = {{3, "Favourite font: Lyrics"}, {6, "Favourite font 6"}};
     for (const Case &c : cases) {
-        Tfavfontform form;
+        Tfavfontform form(&thescore);
         form.setmode(1);
         hooks.inputs.clear();
         hooks.inputanswers = {std::string("   ")};
@@ -246,7 +246,7 @@ TEST_F(Textdialogs, RedefiningAFavouriteOffersToReplaceItsFontThroughoutTheScore
     favouritefonts[0].font = thescore.scorefonts[1];
     for (const int reply : {mrno, mryes}) {
         SCOPED_TRACE(reply == mryes ? "Yes" : "No");
-        Tfavfontform form;
+        Tfavfontform form(&thescore);
         form.setmode(1);
         form.choosefont = [](QFont &f) {
             f = QFont(QStringLiteral("Courier"), 14);
@@ -316,7 +316,7 @@ TEST_F(Textdialogs, EditingFavouritesTakesAStepOnlyWhenATextChanges)
 TEST_F(Textdialogs, LetterKeysRedefineTheirSlotAndAnyLaterKeyRepeatsIt)
 {
     for (size_t i = 0; i < 16; ++i) favouritefonts[i].font = {true, "Font" + std::to_string(i + 1), 12, 0, 0, 1};
-    Tfavfontform form;
+    Tfavfontform form(&thescore);
     std::vector<QString> asked;
     form.choosefont = [&asked](QFont &f) {
         asked.push_back(f.family());

@@ -340,9 +340,9 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
     }
     // An empty stave has no density; no stave shows only its number.
     thescore.staves[2]->maxx = thescore.staves[2]->minx + 1;
-    EXPECT_EQ(stavedensity(thescore, 2), "");
+    EXPECT_EQ(stavedensity(thescore, thesession, 2), "");
     TStaveInfo none;
-    none.showstave(thescore, 9);
+    none.showstave(thescore, thesession, 9);
     EXPECT_EQ(none.anum->text(), "9");
     EXPECT_EQ(none.aname->text(), "");
 }

@@ -62,15 +62,16 @@ QFileDialog *makesavetemplatedialog(const std::string &filename, QWidget *parent
                       shortname(filename, QStringLiteral(".SVT")), parent);
 }
 
-bool savescoredialog(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool makecurrent)
+bool savescoredialog(Tdocument &doc, const Tsession &session, const std::string &filename, int first, int last,
+                     bool makecurrent)
 {
     std::unique_ptr<QFileDialog> dialog(makesavescoredialog(filename));
     if (dialog->exec() != QDialog::Accepted) return false;
     const std::string chosen = dialogfile(*dialog);
     if (chosen.empty()) return false;
     // One filter: the current format.
-    score.scoreoptions.fileformat = 1;
-    return savechosenscore(score, session, chosen, first, last, makecurrent);
+    doc.score.scoreoptions.fileformat = 1;
+    return savechosenscore(doc, session, chosen, first, last, makecurrent);
 }
 
 void savetemplatedialog(Tscore &score, const Tsession &session, const std::string &filename, uint16_t stave)

@@ -12,10 +12,12 @@ class QWidget;
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 
 // True when the dialog was confirmed and the score written.
-bool savescoredialog(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool makecurrent);
+bool savescoredialog(Tdocument &doc, const Tsession &session, const std::string &filename, int first, int last,
+                     bool makecurrent);
 void savetemplatedialog(Tscore &score, const Tsession &session, const std::string &filename, uint16_t stave);
 
 // A save dialog of the program's own: the name typed is one file, quotes

@@ -942,7 +942,9 @@ bool TImportform::readresult(bool write)
                      ".SVQ";
     }
     try {
-        if (!readomrresult(resultpath, write, outputpath, read, convert, tables_)) return false;
+        const Tscore none;
+        if (!readomrresult(openscore ? *openscore : none, resultpath, write, outputpath, read, convert, tables_))
+            return false;
     } catch (const Einouterror &e) {
         showmessagebox(loadstr(msgscanheading), e.what(), mterror, mbok);
         return false;

@@ -34,6 +34,7 @@ class QWidget;
 namespace sv {
 
 class Tcroplabel;
+struct Tscore;
 class Tpagedata;
 struct Tscanfitquestion;
 
@@ -61,6 +62,9 @@ public:
     std::string outputname = "Scanned.svq";
     std::string bitmappath, resultpath, outputpath;
     int despecklelevel = 4;
+    // The open score, whose options the converted one takes; set before
+    // each showing (none: the options of an empty score).
+    const Tscore *openscore = nullptr;
     // Major, minor, release and build of the engine; all 0 when none.
     std::array<int, 4> engineversion{};
     // The post-processing commands left by OK.
