@@ -366,7 +366,7 @@ void TMDIChild::FileExitItemClick()
 void TMDIChild::FileSaveAsItemClick()
 {
     // The whole score, stave 0 with its headers and footers included.
-    if (!savescoredialog(score(), session(), scorefilename, 0, score().stavecount, true)) return;
+    if (!savescoredialog(document(), session(), scorefilename, 0, score().stavecount, true)) return;
     setmodified(false);
     framehooks().savelastfileedited();
     if (!framehooks().fixeddirectories())
