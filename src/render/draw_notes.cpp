@@ -155,7 +155,7 @@ void drawnotebody(const Tscore &score, const Tsession &session, uint16_t s, cons
     for (int step = bottom - 2; step >= n.p; step -= 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
 }
 
-void drawrest(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
     Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
     if (!r || object < 1 || object >= objectslots) return;

@@ -359,7 +359,7 @@ uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, ui
         drawbarline(score, s, o.barline, o.x, colour, xorflag);
         break;
     case oknote:
-        if (o.note.rest) drawrest(score, session, s, i, colour, xorflag);
+        if (o.note.rest) drawrest(score, s, i, colour, xorflag);
         else drawnote(score, session, s, i, colour, xorflag);
         break;
     case okaccidental:

@@ -40,7 +40,7 @@ void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int 
 // Dots, articulations and ledger lines of a note at x whose stem base y is y.
 void drawnotebody(const Tscore &score, const Tsession &session, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x,
                   int32_t y, int32_t dotx, int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave);
-void drawrest(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
                           bool xorflag);
 // The accidental object a note links to, in the object's own colour unless
