@@ -73,7 +73,7 @@ void BM_PdfExport100Pages(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        sv::exportpdf(name, "Bench", 1, pages);
+        sv::exportpdf(sv::thescore, name, "Bench", 1, pages);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         size = sv::filesize64(name);
     }

@@ -97,7 +97,7 @@ void BM_ReflowHundredPages(benchmark::State &state)
         state.PauseTiming();
         buildscore();
         state.ResumeTiming();
-        const int32_t scheme = sv::reflowscore(1, sv::thescore.stavecount, 0, 0.3, 0.3, sv::thescore.staves[1]->maxx, 0);
+        const int32_t scheme = sv::reflowscore(sv::thescore, thesession, 1, sv::thescore.stavecount, 0, 0.3, 0.3, sv::thescore.staves[1]->maxx, 0);
         if (scheme < 0) state.SkipWithError("the reflow was refused");
         pages = sv::thescore.scorepagecount;
         bars = sv::reflowbarcount;

@@ -19,7 +19,7 @@ using svtest::note;
 QSize builtdensepage()
 {
     builddensepage();
-    return svtool::pageimagesize();
+    return svtool::pageimagesize(sv::thescore);
 }
 
 } // namespace

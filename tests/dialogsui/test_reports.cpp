@@ -165,7 +165,7 @@ TEST_F(Stylereport, StaveListsAndTheAdviceFollowTheProblems)
     EXPECT_FALSE(barlineatstart(thescore, 1));
     EXPECT_EQ(checkbarlinesatstart(thescore, 1, 11, detail), 1);
     EXPECT_EQ(detail, "Error. The following staves have barlines at the extreme left hand side: staves 11.");
-    EXPECT_EQ(checkemptybars(thescore, 1, 11, detail), 1);
+    EXPECT_EQ(checkemptybars(thescore, thesession, 1, 11, detail), 1);
     EXPECT_EQ(detail, "Warning: there is at least one bar without notes or rests on the following staves: 2.");
 
     text = report(2, 3);

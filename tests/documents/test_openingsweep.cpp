@@ -129,7 +129,7 @@ protected:
                 const bool stepsbad = stepsinturn(version, handover);
                 const auto steps = staveimages();
                 putstaves(read);
-                const bool sweepbad = settleopenedstaves(thescore, version, handover);
+                const bool sweepbad = settleopenedstaves(thescore, thesession, version, handover);
                 EXPECT_EQ(sweepbad, stepsbad);
                 const auto sweep = staveimages();
                 ASSERT_EQ(sweep.size(), steps.size());

@@ -746,10 +746,10 @@ TEST_F(Frame, StatusLineTexts)
         defaultnote.s = c.stem;
         defaultnote.head = c.head;
         language = c.language;
-        EXPECT_EQ(toolstatustext(c.mode, c.lyric), c.text) << int(c.mode);
+        EXPECT_EQ(toolstatustext(thesession, c.mode, c.lyric), c.text) << int(c.mode);
     }
     thesession.selectioncount = 4;
-    EXPECT_EQ(toolstatustext(4, false), " Selecting: 4 objects selected.");
+    EXPECT_EQ(toolstatustext(thesession, 4, false), " Selecting: 4 objects selected.");
 }
 
 // A flash shows bold and centred in the tool panel; its end writes the tool

@@ -258,7 +258,7 @@ std::vector<std::vector<Tonset>> scorelines()
 {
     std::vector<std::vector<Tonset>> lines;
     for (int s = 1; s <= thescore.stavecount; ++s) {
-        computestavepitches(thescore, uint16_t(s), false);
+        computestavepitches(thescore, thesession, uint16_t(s), false);
         std::map<int, Tonset> byx;
         for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
             const Tobjectrecord &o = thescore.staves[s]->objects[k];
@@ -567,7 +567,7 @@ TEST(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
             resetscore();
             resetfonttable();
             resetrecordformat();
-            ASSERT_TRUE(openconvertedabc(path).ok) << name;
+            ASSERT_TRUE(openconvertedabc(thescore, thesession, path).ok) << name;
             resetundo(thedocument);
             const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
             Tbuildoptions options;

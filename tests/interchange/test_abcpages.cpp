@@ -296,7 +296,7 @@ QImage drawnpage(int page, bool print, bool octaves)
                     clefs.emplace_back(&o, o.clef);
                     o.clef.up8 = o.clef.dn8 = false;
                 }
-    const QSize size = svtool::pageimagesize();
+    const QSize size = svtool::pageimagesize(thescore);
     resetdrawstate();
     Bitmap image(size.width(), size.height());
     image.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
@@ -317,11 +317,11 @@ QImage drawnpage(int page, bool print, bool octaves)
 std::vector<std::string> drawnfaults()
 {
     std::vector<std::string> faults;
-    for (int page = 1; page <= svtool::lastpage(); ++page) {
+    for (int page = 1; page <= svtool::lastpage(thescore); ++page) {
         const std::string where = "page " + std::to_string(page);
         Bitmap screen(drawnpage(page, false, true));
         for (int s = 1; s <= thescore.stavecount; ++s) {
-            if (svtool::pageofstave(uint16_t(s)) != page) continue;
+            if (svtool::pageofstave(thescore, uint16_t(s)) != page) continue;
             const Tstaverecord &r = *thescore.staves[s];
             std::map<std::pair<int32_t, uint8_t>, std::vector<int>> chords;
             for (int k = 1; k <= r.nobj; ++k) {
@@ -363,7 +363,7 @@ std::vector<std::string> drawnfaults()
             const int scale = print ? 3 : 1;
             std::vector<std::pair<QRect, bool>> clefs;  // the room of each figure, and whether it was found
             for (int s = 1; s <= thescore.stavecount; ++s)
-                for (int k = 1; k <= thescore.staves[s]->nobj && svtool::pageofstave(uint16_t(s)) == page; ++k)
+                for (int k = 1; k <= thescore.staves[s]->nobj && svtool::pageofstave(thescore, uint16_t(s)) == page; ++k)
                     if (const Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef && (o.clef.up8 || o.clef.dn8))
                         clefs.emplace_back(QRect(scale * (o.x - 25), scale * (o.y - 70), scale * 50, scale * 140), false);
             if (clefs.empty()) continue;
@@ -555,7 +555,7 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         const auto before = meters();
         resetundo(thedocument);
         thescore.scoreoptions.platewidth = thescore.staves[1]->maxx;
-        reflowscore(1, thescore.stavecount, 0, 0.25, 0.25, thescore.staves[1]->maxx, 0);
+        reflowscore(thescore, thesession, 1, thescore.stavecount, 0, 0.25, 0.25, thescore.staves[1]->maxx, 0);
         EXPECT_EQ(meters(), before) << "reflow keeps every time signature";
         resetundo(thedocument);
 
@@ -569,7 +569,7 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         resetfonttable();
         resetrecordformat();
         hooks.messages.clear();
-        ASSERT_TRUE(openconvertedabc(path).imported);
+        ASSERT_TRUE(openconvertedabc(thescore, thesession, path).imported);
         resetundo(thedocument);
         abctildeisroll = false;
         for (const auto &m : hooks.messages) EXPECT_EQ(m.text.find("Cannot neaten"), std::string::npos) << m.text;

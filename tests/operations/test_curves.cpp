@@ -108,7 +108,7 @@ TEST_F(Curves, SlursBecomeCurvesAndBack)
     add(st(), okbarline, 300, 100);
     note(st(), 400, 3); // a slur across the barline
     tie(3, 5);
-    EXPECT_EQ(tiestocurves(thescore, 1, true), 1);
+    EXPECT_EQ(tiestocurves(thescore, thesession, 1, true), 1);
     // The slur inside the bar stays a slur; the other is three anchors now.
     int anchors = 0, slurs = 0;
     for (int i = 1; i <= st().nobj; ++i) {
@@ -139,7 +139,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     note(st(), 100, 0);
     note(st(), 200, 0);
     tie(1, 2);
-    convertslurtocurve(thescore, 1, 2);
+    convertslurtocurve(thescore, thesession, 1, 2);
     ASSERT_EQ(st().nobj, 5);
     const Tnotedata &right = st().objects[5].note; // anchors sort between the notes
     EXPECT_EQ(st().objects[5].x, 200);
@@ -163,7 +163,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     note(st(), 100, 0);
     note(st(), 200, 3);
     tie(1, 2);
-    convertslurtocurve(thescore, 1, 2);
+    convertslurtocurve(thescore, thesession, 1, 2);
     EXPECT_EQ(st().objects[1].note.t_rt, 0);
     EXPECT_EQ(st().objects[5].note.t_lf, 0);
 
@@ -173,7 +173,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     tie(st().nobj - 1, st().nobj);
     const int keep = st().nobj;
     st().nobj = 248;
-    convertslurtocurve(thescore, 1, keep);
+    convertslurtocurve(thescore, thesession, 1, keep);
     ASSERT_EQ(marks.boxes.size(), 1u);
     EXPECT_EQ(marks.boxes[0], "Stave full|Stave 1 is too complex to convert. Operation abandoned.");
 }
@@ -183,7 +183,7 @@ TEST_F(Curves, MergeByDistance)
     twocurves(st()); // anchors at x 10..50, y 0
     st().objects[4].x = 60; // 30 units from anchor 3
     select({{1, 3}, {1, 4}});
-    mergetwocurves(thescore);
+    mergetwocurves(thescore, thesession);
     for (int k = 1; k <= 5; ++k) {
         EXPECT_EQ(st().objects[k].curve.c_lf, k - 1) << k;
         EXPECT_EQ(st().objects[k].curve.c_rt, k < 5 ? k + 1 : 0) << k;
@@ -197,7 +197,7 @@ TEST_F(Curves, MergeByDistance)
     st().objects[4].y = 0;
     st().objects[3].x = 30;
     select({{1, 3}, {1, 4}});
-    mergetwocurves(thescore);
+    mergetwocurves(thescore, thesession);
     EXPECT_EQ(st().objects[3].x, 40);
     EXPECT_EQ(st().objects[4].typ, oknothing);
     EXPECT_EQ(st().objects[3].curve.c_rt, 5);

@@ -143,7 +143,7 @@ TEST_F(Importtexts, PercussionLabelNamesTheDrumOfTheMapCell)
     n.note.head = 3;
     n.note.stemendy = 60;
     r.percmap[3][2 + 5] = 38;
-    addpercussionlabel(thescore, 1, 1);
+    addpercussionlabel(thescore, thesession, 1, 1);
     // Compaction puts the label, left of the note, first.
     ASSERT_EQ(r.nobj, 2);
     EXPECT_EQ(r.objects[2].typ, oknote);
@@ -171,7 +171,7 @@ TEST_F(Importtexts, PercussionLabelWithoutAStemEndSitsAboveTheStave)
         n.note.rest = rest;
         n.note.stemendy = 0;
         r.percmap[0][5] = 42;
-        addpercussionlabel(thescore, uint16_t(thescore.stavecount), 1);
+        addpercussionlabel(thescore, thesession, uint16_t(thescore.stavecount), 1);
         ASSERT_EQ(r.nobj, 2);
         EXPECT_EQ(r.objects[1].typ, okfulltext);
         EXPECT_EQ(r.objects[1].y, r.sy - 16 - 30);
@@ -189,7 +189,7 @@ TEST_F(Importtexts, PercussionLabelStaysInsideTheMap)
         n.note.head = c.head;
     }
     const int notes = r.nobj;
-    for (int k = 1; k <= notes; ++k) addpercussionlabel(thescore, 1, k);
+    for (int k = 1; k <= notes; ++k) addpercussionlabel(thescore, thesession, 1, k);
     EXPECT_EQ(r.nobj, notes);
     for (int k = 1; k <= r.nobj; ++k) EXPECT_EQ(r.objects[k].typ, oknote);
 }
@@ -203,7 +203,7 @@ TEST_F(Importtexts, FullDrumStaveGetsNoLabelButIsCompacted)
     n.note.stemendy = 50;
     fill(r);
     r.objects[5].typ = oknothing; // compaction drops it
-    addpercussionlabel(thescore, 1, 1);
+    addpercussionlabel(thescore, thesession, 1, 1);
     EXPECT_EQ(r.nobj, maxobjects - 1);
     for (int k = 1; k <= r.nobj; ++k) EXPECT_NE(r.objects[k].typ, okfulltext);
 }

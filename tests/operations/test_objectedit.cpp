@@ -67,7 +67,7 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
         {"dots", selectiondots, [](Tnotedata &n, int i) { n.dots = uint8_t(i == 1); }, -1, 0},
         {"stem length",
          [](const Tscore &score) {
-             return selectionstemlength(score) == nochangestemlength ? -99 : int(selectionstemlength(score));
+             return selectionstemlength(score, thesession) == nochangestemlength ? -99 : int(selectionstemlength(score, thesession));
          },
          [](Tnotedata &n, int i) { n.linc = int8_t(-3 - i); }, -99, -3},
         {"head", selectionhead, [](Tnotedata &n, int i) { n.head = uint8_t(i + 1); }, 15, 1},
@@ -87,7 +87,7 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
         EXPECT_EQ(c.query(thescore), c.uniform) << c.name;
     }
     r.objects[2].note.p = 4;
-    EXPECT_EQ(selectionfirstposition(thescore), 0);
+    EXPECT_EQ(selectionfirstposition(thescore, thesession), 0);
 }
 
 TEST_F(Objectedit, AllRestsTurnsZeroAtTheFirstNote)
@@ -96,11 +96,11 @@ TEST_F(Objectedit, AllRestsTurnsZeroAtTheFirstNote)
     note(r, 100, 0, true);
     note(r, 200, 0, true);
     note(r, 300, 0);
-    EXPECT_EQ(selectionallrests(thescore), 0);
+    EXPECT_EQ(selectionallrests(thescore, thesession), 0);
     selectrange(1, 1, 2);
-    EXPECT_EQ(selectionallrests(thescore), 1);
+    EXPECT_EQ(selectionallrests(thescore, thesession), 1);
     selectobject(sv::thesession, 1, 3);
-    EXPECT_EQ(selectionallrests(thescore), 0);
+    EXPECT_EQ(selectionallrests(thescore, thesession), 0);
 }
 
 TEST_F(Objectedit, TiedBackStates)
@@ -120,10 +120,10 @@ TEST_F(Objectedit, TiedBackStates)
     EXPECT_EQ(tiedbackotherstate(thescore, 1, r.objects[4].note), 2);
     EXPECT_EQ(tiedbackotherstate(thescore, 1, r.objects[3].note), 0);
     selectrange(1, 2, 3);
-    EXPECT_EQ(selectiontiedback(thescore), 3);
+    EXPECT_EQ(selectiontiedback(thescore, thesession), 3);
     r.objects[3].note.t_ov = true;
-    EXPECT_EQ(selectiontiedback(thescore), 1);
-    EXPECT_EQ(selectiontiedbackother(thescore), 0);
+    EXPECT_EQ(selectiontiedback(thescore, thesession), 1);
+    EXPECT_EQ(selectiontiedbackother(thescore, thesession), 0);
 }
 
 TEST_F(Objectedit, TextFlagsAndFontsCompareTextsOnly)
@@ -134,27 +134,27 @@ TEST_F(Objectedit, TextFlagsAndFontsCompareTextsOnly)
     Tobjectrecord &b = text(r, 300, 50, "b", 3);
     a.ftext.fatt = taimmobile;
     b.ftext.fatt = taimmobile | taboxed;
-    EXPECT_EQ(selectiontextflag(thescore, 1), 2);
-    EXPECT_EQ(selectionfontsizesame(thescore), 0);
+    EXPECT_EQ(selectiontextflag(thescore, thesession, 1), 2);
+    EXPECT_EQ(selectionfontsizesame(thescore, thesession), 0);
     selectrange(1, 1, 3);
-    EXPECT_EQ(selectiontextflag(thescore, 1), 1);
-    EXPECT_EQ(selectiontextflag(thescore, 3), 2);
-    EXPECT_EQ(selectiontextflag(thescore, 0), 0);
-    EXPECT_EQ(selectiontextflag(thescore, 9), 0);
-    EXPECT_EQ(selectionfontnamesame(thescore), 1);
-    EXPECT_EQ(selectionfontsizesame(thescore), 2);
-    EXPECT_EQ(selectionfontstylesame(thescore), 2);
-    EXPECT_EQ(selectionfontstyle(thescore, 0), 1);
-    EXPECT_EQ(selectionfontstyle(thescore, 1), 2);
-    EXPECT_EQ(selectionfontstyle(thescore, 8), 0);
+    EXPECT_EQ(selectiontextflag(thescore, thesession, 1), 1);
+    EXPECT_EQ(selectiontextflag(thescore, thesession, 3), 2);
+    EXPECT_EQ(selectiontextflag(thescore, thesession, 0), 0);
+    EXPECT_EQ(selectiontextflag(thescore, thesession, 9), 0);
+    EXPECT_EQ(selectionfontnamesame(thescore, thesession), 1);
+    EXPECT_EQ(selectionfontsizesame(thescore, thesession), 2);
+    EXPECT_EQ(selectionfontstylesame(thescore, thesession), 2);
+    EXPECT_EQ(selectionfontstyle(thescore, thesession, 0), 1);
+    EXPECT_EQ(selectionfontstyle(thescore, thesession, 1), 2);
+    EXPECT_EQ(selectionfontstyle(thescore, thesession, 8), 0);
     // A note first, then a text: mixed.
     clearselection(sv::thesession);
     selectobject(thesession, 1, 2);
     selectobject(thesession, 1, 1);
-    EXPECT_EQ(selectiontextflag(thescore, 1), 2);
+    EXPECT_EQ(selectiontextflag(thescore, thesession, 1), 2);
     r.objects[2].gaset = gaglobal;
     a.gaset = gaglobal;
-    EXPECT_EQ(selectionglobal(thescore), 1);
+    EXPECT_EQ(selectionglobal(thescore, thesession), 1);
 }
 
 TEST_F(Objectedit, VerticalAlignmentMovesFreeObjectsOnly)
@@ -166,7 +166,7 @@ TEST_F(Objectedit, VerticalAlignmentMovesFreeObjectsOnly)
     note(r, 300, 0);
     const int32_t texty = objectcentrey(thescore, t);
     selectrange(1, 1, 3);
-    alignselectedobjects(thescore, false, true, sv::thesession.focusstave, thesession.focusobject);
+    alignselectedobjects(thescore, thesession, false, true, sv::thesession.focusstave, thesession.focusobject);
     const int32_t target = int32_t(std::nearbyint((70.0 + texty) / 2));
     EXPECT_EQ(objectcentrey(thescore, r.objects[1]), target);
     EXPECT_EQ(objectcentrey(thescore, r.objects[2]), target);
@@ -187,7 +187,7 @@ TEST_F(Objectedit, AlignmentToTheFocusObjectOrRefused)
     selectrange(1, 1, 4);
     sv::thesession.focusstave = 1;
     thesession.focusobject = 1;
-    alignselectedobjects(thescore, true, false, thesession.focusstave, thesession.focusobject);
+    alignselectedobjects(thescore, thesession, true, false, thesession.focusstave, thesession.focusobject);
     EXPECT_EQ(objectcentrex(thescore, r, 1), 120);
     EXPECT_EQ(objectcentrex(thescore, r, 2), 120);
     // Two anchors of one curve: neither moves.
@@ -198,7 +198,7 @@ TEST_F(Objectedit, AlignmentToTheFocusObjectOrRefused)
     clearselection(thesession);
     selectobject(thesession, 1, 3);
     selectobject(thesession, 1, 4);
-    alignselectedobjects(thescore, true, true, thesession.focusstave, thesession.focusobject);
+    alignselectedobjects(thescore, thesession, true, true, thesession.focusstave, thesession.focusobject);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].caption, "Object alignment");
     EXPECT_EQ(hooks.messages[0].text, "There are less than two objects in the box which can be aligned.\n\nNo action taken.");
@@ -261,7 +261,7 @@ TEST_F(Blockcopy, CopiesKeepLinksInsideTheBlockOnly)
     selectobject(thesession, 1, 4);
     selectobject(thesession, 1, 5);
     selectobject(thesession, 2, 1);
-    ASSERT_TRUE(copyblockselection(thescore, false));
+    ASSERT_TRUE(copyblockselection(thescore, thesession, false));
     const Tstaverecord &t = st(3);
     ASSERT_EQ(t.nobj, 5);
     EXPECT_EQ(t.objects[2].x, 200);
@@ -290,7 +290,7 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     selectrange(1, 1, 200);
     thedocument.journal.levels = 20;
     undoopen(thedocument.journal);
-    ASSERT_TRUE(copyblockselection(thescore, false));
+    ASSERT_TRUE(copyblockselection(thescore, thesession, false));
     EXPECT_EQ(st(3).nobj, 251);
     EXPECT_EQ(thedocument.journal.recordcount, 2);
     EXPECT_TRUE(hooks.messages.empty());
@@ -302,7 +302,7 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     selectrange(2, 1, 200);
     const Tstaverecord before = t;
     const int records = thedocument.journal.recordcount;
-    EXPECT_FALSE(copyblockselection(thescore, false));
+    EXPECT_FALSE(copyblockselection(thescore, thesession, false));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].caption, "Stave full");
     EXPECT_EQ(hooks.messages[0].kind, mterror);
@@ -326,7 +326,7 @@ TEST_F(Blockcopy, MoveDeletesTheSourcesAndClearsCoveredBarRests)
     selectrange(1, 1, 2);
     blocklaststave = 1;
     targetlaststave = 3;
-    ASSERT_TRUE(copyblockselection(thescore, true));
+    ASSERT_TRUE(copyblockselection(thescore, thesession, true));
     // Notes land at 120 and 160: the first bar's rest goes, the second stays.
     EXPECT_EQ(st(1).nobj, 0);
     int rests = 0, notes = 0;

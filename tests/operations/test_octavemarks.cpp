@@ -67,7 +67,7 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
         addnote(other, 100, 0);
         const std::vector<std::string> before = svtest::savedstaves();
         undosavestave(thedocument, 1, uoinplace); // the step the command records
-        addoctavemarking(thescore, 1, 200, c.octaves, 100, c.endleg);
+        addoctavemarking(thescore, thesession, 1, 200, c.octaves, 100, c.endleg);
         const Tobjectrecord *sign = find(*thescore.staves[1], oksymbol), *line = find(*thescore.staves[1], okline);
         ASSERT_TRUE(sign && line);
         EXPECT_EQ(sign->sy, c.symbol);
@@ -90,12 +90,12 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
 TEST_F(Octavemarks, OtherValuesAndFullStavesAddNothing)
 {
     Tstaverecord &st = addstave();
-    addoctavemarking(thescore, 1, 200, 0, 100, true);
-    addoctavemarking(thescore, 1, 200, -2, 100, true);
+    addoctavemarking(thescore, thesession, 1, 200, 0, 100, true);
+    addoctavemarking(thescore, thesession, 1, 200, -2, 100, true);
     EXPECT_EQ(st.nobj, 0);
     EXPECT_TRUE(links.messages.empty());
     for (int k = 0; k < 248; ++k) addnote(st, 10 + k, 0);
-    addoctavemarking(thescore, 1, 200, 1, 100, true);
+    addoctavemarking(thescore, thesession, 1, 200, 1, 100, true);
     EXPECT_EQ(st.nobj, 248);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Add octave marking");

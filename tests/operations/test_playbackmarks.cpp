@@ -54,7 +54,7 @@ TEST_F(Playbackmarks, RitardandoToATempo)
     addnote(a, 300, 0);
     text(a, 500, "a tempo", 6);
     addnote(a, 600, 0);
-    prepareplaybackmarks(thescore, 1, 1, false);
+    prepareplaybackmarks(thescore, thesession, 1, 1, false);
     auto m = marks(a);
     ASSERT_GE(m.size(), 2u);
     EXPECT_EQ(m.front()->x, 200);
@@ -65,7 +65,7 @@ TEST_F(Playbackmarks, RitardandoToATempo)
         EXPECT_EQ(o->gaset, gatemporary | gainvisible);
         EXPECT_EQ(o->tempo.tetyp, 2);
     }
-    deleteplaybackmarks(thescore);
+    deleteplaybackmarks(thescore, thesession);
     EXPECT_TRUE(marks(a).empty());
 }
 
@@ -80,7 +80,7 @@ TEST_F(Playbackmarks, TempoWordsBecomeHiddenMarks)
     Tstaverecord &b = addstave();
     add(b, oktempo, 50, b.sy - 30).tempo.tbpm = 80; // a visible mark early on the stave
     text(b, 60, "Allegro", 4);
-    prepareplaybackmarks(thescore, 1, 2, false);
+    prepareplaybackmarks(thescore, thesession, 1, 2, false);
     auto m = marks(a);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_GT(tempowordvalue("allegro"), 10);
@@ -88,7 +88,7 @@ TEST_F(Playbackmarks, TempoWordsBecomeHiddenMarks)
     EXPECT_EQ(m[0]->tempo.tdur, 3);
     EXPECT_EQ(m[0]->tempo.tdots, 1);
     EXPECT_EQ(marks(b).size(), 1u);
-    deleteplaybackmarks(thescore);
+    deleteplaybackmarks(thescore, thesession);
     EXPECT_TRUE(marks(a).empty());
     EXPECT_EQ(marks(b).size(), 1u);
 }
@@ -114,7 +114,7 @@ TEST_F(Playbackmarks, RitardandoAcrossSystemsAndOnlyThePlayedRangeIsCleared)
     Tobjectrecord &stray = add(outside, oktempo, 300, outside.sy - 40);
     stray.gaset = gatemporary | gainvisible;
 
-    prepareplaybackmarks(thescore, 1, 4, false);
+    prepareplaybackmarks(thescore, thesession, 1, 4, false);
     std::vector<const Tobjectrecord *> all = marks(*thescore.staves[1]);
     const auto more = marks(*thescore.staves[3]);
     all.insert(all.end(), more.begin(), more.end());
@@ -129,7 +129,7 @@ TEST_F(Playbackmarks, RitardandoAcrossSystemsAndOnlyThePlayedRangeIsCleared)
     for (std::size_t k = 1; k + 1 < all.size(); ++k)
         EXPECT_LE(all[k]->tempo.tpercent, all[k - 1]->tempo.tpercent) << "steps slow down";
 
-    deleteplaybackmarks(thescore);
+    deleteplaybackmarks(thescore, thesession);
     for (int s = 1; s <= 4; ++s) EXPECT_TRUE(marks(*thescore.staves[s]).empty()) << s;
     EXPECT_EQ(marks(*thescore.staves[5]).size(), 1u);
 }

@@ -185,7 +185,7 @@ TEST_F(Playbackprep, DynamicsOfABraceGroup)
     EXPECT_EQ(upper.objects[3].note.velocity, 105);
     EXPECT_EQ(lower.objects[3].note.velocity, 50);
     const int before = lower.nobj;
-    deletetemporaryobjects(thescore, 1, 3);
+    deletetemporaryobjects(thescore, thesession, 1, 3);
     EXPECT_EQ(lower.nobj, before - 1);
     for (int i = 1; i <= lower.nobj; ++i) EXPECT_FALSE(lower.objects[i].gaset & gatemporary);
 }

@@ -109,7 +109,7 @@ TEST_F(Playinchords, StemsByTheSetting)
     };
     int x = 100;
     for (const Case &c : cases) {
-        ASSERT_TRUE(enterchordnotes(thescore, 1, x, pitches(c.keys), c.setting, 3));
+        ASSERT_TRUE(enterchordnotes(thescore, thesession, 1, x, pitches(c.keys), c.setting, 3));
         std::vector<int> stems;
         for (const Entered &e : notesat(1, x)) stems.push_back(e.stem);
         EXPECT_EQ(stems, c.stems) << c.what;
@@ -119,7 +119,7 @@ TEST_F(Playinchords, StemsByTheSetting)
 
 TEST_F(Playinchords, OneNoteAsTwoPartsHasOneAccidentalOnItsSecondNote)
 {
-    ASSERT_TRUE(enterchordnotes(thescore, 1, 100, pitches({61}), playinstemparts, 3));
+    ASSERT_TRUE(enterchordnotes(thescore, thesession, 1, 100, pitches({61}), playinstemparts, 3));
     const std::vector<Entered> want{{-6, 0, 61}, {-6, 1, 61}};
     EXPECT_EQ(notesat(1, 100), want);
     ASSERT_EQ(accidentals(1), 1);
@@ -158,11 +158,11 @@ TEST_F(Playinchords, HymnChordsAreDividedOverThePair)
 TEST_F(Playinchords, SpecialStavesAndFullStavesReceiveNothing)
 {
     thescore.staves[1]->stype = 2; // TAB
-    EXPECT_TRUE(enterchordnotes(thescore, 1, 100, pitches({60}), playinstemup, 3));
+    EXPECT_TRUE(enterchordnotes(thescore, thesession, 1, 100, pitches({60}), playinstemup, 3));
     EXPECT_TRUE(notesat(1, 100).empty());
     thescore.staves[1]->stype = 0;
     while (thescore.staves[1]->nobj < maxobjects - 1) add(*thescore.staves[1], okbarline, 900);
-    EXPECT_FALSE(enterchordnotes(thescore, 1, 100, pitches({60, 64}), playinstemup, 3)) << "two notes do not fit in one slot";
+    EXPECT_FALSE(enterchordnotes(thescore, thesession, 1, 100, pitches({60, 64}), playinstemup, 3)) << "two notes do not fit in one slot";
     EXPECT_EQ(thescore.staves[1]->nobj, maxobjects - 1);
 }
 

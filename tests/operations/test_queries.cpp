@@ -61,7 +61,7 @@ TEST_F(ObjectColour, AttributeCombinationsOnScreen)
     for (const Case &c : cases) {
         Tobjectrecord &o = add(r, oksymbol, 50, 100);
         o.gaset = c.gaset;
-        EXPECT_EQ(objectdrawcolour(thescore, 1, r.nobj, inkcolour), c.expected) << "gaset " << int(c.gaset);
+        EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, r.nobj, inkcolour), c.expected) << "gaset " << int(c.gaset);
     }
 }
 
@@ -76,14 +76,14 @@ TEST_F(ObjectColour, PicturesAndPreviewShowInkOrNothing)
     white.draw.dwhite = true;
 
     // On screen a white-out shape shows in the erase colour.
-    EXPECT_EQ(objectdrawcolour(thescore, 1, 3, inkcolour), 0xAAD7D3u);
+    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 3, inkcolour), 0xAAD7D3u);
     for (int target = 0; target < 2; ++target) {
         rendertobitmap = target == 0;
         sv::thesession.editmode = target == 0 ? 1 : empreview;
-        EXPECT_EQ(ispreviewmode(), target == 1);
-        EXPECT_EQ(objectdrawcolour(thescore, 1, 1, inkcolour), 0xFFFFFFu);
-        EXPECT_EQ(objectdrawcolour(thescore, 1, 2, inkcolour), 0u);
-        EXPECT_EQ(objectdrawcolour(thescore, 1, 3, inkcolour), 0u);
+        EXPECT_EQ(ispreviewmode(thesession), target == 1);
+        EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, inkcolour), 0xFFFFFFu);
+        EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 2, inkcolour), 0u);
+        EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 3, inkcolour), 0u);
     }
 }
 
@@ -94,19 +94,19 @@ TEST_F(ObjectColour, SelectionOtherColoursAndMissingStaves)
     select({{1, 1}});
     // Selected, but not in the Selecting mode: the attribute rules.
     sv::thesession.editmode = 1;
-    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, inkcolour), 0xC00000u);
+    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, inkcolour), 0xC00000u);
     thesession.editmode = emselecting;
-    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, inkcolour), 0xFF0000u);
-    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, papercolour), 0xFF0000u);
-    EXPECT_EQ(objectdrawcolour(thescore, 1, 2, inkcolour), 0u);
+    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, inkcolour), 0xFF0000u);
+    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, papercolour), 0xFF0000u);
+    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 2, inkcolour), 0u);
     thesession.editmode = 1;
     // Any colour but ink is kept; so is ink on a stave that is not there.
-    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, 0x0000FF), 0x0000FFu);
-    EXPECT_EQ(objectdrawcolour(thescore, 7, 1, inkcolour), inkcolour);
+    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, 0x0000FF), 0x0000FFu);
+    EXPECT_EQ(objectdrawcolour(thescore, thesession, 7, 1, inkcolour), inkcolour);
     // Ink means the Ink setting, not black.
     inkcolour = 0x123456;
-    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, 0), 0u);
-    EXPECT_EQ(objectdrawcolour(thescore, 1, 1, 0x123456), 0xC00000u);
+    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, 0), 0u);
+    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, 0x123456), 0xC00000u);
 }
 
 // The colour reaches the page: a temporary invisible sharp drawn in the
@@ -127,7 +127,7 @@ TEST_F(ObjectColour, DrawnGlyphCarriesTheColour)
         return n;
     };
     const int before = pixels(page, 0xFFFFFF);
-    drawglyph(sharp.sy, sharp.x, sharp.y, objectdrawcolour(thescore, 1, 1, inkcolour), false, false, 1.0f);
+    drawglyph(sharp.sy, sharp.x, sharp.y, objectdrawcolour(thescore, thesession, 1, 1, inkcolour), false, false, 1.0f);
     const int drawn = pixels(page, 0xA9ADD6);
     EXPECT_GT(drawn, 20);
     EXPECT_EQ(drawn + pixels(page, 0xFFFFFF), before);
@@ -136,7 +136,7 @@ TEST_F(ObjectColour, DrawnGlyphCarriesTheColour)
     // A global immobile object next to it shows the mix of their colours.
     Tobjectrecord &flat = symbol(r, 44, 150, 100);
     flat.gaset = gaglobal | gaimmobile;
-    drawglyph(flat.sy, flat.x, flat.y, objectdrawcolour(thescore, 1, 2, inkcolour), false, false, 1.0f);
+    drawglyph(flat.sy, flat.x, flat.y, objectdrawcolour(thescore, thesession, 1, 2, inkcolour), false, false, 1.0f);
     EXPECT_EQ(pixels(page, 0xA9ADD6), drawn);
     EXPECT_GT(pixels(page, 0x6D0B50), 20);
 }
@@ -324,15 +324,15 @@ TEST_F(StaveQueries, WhatTheSelectionAllows)
     note(a, 30, 0, true);          // 4 rest
     note(*thescore.staves[2], 10, 0);       // 2:1
     select({{1, 1}, {1, 2}});
-    EXPECT_TRUE(canslurselection(thescore));
+    EXPECT_TRUE(canslurselection(thescore, thesession));
     select({{1, 2}, {1, 3}});
-    EXPECT_FALSE(canslurselection(thescore));
+    EXPECT_FALSE(canslurselection(thescore, thesession));
     select({{1, 1}, {1, 4}});
-    EXPECT_FALSE(canslurselection(thescore));
+    EXPECT_FALSE(canslurselection(thescore, thesession));
     select({{1, 1}, {2, 1}});
-    EXPECT_FALSE(canslurselection(thescore));
+    EXPECT_FALSE(canslurselection(thescore, thesession));
     select({{1, 1}, {1, 2}, {1, 3}});
-    EXPECT_FALSE(canslurselection(thescore));
+    EXPECT_FALSE(canslurselection(thescore, thesession));
 }
 
 TEST_F(StaveQueries, CurveSelections)
@@ -343,14 +343,14 @@ TEST_F(StaveQueries, CurveSelections)
     EXPECT_EQ(curvechainset(thescore, 1, 2).count(), 3u);
 
     select({{1, 3}, {1, 4}});
-    EXPECT_TRUE(canmergecurves(thescore));
-    EXPECT_TRUE(isonlyselectedanchor(thescore, 1));
+    EXPECT_TRUE(canmergecurves(thescore, thesession));
+    EXPECT_TRUE(isonlyselectedanchor(thescore, thesession, 1));
     select({{1, 1}, {1, 3}});
-    EXPECT_FALSE(canmergecurves(thescore));
-    EXPECT_FALSE(isonlyselectedanchor(thescore, 1));
-    EXPECT_FALSE(isonlyselectedanchor(thescore, 2));
+    EXPECT_FALSE(canmergecurves(thescore, thesession));
+    EXPECT_FALSE(isonlyselectedanchor(thescore, thesession, 1));
+    EXPECT_FALSE(isonlyselectedanchor(thescore, thesession, 2));
     select({{1, 1}});
-    EXPECT_TRUE(isonlyselectedanchor(thescore, 1));
+    EXPECT_TRUE(isonlyselectedanchor(thescore, thesession, 1));
 
     // A chain that loops back on itself still ends.
     linkanchors(a, 5, 4);

@@ -146,7 +146,7 @@ TEST_F(Swing, CurveInversionMirrorsTheInnerAnchors)
             st.objects[k].curve.c_rt = uint8_t(k + 1);
             st.objects[k + 1].curve.c_lf = uint8_t(k);
         }
-        invertcurve(thescore, 1, 2);
+        invertcurve(thescore, thesession, 1, 2);
         std::vector<int> ys;
         for (int k = 1; k <= st.nobj; ++k) ys.push_back(st.objects[k].y);
         EXPECT_EQ(ys, c.after);

@@ -111,7 +111,7 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
     EXPECT_TRUE(thescore.staves[1]->join);
     EXPECT_FALSE(addtabstave(thescore, 1, 4, 10, 0, 0, guitar)); // already has one
 
-    EXPECT_EQ(filltabstave(thescore, 1, true, false, false), 5);
+    EXPECT_EQ(filltabstave(thescore, thesession, 1, true, false, false), 5);
     EXPECT_EQ(fretsbystring(100), (std::map<int, std::string>{{4, "5"}, {5, "5"}, {6, "3"}}));
     EXPECT_EQ(fretsbystring(400), (std::map<int, std::string>{{6, "(3)"}}));
     // "?" one line spacing below the bottom line; no fret for the rest.
@@ -134,7 +134,7 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
     for (int i = 1; i <= thescore.staves[1]->nobj; ++i)
         if (thescore.staves[1]->objects[i].typ == oknote && thescore.staves[1]->objects[i].note.p == -6) thescore.staves[1]->objects[i].note.p = -5;
     const int before = t.nobj;
-    EXPECT_EQ(filltabstave(thescore, 2, true, false, false), 3);
+    EXPECT_EQ(filltabstave(thescore, thesession, 2, true, false, false), 3);
     EXPECT_EQ(t.nobj, before);
     EXPECT_EQ(fretsbystring(100), (std::map<int, std::string>{{4, "7"}, {5, "5"}, {6, "3"}}));
     EXPECT_EQ(fretsbystring(400), (std::map<int, std::string>{{6, "(3)"}}));
@@ -146,7 +146,7 @@ TEST_F(TabStaves, RhythmSymbolsSitAboveTheTopLine)
     note(r, 100, -6).note.dots = 1;
     ASSERT_TRUE(addtabstave(thescore, 1, 2, 30, 0, 0, guitar));
     EXPECT_EQ(tabshowsrhythm(thescore, 2), 1); // empty
-    filltabstave(thescore, 1, true, true, false);
+    filltabstave(thescore, thesession, 1, true, true, false);
     const Tstaverecord &t = *thescore.staves[2];
     bool crotchet = false, dot = false;
     for (int i = 1; i <= t.nobj; ++i) {
@@ -157,7 +157,7 @@ TEST_F(TabStaves, RhythmSymbolsSitAboveTheTopLine)
     EXPECT_TRUE(dot);
     EXPECT_EQ(tabshowsrhythm(thescore, 2), 1);
     EXPECT_EQ(tabshowsrhythm(thescore, 1), 0);
-    EXPECT_EQ(deletefretnumbers(thescore, 2), 1);
+    EXPECT_EQ(deletefretnumbers(thescore, thesession, 2), 1);
 }
 
 TEST_F(TabStaves, CreateSkipsBraceGroupsWithoutTheAllFlag)

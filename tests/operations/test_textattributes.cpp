@@ -33,11 +33,11 @@ TEST_F(Textattributes, TogglesOnTextsOnly)
     Tstaverecord &st = addstave();
     Tobjectrecord &t = add(st, oktext, 50, st.sy);
     add(st, oksymbol, 60, st.sy);
-    EXPECT_TRUE(toggletexttransposable(thescore, 1, 1));
+    EXPECT_TRUE(toggletexttransposable(thescore, sv::thesession, 1, 1));
     EXPECT_TRUE(t.text.tatt & tatransposable);
     EXPECT_TRUE(t.gaset & gatransposable);
     EXPECT_EQ(sv::thesession.inserttemplate.typ, oktext);
-    EXPECT_TRUE(toggletexttransposable(thescore, 1, 1));
+    EXPECT_TRUE(toggletexttransposable(thescore, sv::thesession, 1, 1));
     EXPECT_FALSE(t.gaset & gatransposable);
     EXPECT_TRUE(toggletextboxed(thescore, 1, 1));
     EXPECT_TRUE(t.text.tatt & taboxed);

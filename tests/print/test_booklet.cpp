@@ -84,7 +84,7 @@ TEST_F(Booklet, DuplexPrintsFrontAndBackOfEachSheet)
     sv::Tbookletoptions o;
     o.boxesonly = true;
     std::vector<std::pair<int, int>> shown;
-    EXPECT_EQ(sv::printbooklet(o, 5, [&](int l, int r) { shown.emplace_back(l, r); }), 2);
+    EXPECT_EQ(sv::printbooklet(sv::thescore, o, 5, [&](int l, int r) { shown.emplace_back(l, r); }), 2);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"8 1", "2 7", "6 3", "4 5"}));
     EXPECT_EQ(shown.size(), 4u);
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("booklet.pdf"))}));

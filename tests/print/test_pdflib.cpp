@@ -101,7 +101,7 @@ protected:
     std::string exportpages(int first, int last, const std::string &author = "Ann")
     {
         const std::string name = path("score.pdf");
-        sv::exportpdf(name, author, first, last);
+        sv::exportpdf(sv::thescore, name, author, first, last);
         return readfile(name);
     }
 };
@@ -303,7 +303,7 @@ TEST_F(PdfExport, ADocumentThatCannotBeWrittenIsSaidAndNothingIsReplaced)
     };
     for (const auto &c : cases) {
         hooks.messages.clear();
-        EXPECT_FALSE(sv::exportpdf(c.name, "Ann", 1, 1)) << c.name;
+        EXPECT_FALSE(sv::exportpdf(sv::thescore, c.name, "Ann", 1, 1)) << c.name;
         ASSERT_EQ(hooks.messages.size(), 1u) << "no report of a size";
         EXPECT_EQ(hooks.messages[0].heading, "Creating PDF");
         EXPECT_EQ(hooks.messages[0].kind, sv::mterror);

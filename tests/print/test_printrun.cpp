@@ -132,7 +132,7 @@ using svtest::PrintRun;
 TEST_F(PrintRun, ThePdfPrinterGetsThePagesInSequenceOrder)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
-    sv::runprintjob(choice(2, true, true, 0, 1, 4, 3, 4), "score.svq");
+    sv::runprintjob(sv::thescore, choice(2, true, true, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_EQ(printedpages(), (std::vector<int>{4, 3, 2, 1, 4, 3, 2, 1}));
     EXPECT_EQ(hooks.messages.size(), 0u); // the Letter page fits
 }
@@ -140,7 +140,7 @@ TEST_F(PrintRun, ThePdfPrinterGetsThePagesInSequenceOrder)
 TEST_F(PrintRun, OddPagesOfARangeAndTheJobName)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
-    sv::runprintjob(choice(1, true, false, 2, 1, 4, 1, 4), "score.svq");
+    sv::runprintjob(sv::thescore, choice(1, true, false, 2, 1, 4, 1, 4), "score.svq");
     EXPECT_EQ(printedpages(), (std::vector<int>{1, 3}));
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           SV8:score.svq"))) << info.toStdString();
@@ -150,7 +150,7 @@ TEST_F(PrintRun, RefusedLimitsPrintNothing)
 {
     sv::thescore.pagesetup.width = 9;
     hooks.answers = {sv::mrno};
-    sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    sv::runprintjob(sv::thescore, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
     ASSERT_EQ(hooks.messages.size(), 1u);
 }
@@ -171,7 +171,7 @@ TEST_F(PrintRun, APdfFileWithoutRoomLeavesTheOlderOne)
     struct rlimit small = old;
     small.rlim_cur = 4000;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool sent = sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    const bool sent = sv::runprintjob(sv::thescore, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);
 
@@ -200,7 +200,7 @@ TEST_F(PrintRun, TheJobIsOnTheScoresPaper)
         sv::thescore.pagesetup.height = c.height;
         sv::thescore.pagesetup.orientation = c.orientation;
         QFile::remove(QString::fromStdString(path("printed.pdf")));
-        sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+        sv::runprintjob(sv::thescore, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
         const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
         EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
     }
@@ -216,7 +216,7 @@ TEST_F(PrintRun, DebugLetterXRendersThePagesButPrintsNothing)
 {
     Recordinginfo info;
     sv::debugoptions.set('X' - 32);
-    sv::runprintjob(choice(1, true, true, 2, 2, 3, 3, 4), "score.svq");
+    sv::runprintjob(sv::thescore, choice(1, true, true, 2, 2, 3, 3, 4), "score.svq");
     EXPECT_EQ(info.infos, (std::vector<std::string>{"Preparing page 1 of 2.", "Printing page 1 of 2.",
                                                     "Preparing page 2 of 2.", "Printing page 2 of 2."}));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
@@ -234,7 +234,7 @@ TEST_F(PrintRun, CancelStopsAfterThePageInHand)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
     Cancelling cancel;
-    sv::runprintjob(choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    sv::runprintjob(sv::thescore, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_EQ(cancel.infos, (std::vector<std::string>{"Preparing page 1 of 4.", "Printing page 1 of 4.",
                                                       "Preparing page 2 of 4.", "Printing page 2 of 4."}));
     ASSERT_EQ(cancel.messages.size(), 1u);

@@ -100,7 +100,7 @@ protected:
     }
     std::string page(int n)
     {
-        const QSize size = svtool::pageimagesize();
+        const QSize size = svtool::pageimagesize(sv::thescore);
         sv::resetdrawstate();
         sv::Bitmap image(size.width(), size.height());
         sv::Bitmap bitmap(1, 1, true);
@@ -121,14 +121,14 @@ protected:
             return;
         }
         got[name + " open"] = savedtext();
-        const int pages = std::min(svtool::lastpage(), 12);
+        const int pages = std::min(svtool::lastpage(sv::thescore), 12);
         for (int p = 1; p <= pages && sv::thescore.stavecount > 0; ++p) got[name + " page " + std::to_string(p)] = page(p);
         for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(sv::thescore, uint16_t(s))) + 1)
-            sv::respacesystem(sv::thescore, uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
+            sv::respacesystem(sv::thescore, sv::thesession, uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
         got[name + " neaten"] = savedtext();
         if (!svtool::openscore(path) || sv::thescore.stavecount < 1) return;
         const int32_t scheme =
-            sv::reflowscore(1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
+            sv::reflowscore(sv::thescore, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
         got[name + " reflow"] = scheme < 0 ? "refused" : savedtext();
     }
 
@@ -196,7 +196,7 @@ protected:
         got["built open"] = savedtext();
         for (int p = 1; p <= 2; ++p) got["built page " + std::to_string(p)] = page(p);
         const int32_t scheme =
-            sv::reflowscore(1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
+            sv::reflowscore(sv::thescore, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
         got["built reflow"] = scheme < 0 ? "refused" : savedtext();
         for (int p = 1; p <= 2; ++p) got["built reflow page " + std::to_string(p)] = page(p);
     }
@@ -264,7 +264,7 @@ sv::Tinkspan drawninkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     c.FillRect(0, 0, width, height);
     sv::setrendertargets(&c, print, dib);
     for (int k = 1; k <= last; ++k)
-        if (wanted(k)) sv::drawobject(s, k, 0, false, false, true);
+        if (wanted(k)) sv::drawobject(sv::thescore, s, k, 0, false, false, true);
     sv::setrendertargets(page, print, dib);
     r = kept;
     for (int y = 0; y < height; ++y)
@@ -296,7 +296,7 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
             for (int x : xs) {
                 const auto column = [&](int k) { return r.objects[k].x == x && r.objects[k].typ != sv::oknothing; };
                 const sv::Tinkspan want = drawninkspan(s, column);
-                const sv::Tinkspan got = sv::objectsinkspan(s, column);
+                const sv::Tinkspan got = sv::objectsinkspan(sv::thescore, s, column);
                 EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s << " x " << x;
                 EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s << " x " << x;
                 ++columns;

@@ -48,7 +48,7 @@ TEST_F(GlyphDraw, DrawingTwiceInXorLeavesThePageAsItWas)
             drawrenderrectangle(210, 120, 260, 170, 1, 0x808080, true, true);
             drawshape(circle, {230, 40}, 0x0000FF, true, false, false);
             drawshape(rect, {30, 150}, 0x0000FF, true, false, false);
-            drawghoststave(1, 20, 100, 0xFF00FF, 5, 280);
+            drawghoststave(thescore, 1, 20, 100, 0xFF00FF, 5, 280);
         }
         EXPECT_EQ(page.image(), before) << std::hex << paper;
     }

@@ -169,7 +169,7 @@ TEST_F(Lines, PrimitivesLeaveThePenAndBrushAsTheyFoundThem)
              shape.p1x = 5;
              drawshape(shape, {20, 20}, 0, false, false, false);
          }},
-        {"drawghoststave", [&] { drawghoststave(1, 1, 50, 0, 3, 60); }},
+        {"drawghoststave", [&] { drawghoststave(thescore, 1, 1, 50, 0, 3, 60); }},
     };
     for (const bool rendering : {false, true}) {
         rendertobitmap = rendering;

@@ -80,15 +80,15 @@ TEST_F(PageFurnitureTest, PageNumberPlaceMirrorsOnEvenPages)
     o.pnalt = true;
     o.startpage = 1;
     fill(this->RenderTest::page, 0xFFFFFF);
-    drawpagenumber(1, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
+    drawpagenumber(thescore, 1, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
     EXPECT_TRUE(inkbox(this->RenderTest::page).isEmpty()) << "page 1 has no number without pnpg1";
-    drawpagenumber(2, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
+    drawpagenumber(thescore, 2, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
     const QRect even = inkbox(this->RenderTest::page);
     ASSERT_FALSE(even.isEmpty());
     EXPECT_LT(even.right(), 100);
     EXPECT_GT(even.top(), 150);
     fill(this->RenderTest::page, 0xFFFFFF);
-    drawpagenumber(3, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
+    drawpagenumber(thescore, 3, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
     const QRect odd = inkbox(this->RenderTest::page);
     ASSERT_FALSE(odd.isEmpty());
     EXPECT_GT(odd.left(), 200);

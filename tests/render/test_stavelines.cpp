@@ -184,12 +184,12 @@ TEST_F(StaveLines, CursorReachesTheLinesWhateverOffsetsWereRecorded)
         st().stype = c.stype;
         layoutstavelines(thescore, 1);
         fill(page, 0xFFFFFF);
-        draweditcursor(1, 100, 0, 1, cursorcolour);
+        draweditcursor(thescore, 1, 100, 0, 1, cursorcolour);
         const QImage fresh = page.image().copy();
         ASSERT_FALSE(inkbox(page).isEmpty()) << int(c.lines);
         st().linetop = st().linebottom = 0; // stale
         fill(page, 0xFFFFFF);
-        draweditcursor(1, 100, 0, 1, cursorcolour);
+        draweditcursor(thescore, 1, 100, 0, 1, cursorcolour);
         EXPECT_EQ(page.image(), fresh) << int(c.lines);
     }
 }

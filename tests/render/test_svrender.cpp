@@ -58,7 +58,7 @@ void writesample(const std::string &file)
     const uint8_t tuning[12] = {40, 45, 50, 55, 59, 64};
     ASSERT_TRUE(addtabstave(thescore, 1, 3, 10, 0, 0, tuning));
     thescore.staves[2]->pagen = 1;
-    filltabstave(thescore, 1, true, false, false);
+    filltabstave(thescore, thesession, 1, true, false, false);
     writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
 }
 
@@ -153,7 +153,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
         computestaveextents(thescore, r);
         Ttransposition t = wholescoretransposition(thescore, 2);
         t.respace = respace;
-        ASSERT_TRUE(runtransposition(thescore, t));
+        ASSERT_TRUE(runtransposition(thescore, thesession, t));
         ASSERT_EQ(r.objects[2].keysig.ks, 3);
 
         // The page drawn with only the stave lines, then with one kind more.

@@ -139,10 +139,10 @@ TEST_F(Text, ContinuationPiecesAreNotDrawnByThemselves)
     Tobjectrecord &head = piece(1, "Al", 2);
     Tobjectrecord &tail = piece(2, "le", 0, tacontinuation);
     int width = -1;
-    drawsimpletext(1, 2, tail.text, 10, 10, 0, false, false, width);
+    drawsimpletext(thescore, 1, 2, tail.text, 10, 10, 0, false, false, width);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(width, 0);
-    drawsimpletext(1, 1, head.text, 10, 10, 0, false, false, width);
+    drawsimpletext(thescore, 1, 1, head.text, 10, 10, 0, false, false, width);
     page.canvas().font = scorefontfont(thescore.scorefonts[1]);
     EXPECT_EQ(width, page.canvas().TextWidth("Alle"));
     EXPECT_FALSE(inkbox(page).isEmpty());
@@ -152,7 +152,7 @@ TEST_F(Text, BoxedTextIsFramedOneBlankEachSide)
 {
     Tobjectrecord &o = piece(1, "Coda", 0, taboxed);
     int width = 0;
-    drawsimpletext(1, 1, o.text, 60, 30, 0x0000FF, false, false, width);
+    drawsimpletext(thescore, 1, 1, o.text, 60, 30, 0x0000FF, false, false, width);
     Canvas &c = page.canvas();
     c.font = scorefontfont(thescore.scorefonts[1]);
     const int sp = c.TextWidth(" "), tw = c.TextWidth("Coda");
@@ -169,7 +169,7 @@ TEST_F(Text, GlobalTextsTakeTheUniversalColourWithoutFocus)
     Tobjectrecord &o = piece(1, "Tutti", 0, taglobal);
     int width = 0;
     thesession.focusstave = -1;
-    drawsimpletext(1, 1, o.text, 10, 10, 0, false, false, width);
+    drawsimpletext(thescore, 1, 1, o.text, 10, 10, 0, false, false, width);
     EXPECT_GT(count(page, universalcolour), 10);
     EXPECT_EQ(count(page, 0), 0);
 }
@@ -195,10 +195,10 @@ TEST_F(Text, RenderedTextIsBlackAndThreefold)
 {
     Tobjectrecord &o = piece(1, "Andante", 0);
     int width = 0;
-    drawsimpletext(1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
+    drawsimpletext(thescore, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
     const QRect screen = inkbox(page);
     startrendering(6);
-    drawsimpletext(1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
+    drawsimpletext(thescore, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
     const QRect printed = inkbox(print);
     EXPECT_EQ(count(print, 0) + count(print, 0xFFFFFF), print.width() * print.height());
     EXPECT_NEAR(printed.width(), 3 * screen.width(), 6);
@@ -266,7 +266,7 @@ Inkrun longestinkrun(Bitmap &page)
 TEST_F(Text, MelismaLineRunsFromTheLettersToItsLength)
 {
     thescore.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
-    drawtextwithmelisma(page.canvas(), "la___", 1, 20, 20, 0, 1.0f, false, false, 40);
+    drawtextwithmelisma(thescore, page.canvas(), "la___", 1, 20, 20, 0, 1.0f, false, false, 40);
     page.canvas().font = Font{"Arial", 12};
     const int start = 20 + page.canvas().TextWidth("la") + 1;
     const Inkrun line = longestinkrun(page);
@@ -280,7 +280,7 @@ TEST_F(Text, MelismaLineOfAScaledTextStartsAfterTheScaledLetters)
     // A TAB note's text at 10/12 of its font: the letters are measured at
     // the size they are drawn in.
     thescore.scorefonts[1] = Tscorefont{true, "Arial", 24, 0, 0, 0};
-    drawtextwithmelisma(page.canvas(), "lm", 1, 20, 20, 0, 10.0f / 12, false, false, 120);
+    drawtextwithmelisma(thescore, page.canvas(), "lm", 1, 20, 20, 0, 10.0f / 12, false, false, 120);
     page.canvas().font = Font{"Arial", 20};
     const int start = 20 + page.canvas().TextWidth("lm") + 1;
     const Inkrun line = longestinkrun(page);

@@ -72,10 +72,10 @@ TEST_F(Ties, ArchGrowsWithTheSpan)
 {
     st().lines = 0;  // no line nudges
     const Tcurvepoint a{0, 50}, near{5, 50}, far{200, 50};
-    EXPECT_EQ(tiemiddley(1, a, near, 1, false), 52);
-    EXPECT_EQ(tiemiddley(1, a, near, 1, true), 51);
-    EXPECT_EQ(tiemiddley(1, a, far, 1, false), 58);
-    EXPECT_EQ(tiemiddley(1, a, far, -1, true), 45);
+    EXPECT_EQ(tiemiddley(thescore, 1, a, near, 1, false), 52);
+    EXPECT_EQ(tiemiddley(thescore, 1, a, near, 1, true), 51);
+    EXPECT_EQ(tiemiddley(thescore, 1, a, far, 1, false), 58);
+    EXPECT_EQ(tiemiddley(thescore, 1, a, far, -1, true), 45);
     st().lines = 5;
     EXPECT_EQ(tiemidnudge(thescore, 1, st().sy + 8, 1), st().sy + 10);  // on a line: 2 in the arch's direction
     EXPECT_TRUE(steepcurve({0, 0}, {1, 9}));
@@ -88,8 +88,8 @@ TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
     st().maxx = 290;
     const int l = addnote(60, -2, 1), r = addnote(140, -2, 1);
     tie(l, r, false);
-    drawobject(1, l, inkcolour, false, false, false);
-    drawobject(1, r, inkcolour, false, false, false);
+    drawobject(thescore, 1, l, inkcolour, false, false, false);
+    drawobject(thescore, 1, r, inkcolour, false, false, false);
     // Ink between the heads, below them: the tie.
     int ink = 0;
     for (int x = 80; x < 120; ++x)
@@ -99,7 +99,7 @@ TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
     fill(page, 0xFFFFFF);
     st().objects[r].note.t_lf = 0;
     st().objects[r].note.t_rt = 255;
-    drawtiehalf(1, r, false, false, inkcolour);
+    drawtiehalf(thescore, 1, r, false, false, inkcolour);
     EXPECT_EQ(inkbox(page), QRect());
 }
 
@@ -129,7 +129,7 @@ TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
     c.note.t_lf = 255;
     c.note.naccid = int8_t(naccidnone);
     ASSERT_EQ(nextsystemstave(thescore, 1), 2);
-    drawobject(1, n, inkcolour, false, false, false);
+    drawobject(thescore, 1, n, inkcolour, false, false, false);
     auto ink = [&](QRect r) {
         int k = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)

@@ -12,21 +12,21 @@
 
 namespace svtool {
 
-inline int pageofstave(uint16_t s) { return sv::thescore.staves[s]->pagen ? sv::thescore.staves[s]->pagen : 1; }
+inline int pageofstave(const sv::Tscore &score, uint16_t s) { return score.staves[s]->pagen ? score.staves[s]->pagen : 1; }
 
-inline int lastpage()
+inline int lastpage(const sv::Tscore &score)
 {
     int n = 0;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) n = std::max(n, pageofstave(uint16_t(s)));
+    for (int s = 1; s <= score.stavecount; ++s) n = std::max(n, pageofstave(score, uint16_t(s)));
     return n;
 }
 
 // The printable area of a page at the score's scale.
-inline QSize pageimagesize()
+inline QSize pageimagesize(const sv::Tscore &score)
 {
-    const sv::Tpagesetup &p = sv::thescore.pagesetup;
+    const sv::Tpagesetup &p = score.pagesetup;
     const double w = std::max(1.0, p.width - p.leftm - p.rightm), h = std::max(1.0, p.height - p.topm - p.botm);
-    return QSize(int(sv::roundeven(w * sv::thescore.pixelsperinch)), int(sv::roundeven(h * sv::thescore.pixelsperinch)));
+    return QSize(int(sv::roundeven(w * score.pixelsperinch)), int(sv::roundeven(h * score.pixelsperinch)));
 }
 
 } // namespace svtool

@@ -140,7 +140,7 @@ bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
 // what OUT held stays.
 bool saveout(const std::string &out, bool plain = false)
 {
-    if (!plain) return sv::savescorefile(out, 0, sv::thescore.stavecount, false, false, false, -1);
+    if (!plain) return sv::savescorefile(sv::thescore, out, 0, sv::thescore.stavecount, false, false, false, -1);
     std::string why;
     if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writescoretext(out, 0, sv::thescore.stavecount, false, false, -1), why))
         return true;
@@ -278,7 +278,7 @@ void halvepass() { sv::changenotevalues(sv::thescore, 1, sv::thescore.stavecount
 bool reduced = false;
 void choirpianopass()
 {
-    reduced = sv::pianoreduction(sv::thescore, 1, sv::thescore.stavecount, sv::reducesatb);
+    reduced = sv::pianoreduction(sv::thescore, sv::thesession, 1, sv::thescore.stavecount, sv::reducesatb);
     if (reduced) paginatepass();
 }
 
@@ -297,7 +297,7 @@ bool mergeonepair()
                 sv::clearselection(sv::thesession);
                 sv::selectobject(sv::thesession, s, pending);
                 sv::selectobject(sv::thesession, s, i);
-                return sv::compressmultirests(sv::thescore);
+                return sv::compressmultirests(sv::thescore, sv::thesession);
             }
             if (barrest) {
                 pending = i;
@@ -352,7 +352,7 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
         std::cerr << "svdoc: " << in << ": no staves to reflow\n";
         return 1;
     }
-    const int32_t result = sv::reflowscore(1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
+    const int32_t result = sv::reflowscore(sv::thescore, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
     if (result < 0) {
         if (chooser.offered && std::size_t(scheme) > chooser.offered)
             std::cerr << "svdoc: no scheme " << scheme << " (" << chooser.offered << " offered)\n";
@@ -401,7 +401,7 @@ int main(int argc, char **argv)
         }
         if (command == "legacy") {
             if (argc != 4) return usage();
-            const bool written = readscore(argv[2]) && sv::writelegacyscore(argv[3], 0, sv::thescore.stavecount, false, false);
+            const bool written = readscore(argv[2]) && sv::writelegacyscore(sv::thescore, argv[3], 0, sv::thescore.stavecount, false, false);
             return written ? 0 : 1;
         }
         if (command == "renumber") {
@@ -425,9 +425,9 @@ int main(int argc, char **argv)
             bool saved = stave;
             if (stave) {
                 sv::thesession.currentstave = uint16_t(n);
-                if (op == "add") sv::addstave(uint16_t(n), false, 0, 0, false, false);
+                if (op == "add") sv::addstave(sv::thescore, sv::thesession, uint16_t(n), false, 0, 0, false, false);
                 else if (op == "delete") sv::deletestave(sv::thescore, sv::thesession, sv::thesession.currentstave);
-                else if ((op == "join") != sv::thescore.staves[n]->join) sv::joinstaves(sv::thescore, sv::thesession.currentstave, false);
+                else if ((op == "join") != sv::thescore.staves[n]->join) sv::joinstaves(sv::thescore, sv::thesession, sv::thesession.currentstave, false);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -454,8 +454,8 @@ int main(int argc, char **argv)
             bool saved = first != 0;
             if (first) {
                 sv::thesession.currentstave = first;
-                if (way == "up") sv::movefirstbarup(sv::thescore, first);
-                else sv::movelastbardown(sv::thescore, first);
+                if (way == "up") sv::movefirstbarup(sv::thescore, sv::thesession, first);
+                else sv::movelastbardown(sv::thescore, sv::thesession, first);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -492,7 +492,7 @@ int main(int argc, char **argv)
             if (read) {
                 if (level >= 0) sv::thescore.scoreoptions.neaten1 = uint8_t(level);
                 for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(sv::thescore, uint16_t(s))) + 1)
-                    sv::respacesystem(sv::thescore, uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
+                    sv::respacesystem(sv::thescore, sv::thesession, uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -502,7 +502,7 @@ int main(int argc, char **argv)
             if (argc != 4) return usage();
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
-            sv::createmissingstaves(sv::thescore, 1, sv::thescore.stavecount);
+            sv::createmissingstaves(sv::thescore, sv::thesession, 1, sv::thescore.stavecount);
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "transpose") {
@@ -516,13 +516,13 @@ int main(int argc, char **argv)
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
             sv::Ttransposition t = sv::wholescoretransposition(sv::thescore, int(n));
-            t.sixkey = sv::asksixaccidentalkey(sv::findsixaccidentalkey(t.selected, t.first, t.last, t.semitones));
-            if (!sv::runtransposition(sv::thescore, t)) return 1;
+            t.sixkey = sv::asksixaccidentalkey(sv::findsixaccidentalkey(sv::thescore, t.selected, t.first, t.last, t.semitones));
+            if (!sv::runtransposition(sv::thescore, sv::thesession, t)) return 1;
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "tidy") {
             sv::initpresets();
-            return passandsave(argc, argv, [] { sv::tidyscore(sv::thescore, 1, sv::thescore.stavecount); });
+            return passandsave(argc, argv, [] { sv::tidyscore(sv::thescore, sv::thesession, 1, sv::thescore.stavecount); });
         }
         if (command == "describe") {
             if (argc != 5) return usage();
@@ -553,7 +553,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             bool ok = false;
-            sv::mergescorefile(uint16_t(after), argv[3], ok);
+            sv::mergescorefile(sv::thescore, sv::thesession, uint16_t(after), argv[3], ok);
             if (!ok) return 1;
             return saveout(argv[5]) ? 0 : 1;
         }
@@ -562,7 +562,7 @@ int main(int argc, char **argv)
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
             bool aborted = false;
-            const int32_t n = sv::checkbarlengths(sv::thescore, 1, uint16_t(sv::thescore.stavecount), true, aborted, false, 0xFFFF, false);
+            const int32_t n = sv::checkbarlengths(sv::thescore, sv::thesession, 1, uint16_t(sv::thescore.stavecount), true, aborted, false, 0xFFFF, false);
             for (int32_t i = 1; i <= n; ++i) {
                 const sv::Tbarerror &e = sv::midievents[size_t(i)];
                 std::printf("stave %d bar %d: %g crotchets since the last onset, bar before %g crotchets%s\n",

@@ -72,7 +72,7 @@ int main(int argc, char **argv)
                 std::cerr << "svpdf: " << out << ": nothing was printed\n";
                 return 1;
             }
-        } else if (!sv::exportpdf(out, sv::makername(), 1, pages)) {
+        } else if (!sv::exportpdf(sv::thescore, out, sv::makername(), 1, pages)) {
             return 1;   // said through the boxes
         }
     } catch (const std::exception &e) {

@@ -99,12 +99,12 @@ int main(int argc, char **argv)
             std::cerr << "svrender: " << in << ": the score has no staves\n";
             return 1;
         }
-        const int pages = svtool::lastpage();
+        const int pages = svtool::lastpage(sv::thescore);
         if (page > pages) {
             std::cerr << "svrender: " << in << ": no page " << page << " (the score has " << pages << ")\n";
             return 2;
         }
-        const QSize size = svtool::pageimagesize();
+        const QSize size = svtool::pageimagesize(sv::thescore);
         sv::resetdrawstate();
         sv::Bitmap image(size.width(), size.height());
         sv::Bitmap bitmap(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);

@@ -603,7 +603,7 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
                 if (!popupobjectmenu(w, QPoint(10, 10), s, k)) continue;
                 QMenu *m = w.menu(QString::fromLatin1(objectmenuname(thescore.staves[s]->objects[k].typ)));
                 m->hide();
-                check(m, popupstate(thescore));
+                check(m, popupstate(thescore, thesession));
             }
     }
     EXPECT_GT(ruled, 500);

@@ -136,7 +136,7 @@ TEST_F(Keyedits, SimpleTunesStayWithinTheirSteps)
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
         thescore.staves[1]->nobj = 0;
-        writerandomtune(1, Trandomtune{32, 0, 0}, random);
+        writerandomtune(thescore, 1, Trandomtune{32, 0, 0}, random);
         for (int k = 3; k <= thescore.staves[1]->nobj; ++k) {
             EXPECT_GE(thescore.staves[1]->objects[k].note.p, -6 - 2 * 4);
             EXPECT_LE(thescore.staves[1]->objects[k].note.p, -6 + 3 * 4);

@@ -517,7 +517,7 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
     clearselection(thesession);
     selectobject(thesession, 1, 2);
     selectobject(thesession, 1, 4);
-    ASSERT_TRUE(compressmultirests(thescore));
+    ASSERT_TRUE(compressmultirests(thescore, thesession));
     ASSERT_EQ(thescore.staves[1]->objects[2].spare, 4);
     ASSERT_EQ(thescore.staves[1]->objects[2].x, 112) << "the rest keeps its place";
     // The merge redraws the page it changed, as the window shows it.

@@ -182,7 +182,7 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
         c.check();
         EXPECT_GT(thedocument.journal.recordcount, records);
         EXPECT_TRUE(window->modified);
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_EQ(saved(), original) << "one undo takes the whole answer back";
         EXPECT_EQ(thedocument.journal.recordcount, records);
         window->setmodified(false);

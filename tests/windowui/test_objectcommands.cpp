@@ -182,9 +182,9 @@ TEST_F(Objectcommands, BeamTremoloBetweenFarStavesOrOneXChangesNothing)
     open();
     const std::string before = saved();
     select({{1, 2}, {3, 2}});
-    EXPECT_EQ(makebeamtremolo(thescore, true, 2), 1);
+    EXPECT_EQ(makebeamtremolo(thescore, thesession, true, 2), 1);
     select({{1, 2}, {1, 3}});
-    EXPECT_EQ(makebeamtremolo(thescore, true, 2), 2);
+    EXPECT_EQ(makebeamtremolo(thescore, thesession, true, 2), 2);
     EXPECT_EQ(saved(), before);
 }
 

@@ -150,7 +150,7 @@ TEST_F(Staveattributes, OkWritesTheAnswersIntoTheCursorStaveAsOneUndoStep)
         EXPECT_TRUE(c.changed());
         EXPECT_TRUE(window->modified);
         EXPECT_GT(thedocument.journal.recordcount, records);
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_FALSE(c.changed()) << "one undo step takes it back";
         window->modified = false;
     }
@@ -364,7 +364,7 @@ TEST_F(Staveattributes, ADrumKitStavesHeadChangedOnItsPageIsWrittenOnOkAsOneUndo
             EXPECT_EQ(thescore.staves[1]->percmap[0][5], 36);
             EXPECT_TRUE(window->modified);
             EXPECT_GT(thedocument.journal.recordcount, records);
-            undolaststep();
+            undolaststep(thedocument);
             EXPECT_TRUE(percmapsequal(thescore.staves[1]->percmap, before)) << "one undo step takes it back";
             window->modified = false;
         }

@@ -190,7 +190,7 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
         c.check();
         EXPECT_TRUE(window->modified);
         EXPECT_GT(thedocument.journal.recordcount, records) << "one undo step";
-        undolaststep();
+        undolaststep(thedocument);
         EXPECT_EQ(saved(), original) << "the step takes the change back";
         window->setmodified(false);
     }

@@ -797,7 +797,7 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
     auto shiftclicks = [&](const Place &p, const std::vector<std::pair<uint16_t, int>> &picks) {
         if (picks.empty() || !click(p, picks.front().first, picks.front().second)) return false;
         window->setmode(emselecting);
-        for (const auto &[s, k] : picks) changeselection(s, k, 1, 0);
+        for (const auto &[s, k] : picks) changeselection(thescore, thesession, s, k, 1, 0);
         // As the release that made the selection brings its tools up to date.
         window->enableselectiontools();
         return thesession.selectioncount == int32_t(picks.size());

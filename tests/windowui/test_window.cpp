@@ -330,9 +330,9 @@ TEST_F(Marks, CursorShapesDrawnTwiceLeaveThePage)
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
     for (int shape : {0, 1, 2}) {
-        draweditcursor(1, 200, shape, 2, cursorcolour);
+        draweditcursor(thescore, 1, 200, shape, 2, cursorcolour);
         EXPECT_NE(w.pageimage.image(), page) << shape;
-        draweditcursor(1, 200, shape, 2, cursorcolour);
+        draweditcursor(thescore, 1, 200, shape, 2, cursorcolour);
         EXPECT_EQ(w.pageimage.image(), page) << shape;
     }
 }
@@ -381,10 +381,10 @@ TEST_F(Marks, TetherAndGhostRemoveThemselves)
     ghost.sy = 10;
     ghost.symbol.rep = 2;
     ghost.symbol.repx = 20;
-    drawinsertionghost(ghost, 1, putativecolour, true);
+    drawinsertionghost(thescore, ghost, 1, putativecolour, true);
     const QRect box = inkbox(w.pageimage.image(), page);
     EXPECT_GT(box.width(), 40) << "three copies 20 units apart";
-    drawinsertionghost(ghost, 1, putativecolour, true);
+    drawinsertionghost(thescore, ghost, 1, putativecolour, true);
     EXPECT_EQ(w.pageimage.image(), page);
 }
 
@@ -414,9 +414,9 @@ TEST_F(Marks, GhostsOfEveryKindRemoveThemselves)
         ghost.x = 150;
         ghost.y = 100;
         c.fill(ghost);
-        drawinsertionghost(ghost, 1, putativecolour, true);
+        drawinsertionghost(thescore, ghost, 1, putativecolour, true);
         EXPECT_NE(w.pageimage.image(), page) << int(c.kind) << " draws something";
-        drawinsertionghost(ghost, 1, putativecolour, true);
+        drawinsertionghost(thescore, ghost, 1, putativecolour, true);
         EXPECT_EQ(w.pageimage.image(), page) << int(c.kind) << " drawn twice leaves the page";
         EXPECT_EQ(thescore.staves[1]->nobj, 0) << "the stave is left as it was";
     }
@@ -496,11 +496,11 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
 
     thesession.focusstave = 1;
     thesession.focusobject = 2;
-    redrawfocusobject(1, editcolour, false, true);
+    redrawfocusobject(thescore, thesession, 1, editcolour, false, true);
     EXPECT_NE(w.pageimage.image(), page);
-    redrawfocusobject(1, editcolour, false, true);
+    redrawfocusobject(thescore, thesession, 1, editcolour, false, true);
     EXPECT_EQ(w.pageimage.image(), page) << "focus";
-    redrawfocusobject(2, editcolour, false, true);
+    redrawfocusobject(thescore, thesession, 2, editcolour, false, true);
     EXPECT_EQ(thesession.focusstave, -1) << "a focus off the shown page is dropped";
     EXPECT_EQ(w.pageimage.image(), page);
 
@@ -512,7 +512,7 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
     EXPECT_NE(w.pageimage.image(), page);
     drawselection(thescore, thesession, selectingcolour, true);
     EXPECT_EQ(w.pageimage.image(), page) << "selection";
-    drawselectedobject(3, selectingcolour, true); // past the count: nothing
+    drawselectedobject(thescore, thesession, 3, selectingcolour, true); // past the count: nothing
     EXPECT_EQ(w.pageimage.image(), page);
 
     thesession.editmode = 6;
@@ -626,7 +626,7 @@ TEST_F(Window, BarCheckMarkStandsOverTheBar)
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     barcheckgrouping = 0;
-    drawbarcheckmark(1, 1, 2, false);
+    drawbarcheckmark(thescore, 1, 1, 2, false);
     QRect box;
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 600; ++x)
