@@ -86,7 +86,7 @@ void drawpageforprint(Tscore &score, const Tsession &session, int32_t page)
     uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
         if (!onpage(score, s, page)) continue;
-        // Laid out here, before drawing; both still write the open score.
+        // Laid out here, before drawing: both write the score.
         tabextent(score, s);
         preparestavechords(score, session, s);
         drawstaveobjects(score, session, s);
