@@ -177,8 +177,6 @@ bool writelegacyscore(Tscore &score, const Tsession &session, const std::string 
     score.scoreoptions.taggedformat = false;
     return written;
 }
-bool writelegacyscore(Tscore &score, const std::string &name, uint16_t first, uint16_t last, bool templateflag,
-                      bool showprogress) { return writelegacyscore(score, thesession, name, first, last, templateflag, showprogress); }
 
 
 } // namespace sv

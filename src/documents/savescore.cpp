@@ -441,8 +441,6 @@ bool savescorefile(Tscore &score, const Tsession &session, const std::string &fi
     return savetext(score, session, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
                     Tsavekind::score);
 }
-bool savescorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
-                   bool istemplate, bool numberpagesfromfirst, int fontcount) { return savescorefile(score, thesession, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount); }
 
 
 bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
@@ -452,8 +450,6 @@ bool savescoredispatch(Tscore &score, const Tsession &session, const std::string
     score.scoreoptions.fileformat = 1;
     return savescorefile(score, session, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
 }
-bool savescoredispatch(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
-                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount) { return savescoredispatch(score, thesession, filename, first, last, showprogress, istemplate, format, numberpagesfromfirst, fontcount); }
 
 
 bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &filename)
@@ -463,8 +459,9 @@ bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &fi
 }
 
 
-bool savechosenscore(Tscore &score, const Tsession &session, const std::string &chosen, int first, int last, bool makecurrent)
+bool savechosenscore(Tdocument &doc, const Tsession &session, const std::string &chosen, int first, int last, bool makecurrent)
 {
+    Tscore &score = doc.score;
     const std::string name = chosensavename(chosen);
     // The dialog asked about the name as typed, not about the one with the extension added.
     if (name != chosen && exists(name) &&
@@ -474,7 +471,7 @@ bool savechosenscore(Tscore &score, const Tsession &session, const std::string &
     if (makecurrent) {
         openeddocumentpath = name;
         uihooks().addtohistory(name);
-        scorefilename = name;
+        doc.path = name;
         if (keepbackups && exists(name)) makebackupcopy(name);
         if (onfixeddrive(name)) filedirectory = folderpart(name);
         if (uihooks().hasscorewindow()) uihooks().setscorecaption(name);
@@ -482,9 +479,9 @@ bool savechosenscore(Tscore &score, const Tsession &session, const std::string &
     const bool saved =
         savescoredispatch(score, session, name, first, last, userlevel < 4, false, score.scoreoptions.fileformat, false, -1);
     if (saved && makecurrent) {
-        rememberscorefile(name);
+        rememberscorefile(doc, name);
         Tlockholder holder;
-        takescorelock(name, holder);
+        takescorelock(doc, name, holder);
     }
     return saved;
 }

@@ -11,6 +11,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tdocument;
 
 // File names keep the user's spelling: an extension of a score document
 // (".svq", ".svb", ".svt" in any case) counts as one, and an extension the
@@ -49,11 +50,7 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 // the file does not keep.
 bool savescorefile(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
                    bool istemplate, bool numberpagesfromfirst, int fontcount);
-bool savescorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
-                   bool istemplate, bool numberpagesfromfirst, int fontcount);
 bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
-                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount);
-bool savescoredispatch(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
                        bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount);
 // The whole score as the crash copy, with no progress shown. A failure is
 // said once; after that the copy fails quietly until one is written again.
@@ -63,7 +60,7 @@ bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &fi
 // score extension; an existing file of that name is replaced only when the
 // user agrees) becomes the window's file when asked, its previous version
 // backed up, then the score is saved. True when the score was written.
-bool savechosenscore(Tscore &score, const Tsession &session, const std::string &chosen, int first, int last, bool makecurrent);
+bool savechosenscore(Tdocument &doc, const Tsession &session, const std::string &chosen, int first, int last, bool makecurrent);
 // After the template dialog: the system holding the stave is saved as a
 // template and the catalogue rebuilt.
 bool savechosentemplate(Tscore &score, const Tsession &session, const std::string &chosen, uint16_t stave);

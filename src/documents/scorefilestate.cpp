@@ -56,22 +56,22 @@ Tfilestamp filestamp(const std::string &path)
     return stamp;
 }
 
-void rememberscorefile(const std::string &path)
+void rememberscorefile(Tdocument &doc, const std::string &path)
 {
-    thedocument.filereadpath = path;
-    thedocument.filereadstamp = filestamp(path);
+    doc.filereadpath = path;
+    doc.filereadstamp = filestamp(path);
 }
 
-void forgetscorefile()
+void forgetscorefile(Tdocument &doc)
 {
-    thedocument.filereadpath.clear();
-    thedocument.filereadstamp = {};
+    doc.filereadpath.clear();
+    doc.filereadstamp = {};
 }
 
-bool scorefilechangedondisk(const std::string &path)
+bool scorefilechangedondisk(const Tdocument &doc, const std::string &path)
 {
-    const Tfilestamp &read = thedocument.filereadstamp;
-    if (path != thedocument.filereadpath || !read.known) return false;
+    const Tfilestamp &read = doc.filereadstamp;
+    if (path != doc.filereadpath || !read.known) return false;
     const Tfilestamp now = filestamp(path);
     return now.known && now != read;
 }
@@ -125,12 +125,12 @@ bool lockisstale(const Tlockholder &holder)
     return !command.empty() && command != commandof("self");
 }
 
-bool takescorelock(const std::string &path, Tlockholder &holder)
+bool takescorelock(Tdocument &doc, const std::string &path, Tlockholder &holder)
 {
-    std::string &heldlock = thedocument.heldlock;
+    std::string &heldlock = doc.heldlock;
     const std::string lock = scorelockname(path);
     if (heldlock == lock) return true;
-    releasescorelock();
+    releasescorelock(doc);
     const Tlockholder me = thisprocess();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (writelock(lock, locktext(me))) {
@@ -150,9 +150,9 @@ bool takescorelock(const std::string &path, Tlockholder &holder)
     return true;
 }
 
-void releasescorelock()
+void releasescorelock(Tdocument &doc)
 {
-    std::string &heldlock = thedocument.heldlock;
+    std::string &heldlock = doc.heldlock;
     if (heldlock.empty()) return;
     Tlockholder holder;
     const Tlockholder me = thisprocess();
@@ -161,10 +161,10 @@ void releasescorelock()
     heldlock.clear();
 }
 
-void resetscorefilestate()
+void resetscorefilestate(Tdocument &doc)
 {
-    forgetscorefile();
-    thedocument.heldlock.clear();
+    forgetscorefile(doc);
+    doc.heldlock.clear();
 }
 
 } // namespace sv

@@ -14,13 +14,13 @@ namespace sv {
 // The path's file as it stands (Tfilestamp: model/document.h).
 Tfilestamp filestamp(const std::string &path);
 
-// The open document's file as read or just written.
-void rememberscorefile(const std::string &path);
-void forgetscorefile();
+// The document's file as read or just written.
+void rememberscorefile(Tdocument &doc, const std::string &path);
+void forgetscorefile(Tdocument &doc);
 // The file has been changed or replaced since it was remembered. A file
 // never remembered, another path, or a file that is gone has not: saving
 // over those loses nothing.
-bool scorefilechangedondisk(const std::string &path);
+bool scorefilechangedondisk(const Tdocument &doc, const std::string &path);
 
 // Who holds a lock: the process, its computer and its user.
 struct Tlockholder {
@@ -41,11 +41,11 @@ Tlockholder thisprocess();
 // running copy of the program holds it (its holder in `holder`); true
 // when this process holds it now or no lock can be made there (a folder
 // that cannot be written).
-bool takescorelock(const std::string &path, Tlockholder &holder);
-// Gives up the lock the open document holds; another's lock stays.
-void releasescorelock();
+bool takescorelock(Tdocument &doc, const std::string &path, Tlockholder &holder);
+// Gives up the lock the document holds; another's lock stays.
+void releasescorelock(Tdocument &doc);
 
 // Forgets the remembered file and the lock's name (tests).
-void resetscorefilestate();
+void resetscorefilestate(Tdocument &doc);
 
 } // namespace sv

@@ -170,7 +170,7 @@ struct Tbuilt {
 
 // Puts the built staves in place of the score's, writes them unless the
 // file is there and the user says otherwise. 1 go on, 0 aborted.
-int writepart(Tscore &score, Tbuilt &built, const std::string &filename, uint8_t fontcount, int first,
+int writepart(Tscore &score, const Tsession &session, Tbuilt &built, const std::string &filename, uint8_t fontcount, int first,
               Tpartchoices &choices)
 {
     if (std::filesystem::exists(filename)) {
@@ -186,7 +186,7 @@ int writepart(Tscore &score, Tbuilt &built, const std::string &filename, uint8_t
     const uint32_t k = uint32_t(built.staves.size() - 1);
     score.scoreoptions.xtst = 2;
     const bool ok =
-        savescoredispatch(score, filename, first, int(k), false, false, 1, false, first == 0 ? fontcount : -1);
+        savescoredispatch(score, session, filename, first, int(k), false, false, 1, false, first == 0 ? fontcount : -1);
     score.scoreoptions.xtst = 1;
     if (ok) choices.written.push_back(filename);
     return 1;
@@ -276,7 +276,7 @@ std::string uniquepartfile(const std::string &folder, const std::string &name, i
 }
 
 // One file for the part beginning at stave s of system 1.
-int extractpart(Tscore &score, const Tpart &part, Tpartchoices &choices, uint8_t fontcount,
+int extractpart(Tscore &score, const Tsession &session, const Tpart &part, Tpartchoices &choices, uint8_t fontcount,
                 std::vector<std::string> &used)
 {
     if (part.skip) return 1;
@@ -329,11 +329,11 @@ int extractpart(Tscore &score, const Tpart &part, Tpartchoices &choices, uint8_t
     replaceplaceholdertext(score, 1, "[partname]", name);
     built.staves.assign(1, *score.staves[0]);
     for (uint32_t t = 1; t <= score.stavecount; ++t) built.staves.push_back(*score.staves[t]);
-    return writepart(score, built, uniquepartfile(choices.folder, name, 0, used), fontcount, 0, choices);
+    return writepart(score, session, built, uniquepartfile(choices.folder, name, 0, used), fontcount, 0, choices);
 }
 
 // Two files from the part, voice 1 then voice 2.
-int extracttwoparts(Tscore &score, const Tpart &part, Tpartchoices &choices, Tworkfiles &work,
+int extracttwoparts(Tscore &score, const Tsession &session, const Tpart &part, Tpartchoices &choices, Tworkfiles &work,
                     std::vector<std::string> &used)
 {
     if (part.skip) return 1;
@@ -371,7 +371,7 @@ int extracttwoparts(Tscore &score, const Tpart &part, Tpartchoices &choices, Two
         replaceplaceholdertext(score, 1, "[partname]", name + " " + std::to_string(voice));
         built.staves.assign(1, *score.staves[0]);
         for (uint32_t t = 1; t <= score.stavecount; ++t) built.staves.push_back(*score.staves[t]);
-        if (writepart(score, built, uniquepartfile(choices.folder, name, voice, used), 0, 1, choices) == 0)
+        if (writepart(score, session, built, uniquepartfile(choices.folder, name, voice, used), 0, 1, choices) == 0)
             return 0;
     }
     return 1;
@@ -423,7 +423,7 @@ std::string partfilename(const std::string &folder, const std::string &scorefile
     return base + score + " (" + part + tail;
 }
 
-bool extractparts(Tscore &score, Tpartchoices &choices)
+bool extractparts(Tscore &score, const Tsession &session, Tpartchoices &choices)
 {
     choices.written.clear();
     auto progress = [&](const std::string &text, int32_t done, int32_t total) {
@@ -504,8 +504,8 @@ bool extractparts(Tscore &score, Tpartchoices &choices)
         const Tpart &part = parts[i];
         const std::string name = std::string(score.staves[part.stave]->sname.view());
         progress("Extracting " + quoted(name) + " part", int32_t(i), total);
-        const int result = part.two ? extracttwoparts(score, part, choices, work, used)
-                                    : extractpart(score, part, choices, fontcount, used);
+        const int result = part.two ? extracttwoparts(score, session, part, choices, work, used)
+                                    : extractpart(score, session, part, choices, fontcount, used);
         work.restorestate(score);
         if (part.skip)
             progress(" ... skipped", int32_t(i) + 1, total);

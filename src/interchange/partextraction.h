@@ -11,6 +11,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // The choices per stave of system 1, indexed 1..n (element 0 unused).
 struct Tpartchoices {
@@ -40,6 +41,6 @@ std::string partfilename(const std::string &folder, const std::string &scorefile
 
 // The whole run; false when the user aborted. The score is as it was
 // except for names made equal, the xt2/xtnl fields and the modified mark.
-bool extractparts(Tscore &score, Tpartchoices &choices);
+bool extractparts(Tscore &score, const Tsession &session, Tpartchoices &choices);
 
 } // namespace sv

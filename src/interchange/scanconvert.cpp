@@ -802,9 +802,5 @@ std::vector<std::string> scanmacrocommands(const std::bitset<256> &invented, con
     return list;
 }
 
-bool convertomrtables(const Tomrtables &t, const Tscanconvertoptions &options, std::vector<uint8_t> &bytes,
-                      std::string &error) { return convertomrtables(thescore, t, options, bytes, error); }
-bool readomrresult(const std::string &resultpath, bool write, const std::string &outputpath,
-                   const Tomrreadoptions &readoptions, const Tscanconvertoptions &options, Tomrtables &t) { return readomrresult(thescore, resultpath, write, outputpath, readoptions, options, t); }
 
 } // namespace sv

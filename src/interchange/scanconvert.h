@@ -52,16 +52,12 @@ Tscanpage fitscanpage(int32_t w, const Tpagesetup &page, int32_t s);
 // the message when the tables hold no stave to build a page from.
 bool convertomrtables(const Tscore &score, const Tomrtables &t, const Tscanconvertoptions &options,
                       std::vector<uint8_t> &bytes, std::string &error);
-bool convertomrtables(const Tomrtables &t, const Tscanconvertoptions &options, std::vector<uint8_t> &bytes,
-                      std::string &error);
 
 // Reads the result file and, with write, converts it into the score file
 // at outputpath. False after the message (shown under "Scanning
 // interpretation") when the result is missing or refused. File errors while
 // writing raise Einouterror.
 bool readomrresult(const Tscore &score, const std::string &resultpath, bool write, const std::string &outputpath,
-                   const Tomrreadoptions &readoptions, const Tscanconvertoptions &options, Tomrtables &t);
-bool readomrresult(const std::string &resultpath, bool write, const std::string &outputpath,
                    const Tomrreadoptions &readoptions, const Tscanconvertoptions &options, Tomrtables &t);
 
 // The commands that tidy a converted scan once it is loaded, in the order

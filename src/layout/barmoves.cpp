@@ -338,9 +338,9 @@ void movelastbardown(Tscore &score, Tsession &session, uint16_t s)
             }
     }
     // The move's own edit covers both systems: justification joins it.
-    justifysystem(score, s1, firstmusicx(score, s1, e1), false);
+    justifysystem(score, session, s1, firstmusicx(score, s1, e1), false);
     addmaxx(score, s2, e2, -w);
-    justifysystem(score, s2, musicstartx(score, s2), false);
+    justifysystem(score, session, s2, musicstartx(score, s2), false);
     resolvependingties(score, session, s2, e2);
     repairopenings(score, s1, e1, s2, e2);
     respacesystem(score, session, s1, score.scoreoptions.proximity, 0.5);
@@ -406,9 +406,9 @@ void movefirstbarup(Tscore &score, Tsession &session, uint16_t s)
     compactstave(score, session, s2, false);
     restatesigns(score, s1, at, lowerhead, upperend);
     // The move's own edit covers both systems: justification joins it.
-    justifysystem(score, s2, firstmusicx(score, s2, e2), false);
+    justifysystem(score, session, s2, firstmusicx(score, s2, e2), false);
     addmaxx(score, s1, e1, -(w + (at - l1.last())));
-    justifysystem(score, s1, musicstartx(score, s1), false);
+    justifysystem(score, session, s1, musicstartx(score, s1), false);
     resolvependingties(score, session, s1, e1);
     justifybarsbyink(score, session, s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
                              kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));

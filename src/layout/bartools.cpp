@@ -106,7 +106,7 @@ void addcourtesykeysignatures(Tscore &score, const Tsession &session, uint16_t f
     Tedit edit(first, last, uorange);
     for (uint16_t s = first; s <= last && s >= first; ++s) {
         endingcourtesykey(score, s);
-        if (isfirstofsystem(score, s)) justifysystem(score, s, musicstartx(score, s), false);
+        if (isfirstofsystem(score, s)) justifysystem(score, session, s, musicstartx(score, s), false);
         if (s == 0xFFFF) break;
     }
     edit.commit(Tedit::redrawnone);

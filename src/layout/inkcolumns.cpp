@@ -331,7 +331,6 @@ void occupiedcolumns(Tscore &score, const Tsession &session, uint16_t first, uin
 int32_t pageimagewidth(const Tscore &score) { return pagewidth(score); }
 
 Tpagewidthhold::Tpagewidthhold(Tscore &score) : outer_(heldwidth) { heldwidth = measuredpagewidth(score); }
-Tpagewidthhold::Tpagewidthhold() : Tpagewidthhold(thescore) {}
 
 Tpagewidthhold::~Tpagewidthhold() { heldwidth = outer_; }
 

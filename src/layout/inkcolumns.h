@@ -26,7 +26,6 @@ int32_t pageimagewidth(const Tscore &score);
 class Tpagewidthhold {
 public:
     explicit Tpagewidthhold(Tscore &score);
-    Tpagewidthhold();
     ~Tpagewidthhold();
     Tpagewidthhold(const Tpagewidthhold &) = delete;
     Tpagewidthhold &operator=(const Tpagewidthhold &) = delete;

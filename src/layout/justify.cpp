@@ -34,7 +34,7 @@ bool isgrace(const Tobjectrecord &o) { return o.typ == oknote && o.note.nsize ==
 
 } // namespace
 
-int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
+int justifysystem(Tscore &score, const Tsession &session, uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
 {
     if (!isstave(score, s)) return 1;
     uint16_t f = 0, l = 0;
@@ -45,7 +45,7 @@ int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool 
     for (uint16_t t = f; t <= l; ++t) {
         clearnotecaches(score, t);
         // The extents below want these chords: laid out a stave at a time.
-        layoutheadedchords(score, thesession, t);
+        layoutheadedchords(score, session, t);
     }
 
     int32_t rightmost = x0;
@@ -210,10 +210,6 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
     graces.insert(graces.end(), unheard.begin(), unheard.end());
     return graces;
 }
-std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last)
-{
-    return noteattachments(thescore, first, last);
-}
 
 void keepnoteattachments(Tscore &score, const std::vector<Tnoteattachment> &attachments, int32_t from)
 {
@@ -288,8 +284,8 @@ void keepnoteattachments(Tscore &score, const std::vector<Tnoteattachment> &atta
     }
 }
 
-int justifycurrentsystem(Tscore &score, uint16_t stave, int32_t x0, bool withmessage)
+int justifycurrentsystem(Tscore &score, const Tsession &session, uint16_t stave, int32_t x0, bool withmessage)
 {
-    return justifysystem(score, stave, x0, withmessage);
+    return justifysystem(score, session, stave, x0, withmessage);
 }
 } // namespace sv

@@ -8,12 +8,13 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // 1 done (also for a system without objects), 0 nothing right of x0. With
 // stretchonly a system that runs past its right end is left as it is.
-int justifysystem(Tscore &score, uint16_t s, int32_t x0, bool withmessage, bool stretchonly = false);
+int justifysystem(Tscore &score, const Tsession &session, uint16_t s, int32_t x0, bool withmessage, bool stretchonly = false);
 // The system of the cursor's stave.
-int justifycurrentsystem(Tscore &score, uint16_t stave, int32_t x0, bool withmessage);
+int justifycurrentsystem(Tscore &score, const Tsession &session, uint16_t stave, int32_t x0, bool withmessage);
 
 // What the playback hears with a note by where it stands: the accidental
 // before it, the grace notes that lead to it, its ornament symbol, a chord
@@ -34,7 +35,6 @@ struct Tnoteattachment {
     bool unheard = false;
 };
 std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first, uint16_t last);
-std::vector<Tnoteattachment> noteattachments(uint16_t first, uint16_t last);
 // Moves each object with its note; only objects that stood right of from.
 void keepnoteattachments(Tscore &score, const std::vector<Tnoteattachment> &attachments, int32_t from);
 

@@ -86,13 +86,13 @@ void neatenmacro(Tscore &score, const Tsession &session, const std::string &para
     layouthooks().neatennotes(session.cursorx, score.staves[1]->sy, extent);
 }
 
-void ghbmacro()
+void ghbmacro(Tscore &score)
 {
     Tghboptions o;
     o.gracestemup = o.gracethreebeams = o.largestemdown = true;
     o.impliedkey = o.transpose = o.sound = o.temperament = true;
     o.remove = false;
-    formatforghb(thescore, o);
+    formatforghb(score, o);
 }
 
 void delstavemacro(Tscore &score, const std::string &parameters)
@@ -113,7 +113,7 @@ void play1macro(Tscore &score, const Tsession &session, const std::string &given
     splitblank(upper, word, parameters);
     if (word == "TUPLET") tupletmacro(score, parameters);
     else if (word == "NEATEN") neatenmacro(score, session, parameters);
-    else if (word == "GHB") ghbmacro();
+    else if (word == "GHB") ghbmacro(score);
     else if (word == "QUARTERTONES") score.scoreoptions.quartertones = true;
     else if (word == "DELSTAVE") delstavemacro(score, parameters);
     else if (word == "HUNTTHEPIANO") huntthepianocommand(score, parameters);

@@ -826,7 +826,7 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
     markfirstbarrests(score, session, first, last);
     Ttimingoptions options;
     options.proximity = proximity;
-    buildperformancecolumns(first, last, options);
+    buildperformancecolumns(score, session, first, last, options);
     for (int32_t j = 1; j <= performancecolumncount; ++j) performancecolumns[size_t(j)].xkey %= 10000;
     for (uint16_t t = first; t <= last; ++t) {
         arrangechordaccidentals(score, t, 0);
@@ -836,7 +836,7 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
     // where they stand, so they go with it.
     std::vector<Tornamentplace> ornaments;
     for (uint16_t t = first; t <= last; ++t) gatherornamentplaces(score, t, ornaments);
-    std::vector<Tnoteattachment> names = noteattachments(first, last);
+    std::vector<Tnoteattachment> names = noteattachments(score, first, last);
     std::erase_if(names, [&score](const Tnoteattachment &a) {
         const uint8_t kind = score.staves[a.s]->objects[a.k].typ;
         return kind != oktext && kind != okfulltext && !fermatanote(*score.staves[a.s], a.k);

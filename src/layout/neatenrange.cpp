@@ -51,7 +51,7 @@ bool neatenstaves(Tscore &score, Tsession &session, uint16_t first, uint16_t las
         // Squeezed in one stroke, a crowded system's notes would run into
         // each other before the respacing could tell them apart; the
         // respacing fits it to its right end itself.
-        if (justify) justifysystem(score, f, 0, false, true);
+        if (justify) justifysystem(score, session, f, 0, false, true);
         if (alignfirst) timealign(score, session, f, 3, 0);
         respacesystem(score, session, f, score.scoreoptions.proximity, notespacing);
         arrangestaveaccidentals(score, f, l);

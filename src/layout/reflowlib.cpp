@@ -211,7 +211,7 @@ void collectscorebars(Tscore &score, const Tsession &session)
     uint16_t a, b;
     systemextent(score, 1, a, b);
     reflowstavespersystem = b - a + 1;
-    const Tpagewidthhold width;
+    const Tpagewidthhold width(score);
     Tbarinfoarray bars;
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         if (!isfirstofsystem(score, uint16_t(s))) continue;
@@ -720,7 +720,7 @@ int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, 
     for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) mergeopeningkeysignatures(score, s);
     removeclosingbarlines(score, session, 1, score.stavecount);
     const int32_t splits = fixrepeatbarlines(score, session, 1, score.stavecount);
-    for (int32_t s = 1; s <= count; s += n) justifyifful(score, uint16_t(s), rightend, s + n > count ? 0.75 : 0);
+    for (int32_t s = 1; s <= count; s += n) justifyifful(score, session, uint16_t(s), rightend, s + n > count ? 0.75 : 0);
     // Systems left short keep no right end beyond the target.
     if (rightend > 0)
         for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s)
@@ -795,7 +795,7 @@ void finishreflow(Tscore &score, Tsession &session, double lastfraction)
         const bool short_ =
             e == score.stavecount && x > 0 && double(lastbarlinex(score, uint16_t(s))) / x < lastfraction;
         if (std::abs(score.staves[s]->maxx - x) <= 20 && !short_)
-            justifysystem(score, uint16_t(s), systemopeningend(score, uint16_t(s), e, 10), false);
+            justifysystem(score, session, uint16_t(s), systemopeningend(score, uint16_t(s), e, 10), false);
     }
     tidystavestarts(score, session, 1, score.stavecount);
     for (uint32_t s = 1; s <= score.stavecount; ++s) computestaveextents(score, *score.staves[s]);
@@ -811,10 +811,11 @@ void finishreflow(Tscore &score, Tsession &session, double lastfraction)
 
 } // namespace
 
-int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
+int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
                     double stavesizeshown, double currentstavesize, int32_t rightend,
                     uint8_t /* collectorflag: the callers pass 0 */)
 {
+    Tscore &score = doc.score;
     if (first < 1 || last > score.stavecount || first > last) return -1;
     // The finish limits every stave to the plate; music placed beyond it
     // would be dropped there, so the systems are built to fit it.
@@ -823,7 +824,7 @@ int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t l
 
     if (wrongstaveobjects(score, session, first, last, true) > 0 && !yes(msgwrongstave, mterror)) return -1;
     if (!reflowshapechecks(score, first, last)) return -1;
-    if (!thedocument.journal.busy) askimmobiletexts(score, session, 1);
+    if (!doc.journal.busy) askimmobiletexts(score, session, 1);
     if (checksystemchanges(score, session, first, last, true) == 1) return -1;
 
     Tpreparation prep(score, last);

@@ -13,6 +13,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tdocument;
 struct Tsession;
 
 // All bars of the score, used from element 1 (reflowbarcount of them).
@@ -139,7 +140,7 @@ int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, 
 // a question was declined or the dialog was cancelled. Whatever the
 // preparation changed is taken back when no rebuild follows. The cursor
 // stave is kept within the score.
-int32_t reflowscore(Tscore &score, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
+int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
                     double stavesizeshown, double currentstavesize, int32_t rightend, uint8_t collectorflag);
 
 void resetreflowlib();

@@ -967,7 +967,7 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s)
 
 // ---- Fitting a full system to the width
 
-void justifyifful(Tscore &score, uint16_t s, int32_t width, double fraction)
+void justifyifful(Tscore &score, const Tsession &session, uint16_t s, int32_t width, double fraction)
 {
     if (!isstave(score, s)) return;
     uint16_t first, last;
@@ -988,7 +988,7 @@ void justifyifful(Tscore &score, uint16_t s, int32_t width, double fraction)
     if (a == 0 || double(c) / a < fraction) return;
     for (uint16_t t = first; t <= last; ++t) score.staves[t]->maxx = int16_t(a);
     if (c < a)
-        justifysystem(score, first, systemopeningend(score, first, last, 0), false);
+        justifysystem(score, session, first, systemopeningend(score, first, last, 0), false);
     else
         squeezestaves(score, first, last, c, a);
 }

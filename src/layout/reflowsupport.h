@@ -66,6 +66,6 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s);
 // Fits s's system to the right end width (0: the first stave's own) when its
 // last barline reaches the fraction of it: spread when short, squeezed when
 // beyond.
-void justifyifful(Tscore &score, uint16_t s, int32_t width, double fraction);
+void justifyifful(Tscore &score, const Tsession &session, uint16_t s, int32_t width, double fraction);
 
 } // namespace sv

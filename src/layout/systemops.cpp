@@ -405,8 +405,9 @@ void newscoredefaults(Tscore &score)
     score.scoreoptions.fileversion = 801;
 }
 
-void newscorestaves(Tscore &score, Tsession &session, bool keepstaves)
+void newscorestaves(Tdocument &doc, Tsession &session, bool keepstaves)
 {
+    Tscore &score = doc.score;
     const int32_t y = 63 + 4;
     const int16_t right = int16_t(std::max<int32_t>(score.scoreoptions.platewidth - 5, 26));
     if (keepstaves) {
@@ -428,7 +429,7 @@ void newscorestaves(Tscore &score, Tsession &session, bool keepstaves)
     session.currentstave = 1;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
         if (score.staves[s]) computestaveextents(score, *score.staves[s]);
-    undoopen(thedocument.journal);
+    undoopen(doc.journal);
 }
 
 } // namespace sv

@@ -8,6 +8,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tdocument;
 struct Tsession;
 
 // What these edits ask of the score window, installed by it; without one
@@ -56,7 +57,7 @@ void newscoredefaults(Tscore &score);
 // margins and its place below the stave above (the staves the system wizard
 // built); otherwise the score becomes one empty stave on page 1. Stave 1
 // becomes the cursor stave and the undo journal opens.
-void newscorestaves(Tscore &score, Tsession &session, bool keepstaves);
+void newscorestaves(Tdocument &doc, Tsession &session, bool keepstaves);
 // Equal distances between the systems' first staves, or equal gaps
 // between consecutive systems; the first and last system stay.
 void respacestaves(Tscore &score, uint16_t page, bool equaldistances);

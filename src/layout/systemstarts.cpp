@@ -219,7 +219,7 @@ int32_t tidystavestarts(Tscore &score, const Tsession &session, uint16_t first, 
     if (!isstave(score, first) || !isstave(score, last) || last < first) return 0;
     const uint16_t a = firststaveofsystem(score, first), b = laststaveofsystem(score, last);
     // Tidying moves objects within their staves, never a right end.
-    const Tpagewidthhold width;
+    const Tpagewidthhold width(score);
     int32_t moved = 0;
     for (uint32_t s = a; s <= b; ++s)
         if (isfirstofsystem(score, uint16_t(s))) moved += tidysystemstart(score, session, uint16_t(s));

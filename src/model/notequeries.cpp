@@ -160,7 +160,6 @@ Tghostslot::Tghostslot(Tscore &score, const Tsession &session, uint16_t s, const
     if (!own_) r->nobj = uint8_t(i);
 }
 
-Tghostslot::Tghostslot(uint16_t s, const Tobjectrecord &record) : Tghostslot(thescore, thesession, s, record) {}
 
 Tghostslot::~Tghostslot()
 {

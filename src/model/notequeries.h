@@ -35,7 +35,6 @@ void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, b
 class Tghostslot {
 public:
     Tghostslot(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &record);
-    Tghostslot(uint16_t s, const Tobjectrecord &record);
     ~Tghostslot();
     Tghostslot(const Tghostslot &) = delete;
     Tghostslot &operator=(const Tghostslot &) = delete;

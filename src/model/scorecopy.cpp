@@ -13,7 +13,6 @@ Tscorecopy::Tscorecopy(const Tscore &score)
     for (uint32_t s = 0; s <= score.stavecount; ++s)
         staves_.push_back(score.staves[s] ? std::optional<Tstaverecord>(*score.staves[s]) : std::nullopt);
 }
-Tscorecopy::Tscorecopy() : Tscorecopy(thescore) {}
 
 void Tscorecopy::restore(Tscore &score) const
 {
@@ -37,6 +36,5 @@ void Tscorecopy::restore(Tscore &score) const
     score.naturalsinkeychange = naturals_;
     buildsystemtable(score);
 }
-void Tscorecopy::restore() const { restore(thescore); }
 
 } // namespace sv

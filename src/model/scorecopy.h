@@ -14,10 +14,8 @@ namespace sv {
 class Tscorecopy {
 public:
     explicit Tscorecopy(const Tscore &score);
-    Tscorecopy();
     // Puts the copy into score, whichever it was taken from.
     void restore(Tscore &score) const;
-    void restore() const;
 
 private:
     std::vector<std::optional<Tstaverecord>> staves_;   // staves 0..score.stavecount

@@ -45,7 +45,6 @@ void buildsystemtable(Tscore &score)
     }
 }
 
-int32_t systemsize(uint16_t s) { return systemstavecount(thescore, s); }
 
 void resetsystemtable(Tscore &score)
 {

@@ -14,7 +14,6 @@ struct Tsession;
 // Rebuilds the table and every stave's stavesystemno and stavesystemsize.
 void buildsystemtable(Tscore &score);
 // A system's size in a score given is systemstavecount (model/systems.h).
-int32_t systemsize(uint16_t s);
 
 // The page count from the last stave, the table rebuilt, and the frame's
 // page tabs told (showing the page of the session's cursor).

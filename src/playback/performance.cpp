@@ -953,7 +953,7 @@ double pickupoffset(const Buildstate &b, uint16_t first)
 
 } // namespace
 
-bool buildperformance(const Tscore &score, const std::string &filename, const Tbuildoptions &options,
+bool buildperformance(Tscore &score, const std::string &filename, const Tbuildoptions &options,
                       uint8_t &temperament)
 {
     resetperformance();
@@ -1097,19 +1097,19 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     return true;
 }
 
-bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
+bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options)
 {
     uint8_t temperament = 0;
-    const bool built = buildperformance(thescore, filename, options, temperament);
+    const bool built = buildperformance(score, filename, options, temperament);
     // The one thing a build settles for the score: quarter tones are tuned as such.
-    thescore.scoreoptions.temperament = temperament;
+    score.scoreoptions.temperament = temperament;
     return built;
 }
 
-bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options)
+bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options)
 {
     options.fromx = 0;
-    return buildmidifile(filename, options);
+    return buildmidifile(score, filename, options);
 }
 
 } // namespace sv
