@@ -93,8 +93,8 @@ TEST_F(Barnumbers, FullFirstBarNumbersItsBarline2AndUpbeat1)
     addnote(up, 40, 0).note.s = 0;       // one crotchet of upbeat
     barline(up, 55);
     fullbars(up, 60, 2);
-    EXPECT_DOUBLE_EQ(upbeatlength(thescore, 1), 1.0);
-    EXPECT_TRUE(firstbarisshort(thescore, 1));
+    EXPECT_DOUBLE_EQ(upbeatlength(thescore, thesession, 1), 1.0);
+    EXPECT_TRUE(firstbarisshort(thescore, thesession, 1));
     renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{1, 2, 3}));
 }
