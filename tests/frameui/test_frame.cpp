@@ -770,7 +770,7 @@ TEST_F(Frame, FlashInTheToolPanel)
     EXPECT_TRUE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     form.endflash();
-    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(thesession.editmode, false));
+    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(thesession, thesession.editmode, false));
     EXPECT_FALSE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignLeft, Qt::AlignLeft);
 }
