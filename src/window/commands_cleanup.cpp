@@ -44,7 +44,7 @@ int32_t guessagain(Tscore &score, uint16_t first, uint16_t last)
                 r.objects[k].ttyp = 0;
             }
     }
-    guesstexttypesinrange(first, last, true);
+    guesstexttypesinrange(score, first, last, true);
     int32_t n = 0;
     for (const auto &[o, type] : old) n += o->ttyp != type;
     return n;

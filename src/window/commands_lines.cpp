@@ -224,7 +224,7 @@ void miflatcurveClick(TMDIChild &w)
     Tsession &session = w.session();
     if (!focusof(score, session, okcurve)) return;
     Tedit edit{uint16_t(session.focusstave)};
-    if (!togglecurveflat(score, uint16_t(session.focusstave), session.focusobject)) return;
+    if (!togglecurveflat(score, session, uint16_t(session.focusstave), session.focusobject)) return;
     edit.commit();
 }
 

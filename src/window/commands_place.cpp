@@ -315,7 +315,7 @@ namespace {
 
 void drawpending(TMDIChild &w, uint32_t colour, bool xorflag)
 {
-    drawshape(w.session().inserttemplate.draw, w.session().tools.dragpoint, colour, xorflag, false, false);
+    drawshape(w.session(), w.session().inserttemplate.draw, w.session().tools.dragpoint, colour, xorflag, false, false);
     w.repaintpage();
 }
 

@@ -211,7 +211,7 @@ void TMDIChild::completeinsertion(bool advance)
             const int k = lastobject(rr);
             rr.objects[k] = t;
             if (t.typ == oknote && t.note.b_lf) {
-                redrawstavelines(sc, receiving);
+                redrawstavelines(sc, session, receiving);
                 const uint16_t ps = backwardpartnerstave(sc, receiving, t.note);
                 Tstaverecord &p = *sc.staves[ps];
                 if (t.note.b_lf <= lastobject(p)) p.objects[t.note.b_lf].note.b_rt = uint8_t(k);
@@ -307,7 +307,7 @@ void TMDIChild::droppendingbeam()
     n.b_lf = 0;
     mirrorpending(sc, session);
     if (partner <= lastobject(*sc.staves[ps])) drawobject(sc, session, ps, partner, inkcolour, false, true, false);
-    redrawstavelines(sc, session.currentstave);
+    redrawstavelines(sc, session, session.currentstave);
     showcurrentobject(true);
 }
 
@@ -344,7 +344,7 @@ void TMDIChild::beamkey()
                 mirrorpending(sc, session);
                 if (partner <= lastobject(*sc.staves[ps]))
                     drawobject(sc, session, ps, partner, inkcolour, false, true, false);
-                redrawstavelines(sc, session.currentstave);
+                redrawstavelines(sc, session, session.currentstave);
                 showcurrentobject(true);
             } else {
                 const int partner = nearestbeamablenote(r, n, session.cursorx);
@@ -353,7 +353,7 @@ void TMDIChild::beamkey()
                     return;
                 }
                 drawobject(sc, session, session.currentstave, partner, papercolour, false, false, false);
-                redrawstavelines(sc, session.currentstave);
+                redrawstavelines(sc, session, session.currentstave);
                 showcurrentobject(false);
                 n.b_lf = uint8_t(partner);
                 r.objects[partner].note.b_rt = uint8_t(slot);

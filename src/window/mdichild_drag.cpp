@@ -52,7 +52,7 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     selectcolumn(sc, session, s, bit(kind), o.x);
     uint16_t first = s, last = s;
     systemextent(sc, s, first, last);
-    colourstaverange(sc, first, last, inkcolour);
+    colourstaverange(sc, session, first, last, inkcolour);
     if (kind == oknote) {
         for (uint16_t t = first; t <= last; ++t) drawchordat(sc, session, t, oldx, papercolour);
         for (int e = 1; e <= session.selectioncount; ++e) {
@@ -74,7 +74,7 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
         if (m.typ == oknote && m.note.nalink >= 1 && m.note.nalink <= t.nobj)
             t.objects[m.note.nalink].x = int16_t(t.objects[m.note.nalink].x + dx);
     }
-    colourstaverange(sc, first, last, inkcolour);
+    colourstaverange(sc, session, first, last, inkcolour);
     if (kind == oknote)
         for (uint16_t t = first; t <= last; ++t) {
             clearnotecaches(sc, t);
@@ -95,14 +95,14 @@ void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t 
     selectobjectgroup(sc, session, s, o);
     sortselection(sc, session);
     const int firstanchor = chainend(sc, s, session.focusobject);
-    drawcurveobject(sc, s, firstanchor, papercolour, false, true);
+    drawcurveobject(sc, session, s, firstanchor, papercolour, false, true);
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj)
             r.objects[entry.object].y += dy;
     }
-    colourstavelines(sc, s, inkcolour);
-    drawcurveobject(sc, s, firstanchor, editcolour, false, true);
+    colourstavelines(sc, session, s, inkcolour);
+    drawcurveobject(sc, session, s, firstanchor, editcolour, false, true);
     session.tools.dragpoint = QPoint(x, y);
     session.selectioncount = 0;
     repaintpage();
@@ -117,14 +117,14 @@ void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     Tstaverecord &r = *sc.staves[s];
     const int32_t dy = y - session.tools.dragpoint.y();
     selectobjectsatheight(sc, session, s, textkinds, o.y);
-    colourstavelines(sc, s, inkcolour);
+    colourstavelines(sc, session, s, inkcolour);
     drawselection(score(), session, papercolour, false);
     const int32_t newy = o.y + dy;
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
     }
-    colourstavelines(sc, s, inkcolour);
+    colourstavelines(sc, session, s, inkcolour);
     drawselection(score(), session, editcolour, false);
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();
@@ -272,14 +272,14 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         if (kind == okaccidental) o.acc.auser = true;
         drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
     }
-    colourstavelines(sc, s, inkcolour);
+    colourstavelines(sc, session, s, inkcolour);
 
     movedraggedpart(s, o, x, y, dx, dy, withshift);
 
     if (kind == okbarline) {
         uint16_t first = s, last = s;
         systemextent(sc, session.currentstave, first, last);
-        for (uint16_t t = uint16_t(first + 1); t <= last; ++t) redrawstavelines(sc, t);
+        for (uint16_t t = uint16_t(first + 1); t <= last; ++t) redrawstavelines(sc, session, t);
     } else if (kind == oknote) {
         clearnotecaches(sc, s);
         computechordstems(sc, session, s, o.x, false);

@@ -73,7 +73,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     const uint32_t stavecolour = r.invisible && !rendertobitmap ? invisiblecolour : ink;
     if (s != 0 && lines) {
         if (!rendertobitmap && session.editmode != empreview) layoutstavelines(sc, s);
-        drawstavelines(sc, r, stavecolour);
+        drawstavelines(sc, session, r, stavecolour);
     }
     if (connectors && s != 0) {
         drawbrackettop(sc, s, ink);
@@ -96,8 +96,8 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
             }
     }
     if (!rendertobitmap && !ispreviewmode(session)) {
-        if (r.pagebreak) drawpagebreakmarker(sc, s);
-        if (r.endsec) drawsectionbreakmarker(sc, s);
+        if (r.pagebreak) drawpagebreakmarker(sc, session, s);
+        if (r.endsec) drawsectionbreakmarker(sc, session, s);
     }
 }
 
@@ -210,7 +210,7 @@ void TMDIChild::drawall(uint8_t page)
         const uint8_t kind = session.editmode == emhead ? okheadertext : okfootertext;
         if (sc.staves[0])
             for (int i = 1; i <= sc.staves[0]->nobj; ++i)
-                if (sc.staves[0]->objects[i].typ == kind) drawheaderfooterobject(sc, i);
+                if (sc.staves[0]->objects[i].typ == kind) drawheaderfooterobject(sc, session, i);
         repaintpage();
         return;
     }
@@ -249,7 +249,7 @@ void TMDIChild::drawall(uint8_t page)
         for (int s = 1; s <= sc.stavecount; ++s)
             if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(sc, session, uint16_t(s));
     }
-    if (rendertobitmap) drawheaderfooter(sc, page + sc.scoreoptions.startpage - 1);
+    if (rendertobitmap) drawheaderfooter(sc, session, page + sc.scoreoptions.startpage - 1);
     else if (page == 0 && !preview) drawheaderfooterhelp(sc, pageimage.canvas(), screenwidth());
     if (!preview) {
         setcurrentstave(keep, true);
@@ -353,7 +353,7 @@ void TMDIChild::drawbarcheckmarks(bool flag)
     for (std::size_t i = 1; i < midievents.size(); ++i) {
         const Tbarerror &e = midievents[i];
         if (!isstave(sc, e.stave) || sc.staves[e.stave]->pagen != shownpage) continue;
-        drawbarcheckmark(sc, e.stave, e.bar - 1, e.bar, flag);
+        drawbarcheckmark(sc, session(), e.stave, e.bar - 1, e.bar, flag);
     }
     repaintpage();
 }

@@ -194,7 +194,7 @@ void TMDIChild::enternote(char letter, bool plain)
     objectredrawrect(sc, session.currentstave, pendingslot(sc, session),
                      Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
     pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
-    redrawstavelines(sc, session.currentstave);
+    redrawstavelines(sc, session, session.currentstave);
     drawfocus(true);
     repaintpage();
 }
@@ -242,7 +242,7 @@ void TMDIChild::changepitch(int key)
         showfocusobject(editcolour, false, false);
         movemouseto(o->x, o->y);
     } else if (kind == okcurve && up == 'F') {
-        togglecurveflat(sc, s, session.focusobject);
+        togglecurveflat(sc, session, s, session.focusobject);
     } else if (kind == oksymbol && (up == 'F' || up == 'P') && isdynamicsymbol(session.inserttemplate)) {
         showfocusobject(papercolour, true, false);
         const int step = up == 'F' ? 1 : -1;

@@ -338,7 +338,7 @@ void arpeggiochar(W &w, int, uint8_t)
 
 void curvegradient(W &w, int, uint8_t)
 {
-    adjustcurvegradient(w.score(), w.session().focusstave, w.session().focusobject, false);
+    adjustcurvegradient(w.score(), w.session(), w.session().focusstave, w.session().focusobject, false);
 }
 
 void musicmode(W &w, int, uint8_t) { w.setmode(emmusic); }

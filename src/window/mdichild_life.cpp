@@ -429,10 +429,10 @@ void TMDIChild::stepcursorstave(int delta)
     if (next < firststaveonpage(sc, page) || next > laststaveonpage(sc, page) || next < 1 || next > sc.stavecount)
         return;
     if (!sc.staves[next]) return;
-    colourstavelines(sc, session.currentstave, inkcolour);
+    colourstavelines(sc, session, session.currentstave, inkcolour);
     drawtether(sc, session.currentstave, tether);
     session.currentstave = next;
-    drawstavelines(sc, *sc.staves[session.currentstave], stringscolour);
+    drawstavelines(sc, session, *sc.staves[session.currentstave], stringscolour);
     drawtether(sc, session.currentstave, tether);
     setdraglimits(sc, session, session.currentstave, session.currentstave);
     uihooks().showstatusline();

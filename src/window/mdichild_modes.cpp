@@ -114,10 +114,10 @@ void pressonly(const std::array<QToolButton *, N> &buttons, int32_t value)
 
 // The tools draw the lines of the stave they work on in their colour; the
 // stave's system is redrawn when they end.
-void markstave(const Tscore &score, uint16_t s)
+void markstave(const Tscore &score, const Tsession &session, uint16_t s)
 {
     if (s > score.stavecount || !score.staves[s]) return;
-    drawstavelines(score, *score.staves[s], stringscolour);
+    drawstavelines(score, session, *score.staves[s], stringscolour);
 }
 
 } // namespace
@@ -344,7 +344,7 @@ void TMDIChild::entertext(uint8_t left, QPoint p)
     showtextflagbuttons();
     session.tools.textobjectset.reset();
     showeditcursor(false, false);
-    markstave(sc, session.currentstave);
+    markstave(sc, session, session.currentstave);
     session.tools.tetherpoint = session.tools.textposition;
     resettexttool(session);
     if (session.currentstave <= sc.stavecount && sc.staves[session.currentstave])
@@ -419,13 +419,13 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         session.selectioncount = 0;
         session.tools.lastmousex = p.x();
         session.tools.lastmousey = p.y();
-        markstave(sc, session.currentstave);
+        markstave(sc, session, session.currentstave);
         break;
     case emline:
         session.tools.lastmousex = p.x();
         session.tools.lastmousey = p.y();
         session.tools.rubberbanding = false;
-        markstave(sc, session.currentstave);
+        markstave(sc, session, session.currentstave);
         showeditcursor(false, false);
         tether(p);
         showmodehint(530);
@@ -439,7 +439,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         session.tools.lastmousex = p.x();
         session.tools.lastmousey = p.y();
         showeditcursor(false, false);
-        markstave(sc, session.currentstave);
+        markstave(sc, session, session.currentstave);
         curveflags = 0;
         curvethickness = curvedepth;
         tbvertcurve->setChecked(false);
@@ -453,7 +453,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
     case emhairpin:
         session.tools.lastmousex = p.x();
         session.tools.lastmousey = p.y();
-        markstave(sc, session.currentstave);
+        markstave(sc, session, session.currentstave);
         session.tools.rubberbanding = false;
         linethickness = linewidth;
         pressonly(tbhairpin, linethickness);

@@ -180,7 +180,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
                     Tstaverecord &r = *sc.staves[session.focusstave];
                     movecursorto(uint16_t(session.focusstave), session.cursorx);
                     setscreencursor(19);
-                    drawstavelines(sc, r, editcolour);
+                    drawstavelines(sc, session, r, editcolour);
                     session.tools.lastmousex = x;
                     y = r.sy;
                     session.tools.lastmousey = stavemovestarty = y;
@@ -605,8 +605,8 @@ bool TMDIChild::updatehover()
             hovercurveobject > 0 && hovercurveobject <= sc.staves[hovercurvestave]->nobj &&
             sc.staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
             const int first = chainend(sc, uint16_t(hovercurvestave), hovercurveobject);
-            drawcurveobject(sc, uint16_t(hovercurvestave), first, papercolour, false, true);
-            drawcurveobject(sc, uint16_t(hovercurvestave), first, inkcolour, false, false);
+            drawcurveobject(sc, session, uint16_t(hovercurvestave), first, papercolour, false, true);
+            drawcurveobject(sc, session, uint16_t(hovercurvestave), first, inkcolour, false, false);
         }
         if (session.focusstave >= 1 && session.focusobject >= 1) {
             hovercurvestave = session.focusstave;
@@ -622,7 +622,7 @@ bool TMDIChild::updatehover()
         if ((hoverstave == -1 || hoverobject == -1) &&
             sc.staves[session.focusstave]->objects[session.focusobject].typ == okdrawobject) {
             const Tobjectrecord &o = sc.staves[session.focusstave]->objects[session.focusobject];
-            drawshape(o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
+            drawshape(session, o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
         } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
                    hoverobject <= sc.staves[hoverstave]->nobj) {
             drawobjectorchord(sc, session, uint16_t(hoverstave), hoverobject, inkcolour, false);

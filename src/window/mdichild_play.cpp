@@ -162,7 +162,7 @@ void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool
         notesatx(score(), s, x, notes);
         restsatx(score(), s, x, rests);
         for (int i = 1; i < 256; ++i) {
-            if (rests[size_t(i)]) drawrest(score(), session(), s, i, colour, invert);
+            if (rests[size_t(i)]) drawrest(score(), s, i, colour, invert);
             else if (notes[size_t(i)]) drawnotehead(score(), s, i, colour, invert);
         }
     }

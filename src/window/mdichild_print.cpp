@@ -99,7 +99,7 @@ void TMDIChild::acPrintExecute()
         if (!name.empty() && platform::isprinterinstalled(name)) platform::selectprinter(name);
     }
     Tprintchoice choice;
-    if (!askprintchoice(scorefilename, shownpage, choice, this)) return;
+    if (!askprintchoice(score(), session(), scorefilename, shownpage, choice, this)) return;
     const std::vector<std::string> names = platform::printernames();
     const bool tofile = (choice.printerindex >= 0 && size_t(choice.printerindex) < names.size()
                              ? names[size_t(choice.printerindex)]

@@ -249,7 +249,7 @@ int64_t TMDIChild::savemidifile()
     Tbuildoptions options;
     options.rangekind = 4;
     options.repeats = true;
-    if (!buildmidiwithoutundo(chosen, options)) return 0;
+    if (!buildmidiwithoutundo(score(), chosen, options)) return 0;
     mididirectory = folderof(chosen);
     return std::max<int64_t>(0, filesize64(chosen));
 }

@@ -698,7 +698,7 @@ void TPlayForm::startplayback()
     o.proximity = segranularity->value();
     o.onebarmultirests = cbNoMBR->isChecked() && cbNoMBR->isEnabled() && cbNoMBR->isVisible();
     o.tupletratios = true;
-    if (tempmidifile.empty() || !buildmidifile(tempmidifile, o)) {
+    if (tempmidifile.empty() || !buildmidifile(sc, tempmidifile, o)) {
         deletetempfiles(true, false);
         if (!debugoption('L')) deleteplaybackmarks(sc, owner_.session());
         setplaybuttons(false);
@@ -804,7 +804,7 @@ void TPlayForm::bbsavemidiClick()
     o.proximity = segranularity->value();
     o.onebarmultirests = cbNoMBR->isChecked() && cbNoMBR->isEnabled() && cbNoMBR->isVisible();
     o.tupletratios = true;
-    buildmidiwithoutundo(chosen, o);
+    buildmidiwithoutundo(sc, chosen, o);
     mididirectory = platform::filenamebytes(QFileInfo(platform::filenametext(chosen)).absolutePath());
     playsettingshook().store(playsettings);
 }

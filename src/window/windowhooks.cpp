@@ -180,7 +180,7 @@ void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
         score.staves[s]->pagen != window_.shownpage)
         return;
     drawobject(score, window_.session(), s, i, colour, false, false, false);
-    if (colour == papercolour) redrawstavelines(score, s); // the lines the erase crossed
+    if (colour == papercolour) redrawstavelines(score, window_.session(), s); // the lines the erase crossed
     window_.repaintpage();
 }
 
@@ -209,7 +209,7 @@ void Twindowhooks::redrawshownpage()
 
 void Twindowhooks::neatennotes(int32_t x, int32_t y, int choice)
 {
-    const Tscore &score = window_.score();
+    Tscore &score = window_.score();
     // What the press does for the neaten: the stave at the point becomes the
     // cursor stave. A press sent through the mouse handler would also take
     // up the object under the real pointer and start dragging it.
