@@ -287,9 +287,9 @@ void mi800x600Click(QWidget *frame)
     frame->resize(800, 550);
 }
 
-void acEditFontsExecute(QWidget *frame)
+void acEditFontsExecute(Tscore *score, QWidget *frame)
 {
-    Tfavfontform d(frame);
+    Tfavfontform d(score, frame);
     d.setmode(Tfavfontform::modeedit);
     rundialog(d);
     // The frame has no undo step to take; the score at least asks to be saved.
@@ -370,9 +370,9 @@ public:
         temperament = d.get();
         return true;
     }
-    bool choosechordsound(uint8_t &arpeggio, uint8_t &instrument, bool &mute) override
+    bool choosechordsound(const Tscore &score, uint8_t &arpeggio, uint8_t &instrument, bool &mute) override
     {
-        TChordsound d(QApplication::activeWindow());
+        TChordsound d(score, QApplication::activeWindow());
         d.setarpeggio(arpeggio);
         d.setinstrument(instrument);
         d.setmute(mute);
@@ -392,7 +392,10 @@ public:
         colour = d.indicatorcolour();
         return true;
     }
-    bool chooseinstrument(uint8_t &instrument) override { return sv::chooseinstrument(instrument); }
+    bool chooseinstrument(Tscore &score, uint16_t cursorstave, uint8_t &instrument) override
+    {
+        return sv::chooseinstrument(score, cursorstave, instrument);
+    }
 };
 
 } // namespace
@@ -470,7 +473,7 @@ const Tframecommandrow framerows[] = {
      },
      nullptr},
     {"EditFavourites", "Fonts", 2010, "", "Edit Favourites", "", false,
-     [](TMainForm &f) { acEditFontsExecute(&f); },
+     [](TMainForm &f) { acEditFontsExecute(f.scorechild() ? &f.scorechild()->score() : nullptr, &f); },
      nullptr},
     {"michangecurrentfont", "Fonts", 2020, "", "Change current font", "", false,
      [](TMainForm &f) { michangecurrentfontClick(&f); },

@@ -27,6 +27,7 @@ class QWidget;
 namespace sv {
 
 class TMDIChild;
+struct Tscore;
 class TMainForm;
 
 // Adds these commands to the frame's menus and tool bar and installs the
@@ -100,8 +101,9 @@ void miReinstatecancelledwarningsClick();
 bool nextmonitorcorner(const QRect &frame, const QList<QRect> &monitors, QPoint &corner);
 void miOtherMonitorClick(QWidget *frame);
 void mi800x600Click(QWidget *frame);
-// The Favourite Fonts dialog in its edit mode.
-void acEditFontsExecute(QWidget *frame);
+// The Favourite Fonts dialog in its edit mode; score: the open window's,
+// where a redefined font may replace the old one (nullptr: none open).
+void acEditFontsExecute(Tscore *score, QWidget *frame);
 // The font dialog from the default text font; OK stores its choice.
 void michangecurrentfontClick(QWidget *frame);
 

@@ -111,7 +111,7 @@ public:
     void importabctune() override;
     void runoptions(int page) override;
     void rulerschanged(bool shown) override;
-    int choosetemplate(int32_t &index) override;
+    int choosetemplate(Tscore &score, int32_t &index) override;
 
 private:
     TMainForm &form_;

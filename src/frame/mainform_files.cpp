@@ -337,9 +337,9 @@ void TMainForm::miPurgeHistoryListClick()
 }
 
 // The template chooser; a score built in its wizard leaves it with "no template".
-int Tmainframehooks::choosetemplate(int32_t &index)
+int Tmainframehooks::choosetemplate(Tscore &score, int32_t &index)
 {
-    TTemplateSelect select(&form_);
+    TTemplateSelect select(score, &form_);
     select.spacing = uint8_t(sv::defaultspacing);
     const int result = select.exec();
     index = select.lbdescription->currentRow();

@@ -74,7 +74,7 @@ void editlines(TMDIChild &w, bool &changed)
     if (arrowed > 0 && arrowed < lines)
         showmessagebox("Line change", "There are mixed arrows and heads in the lines selected. The dialog will start in legs.",
                        mtinformation, mbok);
-    TLineDialog d(&w);
+    TLineDialog d(score, w.session(), &w);
     d.setleglength(leglength);
     if (w.showdialog(d) != mrok) return;
     const int arrow = d.arrowkind(), style = d.linestyle(), thickness = d.linethickness();
@@ -111,7 +111,7 @@ void editcurves(TMDIChild &w, bool &changed)
 {
     Tscore &score = w.score();
     changed = false;
-    TCurvattDlg d(&w);
+    TCurvattDlg d(score, w.session(), &w);
     if (w.showdialog(d) != mrok) return;
     const int thickness = d.linethickness();
     const uint8_t flatter = d.flatterchoice(), dotted = d.dottedchoice(), editorial = d.editorialchoice();
@@ -149,7 +149,7 @@ void edithairpins(TMDIChild &w, bool &changed)
         score.staves[session.focusstave] && session.focusobject >= 1 &&
         session.focusobject <= lastobject(*score.staves[session.focusstave]))
         selectobject(session, uint16_t(session.focusstave), session.focusobject);
-    THairattrdlg d(&w);
+    THairattrdlg d(score, session, &w);
     if (w.showdialog(d) != mrok) return;
     const int thickness = d.linethickness(), volume = d.endvolume();
     foreachselected(score, session, okhairpin, [&](Tobjectrecord &o) {
@@ -188,7 +188,7 @@ void acLineLegsExecute(TMDIChild &w)
 void tblinechgattrClick(TMDIChild &w)
 {
     clearselection(w.session());
-    TLineDialog d(&w);
+    TLineDialog d(w.score(), w.session(), &w);
     d.setmode(TLineDialog::modelegs);
     d.setleglength(leglength);
     if (w.showdialog(d) != mrok) return;

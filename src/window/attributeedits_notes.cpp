@@ -178,7 +178,7 @@ void editnotes(TMDIChild &w, bool &changed)
     Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
-    TNoteAttForm dialog(&w);
+    TNoteAttForm dialog(score, session, &w);
     TNoteAttForm::hear = [&w](uint8_t key) { w.playnote(key, 127); };
     if (notedialogpage >= 0 && notedialogpage < dialog.PageControl1->count() &&
         dialog.PageControl1->isTabVisible(notedialogpage))

@@ -98,7 +98,7 @@ void editclefs(TMDIChild &w, bool &changed)
 {
     Tscore &score = w.score();
     changed = false;
-    Tclefattr d(&w);
+    Tclefattr d(score, w.session(), &w);
     if (w.showdialog(d) != mrok) return;
     Tselectionedit edit(w);
     const int kind = d.clefkind(), size = d.clefsize(), octave = d.octavemark();
@@ -119,7 +119,7 @@ void editkeysignatures(TMDIChild &w, bool &changed)
 {
     Tscore &score = w.score();
     changed = false;
-    TKeysigDialog d(&w);
+    TKeysigDialog d(score, w.session(), &w);
     if (w.showdialog(d) != mrok || !d.isvalid()) return;
     // A key that grows or shrinks at a system's start moves the music of
     // every stave of the system together: the staves share their columns.
@@ -155,7 +155,7 @@ void edittimesignatures(TMDIChild &w, bool &changed)
     Tscore &score = w.score();
     changed = false;
     if (session.selectioncount < 1) return;
-    Ttimesigdialog d(&w);
+    Ttimesigdialog d(score, session, &w);
     setwidgetcolour(&d, defaultformcolour);
     if (w.showdialog(d) != mrok) return;
     const int style = d.timesigstyle(), upper = d.uppernumber(), lower = d.lowernumber();
@@ -247,7 +247,7 @@ void editaccidentals(TMDIChild &w, bool &changed)
 {
     Tscore &score = w.score();
     changed = false;
-    Taccidattform d(score.scoreoptions.quartertones, &w);
+    Taccidattform d(score, w.session(), score.scoreoptions.quartertones, &w);
     if (w.showdialog(d) != mrok) return;
     Tselectionedit edit(w);
     const int kind = d.accidentalkind(), size = d.accidentalsize();
@@ -266,7 +266,7 @@ void editarpeggios(TMDIChild &w, bool &changed)
 {
     Tscore &score = w.score();
     changed = false;
-    Twigdlg d(&w);
+    Twigdlg d(score, w.session(), &w);
     if (w.showdialog(d) != mrok) return;
     Tselectionedit edit(w);
     const int bends = d.bendcount();

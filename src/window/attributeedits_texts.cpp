@@ -20,7 +20,7 @@ void edittexts(TMDIChild &w, bool &changed)
     Tsession &session = w.session();
     Tscore &score = w.score();
     changed = false;
-    TTextAttDialog d(&w);
+    TTextAttDialog d(score, session, &w);
     d.choosefavourite = [&w](int &slot) { return showfavouritefonts(w, 0, slot) == mrok; };
     if (w.showdialog(d) != mrok) return;
     const std::vector<std::string> lines = d.textlines();

@@ -122,7 +122,7 @@ void placetimesignature(TMDIChild &w)
     t.timesig.bot = 4;
     mirrorpending(w.score(), session);
     w.showcurrentobject(false);
-    Ttimesigdialog d(&w);
+    Ttimesigdialog d(w.score(), session, &w);
     setwidgetcolour(&d, defaultformcolour);
     if (w.showdialog(d) == mrok) {
         Tobjectrecord &o = r->objects[lastobject(*r)];

@@ -87,7 +87,7 @@ void acBarcheckExecute(TMDIChild &w)
     Tscore &score = w.score();
     uint16_t first = 1, last = score.stavecount;
     {
-        Tformcheckbars dialog(&w, uint16_t(w.shownpage));
+        Tformcheckbars dialog(score, &w, uint16_t(w.shownpage));
         const int result = w.showdialog(dialog);
         if (dialog.extent() == 0) {
             first = firststaveonpage(score, uint16_t(w.shownpage));

@@ -48,7 +48,7 @@ void acExportABCExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     if (score.stavecount < 1) return;
-    TfrmExportABC dialog(&w);
+    TfrmExportABC dialog(score, &w);
     w.showdialog(dialog);
 }
 

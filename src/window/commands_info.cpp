@@ -137,7 +137,7 @@ void miInformationClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     TStaveInfo dialog(&w);
-    dialog.showstave(score, w.session().currentstave);
+    dialog.showstave(score, w.session(), w.session().currentstave);
     w.showdialog(dialog);
 }
 

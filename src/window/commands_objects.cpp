@@ -472,7 +472,7 @@ void acsetGAExecute(TMDIChild &w)
     if (session.selectioncount <= 0 && validobject(score, session.focusstave, session.focusobject))
         selectobject(session, session.focusstave, session.focusobject);
     if (session.selectioncount <= 0) return;
-    TGlobalAttForm d(&w);
+    TGlobalAttForm d(score, session, &w);
     if (w.showdialog(d) != mrok) {
         // Cancel too lets go of the object picked, or it stays selected
         // behind the next command.

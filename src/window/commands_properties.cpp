@@ -183,7 +183,7 @@ void acChgAttrExecute(TMDIChild &w)
         }
     if (count == 0) return;
     if (count > 1) {
-        Ttypeselect chooser(&w);
+        Ttypeselect chooser(score, session, &w);
         kind = w.showdialog(chooser) == mrok ? chooser.chosenkind : uint8_t(oknothing);
         for (int32_t i = session.selectioncount; i >= 1; --i) {
             if (kindsmatch(selectedkind(score, session, i), kind)) continue;

@@ -146,7 +146,7 @@ void MergeFileBeforeClick(TMDIChild &w)
     mergescore(w, false);
 }
 
-void SaveasTemplateClick(TMDIChild &) { savetemplatedialog(scorefilename, 1); }
+void SaveasTemplateClick(TMDIChild &w) { savetemplatedialog(w.score(), w.session(), scorefilename, 1); }
 
 namespace {
 

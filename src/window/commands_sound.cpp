@@ -399,7 +399,7 @@ void acInstrumentchangeExecute(TMDIChild &w)
     session.inserttemplate = o;
     w.showcurrentobject(false);
     uint8_t chosen = st.midiU;
-    if (playsettingshook().chooseinstrument(chosen)) {
+    if (playsettingshook().chooseinstrument(score, session.currentstave, chosen)) {
         o.patch.cpatch1 = o.patch.cpatch2 = chosen;
         propagatepatchchanges(score, c);
         placenewobject(w, o);
@@ -415,7 +415,7 @@ void miChangePatchClick(TMDIChild &w, bool stemdown)
     Tobjectrecord *o = focusof(score, w.session(), okpatch);
     if (!o) return;
     uint8_t chosen = uint8_t(stemdown ? o->patch.cpatch2 : o->patch.cpatch1);
-    if (!playsettingshook().chooseinstrument(chosen)) return;
+    if (!playsettingshook().chooseinstrument(score, w.session().currentstave, chosen)) return;
     o->patch.cpatch1 = o->patch.cpatch2 = chosen;
     propagatepatchchanges(score, uint16_t(w.session().focusstave));
     w.changedwithoutundo();

@@ -235,7 +235,7 @@ void miChoosefromanyfontClick(TMDIChild &w)
 
 int showfavouritefonts(TMDIChild &w, int mode, int &slot, bool *replaced)
 {
-    Tfavfontform form(&w);
+    Tfavfontform form(&w.score(), &w);
     form.setmode(mode);
     form.setfixedcolour(defaultformcolour);
     const int result = w.showdialog(form);

@@ -229,7 +229,7 @@ void acStyleCheckExecute(TMDIChild &w)
     }
     if (!isstave(score, first) || !isstave(score, last) || first > last) return;
     TRTFReport report;
-    writestylereport(score, report, first, last, actions, styleadvisoroptions,
+    writestylereport(score, w.session(), report, first, last, actions, styleadvisoroptions,
                      std::filesystem::path(scorefilename).filename().string());
     w.showdialog(report);
 }

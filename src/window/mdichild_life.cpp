@@ -202,7 +202,7 @@ void TMDIChild::formcreate()
         // The score is loaded by the activation timer: not while the chooser is open.
         const bool loading = activatetimer && activatetimer->isActive();
         if (loading) activatetimer->stop();
-        if (frame.choosetemplate(index) == 1 && index >= 0 && index < int32_t(templatelist.size()))
+        if (frame.choosetemplate(sc, index) == 1 && index >= 0 && index < int32_t(templatelist.size()))
             templatechoice = index;
         isnewscore = templatechoice == -1;
         if (loading) activatetimer->start();
@@ -366,7 +366,7 @@ void TMDIChild::FileExitItemClick()
 void TMDIChild::FileSaveAsItemClick()
 {
     // The whole score, stave 0 with its headers and footers included.
-    if (!savescoredialog(score(), session(), scorefilename, 0, score().stavecount, true)) return;
+    if (!savescoredialog(document(), session(), scorefilename, 0, score().stavecount, true)) return;
     setmodified(false);
     framehooks().savelastfileedited();
     if (!framehooks().fixeddirectories())

@@ -445,7 +445,8 @@ uint8_t TPlayForm::chosenpatch() const
 void TPlayForm::bbMoreClick()
 {
     uint8_t instrument = chosenpatch();
-    if (playsettingshook().chooseinstrument(instrument)) selectinstrument(instrument);
+    if (playsettingshook().chooseinstrument(owner_.score(), owner_.session().currentstave, instrument))
+        selectinstrument(instrument);
 }
 
 void TPlayForm::sbTemperClick(bool ctrl)
@@ -477,7 +478,7 @@ void TPlayForm::sbTemperClick(bool ctrl)
 void TPlayForm::sbchordsClick()
 {
     Tplaysettings &p = playsettings;
-    if (playsettingshook().choosechordsound(p.playarpeggio, p.chordinstrument, p.mutechord))
+    if (playsettingshook().choosechordsound(owner_.score(), p.playarpeggio, p.chordinstrument, p.mutechord))
         playsettingshook().store(p);
 }
 

@@ -30,6 +30,7 @@ class QToolButton;
 namespace sv {
 
 class TMDIChild;
+struct Tscore;
 
 // The program-wide values the play window reads and changes. The frame keeps
 // them in its settings: it installs a hook whose load fills them from its own
@@ -57,11 +58,15 @@ public:
     // Writes Startup/MidiDirectory when the settings store is open.
     virtual void store(const Tplaysettings &values);
     // The playback option dialogs and the instrument chooser, shown modally;
-    // false when cancelled or when there is none.
+    // false when cancelled or when there is none. Instruments are named as
+    // the score names them; the chooser opens on the cursor stave's groups.
     virtual bool choosetemperament(uint8_t &temperament) { return false; }
-    virtual bool choosechordsound(uint8_t &arpeggio, uint8_t &instrument, bool &mute) { return false; }
+    virtual bool choosechordsound(const Tscore &score, uint8_t &arpeggio, uint8_t &instrument, bool &mute)
+    {
+        return false;
+    }
     virtual bool chooseindicator(int32_t &style, uint32_t &colour) { return false; }
-    virtual bool chooseinstrument(uint8_t &instrument) { return false; }
+    virtual bool chooseinstrument(Tscore &score, uint16_t cursorstave, uint8_t &instrument) { return false; }
     // The frame's mixer-volume check before playback.
     virtual void checkmidimixervol() {}
 };

@@ -185,8 +185,9 @@ public:
     virtual void openexistingscore() {}
     virtual void importabctune() {}
     // The template chooser shown modally: its modal result, and the chosen
-    // index of the template list on OK (1).
-    virtual int choosetemplate(int32_t &index) { return 2; }
+    // index of the template list on OK (1); a score built in its wizard
+    // goes into score.
+    virtual int choosetemplate(Tscore &score, int32_t &index) { return 2; }
     // The play window, made when a score window is created.
     // The play window, made when a score window is created: by default the
     // open score window's own (playwindow.h).

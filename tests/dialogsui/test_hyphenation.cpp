@@ -4,6 +4,7 @@
 
 #include "model/common.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "services/hyphenation.h"
 #include "services/mydialoglib.h"
 #include "window/commands_tools.h"
@@ -119,7 +120,7 @@ TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
     EXPECT_EQ(form.corrections(), fixes);
     EXPECT_EQ(texts(1), syllables) << "the dialog leaves the score to the window";
 
-    for (const Thyphenfix &fix : form.corrections()) correcthyphenation(thescore, fix);
+    for (const Thyphenfix &fix : form.corrections()) correcthyphenation(thescore, thesession, fix);
     EXPECT_EQ(texts(1), (std::vector<std::string>{"a", "-", "gain", "mu", "-", "sic", "xy", "-", "zzy", "a", "-",
                                                    "g", "-", "ain"}))
         << "a suggestion split into fewer syllables changes nothing";
@@ -135,10 +136,10 @@ TEST_F(Hyphenation, ACorrectionKeepsEachSyllableCentred)
     const auto before = texts(1);
     for (const Thyphenfix &fix : {Thyphenfix{2, "ag-ain", "a-gain"}, Thyphenfix{0, "ag-ain", "a-gain"},
                                   Thyphenfix{1, "xy-zzy", "x-yzzy"}}) {
-        correcthyphenation(thescore, fix);
+        correcthyphenation(thescore, thesession, fix);
         EXPECT_EQ(texts(1), before) << fix.stave << " " << fix.found;
     }
-    correcthyphenation(thescore, {1, "ag-ain", "a-gain"});
+    correcthyphenation(thescore, thesession, {1, "ag-ain", "a-gain"});
     ASSERT_EQ(texts(1), (std::vector<std::string>{"a", "-", "gain"}));
     EXPECT_GT(r.objects[1].x, x1) << "a shorter syllable moves right by half the difference";
     EXPECT_LT(r.objects[3].x, x3) << "a longer one moves left";

@@ -157,7 +157,7 @@ protected:
         resetfonttable();
         const Pipewriter writer(file);
         const auto start = Clock::now();
-        const Tscoreopening result = readscorefile(thescore, thesession, file, false);
+        const Tscoreopening result = readscorefile(thedocument, thesession, file, false);
         EXPECT_LT(Clock::now() - start, onesecond) << file;
         undoclose(thedocument.journal);
         return result;

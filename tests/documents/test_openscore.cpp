@@ -155,9 +155,9 @@ TEST_F(OpenScore, CheckClassifiesEveryKindOfFile)
     EXPECT_EQ(open(), before);
 
     EXPECT_EQ(checkscorefilemessage(3, path("empty.svq")), "File has zero size: " + path("empty.svq"));
-    EXPECT_FALSE(readscorefile(thescore, thesession, path("foreign.nw"), false).ok);
+    EXPECT_FALSE(readscorefile(thedocument, thesession, path("foreign.nw"), false).ok);
     EXPECT_EQ(hooks.texts().back(), "Cannot load NoteWorthy files into this program.");
-    EXPECT_FALSE(readscorefile(thescore, thesession, path("missing.svq"), false).ok);
+    EXPECT_FALSE(readscorefile(thedocument, thesession, path("missing.svq"), false).ok);
     EXPECT_EQ(hooks.messages.back().heading, "Reading Score");
     EXPECT_EQ(hooks.texts().back(), "Score cannot be found: " + path("missing.svq"));
 }
@@ -183,7 +183,7 @@ TEST_F(OpenScore, UnreadableFoldersAndCutFilesSayWhy)
               "File has wrong attributes: " + path("folder.svq") + "\r\rIt is a folder, not a file.");
 
     writefile(path("cut.svq"), readfile(fixture("staves-cut-short-plain.svq")));
-    readscorefile(thescore, thesession, path("cut.svq"), false);
+    readscorefile(thedocument, thesession, path("cut.svq"), false);
     ASSERT_TRUE(hooks.shown("File is incomplete at line ")) << ::testing::PrintToString(hooks.texts());
     EXPECT_TRUE(hooks.shown(path("cut.svq"))) << ::testing::PrintToString(hooks.texts());
 }
@@ -191,7 +191,7 @@ TEST_F(OpenScore, UnreadableFoldersAndCutFilesSayWhy)
 TEST_F(OpenScore, TaggedFilesPlainAndScrambled)
 {
     writefile(path("a.svq"), readfile(fixture("one-note-plain.svq")));
-    Tscoreopening r = readscorefile(thescore, thesession, path("a.svq"), false);
+    Tscoreopening r = readscorefile(thedocument, thesession, path("a.svq"), false);
     ASSERT_TRUE(r.ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_EQ(r.classification, -1);
     EXPECT_EQ(r.version, 801);
@@ -205,7 +205,7 @@ TEST_F(OpenScore, TaggedFilesPlainAndScrambled)
 
     scramblescorefile(path("a.svq"), 'a');
     resetscore();
-    r = readscorefile(thescore, thesession, path("a.svq"), false);
+    r = readscorefile(thedocument, thesession, path("a.svq"), false);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.classification, -353);
     EXPECT_EQ(thescore.staves[1]->objects[1].typ, oknote);
@@ -218,7 +218,7 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     text.replace(text.find("fileversion 801"), 15, "fileversion 900");
     writefile(path("newer.svq"), text);
     hooks.answers = {mrcancel};
-    const Tscoreopening r = readscorefile(thescore, thesession, path("newer.svq"), false);
+    const Tscoreopening r = readscorefile(thedocument, thesession, path("newer.svq"), false);
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(hooks.messages.size(), 1u) << ::testing::PrintToString(hooks.texts());
     EXPECT_NE(hooks.texts()[0].find("later version"), std::string::npos);
@@ -228,7 +228,7 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     resetscore();
     hooks.messages.clear();
     hooks.answers = {mrok};
-    EXPECT_TRUE(readscorefile(thescore, thesession, path("newer.svq"), false).ok);
+    EXPECT_TRUE(readscorefile(thedocument, thesession, path("newer.svq"), false).ok);
     EXPECT_EQ(thescore.stavecount, 1);
 
     // A file without staves gets one, and says so.
@@ -238,18 +238,18 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     writefile(path("none.svq"), none);
     resetscore();
     hooks.messages.clear();
-    EXPECT_TRUE(readscorefile(thescore, thesession, path("none.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
+    EXPECT_TRUE(readscorefile(thedocument, thesession, path("none.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_TRUE(hooks.shown("There are no staves at all in the file you have read.\rI am creating one empty one"));
     EXPECT_EQ(thescore.stavecount, 1);
 }
 
 TEST_F(OpenScore, RecordFilesByVersion)
 {
-    EXPECT_FALSE(readscorefile(thescore, thesession, recordfile("old.svq", 299), false).ok);
+    EXPECT_FALSE(readscorefile(thedocument, thesession, recordfile("old.svq", 299), false).ok);
     EXPECT_EQ(hooks.texts().back(), "Cannot load NoteWorthy files into this program.");
 
     hooks.messages.clear();
-    Tscoreopening r = readscorefile(thescore, thesession, recordfile("current.svq", 801), false);
+    Tscoreopening r = readscorefile(thedocument, thesession, recordfile("current.svq", 801), false);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.classification, 0);
     EXPECT_EQ(r.version, 801);
@@ -257,10 +257,10 @@ TEST_F(OpenScore, RecordFilesByVersion)
     EXPECT_FALSE(thescore.scoreoptions.taggedformat);
 
     hooks.answers = {mrcancel};
-    EXPECT_FALSE(readscorefile(thescore, thesession, recordfile("later.svq", 802), false).ok);
+    EXPECT_FALSE(readscorefile(thedocument, thesession, recordfile("later.svq", 802), false).ok);
     EXPECT_NE(hooks.texts().back().find("saved by a later version of Scorevane"), std::string::npos);
     hooks.answers = {mrok};
-    EXPECT_TRUE(readscorefile(thescore, thesession, recordfile("later.svq", 802), false).ok);
+    EXPECT_TRUE(readscorefile(thedocument, thesession, recordfile("later.svq", 802), false).ok);
 
     // An early file: the old two-line time signature over digit objects 9
     // and 10 becomes one 12/4 signature on the stave's line.
@@ -278,7 +278,7 @@ TEST_F(OpenScore, RecordFilesByVersion)
         add(68, 100, 10);
         add(64, 116, 12);
     });
-    r = readscorefile(thescore, thesession, early, false);
+    r = readscorefile(thedocument, thesession, early, false);
     ASSERT_TRUE(r.ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_EQ(hooks.flashes,
               std::vector<std::string>{"Converting file from a format saved by an earlier version of Scorevane"});
@@ -313,7 +313,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
         {recordfile("later.svq", 802), mrcancel, "saved by a later version of Scorevane"},
     };
     writefile(path("open.svq"), readfile(fixture("one-note-plain.svq")));
-    ASSERT_TRUE(readscorefile(thescore, thesession, path("open.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
+    ASSERT_TRUE(readscorefile(thedocument, thesession, path("open.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
     thescore.scoreoptions.title = "Kept";
     scoreangle = 7;
     const std::string before = writescoretext("x", 0, thescore.stavecount, false, false, -1);
@@ -322,7 +322,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
         hooks.pages.clear();
         hooks.modifiedclears = 0;
         hooks.answers = {c.answer};
-        EXPECT_FALSE(readscorefile(thescore, thesession, c.file, false).ok) << c.file;
+        EXPECT_FALSE(readscorefile(thedocument, thesession, c.file, false).ok) << c.file;
         EXPECT_TRUE(hooks.shown(c.said)) << ::testing::PrintToString(hooks.texts());
         EXPECT_EQ(writescoretext("x", 0, thescore.stavecount, false, false, -1), before) << c.file;
         EXPECT_EQ(thescore.stavecount, 1) << c.file;
@@ -333,7 +333,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
 
     // The whole file, read after them, replaces the score.
     hooks.messages.clear();
-    ASSERT_TRUE(readscorefile(thescore, thesession, fixture("record-three-staves-801.svq"), false).ok)
+    ASSERT_TRUE(readscorefile(thedocument, thesession, fixture("record-three-staves-801.svq"), false).ok)
         << ::testing::PrintToString(hooks.texts());
     EXPECT_EQ(thescore.stavecount, 3);
     EXPECT_EQ(thescore.scoreoptions.title, "");
@@ -367,12 +367,12 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
     const std::string copy = path("copy.svq");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(file), QString::fromStdString(copy)));
     for (int run = 0; run < 2; ++run) {
-        const Tscoreopening c = readscorefile(thescore, thesession, copy, false);
+        const Tscoreopening c = readscorefile(thedocument, thesession, copy, false);
         EXPECT_TRUE(c.ok && c.imported);
         EXPECT_TRUE(QFile::exists(QString::fromStdString(copy))) << "opening " << run + 1;
     }
     claimhandoverfile(file);
-    const Tscoreopening r = readscorefile(thescore, thesession, file, false);
+    const Tscoreopening r = readscorefile(thedocument, thesession, file, false);
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.imported);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
@@ -391,7 +391,7 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
     bytes[0] = 50; // more staves than the file holds: a read error part way
     writefile(path("bad.svq"), bytes);
     claimhandoverfile(path("bad.svq"));
-    EXPECT_FALSE(readscorefile(thescore, thesession, path("bad.svq"), false).ok);
+    EXPECT_FALSE(readscorefile(thedocument, thesession, path("bad.svq"), false).ok);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path("bad.svq"))));
 }
 
@@ -417,7 +417,7 @@ TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
         n.x = 300;
         n.y = 100;
     });
-    ASSERT_TRUE(readscorefile(thescore, thesession, file, false).ok);
+    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
     EXPECT_TRUE(hooks.shown("There are some curves which are badly linked."));
     int anchors = 0;
     for (int k = 1; k <= thescore.staves[1]->nobj; ++k) anchors += thescore.staves[1]->objects[k].typ == okcurve;
@@ -445,7 +445,7 @@ TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
     writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
     ASSERT_NE(readfile(file).find("\"12\""), std::string::npos) << "written as a text";
     resetscore();
-    ASSERT_TRUE(readscorefile(thescore, thesession, file, false).ok);
+    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
     int rests = 0, texts = 0;
     for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
         const Tobjectrecord &o = thescore.staves[1]->objects[k];
@@ -479,7 +479,7 @@ TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)
     });
     setdebuglettersfromtext("C");
     hooks.inputanswers = {std::string("n"), std::string("2")};
-    ASSERT_TRUE(readscorefile(thescore, thesession, file, false).ok);
+    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
     ASSERT_EQ(hooks.inputs.size(), 2u);
     EXPECT_EQ(hooks.inputs[0].value, "CLHBST~K#&DN");
     EXPECT_EQ(hooks.inputs[1].value, "1-255");

@@ -85,9 +85,9 @@ TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
     for (uint32_t s = 1; s < 300; ++s) thescore.staves[s]->pagebreak = true;
     EXPECT_EQ(repaginate(thescore, thesession, pageimageheight(thescore), sv::Tedit::unrecorded), 300);
     const std::string file = dir.filePath("Long.SVQ").toStdString();
-    ASSERT_TRUE(savescoredispatch(thescore, file, 0, thescore.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(savescoredispatch(thescore, thesession, file, 0, thescore.stavecount, false, false, 1, false, -1));
     resetscore();
-    ASSERT_TRUE(readscorefile(thescore, thesession, file, false).ok);
+    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
     ASSERT_EQ(thescore.stavecount, 300);
     for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(thescore.staves[s]->pagen, s) << "stave " << s;
     updatepagecount(thescore, thesession);

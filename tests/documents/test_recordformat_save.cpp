@@ -73,7 +73,7 @@ TEST_F(LegacySave, WholeScoreIsWrittenAndReadsBack)
     addnote();
     thescore.scoreoptions.patch = 1;
     thescore.scoreoptions.taggedformat = true;
-    ASSERT_TRUE(writelegacyscore(thescore, name, 0, 0, false, false));
+    ASSERT_TRUE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(thescore.scoreoptions.taggedformat);
 
@@ -103,7 +103,7 @@ TEST_F(LegacySave, InformationWindowSaysWhatWasSaved)
     };
     for (const auto &c : cases) {
         ui.info.clear();
-        ASSERT_TRUE(writelegacyscore(thescore, name, c.first, c.last, false, c.progress));
+        ASSERT_TRUE(writelegacyscore(thescore, thesession, name, c.first, c.last, false, c.progress));
         EXPECT_EQ(ui.info, c.info) << c.first << "-" << c.last;
     }
 }
@@ -126,7 +126,7 @@ TEST_F(LegacySave, TooComplexScoreIsNotSaved)
         const int32_t kept = st.*c.field;
         st.*c.field = c.value;
         ui.messages.clear();
-        EXPECT_FALSE(writelegacyscore(thescore, name, 0, 0, false, false));
+        EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
         st.*c.field = kept;
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, "Score is too complex to save under the old format.\r\rStave 2 has " +
@@ -135,13 +135,13 @@ TEST_F(LegacySave, TooComplexScoreIsNotSaved)
         EXPECT_EQ(ui.messages[0].kind, mterror);
         EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
     }
-    EXPECT_TRUE(writelegacyscore(thescore, name, 0, 0, false, false));
+    EXPECT_TRUE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
 }
 
 TEST_F(LegacySave, TooComplexSaysWhichObject)
 {
     thescore.staves[1]->objects[1].y = -40000;
-    EXPECT_FALSE(writelegacyscore(thescore, name, 0, 0, false, false));
+    EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("\rObject 1 of stave 1 has y -40000: "), std::string::npos) << ui.messages[0].text;
 }
@@ -150,7 +150,7 @@ TEST_F(LegacySave, LostFeaturesNeedAYes)
 {
     thescore.staves[1]->sname = "Flute";
     ui.answers = {mrno};
-    EXPECT_FALSE(writelegacyscore(thescore, name, 0, 0, false, false));
+    EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].heading, "Saving score");
     EXPECT_EQ(ui.messages[0].kind, mtconfirmation);
@@ -159,7 +159,7 @@ TEST_F(LegacySave, LostFeaturesNeedAYes)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
 
     ui.answers = {mryes};
-    EXPECT_TRUE(writelegacyscore(thescore, name, 0, 0, false, false));
+    EXPECT_TRUE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(name)));
 }
 
@@ -168,7 +168,7 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     addnote();
     thesession.editmode = 4;
     ui.answers = {mrabort};
-    EXPECT_FALSE(writelegacyscore(thescore, name, 1, 2, true, false));
+    EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 1, 2, true, false));
     EXPECT_EQ(ui.modes, (std::vector<int>{23, 4}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, mtwarning);
@@ -179,7 +179,7 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     ui.messages.clear();
     ui.answers = {mryes};
     ui.inputanswers = {std::string(), std::nullopt};
-    EXPECT_FALSE(writelegacyscore(thescore, name, 1, 2, true, false));
+    EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 1, 2, true, false));
     ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages[1].text, "Description cannot be blank. Please enter correctly.");
     EXPECT_EQ(ui.messages[2].text, "Template not saved.");
@@ -193,7 +193,7 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     ui.answers = {mryes};
     ui.inputanswers = {std::string("Duet")};
     ui.modes.clear();
-    EXPECT_TRUE(writelegacyscore(thescore, name, 1, 2, true, false));
+    EXPECT_TRUE(writelegacyscore(thescore, thesession, name, 1, 2, true, false));
     EXPECT_EQ(ui.modes, (std::vector<int>{23, 4}));
     resetscore();
     Trecordreadresult result;
@@ -207,18 +207,18 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
 TEST_F(LegacySave, DiskErrorsShowTheirMessages)
 {
     const std::string missing = dir.filePath("no such folder/x.SVQ").toStdString();
-    EXPECT_FALSE(writelegacyscore(thescore, missing, 0, 0, false, false));
+    EXPECT_FALSE(writelegacyscore(thescore, thesession, missing, 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].heading, "Saving score");
     EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file: File not found.");
 
     ui.messages.clear();
-    EXPECT_FALSE(writelegacyscore(thescore, dir.path().toStdString(), 0, 0, false, false));
+    EXPECT_FALSE(writelegacyscore(thescore, thesession, dir.path().toStdString(), 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text.rfind("An error has occurred during the writing of the file: Access denied.", 0), 0u);
 
     ui.messages.clear();
-    EXPECT_FALSE(writelegacyscore(thescore, "/dev/full", 0, 0, false, false));
+    EXPECT_FALSE(writelegacyscore(thescore, thesession, "/dev/full", 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file. Error code 101");
 }

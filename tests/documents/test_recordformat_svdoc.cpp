@@ -218,13 +218,13 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
             reset();
             documenttest::Scriptedboxes boxes;
             installuihooks(&boxes);
-            if (readscorefile(thescore, thesession, cut, false).ok) wrong.push_back(where + ": opened");
+            if (readscorefile(thedocument, thesession, cut, false).ok) wrong.push_back(where + ": opened");
             else if (records > 0 && !said(boxes, incomplete)) wrong.push_back(where + ": not said");
 
             reset();
             boxes.shown.clear();
             installuihooks(&boxes);
-            const bool opened = readscorefile(thescore, thesession, base, false).ok;
+            const bool opened = readscorefile(thedocument, thesession, base, false).ok;
             const uint16_t staves = thescore.stavecount;
             bool merged = false;
             if (opened) mergescorefile(thescore, thesession, staves, cut, merged);
@@ -237,7 +237,7 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
         reset();
         documenttest::Scriptedboxes boxes;
         installuihooks(&boxes);
-        EXPECT_TRUE(readscorefile(thescore, thesession, base, false).ok) << name.toStdString();
+        EXPECT_TRUE(readscorefile(thedocument, thesession, base, false).ok) << name.toStdString();
         installuihooks(nullptr);
     }
     reset();

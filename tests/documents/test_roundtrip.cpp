@@ -73,7 +73,7 @@ protected:
         resetreadwrite();
         resetfonttable();
         resetrecordformat();
-        const bool ok = readscorefile(thescore, thesession, file, false).ok;
+        const bool ok = readscorefile(thedocument, thesession, file, false).ok;
         undoclose(thedocument.journal);
         return ok;
     }

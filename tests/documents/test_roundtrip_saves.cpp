@@ -80,15 +80,15 @@ bool openas(const std::string &name)
     resetreadwrite();
     resetfonttable();
     resetrecordformat();
-    const bool ok = readscorefile(thescore, thesession, name, false).ok;
+    const bool ok = readscorefile(thedocument, thesession, name, false).ok;
     undoclose(thedocument.journal);
     return ok;
 }
 
 bool saveas(const std::string &name, Tformat format)
 {
-    if (format == Tformat::record) return writelegacyscore(thescore, name, 0, thescore.stavecount, false, false);
-    return savescorefile(thescore, name, 0, int(thescore.stavecount), false, false, false, -1);
+    if (format == Tformat::record) return writelegacyscore(thescore, thesession, name, 0, thescore.stavecount, false, false);
+    return savescorefile(thescore, thesession, name, 0, int(thescore.stavecount), false, false, false, -1);
 }
 
 // Opens source, saves it as work, then opens and saves work twice more;

@@ -40,8 +40,8 @@ protected:
     QTemporaryDir dir;
     void TearDown() override
     {
-        releasescorelock();
-        resetscorefilestate();
+        releasescorelock(thedocument);
+        resetscorefilestate(thedocument);
     }
     std::string path(const char *name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
 };
@@ -50,28 +50,28 @@ TEST_F(Scorefilestate, AChangedOrReplacedFileIsSeenAndAGoneOneIsNot)
 {
     const std::string file = path("tune.svq");
     writefile(file, "as read");
-    rememberscorefile(file);
-    EXPECT_FALSE(scorefilechangedondisk(file));
-    EXPECT_FALSE(scorefilechangedondisk(path("other.svq"))) << "a file never remembered";
+    rememberscorefile(thedocument, file);
+    EXPECT_FALSE(scorefilechangedondisk(thedocument, file));
+    EXPECT_FALSE(scorefilechangedondisk(thedocument, path("other.svq"))) << "a file never remembered";
 
     // Written in place with a new time; replaced by another file of the same size and time.
     writefile(file, "rewritten");
-    EXPECT_TRUE(scorefilechangedondisk(file));
-    rememberscorefile(file);
+    EXPECT_TRUE(scorefilechangedondisk(thedocument, file));
+    rememberscorefile(thedocument, file);
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
     writefile(path("new.svq"), std::string(size_t(before.st_size), 'y'));
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path("new.svq").c_str(), times, 0), 0);
     ASSERT_EQ(std::rename(path("new.svq").c_str(), file.c_str()), 0);
-    EXPECT_TRUE(scorefilechangedondisk(file)) << "another file under the name";
+    EXPECT_TRUE(scorefilechangedondisk(thedocument, file)) << "another file under the name";
 
-    rememberscorefile(file);
+    rememberscorefile(thedocument, file);
     std::remove(file.c_str());
-    EXPECT_FALSE(scorefilechangedondisk(file)) << "nothing there to lose";
-    forgetscorefile();
+    EXPECT_FALSE(scorefilechangedondisk(thedocument, file)) << "nothing there to lose";
+    forgetscorefile(thedocument);
     writefile(file, "again");
-    EXPECT_FALSE(scorefilechangedondisk(file));
+    EXPECT_FALSE(scorefilechangedondisk(thedocument, file));
 }
 
 TEST_F(Scorefilestate, ALockIsHeldByARunningCopyAndTakenOverFromAnEndedOne)
@@ -82,12 +82,12 @@ TEST_F(Scorefilestate, ALockIsHeldByARunningCopyAndTakenOverFromAnEndedOne)
     Tlockholder holder;
 
     // Our own lock, given up again.
-    ASSERT_TRUE(takescorelock(file, holder));
+    ASSERT_TRUE(takescorelock(thedocument, file, holder));
     Tlockholder mine;
     ASSERT_TRUE(parselocktext(readfile(lock), mine));
     EXPECT_EQ(mine.pid, long(::getpid()));
     EXPECT_EQ(mine.host, thisprocess().host);
-    releasescorelock();
+    releasescorelock(thedocument);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(lock)));
 
     // Another copy of this program, still running: its lock stays, and is named.
@@ -99,28 +99,28 @@ TEST_F(Scorefilestate, ALockIsHeldByARunningCopyAndTakenOverFromAnEndedOne)
     Tlockholder running = thisprocess();
     running.pid = other;
     writefile(lock, locktext(running));
-    EXPECT_FALSE(takescorelock(file, holder));
+    EXPECT_FALSE(takescorelock(thedocument, file, holder));
     EXPECT_EQ(holder.pid, long(other));
-    releasescorelock();
+    releasescorelock(thedocument);
     EXPECT_EQ(readfile(lock), locktext(running)) << "another's lock is never removed";
 
     // Ended: its lock is stale and taken over.
     ::kill(other, SIGKILL);
     ::waitpid(other, nullptr, 0);
     EXPECT_TRUE(lockisstale(running));
-    EXPECT_TRUE(takescorelock(file, holder));
+    EXPECT_TRUE(takescorelock(thedocument, file, holder));
     ASSERT_TRUE(parselocktext(readfile(lock), mine));
     EXPECT_EQ(mine.pid, long(::getpid()));
-    releasescorelock();
+    releasescorelock(thedocument);
 
     // A lock from another computer cannot be looked into: it holds. A damaged one does not.
     Tlockholder far = running;
     far.host = "elsewhere.example";
     writefile(lock, locktext(far));
-    EXPECT_FALSE(takescorelock(file, holder));
+    EXPECT_FALSE(takescorelock(thedocument, file, holder));
     EXPECT_EQ(holder.host, "elsewhere.example");
     writefile(lock, "garbage");
-    EXPECT_TRUE(takescorelock(file, holder));
+    EXPECT_TRUE(takescorelock(thedocument, file, holder));
 }
 
 } // namespace

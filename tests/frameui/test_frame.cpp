@@ -700,18 +700,19 @@ void buildsixstaves()
 TEST_F(Frame, StatusLineTexts)
 {
     buildsixstaves();
-    EXPECT_EQ(cp1252toutf8(statuslinetext(thescore, thesession, 1)), "Page 1 of 2 • System 1 of 3 • Stave 1 of 6:  12 objects.");
+    EXPECT_EQ(cp1252toutf8(statuslinetext(thedocument, thesession, 1)), "Page 1 of 2 • System 1 of 3 • Stave 1 of 6:  12 objects.");
     language = 1;
     thesession.currentstave = 6;
-    EXPECT_EQ(cp1252toutf8(statuslinetext(thescore, thesession, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
+    EXPECT_EQ(cp1252toutf8(statuslinetext(thedocument, thesession, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
     thesession.currentstave = 0;
-    EXPECT_EQ(statuslinetext(thescore, thesession, 0), "Header/Footer screen. 3 objects.");
+    EXPECT_EQ(statuslinetext(thedocument, thesession, 0), "Header/Footer screen. 3 objects.");
     thesession.editmode = empreview;
-    EXPECT_EQ(statuslinetext(thescore, thesession, 0), "");
+    EXPECT_EQ(statuslinetext(thedocument, thesession, 0), "");
     thesession.editmode = emmusic;
     EXPECT_EQ(targetstatustext(thescore, 5), "Copy to: Page 2 of 2 System 3 of 3   Stave 5 of 6");
     // Both texts read the score they are handed, not the open one.
-    Tscore other;
+    Tdocument otherdocument;
+    Tscore &other = otherdocument.score;
     other.stavecount = thescore.stavecount;
     for (uint16_t s = 0; s <= thescore.stavecount; ++s) other.staves[s] = std::make_unique<Tstaverecord>(*thescore.staves[s]);
     other.scorepagecount = 9;
@@ -719,10 +720,17 @@ TEST_F(Frame, StatusLineTexts)
     other.staves[6]->nobj = 4;
     EXPECT_EQ(targetstatustext(other, 5), "Copy to: Page 7 of 9 System 3 of 3   Stave 5 of 6");
     thesession.currentstave = 6;
-    EXPECT_EQ(cp1252toutf8(statuslinetext(other, 2)), "Page 2 of 9 • System 3 of 3 • Staff 6 of 6:  4 objects.");
+    EXPECT_EQ(cp1252toutf8(statuslinetext(otherdocument, thesession, 2)),
+              "Page 2 of 9 • System 3 of 3 • Staff 6 of 6:  4 objects.");
+    // Why undo is off is told from the journal of the document shown.
+    otherdocument.journal.problem = "the disk is full";
+    EXPECT_EQ(cp1252toutf8(statuslinetext(otherdocument, thesession, 2)),
+              "Page 2 of 9 • System 3 of 3 • Staff 6 of 6:  4 objects.   No undo: the disk is full");
+    EXPECT_EQ(cp1252toutf8(statuslinetext(thedocument, thesession, 2)),
+              "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
     other.staves[6].reset();
-    EXPECT_EQ(statuslinetext(other, 2), "");
-    EXPECT_EQ(cp1252toutf8(statuslinetext(thescore, thesession, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
+    EXPECT_EQ(statuslinetext(otherdocument, thesession, 2), "");
+    EXPECT_EQ(cp1252toutf8(statuslinetext(thedocument, thesession, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
     thesession.currentstave = 0;
 
     struct Case {
@@ -762,7 +770,7 @@ TEST_F(Frame, FlashInTheToolPanel)
     EXPECT_TRUE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     form.endflash();
-    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(thesession.editmode, false));
+    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(thesession, thesession.editmode, false));
     EXPECT_FALSE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignLeft, Qt::AlignLeft);
 }

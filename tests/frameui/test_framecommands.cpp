@@ -120,9 +120,9 @@ TEST_F(Framecommands, EditFavouritesKeepsARenamedTitleAfterAbortAndSavesIt)
         form.bbAbort->click();
         return form.result();
     };
-    acEditFontsExecute(nullptr);
+    acEditFontsExecute(nullptr, nullptr);
     EXPECT_EQ(favouritefonts[1].title, "No name given");
-    savesettings(thescore, {});
+    savesettings(thedocument, {});
     closesettings();
     QFile f(QString::fromStdString(ini));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

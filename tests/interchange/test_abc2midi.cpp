@@ -567,7 +567,7 @@ TEST(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
             resetscore();
             resetfonttable();
             resetrecordformat();
-            ASSERT_TRUE(openconvertedabc(thescore, thesession, path).ok) << name;
+            ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).ok) << name;
             resetundo(thedocument);
             const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
             Tbuildoptions options;

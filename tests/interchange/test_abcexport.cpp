@@ -305,7 +305,7 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
     writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(thescore, thesession, file, false).ok);
+    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
     bool full = false;
     for (int k = 1; k <= thescore.staves[1]->nobj; ++k) full |= thescore.staves[1]->objects[k].typ == okfulltext;
     EXPECT_TRUE(full) << "opening makes full texts of the simple ones";
@@ -480,7 +480,7 @@ TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
     resetscore();
     resetfonttable();
     resetrecordformat();
-    ASSERT_TRUE(openconvertedabc(thescore, thesession, path).ok);
+    ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).ok);
     EXPECT_TRUE(thescore.scoreoptions.quartertones);
     Tbuildoptions options;
     options.nomessages = true;
@@ -505,7 +505,7 @@ TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
     resetscore();
     resetfonttable();
     resetrecordformat();
-    ASSERT_TRUE(openconvertedabc(thescore, thesession, path).ok);
+    ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).ok);
     Tbuildoptions options;
     options.nomessages = true;
     ASSERT_TRUE(buildmidiwithoutundo(dir.filePath("g.mid").toStdString(), options));
@@ -591,7 +591,7 @@ TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
     ASSERT_TRUE(readabclines(out, written));
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(thescore, thesession, score, false).ok);
+    ASSERT_TRUE(readscorefile(thedocument, thesession, score, false).ok);
     const std::vector<std::string> built = buildabctext(thescore, abcexportdefaults(thescore));
     EXPECT_EQ(written, built);
     // Two staves a system: two voices, the lower one with its bar lines and

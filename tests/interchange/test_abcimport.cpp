@@ -156,7 +156,7 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
     ASSERT_TRUE(convert("T:Reel\nC:Trad\nK:G\nGABc dedB|\n"));
     resetscore();
     resetfonttable();
-    const Tscoreopening opening = readscorefile(thescore, thesession, path, false);
+    const Tscoreopening opening = readscorefile(thedocument, thesession, path, false);
     EXPECT_TRUE(opening.ok);
     EXPECT_TRUE(opening.imported);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
@@ -206,7 +206,7 @@ TEST_F(Abcimport, AnImportLeavesTheOpenScoreAlone)
     // The written tune, opened, carries its own fields.
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(openconvertedabc(thescore, thesession, path).ok);
+    ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).ok);
     EXPECT_EQ(thescore.scoreoptions.abcfields[abcT].str(), "Reel");
     EXPECT_EQ(thescore.scoreoptions.abcfields[abcC].str(), "Trad");
     EXPECT_EQ(thescore.scoreoptions.abcfields[abcB].str(), "Book");
@@ -226,7 +226,7 @@ TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
     ASSERT_TRUE(written);
     // The score is opened as the program opens it after Import ABC.
     resetfonttable();
-    const Tscoreopening opening = openconvertedabc(thescore, thesession, path);
+    const Tscoreopening opening = openconvertedabc(thedocument, thesession, path);
     ASSERT_TRUE(opening.ok);
     const std::vector<std::pair<int, std::string>> fields = {
         {abcT, "Reel"}, {abcC, "Trad"}, {abcO, "Ireland"}, {abcR, "reel"}, {abcZ, "A. Transcriber"}, {abcB, ""}};
@@ -822,7 +822,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
                         "(3c/d/e/(3f/g/a/ z c/(3d//e//f// z//(3z//c//d// z|\n"));
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(thescore, thesession, path, false).ok);
+    ASSERT_TRUE(readscorefile(thedocument, thesession, path, false).ok);
     ASSERT_EQ(thescore.stavecount, 2);
     const Tstaverecord &r = *thescore.staves[1];
 
@@ -849,7 +849,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    drawpageobjects(thescore, 1);
+    drawpageobjects(thescore, thesession, 1);
     for (size_t c = 0; c < inchord.size(); ++c) {
         SCOPED_TRACE(lengths[c].written);
         int tail = 0;
@@ -933,7 +933,7 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
     ASSERT_TRUE(convert("T:Seconds\nL:1/8\nK:C\n[^F,,E,,]/[^F,,E,,]/[D,,^F,,]/[D,,^F,,]/ [ce]/[ec]/[ce]/[ec]/ z4|\n"));
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(thescore, thesession, path, false).ok);
+    ASSERT_TRUE(readscorefile(thedocument, thesession, path, false).ok);
     const Tstaverecord &r = *thescore.staves[1];
     std::map<int32_t, std::vector<int>> chords;
     for (int k = 1; k <= r.nobj; ++k)
@@ -955,7 +955,7 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    drawpageobjects(thescore, 1);
+    drawpageobjects(thescore, thesession, 1);
     setrendertargets(nullptr, nullptr, nullptr);
     for (const auto &[x, members] : chords) {
         const auto tail = std::find_if(members.begin(), members.end(), [&](int k) { return r.objects[k].note.stemendnote; });

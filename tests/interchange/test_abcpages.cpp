@@ -304,7 +304,7 @@ QImage drawnpage(int page, bool print, bool octaves)
     Bitmap printed(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
     setrendertargets(&image.canvas(), &printed.canvas(), nullptr);
     rendertobitmap = print;
-    drawpageobjects(thescore, page);
+    drawpageobjects(thescore, thesession, page);
     rendertobitmap = false;
     setrendertargets(nullptr, nullptr, nullptr);
     for (auto &[o, clef] : clefs) o->clef = clef;
@@ -555,7 +555,7 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         const auto before = meters();
         resetundo(thedocument);
         thescore.scoreoptions.platewidth = thescore.staves[1]->maxx;
-        reflowscore(thescore, thesession, 1, thescore.stavecount, 0, 0.25, 0.25, thescore.staves[1]->maxx, 0);
+        reflowscore(thedocument, thesession, 1, thescore.stavecount, 0, 0.25, 0.25, thescore.staves[1]->maxx, 0);
         EXPECT_EQ(meters(), before) << "reflow keeps every time signature";
         resetundo(thedocument);
 
@@ -569,7 +569,7 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         resetfonttable();
         resetrecordformat();
         hooks.messages.clear();
-        ASSERT_TRUE(openconvertedabc(thescore, thesession, path).imported);
+        ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).imported);
         resetundo(thedocument);
         abctildeisroll = false;
         for (const auto &m : hooks.messages) EXPECT_EQ(m.text.find("Cannot neaten"), std::string::npos) << m.text;

@@ -121,7 +121,7 @@ bool extract(const std::string &score, const std::string &folder, sv::Tpartchoic
     sv::namenamelessstaves(sv::thescore);
     sv::defaultpartchoices(sv::thescore, choices, folder);
     if (adjust) adjust(choices);
-    return sv::extractparts(sv::thescore, choices);
+    return sv::extractparts(sv::thescore, sv::thesession, choices);
 }
 
 TEST(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
@@ -203,7 +203,7 @@ TEST(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
     const std::string before = sv::writescoretext(orchestra, 0, sv::thescore.stavecount, false, false, -1);
     sv::Tpartchoices choices;
     sv::defaultpartchoices(sv::thescore, choices, dir.path().toStdString());
-    ASSERT_TRUE(sv::extractparts(sv::thescore, choices));
+    ASSERT_TRUE(sv::extractparts(sv::thescore, sv::thesession, choices));
     const std::string after = sv::writescoretext(orchestra, 0, sv::thescore.stavecount, false, false, -1);
     auto statements = [](const std::string &text) {
         std::vector<std::string> kept;

@@ -66,7 +66,7 @@ TEST(Svabc, ConvertsATuneIntoAScoreFile)
     sv::resetscore();
     sv::resetfonttable();
     sv::resetreadwrite();
-    ASSERT_TRUE(sv::readscorefile(sv::thescore, thesession, out.toStdString(), false).ok);
+    ASSERT_TRUE(sv::readscorefile(sv::thedocument, sv::thesession, out.toStdString(), false).ok);
     ASSERT_EQ(sv::thescore.stavecount, 2);
     EXPECT_EQ(sv::thescore.staves[1]->objects[2].keysig.ks, 2);   // K:D
     EXPECT_EQ(sv::thescore.staves[2]->objects[2].keysig.ks, -3);  // K:Bb mix
@@ -131,7 +131,7 @@ std::vector<std::vector<std::string>> notesbystave(const QString &path)
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::resetreadwrite();
-    EXPECT_TRUE(sv::readscorefile(sv::thescore, thesession, path.toStdString(), false).ok) << path.toStdString();
+    EXPECT_TRUE(sv::readscorefile(sv::thedocument, sv::thesession, path.toStdString(), false).ok) << path.toStdString();
     std::vector<std::vector<std::string>> out;
     for (int s = 1; s <= sv::thescore.stavecount; ++s) {
         out.emplace_back();
@@ -172,7 +172,7 @@ bool convertedscore(const QTemporaryDir &dir, const QByteArray &tune)
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::resetreadwrite();
-    return r.code == 0 && sv::readscorefile(sv::thescore, thesession, out.toStdString(), false).ok;
+    return r.code == 0 && sv::readscorefile(sv::thedocument, sv::thesession, out.toStdString(), false).ok;
 }
 
 // Objects of one kind on every stave, in order, each as a number.
@@ -383,7 +383,7 @@ bool scoreperformance(const QString &score, const QString &midicsv, const QStrin
     svtest::Scriptedhooks hooks;
     sv::resetscore();
     sv::resetreadwrite();
-    if (!sv::readscorefile(sv::thescore, thesession, score.toStdString(), false).ok) return false;
+    if (!sv::readscorefile(sv::thedocument, sv::thesession, score.toStdString(), false).ok) return false;
     sv::undoclose(sv::thedocument.journal);
     sv::Tbuildoptions options;
     options.pickupshift = true;

@@ -82,7 +82,7 @@ TEST_F(Barnumbers, FullFirstBarNumbersItsBarline2AndUpbeat1)
     Tstaverecord &st = addstave();
     timesig(st, 20, 4, 4);
     fullbars(st, 40, 3);
-    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, true, "");
+    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(st.sbarn, 1);
 
@@ -93,9 +93,9 @@ TEST_F(Barnumbers, FullFirstBarNumbersItsBarline2AndUpbeat1)
     addnote(up, 40, 0).note.s = 0;       // one crotchet of upbeat
     barline(up, 55);
     fullbars(up, 60, 2);
-    EXPECT_DOUBLE_EQ(upbeatlength(thescore, 1), 1.0);
-    EXPECT_TRUE(firstbarisshort(thescore, 1));
-    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, true, "");
+    EXPECT_DOUBLE_EQ(upbeatlength(thescore, thesession, 1), 1.0);
+    EXPECT_TRUE(firstbarisshort(thescore, thesession, 1));
+    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{1, 2, 3}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(Barnumbers, MultiBarRestAndForcedNumbers)
     Tobjectrecord &forced = barline(st, x + 45);
     forced.barline.fbn = 20;
     x = fullbars(st, x + 50, 2);          // 21, 22
-    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, true, "");
+    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 6, 7, 20, 21, 22}));
 }
 
@@ -129,7 +129,7 @@ TEST_F(Barnumbers, ForcedNumbersAskFirst)
     EXPECT_EQ(countforcedbarlines(thescore, 1, 0, 1, 1, 6), 0);
 
     links.answers = {7};   // No: the forced number stays and restarts the count
-    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, false, "Renumber:");
+    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, false, "Renumber:");
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Bar renumbering");
     EXPECT_EQ(links.messages[0].text.rfind("Renumber: There are 1 barlines which have their numbers 'forced'", 0), 0u);
@@ -137,7 +137,7 @@ TEST_F(Barnumbers, ForcedNumbersAskFirst)
 
     language = 1;          // the question speaks the user's words
     links.answers = {6};   // Yes: numbered straight through
-    renumberbars(thescore, 1, 1, 1, 0, false, 0, 0, false, "");
+    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, false, "");
     resetterminology();
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[1].heading, "Measure renumbering");
@@ -156,7 +156,7 @@ TEST_F(Barnumbers, OnlyMultiplesOfTheFrequencyShowAboveBarlines)
     barline(b, 20);                       // before the music: keeps 10
     fullbars(b, 40, 6);                   // 11..16
     thescore.scoreoptions.barnumtype = 3;
-    renumberbars(thescore, 1, 2, 1, 5, false, 0, 0, true, "");
+    renumberbars(thescore, thesession, 1, 2, 1, 5, false, 0, 0, true, "");
     EXPECT_EQ(numbers(2), (std::vector<int>{10, 11, 12, 13, 14, 15, 16}));
     EXPECT_EQ(shown(1), (std::vector<int>{5}));   // 10 falls on the final barline
     EXPECT_EQ(shown(2), (std::vector<int>{10, 15}));
@@ -164,7 +164,7 @@ TEST_F(Barnumbers, OnlyMultiplesOfTheFrequencyShowAboveBarlines)
     EXPECT_EQ(b.sbarn, 10);
 
     thescore.scoreoptions.barnumtype = 1;
-    renumberbars(thescore, 1, 2, 1, 5, false, 0, 0, true, "");
+    renumberbars(thescore, thesession, 1, 2, 1, 5, false, 0, 0, true, "");
     EXPECT_TRUE(shown(1).empty());
     EXPECT_FALSE(b.startnumbershown);
 }
@@ -176,7 +176,7 @@ TEST_F(Barnumbers, SettingsAndOffsets)
     a.sbarn = 12;
     copystartbarnumber(thescore, 1, 2);
     EXPECT_EQ(b.sbarn, 12);
-    refreshbarnumbers(thescore);
+    refreshbarnumbers(thescore, thesession);
     EXPECT_EQ(a.sbarn, 12);
 
     setbarnumbering(thescore, 1, true, 2, 10);

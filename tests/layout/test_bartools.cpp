@@ -66,7 +66,7 @@ TEST_F(Bartools, CourtesyKeyAddedOnceBeforeAChangeOfKey)
     Tstaverecord &b = addstave();
     key(b, 40, 2);
     addnote(b, 100, 0);
-    addcourtesykeysignatures(thescore, 1, 2);
+    addcourtesykeysignatures(thescore, thesession, 1, 2);
     ASSERT_EQ(a.nobj, 3);
     const Tobjectrecord &k = a.objects[3];
     EXPECT_EQ(k.typ, okkeysig);
@@ -76,7 +76,7 @@ TEST_F(Bartools, CourtesyKeyAddedOnceBeforeAChangeOfKey)
     EXPECT_EQ(k.y, a.sy);
     EXPECT_GT(a.objects[2].x, 500);   // its system was justified again
 
-    addcourtesykeysignatures(thescore, 1, 2);
+    addcourtesykeysignatures(thescore, thesession, 1, 2);
     EXPECT_EQ(a.nobj, 3);
     EXPECT_EQ(count(b, okkeysig), 1);   // the last system never gets one
 }
@@ -91,7 +91,7 @@ TEST_F(Bartools, NoCourtesyKeyForTheSameKeyOrWithoutABarline)
     key(b, 40, 2);
     Tstaverecord &c = addstave();
     addnote(c, 100, 0);
-    addcourtesykeysignatures(thescore, 1, 3);
+    addcourtesykeysignatures(thescore, thesession, 1, 3);
     EXPECT_EQ(count(a, okkeysig), 1);
     EXPECT_EQ(count(b, okkeysig), 1);   // key 2 to key 0, but no barline to stand after
 }

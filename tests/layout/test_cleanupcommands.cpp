@@ -37,14 +37,14 @@ TEST_F(CleanupCommands, TupletLineNeedsItsBracketedList)
     addstave();
     Tstaverecord &b = addstave();
     for (int i = 0; i < 6; ++i) addnote(b, 100 + 40 * i, 0).note.s = 0;
-    EXPECT_TRUE(runcleanupline("tuplet 2 3 4,5,6"));
+    EXPECT_TRUE(runcleanupline(thescore, thesession, "tuplet 2 3 4,5,6"));
     EXPECT_EQ(symbols(b, 172), 0);
-    EXPECT_TRUE(runcleanupline("TUPLET 0 3 [4,5,6]"));
-    EXPECT_TRUE(runcleanupline("TUPLET 2 x [4,5,6]"));
+    EXPECT_TRUE(runcleanupline(thescore, thesession, "TUPLET 0 3 [4,5,6]"));
+    EXPECT_TRUE(runcleanupline(thescore, thesession, "TUPLET 2 x [4,5,6]"));
     EXPECT_EQ(symbols(b, 172), 0);
-    EXPECT_TRUE(runcleanupline("TUPLET 2 3 [4,5,6]"));
+    EXPECT_TRUE(runcleanupline(thescore, thesession, "TUPLET 2 3 [4,5,6]"));
     EXPECT_EQ(symbols(b, 172), 1) << "the triplet digit";
-    EXPECT_FALSE(runcleanupline("FROBNICATE 1"));
+    EXPECT_FALSE(runcleanupline(thescore, thesession, "FROBNICATE 1"));
 }
 
 TEST_F(CleanupCommands, NeatenOnlyWithAChoiceOfZeroToThree)
@@ -52,9 +52,9 @@ TEST_F(CleanupCommands, NeatenOnlyWithAChoiceOfZeroToThree)
     addstave();
     NeatenSpy spy;
     installlayouthooks(&spy);
-    runcleanupline("NEATEN 5");
-    runcleanupline("NEATEN two");
-    runcleanupline("NEATEN 2");
+    runcleanupline(thescore, thesession, "NEATEN 5");
+    runcleanupline(thescore, thesession, "NEATEN two");
+    runcleanupline(thescore, thesession, "NEATEN 2");
     EXPECT_EQ(spy.choices, std::vector<int>{2});
 }
 
@@ -64,13 +64,13 @@ TEST_F(CleanupCommands, DelstaveKeepsTheSystemJoined)
     addstave(true).sname = "two";
     addstave(true).sname = "three";
     addstave().sname = "four";
-    runcleanupline("DELSTAVE 3");
+    runcleanupline(thescore, thesession, "DELSTAVE 3");
     ASSERT_EQ(thescore.stavecount, 3);
     EXPECT_EQ(thescore.staves[3]->sname, "four");
     EXPECT_TRUE(thescore.staves[2]->join);
     EXPECT_FALSE(thescore.staves[3]->join);
-    runcleanupline("DELSTAVE 9");
-    runcleanupline("DELSTAVE x");
+    runcleanupline(thescore, thesession, "DELSTAVE 9");
+    runcleanupline(thescore, thesession, "DELSTAVE x");
     EXPECT_EQ(thescore.stavecount, 3);
 }
 
@@ -94,7 +94,7 @@ TEST_F(CleanupCommands, TidyEmphasesMovesMarksOfTheOuterVoiceToTheTail)
     up.note.emp = 2;
     up.note.stac = 1;
     addnote(a, 100, -2).note.s = 1;
-    runcleanupline("TIDYEMPHASES");
+    runcleanupline(thescore, thesession, "TIDYEMPHASES");
     EXPECT_EQ(a.objects[1].note.emp, 5);
     EXPECT_EQ(a.objects[1].note.stac, 3);
 }

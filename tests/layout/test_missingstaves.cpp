@@ -10,6 +10,7 @@
 #include "model/undo.h"
 #include "model/session.h"
 #include "operations/performancetiming.h"
+#include "operations/playbackprep.h"
 #include "services/terminology.h"
 #include "../model/scorebuilder.h"
 #include "../support/stavebytes.h"
@@ -98,7 +99,8 @@ protected:
     static std::vector<std::tuple<uint16_t, int, double>> onsets(uint16_t last)
     {
         std::vector<Ttimedevent> events;
-        walkperformanceevents(1, thescore.stavecount, Ttimingoptions{}, events);
+        const Tplaystaves live(thescore, thesession);
+        walkperformanceevents(live, 1, thescore.stavecount, Ttimingoptions{}, events);
         timeperformanceevents(events, 0);
         std::vector<std::tuple<uint16_t, int, double>> v;
         for (const Ttimedevent &e : events)

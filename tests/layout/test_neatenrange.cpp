@@ -136,7 +136,7 @@ TEST_F(Neatenrange, CleanupNeatenWorksWithoutAWindow)
     EXPECT_EQ(sv::thesession.currentstave, 2);
     EXPECT_EQ(xs(1), before1);
     EXPECT_NE(xs(2), before2);
-    EXPECT_TRUE(runcleanupline("NEATEN 3"));
+    EXPECT_TRUE(runcleanupline(thescore, thesession, "NEATEN 3"));
     EXPECT_NE(xs(1), before1) << "the whole score";
 }
 

@@ -257,7 +257,7 @@ TEST_F(Pagination, SystemTable)
     EXPECT_EQ(thescore.staves[5]->stavesystemno, 2);
     EXPECT_EQ(thescore.staves[5]->stavesystemsize, 2);
     EXPECT_EQ(thescore.staves[2]->stavesystemsize, 3);
-    EXPECT_EQ(systemsize(4), 2);
+    EXPECT_EQ(systemstavecount(thescore, 4), 2);
 }
 
 } // namespace

@@ -204,7 +204,7 @@ protected:
         for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == kind;
         return n;
     }
-    static int32_t reflow() { return reflowscore(thescore, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0); }
+    static int32_t reflow() { return reflowscore(thedocument, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0); }
 
     Chooser chooser;
 };
@@ -505,7 +505,7 @@ TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
     int before = 0;
     const auto top = music(0, before);
     chooser.pick = anotherscheme;
-    ASSERT_GT(reflowscore(thescore, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, 450, 0), 0);
+    ASSERT_GT(reflowscore(thedocument, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, 450, 0), 0);
     auto immobile = [](uint16_t s) {
         int n = 0;
         for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += (thescore.staves[s]->objects[k].gaset & gaimmobile) != 0;

@@ -399,12 +399,12 @@ protected:
 TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
 {
     // Too short for the fraction: nothing changes, not even the right ends.
-    justifyifful(thescore, 1, 1000, 0.75);
+    justifyifful(thescore, thesession, 1, 1000, 0.75);
     EXPECT_EQ(thescore.staves[1]->objects[4].x, 500);
     EXPECT_EQ(thescore.staves[2]->maxx, 1000);
 
     // Full enough and short of the width: spread out to it.
-    justifyifful(thescore, 1, 600, 0.75);
+    justifyifful(thescore, thesession, 1, 600, 0.75);
     EXPECT_EQ(thescore.staves[1]->maxx, 600);
     EXPECT_EQ(thescore.staves[2]->maxx, 600);
     EXPECT_GT(thescore.staves[1]->objects[4].x, 500);
@@ -413,7 +413,7 @@ TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
 
     // Beyond the width: squeezed into it, order kept.
     const int32_t before = thescore.staves[1]->objects[4].x;
-    justifyifful(thescore, 2, 400, 0);
+    justifyifful(thescore, thesession, 2, 400, 0);
     EXPECT_EQ(thescore.staves[1]->maxx, 400);
     EXPECT_LT(thescore.staves[1]->objects[4].x, before);
     EXPECT_LE(thescore.staves[1]->objects[4].x, 400);
@@ -427,7 +427,7 @@ TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
     Tstaverecord &a = *thescore.staves[1];
     addnote(a, 620, 1);
     addnote(a, 700, 2);
-    justifyifful(thescore, 1, 450, 0);
+    justifyifful(thescore, thesession, 1, 450, 0);
     EXPECT_EQ(a.maxx, 450);
     int32_t previous = INT32_MIN;
     for (int k = 1; k <= a.nobj; ++k) {
@@ -440,7 +440,7 @@ TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
 TEST_F(Justifyifful, NoWidthAnywhereDoesNothing)
 {
     thescore.staves[1]->maxx = 0;
-    justifyifful(thescore, 1, 0, 0);
+    justifyifful(thescore, thesession, 1, 0, 0);
     EXPECT_EQ(thescore.staves[1]->objects[4].x, 500);
     EXPECT_EQ(thescore.staves[2]->maxx, 1000);
 }

@@ -37,7 +37,7 @@ TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
     }
     add(a, okbarline, 600, a.sy);
     addnote(a, 700, 1);
-    ASSERT_LE(systemfullness(thescore, 1), 0.4);
+    ASSERT_LE(systemfullness(thescore, thesession, 1), 0.4);
     EXPECT_EQ(tidystavestarts(thescore, thesession, 2, 2), 1);
 
     for (uint16_t s : {1, 2}) {

@@ -180,10 +180,10 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
     };
     // Notes that play a grace before them.
     const auto gracesheard = [] {
-        linkornaments(1, 0);
+        Tplaystaves live(thescore, thesession);
+        linkornaments(live, 1, 0);
         int n = 0;
-        for (int k = 1; k <= thescore.staves[1]->nobj; ++k) n += ornamentlink(1, k) != 0;
-        clearornamentlinks();
+        for (int k = 1; k <= thescore.staves[1]->nobj; ++k) n += live.ornamentlink(1, k) != 0;
         return n;
     };
     for (const Case &c : cases) {

@@ -153,7 +153,7 @@ TEST_F(Reflowdialog, AbortInTheEngineTakesThePreparationBack)
     for (uint32_t s = 1; s <= thescore.stavecount; ++s) before.push_back(*thescore.staves[s]);
     installreflowforms(nullptr);
     clicklater("&Abort");
-    EXPECT_EQ(reflowscore(thescore, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0), -1);
+    EXPECT_EQ(reflowscore(thedocument, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0), -1);
     installreflowdialogs(nullptr);
     ASSERT_EQ(thescore.stavecount, 2u);
     for (uint32_t s = 1; s <= thescore.stavecount; ++s) {

@@ -127,10 +127,10 @@ TEST_F(Tempo, SystemStartTempoFromMarkOrWord)
     Tobjectrecord &t = add(a, okfulltext, 40);
     t.ftext.fstr = "Allegro";
     t.ttyp = 7;
-    installtexttypeguesser([](uint16_t first, uint16_t last, bool overwrite) -> int32_t {
+    installtexttypeguesser([](Tscore &score, uint16_t first, uint16_t last, bool overwrite) -> int32_t {
         EXPECT_TRUE(overwrite);
         for (int s = first; s <= last; ++s)
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k) thescore.staves[s]->objects[k].ttyp = 4;
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) score.staves[s]->objects[k].ttyp = 4;
         return 1;
     });
     EXPECT_EQ(systemstarttempo(thescore, 2), 210); // 1.5 x 140

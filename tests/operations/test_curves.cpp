@@ -33,14 +33,14 @@ protected:
         installuihooks(&marks);
         stave(100);
         // A tie or slur as three points: above the left note, midway, above the right.
-        settiegeometry([](uint16_t s, int l, int r, bool, Tcurvepoint (&p)[3]) {
-            const Tobjectrecord &a = thescore.staves[s]->objects[l], &b = thescore.staves[s]->objects[r];
+        settiegeometry([](Tscore &score, const Tsession &, uint16_t s, int l, int r, bool, Tcurvepoint (&p)[3]) {
+            const Tobjectrecord &a = score.staves[s]->objects[l], &b = score.staves[s]->objects[r];
             p[0] = {a.x + 5, a.y - 10};
             p[1] = {(a.x + b.x) / 2, std::min(a.y, b.y) - 20};
             p[2] = {b.x - 5, b.y - 10};
             return true;
         });
-        setcurvedrawer([this](uint16_t, int first, bool erase) { drawn.push_back({first, erase}); });
+        setcurvedrawer([this](Tscore &, uint16_t, int first, bool erase) { drawn.push_back({first, erase}); });
     }
     void TearDown() override
     {

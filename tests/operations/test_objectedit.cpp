@@ -56,7 +56,7 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
     for (int k = 0; k < 3; ++k) note(r, int16_t(100 + 50 * k), 0);
     struct Case {
         const char *name;
-        int (*query)(const Tscore &);
+        int (*query)(const Tscore &, const Tsession &);
         std::function<void(Tnotedata &, int)> set; // the value of note i
         int mixed;                                 // also the answer for nothing selected
         int uniform;                               // every note as note 0
@@ -66,8 +66,8 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
         {"stem", selectionstem, [](Tnotedata &n, int i) { n.s = uint8_t(i); }, 4, 0},
         {"dots", selectiondots, [](Tnotedata &n, int i) { n.dots = uint8_t(i == 1); }, -1, 0},
         {"stem length",
-         [](const Tscore &score) {
-             return selectionstemlength(score, thesession) == nochangestemlength ? -99 : int(selectionstemlength(score, thesession));
+         [](const Tscore &score, const Tsession &session) {
+             return selectionstemlength(score, session) == nochangestemlength ? -99 : int(selectionstemlength(score, session));
          },
          [](Tnotedata &n, int i) { n.linc = int8_t(-3 - i); }, -99, -3},
         {"head", selectionhead, [](Tnotedata &n, int i) { n.head = uint8_t(i + 1); }, 15, 1},
@@ -79,12 +79,12 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
     };
     for (const Case &c : cases) {
         clearselection(sv::thesession);
-        EXPECT_EQ(c.query(thescore), c.mixed) << c.name;
+        EXPECT_EQ(c.query(thescore, thesession), c.mixed) << c.name;
         selectrange(1, 1, 3);
         for (int i = 0; i < 3; ++i) c.set(r.objects[i + 1].note, i);
-        EXPECT_EQ(c.query(thescore), c.mixed) << c.name;
+        EXPECT_EQ(c.query(thescore, thesession), c.mixed) << c.name;
         for (int i = 0; i < 3; ++i) c.set(r.objects[i + 1].note, 0);
-        EXPECT_EQ(c.query(thescore), c.uniform) << c.name;
+        EXPECT_EQ(c.query(thescore, thesession), c.uniform) << c.name;
     }
     r.objects[2].note.p = 4;
     EXPECT_EQ(selectionfirstposition(thescore, thesession), 0);

@@ -138,19 +138,19 @@ TEST_F(Playinchords, HymnChordsAreDividedOverThePair)
 {
     // Soprano and alto above with the alto's stem down; tenor and bass below
     // with the bass's stem down.
-    EXPECT_EQ(splitchordtostaves(thescore, 1, 100, pitches({48, 55, 64, 72}), playinstemhymn, 3), 2);
+    EXPECT_EQ(splitchordtostaves(thescore, thesession, 1, 100, pitches({48, 55, 64, 72}), playinstemhymn, 3), 2);
     EXPECT_EQ(notesat(1, 100), (std::vector<Entered>{{-4, 1, 64}, {1, 0, 72}}));
     EXPECT_EQ(notesat(2, 100), (std::vector<Entered>{{-1, 1, 48}, {3, 0, 55}}));
     // Three notes: the top one doubled above.
-    EXPECT_EQ(splitchordtostaves(thescore, 1, 200, pitches({48, 55, 67}), playinstemhymn, 3), 2);
+    EXPECT_EQ(splitchordtostaves(thescore, thesession, 1, 200, pitches({48, 55, 67}), playinstemhymn, 3), 2);
     EXPECT_EQ(notesat(1, 200), (std::vector<Entered>{{-2, 0, 67}, {-2, 1, 67}}));
     EXPECT_EQ(notesat(2, 200), (std::vector<Entered>{{-1, 1, 48}, {3, 0, 55}}));
     // Two notes: from middle C up above, the rest below.
-    EXPECT_EQ(splitchordtostaves(thescore, 1, 300, pitches({59, 60}), playinstemhymn, 3), 2);
+    EXPECT_EQ(splitchordtostaves(thescore, thesession, 1, 300, pitches({59, 60}), playinstemhymn, 3), 2);
     EXPECT_EQ(notesat(1, 300).size(), 2u) << "one note as two parts";
     EXPECT_EQ(notesat(2, 300).size(), 2u);
     // Five notes stay together on the upper stave.
-    EXPECT_EQ(splitchordtostaves(thescore, 1, 400, pitches({60, 62, 64, 65, 67}), playinstemhymn, 3), 1);
+    EXPECT_EQ(splitchordtostaves(thescore, thesession, 1, 400, pitches({60, 62, 64, 65, 67}), playinstemhymn, 3), 1);
     EXPECT_EQ(notesat(1, 400).size(), 5u);
     EXPECT_TRUE(notesat(2, 400).empty());
 }

@@ -3,6 +3,7 @@
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
+#include "documents/scorewriter.h"
 #include "documents/scramble.h"
 #include "model/presets.h"
 #include "services/programstate.h"
@@ -179,7 +180,7 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     QTemporaryDir dir;
     const std::string tagged = dir.filePath("a.svq").toStdString(), record = dir.filePath("b.svq").toStdString();
     writescorefile(tagged, 0, thescore.stavecount, false, false, false, -1);
-    ASSERT_TRUE(writelegacyscore(thescore, record, 0, thescore.stavecount, false, false));
+    ASSERT_TRUE(writelegacyscore(thescore, thesession, record, 0, thescore.stavecount, false, false));
     // The record file's header says 259 staves and a page 11 inches high.
     QFile f(QString::fromStdString(record));
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));

@@ -166,7 +166,7 @@ TEST_F(TabStaves, CreateSkipsBraceGroupsWithoutTheAllFlag)
     thescore.staves[1]->join = true;
     stave(200);
     stave(300);
-    createtabstave(thescore, 1, 3, false, 0, 0, guitar, 3, "", false, false);
+    createtabstave(thescore, thesession, 1, 3, false, 0, 0, guitar, 3, "", false, false);
     EXPECT_EQ(thescore.stavecount, 4);
     EXPECT_TRUE(thescore.staves[4]->stype == 3);
     EXPECT_TRUE(inbracegroup(thescore, 2));

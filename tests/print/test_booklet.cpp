@@ -84,7 +84,7 @@ TEST_F(Booklet, DuplexPrintsFrontAndBackOfEachSheet)
     sv::Tbookletoptions o;
     o.boxesonly = true;
     std::vector<std::pair<int, int>> shown;
-    EXPECT_EQ(sv::printbooklet(sv::thescore, o, 5, [&](int l, int r) { shown.emplace_back(l, r); }), 2);
+    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 5, [&](int l, int r) { shown.emplace_back(l, r); }), 2);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"8 1", "2 7", "6 3", "4 5"}));
     EXPECT_EQ(shown.size(), 4u);
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("booklet.pdf"))}));
@@ -100,14 +100,14 @@ TEST_F(Booklet, TwoPassesAndReversedBacks)
     sv::Tbookletoptions o;
     o.boxesonly = true;
     o.method = sv::bmpass1;
-    EXPECT_EQ(sv::printbooklet(o, 12), 3);
+    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 12), 3);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"12 1", "10 3", "8 5"}));
     o.method = sv::bmpass2;
     o.pass2reversed = true;
-    EXPECT_EQ(sv::printbooklet(o, 12), 3);
+    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 12), 3);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"6 7", "4 9", "2 11"}));
     o.pass2reversed = false;
-    sv::printbooklet(o, 12);
+    sv::printbooklet(sv::thescore, sv::thesession, o, 12);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"2 11", "4 9", "6 7"}));
 }
 
@@ -116,13 +116,13 @@ TEST_F(Booklet, SetupTestAsksBetweenItsTwoJobs)
     sv::Tbookletoptions o;
     o.method = sv::bmtest;
     hooks.answers = {sv::mrabort};
-    EXPECT_EQ(sv::printbooklet(o, 3), 0);
+    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 3), 0);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"8 1", "6 3"}));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Print test");
     hooks.answers = {sv::mrok};
     o.pass2reversed = true;
-    sv::printbooklet(o, 3);
+    sv::printbooklet(sv::thescore, sv::thesession, o, 3);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"4 5", "2 7"}));
 }
 
@@ -131,7 +131,7 @@ TEST_F(Booklet, RenderedPagesLandOnTheirHalves)
 {
     makepages(5);
     sv::Tbookletoptions o;
-    EXPECT_EQ(sv::printbooklet(o, 5), 2);
+    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 5), 2);
     const QString file = QString::fromStdString(path("booklet.pdf"));
     const QString prefix = QString::fromStdString(path("b"));
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("24"), QStringLiteral("-png"), file, prefix});

@@ -102,7 +102,7 @@ TEST_F(Obliquestrokes, GoToThePrinterOnlyOnPagesWithoutWhiteouts)
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " missing";
     addstrokes();
     whiteout(2);
-    ASSERT_TRUE(sv::runprintjob(sv::thescore, pages12(), "score.svq"));
+    ASSERT_TRUE(sv::runprintjob(sv::thescore, sv::thesession, pages12(), "score.svq"));
     EXPECT_FALSE(sv::printerstrokes) << "the run leaves the renderer as it was";
 
     // Page 1: the oblique line, its two arrow strokes and the two hairpin

@@ -101,7 +101,7 @@ protected:
     std::string exportpages(int first, int last, const std::string &author = "Ann")
     {
         const std::string name = path("score.pdf");
-        sv::exportpdf(sv::thescore, name, author, first, last);
+        sv::exportpdf(sv::thescore, sv::thesession, name, author, first, last);
         return readfile(name);
     }
 };
@@ -282,10 +282,10 @@ TEST_F(PdfExport, APageShowsOnlyItsOwnInkWhateverWasDrawnBefore)
     const size_t second = both.find("/Name /Im2\n");
     ASSERT_NE(second, std::string::npos);
     EXPECT_TRUE(firstimagerows(both.substr(second)) == third) << "page 3 after page 2 differs";
-    ASSERT_TRUE(sv::renderprintbitmap(sv::thescore, 1, true));
+    ASSERT_TRUE(sv::renderprintbitmap(sv::thescore, sv::thesession, 1, true));
     const QImage rendered = sv::renderedprintbitmap().image().copy();
     sv::resetpagerender();
-    ASSERT_TRUE(sv::renderprintbitmap(sv::thescore, 1, true));
+    ASSERT_TRUE(sv::renderprintbitmap(sv::thescore, sv::thesession, 1, true));
     EXPECT_TRUE(rendered == sv::renderedprintbitmap().image()) << "a render after a document keeps its ink";
 }
 
@@ -303,7 +303,7 @@ TEST_F(PdfExport, ADocumentThatCannotBeWrittenIsSaidAndNothingIsReplaced)
     };
     for (const auto &c : cases) {
         hooks.messages.clear();
-        EXPECT_FALSE(sv::exportpdf(sv::thescore, c.name, "Ann", 1, 1)) << c.name;
+        EXPECT_FALSE(sv::exportpdf(sv::thescore, sv::thesession, c.name, "Ann", 1, 1)) << c.name;
         ASSERT_EQ(hooks.messages.size(), 1u) << "no report of a size";
         EXPECT_EQ(hooks.messages[0].heading, "Creating PDF");
         EXPECT_EQ(hooks.messages[0].kind, sv::mterror);

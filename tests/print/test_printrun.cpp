@@ -89,7 +89,7 @@ TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
     w.draw = sv::Tdrawdata{true, true, 0, 2, 25, 40};
     sv::thescore.pagesetup.headm = 0.1;
     sv::Bitmap page;
-    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, 1, page));
+    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, sv::thesession, 1, page));
     EXPECT_TRUE(page.monochrome());
     ASSERT_EQ(QSize(page.width(), page.height()), QSize(2667, 3556));
     // Page units are three pixels, shifted down by the header margin.
@@ -99,7 +99,7 @@ TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
     EXPECT_EQ(page.canvas().pixel(60 + 30, 300 - 3 + dy), 0xFFFFFFu);
     // Page 2: its own box (x 40..60) is drawn, the white-out over x 20..45
     // clears the part it covers.
-    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, 2, page));
+    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, sv::thesession, 2, page));
     EXPECT_EQ(page.canvas().pixel(3 * 42, 300 + 45 + dy), 0xFFFFFFu);
     EXPECT_EQ(page.canvas().pixel(3 * 50, 300 + 45 + dy), 0u);
     EXPECT_EQ(page.canvas().pixel(60 + 30, 300 + 45 + dy), 0xFFFFFFu);
@@ -112,7 +112,7 @@ TEST_F(PageRender, ABitmapThatCannotBeMadeGivesOneBoxAndFailure)
     makepages(1);
     sv::thescore.pagesetup.width = 0.5; // nothing inside the margins
     sv::Bitmap page(10, 10, true);
-    EXPECT_TRUE(sv::renderpagetobitmap(sv::thescore, 1, page));
+    EXPECT_TRUE(sv::renderpagetobitmap(sv::thescore, sv::thesession, 1, page));
     EXPECT_EQ(page.width(), 10); // left as it was
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text.rfind("Insufficient memory or resources for this page to be shown", 0), 0u);
@@ -121,7 +121,7 @@ TEST_F(PageRender, ABitmapThatCannotBeMadeGivesOneBoxAndFailure)
     sv::thescore.pagesetup.width = 8.5;
     sv::debugoptions.set('P' - 32);
     hooks.messages.clear();
-    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, 1, page));
+    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, sv::thesession, 1, page));
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].text, "Trying to create a bitmap size 2,667 x 3,556");
     EXPECT_EQ(hooks.messages[1].text, "Created a print bitmap = (2667,3556)");
@@ -132,7 +132,7 @@ using svtest::PrintRun;
 TEST_F(PrintRun, ThePdfPrinterGetsThePagesInSequenceOrder)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
-    sv::runprintjob(sv::thescore, choice(2, true, true, 0, 1, 4, 3, 4), "score.svq");
+    sv::runprintjob(sv::thescore, sv::thesession, choice(2, true, true, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_EQ(printedpages(), (std::vector<int>{4, 3, 2, 1, 4, 3, 2, 1}));
     EXPECT_EQ(hooks.messages.size(), 0u); // the Letter page fits
 }
@@ -140,7 +140,7 @@ TEST_F(PrintRun, ThePdfPrinterGetsThePagesInSequenceOrder)
 TEST_F(PrintRun, OddPagesOfARangeAndTheJobName)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
-    sv::runprintjob(sv::thescore, choice(1, true, false, 2, 1, 4, 1, 4), "score.svq");
+    sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 2, 1, 4, 1, 4), "score.svq");
     EXPECT_EQ(printedpages(), (std::vector<int>{1, 3}));
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           SV8:score.svq"))) << info.toStdString();
@@ -150,7 +150,7 @@ TEST_F(PrintRun, RefusedLimitsPrintNothing)
 {
     sv::thescore.pagesetup.width = 9;
     hooks.answers = {sv::mrno};
-    sv::runprintjob(sv::thescore, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
     ASSERT_EQ(hooks.messages.size(), 1u);
 }
@@ -171,7 +171,7 @@ TEST_F(PrintRun, APdfFileWithoutRoomLeavesTheOlderOne)
     struct rlimit small = old;
     small.rlim_cur = 4000;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool sent = sv::runprintjob(sv::thescore, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    const bool sent = sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);
 
@@ -200,7 +200,7 @@ TEST_F(PrintRun, TheJobIsOnTheScoresPaper)
         sv::thescore.pagesetup.height = c.height;
         sv::thescore.pagesetup.orientation = c.orientation;
         QFile::remove(QString::fromStdString(path("printed.pdf")));
-        sv::runprintjob(sv::thescore, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+        sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
         const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
         EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
     }
@@ -216,7 +216,7 @@ TEST_F(PrintRun, DebugLetterXRendersThePagesButPrintsNothing)
 {
     Recordinginfo info;
     sv::debugoptions.set('X' - 32);
-    sv::runprintjob(sv::thescore, choice(1, true, true, 2, 2, 3, 3, 4), "score.svq");
+    sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, true, 2, 2, 3, 3, 4), "score.svq");
     EXPECT_EQ(info.infos, (std::vector<std::string>{"Preparing page 1 of 2.", "Printing page 1 of 2.",
                                                     "Preparing page 2 of 2.", "Printing page 2 of 2."}));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
@@ -234,7 +234,7 @@ TEST_F(PrintRun, CancelStopsAfterThePageInHand)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
     Cancelling cancel;
-    sv::runprintjob(sv::thescore, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_EQ(cancel.infos, (std::vector<std::string>{"Preparing page 1 of 4.", "Printing page 1 of 4.",
                                                       "Preparing page 2 of 4.", "Printing page 2 of 4."}));
     ASSERT_EQ(cancel.messages.size(), 1u);

@@ -106,7 +106,7 @@ protected:
         sv::Bitmap bitmap(1, 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::layoutpage(sv::thescore, n);
-        sv::drawpageobjects(sv::thescore, n);
+        sv::drawpageobjects(sv::thescore, sv::thesession, n);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         const QImage &picture = image.image();
         uint64_t h = fnv(nullptr, 0);
@@ -128,7 +128,7 @@ protected:
         got[name + " neaten"] = savedtext();
         if (!svtool::openscore(path) || sv::thescore.stavecount < 1) return;
         const int32_t scheme =
-            sv::reflowscore(sv::thescore, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
+            sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
         got[name + " reflow"] = scheme < 0 ? "refused" : savedtext();
     }
 
@@ -196,7 +196,7 @@ protected:
         got["built open"] = savedtext();
         for (int p = 1; p <= 2; ++p) got["built page " + std::to_string(p)] = page(p);
         const int32_t scheme =
-            sv::reflowscore(sv::thescore, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
+            sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
         got["built reflow"] = scheme < 0 ? "refused" : savedtext();
         for (int p = 1; p <= 2; ++p) got["built reflow page " + std::to_string(p)] = page(p);
     }
@@ -264,7 +264,7 @@ sv::Tinkspan drawninkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     c.FillRect(0, 0, width, height);
     sv::setrendertargets(&c, print, dib);
     for (int k = 1; k <= last; ++k)
-        if (wanted(k)) sv::drawobject(sv::thescore, s, k, 0, false, false, true);
+        if (wanted(k)) sv::drawobject(sv::thescore, sv::thesession, s, k, 0, false, false, true);
     sv::setrendertargets(page, print, dib);
     r = kept;
     for (int y = 0; y < height; ++y)
@@ -296,13 +296,13 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
             for (int x : xs) {
                 const auto column = [&](int k) { return r.objects[k].x == x && r.objects[k].typ != sv::oknothing; };
                 const sv::Tinkspan want = drawninkspan(s, column);
-                const sv::Tinkspan got = sv::objectsinkspan(sv::thescore, s, column);
+                const sv::Tinkspan got = sv::objectsinkspan(sv::thescore, sv::thesession, s, column);
                 EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s << " x " << x;
                 EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s << " x " << x;
                 ++columns;
             }
             const auto near = [&](int k) { return r.objects[k].x < 200 && r.objects[k].typ != sv::oknothing; };
-            const sv::Tinkspan want = drawninkspan(s, near), got = sv::objectsinkspan(sv::thescore, s, near);
+            const sv::Tinkspan want = drawninkspan(s, near), got = sv::objectsinkspan(sv::thescore, sv::thesession, s, near);
             EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s;
             EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s;
             // The measures leave the stave its own record, as it was.

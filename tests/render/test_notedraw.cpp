@@ -102,7 +102,7 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
 {
     Tobjectrecord &r = addnote(150, 6, 1);
     r.note.rest = true;
-    drawrest(thescore, 1, 1, 0, false);
+    drawrest(thescore, thesession, 1, 1, 0, false);
     EXPECT_EQ(r.sy, 49);
     // The line it hangs from: step 8.
     onexpect([] {
@@ -116,7 +116,7 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     r.note.d = 2;
     r.note.p = -6;
     r.y = 124;
-    drawrest(thescore, 1, 1, 0, false);
+    drawrest(thescore, thesession, 1, 1, 0, false);
     onexpect([] {
         drawglyph(51, 150, 124, 0, false, false, 1.0f);
         drawledgerline(thescore, 1, 100, 150, 7, -6, 0, false);
@@ -143,7 +143,7 @@ TEST_F(NoteDraw, LongRestsHangAndStandOnTheirLines)
             Bitmap &target = printed ? print : page;
             fill(target, 0xFFFFFF);
             if (printed) startrendering();
-            drawrest(thescore, 1, 1, 0, false);
+            drawrest(thescore, thesession, 1, 1, 0, false);
             rendertobitmap = false;
             const QRect box = inkbox(target);
             const int k = printed ? 3 : 1;
@@ -175,7 +175,7 @@ TEST_F(NoteDraw, FlagsHangOnTheStemEndAlone)
                     addnote(150, c.p, length, c.stem);
                     fill(target, 0xFFFFFF);
                     if (printed) startrendering();
-                    drawobject(thescore, 1, 1, 0, false, false, false);
+                    drawobject(thescore, thesession, 1, 1, 0, false, false, false);
                     rendertobitmap = false;
                     return target.image().copy();
                 };
@@ -331,7 +331,7 @@ TEST_F(Beams, EqualEndsGiveOneFlatBand)
     addnote(100, -2, 4);
     addnote(150, -2, 4);
     beam({1, 2});
-    drawbeams(thescore, 1, 2, 0, false);
+    drawbeams(thescore, thesession, 1, 2, 0, false);
     const Tnotedata &a = st().objects[1].note, &b = st().objects[2].note;
     const int y = a.beamliney;
     EXPECT_EQ(y, 108 - 28);
@@ -380,7 +380,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     addnote(150, -2, 5);
     addnote(200, -2, 4);
     beam({1, 2, 3});
-    drawbeams(thescore, 1, 1, 0, false);
+    drawbeams(thescore, thesession, 1, 1, 0, false);
     const int y = st().objects[1].note.beamliney;
     const int second = y + 6; // level -1 below the principal beam
     std::set<int> expect = span(155 - 9, 155);
@@ -393,7 +393,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     st().objects[1].note.dots = 0;
     st().objects[3].note.d = 5;
     st().objects[3].note.singleb = true;
-    drawbeams(thescore, 1, 1, 0, false);
+    drawbeams(thescore, thesession, 1, 1, 0, false);
     std::set<int> c = columns(page, second - 1);
     EXPECT_TRUE(c.count(150));
     EXPECT_FALSE(c.count(170)) << "no second beam between the last two";
@@ -402,7 +402,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     // Quaver and two semiquavers: one beam, then two; no stubs.
     fill(page, 0xFFFFFF);
     st().objects[3].note.singleb = false;
-    drawbeams(thescore, 1, 1, 0, false);
+    drawbeams(thescore, thesession, 1, 1, 0, false);
     c = columns(page, second - 1);
     EXPECT_FALSE(c.count(130));
     EXPECT_FALSE(c.count(146));
@@ -441,7 +441,7 @@ TEST_F(Beams, FlatBeamSpreadsAndSingleNotesDrawNothing)
 
     Tobjectrecord &lone = addnote(250, 0, 4);
     const Tnotedata before = lone.note;
-    drawbeams(thescore, 1, 4, 0, false);
+    drawbeams(thescore, thesession, 1, 4, 0, false);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(std::memcmp(&before, &lone.note, sizeof before), 0);
 }
@@ -453,7 +453,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     beam({1, 2});
     st().objects[1].note.b_lf = 2; // a damaged file: the chain loops
     st().objects[2].note.b_rt = 1;
-    drawbeams(thescore, 1, 1, 0, false);
+    drawbeams(thescore, thesession, 1, 1, 0, false);
     EXPECT_FALSE(inkbox(page).isEmpty());
 
     // Two staves: the lower note of the group comes first in the link order

@@ -72,8 +72,8 @@ TEST_F(ObjectDraw, NoteDrawsHeadStemAndFlagAgainstTheStem)
 {
     addnote(100, 0, 4, 0);  // quaver, stem up
     addnote(200, 0, 3, 0);  // crotchet, stem up
-    drawobject(thescore, 1, 1, inkcolour, false, false, false);
-    drawobject(thescore, 1, 2, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
     const Tnotedata &q = st().objects[1].note, &c = st().objects[2].note;
     ASSERT_TRUE(q.validated);
     ASSERT_LT(q.stemendy, q.stemstarty);
@@ -95,7 +95,7 @@ TEST_F(ObjectDraw, StemTremoloDrawsOneBandPerStroke)
         Tobjectrecord &o = addnote(100, 0, 3, 0);
         o.note.strem = true;
         o.note.tbars = uint8_t(bars);
-        drawobject(thescore, 1, 1, inkcolour, false, false, false);
+        drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
         // Bands cross the column right of the stem: count the runs of ink.
         // Right of the stem, clear of the head.
         const int x = o.note.stemstartx + 1;
@@ -126,20 +126,20 @@ TEST_F(ObjectDraw, ColourRulesOnScreenAndInTheBitmap)
     thesession.selectioncount = 1;
     thesession.selection[1].stave = 1;
     thesession.selection[1].object = 4;
-    for (int i = 1; i <= 4; ++i) drawobject(thescore, 1, i, inkcolour, false, false, false);
+    for (int i = 1; i <= 4; ++i) drawobject(thescore, thesession, 1, i, inkcolour, false, false, false);
     EXPECT_EQ(colours(20, 80, 60, 120), std::set<uint32_t>{inkcolour});
     EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{invisiblecolour});
     EXPECT_EQ(colours(140, 80, 180, 120), std::set<uint32_t>{universalcolour});
     EXPECT_EQ(colours(200, 80, 240, 120), std::set<uint32_t>{selectingcolour});
     // The kept colour is used as given.
     fill(page, 0xFFFFFF);
-    drawobject(thescore, 1, 2, 0x0000FF, false, false, true);
+    drawobject(thescore, thesession, 1, 2, 0x0000FF, false, false, true);
     EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{0x0000FFu});
     // In the page bitmap the invisible object is not drawn at all.
     thesession.editmode = 0;
     thesession.selectioncount = 0;
     startrendering();
-    for (int i = 1; i <= 4; ++i) drawobject(thescore, 1, i, inkcolour, false, false, false);
+    for (int i = 1; i <= 4; ++i) drawobject(thescore, thesession, 1, i, inkcolour, false, false, false);
     EXPECT_GT(inkin(print, QRect(60, 240, 120, 120)), 0);
     EXPECT_EQ(inkin(print, QRect(240, 240, 120, 120)), 0);
     EXPECT_GT(inkin(print, QRect(420, 240, 120, 120)), 0);
@@ -160,9 +160,9 @@ TEST_F(ObjectDraw, FrontObjectsStandOverWhiteOuts)
     white.draw.p1y = 20;
     startrendering();
     thesession.editmode = empreview;
-    for (int i = 1; i <= 3; ++i) drawobject(thescore, 1, i, inkcolour, false, false, false);
-    drawwhiteouts(thescore, 1);
-    drawfrontobjects(thescore, 1);
+    for (int i = 1; i <= 3; ++i) drawobject(thescore, thesession, 1, i, inkcolour, false, false, false);
+    drawwhiteouts(thescore, thesession, 1);
+    drawfrontobjects(thescore, thesession, 1);
     EXPECT_EQ(inkin(print, QRect(270, 255, 60, 60)), 0);  // under the white-out
     EXPECT_GT(inkin(print, QRect(390, 255, 60, 60)), 0);  // drawn again in front
 }
@@ -175,17 +175,17 @@ TEST_F(ObjectDraw, BarlineDrawsOnceForTheWholeSystem)
     st(1).join = true;
     st(1).bthru = true;
     add(okbarline, 150, 100, 2);
-    drawobject(thescore, 2, 1, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 2, 1, inkcolour, false, false, false);
     EXPECT_EQ(inkbox(page), QRect());
     add(okbarline, 150, 100, 1);
-    drawobject(thescore, 1, 1, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
     // Ink on the first stave, silver through the gap and the second stave.
     EXPECT_EQ(colours(145, 90, 155, 110), std::set<uint32_t>{inkcolour});
     EXPECT_EQ(colours(145, 125, 155, 135), std::set<uint32_t>{0xC0C0C0u});
     EXPECT_EQ(colours(145, 150, 155, 170), std::set<uint32_t>{0xC0C0C0u});
     // In the bitmap a single barline is a 3-pixel fill on each stave.
     startrendering();
-    drawobject(thescore, 1, 1, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
     EXPECT_EQ(inkin(print, QRect(436, 300, 20, 1)), 3);
     EXPECT_EQ(inkin(print, QRect(436, 480, 20, 1)), 3);
 }
@@ -233,7 +233,7 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
     Tobjectrecord &t = add(oktempo, 150, 60);
     t.tempo.tdur = 3;
     t.tempo.tbpm = 120;
-    drawobject(thescore, 1, 1, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
     const Tnotedata crotchet = [] {
         Tnotedata n{};
         n.d = 3;
@@ -252,12 +252,12 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
     Tobjectrecord &patch = add(okpatch, 240, 100);
     patch.patch.cpatch1 = 5;
     startrendering();
-    drawobject(thescore, 1, 2, inkcolour, false, false, false);
-    drawobject(thescore, 1, 3, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 3, inkcolour, false, false, false);
     EXPECT_EQ(inkbox(print, 0xFFFFFF), QRect());
     rendertobitmap = false;
-    drawobject(thescore, 1, 2, inkcolour, false, false, false);
-    drawobject(thescore, 1, 3, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 3, inkcolour, false, false, false);
     EXPECT_FALSE(colours(40, 20, 80, 80).empty());
     EXPECT_FALSE(colours(220, 50, 250, 100).empty());
 }
@@ -354,26 +354,26 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
     std::vector<QImage> open;
     for (const auto &c : cases) {
         fill(page, 0xFFFFFF);
-        drawobject(thescore, uint16_t(c.stave), c.object, inkcolour, false, false, false);
+        drawobject(thescore, thesession, uint16_t(c.stave), c.object, inkcolour, false, false, false);
         open.push_back(page.image().copy());
         EXPECT_FALSE(inkbox(page).isEmpty()) << c.name;
     }
     fill(page, 0xFFFFFF);
-    drawstaveobjects(thescore, 1);
+    drawstaveobjects(thescore, thesession, 1);
     const QImage wholestave = page.image().copy();
 
     Tscore handed = std::move(thescore);
     thescore = Tscore{};
     for (size_t i = 0; i < std::size(cases); ++i) {
         fill(page, 0xFFFFFF);
-        drawobject(handed, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+        drawobject(handed, thesession, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
         EXPECT_EQ(page.image(), open[i]) << cases[i].name;
         fill(page, 0xFFFFFF);
-        drawobject(thescore, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+        drawobject(thescore, thesession, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
         EXPECT_TRUE(inkbox(page).isEmpty()) << cases[i].name;
     }
     fill(page, 0xFFFFFF);
-    drawstaveobjects(handed, 1);
+    drawstaveobjects(handed, thesession, 1);
     EXPECT_EQ(page.image(), wholestave);
     thescore = std::move(handed);
 }
@@ -390,7 +390,7 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     Tobjectrecord &k = add(okkeysig, 100, 100);
     k.keysig.ks = -2;
     k.keysig.nat = true;
-    drawobject(thescore, 1, 3, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 3, inkcolour, false, false, false);
     // Three naturals at the sharps' places 2 units left, then two flats.
     setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
     int x = 98;
@@ -411,10 +411,10 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     st().objects[3].keysig.ks = 0;
     fill(page, 0xFFFFFF);
     setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
-    drawobject(thescore, 1, 2, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(colours(0, 0, 299, 199), std::set<uint32_t>{invisiblecolour});
     startrendering();
-    drawobject(thescore, 1, 2, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(inkin(print, QRect(0, 0, 900, 600)), 0);
 }
 
@@ -424,7 +424,7 @@ TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
     sym.sy = 25;
     sym.symbol.rep = 2;
     sym.symbol.repx = 40;
-    drawobject(thescore, 1, 1, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
     for (int k = 0; k < 3; ++k) EXPECT_FALSE(colours(40 + 40 * k, 50, 60 + 40 * k, 70).empty()) << k;
     EXPECT_TRUE(colours(160, 50, 200, 70).empty());
     Tobjectrecord &pin = add(okhairpin, 50, 150);
@@ -433,10 +433,10 @@ TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
     pin.hairpin.deep = 1;
     pin.hairpin.hvol = 127;
     screenmarks = 8;
-    drawobject(thescore, 1, 2, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
     EXPECT_TRUE(colours(95, 130, 140, 150).empty());  // no label for 127
     pin.hairpin.hvol = 1;
-    drawobject(thescore, 1, 2, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(colours(95, 130, 140, 150), std::set<uint32_t>{invisiblecolour});
     screenmarks = 0;
 }

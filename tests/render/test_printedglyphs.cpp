@@ -37,7 +37,7 @@ protected:
         addnote(150, p, d, stem, dots);
         fill(print, 0xFFFFFF);
         startrendering();
-        drawobject(thescore, 1, 1, 0, false, false, false);
+        drawobject(thescore, thesession, 1, 1, 0, false, false, false);
         rendertobitmap = false;
     }
     bool ink(int x, int y) { return x >= 0 && y >= 0 && x < print.width() && y < print.height() && print.canvas().pixel(x, y) != 0xFFFFFF; }

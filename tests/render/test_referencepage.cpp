@@ -120,7 +120,7 @@ TEST_F(ReferencePage, OneObjectOfEveryKindMatchesThePicture)
     buildpage();
     startrendering();
     layoutpage(thescore, 1);
-    drawpageobjects(thescore, 1);
+    drawpageobjects(thescore, thesession, 1);
     const QImage got = print.image().convertToFormat(QImage::Format_RGB32);
     const QString file = QStringLiteral(SV_SOURCE_DIR "/tests/render/reference/everykind.png");
     if (std::getenv("SV_REGENERATE_REFERENCE")) {

@@ -49,7 +49,7 @@ TEST_F(Ties, CommonTieUnderStemsDownSitsAtTheHeads)
         computechordstems(thescore, thesession, 1, 60, true);
         computechordstems(thescore, thesession, 1, 120, true);
         Tcurvepoint pts[3];
-        tiepoints(1, l, r, false, false, pts);
+        tiepoints(thescore, thesession, 1, l, r, false, false, pts);
         const int dy = p % 2 == 0 ? 3 : 0;
         const Tnotedata &a = st().objects[l].note, &b = st().objects[r].note;
         EXPECT_EQ(pts[0].x, a.headx + 10) << p;
@@ -62,7 +62,7 @@ TEST_F(Ties, CommonTieUnderStemsDownSitsAtTheHeads)
     st().nobj = 0;
     const int l = addnote(60, -2, 1), r = addnote(120, -2, 1);
     Tcurvepoint pts[3];
-    tiepoints(1, l, r, false, false, pts);
+    tiepoints(thescore, thesession, 1, l, r, false, false, pts);
     EXPECT_EQ(pts[0].x, st().objects[l].note.headx + 2);
     EXPECT_EQ(pts[0].y, st().objects[l].y + 6);
     EXPECT_EQ(pts[2].x, st().objects[r].note.headx - 6);
@@ -88,8 +88,8 @@ TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
     st().maxx = 290;
     const int l = addnote(60, -2, 1), r = addnote(140, -2, 1);
     tie(l, r, false);
-    drawobject(thescore, 1, l, inkcolour, false, false, false);
-    drawobject(thescore, 1, r, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, l, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, r, inkcolour, false, false, false);
     // Ink between the heads, below them: the tie.
     int ink = 0;
     for (int x = 80; x < 120; ++x)
@@ -99,7 +99,7 @@ TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
     fill(page, 0xFFFFFF);
     st().objects[r].note.t_lf = 0;
     st().objects[r].note.t_rt = 255;
-    drawtiehalf(thescore, 1, r, false, false, inkcolour);
+    drawtiehalf(thescore, thesession, 1, r, false, false, inkcolour);
     EXPECT_EQ(inkbox(page), QRect());
 }
 
@@ -129,7 +129,7 @@ TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
     c.note.t_lf = 255;
     c.note.naccid = int8_t(naccidnone);
     ASSERT_EQ(nextsystemstave(thescore, 1), 2);
-    drawobject(thescore, 1, n, inkcolour, false, false, false);
+    drawobject(thescore, thesession, 1, n, inkcolour, false, false, false);
     auto ink = [&](QRect r) {
         int k = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)

@@ -84,7 +84,7 @@ inline bool openscore(const std::string &name, sv::Tscoreopening *opening = null
 {
     sv::resetscore();
     sv::resetreadwrite();
-    const sv::Tscoreopening result = sv::readscorefile(sv::thescore, thesession, name, false);
+    const sv::Tscoreopening result = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
     sv::undoclose(sv::thedocument.journal);
     if (opening) *opening = result;
     return result.ok;

@@ -145,7 +145,7 @@ bool convert(const Ttune &tune, const std::string &target, const QTemporaryDir &
     sv::resetreadwrite();
     sv::resetfonttable();
     sv::resetrecordformat();
-    const sv::Tscoreopening opening = sv::openconvertedabc(sv::thescore, thesession, path);
+    const sv::Tscoreopening opening = sv::openconvertedabc(sv::thedocument, sv::thesession, path);
     sv::undoclose(sv::thedocument.journal);
     if (!opening.ok) {
         std::cout << tune.number << "\t" << shown << "\trefused on opening: "

@@ -52,6 +52,7 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/savescore.h"
+#include "documents/scorewriter.h"
 #include "interchange/partextraction.h"
 #include "layout/barlengthcheck.h"
 #include "layout/barnumbers.h"
@@ -140,7 +141,7 @@ bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
 // what OUT held stays.
 bool saveout(const std::string &out, bool plain = false)
 {
-    if (!plain) return sv::savescorefile(sv::thescore, out, 0, sv::thescore.stavecount, false, false, false, -1);
+    if (!plain) return sv::savescorefile(sv::thescore, sv::thesession, out, 0, sv::thescore.stavecount, false, false, false, -1);
     std::string why;
     if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writescoretext(out, 0, sv::thescore.stavecount, false, false, -1), why))
         return true;
@@ -352,7 +353,7 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
         std::cerr << "svdoc: " << in << ": no staves to reflow\n";
         return 1;
     }
-    const int32_t result = sv::reflowscore(sv::thescore, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
+    const int32_t result = sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
     if (result < 0) {
         if (chooser.offered && std::size_t(scheme) > chooser.offered)
             std::cerr << "svdoc: no scheme " << scheme << " (" << chooser.offered << " offered)\n";
@@ -401,13 +402,13 @@ int main(int argc, char **argv)
         }
         if (command == "legacy") {
             if (argc != 4) return usage();
-            const bool written = readscore(argv[2]) && sv::writelegacyscore(sv::thescore, argv[3], 0, sv::thescore.stavecount, false, false);
+            const bool written = readscore(argv[2]) && sv::writelegacyscore(sv::thescore, sv::thesession, argv[3], 0, sv::thescore.stavecount, false, false);
             return written ? 0 : 1;
         }
         if (command == "renumber") {
             if (argc != 4) return usage();
             if (!readscore(argv[2])) return 1;
-            sv::refreshbarnumbers(sv::thescore);
+            sv::refreshbarnumbers(sv::thescore, sv::thesession);
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "staveop") {
@@ -579,7 +580,7 @@ int main(int argc, char **argv)
             sv::namenamelessstaves(sv::thescore);
             sv::Tpartchoices choices;
             sv::defaultpartchoices(sv::thescore, choices, argv[3]);
-            const bool done = sv::extractparts(sv::thescore, choices);
+            const bool done = sv::extractparts(sv::thescore, sv::thesession, choices);
             for (const std::string &file : choices.written) std::printf("%s\n", file.c_str());
             return done && std::fflush(stdout) == 0 ? 0 : 1;
         }

@@ -68,11 +68,11 @@ int main(int argc, char **argv)
             platform::setprinteroutputfile(out);
             sv::Tbookletoptions options;
             options.boxesonly = boxesonly;
-            if (sv::printbooklet(options, pages) == 0) {
+            if (sv::printbooklet(sv::thescore, sv::thesession, options, pages) == 0) {
                 std::cerr << "svpdf: " << out << ": nothing was printed\n";
                 return 1;
             }
-        } else if (!sv::exportpdf(sv::thescore, out, sv::makername(), 1, pages)) {
+        } else if (!sv::exportpdf(sv::thescore, sv::thesession, out, sv::makername(), 1, pages)) {
             return 1;   // said through the boxes
         }
     } catch (const std::exception &e) {

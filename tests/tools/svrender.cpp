@@ -111,7 +111,7 @@ int main(int argc, char **argv)
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::rendertobitmap = print;
         sv::layoutpage(sv::thescore, page);
-        sv::drawpageobjects(sv::thescore, page);
+        sv::drawpageobjects(sv::thescore, sv::thesession, page);
         sv::rendertobitmap = false;
         if (code != 0) {
             // The writers report their own failures through the boxes.

@@ -71,7 +71,7 @@ struct Scriptedframe : Tframehooks {
     void hidefactoryreset() override { ++factoryreset; }
     void showpage(int32_t page) override { pages.push_back(page); }
     void showtargetstatus() override { ++targetstatuses; }
-    int choosetemplate(int32_t &index) override
+    int choosetemplate(Tscore &, int32_t &index) override
     {
         ++templateasked;
         index = templateindex;

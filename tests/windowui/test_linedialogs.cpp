@@ -279,7 +279,7 @@ TEST_F(Linedialogs, PedallingSetsLegsUpAtTheRightAndItsGapOutlivesAbort)
     // The program's settings at exit carry it.
     const std::string ini = (dir.path() + "/settings.ini").toStdString();
     opensettings(ini, 1);
-    savesettings(thescore, {});
+    savesettings(thedocument, {});
     closesettings();
     QFile f(QString::fromStdString(ini));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -93,7 +93,7 @@ TEST_F(Lyricentry, AFarNoteGetsTheSyllablePaddedPastTheGap)
     thesession.tools.tetherpoint = QPoint(105, 350);
     lyricwidth = musictextwidth(font, "la");
     int32_t x = 0;
-    const std::string padded = extendlyric("la", 1, x);
+    const std::string padded = extendlyric(thescore, thesession, "la", 1, x);
     const int32_t room = 300 - 100;
     EXPECT_GT(musictextwidth(font, padded), room);
     EXPECT_LE(musictextwidth(font, padded.substr(0, padded.size() - 1)), room);

@@ -266,7 +266,7 @@ public:
     std::vector<int> shown;
     Scriptedchooser() { installplaysettingshook(this); }
     ~Scriptedchooser() override { installplaysettingshook(nullptr); }
-    bool chooseinstrument(uint8_t &instrument) override
+    bool chooseinstrument(Tscore &, uint16_t, uint8_t &instrument) override
     {
         shown.push_back(instrument);
         if (!choice) return false;

@@ -96,11 +96,11 @@ protected:
             if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line.toStdString() + "\n";
         return text;
     }
-    static void undolaststep()
+    static void undolaststep(Tdocument &doc)
     {
         int16_t s = 0;
         bool changed = false;
-        undorestore(thedocument, s, changed, false);
+        undorestore(doc, s, changed, false);
     }
     // The General MIDI chooser answers with the instrument.
     void chooserpicks(uint8_t instrument)
