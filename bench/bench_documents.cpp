@@ -159,7 +159,7 @@ void BM_open(benchmark::State &state)
     int64_t objects = 0;
     for (auto _ : state) {
         sv::resetscore();
-        const sv::Tscoreopening opening = sv::readscorefile(sv::thescore, sv::thesession, name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         state.PauseTiming();
         objects = objectcount();
@@ -210,7 +210,7 @@ void openanddrawpage1(benchmark::State &state, const std::string &text)
     sv::thedocument.journal.levels = 0;
     for (auto _ : state) {
         sv::resetscore();
-        const sv::Tscoreopening opening = sv::readscorefile(sv::thescore, sv::thesession, name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         const sv::Tpagesetup &p = sv::thescore.pagesetup;
         sv::Bitmap image(int((p.width - p.leftm - p.rightm) * sv::thescore.pixelsperinch),
@@ -218,7 +218,7 @@ void openanddrawpage1(benchmark::State &state, const std::string &text)
         sv::Bitmap bitmap(1, 1, true);
         sv::resetdrawstate();
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
-        sv::drawpageobjects(sv::thescore, 1);
+        sv::drawpageobjects(sv::thescore, sv::thesession, 1);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(image.image().constBits());
     }
@@ -314,7 +314,7 @@ void BM_memory6000staves(benchmark::State &state)
         sv::resetscore();
         malloc_trim(0);
         const int64_t base = residentbytes();
-        const sv::Tscoreopening opening = sv::readscorefile(sv::thescore, sv::thesession, name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         above = double(residentbytes() - base);
     }

@@ -90,7 +90,7 @@ void BM_Growth_Open(benchmark::State &state)
     sv::thedocument.journal.levels = 0;
     for (auto _ : state) {
         sv::resetscore();
-        const sv::Tscoreopening opening = sv::readscorefile(sv::thescore, sv::thesession, name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
         if (!opening.ok) state.SkipWithError("the score did not open");
     }
     countpages(state);
@@ -103,7 +103,7 @@ void BM_Growth_Save(benchmark::State &state)
     buildpages(int(state.range(0)));
     const std::string name = temporaryname(".svq");
     for (auto _ : state)
-        if (!sv::savescoredispatch(sv::thescore, name, 0, sv::thescore.stavecount, false, false, sv::thescore.scoreoptions.fileformat, false, -1))
+        if (!sv::savescoredispatch(sv::thescore, sv::thesession, name, 0, sv::thescore.stavecount, false, false, sv::thescore.scoreoptions.fileformat, false, -1))
             state.SkipWithError("the score was not saved");
     countpages(state);
     state.counters["bytes"] = double(sv::filesize64(name));
@@ -174,7 +174,7 @@ void BM_Growth_Reflow(benchmark::State &state)
         state.PauseTiming();
         buildpages(int(state.range(0)));
         state.ResumeTiming();
-        if (sv::reflowscore(sv::thescore, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0) < 0)
+        if (sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0) < 0)
             state.SkipWithError("the reflow was refused");
         bars = sv::reflowbarcount;
     }
@@ -194,7 +194,7 @@ void BM_Growth_PdfPage(benchmark::State &state)
     const std::string name = temporaryname(".pdf");
     const int page = (pages + 1) / 2;
     for (auto _ : state)
-        if (!sv::exportpdf(sv::thescore, name, "Bench", page, page)) state.SkipWithError("no PDF");
+        if (!sv::exportpdf(sv::thescore, sv::thesession, name, "Bench", page, page)) state.SkipWithError("no PDF");
     sv::installuihooks(nullptr);
     countpages(state);
     state.counters["bytes"] = double(sv::filesize64(name));

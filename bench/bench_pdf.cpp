@@ -1,6 +1,7 @@
 // PDF export of a 100-page score: time and bytes per page.
 #include "model/common.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "platform/canvas.h"
 #include "print/pagerender.h"
 #include "print/pdflib.h"
@@ -73,7 +74,7 @@ void BM_PdfExport100Pages(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        sv::exportpdf(sv::thescore, name, "Bench", 1, pages);
+        sv::exportpdf(sv::thescore, sv::thesession, name, "Bench", 1, pages);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         size = sv::filesize64(name);
     }

@@ -6,7 +6,9 @@
 #include "layout/pagination.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
+#include "model/document.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "model/undo.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +99,7 @@ void BM_ReflowHundredPages(benchmark::State &state)
         state.PauseTiming();
         buildscore();
         state.ResumeTiming();
-        const int32_t scheme = sv::reflowscore(sv::thescore, thesession, 1, sv::thescore.stavecount, 0, 0.3, 0.3, sv::thescore.staves[1]->maxx, 0);
+        const int32_t scheme = sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, 0.3, 0.3, sv::thescore.staves[1]->maxx, 0);
         if (scheme < 0) state.SkipWithError("the reflow was refused");
         pages = sv::thescore.scorepagecount;
         bars = sv::reflowbarcount;

@@ -124,7 +124,7 @@ void Tdensepage::draw()
 {
     image.canvas().brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
     image.canvas().FillRect(0, 0, image.width(), image.height());
-    sv::drawpageobjects(sv::thescore, 1);
+    sv::drawpageobjects(sv::thescore, sv::thesession, 1);
 }
 
 // The redraw after an edit: chord layouts are computed, the page is drawn.

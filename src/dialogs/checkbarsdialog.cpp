@@ -28,7 +28,7 @@ QRadioButton *radio(QWidget *parent, QVBoxLayout *layout, const char *name, cons
 } // namespace
 
 
-Tformcheckbars::Tformcheckbars(const Tscore &score, QWidget *parent, uint16_t shownpage)
+Tformcheckbars::Tformcheckbars(Tscore &score, QWidget *parent, uint16_t shownpage)
     : TKitDialog(parent), score_(score), shownpage_(shownpage)
 {
     setObjectName(QStringLiteral("Tformcheckbars"));

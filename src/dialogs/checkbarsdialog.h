@@ -18,7 +18,7 @@ struct Tscore;
 class Tformcheckbars : public TKitDialog {
     Q_OBJECT
 public:
-    explicit Tformcheckbars(const Tscore &score, QWidget *parent = nullptr, uint16_t shownpage = 1);
+    explicit Tformcheckbars(Tscore &score, QWidget *parent = nullptr, uint16_t shownpage = 1);
 
     QGroupBox *rgExtent = nullptr, *rgparttype = nullptr;
     QRadioButton *rbpage = nullptr, *rbwhole = nullptr, *rbseparate = nullptr, *rbbraced = nullptr;
@@ -34,7 +34,7 @@ public:
 private:
     void extentclick();
     void checkclick();
-    const Tscore &score_;
+    Tscore &score_;
     uint16_t shownpage_;
 };
 

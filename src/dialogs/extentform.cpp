@@ -15,8 +15,7 @@
 
 namespace sv {
 
-void extentstaves(const Tscore &score, int extent, uint16_t cursorstave, uint16_t page, uint16_t &first,
-                  uint16_t &last)
+void extentstaves(Tscore &score, int extent, uint16_t cursorstave, uint16_t page, uint16_t &first, uint16_t &last)
 {
     first = last = 0;
     if (score.stavecount == 0) return;

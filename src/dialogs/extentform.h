@@ -21,8 +21,7 @@ struct Tscore;
 // The staves of an extent chosen from the four usual items: the cursor
 // stave, its system, the page shown, the whole score. Both 0 when there
 // are none.
-void extentstaves(const Tscore &score, int extent, uint16_t cursorstave, uint16_t page, uint16_t &first,
-                  uint16_t &last);
+void extentstaves(Tscore &score, int extent, uint16_t cursorstave, uint16_t page, uint16_t &first, uint16_t &last);
 
 class Textentform : public TKitDialog {
     Q_OBJECT

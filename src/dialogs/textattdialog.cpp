@@ -205,7 +205,7 @@ void TTextAttDialog::fillfromselection()
     QStringList lines;
     for (int32_t i = 1; i <= session().selectioncount; ++i) {
         const Tselectionentry e = session().selection[size_t(i)];
-        lines << toqstring(hardspacestospaces(objecttext(e.stave, e.object, false)) +
+        lines << toqstring(hardspacestospaces(objecttext(score(), e.stave, e.object, false)) +
                            melismamarker(score(), e.stave, e.object));
     }
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));

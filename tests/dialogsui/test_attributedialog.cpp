@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -174,7 +176,7 @@ TEST_F(Fillattribute, SharedValueOrNoChange)
 TEST_F(Fillattribute, OneSelectedObjectDropsEveryNoChangeItem)
 {
     sv::selectobject(sv::thesession, 1, 1);
-    sv::TAttributeDialog dialog(sv::oknote);
+    sv::TAttributeDialog dialog(sv::oknote, sv::thescore, sv::thesession);
     auto *a = new sv::TRadioGroup(QStringLiteral("a"), &dialog);
     additems(*a, {"Up", "Down", "No change"});
     auto *b = new sv::TRadioGroup(QStringLiteral("b"), &dialog);
@@ -187,6 +189,14 @@ TEST_F(Fillattribute, OneSelectedObjectDropsEveryNoChangeItem)
     additems(*c, {"Up", "Down", "No change"});
     dialog.dropnochangeitems();
     EXPECT_EQ(c->itemcount(), 3);
+    // A dialog given no selection keeps its No change items.
+    sv::resetselection(sv::thesession);
+    sv::selectobject(sv::thesession, 1, 1);
+    sv::TAttributeDialog unselected(sv::oknote);
+    auto *d = new sv::TRadioGroup(QStringLiteral("d"), &unselected);
+    additems(*d, {"Up", "Down", "No change"});
+    unselected.dropnochangeitems();
+    EXPECT_EQ(d->itemcount(), 3);
 }
 
 TEST_F(Fillattribute, GuideFollowsTheNotationGuide)
@@ -224,18 +234,22 @@ TEST_F(Fillattribute, GuideButtonOpensThePageOfTheSelectedObject)
     const struct {
         uint8_t kind;
         int selected; // 0 none
+        bool given;   // the dialog is handed the score and session
         int32_t topic;
     } cases[] = {
-        {sv::oknote, 2, 7000}, {sv::oknote, 1, 3000}, {sv::oknote, 0, 3000}, {sv::okclef, 2, 5000},
+        {sv::oknote, 2, true, 7000}, {sv::oknote, 1, true, 3000}, {sv::oknote, 0, true, 3000},
+        {sv::okclef, 2, true, 5000}, {sv::oknote, 2, false, 3000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.selected);
         sv::resetselection(sv::thesession);
         if (c.selected != 0) sv::selectobject(sv::thesession, 1, c.selected);
-        sv::TAttributeDialog dialog(c.kind);
-        dialog.makeguidebutton(QStringLiteral("Read the notation guide"));
+        std::optional<sv::TAttributeDialog> dialog;
+        if (c.given) dialog.emplace(c.kind, sv::thescore, sv::thesession);
+        else dialog.emplace(c.kind);
+        dialog->makeguidebutton(QStringLiteral("Read the notation guide"));
         viewer.topics.clear();
-        dialog.bbGuide->click();
+        dialog->bbGuide->click();
         EXPECT_EQ(viewer.topics, std::vector<int32_t>{c.topic});
     }
     sv::installhelpviewer(nullptr);

@@ -90,7 +90,7 @@ TEST_F(Savedialogs, SaveScoreDialogOffersTheNameAndSavesTheChosenFile)
     Shown shown;
     const QString chosen = dir.filePath(QStringLiteral("Chosen.SVQ"));
     answer(shown, chosen);
-    EXPECT_TRUE(savescoredialog(thescore, thesession, "/elsewhere/My Song.svq", 0, thescore.stavecount, true));
+    EXPECT_TRUE(savescoredialog(thedocument, thesession, "/elsewhere/My Song.svq", 0, thescore.stavecount, true));
     EXPECT_EQ(shown.title, QStringLiteral("Scorevane Save Score"));
     EXPECT_EQ(shown.suffix, QStringLiteral("SVQ"));
     EXPECT_EQ(shown.name, QStringLiteral("My Song.svq")) << "the user's own spelling";
@@ -108,7 +108,7 @@ TEST_F(Savedialogs, CancelledSaveWritesNothing)
 {
     Shown shown;
     answer(shown, QString());
-    EXPECT_FALSE(savescoredialog(thescore, thesession, "Song.svq", 0, thescore.stavecount, true));
+    EXPECT_FALSE(savescoredialog(thedocument, thesession, "Song.svq", 0, thescore.stavecount, true));
     EXPECT_TRUE(scorefilename.empty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
