@@ -8,6 +8,7 @@
 #include "layout/stylechecks.h"
 #include "model/common.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "platform/canvas.h"
 #include "platform/printer.h"
 #include "services/terminology.h"
