@@ -21,6 +21,7 @@ struct Tnotedata;
 struct Tobjectrecord;
 struct Tpagesetup;
 struct Tscore;
+struct Tsession;
 struct Tscorefont;
 struct Tstaverecord;
 
@@ -139,10 +140,11 @@ struct Tlegacywrite {
     int screenppi = 96;
     uint8_t ghb = 0;
 };
-// The file's bytes for the current score.
 
 // Saves staves first..last (first 0: the whole score) as a record file,
 // after the format's checks and questions; failures are shown in message
 // boxes. True when the file was written.
+bool writelegacyscore(Tscore &score, const Tsession &session, const std::string &name, uint16_t first, uint16_t last,
+                      bool templateflag, bool showprogress);
 
 } // namespace sv

@@ -18,7 +18,6 @@
 namespace sv {
 
 struct Tscore;
-struct Tsession;
 
 // Font and group tables (documents/fonttable.h, documents/readwrite.h).
 void collectusedfonts(const Tscore &score);
@@ -51,8 +50,6 @@ bool fitsrecordformat(const Tscore &score, uint16_t first, uint16_t last, Trecor
 bool hasmorethanclefsandkeys(const Tscore &score, uint16_t first, uint16_t last);
 bool haslegacylosses(const Tscore &score, uint16_t first, uint16_t last);
 std::vector<uint8_t> buildlegacyscore(const Tscore &score, const Tlegacywrite &what);
-bool writelegacyscore(Tscore &score, const Tsession &session, const std::string &name, uint16_t first, uint16_t last, bool templateflag,
-                      bool showprogress);
 
 // A text scrambled as it is written, a piece of whole lines at a time: the
 // first line keeps its text (cut to 255 characters) with the key letter as

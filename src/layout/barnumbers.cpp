@@ -81,7 +81,7 @@ int32_t countforcedbarlines(const Tscore &score, uint16_t first, int32_t fromx, 
     return count;
 }
 
-double upbeatlength(const Tscore &score, uint16_t s)
+double upbeatlength(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = stavefor(score, s);
     if (!r) return 0;
@@ -101,13 +101,13 @@ double upbeatlength(const Tscore &score, uint16_t s)
     Ttimingoptions options;
     options.proximity = score.scoreoptions.proximity;
     options.graceasnormal = small && !normal;
-    if (!buildperformancecolumns(first, last, options)) return 0;
+    if (!buildperformancecolumns(score, session, first, last, options)) return 0;
     for (int32_t k = 1; k <= performancecolumncount; ++k)
         if (performancecolumns[k].xkey % 10000 > e) return performancecolumns[k].time;
     return 0;
 }
 
-bool firstbarisshort(const Tscore &score, uint16_t s)
+bool firstbarisshort(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
@@ -120,7 +120,7 @@ bool firstbarisshort(const Tscore &score, uint16_t s)
             break;
         }
     }
-    const double t = upbeatlength(score, s);
+    const double t = upbeatlength(score, session, s);
     return t != 0 && t < barlength;
 }
 
@@ -152,7 +152,7 @@ void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16
         systemextent(score, uint16_t(s), sysfirst, syslast);
         for (uint32_t t = sysfirst; t <= syslast; ++t)
             if (Tstaverecord *r = stavefor(score, uint16_t(t))) r->sbarn = tofield(n);
-        const bool shortfirst = firstsystem && firstbarisshort(score, uint16_t(s));
+        const bool shortfirst = firstsystem && firstbarisshort(score, session, uint16_t(s));
         firstsystem = false;
         const uint8_t fb = finalbarlineindex(score, uint16_t(s));
         int32_t marker = 0;

@@ -23,10 +23,10 @@ void refreshbarnumbers(Tscore &score, const Tsession &session);
 // The number a barline gets after n.
 int32_t nextbarnumber(int32_t n, const Tbarlinedata &b, bool first, bool shortfirst, int32_t marker, int32_t start);
 // The first bar of s's system is an upbeat, shorter than its time signature's bar.
-bool firstbarisshort(const Tscore &score, uint16_t s);
+bool firstbarisshort(Tscore &score, const Tsession &session, uint16_t s);
 // Length in crotchets of the first bar of s's system by the performance
 // timing; 0 when the stave has no barline.
-double upbeatlength(const Tscore &score, uint16_t s);
+double upbeatlength(Tscore &score, const Tsession &session, uint16_t s);
 // Barlines with a forced number on the first staves of the systems from
 // first's to last (beyond fromx on the first system), the skip barline
 // excepted.

@@ -11,6 +11,7 @@
 #include "model/systems.h"
 #include "model/notevalues.h"
 #include "operations/performancetiming.h"
+#include "operations/playbackprep.h"
 #include "operations/queries.h"
 #include "services/terminology.h"
 
@@ -156,7 +157,8 @@ int fillbaraslong(Tscore &score, const Tsession &session, uint16_t s, uint16_t s
     const std::vector<Tperformancecolumn> columns = performancecolumns;
     const int32_t columncount = performancecolumncount;
     std::vector<Ttimedevent> events;
-    walkperformanceevents(sf, sl, Ttimingoptions{}, events);
+    const Tplaystaves live(score, session);
+    walkperformanceevents(live, sf, sl, Ttimingoptions{}, events);
     timeperformanceevents(events, 0);
     performancecolumns = columns;
     performancecolumncount = columncount;
@@ -200,7 +202,7 @@ int32_t fillemptybars(Tscore &score, const Tsession &session, uint16_t first, ui
         if (!score.staves[i]) continue;
         uint16_t sf = i, sl = i;
         systemextent(score, i, sf, sl);
-        const bool upbeat = sf == 1 && firstbarisshort(score, 1);
+        const bool upbeat = sf == 1 && firstbarisshort(score, session, 1);
         std::vector<int32_t> p(1, 0);
         const Tstaverecord &f = *score.staves[sf];
         for (int k = 1; k <= lastobject(f); ++k)

@@ -826,7 +826,7 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
     markfirstbarrests(score, session, first, last);
     Ttimingoptions options;
     options.proximity = proximity;
-    buildperformancecolumns(first, last, options);
+    buildperformancecolumns(score, session, first, last, options);
     for (int32_t j = 1; j <= performancecolumncount; ++j) performancecolumns[size_t(j)].xkey %= 10000;
     for (uint16_t t = first; t <= last; ++t) {
         arrangechordaccidentals(score, t, 0);

@@ -16,7 +16,7 @@
 
 namespace sv {
 
-bool neatenextentstaves(const Tscore &score, int32_t extent, uint16_t s, uint16_t page, uint16_t &first, uint16_t &last)
+bool neatenextentstaves(Tscore &score, int32_t extent, uint16_t s, uint16_t page, uint16_t &first, uint16_t &last)
 {
     first = last = 0;
     switch (extent) {

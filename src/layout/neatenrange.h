@@ -16,7 +16,7 @@ enum : int32_t { nxsystem = 0, nxpage = 1, nxallbutlast = 2, nxscore = 3 };
 
 // The staves of an extent: the system of stave s, the staves of the page,
 // every system but the last, or the whole score. False for another extent.
-bool neatenextentstaves(const Tscore &score, int32_t extent, uint16_t s, uint16_t page, uint16_t &first, uint16_t &last);
+bool neatenextentstaves(Tscore &score, int32_t extent, uint16_t s, uint16_t page, uint16_t &first, uint16_t &last);
 
 // Neatens the systems of first..last with the score's proximity and left
 // spacing and the note spacing fraction. False, after the warning box and

@@ -34,7 +34,7 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
     uint16_t first, last;
     systemextent(score, s, first, last);
     for (uint16_t t = first; t <= last; ++t) markstavestart(*score.staves[t]);
-    guesstexttypesinrange(first, last, true);
+    guesstexttypesinrange(score, first, last, true);
 
     uint32_t kinds = kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(oknote) |
                      kindbit(okaccidental) | kindbit(okarpeggiando);
@@ -300,7 +300,7 @@ void squeezestaves(Tscore &score, uint16_t first, uint16_t last, int32_t oldrigh
 int32_t askimmobiletexts(Tscore &score, Tsession &session, uint16_t s)
 {
     if (!isstave(score, s)) return 0;
-    guesstexttypesinrange(s, s, true);
+    guesstexttypesinrange(score, s, s, true);
     clearselection(session);
     std::vector<std::string> lines;
     const Tstaverecord &r = *score.staves[s];

@@ -90,9 +90,9 @@ void installtexttypeguesser(Ttexttypeguesser guesser)
     texttypeguesser = guesser;
 }
 
-int32_t guesstexttypesinrange(uint16_t first, uint16_t last, bool overwrite)
+int32_t guesstexttypesinrange(Tscore &score, uint16_t first, uint16_t last, bool overwrite)
 {
-    return texttypeguesser ? texttypeguesser(first, last, overwrite) : 0;
+    return texttypeguesser ? texttypeguesser(score, first, last, overwrite) : 0;
 }
 
 void objectgroupset(const Tscore &score, uint16_t s, int k, Tobjectset &out)
@@ -148,7 +148,7 @@ int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, uint32_t kind
 {
     uint16_t first, last;
     systemextent(score, s, first, last);
-    if (texttypeguesser) texttypeguesser(first, last, false);
+    if (texttypeguesser) texttypeguesser(score, first, last, false);
     clearselection(session);
     for (uint32_t t = first; t <= last; ++t) {
         const Tstaverecord *r = stavefor(score, uint16_t(t));

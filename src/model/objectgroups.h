@@ -26,10 +26,10 @@ int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s
 int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t x);
 
 // Text-type guessing belongs to the score operations; they install it here.
-using Ttexttypeguesser = int32_t (*)(uint16_t first, uint16_t last, bool overwrite);
+using Ttexttypeguesser = int32_t (*)(Tscore &score, uint16_t first, uint16_t last, bool overwrite);
 void installtexttypeguesser(Ttexttypeguesser guesser);
 // Runs the installed guesser over first..last; 0 without one.
-int32_t guesstexttypesinrange(uint16_t first, uint16_t last, bool overwrite);
+int32_t guesstexttypesinrange(Tscore &score, uint16_t first, uint16_t last, bool overwrite);
 
 // Every member becomes Nothing, then the stave is compacted with barline
 // removal.

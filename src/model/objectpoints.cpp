@@ -207,7 +207,7 @@ void noteredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, 
     r = {left + d, 0, right - d, uihooks().scorewindowheight() - 4};
 }
 
-void objectredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
+void objectredrawrect(Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r)
 {
     const Tobjectrecord *o = objectof(score, s, k);
     if (!o) return;

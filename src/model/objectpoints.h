@@ -63,7 +63,7 @@ int32_t timesigwidth(uint32_t packedtime);
 // of an unknown shape leaves p as it was.
 void objectreferencepoint(const Tscore &score, uint16_t s, int k, Tpagepoint &p);
 // The page-image area to repaint while object k is inserted at the pointer.
-void objectredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r);
+void objectredrawrect(Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r);
 void noteredrawrect(const Tscore &score, uint16_t s, int k, Tpagepoint pointer, Tpagerect &r);
 
 // ---- Ranges, curves, brackets

@@ -24,7 +24,7 @@ bool stavehasmultirest(const Tscore &score, uint16_t s)
 
 } // namespace
 
-bool rangehasmultirest(const Tscore &score, const Tsession &session, uint16_t s, int kind)
+bool rangehasmultirest(Tscore &score, const Tsession &session, uint16_t s, int kind)
 {
     if (s == 0 || !isstave(score, s)) return false;
     const uint16_t c = isstave(score, session.currentstave) ? session.currentstave : s;

@@ -15,7 +15,7 @@ enum : int { rangestave = 0, rangebraced = 1, rangesystem = 2, rangepage = 3, ra
 
 // Whether a stave of the range around the cursor stave holds a multi-bar
 // rest; false when s is not a stave.
-bool rangehasmultirest(const Tscore &score, const Tsession &session, uint16_t s, int kind);
+bool rangehasmultirest(Tscore &score, const Tsession &session, uint16_t s, int kind);
 // Shows stave s as the cursor stave and focuses object k when it exists;
 // true when an object was focused.
 bool gotostaveobject(const Tscore &score, Tsession &session, uint16_t s, int k);

@@ -37,7 +37,7 @@ bool hasuntypedtext(const Tscore &score)
 
 int32_t guessalltexttypes(Tscore &score)
 {
-    return score.stavecount ? guesstexttypesinrange(1, score.stavecount, true) : 0;
+    return score.stavecount ? guesstexttypesinrange(score, 1, score.stavecount, true) : 0;
 }
 
 int32_t firstimmobiletextstave(const Tscore &score, uint16_t first, uint16_t last)

@@ -482,7 +482,7 @@ int nearestobjectx(const Tscore &score, int32_t x, uint16_t s)
     return best;
 }
 
-uint16_t nearestpagestave(const Tscore &score, int32_t page, int32_t x, int32_t y)
+uint16_t nearestpagestave(Tscore &score, int32_t page, int32_t x, int32_t y)
 {
     const uint16_t pg = uint16_t(std::clamp<int32_t>(page, 0, 65535));
     const uint16_t first = firststaveonpage(score, pg);
@@ -501,7 +501,7 @@ uint16_t nearestpagestave(const Tscore &score, int32_t page, int32_t x, int32_t 
     return isstave(score, best) ? best : first;
 }
 
-uint16_t nearestpagestave(const Tscore &score, int32_t x, int32_t y)
+uint16_t nearestpagestave(Tscore &score, int32_t x, int32_t y)
 {
     return nearestpagestave(score, uihooks().currentpage(), x, y);
 }

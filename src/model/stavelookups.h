@@ -105,8 +105,8 @@ uint8_t prevsystemhaspitch(const Tscore &score, uint16_t s, int8_t p);
 void setprevsystemtie(Tscore &score, uint16_t s, int8_t p, uint8_t value);
 int nearestobjectx(const Tscore &score, int32_t x, uint16_t s);
 // The stave of the shown page nearest to the point.
-uint16_t nearestpagestave(const Tscore &score, int32_t x, int32_t y);
-uint16_t nearestpagestave(const Tscore &score, int32_t page, int32_t x, int32_t y);
+uint16_t nearestpagestave(Tscore &score, int32_t x, int32_t y);
+uint16_t nearestpagestave(Tscore &score, int32_t page, int32_t x, int32_t y);
 bool systemhasnotes(const Tscore &score, uint16_t s);
 bool stavehaskind(const Tscore &score, uint16_t s, uint8_t kind);
 int32_t uniformsystemsize(const Tscore &score);

@@ -115,7 +115,7 @@ double stavebeatlength(const Tscore &score, uint16_t s)
     return 1;
 }
 
-int32_t systemstarttempo(const Tscore &score, uint16_t s)
+int32_t systemstarttempo(Tscore &score, uint16_t s)
 {
     if (!stavep(score, s)) return 0;
     const uint16_t first = firststaveofsystem(score, s);
@@ -128,7 +128,7 @@ int32_t systemstarttempo(const Tscore &score, uint16_t s)
             break;
         }
     }
-    guesstexttypesinrange(first, first, true);
+    guesstexttypesinrange(score, first, first, true);
     for (int k = 1; k <= lastobject(*r); ++k) {
         const Tobjectrecord &o = r->objects[k];
         if (o.typ != okfulltext || (o.ttyp != 0 && o.ttyp != 4)) continue;

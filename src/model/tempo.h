@@ -24,7 +24,7 @@ int32_t firsttempoonstave(const Tscore &score, uint16_t s);
 int32_t tempoat(Tscore &score, uint16_t s, int32_t x);
 double beatlength(uint32_t packedtimesig);
 double stavebeatlength(const Tscore &score, uint16_t s);
-int32_t systemstarttempo(const Tscore &score, uint16_t s);
+int32_t systemstarttempo(Tscore &score, uint16_t s);
 
 void loadtempowords();
 // Accents stripped, case ignored; 0 when the word is not listed.

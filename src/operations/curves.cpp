@@ -31,9 +31,9 @@ bool isanchor(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r
 
 bool isnoteobject(const Tstaverecord &r, int k) { return k >= 1 && k <= lastobject(r) && r.objects[k].typ == oknote; }
 
-void drawcurve(Tscore &score, uint16_t s, int a, bool erase)
+void drawcurve(Tscore &score, const Tsession &session, uint16_t s, int a, bool erase)
 {
-    if (curvedrawer) curvedrawer(score, s, chainend(score, s, a), erase);
+    if (curvedrawer) curvedrawer(score, session, s, chainend(score, s, a), erase);
 }
 
 // Three linked anchors at the points, appended to the stave; the index of
@@ -258,7 +258,7 @@ void mergetwocurves(Tscore &score, const Tsession &session)
     edit.commit(Tedit::redrawnone);
 }
 
-void adjustcurvegradient(Tscore &score, int32_t stave, int32_t anchor, bool lower)
+void adjustcurvegradient(Tscore &score, const Tsession &session, int32_t stave, int32_t anchor, bool lower)
 {
     if (stave < 0 || anchor < 0) return;
     Tstaverecord *r = staverecord(score, stave);
@@ -266,22 +266,22 @@ void adjustcurvegradient(Tscore &score, int32_t stave, int32_t anchor, bool lowe
         Tcurvedata &c = r->objects[anchor].curve;
         if (c.c_rt == 0 || c.c_lf == 0) {
             const uint16_t s = static_cast<uint16_t>(stave);
-            drawcurve(score, s, anchor, true);
+            drawcurve(score, session, s, anchor, true);
             int g = c.cgrad + (lower ? -5 : 5);
             if (g > 90) g = -90;
             else if (g < -90) g = 90;
             c.cgrad = static_cast<int8_t>(g);
-            drawcurve(score, s, anchor, false);
+            drawcurve(score, session, s, anchor, false);
         }
     }
     markactivewindowmodified(true);
 }
 
-bool togglecurveflat(Tscore &score, uint16_t s, int a)
+bool togglecurveflat(Tscore &score, const Tsession &session, uint16_t s, int a)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r || !isanchor(*r, a)) return false;
-    drawcurve(score, s, a, true);
+    drawcurve(score, session, s, a, true);
     const bool flat = !(r->objects[a].curve.catt & tieflat);
     const Tobjectset chain = curvechainset(score, s, a);
     for (int k = 1; k < 256; ++k) {
@@ -289,7 +289,7 @@ bool togglecurveflat(Tscore &score, uint16_t s, int a)
         uint8_t &att = r->objects[k].curve.catt;
         att = flat ? (att | tieflat) : (att & ~tieflat);
     }
-    drawcurve(score, s, a, false);
+    drawcurve(score, session, s, a, false);
     return true;
 }
 

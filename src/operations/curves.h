@@ -24,7 +24,7 @@ struct Tcurvepoint {
 using Ttiegeometry = std::function<bool(Tscore &score, const Tsession &session, uint16_t s, int left, int right,
                                         bool over, Tcurvepoint (&points)[3])>;
 // Erases (paper colour) or draws (ink) the curve whose first anchor is a.
-using Tcurvedrawer = std::function<void(Tscore &score, uint16_t s, int first, bool erase)>;
+using Tcurvedrawer = std::function<void(Tscore &score, const Tsession &session, uint16_t s, int first, bool erase)>;
 void settiegeometry(Ttiegeometry geometry);
 void setcurvedrawer(Tcurvedrawer drawer);
 
@@ -47,8 +47,8 @@ int numbercurves(Tscore &score, uint16_t first, uint16_t last);
 // Joins the curves of the two selected anchors.
 void mergetwocurves(Tscore &score, const Tsession &session);
 // The end anchor a of stave s (the focus) turns 5 degrees steeper or flatter.
-void adjustcurvegradient(Tscore &score, int32_t s, int32_t a, bool lower);
-bool togglecurveflat(Tscore &score, uint16_t s, int a);
+void adjustcurvegradient(Tscore &score, const Tsession &session, int32_t s, int32_t a, bool lower);
+bool togglecurveflat(Tscore &score, const Tsession &session, uint16_t s, int a);
 void convertslurtocurve(Tscore &score, const Tsession &session, uint16_t s, int n);
 bool isfarpoint(int32_t stavey, int32_t notey, int32_t pointy);
 int clearfarnotepoints(Tscore &score, uint16_t s);

@@ -186,7 +186,8 @@ double computestavepitches(Tscore &score, const Tsession &session, uint16_t s, b
         compactstave(score, session, uint16_t(k), false);
     }
     Tstaverecord &r = *score.staves[s];
-    const double result = walkpitches(livestaves(), s, first, r, inturn(lastobject(r)), transpose);
+    Tplaystaves live(score, session);
+    const double result = walkpitches(live, s, first, r, inturn(lastobject(r)), transpose);
     for (int k = first + 1; k <= last; ++k) stripbarlinestempo(score, session, uint16_t(k));
     return result;
 }
@@ -194,7 +195,7 @@ double computestavepitches(Tscore &score, const Tsession &session, uint16_t s, b
 double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose)
 {
     // A live build reads and changes the open score itself.
-    if (w.live()) return computestavepitches(thescore, thesession, s, transpose);
+    if (w.live()) return computestavepitches(w.scoreitself(), *w.session(), s, transpose);
     Tstaverecord *changed = w.isstave(s) ? w.changeable(s) : nullptr;
     if (!changed) return 0;
     uint16_t first, last;

@@ -135,7 +135,7 @@ void walkstave(const Tplaystaves &w, const Tstavelinks &links, uint16_t t, int32
             lastbarx = o.x;
             noteseen = false;
         } else if (o.typ == oksymbol && o.sy == 137) {
-            const int bars = options.onebarmultirests ? 1 : std::max<int>(1, multirestbars(thescore, t, uint8_t(i)));
+            const int bars = options.onebarmultirests ? 1 : std::max<int>(1, multirestbars(w.scoreitself(), t, uint8_t(i)));
             events.push_back({key, upper, bar * bars, !noteseen, t, uint8_t(i)});
             noteseen = true;
         } else if (o.typ == oknote) {
@@ -177,12 +177,6 @@ void walkstave(const Tplaystaves &w, const Tstavelinks &links, uint16_t t, int32
 }
 
 } // namespace
-
-void walkperformanceevents(uint16_t first, uint16_t last, const Ttimingoptions &options,
-                           std::vector<Ttimedevent> &events)
-{
-    walkperformanceevents(livestaves(), first, last, options, events);
-}
 
 void walkperformanceevents(const Tplaystaves &w, uint16_t first, uint16_t last, const Ttimingoptions &options,
                            std::vector<Ttimedevent> &events)
@@ -264,11 +258,12 @@ bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity)
     return true;
 }
 
-bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions &options)
+bool buildperformancecolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, const Ttimingoptions &options)
 {
     resetperformancetiming();
     std::vector<Ttimedevent> events;
-    walkperformanceevents(first, last, options, events);
+    const Tplaystaves live(score, session);
+    walkperformanceevents(live, first, last, options, events);
     return timeperformanceevents(events, options.proximity);
 }
 

@@ -12,6 +12,8 @@
 
 namespace sv {
 
+struct Tsession;
+
 struct Tperformancecolumn {
     int32_t xkey = 0;      // x + 10000 x the system's number in the run (from 1)
     double time = 0;       // crotchets from the start of the run
@@ -52,9 +54,6 @@ int tremolopartner(const Tstaverecord &r, int k);
 
 // Walks the notes and rests of staves first..last of the systems from
 // first's to last's, in stave order.
-void walkperformanceevents(uint16_t first, uint16_t last, const Ttimingoptions &options,
-                           std::vector<Ttimedevent> &events);
-// The same over the staves of a build.
 class Tplaystaves;
 void walkperformanceevents(const Tplaystaves &w, uint16_t first, uint16_t last, const Ttimingoptions &options,
                            std::vector<Ttimedevent> &events);
@@ -64,7 +63,7 @@ bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity);
 
 // Times the systems from first's to last's (staves first..last only) into
 // the column list; false, with an empty list, when nothing is timed.
-bool buildperformancecolumns(uint16_t first, uint16_t last, const Ttimingoptions &options);
+bool buildperformancecolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, const Ttimingoptions &options);
 
 // Adds a column after the last (neaten marks the end of a system's music).
 void appendperformancecolumn(const Tperformancecolumn &column);

@@ -17,9 +17,9 @@
 
 namespace sv {
 
-Tplaystaves::Tplaystaves() : score_(&thescore), live_(true) {}
+Tplaystaves::Tplaystaves(Tscore &score, const Tsession &session) : score_(&score), session_(&session), live_(true) {}
 
-Tplaystaves::Tplaystaves(const Tscore &score, uint16_t first, uint16_t last) : score_(&score), live_(false)
+Tplaystaves::Tplaystaves(Tscore &score, uint16_t first, uint16_t last) : score_(&score), live_(false)
 {
     copies_.resize(size_t(score.stavecount) + 1);
     if (first < 1 || first > score.stavecount) return;
@@ -60,11 +60,6 @@ uint8_t Tplaystaves::ornamentlink(uint16_t s, int k) const
     return it == links.end() ? 0 : it->second;
 }
 
-Tplaystaves &livestaves()
-{
-    static Tplaystaves live;
-    return live;
-}
 
 namespace {
 
@@ -225,11 +220,8 @@ int fermatanote(const Tstaverecord &r, int k)
     return n && std::abs(r.objects[n].x - f.x) < 15 ? n : 0;
 }
 
-uint8_t ornamentlink(uint16_t s, int k) { return livestaves().ornamentlink(s, k); }
 
-void clearornamentlinks() { livestaves().links.clear(); }
 
-int linkornaments(uint16_t s, uint8_t options) { return linkornaments(livestaves(), s, options); }
 
 int linkornaments(Tplaystaves &w, uint16_t s, uint8_t options)
 {
@@ -348,7 +340,6 @@ int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback)
     return fallback;
 }
 
-void dynamicvelocities(uint16_t first, uint16_t last) { dynamicvelocities(livestaves(), first, last); }
 
 void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
 {
@@ -398,7 +389,7 @@ void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
     }
 }
 
-double settempofields(const Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo)
+double settempofields(Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo)
 {
     if (first == 1) tempo = systemstarttempo(score, 1);
     if (tempo == 0) tempo = score.scoreoptions.tempo;
@@ -425,7 +416,6 @@ double settempofields(const Tscore &score, Ttempotable &tempos, uint16_t first, 
     return tempo;
 }
 
-int applytechniquetexts(uint16_t s) { return applytechniquetexts(livestaves(), s); }
 
 int applytechniquetexts(Tplaystaves &w, uint16_t s)
 {
@@ -485,7 +475,7 @@ int applytechniquetexts(Tplaystaves &w, uint16_t s)
         }
     }
     // A build's copy keeps the changes at its end: it is walked by position.
-    if (appended && w.live()) compactstave(thescore, thesession, s, true);
+    if (appended && w.live()) compactstave(w.scoreitself(), *w.session(), s, true);
     return count;
 }
 

@@ -19,21 +19,26 @@ struct Tstaverecord;
 struct Tscore;
 class Ttempotable;
 
-// The staves the preparation reads and changes. Live, they are the open
-// score's records, changed in place. Otherwise a build copies a stave of
-// the systems it plays when it first changes it, and leaves the score as
-// it is.
+// The staves the preparation reads and changes. Live, they are the score's
+// records, changed in place for the session that edits it. Otherwise a
+// build copies a stave of the systems it plays when it first changes it,
+// and leaves the staves of the score as they are.
 class Tplaystaves {
 public:
-    Tplaystaves();
+    Tplaystaves(Tscore &score, const Tsession &session);
     // Over the staves of the systems from first's to last's.
-    Tplaystaves(const Tscore &score, uint16_t first, uint16_t last);
+    Tplaystaves(Tscore &score, uint16_t first, uint16_t last);
     Tplaystaves(const Tplaystaves &) = delete;
     Tplaystaves &operator=(const Tplaystaves &) = delete;
     ~Tplaystaves();
 
     bool live() const { return live_; }
     const Tscore &score() const { return *score_; }
+    // The score itself, for what a walk settles in it (a multirest's bar
+    // count taken into the rest) and for the live changes.
+    Tscore &scoreitself() const { return *score_; }
+    // The session of live staves; null for a build.
+    const Tsession *session() const { return session_; }
     bool isstave(uint16_t s) const;
     // A copy where one was made, else the score's record.
     const Tstaverecord &operator[](uint16_t s) const;
@@ -48,23 +53,16 @@ public:
     std::map<std::pair<uint16_t, int>, uint8_t> links;
 
 private:
-    const Tscore *score_;
+    Tscore *score_;
+    const Tsession *session_ = nullptr;
     bool live_;
     uint16_t from_ = 1, to_ = 0;  // the staves a build may change
     std::vector<std::unique_ptr<Tstaverecord>> copies_;
 };
 
-// The open score's staves, changed in place.
-Tplaystaves &livestaves();
-
-// The object linked to note k of stave s as its ornament; 0 for none.
-uint8_t ornamentlink(uint16_t s, int k);
-void clearornamentlinks();
-
 // Links ornaments, acciaccaturas and (unless bit 1 of options) small grace
 // notes to their notes and lengthens notes under fermatas; returns how
 // many ornament symbols were linked.
-int linkornaments(uint16_t s, uint8_t options);
 int linkornaments(Tplaystaves &w, uint16_t s, uint8_t options);
 
 // The normal-sized note that small note g leads to; 0 when none.
@@ -110,7 +108,6 @@ void restoreornamentplaces(Tscore &score, const std::vector<Tornamentplace> &pla
 // Velocities from dynamic marks, hairpins and emphasis for staves first..last;
 // marks and hairpins of a brace group, or global ones, act on its other
 // staves through temporary copies (replicatedynamics).
-void dynamicvelocities(uint16_t first, uint16_t last);
 void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last);
 int replicatedynamics(Tplaystaves &w, uint16_t first, uint16_t last);
 // Deletes every temporary object of the staves and compacts those that had one.
@@ -122,11 +119,10 @@ bool playsuniformvolume(const Tstaverecord &r);
 
 // Sets the tempo and factor in force at every object of the systems of the
 // system-starting staves first..last; returns the tempo after them.
-double settempofields(const Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo);
+double settempofields(Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo);
 
 // "pizz", "con sord" ... texts become hidden instrument changes; returns
 // the number switched on.
-int applytechniquetexts(uint16_t s);
 int applytechniquetexts(Tplaystaves &w, uint16_t s);
 
 } // namespace sv

@@ -107,12 +107,11 @@ void scoretext(const Tscore &score, uint16_t s, int k, int32_t (&points)[16])
     if (first && above) points[ttlyrics] = 0;
 }
 
-// The model runs the guesser on the open score.
-int32_t guessrange(uint16_t first, uint16_t last, bool overwrite)
+int32_t guessrange(Tscore &score, uint16_t first, uint16_t last, bool overwrite)
 {
     int32_t total = 0;
     for (uint32_t s = first; s <= last; ++s)
-        if (isstave(thescore, uint16_t(s))) total += guesstexttypes(thescore, uint16_t(s), overwrite);
+        if (isstave(score, uint16_t(s))) total += guesstexttypes(score, uint16_t(s), overwrite);
     return total;
 }
 

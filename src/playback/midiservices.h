@@ -28,6 +28,6 @@ void hearoverlaygroup(const Tstavegroup &group, int velocity, int basenote, doub
 std::string proposedmidiname();
 // Writes the whole score as a Standard MIDI File and remembers its folder;
 // the file's size, 0 when nothing was written.
-int64_t writescoremidifile(const std::string &filename);
+int64_t writescoremidifile(Tscore &score, const std::string &filename);
 
 } // namespace sv

@@ -106,8 +106,8 @@ bool nexttied(const Tplaystaves &w, uint16_t &s, int &i)
 }
 
 struct Buildstate {
-    explicit Buildstate(const Tscore &s) : score(s), links(s) {}
-    const Tscore &score;
+    explicit Buildstate(Tscore &s) : score(s), links(s) {}
+    Tscore &score;
     // The build changes no name, brace or system: links found stand for it.
     const Tstavelinks links;
     Ttempotable tempos;
@@ -256,7 +256,7 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     case 3: {
         // The page the first stave stands on.
         const uint8_t page = uint8_t(std::clamp<int>(score.staves[o.firststave]->pagen, 1, 255));
-        const uint16_t pagefirst = firststaveonpage(score, page), pagelast = laststaveonpage(score, page);
+        const uint16_t pagefirst = firststaveonpage(b.score, page), pagelast = laststaveonpage(score, page);
         if (pagefirst >= 1 && pagelast >= pagefirst) x = pagefirst, y = pagelast;
         o.fromx = 0;
         if (o.continueon) y = count;
@@ -953,7 +953,7 @@ double pickupoffset(const Buildstate &b, uint16_t first)
 
 } // namespace
 
-bool buildperformance(const Tscore &score, const std::string &filename, const Tbuildoptions &options,
+bool buildperformance(Tscore &score, const std::string &filename, const Tbuildoptions &options,
                       uint8_t &temperament)
 {
     resetperformance();
@@ -1097,19 +1097,19 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     return true;
 }
 
-bool buildmidifile(const std::string &filename, const Tbuildoptions &options)
+bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options)
 {
     uint8_t temperament = 0;
-    const bool built = buildperformance(thescore, filename, options, temperament);
+    const bool built = buildperformance(score, filename, options, temperament);
     // The one thing a build settles for the score: quarter tones are tuned as such.
-    thescore.scoreoptions.temperament = temperament;
+    score.scoreoptions.temperament = temperament;
     return built;
 }
 
-bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options)
+bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options)
 {
     options.fromx = 0;
-    return buildmidifile(filename, options);
+    return buildmidifile(score, filename, options);
 }
 
 } // namespace sv

@@ -97,14 +97,15 @@ struct Tbuildoptions {
 
 // True when a performance was built (and the file written unless nofile);
 // a file that could not be written is said, and one of that name kept.
-// The score is read only; `temperament` is the tuning the build settles
-// for it: quarter tones when its quarter-tone accidentals are in use.
-bool buildperformance(const Tscore &score, const std::string &filename, const Tbuildoptions &options,
+// The score's staves are read only (texts of no type yet are given one, a
+// multirest takes in its number); `temperament` is the tuning the build
+// settles for it: quarter tones when its quarter-tone accidentals are in use.
+bool buildperformance(Tscore &score, const std::string &filename, const Tbuildoptions &options,
                       uint8_t &temperament);
-// The same from the open score, which keeps the settled tuning.
-bool buildmidifile(const std::string &filename, const Tbuildoptions &options);
+// The same, the score keeping the settled tuning.
+bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options);
 // Save MIDI's entry: the whole range from fromx 0.
-bool buildmidiwithoutundo(const std::string &filename, Tbuildoptions options);
+bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options);
 
 // Seconds of sounding length lost by articulation: the fraction kept.
 double articulationfraction(uint8_t stac);

@@ -88,11 +88,6 @@ double temperamentbend(int pitchclass, uint8_t temperament)
     return cents / 200.0;
 }
 
-void assigntracks(uint16_t first, uint16_t last, bool continueon, uint8_t temperament)
-{
-    assigntracks(livestaves(), first, last, continueon, temperament);
-}
-
 void assigntracks(const Tplaystaves &w, uint16_t first, uint16_t last, bool continueon, uint8_t temperament)
 {
     const Tscore &score = w.score();
@@ -140,7 +135,6 @@ void assigntracks(const Tplaystaves &w, uint16_t first, uint16_t last, bool cont
     for (int k = 2; k <= trackcount; ++k) trackinstruments[size_t(k)] = tracktable[size_t(k)].instrument;
 }
 
-int assigngrouptracks(uint16_t first, uint16_t last) { return assigngrouptracks(livestaves(), first, last); }
 
 int assigngrouptracks(const Tplaystaves &w, uint16_t first, uint16_t last)
 {

@@ -41,12 +41,10 @@ class Tplaystaves;
 
 // Temperaments 0 (equal) and 5 (quarter tones); nothing for the others.
 // Without staves given, those of the open score.
-void assigntracks(uint16_t first, uint16_t last, bool continueon, uint8_t temperament);
 void assigntracks(const Tplaystaves &w, uint16_t first, uint16_t last, bool continueon, uint8_t temperament);
 
 // Tracks for the member programs of the sound-overlay groups in use: 1 when
 // no group is used, 0 when every member found a track, -1 when one did not.
-int assigngrouptracks(uint16_t first, uint16_t last);
 int assigngrouptracks(const Tplaystaves &w, uint16_t first, uint16_t last);
 
 // Writes "Temper.MID" into the temporary folder: a major third played equal

@@ -49,7 +49,5 @@ Tbookletplaces bookletplaces(const Tscore &score, const Tbookletoptions &options
 // printed. Returns the number of sheets sent (0 for the set-up test).
 int printbooklet(Tscore &score, const Tsession &session, const Tbookletoptions &options, int pagecount,
                  const std::function<void(int left, int right)> &showing = {});
-int printbooklet(const Tbookletoptions &options, int pagecount,
-                 const std::function<void(int left, int right)> &showing = {});
 
 } // namespace sv

@@ -82,11 +82,11 @@ bool onpage(const Tscore &score, uint16_t s, int32_t page)
 
 void drawpageforprint(Tscore &score, const Tsession &session, int32_t page)
 {
-    drawheaderfooter(score, page);
+    drawheaderfooter(score, session, page);
     uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
         if (!onpage(score, s, page)) continue;
-        // Laid out here, before drawing; both still write the open score.
+        // Laid out here, before drawing: both write the score.
         tabextent(score, s);
         preparestavechords(score, session, s);
         drawstaveobjects(score, session, s);

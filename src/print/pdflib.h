@@ -14,7 +14,7 @@ struct Tsession;
 // The frame's version text, written as the document's producer.
 extern std::string internalversion;
 
-// Writes pages firstpage..lastpage of the open score; the outcome is told
+// Writes pages firstpage..lastpage of the score; the outcome is told
 // in message boxes. True when the file holds the whole document; after a
 // failure a file of that name is as it was.
 bool exportpdf(Tscore &score, const Tsession &session, const std::string &filename, const std::string &author,

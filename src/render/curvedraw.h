@@ -11,6 +11,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 inline constexpr uint32_t curvemarkcolour = 0xFF80FF;
 
@@ -23,8 +24,10 @@ void drawcurve(const Tcurvepointi *points, int count, int thickness, bool dotted
                int startangle, int endangle);
 // The curve whose first anchor is `first`; on screen the reach it
 // measures goes into the anchor and the stave's extents.
-void drawcurveobject(Tscore &score, uint16_t s, int first, uint32_t colour, bool xorflag, bool marks);
-void drawcurveatanchor(Tscore &score, uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks);
+void drawcurveobject(Tscore &score, const Tsession &session, uint16_t s, int first, uint32_t colour, bool xorflag,
+                     bool marks);
+void drawcurveatanchor(Tscore &score, const Tsession &session, uint16_t s, int anchor, uint32_t colour, bool xorflag,
+                       bool marks);
 // Installs the curve drawers in the dispatcher and the curve operations.
 void installcurvedrawers();
 

@@ -21,6 +21,8 @@
 
 namespace sv {
 
+struct Tsession;
+
 // ---------------------------------------------------------------- state
 
 struct Trenderoffset {
@@ -142,7 +144,8 @@ int32_t stavescaley(const Tscore &score, int32_t y, uint16_t stave);
 
 // Page units on the current target through the page map. The drawn shape
 // (kind 18) at its point; returns the white-out byte on screen.
-uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xorflag, bool small, bool copymode);
+uint8_t drawshape(const Tsession &session, const Tdrawdata &shape, QPoint point, uint32_t colour, bool xorflag,
+                  bool small, bool copymode);
 // Sets the brush of the given canvas for a shape (and leaves it set).
 void setshapebrush(Canvas &canvas, uint32_t colour, bool filled);
 // Page units on the screen's page image only, at 1x.
@@ -154,8 +157,8 @@ void drawghoststave(const Tscore &score, uint16_t stave, int x1, int y, uint32_t
 extern int32_t hfpagenumber;
 extern std::string hffilename, hffilepath, hflongdate, hfshortdate, hftime, hflastpage;
 void setheaderfootervalues(const Tscore &score, int32_t page);
-void drawheaderfooter(const Tscore &score, int32_t page);
-void drawheaderfooterobject(const Tscore &score, int index);
+void drawheaderfooter(const Tscore &score, const Tsession &session, int32_t page);
+void drawheaderfooterobject(const Tscore &score, const Tsession &session, int index);
 
 // Page units on the screen's page image only, at 1x; style a Tlabelstyle.
 void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string &text);
@@ -234,7 +237,6 @@ void stampaccidentals(const std::string &text, const std::string &measured, Bitm
 // rendering).
 std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset = nullptr);
 std::string objecttext(const Tscore &score, uint16_t stave, int object, bool translate);
-std::string objecttext(uint16_t stave, int object, bool translate);
 // Page units on the given canvas, through the page map while rendering.
 void drawtextwithmelisma(const Tscore &score, Canvas &canvas, const std::string &text, int fontnumber, int x, int y,
                          uint32_t colour, float factor, bool xorflag, bool small, int melisma);
@@ -243,11 +245,11 @@ void drawtextwithmelisma(const Tscore &score, Canvas &canvas, const std::string 
 bool fulltextatownplace(const Tscore &score, uint16_t stave, const Tobjectrecord &o);
 // Page units on the current target through the page map.
 void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag);
-void drawsimpletext(const Tscore &score, uint16_t stave, int object, const Ttextdata &piece, int x, int y,
-                    uint32_t colour, bool xorflag, bool small, int &width);
-void drawsimpletextat(const Tscore &score, uint16_t stave, int object, const Ttextdata &piece, int x, int y,
-                      uint32_t colour, bool xorflag, bool small);
-void drawfulltext(const Tscore &score, uint16_t stave, int object, const Tfulltextdata &piece, int x, int y,
-                  uint32_t colour, bool xorflag, bool small, int &width);
+void drawsimpletext(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Ttextdata &piece,
+                    int x, int y, uint32_t colour, bool xorflag, bool small, int &width);
+void drawsimpletextat(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Ttextdata &piece,
+                      int x, int y, uint32_t colour, bool xorflag, bool small);
+void drawfulltext(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Tfulltextdata &piece,
+                  int x, int y, uint32_t colour, bool xorflag, bool small, int &width);
 
 } // namespace sv

@@ -41,7 +41,7 @@ void drawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobj
         }
         if (o.typ != oknote) continue;
         if (o.note.rest) {
-            drawrest(score, session, s, j, colour, false);
+            drawrest(score, s, j, colour, false);
             continue;
         }
         drawnote(score, session, s, j, state, false);

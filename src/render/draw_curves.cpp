@@ -164,12 +164,14 @@ struct Tcurvereach {
     int32_t lowest = 0, highest = 0;
 };
 
-Tcurvereach drawcurvechain(const Tstaverecord &r, int first, uint32_t colour, bool xorflag, bool marks)
+Tcurvereach drawcurvechain(const Tsession &session, const Tstaverecord &r, int first, uint32_t colour, bool xorflag,
+                           bool marks)
 {
     if (first < 1 || first >= objectslots || r.objects[first].typ != okcurve) return {};
     const Tobjectrecord &a = r.objects[first];
     if (colour == selectingcolour || colour == editcolour) colour = inkcolour;
-    if (!rendertobitmap && thesession.editmode != empreview && (a.curve.cflags & 1) && colour == 0) colour = universalcolour;
+    if (!rendertobitmap && session.editmode != empreview && (a.curve.cflags & 1) && colour == 0)
+        colour = universalcolour;
     const uint32_t markcolour = colour == papercolour ? papercolour : curvemarkcolour;
     const bool small = r.size != 0;
     int t = small ? muldiv(a.curve.cdep, 5, 8) : a.curve.cdep;
@@ -201,23 +203,25 @@ Tcurvereach drawcurvechain(const Tstaverecord &r, int first, uint32_t colour, bo
 
 } // namespace
 
-void drawcurveobject(Tscore &score, uint16_t s, int first, uint32_t colour, bool xorflag, bool marks)
+void drawcurveobject(Tscore &score, const Tsession &session, uint16_t s, int first, uint32_t colour, bool xorflag,
+                     bool marks)
 {
     if (!isstave(score, s)) return;
-    const Tcurvereach reach = drawcurvechain(*score.staves[s], first, colour, xorflag, marks);
+    const Tcurvereach reach = drawcurvechain(session, *score.staves[s], first, colour, xorflag, marks);
     if (reach.measured) recordcurvereach(score, s, first, reach.lowest, reach.highest);
 }
 
-void drawcurveatanchor(Tscore &score, uint16_t s, int anchor, uint32_t colour, bool xorflag, bool marks)
+void drawcurveatanchor(Tscore &score, const Tsession &session, uint16_t s, int anchor, uint32_t colour, bool xorflag,
+                       bool marks)
 {
     if (!isstave(score, s)) return;
-    drawcurveobject(score, s, chainend(score, s, anchor), colour, xorflag, marks);
+    drawcurveobject(score, session, s, chainend(score, s, anchor), colour, xorflag, marks);
 }
 
 void installcurvedrawers()
 {
-    setcurvedrawer([](Tscore &score, uint16_t s, int first, bool erase) {
-        drawcurveobject(score, s, first, erase ? papercolour : inkcolour, false, false);
+    setcurvedrawer([](Tscore &score, const Tsession &session, uint16_t s, int first, bool erase) {
+        drawcurveobject(score, session, s, first, erase ? papercolour : inkcolour, false, false);
     });
 }
 

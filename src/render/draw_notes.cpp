@@ -129,13 +129,13 @@ void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int 
     else drawthickline(x - halfwidth + 1, y - 1, x + halfwidth + 1, y - 1, 1, colour, xorflag);
 }
 
-void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx,
-                  int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave)
+void drawnotebody(const Tscore &score, const Tsession &session, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x,
+                  int32_t y, int32_t dotx, int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave)
 {
     const Tstaverecord *r = notestave(score, s);
     if (!r) return;
     uint32_t ledger = colour;
-    if (invisiblestave) ledger = rendertobitmap || thesession.editmode == empreview ? papercolour : invisiblecolour;
+    if (invisiblestave) ledger = rendertobitmap || session.editmode == empreview ? papercolour : invisiblecolour;
     if (n.dots > 0) drawglyph(dotglyph(n.dots), dotx, doty, colour, xorflag, false, 1.0f);
     drawarticulations(n, x, y, sy, stavespacing(score, s), colour, xorflag);
 
@@ -155,7 +155,7 @@ void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t s
     for (int step = bottom - 2; step >= n.p; step -= 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
 }
 
-void drawrest(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
     Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
     if (!r || object < 1 || object >= objectslots) return;

@@ -359,7 +359,7 @@ uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, ui
         drawbarline(score, s, o.barline, o.x, colour, xorflag);
         break;
     case oknote:
-        if (o.note.rest) drawrest(score, session, s, i, colour, xorflag);
+        if (o.note.rest) drawrest(score, s, i, colour, xorflag);
         else drawnote(score, session, s, i, colour, xorflag);
         break;
     case okaccidental:
@@ -373,7 +373,8 @@ uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, ui
         break;
     }
     case okcurve:
-        if (o.curve.c_rt != 0 && o.curve.c_lf == 0) drawcurveobject(score, s, i, colour, false, r->curveoption != 0);
+        if (o.curve.c_rt != 0 && o.curve.c_lf == 0)
+            drawcurveobject(score, session, s, i, colour, false, r->curveoption != 0);
         break;
     case oksymbol: drawsymbolobject(score, s, i, colour, xorflag, small); break;
     case okarpeggiando:
@@ -384,7 +385,7 @@ uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, ui
     case okheadertext:
     case okfootertext: {
         const bool own = o.text.tatt & 3;
-        drawsimpletext(score, s, i, o.text, o.x, own ? o.y : stavescaley(score, o.y, s), colour, xorflag,
+        drawsimpletext(score, session, s, i, o.text, o.x, own ? o.y : stavescaley(score, o.y, s), colour, xorflag,
                        own ? false : r->size != 0, width);
         break;
     }
@@ -394,11 +395,13 @@ uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, ui
         break;
     }
     case okdrawobject:
-        whiteout = drawshape(o.draw, QPoint(o.x, stavescaley(score, o.y, s)), colour, xorflag, small, !xorflag);
+        whiteout =
+            drawshape(session, o.draw, QPoint(o.x, stavescaley(score, o.y, s)), colour, xorflag, small, !xorflag);
         break;
     case okfulltext:
-        drawfulltext(score, s, i, o.ftext, o.x, fulltextatownplace(score, s, o) ? o.y : stavescaley(score, o.y, s),
-                     colour, xorflag, r->size != 0, width);
+        drawfulltext(score, session, s, i, o.ftext, o.x,
+                     fulltextatownplace(score, s, o) ? o.y : stavescaley(score, o.y, s), colour, xorflag, r->size != 0,
+                     width);
         break;
     case oktempo: drawtempomark(o, o.x, o.y, colour, xorflag); break;
     case okpatch: drawpatchmark(session, o.patch, o.x, o.y, colour, xorflag, false); break;
@@ -481,7 +484,7 @@ void drawstaveobjects(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    drawstavelines(score, *r, rendertobitmap ? 0 : inkcolour);
+    drawstavelines(score, session, *r, rendertobitmap ? 0 : inkcolour);
     for (int i = 1; i <= lastobject(*r); ++i) drawobject(score, session, s, i, inkcolour, false, false, false);
 }
 

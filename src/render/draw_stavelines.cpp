@@ -34,12 +34,12 @@ int mapx(int x) { return pagemap().x(x); }
 int mapy(int y) { return pagemap().y(y); }
 
 // The TAB font's "0" is measured once per font and TAB size.
-void refreshtabtextextent(const Tstaverecord &r)
+void refreshtabtextextent(const Tscore &score, const Tstaverecord &r)
 {
     static int32_t font = -2;
     static int8_t size = -100;
     if (font == tabfont && size == r.tabsize && tabtextextent.height != 0) return;
-    measuretabtext(thescore, r.tabsize);
+    measuretabtext(score, r.tabsize);
     font = tabfont;
     size = r.tabsize;
 }
@@ -107,11 +107,11 @@ void drawcapo(Canvas &c, const Tstaverecord &r)
     }
 }
 
-void drawbreakmarker(const Tscore &score, uint16_t s, bool pagebreak)
+void drawbreakmarker(const Tscore &score, const Tsession &session, uint16_t s, bool pagebreak)
 {
     if (!isstave(score, s)) return;
     const Tstaverecord &r = *score.staves[s];
-    if (!(pagebreak ? r.pagebreak : r.endsec) || thesession.editmode == empreview || rendertobitmap) return;
+    if (!(pagebreak ? r.pagebreak : r.endsec) || session.editmode == empreview || rendertobitmap) return;
     Canvas *c = pageimagecanvas();
     if (!c) return;
     Canvasstate keep(*c);
@@ -130,14 +130,14 @@ void drawbreakmarker(const Tscore &score, uint16_t s, bool pagebreak)
 
 } // namespace
 
-void drawstavelines(const Tscore &score, const Tstaverecord &r, uint32_t colour)
+void drawstavelines(const Tscore &score, const Tsession &session, const Tstaverecord &r, uint32_t colour)
 {
-    if (thesession.editmode == empreview || (r.invisible && rendertobitmap) || r.minx >= r.maxx || r.lines == 0) return;
+    if (session.editmode == empreview || (r.invisible && rendertobitmap) || r.minx >= r.maxx || r.lines == 0) return;
     if (r.invisible) colour = invisiblecolour;
     Canvas *c = rendercanvas();
     if (!c) return;
     const int d = stavelinedistance(r);
-    refreshtabtextextent(r);
+    refreshtabtextextent(score, r);
     if (rendertobitmap) {
         // fillbitmaprect adds the map's offset: lengths only here.
         const Tpagemap m = pagemap();
@@ -159,29 +159,35 @@ void drawstavelines(const Tscore &score, const Tstaverecord &r, uint32_t colour)
     if (r.stype == 4 && r.tabp[0] != 0) drawstringnames(*c, r, d);
     if (r.stype >= 2 && r.stype <= 4 && r.capo != 0) drawcapo(*c, r);
     if (uihooks().hasscorewindow()) {
-        const Tstaverecord *cursor = thesession.currentstave <= score.stavecount ? score.staves[thesession.currentstave].get() : nullptr;
+        const Tstaverecord *cursor =
+            session.currentstave <= score.stavecount ? score.staves[session.currentstave].get() : nullptr;
         uihooks().enableplaceitems(!(cursor && cursor->stype >= 2 && cursor->stype <= 4));
     }
 }
 
-
-void redrawstavelines(const Tscore &score, uint16_t s)
+void redrawstavelines(const Tscore &score, const Tsession &session, uint16_t s)
 {
-    colourstavelines(score, s, inkcolour);
+    colourstavelines(score, session, s, inkcolour);
 }
 
-void colourstavelines(const Tscore &score, uint16_t s, uint32_t colour)
+void colourstavelines(const Tscore &score, const Tsession &session, uint16_t s, uint32_t colour)
 {
     if (!isstave(score, s)) return;
-    drawstavelines(score, *score.staves[s], colour);
+    drawstavelines(score, session, *score.staves[s], colour);
 }
 
-void colourstaverange(const Tscore &score, uint16_t first, uint16_t last, uint32_t colour)
+void colourstaverange(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last, uint32_t colour)
 {
-    for (int s = first; s <= last; ++s) colourstavelines(score, static_cast<uint16_t>(s), colour);
+    for (int s = first; s <= last; ++s) colourstavelines(score, session, static_cast<uint16_t>(s), colour);
 }
 
-void drawsectionbreakmarker(const Tscore &score, uint16_t s) { drawbreakmarker(score, s, false); }
-void drawpagebreakmarker(const Tscore &score, uint16_t s) { drawbreakmarker(score, s, true); }
+void drawsectionbreakmarker(const Tscore &score, const Tsession &session, uint16_t s)
+{
+    drawbreakmarker(score, session, s, false);
+}
+void drawpagebreakmarker(const Tscore &score, const Tsession &session, uint16_t s)
+{
+    drawbreakmarker(score, session, s, true);
+}
 
 } // namespace sv

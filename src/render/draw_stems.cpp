@@ -306,7 +306,8 @@ void drawnote(Tscore &score, const Tsession &session, uint16_t s, int object, ui
         drawstem(session, *n, colour, xorflag, true, smallstave);
     if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0))
         drawstemtremolo(score, s, object, colour, xorflag);
-    drawnotebody(score, s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, colour, xorflag, r->invisible);
+    drawnotebody(score, session, s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, colour, xorflag,
+                 r->invisible);
     drawnoteties(score, session, s, object, colour, xorflag);
     if (beamed(*n) && n->b_rt == 0 && n->b_lf != 0) {
         const uint32_t tc = erasing ? papercolour : notedrawcolour(*n, inkcolour);

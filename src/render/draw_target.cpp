@@ -272,7 +272,8 @@ void setshapebrush(Canvas &canvas, uint32_t colour, bool filled)
     else canvas.brush = Brush{papercolour, BrushStyle::Clear};
 }
 
-uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xorflag, bool small, bool copymode)
+uint8_t drawshape(const Tsession &session, const Tdrawdata &shape, QPoint point, uint32_t colour, bool xorflag,
+                  bool small, bool copymode)
 {
     Canvas *c = rendercanvas();
     if (!c) return 0;
@@ -299,19 +300,19 @@ uint8_t drawshape(const Tdrawdata &shape, QPoint point, uint32_t colour, bool xo
         }
         result = 0;
     } else {
-        if (shape.dwhite && colour == inkcolour) colour = thesession.editmode == empreview ? 0xFFFFFF : erasecolour;
+        if (shape.dwhite && colour == inkcolour) colour = session.editmode == empreview ? 0xFFFFFF : erasecolour;
         c->pen = Pen{colour, 1, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Mask};
         if (copymode) c->pen.mode = PenMode::Copy;
         setshapebrush(*c, colour, shape.solid);
         if (shape.dtyp == shapecircle || shape.dtyp == shapeellipse) {
             if (shape.solid) c->pen.width = 2;
-            if (shape.dwhite && thesession.editmode == empreview) {
+            if (shape.dwhite && session.editmode == empreview) {
                 c->pen = Pen{0xFFFFFF, 1, PenStyle::Solid, PenMode::Copy};
                 c->brush = Brush{0xFFFFFF, BrushStyle::Solid};
             }
         }
-        if (!shape.solid &&
-            !(shape.dwhite && thesession.editmode == empreview && (shape.dtyp == shapecircle || shape.dtyp == shapeellipse)))
+        if (!shape.solid && !(shape.dwhite && session.editmode == empreview &&
+                              (shape.dtyp == shapecircle || shape.dtyp == shapeellipse)))
             c->brush.style = BrushStyle::Clear;
     }
     switch (shape.dtyp) {
@@ -359,18 +360,18 @@ void setheaderfootervalues(const Tscore &score, int32_t page)
     hflastpage = std::to_string(static_cast<int>(score.scorepagecount) + score.scoreoptions.startpage - 1).substr(0, 7);
 }
 
-void drawheaderfooter(const Tscore &score, int32_t page)
+void drawheaderfooter(const Tscore &score, const Tsession &session, int32_t page)
 {
     const int16_t keep = renderoffset.y;
     renderoffset.y = 0;
     setheaderfootervalues(score, page);
     if (score.staves[0]) {
-        for (int i = 1; i <= score.staves[0]->nobj; ++i) drawheaderfooterobject(score, i);
+        for (int i = 1; i <= score.staves[0]->nobj; ++i) drawheaderfooterobject(score, session, i);
     }
     renderoffset.y = keep;
 }
 
-void drawheaderfooterobject(const Tscore &score, int index)
+void drawheaderfooterobject(const Tscore &score, const Tsession &session, int index)
 {
     if (!score.staves[0] || index < 1 || index > score.staves[0]->nobj) return;
     const Tobjectrecord &o = score.staves[0]->objects[index];
@@ -382,13 +383,13 @@ void drawheaderfooterobject(const Tscore &score, int index)
                            o.line.ltyp, 0, false);
         break;
     case oktext:
-    case okheadertext: drawsimpletextat(score, 0, index, o.text, o.x, o.y, 0, false, false); break;
+    case okheadertext: drawsimpletextat(score, session, 0, index, o.text, o.x, o.y, 0, false, false); break;
     case okfootertext: {
         // Footer objects are stored relative to the footer line.
         const Tpagesetup &p = score.pagesetup;
         const double inches = p.height - p.topm - p.botm - p.footm;
         const int dy = static_cast<int>(roundeven(inches * 32 / score.stavescale));
-        drawsimpletextat(score, 0, index, o.text, o.x, o.y + dy, 0, false, false);
+        drawsimpletextat(score, session, 0, index, o.text, o.x, o.y + dy, 0, false, false);
         break;
     }
     default: break;

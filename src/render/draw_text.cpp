@@ -180,10 +180,6 @@ std::string objecttext(const Tscore &score, uint16_t stave, int object, bool tra
     }
     return result;
 }
-std::string objecttext(uint16_t stave, int object, bool translate)
-{
-    return objecttext(thescore, stave, object, translate);
-}
 
 void drawtextwithmelisma(const Tscore &score, Canvas &canvas, const std::string &text, int fontnumber, int x, int y,
                          uint32_t colour, float factor, bool xorflag, bool small, int melisma)
@@ -224,17 +220,17 @@ namespace {
 
 // What simple and full texts share: placeholders, the melisma drawing and
 // the box.
-void drawtextobject(const Tscore &score, uint16_t stave, int object, int fontnumber, uint8_t attributes, int melisma,
-                    int x, int y, uint32_t colour, bool xorflag, bool small, float factor, int &width)
+void drawtextobject(const Tscore &score, const Tsession &session, uint16_t stave, int object, int fontnumber,
+                    uint8_t attributes, int melisma, int x, int y, uint32_t colour, bool xorflag, bool small,
+                    float factor, int &width)
 {
     const bool boxed = attributes & taboxed;
     std::string t = objecttext(score, stave, object, false);
     // Header and footer texts (stave 0) show their fields filled in when
     // printed or previewed; so does any text while the cursor is on stave 0
     // or 1.
-    const bool headerfooter = stave == 0 || thesession.currentstave == 0 || thesession.currentstave == 1;
-    if (headerfooter && (rendertobitmap || thesession.editmode == empreview))
-        t = expandheaderfooter(t);
+    const bool headerfooter = stave == 0 || session.currentstave == 0 || session.currentstave == 1;
+    if (headerfooter && (rendertobitmap || session.editmode == empreview)) t = expandheaderfooter(t);
     Canvas *page = pageimagecanvas();
     Canvas *target = rendercanvas();
     if (!target) return;
@@ -262,25 +258,26 @@ void drawtextobject(const Tscore &score, uint16_t stave, int object, int fontnum
 
 } // namespace
 
-void drawsimpletext(const Tscore &score, uint16_t stave, int object, const Ttextdata &piece, int x, int y,
-                    uint32_t colour, bool xorflag, bool small, int &width)
+void drawsimpletext(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Ttextdata &piece,
+                    int x, int y, uint32_t colour, bool xorflag, bool small, int &width)
 {
     width = 0;
     if (piece.tatt & tacontinuation) return;
-    if (!rendertobitmap && thesession.focusstave == -1 && (piece.tatt & taglobal) && thesession.editmode != emmovingobject)
+    if (!rendertobitmap && session.focusstave == -1 && (piece.tatt & taglobal) && session.editmode != emmovingobject)
         colour = universalcolour;
-    drawtextobject(score, stave, object, piece.font, piece.tatt, piece.emel, x, y, colour, xorflag, small, 1.0f, width);
+    drawtextobject(score, session, stave, object, piece.font, piece.tatt, piece.emel, x, y, colour, xorflag, small,
+                   1.0f, width);
 }
 
-void drawsimpletextat(const Tscore &score, uint16_t stave, int object, const Ttextdata &piece, int x, int y,
-                      uint32_t colour, bool xorflag, bool small)
+void drawsimpletextat(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Ttextdata &piece,
+                      int x, int y, uint32_t colour, bool xorflag, bool small)
 {
     int width = 0;
-    drawsimpletext(score, stave, object, piece, x, y, colour, xorflag, small, width);
+    drawsimpletext(score, session, stave, object, piece, x, y, colour, xorflag, small, width);
 }
 
-void drawfulltext(const Tscore &score, uint16_t stave, int object, const Tfulltextdata &piece, int x, int y,
-                  uint32_t colour, bool xorflag, bool small, int &width)
+void drawfulltext(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Tfulltextdata &piece,
+                  int x, int y, uint32_t colour, bool xorflag, bool small, int &width)
 {
     width = 0;
     if (piece.fatt & tacontinuation) return;
@@ -295,8 +292,8 @@ void drawfulltext(const Tscore &score, uint16_t stave, int object, const Tfullte
         const int ts = score.staves[stave]->tabsize;
         if (ts >= -2 && ts <= 1) factor = tabsizes[ts + 2] / 12.0f;
     }
-    drawtextobject(score, stave, object, piece.ffnt, piece.fatt, piece.fmel, x, y, colour, xorflag, small, factor,
-                   width);
+    drawtextobject(score, session, stave, object, piece.ffnt, piece.fatt, piece.fmel, x, y, colour, xorflag, small,
+                   factor, width);
 }
 
 } // namespace sv

@@ -232,8 +232,8 @@ bool tiepoints(Tscore &score, const Tsession &session, uint16_t s, int left, int
 
 namespace {
 
-void drawthreepoints(const Tscore &score, uint16_t s, const Tcurvepoint (&p)[3], int rendert, bool dotted, bool flat,
-                     uint32_t colour, bool xorflag)
+void drawthreepoints(const Tscore &score, const Tsession &session, uint16_t s, const Tcurvepoint (&p)[3], int rendert,
+                     bool dotted, bool flat, uint32_t colour, bool xorflag)
 {
     const Tcurvepointi q[3] = {{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}};
     if (rendertobitmap) {
@@ -242,18 +242,18 @@ void drawthreepoints(const Tscore &score, uint16_t s, const Tcurvepoint (&p)[3],
     }
     int32_t lo = 0, hi = 0;
     drawcurvescreen(q, 3, 1, true, 90, 90, lo, hi, flat, false, dotted, xorflag, colour);
-    if (colour == papercolour) redrawstavelines(score, s);
+    if (colour == papercolour) redrawstavelines(score, session, s);
 }
 
 } // namespace
 
-void drawtie(const Tscore &score, uint16_t s, const Tcurvepoint (&p)[3], uint32_t colour, bool xorflag,
-             uint8_t attributes, bool flatallowed)
+void drawtie(const Tscore &score, const Tsession &session, uint16_t s, const Tcurvepoint (&p)[3], uint32_t colour,
+             bool xorflag, uint8_t attributes, bool flatallowed)
 {
     if (attributes & 0x80) return;
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    drawthreepoints(score, s, p, 3 * (r->size != 0 ? 1 : 2), attributes & tiedotted,
+    drawthreepoints(score, session, s, p, 3 * (r->size != 0 ? 1 : 2), attributes & tiedotted,
                     (attributes & tieflat) && flatallowed, colour, xorflag);
 }
 
@@ -294,7 +294,7 @@ void drawtiehalf(Tscore &score, const Tsession &session, uint16_t s, int n, bool
     p[1].x = (p[0].x + p[2].x) / 2;
     p[0].y = p[2].y = o.y + 4 * dir;
     p[1].y = tiemiddley(score, s, p[0], p[2], dir, !flat);
-    drawthreepoints(score, s, p, 6, false, flat, colour, false);
+    drawthreepoints(score, session, s, p, 6, false, flat, colour, false);
 }
 
 void drawnoteties(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
@@ -305,7 +305,7 @@ void drawnoteties(Tscore &score, const Tsession &session, uint16_t s, int object
     if (n.t_lf >= 1 && n.t_lf <= 251) {
         Tcurvepoint p[3];
         const bool flat = tiepoints(score, session, s, n.t_lf, object, n.t_ov, n.tieatt & tieflat, p);
-        drawtie(score, s, p, colour, xorflag, n.tieatt, flat);
+        drawtie(score, session, s, p, colour, xorflag, n.tieatt, flat);
     } else if (n.t_lf == 255) {
         drawtiehalf(score, session, s, object, true, n.t_ov, colour);
         const uint16_t prev = prevsystemstave(score, s);

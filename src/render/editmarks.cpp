@@ -168,7 +168,7 @@ void drawcurrentobject(Tscore &score, Tsession &session, bool show, bool xorflag
     } else {
         drawinsertionghost(score, session, t, s, colour, xorflag);
     }
-    if (!show && session.editmode != emsymbol) drawstavelines(score, *score.staves[s], inkcolour);
+    if (!show && session.editmode != emsymbol) drawstavelines(score, session, *score.staves[s], inkcolour);
     if (show && !session.inserting) redrawobjectsnearx(score, session, s, x, allkinds, inkcolour);
 }
 
@@ -190,7 +190,7 @@ uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint3
     uint8_t result = 0;
     if (o.typ == okcurve) {
         const bool plain = erase || colour == papercolour;
-        drawcurveatanchor(score, s, i, plain ? colour : inkcolour, xorflag, true);
+        drawcurveatanchor(score, session, s, i, plain ? colour : inkcolour, xorflag, true);
         drawanchormark(o.x, o.y, colour == inkcolour ? papercolour : colour, false);
     } else if (o.typ == oknote && !o.note.rest) {
         Tobjectset chord;
@@ -200,7 +200,7 @@ uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint3
     } else {
         result = drawobject(score, session, s, i, colour, xorflag, false, true);
     }
-    colourstavelines(score, s, inkcolour);
+    colourstavelines(score, session, s, inkcolour);
     return result;
 }
 
@@ -215,7 +215,7 @@ void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, 
     case okbarline: drawinsertionghost(score, session, o, s, colour, xorflag); break;
     case okcurve:
         drawanchormark(o.x, o.y, colour, xorflag);
-        drawcurveatanchor(score, s, editobject, colour, xorflag, false);
+        drawcurveatanchor(score, session, s, editobject, colour, xorflag, false);
         break;
     case okclef:
     case okkeysig:

@@ -20,12 +20,12 @@ namespace sv {
 // stavelinedistance and staveline: layout/notegeometry.h.
 
 // Draws the stave; its line offsets come from layoutstavelines.
-void drawstavelines(const Tscore &score, const Tstaverecord &r, uint32_t colour);
-void redrawstavelines(const Tscore &score, uint16_t s);
-void colourstavelines(const Tscore &score, uint16_t s, uint32_t colour);
-void colourstaverange(const Tscore &score, uint16_t first, uint16_t last, uint32_t colour);
-void drawsectionbreakmarker(const Tscore &score, uint16_t s);
-void drawpagebreakmarker(const Tscore &score, uint16_t s);
+void drawstavelines(const Tscore &score, const Tsession &session, const Tstaverecord &r, uint32_t colour);
+void redrawstavelines(const Tscore &score, const Tsession &session, uint16_t s);
+void colourstavelines(const Tscore &score, const Tsession &session, uint16_t s, uint32_t colour);
+void colourstaverange(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last, uint32_t colour);
+void drawsectionbreakmarker(const Tscore &score, const Tsession &session, uint16_t s);
+void drawpagebreakmarker(const Tscore &score, const Tsession &session, uint16_t s);
 
 // ---------------------------------------------------------------- notes
 
@@ -38,9 +38,9 @@ void drawnotehead(const Tscore &score, uint16_t s, int object, uint32_t colour, 
 void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour,
                     bool xorflag);
 // Dots, articulations and ledger lines of a note at x whose stem base y is y.
-void drawnotebody(const Tscore &score, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x, int32_t y, int32_t dotx,
-                  int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave);
-void drawrest(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawnotebody(const Tscore &score, const Tsession &session, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x,
+                  int32_t y, int32_t dotx, int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave);
+void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
                           bool xorflag);
 // The accidental object a note links to, in the object's own colour unless

@@ -129,7 +129,7 @@ void drawheaderfooterhelp(const Tscore &score, Canvas &page, int screenwidth)
 
 uint8_t barcheckgrouping = 3;
 
-void drawbarcheckmark(const Tscore &score, uint16_t s, int first, int last, bool wholegroup)
+void drawbarcheckmark(const Tscore &score, const Tsession &session, uint16_t s, int first, int last, bool wholegroup)
 {
     Canvas *page = pageimagecanvas();
     if (!page || s < 1 || s > score.stavecount || !score.staves[s]) return;
@@ -167,7 +167,7 @@ void drawbarcheckmark(const Tscore &score, uint16_t s, int first, int last, bool
     page->font = keep;
     drawscaledtext(*page, "?", font, (left + right - extent.width()) / 2, (top + bottom - extent.height()) / 2,
                    warningcolour, 1.0f, false, false);
-    redrawstavelines(score, s);
+    redrawstavelines(score, session, s);
 }
 
 double previewscale = 40.0;

@@ -10,6 +10,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // Page-number templates by `pnstyle`: "$" the page number, "*" the last page.
 extern const char *const pagenumberstyles[6];
@@ -35,7 +36,7 @@ void drawheaderfooterhelp(const Tscore &score, Canvas &page, int screenwidth);
 extern uint8_t barcheckgrouping;
 // A question mark over barlines first..last of stave s's system on the page
 // image; with wholegroup it grows with the staves it covers.
-void drawbarcheckmark(const Tscore &score, uint16_t s, int first, int last, bool wholegroup);
+void drawbarcheckmark(const Tscore &score, const Tsession &session, uint16_t s, int first, int last, bool wholegroup);
 
 // Preview images (the facing-page panel): pixels per inch, and the offset
 // in stave spaces of line k (1..12) of a stave there.

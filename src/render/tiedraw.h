@@ -27,8 +27,8 @@ bool slurends(Tscore &score, const Tsession &session, uint16_t s, int left, int 
 // Start, middle and end; returns the flat flag to draw with.
 bool tiepoints(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, bool flatlink,
                Tcurvepoint (&points)[3]);
-void drawtie(const Tscore &score, uint16_t s, const Tcurvepoint (&points)[3], uint32_t colour, bool xorflag,
-             uint8_t attributes, bool flatallowed);
+void drawtie(const Tscore &score, const Tsession &session, uint16_t s, const Tcurvepoint (&points)[3], uint32_t colour,
+             bool xorflag, uint8_t attributes, bool flatallowed);
 void drawtiehalf(Tscore &score, const Tsession &session, uint16_t s, int n, bool fromstart, bool over, uint32_t colour);
 // The ties of one note: to its left partner and across system breaks.
 void drawnoteties(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);

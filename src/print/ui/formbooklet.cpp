@@ -386,12 +386,15 @@ void TFormBooklet::bbPrintClick()
     writesettingint(section, "OuterMargin", int32_t(std::lround(o.outermargin * 1000)));
     writesettingint(section, "TopMargin", int32_t(std::lround(o.topmargin * 1000)));
     writesettingint(section, "PaperWt", o.paperweight);
-    printbooklet(thescore, thesession, o, pagecount_, [this](int l, int r) { drawlayout(l, r); });
+    if (score && session) printbooklet(*score, *session, o, pagecount_, [this](int l, int r) { drawlayout(l, r); });
 }
 
-void showbookletdialog(const std::string &printername, int pagecount, QWidget *owner)
+void showbookletdialog(Tscore &score, const Tsession &session, const std::string &printername, int pagecount,
+                       QWidget *owner)
 {
     TFormBooklet form(owner);
+    form.score = &score;
+    form.session = &session;
     form.setprintername(printername);
     form.setpagecount(pagecount);
     form.exec();

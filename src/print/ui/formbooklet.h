@@ -35,6 +35,10 @@ public:
     void setmingutter(double mm);
     void settopmargin(double mm);
     void setoutermargin(double mm);
+    // The score Print prints, with the session it is drawn for; without one
+    // Print prints nothing.
+    Tscore *score = nullptr;
+    const Tsession *session = nullptr;
     int pagecount() const { return pagecount_; }
     void setpagecount(int n);
     void setprintername(const std::string &name);
@@ -84,6 +88,7 @@ private:
 };
 
 // The print dialog's Booklet button.
-void showbookletdialog(const std::string &printername, int pagecount, QWidget *owner);
+void showbookletdialog(Tscore &score, const Tsession &session, const std::string &printername, int pagecount,
+                       QWidget *owner);
 
 } // namespace sv

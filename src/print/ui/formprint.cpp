@@ -354,7 +354,8 @@ void TFormPrint::butPropertiesClick()
 
 void TFormPrint::bbBookletClick()
 {
-    showbookletdialog(cbPrinters->currentText().toStdString(), thescore.scorepagecount, this);
+    if (score && session)
+        showbookletdialog(*score, *session, cbPrinters->currentText().toStdString(), lastpagefield, this);
 }
 
 void TFormPrint::bbPDFClick()
@@ -373,7 +374,7 @@ void TFormPrint::bbPDFClick()
                        mbyes | mbno)
         != mryes)
         return;
-    savepagesaspdf(thescore, thesession, this, scorefilename, first, last);
+    if (score && session) savepagesaspdf(*score, *session, this, scorefilename, first, last);
     reject();
 }
 
@@ -392,18 +393,21 @@ bool TFormPrint::eventFilter(QObject *watched, QEvent *event)
     return TKitDialog::eventFilter(watched, event);
 }
 
-bool askprintchoice(const std::string &scorefilename, int currentpage, Tprintchoice &c, QWidget *owner)
+bool askprintchoice(Tscore &score, const Tsession &session, const std::string &scorefilename, int currentpage,
+                    Tprintchoice &c, QWidget *owner)
 {
     TFormPrint form(owner);
     form.scorefilename = scorefilename;
+    form.score = &score;
+    form.session = &session;
     form.firstpagefield = 1;
-    form.lastpagefield = thescore.scorepagecount;
+    form.lastpagefield = score.scorepagecount;
     form.currentpagefield = currentpage;
     form.setcopies(1);
     form.setcollate(true);
     form.setreversed(false);
     form.setfrompage(1);
-    form.settopage(thescore.scorepagecount);
+    form.settopage(score.scorepagecount);
     form.setrangekind(0);
     if (form.exec() != QDialog::Accepted) return false;
     c.printerindex = form.printerindex();
@@ -415,19 +419,20 @@ bool askprintchoice(const std::string &scorefilename, int currentpage, Tprintcho
     c.topage = form.topage();
     c.parity = form.pageparity();
     c.currentpage = currentpage;
-    c.pagecount = thescore.scorepagecount;
+    c.pagecount = score.scorepagecount;
     return true;
 }
 
-void printpages(const std::string &scorefilename, int currentpage, QWidget *owner)
+void printpages(Tscore &score, const Tsession &session, const std::string &scorefilename, int currentpage,
+                QWidget *owner)
 {
     if (noprinter()) {
         showmessagebox(loadstr(msgnoprinter), loadstr(msgnoprinterdriver), mterror, mbok);
         return;
     }
     Tprintchoice c;
-    if (!askprintchoice(scorefilename, currentpage, c, owner)) return;
-    runprintjob(thescore, thesession, c, QFileInfo(QString::fromStdString(scorefilename)).fileName().toStdString());
+    if (!askprintchoice(score, session, scorefilename, currentpage, c, owner)) return;
+    runprintjob(score, session, c, QFileInfo(QString::fromStdString(scorefilename)).fileName().toStdString());
 }
 
 } // namespace sv

@@ -30,6 +30,10 @@ public:
     int lastpagefield = 1;
     // The score's file name, for the PDF button.
     std::string scorefilename;
+    // The score the PDF and Booklet buttons print, with the session it is
+    // drawn for; without one they print nothing.
+    Tscore *score = nullptr;
+    const Tsession *session = nullptr;
 
     int printerindex() const;
     int copies() const;
@@ -88,9 +92,10 @@ private:
 };
 
 // The dialog preset for a print of the score; false unless OK was pressed.
-bool askprintchoice(const std::string &scorefilename, int currentpage, Tprintchoice &choice,
-                    QWidget *owner = nullptr);
+bool askprintchoice(Tscore &score, const Tsession &session, const std::string &scorefilename, int currentpage,
+                    Tprintchoice &choice, QWidget *owner = nullptr);
 // The score window's Print command: the dialog, then the run.
-void printpages(const std::string &scorefilename, int currentpage, QWidget *owner = nullptr);
+void printpages(Tscore &score, const Tsession &session, const std::string &scorefilename, int currentpage,
+                QWidget *owner = nullptr);
 
 } // namespace sv

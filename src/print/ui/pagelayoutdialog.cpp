@@ -114,16 +114,16 @@ bool readstavesizetext(const std::string &text, int units, double &inches)
     return true;
 }
 
-double largeststavesize(const Tpagesetup &setup)
+double largeststavesize(const Tscore &score, const Tpagesetup &setup)
 {
     int32_t m = 0;
     bool any = false;
-    for (uint16_t s = 1; s <= thescore.stavecount; ++s) {
-        const Tstaverecord *r = thescore.staves[s].get();
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        const Tstaverecord *r = score.staves[s].get();
         if (!r) continue;
         for (int k = 1; k <= lastobject(*r); ++k) {
-            if (isunmeasuredtext(thescore, s, k)) continue;
-            m = any ? std::max(m, objectrightx(thescore, s, k, false)) : objectrightx(thescore, s, k, false);
+            if (isunmeasuredtext(score, s, k)) continue;
+            m = any ? std::max(m, objectrightx(score, s, k, false)) : objectrightx(score, s, k, false);
             any = true;
         }
     }
@@ -481,7 +481,7 @@ void TPageLayout2::mostspace()
 void TPageLayout2::largest()
 {
     typingtimer->stop();
-    const double size = largeststavesize(page_);
+    const double size = score ? largeststavesize(*score, page_) : 0;
     if (size > 0) stave_ = size;
     showlayout(true);
 }
@@ -499,7 +499,7 @@ void TPageLayout2::showEvent(QShowEvent *event)
     savedpage_ = page_;
     savedstave_ = stave_;
     validating_ = true;
-    bbLargest->setEnabled(scoreloaded_ && anystavehasobjects(thescore, 1, thescore.stavecount));
+    bbLargest->setEnabled(scoreloaded_ && score && anystavehasobjects(*score, 1, score->stavecount));
     landscape_ = rgOrientation->itemindex() == 1;
     showlayout(true);
 }

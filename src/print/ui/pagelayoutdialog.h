@@ -20,6 +20,8 @@ class QTimer;
 
 namespace sv {
 
+struct Tscore;
+
 class TRadioGroup;
 
 struct Tpapersize {
@@ -40,7 +42,7 @@ bool pagelayoutvalid(const Tpagesetup &setup, double stavesize);
 bool readstavesizetext(const std::string &text, int units, double &inches);
 // The stave size at which the widest object of the score just fills the
 // printing width of the record, at most 1 inch; 0 for a score without objects.
-double largeststavesize(const Tpagesetup &setup);
+double largeststavesize(const Tscore &score, const Tpagesetup &setup);
 
 // OK changed the layout: a measure differs to the thousandth of an inch, the
 // orientation differs, or the stave size by more than 0.002 inch.
@@ -58,6 +60,8 @@ public:
     void setunits(int units);
     int units() const;
     void setscoreloaded(bool loaded);
+    // The score whose widest object Largest fits; none leaves Largest off.
+    const Tscore *score = nullptr;
 
     // The page shown in the score window, stretched into the sample, and the
     // window's insertion cursor, hidden while the sample shows.
