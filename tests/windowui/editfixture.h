@@ -74,7 +74,7 @@ inline void openeditwindow(std::unique_ptr<sv::TMDIChild> &w)
 {
     for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(uint16_t(s));
     sv::thescore.scorepagecount = 1;
-    sv::refreshbarnumbers(sv::thescore);
+    sv::refreshbarnumbers(sv::thescore, sv::thesession);
     w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
     if (w->activatetimer) w->activatetimer->stop();
     ASSERT_TRUE(w->setuppageimage());

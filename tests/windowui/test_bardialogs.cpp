@@ -211,7 +211,7 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
 {
     for (const bool ok : {true, false}) {
         threesystems();
-        refreshbarnumbers(thescore);
+        refreshbarnumbers(thescore, thesession);
         thesession.focusstave = 3;
         thesession.focusobject = 6; // the first barline of the second system
         ASSERT_EQ(thescore.staves[3]->objects[6].typ, okbarline);

@@ -107,7 +107,7 @@ protected:
         // Tidied as opening a score tidies them.
         for (int s = 1; s <= thescore.stavecount; ++s) updatestave(uint16_t(s));
         thescore.scorepagecount = uint16_t(pages);
-        refreshbarnumbers(thescore); // as opening a score numbers them
+        refreshbarnumbers(thescore, thesession); // as opening a score numbers them
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
         thescore.scoreoptions.platewidth = w->pageimage.width();

@@ -146,9 +146,9 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
 {
     sv::TMDIChild &w = open("tune.svq");
     const std::string tune = path("tune.svq"), mine = path("mine.svq");
-    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, tune, 0, sv::thescore.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, sv::thesession, tune, 0, sv::thescore.stavecount, false, false, 1, false, -1));
     sv::scorefilename = tune;
-    sv::rememberscorefile(tune);
+    sv::rememberscorefile(sv::thedocument, tune);
     const QByteArray theirs = "written elsewhere";
     {
         QFile f(QString::fromStdString(tune + ".new"));
@@ -185,7 +185,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
     EXPECT_FALSE(w.modified);
     // Yes writes over what another wrote.
     sv::scorefilename = tune;
-    sv::rememberscorefile(tune);
+    sv::rememberscorefile(sv::thedocument, tune);
     ASSERT_EQ(std::rename(mine.c_str(), tune.c_str()), 0);
     filing.answers = {sv::mryes};
     w.setmodified(true);
@@ -193,8 +193,8 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
     EXPECT_FALSE(w.modified);
     EXPECT_EQ(filing.messages.size(), 1u);
     EXPECT_GT(notes(tune), 0);
-    sv::releasescorelock();
-    sv::resetscorefilestate();
+    sv::releasescorelock(sv::thedocument);
+    sv::resetscorefilestate(sv::thedocument);
 }
 
 // A tune without a title comes in under the made-up name "NO NAME": Save
@@ -265,7 +265,7 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
 {
     sv::keepbackups = true;
     sv::TMDIChild &w = open("song.SVQ");
-    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, path("first.SVQ"), 0, sv::thescore.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, sv::thesession, path("first.SVQ"), 0, sv::thescore.stavecount, false, false, 1, false, -1));
     const QByteArray first = bytes(path("first.SVQ"));
     note(*sv::thescore.staves[1], 200, 0, 3);
     for (const char *name : {"tune.svq", "my.song.svq", "song"}) {
@@ -382,7 +382,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
 
     // What was autosaved reads back as the score saved by hand does.
     w.timerbackup->stop();
-    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, path("direct.SVQ"), 0, sv::thescore.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, sv::thesession, path("direct.SVQ"), 0, sv::thescore.stavecount, false, false, 1, false, -1));
     auto reread = [&](const std::string &file) { return svtest::rereadscore(file, path("text.svq")); };
     const std::string direct = reread(path("direct.SVQ"));
     EXPECT_NE(direct.find("typ=note"), std::string::npos);

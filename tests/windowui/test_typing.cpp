@@ -125,7 +125,7 @@ std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
         b.canvas().FillRect(0, 0, b.width(), b.height());
         setrendertargets(&b.canvas(), print, dib);
         layoutpage(thescore, 1);
-        drawpageobjects(thescore, 1);
+        drawpageobjects(thescore, thesession, 1);
         return b.image().copy();
     };
     const QImage lines = drawn(false), one = drawn(true);

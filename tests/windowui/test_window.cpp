@@ -381,10 +381,10 @@ TEST_F(Marks, TetherAndGhostRemoveThemselves)
     ghost.sy = 10;
     ghost.symbol.rep = 2;
     ghost.symbol.repx = 20;
-    drawinsertionghost(thescore, ghost, 1, putativecolour, true);
+    drawinsertionghost(thescore, thesession, ghost, 1, putativecolour, true);
     const QRect box = inkbox(w.pageimage.image(), page);
     EXPECT_GT(box.width(), 40) << "three copies 20 units apart";
-    drawinsertionghost(thescore, ghost, 1, putativecolour, true);
+    drawinsertionghost(thescore, thesession, ghost, 1, putativecolour, true);
     EXPECT_EQ(w.pageimage.image(), page);
 }
 
@@ -414,9 +414,9 @@ TEST_F(Marks, GhostsOfEveryKindRemoveThemselves)
         ghost.x = 150;
         ghost.y = 100;
         c.fill(ghost);
-        drawinsertionghost(thescore, ghost, 1, putativecolour, true);
+        drawinsertionghost(thescore, thesession, ghost, 1, putativecolour, true);
         EXPECT_NE(w.pageimage.image(), page) << int(c.kind) << " draws something";
-        drawinsertionghost(thescore, ghost, 1, putativecolour, true);
+        drawinsertionghost(thescore, thesession, ghost, 1, putativecolour, true);
         EXPECT_EQ(w.pageimage.image(), page) << int(c.kind) << " drawn twice leaves the page";
         EXPECT_EQ(thescore.staves[1]->nobj, 0) << "the stave is left as it was";
     }
