@@ -47,6 +47,11 @@ TOptionForm2 &optionform(TMainForm &form)
         optionsdialogs.scoreinformation = [&form](int page) {
             if (TMDIChild *child = form.scorechild()) showscoreinformation(*child, page);
         };
+    // The instruments are named and grouped as the score shown names them.
+    if (!optionsdialogs.instrument)
+        optionsdialogs.instrument = [&form](uint8_t &instrument, std::string &name) {
+            return choosesound(form.shownscore(), form.shownsession().currentstave, instrument, name);
+        };
     if (!dialog) dialog = new TOptionForm2(&form);
     return *dialog;
 }

@@ -457,6 +457,10 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
 TEST_F(Options, TheSoundAndIndicatorButtonsOpenTheirDialogs)
 {
     opensettings((home.path() + QStringLiteral("/options.ini")).toStdString(), 1);
+    // As the frame installs it, over the score it shows.
+    optionsdialogs.instrument = [](uint8_t &instrument, std::string &name) {
+        return choosesound(thescore, thesession.currentstave, instrument, name);
+    };
     TOptionForm2 d;
     d.FormActivate();
     auto button = [&d](const QString &caption) -> QPushButton * {
