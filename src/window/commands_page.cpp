@@ -80,6 +80,7 @@ bool editpagelayout(TMDIChild &w, Tpagesetup &setup)
     std::string name = scorefilename;
     if (const auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
     dialog.setWindowTitle(QString::fromStdString("Layout setup for " + name));
+    dialog.score = &score;
     dialog.setscoreloaded(true);
     dialog.setunits(unitsoption);
     dialog.setpagelayout(setup);

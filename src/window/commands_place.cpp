@@ -396,6 +396,7 @@ bool startsymbolplacement(TMDIChild &w)
         endsymbolplacement(w, false);
         return false;
     }
+    session.tools.chosensymbol = palette.chosen();
     session.tools.dragpoint = QPoint(-32768, -32768);
     w.showhintpair(session.tools.chosensymbol == 180 ? 558 : 562);
     initobjectkind(session.inserttemplate, oksymbol);

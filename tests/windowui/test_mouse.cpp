@@ -445,9 +445,14 @@ TEST_F(Mouse, OnlyAClickOnThePagePlacesTheChosenSymbol)
     open();
     const int before = a.nobj;
     const uint8_t wanted = 120;
-    TMDIChild::dialogrunner = [&](QDialog &) {
-        thesession.tools.chosensymbol = wanted;
-        return int(QDialog::Accepted);
+    // The palette gives its choice back; the window takes it.
+    TMDIChild::dialogrunner = [&](QDialog &dialog) {
+        auto &p = dynamic_cast<TSymbolForm &>(dialog);
+        p.setmorethanone(false);
+        p.show();
+        const Timageinfo &c = p.cells[wanted];
+        p.choose(QPoint(c.left + 3, c.top + 3), false);
+        return p.result();
     };
     ASSERT_TRUE(startsymbolplacement(*w));
     ASSERT_EQ(thesession.editmode, emsymbol);

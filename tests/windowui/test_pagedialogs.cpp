@@ -197,6 +197,7 @@ TEST_F(Pagedialogs, LargestFillsThePrintingWidthWithTheWidestObject)
     EXPECT_DOUBLE_EQ(largeststavesize(thescore, p), 7.0 * 32 / 800);
 
     TPageLayout2 d;
+    d.score = &thescore;
     d.setscoreloaded(true);
     d.setpagelayout(p);
     d.setstavesize(0.25);
