@@ -574,7 +574,7 @@ TEST(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
             options.pickupshift = true;
             options.repeats = true;
             hooks.messages.clear();
-            const bool built = buildmidiwithoutundo(ourfile, options);
+            const bool built = buildmidiwithoutundo(thescore, ourfile, options);
             const std::string why = playeddifference(t);
             const std::string refusal = hooks.messages.empty() ? std::string("?") : hooks.messages.back().text;
             // Voices one after another can put a voice's repeat start before

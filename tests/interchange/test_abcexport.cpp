@@ -484,7 +484,7 @@ TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
     EXPECT_TRUE(thescore.scoreoptions.quartertones);
     Tbuildoptions options;
     options.nomessages = true;
-    ASSERT_TRUE(buildmidiwithoutundo(dir.filePath("q.mid").toStdString(), options));
+    ASSERT_TRUE(buildmidiwithoutundo(thescore, dir.filePath("q.mid").toStdString(), options));
     std::vector<std::pair<int, bool>> heard;  // key, a quarter tone above it
     for (const Tperformanceevent &p : performance)
         if (p.kind == pknoteon) heard.push_back({p.data1, p.quartertone});
@@ -508,7 +508,7 @@ TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
     ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).ok);
     Tbuildoptions options;
     options.nomessages = true;
-    ASSERT_TRUE(buildmidiwithoutundo(dir.filePath("g.mid").toStdString(), options));
+    ASSERT_TRUE(buildmidiwithoutundo(thescore, dir.filePath("g.mid").toStdString(), options));
     std::vector<std::pair<int, bool>> graces; // key, a quarter tone above it
     for (const Tperformanceevent &p : performance)
         if (p.kind == pknoteon && p.role == nrgrace) graces.push_back({p.data1, p.quartertone});

@@ -388,7 +388,7 @@ bool scoreperformance(const QString &score, const QString &midicsv, const QStrin
     sv::Tbuildoptions options;
     options.pickupshift = true;
     options.rangekind = 4;
-    if (!sv::buildmidiwithoutundo(midi.toStdString(), options)) return false;
+    if (!sv::buildmidiwithoutundo(sv::thescore, midi.toStdString(), options)) return false;
     all = playednotes(midicsv, midi);
     // A historical temperament is how the score is tuned, not what it says:
     // its notes count by their keys.

@@ -40,7 +40,7 @@ protected:
             p[2] = {b.x - 5, b.y - 10};
             return true;
         });
-        setcurvedrawer([this](Tscore &, uint16_t, int first, bool erase) { drawn.push_back({first, erase}); });
+        setcurvedrawer([this](Tscore &, const Tsession &, uint16_t, int first, bool erase) { drawn.push_back({first, erase}); });
     }
     void TearDown() override
     {
@@ -209,23 +209,23 @@ TEST_F(Curves, GradientWrapsAndFlatToggles)
     twocurves(st());
     sv::thesession.focusstave = 1;
     thesession.focusobject = 3;
-    adjustcurvegradient(thescore, thesession.focusstave, thesession.focusobject, false);
+    adjustcurvegradient(thescore, thesession, thesession.focusstave, thesession.focusobject, false);
     EXPECT_EQ(st().objects[3].curve.cgrad, -90);
-    adjustcurvegradient(thescore, thesession.focusstave, thesession.focusobject, true);
+    adjustcurvegradient(thescore, thesession, thesession.focusstave, thesession.focusobject, true);
     EXPECT_EQ(st().objects[3].curve.cgrad, 90);
     EXPECT_EQ(drawn.size(), 4u);
     thesession.focusobject = 2; // an inner anchor: no change, still modified
-    adjustcurvegradient(thescore, thesession.focusstave, thesession.focusobject, true);
+    adjustcurvegradient(thescore, thesession, thesession.focusstave, thesession.focusobject, true);
     EXPECT_EQ(st().objects[2].curve.cgrad, 90);
     EXPECT_EQ(marks.modified.size(), 3u);
 
-    EXPECT_TRUE(togglecurveflat(thescore, 1, 2));
+    EXPECT_TRUE(togglecurveflat(thescore, thesession, 1, 2));
     for (int k = 1; k <= 3; ++k) EXPECT_TRUE(st().objects[k].curve.catt & tieflat) << k;
     EXPECT_FALSE(st().objects[4].curve.catt & tieflat);
-    EXPECT_TRUE(togglecurveflat(thescore, 1, 3));
+    EXPECT_TRUE(togglecurveflat(thescore, thesession, 1, 3));
     EXPECT_FALSE(st().objects[1].curve.catt & tieflat);
     add(st(), okbarline, 500);
-    EXPECT_FALSE(togglecurveflat(thescore, 1, 6));
+    EXPECT_FALSE(togglecurveflat(thescore, thesession, 1, 6));
 }
 
 TEST_F(Curves, NumbersAndFarPoints)

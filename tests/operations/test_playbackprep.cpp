@@ -10,11 +10,6 @@ using namespace sv;
 
 class Playbackprep : public svtest::ScoreTest {
 protected:
-    void TearDown() override
-    {
-        clearornamentlinks();
-        ScoreTest::TearDown();
-    }
     static Tobjectrecord &symbol(Tstaverecord &st, int x, uint8_t sy, int y)
     {
         Tobjectrecord &o = add(st, oksymbol, x, y);
@@ -34,12 +29,13 @@ TEST_F(Playbackprep, OrnamentLinks)
     Tobjectrecord &grace = addnote(a, 200, 1); // 6: a small note 20 units before its note
     grace.note.nsize = 1;
     addnote(a, 220, 0);                   // 7
-    EXPECT_EQ(linkornaments(1, 0), 1);
-    EXPECT_EQ(ornamentlink(1, 1), 3);
-    EXPECT_EQ(ornamentlink(1, 2), 0);
-    EXPECT_EQ(ornamentlink(1, 7), 6);
-    EXPECT_EQ(linkornaments(1, 2), 1);    // small notes played as ordinary ones
-    EXPECT_EQ(ornamentlink(1, 7), 0);
+    Tplaystaves live(thescore, thesession);
+    EXPECT_EQ(linkornaments(live, 1, 0), 1);
+    EXPECT_EQ(live.ornamentlink(1, 1), 3);
+    EXPECT_EQ(live.ornamentlink(1, 2), 0);
+    EXPECT_EQ(live.ornamentlink(1, 7), 6);
+    EXPECT_EQ(linkornaments(live, 1, 2), 1);    // small notes played as ordinary ones
+    EXPECT_EQ(live.ornamentlink(1, 7), 0);
 }
 
 TEST_F(Playbackprep, ABeamedGroupOfSmallNotesIsLinkedByItsLastNote)
@@ -57,9 +53,10 @@ TEST_F(Playbackprep, ABeamedGroupOfSmallNotesIsLinkedByItsLastNote)
     n1.note.b_rt = 5;
     n2.note.b_lf = 4;
     addnote(a, 220, 0);                      // 6
-    linkornaments(1, 0);
-    EXPECT_EQ(ornamentlink(1, 3), 2);
-    EXPECT_EQ(ornamentlink(1, 6), 0);
+    Tplaystaves live(thescore, thesession);
+    linkornaments(live, 1, 0);
+    EXPECT_EQ(live.ornamentlink(1, 3), 2);
+    EXPECT_EQ(live.ornamentlink(1, 6), 0);
 }
 
 TEST_F(Playbackprep, FermataDoublesItsPositionInTheSystem)
@@ -71,7 +68,8 @@ TEST_F(Playbackprep, FermataDoublesItsPositionInTheSystem)
     addnote(b, 100, 0);
     symbol(a, 110, 65, a.sy - 30);        // within 14 units
     symbol(a, 160, 65, a.sy - 30);        // 20 units off: nothing
-    linkornaments(1, 0);
+    Tplaystaves live(thescore, thesession);
+    linkornaments(live, 1, 0);
     EXPECT_EQ(a.objects[1].note.dm, 1 | 2 << 8);
     EXPECT_EQ(b.objects[1].note.dm, 1 | 2 << 8);
     EXPECT_EQ(a.objects[2].note.dm, 0);
@@ -85,7 +83,8 @@ TEST_F(Playbackprep, TechniqueTextsAndUniformVolume)
     pizz.ftext.fstr = "Pizz.";
     Tobjectrecord &arco = add(a, okfulltext, 200, a.sy - 30);
     arco.ftext.fstr = "arco";
-    EXPECT_EQ(applytechniquetexts(1), 1);
+    Tplaystaves live(thescore, thesession);
+    EXPECT_EQ(applytechniquetexts(live, 1), 1);
     std::vector<std::pair<int, int>> patches;
     for (int i = 1; i <= a.nobj; ++i)
         if (a.objects[i].typ == okpatch) {
@@ -96,7 +95,7 @@ TEST_F(Playbackprep, TechniqueTextsAndUniformVolume)
     Tstaverecord &f = addstave();
     f.midiU = f.midiD = 74;
     add(f, okfulltext, 100, f.sy - 30).ftext.fstr = "pizz";
-    EXPECT_EQ(applytechniquetexts(2), 0);
+    EXPECT_EQ(applytechniquetexts(live, 2), 0);
     EXPECT_FALSE(playsuniformvolume(thescore, 2));
     f.midiD = 20; // a church organ below
     EXPECT_TRUE(playsuniformvolume(thescore, 2));
@@ -178,7 +177,8 @@ TEST_F(Playbackprep, DynamicsOfABraceGroup)
     symbol(lower, 90, 138, lower.sy + 30); // pp on the lower stave: that stave only
     addnote(upper, 100, 0);
     addnote(lower, 100, 0);
-    dynamicvelocities(1, 3);
+    Tplaystaves live(thescore, thesession);
+    dynamicvelocities(live, 1, 3);
     EXPECT_EQ(upper.objects[2].note.velocity, 105);
     EXPECT_EQ(lower.objects[1].note.velocity, 105);
     EXPECT_EQ(other.objects[1].note.velocity, 90);
@@ -203,7 +203,8 @@ TEST_F(Playbackprep, GlobalMarksAndLevelsCarriedOn)
     c.sname = "Solo";
     a.sname = "Solo";
     addnote(c, 50, 0);
-    dynamicvelocities(1, 3);
+    Tplaystaves live(thescore, thesession);
+    dynamicvelocities(live, 1, 3);
     EXPECT_EQ(b.objects[1].note.velocity, 60);
     EXPECT_EQ(c.objects[1].note.velocity, 60); // the level where the last "Solo" stave ended
 }

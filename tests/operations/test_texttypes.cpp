@@ -104,7 +104,7 @@ TEST_F(Texttypes, OverwriteOnlyReachesDashedTexts)
     EXPECT_EQ(piece.ttyp, ttnone);
 
     installtexttypeguessing();
-    EXPECT_EQ(guesstexttypesinrange(1, 2, true), 1);
+    EXPECT_EQ(guesstexttypesinrange(thescore, 1, 2, true), 1);
     EXPECT_EQ(dashed.ttyp, ttchord);
     EXPECT_EQ(dashed.tal, 1);
     EXPECT_EQ(typed.ttyp, tttempoword);

@@ -29,7 +29,7 @@ TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
     for (int i = 0; i < 4; ++i) addnote(st, 50 + 30 * i, i).note.s = 0;
     QTemporaryDir dir;
     const std::string file = QDir(dir.path()).filePath(QStringLiteral("m.mid")).toStdString();
-    const int64_t size = writescoremidifile(file);
+    const int64_t size = writescoremidifile(thescore, file);
     const std::vector<uint8_t> bytes = svtest::filebytes(file);
     EXPECT_EQ(size, int64_t(bytes.size()));
     ASSERT_GT(size, 14);
@@ -43,7 +43,7 @@ TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
     resetscore();
     createstavezero(thescore);
     addstave();
-    EXPECT_EQ(writescoremidifile(QDir(dir.path()).filePath(QStringLiteral("n.mid")).toStdString()), 0);
+    EXPECT_EQ(writescoremidifile(thescore, QDir(dir.path()).filePath(QStringLiteral("n.mid")).toStdString()), 0);
 }
 
 TEST_F(Midiservices, OutputSwitchedOnlyWhenTheDeviceChanges)

@@ -84,7 +84,7 @@ protected:
     // Every note heard in the file written, in time order.
     std::vector<Heard> heard(const Tbuildoptions &o)
     {
-        EXPECT_TRUE(buildmidifile(path, o));
+        EXPECT_TRUE(buildmidifile(thescore, path, o));
         svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
         std::vector<Heard> notes;
         for (const auto &track : f.tracks)
@@ -340,7 +340,7 @@ TEST_F(Performance, BadRepeatsAreRefused)
     note(a, 80);
     barline(a, 100, 2);
     note(a, 120);
-    EXPECT_FALSE(buildmidifile(path, options()));
+    EXPECT_FALSE(buildmidifile(thescore, path, options()));
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_FALSE(messagetexts().empty());
     EXPECT_EQ(messagetexts().back(), "Consecutive repeat start bars found in stave 1.\nPlayback aborted.");
@@ -379,7 +379,7 @@ TEST_F(Performance, BadRepeatsRefuseOnlyTheMusicThatHasThem)
         o.rangekind = c.rangekind;
         o.firststave = o.laststave = c.first;
         o.continueon = c.continueon;
-        EXPECT_EQ(buildmidifile(path, o), c.built) << c.what;
+        EXPECT_EQ(buildmidifile(thescore, path, o), c.built) << c.what;
         EXPECT_EQ(messagetexts(), c.built ? std::vector<std::string>{}
                                           : std::vector<std::string>{"Consecutive repeat start bars found in stave "
                                                                      "1.\nPlayback aborted."})
@@ -391,7 +391,7 @@ TEST_F(Performance, NoNotesNoFile)
 {
     Tstaverecord &a = addstave();
     rest(a, 40, 3);
-    EXPECT_FALSE(buildmidifile(path, options()));
+    EXPECT_FALSE(buildmidifile(thescore, path, options()));
     EXPECT_EQ(messagetexts(), (std::vector<std::string>{"No notes to play in these staves!"}));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -425,7 +425,8 @@ TEST_F(Performance, DynamicsAndHairpins)
     note(a, 200);
     symbol(a, 230, 142, a.sy + 30); // forte
     note(a, 230).note.emp = 3;      // marcato
-    dynamicvelocities(1, 1);
+    Tplaystaves live(thescore, thesession);
+    dynamicvelocities(live, 1, 1);
     std::vector<int> v;
     for (int i = 1; i <= a.nobj; ++i)
         if (a.objects[i].typ == oknote) v.push_back(a.objects[i].note.velocity);
@@ -452,7 +453,7 @@ TEST_F(Performance, FixedAndAutomaticTempo)
     note(a, 40);
     Tbuildoptions fixed = options();
     fixed.tempo = 90;
-    ASSERT_TRUE(buildmidifile(path, fixed));
+    ASSERT_TRUE(buildmidifile(thescore, path, fixed));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<std::vector<uint8_t>> tempos;
     for (const auto &e : f.tracks[0])
@@ -460,7 +461,7 @@ TEST_F(Performance, FixedAndAutomaticTempo)
     EXPECT_EQ(tempos, (std::vector<std::vector<uint8_t>>{{0xFF, 0x51, 0x0A, 0x2C, 0x2A}}));
     Tbuildoptions automatic = options();
     automatic.tempo = -60; // half speed
-    ASSERT_TRUE(buildmidifile(path, automatic));
+    ASSERT_TRUE(buildmidifile(thescore, path, automatic));
     f = svtest::readsmf(svtest::filebytes(path));
     tempos.clear();
     for (const auto &e : f.tracks[0])
@@ -487,7 +488,7 @@ TEST_F(Performance, TempoMarksAlongTheSystemSoundInTurn)
     for (int x = 40; x <= 190; x += 30) note(a, x);
     Tbuildoptions automatic = options();
     automatic.tempo = -120;
-    ASSERT_TRUE(buildmidifile(path, automatic));
+    ASSERT_TRUE(buildmidifile(thescore, path, automatic));
     const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<uint32_t> micros;
     for (const auto &e : f.tracks[0])
@@ -540,7 +541,7 @@ TEST_F(Performance, TheScoreIsTheSameAfterwards)
         return text.substr(text.find("SCORE 1 of 1"));
     };
     const std::string before = score();
-    ASSERT_TRUE(buildmidifile(path, options()));
+    ASSERT_TRUE(buildmidifile(thescore, path, options()));
     EXPECT_EQ(score(), before);
     EXPECT_EQ(svtest::independentreaders(path), "");
 }
@@ -577,7 +578,7 @@ TEST_F(Performance, TheScoreIsAsSavedWhileTheBuildShowsAMessage)
     watching.score = score;
     const std::string before = score();
     installuihooks(&watching);
-    const bool built = buildmidifile(path, options());
+    const bool built = buildmidifile(thescore, path, options());
     installuihooks(&links);
     ASSERT_TRUE(built);
     ASSERT_EQ(watching.seen.size(), 1u);
@@ -619,7 +620,7 @@ TEST_F(Performance, SignaturesGoToTheConductorTrack)
     add(a, okkeysig, 20, a.sy).keysig.ks = -3;
     timesig(a, 30, 6, 8);
     note(a, 40);
-    ASSERT_TRUE(buildmidifile(path, options()));
+    ASSERT_TRUE(buildmidifile(thescore, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<std::vector<uint8_t>> metas;
     for (const auto &e : f.tracks[0])
@@ -638,7 +639,7 @@ TEST_F(Performance, PercussionAndTremolo)
     t.note.dots = 1;
     t.note.strem = true;
     t.note.tbars = 1;
-    ASSERT_TRUE(buildmidifile(path, options()));
+    ASSERT_TRUE(buildmidifile(thescore, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     int drums = 0, repeats = 0;
     for (const auto &track : f.tracks)
@@ -682,7 +683,7 @@ TEST_F(Performance, BarRestsWithoutATimeSignatureAndLostContinuations)
     Tbuildoptions o = options();
     o.rangekind = 0;
     o.continueon = true;
-    ASSERT_TRUE(buildmidifile(path, o));
+    ASSERT_TRUE(buildmidifile(thescore, path, o));
     EXPECT_EQ(messagetexts(),
               (std::vector<std::string>{
                   "Scorevane works out which staves follow on from this stave by using the Stave Name "
@@ -736,7 +737,7 @@ TEST_F(Performance, TuningsGiveTracksTheirBends)
     note(a, 40, -6);     // C
     note(a, 70, -4);     // E
     thescore.scoreoptions.temperament = 2; // just intonation
-    ASSERT_TRUE(buildmidifile(path, options()));
+    ASSERT_TRUE(buildmidifile(thescore, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     ASSERT_EQ(f.tracks.size(), 13u);
     // Pitch class 4 (E) plays on track 6 with its bend before its first note.
@@ -758,7 +759,7 @@ TEST_F(Performance, RaisedQuarterTonesMoveToTheBentTwin)
     acc.acc.ap = -6;
     acc.acc.atyp = 3; // a quarter-tone sharp
     note(a, 70, -6);
-    ASSERT_TRUE(buildmidifile(path, options()));
+    ASSERT_TRUE(buildmidifile(thescore, path, options()));
     EXPECT_EQ(thescore.scoreoptions.temperament, 5);
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     ASSERT_EQ(f.tracks.size(), 3u);
@@ -804,7 +805,7 @@ TEST_F(Performance, ChordSymbolsSoundOnTheirOwnTrack)
     c.ftext.fstr = "Dm7";
     c.ftext.fatt = 4;
     note(a, 40, -6, 2);
-    ASSERT_TRUE(buildmidifile(path, options()));
+    ASSERT_TRUE(buildmidifile(thescore, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     ASSERT_EQ(f.tracks.size(), 3u);
     std::vector<int> keys;
@@ -844,7 +845,7 @@ TEST_F(Performance, AChordNamePlaysWithTheNoteUnderItsMiddle)
         ASSERT_GT(width, 0);
         t.x = c.middle - width / 2;
         note(a, 60);
-        ASSERT_TRUE(buildmidifile(path, options()));
+        ASSERT_TRUE(buildmidifile(thescore, path, options()));
         svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
         ASSERT_EQ(f.tracks.size(), 3u);
         uint32_t first = UINT32_MAX;
@@ -976,7 +977,7 @@ TEST_F(Performance, DrumHeadsOnAPitchedStavePlayAsDrums)
     note(a, 40, -2).note.head = 1;  // an x head the map knows at this place
     note(a, 80, -2);                // an ordinary head at the same place
     note(a, 120, 0).note.head = 1;  // an x head the map has no key for
-    ASSERT_TRUE(buildmidifile(path, options()));
+    ASSERT_TRUE(buildmidifile(thescore, path, options()));
     const auto on = noteons(path);
     ASSERT_EQ(on.size(), 3u);
     EXPECT_EQ(on[0], std::make_pair(0x99, 42));
@@ -1028,7 +1029,7 @@ TEST_F(Performance, TracksWithoutAnInstrumentTakeTheSoundSetting)
     note(b, 40, -4);
     soundoption = 41;
     thescore.scoreoptions.patch = 1; // pipe music: no instrument
-    ASSERT_TRUE(buildmidifile(path, options()));
+    ASSERT_TRUE(buildmidifile(thescore, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<int> programs;
     for (const auto &track : f.tracks)

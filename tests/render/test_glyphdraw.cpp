@@ -46,8 +46,8 @@ TEST_F(GlyphDraw, DrawingTwiceInXorLeavesThePageAsItWas)
             drawrendercircle(150, 60, 25, 1, 0x00FF00, true, false);
             drawrendercircle(200, 60, 15, 2, 0x00FF00, true, true);
             drawrenderrectangle(210, 120, 260, 170, 1, 0x808080, true, true);
-            drawshape(circle, {230, 40}, 0x0000FF, true, false, false);
-            drawshape(rect, {30, 150}, 0x0000FF, true, false, false);
+            drawshape(thesession, circle, {230, 40}, 0x0000FF, true, false, false);
+            drawshape(thesession, rect, {30, 150}, 0x0000FF, true, false, false);
             drawghoststave(thescore, 1, 20, 100, 0xFF00FF, 5, 280);
         }
         EXPECT_EQ(page.image(), before) << std::hex << paper;
@@ -141,7 +141,7 @@ TEST_F(GlyphDraw, StaveScaleY)
 TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
 {
     const Tdrawdata whiteout{true, true, 0, 2, 20, 10};
-    drawshape(whiteout, {50, 50}, inkcolour, false, false, false);
+    drawshape(thesession, whiteout, {50, 50}, inkcolour, false, false, false);
     EXPECT_EQ(page.canvas().pixel(60, 55), erasecolour);
     EXPECT_EQ(page.canvas().pixel(50, 50), erasecolour); // its outline too
     EXPECT_EQ(count(page, erasecolour), 20 * 10);
@@ -149,18 +149,18 @@ TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
     // In Preview mode white, and the white-out pass (copy mode) covers what is under it.
     fill(page, 0);
     thesession.editmode = empreview;
-    drawshape(whiteout, {50, 50}, inkcolour, false, false, true);
+    drawshape(thesession, whiteout, {50, 50}, inkcolour, false, false, true);
     EXPECT_EQ(page.canvas().pixel(60, 55), 0xFFFFFFu);
     EXPECT_EQ(count(page, 0xFFFFFF), 20 * 10);
     // A white-out circle in Preview mode is drawn white in copy mode by itself.
     fill(page, 0);
-    drawshape(Tdrawdata{true, true, 0, 0, 8, 0}, {50, 50}, inkcolour, false, false, false);
+    drawshape(thesession, Tdrawdata{true, true, 0, 0, 8, 0}, {50, 50}, inkcolour, false, false, false);
     EXPECT_EQ(page.canvas().pixel(50, 50), 0xFFFFFFu);
     thesession.editmode = 0;
 
     startrendering(9);
     fill(print, 0);
-    EXPECT_EQ(drawshape(whiteout, {50, 50}, inkcolour, false, false, false), 0);
+    EXPECT_EQ(drawshape(thesession, whiteout, {50, 50}, inkcolour, false, false, false), 0);
     EXPECT_EQ(print.canvas().pixel(3 * 60, 3 * 55 + 9), 0xFFFFFFu);
     EXPECT_EQ(print.canvas().pixel(3 * 50 - 1, 3 * 55 + 9), 0u);
     EXPECT_EQ(count(print, 0xFFFFFF), 60 * 30);
@@ -169,17 +169,17 @@ TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
 TEST_F(GlyphDraw, ShapesByType)
 {
     Tdrawdata square{false, false, 0, 1, 10, 0};
-    EXPECT_EQ(drawshape(square, {50, 50}, 0x0000FF, false, false, false), 0);
+    EXPECT_EQ(drawshape(thesession, square, {50, 50}, 0x0000FF, false, false, false), 0);
     EXPECT_EQ(inkbox(page), QRect(QPoint(40, 40), QPoint(59, 59)));
     EXPECT_EQ(page.canvas().pixel(50, 50), 0xFFFFFFu); // unfilled
     fill(page, 0xFFFFFF);
     Tdrawdata disc{true, false, 0, 0, 10, 0};
-    drawshape(disc, {50, 50}, 0x0000FF, false, true, false); // small: radius 6
+    drawshape(thesession, disc, {50, 50}, 0x0000FF, false, true, false); // small: radius 6
     EXPECT_EQ(page.canvas().pixel(50, 50), 0x0000FFu);
     EXPECT_LE(inkbox(page).width(), 14);
     fill(page, 0xFFFFFF);
     Tdrawdata none{true, false, 0, 7, 10, 10};
-    drawshape(none, {50, 50}, 0, false, false, false);
+    drawshape(thesession, none, {50, 50}, 0, false, false, false);
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
@@ -212,7 +212,7 @@ TEST_F(GlyphDraw, HeaderAndFooterObjectsDrawOnStaveZero)
     thescore.pagesetup.footm = 8.5;
     setstavescale(thescore, 0.25); // 128 units to the inch: the footer line at 64
     thesession.currentstave = 1;
-    drawheaderfooter(thescore, 3);
+    drawheaderfooter(thescore, thesession, 3);
     EXPECT_EQ(hfpagenumber, 3);
     EXPECT_EQ(thesession.currentstave, 1);
     EXPECT_EQ(page.canvas().pixel(50, 20), 0u);

@@ -167,7 +167,7 @@ TEST_F(Lines, PrimitivesLeaveThePenAndBrushAsTheyFoundThem)
              Tdrawdata shape{};
              shape.dtyp = shapesquare;
              shape.p1x = 5;
-             drawshape(shape, {20, 20}, 0, false, false, false);
+             drawshape(thesession, shape, {20, 20}, 0, false, false, false);
          }},
         {"drawghoststave", [&] { drawghoststave(thescore, 1, 1, 50, 0, 3, 60); }},
     };

@@ -81,7 +81,7 @@ TEST_F(NoteDraw, LedgerLinesAboveAndBelow)
         n.p = int8_t(c.p);
         n.d = c.d;
         n.nsize = c.nsize;
-        drawnotebody(thescore, 1, n, 100, 150, 100 - 4 * c.p, 0, 0, 0, false, false);
+        drawnotebody(thescore, thesession, 1, n, 100, 150, 100 - 4 * c.p, 0, 0, 0, false, false);
         EXPECT_EQ(rows(page, 150), c.lines) << c.p;
         for (int y : c.lines) EXPECT_EQ(columns(page, y), span(150 - c.halfwidth + 1, 150 + c.halfwidth)) << c.p;
     }
@@ -90,7 +90,7 @@ TEST_F(NoteDraw, LedgerLinesAboveAndBelow)
     Tnotedata n{};
     n.p = 6;
     n.d = 3;
-    drawnotebody(thescore, 1, n, 100, 50, 76, 0, 0, 0, false, false);
+    drawnotebody(thescore, thesession, 1, n, 100, 50, 76, 0, 0, 0, false, false);
     const QRect box = inkbox(print);
     EXPECT_EQ(box.left(), 3 * 50 - 21 + 1);
     EXPECT_EQ(box.right(), 3 * 50 + 21 + 3);
@@ -102,7 +102,7 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
 {
     Tobjectrecord &r = addnote(150, 6, 1);
     r.note.rest = true;
-    drawrest(thescore, thesession, 1, 1, 0, false);
+    drawrest(thescore, 1, 1, 0, false);
     EXPECT_EQ(r.sy, 49);
     // The line it hangs from: step 8.
     onexpect([] {
@@ -116,7 +116,7 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     r.note.d = 2;
     r.note.p = -6;
     r.y = 124;
-    drawrest(thescore, thesession, 1, 1, 0, false);
+    drawrest(thescore, 1, 1, 0, false);
     onexpect([] {
         drawglyph(51, 150, 124, 0, false, false, 1.0f);
         drawledgerline(thescore, 1, 100, 150, 7, -6, 0, false);
@@ -143,7 +143,7 @@ TEST_F(NoteDraw, LongRestsHangAndStandOnTheirLines)
             Bitmap &target = printed ? print : page;
             fill(target, 0xFFFFFF);
             if (printed) startrendering();
-            drawrest(thescore, thesession, 1, 1, 0, false);
+            drawrest(thescore, 1, 1, 0, false);
             rendertobitmap = false;
             const QRect box = inkbox(target);
             const int k = printed ? 3 : 1;

@@ -62,7 +62,7 @@ TEST_F(StaveLines, LinesFromTheMiddleOutwardBelowFirst)
         EXPECT_EQ(st().linebottom, c.bottom) << c.lines;
         // Drawing reads the stave and leaves it as it was, byte for byte.
         const auto before = std::make_unique<Tstaverecord>(st());
-        drawstavelines(thescore, st(), 0);
+        drawstavelines(thescore, thesession, st(), 0);
         EXPECT_EQ(std::memcmp(before.get(), &st(), sizeof(Tstaverecord)), 0) << c.lines;
         EXPECT_EQ(rows(page, 50), c.expect) << c.lines;
         EXPECT_EQ(page.canvas().pixel(10, 99), 0u);
@@ -76,7 +76,7 @@ TEST_F(StaveLines, NothingWhenEmptyPreviewOrInvisiblePrinted)
     st().linetop = -5;
     st().maxx = st().minx;
     layoutstavelines(thescore, 1);
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(st().linetop, -5); // left as it was
     st().maxx = 200;
@@ -85,14 +85,14 @@ TEST_F(StaveLines, NothingWhenEmptyPreviewOrInvisiblePrinted)
     EXPECT_EQ(st().linetop, -5);
     st().lines = 5;
     thesession.editmode = empreview;
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     EXPECT_TRUE(inkbox(page).isEmpty());
     thesession.editmode = 0;
     st().invisible = true;
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     EXPECT_EQ(page.canvas().pixel(50, 99), invisiblecolour);
     startrendering();
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     EXPECT_TRUE(inkbox(print).isEmpty());
 }
 
@@ -100,11 +100,11 @@ TEST_F(StaveLines, PrintedLinesAreThreeRowsOrTwoWhenThin)
 {
     st().lines = 1;
     startrendering(10);
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     EXPECT_EQ(rows(print, 150), (std::set<int>{309, 310, 311}));
     fill(print, 0xFFFFFF);
     thinstavelines = true;
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     EXPECT_EQ(rows(print, 150), (std::set<int>{309, 310}));
 }
 
@@ -118,7 +118,7 @@ TEST_F(StaveLines, TabStavesShowLettersNamesAndCapo)
     layoutstavelines(thescore, 1);
     EXPECT_EQ(st().linetop, -24);
     EXPECT_EQ(st().linebottom, 36);
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     // A name in a paper box at the start of every line: some ink in each.
     for (int i = 1; i <= 6; ++i) {
         const int y = 100 - 24 + (i - 1) * 12 - 8;
@@ -133,7 +133,7 @@ TEST_F(StaveLines, TabStavesShowLettersNamesAndCapo)
     fill(page, 0xFFFFFF);
     st().stype = 2;
     st().capo = 3;
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     EXPECT_LT(inkbox(page).top(), 100 - 24 - 2);
 }
 
@@ -146,11 +146,11 @@ TEST_F(StaveLines, PlaceCommandsFollowTheCursorStave)
     } window;
     installuihooks(&window);
     thesession.currentstave = 1;
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     st().stype = 2;
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     st().maxx = st().minx; // nothing drawn, commands untouched
-    drawstavelines(thescore, st(), 0);
+    drawstavelines(thescore, thesession, st(), 0);
     installuihooks(nullptr);
     EXPECT_EQ(window.enabled, (std::vector<bool>{true, false}));
 }
@@ -159,15 +159,15 @@ TEST_F(StaveLines, BreakMarkersOnScreenOnly)
 {
     st().maxy = 120;
     st().endsec = true;
-    drawsectionbreakmarker(thescore, 1);
+    drawsectionbreakmarker(thescore, thesession, 1);
     EXPECT_NE(page.canvas().pixel(2, 125), 0xFFFFFFu);
     st().pagebreak = true;
     fill(page, 0xFFFFFF);
-    drawpagebreakmarker(thescore, 1);
+    drawpagebreakmarker(thescore, thesession, 1);
     EXPECT_NE(page.canvas().pixel(2, 140), 0xFFFFFFu);
     fill(page, 0xFFFFFF);
     startrendering();
-    drawsectionbreakmarker(thescore, 1);
+    drawsectionbreakmarker(thescore, thesession, 1);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_TRUE(inkbox(print).isEmpty());
 }

@@ -94,33 +94,33 @@ TEST_F(Text, ChainedPiecesReadInLinkOrder)
     piece(1, "Al", 3);
     piece(2, "ia", 0, tacontinuation);
     piece(3, "lel", 2, tacontinuation);
-    EXPECT_EQ(objecttext(1, 1, false), "Allelia");
-    EXPECT_EQ(objecttext(1, 3, false), "lelia");
+    EXPECT_EQ(objecttext(thescore, 1, 1, false), "Allelia");
+    EXPECT_EQ(objecttext(thescore, 1, 3, false), "lelia");
     // A piece linking to itself ends the chain; a loop is cut at the first repeat.
     piece(4, "Self", 4);
-    EXPECT_EQ(objecttext(1, 4, false), "Self");
+    EXPECT_EQ(objecttext(thescore, 1, 4, false), "Self");
     piece(5, "A", 6);
     piece(6, "B", 5);
-    EXPECT_EQ(objecttext(1, 5, false), "AB");
+    EXPECT_EQ(objecttext(thescore, 1, 5, false), "AB");
     // A link beyond the stave's objects ends it too.
     piece(7, "End", 40);
-    EXPECT_EQ(objecttext(1, 7, false), "End");
+    EXPECT_EQ(objecttext(thescore, 1, 7, false), "End");
     // Translation of the internal codes.
     piece(8, "F\x1b\x1d\x1c\x1ex", 0);
-    EXPECT_EQ(objecttext(1, 8, true), "F#bn x");
-    EXPECT_EQ(objecttext(1, 8, false), "F\x1b\x1d\x1c\x1ex");
+    EXPECT_EQ(objecttext(thescore, 1, 8, true), "F#bn x");
+    EXPECT_EQ(objecttext(thescore, 1, 8, false), "F\x1b\x1d\x1c\x1ex");
     // Other kinds and places give nothing.
     initobjectkind(thescore.staves[1]->objects[9], oknote);
     thescore.staves[1]->nobj = 9;
-    EXPECT_EQ(objecttext(1, 9, false), "");
-    EXPECT_EQ(objecttext(1, 10, false), "");
-    EXPECT_EQ(objecttext(7, 1, false), "");
+    EXPECT_EQ(objecttext(thescore, 1, 9, false), "");
+    EXPECT_EQ(objecttext(thescore, 1, 10, false), "");
+    EXPECT_EQ(objecttext(thescore, 7, 1, false), "");
 }
 
 TEST_F(Text, LongChainsStopAt255Characters)
 {
     for (int k = 1; k <= 30; ++k) piece(k, "0123456789", k < 30 ? k + 1 : 0);
-    EXPECT_EQ(objecttext(1, 1, false).size(), 255u);
+    EXPECT_EQ(objecttext(thescore, 1, 1, false).size(), 255u);
     // Full texts chain the same way with their longer pieces.
     Tobjectrecord &a = thescore.staves[1]->objects[31];
     Tobjectrecord &b = thescore.staves[1]->objects[32];
@@ -131,7 +131,7 @@ TEST_F(Text, LongChainsStopAt255Characters)
     a.ftext.flink = 32;
     b.ftext.fstr = "second half";
     b.ftext.flink = 31;
-    EXPECT_EQ(objecttext(1, 31, false), "First half, second half");
+    EXPECT_EQ(objecttext(thescore, 1, 31, false), "First half, second half");
 }
 
 TEST_F(Text, ContinuationPiecesAreNotDrawnByThemselves)
@@ -139,10 +139,10 @@ TEST_F(Text, ContinuationPiecesAreNotDrawnByThemselves)
     Tobjectrecord &head = piece(1, "Al", 2);
     Tobjectrecord &tail = piece(2, "le", 0, tacontinuation);
     int width = -1;
-    drawsimpletext(thescore, 1, 2, tail.text, 10, 10, 0, false, false, width);
+    drawsimpletext(thescore, thesession, 1, 2, tail.text, 10, 10, 0, false, false, width);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(width, 0);
-    drawsimpletext(thescore, 1, 1, head.text, 10, 10, 0, false, false, width);
+    drawsimpletext(thescore, thesession, 1, 1, head.text, 10, 10, 0, false, false, width);
     page.canvas().font = scorefontfont(thescore.scorefonts[1]);
     EXPECT_EQ(width, page.canvas().TextWidth("Alle"));
     EXPECT_FALSE(inkbox(page).isEmpty());
@@ -152,7 +152,7 @@ TEST_F(Text, BoxedTextIsFramedOneBlankEachSide)
 {
     Tobjectrecord &o = piece(1, "Coda", 0, taboxed);
     int width = 0;
-    drawsimpletext(thescore, 1, 1, o.text, 60, 30, 0x0000FF, false, false, width);
+    drawsimpletext(thescore, thesession, 1, 1, o.text, 60, 30, 0x0000FF, false, false, width);
     Canvas &c = page.canvas();
     c.font = scorefontfont(thescore.scorefonts[1]);
     const int sp = c.TextWidth(" "), tw = c.TextWidth("Coda");
@@ -169,7 +169,7 @@ TEST_F(Text, GlobalTextsTakeTheUniversalColourWithoutFocus)
     Tobjectrecord &o = piece(1, "Tutti", 0, taglobal);
     int width = 0;
     thesession.focusstave = -1;
-    drawsimpletext(thescore, 1, 1, o.text, 10, 10, 0, false, false, width);
+    drawsimpletext(thescore, thesession, 1, 1, o.text, 10, 10, 0, false, false, width);
     EXPECT_GT(count(page, universalcolour), 10);
     EXPECT_EQ(count(page, 0), 0);
 }
@@ -195,10 +195,10 @@ TEST_F(Text, RenderedTextIsBlackAndThreefold)
 {
     Tobjectrecord &o = piece(1, "Andante", 0);
     int width = 0;
-    drawsimpletext(thescore, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
+    drawsimpletext(thescore, thesession, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
     const QRect screen = inkbox(page);
     startrendering(6);
-    drawsimpletext(thescore, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
+    drawsimpletext(thescore, thesession, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
     const QRect printed = inkbox(print);
     EXPECT_EQ(count(print, 0) + count(print, 0xFFFFFF), print.width() * print.height());
     EXPECT_NEAR(printed.width(), 3 * screen.width(), 6);
