@@ -194,7 +194,7 @@ TEST_F(Pagedialogs, LargestFillsThePrintingWidthWithTheWidestObject)
     open();
     Tpagesetup p = thescore.pagesetup;
     p.leftm = p.rightm = 0.75;
-    EXPECT_DOUBLE_EQ(largeststavesize(p), 7.0 * 32 / 800);
+    EXPECT_DOUBLE_EQ(largeststavesize(thescore, p), 7.0 * 32 / 800);
 
     TPageLayout2 d;
     d.setscoreloaded(true);

@@ -626,7 +626,7 @@ TEST_F(Window, BarCheckMarkStandsOverTheBar)
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     barcheckgrouping = 0;
-    drawbarcheckmark(thescore, 1, 1, 2, false);
+    drawbarcheckmark(thescore, thesession, 1, 1, 2, false);
     QRect box;
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 600; ++x)
