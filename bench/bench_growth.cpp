@@ -119,9 +119,9 @@ void BM_Growth_MidiExport(benchmark::State &state)
     options.rangekind = 4;
     options.repeats = true;
     options.nomessages = true;
-    warmup(state, [&] { return sv::buildmidiwithoutundo(name, options); });
+    warmup(state, [&] { return sv::buildmidiwithoutundo(sv::thescore, name, options); });
     for (auto _ : state)
-        if (!sv::buildmidiwithoutundo(name, options)) state.SkipWithError("no performance");
+        if (!sv::buildmidiwithoutundo(sv::thescore, name, options)) state.SkipWithError("no performance");
     countpages(state);
     state.counters["events"] = double(sv::performance.size());
     std::remove(name.c_str());
@@ -143,9 +143,9 @@ void playbench(benchmark::State &state, bool whole)
     o.nomessages = true;
     o.firststave = o.laststave = sv::thesession.currentstave;
     if (whole) sv::systemextent(sv::thescore, 1, o.firststave, o.laststave);
-    warmup(state, [&] { return sv::buildmidifile(name, o); });
+    warmup(state, [&] { return sv::buildmidifile(sv::thescore, name, o); });
     for (auto _ : state)
-        if (!sv::buildmidifile(name, o)) state.SkipWithError("no performance");
+        if (!sv::buildmidifile(sv::thescore, name, o)) state.SkipWithError("no performance");
     countpages(state);
     state.counters["events"] = double(sv::performance.size());
     std::remove(name.c_str());

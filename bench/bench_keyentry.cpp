@@ -10,6 +10,7 @@
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "model/undo.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
@@ -76,7 +77,7 @@ void buildscore()
             add(r, sv::okbarline, x);
             x += 10;
         }
-        sv::updatestave(static_cast<uint16_t>(s));
+        sv::updatestave(sv::thescore, sv::thesession, static_cast<uint16_t>(s));
     }
 }
 

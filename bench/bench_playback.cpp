@@ -72,7 +72,7 @@ void BM_BuildAndWritePerformance(benchmark::State &state)
     sv::Tbuildoptions options;
     options.nomessages = true;
     for (auto _ : state) {
-        if (!sv::buildmidiwithoutundo(path, options)) state.SkipWithError("no performance");
+        if (!sv::buildmidiwithoutundo(sv::thescore, path, options)) state.SkipWithError("no performance");
         benchmark::DoNotOptimize(sv::performance.size());
     }
     state.counters["events"] = double(sv::performance.size());
@@ -88,7 +88,7 @@ void buildandtime(benchmark::State &state, sv::Tbuildoptions options, bool tofil
     options.nomessages = true;
     options.nofile = !tofile;
     for (auto _ : state) {
-        if (!sv::buildmidifile(path, options)) state.SkipWithError("no performance");
+        if (!sv::buildmidifile(sv::thescore, path, options)) state.SkipWithError("no performance");
         benchmark::DoNotOptimize(sv::performance.size());
     }
     state.counters["events"] = double(sv::performance.size());

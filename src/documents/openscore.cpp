@@ -280,9 +280,9 @@ bool settleopenedstaves(Tscore &score, const Tsession &session, int version, boo
             cachemultirestcounts(score, uint16_t(at));
             badcurves = checkcurvelinks(score, uint16_t(at), uint16_t(at)) || badcurves;
         }
-        if (const uint16_t s = due(at, extentslag); s && score.staves[s]) updatestave(s);
+        if (const uint16_t s = due(at, extentslag); s && score.staves[s]) updatestave(score, session, s);
         if (const uint16_t s = due(at, handoverlag); s && score.staves[s] && handover) {
-            curvestoties(score, s);
+            curvestoties(score, session, s);
             separatelyrichyphens(score, s);
             beamedtupletmarks(*score.staves[s]);
             convertaccidentalchars(*score.staves[s]);

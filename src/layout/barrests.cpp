@@ -236,7 +236,7 @@ int32_t fillemptybars(Tscore &score, const Tsession &session, uint16_t first, ui
         }
     }
     for (uint16_t s = first; s <= last && s <= score.stavecount; ++s)
-        if (score.staves[s]) updatestave(s);
+        if (score.staves[s]) updatestave(score, session, s);
     return added;
 }
 

@@ -281,15 +281,15 @@ int alignbraces(Tscore &score, uint16_t first, uint16_t last, bool)
     return 0;
 }
 
-void deleteoffplate(Tscore &score)
+void deleteoffplate(Tscore &score, const Tsession &session)
 {
-    const int count = deleteoffplateobjects(score, 1, score.stavecount, false);
+    const int count = deleteoffplateobjects(score, session, 1, score.stavecount, false);
     if (count == 0) return;
     // A bare Return keeps the user's notes.
     if (showmessageboxwithdefault("Deletion of off-plate objects", loadstr(msgdeleteoffplate), mtwarning, mbyes | mbno,
                                   mrno) != mryes)
         return;
-    deleteoffplateobjects(score, 1, score.stavecount, true);
+    deleteoffplateobjects(score, session, 1, score.stavecount, true);
     showmessagebox("", count == 1 ? "1 object was found which was not on the paper. It has been removed."
                                   : std::to_string(count) +
                                         " objects were found which were not on the paper. They have been removed.",

@@ -35,6 +35,6 @@ int32_t firstnoteinbar(const Tscore &score, int32_t x, uint16_t first, uint16_t 
 // "Hunt the piano": 0 done, 1 no brace, 2 one system, 3 a one-stave system.
 int alignbraces(Tscore &score, uint16_t first, uint16_t last, bool unused = false);
 // Asks, then deletes the objects that lie off every page.
-void deleteoffplate(Tscore &score);
+void deleteoffplate(Tscore &score, const Tsession &session);
 
 } // namespace sv

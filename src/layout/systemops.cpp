@@ -224,7 +224,7 @@ void deleteblock(Tscore &score, Tsession &session)
     }
     clearselection(session);
     for (uint16_t s = 1; s <= score.stavecount; ++s)
-        if (touched[s]) updatestave(s);
+        if (touched[s]) updatestave(score, session, s);
     edit.commit(Tedit::redrawnone);
     hooks->redrawpage();
 }

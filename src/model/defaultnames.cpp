@@ -62,7 +62,7 @@ bool isoffplate(const Tscore &score, uint16_t s, int k)
     }
 }
 
-int deleteoffplateobjects(Tscore &score, uint16_t first, uint16_t last, bool remove)
+int deleteoffplateobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool remove)
 {
     int count = 0;
     uint16_t firstchanged = 0;
@@ -78,7 +78,7 @@ int deleteoffplateobjects(Tscore &score, uint16_t first, uint16_t last, bool rem
     }
     if (firstchanged != 0)
         for (uint32_t s = firstchanged; s <= last && s <= score.stavecount; ++s)
-            if (score.staves[s]) updatestave(uint16_t(s));
+            if (score.staves[s]) updatestave(score, session, uint16_t(s));
     return count;
 }
 

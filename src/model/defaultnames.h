@@ -7,6 +7,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // A nameless stave gets "STAVE n" ("STAFF n"), n its place in its system.
 void defaultstavename(Tscore &score, uint16_t s);
@@ -17,6 +18,6 @@ int32_t plateheight(const Tscore &score);
 bool isoffplate(const Tscore &score, uint16_t s, int k);
 // Counts the off-plate objects of first..last; with `remove` deletes them
 // and tidies each stave from the first that lost one.
-int deleteoffplateobjects(Tscore &score, uint16_t first, uint16_t last, bool remove);
+int deleteoffplateobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool remove);
 
 } // namespace sv

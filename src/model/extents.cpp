@@ -371,11 +371,8 @@ void computestaveextents(const Tscore &score, Tstaverecord &st)
 }
 
 
-void updatestave(uint16_t s)
+void updatestave(Tscore &score, const Tsession &session, uint16_t s)
 {
-    // Compaction works on the open score, and so does this with it.
-    Tscore &score = thescore;
-    const Tsession &session = thesession;
     compactstave(score, session, s, true);
     if (s > score.stavecount || !score.staves[s]) return;
     Tstaverecord &st = *score.staves[s];

@@ -10,6 +10,7 @@ namespace sv {
 struct Tstaverecord;
 struct Tscorefont;
 struct Tscore;
+struct Tsession;
 
 // Places clefs, notes and accidentals at their stave positions and
 // recomputes miny and maxy from every object's glyph, text or shape, its
@@ -19,7 +20,7 @@ void computestaveextents(const Tscore &score, Tstaverecord &stave);
 // After an edit of the open score: compaction with the barlines of a
 // non-first stave dropped, the extents, and the lower voice's instrument
 // defaulting to the upper's.
-void updatestave(uint16_t s);
+void updatestave(Tscore &score, const Tsession &session, uint16_t s);
 
 // Height in page pixels of a text in a score font (the font table entry;
 // an unassigned entry measures in the score font).

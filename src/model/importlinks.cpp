@@ -92,7 +92,7 @@ bool hasnotewithposition(const Tscore &score, uint16_t s, int from, int to, int8
     return false;
 }
 
-int curvestoties(Tscore &score, uint16_t s)
+int curvestoties(Tscore &score, const Tsession &session, uint16_t s)
 {
     Tstaverecord *rp = staveat(score, s);
     if (!rp) return 0;
@@ -118,7 +118,7 @@ int curvestoties(Tscore &score, uint16_t s)
             ++count;
         }
     }
-    if (count > 0) updatestave(s);
+    if (count > 0) updatestave(score, session, s);
     return count;
 }
 

@@ -13,6 +13,7 @@
 namespace sv {
 
 struct Tscore;
+struct Tsession;
 
 // Ties note a to note b when both are notes (not rests): the tie is drawn
 // under them when both stand above the middle line, else over.
@@ -23,7 +24,7 @@ bool beamnotes(Tscore &score, uint16_t s, int a, int b);
 // no note at that position between them, becomes a tie (over when the curve
 // rises from its start); its anchors go. The stave is tidied when any
 // changed. Returns how many became ties.
-int curvestoties(Tscore &score, uint16_t s);
+int curvestoties(Tscore &score, const Tsession &session, uint16_t s);
 // Notes (not rests) whose x and y lie within the tolerance of the point;
 // the scan ends at the first object further right.
 void notesnearpoint(const Tscore &score, uint16_t s, QPoint point, int tolerance, Tobjectset &out);

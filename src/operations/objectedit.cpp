@@ -448,7 +448,7 @@ bool copyselectiontostaves(Tscore &score, const Tsession &session, bool move, bo
         for (int32_t e = 1; e <= session.selectioncount; ++e)
             if (exists(session.selection[e].stave)) deleteobject(score, session.selection[e].stave, session.selection[e].object);
         for (int i = 0; i < pairs; ++i)
-            if (exists(blockfirststave + i)) updatestave(uint16_t(blockfirststave + i));
+            if (exists(blockfirststave + i)) updatestave(score, session, uint16_t(blockfirststave + i));
     }
     edit.commit(Tedit::redrawnone);
     return true;

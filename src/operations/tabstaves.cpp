@@ -526,7 +526,7 @@ int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuil
         }
     }
     if (rhythm) added += copytupletbrackets(score, s);
-    updatestave(tab);
+    updatestave(score, session, tab);
     return added;
 }
 

@@ -39,11 +39,11 @@ bool stepsinturn(int version, bool handover)
     for (uint32_t s = 1; s <= thescore.stavecount; ++s) cachemultirestcounts(thescore, uint16_t(s));
     const bool badcurves = checkcurvelinks(thescore, 1, thescore.stavecount);
     for (uint32_t s = 1; s <= thescore.stavecount; ++s)
-        if (thescore.staves[s]) updatestave(uint16_t(s));
+        if (thescore.staves[s]) updatestave(thescore, thesession, uint16_t(s));
     if (handover) {
         for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
             if (!thescore.staves[s]) continue;
-            curvestoties(thescore, uint16_t(s));
+            curvestoties(thescore, thesession, uint16_t(s));
             separatelyrichyphens(thescore, s);
             beamedtupletmarks(*thescore.staves[s]);
             convertaccidentalchars(*thescore.staves[s]);

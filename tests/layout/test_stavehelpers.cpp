@@ -76,10 +76,10 @@ TEST_F(StaveHelpers, OffPlateByKindAndDeletionOnlyWithTheFlag)
     EXPECT_FALSE(isoffplate(thescore, 1, 2));
     EXPECT_TRUE(isoffplate(thescore, 1, 3));
     EXPECT_FALSE(isoffplate(thescore, 1, 4)) << "curves are never off the plate";
-    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, false), 2);
+    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, false), 2);
     EXPECT_EQ(a.nobj, 4);
-    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, true), 2);
-    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, false), 0);
+    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, true), 2);
+    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, false), 0);
 }
 
 TEST_F(StaveHelpers, OffPlateQuestionKeepsTheObjectsOnReturnAndDeletesThemOnYes)
@@ -88,13 +88,13 @@ TEST_F(StaveHelpers, OffPlateQuestionKeepsTheObjectsOnReturnAndDeletesThemOnYes)
     add(a, okkeysig, 5, a.sy);
     add(a, okbarline, 1300, a.sy);
     svtest::Scriptedhooks hooks;
-    deleteoffplate(thescore); // Return: the box's default button
+    deleteoffplate(thescore, thesession); // Return: the box's default button
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Deletion of off-plate objects");
-    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, false), 2) << "a bare Return deleted the objects";
+    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, false), 2) << "a bare Return deleted the objects";
     hooks.answers = {mryes};
-    deleteoffplate(thescore);
-    EXPECT_EQ(deleteoffplateobjects(thescore, 1, 1, false), 0);
+    deleteoffplate(thescore, thesession);
+    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, false), 0);
 }
 
 TEST_F(StaveHelpers, FullBarRestsInThreeFour)

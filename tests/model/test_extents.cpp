@@ -259,7 +259,7 @@ TEST_F(Extents, UpdatestaveTidiesAndDefaultsTheLowerVoice)
         addnote(second, 300, -3);
         sv::thesession.currentstave = 2;
         links.statuslines = 0;
-        updatestave(2);
+        updatestave(thescore, thesession, 2);
         EXPECT_EQ(second.midiD, c.wantD) << int(c.midiU) << " " << int(c.midiD);
         EXPECT_EQ(second.midiU, c.midiU);
         ASSERT_EQ(second.nobj, 1);                       // barlines belong to the first stave

@@ -204,7 +204,7 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
              EXPECT_EQ(plateheight(*o), 900);
              EXPECT_FALSE(isoffplate(*o, 1, 1)) << "the clef at x 20";
              EXPECT_TRUE(isoffplate(*o, 1, 4)) << "the note at x 100";
-             EXPECT_EQ(deleteoffplateobjects(*o, 1, 1, false), 3) << "accidental and both notes";
+             EXPECT_EQ(deleteoffplateobjects(*o, thesession, 1, 1, false), 3) << "accidental and both notes";
              EXPECT_EQ(o->staves[1]->nobj, 5) << "counting deletes nothing";
          }},
         {"texts, right ends and misplaced objects are the given score's",

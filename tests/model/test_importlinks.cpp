@@ -84,7 +84,7 @@ TEST_F(Importlinks, CurvesBetweenEqualPositionsBecomeTies)
     curve(st, {{102, 92}, {150, 80}, {198, 92}});
     curve(st, {{302, 92}, {398, 88}});
     curve(st, {{502, 104}, {600, 120}, {698, 104}});
-    EXPECT_EQ(curvestoties(thescore, 1), 1);
+    EXPECT_EQ(curvestoties(thescore, thesession, 1), 1);
     // The stave was tidied: the tie's anchors are gone, the others stay.
     int anchors = 0;
     int first = 0, second = 0;
@@ -111,10 +111,10 @@ TEST_F(Importlinks, FallingCurveGivesATieUnder)
     pitched(st, 100, -1);
     pitched(st, 200, -1);
     curve(st, {{100, 104}, {150, 116}, {200, 104}});
-    EXPECT_EQ(curvestoties(thescore, 1), 1);
+    EXPECT_EQ(curvestoties(thescore, thesession, 1), 1);
     EXPECT_EQ(st.nobj, 2);
     EXPECT_FALSE(st.objects[2].note.t_ov);
-    EXPECT_EQ(curvestoties(thescore, 1), 0);
+    EXPECT_EQ(curvestoties(thescore, thesession, 1), 0);
 }
 
 TEST_F(Importlinks, NotesNearAPoint)

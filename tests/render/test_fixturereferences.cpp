@@ -192,7 +192,7 @@ protected:
                 }
                 if (i == 1) add(sv::okhairpin, 250, r.sy + 40).hairpin.hwid = 140;
             }
-        for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(s);
+        for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(sv::thescore, sv::thesession, s);
         got["built open"] = savedtext();
         for (int p = 1; p <= 2; ++p) got["built page " + std::to_string(p)] = page(p);
         const int32_t scheme =

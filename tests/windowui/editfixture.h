@@ -72,7 +72,7 @@ inline sv::Tstaverecord &pagestave(int sy, bool join = false)
 // The window on page 1 in Music, the page drawn, editing allowed.
 inline void openeditwindow(std::unique_ptr<sv::TMDIChild> &w)
 {
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(uint16_t(s));
+    for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(sv::thescore, sv::thesession, uint16_t(s));
     sv::thescore.scorepagecount = 1;
     sv::refreshbarnumbers(sv::thescore, sv::thesession);
     w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));

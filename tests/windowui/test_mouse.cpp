@@ -105,7 +105,7 @@ protected:
     void open(int pages = 1)
     {
         // Tidied as opening a score tidies them.
-        for (int s = 1; s <= thescore.stavecount; ++s) updatestave(uint16_t(s));
+        for (int s = 1; s <= thescore.stavecount; ++s) updatestave(thescore, thesession, uint16_t(s));
         thescore.scorepagecount = uint16_t(pages);
         refreshbarnumbers(thescore, thesession); // as opening a score numbers them
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
