@@ -56,11 +56,16 @@ struct Tmarker {
     std::vector<uint8_t> &map;
     int32_t high;
     int32_t margin;
+    // The columns marked lie within from..to.
+    int32_t from = INT32_MAX, to = INT32_MIN;
     // Columns a..b as they stand, inside the map.
     void columns(int32_t a, int32_t b)
     {
         a = std::max<int32_t>(a, 0);
         b = std::min(b, high);
+        if (a > b) return;
+        from = std::min(from, a);
+        to = std::max(to, b);
         for (int32_t c = a; c <= b; ++c) map[c] = 1;
     }
     // A glyph range: its reference point is 21 units in, widened by the margin.
@@ -313,7 +318,8 @@ void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, u
             markobject(score, m, uint16_t(s), i, *r, restsascrotchets);
         }
     }
-    count = countcolumns(map, 0, high);
+    // A cleared map holds marks only where these objects put them.
+    count = !clear ? countcolumns(map, 0, high) : m.from <= m.to ? countcolumns(map, m.from, m.to) : 0;
     if (layoutdebugging() && isstave(score, first) && isstave(score, last)) {
         for (int32_t c = 0; c <= high; ++c)
             if (map[c]) tick(c, score.staves[first]->sy - 16, score.staves[last]->sy + 16, 0);

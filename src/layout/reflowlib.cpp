@@ -94,27 +94,73 @@ std::string schemetext(const Tcompressionscheme &scheme, bool current)
     return buf;
 }
 
+namespace {
+
+// The bars' sizes for the greedy fill, each bar's ink by its index into the
+// distinct ink widths: the scan over densities divides each of those once a
+// density rather than every bar.
+struct Tbarsizes {
+    struct Tbar {
+        uint32_t ink;
+        int32_t weight;
+    };
+    std::vector<int32_t> inks;
+    std::vector<Tbar> bars;
+    std::vector<int32_t> widths;
+};
+
+Tbarsizes barsizes()
+{
+    Tbarsizes sizes;
+    for (int32_t b = 1; b <= reflowbarcount; ++b) sizes.inks.push_back(reflowallbars[b].inkwidth);
+    std::sort(sizes.inks.begin(), sizes.inks.end());
+    sizes.inks.erase(std::unique(sizes.inks.begin(), sizes.inks.end()), sizes.inks.end());
+    sizes.widths.resize(sizes.inks.size());
+    for (int32_t b = 1; b <= reflowbarcount; ++b) {
+        const Tbarinfo &bar = reflowallbars[b];
+        const auto at = std::lower_bound(sizes.inks.begin(), sizes.inks.end(), bar.inkwidth);
+        sizes.bars.push_back({uint32_t(at - sizes.inks.begin()), bar.weight});
+    }
+    return sizes;
+}
+
+// Fills systems bar after bar at the density; place(b, system) hears where
+// each bar (from 1) goes. Returns the number of systems.
+template <class Place>
+int32_t fillsystems(Tbarsizes &sizes, int32_t firstwidth, int32_t otherwidth, double density, Place place)
+{
+    for (std::size_t i = 0; i < sizes.inks.size(); ++i)
+        sizes.widths[i] = density > 0 ? roundeven32(sizes.inks[i] / density) : 0;
+    const int32_t *widths = sizes.widths.data();
+    int32_t system = 1, used = 0, weight = 5, limit = firstwidth;
+    bool empty = true;
+    for (std::size_t b = 0; b < sizes.bars.size(); ++b) {
+        const int32_t w = widths[sizes.bars[b].ink], barweight = sizes.bars[b].weight;
+        // A bar too wide for any line still goes into the system it opens.
+        if (!empty && (used + w > limit || barweight + weight > 250)) {
+            ++system;
+            limit = otherwidth;
+            used = w;
+            weight = 5 + barweight;
+        } else {
+            used += w;
+            weight += barweight;
+        }
+        empty = false;
+        place(b + 1, system);
+    }
+    return system;
+}
+
+} // namespace
+
 int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double density)
 {
     const int32_t n = std::max<int32_t>(reflowstavespersystem, 1);
-    int32_t system = 1, used = 0, weight = 5;
-    bool empty = true;
-    for (int32_t b = 1; b <= reflowbarcount; ++b) {
-        Tbarinfo &bar = reflowallbars[b];
-        const int32_t w = density > 0 ? roundeven32(bar.inkwidth / density) : 0;
-        const int32_t limit = system == 1 ? firstwidth : otherwidth;
-        // A bar too wide for any line still goes into the system it opens.
-        if (!empty && (used + w > limit || bar.weight + weight > 250)) {
-            ++system;
-            used = w;
-            weight = 5 + bar.weight;
-        } else {
-            used += w;
-            weight += bar.weight;
-        }
-        empty = false;
-        bar.targetstave = uint16_t((system - 1) * n + 1);
-    }
+    Tbarsizes sizes = barsizes();
+    const int32_t system = fillsystems(sizes, firstwidth, otherwidth, density, [&](std::size_t b, int32_t at) {
+        reflowallbars[b].targetstave = uint16_t((at - 1) * n + 1);
+    });
     if (reflowsystemcount == 1 && system > 1) {
         // One old system: spread the bars evenly over the same number.
         const int32_t k = system;
@@ -173,6 +219,7 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
 
     double lo = lower, hi = upper;
     int32_t current = -1;
+    Tbarsizes sizes = barsizes();
     for (bool firstpass = true;; firstpass = false) {
         if (!firstpass) {
             lo -= 0.05;
@@ -184,7 +231,7 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
         double t = lo - 0.05;
         int32_t lastpercent = roundeven32(t * 100 - 1);
         while (t <= hi + 0.011) {
-            const int32_t g = assignbarstosystems(firstwidth, otherwidth, t);
+            const int32_t g = fillsystems(sizes, firstwidth, otherwidth, t, [](std::size_t, int32_t) {});
             const int32_t percent = roundeven32(t * 100);
             if (g != previous && percent != lastpercent && t >= lo - 0.001 && schemes.size() < 100) {
                 schemes.push_back({t, g});

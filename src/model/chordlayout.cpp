@@ -462,7 +462,8 @@ void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobje
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r || chord.none()) return;
-    const Tbeamholders holders = chordbeamholders(score, s, chord);
+    // Only a layout that moves links needs to know who holds them.
+    const Tbeamholders holders = movelinks ? chordbeamholders(score, s, chord) : Tbeamholders{};
     const int ls = stavespacing(score, s);
     const bool stubs = !rendertobitmap && session.editmode != empreview;
 

@@ -1,6 +1,7 @@
 #include "layout/inkcolumns.h"
 #include "layout/barqueries.h"
 #include "model/presets.h"
+#include "model/session.h"
 #include "platform/shell.h"
 #include "services/debugletters.h"
 #include "services/programstate.h"
@@ -81,6 +82,26 @@ TEST_F(Inkcolumns, FullBarRestMarks41Columns)
     // Outside the x range nothing counts.
     occupiedcolumns(thescore, thesession, 1, 1, 0, 150, false, count);
     EXPECT_EQ(count, 0);
+}
+
+// A map measured again without clearing counts the marks it already held;
+// cleared, only what the range marks now.
+TEST_F(Inkcolumns, MapKeptFromAnEarlierMeasureCountsItsMarks)
+{
+    Tstaverecord &st = addstave();
+    for (const int x : {200, 400}) addnote(st, x, 0, thescore.scoreoptions.fullbarrest).note.rest = true;
+    const struct {
+        int32_t fromx, tox;
+        bool clear;
+        int32_t count;
+    } cases[] = {{0, 300, true, 41}, {300, 1000, false, 82}, {300, 1000, true, 41}, {0, 100, false, 41}, {0, 100, true, 0}};
+    std::vector<uint8_t> map;
+    for (const auto &c : cases) {
+        int32_t count = -1;
+        occupiedcolumnmap(thescore, thesession, 1, 1, c.fromx, c.tox, 1u << oknote, map, 1000, count, false, c.clear, 0,
+                          false);
+        EXPECT_EQ(count, c.count) << c.fromx << ".." << c.tox << (c.clear ? " cleared" : " kept");
+    }
 }
 
 TEST_F(Inkcolumns, NoteExtents)

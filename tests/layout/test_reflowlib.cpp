@@ -137,6 +137,37 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
     EXPECT_GT(schemes.front().systems, schemes.back().systems);
 }
 
+// Inks repeated and distinct, weights of both signs, a first system
+// narrower than the others and a bar too wide for any line, at two densities.
+TEST_F(Reflowlib, GreedyAssignmentWithANarrowerFirstSystem)
+{
+    const struct {
+        int32_t ink;
+        int8_t weight;
+    } table[] = {{60, 10}, {40, -3}, {60, 40},  {350, 2}, {20, 100}, {40, 90},
+                 {60, 120}, {0, 5},  {130, 60}, {40, 10}, {20, 120}, {60, 3}};
+    const struct {
+        double density;
+        int32_t systems;
+        uint16_t targets[12];
+    } cases[] = {
+        // Widths twice the ink; bar 7 is the one too heavy, bar 11 fits the width exactly.
+        {0.5, 6, {1, 1, 2, 3, 4, 4, 5, 5, 5, 5, 6, 6}},
+        // 350 / 0.8 rounds to 438, too wide for what the first system has left.
+        {0.8, 4, {1, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4}},
+    };
+    for (const auto &c : cases) {
+        bars(int(std::size(table)), 0, 0, 3);
+        for (std::size_t i = 0; i < std::size(table); ++i) {
+            reflowallbars[i + 1].inkwidth = table[i].ink;
+            reflowallbars[i + 1].weight = table[i].weight;
+        }
+        EXPECT_EQ(assignbarstosystems(300, 500, c.density), c.systems) << c.density;
+        for (std::size_t b = 1; b <= std::size(table); ++b)
+            EXPECT_EQ(reflowallbars[b].targetstave, c.targets[b - 1]) << c.density << " bar " << b;
+    }
+}
+
 TEST_F(Reflowlib, ShapeChecksRefuseBeforeAnyChange)
 {
     Tstaverecord &a = addstave(true);

@@ -158,9 +158,10 @@ TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
 }
 
 // One font number measured again after its table entry changes, and
-// numbers of different fonts in turn: each height is the one a canvas
-// measures in that font at that moment.
-TEST_F(Extents, TextHeightsFollowTheFontTableAsItChanges)
+// numbers of different fonts in turn: each height and width is the one a
+// canvas measures in that font at that moment, however often the same text
+// was measured before in another font.
+TEST_F(Extents, TextMeasuresFollowTheFontTableAsItChanges)
 {
     struct Tentry {
         uint8_t number;
@@ -171,8 +172,10 @@ TEST_F(Extents, TextHeightsFollowTheFontTableAsItChanges)
         {1, {true, "Arial", 30, 0, 0, 0}},
         {2, {true, "Arial", 10, 0, 0, 0}},
         {1, {true, "Arial", 30, 0, 0, 0}},
+        {1, {true, "Arial", 30, 0, 0, 2}},   // the symbol character set draws other glyphs
         {1, {true, "Courier New", 30, fontbold, 0, 0}},
         {1, {true, "Arial", 18, fontitalic, 0, 0}},
+        {1, {true, "Arial", 18, fontbold, 0, 0}},
         {1, {false, "Arial", 40, 0, 0, 0}},   // unassigned: the score font measures
     };
     thescore.scorefonts[0] = Tscorefont{true, "Arial", 24, 0, 0, 0};
@@ -184,6 +187,11 @@ TEST_F(Extents, TextHeightsFollowTheFontTableAsItChanges)
         const int height = bitmap.canvas().TextHeight("Mg");
         EXPECT_EQ(scoretextheight(thescore, e.number, "Mg"), height) << e.font.name << " " << e.font.size;
         heights.insert(height);
+        for (const char *text : {"Mg", "poco a poco", ""})
+            for (int again = 0; again < 2; ++again)
+                EXPECT_EQ(scoretextwidth(thescore, e.number, text), bitmap.canvas().TextWidth(QString::fromLatin1(text)))
+                    << e.font.name << " " << e.font.size << " " << int(e.font.style) << " " << int(e.font.charset)
+                    << " \"" << text << "\"";
     }
     EXPECT_GE(heights.size(), 4u);
 }
