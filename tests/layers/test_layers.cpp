@@ -8,16 +8,20 @@
 // Qt Widgets and Qt print support stay out of the core: only ui/ folders,
 // window, frame, dialogs and app include them (print support also the
 // platform's printer unit).
+// No namespace-scope variable holds a score, a journal or an editing
+// session: whoever works on one is handed it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +88,41 @@ std::vector<std::string> layerfaults(const fs::path &src)
     return faults;
 }
 
+// Declarations at namespace scope (clang-format leaves them, alone, at the
+// start of a line) of a variable of a score, document, journal or session
+// type, or named as one of the score's or the session's parts.
+std::vector<std::string> statefaults(const fs::path &src, const std::set<std::string> &standing)
+{
+    static const std::string prefix = R"(^(?:(?:inline|extern|static|constinit|thread_local|const|constexpr)\s+)*)";
+    static const std::regex bytype(
+        prefix + R"((?:std::(?:unique_ptr|shared_ptr|vector|array|optional|deque)<\s*)*(?:sv::)?)"
+                 R"((?:Tscore|Tdocument|Tjournal|Tsession|Ttoolstate|Tpointerstate|Tstaverecord|Tundorecord|Tsystemlist)\b)"
+                 R"([^(;=]*?[\s&*>](\w+)\s*(?:=|;|\{|\[))");
+    static const std::regex byname(
+        prefix + R"([\w:<>,\s*&]*?[\s&*>])"
+                 R"((staves|stavecount|scorepagecount|scoreoptions|pagesetup|stavegroups|scorefonts|systemlist|)"
+                 R"(systemlistcount|currentstave|cursorx|selection|selectioncount|focusstave|focusobject|inserting|)"
+                 R"(inserttemplate|editmode|previouseditmode)\s*(?:=|;|\{|\[))");
+    std::vector<std::string> faults;
+    for (const auto &entry : fs::recursive_directory_iterator(src)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".h" && ext != ".cpp" && ext != ".inc") continue;
+        const std::string path = fs::relative(entry.path(), src).generic_string();
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (line.empty() || std::isspace(static_cast<unsigned char>(line[0])) || line.starts_with("//")) continue;
+            std::smatch m;
+            if (!std::regex_search(line, m, bytype) && !std::regex_search(line, m, byname)) continue;
+            if (standing.contains(m[1].str())) continue;
+            faults.push_back(path + ":" + std::to_string(number) + ": " + m[1].str());
+        }
+    }
+    std::sort(faults.begin(), faults.end());
+    return faults;
+}
+
 std::string joined(const std::vector<std::string> &lines)
 {
     std::string s;
@@ -95,6 +134,48 @@ TEST(Layers, SourceTreeIncludesOnlyDownward)
 {
     const std::vector<std::string> faults = layerfaults(fs::path(SV_SOURCE_DIR) / "src");
     EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+// Still standing: the open document and its session, until the score window
+// owns them, and the staves an ABC import, a scan's conversion and a reflow
+// build before they hand them over.
+const std::set<std::string> standing = {"thedocument", "thescore",   "thesession",
+                                        "abcstaves",   "scanstaves", "reflownewstaves"};
+
+TEST(Layers, NoProgramWideScoreJournalOrSession)
+{
+    const std::vector<std::string> faults = statefaults(fs::path(SV_SOURCE_DIR) / "src", standing);
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+TEST(Layers, StateCheckFindsNamespaceScopeStateOnly)
+{
+    const fs::path root = fs::temp_directory_path() / ("svstate-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "model");
+    std::ofstream(root / "model/a.h") << "extern Tsession *current;\n"
+                                         "inline constinit Tscore &spare = held.score;\n"
+                                         "static std::unique_ptr<sv::Tdocument> kept;\n"
+                                         "Tjournal journal{};\n"
+                                         "int cursorx = 0;\n"
+                                         "extern uint16_t stavecount;\n"
+                                         "std::vector<Tstaverecord *> staves;\n"
+                                         "extern std::vector<std::unique_ptr<Tstaverecord>> built;\n"
+                                         "Tdocument thedocument;\n";
+    std::ofstream(root / "model/b.cpp") << "Tscore &score();\n"
+                                           "void f(Tscore &score, Tsession &session);\n"
+                                           "const Tscore &shown(const Tdocument &doc) { return doc.score; }\n"
+                                           "struct Twindow {\n    Tdocument document;\n    int cursorx = 0;\n};\n"
+                                           "// Tscore old;\n"
+                                           "inline constexpr int stavelimit = 4000;\n"
+                                           "int currentstaveof(const Tsession &session);\n";
+    const std::vector<std::string> faults = statefaults(root, {"thedocument"});
+    fs::remove_all(root);
+    const std::vector<std::string> expected = {
+        "model/a.h:1: current", "model/a.h:2: spare",      "model/a.h:3: kept",   "model/a.h:4: journal",
+        "model/a.h:5: cursorx", "model/a.h:6: stavecount", "model/a.h:7: staves",  "model/a.h:8: built",
+    };
+    EXPECT_EQ(faults, expected) << joined(faults);
 }
 
 // The check itself, on a small tree written here.
