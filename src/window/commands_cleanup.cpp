@@ -63,7 +63,7 @@ void miDeleteoffscreenobjectsClick(TMDIChild &w)
     if (score.stavecount == 0) return;
     Tedit edit(1, score.stavecount, uorange);
     const uint16_t page = uint16_t(w.shownpage);
-    const int n = deleteoffplateobjects(score, firststaveonpage(score, page), laststaveonpage(score, page), true);
+    const int n = deleteoffplateobjects(score, w.session(), firststaveonpage(score, page), laststaveonpage(score, page), true);
     showmessagebox("Tidying",
                    n == 0   ? "No objects found off-screen"
                    : n == 1 ? "1 object removed."
@@ -89,7 +89,7 @@ void miSeparateHyphensinLyricsClick(TMDIChild &w)
         const uint8_t before = score.staves[s]->nobj;
         separatelyrichyphens(score, s);
         // The hyphens come last: they take their place in the stave's order.
-        if (score.staves[s]->nobj != before) updatestave(s);
+        if (score.staves[s]->nobj != before) updatestave(score, w.session(), s);
     }
     edit.commit(Tedit::redrawpage);
 }
@@ -107,7 +107,7 @@ void miDelDuplicFermataClick(TMDIChild &w)
     for (uint16_t s = 1; s <= score.stavecount; ++s)
         if (const int cleared = deleteduplicatefermatas(score, s)) {
             n += cleared;
-            updatestave(s); // the cleared records leave the stave
+            updatestave(score, w.session(), s); // the cleared records leave the stave
         }
     if (n > 0) edit.commit(Tedit::redrawpage);
     showmessagebox("Delete duplicate fermata",

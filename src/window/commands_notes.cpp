@@ -201,7 +201,7 @@ bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
     if (choice.beamed && choice.includelast) beamnotes(score, s, previous, n2);
     r.objects[n1].note.dm = ratio;
     if (choice.includelast) r.objects[n2].note.dm = ratio;
-    updatestave(s);
+    updatestave(score, session, s);
     clearselection(session);
     edit.commit();
     w.setmode(emmusic);

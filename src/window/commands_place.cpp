@@ -102,7 +102,7 @@ bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t 
     o.line.seg = uint8_t(dash);
     o.line.gap = uint8_t(gap);
     session.tools.newlineset.set(r->nobj);
-    updatestave(session.currentstave);
+    updatestave(score, session, session.currentstave);
     edit.commit();
     return true;
 }
@@ -123,7 +123,7 @@ bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
     o.hairpin.high = int16_t(end.y() - vertex.y());
     o.hairpin.deep = uint8_t(w.linethickness & 0xFF);
     o.hairpin.hvol = 127;
-    updatestave(session.currentstave);
+    updatestave(score, session, session.currentstave);
     edit.commit();
     w.setmode(emmusic);
     return true;
@@ -252,8 +252,8 @@ bool splitatbreak(TMDIChild &w, const std::vector<QPoint> &clicked)
     Tedit edit(early, late, uorange);
     appendcurve(w, early, first);
     appendcurve(w, late, second);
-    updatestave(early);
-    updatestave(late);
+    updatestave(score, w.session(), early);
+    updatestave(score, w.session(), late);
     edit.commit();
     return true;
 }
@@ -272,7 +272,7 @@ int finishcurve(TMDIChild &w)
     if (!splitatbreak(w, clicked)) {
         Tedit edit(session.currentstave);
         appendcurve(w, uint16_t(session.currentstave), clicked);
-        updatestave(session.currentstave);
+        updatestave(score, session, session.currentstave);
         edit.commit();
     }
     session.tools.curvedashed = false;
@@ -306,7 +306,7 @@ bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape)
     Tedit edit(session.currentstave);
     r->nobj = uint8_t(r->nobj + 1);
     r->objects[r->nobj] = shape;
-    updatestave(session.currentstave);
+    updatestave(score, session, session.currentstave);
     edit.commit();
     return true;
 }

@@ -69,7 +69,7 @@ void sortstavecommand(TMDIChild &w)
     Tsession &session = w.session();
     if (!cursorstave(score, session)) return;
     Tedit edit(session.currentstave);
-    updatestave(session.currentstave);
+    updatestave(score, session, session.currentstave);
     edit.commit();
 }
 

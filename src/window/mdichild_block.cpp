@@ -218,7 +218,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         systemextent(sc, blocklaststave, c, d);
         erasestaves(a, d);
         if (result == 920)
-            for (uint16_t s = a; s <= d; ++s) updatestave(s);
+            for (uint16_t s = a; s <= d; ++s) updatestave(sc, session, s);
         redrawstaves(a, d);
         clearblock();
         setmode(emmusic);

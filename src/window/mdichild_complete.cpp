@@ -242,7 +242,7 @@ void TMDIChild::completeinsertion(bool advance)
                         if (s != receiving) drawstave(s, inkcolour);
                 drawfocus(true);
             }
-            updatestave(receiving);
+            updatestave(sc, session, receiving);
         }
     }
     if (isbarlinelike(t)) refreshbarnumbers(sc, session);

@@ -168,7 +168,7 @@ bool TMDIChild::loadscore()
     if (!newscore) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            deleteoffplate(sc);
+            deleteoffplate(sc, session);
         } catch (...) {
             QGuiApplication::restoreOverrideCursor();
             throw;

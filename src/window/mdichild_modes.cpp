@@ -395,7 +395,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         session.selectioncount = 0;
         leavemode(left, p);
         Timer1->start();
-        if (session.currentstave >= 1 && session.currentstave <= sc.stavecount) updatestave(session.currentstave);
+        if (session.currentstave >= 1 && session.currentstave <= sc.stavecount) updatestave(sc, session, session.currentstave);
         lyricmode = chordmode = false;
         break;
     case emblocksoon:
