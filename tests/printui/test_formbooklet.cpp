@@ -2,6 +2,8 @@
 // shows, what it stores, and its print button on the PDF printer.
 #include "print/ui/formbooklet.h"
 
+#include "model/score.h"
+#include "model/session.h"
 #include "platform/printer.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -30,6 +32,8 @@ protected:
         ASSERT_TRUE(settingsdir.isValid());
         sv::opensettings(settingsdir.filePath(QStringLiteral("test.ini")).toStdString(), 1);
         ASSERT_TRUE(sv::platform::selectprinter(sv::platform::pdfprintername));
+        form.score = &sv::thescore;
+        form.session = &sv::thesession;
         form.setprintername(sv::platform::pdfprintername);
         form.setpagecount(5);
         form.FormActivate();
