@@ -117,8 +117,8 @@ bool largersystemexists(Tscore &score)
 } // namespace
 
 
-TPartExForm::TPartExForm(Tscore &score, QWidget *parent)
-    : TKitDialog(parent), open_(score), work_(std::make_unique<Tscore>()), score_(*work_)
+TPartExForm::TPartExForm(Tscore &score, const Tsession &session, QWidget *parent)
+    : TKitDialog(parent), open_(score), window_(session), work_(std::make_unique<Tscore>()), score_(*work_)
 {
     Tscorecopy(open_).restore(score_);
     setObjectName(QStringLiteral("TPartExForm"));
@@ -652,8 +652,8 @@ bool TPartExForm::extractparts()
     choices_.separation = separation();
     choices_.progress = [this](const std::string &text, int32_t done, int32_t total) { progress(text, done, total); };
     memoprogress->clear();
-    // The parts are cut from the copy, which no window shows.
-    const bool done = sv::extractparts(score_, Tsession{}, choices_);
+    // The parts are cut from the copy; the window shows their saves.
+    const bool done = sv::extractparts(score_, window_, choices_);
     choices_.progress = nullptr;
     return done;
 }

@@ -34,7 +34,9 @@ public:
     enum Tpage { pgintro, pgcheck, pgparts, pgfolder, pgprogress, pgfinished };
 
     // Works on score, the window's.
-    explicit TPartExForm(Tscore &score, QWidget *parent = nullptr);
+    // The session is the window's: its mode is what the window goes back to
+    // after showing each part's save.
+    TPartExForm(Tscore &score, const Tsession &session, QWidget *parent = nullptr);
     ~TPartExForm() override;
 
     QStackedWidget *pages = nullptr;
@@ -107,6 +109,7 @@ private:
     // The score the wizard was handed, which keeps only what the user asked
     // of it, and the copy the checks and the extraction work on.
     Tscore &open_;
+    const Tsession &window_;
     std::unique_ptr<Tscore> work_;
     Tscore &score_;
     // Staves the user renamed, by number.

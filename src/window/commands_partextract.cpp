@@ -13,7 +13,7 @@ void acPartExtractExecute(TMDIChild &w)
 {
     bool changed = false;
     {
-        TPartExForm wizard(w.score(), &w);
+        TPartExForm wizard(w.score(), w.session(), &w);
         w.showdialog(wizard);
         changed = wizard.changedscore;
     }

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(Partexform, TheSummaryFollowsTheChoices)
 {
-    TPartExForm wizard(thescore);
+    TPartExForm wizard(thescore, thesession);
     wizard.show();
     ASSERT_EQ(wizard.stavesinfirstsystem(), 4);
     EXPECT_EQ(wizard.folder(), dir.path().toStdString());
@@ -120,7 +120,7 @@ TEST_F(Partexform, TheSummaryFollowsTheChoices)
 
 TEST_F(Partexform, PagesRunInOrderWithBackAndNext)
 {
-    TPartExForm wizard(thescore);
+    TPartExForm wizard(thescore, thesession);
     wizard.show();
     EXPECT_FALSE(wizard.bbBack->isVisible());
     const char *headings[] = {"Report", "How to extract", "Selected folder for parts is:", "Progress",
@@ -136,7 +136,7 @@ TEST_F(Partexform, PagesRunInOrderWithBackAndNext)
 
 TEST_F(Partexform, ChecksFillTheReports)
 {
-    TPartExForm wizard(thescore);
+    TPartExForm wizard(thescore, thesession);
     wizard.show();
     EXPECT_FALSE(wizard.bbPrintreports->isEnabled());
     wizard.bbBarcheck->click();
@@ -163,7 +163,7 @@ TEST_F(Partexform, StartExtractsAndCloseOrCancel)
         thescore.staves[7]->sname = "Left hand";
         const std::string before = text();
         QTemporaryDir out;
-        TPartExForm wizard(thescore);
+        TPartExForm wizard(thescore, thesession);
         wizard.show();
         wizard.setfolder(out.path().toStdString());
         wizard.setseparation(40);
@@ -194,7 +194,7 @@ TEST_F(Partexform, ASeriousNameProblemStopsAndReturnsToTheChecks)
     // Two separate staves of the first system share a name.
     thescore.staves[2]->sname = "Flute";
     QTemporaryDir out;
-    TPartExForm wizard(thescore);
+    TPartExForm wizard(thescore, thesession);
     wizard.show();
     wizard.setfolder(out.path().toStdString());
     wizard.pages->setCurrentIndex(TPartExForm::pgprogress);
@@ -219,7 +219,7 @@ TEST_F(Partexform, RenameAndNewFolder)
         {std::string("Fife"), mrabort, "Piccolo"},
         {std::nullopt, mryes, "Piccolo"},
     };
-    TPartExForm wizard(thescore);
+    TPartExForm wizard(thescore, thesession);
     wizard.show();
     for (const Case &c : cases) {
         hooks.messages.clear();
@@ -267,7 +267,7 @@ TEST_F(Partexform, PrintReportsOnThePdfPrinter)
     internalversion = "Internal version : 8.0.0.0";
     const std::string pdf = dir.path().toStdString() + "/reports.pdf";
     reportfiledialog = [&](const std::string &, const std::string &) { return pdf; };
-    TPartExForm wizard(thescore);
+    TPartExForm wizard(thescore, thesession);
     wizard.show();
     wizard.bbNamecheck->click();
     svtest::whenmodal([](QWidget *w) {
@@ -291,7 +291,7 @@ TEST_F(Partexform, PrintReportsOnThePdfPrinter)
 
 TEST_F(Partexform, EveryPageReadsAtItsDefaultSize)
 {
-    TPartExForm wizard(thescore);
+    TPartExForm wizard(thescore, thesession);
     wizard.show();
     for (int page = TPartExForm::pgintro; page <= TPartExForm::pgfinished; ++page) {
         wizard.pages->setCurrentIndex(page);
