@@ -48,7 +48,7 @@ bool optionspagelayout(bool scoreloaded, sv::Tpagesetup &setup, double &stavesiz
     const QString caption = scoreloaded ? QStringLiteral("Layout setup  for ") + QString::fromStdString(name)
                                         : QStringLiteral("Default page layout");
     int units = inches ? 0 : 1;
-    if (!sv::runpagelayoutdialog(sv::mainform(), caption, scoreloaded, setup, stavesize, units)) return false;
+    if (!sv::runpagelayoutdialog(sv::mainform(), scoreloaded ? &sv::mainform()->shownscore() : nullptr, caption, scoreloaded, setup, stavesize, units)) return false;
     inches = units == 0;
     return true;
 }

@@ -93,6 +93,8 @@ public:
             window_->setWindowState(frame->windowState());
         }
         window_->despecklelevel = despeckle;
+        // The converted score takes the shown score's options.
+        window_->openscore = mainform() ? &mainform()->shownscore() : nullptr;
         const int r = framedialogrunner ? framedialogrunner(*window_) : window_->exec();
         if (r != TImportform::resultok) return mrcancel;
         scorefile = window_->outputpath;

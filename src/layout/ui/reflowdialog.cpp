@@ -248,7 +248,7 @@ int Treflowforms::choosescheme(const Treflowchoice &choice, int &chosen)
         const Tpagesetup before = page;
         double size = score.stavescale;
         int units = unitsoption;
-        return runpagelayoutdialog(parent_, QString::fromStdString(caption), true, page, size, units) &&
+        return runpagelayoutdialog(parent_, &score, QString::fromStdString(caption), true, page, size, units) &&
                pagelayoutchanged(before, page, score.stavescale, size);
     };
     form.currentstavesize = choice.currentstavesize;

@@ -144,10 +144,11 @@ bool pagelayoutchanged(const Tpagesetup &before, const Tpagesetup &after, double
     return changed;
 }
 
-bool runpagelayoutdialog(QWidget *parent, const QString &caption, bool scoreloaded, Tpagesetup &setup,
+bool runpagelayoutdialog(QWidget *parent, const Tscore *score, const QString &caption, bool scoreloaded, Tpagesetup &setup,
                          double &stavesize, int &units)
 {
     TPageLayout2 dialog(parent);
+    dialog.score = score;
     dialog.setWindowTitle(caption);
     dialog.setscoreloaded(scoreloaded);
     dialog.setunits(units);

@@ -117,8 +117,9 @@ private:
 };
 
 // Shows the dialog under the caption over the set-up, the stave size and
-// the unit (0 inch, 1 mm); after OK they hold the edited values.
-bool runpagelayoutdialog(QWidget *parent, const QString &caption, bool scoreloaded, Tpagesetup &setup,
+// the unit (0 inch, 1 mm); after OK they hold the edited values. Largest
+// fits the score given (none: Largest stays off).
+bool runpagelayoutdialog(QWidget *parent, const Tscore *score, const QString &caption, bool scoreloaded, Tpagesetup &setup,
                          double &stavesize, int &units);
 
 } // namespace sv
