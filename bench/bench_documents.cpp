@@ -37,7 +37,7 @@ void buildscore(int count = stavecount) { svbench::buildpagesscore(count); }
 int64_t objectcount()
 {
     int64_t n = 0;
-    for (int s = 0; s <= sv::thescore.stavecount; ++s) n += sv::thescore.staves[s]->nobj;
+    for (int s = 0; s <= score.stavecount; ++s) n += score.staves[s]->nobj;
     return n;
 }
 
@@ -45,7 +45,7 @@ const std::string &plaintext()
 {
     static const std::string text = [] {
         buildscore();
-        return sv::writescoretext("bench.svq", 0, sv::thescore.stavecount, false, false, -1);
+        return sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1);
     }();
     return text;
 }
@@ -84,7 +84,7 @@ const std::string &tenmegabytetext()
 {
     static const std::string text = [] {
         buildscore(int(stavecount * 10e6 / double(scrambledtext().size())));
-        return scrambled(sv::writescoretext("bench.svq", 0, sv::thescore.stavecount, false, false, -1));
+        return scrambled(sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1));
     }();
     return text;
 }
@@ -105,7 +105,7 @@ void BM_write(benchmark::State &state)
     const int64_t objects = objectcount();
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = sv::writescoretext("bench.svq", 0, sv::thescore.stavecount, false, false, -1);
+        const std::string text = sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -120,9 +120,9 @@ void checkroundtrip(const std::string &text)
 {
     const auto score = [](const std::string &t) { return t.substr(t.find("SCORE")); };
     readonce(text);
-    const std::string first = sv::writescoretext("bench.svq", 0, sv::thescore.stavecount, false, false, -1);
+    const std::string first = sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1);
     readonce(first);
-    if (score(sv::writescoretext("bench.svq", 0, sv::thescore.stavecount, false, false, -1)) != score(first))
+    if (score(sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1)) != score(first))
         throw std::runtime_error("the score read back differs from the score written");
 }
 
@@ -155,11 +155,11 @@ void BM_readscrambled(benchmark::State &state)
 void BM_open(benchmark::State &state)
 {
     const std::string name = writetemporary(scrambledtext());
-    sv::thedocument.journal.levels = 0;
+    doc.journal.levels = 0;
     int64_t objects = 0;
     for (auto _ : state) {
         sv::resetscore();
-        const sv::Tscoreopening opening = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(doc, session, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         state.PauseTiming();
         objects = objectcount();
@@ -169,7 +169,7 @@ void BM_open(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(scrambledtext().size()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objects);
     state.counters["objects"] = static_cast<double>(objects);
-    state.counters["staves"] = static_cast<double>(sv::thescore.stavecount);
+    state.counters["staves"] = static_cast<double>(score.stavecount);
 }
 
 // The anchor of reading: std::from_chars over every number of the same
@@ -207,18 +207,18 @@ void BM_fromcharsanchor(benchmark::State &state)
 void openanddrawpage1(benchmark::State &state, const std::string &text)
 {
     const std::string name = writetemporary(text);
-    sv::thedocument.journal.levels = 0;
+    doc.journal.levels = 0;
     for (auto _ : state) {
         sv::resetscore();
-        const sv::Tscoreopening opening = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(doc, session, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
-        const sv::Tpagesetup &p = sv::thescore.pagesetup;
-        sv::Bitmap image(int((p.width - p.leftm - p.rightm) * sv::thescore.pixelsperinch),
-                         int((p.height - p.topm - p.botm) * sv::thescore.pixelsperinch));
+        const sv::Tpagesetup &p = score.pagesetup;
+        sv::Bitmap image(int((p.width - p.leftm - p.rightm) * score.pixelsperinch),
+                         int((p.height - p.topm - p.botm) * score.pixelsperinch));
         sv::Bitmap bitmap(1, 1, true);
         sv::resetdrawstate();
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
-        sv::drawpageobjects(sv::thescore, sv::thesession, 1);
+        sv::drawpageobjects(score, session, 1);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(image.image().constBits());
     }
@@ -243,20 +243,20 @@ void BM_open10mbanddrawpage1(benchmark::State &state)
 void BM_compactreversed(benchmark::State &state)
 {
     buildscore();
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) {
-        sv::Tstaverecord &r = *sv::thescore.staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        sv::Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k) r.objects[k].x = static_cast<int16_t>(700 - 6 * k);
     }
     std::vector<std::unique_ptr<sv::Tstaverecord>> reversed;
-    for (int s = 0; s <= sv::thescore.stavecount; ++s) reversed.push_back(std::make_unique<sv::Tstaverecord>(*sv::thescore.staves[s]));
+    for (int s = 0; s <= score.stavecount; ++s) reversed.push_back(std::make_unique<sv::Tstaverecord>(*score.staves[s]));
     for (auto _ : state) {
         state.PauseTiming();
-        for (int s = 0; s <= sv::thescore.stavecount; ++s) *sv::thescore.staves[s] = *reversed[size_t(s)];
+        for (int s = 0; s <= score.stavecount; ++s) *score.staves[s] = *reversed[size_t(s)];
         state.ResumeTiming();
-        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(sv::thescore, sv::thesession, static_cast<uint16_t>(s), true);
+        for (int s = 1; s <= score.stavecount; ++s) sv::compactstave(score, session, static_cast<uint16_t>(s), true);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount());
-    state.counters["staves"] = static_cast<double>(sv::thescore.stavecount);
+    state.counters["staves"] = static_cast<double>(score.stavecount);
 }
 
 // Compacting every stave again when pairs of accidentals share a drawing x
@@ -265,8 +265,8 @@ void BM_compactreversed(benchmark::State &state)
 void BM_compactsharedaccidentals(benchmark::State &state)
 {
     buildscore();
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) {
-        sv::Tstaverecord &r = *sv::thescore.staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        sv::Tstaverecord &r = *score.staves[s];
         for (int k = 10; k + 1 <= r.nobj; k += 10) {
             const int16_t x = r.objects[k].x;
             for (int a : {k, k + 1}) {
@@ -278,18 +278,18 @@ void BM_compactsharedaccidentals(benchmark::State &state)
                 o.acc.atyp = 1;
             }
         }
-        sv::compactstave(sv::thescore, sv::thesession, static_cast<uint16_t>(s), true);
+        sv::compactstave(score, session, static_cast<uint16_t>(s), true);
     }
     std::vector<std::unique_ptr<sv::Tstaverecord>> kept;
-    for (int s = 0; s <= sv::thescore.stavecount; ++s) kept.push_back(std::make_unique<sv::Tstaverecord>(*sv::thescore.staves[s]));
+    for (int s = 0; s <= score.stavecount; ++s) kept.push_back(std::make_unique<sv::Tstaverecord>(*score.staves[s]));
     for (auto _ : state) {
         state.PauseTiming();
-        for (int s = 0; s <= sv::thescore.stavecount; ++s) *sv::thescore.staves[s] = *kept[size_t(s)];
+        for (int s = 0; s <= score.stavecount; ++s) *score.staves[s] = *kept[size_t(s)];
         state.ResumeTiming();
-        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(sv::thescore, sv::thesession, static_cast<uint16_t>(s), true);
+        for (int s = 1; s <= score.stavecount; ++s) sv::compactstave(score, session, static_cast<uint16_t>(s), true);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount());
-    state.counters["staves"] = static_cast<double>(sv::thescore.stavecount);
+    state.counters["staves"] = static_cast<double>(score.stavecount);
 }
 
 int64_t residentbytes()
@@ -305,16 +305,16 @@ int64_t residentbytes()
 void BM_memory6000staves(benchmark::State &state)
 {
     buildscore(6000);
-    const std::string name = writetemporary(sv::writescoretext("bench.svq", 0, sv::thescore.stavecount, false, false, -1));
+    const std::string name = writetemporary(sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1));
     std::ifstream file(name, std::ios::binary | std::ios::ate);
     const double filesize = double(file.tellg());
-    sv::thedocument.journal.levels = 0;
+    doc.journal.levels = 0;
     double above = 0;
     for (auto _ : state) {
         sv::resetscore();
         malloc_trim(0);
         const int64_t base = residentbytes();
-        const sv::Tscoreopening opening = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(doc, session, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         above = double(residentbytes() - base);
     }

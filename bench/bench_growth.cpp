@@ -47,9 +47,9 @@ void buildpages(int pages)
 {
     sv::initpresets();
     sv::resetprogramstate();
-    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+    session.editmode = session.previouseditmode = sv::emnothing;
     svbench::buildpagesscore(pages * stavesperpage);
-    sv::thescore.scorepagecount = pages;
+    score.scorepagecount = pages;
 }
 
 // The stave typed on: in the middle page, the first of a system.
@@ -63,8 +63,8 @@ std::string temporaryname(const char *extension)
 // The pages the score reached, for the figures to be read against.
 void countpages(benchmark::State &state)
 {
-    state.counters["pages"] = sv::thescore.stavecount ? sv::thescore.staves[sv::thescore.stavecount]->pagen : 0;
-    state.counters["staves"] = sv::thescore.stavecount;
+    state.counters["pages"] = score.stavecount ? score.staves[score.stavecount]->pagen : 0;
+    state.counters["staves"] = score.stavecount;
 }
 
 // The first build in a process also pays for its lists' memory, fresh from
@@ -81,16 +81,16 @@ void BM_Growth_Open(benchmark::State &state)
     buildpages(int(state.range(0)));
     const std::string name = temporaryname(".svq");
     {
-        const std::string text = sv::writescoretext("bench.svq", 0, sv::thescore.stavecount, false, false, -1);
+        const std::string text = sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1);
         std::FILE *f = std::fopen(name.c_str(), "wb");
         if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) throw std::runtime_error("no file");
         std::fclose(f);
         sv::scramblescorefile(name, 'k');
     }
-    sv::thedocument.journal.levels = 0;
+    doc.journal.levels = 0;
     for (auto _ : state) {
         sv::resetscore();
-        const sv::Tscoreopening opening = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
+        const sv::Tscoreopening opening = sv::readscorefile(doc, session, name, false);
         if (!opening.ok) state.SkipWithError("the score did not open");
     }
     countpages(state);
@@ -103,7 +103,7 @@ void BM_Growth_Save(benchmark::State &state)
     buildpages(int(state.range(0)));
     const std::string name = temporaryname(".svq");
     for (auto _ : state)
-        if (!sv::savescoredispatch(sv::thescore, sv::thesession, name, 0, sv::thescore.stavecount, false, false, sv::thescore.scoreoptions.fileformat, false, -1))
+        if (!sv::savescoredispatch(score, session, name, 0, score.stavecount, false, false, score.scoreoptions.fileformat, false, -1))
             state.SkipWithError("the score was not saved");
     countpages(state);
     state.counters["bytes"] = double(sv::filesize64(name));
@@ -119,9 +119,9 @@ void BM_Growth_MidiExport(benchmark::State &state)
     options.rangekind = 4;
     options.repeats = true;
     options.nomessages = true;
-    warmup(state, [&] { return sv::buildmidiwithoutundo(sv::thescore, name, options); });
+    warmup(state, [&] { return sv::buildmidiwithoutundo(score, name, options); });
     for (auto _ : state)
-        if (!sv::buildmidiwithoutundo(sv::thescore, name, options)) state.SkipWithError("no performance");
+        if (!sv::buildmidiwithoutundo(score, name, options)) state.SkipWithError("no performance");
     countpages(state);
     state.counters["events"] = double(sv::performance.size());
     std::remove(name.c_str());
@@ -133,19 +133,19 @@ void playbench(benchmark::State &state, bool whole)
 {
     const int pages = int(state.range(0));
     buildpages(pages);
-    sv::thesession.currentstave = middlestave(pages);
+    session.currentstave = middlestave(pages);
     const std::string name = temporaryname(".MID");
     sv::Tbuildoptions o;
     o.pickupshift = false;
-    o.tempo = sv::thescore.scoreoptions.tempo;
+    o.tempo = score.scoreoptions.tempo;
     o.rangekind = whole ? 4 : 0;
     o.continueon = whole;
     o.nomessages = true;
-    o.firststave = o.laststave = sv::thesession.currentstave;
-    if (whole) sv::systemextent(sv::thescore, 1, o.firststave, o.laststave);
-    warmup(state, [&] { return sv::buildmidifile(sv::thescore, name, o); });
+    o.firststave = o.laststave = session.currentstave;
+    if (whole) sv::systemextent(score, 1, o.firststave, o.laststave);
+    warmup(state, [&] { return sv::buildmidifile(score, name, o); });
     for (auto _ : state)
-        if (!sv::buildmidifile(sv::thescore, name, o)) state.SkipWithError("no performance");
+        if (!sv::buildmidifile(score, name, o)) state.SkipWithError("no performance");
     countpages(state);
     state.counters["events"] = double(sv::performance.size());
     std::remove(name.c_str());
@@ -174,7 +174,7 @@ void BM_Growth_Reflow(benchmark::State &state)
         state.PauseTiming();
         buildpages(int(state.range(0)));
         state.ResumeTiming();
-        if (sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0) < 0)
+        if (sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx, 0) < 0)
             state.SkipWithError("the reflow was refused");
         bars = sv::reflowbarcount;
     }
@@ -194,7 +194,7 @@ void BM_Growth_PdfPage(benchmark::State &state)
     const std::string name = temporaryname(".pdf");
     const int page = (pages + 1) / 2;
     for (auto _ : state)
-        if (!sv::exportpdf(sv::thescore, sv::thesession, name, "Bench", page, page)) state.SkipWithError("no PDF");
+        if (!sv::exportpdf(score, session, name, "Bench", page, page)) state.SkipWithError("no PDF");
     sv::installuihooks(nullptr);
     countpages(state);
     state.counters["bytes"] = double(sv::filesize64(name));
@@ -206,11 +206,11 @@ struct Typing : svbench::Tbenchwindow {
     explicit Typing(int pages) : Tbenchwindow((buildpages(pages), middlestave(pages))) {}
     void letter()
     {
-        sv::thesession.cursorx = typedx;
+        session.cursorx = typedx;
         type(Qt::Key_E, QStringLiteral("e"));
     }
     void enter() { type(Qt::Key_Return, QStringLiteral("\r")); }
-    int objects() const { return sv::thescore.staves[stave]->nobj; }
+    int objects() const { return score.staves[stave]->nobj; }
 };
 
 void BM_Growth_Letter(benchmark::State &state)

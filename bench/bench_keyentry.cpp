@@ -47,13 +47,13 @@ void buildscore()
     sv::initpresets();
     sv::resetscore();
     sv::resetprogramstate();
-    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
-    sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::setstavescale(sv::thescore, 0.25);
-    sv::thescore.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
-    sv::createstavezero(sv::thescore);
+    session.editmode = session.previouseditmode = sv::emnothing;
+    sv::initscoreoptions(score.scoreoptions);
+    sv::setstavescale(score, 0.25);
+    score.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
+    sv::createstavezero(score);
     for (int s = 1; s <= pages * stavesperpage; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+        sv::Tstaverecord &r = *sv::appendstave(score);
         r.sy = 80 + ((s - 1) % stavesperpage) * 150;
         r.minx = 20;
         r.maxx = 840;
@@ -77,7 +77,7 @@ void buildscore()
             add(r, sv::okbarline, x);
             x += 10;
         }
-        sv::updatestave(sv::thescore, sv::thesession, static_cast<uint16_t>(s));
+        sv::updatestave(score, session, static_cast<uint16_t>(s));
     }
 }
 
@@ -88,24 +88,24 @@ struct Session : svbench::Tbenchwindow {
 void BM_LetterToPendingNote(benchmark::State &state)
 {
     Session session;
-    sv::thesession.cursorx = 790;
+    session.cursorx = 790;
     for (auto _ : state) {
         session.type(Qt::Key_E, QStringLiteral("e"));
         state.PauseTiming();
         session.send(Qt::Key_Escape, QStringLiteral("\x1b"));
         state.ResumeTiming();
     }
-    state.counters["objects"] = sv::thescore.staves[shownstave]->nobj;
+    state.counters["objects"] = score.staves[shownstave]->nobj;
 }
 BENCHMARK(BM_LetterToPendingNote)->Unit(benchmark::kMicrosecond);
 
 void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
 {
     Session session;
-    sv::Tstaverecord &r = *sv::thescore.staves[shownstave];
+    sv::Tstaverecord &r = *score.staves[shownstave];
     const uint8_t before = r.nobj;
     for (auto _ : state) {
-        sv::thesession.cursorx = 790;
+        session.cursorx = 790;
         session.type(Qt::Key_E, QStringLiteral("e"));
         session.type(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();
@@ -124,10 +124,10 @@ void BM_LetterAndEnterOnTheScreen(benchmark::State &state)
     session.window->resize(1000, 800);
     session.window->show();
     QCoreApplication::processEvents();
-    sv::Tstaverecord &r = *sv::thescore.staves[shownstave];
+    sv::Tstaverecord &r = *score.staves[shownstave];
     const uint8_t before = r.nobj;
     for (auto _ : state) {
-        sv::thesession.cursorx = 790;
+        session.cursorx = 790;
         session.keyandevents(Qt::Key_E, QStringLiteral("e"));
         session.keyandevents(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();

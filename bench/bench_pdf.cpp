@@ -24,13 +24,13 @@ constexpr int pages = 100;
 void makescore()
 {
     sv::resetscore();
-    sv::createstavezero(sv::thescore);
-    sv::setstavescale(sv::thescore, 0.27);
-    sv::thescore.pagesetup = sv::Tpagesetup{8.27, 11.69, 0.6, 0.6, 0.6, 0.6, 0, 0, 0, false, 0};
-    sv::thescore.scorefonts[1] = sv::Tscorefont{true, "Times New Roman", 14, 0, 0, 0};
+    sv::createstavezero(score);
+    sv::setstavescale(score, 0.27);
+    score.pagesetup = sv::Tpagesetup{8.27, 11.69, 0.6, 0.6, 0.6, 0.6, 0, 0, 0, false, 0};
+    score.scorefonts[1] = sv::Tscorefont{true, "Times New Roman", 14, 0, 0, 0};
     for (int p = 1; p <= pages; ++p) {
         for (int k = 0; k < 4; ++k) {
-            sv::Tstaverecord *r = sv::appendstave(sv::thescore);
+            sv::Tstaverecord *r = sv::appendstave(score);
             r->sy = 80 + 180 * k;
             r->lines = 5;
             r->pagen = static_cast<uint16_t>(p);
@@ -58,7 +58,7 @@ void makescore()
             }
         }
     }
-    sv::thescore.scorepagecount = pages;
+    score.scorepagecount = pages;
 }
 
 void BM_PdfExport100Pages(benchmark::State &state)
@@ -74,7 +74,7 @@ void BM_PdfExport100Pages(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        sv::exportpdf(sv::thescore, sv::thesession, name, "Bench", 1, pages);
+        sv::exportpdf(score, session, name, "Bench", 1, pages);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         size = sv::filesize64(name);
     }

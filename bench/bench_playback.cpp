@@ -30,10 +30,10 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
 void buildscore()
 {
     sv::resetscore();
-    sv::resetscoreoptions(sv::thescore.scoreoptions);
-    sv::createstavezero(sv::thescore);
+    sv::resetscoreoptions(score.scoreoptions);
+    sv::createstavezero(score);
     for (int s = 1; s <= pages * stavesperpage; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+        sv::Tstaverecord &r = *sv::appendstave(score);
         r.sy = 100 + (s % stavesperpage) * 120;
         r.minx = 25;
         r.maxx = 720;
@@ -72,7 +72,7 @@ void BM_BuildAndWritePerformance(benchmark::State &state)
     sv::Tbuildoptions options;
     options.nomessages = true;
     for (auto _ : state) {
-        if (!sv::buildmidiwithoutundo(sv::thescore, path, options)) state.SkipWithError("no performance");
+        if (!sv::buildmidiwithoutundo(score, path, options)) state.SkipWithError("no performance");
         benchmark::DoNotOptimize(sv::performance.size());
     }
     state.counters["events"] = double(sv::performance.size());
@@ -88,7 +88,7 @@ void buildandtime(benchmark::State &state, sv::Tbuildoptions options, bool tofil
     options.nomessages = true;
     options.nofile = !tofile;
     for (auto _ : state) {
-        if (!sv::buildmidifile(sv::thescore, path, options)) state.SkipWithError("no performance");
+        if (!sv::buildmidifile(score, path, options)) state.SkipWithError("no performance");
         benchmark::DoNotOptimize(sv::performance.size());
     }
     state.counters["events"] = double(sv::performance.size());

@@ -31,16 +31,16 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int x, int y)
 void buildscore()
 {
     sv::resetscore();
-    sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    sv::setstavescale(sv::thescore, 0.3);
-    sv::thescore.scoreoptions.platewidth = 800;
-    sv::thescore.scoreoptions.lsg = 30;
-    sv::createstavezero(sv::thescore);
+    sv::initscoreoptions(score.scoreoptions);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    sv::setstavescale(score, 0.3);
+    score.scoreoptions.platewidth = 800;
+    score.scoreoptions.lsg = 30;
+    sv::createstavezero(score);
     int y = 60;
     for (int sys = 0; sys < systems; ++sys) {
         for (int i = 0; i < 2; ++i) {
-            sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+            sv::Tstaverecord &r = *sv::appendstave(score);
             r.sy = y;
             y += i == 0 ? 80 : 110;
             r.lines = 5;
@@ -99,11 +99,11 @@ void BM_ReflowHundredPages(benchmark::State &state)
         state.PauseTiming();
         buildscore();
         state.ResumeTiming();
-        const int32_t scheme = sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, 0.3, 0.3, sv::thescore.staves[1]->maxx, 0);
+        const int32_t scheme = sv::reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx, 0);
         if (scheme < 0) state.SkipWithError("the reflow was refused");
-        pages = sv::thescore.scorepagecount;
+        pages = score.scorepagecount;
         bars = sv::reflowbarcount;
-        staves = sv::thescore.stavecount;
+        staves = score.stavecount;
     }
     sv::installreflowdialogs(nullptr);
     state.counters["pages"] = double(pages);

@@ -23,9 +23,9 @@ void BM_DrawDensePageWithLayout(benchmark::State &state)
 {
     Page page;
     for (auto _ : state) {
-        for (int s = 1; s <= sv::thescore.stavecount; ++s)
-            for (int i = 1; i <= sv::thescore.staves[s]->nobj; ++i)
-                if (sv::thescore.staves[s]->objects[i].typ == sv::oknote) sv::thescore.staves[s]->objects[i].note.validated = false;
+        for (int s = 1; s <= score.stavecount; ++s)
+            for (int i = 1; i <= score.staves[s]->nobj; ++i)
+                if (score.staves[s]->objects[i].typ == sv::oknote) score.staves[s]->objects[i].note.validated = false;
         page.draw();
         benchmark::DoNotOptimize(page.image.image().constBits());
     }

@@ -19,7 +19,7 @@ using svtest::note;
 QSize builtdensepage()
 {
     builddensepage();
-    return svtool::pageimagesize(sv::thescore);
+    return svtool::pageimagesize(score);
 }
 
 } // namespace
@@ -27,13 +27,13 @@ QSize builtdensepage()
 void buildpagesscore(int count)
 {
     sv::resetscore();
-    sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::thescore.scoreoptions.description = "Benchmark score";
-    sv::thescore.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
-    sv::thescore.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
-    sv::createstavezero(sv::thescore);
+    sv::initscoreoptions(score.scoreoptions);
+    score.scoreoptions.description = "Benchmark score";
+    score.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
+    score.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
+    sv::createstavezero(score);
     for (int s = 1; s <= count; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+        sv::Tstaverecord &r = *sv::appendstave(score);
         r.sy = 100 + (s % stavesperpage) * 120;
         r.minx = 25;
         r.maxx = 720;
@@ -82,11 +82,11 @@ void builddensepage()
     constexpr int barsperstave = 20;
     sv::initpresets();
     sv::resetscore();
-    sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    sv::createstavezero(sv::thescore);
+    sv::initscoreoptions(score.scoreoptions);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    sv::createstavezero(score);
     for (int s = 1; s <= stavesonpage; ++s) {
-        sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+        sv::Tstaverecord &r = *sv::appendstave(score);
         r.sy = 60 + (s - 1) * 110 + (s > 4 ? 40 : 0);
         r.lines = 5;
         r.minx = 20;
@@ -124,7 +124,7 @@ void Tdensepage::draw()
 {
     image.canvas().brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
     image.canvas().FillRect(0, 0, image.width(), image.height());
-    sv::drawpageobjects(sv::thescore, sv::thesession, 1);
+    sv::drawpageobjects(score, session, 1);
 }
 
 // The redraw after an edit: chord layouts are computed, the page is drawn.
@@ -144,7 +144,7 @@ void drawdensepage(benchmark::State &state)
 int Tdensepage::objects() const
 {
     int n = 0;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) n += sv::thescore.staves[s]->nobj;
+    for (int s = 1; s <= score.stavecount; ++s) n += score.staves[s]->nobj;
     return n;
 }
 

@@ -18,21 +18,21 @@ Tbenchwindow::Tbenchwindow(uint16_t shownstave) : stave(shownstave)
     sv::resetdrawstate();
     sv::reseteditmarks();
     sv::resetnoteentry();
-    sv::resetmodelhelpers(sv::thesession);
-    sv::thedocument.journal.levels = 10;
-    sv::undoopen(sv::thedocument.journal);
-    sv::thesession.editmode = 1;
-    sv::thesession.currentstave = shownstave;
+    sv::resetmodelhelpers(session);
+    doc.journal.levels = 10;
+    sv::undoopen(doc.journal);
+    session.editmode = 1;
+    session.currentstave = shownstave;
     window = std::make_unique<sv::TMDIChild>(QStringLiteral("bench.svq"));
     window->setuppageimage();
-    window->shownpage = sv::thescore.staves[shownstave]->pagen;
+    window->shownpage = score.staves[shownstave]->pagen;
     window->drawall(static_cast<uint8_t>(window->shownpage));
 }
 
 Tbenchwindow::~Tbenchwindow()
 {
     window.reset();
-    sv::resetundo(sv::thedocument);
+    sv::resetundo(doc);
     sv::resetscore();
 }
 
@@ -56,11 +56,11 @@ void Tbenchwindow::keyandevents(int key, const QString &text)
 
 void Tbenchwindow::takeback(benchmark::State &state, int x, int objectsbefore)
 {
-    sv::Tstaverecord &r = *sv::thescore.staves[stave];
+    sv::Tstaverecord &r = *score.staves[stave];
     if (r.nobj != objectsbefore + 1) state.SkipWithError("the note was not stored");
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].x == x) r.objects[k].typ = sv::oknothing;
-    sv::compactstave(sv::thescore, sv::thesession, stave, true);
+    sv::compactstave(score, session, stave, true);
     window->drawall(static_cast<uint8_t>(window->shownpage));
 }
 

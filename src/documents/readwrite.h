@@ -72,11 +72,11 @@ std::string makername();
 // as a plain tagged text. fontcount -1 compacts the fonts first. Changes the
 // score as saving does: stale beam ends are cleared and the score font
 // becomes font 0. Throws std::system_error when the file cannot be written.
-void writescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-                    bool numberpagesfromfirst, int fontcount);
+void writepreparedscorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                            bool istemplate, bool numberpagesfromfirst, int fontcount);
 // The same text into a buffer.
-std::string writescoretext(const std::string &filename, int first, int last, bool istemplate,
-                           bool numberpagesfromfirst, int fontcount);
+std::string writepreparedscoretext(Tscore &score, const std::string &filename, int first, int last, bool istemplate,
+                                   bool numberpagesfromfirst, int fontcount);
 
 // ---------------------------------------------------------------------------
 // Token layer
@@ -157,8 +157,8 @@ struct Ttaggedread {
     std::vector<std::string> headerlines;
     bool read = false; // a score was read (status 0, or 2 for a file without staves)
 };
-Ttaggedread readtaggedscoretext(std::string_view text);
-Ttaggedread readtaggedscorefile(const std::string &filename);
+Ttaggedread replacewithtaggedscoretext(Tscore &open, std::string_view text);
+Ttaggedread replacewithtaggedscorefile(Tscore &open, const std::string &filename);
 // Read into score, which should hold no staves: on entry its score-wide
 // records stand for what a file leaves unsaid. The open score is not
 // touched; scorereaderror and fileheaderlines are set.

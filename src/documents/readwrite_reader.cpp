@@ -379,9 +379,9 @@ Ttaggedread kept(Ttaggedread r)
 }
 
 // Handed over whole: the open score's staves go only now.
-Ttaggedread handedover(Ttaggedread r, Tscore &fresh)
+Ttaggedread handedover(Ttaggedread r, Tscore &open, Tscore &fresh)
 {
-    if (r.read) thescore = std::move(fresh);
+    if (r.read) open = std::move(fresh);
     return r;
 }
 
@@ -405,16 +405,16 @@ Ttaggedread readtaggedscorefile(const std::string &filename, Tscore &score)
     return readtaggedscoretext(data, score);
 }
 
-Ttaggedread readtaggedscoretext(std::string_view text)
+Ttaggedread replacewithtaggedscoretext(Tscore &open, std::string_view text)
 {
-    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
-    return handedover(readtaggedscoretext(text, *fresh), *fresh);
+    const std::unique_ptr<Tscore> fresh = freshscore(open);
+    return handedover(readtaggedscoretext(text, *fresh), open, *fresh);
 }
 
-Ttaggedread readtaggedscorefile(const std::string &filename)
+Ttaggedread replacewithtaggedscorefile(Tscore &open, const std::string &filename)
 {
-    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
-    return handedover(readtaggedscorefile(filename, *fresh), *fresh);
+    const std::unique_ptr<Tscore> fresh = freshscore(open);
+    return handedover(readtaggedscorefile(filename, *fresh), open, *fresh);
 }
 
 namespace {

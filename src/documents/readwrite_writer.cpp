@@ -871,11 +871,11 @@ std::string writescorebytes(const Tscore &score, const std::string &filename, in
     return bytes;
 }
 
-std::string writescoretext(const std::string &filename, int first, int last, bool istemplate, bool numberpagesfromfirst,
-                           int fontcount)
+std::string writepreparedscoretext(Tscore &score, const std::string &filename, int first, int last, bool istemplate,
+                                   bool numberpagesfromfirst, int fontcount)
 {
-    preparescoreforsaving(thescore, first, last);
-    return writescoretext(thescore, filename, first, last, istemplate, numberpagesfromfirst, fontcount);
+    preparescoreforsaving(score, first, last);
+    return writescoretext(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount);
 }
 
 void writescorefile(const Tscore &score, const std::string &filename, int first, int last, bool showprogress,
@@ -901,11 +901,11 @@ void writescorefile(const Tscore &score, const std::string &filename, int first,
     if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "cannot write " + filename);
 }
 
-void writescorefile(const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-                    bool numberpagesfromfirst, int fontcount)
+void writepreparedscorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
+                            bool istemplate, bool numberpagesfromfirst, int fontcount)
 {
-    preparescoreforsaving(thescore, first, last);
-    writescorefile(thescore, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
+    preparescoreforsaving(score, first, last);
+    writescorefile(score, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
 }
 
 } // namespace sv

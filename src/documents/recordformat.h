@@ -114,10 +114,10 @@ bool readrecordscorefile(Tscore &score, const std::string &name, const Trecordre
 void handoverrecordscore(Tscore &score, Tscore &read, const Trecordreadresult &result);
 // The same into a fresh score, handed over to the open score once the whole
 // file was read: a refused, declined, damaged or cut file leaves it as it was.
-bool readrecordscore(std::span<const uint8_t> data, const std::string &name,
-                     const Trecordreadoptions &options, Trecordreadresult &result);
-bool readrecordscorefile(const std::string &name, const Trecordreadoptions &options,
-                         Trecordreadresult &result);
+bool replacewithrecordscore(Tscore &open, std::span<const uint8_t> data, const std::string &name,
+                            const Trecordreadoptions &options, Trecordreadresult &result);
+bool replacewithrecordscorefile(Tscore &open, const std::string &name, const Trecordreadoptions &options,
+                                Trecordreadresult &result);
 
 // Writer side.
 // The first height the format's 16 bits cannot hold: object 0 is the stave's own.

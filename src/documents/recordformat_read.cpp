@@ -276,26 +276,27 @@ void handoverrecordscore(Tscore &score, Tscore &read, const Trecordreadresult &r
 namespace {
 
 // Read into a fresh score and handed over only when the whole file was read.
-template <class Read> bool readandhandover(Read read, Trecordreadresult &result)
+template <class Read> bool readandhandover(Tscore &open, Read read, Trecordreadresult &result)
 {
-    const std::unique_ptr<Tscore> fresh = freshscore(thescore);
+    const std::unique_ptr<Tscore> fresh = freshscore(open);
     if (!read(*fresh)) return false;
-    handoverrecordscore(thescore, *fresh, result);
+    handoverrecordscore(open, *fresh, result);
     return true;
 }
 
 } // namespace
 
-bool readrecordscore(std::span<const uint8_t> data, const std::string &name, const Trecordreadoptions &options,
-                     Trecordreadresult &result)
+bool replacewithrecordscore(Tscore &open, std::span<const uint8_t> data, const std::string &name,
+                            const Trecordreadoptions &options, Trecordreadresult &result)
 {
-    return readandhandover([&](Tscore &score) { return readrecordscore(score, data, name, options, result); },
+    return readandhandover(open, [&](Tscore &score) { return readrecordscore(score, data, name, options, result); },
                            result);
 }
 
-bool readrecordscorefile(const std::string &name, const Trecordreadoptions &options, Trecordreadresult &result)
+bool replacewithrecordscorefile(Tscore &open, const std::string &name, const Trecordreadoptions &options,
+                                Trecordreadresult &result)
 {
-    return readandhandover([&](Tscore &score) { return readrecordscorefile(score, name, options, result); },
+    return readandhandover(open, [&](Tscore &score) { return readrecordscorefile(score, name, options, result); },
                            result);
 }
 

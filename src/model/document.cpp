@@ -11,7 +11,4 @@ Tjournal::~Tjournal() = default;
 Tjournal::Tjournal(Tjournal &&) noexcept = default;
 Tjournal &Tjournal::operator=(Tjournal &&) noexcept = default;
 
-// Bound at compile time (see model/score.h).
-constinit std::string &scorefilename = thedocument.path;
-
 } // namespace sv

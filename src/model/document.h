@@ -1,9 +1,7 @@
 // A document: a score, the journal of its edits and the file it lives in.
 // It knows whether it is modified from where its journal stands against
-// where it stood at the last save. Until each routine is handed the document
-// it works on, `thedocument` is the program's one document: `thescore`
-// (model/score.h) names its score, the journal's old names (model/undo.h)
-// and `scorefilename` (services/programstate.h) stand for its members.
+// where it stood at the last save. The score window holds the document it
+// shows (window/mdichild.h); a routine is handed the document it works on.
 //
 // model/score.h includes this file once the score is complete, so the guard
 // sits below that include: included first, this file is read through it.
@@ -95,11 +93,6 @@ struct Tdocument {
 
     bool modified() const { return journal.position != journal.savedposition; }
 };
-
-// The open document. Constructed, its score is the program's state before
-// any score is read: options all zero. resetscore gives it a fresh score,
-// resetundo a fresh journal.
-inline Tdocument thedocument;
 
 } // namespace sv
 

@@ -31,11 +31,6 @@ Tedit::Tedit(Tdocument &doc, uint16_t stave) : Tedit(doc, stave, stave, uoinplac
 
 Tedit::Tedit(Tdocument &doc, Tkind kind) : Tedit(doc, 0, 0, uonone, kind) {}
 
-// The open document, for callers not handed one.
-Tedit::Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind) : Tedit(thedocument, first, last, code, kind) {}
-Tedit::Tedit(uint16_t stave) : Tedit(thedocument, stave) {}
-Tedit::Tedit(Tkind kind) : Tedit(thedocument, kind) {}
-
 Tedit::Tedit(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code, Tkind kind)
     : doc_(doc), outer_(doc_.journal.innermost), kind_(kind),
       code_(code == uowholescore9 ? uowholescore : code), first_(first), last_(std::max(first, last)),

@@ -58,14 +58,11 @@ public:
     // stave), the pair from first, a range, or every stave or the whole
     // score (the range is then the whole score). uonone declares nothing.
     Tedit(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code, Tkind kind = recorded);
-    Tedit(uint16_t first, uint16_t last, uint8_t code, Tkind kind = recorded);
     // One stave changed in place.
     Tedit(Tdocument &doc, uint16_t stave);
-    explicit Tedit(uint16_t stave);
     // No staves of its own: inside a recorded edit, the part of it whose
     // changes that edit's records already hold.
     Tedit(Tdocument &doc, Tkind kind);
-    explicit Tedit(Tkind kind);
     ~Tedit();
     Tedit(const Tedit &) = delete;
     Tedit &operator=(const Tedit &) = delete;

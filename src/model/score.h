@@ -1,7 +1,6 @@
 // The score: its stave table and the records that belong to the whole score,
 // in one owner, the document (model/document.h). A routine is handed the
-// score it works on as its first parameter; `thescore`, the open
-// document's, serves the old forms that are not handed one yet.
+// score it works on as its first parameter.
 #pragma once
 
 #include "model/common.h"
@@ -12,6 +11,9 @@
 #include <vector>
 
 namespace sv {
+
+struct Tdocument;
+struct Tsession;
 
 // One system of the score as the system table (model/systemtable.h) keeps it.
 struct Tsystementry {
@@ -46,9 +48,6 @@ struct Tscore {
 
 namespace sv {
 
-// The open document's score.
-inline constinit Tscore &thescore = thedocument.score;
-
 // True when s names a stave of the score (1..stavecount).
 inline bool isstave(const Tscore &score, uint16_t s)
 {
@@ -59,6 +58,6 @@ inline bool isstave(const Tscore &score, uint16_t s)
 // (initscoreoptions), naturals at key changes as the program's setting has
 // them; the cursor, selection and edits reset with it. The
 // program setting `defaultpagesetup` is left alone.
-void resetscore();
+void resetscore(Tdocument &doc, Tsession &session);
 
 } // namespace sv

@@ -1,7 +1,6 @@
 // The editing session: where the cursor stands, what is selected and in
 // focus, what is being inserted, the edit mode and the tools' state. It
-// belongs to the score window. Until each routine is handed the session it
-// works in, `thesession` holds the program's one session.
+// belongs to the score window (window/mdichild.h), which hands it down.
 #pragma once
 
 #include "model/common.h"
@@ -63,7 +62,5 @@ struct Tsession {
     Ttoolstate tools;
     Tpointerstate pointer;
 };
-
-extern Tsession thesession;
 
 } // namespace sv

@@ -15,11 +15,13 @@
 
 namespace sv {
 
+struct Tsession;
+
 // Settings Options/Linewidth (0..5), Options/Curvedepth and Options/FastCPU.
 extern uint8_t linewidth;
 extern uint8_t curvedepth;
 extern bool fastcpu;
 
-void resettoolstate();
+void resettoolstate(Tsession &session);
 
 } // namespace sv

@@ -78,7 +78,6 @@ extern uint8_t hideinvisible;
 
 extern Tscorefont defaultfont;         // the text tool's default text font
 extern std::string openeddocumentpath; // the path the frame's open dialog holds
-extern std::string &scorefilename;     // the open document's path (model/document.h)
 extern std::string filedirectory;      // the folder scores were last saved in
 // Command lines an import leaves for the score window to run after loading.
 extern std::vector<std::string> macrolist;

@@ -81,19 +81,22 @@ struct Tmenustate {
 
 class TMDIChild : public QWidget, public Tdialoghost {
 public:
-    // The frame names the window after the score's path (the caption).
-    explicit TMDIChild(const QString &caption, QWidget *parent = nullptr);
+    // The frame names the window after the score's path (the caption) and
+    // hands it the document to show and the session to edit it in; the window
+    // holds them while it lives.
+    TMDIChild(const QString &caption, std::shared_ptr<Tdocument> document, std::shared_ptr<Tsession> session,
+              QWidget *parent = nullptr);
     ~TMDIChild() override;
 
     // The document this window shows: its score, undo journal and file.
-    Tdocument &document() { return thedocument; }
-    const Tdocument &document() const { return thedocument; }
+    Tdocument &document() { return *document_; }
+    const Tdocument &document() const { return *document_; }
     // The score this window shows; commands reach it through here.
-    Tscore &score() { return thescore; }
-    const Tscore &score() const { return thescore; }
+    Tscore &score() { return document_->score; }
+    const Tscore &score() const { return document_->score; }
     // The editing session in this window: cursor, selection, focus, tools.
-    Tsession &session() { return thesession; }
-    const Tsession &session() const { return thesession; }
+    Tsession &session() { return *session_; }
+    const Tsession &session() const { return *session_; }
 
     // ------------------------------------------------ state (mdichild_state.cpp)
     bool modified = false;
@@ -753,6 +756,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::shared_ptr<Tdocument> document_;
+    std::shared_ptr<Tsession> session_;
     // The enabling cache. Each item shows what its rule answers for the
     // menu state last applied, with one exception: an item its rule disables
     // that is shown only in closed menus may wait, still shown enabled, and

@@ -1,6 +1,7 @@
 // The shared protocol of the property dialogs: No change items, tri-state
 // groups, filling an attribute from the selection, and the tri-state
 // write-back into flags and bits.
+#include "../support/scoretest.h"
 #include "dialogs/attributedialog.h"
 
 #include "model/common.h"
@@ -19,13 +20,20 @@
 #include <QRadioButton>
 
 namespace {
+using Groupchoice = svtest::Scoretest;
+using Nochangeitem = svtest::Scoretest;
+using Tristatechoice = svtest::Scoretest;
+using Tristatewriteback = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 void additems(sv::TRadioGroup &g, std::initializer_list<const char *> captions)
 {
     for (const char *c : captions) g.additem(QString::fromUtf8(c));
 }
 
-TEST(Nochangeitem, FoundWhateverItsAcceleratorAndSpacing)
+TEST_F(Nochangeitem, FoundWhateverItsAcceleratorAndSpacing)
 {
     const struct {
         const char *caption;
@@ -39,7 +47,7 @@ TEST(Nochangeitem, FoundWhateverItsAcceleratorAndSpacing)
     }
 }
 
-TEST(Nochangeitem, RemovedItemShrinksTheColumnsAndKeepsTheOtherIndices)
+TEST_F(Nochangeitem, RemovedItemShrinksTheColumnsAndKeepsTheOtherIndices)
 {
     sv::TRadioGroup g;
     additems(g, {"Normal", "Legato", "No change"});
@@ -62,7 +70,7 @@ TEST(Nochangeitem, RemovedItemShrinksTheColumnsAndKeepsTheOtherIndices)
     EXPECT_EQ(clicked, 0);
 }
 
-TEST(Groupchoice, CodesAndItems)
+TEST_F(Groupchoice, CodesAndItems)
 {
     // Staccato: items 0..4 and No change at 5, code 5.
     sv::TRadioGroup g;
@@ -79,7 +87,7 @@ TEST(Groupchoice, CodesAndItems)
     EXPECT_EQ(sv::groupchoice(g, 5), 5);
 }
 
-TEST(Tristatechoice, YesIsTheFirstItem)
+TEST_F(Tristatechoice, YesIsTheFirstItem)
 {
     sv::TRadioGroup g;
     additems(g, {"Yes", "No", "No change"});
@@ -96,7 +104,7 @@ TEST(Tristatechoice, YesIsTheFirstItem)
     EXPECT_EQ(sv::tristatechoice(g), 2);
 }
 
-TEST(Tristatewriteback, FlagsAndBits)
+TEST_F(Tristatewriteback, FlagsAndBits)
 {
     const struct {
         bool before;
@@ -121,23 +129,23 @@ TEST(Tristatewriteback, FlagsAndBits)
     }
 }
 
-class Fillattribute : public ::testing::Test {
+class Fillattribute : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         sv::resetscore();
-        sv::createstavezero(sv::thescore);
-        sv::Tstaverecord *r = sv::appendstave(sv::thescore);
+        sv::createstavezero(score);
+        sv::Tstaverecord *r = sv::appendstave(score);
         r->nobj = 3;
         for (int k = 1; k <= 3; ++k) {
             sv::initobjectkind(r->objects[k], sv::oknote);
             r->objects[k].x = int16_t(100 * k);
         }
-        sv::resetselection(sv::thesession);
+        sv::resetselection(session);
     }
     void TearDown() override
     {
-        sv::resetselection(sv::thesession);
+        sv::resetselection(session);
         sv::resetscore();
     }
     // The size attribute through a group: Normal 0, Small 1, No change (code 6).
@@ -150,7 +158,7 @@ protected:
             return i == 2 ? 6 : i;
         };
         auto set = [&g](int v) { sv::setgroupchoice(g, v == 6 ? 2 : v, 2); };
-        sv::fillattribute<int>(sv::thescore, sv::thesession, [](const sv::Tobjectrecord &o) { return int(o.note.nsize); }, set, get, 6);
+        sv::fillattribute<int>(score, session, [](const sv::Tobjectrecord &o) { return int(o.note.nsize); }, set, get, 6);
         return get();
     }
     svtest::Scriptedhooks hooks;
@@ -166,17 +174,17 @@ TEST_F(Fillattribute, SharedValueOrNoChange)
         {{1, 1, 1}, 3, 1}, {{0, 1, 1}, 2, 6}, {{1, 1, 0}, 3, 6}, {{1, 0, 0}, 1, 1}, {{0, 0, 0}, 0, 6},
     };
     for (const auto &c : cases) {
-        sv::clearselection(sv::thesession);
-        for (int k = 1; k <= 3; ++k) sv::thescore.staves[1]->objects[k].note.nsize = c.sizes[k - 1];
-        for (int k = 1; k <= c.selected; ++k) sv::selectobject(sv::thesession, 1, k);
+        sv::clearselection(session);
+        for (int k = 1; k <= 3; ++k) score.staves[1]->objects[k].note.nsize = c.sizes[k - 1];
+        for (int k = 1; k <= c.selected; ++k) sv::selectobject(session, 1, k);
         EXPECT_EQ(fillsize(), c.shown) << c.selected;
     }
 }
 
 TEST_F(Fillattribute, OneSelectedObjectDropsEveryNoChangeItem)
 {
-    sv::selectobject(sv::thesession, 1, 1);
-    sv::TAttributeDialog dialog(sv::oknote, sv::thescore, sv::thesession);
+    sv::selectobject(session, 1, 1);
+    sv::TAttributeDialog dialog(sv::oknote, score, session);
     auto *a = new sv::TRadioGroup(QStringLiteral("a"), &dialog);
     additems(*a, {"Up", "Down", "No change"});
     auto *b = new sv::TRadioGroup(QStringLiteral("b"), &dialog);
@@ -184,14 +192,14 @@ TEST_F(Fillattribute, OneSelectedObjectDropsEveryNoChangeItem)
     dialog.dropnochangeitems();
     EXPECT_EQ(a->itemcount(), 2);
     EXPECT_EQ(b->itemcount(), 2);
-    sv::selectobject(sv::thesession, 1, 2);
+    sv::selectobject(session, 1, 2);
     auto *c = new sv::TRadioGroup(QStringLiteral("c"), &dialog);
     additems(*c, {"Up", "Down", "No change"});
     dialog.dropnochangeitems();
     EXPECT_EQ(c->itemcount(), 3);
     // A dialog given no selection keeps its No change items.
-    sv::resetselection(sv::thesession);
-    sv::selectobject(sv::thesession, 1, 1);
+    sv::resetselection(session);
+    sv::selectobject(session, 1, 1);
     sv::TAttributeDialog unselected(sv::oknote);
     auto *d = new sv::TRadioGroup(QStringLiteral("d"), &unselected);
     additems(*d, {"Up", "Down", "No change"});
@@ -230,7 +238,7 @@ TEST_F(Fillattribute, GuideButtonOpensThePageOfTheSelectedObject)
     sv::installhelpviewer(&viewer);
     sv::THelpRouter router;
     sv::notationguideavailable = true;
-    sv::thescore.staves[1]->objects[2].note.rest = true;
+    score.staves[1]->objects[2].note.rest = true;
     const struct {
         uint8_t kind;
         int selected; // 0 none
@@ -242,10 +250,10 @@ TEST_F(Fillattribute, GuideButtonOpensThePageOfTheSelectedObject)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.selected);
-        sv::resetselection(sv::thesession);
-        if (c.selected != 0) sv::selectobject(sv::thesession, 1, c.selected);
+        sv::resetselection(session);
+        if (c.selected != 0) sv::selectobject(session, 1, c.selected);
         std::optional<sv::TAttributeDialog> dialog;
-        if (c.given) dialog.emplace(c.kind, sv::thescore, sv::thesession);
+        if (c.given) dialog.emplace(c.kind, score, session);
         else dialog.emplace(c.kind);
         dialog->makeguidebutton(QStringLiteral("Read the notation guide"));
         viewer.topics.clear();

@@ -1,4 +1,5 @@
 // Dialogs show the score their caller hands them, never the open one.
+#include "../support/scoretest.h"
 #include "dialogs/badbarform.h"
 #include "dialogs/systemwizarddialog.h"
 
@@ -18,7 +19,7 @@ using namespace sv;
 
 namespace {
 
-class Givenscore : public ::testing::Test {
+class Givenscore : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
@@ -26,13 +27,13 @@ protected:
         resetscore();
         // The open score differs from the given one in everything looked at.
         for (uint16_t s = 1; s <= 2; ++s) {
-            thescore.staves[s] = newstaverecord();
-            thescore.staves[s]->pagen = 1;
+            score.staves[s] = newstaverecord();
+            score.staves[s]->pagen = 1;
             other.staves[s] = newstaverecord();
             other.staves[s]->pagen = uint16_t(3 + s);
         }
-        thescore.stavecount = other.stavecount = 2;
-        thescore.stavegroups[140].name = "Open";
+        score.stavecount = other.stavecount = 2;
+        score.stavegroups[140].name = "Open";
         other.stavegroups[140].name = "Brass";
     }
     void TearDown() override

@@ -1,5 +1,6 @@
 // The hyphenation check over a hand-made word list ("Hyphen.lib" in
 // Windows-1252, a middle dot 0xB7 at each break).
+#include "../support/scoretest.h"
 #include "dialogs/hyphenlist.h"
 
 #include "model/common.h"
@@ -18,10 +19,14 @@
 #include <QTableWidget>
 
 namespace {
+using Lyricwords = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
-TEST(Lyricwords, SyllablesJoinAcrossTheirHyphens)
+TEST_F(Lyricwords, SyllablesJoinAcrossTheirHyphens)
 {
     using V = std::vector<std::string>;
     const struct {
@@ -36,13 +41,13 @@ TEST(Lyricwords, SyllablesJoinAcrossTheirHyphens)
     for (const auto &c : cases) EXPECT_EQ(joinlyricwords(c.items), c.words);
 }
 
-class Hyphenation : public ::testing::Test {
+class Hyphenation : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         initpresets();
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         ASSERT_TRUE(loadhyphenation(SV_FIXTURES "/hyphenation/"));
     }
     void TearDown() override
@@ -53,7 +58,7 @@ protected:
     // A line of syllables at y 140, and one of a second verse lower down.
     Tstaverecord &lyrics(const std::vector<std::string> &syllables)
     {
-        Tstaverecord &r = svtest::plainstave(100);
+        Tstaverecord &r = svtest::plainstave(score, 100);
         int x = 40;
         for (const std::string &s : syllables) {
             Tobjectrecord &o = svtest::add(r, okfulltext, x += 40, 140);
@@ -68,9 +73,9 @@ protected:
     std::vector<std::string> texts(int s)
     {
         std::vector<std::string> v;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == okfulltext && thescore.staves[s]->objects[k].y == 140)
-                v.emplace_back(thescore.staves[s]->objects[k].ftext.fstr.view());
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == okfulltext && score.staves[s]->objects[k].y == 140)
+                v.emplace_back(score.staves[s]->objects[k].ftext.fstr.view());
         return v;
     }
     svtest::Scriptedhooks hooks;
@@ -80,7 +85,7 @@ TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
 {
     const std::vector<std::string> syllables{"ag", "-", "ain", "mu", "-", "sic", "xy", "-", "zzy", "a", "-", "g", "-", "ain"};
     lyrics(syllables);
-    Tformhyphenlist form(thescore, 1, 1);
+    Tformhyphenlist form(score, 1, 1);
     form.show();
     ASSERT_EQ(form.problemcount(), 3);
     EXPECT_EQ(form.labtotal->text(), "Total problems found : 3");
@@ -120,7 +125,7 @@ TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
     EXPECT_EQ(form.corrections(), fixes);
     EXPECT_EQ(texts(1), syllables) << "the dialog leaves the score to the window";
 
-    for (const Thyphenfix &fix : form.corrections()) correcthyphenation(thescore, thesession, fix);
+    for (const Thyphenfix &fix : form.corrections()) correcthyphenation(score, session, fix);
     EXPECT_EQ(texts(1), (std::vector<std::string>{"a", "-", "gain", "mu", "-", "sic", "xy", "-", "zzy", "a", "-",
                                                    "g", "-", "ain"}))
         << "a suggestion split into fewer syllables changes nothing";
@@ -131,15 +136,15 @@ TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
 TEST_F(Hyphenation, ACorrectionKeepsEachSyllableCentred)
 {
     lyrics({"ag", "-", "ain"});
-    const Tstaverecord &r = *thescore.staves[1];
+    const Tstaverecord &r = *score.staves[1];
     const int16_t x1 = r.objects[1].x, x3 = r.objects[3].x;
     const auto before = texts(1);
     for (const Thyphenfix &fix : {Thyphenfix{2, "ag-ain", "a-gain"}, Thyphenfix{0, "ag-ain", "a-gain"},
                                   Thyphenfix{1, "xy-zzy", "x-yzzy"}}) {
-        correcthyphenation(thescore, thesession, fix);
+        correcthyphenation(score, session, fix);
         EXPECT_EQ(texts(1), before) << fix.stave << " " << fix.found;
     }
-    correcthyphenation(thescore, thesession, {1, "ag-ain", "a-gain"});
+    correcthyphenation(score, session, {1, "ag-ain", "a-gain"});
     ASSERT_EQ(texts(1), (std::vector<std::string>{"a", "-", "gain"}));
     EXPECT_GT(r.objects[1].x, x1) << "a shorter syllable moves right by half the difference";
     EXPECT_LT(r.objects[3].x, x3) << "a longer one moves left";
@@ -148,7 +153,7 @@ TEST_F(Hyphenation, ACorrectionKeepsEachSyllableCentred)
 TEST_F(Hyphenation, AStaveWithoutProblemsCongratulates)
 {
     lyrics({"a", "-", "gain", "sing", "-", "ing"});
-    Tformhyphenlist form(thescore, 1, 1);
+    Tformhyphenlist form(score, 1, 1);
     form.show();
     EXPECT_EQ(form.problemcount(), 0);
     EXPECT_FALSE(form.sgErrors->isVisible());

@@ -1,5 +1,6 @@
 // The Note Attributes dialog filling itself from the selected notes and
 // rests, its controls following each other, and what its getters answer.
+#include "../support/scoretest.h"
 #include "dialogs/noteattributes.h"
 
 #include "model/common.h"
@@ -28,19 +29,19 @@ namespace {
 
 using sv::TNoteAttForm;
 
-class Noteattributes : public ::testing::Test {
+class Noteattributes : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         sv::resetscore();
-        sv::resetselection(sv::thesession);
+        sv::resetselection(session);
         sv::resetterminology();
-        sv::createstavezero(sv::thescore);
-        stave = &svtest::plainstave(100);
+        sv::createstavezero(score);
+        stave = &svtest::plainstave(score, 100);
     }
     void TearDown() override
     {
-        sv::resetselection(sv::thesession);
+        sv::resetselection(session);
         sv::resetscore();
     }
     sv::Tobjectrecord &addnote(int x, int p, uint8_t d)
@@ -50,8 +51,8 @@ protected:
     }
     static void select(std::initializer_list<int> objects)
     {
-        sv::clearselection(sv::thesession);
-        for (int k : objects) sv::selectobject(sv::thesession, 1, k);
+        sv::clearselection(session);
+        for (int k : objects) sv::selectobject(session, 1, k);
     }
     static std::vector<sv::TRadioGroup *> groupswithnochange(TNoteAttForm &form)
     {
@@ -70,7 +71,7 @@ TEST_F(Noteattributes, OneNoteOffersNoNoChangeItem)
     n.note.s = 0;
     n.note.nsize = 1;
     select({1});
-    TNoteAttForm form(thescore, thesession);
+    TNoteAttForm form(score, session);
     form.show();
     EXPECT_TRUE(groupswithnochange(form).empty());
     // The size button and the stem length box keep their No change.
@@ -89,7 +90,7 @@ TEST_F(Noteattributes, TwoNotesDifferingInSizeShowNoChangeThere)
     addnote(100, 2, 3).note.nsize = 0;
     addnote(150, 2, 3).note.nsize = 1;
     select({1, 2});
-    TNoteAttForm form(thescore, thesession);
+    TNoteAttForm form(score, session);
     form.show();
     EXPECT_TRUE(form.rbsizenochange->isChecked());
     EXPECT_TRUE(form.rbsizenochange->isEnabled());
@@ -132,7 +133,7 @@ TEST_F(Noteattributes, DifferingValuesEachGoToNoChange)
         addnote(200, 2, 3);
         c.change(stave->objects[3].note);
         select({1, 2, 3});
-        TNoteAttForm form(thescore, thesession);
+        TNoteAttForm form(score, session);
         form.show();
         EXPECT_EQ(c.get(form), c.nochange) << c.what;
         form.close();
@@ -145,7 +146,7 @@ TEST_F(Noteattributes, RestsOnlyHideTheNotePages)
     addnote(100, 0, 3).note.rest = true;
     addnote(150, 0, 2).note.rest = true;
     select({1, 2});
-    TNoteAttForm form(thescore, thesession);
+    TNoteAttForm form(score, session);
     form.show();
     for (int p : {TNoteAttForm::pgbeams, TNoteAttForm::pgaccents, TNoteAttForm::pgstemlength, TNoteAttForm::pgnotehead,
                   TNoteAttForm::pgtremolos})
@@ -165,7 +166,7 @@ TEST_F(Noteattributes, RatioBeyond127IsRefusedByTheLabel)
 {
     addnote(100, 2, 4);
     select({1});
-    TNoteAttForm form(thescore, thesession);
+    TNoteAttForm form(score, session);
     form.show();
     EXPECT_EQ(form.edDurationMod->text(), "1:1");
     EXPECT_FALSE(form.edDurationMod->isEnabled());
@@ -208,7 +209,7 @@ TEST_F(Noteattributes, ControlsFollowEachOther)
     addnote(100, 2, 4);
     addnote(150, 2, 4);
     select({2});
-    TNoteAttForm form(thescore, thesession);
+    TNoteAttForm form(score, session);
     form.show();
     // Tie and slur exclude each other.
     form.rgTie->itembutton(1)->click();
@@ -262,7 +263,7 @@ TEST_F(Noteattributes, TwoNoteBeamOffersTheBeamTremolo)
     b.note.b_lf = 1;
     b.note.tbars = 2;
     select({1, 2});
-    TNoteAttForm form(thescore, thesession);
+    TNoteAttForm form(score, session);
     form.show();
     EXPECT_TRUE(form.beamtremoloallowed());
     EXPECT_EQ(form.beamtremolo(), 1);
@@ -273,7 +274,7 @@ TEST_F(Noteattributes, TwoNoteBeamOffersTheBeamTremolo)
     // Three notes: no beam tremolo.
     addnote(200, 2, 4);
     select({1, 2, 3});
-    TNoteAttForm three(thescore, thesession);
+    TNoteAttForm three(score, session);
     three.show();
     EXPECT_FALSE(three.beamtremoloallowed());
     EXPECT_EQ(three.beamtremolo(), 0);
@@ -296,7 +297,7 @@ TEST_F(Noteattributes, PercussionPageWarnsOnANormalHeadOfANormalStave)
         sv::Tobjectrecord &n = addnote(100, c.p, 3);
         n.note.head = c.head;
         select({1});
-        TNoteAttForm form(thescore, thesession);
+        TNoteAttForm form(score, session);
         form.show();
         form.PageControl1->setCurrentIndex(TNoteAttForm::pgpercussion);
         EXPECT_EQ(!form.labbadnotehead->isHidden(), c.badhead) << int(c.head);
@@ -321,7 +322,7 @@ TEST_F(Noteattributes, AmericanWordsForDurationsAndCounts)
     sv::language = 1;
     addnote(100, 2, 3);
     select({1});
-    TNoteAttForm form(thescore, thesession);
+    TNoteAttForm form(score, session);
     EXPECT_EQ(form.lbduration->item(3)->text(), "Quarter note");
     EXPECT_EQ(form.lbduration->item(8)->text(), "No change");
     EXPECT_EQ(form.rgbeamtremcount->itemcaption(0), "&1  8th notes");

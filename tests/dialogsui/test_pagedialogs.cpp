@@ -1,6 +1,7 @@
 // The page dialogs on their own: the Page Layout dialog's paper matching,
 // units, stave box and orientation; the stave size dialog; page numbering;
 // headers and footers; the layout change and cut-off choices.
+#include "../support/scoretest.h"
 #include "dialogs/choosehf.h"
 #include "dialogs/cutoffwhere.h"
 #include "dialogs/layoutchange.h"
@@ -25,6 +26,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+
+namespace {
+using Pagelayout = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -54,7 +59,7 @@ struct Shownlayout {
     }
 };
 
-TEST(Pagelayout, PaperSizesMatchEitherWayRoundWithinThreeHundredths)
+TEST_F(Pagelayout, PaperSizesMatchEitherWayRoundWithinThreeHundredths)
 {
     const struct {
         double width, height;
@@ -64,7 +69,7 @@ TEST(Pagelayout, PaperSizesMatchEitherWayRoundWithinThreeHundredths)
     for (const auto &c : cases) EXPECT_EQ(matchingpaper(page(c.width, c.height)), c.item) << c.width << "x" << c.height;
 }
 
-TEST(Pagelayout, TurnedA4ShowsLandscapeAndUsLegalGoesBackToPortrait)
+TEST_F(Pagelayout, TurnedA4ShowsLandscapeAndUsLegalGoesBackToPortrait)
 {
     Shownlayout s(page(11.69, 8.27), 0.25, 0);
     EXPECT_EQ(s.d.rgPaper->itemindex(), 1);
@@ -89,7 +94,7 @@ TEST(Pagelayout, TurnedA4ShowsLandscapeAndUsLegalGoesBackToPortrait)
     EXPECT_TRUE(s.hooks.messages.empty());
 }
 
-TEST(Pagelayout, BoxesReadInTheUnitShown)
+TEST_F(Pagelayout, BoxesReadInTheUnitShown)
 {
     struct Case {
         int units;
@@ -116,7 +121,7 @@ TEST(Pagelayout, BoxesReadInTheUnitShown)
     }
 }
 
-TEST(Pagelayout, StaveButtonsFollowTheSizeWithinAThousandth)
+TEST_F(Pagelayout, StaveButtonsFollowTheSizeWithinAThousandth)
 {
     Shownlayout s(page(8.5, 11), 0.27, 0);
     EXPECT_TRUE(s.d.rbStave[3]->isChecked());
@@ -131,7 +136,7 @@ TEST(Pagelayout, StaveButtonsFollowTheSizeWithinAThousandth)
     EXPECT_EQ(s.d.edStave->text(), "5.6");
 }
 
-TEST(Pagelayout, BadBoxesAreReportedAndTheRevertRestoresWhatWasShown)
+TEST_F(Pagelayout, BadBoxesAreReportedAndTheRevertRestoresWhatWasShown)
 {
     Shownlayout s(page(8.5, 11), 0.25, 0);
     s.type(s.d.edLeft, QStringLiteral("5"));
@@ -155,7 +160,7 @@ TEST(Pagelayout, BadBoxesAreReportedAndTheRevertRestoresWhatWasShown)
     EXPECT_EQ(s.d.edLeft->text(), "0.500");
 }
 
-TEST(Pagelayout, OkStraightAfterTypingTakesWhatWasTyped)
+TEST_F(Pagelayout, OkStraightAfterTypingTakesWhatWasTyped)
 {
     struct Case {
         QString text;
@@ -183,7 +188,7 @@ TEST(Pagelayout, OkStraightAfterTypingTakesWhatWasTyped)
     }
 }
 
-TEST(Pagelayout, ChangesCountToTheThousandthAndTheStaveSizeToTwoThousandths)
+TEST_F(Pagelayout, ChangesCountToTheThousandthAndTheStaveSizeToTwoThousandths)
 {
     const Tpagesetup a = page(8.5, 11);
     Tpagesetup b = a;

@@ -1,5 +1,6 @@
 // The part extraction wizard on a small orchestra score: the summary of the
 // choices, the checks, the run, and what Close and Cancel leave behind.
+#include "../support/scoretest.h"
 #include "dialogs/partexform.h"
 
 #include "documents/readwrite.h"
@@ -44,7 +45,7 @@ namespace {
 
 const std::string orchestra = SV_FIXTURES "/flute-oboe-piano-oboe-missing-later-plain.svq";
 
-class Partexform : public ::testing::Test {
+class Partexform : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
@@ -60,7 +61,7 @@ protected:
     // machine's memory.
     std::string text() const
     {
-        std::istringstream in(writescoretext(orchestra, 0, thescore.stavecount, false, false, -1));
+        std::istringstream in(writescoretext(orchestra, 0, score.stavecount, false, false, -1));
         std::string out, line;
         while (std::getline(in, line))
             if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -73,7 +74,7 @@ protected:
 
 TEST_F(Partexform, TheSummaryFollowsTheChoices)
 {
-    TPartExForm wizard(thescore, thesession);
+    TPartExForm wizard(score, session);
     wizard.show();
     ASSERT_EQ(wizard.stavesinfirstsystem(), 4);
     EXPECT_EQ(wizard.folder(), dir.path().toStdString());
@@ -120,7 +121,7 @@ TEST_F(Partexform, TheSummaryFollowsTheChoices)
 
 TEST_F(Partexform, PagesRunInOrderWithBackAndNext)
 {
-    TPartExForm wizard(thescore, thesession);
+    TPartExForm wizard(score, session);
     wizard.show();
     EXPECT_FALSE(wizard.bbBack->isVisible());
     const char *headings[] = {"Report", "How to extract", "Selected folder for parts is:", "Progress",
@@ -136,7 +137,7 @@ TEST_F(Partexform, PagesRunInOrderWithBackAndNext)
 
 TEST_F(Partexform, ChecksFillTheReports)
 {
-    TPartExForm wizard(thescore, thesession);
+    TPartExForm wizard(score, session);
     wizard.show();
     EXPECT_FALSE(wizard.bbPrintreports->isEnabled());
     wizard.bbBarcheck->click();
@@ -159,11 +160,11 @@ TEST_F(Partexform, StartExtractsAndCloseOrCancel)
         ASSERT_TRUE(svtool::readscore("test", orchestra));
         // The piano's lower stave has a name of its own: the part takes the
         // upper one's, the score keeps both.
-        thescore.staves[4]->sname = "Left hand";
-        thescore.staves[7]->sname = "Left hand";
+        score.staves[4]->sname = "Left hand";
+        score.staves[7]->sname = "Left hand";
         const std::string before = text();
         QTemporaryDir out;
-        TPartExForm wizard(thescore, thesession);
+        TPartExForm wizard(score, session);
         wizard.show();
         wizard.setfolder(out.path().toStdString());
         wizard.setseparation(40);
@@ -192,9 +193,9 @@ TEST_F(Partexform, StartExtractsAndCloseOrCancel)
 TEST_F(Partexform, ASeriousNameProblemStopsAndReturnsToTheChecks)
 {
     // Two separate staves of the first system share a name.
-    thescore.staves[2]->sname = "Flute";
+    score.staves[2]->sname = "Flute";
     QTemporaryDir out;
-    TPartExForm wizard(thescore, thesession);
+    TPartExForm wizard(score, session);
     wizard.show();
     wizard.setfolder(out.path().toStdString());
     wizard.pages->setCurrentIndex(TPartExForm::pgprogress);
@@ -219,7 +220,7 @@ TEST_F(Partexform, RenameAndNewFolder)
         {std::string("Fife"), mrabort, "Piccolo"},
         {std::nullopt, mryes, "Piccolo"},
     };
-    TPartExForm wizard(thescore, thesession);
+    TPartExForm wizard(score, session);
     wizard.show();
     for (const Case &c : cases) {
         hooks.messages.clear();
@@ -236,7 +237,7 @@ TEST_F(Partexform, RenameAndNewFolder)
     EXPECT_EQ(hooks.inputs.back().caption, "Rename stave 1");
     EXPECT_EQ(hooks.inputs.back().prompt, "New name");
     // The wizard works on a copy: the score takes the renaming as it closes.
-    EXPECT_EQ(std::string(thescore.staves[1]->sname.view()), "Flute");
+    EXPECT_EQ(std::string(score.staves[1]->sname.view()), "Flute");
 
     // A new folder inside the chosen one becomes the folder; one that
     // cannot be made is said and changes nothing.
@@ -257,8 +258,8 @@ TEST_F(Partexform, RenameAndNewFolder)
     // The score keeps the new name when the wizard closes.
     wizard.bbCancel->click();
     EXPECT_TRUE(wizard.changedscore);
-    EXPECT_EQ(std::string(thescore.staves[1]->sname.view()), "Piccolo");
-    EXPECT_EQ(std::string(thescore.staves[5]->sname.view()), "Piccolo");
+    EXPECT_EQ(std::string(score.staves[1]->sname.view()), "Piccolo");
+    EXPECT_EQ(std::string(score.staves[5]->sname.view()), "Piccolo");
 }
 
 TEST_F(Partexform, PrintReportsOnThePdfPrinter)
@@ -267,7 +268,7 @@ TEST_F(Partexform, PrintReportsOnThePdfPrinter)
     internalversion = "Internal version : 8.0.0.0";
     const std::string pdf = dir.path().toStdString() + "/reports.pdf";
     reportfiledialog = [&](const std::string &, const std::string &) { return pdf; };
-    TPartExForm wizard(thescore, thesession);
+    TPartExForm wizard(score, session);
     wizard.show();
     wizard.bbNamecheck->click();
     svtest::whenmodal([](QWidget *w) {
@@ -291,7 +292,7 @@ TEST_F(Partexform, PrintReportsOnThePdfPrinter)
 
 TEST_F(Partexform, EveryPageReadsAtItsDefaultSize)
 {
-    TPartExForm wizard(thescore, thesession);
+    TPartExForm wizard(score, session);
     wizard.show();
     for (int page = TPartExForm::pgintro; page <= TPartExForm::pgfinished; ++page) {
         wizard.pages->setCurrentIndex(page);

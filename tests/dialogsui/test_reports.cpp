@@ -1,5 +1,6 @@
 // The report window, the style advisor's options and report, and the
 // swing ratio boxes.
+#include "../support/scoretest.h"
 #include "dialogs/rtfreport.h"
 #include "dialogs/styleadvisor.h"
 #include "dialogs/swungdialog.h"
@@ -32,10 +33,15 @@
 #include <QTextEdit>
 
 namespace {
+using Rtfreport = svtest::Scoretest;
+using Swungdialog = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
-TEST(Rtfreport, RefusesSizesBelowItsMinimumAndReopensAtTheStoredSize)
+TEST_F(Rtfreport, RefusesSizesBelowItsMinimumAndReopensAtTheStoredSize)
 {
     rtfformwidth = 520;
     rtfformheight = 610;
@@ -58,7 +64,7 @@ TEST(Rtfreport, RefusesSizesBelowItsMinimumAndReopensAtTheStoredSize)
     rtfformheight = 450;
 }
 
-TEST(Rtfreport, LinesKeepTheirOwnFontAndAlignment)
+TEST_F(Rtfreport, LinesKeepTheirOwnFontAndAlignment)
 {
     TRTFReport report;
     report.setcaption("A report");
@@ -86,20 +92,20 @@ TEST(Rtfreport, LinesKeepTheirOwnFontAndAlignment)
     EXPECT_EQ(doc->blockCount(), 5) << "two lines, two blank lines and the one waiting";
 }
 
-class Stylereport : public ::testing::Test {
+class Stylereport : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         initpresets();
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         resetterminology();
     }
     void TearDown() override { resetscore(); }
     // One stave system of its own with a clef, notes and the barlines.
     Tstaverecord &stave(int y, std::initializer_list<int> barlines = {200, 400})
     {
-        Tstaverecord &r = svtest::plainstave(y);
+        Tstaverecord &r = svtest::plainstave(score, y);
         svtest::add(r, okclef, 30, r.sy).clef.clef = cleftreble;
         int x = 60;
         for (int b : barlines) {
@@ -112,7 +118,7 @@ protected:
     std::string report(int32_t actions, int options)
     {
         TRTFReport window;
-        writestylereport(thescore, thesession, window, 1, thescore.stavecount, actions, options, "song.svq");
+        writestylereport(score, session, window, 1, score.stavecount, actions, options, "song.svq");
         return window.RichEd->toPlainText().toStdString();
     }
     svtest::Scriptedhooks hooks;
@@ -139,43 +145,43 @@ TEST_F(Stylereport, StaveListsAndTheAdviceFollowTheProblems)
 {
     for (int s = 1; s <= 10; ++s) stave(100 * s);
     // Premature thin-thick barlines on staves 3-6 and 9 (each its own system).
-    for (int s : {3, 4, 5, 6, 9}) thescore.staves[s]->objects[thescore.staves[s]->nobj].barline.btyp = 5;
+    for (int s : {3, 4, 5, 6, 9}) score.staves[s]->objects[score.staves[s]->nobj].barline.btyp = 5;
     std::string detail;
-    EXPECT_EQ(checkprematureendbarlines(thescore, 1, 10, detail), 5);
+    EXPECT_EQ(checkprematureendbarlines(score, 1, 10, detail), 5);
     EXPECT_EQ(detail, "Warning: The following staves have a thin-thick double barline: stave(s) 3-6,9.");
     std::string text = report(2, 2);
     EXPECT_NE(text.find("for placing them where"), std::string::npos);
-    thescore.staves[10]->objects[thescore.staves[10]->nobj].barline.btyp = 5;
-    EXPECT_EQ(checkprematureendbarlines(thescore, 10, 10, detail), 0) << "the last system may end so";
+    score.staves[10]->objects[score.staves[10]->nobj].barline.btyp = 5;
+    EXPECT_EQ(checkprematureendbarlines(score, 10, 10, detail), 0) << "the last system may end so";
 
     // A single bracket on stave 1, and on 3 and 4 in a pair counted apart.
-    thescore.staves[1]->bracket = true;
-    thescore.staves[7]->bracket = thescore.staves[7]->brackdown = true;
-    thescore.staves[8]->bracket = true;
-    EXPECT_EQ(checksinglebrackets(thescore, 1, 10, detail), 1);
+    score.staves[1]->bracket = true;
+    score.staves[7]->bracket = score.staves[7]->brackdown = true;
+    score.staves[8]->bracket = true;
+    EXPECT_EQ(checksinglebrackets(score, 1, 10, detail), 1);
     EXPECT_EQ(detail, "Warning: the following staves have a single bracket at the left: stave(s) 1");
 
     // Two single barlines together make an empty bar; a barline at the very left.
-    Tstaverecord &r = *thescore.staves[2];
+    Tstaverecord &r = *score.staves[2];
     svtest::add(r, okbarline, 405, r.sy);
-    EXPECT_TRUE(hasemptybar(thescore, 2));
-    Tstaverecord &left = svtest::plainstave(1200);
+    EXPECT_TRUE(hasemptybar(score, 2));
+    Tstaverecord &left = svtest::plainstave(score, 1200);
     svtest::add(left, okbarline, left.minx + 2, left.sy);
     svtest::add(left, okclef, 30, left.sy);
-    EXPECT_TRUE(barlineatstart(thescore, 11));
-    EXPECT_FALSE(barlineatstart(thescore, 1));
-    EXPECT_EQ(checkbarlinesatstart(thescore, 1, 11, detail), 1);
+    EXPECT_TRUE(barlineatstart(score, 11));
+    EXPECT_FALSE(barlineatstart(score, 1));
+    EXPECT_EQ(checkbarlinesatstart(score, 1, 11, detail), 1);
     EXPECT_EQ(detail, "Error. The following staves have barlines at the extreme left hand side: staves 11.");
-    EXPECT_EQ(checkemptybars(thescore, thesession, 1, 11, detail), 1);
+    EXPECT_EQ(checkemptybars(score, session, 1, 11, detail), 1);
     EXPECT_EQ(detail, "Warning: there is at least one bar without notes or rests on the following staves: 2.");
 
     text = report(2, 3);
     EXPECT_NE(text.find("for placing them where"), std::string::npos);
-    thescore.staves[3]->objects[thescore.staves[3]->nobj].barline.btyp = 0;
-    thescore.staves[4]->objects[thescore.staves[4]->nobj].barline.btyp = 0;
-    thescore.staves[5]->objects[thescore.staves[5]->nobj].barline.btyp = 0;
-    thescore.staves[6]->objects[thescore.staves[6]->nobj].barline.btyp = 0;
-    thescore.staves[10]->objects[thescore.staves[10]->nobj].barline.btyp = 0; // no longer the last system
+    score.staves[3]->objects[score.staves[3]->nobj].barline.btyp = 0;
+    score.staves[4]->objects[score.staves[4]->nobj].barline.btyp = 0;
+    score.staves[5]->objects[score.staves[5]->nobj].barline.btyp = 0;
+    score.staves[6]->objects[score.staves[6]->nobj].barline.btyp = 0;
+    score.staves[10]->objects[score.staves[10]->nobj].barline.btyp = 0; // no longer the last system
     text = report(2, 3);
     EXPECT_NE(text.find("for placing it where"), std::string::npos) << text;
 }
@@ -188,14 +194,14 @@ TEST_F(Stylereport, SignatureChangesAreFoundAndTheScoreIsLeftAsItWas)
     b.sname = "Flute";
     b.objects[1].clef.clef = clefbass;
     std::string detail;
-    const auto before = std::make_unique<Tstaverecord>(*thescore.staves[2]);
+    const auto before = std::make_unique<Tstaverecord>(*score.staves[2]);
     const std::string text = report(8, 2);
     EXPECT_NE(text.find("Change of clef"), std::string::npos) << text;
     EXPECT_EQ(text.find("Change of key signature"), std::string::npos);
     EXPECT_NE(text.find("Warning: there is a change of Clef between these stave(s) and the next without a warning "
                         "Clef on the previous stave"),
               std::string::npos);
-    EXPECT_EQ(thescore.staves[2]->nobj, before->nobj) << "the key signatures the check adds are taken away again";
+    EXPECT_EQ(score.staves[2]->nobj, before->nobj) << "the key signatures the check adds are taken away again";
 }
 
 TEST_F(Stylereport, TheOptionsDialogGivesAndTakesItsBits)
@@ -233,7 +239,7 @@ TEST_F(Stylereport, PrintsToThePdfPrinter)
     platform::setprinteroutputfile(pdf.toStdString());
     stave(100);
     TRTFReport window;
-    writestylereport(thescore, thesession, window, 1, 1, -1, 3, "song.svq");
+    writestylereport(score, session, window, 1, 1, -1, 3, "song.svq");
     ASSERT_TRUE(window.bbPrintClick());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -252,7 +258,7 @@ void typeinto(QWidget *w, const QString &text)
     }
 }
 
-TEST(Swungdialog, TypedRatiosTickTheirButtonAndRewriteBothBoxes)
+TEST_F(Swungdialog, TypedRatiosTickTheirButtonAndRewriteBothBoxes)
 {
     const struct {
         const char *typed;

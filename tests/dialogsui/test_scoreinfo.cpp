@@ -1,5 +1,6 @@
 // The score information window: counts, maxima, size estimate and fonts
 // from a hand-made score, and the font change.
+#include "../support/scoretest.h"
 #include "dialogs/scoreinfo.h"
 
 #include "dialogs/smalldialogs.h"
@@ -19,14 +20,14 @@ namespace {
 
 using namespace sv;
 
-class Scoreinfo : public ::testing::Test {
+class Scoreinfo : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         resetscore();
-        initscoreoptions(thescore.scoreoptions);
-        createstavezero(thescore);
-        for (int n : {0, 1, 3, 5}) thescore.scorefonts[size_t(n)] = {true, n == 0 ? "Arial" : "Times New Roman", 12, 0, 0, 1};
+        initscoreoptions(score.scoreoptions);
+        createstavezero(score);
+        for (int n : {0, 1, 3, 5}) score.scorefonts[size_t(n)] = {true, n == 0 ? "Arial" : "Times New Roman", 12, 0, 0, 1};
     }
     void TearDown() override { resetscore(); }
     static Tobjectrecord &text(Tstaverecord &r, uint8_t kind, uint8_t font, bool continuation = false)
@@ -46,8 +47,8 @@ protected:
     // on stave 3 three notes.
     void threestaves(uint8_t font)
     {
-        for (int i = 0; i < 2; ++i) text(*thescore.staves[0], okheadertext, 5);
-        Tstaverecord &a = svtest::plainstave(100), &b = svtest::plainstave(200), &c = svtest::plainstave(300);
+        for (int i = 0; i < 2; ++i) text(*score.staves[0], okheadertext, 5);
+        Tstaverecord &a = svtest::plainstave(score, 100), &b = svtest::plainstave(score, 200), &c = svtest::plainstave(score, 300);
         a.join = true;
         for (int i = 0; i < 6; ++i) svtest::note(a, 60 + 20 * i, 0, 3), svtest::note(b, 60 + 20 * i, 0, 3);
         for (int i = 0; i < 3; ++i) svtest::note(c, 60 + 20 * i, 0, 3);
@@ -61,7 +62,7 @@ protected:
 TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
 {
     threestaves(1);
-    const Tscorestatistics t = scorestatistics(thescore);
+    const Tscorestatistics t = scorestatistics(score);
     EXPECT_EQ(t.objects, 20);
     EXPECT_EQ(t.notes, 15);
     EXPECT_EQ(t.fonts.count(), 2u);
@@ -77,7 +78,7 @@ TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
     EXPECT_EQ(t.maxstavesonpage, 3);
     EXPECT_EQ(t.maxsystemsonpage, 2);
 
-    TInfoForm form(thescore);
+    TInfoForm form(score);
     form.activate();
     EXPECT_EQ(form.windowTitle(), "Scorevane Information");
     const struct {
@@ -92,8 +93,8 @@ TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
 TEST_F(Scoreinfo, FontsZeroAndOneAreAlwaysListed)
 {
     threestaves(3);
-    thescore.scorefonts[3].charset = 2;
-    TInfoForm form(thescore);
+    score.scorefonts[3].charset = 2;
+    TInfoForm form(score);
     form.activate();
     const QStringList lines = form.memofont->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
@@ -114,8 +115,8 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
         bool changed;
     } cases[] = {{2, true, "Courier New", true}, {2, false, "Times New Roman", false}, {-1, true, "Times New Roman", false}};
     for (const auto &c : cases) {
-        thescore.scorefonts[3].name = "Times New Roman";
-        TInfoForm form(thescore);
+        score.scorefonts[3].name = "Times New Roman";
+        TInfoForm form(score);
         form.activate();
         int marked = 0;
         form.setmodified = [&marked] { ++marked; };
@@ -133,7 +134,7 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
         hooks.messages.clear();
         form.sbchange->click();
         EXPECT_EQ(form.fonts()[3].name, c.name) << c.line << c.ok;
-        EXPECT_EQ(thescore.scorefonts[3].name, "Times New Roman") << "the window applies the change";
+        EXPECT_EQ(score.scorefonts[3].name, "Times New Roman") << "the window applies the change";
         EXPECT_EQ(form.fontschanged, c.changed);
         EXPECT_EQ(marked, 1) << "even when nothing changed";
         EXPECT_EQ(hooks.messages.size(), c.line < 0 ? 1u : 0u);

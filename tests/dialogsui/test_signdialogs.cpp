@@ -1,6 +1,7 @@
 // The clef, key and time signature, accidental, ornament, tuplet,
 // arpeggiando, barline and tempo dialogs on their own: what they show for
 // the selected objects and how their controls follow each other.
+#include "../support/scoretest.h"
 #include "dialogs/accidattform.h"
 #include "dialogs/barlineattr.h"
 #include "dialogs/clefattr.h"
@@ -34,22 +35,22 @@ namespace {
 
 using namespace sv;
 
-class Signdialogs : public ::testing::Test {
+class Signdialogs : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         resetscore();
-        createstavezero(thescore);
-        initscoreoptions(thescore.scoreoptions);
-        r = &svtest::plainstave(100);
-        sv::thesession.focusstave = 1;
+        createstavezero(score);
+        initscoreoptions(score.scoreoptions);
+        r = &svtest::plainstave(score, 100);
+        session.focusstave = 1;
     }
     void TearDown() override { resetscore(); }
     // Objects of one kind on stave 1, all selected.
     Tobjectrecord &object(uint8_t kind)
     {
         Tobjectrecord &o = svtest::add(*r, kind, 30 + 20 * r->nobj, r->sy);
-        selectobject(sv::thesession, 1, r->nobj);
+        selectobject(session, 1, r->nobj);
         return o;
     }
     static void choose(TRadioGroup *g, int item) { g->itembutton(item)->click(); }
@@ -80,9 +81,9 @@ TEST_F(Signdialogs, ClefGroupsShowNoChangeWhereTheClefsDiffer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         r->nobj = 0;
-        clearselection(sv::thesession);
+        clearselection(session);
         for (const Tclefdata &cd : c.clefs) object(okclef).clef = cd;
-        Tclefattr d(thescore, thesession);
+        Tclefattr d(score, session);
         d.show();
         EXPECT_EQ(chosen(d.rgTYpe), c.type);
         EXPECT_EQ(d.rgTYpe->itemcount(), 7) << "the type group is rebuilt with No change";
@@ -97,7 +98,7 @@ TEST_F(Signdialogs, ClefGroupsShowNoChangeWhereTheClefsDiffer)
 TEST_F(Signdialogs, ClefTypeCodesAndTheOctaveGroupFollowingThem)
 {
     object(okclef).clef.up8 = true;
-    Tclefattr d(thescore, thesession);
+    Tclefattr d(score, session);
     d.show();
     EXPECT_EQ(d.octavemark(), 2);
     const int codes[] = {0, 1, 2, 3, 5, 6, 4};
@@ -112,7 +113,7 @@ TEST_F(Signdialogs, ClefTypeCodesAndTheOctaveGroupFollowingThem)
 TEST_F(Signdialogs, KeyNamesFollowTheTypeAndNumber)
 {
     object(okkeysig).keysig = {-2, true};
-    TKeysigDialog d(thescore, thesession);
+    TKeysigDialog d(score, session);
     d.show();
     EXPECT_EQ(d.keysignature(), -2);
     EXPECT_EQ(d.edKey->text(), "Bb major/G minor");
@@ -133,7 +134,7 @@ TEST_F(Signdialogs, KeysThatAgreeUntickNaturalsWhenOneLacksThem)
 {
     object(okkeysig).keysig = {3, true};
     object(okkeysig).keysig = {3, false};
-    TKeysigDialog d(thescore, thesession);
+    TKeysigDialog d(score, session);
     d.show();
     EXPECT_EQ(d.keysignature(), 3);
     EXPECT_FALSE(d.cancelnaturals());
@@ -144,7 +145,7 @@ TEST_F(Signdialogs, TimeSignatureStylesEnableTheirNumbersAndQuickSetFollows)
     Ttimesigdata &t = object(oktimesig).timesig;
     t.top = 3;
     t.bot = 8;
-    Ttimesigdialog d(thescore, thesession);
+    Ttimesigdialog d(score, session);
     d.show();
     EXPECT_EQ(d.timesigstyle(), 0);
     EXPECT_EQ(chosen(d.rgCommontypes), "3/&8");
@@ -171,7 +172,7 @@ TEST_F(Signdialogs, SingleNumberTimeSignatureOpensAsSingleNumber)
     t.top = 5;
     t.bot = 1;
     t.fig1 = true;
-    Ttimesigdialog d(thescore, thesession);
+    Ttimesigdialog d(score, session);
     d.show();
     EXPECT_EQ(d.timesigstyle(), 3);
     EXPECT_EQ(d.uppernumber(), 5);
@@ -193,11 +194,11 @@ TEST_F(Signdialogs, AccidentalTypesWithAndWithoutQuarterTones)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.atyp);
         // The dialog shows what it is given, not the open score's option.
-        thescore.scoreoptions.quartertones = !c.quartertones;
+        score.scoreoptions.quartertones = !c.quartertones;
         r->nobj = 0;
-        clearselection(sv::thesession);
+        clearselection(session);
         object(okaccidental).acc.atyp = int8_t(c.atyp);
-        Taccidattform d(thescore, thesession, c.quartertones);
+        Taccidattform d(score, session, c.quartertones);
         d.show();
         EXPECT_EQ(d.rgType->itemcount(), c.items) << "one accidental has no No change item";
         EXPECT_EQ(d.rgType->itemindex(), c.selected);
@@ -210,7 +211,7 @@ TEST_F(Signdialogs, AccidentalsOfTwoSizesShowNoChange)
 {
     object(okaccidental).acc.asz = 0;
     object(okaccidental).acc.asz = 1;
-    Taccidattform d(thescore, thesession, false);
+    Taccidattform d(score, session, false);
     d.show();
     EXPECT_EQ(chosen(d.rgSize), "No chan&ge");
     EXPECT_EQ(d.accidentalsize(), 6);
@@ -222,14 +223,14 @@ TEST_F(Signdialogs, ArpeggiandosThatDifferInOneArrow)
 {
     object(okarpeggiando).arpeggio = {4, true, false};
     object(okarpeggiando).arpeggio = {4, false, false};
-    Twigdlg d(thescore, thesession);
+    Twigdlg d(score, session);
     d.show();
     EXPECT_EQ(d.bendcount(), 4);
     EXPECT_EQ(d.uparrowchoice(), 2);
     EXPECT_EQ(chosen(d.rgUparrow), "No c&hange");
     EXPECT_EQ(d.downarrowchoice(), 0);
     object(okarpeggiando).arpeggio = {7, false, false};
-    Twigdlg three(thescore, thesession);
+    Twigdlg three(score, session);
     three.show();
     EXPECT_EQ(three.bendcount(), 0) << "bends that differ are left as they are";
 }
@@ -237,7 +238,7 @@ TEST_F(Signdialogs, ArpeggiandosThatDifferInOneArrow)
 TEST_F(Signdialogs, OneArpeggiandoOffersOnlyNoAndYes)
 {
     object(okarpeggiando).arpeggio = {2, false, true};
-    Twigdlg d(thescore, thesession);
+    Twigdlg d(score, session);
     d.show();
     EXPECT_EQ(d.rgUparrow->itemcount(), 2);
     EXPECT_EQ(d.rgDownarrow->itemcount(), 2);
@@ -342,7 +343,7 @@ TEST_F(Signdialogs, BarlinePreviewDrawsTheStrokesOfEachType)
         {3, {-8, -4, -3, -2, -1, 0}, {-13}},
         {5, {-8, -7, -4, -3, -2, -1, 0}, {}},
     };
-    Tbarlineattr d({false, false, thescore.scoreoptions.scorefont});
+    Tbarlineattr d({false, false, score.scoreoptions.scorefont});
     const int w = d.imdraw->image().width(), x = w / 2, y1 = d.imdraw->image().height() / 4;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -364,7 +365,7 @@ TEST_F(Signdialogs, BarlinePictureAndIndependenceFollowTheStaveInFocus)
     for (const bool joined : {false, true})
         for (const bool multistave : {false, true}) {
             SCOPED_TRACE(std::to_string(joined) + " " + std::to_string(multistave));
-            Tbarlineattr d({multistave, joined, thescore.scoreoptions.scorefont});
+            Tbarlineattr d({multistave, joined, score.scoreoptions.scorefont});
             EXPECT_EQ(d.cbIndependent->isEnabled(), multistave);
             d.setbarlinetype(0);
             const QImage image = d.imdraw->image();
@@ -376,7 +377,7 @@ TEST_F(Signdialogs, BarlinePictureAndIndependenceFollowTheStaveInFocus)
 
 TEST_F(Signdialogs, BarlineNumberIsDrawnFiveLeftForARepeatEnd)
 {
-    Tbarlineattr d({false, false, thescore.scoreoptions.scorefont});
+    Tbarlineattr d({false, false, score.scoreoptions.scorefont});
     d.setbarnumber(12);
     d.setbarlinetype(0);
     const QImage none = d.imdraw->image().copy();

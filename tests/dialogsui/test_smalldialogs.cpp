@@ -1,4 +1,5 @@
 // The save-part, change-font and choose-one dialogs.
+#include "../support/scoretest.h"
 #include "dialogs/smalldialogs.h"
 
 #include "model/common.h"
@@ -18,20 +19,20 @@
 
 namespace {
 
-class Savepart : public ::testing::Test {
+class Savepart : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         sv::resetscore();
-        sv::createstavezero(sv::thescore);
+        sv::createstavezero(score);
         // systems: staves 1-2, stave 3, staves 4-5
         for (int s = 1; s <= 5; ++s) {
-            sv::Tstaverecord *r = sv::appendstave(sv::thescore);
+            sv::Tstaverecord *r = sv::appendstave(score);
             r->sy = 100 * s;
             r->lines = 5;
             r->join = s == 1 || s == 4;
         }
-        sv::thesession.currentstave = 3;
+        session.currentstave = 3;
     }
     void TearDown() override { sv::resetscore(); }
     svtest::Scriptedhooks hooks;
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(Savepart, OpensOnTheCurrentSystemAndFollowsTheValues)
 {
-    sv::Tchooseform form(sv::thescore, sv::thesession.currentstave);
+    sv::Tchooseform form(score, session.currentstave);
     form.show();
     EXPECT_EQ(form.startat->value(), 2);
     EXPECT_EQ(form.endat->value(), 2);
@@ -61,7 +62,7 @@ TEST_F(Savepart, OpensOnTheCurrentSystemAndFollowsTheValues)
 
 TEST_F(Savepart, StartZeroShowsAQuestionMarkInRedAndOkRefuses)
 {
-    sv::Tchooseform form(sv::thescore, sv::thesession.currentstave);
+    sv::Tchooseform form(score, session.currentstave);
     form.show();
     form.startat->setValue(0);
     EXPECT_EQ(form.startstave->text(), "?");
@@ -80,7 +81,7 @@ TEST_F(Savepart, StartZeroShowsAQuestionMarkInRedAndOkRefuses)
     EXPECT_EQ(hooks.messages.size(), 1u) << "closing otherwise is always allowed";
 }
 
-TEST(Chooseone, OkWithoutAChoiceCancelsAndAClickChoosesAtOnce)
+TEST_F(Chooseone, OkWithoutAChoiceCancelsAndAClickChoosesAtOnce)
 {
     struct Case {
         int preset;    // -1 none
@@ -100,7 +101,7 @@ TEST(Chooseone, OkWithoutAChoiceCancelsAndAClickChoosesAtOnce)
     }
 }
 
-TEST(Changefont, TheChosenFontIsHeldAndDescribed)
+TEST_F(Changefont, TheChosenFontIsHeldAndDescribed)
 {
     sv::TChangefont form;
     form.fontnumber = 3;
@@ -136,11 +137,11 @@ TEST(Changefont, TheChosenFontIsHeldAndDescribed)
 
 namespace {
 
-TEST(Dialoghelp, EachDialogHasItsOwnTopicInTheHelpPages)
+TEST_F(Dialoghelp, EachDialogHasItsOwnTopicInTheHelpPages)
 {
     sv::TCloseDlg close;
     sv::TToolsform tools;
-    sv::Tchooseform savepart(sv::thescore, sv::thesession.currentstave);
+    sv::Tchooseform savepart(score, session.currentstave);
     sv::TChangefont font;
     sv::TselectRG choose;
     sv::TTipsForm tips;
@@ -168,16 +169,22 @@ TEST(Dialoghelp, EachDialogHasItsOwnTopicInTheHelpPages)
 #include "services/ui/explainhelp.h"
 
 namespace {
+using Changefont = svtest::Scoretest;
+using Chooseone = svtest::Scoretest;
+using Dialoghelp = svtest::Scoretest;
+} // namespace
 
-TEST(Dialoghelp, ExplainStartsTheModeOnlyOnThePrimaryMonitor)
+namespace {
+
+TEST_F(Dialoghelp, ExplainStartsTheModeOnlyOnThePrimaryMonitor)
 {
     svtest::Scriptedhooks hooks;
     sv::TToolsform tools;
-    sv::Tchooseform savepart(sv::thescore, sv::thesession.currentstave);
+    sv::Tchooseform savepart(score, session.currentstave);
     sv::Ttitleerror titles;
     sv::TAboutBox about({"8.0.0.0", "Internal version : 8.0.0.0", "Engine : none", ""});
-    sv::TSysWizdialog wizard(sv::thescore, sv::thesession.currentstave);
-    sv::TTemplateSelect templates(sv::thescore);
+    sv::TSysWizdialog wizard(score, session.currentstave);
+    sv::TTemplateSelect templates(score);
     for (QWidget *dialog :
          std::initializer_list<QWidget *>{&tools, &savepart, &titles, &about, &wizard, &templates}) {
         for (const bool primary : {false, true}) {

@@ -1,6 +1,7 @@
 // The TAB tuning picture (keys over a string, Insert and Delete, undo), the
 // TAB tools' built-in tunings, the tunings library of the stave attributes
 // dialog, and the instrument list's tree and recent instruments.
+#include "../support/scoretest.h"
 #include "../support/scriptedhooks.h"
 #include "dialogs/bindform.h"
 #include "dialogs/instrumlistform.h"
@@ -27,6 +28,11 @@
 #include <string>
 
 namespace {
+using Recentlist = svtest::Scoretest;
+using Tabtuning = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
@@ -42,7 +48,7 @@ void keyoverstring(QWidget &dialog, TTuningeditor &editor, int s, int key, const
     QApplication::sendEvent(&dialog, &press);
 }
 
-TEST(Tabtuning, KeysOverAStringChangeItsPitch)
+TEST_F(Tabtuning, KeysOverAStringChangeItsPitch)
 {
     struct Case {
         const char *name;
@@ -72,7 +78,7 @@ TEST(Tabtuning, KeysOverAStringChangeItsPitch)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TTABtoolsform d(thescore);
+        TTABtoolsform d(score);
         d.show();
         d.settuning(c.before);
         keyoverstring(d, *d.tuningeditor, c.string, c.key, c.text);
@@ -80,9 +86,9 @@ TEST(Tabtuning, KeysOverAStringChangeItsPitch)
     }
 }
 
-TEST(Tabtuning, UndoGivesBackOnlyTheStateBeforeTheLastCopy)
+TEST_F(Tabtuning, UndoGivesBackOnlyTheStateBeforeTheLastCopy)
 {
-    TTABtoolsform d(thescore);
+    TTABtoolsform d(score);
     d.show();
     d.settuning({64, 59});
     keyoverstring(d, *d.tuningeditor, 1, Qt::Key_A, "a");  // 69
@@ -94,7 +100,7 @@ TEST(Tabtuning, UndoGivesBackOnlyTheStateBeforeTheLastCopy)
     EXPECT_EQ(d.tuning(), (Ttabpitches{69, 59})) << "the copy is used once";
 }
 
-TEST(Tabtuning, TheToolsPictureTakesTheClefOfTheMatchingBuiltInTuning)
+TEST_F(Tabtuning, TheToolsPictureTakesTheClefOfTheMatchingBuiltInTuning)
 {
     struct Case {
         Ttabpitches tuning;
@@ -108,36 +114,36 @@ TEST(Tabtuning, TheToolsPictureTakesTheClefOfTheMatchingBuiltInTuning)
         {{40, 45, 51, 55}, -1, 0},
     };
     for (const Case &c : cases) {
-        TTABtoolsform d(thescore);
+        TTABtoolsform d(score);
         d.settuning(c.tuning);
         EXPECT_EQ(d.lbStandardTAB->currentRow(), c.row);
         EXPECT_EQ(d.tuningeditor->clef, c.clef);
     }
-    TTABtoolsform d(thescore);
+    TTABtoolsform d(score);
     d.lbStandardTAB->setCurrentRow(4);
     Q_EMIT d.lbStandardTAB->itemClicked(d.lbStandardTAB->item(4));
     EXPECT_EQ(d.tuning(), (Ttabpitches{55, 62, 69, 76}));
 }
 
-TEST(Tabtuning, DoItWithoutStringsWarnsAndCancelCloses)
+TEST_F(Tabtuning, DoItWithoutStringsWarnsAndCancelCloses)
 {
     svtest::Scriptedhooks hooks;
     for (const int reply : {mrok, mrcancel}) {
-        TTABtoolsform d(thescore);
+        TTABtoolsform d(score);
         d.show();
         hooks.answers = {reply};
         d.bbGo->click();
         EXPECT_EQ(d.isVisible(), reply == mrok);
         if (reply == mrcancel) EXPECT_EQ(d.result(), QDialog::Rejected);
     }
-    TTABtoolsform d(thescore);
+    TTABtoolsform d(score);
     d.show();
     d.settuning({40, 45});
     d.bbGo->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
-class Tuninglibrary : public ::testing::Test {
+class Tuninglibrary : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
@@ -153,7 +159,7 @@ protected:
 TEST_F(Tuninglibrary, SaveUseAndDeleteWorkOnTheFileAtOnce)
 {
     addtuning(path(), "Bass", Ttabpitches{40, 45, 50, 55}, 1);
-    Tbindform d(thescore, thesession.currentstave);
+    Tbindform d(score, session.currentstave);
     d.settuning({52, 57, 62, 67, 71, 76});
     d.setstavetype(3);
     d.pages->setCurrentWidget(d.pageTab);
@@ -199,7 +205,7 @@ TEST_F(Tuninglibrary, AnUnreadableTuningIsReportedAndKeepsTheTuning)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<tabtunings><tuning name=\"Odd\"><pitches>40,999</pitches></tuning></tabtunings>\n");
     f.close();
-    Tbindform d(thescore, thesession.currentstave);
+    Tbindform d(score, session.currentstave);
     d.settuning({52, 57});
     d.setstavetype(3);
     d.pages->setCurrentWidget(d.pageTab);
@@ -212,7 +218,7 @@ TEST_F(Tuninglibrary, AnUnreadableTuningIsReportedAndKeepsTheTuning)
     EXPECT_FALSE(d.tuningchanged);
 }
 
-class Instrumentlist : public ::testing::Test {
+class Instrumentlist : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
@@ -260,7 +266,7 @@ TEST_F(Instrumentlist, TwoStaveInstrumentsAreLeftOutAndFamiliesChooseNothing)
     EXPECT_EQ(d.bbPlay->text(), QStringLiteral("&Hear Violin"));
 }
 
-TEST(Recentlist, IndexRemoveAndInsert)
+TEST_F(Recentlist, IndexRemoveAndInsert)
 {
     std::array<uint16_t, 12> list{9003, 9020, 9040};
     EXPECT_EQ(recentindex(list, 9040), 2);

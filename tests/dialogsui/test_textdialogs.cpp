@@ -1,5 +1,6 @@
 // The text dialogs on their own: their words follow the terminology, and a
 // favourite font redefined with no score open asks nothing.
+#include "../support/scoretest.h"
 #include "../support/scriptedhooks.h"
 #include "dialogs/favfontform.h"
 #include "dialogs/textattdialog.h"
@@ -16,12 +17,16 @@
 #include <QPushButton>
 
 namespace {
+using Textdialogs = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
-TEST(Textdialogs, WordsFollowTheTerminology)
+TEST_F(Textdialogs, WordsFollowTheTerminology)
 {
-    clearselection(sv::thesession);
+    clearselection(session);
     struct Case {
         uint8_t language;
         const char *caption, *select, *edit, *button, *centre;
@@ -32,7 +37,7 @@ TEST(Textdialogs, WordsFollowTheTerminology)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         language = c.language;
-        Tfavfontform form(&thescore);
+        Tfavfontform form(&score);
         EXPECT_EQ(form.windowTitle(), c.caption);
         EXPECT_EQ(form.Label1->text(), c.select);
         EXPECT_EQ(form.Label2->text(), "Click a font to select");
@@ -40,7 +45,7 @@ TEST(Textdialogs, WordsFollowTheTerminology)
         form.setmode(1);
         EXPECT_EQ(form.Label1->text(), c.edit);
         EXPECT_TRUE(form.bbOK->isVisibleTo(&form));
-        TTextAttDialog text(thescore, thesession);
+        TTextAttDialog text(score, session);
         EXPECT_EQ(text.bbFavourite->text(), c.button);
         EXPECT_EQ(text.lbalign->item(1)->text(), c.centre);
         TTextinfo info;
@@ -50,11 +55,11 @@ TEST(Textdialogs, WordsFollowTheTerminology)
     resetterminology();
 }
 
-TEST(Textdialogs, RedefiningAFavouriteWithNoScoreOpenAsksNothing)
+TEST_F(Textdialogs, RedefiningAFavouriteWithNoScoreOpenAsksNothing)
 {
     svtest::Scriptedhooks hooks;
     favouritefonts[3].font = {true, "Serif", 12, 0, 0, 1};
-    Tfavfontform form(&thescore);
+    Tfavfontform form(&score);
     form.setmode(1);
     form.choosefont = [](QFont &f) {
         f = QFont(QStringLiteral("Courier"), 18);

@@ -1,5 +1,6 @@
 // Tremulo beams, octave marking, general attributes, the block action
 // dialog and the symbol palette.
+#include "../support/scoretest.h"
 #include "dialogs/blockactiondialog.h"
 #include "dialogs/form8va.h"
 #include "dialogs/globalattform.h"
@@ -24,10 +25,17 @@
 #include <set>
 
 namespace {
+using Blockaction = svtest::Scoretest;
+using Form8va = svtest::Scoretest;
+using Symbolpalette = svtest::Scoretest;
+using Tremulobeams = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
-TEST(Tremulobeams, CountsAndTheirAmericanNames)
+TEST_F(Tremulobeams, CountsAndTheirAmericanNames)
 {
     for (const uint8_t words : {0, 1}) {
         language = words;
@@ -44,7 +52,7 @@ TEST(Tremulobeams, CountsAndTheirAmericanNames)
     language = 0;
 }
 
-TEST(Form8va, ShiftsByItemAndTheJogTickedOnOpening)
+TEST_F(Form8va, ShiftsByItemAndTheJogTickedOnOpening)
 {
     Tform8va d;
     EXPECT_EQ(d.octaveshift(), 1) << "one octave higher to begin with";
@@ -61,19 +69,19 @@ TEST(Form8va, ShiftsByItemAndTheJogTickedOnOpening)
     EXPECT_TRUE(d.jog());
 }
 
-class Globalatt : public ::testing::Test {
+class Globalatt : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         resetscore();
-        createstavezero(thescore);
-        r = &svtest::plainstave(100);
+        createstavezero(score);
+        r = &svtest::plainstave(score, 100);
     }
     void TearDown() override { resetscore(); }
     void object(uint8_t gaset)
     {
         svtest::add(*r, okclef, 30 + 10 * r->nobj, r->sy).gaset = gaset;
-        selectobject(sv::thesession, 1, r->nobj);
+        selectobject(session, 1, r->nobj);
     }
     Tstaverecord *r = nullptr;
 };
@@ -83,7 +91,7 @@ TEST_F(Globalatt, GroupsShowTheCommonValueOrNoChange)
     object(gaglobal);
     object(gaglobal);
     object(0);
-    TGlobalAttForm d(thescore, thesession);
+    TGlobalAttForm d(score, session);
     EXPECT_EQ(d.rgGlobal->itemcount(), 3);
     EXPECT_EQ(d.globalchoice(), 2);
     EXPECT_EQ(d.rgInvisible->itemcount(), 2);
@@ -97,7 +105,7 @@ TEST_F(Globalatt, GroupsShowTheCommonValueOrNoChange)
 
 TEST_F(Globalatt, NothingSelectedChoosesNothing)
 {
-    TGlobalAttForm d(thescore, thesession);
+    TGlobalAttForm d(score, session);
     for (const TRadioGroup *g : {d.rgGlobal, d.rgInvisible, d.rgReplicatable, d.rgImmobile, d.rgUnerasable}) {
         EXPECT_EQ(g->itemindex(), -1);
         EXPECT_EQ(g->itemcount(), 3);
@@ -105,7 +113,7 @@ TEST_F(Globalatt, NothingSelectedChoosesNothing)
     EXPECT_EQ(d.indeliblechoice(), 0);
 }
 
-TEST(Blockaction, EveryButtonClosesWithItsResultAndStoresThePosition)
+TEST_F(Blockaction, EveryButtonClosesWithItsResultAndStoresThePosition)
 {
     int stored = 0;
     Tblockmodeaction::storeposition = [&stored](QPoint) { ++stored; };
@@ -128,7 +136,7 @@ TEST(Blockaction, EveryButtonClosesWithItsResultAndStoresThePosition)
     Tblockmodeaction::storeposition = nullptr;
 }
 
-TEST(Symbolpalette, OrderHoldsEachSymbolOnce)
+TEST_F(Symbolpalette, OrderHoldsEachSymbolOnce)
 {
     const std::vector<uint8_t> &order = paletteorder();
     EXPECT_EQ(order.size(), 205u);
@@ -140,7 +148,7 @@ TEST(Symbolpalette, OrderHoldsEachSymbolOnce)
     EXPECT_EQ(symbolname(136), "Turn.");
 }
 
-TEST(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
+TEST_F(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
 {
     TSymbolForm d;
     d.resize(600, 440);
@@ -156,10 +164,10 @@ TEST(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
 
     const Timageinfo &trill = d.cells[166];
     d.setmorethanone(false);
-    sv::thesession.tools.chosensymbol = 0;
+    session.tools.chosensymbol = 0;
     d.choose(QPoint(trill.left + 2, trill.top + 2), true);
     EXPECT_EQ(d.chosen(), 166);
-    EXPECT_EQ(sv::thesession.tools.chosensymbol, 0) << "the window applies the choice";
+    EXPECT_EQ(session.tools.chosensymbol, 0) << "the window applies the choice";
     EXPECT_TRUE(d.morethanone()) << "Ctrl ticks More than one";
     EXPECT_EQ(d.result(), 1);
     QRect cell;

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "dialogs/systemwizarddialog.h"
 #include "dialogs/dialoghost.h"
 #include "dialogs/templateselect.h"
@@ -30,13 +31,13 @@ using namespace sv;
 
 namespace {
 
-class Wizarddialog : public ::testing::Test {
+class Wizarddialog : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         resetterminology();
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
     }
     // n staves named A, B, C ... with bar numbers on the first.
     void staves(TSysWizdialog &w, int n)
@@ -54,7 +55,7 @@ protected:
 
 TEST_F(Wizarddialog, AnEmptySystemIsOneStaveWithoutClef)
 {
-    TSysWizdialog w(thescore, thesession.currentstave);
+    TSysWizdialog w(score, session.currentstave);
     staves(w, 3);
     w.showpage(0);
     w.turnpage(1);
@@ -69,7 +70,7 @@ TEST_F(Wizarddialog, AnEmptySystemIsOneStaveWithoutClef)
 
 TEST_F(Wizarddialog, BracketingFollowsTheConnectionRules)
 {
-    TSysWizdialog w(thescore, thesession.currentstave);
+    TSysWizdialog w(score, session.currentstave);
     staves(w, 3);
     w.showstave(2);
     w.cbBracketdown->setChecked(true);
@@ -85,7 +86,7 @@ TEST_F(Wizarddialog, BracketingFollowsTheConnectionRules)
 
 TEST_F(Wizarddialog, DeletingTheLastStaveUngroupsTheNewLast)
 {
-    TSysWizdialog w(thescore, thesession.currentstave);
+    TSysWizdialog w(score, session.currentstave);
     staves(w, 3);
     Twizardstave st = w.wizardstave(2);
     st.brace = st.squarebrace = st.bracket = st.bracketdown = st.barlinethrough = true;
@@ -103,7 +104,7 @@ TEST_F(Wizarddialog, DeletingTheLastStaveUngroupsTheNewLast)
 
 TEST_F(Wizarddialog, LineChoicesAndClefsByStaveType)
 {
-    TSysWizdialog w(thescore, thesession.currentstave);
+    TSysWizdialog w(score, session.currentstave);
     staves(w, 1);
     struct Case {
         uint8_t type;
@@ -137,7 +138,7 @@ TEST_F(Wizarddialog, LineChoicesAndClefsByStaveType)
 
 TEST_F(Wizarddialog, InsertingAsksANewNameAndPreviewClicksPickStaves)
 {
-    TSysWizdialog w(thescore, thesession.currentstave);
+    TSysWizdialog w(score, session.currentstave);
     staves(w, 2);
     hooks.inputanswers = {std::string("A"), std::string("Oboe")};
     w.showstave(1);
@@ -161,7 +162,7 @@ TEST_F(Wizarddialog, InsertingAsksANewNameAndPreviewClicksPickStaves)
 TEST_F(Wizarddialog, RestoredNamesShowInTheNameBox)
 {
     for (bool giveup : {false, true}) {
-        TSysWizdialog w(thescore, thesession.currentstave);
+        TSysWizdialog w(score, session.currentstave);
         staves(w, 2);
         framedialogrunner = [&w](QDialog &) {
             w.showstave(2);
@@ -191,7 +192,7 @@ TEST_F(Wizarddialog, RestoredNamesShowInTheNameBox)
 
 TEST_F(Wizarddialog, ThePlayButtonsSoundTheStavesInstruments)
 {
-    TSysWizdialog w(thescore, thesession.currentstave);
+    TSysWizdialog w(score, session.currentstave);
     staves(w, 2);
     std::vector<int> played;
     TInstrumentForm::scaleplayer = [&played](uint8_t program) { played.push_back(program); };
@@ -218,7 +219,7 @@ TEST_F(Wizarddialog, ThePlayButtonsSoundTheStavesInstruments)
 
 TEST_F(Wizarddialog, ThePreviewDrawsEachClefAsItsGlyph)
 {
-    TSysWizdialog w(thescore, thesession.currentstave);
+    TSysWizdialog w(score, session.currentstave);
     staves(w, 1);
     const QImage bare = w.drawpreview();
     // The stave's lines lie from y 20 to 52; only the treble clef's glyph
@@ -251,7 +252,7 @@ TEST_F(Wizarddialog, ThePreviewDrawsEachClefAsItsGlyph)
 
 TEST_F(Wizarddialog, CancellingFromTheOutputPageAsksFirst)
 {
-    TSysWizdialog w(thescore, thesession.currentstave);
+    TSysWizdialog w(score, session.currentstave);
     staves(w, 1);
     w.showpage(2);
     EXPECT_EQ(w.operation, wizoperationoutput);
@@ -267,7 +268,7 @@ TEST_F(Wizarddialog, CancellingFromTheOutputPageAsksFirst)
 // A wizard that ends as the test says, after filling its staves.
 class Scriptedwizard : public TSysWizdialog {
 public:
-    Scriptedwizard(int ending, int n) : TSysWizdialog(thescore, thesession.currentstave), ending_(ending), n_(n) {}
+    Scriptedwizard(int ending, int n) : TSysWizdialog(score, session.currentstave), ending_(ending), n_(n) {}
     void showmodal() override
     {
         setstavecount(n_);
@@ -279,12 +280,12 @@ private:
     int ending_, n_;
 };
 
-class Templateselect : public ::testing::Test {
+class Templateselect : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         templatelist.clear();
         for (const char *title : {"Trio", "Choir", "Quartet"}) {
             const std::string path = dir.path().toStdString() + "/" + title + ".svt";
@@ -305,7 +306,7 @@ protected:
 
 TEST_F(Templateselect, TitlesAreSortedAndADoubleClickAccepts)
 {
-    TTemplateSelect select(thescore);
+    TTemplateSelect select(score);
     select.FormActivate();
     ASSERT_EQ(select.lbdescription->count(), 3);
     EXPECT_EQ(select.lbdescription->item(0)->text(), QStringLiteral("Choir"));
@@ -317,7 +318,7 @@ TEST_F(Templateselect, TitlesAreSortedAndADoubleClickAccepts)
 
 TEST_F(Templateselect, DeletingNeedsASelectionAndAWritableFolder)
 {
-    TTemplateSelect select(thescore);
+    TTemplateSelect select(score);
     select.FormActivate();
     select.lbdescription->setCurrentRow(-1);
     select.bbdeleteClick();
@@ -342,18 +343,18 @@ TEST_F(Templateselect, DeletingNeedsASelectionAndAWritableFolder)
 
 TEST_F(Templateselect, BuildWizardMakesTheScoreOnlyWhenFinished)
 {
-    TTemplateSelect select(thescore);
+    TTemplateSelect select(score);
     select.makewizard = [] { return std::make_unique<Scriptedwizard>(wizoperationnone, 2); };
     select.bbWizardClick();
-    EXPECT_EQ(thescore.stavecount, 0u);
+    EXPECT_EQ(score.stavecount, 0u);
     EXPECT_FALSE(wizardscore);
     EXPECT_EQ(select.result(), 0);
 
     select.makewizard = [] { return std::make_unique<Scriptedwizard>(wizoperationfinished, 3); };
     select.bbWizardClick();
-    ASSERT_EQ(thescore.stavecount, 3u);
-    EXPECT_EQ(thescore.staves[3]->sname.str(), "Part 3");
-    EXPECT_EQ(thescore.staves[2]->sy, 117);
+    ASSERT_EQ(score.stavecount, 3u);
+    EXPECT_EQ(score.staves[3]->sname.str(), "Part 3");
+    EXPECT_EQ(score.staves[2]->sy, 117);
     EXPECT_TRUE(wizardscore);
     EXPECT_EQ(select.result(), 3);
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the document tests.
 #pragma once
 
+#include "../support/scoretest.h"
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
 #include "documents/scorewriter.h"
@@ -23,7 +24,7 @@
 namespace documenttest {
 
 // Every test starts and ends with no score, no reader state and no boxes.
-class Cleanscore : public ::testing::Test {
+class Cleanscore : public svtest::Scoretest {
 protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
@@ -34,7 +35,7 @@ protected:
         sv::resetfonttable();
         sv::resetscramble();
         sv::installuihooks(nullptr);
-        sv::thescore.naturalsinkeychange = false;
+        score.naturalsinkeychange = false;
     }
 };
 
@@ -137,7 +138,7 @@ inline int runsvdoc(const QStringList &arguments, std::string *err = nullptr)
 // A five-line stave at 100 on page 1 from x 25 to 700, appended.
 inline sv::Tstaverecord &recordstave()
 {
-    sv::Tstaverecord &st = *sv::appendstave(sv::thescore);
+    sv::Tstaverecord &st = *sv::appendstave(score);
     st.sy = 100;
     st.minx = 25;
     st.maxx = 700;

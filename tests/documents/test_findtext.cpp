@@ -44,16 +44,16 @@ protected:
         const char *pieces[] = {"Allegro", "Vivace ma ", "non troppo"};
         const int slots[] = {4, 6, 7};
         for (int i = 0; i < 3; ++i) {
-            Tobjectrecord &o = thescore.staves[1]->objects[slots[i]];
+            Tobjectrecord &o = score.staves[1]->objects[slots[i]];
             initobjectkind(o, oktext);
             o.text.font = 1;
             o.text.text = pieces[i];
         }
-        thescore.staves[1]->objects[6].text.link = 7;
-        thescore.staves[1]->objects[7].text.tatt = tacontinuation;
+        score.staves[1]->objects[6].text.link = 7;
+        score.staves[1]->objects[7].text.tatt = tacontinuation;
         uint8_t fonts = 0;
-        compactfonts(thescore, fonts);
-        const std::vector<uint8_t> bytes = buildlegacyscore(thescore, {.first = 0, .last = thescore.stavecount, .fontsinuse = fonts});
+        compactfonts(score, fonts);
+        const std::vector<uint8_t> bytes = buildlegacyscore(score, {.first = 0, .last = score.stavecount, .fontsinuse = fonts});
         const std::string path = dir.path().toStdString() + "/record.svq";
         documenttest::writefile(path, std::string(bytes.begin(), bytes.end()));
         return path;

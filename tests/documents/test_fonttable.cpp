@@ -9,11 +9,11 @@ class Fonttable : public documenttest::Cleanscore {
 protected:
     sv::Tstaverecord &stave()
     {
-        if (sv::thescore.stavecount == 0) {
-            sv::createstavezero(sv::thescore);
-            sv::appendstave(sv::thescore);
+        if (score.stavecount == 0) {
+            sv::createstavezero(score);
+            sv::appendstave(score);
         }
-        return *sv::thescore.staves[1];
+        return *score.staves[1];
     }
     sv::Tobjectrecord &text(uint8_t kind, uint8_t font, uint8_t attributes = 0)
     {
@@ -31,7 +31,7 @@ protected:
     }
     static void font(int i, const char *name, int size, uint8_t style = 0, uint8_t charset = 1)
     {
-        sv::thescore.scorefonts[i] = {true, name, size, style, 0, charset};
+        score.scorefonts[i] = {true, name, size, style, 0, charset};
     }
 };
 
@@ -46,14 +46,14 @@ TEST_F(Fonttable, CompactRenumbersUsedFontsInOrder)
     sv::Tobjectrecord &header = text(sv::okheadertext, 0);
     const uint32_t generation = sv::fontmetricsgeneration;
     uint8_t n = 99;
-    sv::compactfonts(sv::thescore, n);
+    sv::compactfonts(score, n);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(b.text.font, 1);
     EXPECT_EQ(a.ftext.ffnt, 2);
     EXPECT_EQ(piece.text.font, 0);
     EXPECT_EQ(header.text.font, 0);
-    EXPECT_EQ(sv::thescore.scorefonts[1].name, "Arial");
-    EXPECT_EQ(sv::thescore.scorefonts[2].name, "Verdana");
+    EXPECT_EQ(score.scorefonts[1].name, "Arial");
+    EXPECT_EQ(score.scorefonts[2].name, "Verdana");
     EXPECT_EQ(sv::usedfonts.count(), 2u);
     EXPECT_TRUE(sv::usedfonts.test(1) && sv::usedfonts.test(2));
     EXPECT_NE(sv::fontmetricsgeneration, generation);
@@ -63,9 +63,9 @@ TEST_F(Fonttable, ScoreWithoutStavesKeepsItsTable)
 {
     font(4, "Arial", 10);
     uint8_t n = 17;
-    sv::compactfonts(sv::thescore, n);
+    sv::compactfonts(score, n);
     EXPECT_EQ(n, 17);
-    EXPECT_EQ(sv::thescore.scorefonts[4].name, "Arial");
+    EXPECT_EQ(score.scorefonts[4].name, "Arial");
 }
 
 TEST_F(Fonttable, MergeFoldsEqualFonts)
@@ -77,12 +77,12 @@ TEST_F(Fonttable, MergeFoldsEqualFonts)
     sv::Tobjectrecord &b = text(sv::okfulltext, 2);
     sv::Tobjectrecord &c = text(sv::okfootertext, 3);
     uint8_t n = 0;
-    sv::mergeduplicatefonts(sv::thescore, n);
+    sv::mergeduplicatefonts(score, n);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(a.text.font, 1);
     EXPECT_EQ(b.ftext.ffnt, 1);
     EXPECT_EQ(c.text.font, 2);
-    EXPECT_EQ(sv::thescore.scorefonts[2].size, 11);
+    EXPECT_EQ(score.scorefonts[2].size, 11);
 }
 
 TEST_F(Fonttable, FindOrAddFont)
@@ -91,15 +91,15 @@ TEST_F(Fonttable, FindOrAddFont)
     font(2, "Verdana", 12);
     text(sv::oktext, 1);
     // Entry 2 is used by no text yet still compared.
-    EXPECT_EQ(sv::findoraddfont(sv::thescore, {true, "verdana", 12, 0, 0, 0}), 2);
-    EXPECT_EQ(sv::findoraddfont(sv::thescore, {true, "arial", 10, 0, 0, 1}), 1);
-    EXPECT_EQ(sv::findoraddfont(sv::thescore, {true, "Courier New", 8, 0, 0, 1}), 2);
-    EXPECT_EQ(sv::thescore.scorefonts[2].name, "Courier New");
+    EXPECT_EQ(sv::findoraddfont(score, {true, "verdana", 12, 0, 0, 0}), 2);
+    EXPECT_EQ(sv::findoraddfont(score, {true, "arial", 10, 0, 0, 1}), 1);
+    EXPECT_EQ(sv::findoraddfont(score, {true, "Courier New", 8, 0, 0, 1}), 2);
+    EXPECT_EQ(score.scorefonts[2].name, "Courier New");
     EXPECT_TRUE(sv::usedfonts.test(2));
 
     // A full table answers with font 1 after a warning.
     for (int k = 0; k < 250; ++k) text(sv::oktext, static_cast<uint8_t>(1 + k));
-    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+    sv::Tstaverecord &r = *sv::appendstave(score);
     for (int k = 251; k <= 255; ++k) {
         sv::Tobjectrecord &o = r.objects[++r.nobj];
         sv::initobjectkind(o, sv::oktext);
@@ -107,7 +107,7 @@ TEST_F(Fonttable, FindOrAddFont)
     }
     documenttest::Scriptedboxes boxes;
     sv::installuihooks(&boxes);
-    EXPECT_EQ(sv::findoraddfont(sv::thescore, {true, "Nowhere", 30, 0, 0, 1}), 1);
+    EXPECT_EQ(sv::findoraddfont(score, {true, "Nowhere", 30, 0, 0, 1}), 1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].heading, "Font problem");
     EXPECT_EQ(boxes.shown[0].text, "Too many fonts used in this document. Standard font chosen.");

@@ -45,13 +45,13 @@ protected:
         Cleanscore::SetUp();
         savedfolder = libraryfolder;
         libraryfolder = dir.path().toStdString() + "/";
-        for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
+        for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
         installuihooks(&boxes);
     }
     void TearDown() override
     {
         installuihooks(nullptr);
-        for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
+        for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
         libraryfolder = savedfolder;
         Cleanscore::TearDown();
     }
@@ -74,21 +74,21 @@ TEST_F(Groupslibrary, OddLinesAreSkippedOrDefaultedAndTheRewriteKeepsTheGoodOnes
     documenttest::writefile(path("Groups.lib"),
                             documenttest::readfile(documenttest::fixture(
                                 "groups-number-out-of-range-and-not-a-number.lib")));
-    thescore.stavegroups[140].name = "Kept";
-    ASSERT_TRUE(readgroupslibrary(thescore));
+    score.stavegroups[140].name = "Kept";
+    ASSERT_TRUE(readgroupslibrary(score));
 
-    EXPECT_EQ(thescore.stavegroups[130].name.str(), "Strings");
-    EXPECT_EQ(thescore.stavegroups[130].members[1].instrument, 49);
-    EXPECT_EQ(thescore.stavegroups[130].members[1].volume, 100);
-    EXPECT_EQ(thescore.stavegroups[130].members[2].instrument, 50);
-    EXPECT_EQ(thescore.stavegroups[130].members[2].shift, -12);
-    EXPECT_EQ(thescore.stavegroups[130].members[2].volume, 80);
-    EXPECT_EQ(thescore.stavegroups[130].members[3].instrument, 0);
-    EXPECT_EQ(thescore.stavegroups[255].name.str(), "Y");
-    EXPECT_EQ(thescore.stavegroups[140].name.str(), "Kept");
+    EXPECT_EQ(score.stavegroups[130].name.str(), "Strings");
+    EXPECT_EQ(score.stavegroups[130].members[1].instrument, 49);
+    EXPECT_EQ(score.stavegroups[130].members[1].volume, 100);
+    EXPECT_EQ(score.stavegroups[130].members[2].instrument, 50);
+    EXPECT_EQ(score.stavegroups[130].members[2].shift, -12);
+    EXPECT_EQ(score.stavegroups[130].members[2].volume, 80);
+    EXPECT_EQ(score.stavegroups[130].members[3].instrument, 0);
+    EXPECT_EQ(score.stavegroups[255].name.str(), "Y");
+    EXPECT_EQ(score.stavegroups[140].name.str(), "Kept");
 
-    thescore.stavegroups[140].name.clear();
-    writegroupslibrary(thescore);
+    score.stavegroups[140].name.clear();
+    writegroupslibrary(score);
     // The bytes themselves, then as a reader in the code page sees them.
     const std::string hex = run("xxd", {"-p", QString::fromStdString(path("Groups.lib"))});
     EXPECT_EQ(hex.substr(0, 24), "313330a6537472696e6773a6");
@@ -104,29 +104,29 @@ TEST_F(Groupslibrary, OddLinesAreSkippedOrDefaultedAndTheRewriteKeepsTheGoodOnes
 
 TEST_F(Groupslibrary, EmptyMembersAndNamelessGroupsAreNotWritten)
 {
-    Tstavegroup &moved = thescore.stavegroups[131];
+    Tstavegroup &moved = score.stavegroups[131];
     moved.name = std::string(30, 'n');
     moved.members[2] = Tgroupmember{74, -7, 64};
-    thescore.stavegroups[132].members[1] = Tgroupmember{1, 0, 100}; // no name: not defined
-    writegroupslibrary(thescore);
+    score.stavegroups[132].members[1] = Tgroupmember{1, 0, 100}; // no name: not defined
+    writegroupslibrary(score);
     EXPECT_EQ(documenttest::readfile(path("Groups.lib")), "131\xa6" + std::string(30, 'n') + "\xa6" "74,-7,64\r\n");
 
-    for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
-    ASSERT_TRUE(readgroupslibrary(thescore));
-    EXPECT_EQ(thescore.stavegroups[131].members[1].instrument, 74);
-    EXPECT_EQ(thescore.stavegroups[131].members[1].shift, -7);
-    EXPECT_EQ(thescore.stavegroups[131].members[2].instrument, 0);
-    EXPECT_TRUE(thescore.stavegroups[132].name.empty());
-    EXPECT_EQ(thescore.stavegroups[132].members[1].instrument, 0);
+    for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
+    ASSERT_TRUE(readgroupslibrary(score));
+    EXPECT_EQ(score.stavegroups[131].members[1].instrument, 74);
+    EXPECT_EQ(score.stavegroups[131].members[1].shift, -7);
+    EXPECT_EQ(score.stavegroups[131].members[2].instrument, 0);
+    EXPECT_TRUE(score.stavegroups[132].name.empty());
+    EXPECT_EQ(score.stavegroups[132].members[1].instrument, 0);
 }
 
 TEST_F(Groupslibrary, AMissingFileIsNotRead)
 {
-    thescore.stavegroups[150].name = "Stays";
-    EXPECT_FALSE(readgroupslibrary(thescore));
-    EXPECT_EQ(thescore.stavegroups[150].name.str(), "Stays");
+    score.stavegroups[150].name = "Stays";
+    EXPECT_FALSE(readgroupslibrary(score));
+    EXPECT_EQ(score.stavegroups[150].name.str(), "Stays");
     libraryfolder = dir.path().toStdString() + "/no such folder/";
-    EXPECT_THROW(writegroupslibrary(thescore), std::exception);
+    EXPECT_THROW(writegroupslibrary(score), std::exception);
 }
 
 class Percmaplibrary : public Librarytest {

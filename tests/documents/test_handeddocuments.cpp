@@ -40,7 +40,7 @@ protected:
 
 TEST_F(Handeddocuments, FontsAreFoldedAndAddedInTheScoreHanded)
 {
-    thescore.scorefonts[1] = {true, "Open", 12, 0, 0, 1};
+    score.scorefonts[1] = {true, "Open", 12, 0, 0, 1};
     const auto other = otherscore();
     Tscore &o = *other;
 
@@ -55,9 +55,9 @@ TEST_F(Handeddocuments, FontsAreFoldedAndAddedInTheScoreHanded)
     EXPECT_EQ(findoraddfont(o, {true, "Courier New", 8, 0, 0, 1}), 2);
     EXPECT_EQ(o.scorefonts[2].name, "Courier New");
 
-    EXPECT_EQ(thescore.stavecount, 0);
-    EXPECT_EQ(thescore.scorefonts[1].name, "Open");
-    EXPECT_FALSE(thescore.scorefonts[2].assigned);
+    EXPECT_EQ(score.stavecount, 0);
+    EXPECT_EQ(score.scorefonts[1].name, "Open");
+    EXPECT_FALSE(score.scorefonts[2].assigned);
 }
 
 TEST_F(Handeddocuments, GroupsGoToAndComeFromTheScoreHanded)
@@ -67,7 +67,7 @@ TEST_F(Handeddocuments, GroupsGoToAndComeFromTheScoreHanded)
     auto from = std::make_unique<Tscore>(), into = std::make_unique<Tscore>();
     from->stavegroups[140].name = "Brass";
     from->stavegroups[140].members[1] = {57, -12, 90};
-    thescore.stavegroups[131].name = "Open";
+    score.stavegroups[131].name = "Open";
 
     const std::string text = groupstext(*from);
     EXPECT_EQ(text, std::string("140") + groupsseparator + "Brass" + groupsseparator + "57,-12,90\r\n");
@@ -79,9 +79,9 @@ TEST_F(Handeddocuments, GroupsGoToAndComeFromTheScoreHanded)
     EXPECT_EQ(into->stavegroups[140].members[1].shift, -12);
     EXPECT_TRUE(into->stavegroups[131].name.empty());
 
-    EXPECT_TRUE(thescore.stavegroups[140].name.empty()) << "the open score's groups are its own";
-    EXPECT_EQ(thescore.stavegroups[131].name.str(), "Open");
-    EXPECT_EQ(groupstext(thescore), std::string("131") + groupsseparator + "Open\r\n");
+    EXPECT_TRUE(score.stavegroups[140].name.empty()) << "the open score's groups are its own";
+    EXPECT_EQ(score.stavegroups[131].name.str(), "Open");
+    EXPECT_EQ(groupstext(score), std::string("131") + groupsseparator + "Open\r\n");
 }
 
 } // namespace

@@ -132,13 +132,13 @@ protected:
         Cleanscore::SetUp();
         initpresets();
         resetrecordformat();
-        thedocument.journal.levels = 2147483647;
+        doc.journal.levels = 2147483647;
         installuihooks(&hooks);
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         // Names outside the encoding are beyond the temporary folder's own clean-up.
         if (DIR *d = ::opendir(dir.path().toStdString().c_str())) {
             while (const dirent *e = ::readdir(d))
@@ -157,9 +157,9 @@ protected:
         resetfonttable();
         const Pipewriter writer(file);
         const auto start = Clock::now();
-        const Tscoreopening result = readscorefile(thedocument, thesession, file, false);
+        const Tscoreopening result = readscorefile(doc, session, file, false);
         EXPECT_LT(Clock::now() - start, onesecond) << file;
-        undoclose(thedocument.journal);
+        undoclose(doc.journal);
         return result;
     }
 
@@ -168,7 +168,7 @@ protected:
     {
         resetscore();
         resetfonttable();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &st = documenttest::recordstave();
         Tobjectrecord &text = st.objects[++st.nobj];
         initobjectkind(text, oktext);
@@ -176,12 +176,12 @@ protected:
         text.y = 60;
         text.text.font = 1;
         text.text.text = "Ad\rag\nio";
-        thescore.scorefonts[1].assigned = true;
-        thescore.scorefonts[1].name = name;
-        thescore.scorefonts[1].size = 12;
+        score.scorefonts[1].assigned = true;
+        score.scorefonts[1].name = name;
+        score.scorefonts[1].size = 12;
         uint8_t fonts = 0;
-        compactfonts(thescore, fonts);
-        const std::vector<uint8_t> bytes = buildlegacyscore(thescore, {.first = 0, .last = thescore.stavecount, .fontsinuse = fonts});
+        compactfonts(score, fonts);
+        const std::vector<uint8_t> bytes = buildlegacyscore(score, {.first = 0, .last = score.stavecount, .fontsinuse = fonts});
         writebytes(file, std::string(bytes.begin(), bytes.end()));
         return file;
     }
@@ -235,8 +235,8 @@ TEST_F(Hostile, EachIsRefusedOrMendedWithinASecond)
         const Tscoreopening opened = open(file);
         if (c.outcome != either) EXPECT_EQ(opened.ok, c.outcome == accepted) << c.name;
         // Whatever was kept has no page past the staves that fill it.
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s)
-            if (thescore.staves[s]) ASSERT_LE(thescore.staves[s]->pagen, s) << c.name << " stave " << s;
+        for (uint32_t s = 1; s <= score.stavecount; ++s)
+            if (score.staves[s]) ASSERT_LE(score.staves[s]->pagen, s) << c.name << " stave " << s;
     }
 }
 
@@ -259,25 +259,25 @@ TEST_F(Hostile, WhatIsNotAPlainFileIsRefusedForItsAttributes)
 TEST_F(Hostile, PageNumbersPastTheScoresPagesAreBroughtBack)
 {
     ASSERT_TRUE(open(fixture("pages-far-apart-last-65535-plain.svq")).ok);
-    ASSERT_EQ(thescore.stavecount, 3);
-    EXPECT_EQ(thescore.staves[1]->pagen, 1);
-    EXPECT_EQ(thescore.staves[2]->pagen, 2);
-    EXPECT_EQ(thescore.staves[3]->pagen, 3);
+    ASSERT_EQ(score.stavecount, 3);
+    EXPECT_EQ(score.staves[1]->pagen, 1);
+    EXPECT_EQ(score.staves[2]->pagen, 2);
+    EXPECT_EQ(score.staves[3]->pagen, 3);
 
     // Staves of a system share their page; a page never falls back.
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     const struct { uint16_t page; bool join; uint16_t mended; } staveset[] = {
         {4, true, 1}, {9, false, 1}, {9, false, 1}, {2, false, 1}, {12, true, 2}, {0, false, 2}, {13, false, 3},
     };
     for (const auto &s : staveset) {
-        Tstaverecord &r = *appendstave(thescore);
+        Tstaverecord &r = *appendstave(score);
         r.pagen = s.page;
         r.join = s.join;
     }
-    EXPECT_TRUE(mendpagenumbers(thescore));
-    for (uint32_t s = 1; s <= thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->pagen, staveset[s - 1].mended) << s;
-    EXPECT_FALSE(mendpagenumbers(thescore)) << "a mended score needs nothing more";
+    EXPECT_TRUE(mendpagenumbers(score));
+    for (uint32_t s = 1; s <= score.stavecount; ++s) EXPECT_EQ(score.staves[s]->pagen, staveset[s - 1].mended) << s;
+    EXPECT_FALSE(mendpagenumbers(score)) << "a mended score needs nothing more";
 }
 
 TEST_F(Hostile, LineEndsInFontNamesAndTextsReadBack)
@@ -285,18 +285,18 @@ TEST_F(Hostile, LineEndsInFontNamesAndTextsReadBack)
     const std::string name = "Times\rNew\nRoman";
     const std::string record = recordfilewithfont(path("record.svq"), name);
     ASSERT_TRUE(open(record).ok);
-    ASSERT_EQ(thescore.scorefonts[1].name, name) << "the record format keeps the whole name";
-    ASSERT_EQ(thescore.staves[1]->objects[1].text.text.view(), "Ad\rag\nio");
+    ASSERT_EQ(score.scorefonts[1].name, name) << "the record format keeps the whole name";
+    ASSERT_EQ(score.staves[1]->objects[1].text.text.view(), "Ad\rag\nio");
 
     // Saved and opened again: the same names and texts, and from the second
     // saving on (the first settles what opening mends) the same file.
     std::string saved;
     for (const char *file : {"first.svq", "second.svq", "third.svq"}) {
-        const std::string text = writescoretext(file, 0, thescore.stavecount, false, false, -1);
+        const std::string text = writescoretext(file, 0, score.stavecount, false, false, -1);
         writebytes(path(file), text);
         ASSERT_TRUE(open(path(file)).ok) << file << ": " << scorereaderror;
-        EXPECT_EQ(thescore.scorefonts[1].name, name) << file;
-        const Tobjectrecord &o = thescore.staves[1]->objects[1];
+        EXPECT_EQ(score.scorefonts[1].name, name) << file;
+        const Tobjectrecord &o = score.staves[1]->objects[1];
         ASSERT_EQ(o.typ, okfulltext) << file;
         EXPECT_EQ(o.ftext.fstr.view(), "Ad\rag\nio") << file;
         const std::string score = text.substr(text.find("SCORE 1 of 1"));

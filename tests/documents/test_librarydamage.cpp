@@ -68,13 +68,13 @@ protected:
         for (const char *name : libraryfilenames)
             ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/resources/library/") + QLatin1String(name),
                                     QString::fromStdString(libraryfolder + name)));
-        for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
+        for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
         installuihooks(&boxes);
     }
     void TearDown() override
     {
         installuihooks(nullptr);
-        for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
+        for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
         resetlibrarycheck();
         libraryfolder = savedfolder;
         Cleanscore::TearDown();
@@ -107,7 +107,7 @@ protected:
         if (faults.size() != 1 || faults[0].name != c.file) return 1;
         const std::string said = libraryfaultmessage(faults);
         if (said.find(c.file) == std::string::npos || said.find(reasonof(c.damage)) == std::string::npos) return 2;
-        readgroupslibrary(thescore);
+        readgroupslibrary(score);
         std::vector<std::string> names;
         try {
             listtunings(libraryfolder + "Tablib.xml", names);
@@ -123,9 +123,9 @@ protected:
         } catch (const std::exception &) {
         }
         loadhyphenation(libraryfolder);
-        if (changegroups) thescore.stavegroups[200].name = "Mine";
+        if (changegroups) score.stavegroups[200].name = "Mine";
         try {
-            beside = closegroupslibrary(thescore);
+            beside = closegroupslibrary(score);
         } catch (const std::exception &) {
             return 3;
         }
@@ -209,14 +209,14 @@ TEST_F(Groupsdamage, ALineNotReadWholeKeepsTheFile)
             SCOPED_TRACE(std::string(c.what) + (change ? ", a group changed" : ""));
             const std::string path = libraryfolder + "Groups.lib";
             documenttest::writefile(path, c.text);
-            for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
+            for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
             const std::vector<Tlibraryfault> faults = checklibraryfiles();
             ASSERT_EQ(faults.size(), 1u);
             EXPECT_EQ(faults[0].name, "Groups.lib");
             EXPECT_NE(faults[0].why.find("cannot be read whole"), std::string::npos) << faults[0].why;
-            EXPECT_FALSE(readgroupslibrary(thescore));
-            if (change) thescore.stavegroups[200].name = "Mine";
-            EXPECT_EQ(closegroupslibrary(thescore).empty(), !change);
+            EXPECT_FALSE(readgroupslibrary(score));
+            if (change) score.stavegroups[200].name = "Mine";
+            EXPECT_EQ(closegroupslibrary(score).empty(), !change);
             EXPECT_TRUE(documenttest::readfile(path) == c.text) << "the file changed";
             QFile::remove(QString::fromStdString(libraryfolder + "Groups (this session).lib"));
         }
@@ -231,9 +231,9 @@ TEST_F(Groupsdamage, UnchangedGroupsWriteNothing)
     const std::string text = "130\xa6Strings\xa6" "49,0\n131\xa6" + std::string(30, 'n') + "\xa6" "1\n";
     documenttest::writefile(path, text);
     EXPECT_TRUE(checklibraryfiles().empty());
-    ASSERT_TRUE(readgroupslibrary(thescore));
-    EXPECT_EQ(thescore.stavegroups[131].name.str(), std::string(30, 'n'));
-    EXPECT_EQ(closegroupslibrary(thescore), "");
+    ASSERT_TRUE(readgroupslibrary(score));
+    EXPECT_EQ(score.stavegroups[131].name.str(), std::string(30, 'n'));
+    EXPECT_EQ(closegroupslibrary(score), "");
     EXPECT_TRUE(documenttest::readfile(path) == text);
 }
 
@@ -241,9 +241,9 @@ TEST_F(Groupsdamage, UnchangedGroupsWriteNothing)
 TEST_F(Groupsdamage, AGoodFileIsReadAndWrittenBack)
 {
     EXPECT_TRUE(checklibraryfiles().empty());
-    ASSERT_TRUE(readgroupslibrary(thescore));
-    thescore.stavegroups[200].name = "Mine";
-    EXPECT_EQ(closegroupslibrary(thescore), "");
+    ASSERT_TRUE(readgroupslibrary(score));
+    score.stavegroups[200].name = "Mine";
+    EXPECT_EQ(closegroupslibrary(score), "");
     EXPECT_NE(documenttest::readfile(libraryfolder + "Groups.lib").find("200\xa6Mine\r\n"), std::string::npos);
 }
 

@@ -36,24 +36,24 @@ using documenttest::Tdocument;
 // Each step of opening over every stave before the next step starts.
 bool stepsinturn(int version, bool handover)
 {
-    for (uint32_t s = 1; s <= thescore.stavecount; ++s) cachemultirestcounts(thescore, uint16_t(s));
-    const bool badcurves = checkcurvelinks(thescore, 1, thescore.stavecount);
-    for (uint32_t s = 1; s <= thescore.stavecount; ++s)
-        if (thescore.staves[s]) updatestave(thescore, thesession, uint16_t(s));
+    for (uint32_t s = 1; s <= score.stavecount; ++s) cachemultirestcounts(score, uint16_t(s));
+    const bool badcurves = checkcurvelinks(score, 1, score.stavecount);
+    for (uint32_t s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s]) updatestave(score, session, uint16_t(s));
     if (handover) {
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-            if (!thescore.staves[s]) continue;
-            curvestoties(thescore, thesession, uint16_t(s));
-            separatelyrichyphens(thescore, s);
-            beamedtupletmarks(*thescore.staves[s]);
-            convertaccidentalchars(*thescore.staves[s]);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            if (!score.staves[s]) continue;
+            curvestoties(score, session, uint16_t(s));
+            separatelyrichyphens(score, s);
+            beamedtupletmarks(*score.staves[s]);
+            convertaccidentalchars(*score.staves[s]);
         }
     }
-    convertbyversion(thescore, version, 1, thescore.stavecount);
-    for (uint32_t s = 0; s <= thescore.stavecount; ++s) {
-        if (!thescore.staves[s]) continue;
-        removeorphantextpieces(*thescore.staves[s]);
-        if (s >= 1) compactstave(thescore, thesession, uint16_t(s), true);
+    convertbyversion(score, version, 1, score.stavecount);
+    for (uint32_t s = 0; s <= score.stavecount; ++s) {
+        if (!score.staves[s]) continue;
+        removeorphantextpieces(*score.staves[s]);
+        if (s >= 1) compactstave(score, session, uint16_t(s), true);
     }
     return badcurves;
 }
@@ -61,19 +61,19 @@ bool stepsinturn(int version, bool handover)
 std::vector<Tstaverecord> takestaves()
 {
     std::vector<Tstaverecord> kept;
-    for (uint32_t s = 0; s <= thescore.stavecount; ++s) kept.push_back(thescore.staves[s] ? *thescore.staves[s] : Tstaverecord{});
+    for (uint32_t s = 0; s <= score.stavecount; ++s) kept.push_back(score.staves[s] ? *score.staves[s] : Tstaverecord{});
     return kept;
 }
 
 void putstaves(const std::vector<Tstaverecord> &kept)
 {
-    for (size_t s = 0; s < kept.size(); ++s) *thescore.staves[s] = kept[s];
+    for (size_t s = 0; s < kept.size(); ++s) *score.staves[s] = kept[s];
 }
 
 std::vector<std::vector<uint8_t>> staveimages()
 {
     std::vector<std::vector<uint8_t>> images;
-    for (uint32_t s = 0; s <= thescore.stavecount; ++s) images.push_back(svtest::stavebytes(*thescore.staves[s]));
+    for (uint32_t s = 0; s <= score.stavecount; ++s) images.push_back(svtest::stavebytes(*score.staves[s]));
     return images;
 }
 
@@ -110,10 +110,10 @@ protected:
             }
             version = r.version;
         }
-        mendpagenumbers(thescore);
-        for (uint32_t s = 0; s <= thescore.stavecount; ++s)
-            if (!thescore.staves[s]) return false;
-        return thescore.stavecount > 0;
+        mendpagenumbers(score);
+        for (uint32_t s = 0; s <= score.stavecount; ++s)
+            if (!score.staves[s]) return false;
+        return score.stavecount > 0;
     }
 
     // Both ways over the score as it stands, for its own version and two
@@ -129,7 +129,7 @@ protected:
                 const bool stepsbad = stepsinturn(version, handover);
                 const auto steps = staveimages();
                 putstaves(read);
-                const bool sweepbad = settleopenedstaves(thescore, thesession, version, handover);
+                const bool sweepbad = settleopenedstaves(score, session, version, handover);
                 EXPECT_EQ(sweepbad, stepsbad);
                 const auto sweep = staveimages();
                 ASSERT_EQ(sweep.size(), steps.size());
@@ -172,9 +172,9 @@ TEST_F(Openingsweep, ConvertedTunesSettleAsStepByStep)
 // Staves of one system with a crotchet-spaced note at x 60 on each.
 void threestaves()
 {
-    createstavezero(thescore);
+    createstavezero(score);
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord &r = *appendstave(thescore);
+        Tstaverecord &r = *appendstave(score);
         r.sy = 100 + 120 * s;
         r.minx = 25;
         r.maxx = 720;
@@ -186,7 +186,7 @@ void threestaves()
 
 Tnotedata &addquaver(int s, int16_t x)
 {
-    Tstaverecord &r = *thescore.staves[s];
+    Tstaverecord &r = *score.staves[s];
     Tobjectrecord &o = r.objects[++r.nobj];
     initobjectkind(o, oknote);
     o.x = x;
@@ -217,7 +217,7 @@ const Tbuiltscore builtscores[] = {
          Tnotedata &dropped = addquaver(3, 800);
          dropped.b_lf = 2;
          dropped.b_bup = true;
-         std::swap(thescore.staves[3]->objects[1], thescore.staves[3]->objects[2]);
+         std::swap(score.staves[3]->objects[1], score.staves[3]->objects[2]);
      },
      2, 2},
     // A note of stave 2 beamed from above and from below at once: stave
@@ -248,9 +248,9 @@ TEST_P(Builtsweep, SettlesAsStepByStep)
     const Tbuiltscore &c = GetParam();
     c.build();
     const std::vector<Tstaverecord> read = takestaves();
-    ASSERT_NE(thescore.staves[c.stave]->objects[c.object].note.b_rt, 0);
+    ASSERT_NE(score.staves[c.stave]->objects[c.object].note.b_rt, 0);
     stepsinturn(scorefileversion, false);
-    ASSERT_EQ(thescore.staves[c.stave]->objects[c.object].note.b_rt, 0) << "the case no longer shows the order";
+    ASSERT_EQ(score.staves[c.stave]->objects[c.object].note.b_rt, 0) << "the case no longer shows the order";
     putstaves(read);
     settlesalike(c.name, scorefileversion);
 }

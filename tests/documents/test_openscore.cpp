@@ -72,12 +72,12 @@ protected:
         initpresets();
         resetrecordformat();
         resetdebugletters();
-        thedocument.journal.levels = 0;
+        doc.journal.levels = 0;
         installuihooks(&hooks);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         resetdebugletters();
         Cleanscore::TearDown();
     }
@@ -89,14 +89,14 @@ protected:
                            const std::function<void()> &extra = {})
     {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &st = documenttest::recordstave();
         Tobjectrecord &clef = st.objects[++st.nobj];
         initobjectkind(clef, okclef);
         clef.x = 30;
         clef.y = 100;
         if (extra) extra();
-        std::vector<uint8_t> bytes = buildlegacyscore(thescore, {.first = 0, .last = thescore.stavecount, .screenppi = 96});
+        std::vector<uint8_t> bytes = buildlegacyscore(score, {.first = 0, .last = score.stavecount, .screenppi = 96});
         bytes[8] = uint8_t(version);
         bytes[9] = uint8_t(version >> 8);
         bytes[3] |= setflags;
@@ -155,9 +155,9 @@ TEST_F(OpenScore, CheckClassifiesEveryKindOfFile)
     EXPECT_EQ(open(), before);
 
     EXPECT_EQ(checkscorefilemessage(3, path("empty.svq")), "File has zero size: " + path("empty.svq"));
-    EXPECT_FALSE(readscorefile(thedocument, thesession, path("foreign.nw"), false).ok);
+    EXPECT_FALSE(readscorefile(doc, session, path("foreign.nw"), false).ok);
     EXPECT_EQ(hooks.texts().back(), "Cannot load NoteWorthy files into this program.");
-    EXPECT_FALSE(readscorefile(thedocument, thesession, path("missing.svq"), false).ok);
+    EXPECT_FALSE(readscorefile(doc, session, path("missing.svq"), false).ok);
     EXPECT_EQ(hooks.messages.back().heading, "Reading Score");
     EXPECT_EQ(hooks.texts().back(), "Score cannot be found: " + path("missing.svq"));
 }
@@ -183,7 +183,7 @@ TEST_F(OpenScore, UnreadableFoldersAndCutFilesSayWhy)
               "File has wrong attributes: " + path("folder.svq") + "\r\rIt is a folder, not a file.");
 
     writefile(path("cut.svq"), readfile(fixture("staves-cut-short-plain.svq")));
-    readscorefile(thedocument, thesession, path("cut.svq"), false);
+    readscorefile(doc, session, path("cut.svq"), false);
     ASSERT_TRUE(hooks.shown("File is incomplete at line ")) << ::testing::PrintToString(hooks.texts());
     EXPECT_TRUE(hooks.shown(path("cut.svq"))) << ::testing::PrintToString(hooks.texts());
 }
@@ -191,24 +191,24 @@ TEST_F(OpenScore, UnreadableFoldersAndCutFilesSayWhy)
 TEST_F(OpenScore, TaggedFilesPlainAndScrambled)
 {
     writefile(path("a.svq"), readfile(fixture("one-note-plain.svq")));
-    Tscoreopening r = readscorefile(thedocument, thesession, path("a.svq"), false);
+    Tscoreopening r = readscorefile(doc, session, path("a.svq"), false);
     ASSERT_TRUE(r.ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_EQ(r.classification, -1);
     EXPECT_EQ(r.version, 801);
-    EXPECT_EQ(thescore.stavecount, 1);
-    EXPECT_EQ(thescore.staves[1]->nobj, 1);
-    EXPECT_EQ(thesession.currentstave, 1);
+    EXPECT_EQ(score.stavecount, 1);
+    EXPECT_EQ(score.staves[1]->nobj, 1);
+    EXPECT_EQ(session.currentstave, 1);
     EXPECT_EQ(hooks.pages, std::vector<int>{1});
     EXPECT_EQ(hooks.modifiedclears, 1);
-    EXPECT_TRUE(thescore.scoreoptions.taggedformat);
+    EXPECT_TRUE(score.scoreoptions.taggedformat);
     EXPECT_EQ(scramblekey, 0);
 
     scramblescorefile(path("a.svq"), 'a');
     resetscore();
-    r = readscorefile(thedocument, thesession, path("a.svq"), false);
+    r = readscorefile(doc, session, path("a.svq"), false);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.classification, -353);
-    EXPECT_EQ(thescore.staves[1]->objects[1].typ, oknote);
+    EXPECT_EQ(score.staves[1]->objects[1].typ, oknote);
     EXPECT_TRUE(hooks.messages.empty()) << ::testing::PrintToString(hooks.texts());
 }
 
@@ -218,18 +218,18 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     text.replace(text.find("fileversion 801"), 15, "fileversion 900");
     writefile(path("newer.svq"), text);
     hooks.answers = {mrcancel};
-    const Tscoreopening r = readscorefile(thedocument, thesession, path("newer.svq"), false);
+    const Tscoreopening r = readscorefile(doc, session, path("newer.svq"), false);
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(hooks.messages.size(), 1u) << ::testing::PrintToString(hooks.texts());
     EXPECT_NE(hooks.texts()[0].find("later version"), std::string::npos);
-    EXPECT_EQ(thescore.stavecount, 0);
+    EXPECT_EQ(score.stavecount, 0);
     EXPECT_TRUE(hooks.pages.empty());
 
     resetscore();
     hooks.messages.clear();
     hooks.answers = {mrok};
-    EXPECT_TRUE(readscorefile(thedocument, thesession, path("newer.svq"), false).ok);
-    EXPECT_EQ(thescore.stavecount, 1);
+    EXPECT_TRUE(readscorefile(doc, session, path("newer.svq"), false).ok);
+    EXPECT_EQ(score.stavecount, 1);
 
     // A file without staves gets one, and says so.
     std::string none = readfile(fixture("one-note-plain.svq"));
@@ -238,35 +238,35 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     writefile(path("none.svq"), none);
     resetscore();
     hooks.messages.clear();
-    EXPECT_TRUE(readscorefile(thedocument, thesession, path("none.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
+    EXPECT_TRUE(readscorefile(doc, session, path("none.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_TRUE(hooks.shown("There are no staves at all in the file you have read.\rI am creating one empty one"));
-    EXPECT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(score.stavecount, 1);
 }
 
 TEST_F(OpenScore, RecordFilesByVersion)
 {
-    EXPECT_FALSE(readscorefile(thedocument, thesession, recordfile("old.svq", 299), false).ok);
+    EXPECT_FALSE(readscorefile(doc, session, recordfile("old.svq", 299), false).ok);
     EXPECT_EQ(hooks.texts().back(), "Cannot load NoteWorthy files into this program.");
 
     hooks.messages.clear();
-    Tscoreopening r = readscorefile(thedocument, thesession, recordfile("current.svq", 801), false);
+    Tscoreopening r = readscorefile(doc, session, recordfile("current.svq", 801), false);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.classification, 0);
     EXPECT_EQ(r.version, 801);
     EXPECT_TRUE(hooks.messages.empty()) << ::testing::PrintToString(hooks.texts());
-    EXPECT_FALSE(thescore.scoreoptions.taggedformat);
+    EXPECT_FALSE(score.scoreoptions.taggedformat);
 
     hooks.answers = {mrcancel};
-    EXPECT_FALSE(readscorefile(thedocument, thesession, recordfile("later.svq", 802), false).ok);
+    EXPECT_FALSE(readscorefile(doc, session, recordfile("later.svq", 802), false).ok);
     EXPECT_NE(hooks.texts().back().find("saved by a later version of Scorevane"), std::string::npos);
     hooks.answers = {mrok};
-    EXPECT_TRUE(readscorefile(thedocument, thesession, recordfile("later.svq", 802), false).ok);
+    EXPECT_TRUE(readscorefile(doc, session, recordfile("later.svq", 802), false).ok);
 
     // An early file: the old two-line time signature over digit objects 9
     // and 10 becomes one 12/4 signature on the stave's line.
     hooks.messages.clear();
     const std::string early = recordfile("early.svq", 400, 0, [] {
-        Tstaverecord &st = *thescore.staves[1];
+        Tstaverecord &st = *score.staves[1];
         auto add = [&](int x, int y, uint8_t sy) {
             Tobjectrecord &o = st.objects[++st.nobj];
             initobjectkind(o, oktimesig);
@@ -278,20 +278,20 @@ TEST_F(OpenScore, RecordFilesByVersion)
         add(68, 100, 10);
         add(64, 116, 12);
     });
-    r = readscorefile(thedocument, thesession, early, false);
+    r = readscorefile(doc, session, early, false);
     ASSERT_TRUE(r.ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_EQ(hooks.flashes,
               std::vector<std::string>{"Converting file from a format saved by an earlier version of Scorevane"});
     EXPECT_EQ(hooks.reportcaption, "!Problems discovered in input file");
     EXPECT_EQ(hooks.reportlines.back(), "0 duplicated objects found.");
     int signatures = 0;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
-        const Tobjectrecord &o = thescore.staves[1]->objects[k];
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = score.staves[1]->objects[k];
         if (o.typ != oktimesig) continue;
         ++signatures;
         EXPECT_EQ(o.timesig.top, 12);
         EXPECT_EQ(o.timesig.bot, 4);
-        EXPECT_EQ(o.y, thescore.staves[1]->sy);
+        EXPECT_EQ(o.y, score.staves[1]->sy);
     }
     EXPECT_EQ(signatures, 1);
 }
@@ -313,19 +313,19 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
         {recordfile("later.svq", 802), mrcancel, "saved by a later version of Scorevane"},
     };
     writefile(path("open.svq"), readfile(fixture("one-note-plain.svq")));
-    ASSERT_TRUE(readscorefile(thedocument, thesession, path("open.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
-    thescore.scoreoptions.title = "Kept";
+    ASSERT_TRUE(readscorefile(doc, session, path("open.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
+    score.scoreoptions.title = "Kept";
     scoreangle = 7;
-    const std::string before = writescoretext("x", 0, thescore.stavecount, false, false, -1);
+    const std::string before = writescoretext("x", 0, score.stavecount, false, false, -1);
     for (const auto &c : cases) {
         hooks.messages.clear();
         hooks.pages.clear();
         hooks.modifiedclears = 0;
         hooks.answers = {c.answer};
-        EXPECT_FALSE(readscorefile(thedocument, thesession, c.file, false).ok) << c.file;
+        EXPECT_FALSE(readscorefile(doc, session, c.file, false).ok) << c.file;
         EXPECT_TRUE(hooks.shown(c.said)) << ::testing::PrintToString(hooks.texts());
-        EXPECT_EQ(writescoretext("x", 0, thescore.stavecount, false, false, -1), before) << c.file;
-        EXPECT_EQ(thescore.stavecount, 1) << c.file;
+        EXPECT_EQ(writescoretext("x", 0, score.stavecount, false, false, -1), before) << c.file;
+        EXPECT_EQ(score.stavecount, 1) << c.file;
         EXPECT_EQ(scoreangle, 7) << c.file;
         EXPECT_TRUE(hooks.pages.empty()) << c.file;
         EXPECT_EQ(hooks.modifiedclears, 0) << c.file;
@@ -333,10 +333,10 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
 
     // The whole file, read after them, replaces the score.
     hooks.messages.clear();
-    ASSERT_TRUE(readscorefile(thedocument, thesession, fixture("record-three-staves-801.svq"), false).ok)
+    ASSERT_TRUE(readscorefile(doc, session, fixture("record-three-staves-801.svq"), false).ok)
         << ::testing::PrintToString(hooks.texts());
-    EXPECT_EQ(thescore.stavecount, 3);
-    EXPECT_EQ(thescore.scoreoptions.title, "");
+    EXPECT_EQ(score.stavecount, 3);
+    EXPECT_EQ(score.scoreoptions.title, "");
     EXPECT_EQ(scoreangle, 0);
 }
 
@@ -344,7 +344,7 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
 {
     // An import leaves its beamed triplet unmarked; opening marks it.
     const std::string file = recordfile("handover.svq", 801, rfimported, [] {
-        Tstaverecord &st = *thescore.staves[1];
+        Tstaverecord &st = *score.staves[1];
         for (int i = 0; i < 3; ++i) {
             Tobjectrecord &n = st.objects[++st.nobj];
             initobjectkind(n, oknote);
@@ -367,23 +367,23 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
     const std::string copy = path("copy.svq");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(file), QString::fromStdString(copy)));
     for (int run = 0; run < 2; ++run) {
-        const Tscoreopening c = readscorefile(thedocument, thesession, copy, false);
+        const Tscoreopening c = readscorefile(doc, session, copy, false);
         EXPECT_TRUE(c.ok && c.imported);
         EXPECT_TRUE(QFile::exists(QString::fromStdString(copy))) << "opening " << run + 1;
     }
     claimhandoverfile(file);
-    const Tscoreopening r = readscorefile(thedocument, thesession, file, false);
+    const Tscoreopening r = readscorefile(doc, session, file, false);
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.imported);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
     int digits = 0;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
-        digits += thescore.staves[1]->objects[k].typ == oksymbol && thescore.staves[1]->objects[k].sy == 172;
+    for (int k = 1; k <= score.staves[1]->nobj; ++k)
+        digits += score.staves[1]->objects[k].typ == oksymbol && score.staves[1]->objects[k].sy == 172;
     EXPECT_EQ(digits, 1);
     bool chordname = false;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
-        chordname |= thescore.staves[1]->objects[k].typ == okfulltext || thescore.staves[1]->objects[k].typ == oktext
-                         ? rawobjecttext(thescore, 1, k) == std::string("B") + char(29) + "7"
+    for (int k = 1; k <= score.staves[1]->nobj; ++k)
+        chordname |= score.staves[1]->objects[k].typ == okfulltext || score.staves[1]->objects[k].typ == oktext
+                         ? rawobjecttext(score, 1, k) == std::string("B") + char(29) + "7"
                          : false;
     EXPECT_TRUE(chordname) << "accidental characters of an import become the flat code";
     // A hand-over that fails to read is kept.
@@ -391,14 +391,14 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
     bytes[0] = 50; // more staves than the file holds: a read error part way
     writefile(path("bad.svq"), bytes);
     claimhandoverfile(path("bad.svq"));
-    EXPECT_FALSE(readscorefile(thedocument, thesession, path("bad.svq"), false).ok);
+    EXPECT_FALSE(readscorefile(doc, session, path("bad.svq"), false).ok);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path("bad.svq"))));
 }
 
 TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
 {
     const std::string file = recordfile("curves.svq", 801, 0, [] {
-        Tstaverecord &st = *thescore.staves[1];
+        Tstaverecord &st = *score.staves[1];
         auto anchor = [&](int x) -> Tobjectrecord & {
             Tobjectrecord &o = st.objects[++st.nobj];
             initobjectkind(o, okcurve);
@@ -417,10 +417,10 @@ TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
         n.x = 300;
         n.y = 100;
     });
-    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
+    ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     EXPECT_TRUE(hooks.shown("There are some curves which are badly linked."));
     int anchors = 0;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) anchors += thescore.staves[1]->objects[k].typ == okcurve;
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) anchors += score.staves[1]->objects[k].typ == okcurve;
     EXPECT_EQ(anchors, 2);
 }
 
@@ -429,7 +429,7 @@ TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
 TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
 {
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     Tstaverecord &st = documenttest::recordstave();
     Tobjectrecord &rest = st.objects[++st.nobj];
     initobjectkind(rest, oksymbol);
@@ -442,13 +442,13 @@ TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
     figures.y = 80;
     figures.text.text = "12";
     const std::string file = path("multirest.svq");
-    writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(file, 0, score.stavecount, false, false, false, -1);
     ASSERT_NE(readfile(file).find("\"12\""), std::string::npos) << "written as a text";
     resetscore();
-    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
+    ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     int rests = 0, texts = 0;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
-        const Tobjectrecord &o = thescore.staves[1]->objects[k];
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = score.staves[1]->objects[k];
         if (o.typ == oksymbol && o.sy == 137) {
             ++rests;
             EXPECT_EQ(o.spare, 12);
@@ -463,7 +463,7 @@ TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)
 {
     const std::string file = recordfile("two.svq", 801, 0, [] {
         for (int s = 1; s <= 2; ++s) {
-            Tstaverecord &st = s == 1 ? *thescore.staves[1] : *appendstave(thescore);
+            Tstaverecord &st = s == 1 ? *score.staves[1] : *appendstave(score);
             if (s == 2) {
                 st.sy = 200;
                 st.minx = 25;
@@ -479,13 +479,13 @@ TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)
     });
     setdebuglettersfromtext("C");
     hooks.inputanswers = {std::string("n"), std::string("2")};
-    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
+    ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     ASSERT_EQ(hooks.inputs.size(), 2u);
     EXPECT_EQ(hooks.inputs[0].value, "CLHBST~K#&DN");
     EXPECT_EQ(hooks.inputs[1].value, "1-255");
     const auto notes = [](int s) {
         int n = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == oknote;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == oknote;
         return n;
     };
     EXPECT_EQ(notes(1), 1);
@@ -506,23 +506,23 @@ TEST_F(OpenScore, FontCheckListsFontsThisComputerLacks)
     const std::vector<std::string> families = installedfontfamilies();
     ASSERT_FALSE(families.empty());
     resetfonttable();
-    thescore.scorefonts[0] = {true, families.front(), 12, 0, 0, 1};
+    score.scorefonts[0] = {true, families.front(), 12, 0, 0, 1};
     std::string upper = families.front();
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    thescore.scorefonts[1] = {true, upper, 12, 0, 0, 1};
-    EXPECT_EQ(checkscorefonts(thescore), 0);
+    score.scorefonts[1] = {true, upper, 12, 0, 0, 1};
+    EXPECT_EQ(checkscorefonts(score), 0);
     EXPECT_TRUE(hooks.messages.empty());
     // Fonts fontconfig draws with a metric-compatible stand-in are present
     // (the build installs the Liberation fonts).
     EXPECT_EQ(aliasedfontfamily("Times New Roman", families), "Liberation Serif");
     EXPECT_EQ(aliasedfontfamily("No Such Font Family", families), "");
-    thescore.scorefonts[3] = {true, "Times New Roman", 12, 0, 0, 1};
-    thescore.scorefonts[4] = {true, "Courier New", 12, 0, 0, 1};
-    EXPECT_EQ(checkscorefonts(thescore), 0);
+    score.scorefonts[3] = {true, "Times New Roman", 12, 0, 0, 1};
+    score.scorefonts[4] = {true, "Courier New", 12, 0, 0, 1};
+    EXPECT_EQ(checkscorefonts(score), 0);
     EXPECT_TRUE(hooks.messages.empty());
-    thescore.scorefonts[2] = {true, "No Such Font Family", 12, 0, 0, 1};
-    thescore.scorefonts[5] = {true, "No Such Font Family", 10, 0, 0, 1};
-    EXPECT_EQ(checkscorefonts(thescore), 1);
+    score.scorefonts[2] = {true, "No Such Font Family", 12, 0, 0, 1};
+    score.scorefonts[5] = {true, "No Such Font Family", 10, 0, 0, 1};
+    EXPECT_EQ(checkscorefonts(score), 1);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Font check");
     EXPECT_EQ(hooks.messages[0].text,
@@ -539,8 +539,8 @@ protected:
     Tstaverecord &stave()
     {
         resetscore();
-        createstavezero(thescore);
-        Tstaverecord &st = *appendstave(thescore);
+        createstavezero(score);
+        Tstaverecord &st = *appendstave(score);
         st.sy = 100;
         st.minx = 10;
         st.maxx = 1000;
@@ -569,7 +569,7 @@ TEST_F(Conversions, EarlyNoteHeadsAndLinks)
     b.note.d = 6;
     b.note.s = 0;
     b.note.b_lf = 1;
-    convertearlynote(thescore, 1, 1);
+    convertearlynote(score, 1, 1);
     EXPECT_EQ(a.note.tbars, 3);
     EXPECT_TRUE(a.note.btrem);
     EXPECT_FALSE(a.note.strem);
@@ -580,7 +580,7 @@ TEST_F(Conversions, EarlyNoteHeadsAndLinks)
     b.note.b_lf = 0;
     a.note.head = 2;
     a.note.b_rt = 2;
-    convertearlynote(thescore, 1, 1);
+    convertearlynote(score, 1, 1);
     EXPECT_EQ(a.note.b_rt, 0);
     EXPECT_EQ(a.note.head, 3);
     EXPECT_EQ(a.note.tbars, 0);
@@ -595,7 +595,7 @@ TEST_F(Conversions, EarlyNoteHeadsAndLinks)
     d.note.d = 3;
     d.note.p = 1;
     d.note.head = 4;
-    convertearlynote(thescore, 1, 4);
+    convertearlynote(score, 1, 4);
     EXPECT_EQ(d.x, 300);
     EXPECT_EQ(d.note.s, 1);
     EXPECT_EQ(d.note.d, 4);
@@ -612,7 +612,7 @@ TEST_F(Conversions, ByVersionAndMultiRestCaching)
     add(st, oksymbol, 300, 100).sy = 165;
     add(st, oksymbol, 400, 100).sy = 82;
     add(st, oksymbol, 500, 100).sy = 1;
-    convertbyversion(thescore, 600, 1, 1);
+    convertbyversion(score, 600, 1, 1);
     EXPECT_EQ(st.objects[1].x, 105);
     EXPECT_EQ(rest.y, 92);
     EXPECT_EQ(rest.note.p, 2);
@@ -621,13 +621,13 @@ TEST_F(Conversions, ByVersionAndMultiRestCaching)
     EXPECT_EQ(st.objects[4].typ, oknothing);
     EXPECT_EQ(st.objects[5].sy, 0);
     EXPECT_EQ(st.objects[5].y, 92);
-    convertbyversion(thescore, 602, 1, 1);
+    convertbyversion(score, 602, 1, 1);
     EXPECT_EQ(st.objects[1].x, 105);
 
     Tobjectrecord &multi = add(st, oksymbol, 700, 100);
     multi.sy = 137;
     add(st, oktext, 702, 80).text.text = "12";
-    cachemultirestcounts(thescore, 1);
+    cachemultirestcounts(score, 1);
     EXPECT_EQ(multi.spare, 12);
     EXPECT_EQ(st.objects[7].typ, oknothing);
 
@@ -665,7 +665,7 @@ TEST_F(Conversions, AScoreGivenIsTheOneConverted)
     EXPECT_EQ(other->staves[1]->pagen, 1);
     EXPECT_EQ(other->staves[2]->pagen, 2);
 
-    EXPECT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(score.stavecount, 1);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), reinterpret_cast<const uint8_t *>(&open)))
         << "the open score changed";
 }
@@ -673,18 +673,18 @@ TEST_F(Conversions, AScoreGivenIsTheOneConverted)
 TEST_F(Conversions, StaveZeroTextsBecomeHeadersAndFooters)
 {
     stave();
-    setstavescale(thescore, 0.25); // 128 page units an inch
-    thescore.pagesetup.height = 11;
-    thescore.pagesetup.topm = thescore.pagesetup.botm = 0.5;
-    thescore.pagesetup.headm = thescore.pagesetup.footm = 0.5;
-    Tstaverecord &zero = *thescore.staves[0];
+    setstavescale(score, 0.25); // 128 page units an inch
+    score.pagesetup.height = 11;
+    score.pagesetup.topm = score.pagesetup.botm = 0.5;
+    score.pagesetup.headm = score.pagesetup.footm = 0.5;
+    Tstaverecord &zero = *score.staves[0];
     add(zero, oktext, 10, 30).text.text = "Title";
     add(zero, oktext, 10, 64 + 1152 + 10).text.text = "Page";
     add(zero, oktext, 10, 500).text.text = "Lost";
-    Tobjectrecord &t = add(*thescore.staves[1], oktext, 10, 60);
+    Tobjectrecord &t = add(*score.staves[1], oktext, 10, 60);
     t.text.text = std::string("B") + char(141);
     t.text.tatt = 0x30;
-    updateearlyversion(thescore, thesession, false);
+    updateearlyversion(score, session, false);
     EXPECT_TRUE(hooks.flashes.empty());
     ASSERT_EQ(zero.nobj, 2);
     for (int k = 1; k <= 2; ++k) {
@@ -692,8 +692,8 @@ TEST_F(Conversions, StaveZeroTextsBecomeHeadersAndFooters)
         if (o.text.text.view() == "Title") EXPECT_EQ(o.typ, okheadertext);
         else EXPECT_TRUE(o.typ == okfootertext && o.text.text.view() == "Page" && o.y == 10) << int(o.typ);
     }
-    EXPECT_EQ(thescore.staves[1]->objects[1].text.text.view(), std::string("B") + char(29));
-    EXPECT_EQ(thescore.staves[1]->objects[1].text.tatt, 0);
+    EXPECT_EQ(score.staves[1]->objects[1].text.text.view(), std::string("B") + char(29));
+    EXPECT_EQ(score.staves[1]->objects[1].text.tatt, 0);
 }
 
 } // namespace

@@ -33,24 +33,24 @@ protected:
     {
         Cleanscore::SetUp();
         installuihooks(&ui);
-        resetundo(thedocument);
+        resetundo(doc);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         installuihooks(nullptr);
         Cleanscore::TearDown();
     }
     static void build(int count)
     {
         resetscore();
-        createstavezero(thescore);
-        thescore.pagesetup.width = 8.5;
-        thescore.pagesetup.height = 11;
-        thescore.pagesetup.topm = thescore.pagesetup.botm = thescore.pagesetup.leftm = thescore.pagesetup.rightm = 1;
-        setstavescale(thescore, 0.25);
+        createstavezero(score);
+        score.pagesetup.width = 8.5;
+        score.pagesetup.height = 11;
+        score.pagesetup.topm = score.pagesetup.botm = score.pagesetup.leftm = score.pagesetup.rightm = 1;
+        setstavescale(score, 0.25);
         for (int s = 1; s <= count; ++s) {
-            Tstaverecord *st = appendstave(thescore);
+            Tstaverecord *st = appendstave(score);
             st->sy = 100 * s;
             st->lines = 5;
             st->pagen = 1;
@@ -66,15 +66,15 @@ protected:
             note.note.p = int8_t(s - 3);
         }
         // A tidy score, as every edit leaves it.
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-            compactstave(thescore, thesession, uint16_t(s), false);
-            computestaveextents(thescore, *thescore.staves[s]);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            compactstave(score, session, uint16_t(s), false);
+            computestaveextents(score, *score.staves[s]);
         }
     }
     // The score as a document, without the header's date and machine lines.
     static std::string document()
     {
-        const std::string text = writescoretext("score.svq", 0, thescore.stavecount, false, false, -1);
+        const std::string text = writescoretext("score.svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     }
 };
@@ -82,73 +82,73 @@ protected:
 TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
 {
     build(300);
-    for (uint32_t s = 1; s < 300; ++s) thescore.staves[s]->pagebreak = true;
-    EXPECT_EQ(repaginate(thescore, thesession, pageimageheight(thescore), sv::Tedit::unrecorded), 300);
+    for (uint32_t s = 1; s < 300; ++s) score.staves[s]->pagebreak = true;
+    EXPECT_EQ(repaginate(score, session, pageimageheight(score), sv::Tedit::unrecorded), 300);
     const std::string file = dir.filePath("Long.SVQ").toStdString();
-    ASSERT_TRUE(savescoredispatch(thescore, thesession, file, 0, thescore.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(savescoredispatch(score, session, file, 0, score.stavecount, false, false, 1, false, -1));
     resetscore();
-    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
-    ASSERT_EQ(thescore.stavecount, 300);
-    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(thescore.staves[s]->pagen, s) << "stave " << s;
-    updatepagecount(thescore, thesession);
-    EXPECT_EQ(thescore.scorepagecount, 300);
-    EXPECT_EQ(firststaveonpage(thescore, 257), 257);
+    ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
+    ASSERT_EQ(score.stavecount, 300);
+    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(score.staves[s]->pagen, s) << "stave " << s;
+    updatepagecount(score, session);
+    EXPECT_EQ(score.scorepagecount, 300);
+    EXPECT_EQ(firststaveonpage(score, 257), 257);
 }
 
 // Every step undone gives back the document saved before it, byte for byte.
 TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
 {
     build(5);
-    thesession.currentstave = 1;
-    thedocument.journal.levels = 100;
-    undoopen(thedocument.journal);
+    session.currentstave = 1;
+    doc.journal.levels = 100;
+    undoopen(doc.journal);
     std::vector<std::string> saved{document()};
 
-    undosavestave(thedocument, 2, uoinplace);       // a note moves
-    thescore.staves[2]->objects[2].x = 400;
+    undosavestave(doc, 2, uoinplace);       // a note moves
+    score.staves[2]->objects[2].x = 400;
     saved.push_back(document());
 
-    undosave(thedocument, 2, uoinserted, 1);              // a stave inserted after 2
-    Tstaverecord *added = insertstaverecord(thescore, 3);
+    undosave(doc, 2, uoinserted, 1);              // a stave inserted after 2
+    Tstaverecord *added = insertstaverecord(score, 3);
     added->sname = "Inserted";
     added->lines = 5;
-    added->sy = thescore.staves[2]->sy + 50;
-    for (uint32_t s = 4; s <= thescore.stavecount; ++s) shiftstave(thescore, uint16_t(s), 100);
+    added->sy = score.staves[2]->sy + 50;
+    for (uint32_t s = 4; s <= score.stavecount; ++s) shiftstave(score, uint16_t(s), 100);
     saved.push_back(document());
 
-    undosave(thedocument, 1, uoremoved, 1);               // the first stave deleted
-    removestaverecord(thescore, 1);
+    undosave(doc, 1, uoremoved, 1);               // the first stave deleted
+    removestaverecord(score, 1);
     saved.push_back(document());
 
-    undosavestave(thedocument, 1, uoinplace);       // the page made smaller
-    thescore.pagesetup.height = 6;
-    setstavescale(thescore, 0.3);
+    undosavestave(doc, 1, uoinplace);       // the page made smaller
+    score.pagesetup.height = 6;
+    setstavescale(score, 0.3);
     saved.push_back(document());
 
-    ASSERT_GT(repaginate(thescore, thesession, pageimageheight(thescore)), 1);   // cut into pages
+    ASSERT_GT(repaginate(score, session, pageimageheight(score)), 1);   // cut into pages
     saved.push_back(document());
 
-    undosavestave(thedocument, 2, uopair);          // two staves renamed
-    thescore.staves[2]->sname = "Two";
-    thescore.staves[3]->sname = "Three";
+    undosavestave(doc, 2, uopair);          // two staves renamed
+    score.staves[2]->sname = "Two";
+    score.staves[3]->sname = "Three";
     saved.push_back(document());
 
     for (size_t k = saved.size() - 1; k > 0; --k) {
         SCOPED_TRACE("undoing step " + std::to_string(k));
-        ASSERT_TRUE(canundo(thedocument.journal));
-        undolaststep(thedocument);
+        ASSERT_TRUE(canundo(doc.journal));
+        undolaststep(doc);
         EXPECT_EQ(document(), saved[k - 1]);
     }
-    EXPECT_FALSE(canundo(thedocument.journal));
-    EXPECT_EQ(thesession.currentstave, 1);
+    EXPECT_FALSE(canundo(doc.journal));
+    EXPECT_EQ(session.currentstave, 1);
 }
 
 TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)
 {
     build(3);
-    thescore.staves[1]->pagebreak = true;
+    score.staves[1]->pagebreak = true;
     const std::string in = dir.filePath("in.svq").toStdString();
-    writescorefile(in, 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(in, 0, score.stavecount, false, false, false, -1);
     const QString out = dir.filePath("out.svq");
     QProcess p;
     p.start(QStringLiteral(SV_SVDOC), {"paginate", QString::fromStdString(in), out});
@@ -159,11 +159,11 @@ TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)
     resetreadwrite();
     const Ttaggedread r = readtaggedscorefile(out.toStdString());
     ASSERT_EQ(r.status, 0) << r.error;
-    ASSERT_EQ(thescore.stavecount, 3);
-    EXPECT_EQ(thescore.staves[1]->pagen, 1);
-    EXPECT_EQ(thescore.staves[2]->pagen, 2);
-    EXPECT_EQ(thescore.staves[3]->pagen, 2);
-    EXPECT_EQ(thescore.staves[2]->miny, 25);
+    ASSERT_EQ(score.stavecount, 3);
+    EXPECT_EQ(score.staves[1]->pagen, 1);
+    EXPECT_EQ(score.staves[2]->pagen, 2);
+    EXPECT_EQ(score.staves[3]->pagen, 2);
+    EXPECT_EQ(score.staves[2]->miny, 25);
 }
 
 } // namespace

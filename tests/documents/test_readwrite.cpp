@@ -53,7 +53,7 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
 void buildrichscore()
 {
     sv::resetscore();
-    sv::Tscoreoptions &o = sv::thescore.scoreoptions;
+    sv::Tscoreoptions &o = score.scoreoptions;
     sv::initscoreoptions(o);
     o.description = "Sonata for \"two\" `players` \x1d";
     o.startpage = 3;
@@ -83,16 +83,16 @@ void buildrichscore()
     o.quartertones = true;
     o.xtst = 1;
     o.scorefont = {true, "Georgia", 11, sv::fontitalic, 0, 1};
-    sv::thescore.naturalsinkeychange = true;
-    sv::thescore.pagesetup = {8.5, 11.0, 0.5, 0.625, 0.75, 0.875, 0.125, 0.25, 0.375, true, 1};
-    sv::setstavescale(sv::thescore, 0.275);
-    sv::thescore.scorefonts[1] = {true, "Arial", 10, sv::fontbold, 0, 1};
-    sv::thescore.scorefonts[2] = {true, "Courier New", 14, sv::fontitalic | sv::fontstrikeout, 0, 0};
-    sv::thescore.stavegroups[130].name = "Strings";
-    sv::thescore.stavegroups[130].members[1] = {41, -12, 90};
-    sv::thescore.stavegroups[130].members[3] = {43, 0, 100};
+    score.naturalsinkeychange = true;
+    score.pagesetup = {8.5, 11.0, 0.5, 0.625, 0.75, 0.875, 0.125, 0.25, 0.375, true, 1};
+    sv::setstavescale(score, 0.275);
+    score.scorefonts[1] = {true, "Arial", 10, sv::fontbold, 0, 1};
+    score.scorefonts[2] = {true, "Courier New", 14, sv::fontitalic | sv::fontstrikeout, 0, 0};
+    score.stavegroups[130].name = "Strings";
+    score.stavegroups[130].members[1] = {41, -12, 90};
+    score.stavegroups[130].members[3] = {43, 0, 100};
 
-    sv::Tstaverecord &z = *sv::createstavezero(sv::thescore);
+    sv::Tstaverecord &z = *sv::createstavezero(score);
     z.pagen = 1;
     sv::Tobjectrecord &h = add(z, sv::okheadertext, 200);
     h.text.text = "Title `Q\"";
@@ -107,7 +107,7 @@ void buildrichscore()
     f.ttyp = 1;
     f.tal = 1;
 
-    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+    sv::Tstaverecord &r = *sv::appendstave(score);
     r.sname = "Violin I";
     r.sy = 220;
     r.miny = 150;
@@ -294,7 +294,7 @@ void buildrichscore()
     add(r, sv::okothersym, 330);
     add(r, sv::okpatch, 340); // both patches -1: no patch key at all
 
-    sv::Tstaverecord &r2 = *sv::appendstave(sv::thescore);
+    sv::Tstaverecord &r2 = *sv::appendstave(score);
     r2.sy = 400;
     r2.minx = 25;
     r2.maxx = 720;
@@ -312,14 +312,14 @@ void buildrichscore()
 // since they come from the group library and not from files.
 void closescore()
 {
-    const auto groups = sv::thescore.stavegroups;
+    const auto groups = score.stavegroups;
     sv::resetscore();
-    sv::thescore.stavegroups = groups;
+    score.stavegroups = groups;
 }
 
 std::string writtentext()
 {
-    return sv::writescoretext("rich.svq", 0, sv::thescore.stavecount, false, false, -1);
+    return sv::writescoretext("rich.svq", 0, score.stavecount, false, false, -1);
 }
 
 std::string describe(const sv::Tstaverecord &a, const sv::Tstaverecord &b)
@@ -335,26 +335,26 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
     buildrichscore();
     const std::string first = writtentext();
     std::vector<std::unique_ptr<sv::Tstaverecord>> saved;
-    for (int s = 0; s <= sv::thescore.stavecount; ++s) saved.push_back(std::make_unique<sv::Tstaverecord>(*sv::thescore.staves[s]));
-    const sv::Tscoreoptions before = sv::thescore.scoreoptions;
-    const sv::Tpagesetup pagebefore = sv::thescore.pagesetup;
-    const auto fontsbefore = sv::thescore.scorefonts;
-    const int count = sv::thescore.stavecount;
+    for (int s = 0; s <= score.stavecount; ++s) saved.push_back(std::make_unique<sv::Tstaverecord>(*score.staves[s]));
+    const sv::Tscoreoptions before = score.scoreoptions;
+    const sv::Tpagesetup pagebefore = score.pagesetup;
+    const auto fontsbefore = score.scorefonts;
+    const int count = score.stavecount;
 
     closescore();
-    sv::thescore.naturalsinkeychange = false;
+    score.naturalsinkeychange = false;
     const sv::Ttaggedread rr = readtext(first);
     ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
     EXPECT_EQ(rr.version, 801);
     EXPECT_TRUE(rr.ghbmusic);
     EXPECT_EQ(rr.nfonts, 2);
     EXPECT_FALSE(rr.partial);
-    ASSERT_EQ(sv::thescore.stavecount, count);
+    ASSERT_EQ(score.stavecount, count);
     for (int s = 0; s <= count; ++s)
-        EXPECT_TRUE(svtest::stavebytes(*saved[s]) == svtest::stavebytes(*sv::thescore.staves[s]))
-            << "stave " << s << ": " << describe(*saved[s], *sv::thescore.staves[s]);
+        EXPECT_TRUE(svtest::stavebytes(*saved[s]) == svtest::stavebytes(*score.staves[s]))
+            << "stave " << s << ": " << describe(*saved[s], *score.staves[s]);
 
-    const sv::Tscoreoptions &o = sv::thescore.scoreoptions;
+    const sv::Tscoreoptions &o = score.scoreoptions;
     EXPECT_EQ(o.description, before.description.view());
     EXPECT_EQ(o.fileversion, 801);
     EXPECT_EQ(o.progver, "8.0.0.0");
@@ -374,16 +374,16 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
         return std::tie(p.width, p.height, p.topm, p.botm, p.rightm, p.leftm, p.gutm, p.headm, p.footm, p.facing,
                         p.orientation);
     };
-    EXPECT_TRUE(page(sv::thescore.pagesetup) == page(pagebefore));
-    EXPECT_DOUBLE_EQ(sv::thescore.stavescale, 0.275);
-    EXPECT_TRUE(sv::thescore.naturalsinkeychange);
+    EXPECT_TRUE(page(score.pagesetup) == page(pagebefore));
+    EXPECT_DOUBLE_EQ(score.stavescale, 0.275);
+    EXPECT_TRUE(score.naturalsinkeychange);
     EXPECT_EQ(o.scorefont.name, "Georgia");
     EXPECT_EQ(o.scorefont.style, sv::fontitalic);
     for (int i = 0; i <= 2; ++i) {
-        EXPECT_EQ(sv::thescore.scorefonts[i].name, fontsbefore[i].name) << i;
-        EXPECT_EQ(sv::thescore.scorefonts[i].size, fontsbefore[i].size) << i;
-        EXPECT_EQ(sv::thescore.scorefonts[i].style, fontsbefore[i].style) << i;
-        EXPECT_EQ(sv::thescore.scorefonts[i].charset == 0 ? 1 : sv::thescore.scorefonts[i].charset,
+        EXPECT_EQ(score.scorefonts[i].name, fontsbefore[i].name) << i;
+        EXPECT_EQ(score.scorefonts[i].size, fontsbefore[i].size) << i;
+        EXPECT_EQ(score.scorefonts[i].style, fontsbefore[i].style) << i;
+        EXPECT_EQ(score.scorefonts[i].charset == 0 ? 1 : score.scorefonts[i].charset,
                   fontsbefore[i].charset == 0 ? 1 : fontsbefore[i].charset) << i;
     }
 
@@ -392,7 +392,7 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
     EXPECT_NE(first.find("\r\nObject 7 [ x 110; y 214; sy 15; gaset $8; typ=note; p 4; s 2; d 2; rest=Y;]\r\n"),
               std::string::npos);
     EXPECT_NE(first.find("\r\nObject 33 [ x 340; y 214; sy 37; gaset $1a; typ=newpatch;]\r\n"), std::string::npos);
-    EXPECT_EQ(sv::thescore.staves[1]->objects[33].patch.cpatch2, -1);
+    EXPECT_EQ(score.staves[1]->objects[33].patch.cpatch2, -1);
 
     const std::string second = writtentext();
     EXPECT_EQ(body(second), body(first));
@@ -403,8 +403,8 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
 {
     // The last slot, filled only by block copies, reads back like the others:
     // a symbol number left out at its default is 254 there too.
-    sv::createstavezero(sv::thescore);
-    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+    sv::createstavezero(score);
+    sv::Tstaverecord &r = *sv::appendstave(score);
     r.lines = 5;
     for (int k = 1; k < sv::objectslots; ++k) {
         sv::Tobjectrecord &o = r.objects[k];
@@ -415,7 +415,7 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
     const std::string text = sv::writescoretext("full.svq", 0, 1, false, false, -1);
     sv::resetscore();
     ASSERT_EQ(readtext(text).status, 0) << sv::scorereaderror;
-    const sv::Tobjectrecord &last = sv::thescore.staves[1]->objects[sv::objectslots - 1];
+    const sv::Tobjectrecord &last = score.staves[1]->objects[sv::objectslots - 1];
     EXPECT_EQ(last.x, sv::objectslots - 1);
     EXPECT_EQ(last.sy, 254);
     EXPECT_EQ(last.typ, sv::oknote);
@@ -424,17 +424,17 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
 TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
 {
     // One stave, one note at its defaults: the note writes only x, y, typ, p, s and d.
-    sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::thescore.scoreoptions.barnumfreq = 0;
-    sv::thescore.scoreoptions.proximity = 0;
-    sv::thescore.scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
-    sv::thescore.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
-    sv::setstavescale(sv::thescore, 0.3);
-    sv::Tstaverecord &z = *sv::createstavezero(sv::thescore);
+    sv::initscoreoptions(score.scoreoptions);
+    score.scoreoptions.barnumfreq = 0;
+    score.scoreoptions.proximity = 0;
+    score.scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
+    score.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
+    sv::setstavescale(score, 0.3);
+    sv::Tstaverecord &z = *sv::createstavezero(score);
     z.invisible = true;
     z.pagen = 1;
     z.lines = 5;
-    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+    sv::Tstaverecord &r = *sv::appendstave(score);
     r.sy = 100;
     r.miny = 60;
     r.maxy = 140;
@@ -485,15 +485,15 @@ TEST_F(Documents, EscapesWriteAndReadBack)
     EXPECT_NE(text.find("fstr \"Allegro `#`n`b`  ``x `Qcon`Q brio\";"), std::string::npos);
     sv::resetscore();
     ASSERT_EQ(readtext(text).status, 0);
-    EXPECT_EQ(sv::thescore.staves[1]->objects[22].ftext.fstr, "Allegro \x1b\x1c\x1d\x1e `x \"con\" brio");
-    EXPECT_EQ(sv::thescore.staves[0]->objects[1].text.text, "Title `Q\"");
+    EXPECT_EQ(score.staves[1]->objects[22].ftext.fstr, "Allegro \x1b\x1c\x1d\x1e `x \"con\" brio");
+    EXPECT_EQ(score.staves[0]->objects[1].text.text, "Title `Q\"");
 }
 
 TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
 {
     buildrichscore();
     const std::string name = path("saved.svq");
-    sv::writescorefile(name, 0, sv::thescore.stavecount, false, false, false, -1);
+    sv::writescorefile(name, 0, score.stavecount, false, false, false, -1);
     const std::string plain = documenttest::readfile(name);
     sv::scramblescorefile(name);
     const std::string scrambled = documenttest::readfile(name);
@@ -510,7 +510,7 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
     const sv::Ttaggedread rr = readfile(name);
     ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
     EXPECT_EQ(sv::scramblekey, 0);
-    EXPECT_EQ(body(sv::writescoretext(name, 0, sv::thescore.stavecount, false, false, -1)), body(plain));
+    EXPECT_EQ(body(sv::writescoretext(name, 0, score.stavecount, false, false, -1)), body(plain));
 }
 
 TEST_F(Documents, LongValuesStayWholeWithinShortLines)
@@ -519,20 +519,20 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     std::string description;
     for (int i = 0; description.size() < 255; ++i) description += (i % 7 == 0) ? "`\"\x1e " : "word ";
     description.resize(255);
-    sv::thescore.scoreoptions.description = description;
+    score.scoreoptions.description = description;
     std::string name(255, ' ');
     for (size_t i = 0; i < name.size(); ++i) name[i] = i % 40 == 39 ? '`' : static_cast<char>('a' + i % 26);
-    sv::thescore.staves[2]->sname = name;
+    score.staves[2]->sname = name;
     for (int row = 0; row < 16; ++row)
-        for (int line = 0; line < 13; ++line) sv::thescore.staves[2]->percmap[row][line] = static_cast<uint8_t>(100 + row + line);
-    sv::Tobjectrecord &l = sv::thescore.staves[2]->objects[++sv::thescore.staves[2]->nobj];
+        for (int line = 0; line < 13; ++line) score.staves[2]->percmap[row][line] = static_cast<uint8_t>(100 + row + line);
+    sv::Tobjectrecord &l = score.staves[2]->objects[++score.staves[2]->nobj];
     sv::initobjectkind(l, sv::okline);
     l.x = 90;
     l.line.count = 30;
     for (int i = 1; i <= 30; ++i) l.line.pedpts[i] = static_cast<uint16_t>(65535 - i);
 
     const std::string file = path("long.svq");
-    sv::writescorefile(file, 0, sv::thescore.stavecount, false, false, false, -1);
+    sv::writescorefile(file, 0, score.stavecount, false, false, false, -1);
     const std::string plain = documenttest::readfile(file);
     for (const std::string &line : crlflines(plain)) EXPECT_LE(line.size(), 204u) << line;
     sv::scramblescorefile(file, 'k');
@@ -540,11 +540,11 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
 
     sv::resetscore();
     ASSERT_EQ(readfile(file).status, 0) << sv::scorereaderror;
-    EXPECT_EQ(sv::thescore.scoreoptions.description, description);
-    EXPECT_EQ(sv::thescore.staves[2]->sname, name);
+    EXPECT_EQ(score.scoreoptions.description, description);
+    EXPECT_EQ(score.staves[2]->sname, name);
     for (int row = 0; row < 16; ++row)
-        for (int line = 0; line < 13; ++line) EXPECT_EQ(sv::thescore.staves[2]->percmap[row][line], 100 + row + line);
-    const sv::Tlinedata &back = sv::thescore.staves[2]->objects[sv::thescore.staves[2]->nobj].line;
+        for (int line = 0; line < 13; ++line) EXPECT_EQ(score.staves[2]->percmap[row][line], 100 + row + line);
+    const sv::Tlinedata &back = score.staves[2]->objects[score.staves[2]->nobj].line;
     ASSERT_EQ(back.count, 30);
     for (int i = 1; i <= 30; ++i) EXPECT_EQ(back.pedpts[i], 65535 - i);
 }
@@ -558,8 +558,8 @@ TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
         buildrichscore();
         std::string name(shift, 'a');
         name.resize(255, '"');
-        sv::thescore.staves[2]->sname = name;
-        const std::string text = sv::writescoretext("q.svq", 0, sv::thescore.stavecount, false, false, -1);
+        score.staves[2]->sname = name;
+        const std::string text = sv::writescoretext("q.svq", 0, score.stavecount, false, false, -1);
         int broken = 0;
         for (const std::string &line : crlflines(text)) {
             EXPECT_LE(line.size(), 204u) << shift;
@@ -577,14 +577,14 @@ TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
         EXPECT_EQ(broken, 2) << shift; // 255 pairs need three lines
         sv::resetscore();
         ASSERT_EQ(readtext(text).status, 0) << shift << ": " << sv::scorereaderror;
-        EXPECT_EQ(sv::thescore.staves[2]->sname, name) << shift;
+        EXPECT_EQ(score.staves[2]->sname, name) << shift;
     }
 }
 
 TEST_F(Documents, StaveRangesAndTemplates)
 {
     buildrichscore();
-    sv::thescore.staves[2]->pagen = 5;
+    score.staves[2]->pagen = 5;
     // A range numbers its sections from 1 and its pages from the first stave.
     const std::string range = sv::writescoretext("part.svq", 2, 2, false, true, -1);
     EXPECT_NE(range.find(" staves 1;"), std::string::npos);
@@ -600,21 +600,21 @@ TEST_F(Documents, StaveRangesAndTemplates)
     ASSERT_EQ(sv::readtaggedscoretext(range, partial, istemplate, version, ratio, ghb, nfonts), 0);
     EXPECT_TRUE(partial);
     EXPECT_FALSE(istemplate);
-    EXPECT_EQ(sv::thescore.stavecount, 1);
-    EXPECT_EQ(sv::thescore.staves[1]->pagen, 1);
-    EXPECT_EQ(sv::thescore.staves[1]->midiU, 130);
+    EXPECT_EQ(score.stavecount, 1);
+    EXPECT_EQ(score.staves[1]->pagen, 1);
+    EXPECT_EQ(score.staves[1]->midiU, 130);
 
     // A template: no maker, pages from 1, and its description dropped on reading.
     buildrichscore();
-    const std::string templ = sv::writescoretext("t.svt", 0, sv::thescore.stavecount, true, false, -1);
+    const std::string templ = sv::writescoretext("t.svt", 0, score.stavecount, true, false, -1);
     EXPECT_EQ(templ.find(" maker "), std::string::npos);
     EXPECT_NE(templ.find(" template=Y;"), std::string::npos);
     closescore();
     ASSERT_EQ(sv::readtaggedscoretext(templ, partial, istemplate, version, ratio, ghb, nfonts), 0);
     EXPECT_TRUE(istemplate);
     EXPECT_FALSE(partial);
-    EXPECT_TRUE(sv::thescore.scoreoptions.description.empty());
-    EXPECT_EQ(sv::thescore.staves[1]->pagen, 1);
+    EXPECT_TRUE(score.scoreoptions.description.empty());
+    EXPECT_EQ(score.staves[1]->pagen, 1);
 }
 
 TEST_F(Documents, VerboseObjectLinesReadAlike)

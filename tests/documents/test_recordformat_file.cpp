@@ -108,49 +108,49 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
     ASSERT_EQ(result.problems.size(), 1u);
     EXPECT_EQ(result.problems[0], "Problem with stave 2 at object 5\rFile is bad.");
 
-    EXPECT_TRUE(thescore.naturalsinkeychange);
-    EXPECT_TRUE(thescore.scoreoptions.boxedbarnums);
-    EXPECT_EQ(thescore.scoreoptions.spacing, 4);
-    EXPECT_EQ(thescore.scoreoptions.pulse, 2);
-    EXPECT_EQ(thescore.scoreoptions.startpage, 1);  // neither version 500 nor above
-    EXPECT_EQ(thescore.scoreoptions.proximity, 6);
-    EXPECT_TRUE(thescore.scoreoptions.playgracenotes);
-    EXPECT_EQ(thescore.scoreoptions.barnumfreq, 5);
-    EXPECT_EQ(thescore.scoreoptions.barnumtype, 2);  // the last stave record decides
-    EXPECT_EQ(thescore.scoreoptions.tempo, 120);
-    EXPECT_EQ(thescore.scoreoptions.fullbarrest, 1);
-    EXPECT_EQ(thescore.scoreoptions.description.view(), "Sonata in A minor");
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.height, 11.0);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.width, 8.5);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.topm, 1.0);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.rightm, 0.75);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.leftm, 0.7);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.botm, 0.9);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.gutm, 0.125);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.headm, 0.5);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.footm, 0.25);
-    EXPECT_TRUE(thescore.pagesetup.facing);
-    EXPECT_EQ(thescore.pagesetup.orientation, 1);
-    EXPECT_DOUBLE_EQ(thescore.stavescale, 1.0);
-    EXPECT_DOUBLE_EQ(thescore.pixelsperinch, 32.0);
+    EXPECT_TRUE(score.naturalsinkeychange);
+    EXPECT_TRUE(score.scoreoptions.boxedbarnums);
+    EXPECT_EQ(score.scoreoptions.spacing, 4);
+    EXPECT_EQ(score.scoreoptions.pulse, 2);
+    EXPECT_EQ(score.scoreoptions.startpage, 1);  // neither version 500 nor above
+    EXPECT_EQ(score.scoreoptions.proximity, 6);
+    EXPECT_TRUE(score.scoreoptions.playgracenotes);
+    EXPECT_EQ(score.scoreoptions.barnumfreq, 5);
+    EXPECT_EQ(score.scoreoptions.barnumtype, 2);  // the last stave record decides
+    EXPECT_EQ(score.scoreoptions.tempo, 120);
+    EXPECT_EQ(score.scoreoptions.fullbarrest, 1);
+    EXPECT_EQ(score.scoreoptions.description.view(), "Sonata in A minor");
+    EXPECT_DOUBLE_EQ(score.pagesetup.height, 11.0);
+    EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5);
+    EXPECT_DOUBLE_EQ(score.pagesetup.topm, 1.0);
+    EXPECT_DOUBLE_EQ(score.pagesetup.rightm, 0.75);
+    EXPECT_DOUBLE_EQ(score.pagesetup.leftm, 0.7);
+    EXPECT_DOUBLE_EQ(score.pagesetup.botm, 0.9);
+    EXPECT_DOUBLE_EQ(score.pagesetup.gutm, 0.125);
+    EXPECT_DOUBLE_EQ(score.pagesetup.headm, 0.5);
+    EXPECT_DOUBLE_EQ(score.pagesetup.footm, 0.25);
+    EXPECT_TRUE(score.pagesetup.facing);
+    EXPECT_EQ(score.pagesetup.orientation, 1);
+    EXPECT_DOUBLE_EQ(score.stavescale, 1.0);
+    EXPECT_DOUBLE_EQ(score.pixelsperinch, 32.0);
 
-    EXPECT_EQ(thescore.scorefonts[2].name, "Arial");
-    EXPECT_EQ(thescore.scorefonts[2].size, 12);
-    EXPECT_EQ(thescore.scorefonts[2].style, fontbold | fontitalic);
-    EXPECT_EQ(thescore.scorefonts[2].colour, 0x001100FFu);
-    EXPECT_EQ(thescore.scorefonts[2].charset, 2);
+    EXPECT_EQ(score.scorefonts[2].name, "Arial");
+    EXPECT_EQ(score.scorefonts[2].size, 12);
+    EXPECT_EQ(score.scorefonts[2].style, fontbold | fontitalic);
+    EXPECT_EQ(score.scorefonts[2].colour, 0x001100FFu);
+    EXPECT_EQ(score.scorefonts[2].charset, 2);
     EXPECT_TRUE(usedfonts[1]);
     EXPECT_FALSE(usedfonts[2]);
     // No font 0 in the file: the score font is the bar-number font.
-    EXPECT_EQ(thescore.scoreoptions.scorefont.name, barnumberfont.name);
+    EXPECT_EQ(score.scoreoptions.scorefont.name, barnumberfont.name);
 
-    ASSERT_EQ(thescore.stavecount, 2);
-    ASSERT_TRUE(thescore.staves[0]);
-    EXPECT_TRUE(thescore.staves[0]->invisible);
-    EXPECT_EQ(thescore.staves[0]->sy, 0);
-    EXPECT_EQ(thescore.staves[0]->nobj, 0);
+    ASSERT_EQ(score.stavecount, 2);
+    ASSERT_TRUE(score.staves[0]);
+    EXPECT_TRUE(score.staves[0]->invisible);
+    EXPECT_EQ(score.staves[0]->sy, 0);
+    EXPECT_EQ(score.staves[0]->nobj, 0);
 
-    const Tstaverecord &s1 = *thescore.staves[1];
+    const Tstaverecord &s1 = *score.staves[1];
     EXPECT_EQ(s1.sy, 100);
     EXPECT_EQ(s1.maxy, 140);
     EXPECT_EQ(s1.miny, 60);
@@ -198,7 +198,7 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
     EXPECT_EQ(s1.objects[4].line.gap, 5);
     EXPECT_EQ(s1.objects[4].line.leg, 3);
 
-    const Tstaverecord &s2 = *thescore.staves[2];
+    const Tstaverecord &s2 = *score.staves[2];
     EXPECT_EQ(s2.lines, 5);  // 3 lines are not a stored count
     EXPECT_TRUE(s2.invisible);
     EXPECT_EQ(s2.nobj, 5);
@@ -218,25 +218,25 @@ TEST_F(RecordFile, HandMadeFixtureReadsToItsScore)
     EXPECT_DOUBLE_EQ(result.ratio, 1.0);
     EXPECT_EQ(result.skipped, 0);
     EXPECT_TRUE(result.problems.empty());
-    EXPECT_EQ(thescore.scorefonts[0].name, "Times New Roman");
-    EXPECT_EQ(thescore.scorefonts[0].size, 12);
-    EXPECT_EQ(thescore.scoreoptions.scorefont.name, "Times New Roman");
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.height, 11.69);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.width, 8.27);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.headm, 0.5);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.footm, 0.4);
-    EXPECT_DOUBLE_EQ(thescore.stavescale, 0.3);
-    EXPECT_EQ(thescore.scoreoptions.tempo, 100);
-    EXPECT_TRUE(thescore.scoreoptions.boxedbarnums);
-    EXPECT_EQ(thescore.scoreoptions.barnumfreq, 5);
-    EXPECT_EQ(thescore.scoreoptions.barnumtype, 0);  // the stave records say 0 over the header's 3
+    EXPECT_EQ(score.scorefonts[0].name, "Times New Roman");
+    EXPECT_EQ(score.scorefonts[0].size, 12);
+    EXPECT_EQ(score.scoreoptions.scorefont.name, "Times New Roman");
+    EXPECT_DOUBLE_EQ(score.pagesetup.height, 11.69);
+    EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.27);
+    EXPECT_DOUBLE_EQ(score.pagesetup.headm, 0.5);
+    EXPECT_DOUBLE_EQ(score.pagesetup.footm, 0.4);
+    EXPECT_DOUBLE_EQ(score.stavescale, 0.3);
+    EXPECT_EQ(score.scoreoptions.tempo, 100);
+    EXPECT_TRUE(score.scoreoptions.boxedbarnums);
+    EXPECT_EQ(score.scoreoptions.barnumfreq, 5);
+    EXPECT_EQ(score.scoreoptions.barnumtype, 0);  // the stave records say 0 over the header's 3
 
-    ASSERT_EQ(thescore.stavecount, 3);
-    EXPECT_EQ(thescore.staves[0]->objects[1].typ, okheadertext);
-    EXPECT_EQ(thescore.staves[0]->objects[1].y, -40);
-    EXPECT_EQ(thescore.staves[0]->objects[1].text.text.view(), "Sonat");
+    ASSERT_EQ(score.stavecount, 3);
+    EXPECT_EQ(score.staves[0]->objects[1].typ, okheadertext);
+    EXPECT_EQ(score.staves[0]->objects[1].y, -40);
+    EXPECT_EQ(score.staves[0]->objects[1].text.text.view(), "Sonat");
 
-    const Tstaverecord &s1 = *thescore.staves[1];
+    const Tstaverecord &s1 = *score.staves[1];
     EXPECT_TRUE(s1.join);
     EXPECT_TRUE(s1.brace);
     EXPECT_EQ(s1.nobj, 4);
@@ -251,12 +251,12 @@ TEST_F(RecordFile, HandMadeFixtureReadsToItsScore)
     EXPECT_EQ(s1.objects[4].typ, okbarline);
     EXPECT_EQ(s1.objects[4].sy, 39);
 
-    EXPECT_FALSE(thescore.staves[2]->join);
-    EXPECT_EQ(thescore.staves[2]->objects[1].clef.clef, clefbass);
-    EXPECT_TRUE(thescore.staves[2]->objects[2].note.rest);
-    EXPECT_EQ(thescore.staves[2]->objects[2].note.d, 2);
+    EXPECT_FALSE(score.staves[2]->join);
+    EXPECT_EQ(score.staves[2]->objects[1].clef.clef, clefbass);
+    EXPECT_TRUE(score.staves[2]->objects[2].note.rest);
+    EXPECT_EQ(score.staves[2]->objects[2].note.d, 2);
 
-    const Tstaverecord &s3 = *thescore.staves[3];
+    const Tstaverecord &s3 = *score.staves[3];
     EXPECT_EQ(s3.pagen, 2);
     EXPECT_EQ(s3.lines, 1);
     EXPECT_EQ(s3.size, 1);
@@ -297,15 +297,15 @@ TEST_F(RecordFile, StartPageAndStaveZeroDependOnTheVersion)
 
         Trecordreadresult result;
         ASSERT_TRUE(read(bytes, result, {.screenppi = 96})) << c.version;
-        EXPECT_EQ(thescore.scoreoptions.startpage, c.startpage) << c.version;
+        EXPECT_EQ(score.scoreoptions.startpage, c.startpage) << c.version;
         EXPECT_DOUBLE_EQ(result.ratio, c.ratio) << c.version;
-        EXPECT_DOUBLE_EQ(thescore.stavescale, 0.1) << c.version;
-        ASSERT_EQ(thescore.stavecount, 1) << c.version;
-        EXPECT_EQ(thescore.staves[1]->sy, 300) << c.version;
+        EXPECT_DOUBLE_EQ(score.stavescale, 0.1) << c.version;
+        ASSERT_EQ(score.stavecount, 1) << c.version;
+        EXPECT_EQ(score.staves[1]->sy, 300) << c.version;
         // Object records of stave 0 land on stave 0 whoever made it.
-        EXPECT_EQ(thescore.staves[0]->sy, 0) << c.version;
-        EXPECT_TRUE(thescore.staves[0]->invisible) << c.version;
-        EXPECT_EQ(thescore.staves[0]->objects[1].typ, oktext) << c.version;
+        EXPECT_EQ(score.staves[0]->sy, 0) << c.version;
+        EXPECT_TRUE(score.staves[0]->invisible) << c.version;
+        EXPECT_EQ(score.staves[0]->objects[1].typ, oktext) << c.version;
     }
 }
 
@@ -349,8 +349,8 @@ TEST_F(RecordFile, RefusalsAndTheLaterVersionQuestion)
 TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
 {
     // More staves than the table holds: refused before the model is touched.
-    createstavezero(thescore);
-    appendstave(thescore);
+    createstavezero(score);
+    appendstave(score);
     try {
         Trecordreadresult result;
         read(join({header(801, 20000), Rec()}), result);
@@ -358,7 +358,7 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
     } catch (const Ebadfile &e) {
         EXPECT_NE(std::string(e.what()).find("20000"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(score.stavecount, 1);
 
     // A file that ends before its staves was cut; the open score keeps its
     // staves.
@@ -372,8 +372,8 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
         } catch (const Ecutrecordfile &e) {
             EXPECT_EQ(std::string(e.what()), "File is incomplete at line " + std::to_string((cut + 21) / 22));
         }
-        EXPECT_EQ(thescore.stavecount, 1) << cut;
-        EXPECT_TRUE(thescore.staves[0] && thescore.staves[1]) << cut;
+        EXPECT_EQ(score.stavecount, 1) << cut;
+        EXPECT_TRUE(score.staves[0] && score.staves[1]) << cut;
     }
 
     // Lengths beyond their fields, a count beyond the object slots, object
@@ -401,10 +401,10 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
     });
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
-    EXPECT_EQ(thescore.scoreoptions.description.view(), std::string(21, 'd'));
-    EXPECT_EQ(thescore.scorefonts[1].name, "ABCDEFGHIJKLMNOPQRSTabcdefghijkl");
-    EXPECT_EQ(thescore.staves[1]->nobj, 251);
-    EXPECT_EQ(thescore.staves[1]->objects[251].typ, okdynamic);
+    EXPECT_EQ(score.scoreoptions.description.view(), std::string(21, 'd'));
+    EXPECT_EQ(score.scorefonts[1].name, "ABCDEFGHIJKLMNOPQRSTabcdefghijkl");
+    EXPECT_EQ(score.staves[1]->nobj, 251);
+    EXPECT_EQ(score.staves[1]->objects[251].typ, okdynamic);
     EXPECT_EQ(result.skipped, 3);
     EXPECT_TRUE(result.problems.empty());
 }
@@ -416,7 +416,7 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
 void buildscore(int count)
 {
     resetscore();
-    Tstaverecord *zero = createstavezero(thescore);
+    Tstaverecord *zero = createstavezero(score);
     zero->staveno = 0;
     zero->lines = 5;  // what every stave without a stored count reads as
     zero->nobj = 1;
@@ -427,7 +427,7 @@ void buildscore(int count)
     zero->objects[1].text.font = 1;
     zero->objects[1].text.text = "Title";
     for (int s = 1; s <= count; ++s) {
-        Tstaverecord *st = appendstave(thescore);
+        Tstaverecord *st = appendstave(score);
         st->staveno = int16_t(s);
         st->sy = 100 * s;
         st->miny = st->sy - 30;
@@ -452,23 +452,23 @@ void buildscore(int count)
         st->sbarn = uint16_t(s * 3);
         st->showbn = s % 2 == 0;
     }
-    thescore.scoreoptions.barnumtype = 3;
-    thescore.scoreoptions.barnumfreq = 10;
-    thescore.scoreoptions.spacing = 2;
-    thescore.scoreoptions.pulse = 4;
-    thescore.scoreoptions.tempo = 96;
-    thescore.scoreoptions.startpage = 3;
-    thescore.scoreoptions.proximity = 7;
-    thescore.scoreoptions.playgracenotes = true;
-    thescore.scoreoptions.boxedbarnums = true;
-    thescore.naturalsinkeychange = true;
-    thescore.pagesetup = {8.27, 11.69, 0.5, 0.6, 0.7, 0.8, 0.25, 0.375, 0.125, true, 1};
-    setstavescale(thescore, 0.275);
+    score.scoreoptions.barnumtype = 3;
+    score.scoreoptions.barnumfreq = 10;
+    score.scoreoptions.spacing = 2;
+    score.scoreoptions.pulse = 4;
+    score.scoreoptions.tempo = 96;
+    score.scoreoptions.startpage = 3;
+    score.scoreoptions.proximity = 7;
+    score.scoreoptions.playgracenotes = true;
+    score.scoreoptions.boxedbarnums = true;
+    score.naturalsinkeychange = true;
+    score.pagesetup = {8.27, 11.69, 0.5, 0.6, 0.7, 0.8, 0.25, 0.375, 0.125, true, 1};
+    setstavescale(score, 0.275);
     Tscorefont score{true, "Times New Roman", 11, fontitalic, 0x00102030, 0};
-    thescore.scoreoptions.scorefont = score;
-    thescore.scorefonts[0] = score;
-    thescore.scorefonts[1] = {true, "A font with a name of 25c", 14, fontbold | fontunderline, 0x000000FF, 161};
-    thescore.scorefonts[2] = {true, "Arial", 9, 0, 0, 1};
+    score.scoreoptions.scorefont = score;
+    score.scorefonts[0] = score;
+    score.scorefonts[1] = {true, "A font with a name of 25c", 14, fontbold | fontunderline, 0x000000FF, 161};
+    score.scorefonts[2] = {true, "Arial", 9, 0, 0, 1};
 }
 
 void addobjects(Tstaverecord &st)
@@ -515,9 +515,9 @@ void addobjects(Tstaverecord &st)
 std::vector<std::unique_ptr<Tstaverecord>> snapshot()
 {
     std::vector<std::unique_ptr<Tstaverecord>> copy;
-    for (int s = 0; s <= thescore.stavecount; ++s) {
+    for (int s = 0; s <= score.stavecount; ++s) {
         copy.push_back(newstaverecord());
-        *copy.back() = *thescore.staves[s];
+        *copy.back() = *score.staves[s];
     }
     return copy;
 }
@@ -525,14 +525,14 @@ std::vector<std::unique_ptr<Tstaverecord>> snapshot()
 TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
 {
     buildscore(3);
-    addobjects(*thescore.staves[1]);
-    addobjects(*thescore.staves[3]);
+    addobjects(*score.staves[1]);
+    addobjects(*score.staves[3]);
     const auto before = snapshot();
-    const Tscoreoptions optionsbefore = thescore.scoreoptions;
-    const Tpagesetup pagebefore = thescore.pagesetup;
+    const Tscoreoptions optionsbefore = score.scoreoptions;
+    const Tpagesetup pagebefore = score.pagesetup;
 
     scoreangle = 15;
-    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1});
+    const auto bytes = buildlegacyscore(score, {.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1});
     ASSERT_EQ(bytes.size() % recordsize, 0u);
     const size_t objectrecords = (1 + 1) + (1 + 8) + 1 + (1 + 8);
     ASSERT_EQ(bytes.size() / recordsize, 2 + 2 * 3 + 4 + objectrecords);
@@ -572,7 +572,7 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
 
     resetscore();
     resetrecordformat();
-    thescore.naturalsinkeychange = false;
+    score.naturalsinkeychange = false;
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result, {.screenppi = 96}));
     EXPECT_EQ(result.ghb, 1);
@@ -581,44 +581,44 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
     EXPECT_DOUBLE_EQ(result.ratio, 1.0);
     EXPECT_EQ(result.skipped, 0);
     EXPECT_TRUE(result.problems.empty());
-    ASSERT_EQ(thescore.stavecount, 3);
+    ASSERT_EQ(score.stavecount, 3);
     for (int s = 0; s <= 3; ++s)
-        EXPECT_TRUE(svtest::stavebytes(*thescore.staves[s]) == svtest::stavebytes(*before[s])) << "stave " << s;
-    EXPECT_TRUE(thescore.naturalsinkeychange);
-    EXPECT_EQ(thescore.scoreoptions.barnumtype, optionsbefore.barnumtype);
-    EXPECT_EQ(thescore.scoreoptions.barnumfreq, optionsbefore.barnumfreq);
-    EXPECT_EQ(thescore.scoreoptions.spacing, optionsbefore.spacing);
-    EXPECT_EQ(thescore.scoreoptions.pulse, optionsbefore.pulse);
-    EXPECT_EQ(thescore.scoreoptions.tempo, optionsbefore.tempo);
-    EXPECT_EQ(thescore.scoreoptions.startpage, optionsbefore.startpage);
-    EXPECT_EQ(thescore.scoreoptions.proximity, optionsbefore.proximity);
-    EXPECT_EQ(thescore.scoreoptions.playgracenotes, optionsbefore.playgracenotes);
-    EXPECT_EQ(thescore.scoreoptions.boxedbarnums, optionsbefore.boxedbarnums);
+        EXPECT_TRUE(svtest::stavebytes(*score.staves[s]) == svtest::stavebytes(*before[s])) << "stave " << s;
+    EXPECT_TRUE(score.naturalsinkeychange);
+    EXPECT_EQ(score.scoreoptions.barnumtype, optionsbefore.barnumtype);
+    EXPECT_EQ(score.scoreoptions.barnumfreq, optionsbefore.barnumfreq);
+    EXPECT_EQ(score.scoreoptions.spacing, optionsbefore.spacing);
+    EXPECT_EQ(score.scoreoptions.pulse, optionsbefore.pulse);
+    EXPECT_EQ(score.scoreoptions.tempo, optionsbefore.tempo);
+    EXPECT_EQ(score.scoreoptions.startpage, optionsbefore.startpage);
+    EXPECT_EQ(score.scoreoptions.proximity, optionsbefore.proximity);
+    EXPECT_EQ(score.scoreoptions.playgracenotes, optionsbefore.playgracenotes);
+    EXPECT_EQ(score.scoreoptions.boxedbarnums, optionsbefore.boxedbarnums);
     for (auto field : {&Tpagesetup::width, &Tpagesetup::height, &Tpagesetup::topm, &Tpagesetup::botm,
                        &Tpagesetup::rightm, &Tpagesetup::leftm, &Tpagesetup::gutm, &Tpagesetup::headm,
                        &Tpagesetup::footm})
-        EXPECT_EQ(thescore.pagesetup.*field, pagebefore.*field);
-    EXPECT_EQ(thescore.pagesetup.facing, pagebefore.facing);
-    EXPECT_EQ(thescore.pagesetup.orientation, pagebefore.orientation);
-    EXPECT_DOUBLE_EQ(thescore.stavescale, 0.275);
+        EXPECT_EQ(score.pagesetup.*field, pagebefore.*field);
+    EXPECT_EQ(score.pagesetup.facing, pagebefore.facing);
+    EXPECT_EQ(score.pagesetup.orientation, pagebefore.orientation);
+    EXPECT_DOUBLE_EQ(score.stavescale, 0.275);
     for (int f = 0; f <= 2; ++f) {
         SCOPED_TRACE(f);
-        EXPECT_EQ(thescore.scorefonts[f].name, f == 0 ? "Times New Roman" : f == 1 ? "A font with a name of 25c" : "Arial");
-        EXPECT_TRUE(thescore.scorefonts[f].assigned);
+        EXPECT_EQ(score.scorefonts[f].name, f == 0 ? "Times New Roman" : f == 1 ? "A font with a name of 25c" : "Arial");
+        EXPECT_TRUE(score.scorefonts[f].assigned);
     }
-    EXPECT_EQ(thescore.scorefonts[1].size, 14);
-    EXPECT_EQ(thescore.scorefonts[1].style, fontbold | fontunderline);
-    EXPECT_EQ(thescore.scorefonts[1].colour, 0x000000FFu);
-    EXPECT_EQ(thescore.scorefonts[1].charset, 161);
-    EXPECT_EQ(thescore.scoreoptions.scorefont.name, "Times New Roman");
-    EXPECT_EQ(thescore.scoreoptions.scorefont.colour, 0x00102030u);
+    EXPECT_EQ(score.scorefonts[1].size, 14);
+    EXPECT_EQ(score.scorefonts[1].style, fontbold | fontunderline);
+    EXPECT_EQ(score.scorefonts[1].colour, 0x000000FFu);
+    EXPECT_EQ(score.scorefonts[1].charset, 161);
+    EXPECT_EQ(score.scoreoptions.scorefont.name, "Times New Roman");
+    EXPECT_EQ(score.scoreoptions.scorefont.colour, 0x00102030u);
 }
 
 TEST_F(RecordFile, FontNamesSplitAtTwentyAndStopAtThirtyTwo)
 {
     buildscore(1);
-    thescore.scorefonts[1].name = std::string(40, 'n').replace(0, 3, "Abc");
-    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 1, .fontsinuse = 2});
+    score.scorefonts[1].name = std::string(40, 'n').replace(0, 3, "Abc");
+    const auto bytes = buildlegacyscore(score, {.first = 0, .last = 1, .fontsinuse = 2});
     const uint8_t *a = &bytes[(2 + 2) * recordsize];
     const uint8_t *b = a + recordsize;
     EXPECT_EQ(a[0], 1);
@@ -630,14 +630,14 @@ TEST_F(RecordFile, FontNamesSplitAtTwentyAndStopAtThirtyTwo)
     resetscore();
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
-    EXPECT_EQ(thescore.scorefonts[1].name, "Abc" + std::string(29, 'n'));
+    EXPECT_EQ(score.scorefonts[1].name, "Abc" + std::string(29, 'n'));
 }
 
 TEST_F(RecordFile, EveryFontNumberInUseStillGivesAReadableFile)
 {
     buildscore(2);
-    for (int f = 3; f <= 255; ++f) thescore.scorefonts[f] = {true, "Font " + std::to_string(f), 10, 0, 0, 0};
-    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 2, .fontsinuse = 255});
+    for (int f = 3; f <= 255; ++f) score.scorefonts[f] = {true, "Font " + std::to_string(f), 10, 0, 0, 0};
+    const auto bytes = buildlegacyscore(score, {.first = 0, .last = 2, .fontsinuse = 255});
     EXPECT_EQ(bytes[20], 255);
     ASSERT_EQ(bytes.size() / recordsize, 2 + 2 * 255 + 3 + 2 + 1 + 1);
 
@@ -645,17 +645,17 @@ TEST_F(RecordFile, EveryFontNumberInUseStillGivesAReadableFile)
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
     EXPECT_EQ(result.fontcount, 255);
-    EXPECT_EQ(thescore.scorefonts[254].name, "Font 254");
-    ASSERT_EQ(thescore.stavecount, 2);
-    EXPECT_EQ(thescore.staves[2]->sy, 200);
-    EXPECT_EQ(thescore.staves[0]->objects[1].text.text.view(), "Title");
+    EXPECT_EQ(score.scorefonts[254].name, "Font 254");
+    ASSERT_EQ(score.stavecount, 2);
+    EXPECT_EQ(score.staves[2]->sy, 200);
+    EXPECT_EQ(score.staves[0]->objects[1].text.text.view(), "Title");
 }
 
 TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
 {
     buildscore(8);
-    addobjects(*thescore.staves[6]);
-    const auto bytes = buildlegacyscore(thescore, {.first = 5, .last = 7, .fontsinuse = 0});
+    addobjects(*score.staves[6]);
+    const auto bytes = buildlegacyscore(score, {.first = 5, .last = 7, .fontsinuse = 0});
     EXPECT_EQ(bytes[0], 3);
     EXPECT_EQ(bytes[3] & rfpartial, rfpartial);
     const size_t staverecs = (2 + 2) * recordsize;
@@ -672,16 +672,16 @@ TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
     EXPECT_TRUE(result.partial);
-    ASSERT_EQ(thescore.stavecount, 3);
-    EXPECT_TRUE(thescore.staves[0]->invisible);
-    EXPECT_EQ(thescore.staves[2]->nobj, 8);
-    EXPECT_EQ(thescore.staves[2]->sy, 600);
-    EXPECT_EQ(std::memcmp(&thescore.staves[2]->objects[4], &before[6]->objects[4], sizeof(Tobjectrecord)), 0);
+    ASSERT_EQ(score.stavecount, 3);
+    EXPECT_TRUE(score.staves[0]->invisible);
+    EXPECT_EQ(score.staves[2]->nobj, 8);
+    EXPECT_EQ(score.staves[2]->sy, 600);
+    EXPECT_EQ(std::memcmp(&score.staves[2]->objects[4], &before[6]->objects[4], sizeof(Tobjectrecord)), 0);
 
     // First 0 always means the whole score, never a partial file that would
     // still carry a stave-0 record.
     buildscore(4);
-    const auto whole = buildlegacyscore(thescore, {.first = 0, .last = 3});
+    const auto whole = buildlegacyscore(score, {.first = 0, .last = 3});
     EXPECT_EQ(whole[0], 4);
     EXPECT_EQ(whole[3] & rfpartial, 0);
 }
@@ -690,29 +690,29 @@ TEST_F(RecordFile, StaveNumbersBeyond255WrapAndAreRecovered)
 {
     buildscore(300);
     for (int s : {255, 256, 257, 300}) {
-        Tstaverecord &st = *thescore.staves[s];
+        Tstaverecord &st = *score.staves[s];
         st.nobj = 1;
         initobjectrecord(st.objects[1]);
         st.objects[1].typ = okdynamic;
         st.objects[1].x = int16_t(s);
         st.objects[1].y = st.sy;
     }
-    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 300});
+    const auto bytes = buildlegacyscore(score, {.first = 0, .last = 300});
     EXPECT_EQ(bytes[0], 300 & 255);
     EXPECT_EQ(bytes[15], 1);
 
     resetscore();
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
-    ASSERT_EQ(thescore.stavecount, 300);
+    ASSERT_EQ(score.stavecount, 300);
     EXPECT_EQ(result.skipped, 0);
     for (int s : {255, 256, 257, 300}) {
-        EXPECT_EQ(thescore.staves[s]->objects[1].x, s) << s;
-        EXPECT_EQ(thescore.staves[s]->objects[1].typ, okdynamic) << s;
+        EXPECT_EQ(score.staves[s]->objects[1].x, s) << s;
+        EXPECT_EQ(score.staves[s]->objects[1].typ, okdynamic) << s;
     }
-    EXPECT_EQ(thescore.staves[0]->nobj, 1);
-    EXPECT_EQ(thescore.staves[0]->objects[1].typ, okheadertext);
-    EXPECT_EQ(thescore.staves[1]->nobj, 0);
+    EXPECT_EQ(score.staves[0]->nobj, 1);
+    EXPECT_EQ(score.staves[0]->objects[1].typ, okheadertext);
+    EXPECT_EQ(score.staves[1]->nobj, 0);
 }
 
 TEST_F(RecordFile, TemplateCarriesItsDescriptionInPiecesOf21)
@@ -731,32 +731,32 @@ TEST_F(RecordFile, TemplateCarriesItsDescriptionInPiecesOf21)
     };
     for (const Case &c : cases) {
         buildscore(1);
-        const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 1, .templateflag = true, .description = c.description});
+        const auto bytes = buildlegacyscore(score, {.first = 0, .last = 1, .templateflag = true, .description = c.description});
         EXPECT_EQ(bytes[3] & (rftemplate | rfdescriptionmask), rftemplate | c.bits) << c.description.size();
         resetscore();
         Trecordreadresult result;
         ASSERT_TRUE(read(bytes, result));
         EXPECT_TRUE(result.templateflag);
-        EXPECT_EQ(thescore.scoreoptions.description.view(), c.back);
-        EXPECT_EQ(thescore.stavecount, 1);
+        EXPECT_EQ(score.scoreoptions.description.view(), c.back);
+        EXPECT_EQ(score.stavecount, 1);
     }
 }
 
 TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
 {
     buildscore(3);
-    thescore.staves[1]->size = 2;
-    thescore.staves[1]->ossia = false;
-    thescore.staves[1]->legacymark = 0;
-    thescore.staves[1]->lines = 5;
-    thescore.staves[2]->lines = 12;  // a TAB stave: more lines than three bits hold
-    thescore.staves[2]->size = 0;
-    thescore.staves[2]->ossia = false;
-    thescore.staves[2]->invisible = false;
-    thescore.staves[3]->nobj = 255;
-    thescore.scoreoptions.barnumtype = 7;
-    thescore.scoreoptions.barnumfreq = 31;
-    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 3});
+    score.staves[1]->size = 2;
+    score.staves[1]->ossia = false;
+    score.staves[1]->legacymark = 0;
+    score.staves[1]->lines = 5;
+    score.staves[2]->lines = 12;  // a TAB stave: more lines than three bits hold
+    score.staves[2]->size = 0;
+    score.staves[2]->ossia = false;
+    score.staves[2]->invisible = false;
+    score.staves[3]->nobj = 255;
+    score.scoreoptions.barnumtype = 7;
+    score.scoreoptions.barnumfreq = 31;
+    const auto bytes = buildlegacyscore(score, {.first = 0, .last = 3});
     const uint8_t *s1 = &bytes[(2 + 2 + 1) * recordsize];
     EXPECT_EQ(s1[15], 5 << 1 | 16);
     EXPECT_EQ(s1[6] >> 5, 3);
@@ -768,11 +768,11 @@ TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
     resetscore();
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
-    EXPECT_EQ(thescore.staves[1]->size, 1);
-    EXPECT_FALSE(thescore.staves[1]->ossia);
-    EXPECT_EQ(thescore.staves[2]->lines, 5);
-    EXPECT_EQ(thescore.staves[2]->size, 0);
-    EXPECT_EQ(thescore.staves[3]->nobj, 251);
+    EXPECT_EQ(score.staves[1]->size, 1);
+    EXPECT_FALSE(score.staves[1]->ossia);
+    EXPECT_EQ(score.staves[2]->lines, 5);
+    EXPECT_EQ(score.staves[2]->size, 0);
+    EXPECT_EQ(score.staves[3]->nobj, 251);
 }
 
 // TAB staves of four and six strings keep their line count; only counts
@@ -780,52 +780,52 @@ TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
 TEST_F(RecordFile, TabStavesOfFourAndSixLinesReadBackWithTheirCount)
 {
     buildscore(3);
-    thescore.staves[1]->lines = 4;
-    thescore.staves[2]->lines = 6;
-    thescore.staves[3]->lines = 1;
-    for (int s = 1; s <= 3; ++s) thescore.staves[s]->stype = 2;
-    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 3});
+    score.staves[1]->lines = 4;
+    score.staves[2]->lines = 6;
+    score.staves[3]->lines = 1;
+    for (int s = 1; s <= 3; ++s) score.staves[s]->stype = 2;
+    const auto bytes = buildlegacyscore(score, {.first = 0, .last = 3});
     resetscore();
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
-    EXPECT_EQ(thescore.staves[1]->lines, 4);
-    EXPECT_EQ(thescore.staves[2]->lines, 6);
-    EXPECT_EQ(thescore.staves[3]->lines, 1);
+    EXPECT_EQ(score.staves[1]->lines, 4);
+    EXPECT_EQ(score.staves[2]->lines, 6);
+    EXPECT_EQ(score.staves[3]->lines, 1);
 }
 
 TEST_F(RecordFile, ScoreTestsOfTheWriter)
 {
     buildscore(2);
-    EXPECT_TRUE(fitsrecordformat(thescore, 1, 2));
-    EXPECT_FALSE(hasmorethanclefsandkeys(thescore, 1, 2));
-    EXPECT_FALSE(haslegacylosses(thescore, 1, 2));
-    addobjects(*thescore.staves[2]);
-    EXPECT_TRUE(hasmorethanclefsandkeys(thescore, 1, 2));
-    EXPECT_FALSE(hasmorethanclefsandkeys(thescore, 1, 1));
-    thescore.staves[2]->objects[8].y = 32768;
-    EXPECT_FALSE(fitsrecordformat(thescore, 1, 2));
-    EXPECT_TRUE(fitsrecordformat(thescore, 1, 1));
-    thescore.staves[1]->miny = -32769;
-    EXPECT_FALSE(fitsrecordformat(thescore, 1, 1));
+    EXPECT_TRUE(fitsrecordformat(score, 1, 2));
+    EXPECT_FALSE(hasmorethanclefsandkeys(score, 1, 2));
+    EXPECT_FALSE(haslegacylosses(score, 1, 2));
+    addobjects(*score.staves[2]);
+    EXPECT_TRUE(hasmorethanclefsandkeys(score, 1, 2));
+    EXPECT_FALSE(hasmorethanclefsandkeys(score, 1, 1));
+    score.staves[2]->objects[8].y = 32768;
+    EXPECT_FALSE(fitsrecordformat(score, 1, 2));
+    EXPECT_TRUE(fitsrecordformat(score, 1, 1));
+    score.staves[1]->miny = -32769;
+    EXPECT_FALSE(fitsrecordformat(score, 1, 1));
 
-    thescore.staves[2]->objects[7].text.emel = 2;
-    EXPECT_TRUE(haslegacylosses(thescore, 1, 2));
-    thescore.staves[2]->objects[7].text.emel = 0;
-    thescore.staves[1]->sname = "Flute";
-    EXPECT_TRUE(haslegacylosses(thescore, 1, 2));
-    thescore.staves[1]->sname = "";
-    thescore.scoreoptions.spin = 1;
-    EXPECT_TRUE(haslegacylosses(thescore, 1, 2));
-    thescore.scoreoptions.spin = 0;
-    thescore.staves[2]->objects[3].typ = okfulltext;
-    EXPECT_TRUE(haslegacylosses(thescore, 1, 2));
+    score.staves[2]->objects[7].text.emel = 2;
+    EXPECT_TRUE(haslegacylosses(score, 1, 2));
+    score.staves[2]->objects[7].text.emel = 0;
+    score.staves[1]->sname = "Flute";
+    EXPECT_TRUE(haslegacylosses(score, 1, 2));
+    score.staves[1]->sname = "";
+    score.scoreoptions.spin = 1;
+    EXPECT_TRUE(haslegacylosses(score, 1, 2));
+    score.scoreoptions.spin = 0;
+    score.staves[2]->objects[3].typ = okfulltext;
+    EXPECT_TRUE(haslegacylosses(score, 1, 2));
 }
 
 TEST_F(RecordFile, FileReaderReadsFromDiskAndReportsMissingFiles)
 {
     buildscore(2);
-    addobjects(*thescore.staves[2]);
-    const auto bytes = buildlegacyscore(thescore, {.first = 0, .last = 2});
+    addobjects(*score.staves[2]);
+    const auto bytes = buildlegacyscore(score, {.first = 0, .last = 2});
     QTemporaryDir dir;
     const std::string name = dir.filePath("Old score.SVQ").toStdString();
     {
@@ -835,8 +835,8 @@ TEST_F(RecordFile, FileReaderReadsFromDiskAndReportsMissingFiles)
     resetscore();
     Trecordreadresult result;
     ASSERT_TRUE(readrecordscorefile(name, {}, result));
-    EXPECT_EQ(thescore.stavecount, 2);
-    EXPECT_EQ(thescore.staves[2]->nobj, 8);
+    EXPECT_EQ(score.stavecount, 2);
+    EXPECT_EQ(score.staves[2]->nobj, 8);
     EXPECT_THROW(readrecordscorefile(name + ".missing", {}, result), Ebadfile);
 }
 

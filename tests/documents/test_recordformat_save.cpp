@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "documents/fonttable.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
@@ -28,7 +29,7 @@ struct Windowhooks : svtest::Scriptedhooks {
     void closeinfosimple() override { info.push_back("close"); }
 };
 
-class LegacySave : public ::testing::Test {
+class LegacySave : public svtest::Scoretest {
 protected:
     Windowhooks ui;
     QTemporaryDir dir;
@@ -40,16 +41,16 @@ protected:
         resetfonttable();
         resetrecordformat();
         name = dir.filePath("Legacy.SVQ").toStdString();
-        createstavezero(thescore);
+        createstavezero(score);
         for (int s = 1; s <= 2; ++s) {
-            Tstaverecord *st = appendstave(thescore);
+            Tstaverecord *st = appendstave(score);
             st->sy = 100 * s;
             st->lines = 5;
             st->join = s == 1;
         }
-        Tobjectrecord &clef = thescore.staves[1]->objects[1];
+        Tobjectrecord &clef = score.staves[1]->objects[1];
         initobjectkind(clef, okclef);
-        thescore.staves[1]->nobj = 1;
+        score.staves[1]->nobj = 1;
     }
     void TearDown() override
     {
@@ -60,22 +61,22 @@ protected:
 
     void addnote()
     {
-        Tobjectrecord &n = thescore.staves[2]->objects[1];
+        Tobjectrecord &n = score.staves[2]->objects[1];
         initobjectkind(n, oknote);
         n.x = 50;
         n.y = 200;
-        thescore.staves[2]->nobj = 1;
+        score.staves[2]->nobj = 1;
     }
 };
 
 TEST_F(LegacySave, WholeScoreIsWrittenAndReadsBack)
 {
     addnote();
-    thescore.scoreoptions.patch = 1;
-    thescore.scoreoptions.taggedformat = true;
-    ASSERT_TRUE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
+    score.scoreoptions.patch = 1;
+    score.scoreoptions.taggedformat = true;
+    ASSERT_TRUE(writelegacyscore(score, session, name, 0, 0, false, false));
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_FALSE(thescore.scoreoptions.taggedformat);
+    EXPECT_FALSE(score.scoreoptions.taggedformat);
 
     QFile file(QString::fromStdString(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -87,11 +88,11 @@ TEST_F(LegacySave, WholeScoreIsWrittenAndReadsBack)
     Trecordreadresult result;
     ASSERT_TRUE(readrecordscorefile(name, {}, result));
     EXPECT_EQ(result.ghb, 1);
-    ASSERT_EQ(thescore.stavecount, 2);
-    EXPECT_TRUE(thescore.staves[1]->join);
-    EXPECT_EQ(thescore.staves[1]->objects[1].typ, okclef);
-    EXPECT_EQ(thescore.staves[2]->objects[1].typ, oknote);
-    EXPECT_EQ(thescore.staves[2]->objects[1].x, 50);
+    ASSERT_EQ(score.stavecount, 2);
+    EXPECT_TRUE(score.staves[1]->join);
+    EXPECT_EQ(score.staves[1]->objects[1].typ, okclef);
+    EXPECT_EQ(score.staves[2]->objects[1].typ, oknote);
+    EXPECT_EQ(score.staves[2]->objects[1].x, 50);
 }
 
 TEST_F(LegacySave, InformationWindowSaysWhatWasSaved)
@@ -103,7 +104,7 @@ TEST_F(LegacySave, InformationWindowSaysWhatWasSaved)
     };
     for (const auto &c : cases) {
         ui.info.clear();
-        ASSERT_TRUE(writelegacyscore(thescore, thesession, name, c.first, c.last, false, c.progress));
+        ASSERT_TRUE(writelegacyscore(score, session, name, c.first, c.last, false, c.progress));
         EXPECT_EQ(ui.info, c.info) << c.first << "-" << c.last;
     }
 }
@@ -122,11 +123,11 @@ TEST_F(LegacySave, TooComplexScoreIsNotSaved)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
-        Tstaverecord &st = *thescore.staves[2];
+        Tstaverecord &st = *score.staves[2];
         const int32_t kept = st.*c.field;
         st.*c.field = c.value;
         ui.messages.clear();
-        EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
+        EXPECT_FALSE(writelegacyscore(score, session, name, 0, 0, false, false));
         st.*c.field = kept;
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, "Score is too complex to save under the old format.\r\rStave 2 has " +
@@ -135,22 +136,22 @@ TEST_F(LegacySave, TooComplexScoreIsNotSaved)
         EXPECT_EQ(ui.messages[0].kind, mterror);
         EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
     }
-    EXPECT_TRUE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
+    EXPECT_TRUE(writelegacyscore(score, session, name, 0, 0, false, false));
 }
 
 TEST_F(LegacySave, TooComplexSaysWhichObject)
 {
-    thescore.staves[1]->objects[1].y = -40000;
-    EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
+    score.staves[1]->objects[1].y = -40000;
+    EXPECT_FALSE(writelegacyscore(score, session, name, 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("\rObject 1 of stave 1 has y -40000: "), std::string::npos) << ui.messages[0].text;
 }
 
 TEST_F(LegacySave, LostFeaturesNeedAYes)
 {
-    thescore.staves[1]->sname = "Flute";
+    score.staves[1]->sname = "Flute";
     ui.answers = {mrno};
-    EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
+    EXPECT_FALSE(writelegacyscore(score, session, name, 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].heading, "Saving score");
     EXPECT_EQ(ui.messages[0].kind, mtconfirmation);
@@ -159,16 +160,16 @@ TEST_F(LegacySave, LostFeaturesNeedAYes)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(name)));
 
     ui.answers = {mryes};
-    EXPECT_TRUE(writelegacyscore(thescore, thesession, name, 0, 0, false, false));
+    EXPECT_TRUE(writelegacyscore(score, session, name, 0, 0, false, false));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(name)));
 }
 
 TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
 {
     addnote();
-    thesession.editmode = 4;
+    session.editmode = 4;
     ui.answers = {mrabort};
-    EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 1, 2, true, false));
+    EXPECT_FALSE(writelegacyscore(score, session, name, 1, 2, true, false));
     EXPECT_EQ(ui.modes, (std::vector<int>{23, 4}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, mtwarning);
@@ -179,7 +180,7 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     ui.messages.clear();
     ui.answers = {mryes};
     ui.inputanswers = {std::string(), std::nullopt};
-    EXPECT_FALSE(writelegacyscore(thescore, thesession, name, 1, 2, true, false));
+    EXPECT_FALSE(writelegacyscore(score, session, name, 1, 2, true, false));
     ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages[1].text, "Description cannot be blank. Please enter correctly.");
     EXPECT_EQ(ui.messages[2].text, "Template not saved.");
@@ -193,32 +194,32 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     ui.answers = {mryes};
     ui.inputanswers = {std::string("Duet")};
     ui.modes.clear();
-    EXPECT_TRUE(writelegacyscore(thescore, thesession, name, 1, 2, true, false));
+    EXPECT_TRUE(writelegacyscore(score, session, name, 1, 2, true, false));
     EXPECT_EQ(ui.modes, (std::vector<int>{23, 4}));
     resetscore();
     Trecordreadresult result;
     ASSERT_TRUE(readrecordscorefile(name, {}, result));
     EXPECT_TRUE(result.templateflag);
     EXPECT_TRUE(result.partial);
-    EXPECT_EQ(thescore.scoreoptions.description.view(), "Duet");
-    EXPECT_EQ(thescore.stavecount, 2);
+    EXPECT_EQ(score.scoreoptions.description.view(), "Duet");
+    EXPECT_EQ(score.stavecount, 2);
 }
 
 TEST_F(LegacySave, DiskErrorsShowTheirMessages)
 {
     const std::string missing = dir.filePath("no such folder/x.SVQ").toStdString();
-    EXPECT_FALSE(writelegacyscore(thescore, thesession, missing, 0, 0, false, false));
+    EXPECT_FALSE(writelegacyscore(score, session, missing, 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].heading, "Saving score");
     EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file: File not found.");
 
     ui.messages.clear();
-    EXPECT_FALSE(writelegacyscore(thescore, thesession, dir.path().toStdString(), 0, 0, false, false));
+    EXPECT_FALSE(writelegacyscore(score, session, dir.path().toStdString(), 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text.rfind("An error has occurred during the writing of the file: Access denied.", 0), 0u);
 
     ui.messages.clear();
-    EXPECT_FALSE(writelegacyscore(thescore, thesession, "/dev/full", 0, 0, false, false));
+    EXPECT_FALSE(writelegacyscore(score, session, "/dev/full", 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file. Error code 101");
 }

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "documenttest.h"
 #include "documents/openscore.h"
 #include "layout/mergescore.h"
@@ -12,6 +13,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+namespace {
+using SvdocRecord = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -46,10 +51,10 @@ void buildscore()
 {
     resetscore();
     resetrecordformat();
-    Tstaverecord *zero = createstavezero(thescore);
+    Tstaverecord *zero = createstavezero(score);
     zero->lines = 5;
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord *st = appendstave(thescore);
+        Tstaverecord *st = appendstave(score);
         st->sy = 120 * s;
         st->miny = st->sy - 40;
         st->maxy = st->sy + 40;
@@ -88,21 +93,21 @@ void buildscore()
         l.line.relx = 200;
         add(okbarline).barline.btyp = 2;
     }
-    thescore.scoreoptions.patch = 1;
-    thescore.scoreoptions.tempo = 72;
+    score.scoreoptions.patch = 1;
+    score.scoreoptions.tempo = 72;
     scoreangle = 3;
-    setstavescale(thescore, 0.25);
-    thescore.pagesetup.width = 8.5;
-    thescore.pagesetup.height = 11;
-    thescore.scorefonts[0] = thescore.scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
-    thescore.scorefonts[1] = {true, "Arial", 10, fontitalic, 0x00FF0000, 1};
-    thescore.scorefonts[2] = {true, "Courier New", 9, fontbold, 0, 1};
+    setstavescale(score, 0.25);
+    score.pagesetup.width = 8.5;
+    score.pagesetup.height = 11;
+    score.scorefonts[0] = score.scoreoptions.scorefont = {true, "Times New Roman", 12, 0, 0, 1};
+    score.scorefonts[1] = {true, "Arial", 10, fontitalic, 0x00FF0000, 1};
+    score.scorefonts[2] = {true, "Courier New", 9, fontbold, 0, 1};
 }
 
-TEST(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
+TEST_F(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
 {
     buildscore();
-    const QByteArray in = bytesof(buildlegacyscore(thescore, {.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1}));
+    const QByteArray in = bytesof(buildlegacyscore(score, {.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1}));
     resetscore();
     QTemporaryDir dir;
     writefile(dir.filePath("in.svq"), in);
@@ -130,7 +135,7 @@ TEST(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
     ASSERT_EQ(back.exitcode, 0) << back.err.toStdString();
 }
 
-TEST(SvdocRecord, RefusedRecordFileExitsWithTheMessage)
+TEST_F(SvdocRecord, RefusedRecordFileExitsWithTheMessage)
 {
     QTemporaryDir dir;
     QByteArray old(2 * 22, '\0');
@@ -218,17 +223,17 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
             reset();
             documenttest::Scriptedboxes boxes;
             installuihooks(&boxes);
-            if (readscorefile(thedocument, thesession, cut, false).ok) wrong.push_back(where + ": opened");
+            if (readscorefile(doc, session, cut, false).ok) wrong.push_back(where + ": opened");
             else if (records > 0 && !said(boxes, incomplete)) wrong.push_back(where + ": not said");
 
             reset();
             boxes.shown.clear();
             installuihooks(&boxes);
-            const bool opened = readscorefile(thedocument, thesession, base, false).ok;
-            const uint16_t staves = thescore.stavecount;
+            const bool opened = readscorefile(doc, session, base, false).ok;
+            const uint16_t staves = score.stavecount;
             bool merged = false;
-            if (opened) mergescorefile(thescore, thesession, staves, cut, merged);
-            if (!opened || merged || thescore.stavecount != staves) wrong.push_back(where + ": merged");
+            if (opened) mergescorefile(score, session, staves, cut, merged);
+            if (!opened || merged || score.stavecount != staves) wrong.push_back(where + ": merged");
             else if (records > 0 && !said(boxes, incomplete) && !said(boxes, "File read error in ") &&
                      !said(boxes, "File has impossible size"))
                 wrong.push_back(where + ": merge not said");
@@ -237,7 +242,7 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
         reset();
         documenttest::Scriptedboxes boxes;
         installuihooks(&boxes);
-        EXPECT_TRUE(readscorefile(thedocument, thesession, base, false).ok) << name.toStdString();
+        EXPECT_TRUE(readscorefile(doc, session, base, false).ok) << name.toStdString();
         installuihooks(nullptr);
     }
     reset();

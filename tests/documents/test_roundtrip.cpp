@@ -56,13 +56,13 @@ protected:
         Cleanscore::SetUp();
         initpresets();
         resetrecordformat();
-        thedocument.journal.levels = 0;
+        doc.journal.levels = 0;
         installuihooks(&hooks);
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         Cleanscore::TearDown();
     }
     std::string path(const char *name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
@@ -73,8 +73,8 @@ protected:
         resetreadwrite();
         resetfonttable();
         resetrecordformat();
-        const bool ok = readscorefile(thedocument, thesession, file, false).ok;
-        undoclose(thedocument.journal);
+        const bool ok = readscorefile(doc, session, file, false).ok;
+        undoclose(doc.journal);
         return ok;
     }
 
@@ -104,7 +104,7 @@ TEST_F(Roundtrip, EveryAcceptedDocumentComesBackTheSame)
         if (!open(file)) continue;
         ++accepted;
         const auto [second, third] =
-            twosavings("roundtrip.svq", [] { return writescoretext("roundtrip.svq", 0, thescore.stavecount, false, false, -1); });
+            twosavings("roundtrip.svq", [] { return writescoretext("roundtrip.svq", 0, score.stavecount, false, false, -1); });
         EXPECT_EQ(scoretext(second), scoretext(third)) << file;
     }
     // The corpus holds documents the reader takes: a test over none proves nothing.
@@ -124,15 +124,15 @@ TEST_F(Roundtrip, SavedBytesAreTheTextScrambledWhole)
     int compared = 0;
     for (const std::string &file : inputs()) {
         if (!open(file)) continue;
-        const int count = thescore.stavecount;
+        const int count = score.stavecount;
         for (const Case &c : {Case{0, count, false, 'k'}, Case{2, count - 1, false, 'Q'}, Case{1, 2, true, 'a'}}) {
-            const auto text = [&] { return writescoretext(thescore, "s.svq", c.first, c.last, c.istemplate, false, -1); };
+            const auto text = [&] { return writescoretext(score, "s.svq", c.first, c.last, c.istemplate, false, -1); };
             // The header names the second and the memory in use: compared
             // when both writings fall in the same.
             for (int attempt = 0; attempt < 5; ++attempt) {
                 const std::string before = text();
                 const std::string bytes =
-                    writescorebytes(thescore, "s.svq", c.first, c.last, c.istemplate, false, -1, c.key);
+                    writescorebytes(score, "s.svq", c.first, c.last, c.istemplate, false, -1, c.key);
                 if (text() != before) continue;
                 EXPECT_TRUE(bytes == scrambledscoretext(before, file, c.key)) << file << " from " << c.first;
                 // Handed on in pieces as a save writes them: the same bytes,
@@ -145,7 +145,7 @@ TEST_F(Roundtrip, SavedBytesAreTheTextScrambledWhole)
                         joined += piece;
                         return true;
                     };
-                    EXPECT_TRUE(writescorebytes(thescore, "s.svq", c.first, c.last, c.istemplate, false, -1, c.key,
+                    EXPECT_TRUE(writescorebytes(score, "s.svq", c.first, c.last, c.istemplate, false, -1, c.key,
                                                 put, block));
                     if (text() != before) break;
                     EXPECT_TRUE(joined == bytes) << file << " in blocks of " << block;
@@ -163,13 +163,13 @@ TEST_F(Roundtrip, WhatTheRecordFormatKeepsComesBackTheSame)
 {
     int kept = 0;
     for (const std::string &file : inputs()) {
-        if (!open(file) || !fitsrecordformat(thescore, 0, thescore.stavecount) || haslegacylosses(thescore, 0, thescore.stavecount)) continue;
+        if (!open(file) || !fitsrecordformat(score, 0, score.stavecount) || haslegacylosses(score, 0, score.stavecount)) continue;
         ++kept;
         const auto legacy = [] {
             Tlegacywrite what;
-            compactfonts(thescore, what.fontsinuse);
-            what.last = thescore.stavecount;
-            const std::vector<uint8_t> bytes = buildlegacyscore(thescore, what);
+            compactfonts(score, what.fontsinuse);
+            what.last = score.stavecount;
+            const std::vector<uint8_t> bytes = buildlegacyscore(score, what);
             return std::string(bytes.begin(), bytes.end());
         };
         const auto [second, third] = twosavings("roundtrip-record.svq", legacy);

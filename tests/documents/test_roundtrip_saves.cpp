@@ -80,15 +80,15 @@ bool openas(const std::string &name)
     resetreadwrite();
     resetfonttable();
     resetrecordformat();
-    const bool ok = readscorefile(thedocument, thesession, name, false).ok;
-    undoclose(thedocument.journal);
+    const bool ok = readscorefile(doc, session, name, false).ok;
+    undoclose(doc.journal);
     return ok;
 }
 
 bool saveas(const std::string &name, Tformat format)
 {
-    if (format == Tformat::record) return writelegacyscore(thescore, thesession, name, 0, thescore.stavecount, false, false);
-    return savescorefile(thescore, thesession, name, 0, int(thescore.stavecount), false, false, false, -1);
+    if (format == Tformat::record) return writelegacyscore(score, session, name, 0, score.stavecount, false, false);
+    return savescorefile(score, session, name, 0, int(score.stavecount), false, false, false, -1);
 }
 
 // Opens source, saves it as work, then opens and saves work twice more;
@@ -116,7 +116,7 @@ protected:
     void TearDown() override
     {
         resetscore();
-        resetundo(thedocument);
+        resetundo(doc);
     }
     void settles(const std::vector<Tdocument> &docs, int &checked)
     {

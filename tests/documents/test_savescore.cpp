@@ -62,14 +62,14 @@ protected:
     {
         Cleanscore::SetUp();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resettemplates();
         resetmydialoglib();
         resetsavescore();
         oldxdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", datahome.path().toUtf8());
         ui = std::make_unique<Windowhooks>();
-        thesession.editmode = emmusic;
+        session.editmode = emmusic;
         build(7);
     }
     void TearDown() override
@@ -78,15 +78,15 @@ protected:
         qputenv("XDG_DATA_HOME", oldxdg);
         resettemplates();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         Cleanscore::TearDown();
     }
     void build(int count)
     {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         for (int s = 1; s <= count; ++s) {
-            Tstaverecord *st = appendstave(thescore);
+            Tstaverecord *st = appendstave(score);
             st->sy = 100 * s;
             st->lines = 5;
             st->pagen = 1;
@@ -108,7 +108,7 @@ protected:
         const rlimit saved = limit;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
-        const bool written = savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1);
+        const bool written = savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1);
         setrlimit(RLIMIT_FSIZE, &saved);
         sigaction(SIGXFSZ, &old, nullptr);
         return written;
@@ -116,10 +116,10 @@ protected:
     // Opens a saved file as the program does; the stave names it holds.
     static std::vector<std::string> reopen(const std::string &file, Tscoreopening &r)
     {
-        r = readscorefile(thedocument, thesession, file, false);
+        r = readscorefile(doc, session, file, false);
         std::vector<std::string> names;
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) names.emplace_back(thescore.staves[s]->sname.view());
-        resetundo(thedocument);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) names.emplace_back(score.staves[s]->sname.view());
+        resetundo(doc);
         return names;
     }
 };
@@ -140,10 +140,10 @@ TEST_F(Saving, ScoreStaveAndRangeSavesSayWhatWasSavedAndReopen)
         ui->info.clear();
         ui->modes.clear();
         const std::string file = path("Save.SVQ");
-        ASSERT_TRUE(savescoredispatch(thescore, thesession, file, c.first, c.last, false, false, 1, false, -1));
+        ASSERT_TRUE(savescoredispatch(score, session, file, c.first, c.last, false, false, 1, false, -1));
         EXPECT_EQ(ui->info, std::vector<std::string>{c.message});
         EXPECT_EQ(ui->modes, (std::vector<int>{emsaving, emmusic}));
-        EXPECT_TRUE(thescore.scoreoptions.taggedformat);
+        EXPECT_TRUE(score.scoreoptions.taggedformat);
         const std::string bytes = readfile(file);
         ASSERT_GT(bytes.size(), 5u);
         EXPECT_FALSE(bytes[4] >= 'B' && bytes[4] <= 'M') << "saved files are scrambled";
@@ -162,7 +162,7 @@ TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
     writefile(file, "previous");
     writefile(backup, "older backup");
     keepbackups = true;
-    ASSERT_TRUE(savechosenscore(thedocument, thesession, file, 0, thescore.stavecount, true));
+    ASSERT_TRUE(savechosenscore(doc, session, file, 0, score.stavecount, true));
     EXPECT_EQ(readfile(backup), "previous");
     EXPECT_EQ(backupcopyname(file), backup);
     Tscoreopening r;
@@ -175,7 +175,7 @@ TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
     build(7);
     QFile::remove(QString::fromStdString(backup));
     keepbackups = false;
-    ASSERT_TRUE(savechosenscore(thedocument, thesession, file, 0, thescore.stavecount, true));
+    ASSERT_TRUE(savechosenscore(doc, session, file, 0, score.stavecount, true));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(backup)));
 }
 
@@ -208,7 +208,7 @@ TEST_F(Saving, AChosenNameGetsTheScoreExtensionAndReplacesOnlyOnYes)
     const std::string file = path("my.song.svq");
     writefile(file, "another score");
     ui->answers = {mrno};
-    EXPECT_FALSE(savechosenscore(thedocument, thesession, typed, 0, thescore.stavecount, true));
+    EXPECT_FALSE(savechosenscore(doc, session, typed, 0, score.stavecount, true));
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, "my.song.svq already exists.\rDo you want to replace it?");
     EXPECT_EQ(readfile(file), "another score");
@@ -216,7 +216,7 @@ TEST_F(Saving, AChosenNameGetsTheScoreExtensionAndReplacesOnlyOnYes)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(typed)));
 
     ui->answers = {mryes};
-    ASSERT_TRUE(savechosenscore(thedocument, thesession, typed, 0, thescore.stavecount, true));
+    ASSERT_TRUE(savechosenscore(doc, session, typed, 0, score.stavecount, true));
     EXPECT_EQ(scorefilename, file);
     Tscoreopening r;
     EXPECT_EQ(reopen(file, r).size(), 7u);
@@ -250,7 +250,7 @@ TEST_F(Saving, ALargeScoreIsWrittenWholeOrNotAtAll)
 {
     build(7000);
     const std::string file = path("Large.svq");
-    ASSERT_TRUE(savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1));
+    ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
     const int64_t size = filesize64(file);
     ASSERT_GT(size, 1 << 20) << "the file must take more than one piece";
 
@@ -261,7 +261,7 @@ TEST_F(Saving, ALargeScoreIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(readfile(file), "previous version");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
 
-    ASSERT_TRUE(savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1));
+    ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
     Tscoreopening r;
     const std::vector<std::string> names = reopen(file, r);
     ASSERT_TRUE(r.ok);
@@ -278,7 +278,7 @@ TEST_F(Saving, AReadOnlyFolderIsNamedAndNothingIsWritten)
     {
         svtest::Readonlyfolder locked(folder);
         ASSERT_TRUE(locked.ok());
-        EXPECT_FALSE(savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1));
+        EXPECT_FALSE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
     }
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, file + " could not be saved.\r\rYou may not write in the folder " + folder +
@@ -295,7 +295,7 @@ TEST_F(Saving, AFileItsOwnerMadeReadOnlyIsRefusedAndKept)
     ASSERT_TRUE(svtest::givetonobody(file, 0444));
     const int status = svtest::runasnobody([&] {
         ui->messages.clear();
-        if (savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1)) return 1;
+        if (savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1)) return 1;
         if (ui->messages.size() != 1) return 2;
         return ui->messages[0].text.find("read-only") == std::string::npos &&
                        ui->messages[0].text.find("read only") == std::string::npos
@@ -316,7 +316,7 @@ TEST_F(Saving, AnotherUsersFileKeepsItsOwnerOrIsRefused)
     const std::string file = path("theirs.svq");
     writefile(file, "their version");
     ASSERT_TRUE(svtest::givetonobody(file, 0666));
-    ASSERT_TRUE(savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1));
+    ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, svtest::nobodyuid);
@@ -331,7 +331,7 @@ TEST_F(Saving, AnotherUsersFileKeepsItsOwnerOrIsRefused)
     ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
     const int status = svtest::runasnobody([&] {
         ui->messages.clear();
-        if (savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1)) return 1;
+        if (savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1)) return 1;
         if (ui->messages.size() != 1) return 2;
         return ui->messages[0].text.find("belongs to another user") == std::string::npos ? 3 : 0;
     });
@@ -351,9 +351,9 @@ TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
         SCOPED_TRACE(length);
         const std::string file = dir.path().toStdString() + "/" + std::string(length - 4, 'n') + ".svq";
         ui->messages.clear();
-        ASSERT_TRUE(savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1));
+        ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
         makebackupcopy(file);
-        ASSERT_TRUE(savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1));
+        ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
         EXPECT_TRUE(ui->messages.empty()) << ui->messages[0].text;
         const std::string backup = backupcopyname(file);
         EXPECT_LE(QFileInfo(QString::fromStdString(backup)).fileName().toUtf8().size(), 255);
@@ -366,7 +366,7 @@ TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
     }
     const std::string toolong = dir.path().toStdString() + "/" + std::string(252, 'n') + ".svq";
     ui->messages.clear();
-    EXPECT_FALSE(savescorefile(thescore, thesession, toolong, 0, thescore.stavecount, false, false, false, -1));
+    EXPECT_FALSE(savescorefile(score, session, toolong, 0, score.stavecount, false, false, false, -1));
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_NE(ui->messages[0].text.find("longer than the 255 bytes"), std::string::npos) << ui->messages[0].text;
     keepbackups = false;
@@ -377,7 +377,7 @@ TEST_F(Saving, ALinkIsSavedThroughToItsFile)
     const std::string real = path("real.svq"), link = path("link.svq");
     writefile(real, "previous");
     ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-    ASSERT_TRUE(savescorefile(thescore, thesession, link, 0, thescore.stavecount, false, false, false, -1));
+    ASSERT_TRUE(savescorefile(score, session, link, 0, score.stavecount, false, false, false, -1));
     EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
     Tscoreopening r;
     EXPECT_EQ(reopen(real, r).size(), 7u);
@@ -411,7 +411,7 @@ TEST_F(Saving, LeftoverWorkFilesOfTheNameGoAtTheNextWrite)
     EXPECT_TRUE(platform::isworkfilename("..Song.svq.AbC123.dEf456", file));
     EXPECT_FALSE(platform::isworkfilename(".Song.svq.AbC1-3", file));
     const std::pair<const char *, std::function<bool()>> writers[] = {
-        {"score save", [&] { return savescorefile(thescore, thesession, file, 0, thescore.stavecount, false, false, false, -1); }},
+        {"score save", [&] { return savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1); }},
         {"export", [&] { return platform::writewholefile(file, "exported") == 0; }},
     };
     for (const auto &[writer, write] : writers) {
@@ -451,31 +451,31 @@ TEST_F(Saving, ACrashCopyThatCannotBeWrittenIsSaidOnceUntilOneIs)
     {
         svtest::Readonlyfolder locked(folder);
         ASSERT_TRUE(locked.ok());
-        EXPECT_FALSE(savecrashcopy(thescore, thesession, copy));
-        EXPECT_FALSE(savecrashcopy(thescore, thesession, copy));
+        EXPECT_FALSE(savecrashcopy(score, session, copy));
+        EXPECT_FALSE(savecrashcopy(score, session, copy));
     }
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text.rfind("The automatic backup copy " + copy + " could not be written.\r\r"
                                          "You may not write in the folder " + folder + ".\r\r", 0), 0u);
     EXPECT_NE(ui->messages[0].text.find("not said again until a backup copy can be written"), std::string::npos);
-    EXPECT_TRUE(savecrashcopy(thescore, thesession, copy));
+    EXPECT_TRUE(savecrashcopy(score, session, copy));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(copy)));
     QFile::remove(QString::fromStdString(copy));
     {
         svtest::Readonlyfolder locked(folder);
-        EXPECT_FALSE(savecrashcopy(thescore, thesession, copy));
+        EXPECT_FALSE(savecrashcopy(score, session, copy));
     }
     EXPECT_EQ(ui->messages.size(), 2u) << "said again after a copy was written";
 }
 
 TEST_F(Saving, TemplateOfMoreThanClefsAsksAndAbortWritesNothing)
 {
-    Tobjectrecord &note = thescore.staves[2]->objects[++thescore.staves[2]->nobj];
+    Tobjectrecord &note = score.staves[2]->objects[++score.staves[2]->nobj];
     initobjectkind(note, oknote);
-    thescore.staves[1]->join = true;
+    score.staves[1]->join = true;
     const std::string file = path("Choir.SVT");
     ui->answers = {mrabort};
-    EXPECT_FALSE(savechosentemplate(thescore, thesession, file, 2));
+    EXPECT_FALSE(savechosentemplate(score, session, file, 2));
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].heading, "Template saving");
     EXPECT_EQ(ui->messages[0].buttons, mbyes | mbabort);
@@ -486,12 +486,12 @@ TEST_F(Saving, TemplateOfMoreThanClefsAsksAndAbortWritesNothing)
 
 TEST_F(Saving, TemplateDescriptionIsAskedUntilGivenAndListed)
 {
-    thescore.staves[1]->join = true;   // the system of staves 1 and 2
+    score.staves[1]->join = true;   // the system of staves 1 and 2
     listtemplates();
     QDir().mkpath(QString::fromStdString(templatefolder));
     const std::string file = templatefolder + "/Duet.SVT";
     ui->inputanswers = {std::string(), std::string("Duet for two violins")};
-    ASSERT_TRUE(savechosentemplate(thescore, thesession, file, 2));
+    ASSERT_TRUE(savechosentemplate(score, session, file, 2));
     ASSERT_EQ(ui->inputs.size(), 2u);
     EXPECT_EQ(ui->inputs[0].caption, "Scorevane Template");
     EXPECT_EQ(ui->inputs[0].prompt, "Please give a description for this template :");
@@ -508,7 +508,7 @@ TEST_F(Saving, TemplateDescriptionIsAskedUntilGivenAndListed)
     ui->inputanswers = {std::nullopt};
     ui->messages.clear();
     build(2);
-    EXPECT_FALSE(savechosentemplate(thescore, thesession, templatefolder + "/None.SVT", 1));
+    EXPECT_FALSE(savechosentemplate(score, session, templatefolder + "/None.SVT", 1));
     EXPECT_EQ(ui->messages.at(0).text, "Template not saved.");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(templatefolder + "/None.SVT")));
 }
@@ -520,25 +520,25 @@ TEST_F(Saving, CatalogueReadsTaggedScrambledAndRecordTemplates)
     QDir().mkpath(QString::fromStdString(templatefolder));
     const std::string folder = templatefolder + "/";
 
-    thescore.scoreoptions.description = "Plain quartet";
-    writescorefile(folder + "plain.svt", 0, thescore.stavecount, false, true, false, -1);
+    score.scoreoptions.description = "Plain quartet";
+    writescorefile(folder + "plain.svt", 0, score.stavecount, false, true, false, -1);
     const std::string longtext(90, 'L');
-    thescore.scoreoptions.description = longtext;
-    writescorefile(folder + "Long.SVT", 0, thescore.stavecount, false, true, false, -1);
-    thescore.scoreoptions.description = "Scrambled trio";
-    writescorefile(folder + "Scrambled.SVT", 0, thescore.stavecount, false, true, false, -1);
+    score.scoreoptions.description = longtext;
+    writescorefile(folder + "Long.SVT", 0, score.stavecount, false, true, false, -1);
+    score.scoreoptions.description = "Scrambled trio";
+    writescorefile(folder + "Scrambled.SVT", 0, score.stavecount, false, true, false, -1);
     scramblescorefile(folder + "Scrambled.SVT", 'q');
-    thescore.scoreoptions.description = "";
-    writescorefile(folder + "Nameless.SVT", 0, thescore.stavecount, false, true, false, -1);
+    score.scoreoptions.description = "";
+    writescorefile(folder + "Nameless.SVT", 0, score.stavecount, false, true, false, -1);
 
     // Record files: one saved as a template with its description, one
     // without any description record.
     ui->inputanswers = {std::string("Record brass band")};
     build(2);
-    ASSERT_TRUE(writelegacyscore(thescore, thesession, folder + "Record.SVT", 0, thescore.stavecount, true, false));
+    ASSERT_TRUE(writelegacyscore(score, session, folder + "Record.SVT", 0, score.stavecount, true, false));
     Tlegacywrite bare;
-    bare.last = thescore.stavecount;
-    const std::vector<uint8_t> bytes = buildlegacyscore(thescore, bare);
+    bare.last = score.stavecount;
+    const std::vector<uint8_t> bytes = buildlegacyscore(score, bare);
     writefile(folder + "Bare.SVT", std::string(bytes.begin(), bytes.end()));
     writefile(folder + "notes.txt", "not a template");
 

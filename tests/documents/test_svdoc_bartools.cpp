@@ -21,10 +21,10 @@ protected:
     // bars of notes.
     std::string build(const QTemporaryDir &dir)
     {
-        createstavezero(thescore);
-        thescore.scoreoptions.fullbarrest = 0;
+        createstavezero(score);
+        score.scoreoptions.fullbarrest = 0;
         for (int s = 1; s <= 4; ++s) {
-            Tstaverecord *r = appendstave(thescore);
+            Tstaverecord *r = appendstave(score);
             r->sy = 100 * s;
             r->miny = r->sy - 20;
             r->maxy = r->sy + 20;
@@ -55,7 +55,7 @@ protected:
             if (s % 2 == 1) add(okbarline, 800);
         }
         const std::string in = dir.filePath("in.svq").toStdString();
-        writescorefile(in, 0, thescore.stavecount, false, false, false, -1);
+        writescorefile(in, 0, score.stavecount, false, false, false, -1);
         return in;
     }
     void readback(const QString &out)
@@ -69,15 +69,15 @@ protected:
     static std::vector<std::vector<std::pair<int, int>>> music()
     {
         std::vector<std::vector<std::pair<int, int>>> all;
-        for (int s = 1; s <= thescore.stavecount; ++s) {
+        for (int s = 1; s <= score.stavecount; ++s) {
             std::vector<std::tuple<int, int, int>> notes;
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
-                const Tobjectrecord &o = thescore.staves[s]->objects[k];
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+                const Tobjectrecord &o = score.staves[s]->objects[k];
                 if (isnotenotrest(o)) notes.emplace_back(o.x, o.note.p, o.note.d);
             }
             std::stable_sort(notes.begin(), notes.end());
             int part = 0;
-            for (int t = s - 1; t >= 1 && thescore.staves[t]->join; --t) ++part;
+            for (int t = s - 1; t >= 1 && score.staves[t]->join; --t) ++part;
             if (int(all.size()) <= part) all.resize(size_t(part + 1));
             for (auto &[x, p, d] : notes) all[size_t(part)].emplace_back(p, d);
         }
@@ -86,7 +86,7 @@ protected:
     static int multirests(int s)
     {
         int n = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += ismultirest(thescore.staves[s]->objects[k]);
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) n += ismultirest(score.staves[s]->objects[k]);
         return n;
     }
 };
@@ -100,11 +100,11 @@ TEST_F(Svdocbartools, MergingRestsKeepsTheMusic)
     ASSERT_EQ(runsvdoc({"mergerests", in, out}), 0);
     readback(out);
     EXPECT_EQ(music(), before);
-    ASSERT_EQ(thescore.stavecount, 4);
+    ASSERT_EQ(score.stavecount, 4);
     for (int s : {1, 3}) {
         EXPECT_EQ(multirests(s), 1) << s;
         int barlines = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) barlines += thescore.staves[s]->objects[k].typ == okbarline;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) barlines += score.staves[s]->objects[k].typ == okbarline;
         EXPECT_EQ(barlines, 3) << s;   // 150, the rests' closing barline, 800
     }
 }

@@ -28,13 +28,13 @@ struct Shape {
 Shape shapeofscore()
 {
     Shape shape;
-    for (int s = 1; s <= thescore.stavecount; ++s) {
-        const Tstaverecord &r = *thescore.staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        const Tstaverecord &r = *score.staves[s];
         int head = s;
-        while (head > 1 && thescore.staves[head - 1]->join) --head;
+        while (head > 1 && score.staves[head - 1]->join) --head;
         std::vector<int32_t> bars;
-        for (int i = 1; i <= thescore.staves[head]->nobj; ++i)
-            if (thescore.staves[head]->objects[i].typ == okbarline) bars.push_back(thescore.staves[head]->objects[i].x);
+        for (int i = 1; i <= score.staves[head]->nobj; ++i)
+            if (score.staves[head]->objects[i].typ == okbarline) bars.push_back(score.staves[head]->objects[i].x);
         std::vector<std::tuple<int32_t, int, int, int, int>> v;
         int32_t right = INT32_MIN;
         for (int i = 1; i <= r.nobj; ++i) {
@@ -61,10 +61,10 @@ protected:
     // lengths crowded to the left of a wide stave.
     static void buildscore(int systems)
     {
-        createstavezero(thescore);
+        createstavezero(score);
         for (int system = 0; system < systems; ++system)
             for (int part = 0; part < 2; ++part) {
-                Tstaverecord *r = appendstave(thescore);
+                Tstaverecord *r = appendstave(score);
                 r->sy = 100 + 80 * part + 200 * (system % 8);
                 r->pagen = uint16_t(1 + system / 8);
                 r->minx = 10;
@@ -113,7 +113,7 @@ TEST_F(Svdocneaten, KeepsTimeOrderBarsAndStaveEnds)
     QTemporaryDir dir;
     buildscore(3);
     const std::string in = dir.filePath("in.svq").toStdString();
-    writescorefile(in, 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(in, 0, score.stavecount, false, false, false, -1);
     std::vector<std::string> inputs = {in, fixture("beamed-triplet-loose-stems-plain.svq"),
                                        fixture("one-note-plain.svq"), fixture("record-three-staves-801.svq")};
     for (const std::string &name : inputs)
@@ -121,9 +121,9 @@ TEST_F(Svdocneaten, KeepsTimeOrderBarsAndStaveEnds)
             ASSERT_TRUE(svtool::readscore("test", name)) << name;
             const Shape before = shapeofscore();
             std::vector<int32_t> xs;
-            for (int i = 1; i <= thescore.staves[1]->nobj; ++i) xs.push_back(thescore.staves[1]->objects[i].x);
+            for (int i = 1; i <= score.staves[1]->nobj; ++i) xs.push_back(score.staves[1]->objects[i].x);
             std::vector<int32_t> ends;
-            for (int s = 1; s <= thescore.stavecount; ++s) ends.push_back(thescore.staves[s]->maxx);
+            for (int s = 1; s <= score.stavecount; ++s) ends.push_back(score.staves[s]->maxx);
             const QString out = dir.filePath("out.svq");
             QFile::remove(out);
             std::string err;
@@ -131,7 +131,7 @@ TEST_F(Svdocneaten, KeepsTimeOrderBarsAndStaveEnds)
             ASSERT_TRUE(svtool::readscore("test", out.toStdString())) << name;
             const Shape after = shapeofscore();
             std::vector<int32_t> moved;
-            for (int i = 1; i <= thescore.staves[1]->nobj; ++i) moved.push_back(thescore.staves[1]->objects[i].x);
+            for (int i = 1; i <= score.staves[1]->nobj; ++i) moved.push_back(score.staves[1]->objects[i].x);
             if (name == in) {
                 EXPECT_NE(moved, xs) << "the crowded score is respaced";
             }
@@ -157,7 +157,7 @@ TEST_F(Svdocneaten, DISABLED_HundredPageBenchmark)
     QTemporaryDir dir;
     buildscore(800);
     const std::string in = dir.filePath("big.svq").toStdString();
-    writescorefile(in, 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(in, 0, score.stavecount, false, false, false, -1);
     QElapsedTimer timer;
     timer.start();
     ASSERT_EQ(runsvdoc({"neaten", QString::fromStdString(in), dir.filePath("o.svq")}), 0);

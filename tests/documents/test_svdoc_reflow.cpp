@@ -33,15 +33,15 @@ protected:
     static std::vector<std::vector<Bar>> bars()
     {
         std::vector<std::vector<Bar>> parts;
-        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(thescore, f) + 1)) {
+        for (uint16_t f = 1; f <= score.stavecount; f = uint16_t(laststaveofsystem(score, f) + 1)) {
             std::vector<int32_t> ends;
-            for (int k = 1; k <= thescore.staves[f]->nobj; ++k)
-                if (thescore.staves[f]->objects[k].typ == okbarline) ends.push_back(thescore.staves[f]->objects[k].x);
-            for (uint16_t s = f; s <= laststaveofsystem(thescore, f); ++s) {
+            for (int k = 1; k <= score.staves[f]->nobj; ++k)
+                if (score.staves[f]->objects[k].typ == okbarline) ends.push_back(score.staves[f]->objects[k].x);
+            for (uint16_t s = f; s <= laststaveofsystem(score, f); ++s) {
                 if (parts.size() <= std::size_t(s - f)) parts.resize(std::size_t(s - f) + 1);
                 std::vector<Bar> here(ends.size());
-                for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
-                    const Tobjectrecord &o = thescore.staves[s]->objects[k];
+                for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+                    const Tobjectrecord &o = score.staves[s]->objects[k];
                     if (o.typ != oknote) continue;
                     std::size_t b = 0;
                     while (b < ends.size() && o.x > ends[b]) ++b;
@@ -58,7 +58,7 @@ protected:
     static int systems()
     {
         int n = 0;
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s) n += isfirstofsystem(thescore, s);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) n += isfirstofsystem(score, s);
         return n;
     }
 };

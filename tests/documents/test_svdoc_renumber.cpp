@@ -19,9 +19,9 @@ TEST_F(Svdocrenumber, NumbersTheBarsAndSavesScrambled)
     QTemporaryDir dir;
     // Two systems of one stave: bars of crotchets, a multi-bar rest of 4,
     // a barline forced to 20; every number still 0.
-    createstavezero(thescore);
+    createstavezero(score);
     for (int system = 0; system < 2; ++system) {
-        Tstaverecord *r = appendstave(thescore);
+        Tstaverecord *r = appendstave(score);
         r->sy = 100 + 200 * system;
         r->minx = 10;
         r->maxx = 900;
@@ -54,7 +54,7 @@ TEST_F(Svdocrenumber, NumbersTheBarsAndSavesScrambled)
         }
     }
     const std::string in = dir.filePath("in.svq").toStdString();
-    writescorefile(in, 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(in, 0, score.stavecount, false, false, false, -1);
     const QString out = dir.filePath("out.svq");
     ASSERT_EQ(runsvdoc({"renumber", QString::fromStdString(in), out}), 0);
     EXPECT_NE(readfile(out.toStdString())[4], 'C');   // scrambled like every save
@@ -66,11 +66,11 @@ TEST_F(Svdocrenumber, NumbersTheBarsAndSavesScrambled)
     uint8_t nfonts = 0;
     ASSERT_EQ(readtaggedscorefile(out.toStdString(), partial, istemplate, version, ratio, ghb, nfonts), 0);
     std::vector<int> numbers;
-    for (int s = 1; s <= thescore.stavecount; ++s)
-        for (int i = 1; i <= thescore.staves[s]->nobj; ++i)
-            if (thescore.staves[s]->objects[i].typ == okbarline) numbers.push_back(thescore.staves[s]->objects[i].barline.bn);
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int i = 1; i <= score.staves[s]->nobj; ++i)
+            if (score.staves[s]->objects[i].typ == okbarline) numbers.push_back(score.staves[s]->objects[i].barline.bn);
     EXPECT_EQ(numbers, (std::vector<int>{2, 3, 4, 8, 20, 21, 22}));
-    EXPECT_EQ(thescore.staves[2]->sbarn, 8);
+    EXPECT_EQ(score.staves[2]->sbarn, 8);
 }
 
 TEST_F(Svdocrenumber, RefusesWhatItCannotRead)

@@ -19,9 +19,9 @@ protected:
     // notes are beamed across the staves of the first system and tied.
     std::string build(const QTemporaryDir &dir)
     {
-        createstavezero(thescore);
+        createstavezero(score);
         for (int s = 1; s <= 4; ++s) {
-            Tstaverecord *r = appendstave(thescore);
+            Tstaverecord *r = appendstave(score);
             r->sy = 100 * s;
             r->miny = r->sy - 20;
             r->maxy = r->sy + 20;
@@ -42,15 +42,15 @@ protected:
             }
         }
         // stave 1 note 3 (x 100) beamed down to stave 2 note 1 (x 100); a tie on stave 2
-        Tnotedata &a = thescore.staves[1]->objects[3].note, &b = thescore.staves[2]->objects[1].note;
+        Tnotedata &a = score.staves[1]->objects[3].note, &b = score.staves[2]->objects[1].note;
         a.b_rt = 1;
         a.bodn = true;
         b.b_lf = 3;
         b.b_bup = true;
-        thescore.staves[2]->objects[2].note.t_rt = 3;
-        thescore.staves[2]->objects[3].note.t_lf = 2;
+        score.staves[2]->objects[2].note.t_rt = 3;
+        score.staves[2]->objects[3].note.t_lf = 2;
         const std::string in = dir.filePath("in.svq").toStdString();
-        writescorefile(in, 0, thescore.stavecount, false, false, false, -1);
+        writescorefile(in, 0, score.stavecount, false, false, false, -1);
         return in;
     }
     void readback(const QString &out)
@@ -62,8 +62,8 @@ protected:
     // of the table.
     void expectlinksinside()
     {
-        for (int s = 1; s <= thescore.stavecount; ++s) {
-            const Tstaverecord &r = *thescore.staves[s];
+        for (int s = 1; s <= score.stavecount; ++s) {
+            const Tstaverecord &r = *score.staves[s];
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &o = r.objects[k];
                 if (o.typ != oknote) continue;
@@ -71,12 +71,12 @@ protected:
                 const int lf = n.b_bup ? s - 1 : n.b_bdn ? s + 1 : s;
                 const int rt = n.boup ? s - 1 : n.bodn ? s + 1 : s;
                 if (n.b_lf) {
-                    ASSERT_TRUE(lf >= 1 && lf <= thescore.stavecount) << s << ":" << k;
-                    EXPECT_LE(n.b_lf, thescore.staves[lf]->nobj) << s << ":" << k;
+                    ASSERT_TRUE(lf >= 1 && lf <= score.stavecount) << s << ":" << k;
+                    EXPECT_LE(n.b_lf, score.staves[lf]->nobj) << s << ":" << k;
                 }
                 if (n.b_rt) {
-                    ASSERT_TRUE(rt >= 1 && rt <= thescore.stavecount) << s << ":" << k;
-                    EXPECT_LE(n.b_rt, thescore.staves[rt]->nobj) << s << ":" << k;
+                    ASSERT_TRUE(rt >= 1 && rt <= score.stavecount) << s << ":" << k;
+                    EXPECT_LE(n.b_rt, score.staves[rt]->nobj) << s << ":" << k;
                 }
                 for (uint8_t t : {n.t_lf, n.t_rt}) {
                     if (t != 0 && t != tieacrosssystem) {
@@ -89,7 +89,7 @@ protected:
     int count(int s, uint8_t kind)
     {
         int n = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == kind;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == kind;
         return n;
     }
 };
@@ -102,18 +102,18 @@ TEST_F(Svdocstaveop, EachOperationSavesAReadableScore)
 
     ASSERT_EQ(runsvdoc({"staveop", in, out, "add", "2"}), 0);
     readback(out);
-    EXPECT_EQ(thescore.stavecount, 5);
-    EXPECT_TRUE(thescore.staves[2]->join); // the new stave ends the first system
-    EXPECT_FALSE(thescore.staves[3]->join);
+    EXPECT_EQ(score.stavecount, 5);
+    EXPECT_TRUE(score.staves[2]->join); // the new stave ends the first system
+    EXPECT_FALSE(score.staves[3]->join);
     expectlinksinside();
 
     ASSERT_EQ(runsvdoc({"staveop", in, out, "delete", "1"}), 0);
     readback(out);
-    EXPECT_EQ(thescore.stavecount, 3);
+    EXPECT_EQ(score.stavecount, 3);
     EXPECT_EQ(count(1, okbarline), 1);
     EXPECT_EQ(count(1, oktempo), 1);
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
-        const Tobjectrecord &o = thescore.staves[1]->objects[k];
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = score.staves[1]->objects[k];
         if (o.typ != oknote) continue;
         EXPECT_FALSE(o.note.b_bup);
         if (o.x == 100) {
@@ -124,13 +124,13 @@ TEST_F(Svdocstaveop, EachOperationSavesAReadableScore)
 
     ASSERT_EQ(runsvdoc({"staveop", in, out, "release", "3"}), 0);
     readback(out);
-    EXPECT_FALSE(thescore.staves[3]->join);
+    EXPECT_FALSE(score.staves[3]->join);
     EXPECT_EQ(count(4, okbarline), 1);
     expectlinksinside();
 
     ASSERT_EQ(runsvdoc({"staveop", in, out, "join", "2"}), 0);
     readback(out);
-    EXPECT_TRUE(thescore.staves[2]->join);
+    EXPECT_TRUE(score.staves[2]->join);
     EXPECT_EQ(count(3, okbarline), 0);
     EXPECT_EQ(count(3, oktempo), 0);
     EXPECT_EQ(count(1, oktempo), 1);

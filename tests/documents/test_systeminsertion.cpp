@@ -32,18 +32,18 @@ protected:
     {
         Cleanscore::SetUp();
         installuihooks(&ui);
-        resetundo(thedocument);
-        createstavezero(thescore);
-        thescore.pagesetup.width = 8.5;
-        thescore.pagesetup.height = 11;
-        thescore.pagesetup.topm = thescore.pagesetup.botm = thescore.pagesetup.leftm = thescore.pagesetup.rightm = 1;
-        setstavescale(thescore, 0.25);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        resetundo(doc);
+        createstavezero(score);
+        score.pagesetup.width = 8.5;
+        score.pagesetup.height = 11;
+        score.pagesetup.topm = score.pagesetup.botm = score.pagesetup.leftm = score.pagesetup.rightm = 1;
+        setstavescale(score, 0.25);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         installuihooks(nullptr);
         Cleanscore::TearDown();
     }
@@ -55,7 +55,7 @@ protected:
         int y = 60, number = 0;
         for (int size : sizes) {
             for (int k = 1; k <= size; ++k) {
-                Tstaverecord *st = appendstave(thescore);
+                Tstaverecord *st = appendstave(score);
                 st->sy = y;
                 st->lines = 5;
                 st->pagen = 1;
@@ -78,27 +78,27 @@ protected:
                 y += k < size ? 60 : 100;
             }
         }
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-            compactstave(thescore, thesession, uint16_t(s), false);
-            computestaveextents(thescore, *thescore.staves[s]);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            compactstave(score, session, uint16_t(s), false);
+            computestaveextents(score, *score.staves[s]);
         }
-        thesession.currentstave = 1;
+        session.currentstave = 1;
     }
     static std::string document()
     {
-        const std::string text = writescoretext("score.svq", 0, thescore.stavecount, false, false, -1);
+        const std::string text = writescoretext("score.svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     }
     static std::vector<std::string> names()
     {
         std::vector<std::string> v;
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.emplace_back(thescore.staves[s]->sname.view());
+        for (uint32_t s = 1; s <= score.stavecount; ++s) v.emplace_back(score.staves[s]->sname.view());
         return v;
     }
     static int count(uint16_t s, uint8_t kind)
     {
         int n = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == kind;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == kind;
         return n;
     }
 };
@@ -106,94 +106,94 @@ protected:
 TEST_F(Systeminsertion, AboveTheFirstSystemGivesStavesWithoutClefOrKey)
 {
     build({2, 2});
-    insertsystem(thescore, thesession, 1, 0, true);
-    ASSERT_EQ(thescore.stavecount, 6);
+    insertsystem(score, session, 1, 0, true);
+    ASSERT_EQ(score.stavecount, 6);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 2", "Voice 1", "Voice 2", "Voice 3", "Voice 4"}));
     for (uint16_t s = 1; s <= 2; ++s) {
-        EXPECT_EQ(thescore.staves[s]->nobj, 0) << s;
-        EXPECT_EQ(thescore.staves[s]->xpose, s) << s;
-        EXPECT_EQ(thescore.staves[s]->minx, 25);
-        EXPECT_EQ(thescore.staves[s]->maxx, 700);
+        EXPECT_EQ(score.staves[s]->nobj, 0) << s;
+        EXPECT_EQ(score.staves[s]->xpose, s) << s;
+        EXPECT_EQ(score.staves[s]->minx, 25);
+        EXPECT_EQ(score.staves[s]->maxx, 700);
     }
-    EXPECT_TRUE(thescore.staves[1]->join);
-    EXPECT_TRUE(thescore.staves[1]->bthru);
-    EXPECT_FALSE(thescore.staves[2]->join);
-    EXPECT_EQ(countsystems(thescore, 1, thescore.stavecount), 3);
+    EXPECT_TRUE(score.staves[1]->join);
+    EXPECT_TRUE(score.staves[1]->bthru);
+    EXPECT_FALSE(score.staves[2]->join);
+    EXPECT_EQ(countsystems(score, 1, score.stavecount), 3);
     // The old first system moved down whole, its music kept.
-    EXPECT_TRUE(thescore.staves[3]->join);
+    EXPECT_TRUE(score.staves[3]->join);
     EXPECT_EQ(count(3, oknote), 1);
-    EXPECT_EQ(thescore.staves[4]->sy - thescore.staves[3]->sy, 60);
-    EXPECT_EQ(thescore.staves[2]->sy - thescore.staves[1]->sy, 60);
+    EXPECT_EQ(score.staves[4]->sy - score.staves[3]->sy, 60);
+    EXPECT_EQ(score.staves[2]->sy - score.staves[1]->sy, 60);
 }
 
 TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
 {
     build({1, 3}, -3);
     // Above the three-stave system: the one-stave system is the one before.
-    insertsystem(thescore, thesession, 2, 1, true);
-    ASSERT_EQ(thescore.stavecount, 7);
-    EXPECT_EQ(systemstavecount(thescore, 2), 3);
+    insertsystem(score, session, 2, 1, true);
+    ASSERT_EQ(score.stavecount, 7);
+    EXPECT_EQ(systemstavecount(score, 2), 3);
     EXPECT_EQ(count(2, okclef), 1);
     EXPECT_EQ(count(2, okkeysig), 1);
-    EXPECT_EQ(lastkeysig(thescore, 2), -3);
+    EXPECT_EQ(lastkeysig(score, 2), -3);
     for (uint16_t s = 3; s <= 4; ++s) {
         EXPECT_EQ(count(s, okclef), 0) << s;
         EXPECT_EQ(count(s, okkeysig), 0) << s;
     }
     EXPECT_EQ(count(2, oktimesig), 0);
     // The stave before the new system stays a system of its own.
-    EXPECT_FALSE(thescore.staves[1]->join);
+    EXPECT_FALSE(score.staves[1]->join);
     EXPECT_EQ(names()[4], "Voice 2");
 }
 
 TEST_F(Systeminsertion, BelowASystemCopiesItsShape)
 {
     build({3, 1});
-    insertsystem(thescore, thesession, 1, 3, false);
-    ASSERT_EQ(thescore.stavecount, 7);
-    EXPECT_EQ(systemstavecount(thescore, 1), 3);
-    EXPECT_EQ(systemstavecount(thescore, 4), 3);
+    insertsystem(score, session, 1, 3, false);
+    ASSERT_EQ(score.stavecount, 7);
+    EXPECT_EQ(systemstavecount(score, 1), 3);
+    EXPECT_EQ(systemstavecount(score, 4), 3);
     EXPECT_EQ(names()[6], "Voice 4");
     for (uint16_t s = 4; s <= 6; ++s) {
         EXPECT_EQ(count(s, okclef), 1) << s;
         EXPECT_EQ(count(s, oknote), 0) << s;
-        EXPECT_EQ(thescore.staves[s]->sy - thescore.staves[4]->sy, (s - 4) * 60) << s;
+        EXPECT_EQ(score.staves[s]->sy - score.staves[4]->sy, (s - 4) * 60) << s;
     }
-    EXPECT_FALSE(thescore.staves[3]->join);
-    EXPECT_FALSE(thescore.staves[6]->join);
+    EXPECT_FALSE(score.staves[3]->join);
+    EXPECT_FALSE(score.staves[6]->join);
 }
 
 TEST_F(Systeminsertion, DeletingTheLastSystemMovesTheCursorUp)
 {
     build({2, 2});
-    const int32_t y1 = thescore.staves[1]->sy, y2 = thescore.staves[2]->sy;
-    thesession.currentstave = 4;
-    deletesystem(thescore, thesession, 4);
-    ASSERT_EQ(thescore.stavecount, 2);
-    EXPECT_EQ(thesession.currentstave, 2);
-    EXPECT_EQ(thescore.staves[1]->sy, y1);
-    EXPECT_EQ(thescore.staves[2]->sy, y2);
+    const int32_t y1 = score.staves[1]->sy, y2 = score.staves[2]->sy;
+    session.currentstave = 4;
+    deletesystem(score, session, 4);
+    ASSERT_EQ(score.stavecount, 2);
+    EXPECT_EQ(session.currentstave, 2);
+    EXPECT_EQ(score.staves[1]->sy, y1);
+    EXPECT_EQ(score.staves[2]->sy, y2);
 }
 
 TEST_F(Systeminsertion, DeletingAMiddleSystemClosesTheGap)
 {
     build({1, 2, 1});
-    const int32_t y2 = thescore.staves[2]->sy;
-    deletesystem(thescore, thesession, 3);
-    ASSERT_EQ(thescore.stavecount, 2);
+    const int32_t y2 = score.staves[2]->sy;
+    deletesystem(score, session, 3);
+    ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 4"}));
-    EXPECT_EQ(thesession.currentstave, 2);
-    EXPECT_EQ(thescore.staves[2]->sy, y2);
+    EXPECT_EQ(session.currentstave, 2);
+    EXPECT_EQ(score.staves[2]->sy, y2);
 }
 
 TEST_F(Systeminsertion, TheOnlySystemIsNotDeleted)
 {
     build({3});
     const std::string before = document();
-    deletesystem(thescore, thesession, 2);
-    EXPECT_EQ(thescore.stavecount, 3);
+    deletesystem(score, session, 2);
+    EXPECT_EQ(score.stavecount, 3);
     EXPECT_EQ(document(), before);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
@@ -204,30 +204,30 @@ TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
         std::function<void()> edit;
     };
     const std::vector<Case> cases = {
-        {"insert above the first", {2, 2}, [] { insertsystem(thescore, thesession, 1, 0, true); }},
-        {"insert below the last", {2, 3}, [] { insertsystem(thescore, thesession, 3, 5, false); }},
-        {"insert between", {1, 2, 1}, [] { insertsystem(thescore, thesession, 2, 3, false); }},
-        {"delete the first", {2, 2}, [] { deletesystem(thescore, thesession, 1); }},
-        {"delete a middle one", {1, 2, 1}, [] { deletesystem(thescore, thesession, 2); }},
-        {"delete the last", {1, 3}, [] { deletesystem(thescore, thesession, 4); }},
+        {"insert above the first", {2, 2}, [] { insertsystem(score, session, 1, 0, true); }},
+        {"insert below the last", {2, 3}, [] { insertsystem(score, session, 3, 5, false); }},
+        {"insert between", {1, 2, 1}, [] { insertsystem(score, session, 2, 3, false); }},
+        {"delete the first", {2, 2}, [] { deletesystem(score, session, 1); }},
+        {"delete a middle one", {1, 2, 1}, [] { deletesystem(score, session, 2); }},
+        {"delete the last", {1, 3}, [] { deletesystem(score, session, 4); }},
     };
     for (const Case &c : cases) {
-        resetundo(thedocument);
+        resetundo(doc);
         resetscore();
-        createstavezero(thescore);
-        thescore.pagesetup.width = 8.5;
-        thescore.pagesetup.height = 11;
-        setstavescale(thescore, 0.25);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        createstavezero(score);
+        score.pagesetup.width = 8.5;
+        score.pagesetup.height = 11;
+        setstavescale(score, 0.25);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         build(c.sizes);
         const std::string before = document();
         c.edit();
         EXPECT_NE(document(), before) << c.name;
-        EXPECT_TRUE(canundo(thedocument.journal)) << c.name;
-        undolaststep(thedocument);
+        EXPECT_TRUE(canundo(doc.journal)) << c.name;
+        undolaststep(doc);
         EXPECT_EQ(document(), before) << c.name;
-        EXPECT_FALSE(canundo(thedocument.journal)) << c.name;
+        EXPECT_FALSE(canundo(doc.journal)) << c.name;
     }
 }
 

@@ -40,10 +40,10 @@ std::string replaced(std::string text, const std::string &from, const std::strin
 TEST_F(TaggedReader, KeysInAnyOrderAbsentKeysTakeTheirDefaults)
 {
     // Left from a piped score read before.
-    sv::thescore.scoreoptions.spin = 1;
-    sv::thescore.scoreoptions.notspin = false;
+    score.scoreoptions.spin = 1;
+    score.scoreoptions.notspin = false;
     ASSERT_EQ(readscore(readfile(fixture("keys-shuffled-and-absent-plain.svq"))), 0) << sv::scorereaderror;
-    const sv::Tstaverecord &s = *sv::thescore.staves[1];
+    const sv::Tstaverecord &s = *score.staves[1];
     EXPECT_EQ(s.midiU, 41);
     EXPECT_EQ(s.midiD, 41);                  // midiU came first and midiD is absent
     EXPECT_EQ(s.lines, 12);                  // 13 TAB pitches: 12 kept
@@ -53,15 +53,15 @@ TEST_F(TaggedReader, KeysInAnyOrderAbsentKeysTakeTheirDefaults)
     EXPECT_EQ(s.objects[2].curve.c_lf, 1);
     EXPECT_EQ(s.objects[3].patch.cpatch1, 20);
     EXPECT_EQ(s.objects[3].patch.cpatch2, 20); // cpatch2 absent
-    EXPECT_EQ(sv::thescore.staves[0]->objects[1].tal, 3);
-    EXPECT_EQ(sv::thescore.staves[0]->objects[1].text.text, "Sonata");
-    EXPECT_EQ(sv::thescore.scoreoptions.pulse, 2);
-    EXPECT_EQ(sv::thescore.scoreoptions.tempo, 120);
-    EXPECT_EQ(sv::thescore.scoreoptions.spin, 0);
-    EXPECT_TRUE(sv::thescore.scoreoptions.notspin);
-    EXPECT_EQ(sv::thescore.scorefonts[1].name, "Times New Roman"); // name of the entry before
-    EXPECT_EQ(sv::thescore.scorefonts[1].style, sv::fontbold | sv::fontitalic);
-    EXPECT_EQ(sv::thescore.scorefonts[1].size, 9);
+    EXPECT_EQ(score.staves[0]->objects[1].tal, 3);
+    EXPECT_EQ(score.staves[0]->objects[1].text.text, "Sonata");
+    EXPECT_EQ(score.scoreoptions.pulse, 2);
+    EXPECT_EQ(score.scoreoptions.tempo, 120);
+    EXPECT_EQ(score.scoreoptions.spin, 0);
+    EXPECT_TRUE(score.scoreoptions.notspin);
+    EXPECT_EQ(score.scorefonts[1].name, "Times New Roman"); // name of the entry before
+    EXPECT_EQ(score.scorefonts[1].style, sv::fontbold | sv::fontitalic);
+    EXPECT_EQ(score.scorefonts[1].size, 9);
 }
 
 TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfObjectKeys)
@@ -133,14 +133,14 @@ TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfObjectKeys)
         sv::resetscore();
         ASSERT_EQ(readscore(replaced(good, noteline, std::string("Object 1 [ x 1; ") + c.line + "]")), 0)
             << sv::scorereaderror;
-        c.check(sv::thescore.staves[1]->objects[1]);
+        c.check(score.staves[1]->objects[1]);
     }
 
     // Before version 512 a clef is a number.
     sv::resetscore();
     std::string old = replaced(good, noteline, "Object 1 [ x 1; typ=clef; clef 5;]");
     ASSERT_EQ(readscore(replaced(old, "fileversion 801;", "fileversion 500;")), 0) << sv::scorereaderror;
-    EXPECT_EQ(sv::thescore.staves[1]->objects[1].clef.clef, 5);
+    EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 5);
 }
 
 // Keys and numbers read where they lie: at a line's end, broken over lines,
@@ -198,7 +198,7 @@ TEST_F(TaggedReader, TokensAndNumbersWhereverTheyLie)
                 result = readscore(text);
             }
             ASSERT_EQ(result, 0) << (scrambled ? "scrambled: " : "plain: ") << sv::scorereaderror;
-            const sv::Tobjectrecord &o = sv::thescore.staves[1]->objects[1];
+            const sv::Tobjectrecord &o = score.staves[1]->objects[1];
             EXPECT_EQ(o.y, c.y) << (scrambled ? "scrambled" : "plain");
             EXPECT_EQ(o.note.p, c.p) << (scrambled ? "scrambled" : "plain");
             EXPECT_EQ(o.typ, sv::oknote);
@@ -216,18 +216,18 @@ TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfScoreAndStaveKeys)
                     "  percmap \"(122007),[99999999],1615009\";\r\n nobj 1;");
     text = replaced(text, "fsize 12; ]", "fsize 12; fcolour 255; fcharset q; ]");
     ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
-    const sv::Tscoreoptions &o = sv::thescore.scoreoptions;
+    const sv::Tscoreoptions &o = score.scoreoptions;
     EXPECT_EQ(o.title, "Second line");
     EXPECT_EQ(o.tempo, 120);
     EXPECT_EQ(o.neaten1, 1);
     EXPECT_EQ(o.barnumfreq, 5);
     EXPECT_EQ(o.lsg, 30);
     EXPECT_EQ(o.pnpos, 4);
-    EXPECT_DOUBLE_EQ(sv::thescore.stavescale, 0.3);
+    EXPECT_DOUBLE_EQ(score.stavescale, 0.3);
     EXPECT_EQ(o.startpage, 7); // also taken inside a stave
-    EXPECT_EQ(sv::thescore.scorefonts[0].colour, 255u);
-    EXPECT_EQ(sv::thescore.scorefonts[0].charset, 1);
-    const sv::Tstaverecord &s = *sv::thescore.staves[1];
+    EXPECT_EQ(score.scorefonts[0].colour, 255u);
+    EXPECT_EQ(score.scorefonts[0].charset, 1);
+    const sv::Tstaverecord &s = *score.staves[1];
     EXPECT_EQ(s.pagen, 1);
     EXPECT_EQ(s.midiD, 9);
     EXPECT_EQ(s.lines, 5); // a zero TAB pitch clears them all
@@ -246,14 +246,14 @@ TEST_F(TaggedReader, UnknownKeysTakeTheirValuesWithThem)
     int version = 0;
     ASSERT_EQ(readscore(readfile(fixture("unknown-keys-with-values-plain.svq")), &version), 0) << sv::scorereaderror;
     EXPECT_EQ(version, 801);
-    EXPECT_EQ(sv::thescore.scoreoptions.tempo, 90);
-    const sv::Tobjectrecord &o = sv::thescore.staves[1]->objects[1];
+    EXPECT_EQ(score.scoreoptions.tempo, 90);
+    const sv::Tobjectrecord &o = score.staves[1]->objects[1];
     EXPECT_EQ(o.typ, sv::oknote);
     EXPECT_EQ(o.y, 100);      // not taken from "newflag=Y"
     EXPECT_EQ(o.note.p, 2);
     EXPECT_EQ(o.note.s, 1);
     EXPECT_EQ(o.note.d, 4);
-    EXPECT_EQ(sv::thescore.staves[1]->lines, 4);
+    EXPECT_EQ(score.staves[1]->lines, 4);
 }
 
 TEST_F(TaggedReader, KeysOfAnotherKindLeaveThePayloadAlone)
@@ -262,7 +262,7 @@ TEST_F(TaggedReader, KeysOfAnotherKindLeaveThePayloadAlone)
     // and "8up" on its position.
     const std::string text = replaced(readfile(fixture("one-note-plain.svq")), "d 1/4;]", "d 1/4; ks 6; 8up=Y; cdep 9;]");
     ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
-    const sv::Tobjectrecord &n = sv::thescore.staves[1]->objects[1];
+    const sv::Tobjectrecord &n = score.staves[1]->objects[1];
     EXPECT_EQ(n.note.d, 3);
     EXPECT_EQ(n.note.p, 0);
     EXPECT_EQ(n.note.s, 3);
@@ -271,21 +271,21 @@ TEST_F(TaggedReader, KeysOfAnotherKindLeaveThePayloadAlone)
 TEST_F(TaggedReader, EmptyGroupBlockKeepsTheFonts)
 {
     ASSERT_EQ(readscore(readfile(fixture("empty-group-block-plain.svq"))), 0) << sv::scorereaderror;
-    EXPECT_EQ(sv::thescore.scorefonts[0].name, "Georgia");
-    EXPECT_EQ(sv::thescore.scoreoptions.scorefont.name, "Georgia");
-    EXPECT_EQ(sv::thescore.scorefonts[2].name, "Courier New");
-    EXPECT_EQ(sv::thescore.scorefonts[2].size, 14);
-    EXPECT_EQ(sv::thescore.staves[1]->objects[1].ftext.ffnt, 2);
-    EXPECT_EQ(sv::thescore.staves[1]->objects[1].ftext.fstr, "Andante");
+    EXPECT_EQ(score.scorefonts[0].name, "Georgia");
+    EXPECT_EQ(score.scoreoptions.scorefont.name, "Georgia");
+    EXPECT_EQ(score.scorefonts[2].name, "Courier New");
+    EXPECT_EQ(score.scorefonts[2].size, 14);
+    EXPECT_EQ(score.staves[1]->objects[1].ftext.ffnt, 2);
+    EXPECT_EQ(score.staves[1]->objects[1].ftext.fstr, "Andante");
 
     // The writer leaves out a block that would be empty: unnamed groups in use.
-    const std::string text = sv::writescoretext("x.svq", 0, sv::thescore.stavecount, false, false, -1);
+    const std::string text = sv::writescoretext("x.svq", 0, score.stavecount, false, false, -1);
     EXPECT_EQ(text.find("GROUP"), std::string::npos);
     EXPECT_EQ(text.find(" [\r\n ]\r\n"), std::string::npos);
     sv::resetscore();
     ASSERT_EQ(readscore(text), 0);
-    EXPECT_EQ(sv::thescore.scorefonts[1].name, "Courier New"); // compacted: font 2 became 1
-    EXPECT_EQ(sv::thescore.staves[1]->objects[1].ftext.ffnt, 1);
+    EXPECT_EQ(score.scorefonts[1].name, "Courier New"); // compacted: font 2 became 1
+    EXPECT_EQ(score.staves[1]->objects[1].ftext.ffnt, 1);
 }
 
 // Older files wrote a double quote inside a quoted value as two.
@@ -305,8 +305,8 @@ TEST_F(TaggedReader, DoubledQuoteInsideAQuotedValueIsOneQuote)
         sv::resetscore();
         const std::string text = replaced(plain, "fname \"Times New Roman\"", std::string("fname ") + c.written);
         ASSERT_EQ(readscore(text), 0) << c.written << ": " << sv::scorereaderror;
-        EXPECT_EQ(sv::thescore.scorefonts[0].name, c.name) << c.written;
-        EXPECT_EQ(sv::thescore.scorefonts[0].size, 12) << c.written; // the statement after it is read as before
+        EXPECT_EQ(score.scorefonts[0].name, c.name) << c.written;
+        EXPECT_EQ(score.scorefonts[0].size, 12) << c.written; // the statement after it is read as before
     }
 }
 
@@ -339,17 +339,17 @@ TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
         sv::resetscore();
         EXPECT_EQ(readscore(c.text), 1) << c.what;
         EXPECT_EQ(sv::scorereaderror.rfind("File is incomplete at line ", 0), 0u) << c.what << ": " << sv::scorereaderror;
-        for (int s = 1; s <= sv::thescore.stavecount; ++s) EXPECT_TRUE(sv::thescore.staves[s]) << c.what;
+        for (int s = 1; s <= score.stavecount; ++s) EXPECT_TRUE(score.staves[s]) << c.what;
     }
     // Over a larger open score: the open score stays as it was.
     sv::resetscore();
-    for (int s = 0; s <= 5; ++s) s == 0 ? sv::createstavezero(sv::thescore) : sv::appendstave(sv::thescore);
-    const sv::Tstaverecord *third = sv::thescore.staves[3].get();
+    for (int s = 0; s <= 5; ++s) s == 0 ? sv::createstavezero(score) : sv::appendstave(score);
+    const sv::Tstaverecord *third = score.staves[3].get();
     const auto before = staveimages();
     EXPECT_EQ(readscore(readfile(fixture("staves-cut-short-plain.svq"))), 1);
     EXPECT_EQ(sv::scorereaderror, "File is incomplete at line 29");
-    EXPECT_EQ(sv::thescore.stavecount, 5);
-    EXPECT_EQ(sv::thescore.staves[3].get(), third);
+    EXPECT_EQ(score.stavecount, 5);
+    EXPECT_EQ(score.staves[3].get(), third);
     EXPECT_TRUE(staveimages() == before);
     EXPECT_EQ(readscore(good), 0);
     EXPECT_TRUE(sv::scorereaderror.empty());
@@ -367,13 +367,13 @@ TEST_F(TaggedReader, NewerFileAsksBeforeReading)
     EXPECT_EQ(boxes.shown[0].caption, "Reading Score");
     EXPECT_EQ(boxes.shown[0].buttons, 4 | 8);
     EXPECT_EQ(boxes.shown[0].text.rfind("This file has been saved by a later version of Scorevane than", 0), 0u);
-    EXPECT_EQ(sv::thescore.stavecount, 0);
+    EXPECT_EQ(score.stavecount, 0);
     answer = 1;
     int version = 0;
     EXPECT_EQ(readscore(newer, &version), 0);
     EXPECT_EQ(version, 802);
-    EXPECT_EQ(sv::thescore.scoreoptions.fileversion, 802);
-    EXPECT_EQ(sv::thescore.stavecount, 1);
+    EXPECT_EQ(score.scoreoptions.fileversion, 802);
+    EXPECT_EQ(score.stavecount, 1);
 }
 
 TEST_F(TaggedReader, PartialFilesNumberStavesFromOne)
@@ -384,9 +384,9 @@ TEST_F(TaggedReader, PartialFilesNumberStavesFromOne)
     bool partial = false;
     ASSERT_EQ(readscore(text, nullptr, &partial), 0) << sv::scorereaderror;
     EXPECT_TRUE(partial);
-    EXPECT_EQ(sv::thescore.stavecount, 1);
-    EXPECT_EQ(sv::thescore.staves[1]->objects[1].typ, sv::oknote);
-    EXPECT_TRUE(sv::thescore.staves[0]);
+    EXPECT_EQ(score.stavecount, 1);
+    EXPECT_EQ(score.staves[1]->objects[1].typ, sv::oknote);
+    EXPECT_TRUE(score.staves[0]);
 }
 
 // The one-note fixture with stave 1 holding the given object lines.
@@ -420,7 +420,7 @@ struct Objectlines {
 std::vector<std::vector<uint8_t>> staveimages()
 {
     std::vector<std::vector<uint8_t>> images;
-    for (int s = 0; s <= sv::thescore.stavecount; ++s) images.push_back(svtest::stavebytes(*sv::thescore.staves[s]));
+    for (int s = 0; s <= score.stavecount; ++s) images.push_back(svtest::stavebytes(*score.staves[s]));
     return images;
 }
 
@@ -447,10 +447,10 @@ TEST_F(TaggedReader, AScoreReadOverALargerOneEqualsOneReadAfresh)
 
         sv::resetscore();
         ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
-        ASSERT_EQ(sv::thescore.staves[1]->objects[60].hairpin.hwid, 40);
+        ASSERT_EQ(score.staves[1]->objects[60].hairpin.hwid, 40);
         ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
         EXPECT_TRUE(staveimages() == afresh);
-        EXPECT_EQ(sv::thescore.staves[1]->objects.used(), c.nobj == 0 ? 0 : std::min(c.nobj + 1, sv::objectslots));
+        EXPECT_EQ(score.staves[1]->objects.used(), c.nobj == 0 ? 0 : std::min(c.nobj + 1, sv::objectslots));
     }
 }
 
@@ -463,21 +463,21 @@ TEST_F(TaggedReader, AReadCutShortLeavesTheOpenScoreAsItWas)
     const std::string cut = whole.substr(0, whole.find("p 2;"));
     sv::resetscore();
     ASSERT_EQ(readscore(cut), 1);
-    EXPECT_EQ(sv::thescore.stavecount, 0);
-    EXPECT_FALSE(sv::thescore.staves[0]);
-    EXPECT_FALSE(sv::thescore.staves[1]);
+    EXPECT_EQ(score.stavecount, 0);
+    EXPECT_FALSE(score.staves[0]);
+    EXPECT_FALSE(score.staves[1]);
 
     ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
     const auto before = staveimages();
-    const std::string options = sv::writescoretext("x", 0, sv::thescore.stavecount, false, false, -1);
+    const std::string options = sv::writescoretext("x", 0, score.stavecount, false, false, -1);
     ASSERT_EQ(readscore(cut), 1);
     EXPECT_TRUE(staveimages() == before);
-    EXPECT_EQ(sv::writescoretext("x", 0, sv::thescore.stavecount, false, false, -1), options);
+    EXPECT_EQ(sv::writescoretext("x", 0, score.stavecount, false, false, -1), options);
 
     ASSERT_EQ(readscore(whole), 0) << sv::scorereaderror;
-    EXPECT_EQ(sv::thescore.staves[1]->objects[5].x, 7);
-    EXPECT_EQ(sv::thescore.staves[1]->objects[5].note.p, 2);
-    EXPECT_EQ(sv::thescore.staves[1]->objects[6].typ, sv::oknothing);
+    EXPECT_EQ(score.staves[1]->objects[5].x, 7);
+    EXPECT_EQ(score.staves[1]->objects[5].note.p, 2);
+    EXPECT_EQ(score.staves[1]->objects[6].typ, sv::oknothing);
 }
 
 // A kind given after other keys: the keys every kind keeps (x, y, sy,
@@ -518,7 +518,7 @@ TEST_F(TaggedReader, AKindClearsWhatCameBeforeItButPlaceAndSymbol)
                 << sv::scorereaderror;
             sv::Tobjectrecord expected;
             c.expected(expected);
-            const sv::Tobjectrecord &got = sv::thescore.staves[1]->objects[c.number];
+            const sv::Tobjectrecord &got = score.staves[1]->objects[c.number];
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof expected), 0)
                 << "typ " << int(got.typ) << " x " << got.x << " y " << got.y << " sy " << int(got.sy);
         }
@@ -598,10 +598,10 @@ TEST_F(TaggedReader, ScrambledAndPlainReadAlike)
     double r;
     uint8_t n;
     ASSERT_EQ(sv::readtaggedscorefile(name, p, t, v, r, g, n), 0) << sv::scorereaderror;
-    const std::string fromscrambled = sv::writescoretext("x", 0, sv::thescore.stavecount, false, false, -1);
+    const std::string fromscrambled = sv::writescoretext("x", 0, score.stavecount, false, false, -1);
     sv::resetscore();
     ASSERT_EQ(readscore(plain), 0);
-    const std::string fromplain = sv::writescoretext("x", 0, sv::thescore.stavecount, false, false, -1);
+    const std::string fromplain = sv::writescoretext("x", 0, score.stavecount, false, false, -1);
     EXPECT_EQ(fromscrambled.substr(fromscrambled.find("SCORE")), fromplain.substr(fromplain.find("SCORE")));
     // Header lines 5 to 14 are kept for the header box.
     EXPECT_EQ(sv::fileheaderlines.size(), 10u);

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "documents/fonttable.h"
 #include "documents/readwrite.h"
 #include "documents/templates.h"
@@ -20,7 +21,7 @@ namespace {
 
 using namespace sv;
 
-class Savedialogs : public ::testing::Test {
+class Savedialogs : public svtest::Scoretest {
 protected:
     QTemporaryDir dir, datahome;
     QByteArray oldxdg;
@@ -31,7 +32,7 @@ protected:
         oldxdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", datahome.path().toUtf8());
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resettemplates();
         resetmydialoglib();
         createsuppressedmessages();
@@ -39,9 +40,9 @@ protected:
         resetreadwrite();
         resetfonttable();
         ui = std::make_unique<svtest::Scriptedhooks>();
-        createstavezero(thescore);
+        createstavezero(score);
         for (int s = 1; s <= 2; ++s) {
-            Tstaverecord *st = appendstave(thescore);
+            Tstaverecord *st = appendstave(score);
             st->sy = 100 * s;
             st->lines = 5;
             st->pagen = 1;
@@ -56,7 +57,7 @@ protected:
         resetscore();
         resettemplates();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         qputenv("XDG_DATA_HOME", oldxdg);
     }
 
@@ -90,7 +91,7 @@ TEST_F(Savedialogs, SaveScoreDialogOffersTheNameAndSavesTheChosenFile)
     Shown shown;
     const QString chosen = dir.filePath(QStringLiteral("Chosen.SVQ"));
     answer(shown, chosen);
-    EXPECT_TRUE(savescoredialog(thedocument, thesession, "/elsewhere/My Song.svq", 0, thescore.stavecount, true));
+    EXPECT_TRUE(savescoredialog(doc, session, "/elsewhere/My Song.svq", 0, score.stavecount, true));
     EXPECT_EQ(shown.title, QStringLiteral("Scorevane Save Score"));
     EXPECT_EQ(shown.suffix, QStringLiteral("SVQ"));
     EXPECT_EQ(shown.name, QStringLiteral("My Song.svq")) << "the user's own spelling";
@@ -101,14 +102,14 @@ TEST_F(Savedialogs, SaveScoreDialogOffersTheNameAndSavesTheChosenFile)
     resetreadwrite();
     const Ttaggedread r = readtaggedscorefile(chosen.toStdString());
     EXPECT_EQ(r.status, 0) << r.error;
-    EXPECT_EQ(thescore.stavecount, 2);
+    EXPECT_EQ(score.stavecount, 2);
 }
 
 TEST_F(Savedialogs, CancelledSaveWritesNothing)
 {
     Shown shown;
     answer(shown, QString());
-    EXPECT_FALSE(savescoredialog(thedocument, thesession, "Song.svq", 0, thescore.stavecount, true));
+    EXPECT_FALSE(savescoredialog(doc, session, "Song.svq", 0, score.stavecount, true));
     EXPECT_TRUE(scorefilename.empty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
@@ -122,7 +123,7 @@ TEST_F(Savedialogs, TemplateDialogSavesTheSystemAndListsIt)
     QDir().mkpath(QString::fromStdString(templatefolder));
     const QString chosen = QString::fromStdString(templatefolder) + QStringLiteral("/Pair.SVT");
     answer(shown, chosen);
-    savetemplatedialog(thescore, thesession, "/x/Old score.svq", 2);
+    savetemplatedialog(score, session, "/x/Old score.svq", 2);
     EXPECT_EQ(shown.title, QStringLiteral("Scorevane Templates"));
     EXPECT_EQ(shown.suffix, QStringLiteral("SVT"));
     EXPECT_EQ(shown.name, QStringLiteral("Old score.SVT"));

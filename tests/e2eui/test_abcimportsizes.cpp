@@ -2,6 +2,7 @@
 // File > Import ABC with the import window's defaults and saved, comes out
 // with the stave size and the texts the driver gives it: one reading of the
 // book (UTF-8), one size, never a stave under 0.2 in.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -17,6 +18,10 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+
+namespace {
+using AbcImportSizes = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -49,10 +54,10 @@ Tsavedimport savedimport(const QString &score)
 {
     Tsavedimport p;
     if (!svtool::openscore(score.toStdString())) return p;
-    p.stavesize = sv::thescore.stavescale;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s)
-        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
+    p.stavesize = score.stavescale;
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = score.staves[s]->objects[k];
             if (o.typ == sv::okfulltext) p.texts.push_back(sv::cp1252toutf8(o.ftext.fstr.view()));
             if (o.typ == sv::oktext) p.texts.push_back(sv::cp1252toutf8(o.text.text.view()));
         }
@@ -69,7 +74,7 @@ bool answeranybox(const QString &d)
     return focuswindowid(d, box) && presskeys(d, {QStringLiteral("Return")});
 }
 
-TEST(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts)
+TEST_F(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts)
 {
     const std::vector<Tsizetune> tunes = everytesttune();
     ASSERT_GT(tunes.size(), 20u) << "the example books of abcmidi and abcm2ps are needed";

@@ -1,6 +1,7 @@
 // An ABC tune imported in the window is tidied as it loads: the clean-up
 // the import queues (neaten the whole score, right-justified) has run by
 // the time the page shows.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -12,22 +13,26 @@
 #include <QTemporaryDir>
 
 namespace {
+using AbcNeaten = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // How far each stave's last barline stands from the stave's right end.
 std::vector<int> shortfalls(const QString &score)
 {
     std::vector<int> out;
     if (!svtool::openscore(score.toStdString())) return out;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) {
+    for (int s = 1; s <= score.stavecount; ++s) {
         int last = 0;
-        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k)
-            if (sv::thescore.staves[s]->objects[k].typ == sv::okbarline) last = sv::thescore.staves[s]->objects[k].x;
-        out.push_back(sv::thescore.staves[s]->maxx - last);
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == sv::okbarline) last = score.staves[s]->objects[k].x;
+        out.push_back(score.staves[s]->maxx - last);
     }
     return out;
 }
 
-TEST(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
+TEST_F(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

@@ -1,6 +1,7 @@
 // The real program on a virtual display: Bar maintenance switches bar
 // numbers from none to the left of the stave and refreshes them; the saved
 // file shows them on each system's first stave.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -14,8 +15,12 @@
 #include <vector>
 
 namespace {
+using Barnumbering = svtest::Scoretest;
+} // namespace
 
-TEST(Barnumbering, RefreshWithNumbersLeftOfTheStaveIsSaved)
+namespace {
+
+TEST_F(Barnumbering, RefreshWithNumbersLeftOfTheStaveIsSaved)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -24,11 +29,11 @@ TEST(Barnumbering, RefreshWithNumbersLeftOfTheStaveIsSaved)
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::thescore.scoreoptions.barnumtype, 0);
+    ASSERT_EQ(score.scoreoptions.barnumtype, 0);
     std::vector<bool> heads;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) {
-        ASSERT_FALSE(sv::thescore.staves[s]->showbn);
-        heads.push_back(s == 1 || !sv::thescore.staves[s - 1]->join);
+    for (int s = 1; s <= score.stavecount; ++s) {
+        ASSERT_FALSE(score.staves[s]->showbn);
+        heads.push_back(s == 1 || !score.staves[s - 1]->join);
     }
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
@@ -51,9 +56,9 @@ TEST(Barnumbering, RefreshWithNumbersLeftOfTheStaveIsSaved)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(sv::thescore.scoreoptions.barnumtype, 2);
+    EXPECT_EQ(score.scoreoptions.barnumtype, 2);
     std::vector<bool> shown;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) shown.push_back(sv::thescore.staves[s]->showbn);
+    for (int s = 1; s <= score.stavecount; ++s) shown.push_back(score.staves[s]->showbn);
     EXPECT_EQ(shown, heads);
 }
 

@@ -1,5 +1,6 @@
 // The page shown goes to the desktop's clipboard: another program reads an
 // image of the page bitmap's size from it.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -10,6 +11,10 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+
+namespace {
+using ClipboardExport = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -25,14 +30,14 @@ QByteArray clipboard(const QString &display, const QStringList &arguments)
     return xclip.readAllStandardOutput();
 }
 
-TEST(ClipboardExport, ThePageShownIsAnImageOnTheClipboard)
+TEST_F(ClipboardExport, ThePageShownIsAnImageOnTheClipboard)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString score = home.path() + QStringLiteral("/minuet.svq");
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const QSize expected = sv::printbitmapsize(sv::thescore);
+    const QSize expected = sv::printbitmapsize(score);
     ASSERT_FALSE(expected.isEmpty());
 
     Virtualdisplay display;

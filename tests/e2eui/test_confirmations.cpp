@@ -1,6 +1,7 @@
 // The real program on a virtual display: Escape on a confirmation box that
 // offers OK and Abort aborts, as a user expects of Escape; after a box is
 // closed from the keyboard, the shortcuts reach the score's window again.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -14,8 +15,12 @@
 #include <QTemporaryDir>
 
 namespace {
+using Confirmations = svtest::Scoretest;
+} // namespace
 
-TEST(Confirmations, EscapeOnTheSaveMidiQuestionAborts)
+namespace {
+
+TEST_F(Confirmations, EscapeOnTheSaveMidiQuestionAborts)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -43,7 +48,7 @@ TEST(Confirmations, EscapeOnTheSaveMidiQuestionAborts)
 
 // The virtual display has no window manager, so nothing but the program
 // gives the keyboard back to its window when a box goes.
-TEST(Confirmations, ShortcutsWorkAfterABoxIsClosedFromTheKeyboard)
+TEST_F(Confirmations, ShortcutsWorkAfterABoxIsClosedFromTheKeyboard)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -71,14 +76,14 @@ TEST(Confirmations, ShortcutsWorkAfterABoxIsClosedFromTheKeyboard)
 
 // An arpeggio mark lengthened with its key marks the score modified, so
 // closing asks before anything is lost.
-TEST(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
+TEST_F(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     ASSERT_FALSE(pastfirstruns(home.path()).empty());
     const QString score = home.path() + QStringLiteral("/spread.svq");
     ASSERT_TRUE(svtool::openscore(SV_SOURCE_DIR "/examples/minuet.svq"));
-    sv::Tstaverecord &r = *sv::thescore.staves[1];
+    sv::Tstaverecord &r = *score.staves[1];
     int first = 0;
     for (int i = 1; i <= r.nobj && !first; ++i)
         if (r.objects[i].typ == sv::oknote && !r.objects[i].note.rest) first = i;
@@ -89,7 +94,7 @@ TEST(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
     mark.y = r.sy + 8;
     mark.arpeggio.ntw = 4;
     const QPoint on(mark.x, mark.y - 12);
-    sv::writescorefile(score.toStdString(), 0, sv::thescore.stavecount, false, false, false, -1);
+    sv::writescorefile(score.toStdString(), 0, score.stavecount, false, false, false, -1);
     const QImage page = scorepage(home.path(), score);
     ASSERT_FALSE(page.isNull());
     Scoresession session;

@@ -1,6 +1,7 @@
 // The real program on a virtual display: a slur placed with the mouse from
 // one note of the example to the next, a text typed above the first stave,
 // both saved and read back from the file.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 #include "../tools/scoreread.h"
 #include "model/common.h"
@@ -15,12 +16,16 @@
 #include <vector>
 
 namespace {
+using Editinplace = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // The first two notes of stave 1, left to right.
 bool twonotes(QPoint &a, QPoint &b)
 {
     std::vector<QPoint> found;
-    const sv::Tstaverecord &r = *sv::thescore.staves[1];
+    const sv::Tstaverecord &r = *score.staves[1];
     for (int i = 1; i <= r.nobj && found.size() < 2; ++i) {
         const sv::Tobjectrecord &o = r.objects[i];
         if (o.typ == sv::oknote && !o.note.rest && (found.empty() || o.x > found.back().x() + 10))
@@ -32,7 +37,7 @@ bool twonotes(QPoint &a, QPoint &b)
     return true;
 }
 
-TEST(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
+TEST_F(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -42,10 +47,10 @@ TEST(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     QPoint first, second;
     ASSERT_TRUE(twonotes(first, second)) << "the example has no two notes on its first stave";
-    const int sy = sv::thescore.staves[1]->sy;
+    const int sy = score.staves[1]->sy;
     const int curvesbefore = [] {
         int n = 0;
-        for (int i = 1; i <= sv::thescore.staves[1]->nobj; ++i) n += sv::thescore.staves[1]->objects[i].typ == sv::okcurve;
+        for (int i = 1; i <= score.staves[1]->nobj; ++i) n += score.staves[1]->objects[i].typ == sv::okcurve;
         return n;
     }();
 
@@ -83,7 +88,7 @@ TEST(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const sv::Tstaverecord &r = *sv::thescore.staves[1];
+    const sv::Tstaverecord &r = *score.staves[1];
     std::vector<int> anchors;
     const sv::Tobjectrecord *text = nullptr;
     for (int i = 1; i <= r.nobj; ++i) {

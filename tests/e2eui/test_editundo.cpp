@@ -2,6 +2,7 @@
 // first run: two notes typed into a copy of the example, Ctrl+Z takes the
 // second back and Ctrl+S saves the score with the first; the note under the
 // pointer goes with the Delete key.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -15,6 +16,10 @@
 #include <QThread>
 
 #include <cstdio>
+
+namespace {
+using Editundo = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -34,8 +39,8 @@ int notesnamed(const sv::Tstaverecord &r, int position)
 // beams and accidentals and in a space: its stave, x, position and head.
 bool lowernote(uint16_t &stave, int &x, int &p, QPoint &head)
 {
-    for (uint16_t s = 2; s <= sv::thescore.stavecount; ++s) {
-        const sv::Tstaverecord &r = *sv::thescore.staves[s];
+    for (uint16_t s = 2; s <= score.stavecount; ++s) {
+        const sv::Tstaverecord &r = *score.staves[s];
         if (r.pagen != 1) continue;
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
@@ -59,7 +64,7 @@ bool hasnote(const sv::Tstaverecord &r, int x, int p)
     return false;
 }
 
-TEST(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
+TEST_F(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -68,7 +73,7 @@ TEST(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull()) << "the example was not copied or not drawn";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const int cs = notesnamed(*sv::thescore.staves[1], 1), ds = notesnamed(*sv::thescore.staves[1], 2);
+    const int cs = notesnamed(*score.staves[1], 1), ds = notesnamed(*score.staves[1], 2);
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
@@ -88,14 +93,14 @@ TEST(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(notesnamed(*sv::thescore.staves[1], 1), cs + 1) << "the C stays";
-    EXPECT_EQ(notesnamed(*sv::thescore.staves[1], 2), ds) << "the D is undone";
+    EXPECT_EQ(notesnamed(*score.staves[1], 1), cs + 1) << "the C stays";
+    EXPECT_EQ(notesnamed(*score.staves[1], 2), ds) << "the D is undone";
 
     uint16_t s = 0;
     int x = 0, p = 0;
     QPoint head;
     ASSERT_TRUE(lowernote(s, x, p, head)) << "the example has no free note below its first stave";
-    const int before = sv::thescore.staves[s]->nobj;
+    const int before = score.staves[s]->nobj;
     const QPoint pointer = head + at;
     ASSERT_TRUE(xdotool(d, {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
     QThread::msleep(500);
@@ -108,9 +113,9 @@ TEST(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
                 pointer.y());
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(sv::thescore.staves[s]->nobj, before - 1);
-    EXPECT_FALSE(hasnote(*sv::thescore.staves[s], x, p)) << "the note under the pointer is gone";
-    EXPECT_EQ(notesnamed(*sv::thescore.staves[1], 1), cs + 1) << "the rest of the score stays";
+    EXPECT_EQ(score.staves[s]->nobj, before - 1);
+    EXPECT_FALSE(hasnote(*score.staves[s], x, p)) << "the note under the pointer is gone";
+    EXPECT_EQ(notesnamed(*score.staves[1], 1), cs + 1) << "the rest of the score stays";
 }
 
 } // namespace
@@ -119,7 +124,7 @@ namespace {
 
 // Ctrl+Z reaches Undo after a command that showed a dialog of its own
 // (neaten music, F6).
-TEST(Editundo, CtrlZUndoesANeaten)
+TEST_F(Editundo, CtrlZUndoesANeaten)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

@@ -1,6 +1,7 @@
 // The real program on a virtual display, as a first-time user meets it:
 // the File menu's Open (refused while a score is open), Close, Export to
 // PDF and the ABC import.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+
+namespace {
+using FileMenu = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -36,8 +41,8 @@ int scorepages(const QString &score)
 {
     if (!svtool::openscore(score.toStdString())) return 0;
     int pages = 0;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s)
-        if (sv::thescore.staves[s]) pages = std::max<int>(pages, sv::thescore.staves[s]->pagen);
+    for (int s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s]) pages = std::max<int>(pages, score.staves[s]->pagen);
     return pages;
 }
 
@@ -51,7 +56,7 @@ QString pdfinfopages(const QString &pdf)
     return {};
 }
 
-TEST(FileMenu, OpenIsRefusedWithAScoreOpenCloseMakesRoomAndThePdfOpens)
+TEST_F(FileMenu, OpenIsRefusedWithAScoreOpenCloseMakesRoomAndThePdfOpens)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -127,7 +132,7 @@ TEST(FileMenu, OpenIsRefusedWithAScoreOpenCloseMakesRoomAndThePdfOpens)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
-TEST(FileMenu, AbcTuneImportedFromTheFileMenuIsOnThePage)
+TEST_F(FileMenu, AbcTuneImportedFromTheFileMenuIsOnThePage)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -173,9 +178,9 @@ TEST(FileMenu, AbcTuneImportedFromTheFileMenuIsOnThePage)
     QPoint at;
     EXPECT_TRUE(waitforpage(program, d, shot, page, screen, at)) << "the tune's page is not on the screen";
     ASSERT_TRUE(svtool::openscore(converted.toStdString()));
-    ASSERT_EQ(sv::thescore.stavecount, 1);
+    ASSERT_EQ(score.stavecount, 1);
     int notes = 0;
-    for (int k = 1; k <= sv::thescore.staves[1]->nobj; ++k) notes += sv::thescore.staves[1]->objects[k].typ == sv::oknote;
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) notes += score.staves[1]->objects[k].typ == sv::oknote;
     EXPECT_EQ(notes, 11) << "a scale of eight and a chord of three";
 }
 

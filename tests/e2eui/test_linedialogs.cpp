@@ -1,6 +1,7 @@
 // The real program on a virtual display: the line of a small score clicked,
 // Edit > Properties... shows the line dialog, a thicker line is chosen and
 // saved; the saved document holds the new thickness.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 #include "../tools/scoreread.h"
 #include "model/common.h"
@@ -12,8 +13,12 @@
 #include <QTemporaryDir>
 
 namespace {
+using Linedialogs = svtest::Scoretest;
+} // namespace
 
-TEST(Linedialogs, ALineMadeThickerThroughItsPropertiesIsSaved)
+namespace {
+
+TEST_F(Linedialogs, ALineMadeThickerThroughItsPropertiesIsSaved)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -24,8 +29,8 @@ TEST(Linedialogs, ALineMadeThickerThroughItsPropertiesIsSaved)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_GE(sv::thescore.staves[1]->nobj, 1);
-    const sv::Tobjectrecord line = sv::thescore.staves[1]->objects[1];
+    ASSERT_GE(score.staves[1]->nobj, 1);
+    const sv::Tobjectrecord line = score.staves[1]->objects[1];
     ASSERT_EQ(line.typ, sv::okline);
     ASSERT_EQ(line.line.ldep, 1);
 
@@ -64,8 +69,8 @@ TEST(Linedialogs, ALineMadeThickerThroughItsPropertiesIsSaved)
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_GE(sv::thescore.staves[1]->nobj, 1);
-    const sv::Tobjectrecord &now = sv::thescore.staves[1]->objects[1];
+    ASSERT_GE(score.staves[1]->nobj, 1);
+    const sv::Tobjectrecord &now = score.staves[1]->objects[1];
     EXPECT_EQ(now.typ, sv::okline);
     EXPECT_EQ(now.x, line.x);
     EXPECT_EQ(now.line.relx, line.line.relx);

@@ -2,6 +2,7 @@
 // of a copy of the example with the lyric tool are saved as syllables, a
 // lone hyphen between the syllables of a word, and a syllable whose
 // extender reaches the next note; the syllables stand under their notes.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 
 #include <vector>
+
+namespace {
+using Lyrics = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -41,7 +46,7 @@ std::vector<int> notexs(const sv::Tstaverecord &r)
     return xs;
 }
 
-TEST(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
+TEST_F(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -52,9 +57,9 @@ TEST(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const std::vector<int> notes = notexs(*sv::thescore.staves[1]);
+    const std::vector<int> notes = notexs(*score.staves[1]);
     ASSERT_GE(notes.size(), 4u);
-    ASSERT_TRUE(lyricsof(*sv::thescore.staves[1]).empty());
+    ASSERT_TRUE(lyricsof(*score.staves[1]).empty());
 
     Virtualdisplay display;
     const QString &d = display.display();
@@ -82,7 +87,7 @@ TEST(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
 
     if (qEnvironmentVariableIsSet("SV_KEEP_SCORE")) QFile::copy(score, qEnvironmentVariable("SV_KEEP_SCORE"));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const std::vector<Tlyric> lyrics = lyricsof(*sv::thescore.staves[1]);
+    const std::vector<Tlyric> lyrics = lyricsof(*score.staves[1]);
     ASSERT_EQ(lyrics.size(), 4u);
     const auto named = [&](const std::string &text) {
         for (const Tlyric &l : lyrics)
@@ -110,7 +115,7 @@ TEST(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, sung}), 0);
     const QImage after = QImage(sung).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(after.size(), page.size());
-    const int below = sv::thescore.staves[1]->sy + 16, bottom = sv::thescore.staves[2]->sy - 16;
+    const int below = score.staves[1]->sy + 16, bottom = score.staves[2]->sy - 16;
     const auto addedink = [&](int left, int right) {
         int added = 0;
         for (int y = below; y < bottom && y < page.height(); ++y)

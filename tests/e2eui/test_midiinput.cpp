@@ -2,6 +2,7 @@
 // chosen in the settings, a chord held on the keyboard and then a single
 // key are written at the cursor in the Keyboard mode, and the saved score
 // reads back with those pitches.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -21,6 +22,10 @@
 #include <vector>
 
 namespace {
+using Midiinput = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // The pitch a saved note stands for: its position under the clef and key in
 // force, with its own accidental.
@@ -30,10 +35,10 @@ int soundingpitch(const sv::Tstaverecord &r, int k)
     const uint8_t link = o.note.nalink;
     const uint8_t kind = link ? uint8_t(r.objects[link].acc.atyp + 16) : 0;
     return int(std::lround(
-        sv::pitchtomidinote(o.note.p, sv::clefat(sv::thescore, 1, o.x).clef, sv::keysigat(sv::thescore, 1, o.x).ks, kind, 0, 0)));
+        sv::pitchtomidinote(o.note.p, sv::clefat(score, 1, o.x).clef, sv::keysigat(score, 1, o.x).ks, kind, 0, 0)));
 }
 
-TEST(Midiinput, HeldChordThenANoteAreWrittenAndSaved)
+TEST_F(Midiinput, HeldChordThenANoteAreWrittenAndSaved)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -85,7 +90,7 @@ TEST(Midiinput, HeldChordThenANoteAreWrittenAndSaved)
     auto notes = [&] {
         std::map<int, std::vector<int>> columns;
         if (!QFileInfo::exists(saved) || !svtool::openscore(saved.toStdString())) return columns;
-        const sv::Tstaverecord &r = *sv::thescore.staves[1];
+        const sv::Tstaverecord &r = *score.staves[1];
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == sv::oknote && !r.objects[k].note.rest)
                 columns[r.objects[k].x].push_back(soundingpitch(r, k));

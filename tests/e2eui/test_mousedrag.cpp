@@ -1,6 +1,7 @@
 // The real program on a virtual display, driven by the mouse: a note of
 // the example score dragged to the right leaves its old place on the screen
 // and stands at the new one.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -16,13 +17,17 @@
 #include <cstdio>
 
 namespace {
+using Mousedrag = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // A filled note head of the first page that no beam ties to its
 // neighbours, in a space between lines: its stave, index and head point.
 bool freenote(uint16_t &stave, int &k, QPoint &head)
 {
-    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) {
-        const sv::Tstaverecord &r = *sv::thescore.staves[s];
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        const sv::Tstaverecord &r = *score.staves[s];
         if (r.pagen != 1) continue;
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
@@ -31,7 +36,7 @@ bool freenote(uint16_t &stave, int &k, QPoint &head)
                 continue;
             stave = s;
             k = i;
-            head = QPoint(sv::noteheadx(sv::thescore, s, i), o.y);
+            head = QPoint(sv::noteheadx(score, s, i), o.y);
             return true;
         }
     }
@@ -50,7 +55,7 @@ QPoint paperrun(const QImage &screen, QPoint p)
     return QPoint(first, last);
 }
 
-TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
+TEST_F(Mousedrag, DraggedNoteMovesOnTheScreen)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -124,27 +129,27 @@ TEST(Mousedrag, DraggedNoteMovesOnTheScreen)
 // shows it.
 QPoint endnote(uint16_t s, bool last)
 {
-    const sv::Tstaverecord &r = *sv::thescore.staves[s];
+    const sv::Tstaverecord &r = *score.staves[s];
     int found = 0;
     for (int i = 1; i <= r.nobj; ++i) {
         const sv::Tobjectrecord &o = r.objects[i];
         if (o.typ != sv::oknote || o.note.rest) continue;
         if (!found || (last ? o.x > r.objects[found].x : o.x < r.objects[found].x)) found = i;
     }
-    return found ? QPoint(sv::noteheadx(sv::thescore, s, found), r.objects[found].y) : QPoint(-1, -1);
+    return found ? QPoint(sv::noteheadx(score, s, found), r.objects[found].y) : QPoint(-1, -1);
 }
 
 int curves(uint16_t s)
 {
     int n = 0;
-    for (int i = 1; i <= sv::thescore.staves[s]->nobj; ++i) n += sv::thescore.staves[s]->objects[i].typ == sv::okcurve;
+    for (int i = 1; i <= score.staves[s]->nobj; ++i) n += score.staves[s]->objects[i].typ == sv::okcurve;
     return n;
 }
 
 // A slur drawn with the curve tool (F12) from the last note of the first
 // system to the first note of the next, the lower stave of the first
 // system between: saved as two halves, each on its own system.
-TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
+TEST_F(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -154,7 +159,7 @@ TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::thescore.stavecount, 4);
+    ASSERT_EQ(score.stavecount, 4);
     const QPoint from = endnote(1, true), to = endnote(3, false);
     ASSERT_GE(from.x(), 0);
     ASSERT_GE(to.x(), 0);
@@ -175,7 +180,7 @@ TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     ASSERT_TRUE(clickat(QPoint(to.x() + 100, to.y() + 60), "3"));
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
-    ASSERT_TRUE(waitfor([&] { return svtool::openscore(score.toStdString()) && sv::thescore.stavecount == 4 && curves(1) > 0; }))
+    ASSERT_TRUE(waitfor([&] { return svtool::openscore(score.toStdString()) && score.stavecount == 4 && curves(1) > 0; }))
         << "no curve saved";
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
@@ -184,7 +189,7 @@ TEST(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     EXPECT_EQ(curves(2) + curves(4), 0);
     for (const uint16_t s : {uint16_t(1), uint16_t(3)}) {
-        const sv::Tstaverecord &r = *sv::thescore.staves[s];
+        const sv::Tstaverecord &r = *score.staves[s];
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
             if (o.typ != sv::okcurve) continue;

@@ -1,5 +1,6 @@
 // The real program on a virtual display: Neaten whole score from its Tools
 // menu shortcut keeps the music of every stave.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -16,6 +17,10 @@
 #include <vector>
 
 namespace {
+using Neatencheck = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // The notes and rests of each stave in time order: position, length, dots
 // and whether a rest; x is left out, which is what neatening changes.
@@ -24,8 +29,8 @@ using Tmusic = std::vector<std::vector<std::tuple<int, int, int, bool>>>;
 Tmusic musicofstaves()
 {
     Tmusic music;
-    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) {
-        const sv::Tstaverecord &r = *sv::thescore.staves[s];
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
+        const sv::Tstaverecord &r = *score.staves[s];
         std::vector<std::pair<int, std::tuple<int, int, int, bool>>> notes;
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
@@ -41,12 +46,12 @@ Tmusic musicofstaves()
 std::vector<int> xsofstaves()
 {
     std::vector<int> xs;
-    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s)
-        for (int i = 1; i <= sv::thescore.staves[s]->nobj; ++i) xs.push_back(sv::thescore.staves[s]->objects[i].x);
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        for (int i = 1; i <= score.staves[s]->nobj; ++i) xs.push_back(score.staves[s]->objects[i].x);
     return xs;
 }
 
-TEST(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
+TEST_F(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

@@ -1,5 +1,6 @@
 // The real program on a virtual display: a tune typed into a new score from
 // the keyboard, saved through the file dialog, is in the file as typed.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -16,6 +17,10 @@
 #include <vector>
 
 namespace {
+using Newscore = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // Starts the program with no score and chooses File | New; false when any
 // step failed.
@@ -25,7 +30,7 @@ bool startandchoosenew(QProcess &program, const QString &d, const QString &home)
            focusframe(d) && presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("n")});
 }
 
-TEST(Newscore, TypedTuneIsSavedAsTyped)
+TEST_F(Newscore, TypedTuneIsSavedAsTyped)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -69,8 +74,8 @@ TEST(Newscore, TypedTuneIsSavedAsTyped)
     EXPECT_EQ(program.exitCode(), 0);
 
     ASSERT_TRUE(svtool::openscore(saved.toStdString()));
-    ASSERT_EQ(sv::thescore.stavecount, 1);
-    const sv::Tstaverecord &st = *sv::thescore.staves[1];
+    ASSERT_EQ(score.stavecount, 1);
+    const sv::Tstaverecord &st = *score.staves[1];
     // Pitches as stave positions (0 the middle line): each letter is the
     // nearest such note to the one before, the rest's line standing for it.
     struct Expected {
@@ -111,17 +116,17 @@ QString homewithquartet(QTemporaryDir &home)
     const QString folder = home.path() + QStringLiteral("/data/Tollanby Software/Scorevane/TEMPLATE");
     QDir().mkpath(folder);
     sv::resetscore();
-    sv::createstavezero(sv::thescore);
+    sv::createstavezero(score);
     const char *names[] = {"Violin I", "Violin II", "Viola", "Cello"};
     for (int i = 0; i < 4; ++i) {
-        sv::Tstaverecord *st = sv::appendstave(sv::thescore);
-        sv::initnewstave(sv::thescore, *st, 67 + 60 * i, 25, 700, 1);
+        sv::Tstaverecord *st = sv::appendstave(score);
+        sv::initnewstave(score, *st, 67 + 60 * i, 25, 700, 1);
         st->sname = names[i];
         st->join = i < 3;
     }
-    sv::thescore.scoreoptions.description = "String quartet";
+    score.scoreoptions.description = "String quartet";
     const QString path = folder + QStringLiteral("/quartet.svt");
-    sv::writescorefile(path.toStdString(), 0, sv::thescore.stavecount, false, true, false, -1);
+    sv::writescorefile(path.toStdString(), 0, score.stavecount, false, true, false, -1);
     sv::resetscore();
     return path;
 }
@@ -152,7 +157,7 @@ void saveandexit(QProcess &program, const QString &d, const QString &saved)
 
 // Above the first level File | New asks the stave size first (the test above
 // shows that the first level is not asked).
-TEST(Newscore, AboveTheFirstLevelAsksTheStaveSize)
+TEST_F(Newscore, AboveTheFirstLevelAsksTheStaveSize)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -177,17 +182,17 @@ TEST(Newscore, AboveTheFirstLevelAsksTheStaveSize)
     saveandexit(program, d, saved);
 
     ASSERT_TRUE(svtool::openscore(saved.toStdString()));
-    EXPECT_NEAR(sv::thescore.stavescale, 0.36, 0.001) << "the size chosen";
+    EXPECT_NEAR(score.stavescale, 0.36, 0.001) << "the size chosen";
 }
 
 std::vector<std::string> stavenames()
 {
     std::vector<std::string> names;
-    for (uint32_t s = 1; s <= sv::thescore.stavecount; ++s) names.push_back(sv::thescore.staves[s]->sname.str());
+    for (uint32_t s = 1; s <= score.stavecount; ++s) names.push_back(score.staves[s]->sname.str());
     return names;
 }
 
-TEST(Newscore, FromTheWizardGivesTheStavesBuilt)
+TEST_F(Newscore, FromTheWizardGivesTheStavesBuilt)
 {
     QTemporaryDir home;
     ASSERT_FALSE(pastfirstruns(home.path()).empty());
@@ -219,13 +224,13 @@ TEST(Newscore, FromTheWizardGivesTheStavesBuilt)
 
     ASSERT_TRUE(svtool::openscore(saved.toStdString()));
     EXPECT_EQ(stavenames(), (std::vector<std::string>{"Stave 1", "Bass"}));
-    ASSERT_EQ(sv::thescore.stavecount, 2);
-    EXPECT_TRUE(sv::thescore.staves[1]->join);
-    EXPECT_FALSE(sv::thescore.staves[2]->join);
-    EXPECT_TRUE(sv::thescore.staves[1]->showbn);
+    ASSERT_EQ(score.stavecount, 2);
+    EXPECT_TRUE(score.staves[1]->join);
+    EXPECT_FALSE(score.staves[2]->join);
+    EXPECT_TRUE(score.staves[1]->showbn);
 }
 
-TEST(Newscore, FromATemplateGivesItsStaves)
+TEST_F(Newscore, FromATemplateGivesItsStaves)
 {
     QTemporaryDir home;
     ASSERT_FALSE(pastfirstruns(home.path()).empty());
@@ -247,7 +252,7 @@ TEST(Newscore, FromATemplateGivesItsStaves)
     EXPECT_EQ(stavenames(), (std::vector<std::string>{"Violin I", "Violin II", "Viola", "Cello"}));
 }
 
-TEST(Newscore, FirstStartSetsUpTheLibrary)
+TEST_F(Newscore, FirstStartSetsUpTheLibrary)
 {
     QTemporaryDir home;
     ASSERT_FALSE(pastfirstruns(home.path()).empty());

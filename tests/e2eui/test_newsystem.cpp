@@ -1,5 +1,6 @@
 // The real program on a virtual display: Ctrl+N appends one system, a copy
 // of the last one, and the saved file holds it.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -12,8 +13,12 @@
 #include <QTemporaryDir>
 
 namespace {
+using Newsystem = svtest::Scoretest;
+} // namespace
 
-TEST(Newsystem, CtrlNAppendsOneSystem)
+namespace {
+
+TEST_F(Newsystem, CtrlNAppendsOneSystem)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -24,8 +29,8 @@ TEST(Newsystem, CtrlNAppendsOneSystem)
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     uint16_t first = 0, last = 0;
-    sv::systemextent(sv::thescore, sv::thescore.stavecount, first, last);
-    const int staves = sv::thescore.stavecount, lastsystem = last - first + 1;
+    sv::systemextent(score, score.stavecount, first, last);
+    const int staves = score.stavecount, lastsystem = last - first + 1;
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page, false), QString());
@@ -37,7 +42,7 @@ TEST(Newsystem, CtrlNAppendsOneSystem)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(sv::thescore.stavecount, staves + lastsystem);
+    EXPECT_EQ(score.stavecount, staves + lastsystem);
 }
 
 } // namespace

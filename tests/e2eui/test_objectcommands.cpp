@@ -1,6 +1,7 @@
 // The real program on a virtual display: the note under the pointer takes a
 // quarter sharp from the Add menu; deleted with the Delete key and brought
 // back by Undo, it is saved with its accidental.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -13,13 +14,17 @@
 #include <QTemporaryDir>
 
 namespace {
+using Objectcommands = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // A note head on the first page below the first stave, free of beams and
 // accidentals and in a space.
 bool freenote(uint16_t &stave, int &x, int &p, QPoint &head)
 {
-    for (uint16_t s = 2; s <= sv::thescore.stavecount; ++s) {
-        const sv::Tstaverecord &r = *sv::thescore.staves[s];
+    for (uint16_t s = 2; s <= score.stavecount; ++s) {
+        const sv::Tstaverecord &r = *score.staves[s];
         if (r.pagen != 1) continue;
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
@@ -59,7 +64,7 @@ bool changedaround(const QImage &a, const QImage &b, QPoint centre, int reach)
     return false;
 }
 
-TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
+TEST_F(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -71,7 +76,7 @@ TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     int x = 0, p = 0;
     QPoint head;
     ASSERT_TRUE(freenote(s, x, p, head)) << "the example has no free note below its first stave";
-    ASSERT_EQ(accidentalof(*sv::thescore.staves[s], x, p), 127);
+    ASSERT_EQ(accidentalof(*score.staves[s], x, p), 127);
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
@@ -95,8 +100,8 @@ TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(accidentalof(*sv::thescore.staves[s], x, p), 3) << "the note has a quarter sharp";
-    const int withaccidental = sv::thescore.staves[s]->nobj;
+    EXPECT_EQ(accidentalof(*score.staves[s], x, p), 3) << "the note has a quarter sharp";
+    const int withaccidental = score.staves[s]->nobj;
 
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"Delete"}));
@@ -104,8 +109,8 @@ TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(accidentalof(*sv::thescore.staves[s], x, p), -127) << "the note is gone";
-    EXPECT_EQ(sv::thescore.staves[s]->nobj, withaccidental - 2) << "with its accidental";
+    EXPECT_EQ(accidentalof(*score.staves[s], x, p), -127) << "the note is gone";
+    EXPECT_EQ(score.staves[s]->nobj, withaccidental - 2) << "with its accidental";
 
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"ctrl+z"}));
@@ -115,8 +120,8 @@ TEST(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(accidentalof(*sv::thescore.staves[s], x, p), 3) << "Undo brought the note back with its quarter sharp";
-    EXPECT_EQ(sv::thescore.staves[s]->nobj, withaccidental);
+    EXPECT_EQ(accidentalof(*score.staves[s], x, p), 3) << "Undo brought the note back with its quarter sharp";
+    EXPECT_EQ(score.staves[s]->nobj, withaccidental);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The real program on a virtual display: a right click on a clef opens the
 // clef's menu, and its last item puts an octave sign on the clef, which the
 // saved file holds.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -12,6 +13,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+namespace {
+using Objectmenus = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -26,7 +31,7 @@ int redpixels(const QImage &screen, const QRect &r)
     return n;
 }
 
-TEST(Objectmenus, TheClefMenusLastItemPutsAnOctaveSignOnTheClef)
+TEST_F(Objectmenus, TheClefMenusLastItemPutsAnOctaveSignOnTheClef)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -39,17 +44,17 @@ TEST(Objectmenus, TheClefMenusLastItemPutsAnOctaveSignOnTheClef)
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     int k = 0;
-    for (int i = 1; i <= sv::thescore.staves[1]->nobj && !k; ++i)
-        if (sv::thescore.staves[1]->objects[i].typ == sv::okclef) k = i;
+    for (int i = 1; i <= score.staves[1]->nobj && !k; ++i)
+        if (score.staves[1]->objects[i].typ == sv::okclef) k = i;
     ASSERT_GT(k, 0);
-    const sv::Tobjectrecord was = sv::thescore.staves[1]->objects[k];
+    const sv::Tobjectrecord was = score.staves[1]->objects[k];
     ASSERT_FALSE(was.clef.up8 || was.clef.dn8);
     // A point of the page where the program picks the clef.
-    sv::thesession.currentstave = 1;
+    session.currentstave = 1;
     QPoint point;
     for (int dy = 0; dy <= 24 && point.isNull(); dy += 2)
         for (int dx = 0; dx <= 12 && point.isNull(); dx += 2)
-            if (sv::pickobject(sv::thescore, sv::thesession.currentstave, {was.x + dx, was.y + dy}, true) == k) point = QPoint(was.x + dx, was.y + dy);
+            if (sv::pickobject(score, session.currentstave, {was.x + dx, was.y + dy}, true) == k) point = QPoint(was.x + dx, was.y + dy);
     ASSERT_FALSE(point.isNull()) << "no point picks the clef";
 
     Scoresession session;
@@ -79,7 +84,7 @@ TEST(Objectmenus, TheClefMenusLastItemPutsAnOctaveSignOnTheClef)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const sv::Tobjectrecord &after = sv::thescore.staves[1]->objects[k];
+    const sv::Tobjectrecord &after = score.staves[1]->objects[k];
     EXPECT_EQ(after.typ, sv::okclef);
     EXPECT_TRUE(after.clef.up8);
     EXPECT_FALSE(after.clef.dn8);

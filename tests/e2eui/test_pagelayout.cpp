@@ -1,6 +1,7 @@
 // The real program on a virtual display: a paper size chosen in the Page
 // Layout dialog is saved with the score, and a PDF of the saved score is on
 // that paper.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -14,8 +15,12 @@
 #include <cmath>
 
 namespace {
+using Pagelayout = svtest::Scoretest;
+} // namespace
 
-TEST(Pagelayout, USLetterChosenInTheDialogIsSavedAndReachesThePdf)
+namespace {
+
+TEST_F(Pagelayout, USLetterChosenInTheDialogIsSavedAndReachesThePdf)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -24,7 +29,7 @@ TEST(Pagelayout, USLetterChosenInTheDialogIsSavedAndReachesThePdf)
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_NEAR(sv::thescore.pagesetup.width, 8.27, 1e-9) << "the example is on A4";
+    ASSERT_NEAR(score.pagesetup.width, 8.27, 1e-9) << "the example is on A4";
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
@@ -48,9 +53,9 @@ TEST(Pagelayout, USLetterChosenInTheDialogIsSavedAndReachesThePdf)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_DOUBLE_EQ(sv::thescore.pagesetup.width, 8.5);
-    EXPECT_DOUBLE_EQ(sv::thescore.pagesetup.height, 11);
-    EXPECT_DOUBLE_EQ(sv::thescore.pagesetup.leftm, 0.6) << "the margins stay";
+    EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5);
+    EXPECT_DOUBLE_EQ(score.pagesetup.height, 11);
+    EXPECT_DOUBLE_EQ(score.pagesetup.leftm, 0.6) << "the margins stay";
 
     const QString pdf = home.path() + QStringLiteral("/tune.pdf");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVPDF), {score, pdf}), 0);

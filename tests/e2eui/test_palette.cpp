@@ -1,6 +1,7 @@
 // The real program on a virtual display: a symbol chosen in the palette
 // (Ctrl+F12) with one click and placed with a click on the page is drawn
 // there at once and saved with its number, on the stave it was placed by.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+namespace {
+using Palette = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -75,7 +80,7 @@ bool choosefrompalette(const QString &d, const QString &shot, const QImage &glyp
            xdotool(d, {"click", "1"}) && waitfor([&] { return !windowshown(d, QStringLiteral("^Select Symbol$")); });
 }
 
-TEST(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
+TEST_F(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
 {
     constexpr uint8_t piano = 139;
     QTemporaryDir home;
@@ -87,7 +92,7 @@ TEST(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
     const QImage glyph = sv::bitmapresource(sv::symbolbitmapname(piano));
     ASSERT_FALSE(glyph.isNull()) << "no picture of the p";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const int stavey = sv::thescore.staves[1]->sy;
+    const int stavey = score.staves[1]->sy;
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
@@ -111,9 +116,9 @@ TEST(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     int found = 0;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s)
-        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = score.staves[s]->objects[k];
             if (o.typ != sv::oksymbol) continue;
             std::printf("stave %d object %d: symbol %d at (%d, %d); clicked at (%d, %d)\n", s, k, o.sy, o.x,
                         int(o.y), spot.x(), spot.y());
@@ -122,7 +127,7 @@ TEST(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
     EXPECT_EQ(found, 1) << "no p saved where it was placed";
 }
 
-TEST(Palette, APClickedUnderTheVoiceBelongsToTheVoiceWhereverTheInsertionPointIs)
+TEST_F(Palette, APClickedUnderTheVoiceBelongsToTheVoiceWhereverTheInsertionPointIs)
 {
     constexpr uint8_t piano = 139;
     constexpr int voice = 150, lefthand = 340;
@@ -160,9 +165,9 @@ TEST(Palette, APClickedUnderTheVoiceBelongsToTheVoiceWhereverTheInsertionPointIs
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*song\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     int found = 0;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s)
-        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = score.staves[s]->objects[k];
             if (o.typ != sv::oksymbol || o.sy != piano) continue;
             ++found;
             EXPECT_EQ(s, 1) << "the p is stored on stave " << s << " at (" << o.x << ", " << o.y << ")";

@@ -2,6 +2,7 @@
 // its end on a voice-and-piano song whose piano staves have two names. The
 // parts are written; the open score is as it was saved and not modified:
 // saved again, it reads back the same, line for line.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -18,6 +19,10 @@
 #include <QTemporaryDir>
 
 namespace {
+using Partextraction = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // The saved document, read as the program reads it and written plainly
 // (the program may save it scrambled), but for the lines that tell the time
@@ -25,7 +30,7 @@ namespace {
 QByteArray savedscore(const QString &file)
 {
     if (!QFile::exists(file) || !svtool::openscore(file.toStdString())) return {};
-    const std::string text = sv::writescoretext(file.toStdString(), 0, sv::thescore.stavecount, false, false, -1);
+    const std::string text = sv::writescoretext(file.toStdString(), 0, score.stavecount, false, false, -1);
     QByteArray out;
     for (const QByteArray &line : QByteArray::fromStdString(text).split('\n'))
         if (!line.contains(" datestamp ") && !line.contains(" memory ")) out += line + '\n';
@@ -50,7 +55,7 @@ int filesnamed(const QString &folder, const QString &name)
     return n;
 }
 
-TEST(Partextraction, TheOpenScoreStaysAsSavedAndUnmodified)
+TEST_F(Partextraction, TheOpenScoreStaysAsSavedAndUnmodified)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

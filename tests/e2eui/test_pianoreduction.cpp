@@ -1,6 +1,7 @@
 // The real program on a virtual display: Tools > Choir to piano reduction
 // on a choir whose staves have different clefs. The piano staves sound every
 // pitch the choir sings, at its time, and the lower piano stave has a clef.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -15,6 +16,10 @@
 #include <map>
 #include <set>
 #include <utility>
+
+namespace {
+using Pianoreduction = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -37,7 +42,7 @@ bool hasclef(const sv::Tstaverecord &r)
     return false;
 }
 
-TEST(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
+TEST_F(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -45,13 +50,13 @@ TEST(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     // stave with the soprano's treble clef.
     const QString score = home.path() + QStringLiteral("/choir.SVQ");
     ASSERT_TRUE(svtool::openscore(SV_FIXTURES "/satb-treble-tenor-plain.svq"));
-    ASSERT_EQ(sv::thescore.stavecount, 4);
+    ASSERT_EQ(score.stavecount, 4);
     for (int s : {2, 3}) {
-        ASSERT_EQ(sv::thescore.staves[s]->objects[1].typ, sv::okclef);
-        sv::thescore.staves[s]->objects[1].clef.clef = sv::clefbass;
-        sv::computestaveextents(sv::thescore, *sv::thescore.staves[s]);
+        ASSERT_EQ(score.staves[s]->objects[1].typ, sv::okclef);
+        score.staves[s]->objects[1].clef.clef = sv::clefbass;
+        sv::computestaveextents(score, *score.staves[s]);
     }
-    sv::writescorefile(score.toStdString(), 0, sv::thescore.stavecount, false, false, false, -1);
+    sv::writescorefile(score.toStdString(), 0, score.stavecount, false, false, false, -1);
     const std::map<int, Tnotes> choir = playednotes(score, home.path() + QStringLiteral("/choir.mid"));
     ASSERT_EQ(choir.size(), 4u) << "a track for each voice";
     Tnotes sung;
@@ -76,9 +81,9 @@ TEST(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*choir\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::thescore.stavecount, 6);
-    EXPECT_TRUE(hasclef(*sv::thescore.staves[5]));
-    EXPECT_TRUE(hasclef(*sv::thescore.staves[6])) << "the lower piano stave has no clef";
+    ASSERT_EQ(score.stavecount, 6);
+    EXPECT_TRUE(hasclef(*score.staves[5]));
+    EXPECT_TRUE(hasclef(*score.staves[6])) << "the lower piano stave has no clef";
     // The choir's tracks come first and are as they were; the piano's follow.
     std::map<int, Tnotes> all = playednotes(score, home.path() + QStringLiteral("/all.mid"));
     Tnotes piano;

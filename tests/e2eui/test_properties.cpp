@@ -1,6 +1,7 @@
 // The real program on a virtual display: a note of the example clicked,
 // Edit > Properties..., its length changed in the note dialog, OK, saved;
 // the saved document differs from the example in that note's length only.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 #include "../tools/scoreread.h"
 #include "documents/readwrite.h"
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace {
+using Properties = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // The document read as the program reads it and written out as plain text,
 // one line per entry, the save time and the machine's memory left out.
@@ -25,7 +30,7 @@ std::vector<std::string> documentlines(const QString &file)
 {
     std::vector<std::string> lines;
     if (!svtool::openscore(file.toStdString())) return lines;
-    std::istringstream in(sv::writescoretext("x.svq", 0, sv::thescore.stavecount, false, false, -1));
+    std::istringstream in(sv::writescoretext("x.svq", 0, score.stavecount, false, false, -1));
     std::string line;
     while (std::getline(in, line))
         if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -36,13 +41,13 @@ std::vector<std::string> documentlines(const QString &file)
 // The first note (not a rest) of stave 1 longer than a breve: its index.
 int firstnote()
 {
-    const sv::Tstaverecord &r = *sv::thescore.staves[1];
+    const sv::Tstaverecord &r = *score.staves[1];
     for (int i = 1; i <= r.nobj; ++i)
         if (r.objects[i].typ == sv::oknote && !r.objects[i].note.rest && r.objects[i].note.d > 0) return i;
     return 0;
 }
 
-TEST(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
+TEST_F(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -56,7 +61,7 @@ TEST(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
     ASSERT_TRUE(svtool::openscore(original.toStdString()));
     const int k = firstnote();
     ASSERT_GT(k, 0) << "the example's first stave has no note";
-    const sv::Tobjectrecord target = sv::thescore.staves[1]->objects[k];
+    const sv::Tobjectrecord target = score.staves[1]->objects[k];
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page), QString());
@@ -103,8 +108,8 @@ TEST(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
 
     const std::vector<std::string> after = documentlines(score);
     ASSERT_EQ(after.size(), before.size()) << "objects came or went";
-    ASSERT_GE(sv::thescore.staves[1]->nobj, k);
-    const sv::Tobjectrecord &changed = sv::thescore.staves[1]->objects[k];
+    ASSERT_GE(score.staves[1]->nobj, k);
+    const sv::Tobjectrecord &changed = score.staves[1]->objects[k];
     EXPECT_EQ(changed.typ, sv::oknote);
     EXPECT_EQ(changed.x, target.x);
     EXPECT_EQ(changed.note.d, target.note.d - 1) << "the note is one value longer";

@@ -1,6 +1,7 @@
 // The real program on a virtual display: what a text typed with the text
 // tool, or a note typed on the first stave, leaves on the screen is what
 // View > Redraw page draws: no tether, no stave label taken away.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -14,8 +15,12 @@
 #include <functional>
 
 namespace {
+using Leftovers = svtest::Scoretest;
+} // namespace
 
-TEST(Leftovers, WhatATextOrANoteLeavesOnTheScreenIsWhatRedrawDraws)
+namespace {
+
+TEST_F(Leftovers, WhatATextOrANoteLeavesOnTheScreenIsWhatRedrawDraws)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -24,7 +29,7 @@ TEST(Leftovers, WhatATextOrANoteLeavesOnTheScreenIsWhatRedrawDraws)
     ASSERT_FALSE(page.isNull());
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     // Just above the top line of a stave, right of its third object.
-    const auto onstave = [](int s) { return QPoint(sv::thescore.staves[s]->objects[3].x + 60, sv::thescore.staves[s]->sy - 4); };
+    const auto onstave = [](int s) { return QPoint(score.staves[s]->objects[3].x + 60, score.staves[s]->sy - 4); };
     const QPoint third = onstave(3), first = onstave(1);
 
     Scoresession session;

@@ -2,6 +2,7 @@
 // song from the keyboard: a barline typed on the piano's lower stave, a key
 // signature chosen in the Ctrl+K dialog and a dotted chord typed note by
 // note are stored as typed.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -15,13 +16,17 @@
 #include <vector>
 
 namespace {
+using Songentry = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // The stave's objects of a kind, as the saved score holds them.
 std::vector<sv::Tobjectrecord> objectsof(int s, uint8_t kind)
 {
     std::vector<sv::Tobjectrecord> found;
-    for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k)
-        if (sv::thescore.staves[s]->objects[k].typ == kind) found.push_back(sv::thescore.staves[s]->objects[k]);
+    for (int k = 1; k <= score.staves[s]->nobj; ++k)
+        if (score.staves[s]->objects[k].typ == kind) found.push_back(score.staves[s]->objects[k]);
     return found;
 }
 
@@ -52,7 +57,7 @@ void answerifshown(const QString &d, const QString &pattern, const QStringList &
     if (waitfor([&] { return !(box = findbox(d, pattern)).isEmpty(); }, 3000, 200)) answerbox(d, pattern, keys);
 }
 
-TEST(Songentry, BarlineKeySignatureAndDottedChordAreStoredAsTyped)
+TEST_F(Songentry, BarlineKeySignatureAndDottedChordAreStoredAsTyped)
 {
     // Staves 1-3 and 4-6 are two systems of voice, piano and left hand; the
     // piano's staves share their barlines.
@@ -105,7 +110,7 @@ TEST(Songentry, BarlineKeySignatureAndDottedChordAreStoredAsTyped)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*song\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
     QThread::msleep(500);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::thescore.stavecount, 6);
+    ASSERT_EQ(score.stavecount, 6);
 
     // The barline went to the first stave of its system, which draws it
     // through the system's staves.

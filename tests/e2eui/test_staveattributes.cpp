@@ -1,6 +1,7 @@
 // The real program on a virtual display: Ctrl+[ opens the stave attributes
 // dialog on the cursor stave; a new name and a drum kit of three lines
 // reach the saved file.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -12,8 +13,12 @@
 #include <QTemporaryDir>
 
 namespace {
+using Staveattributes = svtest::Scoretest;
+} // namespace
 
-TEST(Staveattributes, TheDialogChangesTheStaveAndTheSavedFileHoldsIt)
+namespace {
+
+TEST_F(Staveattributes, TheDialogChangesTheStaveAndTheSavedFileHoldsIt)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -25,7 +30,7 @@ TEST(Staveattributes, TheDialogChangesTheStaveAndTheSavedFileHoldsIt)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_NE(sv::thescore.staves[1]->stype, 1);
+    ASSERT_NE(score.staves[1]->stype, 1);
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page, false), QString());
@@ -48,9 +53,9 @@ TEST(Staveattributes, TheDialogChangesTheStaveAndTheSavedFileHoldsIt)
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(sv::thescore.staves[1]->sname.str(), "Drums");
-    EXPECT_EQ(sv::thescore.staves[1]->stype, 1);
-    EXPECT_EQ(sv::thescore.staves[1]->lines, 3);
+    EXPECT_EQ(score.staves[1]->sname.str(), "Drums");
+    EXPECT_EQ(score.staves[1]->stype, 1);
+    EXPECT_EQ(score.staves[1]->lines, 3);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The real program on a virtual display: the Stave menu adds a stave below
 // the cursor stave and the saved file holds it; a right click on a note
 // opens the note's menu over the page, and Escape closes it.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -15,6 +16,10 @@
 #include <cstdio>
 
 namespace {
+using Stavecommands = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // Pixels that differ between two screenshots inside the rectangle.
 int changed(const QImage &a, const QImage &b, const QRect &r)
@@ -25,7 +30,7 @@ int changed(const QImage &a, const QImage &b, const QRect &r)
     return n;
 }
 
-TEST(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
+TEST_F(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -37,13 +42,13 @@ TEST(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const int staves = sv::thescore.stavecount, second = sv::thescore.staves[2]->nobj;
+    const int staves = score.stavecount, second = score.staves[2]->nobj;
     // The first note of the first stave, where its head is drawn.
     int k = 0;
-    for (int i = 1; i <= sv::thescore.staves[1]->nobj && !k; ++i)
-        if (sv::thescore.staves[1]->objects[i].typ == sv::oknote && !sv::thescore.staves[1]->objects[i].note.rest) k = i;
+    for (int i = 1; i <= score.staves[1]->nobj && !k; ++i)
+        if (score.staves[1]->objects[i].typ == sv::oknote && !score.staves[1]->objects[i].note.rest) k = i;
     ASSERT_GT(k, 0);
-    const QPoint head(sv::noteheadx(sv::thescore, 1, k), sv::thescore.staves[1]->objects[k].y);
+    const QPoint head(sv::noteheadx(score, 1, k), score.staves[1]->objects[k].y);
 
     Scoresession session;
     ASSERT_EQ(session.start(home.path(), score, page, false), QString());
@@ -89,9 +94,9 @@ TEST(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
 
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
     std::printf("menu changed %d pixels beside the note; %d staves before, %d after\n", open, staves,
-                int(sv::thescore.stavecount));
-    EXPECT_EQ(sv::thescore.stavecount, staves + 1);
-    EXPECT_EQ(sv::thescore.staves[3]->nobj, second) << "the old second stave follows the new one";
+                int(score.stavecount));
+    EXPECT_EQ(score.stavecount, staves + 1);
+    EXPECT_EQ(score.staves[3]->nobj, second) << "the old second stave follows the new one";
 }
 
 } // namespace

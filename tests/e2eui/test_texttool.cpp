@@ -1,6 +1,7 @@
 // The real program on a virtual display: in the text tool, a size picked
 // from the tool bar's list with the mouse leaves the keys to the page, so
 // what is typed next lands on the page, and Escape ends the tool.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -11,6 +12,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+namespace {
+using Texttool = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -38,13 +43,13 @@ std::vector<QPoint> toolbarlists(const QImage &screen)
 bool scoretext(const QString &path, const std::string &words)
 {
     if (!svtool::openscore(path.toStdString())) return false;
-    for (int s = 0; s <= sv::thescore.stavecount; ++s)
-        for (int k = 1; sv::thescore.staves[s] && k <= sv::thescore.staves[s]->nobj; ++k)
-            if (sv::rawobjecttext(sv::thescore, uint16_t(s), k).find(words) != std::string::npos) return true;
+    for (int s = 0; s <= score.stavecount; ++s)
+        for (int k = 1; score.staves[s] && k <= score.staves[s]->nobj; ++k)
+            if (sv::rawobjecttext(score, uint16_t(s), k).find(words) != std::string::npos) return true;
     return false;
 }
 
-TEST(Texttool, TypingAfterPickingASizeLandsOnThePage)
+TEST_F(Texttool, TypingAfterPickingASizeLandsOnThePage)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

@@ -1,6 +1,7 @@
 // The real program on a virtual display: Stave > Transpose... moves the
 // whole score up a semitone from the Transposing dialog, and the saved
 // file holds the new key signatures and notes.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -16,21 +17,25 @@
 #include <vector>
 
 namespace {
+using Transpose = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 // Key codes and note positions of the score, stave by stave.
 std::vector<int> keysandnotes()
 {
     std::vector<int> v;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s)
-        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = score.staves[s]->objects[k];
             if (o.typ == sv::okkeysig) v.push_back(100 + o.keysig.ks);
             if (o.typ == sv::oknote) v.push_back(o.note.p);
         }
     return v;
 }
 
-TEST(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
+TEST_F(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -77,12 +82,12 @@ TEST(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
 QImage drawnwith(const QString &score, std::initializer_list<uint8_t> kinds, const QString &name)
 {
     if (!svtool::openscore(score.toStdString())) return {};
-    for (int s = 1; s <= sv::thescore.stavecount; ++s)
-        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k)
-            if (std::find(kinds.begin(), kinds.end(), sv::thescore.staves[s]->objects[k].typ) == kinds.end())
-                sv::thescore.staves[s]->objects[k].typ = sv::oknothing;
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (std::find(kinds.begin(), kinds.end(), score.staves[s]->objects[k].typ) == kinds.end())
+                score.staves[s]->objects[k].typ = sv::oknothing;
     const QString doc = name + QStringLiteral(".svq"), png = name + QStringLiteral(".png");
-    sv::writescorefile(doc.toStdString(), 0, sv::thescore.stavecount, false, false, false, -1);
+    sv::writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
     if (QProcess::execute(QStringLiteral(SV_SVRENDER), {doc, png}) != 0) return {};
     return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
@@ -111,7 +116,7 @@ std::pair<int, int> sharedink(const QString &score, const QString &folder)
 
 // G major a tone up from the menu: the three sharps of A major keep clear of
 // the time signature, and so do the first notes, also after a neaten.
-TEST(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
+TEST_F(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -120,8 +125,8 @@ TEST(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
     ASSERT_FALSE(page.isNull());
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(sv::thescore.staves[1]->objects[2].typ, sv::okkeysig);
-    ASSERT_EQ(sv::thescore.staves[1]->objects[2].keysig.ks, 1) << "the example is in G major";
+    ASSERT_EQ(score.staves[1]->objects[2].typ, sv::okkeysig);
+    ASSERT_EQ(score.staves[1]->objects[2].keysig.ks, 1) << "the example is in G major";
     EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "apart before";
 
     Scoresession session;
@@ -141,7 +146,7 @@ TEST(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
     ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(sv::thescore.staves[1]->objects[2].keysig.ks, 3) << "A major";
+    EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 3) << "A major";
     EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "(key and time, time and notes) transposed";
 
     ASSERT_TRUE(focuswindow(d, window));

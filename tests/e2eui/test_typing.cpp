@@ -2,6 +2,7 @@
 // the default settings never overprints, and Redraw page finds nothing stale
 // on the page the typing left, which is the score as the page renderer
 // draws it with the edit cursor standing beside the music.
+#include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
@@ -19,6 +20,10 @@
 #include <vector>
 
 namespace {
+using Typing = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 QImage render(const QString &score, const QString &png)
 {
@@ -31,14 +36,14 @@ QImage render(const QString &score, const QString &png)
 // page renderer.
 std::vector<std::pair<int, int>> columnspans(const QString &folder)
 {
-    sv::Tstaverecord &r = *sv::thescore.staves[1];
+    sv::Tstaverecord &r = *score.staves[1];
     const auto kept = std::make_unique<sv::Tstaverecord>(r);
     auto drawn = [&](auto wanted, const QString &name) {
         r = *kept;
         for (int k = 1; k <= r.nobj; ++k)
             if (!wanted(k)) r.objects[k].typ = sv::oknothing;
         const QString file = folder + QStringLiteral("/") + name;
-        sv::writescorefile((file + QStringLiteral(".svq")).toStdString(), 0, sv::thescore.stavecount, false, false, false, -1);
+        sv::writescorefile((file + QStringLiteral(".svq")).toStdString(), 0, score.stavecount, false, false, false, -1);
         return render(file + QStringLiteral(".svq"), file + QStringLiteral(".png"));
     };
     const QImage lines = drawn([](int) { return false; }, QStringLiteral("lines"));
@@ -73,7 +78,7 @@ std::vector<std::pair<int, int>> columnspans(const QString &folder)
     return spans;
 }
 
-TEST(Typing, TypedColumnsStayApartAndRedrawFindsNothingStale)
+TEST_F(Typing, TypedColumnsStayApartAndRedrawFindsNothingStale)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -119,8 +124,8 @@ TEST(Typing, TypedColumnsStayApartAndRedrawFindsNothingStale)
     // the renderer's page but for the one cursor mark, an I-beam 28 units wide
     // and its pen.
     ASSERT_TRUE(svtool::openscore(saved.toStdString()));
-    ASSERT_EQ(sv::thescore.stavecount, 1);
-    const int top = sv::thescore.staves[1]->sy - 30;
+    ASSERT_EQ(score.stavecount, 1);
+    const int top = score.staves[1]->sy - 30;
     const QImage page = render(saved, home.path() + QStringLiteral("/page.png"));
     ASSERT_FALSE(page.isNull());
     QPoint at;

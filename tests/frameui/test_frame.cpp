@@ -1,6 +1,7 @@
 // The frame: start-up and closing with the settings they read and write,
 // the command-line file and crash recovery, the file history, the status
 // line and the page tabs.
+#include "../support/scoretest.h"
 #include "frame/mainform.h"
 
 #include "../support/scriptedhooks.h"
@@ -55,10 +56,14 @@
 #include <unistd.h>
 
 namespace {
+using Frameversion = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
-class Frame : public ::testing::Test {
+class Frame : public svtest::Scoretest {
 protected:
     QTemporaryDir home;
     QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
@@ -77,14 +82,14 @@ protected:
                         library() + QLatin1String(name));
         initpresets();
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetmydialoglib();
         resetterminology();
         resetscorewindowstate();
         resetdrawstate();
-        initscoreoptions(thescore.scoreoptions);
+        initscoreoptions(score.scoreoptions);
         hooks = std::make_unique<svtest::Scriptedhooks>();
     }
     void TearDown() override
@@ -232,20 +237,20 @@ TEST_F(Frame, InstrumentGroupsAreReadAtStartAndWrittenAtClose)
         std::ofstream out(groups.toStdString(), std::ios::binary);
         out << "140\xa6" "Brass\xa6" "57,0,100\n";
     }
-    for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
+    for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
     {
         TMainForm form({});
         form.FormActivate();
-        EXPECT_EQ(thescore.stavegroups[140].name.str(), "Brass");
-        EXPECT_EQ(thescore.stavegroups[140].members[1].instrument, 57);
-        thescore.stavegroups[141].name = "Horns";
-        thescore.stavegroups[141].members[1] = Tgroupmember{61, -12, 90};
+        EXPECT_EQ(score.stavegroups[140].name.str(), "Brass");
+        EXPECT_EQ(score.stavegroups[140].members[1].instrument, 57);
+        score.stavegroups[141].name = "Horns";
+        score.stavegroups[141].members[1] = Tgroupmember{61, -12, 90};
         form.FormClose();
     }
     std::ifstream in(groups.toStdString(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "140\xa6" "Brass\xa6" "57,0,100\r\n141\xa6" "Horns\xa6" "61,-12,90\r\n");
-    for (Tstavegroup &g : thescore.stavegroups.items) g = Tstavegroup{};
+    for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
 }
 
 TEST_F(Frame, DebugLettersAreReadUpperCasedAndWrittenInOrder)
@@ -358,7 +363,7 @@ TEST_F(Frame, CrashRecoveryOpensTheBackupAsAModifiedNewScore)
             EXPECT_FALSE(isnewscore);
             // Still so once the window has read the score: nothing is lost by closing it.
             ASSERT_TRUE(waitloaded(form.scorechild()));
-            EXPECT_GT(thescore.stavecount, 0);
+            EXPECT_GT(score.stavecount, 0);
             EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1 (modified)"));
             EXPECT_TRUE(form.scorechild()->modified);
             EXPECT_TRUE(std::filesystem::exists(autosave)) << "the crash copy stays until the score is saved";
@@ -504,7 +509,7 @@ TEST_F(Frame, NewFromTheScoreWindowAndOpenAfterIt)
     EXPECT_EQ(form.scorechild()->windowTitle(), file);
     ASSERT_TRUE(waitloaded(form.scorechild()));
     EXPECT_FALSE(isnewscore);
-    EXPECT_EQ(thescore.stavecount, 4);
+    EXPECT_EQ(score.stavecount, 4);
 }
 
 // A key that two live actions of one window share does nothing at all, so
@@ -683,7 +688,7 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
 void buildsixstaves()
 {
     for (int s = 1; s <= 6; ++s) {
-        Tstaverecord *r = appendstave(thescore);
+        Tstaverecord *r = appendstave(score);
         r->sy = 100 * s;
         r->minx = 10;
         r->maxx = 1000;
@@ -691,47 +696,47 @@ void buildsixstaves()
         r->join = s % 2 == 1;
         r->pagen = s <= 4 ? 1 : 2;
     }
-    thescore.staves[1]->nobj = 12;
-    thescore.staves[0]->nobj = 3;
-    thescore.scorepagecount = 2;
-    thesession.currentstave = 1;
+    score.staves[1]->nobj = 12;
+    score.staves[0]->nobj = 3;
+    score.scorepagecount = 2;
+    session.currentstave = 1;
 }
 
 TEST_F(Frame, StatusLineTexts)
 {
     buildsixstaves();
-    EXPECT_EQ(cp1252toutf8(statuslinetext(thedocument, thesession, 1)), "Page 1 of 2 • System 1 of 3 • Stave 1 of 6:  12 objects.");
+    EXPECT_EQ(cp1252toutf8(statuslinetext(doc, session, 1)), "Page 1 of 2 • System 1 of 3 • Stave 1 of 6:  12 objects.");
     language = 1;
-    thesession.currentstave = 6;
-    EXPECT_EQ(cp1252toutf8(statuslinetext(thedocument, thesession, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
-    thesession.currentstave = 0;
-    EXPECT_EQ(statuslinetext(thedocument, thesession, 0), "Header/Footer screen. 3 objects.");
-    thesession.editmode = empreview;
-    EXPECT_EQ(statuslinetext(thedocument, thesession, 0), "");
-    thesession.editmode = emmusic;
-    EXPECT_EQ(targetstatustext(thescore, 5), "Copy to: Page 2 of 2 System 3 of 3   Stave 5 of 6");
+    session.currentstave = 6;
+    EXPECT_EQ(cp1252toutf8(statuslinetext(doc, session, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
+    session.currentstave = 0;
+    EXPECT_EQ(statuslinetext(doc, session, 0), "Header/Footer screen. 3 objects.");
+    session.editmode = empreview;
+    EXPECT_EQ(statuslinetext(doc, session, 0), "");
+    session.editmode = emmusic;
+    EXPECT_EQ(targetstatustext(score, 5), "Copy to: Page 2 of 2 System 3 of 3   Stave 5 of 6");
     // Both texts read the score they are handed, not the open one.
     Tdocument otherdocument;
     Tscore &other = otherdocument.score;
-    other.stavecount = thescore.stavecount;
-    for (uint16_t s = 0; s <= thescore.stavecount; ++s) other.staves[s] = std::make_unique<Tstaverecord>(*thescore.staves[s]);
+    other.stavecount = score.stavecount;
+    for (uint16_t s = 0; s <= score.stavecount; ++s) other.staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
     other.scorepagecount = 9;
     other.staves[5]->pagen = 7;
     other.staves[6]->nobj = 4;
     EXPECT_EQ(targetstatustext(other, 5), "Copy to: Page 7 of 9 System 3 of 3   Stave 5 of 6");
-    thesession.currentstave = 6;
-    EXPECT_EQ(cp1252toutf8(statuslinetext(otherdocument, thesession, 2)),
+    session.currentstave = 6;
+    EXPECT_EQ(cp1252toutf8(statuslinetext(otherdocument, session, 2)),
               "Page 2 of 9 • System 3 of 3 • Staff 6 of 6:  4 objects.");
     // Why undo is off is told from the journal of the document shown.
     otherdocument.journal.problem = "the disk is full";
-    EXPECT_EQ(cp1252toutf8(statuslinetext(otherdocument, thesession, 2)),
+    EXPECT_EQ(cp1252toutf8(statuslinetext(otherdocument, session, 2)),
               "Page 2 of 9 • System 3 of 3 • Staff 6 of 6:  4 objects.   No undo: the disk is full");
-    EXPECT_EQ(cp1252toutf8(statuslinetext(thedocument, thesession, 2)),
+    EXPECT_EQ(cp1252toutf8(statuslinetext(doc, session, 2)),
               "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
     other.staves[6].reset();
-    EXPECT_EQ(statuslinetext(otherdocument, thesession, 2), "");
-    EXPECT_EQ(cp1252toutf8(statuslinetext(thedocument, thesession, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
-    thesession.currentstave = 0;
+    EXPECT_EQ(statuslinetext(otherdocument, session, 2), "");
+    EXPECT_EQ(cp1252toutf8(statuslinetext(doc, session, 2)), "Page 2 of 2 • System 3 of 3 • Staff 6 of 6:  0 objects.");
+    session.currentstave = 0;
 
     struct Case {
         uint8_t mode, duration, stem, head;
@@ -754,10 +759,10 @@ TEST_F(Frame, StatusLineTexts)
         defaultnote.s = c.stem;
         defaultnote.head = c.head;
         language = c.language;
-        EXPECT_EQ(toolstatustext(thesession, c.mode, c.lyric), c.text) << int(c.mode);
+        EXPECT_EQ(toolstatustext(session, c.mode, c.lyric), c.text) << int(c.mode);
     }
-    thesession.selectioncount = 4;
-    EXPECT_EQ(toolstatustext(thesession, 4, false), " Selecting: 4 objects selected.");
+    session.selectioncount = 4;
+    EXPECT_EQ(toolstatustext(session, 4, false), " Selecting: 4 objects selected.");
 }
 
 // A flash shows bold and centred in the tool panel; its end writes the tool
@@ -770,7 +775,7 @@ TEST_F(Frame, FlashInTheToolPanel)
     EXPECT_TRUE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     form.endflash();
-    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(thesession, thesession.editmode, false));
+    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(session, session.editmode, false));
     EXPECT_FALSE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignLeft, Qt::AlignLeft);
 }
@@ -784,20 +789,20 @@ TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
     ASSERT_NE(window, nullptr);
     // A score of four pages whose first page is numbered 5.
     for (int s = 1; s <= 8; ++s) {
-        Tstaverecord *r = appendstave(thescore);
+        Tstaverecord *r = appendstave(score);
         r->sy = 100 + 200 * ((s - 1) % 2);
         r->minx = 10;
         r->maxx = 600;
         r->lines = 5;
         r->pagen = uint16_t((s + 1) / 2);
     }
-    thescore.scoreoptions.startpage = 5;
-    thesession.currentstave = 1;
+    score.scoreoptions.startpage = 5;
+    session.currentstave = 1;
     form.showpage(2);
     ASSERT_EQ(form.pgControl->count(), 2);
     EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));
     EXPECT_EQ(form.pgControl->tabText(1), QStringLiteral("6"));
-    EXPECT_EQ(thescore.scorepagecount, 4);
+    EXPECT_EQ(score.scorepagecount, 4);
     form.showpage(4);
     ASSERT_EQ(form.pgControl->count(), 4);
     EXPECT_EQ(form.pgControl->tabText(2), QStringLiteral("7"));
@@ -815,7 +820,7 @@ TEST_F(Frame, ThousandsOfPageTabsComeQuickly)
 {
     // The tab bar lays out every tab whenever one comes or goes.
     TMainForm form({});
-    thescore.scoreoptions.startpage = 1;
+    score.scoreoptions.startpage = 1;
     const auto start = std::chrono::steady_clock::now();
     form.rebuildpagetabs(3000);
     form.rebuildpagetabs(2990);
@@ -823,7 +828,7 @@ TEST_F(Frame, ThousandsOfPageTabsComeQuickly)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ASSERT_EQ(form.pgControl->count(), 3000);
     EXPECT_EQ(form.pgControl->tabText(2999), QStringLiteral("3000"));
-    thescore.scoreoptions.startpage = 5;
+    score.scoreoptions.startpage = 5;
     form.rebuildpagetabs(3000);
     EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));
     EXPECT_EQ(form.pgControl->tabText(2999), QStringLiteral("3004"));
@@ -841,7 +846,7 @@ TEST_F(Frame, TabFontIsReservedFromTheHighestNumberedFreeEntry)
     EXPECT_EQ(favouritefonts[12].title, "Font 13");
 }
 
-TEST(Frameversion, LabelOfAVersion)
+TEST_F(Frameversion, LabelOfAVersion)
 {
     EXPECT_EQ(versionlabel({8, 1, 1, 5}), "8.01a");
     EXPECT_EQ(versionlabel({10, 12, 3, 0}), "10.12c");

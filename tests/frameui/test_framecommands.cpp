@@ -1,5 +1,6 @@
 // The frame's menu commands: resetting and erasing settings, ABC and scan
 // import, the next monitor and the MIDI volume check.
+#include "../support/scoretest.h"
 #include "frame/framecommands.h"
 #include "dialogs/favfontform.h"
 
@@ -47,7 +48,7 @@ namespace {
 
 using namespace sv;
 
-class Framecommands : public ::testing::Test {
+class Framecommands : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     QTemporaryDir dir;
@@ -55,7 +56,7 @@ protected:
     void SetUp() override
     {
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetmydialoglib();
         userlevel = 2;
     }
@@ -122,7 +123,7 @@ TEST_F(Framecommands, EditFavouritesKeepsARenamedTitleAfterAbortAndSavesIt)
     };
     acEditFontsExecute(nullptr, nullptr);
     EXPECT_EQ(favouritefonts[1].title, "No name given");
-    savesettings(thedocument, {});
+    savesettings(doc, {});
     closesettings();
     QFile f(QString::fromStdString(ini));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -159,7 +160,7 @@ protected:
     }
     void TearDown() override
     {
-        undoclose(thedocument.journal);
+        undoclose(doc.journal);
         resetdrawstate();
         resetscore();
         resetpartcopies();
@@ -191,7 +192,7 @@ TEST_F(Abcimport, OneTuneOpensDirectlyAndTheScoreLoads)
     TMDIChild w(QStringLiteral("reel"));
     w.resize(900, 700);
     ASSERT_TRUE(w.loadscore());
-    EXPECT_GE(thescore.stavecount, 2);
+    EXPECT_GE(score.stavecount, 2);
 }
 
 TEST_F(Abcimport, SeveralTunesAskWhichAndAnUnreadableFileSaysSo)
@@ -337,8 +338,8 @@ protected:
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
         Abcimport::SetUp();
         resetterminology();
-        createstavezero(thescore);
-        initscoreoptions(thescore.scoreoptions);
+        createstavezero(score);
+        initscoreoptions(score.scoreoptions);
     }
     void TearDown() override
     {
@@ -369,7 +370,7 @@ TEST_F(Framemenus, ImportAbcOpensTheTuneAndResetIsRefusedWhileItIsOpen)
     clock.start();
     while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
     EXPECT_TRUE(form.scorechild()->scoreloaded);
-    EXPECT_GE(thescore.stavecount, 2);
+    EXPECT_GE(score.stavecount, 2);
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
 
     QAction *reset = find(form, "miResettoFactorydefaults");
@@ -412,9 +413,9 @@ TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
     ASSERT_NE(form.scorechild(), nullptr) << "the tune opens in a score window";
     ASSERT_TRUE(loaded());
-    ASSERT_EQ(thescore.stavecount, 1);
+    ASSERT_EQ(score.stavecount, 1);
     int notes = 0;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) notes += thescore.staves[1]->objects[k].typ == oknote;
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) notes += score.staves[1]->objects[k].typ == oknote;
     EXPECT_EQ(notes, 11) << "a scale of eight and a chord of three";
 
     // With the score open the window's File menu stands in the bar; Open
@@ -441,7 +442,7 @@ TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
     EXPECT_TRUE(old.isNull()) << "the open score closed";
     ASSERT_NE(form.scorechild(), nullptr);
     EXPECT_TRUE(loaded());
-    EXPECT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(score.stavecount, 1);
     form.FormClose();
 }
 

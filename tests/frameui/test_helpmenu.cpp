@@ -1,5 +1,6 @@
 // The Help menu, the latest-version report against a local web server, and
 // the frame's menu drawing.
+#include "../support/scoretest.h"
 #include "dialogs/wordexport.h"
 #include "frame/framecommands.h"
 #include "frame/framemenus.h"
@@ -42,10 +43,15 @@
 #include <QThread>
 
 namespace {
+using Framemenudrawing = svtest::Scoretest;
+using Latestversion = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
-TEST(Latestversion, VersionNumbersAndTheHistoryText)
+TEST_F(Latestversion, VersionNumbersAndTheHistoryText)
 {
     const std::pair<const char *, int32_t> numbers[] = {
         {"8.0.5.12", 8000512}, {"8.0.4.99", 8000499}, {" 8.1.2 ", 8010200},
@@ -97,7 +103,7 @@ public:
     bool ready = false;
 };
 
-class Versionreport : public ::testing::Test {
+class Versionreport : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
@@ -202,7 +208,7 @@ bool holdspicture(const QImage &item, const QPixmap &picture)
     return opaque > 0 && matched == opaque;
 }
 
-TEST(Framemenudrawing, CheckedItemsAreBoldWithTheCheckMarkAndHistoryItemsShowTheirNumber)
+TEST_F(Framemenudrawing, CheckedItemsAreBoldWithTheCheckMarkAndHistoryItemsShowTheirNumber)
 {
     Tframemenustyle style(nullptr);
     QMenu menu;
@@ -242,7 +248,7 @@ TEST(Framemenudrawing, CheckedItemsAreBoldWithTheCheckMarkAndHistoryItemsShowThe
     EXPECT_EQ(style.sizeFromContents(QStyle::CT_MenuItem, &o, QSize(40, 3), &menu), QSize(40, 8));
 }
 
-class Helpmenu : public ::testing::Test {
+class Helpmenu : public svtest::Scoretest {
 protected:
     QTemporaryDir home;
     QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
@@ -252,9 +258,9 @@ protected:
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
         initpresets();
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetmydialoglib();
         resetterminology();
         resetdrawstate();
@@ -344,7 +350,7 @@ TEST_F(Helpmenu, ProgrammerInformationIsHiddenAndReachedByItsShortcut)
     EXPECT_FALSE(a->isVisible());
     EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     EXPECT_TRUE(form.actions().contains(a)) << "the shortcut works while the item is hidden";
-    thescore.scoreoptions.fileformat = 1;
+    score.scoreoptions.fileformat = 1;
     QString memo, caption;
     framedialogrunner = [&](QDialog &d) {
         caption = d.windowTitle();
@@ -357,7 +363,7 @@ TEST_F(Helpmenu, ProgrammerInformationIsHiddenAndReachedByItsShortcut)
     EXPECT_TRUE(memo.contains("\nScore.fileformat 1\n")) << memo.toStdString();
     EXPECT_TRUE(memo.contains("Each object = 177 bytes"));
     EXPECT_TRUE(memo.contains("Each  stave = 45,224 bytes."));
-    const Tprogrammerfacts facts = programmerfacts(thescore, form);
+    const Tprogrammerfacts facts = programmerfacts(score, form);
     EXPECT_EQ(facts.version, programversion);
     EXPECT_EQ(facts.backupms, backupinterval * 60000) << "no score open: the frame's interval";
 }

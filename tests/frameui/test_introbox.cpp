@@ -1,5 +1,6 @@
 // The box that greets a beginner's first runs points to a command that the
 // frame's menus really show, under the key it names.
+#include "../support/scoretest.h"
 #include "frame/mainform.h"
 
 #include "../support/scriptedhooks.h"
@@ -22,6 +23,10 @@
 #include <QTemporaryDir>
 
 namespace {
+using Introbox = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
@@ -32,7 +37,7 @@ QString plain(QString caption)
     return caption;
 }
 
-TEST(Introbox, NamesAMenuItemThatExists)
+TEST_F(Introbox, NamesAMenuItemThatExists)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -41,14 +46,14 @@ TEST(Introbox, NamesAMenuItemThatExists)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     initpresets();
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     resetprogramstate();
-    thesession.editmode = thesession.previouseditmode = emnothing;
+    session.editmode = session.previouseditmode = emnothing;
     resetmydialoglib();
     resetterminology();
     resetscorewindowstate();
     resetdrawstate();
-    initscoreoptions(thescore.scoreoptions);
+    initscoreoptions(score.scoreoptions);
     std::string text;
     QStringList menus, items;
     {

@@ -1,6 +1,7 @@
 // The Options dialog and the Options command: what each page holds, what
 // acts at once, what only OK applies, and the tutorial panel and the score
 // window's own settings.
+#include "../support/scoretest.h"
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "dialogs/optionsdialog.h"
@@ -63,7 +64,7 @@ namespace {
 
 using namespace sv;
 
-class Options : public ::testing::Test {
+class Options : public svtest::Scoretest {
 protected:
     QTemporaryDir home;
     QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
@@ -78,14 +79,14 @@ protected:
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
         initpresets();
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetmydialoglib();
         resetterminology();
         resetscorewindowstate();
         resetdrawstate();
-        initscoreoptions(thescore.scoreoptions);
+        initscoreoptions(score.scoreoptions);
         hooks = std::make_unique<svtest::Scriptedhooks>();
     }
     void TearDown() override
@@ -426,9 +427,9 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
     // No symbols: nothing to ask.
     run(90);
     EXPECT_TRUE(headings().empty());
-    EXPECT_EQ(thescore.scoreoptions.defss, -10);
+    EXPECT_EQ(score.scoreoptions.defss, -10);
 
-    Tstaverecord &st = *thescore.staves[1];
+    Tstaverecord &st = *score.staves[1];
     Tobjectrecord &plain = svtest::add(st, oksymbol, st.maxx - 4, st.sy);
     plain.sy = 20;
     plain.omag = -10;
@@ -443,13 +444,13 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
     EXPECT_NE(hooks->messages[0].text.find("currently have 90% size to 80% size?"), std::string::npos);
     EXPECT_EQ(plain.omag, -20);
     EXPECT_EQ(large.omag, 30);
-    EXPECT_EQ(thescore.scoreoptions.defss, -20);
+    EXPECT_EQ(score.scoreoptions.defss, -20);
 
     hooks->answers = {mrno};
     run(120);
     EXPECT_EQ(headings().size(), 2u);
     EXPECT_EQ(plain.omag, -20);
-    EXPECT_EQ(thescore.scoreoptions.defss, 20);
+    EXPECT_EQ(score.scoreoptions.defss, 20);
     w->setmodified(false);
     form.close();
 }
@@ -459,7 +460,7 @@ TEST_F(Options, TheSoundAndIndicatorButtonsOpenTheirDialogs)
     opensettings((home.path() + QStringLiteral("/options.ini")).toStdString(), 1);
     // As the frame installs it, over the score it shows.
     optionsdialogs.instrument = [](uint8_t &instrument, std::string &name) {
-        return choosesound(thescore, thesession.currentstave, instrument, name);
+        return choosesound(score, session.currentstave, instrument, name);
     };
     TOptionForm2 d;
     d.FormActivate();
@@ -485,7 +486,7 @@ TEST_F(Options, TheSoundAndIndicatorButtonsOpenTheirDialogs)
     EXPECT_EQ(opened, "sv::TInstrumentForm");
     EXPECT_EQ(soundoption, 41);
     bool shown = false;
-    for (const QLineEdit *e : d.findChildren<QLineEdit *>()) shown = shown || e->text().toStdString() == instrumentcaption(thescore, 41);
+    for (const QLineEdit *e : d.findChildren<QLineEdit *>()) shown = shown || e->text().toStdString() == instrumentcaption(score, 41);
     EXPECT_TRUE(shown);
     bounce->click();
     EXPECT_EQ(opened, "sv::Tformbouncetype");
@@ -499,7 +500,7 @@ TEST_F(Options, TheScoresChangedPageLayoutIsSettledOnOk)
     form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
     TMDIChild *w = form.scorechild();
     ASSERT_TRUE(waitloaded(w));
-    const Tpagesetup before = thescore.pagesetup;
+    const Tpagesetup before = score.pagesetup;
     optionsdialogs.pagelayout = [](bool scoreloaded, Tpagesetup &setup, double &, bool &) {
         EXPECT_TRUE(scoreloaded);
         setup.rightm += 1.0;
@@ -517,10 +518,10 @@ TEST_F(Options, TheScoresChangedPageLayoutIsSettledOnOk)
     // Abandoning the layout change keeps the old page; choosing to keep the
     // staves takes the new margin.
     for (const Case c : {Case{0, before.rightm}, Case{1, before.rightm + 1.0}}) {
-        thescore.pagesetup = before;
+        score.pagesetup = before;
         layoutchangechooser = [&c](int32_t, int32_t, int32_t) { return c.choice; };
         acOptionsExecute(form);
-        EXPECT_DOUBLE_EQ(thescore.pagesetup.rightm, c.right) << "choice " << c.choice;
+        EXPECT_DOUBLE_EQ(score.pagesetup.rightm, c.right) << "choice " << c.choice;
     }
     layoutchangechooser = nullptr;
     w->setmodified(false);
@@ -630,11 +631,11 @@ TEST_F(Options, BagpipeMusicOffKeepsTheTransposition)
     TMDIChild *w = form.scorechild();
     ASSERT_TRUE(waitloaded(w));
     setghbmusic(*w, true);
-    EXPECT_EQ(thescore.scoreoptions.spin, 1);
-    for (uint16_t s = 1; s <= thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->xpose, 1);
+    EXPECT_EQ(score.scoreoptions.spin, 1);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) EXPECT_EQ(score.staves[s]->xpose, 1);
     setghbmusic(*w, false);
-    EXPECT_EQ(thescore.scoreoptions.spin, 0);
-    for (uint16_t s = 1; s <= thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->xpose, 1);
+    EXPECT_EQ(score.scoreoptions.spin, 0);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) EXPECT_EQ(score.staves[s]->xpose, 1);
     w->setmodified(false);
     form.close();
 }

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sv::Tscanconvertoptions convert;
     convert.allowaccents = size % 3 == 0;
     convert.includecurves = size % 5 != 0;
-    if (!sv::convertomrtables(sv::thescore, tables, convert, bytes, error)) return 0;
+    if (!sv::convertomrtables(score, tables, convert, bytes, error)) return 0;
     if (bytes.size() % 22 != 0) std::abort();
     const QString path = dir.filePath("Scanned.SVQ");
     QFile file(path);
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::Trecordreadresult result;
-    if (!sv::readrecordscorefile(path.toStdString(), {}, result) || result.skipped != 0 || sv::thescore.stavecount < 1)
+    if (!sv::readrecordscorefile(path.toStdString(), {}, result) || result.skipped != 0 || score.stavecount < 1)
         std::abort();
     return 0;
 }

@@ -36,9 +36,9 @@ bool read(std::span<const uint8_t> bytes)
 std::vector<uint8_t> write()
 {
     sv::Tlegacywrite what;
-    sv::compactfonts(sv::thescore, what.fontsinuse);
-    what.last = sv::thescore.stavecount;
-    return sv::buildlegacyscore(sv::thescore, what);
+    sv::compactfonts(score, what.fontsinuse);
+    what.last = score.stavecount;
+    return sv::buildlegacyscore(score, what);
 }
 
 } // namespace

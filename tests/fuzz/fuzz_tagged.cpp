@@ -37,9 +37,9 @@ const std::string &crowdedtext()
 {
     static const std::string text = [] {
         reset();
-        sv::createstavezero(sv::thescore);
+        sv::createstavezero(score);
         for (int s = 1; s <= 3; ++s) {
-            sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+            sv::Tstaverecord &r = *sv::appendstave(score);
             r.lines = 5;
             for (int k = 1; k <= sv::maxobjects - 2 * s; ++k) {
                 sv::Tobjectrecord &o = r.objects[k];
@@ -52,7 +52,7 @@ const std::string &crowdedtext()
             }
             r.nobj = uint8_t(sv::maxobjects - 2 * s);
         }
-        return sv::writescoretext("crowded.svq", 0, sv::thescore.stavecount, false, false, -1);
+        return sv::writescoretext("crowded.svq", 0, score.stavecount, false, false, -1);
     }();
     return text;
 }
@@ -68,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const auto staves = [] {
             std::vector<uint8_t> bytes;
             const auto image = std::make_unique<sv::Tstaveimage>();
-            for (int s = 0; s <= sv::thescore.stavecount; ++s) {
-                sv::staveimage(*sv::thescore.staves[s], *image);
+            for (int s = 0; s <= score.stavecount; ++s) {
+                sv::staveimage(*score.staves[s], *image);
                 const auto *p = reinterpret_cast<const uint8_t *>(image.get());
                 bytes.insert(bytes.end(), p, p + sizeof(sv::Tstaveimage));
             }
             return bytes;
         };
-        const std::string written = sv::writescoretext("fuzz.svq", 0, sv::thescore.stavecount, false, false, -1);
+        const std::string written = sv::writescoretext("fuzz.svq", 0, score.stavecount, false, false, -1);
         // Read over crowded staves, then into a cleared score: the same
         // staves both ways.
         if (readtext(crowded) != 0 || readtext(written) != 0) std::abort();

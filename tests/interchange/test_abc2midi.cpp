@@ -2,6 +2,7 @@
 // same tunes: for every line, the pitches and lengths must agree. The tunes
 // are read from the example books the abcmidi and abcm2ps packages install;
 // a tune that uses what the conversion leaves out is listed with the reason.
+#include "../support/scoretest.h"
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
@@ -35,6 +36,10 @@
 #include <numeric>
 #include <regex>
 #include <sstream>
+
+namespace {
+using Abc2midi = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -257,11 +262,11 @@ int lengthof(const Tnotedata &n)
 std::vector<std::vector<Tonset>> scorelines()
 {
     std::vector<std::vector<Tonset>> lines;
-    for (int s = 1; s <= thescore.stavecount; ++s) {
-        computestavepitches(thescore, thesession, uint16_t(s), false);
+    for (int s = 1; s <= score.stavecount; ++s) {
+        computestavepitches(score, session, uint16_t(s), false);
         std::map<int, Tonset> byx;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
-            const Tobjectrecord &o = thescore.staves[s]->objects[k];
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[s]->objects[k];
             if (o.typ != oknote || o.note.rest) continue;
             byx[o.x].push_back({int(std::lround(o.note.m)), lengthof(o.note)});
         }
@@ -304,7 +309,7 @@ bool abc2midinotes(const QString &abc2midi, const std::string &text, const QStri
     return true;
 }
 
-TEST(Abc2midi, EveryLineOfTheExampleTunesAgrees)
+TEST_F(Abc2midi, EveryLineOfTheExampleTunesAgrees)
 {
     const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
     ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
@@ -402,7 +407,7 @@ TEST(Abc2midi, EveryLineOfTheExampleTunesAgrees)
 
 // Tuplets with a ratio, a count, or one begun inside another: a note holds
 // one ratio, so an inner tuplet is left to its outer one, as abc2midi plays it.
-TEST(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
+TEST_F(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
 {
     const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
     ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
@@ -516,7 +521,7 @@ std::string readall(const QString &path)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-TEST(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
+TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
 {
     const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
     ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
@@ -567,14 +572,14 @@ TEST(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
             resetscore();
             resetfonttable();
             resetrecordformat();
-            ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).ok) << name;
-            resetundo(thedocument);
+            ASSERT_TRUE(openconvertedabc(doc, session, path).ok) << name;
+            resetundo(doc);
             const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
             Tbuildoptions options;
             options.pickupshift = true;
             options.repeats = true;
             hooks.messages.clear();
-            const bool built = buildmidiwithoutundo(thescore, ourfile, options);
+            const bool built = buildmidiwithoutundo(score, ourfile, options);
             const std::string why = playeddifference(t);
             const std::string refusal = hooks.messages.empty() ? std::string("?") : hooks.messages.back().text;
             // Voices one after another can put a voice's repeat start before

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "interchange/abcexport.h"
 #include "interchange/abcreflow.h"
 #include "interchange/abctunebook.h"
@@ -37,13 +38,19 @@
 #include <sys/resource.h>
 
 namespace {
+using Abcexporttexts = svtest::Scoretest;
+using Abcreflow = svtest::Scoretest;
+using Abctunebook = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
 std::vector<std::string> lines(const std::string &text) { return svtest::textlines(text); }
 
 // Scores are made by the ABC import itself, so a round trip shows both ways.
-class Abcexport : public ::testing::Test {
+class Abcexport : public svtest::Scoretest {
 protected:
     QTemporaryDir dir;
     svtest::Scriptedhooks hooks;
@@ -60,14 +67,14 @@ protected:
         resetfonttable();
         Trecordreadresult result;
         ASSERT_TRUE(readrecordscorefile(path, {}, result));
-        ASSERT_GE(thescore.stavecount, 1);
+        ASSERT_GE(score.stavecount, 1);
     }
 
     std::string staveline(uint16_t s, int unit, int8_t key = 127, uint32_t meter = 0)
     {
-        int8_t k = key == 127 ? stavekeysig(thescore, 1) : key;
-        uint32_t m = meter ? meter : stavetimesig(thescore, 1, 4, 4);
-        return abcstaveline(thescore, *thescore.staves[s], k, m, unit);
+        int8_t k = key == 127 ? stavekeysig(score, 1) : key;
+        uint32_t m = meter ? meter : stavetimesig(score, 1, 4, 4);
+        return abcstaveline(score, *score.staves[s], k, m, unit);
     }
 };
 
@@ -75,10 +82,10 @@ TEST_F(Abcexport, DottedNoteThatIsNotABrokenRhythmAndTheHeader)
 {
     load("X:5\nM:6/8\nK:G\nG3 A|\n");
     Tabcexportfields f;
-    f.key = abckeyname(stavekeysig(thescore, 1));
+    f.key = abckeyname(stavekeysig(score, 1));
     f.unittext = "1/8";
     f.withtempo = false;
-    const std::vector<std::string> text = buildabctext(thescore, f);
+    const std::vector<std::string> text = buildabctext(score, f);
     ASSERT_GE(text.size(), 5u);
     EXPECT_EQ(text[0], "X:1");
     EXPECT_EQ(text[1], "M:6/8");
@@ -153,12 +160,12 @@ TEST_F(Abcexport, AnOverlongLineBreaksAtABarOutsideTupletsAndKeepsItsMusic)
     for (int bar = 0; bar < 3; ++bar) music += "ABcd e(3:2:6FGA | bag fed | ";
     for (int bar = 0; bar < 5; ++bar) music += "gfed cBAG | ";
     load("X:1\nM:4/4\nL:1/8\nK:C\n" + music + "\n", 0.01);
-    ASSERT_EQ(thescore.stavecount, 1);
+    ASSERT_EQ(score.stavecount, 1);
     Tabcexportfields f;
     f.key = "C";
     f.unittext = "1/8";
     f.withtempo = false;
-    const std::vector<std::string> text = buildabctext(thescore, f);
+    const std::vector<std::string> text = buildabctext(score, f);
     const std::vector<std::string> got = musiclines(text);
     ASSERT_GT(got.size(), 1u);
     std::string joined, expected = music;
@@ -184,7 +191,7 @@ TEST_F(Abcexport, ALastDoubleRepeatWithNoEndAfterItIsAnEnd)
     f.key = "C";
     f.unittext = "1/4";
     f.withtempo = false;
-    const std::vector<std::string> text = buildabctext(thescore, f);
+    const std::vector<std::string> text = buildabctext(score, f);
     const std::vector<std::string> got = musiclines(text);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], "|:ABcd:|efga:|Bcde|c4|]");
@@ -193,11 +200,11 @@ TEST_F(Abcexport, ALastDoubleRepeatWithNoEndAfterItIsAnEnd)
 TEST_F(Abcexport, KeyChangesOnLaterStavesAreInlineFields)
 {
     load("X:1\nM:4/4\nL:1/8\nK:G\nGABc|\nK:D\ndefg|\n");
-    ASSERT_GE(thescore.stavecount, 2);
-    int8_t key = stavekeysig(thescore, 1);
-    uint32_t meter = stavetimesig(thescore, 1, 4, 4);
-    const std::string first = abcstaveline(thescore, *thescore.staves[1], key, meter, 4);
-    const std::string second = abcstaveline(thescore, *thescore.staves[2], key, meter, 4);
+    ASSERT_GE(score.stavecount, 2);
+    int8_t key = stavekeysig(score, 1);
+    uint32_t meter = stavetimesig(score, 1, 4, 4);
+    const std::string first = abcstaveline(score, *score.staves[1], key, meter, 4);
+    const std::string second = abcstaveline(score, *score.staves[2], key, meter, 4);
     EXPECT_EQ(first.find("[K:"), std::string::npos) << first;
     EXPECT_NE(second.find(" [K:D]"), std::string::npos) << second;
 }
@@ -244,7 +251,7 @@ TEST_F(Abcexport, ARepeatEndClosingASecondEndingEndsTheSection)
         resetscore();
         load(std::string("X:1\nM:2/4\nL:1/4\nK:C\n") + c.abc);
         std::string all;
-        for (const std::string &l : buildabctext(thescore, abcexportdefaults(thescore))) all += l + "\n";
+        for (const std::string &l : buildabctext(score, abcexportdefaults(score))) all += l + "\n";
         EXPECT_NE(all.find("\n" + std::string(c.written) + "\n"), std::string::npos) << all;
     }
 }
@@ -253,10 +260,10 @@ TEST_F(Abcexport, TiesOnlyBetweenANoteAndTheNextOfTheSamePitch)
 {
     load("X:1\nM:4/4\nL:1/8\nK:C\nA2 B2 A2 A2|\n");
     std::vector<int> notes;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
-        if (thescore.staves[1]->objects[k].typ == oknote) notes.push_back(k);
+    for (int k = 1; k <= score.staves[1]->nobj; ++k)
+        if (score.staves[1]->objects[k].typ == oknote) notes.push_back(k);
     ASSERT_EQ(notes.size(), 4u);
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     r.objects[notes[0]].note.t_rt = uint8_t(notes[1]);  // A to B
     r.objects[notes[1]].note.t_rt = uint8_t(notes[3]);  // B to a later note
     r.objects[notes[2]].note.t_rt = uint8_t(notes[3]);  // A to the next A
@@ -269,9 +276,9 @@ TEST_F(Abcexport, TiesOnlyBetweenANoteAndTheNextOfTheSamePitch)
 TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
 {
     load("X:1\nM:4/4\nL:1/4\nK:C\nA B c d|\ne f g a|\n");
-    ASSERT_EQ(thescore.stavecount, 2);
+    ASSERT_EQ(score.stavecount, 2);
     auto half = [](uint16_t s, int32_t x1, int32_t x2) {
-        Tstaverecord &r = *thescore.staves[s];
+        Tstaverecord &r = *score.staves[s];
         for (const int32_t x : {x1, x2}) {
             Tobjectrecord &o = r.objects[++r.nobj];
             initobjectkind(o, okcurve);
@@ -283,17 +290,17 @@ TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
     };
     auto notex = [](uint16_t s, bool last) {
         int32_t x = last ? INT32_MIN : INT32_MAX;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == oknote) x = last ? std::max<int32_t>(x, thescore.staves[s]->objects[k].x)
-                                                            : std::min<int32_t>(x, thescore.staves[s]->objects[k].x);
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == oknote) x = last ? std::max<int32_t>(x, score.staves[s]->objects[k].x)
+                                                            : std::min<int32_t>(x, score.staves[s]->objects[k].x);
         return x;
     };
-    half(1, notex(1, true), thescore.staves[1]->maxx);
+    half(1, notex(1, true), score.staves[1]->maxx);
     half(2, notex(2, false) - 40, notex(2, false));
-    Tabcexportfields f = abcexportdefaults(thescore);
+    Tabcexportfields f = abcexportdefaults(score);
     f.withtempo = false;
     std::string all;
-    for (const std::string &l : buildabctext(thescore, f)) all += l + "\n";
+    for (const std::string &l : buildabctext(score, f)) all += l + "\n";
     EXPECT_NE(all.find("A2 B2 c2 (d2 |\n"), std::string::npos) << all;
     EXPECT_NE(all.find("\ne2) f2 g2 a2 |"), std::string::npos) << all;
 }
@@ -302,18 +309,18 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
 {
     load("X:1\nT:The Tune\nC:A. Composer\nM:4/4\nL:1/8\nK:C\n\"Eb\"A2 \"D\"B2|\n");
     const std::string file = dir.filePath("tune.svq").toStdString();
-    writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(file, 0, score.stavecount, false, false, false, -1);
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(thedocument, thesession, file, false).ok);
+    ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     bool full = false;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) full |= thescore.staves[1]->objects[k].typ == okfulltext;
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) full |= score.staves[1]->objects[k].typ == okfulltext;
     EXPECT_TRUE(full) << "opening makes full texts of the simple ones";
-    const Tabcexportfields f = abcexportdefaults(thescore);
+    const Tabcexportfields f = abcexportdefaults(score);
     EXPECT_EQ(f.title, "The Tune");
     EXPECT_EQ(f.composer, "A. Composer");
     EXPECT_EQ(f.tunenumber, 1);
-    const std::vector<std::string> text = buildabctext(thescore, f);
+    const std::vector<std::string> text = buildabctext(score, f);
     std::string all;
     for (const std::string &l : text) all += l + "\n";
     EXPECT_NE(all.find("\"Eb\"A2"), std::string::npos) << all;
@@ -323,7 +330,7 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
 TEST_F(Abcexport, AChordNameIsNeverTheComposer)
 {
     load("X:1\nT:Only a title\nM:4/4\nL:1/8\nK:C\n\"D\"FG|\n");
-    const Tabcexportfields f = abcexportdefaults(thescore);
+    const Tabcexportfields f = abcexportdefaults(score);
     EXPECT_EQ(f.title, "Only a title");
     EXPECT_EQ(f.composer, "");
 }
@@ -333,16 +340,16 @@ TEST_F(Abcexport, AChordNameIsNeverTheComposer)
 TEST_F(Abcexport, EachStaveNamesItsNotesUnderItsOwnClef)
 {
     load("X:1\nM:4/4\nL:1/4\nK:C\nB c d e|\nB c d e|\nB c d e|\n");
-    ASSERT_EQ(thescore.stavecount, 3);
+    ASSERT_EQ(score.stavecount, 3);
     int clef = 0;
-    for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
-        if (thescore.staves[2]->objects[k].typ == okclef) clef = k;
+    for (int k = 1; k <= score.staves[2]->nobj; ++k)
+        if (score.staves[2]->objects[k].typ == okclef) clef = k;
     ASSERT_GT(clef, 0);
-    thescore.staves[2]->objects[clef].clef.clef = clefbass;
+    score.staves[2]->objects[clef].clef.clef = clefbass;
     Tabcexportfields f;
     f.unittext = "1/4";
     f.withtempo = false;
-    const std::vector<std::string> text = buildabctext(thescore, f);
+    const std::vector<std::string> text = buildabctext(score, f);
     std::vector<std::string> music;
     for (const std::string &l : text)
         if (l.find('|') != std::string::npos) music.push_back(l);
@@ -356,10 +363,10 @@ TEST_F(Abcexport, EachStaveNamesItsNotesUnderItsOwnClef)
 TEST_F(Abcexport, NonAsciiTextsAreWrittenAsDeclaredUtf8AndReadBack)
 {
     load("X:1\nT:Caf\xe9\nM:4/4\nL:1/8\nK:C\nC|\n");
-    Tabcexportfields f = abcexportdefaults(thescore);
+    Tabcexportfields f = abcexportdefaults(score);
     EXPECT_EQ(f.title, "Caf\xe9");
     const std::string path = dir.filePath("utf8.abc").toStdString();
-    ASSERT_TRUE(writeabclines(path, buildabctext(thescore, f)));
+    ASSERT_TRUE(writeabclines(path, buildabctext(score, f)));
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("%%abc-charset utf-8\r\n"), std::string::npos) << bytes;
@@ -375,7 +382,7 @@ TEST_F(Abcexport, NonAsciiTextsAreWrittenAsDeclaredUtf8AndReadBack)
     EXPECT_EQ(back, (std::vector<std::string>{"X:1", "T:Caf\xe9"}));
     // A tune appended to it keeps the book in one character set, declared.
     f.tunenumber = 2;
-    ASSERT_TRUE(appendabclines(dir.filePath("latin.abc").toStdString(), buildabctext(thescore, f)));
+    ASSERT_TRUE(appendabclines(dir.filePath("latin.abc").toStdString(), buildabctext(score, f)));
     ASSERT_TRUE(readabclines(dir.filePath("latin.abc").toStdString(), back));
     ASSERT_GE(back.size(), 6u);
     EXPECT_EQ(back[2], "");
@@ -393,7 +400,7 @@ TEST_F(Abcexport, EveryPitchUnderEveryClefPlaysAtItsPitch)
     const QString midicsv = QStandardPaths::findExecutable(QStringLiteral("midicsv"));
     if (abc2midi.isEmpty() || midicsv.isEmpty()) GTEST_SKIP() << "abc2midi and midicsv (scripts/deps.sh)";
     load("X:1\nM:4/4\nL:1/4\nK:C\nC|\n");
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     int clefk = 0, notek = 0;
     for (int k = 1; k <= r.nobj; ++k) {
         if (r.objects[k].typ == okclef) clefk = k;
@@ -444,7 +451,7 @@ TEST_F(Abcexport, EveryPitchUnderEveryClefPlaysAtItsPitch)
         f.unittext = "1/4";
         f.withtempo = false;
         const QString abc = dir.filePath(QStringLiteral("pitches.abc")), mid = dir.filePath(QStringLiteral("pitches.mid"));
-        const std::vector<std::string> text = buildabctext(thescore, f);
+        const std::vector<std::string> text = buildabctext(score, f);
         ASSERT_TRUE(writeabclines(abc.toStdString(), text));
         QProcess play;
         play.start(abc2midi, {abc, QStringLiteral("-o"), mid});
@@ -480,11 +487,11 @@ TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
     resetscore();
     resetfonttable();
     resetrecordformat();
-    ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).ok);
-    EXPECT_TRUE(thescore.scoreoptions.quartertones);
+    ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+    EXPECT_TRUE(score.scoreoptions.quartertones);
     Tbuildoptions options;
     options.nomessages = true;
-    ASSERT_TRUE(buildmidiwithoutundo(thescore, dir.filePath("q.mid").toStdString(), options));
+    ASSERT_TRUE(buildmidiwithoutundo(score, dir.filePath("q.mid").toStdString(), options));
     std::vector<std::pair<int, bool>> heard;  // key, a quarter tone above it
     for (const Tperformanceevent &p : performance)
         if (p.kind == pknoteon) heard.push_back({p.data1, p.quartertone});
@@ -505,10 +512,10 @@ TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
     resetscore();
     resetfonttable();
     resetrecordformat();
-    ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).ok);
+    ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
     Tbuildoptions options;
     options.nomessages = true;
-    ASSERT_TRUE(buildmidiwithoutundo(thescore, dir.filePath("g.mid").toStdString(), options));
+    ASSERT_TRUE(buildmidiwithoutundo(score, dir.filePath("g.mid").toStdString(), options));
     std::vector<std::pair<int, bool>> graces; // key, a quarter tone above it
     for (const Tperformanceevent &p : performance)
         if (p.kind == pknoteon && p.role == nrgrace) graces.push_back({p.data1, p.quartertone});
@@ -519,7 +526,7 @@ TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
 TEST_F(Abcexport, AModeWithAnExplicitAccidentalKeepsItsSharps)
 {
     load("X:1\nM:4/4\nL:1/8\nK: Dphr ^F\nDEFG F2 F2|\n");
-    EXPECT_EQ(abcexportdefaults(thescore).key, "Bb");
+    EXPECT_EQ(abcexportdefaults(score).key, "Bb");
     const std::string line = staveline(1, 4);
     EXPECT_EQ(line.rfind("DE^FG ^F2 ^F2", 0), 0u) << line;
 }
@@ -591,8 +598,8 @@ TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
     ASSERT_TRUE(readabclines(out, written));
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(thedocument, thesession, score, false).ok);
-    const std::vector<std::string> built = buildabctext(thescore, abcexportdefaults(thescore));
+    ASSERT_TRUE(readscorefile(doc, session, score, false).ok);
+    const std::vector<std::string> built = buildabctext(score, abcexportdefaults(score));
     EXPECT_EQ(written, built);
     // Two staves a system: two voices, the lower one with its bar lines and
     // its bass notes where they sound (the G two octaves below middle C's G).
@@ -602,7 +609,7 @@ TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
     EXPECT_EQ(all.find("[K:treble]"), std::string::npos) << all;
 }
 
-TEST(Abcexporttexts, KeyMeterUnitAndLengthTexts)
+TEST_F(Abcexporttexts, KeyMeterUnitAndLengthTexts)
 {
     EXPECT_EQ(abckeyname(0), "C");
     EXPECT_EQ(abckeyname(7), "C#");
@@ -638,7 +645,7 @@ TEST(Abcexporttexts, KeyMeterUnitAndLengthTexts)
     EXPECT_EQ(abclengthtext(n, true, 4), "-");
 }
 
-TEST(Abctunebook, IndexAppendAndInsert)
+TEST_F(Abctunebook, IndexAppendAndInsert)
 {
     const std::vector<std::string> book =
         lines("X:1\nT:One\nK:C\nCDE|\n\nX:2\nT:Two\nT:Second title\nK:G\nGAB|\n\nX:3\nK:D\nDEF|\n");
@@ -666,7 +673,7 @@ TEST(Abctunebook, IndexAppendAndInsert)
     EXPECT_EQ(front.size(), book.size() + 3);
 }
 
-TEST(Abctunebook, ReadsAnyLineEndsAndWritesCrLf)
+TEST_F(Abctunebook, ReadsAnyLineEndsAndWritesCrLf)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("book.abc").toStdString();
@@ -710,7 +717,7 @@ TEST(Abctunebook, ReadsAnyLineEndsAndWritesCrLf)
 
 // A tune book on a disk without room for the tune stays as it was, whether
 // the tune is appended, inserted or written over it.
-TEST(Abctunebook, ABookWithoutRoomForTheTuneStaysAsItWas)
+TEST_F(Abctunebook, ABookWithoutRoomForTheTuneStaysAsItWas)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("book.abc").toStdString();
@@ -745,7 +752,7 @@ TEST(Abctunebook, ABookWithoutRoomForTheTuneStaysAsItWas)
               QStringList{"book.abc"});
 }
 
-TEST(Abcreflow, BarsFillLinesAndForcedEndsAndRepeatsHold)
+TEST_F(Abcreflow, BarsFillLinesAndForcedEndsAndRepeatsHold)
 {
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     const std::vector<std::string> text =
@@ -782,7 +789,7 @@ TEST(Abcreflow, BarsFillLinesAndForcedEndsAndRepeatsHold)
     defaultpagesetup = Tpagesetup{};
 }
 
-TEST(Abcreflow, StaveSizeEstimateFollowsTheWidestLineAndDensity)
+TEST_F(Abcreflow, StaveSizeEstimateFollowsTheWidestLineAndDensity)
 {
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     resetabcreader();

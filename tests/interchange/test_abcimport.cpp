@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
@@ -38,7 +39,7 @@ using namespace sv;
 
 std::vector<std::string> tune(const std::string &text) { return svtest::textlines(text); }
 
-class Abcimport : public ::testing::Test {
+class Abcimport : public svtest::Scoretest {
 protected:
     QTemporaryDir dir;
     svtest::Scriptedhooks hooks;
@@ -69,15 +70,15 @@ protected:
     std::vector<const Tobjectrecord *> ofkind(int s, uint8_t kind)
     {
         std::vector<const Tobjectrecord *> list;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == kind) list.push_back(&thescore.staves[s]->objects[k]);
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == kind) list.push_back(&score.staves[s]->objects[k]);
         return list;
     }
     std::vector<const Tobjectrecord *> notes(int s) { return ofkind(s, oknote); }
     int indexof(int s, const Tobjectrecord *o)
     {
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (&thescore.staves[s]->objects[k] == o) return k;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (&score.staves[s]->objects[k] == o) return k;
         return 0;
     }
 };
@@ -110,30 +111,30 @@ TEST_F(Abcimport, FileLayoutTitleComposerAndStaves)
 
     EXPECT_TRUE(result.imported);
     EXPECT_EQ(result.fontcount, 3);
-    ASSERT_EQ(thescore.stavecount, 2);
-    EXPECT_EQ(thescore.scorefonts[1].name, "Times New Roman");
-    EXPECT_EQ(thescore.scorefonts[1].size, 24);
-    EXPECT_EQ(thescore.scorefonts[3].style, fontbold);
-    EXPECT_EQ(thescore.scoreoptions.tempo, 96);
-    EXPECT_EQ(thescore.staves[1]->sy, 158);
-    EXPECT_EQ(thescore.staves[2]->sy, 270);
-    EXPECT_EQ(thescore.staves[1]->minx, 25);
-    EXPECT_EQ(thescore.staves[1]->maxx, 926);  // round(7.27 x 32 / 0.25) - 5
-    const Tstaverecord &last = *thescore.staves[2];
+    ASSERT_EQ(score.stavecount, 2);
+    EXPECT_EQ(score.scorefonts[1].name, "Times New Roman");
+    EXPECT_EQ(score.scorefonts[1].size, 24);
+    EXPECT_EQ(score.scorefonts[3].style, fontbold);
+    EXPECT_EQ(score.scoreoptions.tempo, 96);
+    EXPECT_EQ(score.staves[1]->sy, 158);
+    EXPECT_EQ(score.staves[2]->sy, 270);
+    EXPECT_EQ(score.staves[1]->minx, 25);
+    EXPECT_EQ(score.staves[1]->maxx, 926);  // round(7.27 x 32 / 0.25) - 5
+    const Tstaverecord &last = *score.staves[2];
     EXPECT_EQ(last.maxx, std::min<int>(926, int(std::nearbyint(last.objects[last.nobj].x * 5.0 / 3.0))));
-    EXPECT_EQ(thescore.staves[1]->pagen, 1);
-    EXPECT_FALSE(thescore.staves[1]->join);
+    EXPECT_EQ(score.staves[1]->pagen, 1);
+    EXPECT_FALSE(score.staves[1]->join);
 
     // Clef, key and meter open stave 1; the title is centred, the composer ends at the stave's end.
-    const Tobjectrecord &clef = thescore.staves[1]->objects[1];
+    const Tobjectrecord &clef = score.staves[1]->objects[1];
     EXPECT_EQ(clef.typ, okclef);
     EXPECT_EQ(clef.x, 45);
     EXPECT_EQ(clef.sy, 3);
-    const Tobjectrecord &key = thescore.staves[1]->objects[2];
+    const Tobjectrecord &key = score.staves[1]->objects[2];
     EXPECT_EQ(key.typ, okkeysig);
     EXPECT_EQ(key.keysig.ks, 2);
-    EXPECT_EQ(thescore.staves[1]->objects[3].typ, oktimesig);
-    EXPECT_EQ(thescore.staves[1]->objects[3].timesig.top, 4);
+    EXPECT_EQ(score.staves[1]->objects[3].typ, oktimesig);
+    EXPECT_EQ(score.staves[1]->objects[3].timesig.top, 4);
     ensureguiapplication();
     const auto texts = ofkind(1, oktext);
     ASSERT_EQ(texts.size(), 2u);
@@ -156,16 +157,16 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
     ASSERT_TRUE(convert("T:Reel\nC:Trad\nK:G\nGABc dedB|\n"));
     resetscore();
     resetfonttable();
-    const Tscoreopening opening = readscorefile(thedocument, thesession, path, false);
+    const Tscoreopening opening = readscorefile(doc, session, path, false);
     EXPECT_TRUE(opening.ok);
     EXPECT_TRUE(opening.imported);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
-    ASSERT_EQ(thescore.stavecount, 1);
-    EXPECT_EQ(thescore.staves[1]->sy, 158);
+    ASSERT_EQ(score.stavecount, 1);
+    EXPECT_EQ(score.staves[1]->sy, 158);
     EXPECT_EQ(ofkind(1, oktext)[0]->text.text, "Reel");
     EXPECT_EQ(ofkind(1, oktext)[1]->text.text, "Trad");
     EXPECT_EQ(notes(1).size(), 8u);
-    undoclose(thedocument.journal);
+    undoclose(doc.journal);
 }
 
 // Converting a tune, or failing to, leaves the open score as it was: its
@@ -173,16 +174,16 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
 TEST_F(Abcimport, AnImportLeavesTheOpenScoreAlone)
 {
     ASSERT_TRUE(convert("X:1\nT:Open\nK:C\nCDEF|GABc|\n"));
-    thescore.scoreoptions.abcfields[abcT] = "Mine";
-    thescore.scoreoptions.abcfields[abcB] = "Kept";
+    score.scoreoptions.abcfields[abcT] = "Mine";
+    score.scoreoptions.abcfields[abcB] = "Kept";
     const auto bytesof = [](const Tstaverecord &r) {
         const auto *b = reinterpret_cast<const uint8_t *>(&r);
         return std::vector<uint8_t>(b, b + sizeof r);
     };
-    const uint16_t count = thescore.stavecount;
+    const uint16_t count = score.stavecount;
     ASSERT_GE(count, 1);
     std::vector<std::vector<uint8_t>> before;
-    for (int s = 1; s <= count; ++s) before.push_back(bytesof(*thescore.staves[s]));
+    for (int s = 1; s <= count; ++s) before.push_back(bytesof(*score.staves[s]));
     const struct {
         const char *name;
         const char *text;
@@ -197,20 +198,20 @@ TEST_F(Abcimport, AnImportLeavesTheOpenScoreAlone)
         unsupported.reset();
         path.clear();
         EXPECT_EQ(importabc(tune(c.text), 1, unsupported, path, title, 0.25, dir.path().toStdString()), c.written);
-        EXPECT_EQ(thescore.scoreoptions.abcfields[abcT].str(), "Mine");
-        EXPECT_EQ(thescore.scoreoptions.abcfields[abcB].str(), "Kept");
-        EXPECT_EQ(thescore.scoreoptions.abcfields[abcC].str(), "");
-        ASSERT_EQ(thescore.stavecount, count);
-        for (int s = 1; s <= count; ++s) EXPECT_EQ(bytesof(*thescore.staves[s]), before[size_t(s - 1)]) << "stave " << s;
+        EXPECT_EQ(score.scoreoptions.abcfields[abcT].str(), "Mine");
+        EXPECT_EQ(score.scoreoptions.abcfields[abcB].str(), "Kept");
+        EXPECT_EQ(score.scoreoptions.abcfields[abcC].str(), "");
+        ASSERT_EQ(score.stavecount, count);
+        for (int s = 1; s <= count; ++s) EXPECT_EQ(bytesof(*score.staves[s]), before[size_t(s - 1)]) << "stave " << s;
     }
     // The written tune, opened, carries its own fields.
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).ok);
-    EXPECT_EQ(thescore.scoreoptions.abcfields[abcT].str(), "Reel");
-    EXPECT_EQ(thescore.scoreoptions.abcfields[abcC].str(), "Trad");
-    EXPECT_EQ(thescore.scoreoptions.abcfields[abcB].str(), "Book");
-    undoclose(thedocument.journal);
+    ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+    EXPECT_EQ(score.scoreoptions.abcfields[abcT].str(), "Reel");
+    EXPECT_EQ(score.scoreoptions.abcfields[abcC].str(), "Trad");
+    EXPECT_EQ(score.scoreoptions.abcfields[abcB].str(), "Book");
+    undoclose(doc.journal);
 }
 
 TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
@@ -218,7 +219,7 @@ TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
     const auto keepfonts = favouritefonts;
     favouritefonts[3] = {"title", Tscorefont{true, "Liberation Serif", 30, fontitalic, 0x0000FF, 0}};
     favouritefonts[7] = {"Composer", Tscorefont{true, "Liberation Sans", 14, fontbold, 0, 0}};
-    thescore.scoreoptions.abcfields[abcB] = "from the score before";
+    score.scoreoptions.abcfields[abcB] = "from the score before";
     unsupported.reset();
     const bool written = importabc(tune("X:1\nT:Reel\nC:Trad\nO:Ireland\nR:reel\nZ:A. Transcriber\nK:G\nGABc dedB|\n"),
                                    0, unsupported, path, title, 0.25, dir.path().toStdString());
@@ -226,24 +227,24 @@ TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
     ASSERT_TRUE(written);
     // The score is opened as the program opens it after Import ABC.
     resetfonttable();
-    const Tscoreopening opening = openconvertedabc(thedocument, thesession, path);
+    const Tscoreopening opening = openconvertedabc(doc, session, path);
     ASSERT_TRUE(opening.ok);
     const std::vector<std::pair<int, std::string>> fields = {
         {abcT, "Reel"}, {abcC, "Trad"}, {abcO, "Ireland"}, {abcR, "reel"}, {abcZ, "A. Transcriber"}, {abcB, ""}};
-    for (const auto &[k, text] : fields) EXPECT_EQ(thescore.scoreoptions.abcfields[k].str(), text) << k;
-    EXPECT_EQ(thescore.scorefonts[1].name, "Liberation Serif");
-    EXPECT_EQ(thescore.scorefonts[1].size, 30);
-    EXPECT_EQ(thescore.scorefonts[1].style, fontitalic);
-    EXPECT_EQ(thescore.scorefonts[1].colour, 0x0000FFu);
-    EXPECT_EQ(thescore.scorefonts[2].name, "Liberation Sans");
-    EXPECT_EQ(thescore.scorefonts[2].size, 14);
-    EXPECT_EQ(thescore.scorefonts[2].style, fontbold);
+    for (const auto &[k, text] : fields) EXPECT_EQ(score.scoreoptions.abcfields[k].str(), text) << k;
+    EXPECT_EQ(score.scorefonts[1].name, "Liberation Serif");
+    EXPECT_EQ(score.scorefonts[1].size, 30);
+    EXPECT_EQ(score.scorefonts[1].style, fontitalic);
+    EXPECT_EQ(score.scorefonts[1].colour, 0x0000FFu);
+    EXPECT_EQ(score.scorefonts[2].name, "Liberation Sans");
+    EXPECT_EQ(score.scorefonts[2].size, 14);
+    EXPECT_EQ(score.scorefonts[2].style, fontbold);
     // The composer still ends at the stave's end, measured in its own font.
     ensureguiapplication();
     const auto texts = ofkind(1, oktext);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1]->x, thescore.staves[1]->maxx - textwidthinfont("Trad", Font{"Liberation Sans", 14, fontbold}));
-    undoclose(thedocument.journal);
+    EXPECT_EQ(texts[1]->x, score.staves[1]->maxx - textwidthinfont("Trad", Font{"Liberation Sans", 14, fontbold}));
+    undoclose(doc.journal);
 }
 
 // A title, subtitle or composer wider than the first stave stays on the
@@ -274,10 +275,10 @@ TEST_F(Abcimport, HeadingsWiderThanTheirStaveStayOnThePlate)
             ++headings;
             // The text in its pieces of ten characters.
             std::string text = t->text.text.str();
-            for (int k = t->text.link; k >= 1 && k <= thescore.staves[1]->nobj && text.size() < 300;
-                 k = thescore.staves[1]->objects[k].text.link)
-                text += thescore.staves[1]->objects[k].text.text.str();
-            const Tscorefont &font = thescore.scorefonts[f];
+            for (int k = t->text.link; k >= 1 && k <= score.staves[1]->nobj && text.size() < 300;
+                 k = score.staves[1]->objects[k].text.link)
+                text += score.staves[1]->objects[k].text.text.str();
+            const Tscorefont &font = score.scorefonts[f];
             const int32_t w = textwidthinfont(text, Font{font.name, font.size, font.style});
             EXPECT_GE(t->x, 0) << text;
             EXPECT_LE(t->x + w, line) << text;
@@ -292,7 +293,7 @@ TEST_F(Abcimport, WithoutATitleTheFileIsNoName)
     debugoptions.set('*' - 32);  // tells where the file goes
     ASSERT_TRUE(convert("X:2\nK:C\nCDEF|\nGABc|\n"));
     resetprogramstate();
-    thesession.editmode = thesession.previouseditmode = emnothing;
+    session.editmode = session.previouseditmode = emnothing;
     EXPECT_EQ(path, dir.path().toStdString() + "/NO NAME.SVQ");
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Save abc to " + path);
@@ -357,17 +358,17 @@ TEST_F(Abcimport, MainNotesStayBeamedAcrossGracesThatStandStemUp)
         SCOPED_TRACE(c.music);
         ASSERT_TRUE(convert(std::string("T:Graces\nL:1/8\nK:C\n") + c.music + "|\n"));
         std::vector<int> main, graces;
-        for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
-            if (thescore.staves[1]->objects[k].typ == oknote) (thescore.staves[1]->objects[k].note.nsize ? graces : main).push_back(k);
+        for (int k = 1; k <= score.staves[1]->nobj; ++k)
+            if (score.staves[1]->objects[k].typ == oknote) (score.staves[1]->objects[k].note.nsize ? graces : main).push_back(k);
         ASSERT_EQ(main.size(), 2u);
         ASSERT_FALSE(graces.empty());
-        const Tnotedata &first = thescore.staves[1]->objects[main[0]].note, &second = thescore.staves[1]->objects[main[1]].note;
+        const Tnotedata &first = score.staves[1]->objects[main[0]].note, &second = score.staves[1]->objects[main[1]].note;
         EXPECT_EQ(first.b_rt == main[1] && second.b_lf == main[0], c.beamed);
         for (int g : graces) {
-            EXPECT_EQ(thescore.staves[1]->objects[g].note.s, 0) << "grace " << g;
+            EXPECT_EQ(score.staves[1]->objects[g].note.s, 0) << "grace " << g;
             // A grace beams to graces only.
-            for (int link : {thescore.staves[1]->objects[g].note.b_lf, thescore.staves[1]->objects[g].note.b_rt})
-                if (link) EXPECT_NE(thescore.staves[1]->objects[link].note.nsize, 0) << "grace " << g;
+            for (int link : {score.staves[1]->objects[g].note.b_lf, score.staves[1]->objects[g].note.b_rt})
+                if (link) EXPECT_NE(score.staves[1]->objects[link].note.nsize, 0) << "grace " << g;
         }
     }
 }
@@ -380,7 +381,7 @@ TEST_F(Abcimport, StavePositionsFollowLetterAndOctave)
     ASSERT_EQ(n.size(), std::size(expected));
     for (size_t i = 0; i < n.size(); ++i) {
         EXPECT_EQ(n[i]->note.p, expected[i]) << i;
-        EXPECT_EQ(n[i]->y, thescore.staves[1]->sy - 4 * expected[i]) << i;
+        EXPECT_EQ(n[i]->y, score.staves[1]->sy - 4 * expected[i]) << i;
     }
     EXPECT_TRUE(n.back()->note.rest);
 }
@@ -420,9 +421,9 @@ TEST_F(Abcimport, EndingsAccidentalsTiesSlursAndDecorations)
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1]->text.text, "low");
     EXPECT_EQ(texts[1]->text.tatt, 0);
-    EXPECT_GT(texts[1]->y, thescore.staves[1]->sy);  // '_' places it below the stave
+    EXPECT_GT(texts[1]->y, score.staves[1]->sy);  // '_' places it below the stave
     // The fermata sits above the stave.
-    EXPECT_LT(ofkind(1, oksymbol)[0]->y, thescore.staves[1]->sy);
+    EXPECT_LT(ofkind(1, oksymbol)[0]->y, score.staves[1]->sy);
 }
 
 TEST_F(Abcimport, UnsupportedFieldsAreReported)
@@ -481,7 +482,7 @@ TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
     std::string sharps;
     for (int i = 0; i < 300; ++i) sharps += "^a";
     ASSERT_TRUE(convert("T:Long\nK:C\n" + sharps + "\n"));
-    EXPECT_EQ(thescore.staves[1]->nobj, maxobjects);
+    EXPECT_EQ(score.staves[1]->nobj, maxobjects);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_TRUE(has("limit of 250 objects"));
 
@@ -490,7 +491,7 @@ TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
     std::string book = "T:Many\nK:C\n";
     for (int i = 0; i < 260; ++i) book += "C|\n";
     ASSERT_TRUE(convert(book));
-    EXPECT_EQ(thescore.stavecount, abcmaxstaves);
+    EXPECT_EQ(score.stavecount, abcmaxstaves);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_NE(hooks.messages[0].text.find("first 255"), std::string::npos);
 
@@ -527,8 +528,8 @@ TEST_F(Abcimport, BinaryJunkNeverCrashes)
         hooks.messages.clear();
         if (convert(text)) {
             EXPECT_EQ(bytes.size() % 22, 0u);
-            EXPECT_GE(thescore.stavecount, 1);
-            for (int s = 1; s <= thescore.stavecount; ++s) EXPECT_LE(thescore.staves[s]->nobj, maxobjects);
+            EXPECT_GE(score.stavecount, 1);
+            for (int s = 1; s <= score.stavecount; ++s) EXPECT_LE(score.staves[s]->nobj, maxobjects);
         }
     }
 }
@@ -537,7 +538,7 @@ TEST_F(Abcimport, FieldCommentsTheTunesEndAndEachLinesOpeningMeter)
 {
     ASSERT_TRUE(convert("T:Ends\nM:3/4 % waltz\nL:1/8 % quavers\nK:C bass % low\n"
                         "C2 D2 E2|\n[M:2/4] F2 G2|\nA2 B2|\n\nWords after the tune, ABC\nand more words\n"));
-    ASSERT_EQ(thescore.stavecount, 3) << "the blank line ends the tune";
+    ASSERT_EQ(score.stavecount, 3) << "the blank line ends the tune";
     const auto meters = [&](int s) {
         std::vector<std::pair<int, int>> m;
         for (const Tobjectrecord *o : ofkind(s, oktimesig)) m.emplace_back(o->timesig.top, o->timesig.bot);
@@ -558,7 +559,7 @@ TEST_F(Abcimport, TheOpeningTimeSignatureStandsBetweenKeyAndMusic)
             SCOPED_TRACE(std::string(key) + " " + start);
             resetabcreader();
             ASSERT_TRUE(convert(std::string("M:6/8\nL:1/8\nK:") + key + "\n" + start + "\n"));
-            const Tstaverecord &r = *thescore.staves[1];
+            const Tstaverecord &r = *score.staves[1];
             const Tobjectrecord *time = ofkind(1, oktimesig).at(0), *keysig = ofkind(1, okkeysig).at(0);
             const int inkleft = time->x + glyphboxes[12].left - 20, inkright = time->x + glyphboxes[12].right - 20;
             const int ks = keysig->keysig.ks;
@@ -575,7 +576,7 @@ TEST_F(Abcimport, TheOpeningTimeSignatureStandsBetweenKeyAndMusic)
 TEST_F(Abcimport, TiesCrossLineEndsAndATiedNoteKeepsItsSlur)
 {
     ASSERT_TRUE(convert("K:C\nL:1/4\nA B-|\nB c|\n(d e- e) f|\n"));
-    ASSERT_EQ(thescore.stavecount, 3);
+    ASSERT_EQ(score.stavecount, 3);
     EXPECT_EQ(notes(1)[1]->note.t_rt, 255) << "tied to the next system";
     EXPECT_EQ(notes(2)[0]->note.t_lf, 255) << "tied from the system before";
     const auto n = notes(3);
@@ -594,15 +595,15 @@ TEST_F(Abcimport, EveryStaveOfALongTuneLiesOnAPage)
     std::string text = "T:Long\nK:G\n";
     for (int i = 0; i < 40; ++i) text += "GABc dedB|dedB dedB|\n";
     ASSERT_TRUE(convert(text));
-    ASSERT_EQ(thescore.stavecount, 40);
+    ASSERT_EQ(score.stavecount, 40);
     const Tpagesetup &p = defaultpagesetup;
     const double bottom = (p.height - p.topm - p.botm - p.headm - p.footm) * 4 * 8 / 0.25;
     uint16_t page = 1;
-    for (int s = 1; s <= thescore.stavecount; ++s) {
-        EXPECT_LE(thescore.staves[s]->sy + 32, bottom) << "stave " << s;
-        EXPECT_GE(thescore.staves[s]->pagen, page) << "stave " << s;
-        if (s > 1 && thescore.staves[s]->pagen == thescore.staves[s - 1]->pagen) EXPECT_GT(thescore.staves[s]->sy, thescore.staves[s - 1]->sy);
-        page = thescore.staves[s]->pagen;
+    for (int s = 1; s <= score.stavecount; ++s) {
+        EXPECT_LE(score.staves[s]->sy + 32, bottom) << "stave " << s;
+        EXPECT_GE(score.staves[s]->pagen, page) << "stave " << s;
+        if (s > 1 && score.staves[s]->pagen == score.staves[s - 1]->pagen) EXPECT_GT(score.staves[s]->sy, score.staves[s - 1]->sy);
+        page = score.staves[s]->pagen;
     }
     EXPECT_GT(page, 1);
 }
@@ -624,7 +625,7 @@ TEST_F(Abcimport, BarsOfRestALoneFigureAndTheNaturalsOfAKeyChange)
     ASSERT_EQ(symbols.size(), 2u);
     EXPECT_EQ(symbols[0]->sy, 137);
     EXPECT_EQ(symbols[1]->sy, 8 + 4);
-    EXPECT_LT(symbols[1]->y, thescore.staves[1]->sy);
+    EXPECT_LT(symbols[1]->y, score.staves[1]->sy);
     const auto rests = notes(1);
     ASSERT_EQ(rests.size(), 13u);
     EXPECT_TRUE(rests[4]->note.rest);
@@ -633,7 +634,7 @@ TEST_F(Abcimport, BarsOfRestALoneFigureAndTheNaturalsOfAKeyChange)
     const auto keys = ofkind(1, okkeysig);
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[2]->keysig.ks, 0);
-    const int32_t naturalsend = objectrightx(thescore, 1, indexof(1, keys[2]), false);
+    const int32_t naturalsend = objectrightx(score, 1, indexof(1, keys[2]), false);
     EXPECT_GT(noteleftat(rests[9]->note, rests[9]->x), naturalsend);
 }
 
@@ -656,9 +657,9 @@ TEST_F(Abcimport, ALastLineAsFullAsTheOthersIsAsLong)
         SCOPED_TRACE(c.last);
         const std::string above = "cdef gabc'|c'bag fedc|cdef gabc'|c'bag fedc|\n";
         ASSERT_TRUE(convert("T:Last\nM:4/4\nL:1/8\nK:C\n" + above + above + c.last + "\n", 1, 0.25));
-        ASSERT_EQ(thescore.stavecount, 3);
-        EXPECT_EQ(thescore.staves[1]->maxx, thescore.staves[2]->maxx);
-        EXPECT_EQ(thescore.staves[3]->maxx == thescore.staves[1]->maxx, c.full) << thescore.staves[3]->maxx << " of " << thescore.staves[1]->maxx;
+        ASSERT_EQ(score.stavecount, 3);
+        EXPECT_EQ(score.staves[1]->maxx, score.staves[2]->maxx);
+        EXPECT_EQ(score.staves[3]->maxx == score.staves[1]->maxx, c.full) << score.staves[3]->maxx << " of " << score.staves[1]->maxx;
     }
 }
 
@@ -668,18 +669,18 @@ TEST_F(Abcimport, ALineTooLongForTheStaveIsBrokenAtItsBarlines)
     for (int bar = 0; bar < 12; ++bar) line += "CDEF GABc|";
     // A key change in the line holds on the staves after it.
     ASSERT_TRUE(convert("T:Long\nM:4/4\nK:C\n" + line + "[K:D]" + line + "\n", 1, 0.25));
-    ASSERT_GT(thescore.stavecount, 2);
+    ASSERT_GT(score.stavecount, 2);
     size_t total = 0;
-    for (int s = 1; s <= thescore.stavecount; ++s) {
+    for (int s = 1; s <= score.stavecount; ++s) {
         total += notes(s).size();
         const Tobjectrecord *last = nullptr;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == oknote || thescore.staves[s]->objects[k].typ == okbarline) last = &thescore.staves[s]->objects[k];
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == oknote || score.staves[s]->objects[k].typ == okbarline) last = &score.staves[s]->objects[k];
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(last->typ, okbarline) << "stave " << s << " ends at a barline";
     }
     EXPECT_EQ(total, 24u * 8u);
-    EXPECT_EQ(ofkind(thescore.stavecount, okkeysig).front()->keysig.ks, 2);
+    EXPECT_EQ(ofkind(score.stavecount, okkeysig).front()->keysig.ks, 2);
 }
 
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
@@ -690,12 +691,12 @@ TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
     ASSERT_TRUE(convert(text, 0, 0.5));
     const Tpagesetup &p = defaultpagesetup;
     const int32_t right = int32_t(std::lround((p.width - p.leftm - p.gutm - p.rightm) * 32 / 0.333)) - 5;
-    for (int s = 1; s < thescore.stavecount; ++s) EXPECT_EQ(thescore.staves[s]->maxx, right) << "stave " << s;
+    for (int s = 1; s < score.stavecount; ++s) EXPECT_EQ(score.staves[s]->maxx, right) << "stave " << s;
     const double bottom = (p.height - p.topm - p.botm - p.headm - p.footm) * 32 / 0.333;
     int pages = 0;
-    for (int s = 1; s <= thescore.stavecount; ++s) {
-        EXPECT_LE(thescore.staves[s]->sy + 32, bottom) << "stave " << s;
-        pages = std::max<int>(pages, thescore.staves[s]->pagen);
+    for (int s = 1; s <= score.stavecount; ++s) {
+        EXPECT_LE(score.staves[s]->sy + 32, bottom) << "stave " << s;
+        pages = std::max<int>(pages, score.staves[s]->pagen);
     }
     // Pages of 931 units hold seven staves of 112 (the size asked for, 0.5 in,
     // would have made pages of 620 and three of them).
@@ -717,7 +718,7 @@ TEST_F(Abcimport, AClefInTheKeyFieldSetsTheStavesClef)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         ASSERT_TRUE(convert(std::string("T:Clef\n") + c.key + "\nC2 D2|\n"));
-        const Tobjectrecord &clef = thescore.staves[1]->objects[1];
+        const Tobjectrecord &clef = score.staves[1]->objects[1];
         ASSERT_EQ(clef.typ, okclef);
         EXPECT_EQ(clef.clef.clef, c.clef);
         EXPECT_EQ(clef.clef.up8, c.up8);
@@ -732,7 +733,7 @@ TEST_F(Abcimport, AClefInTheKeyFieldSetsTheStavesClef)
     EXPECT_GT(clefs[1]->x, notes(1)[0]->x);
     EXPECT_EQ(notes(1)[0]->note.p, -6);
     EXPECT_EQ(notes(1)[1]->note.p, 6);
-    EXPECT_EQ(thescore.staves[2]->objects[1].clef.clef, clefbass);
+    EXPECT_EQ(score.staves[2]->objects[1].clef.clef, clefbass);
     EXPECT_EQ(notes(2)[0]->note.p, 6);
     EXPECT_EQ(ofkind(1, oktimesig).size(), 1u);  // the clef change shows no metre
 }
@@ -747,7 +748,7 @@ TEST_F(Abcimport, ARollIsAnOrnamentAboveTheNote)
     for (const Tobjectrecord *s : symbols) {
         EXPECT_EQ(s->sy, 136);
         const QRect box = symbolglyphbounds(s->sy);
-        EXPECT_LE(s->y + box.bottom(), thescore.staves[1]->sy - 16) << "clear of the top line";
+        EXPECT_LE(s->y + box.bottom(), score.staves[1]->sy - 16) << "clear of the top line";
     }
     abctildeisroll = false;
 }
@@ -766,14 +767,14 @@ TEST_F(Abcimport, LaterTitlesAreSubtitlesUnderTheTitle)
     EXPECT_EQ(texts[0], "Main");
     EXPECT_EQ(texts[1], "Second");
     EXPECT_GT(ys[1], ys[0]);
-    EXPECT_LT(ys[1], thescore.staves[1]->sy - 32);
+    EXPECT_LT(ys[1], score.staves[1]->sy - 32);
 }
 
 TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
 {
     ASSERT_TRUE(convert("T:Apart\nK:C\nA,,B,,C,D, A,B,CD|\n"
                         "|:\"C\"Tc2 \"G7\"d2|1 \"C\"e2 \"Am\"a2:|2 \"F\"f2 \"C\"c'2|]\n"));
-    ASSERT_EQ(thescore.stavecount, 2);
+    ASSERT_EQ(score.stavecount, 2);
     struct Tbox {
         int32_t left, top, right, bottom;
     };
@@ -781,10 +782,10 @@ TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
     std::vector<Tbox> names, signs;
-    for (int k = 1; k <= thescore.staves[2]->nobj; ++k) {
-        const Tobjectrecord &o = thescore.staves[2]->objects[k];
+    for (int k = 1; k <= score.staves[2]->nobj; ++k) {
+        const Tobjectrecord &o = score.staves[2]->objects[k];
         if (o.typ == oktext)
-            names.push_back({o.x, o.y, o.x + textwidth(thescore, 2, k), o.y + textheight(thescore, 2, k)});
+            names.push_back({o.x, o.y, o.x + textwidth(score, 2, k), o.y + textheight(score, 2, k)});
         if (o.typ == oksymbol) {
             const QRect ink = symbolglyphbounds(o.sy).translated(o.x, o.y);
             signs.push_back({ink.left(), ink.top(), ink.right(), ink.bottom()});
@@ -822,9 +823,9 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
                         "(3c/d/e/(3f/g/a/ z c/(3d//e//f// z//(3z//c//d// z|\n"));
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(thedocument, thesession, path, false).ok);
-    ASSERT_EQ(thescore.stavecount, 2);
-    const Tstaverecord &r = *thescore.staves[1];
+    ASSERT_TRUE(readscorefile(doc, session, path, false).ok);
+    ASSERT_EQ(score.stavecount, 2);
+    const Tstaverecord &r = *score.staves[1];
 
     // The chords by x, in order, with the length each must have.
     std::map<int32_t, std::vector<int>> chords;
@@ -849,7 +850,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    drawpageobjects(thescore, thesession, 1);
+    drawpageobjects(score, session, 1);
     for (size_t c = 0; c < inchord.size(); ++c) {
         SCOPED_TRACE(lengths[c].written);
         int tail = 0;
@@ -897,7 +898,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
         xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
         return xs;
     };
-    const std::vector<int32_t> xs1 = places(r), xs2 = places(*thescore.staves[2]);
+    const std::vector<int32_t> xs1 = places(r), xs2 = places(*score.staves[2]);
     // [F/A] z [D/F] [C/E] [c2e] z [CE] z, then the chord triplet at 8..10.
     ASSERT_EQ(xs1.size(), 12u);
     ASSERT_EQ(xs2.size(), 16u);
@@ -913,16 +914,16 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     for (const Group &g : groups) {
         SCOPED_TRACE(g.written);
         const std::vector<int32_t> &xs = g.stave == 1 ? xs1 : xs2;
-        EXPECT_EQ(figuresbetween(*thescore.staves[g.stave], xs[g.first] - 12, xs[g.last] + 12), g.last > g.first ? 1 : 0);
+        EXPECT_EQ(figuresbetween(*score.staves[g.stave], xs[g.first] - 12, xs[g.last] + 12), g.last > g.first ? 1 : 0);
     }
     // A rest ends the beam: f// before z// is not beamed to c// after it.
-    for (int k = 1; k <= thescore.staves[2]->nobj; ++k) {
-        const Tobjectrecord &o = thescore.staves[2]->objects[k];
+    for (int k = 1; k <= score.staves[2]->nobj; ++k) {
+        const Tobjectrecord &o = score.staves[2]->objects[k];
         if (o.typ == oknote && o.x == xs2[13]) {
             EXPECT_EQ(o.note.b_lf, 0);
         }
     }
-    undoclose(thedocument.journal);
+    undoclose(doc.journal);
 }
 
 // A beamed chord holds its beam on the note at its stem's end, whichever
@@ -933,8 +934,8 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
     ASSERT_TRUE(convert("T:Seconds\nL:1/8\nK:C\n[^F,,E,,]/[^F,,E,,]/[D,,^F,,]/[D,,^F,,]/ [ce]/[ec]/[ce]/[ec]/ z4|\n"));
     resetscore();
     resetfonttable();
-    ASSERT_TRUE(readscorefile(thedocument, thesession, path, false).ok);
-    const Tstaverecord &r = *thescore.staves[1];
+    ASSERT_TRUE(readscorefile(doc, session, path, false).ok);
+    const Tstaverecord &r = *score.staves[1];
     std::map<int32_t, std::vector<int>> chords;
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == oknote && !r.objects[k].note.rest) chords[r.objects[k].x].push_back(k);
@@ -950,12 +951,12 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
         }
     }
     for (int k = 1; k <= r.nobj; ++k)
-        if (r.objects[k].typ == oknote) noteheadx(thescore, 1, k);
+        if (r.objects[k].typ == oknote) noteheadx(score, 1, k);
     Bitmap page(1400, 600);
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    drawpageobjects(thescore, thesession, 1);
+    drawpageobjects(score, session, 1);
     setrendertargets(nullptr, nullptr, nullptr);
     for (const auto &[x, members] : chords) {
         const auto tail = std::find_if(members.begin(), members.end(), [&](int k) { return r.objects[k].note.stemendnote; });
@@ -973,7 +974,7 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
                   0)
             << "the stem of the chord at " << x;
     }
-    undoclose(thedocument.journal);
+    undoclose(doc.journal);
 }
 
 } // namespace

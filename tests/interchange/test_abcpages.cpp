@@ -6,6 +6,7 @@
 // chord names clear of everything near them, staves that reach the right
 // margin, every chord drawn with the stem and flag of its length, and octave
 // clefs with their 8, on the screen and in print.
+#include "../support/scoretest.h"
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
@@ -43,6 +44,10 @@
 #include <iostream>
 #include <map>
 #include <utility>
+
+namespace {
+using Abcpages = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -83,10 +88,10 @@ struct Keepscheme : Treflowdialogs {
 std::vector<std::pair<int, int>> meters()
 {
     std::vector<std::pair<int, int>> m;
-    for (int s = 1; s <= thescore.stavecount; ++s)
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == oktimesig)
-                m.emplace_back(thescore.staves[s]->objects[k].timesig.top, thescore.staves[s]->objects[k].timesig.bot);
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == oktimesig)
+                m.emplace_back(score.staves[s]->objects[k].timesig.top, score.staves[s]->objects[k].timesig.bot);
     return m;
 }
 
@@ -101,9 +106,9 @@ std::vector<std::pair<int, int>> meters()
 std::vector<std::string> pagefaults(bool onevoice)
 {
     std::vector<std::string> faults;
-    for (int s = 1; s <= thescore.stavecount; ++s) {
-        clearnotecaches(thescore, uint16_t(s));  // heads measured where they stand now
-        const Tstaverecord &r = *thescore.staves[s];
+    for (int s = 1; s <= score.stavecount; ++s) {
+        clearnotecaches(score, uint16_t(s));  // heads measured where they stand now
+        const Tstaverecord &r = *score.staves[s];
         const std::string stave = "stave " + std::to_string(s);
         int32_t last = r.minx;
         for (int k = 1; k <= r.nobj; ++k) {
@@ -111,10 +116,10 @@ std::vector<std::string> pagefaults(bool onevoice)
             if (a.typ == oknote || a.typ == okbarline) last = std::max<int32_t>(last, a.x);
             if (a.typ == okaccidental) {
                 // Its ink against the heads, dots and flags of the notes before.
-                const int32_t left = objectleftx(thescore, uint16_t(s), k, false, false);
+                const int32_t left = objectleftx(score, uint16_t(s), k, false, false);
                 for (int j = 1; j <= r.nobj; ++j) {
                     const Tobjectrecord &n = r.objects[j];
-                    if (n.typ == oknote && n.x < a.x && objectrightx(thescore, uint16_t(s), j, false) > left)
+                    if (n.typ == oknote && n.x < a.x && objectrightx(score, uint16_t(s), j, false) > left)
                         faults.push_back(stave + ": accidental at " + std::to_string(a.x) + " on the note at " +
                                          std::to_string(n.x));
                 }
@@ -155,11 +160,11 @@ std::vector<std::string> pagefaults(bool onevoice)
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &a = r.objects[k];
             if (a.typ != oktext || !(a.text.tatt & 4)) continue;
-            const int32_t aw = textwidth(thescore, uint16_t(s), k), ah = textheight(thescore, uint16_t(s), k);
+            const int32_t aw = textwidth(score, uint16_t(s), k), ah = textheight(score, uint16_t(s), k);
             for (int j = k + 1; j <= r.nobj; ++j) {
                 const Tobjectrecord &b = r.objects[j];
                 if (b.typ != oktext || !(b.text.tatt & 4)) continue;
-                const int32_t bw = textwidth(thescore, uint16_t(s), j), bh = textheight(thescore, uint16_t(s), j);
+                const int32_t bw = textwidth(score, uint16_t(s), j), bh = textheight(score, uint16_t(s), j);
                 if (a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh && b.y < a.y + ah)
                     faults.push_back(stave + ": chord names at " + std::to_string(a.x) + " and " + std::to_string(b.x));
             }
@@ -193,8 +198,8 @@ std::vector<std::string> pagefaults(bool onevoice)
         }
         // Chord names, signs and brackets over the stave clear of the notes
         // and stems of the stave above.
-        if (s > 1 && thescore.staves[s - 1]->pagen == r.pagen) {
-            const Tstaverecord &up = *thescore.staves[s - 1];
+        if (s > 1 && score.staves[s - 1]->pagen == r.pagen) {
+            const Tstaverecord &up = *score.staves[s - 1];
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &a = r.objects[k];
                 int32_t top = INT32_MAX, left = a.x, right = a.x;
@@ -204,7 +209,7 @@ std::vector<std::string> pagefaults(bool onevoice)
                 }
                 if (a.typ == oktext && (a.text.tatt & 4)) {
                     top = a.y;
-                    right = a.x + textwidth(thescore, uint16_t(s), k);
+                    right = a.x + textwidth(score, uint16_t(s), k);
                 }
                 if (a.typ == oksymbol) {
                     const QRect ink = symbolglyphbounds(a.sy).translated(a.x, a.y);
@@ -236,8 +241,8 @@ std::vector<std::string> pagefaults(bool onevoice)
         // A key signature, with the naturals of a change, clear of the heads after it.
         for (int k = 1; k <= r.nobj; ++k) {
             if (r.objects[k].typ != okkeysig) continue;
-            const int32_t left = objectleftx(thescore, uint16_t(s), k, false, false);
-            const int32_t right = objectrightx(thescore, uint16_t(s), k, false);
+            const int32_t left = objectleftx(score, uint16_t(s), k, false, false);
+            const int32_t right = objectrightx(score, uint16_t(s), k, false);
             for (int j = 1; j <= r.nobj; ++j) {
                 const Tobjectrecord &n = r.objects[j];
                 if (n.typ == oknote && !n.note.rest && n.x >= r.objects[k].x - 20 && n.x - 5 < right && n.x + 5 > left)
@@ -249,12 +254,12 @@ std::vector<std::string> pagefaults(bool onevoice)
         for (int k = 1; k <= r.nobj && s == 1; ++k) {
             const Tobjectrecord &h = r.objects[k];
             if (h.typ != okfulltext) continue;
-            const int32_t hw = textwidth(thescore, uint16_t(s), k), hh = textheight(thescore, uint16_t(s), k);
+            const int32_t hw = textwidth(score, uint16_t(s), k), hh = textheight(score, uint16_t(s), k);
             for (int j = 1; j <= r.nobj; ++j) {
                 const Tobjectrecord &o = r.objects[j];
                 QRect box;
                 if (o.typ == oktext && (o.text.tatt & 4))
-                    box = QRect(o.x, o.y, textwidth(thescore, uint16_t(s), j), textheight(thescore, uint16_t(s), j));
+                    box = QRect(o.x, o.y, textwidth(score, uint16_t(s), j), textheight(score, uint16_t(s), j));
                 else if (o.typ == oksymbol)
                     box = symbolglyphbounds(o.sy).translated(o.x, o.y);
                 if (!box.isEmpty() && box.intersects(QRect(h.x, h.y, hw, hh)))
@@ -262,23 +267,23 @@ std::vector<std::string> pagefaults(bool onevoice)
                                      std::to_string(o.x));
             }
         }
-        if (s < thescore.stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
+        if (s < score.stavecount && last < r.maxx - (r.maxx - r.minx) / 20)
             faults.push_back(stave + " ends at " + std::to_string(last) + " of " + std::to_string(r.maxx));
     }
     // The last stave, holding as many bars as the middle one above, as long as they are.
     const auto bars = [](int s) {
         int n = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == okbarline ? 1 : 0;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == okbarline ? 1 : 0;
         return n;
     };
     std::vector<int> above;
-    for (int s = 1; s < thescore.stavecount; ++s) above.push_back(bars(s));
+    for (int s = 1; s < score.stavecount; ++s) above.push_back(bars(s));
     if (onevoice && !above.empty()) {
         std::nth_element(above.begin(), above.begin() + std::ptrdiff_t(above.size() / 2), above.end());
-        const Tstaverecord &lastst = *thescore.staves[thescore.stavecount], &first = *thescore.staves[1];
-        if (bars(thescore.stavecount) > 0 && bars(thescore.stavecount) >= above[above.size() / 2] &&
+        const Tstaverecord &lastst = *score.staves[score.stavecount], &first = *score.staves[1];
+        if (bars(score.stavecount) > 0 && bars(score.stavecount) >= above[above.size() / 2] &&
             lastst.maxx < first.maxx - (first.maxx - first.minx) / 20)
-            faults.push_back("the last stave, of " + std::to_string(bars(thescore.stavecount)) + " bars, ends at " +
+            faults.push_back("the last stave, of " + std::to_string(bars(score.stavecount)) + " bars, ends at " +
                              std::to_string(lastst.maxx) + " of " + std::to_string(first.maxx));
     }
     return faults;
@@ -290,13 +295,13 @@ QImage drawnpage(int page, bool print, bool octaves)
 {
     std::vector<std::pair<Tobjectrecord *, Tclefdata>> clefs;
     if (!octaves)
-        for (int s = 1; s <= thescore.stavecount; ++s)
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-                if (Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef) {
+        for (int s = 1; s <= score.stavecount; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = score.staves[s]->objects[k]; o.typ == okclef) {
                     clefs.emplace_back(&o, o.clef);
                     o.clef.up8 = o.clef.dn8 = false;
                 }
-    const QSize size = svtool::pageimagesize(thescore);
+    const QSize size = svtool::pageimagesize(score);
     resetdrawstate();
     Bitmap image(size.width(), size.height());
     image.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
@@ -304,7 +309,7 @@ QImage drawnpage(int page, bool print, bool octaves)
     Bitmap printed(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
     setrendertargets(&image.canvas(), &printed.canvas(), nullptr);
     rendertobitmap = print;
-    drawpageobjects(thescore, thesession, page);
+    drawpageobjects(score, session, page);
     rendertobitmap = false;
     setrendertargets(nullptr, nullptr, nullptr);
     for (auto &[o, clef] : clefs) o->clef = clef;
@@ -317,12 +322,12 @@ QImage drawnpage(int page, bool print, bool octaves)
 std::vector<std::string> drawnfaults()
 {
     std::vector<std::string> faults;
-    for (int page = 1; page <= svtool::lastpage(thescore); ++page) {
+    for (int page = 1; page <= svtool::lastpage(score); ++page) {
         const std::string where = "page " + std::to_string(page);
         Bitmap screen(drawnpage(page, false, true));
-        for (int s = 1; s <= thescore.stavecount; ++s) {
-            if (svtool::pageofstave(thescore, uint16_t(s)) != page) continue;
-            const Tstaverecord &r = *thescore.staves[s];
+        for (int s = 1; s <= score.stavecount; ++s) {
+            if (svtool::pageofstave(score, uint16_t(s)) != page) continue;
+            const Tstaverecord &r = *score.staves[s];
             std::map<std::pair<int32_t, uint8_t>, std::vector<int>> chords;
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &o = r.objects[k];
@@ -362,9 +367,9 @@ std::vector<std::string> drawnfaults()
         for (const bool print : {false, true}) {
             const int scale = print ? 3 : 1;
             std::vector<std::pair<QRect, bool>> clefs;  // the room of each figure, and whether it was found
-            for (int s = 1; s <= thescore.stavecount; ++s)
-                for (int k = 1; k <= thescore.staves[s]->nobj && svtool::pageofstave(thescore, uint16_t(s)) == page; ++k)
-                    if (const Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef && (o.clef.up8 || o.clef.dn8))
+            for (int s = 1; s <= score.stavecount; ++s)
+                for (int k = 1; k <= score.staves[s]->nobj && svtool::pageofstave(score, uint16_t(s)) == page; ++k)
+                    if (const Tobjectrecord &o = score.staves[s]->objects[k]; o.typ == okclef && (o.clef.up8 || o.clef.dn8))
                         clefs.emplace_back(QRect(scale * (o.x - 25), scale * (o.y - 70), scale * 50, scale * 140), false);
             if (clefs.empty()) continue;
             const QImage with = drawnpage(page, print, true), without = drawnpage(page, print, false);
@@ -425,10 +430,10 @@ std::vector<std::string> tupletfaults(const std::vector<std::pair<int, int>> &gr
         int32_t x;
     };
     std::vector<Tplaced> notes;  // the score's tuplet notes in reading order, a chord once
-    for (int s = 1; s <= thescore.stavecount; ++s) {
+    for (int s = 1; s <= score.stavecount; ++s) {
         std::vector<int32_t> xs;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
-            const Tobjectrecord &o = thescore.staves[s]->objects[k];
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[s]->objects[k];
             if (o.typ == oknote && o.note.nsize == 0 && o.note.dm != 0 && (o.note.dm & 255) != (o.note.dm >> 8))
                 xs.push_back(o.x);
         }
@@ -454,7 +459,7 @@ std::vector<std::string> tupletfaults(const std::vector<std::pair<int, int>> &gr
             faults.push_back(group + " runs onto the next stave");
             continue;
         }
-        const Tstaverecord &r = *thescore.staves[first.stave];
+        const Tstaverecord &r = *score.staves[first.stave];
         int figures = 0;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
@@ -505,7 +510,7 @@ std::vector<std::string> tupletfaults(const std::vector<std::pair<int, int>> &gr
     return faults;
 }
 
-TEST(Abcpages, EveryExampleTuneReadsAsAPage)
+TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
 {
     const std::vector<Ttune> tunes = exampletunes();
     ASSERT_FALSE(tunes.empty()) << "the example books of abcmidi and abcm2ps are needed";
@@ -533,8 +538,8 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         ASSERT_TRUE(readrecordscorefile(path, {}, result));
         QFile::remove(QString::fromStdString(path));
         ++checked;
-        for (int s = 1; s <= thescore.stavecount; ++s) {
-            const Tstaverecord &r = *thescore.staves[s];
+        for (int s = 1; s <= score.stavecount; ++s) {
+            const Tstaverecord &r = *score.staves[s];
             EXPECT_LE(r.sy + 32, bottom) << "stave " << s << " runs off its page";
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &ts = r.objects[k];
@@ -553,11 +558,11 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
             }
         }
         const auto before = meters();
-        resetundo(thedocument);
-        thescore.scoreoptions.platewidth = thescore.staves[1]->maxx;
-        reflowscore(thedocument, thesession, 1, thescore.stavecount, 0, 0.25, 0.25, thescore.staves[1]->maxx, 0);
+        resetundo(doc);
+        score.scoreoptions.platewidth = score.staves[1]->maxx;
+        reflowscore(doc, session, 1, score.stavecount, 0, 0.25, 0.25, score.staves[1]->maxx, 0);
         EXPECT_EQ(meters(), before) << "reflow keeps every time signature";
-        resetundo(thedocument);
+        resetundo(doc);
 
         // The Import ABC command's way, with the import window's defaults:
         // the estimated stave size, '~' a roll, and the tidy-up on opening.
@@ -569,12 +574,12 @@ TEST(Abcpages, EveryExampleTuneReadsAsAPage)
         resetfonttable();
         resetrecordformat();
         hooks.messages.clear();
-        ASSERT_TRUE(openconvertedabc(thedocument, thesession, path).imported);
-        resetundo(thedocument);
+        ASSERT_TRUE(openconvertedabc(doc, session, path).imported);
+        resetundo(doc);
         abctildeisroll = false;
         for (const auto &m : hooks.messages) EXPECT_EQ(m.text.find("Cannot neaten"), std::string::npos) << m.text;
-        if (thescore.stavescale < 0.2) {
-            ADD_FAILURE() << "stave size " << thescore.stavescale << " in";
+        if (score.stavescale < 0.2) {
+            ADD_FAILURE() << "stave size " << score.stavescale << " in";
             ++faults;
         }
         const bool onevoice = std::none_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {

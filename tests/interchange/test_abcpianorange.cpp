@@ -82,7 +82,7 @@ TEST_F(Abcpianorange, EveryKeyUnderEveryClefPlaysAtItsPitch)
     QTemporaryDir dir;
     const std::string score = dir.filePath("keys.svq").toStdString(), abc = dir.filePath("keys.abc").toStdString(),
                       ours = dir.filePath("ours.mid").toStdString(), theirs = dir.filePath("theirs.mid").toStdString();
-    writescorefile(score, 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(score, 0, score.stavecount, false, false, false, -1);
     ASSERT_EQ(std::system((std::string(SV_SVMIDI) + " " + score + " " + ours + " > /dev/null 2>&1").c_str()), 0);
     ASSERT_EQ(playedpitches(ours), wanted) << "the program's own performance";
     ASSERT_EQ(std::system((std::string(SV_SVABC) + " --export " + score + " " + abc + " > /dev/null 2>&1").c_str()), 0);
@@ -103,7 +103,7 @@ TEST_F(Abcpianorange, AStaveWithoutAKeySignaturePlaysInC)
     for (const Case c : {Case{"the next line", false}, Case{"the stave below", true}}) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         // F above middle C's octave, in D major and then under no key signature.
         Tstaverecord &upper = addstave(c.together);
         add(upper, okclef, 20, upper.sy).clef.clef = cleftreble;
@@ -119,7 +119,7 @@ TEST_F(Abcpianorange, AStaveWithoutAKeySignaturePlaysInC)
         const std::string score = dir.filePath("keys.svq").toStdString(), abc = dir.filePath("keys.abc").toStdString(),
                           ours = dir.filePath("ours.mid").toStdString(),
                           theirs = dir.filePath("theirs.mid").toStdString();
-        writescorefile(score, 0, thescore.stavecount, false, false, false, -1);
+        writescorefile(score, 0, score.stavecount, false, false, false, -1);
         ASSERT_EQ(std::system((std::string(SV_SVMIDI) + " " + score + " " + ours + " > /dev/null 2>&1").c_str()), 0);
         ASSERT_EQ(playedpitches(ours), (std::vector<int>{78, 77})) << "the program's own performance";
         ASSERT_EQ(std::system((std::string(SV_SVABC) + " --export " + score + " " + abc + " > /dev/null 2>&1").c_str()),

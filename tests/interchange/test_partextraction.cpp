@@ -1,5 +1,6 @@
 // Part extraction: one score per part of the first system, the full score
 // put back afterwards, file names that stay inside the chosen folder.
+#include "../support/scoretest.h"
 #include "../support/scriptedhooks.h"
 #include "../tools/scoreread.h"
 
@@ -29,6 +30,10 @@
 #include <vector>
 
 namespace {
+using Partextraction = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -45,7 +50,7 @@ using Tline = std::vector<Tnote>;   // the notes of one stave in time order
 Tline notesof(uint16_t s)
 {
     std::vector<std::pair<int, Tnote>> found;
-    const sv::Tstaverecord &r = *sv::thescore.staves[s];
+    const sv::Tstaverecord &r = *score.staves[s];
     for (int k = 1; k <= sv::lastobject(r); ++k) {
         const sv::Tobjectrecord &o = r.objects[k];
         if (o.typ == sv::oknote) found.push_back({o.x, {o.note.p, o.note.d, o.note.dots, o.note.rest}});
@@ -66,12 +71,12 @@ bool load(const std::string &file)
 std::vector<std::vector<Tline>> partlines(const std::string &name)
 {
     std::vector<std::vector<Tline>> systems;
-    for (uint16_t s = 1; s <= sv::thescore.stavecount;) {
+    for (uint16_t s = 1; s <= score.stavecount;) {
         uint16_t first = s, last = s;
-        sv::systemextent(sv::thescore, s, first, last);
+        sv::systemextent(score, s, first, last);
         std::vector<Tline> lines;
         for (uint16_t t = first; t <= last; ++t)
-            if (sv::uppertrimmed(sv::thescore.staves[t]->sname.view()) == sv::uppertrimmed(name)) lines.push_back(notesof(t));
+            if (sv::uppertrimmed(score.staves[t]->sname.view()) == sv::uppertrimmed(name)) lines.push_back(notesof(t));
         systems.push_back(lines);
         s = uint16_t(last + 1);
     }
@@ -118,13 +123,13 @@ bool extract(const std::string &score, const std::string &folder, sv::Tpartchoic
 {
     if (!load(score)) return false;
     sv::scorefilename = score;
-    sv::namenamelessstaves(sv::thescore);
-    sv::defaultpartchoices(sv::thescore, choices, folder);
+    sv::namenamelessstaves(score);
+    sv::defaultpartchoices(score, choices, folder);
     if (adjust) adjust(choices);
-    return sv::extractparts(sv::thescore, sv::thesession, choices);
+    return sv::extractparts(score, session, choices);
 }
 
-TEST(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
+TEST_F(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
 {
     struct Tcase {
         std::string fixture;
@@ -170,20 +175,20 @@ TEST(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
     sv::resetscore();
 }
 
-TEST(Partextraction, MissingPartGetsRestsWithTheClefOfTheSystemBefore)
+TEST_F(Partextraction, MissingPartGetsRestsWithTheClefOfTheSystemBefore)
 {
     QTemporaryDir dir;
     sv::Tpartchoices choices;
     ASSERT_TRUE(extract(orchestra, dir.path().toStdString(), choices));
     ASSERT_TRUE(load(dir.path().toStdString() + "/flute-oboe-piano-oboe-missing-later-plain (Oboe).SVQ"));
-    ASSERT_EQ(sv::thescore.stavecount, 2);
-    EXPECT_EQ(sv::thescore.staves[2]->sname.view(), "Oboe");
-    EXPECT_EQ(sv::thescore.scoreoptions.xtst, 2);
+    ASSERT_EQ(score.stavecount, 2);
+    EXPECT_EQ(score.staves[2]->sname.view(), "Oboe");
+    EXPECT_EQ(score.scoreoptions.xtst, 2);
     int rests = 0;
-    for (int k = 1; k <= sv::lastobject(*sv::thescore.staves[2]); ++k) {
-        const sv::Tobjectrecord &o = sv::thescore.staves[2]->objects[k];
+    for (int k = 1; k <= sv::lastobject(*score.staves[2]); ++k) {
+        const sv::Tobjectrecord &o = score.staves[2]->objects[k];
         if (o.typ == sv::okclef) {
-            EXPECT_EQ(o.clef.clef, sv::thescore.staves[1]->objects[1].clef.clef);
+            EXPECT_EQ(o.clef.clef, score.staves[1]->objects[1].clef.clef);
         }
         if (o.typ == sv::oknote) {
             EXPECT_TRUE(o.note.rest);
@@ -194,17 +199,17 @@ TEST(Partextraction, MissingPartGetsRestsWithTheClefOfTheSystemBefore)
     sv::resetscore();
 }
 
-TEST(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
+TEST_F(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(load(orchestra));
     sv::scorefilename = orchestra;
-    sv::namenamelessstaves(sv::thescore);
-    const std::string before = sv::writescoretext(orchestra, 0, sv::thescore.stavecount, false, false, -1);
+    sv::namenamelessstaves(score);
+    const std::string before = sv::writescoretext(orchestra, 0, score.stavecount, false, false, -1);
     sv::Tpartchoices choices;
-    sv::defaultpartchoices(sv::thescore, choices, dir.path().toStdString());
-    ASSERT_TRUE(sv::extractparts(sv::thescore, sv::thesession, choices));
-    const std::string after = sv::writescoretext(orchestra, 0, sv::thescore.stavecount, false, false, -1);
+    sv::defaultpartchoices(score, choices, dir.path().toStdString());
+    ASSERT_TRUE(sv::extractparts(score, session, choices));
+    const std::string after = sv::writescoretext(orchestra, 0, score.stavecount, false, false, -1);
     auto statements = [](const std::string &text) {
         std::vector<std::string> kept;
         size_t pos = 0;
@@ -222,14 +227,14 @@ TEST(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
     };
     EXPECT_EQ(statements(after), statements(before));
     EXPECT_NE(after, before);   // the grouping is kept in the stave records
-    EXPECT_EQ(sv::thescore.staves[3]->xtnl, 2);
-    EXPECT_EQ(sv::thescore.staves[4]->xtnl, 0);
-    EXPECT_EQ(sv::thescore.scoreoptions.xtst, 1);
+    EXPECT_EQ(score.staves[3]->xtnl, 2);
+    EXPECT_EQ(score.staves[4]->xtnl, 0);
+    EXPECT_EQ(score.scoreoptions.xtst, 1);
     EXPECT_TRUE(worktempfiles().empty());
     sv::resetscore();
 }
 
-TEST(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
+TEST_F(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
 {
     QTemporaryDir dir;
     sv::Tpartchoices choices;
@@ -246,8 +251,8 @@ TEST(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
         ASSERT_TRUE(load(dir.path().toStdString() + "/" + c.file));
         std::string text;
         std::vector<int> pitches;
-        for (int k = 1; k <= sv::lastobject(*sv::thescore.staves[1]); ++k) {
-            const sv::Tobjectrecord &o = sv::thescore.staves[1]->objects[k];
+        for (int k = 1; k <= sv::lastobject(*score.staves[1]); ++k) {
+            const sv::Tobjectrecord &o = score.staves[1]->objects[k];
             if (o.typ == sv::okfulltext) text = o.ftext.fstr.view();
             if (o.typ == sv::oknote) pitches.push_back(o.note.p);
         }
@@ -257,7 +262,7 @@ TEST(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
     sv::resetscore();
 }
 
-TEST(Partextraction, FileNamesStayInsideTheFolder)
+TEST_F(Partextraction, FileNamesStayInsideTheFolder)
 {
     const std::string folder = "/tmp/parts";
     const std::string longname(400, 'x');
@@ -293,7 +298,7 @@ TEST(Partextraction, FileNamesStayInsideTheFolder)
     QTemporaryDir dir;
     sv::Tpartchoices choices;
     ASSERT_TRUE(extract(horn, dir.path().toStdString(), choices, [](sv::Tpartchoices &c) {
-        sv::thescore.staves[2]->sname = "../../A/B";
+        score.staves[2]->sname = "../../A/B";
         c.skip[1] = true;
     }));
     ASSERT_EQ(choices.written.size(), 1u);
@@ -302,7 +307,7 @@ TEST(Partextraction, FileNamesStayInsideTheFolder)
     sv::resetscore();
 }
 
-TEST(Partextraction, OverwriteQuestionAnswers)
+TEST_F(Partextraction, OverwriteQuestionAnswers)
 {
     const struct {
         int answer;
@@ -344,7 +349,7 @@ TEST(Partextraction, OverwriteQuestionAnswers)
     sv::resetscore();
 }
 
-TEST(Partextraction, SkippedPartsAndASingleStaveScore)
+TEST_F(Partextraction, SkippedPartsAndASingleStaveScore)
 {
     QTemporaryDir dir;
     std::vector<std::string> log;
@@ -370,7 +375,7 @@ TEST(Partextraction, SkippedPartsAndASingleStaveScore)
     sv::resetscore();
 }
 
-TEST(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
+TEST_F(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
 {
     for (int answer : {sv::mrok, sv::mrabort}) {
         SCOPED_TRACE(answer);
@@ -385,7 +390,7 @@ TEST(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
                   "Making staves 1 and 2 have the same name, ie \"Flute\"\n\nPressing Abort will cancel the whole part "
                   "extraction process, ie nothing has been saved at this point.\n\nPress OK to proceed.");
         EXPECT_EQ(done, answer == sv::mrok);
-        EXPECT_EQ(std::string(sv::thescore.staves[2]->sname.view()), answer == sv::mrok ? "Flute" : "Oboe");
+        EXPECT_EQ(std::string(score.staves[2]->sname.view()), answer == sv::mrok ? "Flute" : "Oboe");
         const std::vector<std::string> files = filesin(dir.path().toStdString());
         if (answer == sv::mrok) {
             EXPECT_EQ(files, (std::vector<std::string>{"flute-oboe-piano-oboe-missing-later-plain (Flute).SVQ",
@@ -405,12 +410,12 @@ std::multiset<Tplaced> placednotes(std::map<std::string, std::set<int>> *stypes 
 {
     std::multiset<Tplaced> v;
     int system = 0;
-    for (uint16_t s = 1; s <= sv::thescore.stavecount;) {
+    for (uint16_t s = 1; s <= score.stavecount;) {
         uint16_t first = s, last = s;
-        sv::systemextent(sv::thescore, s, first, last);
+        sv::systemextent(score, s, first, last);
         ++system;
         for (uint16_t t = first; t <= last; ++t) {
-            const sv::Tstaverecord &r = *sv::thescore.staves[t];
+            const sv::Tstaverecord &r = *score.staves[t];
             for (int k = 1; k <= sv::lastobject(r); ++k) {
                 const sv::Tobjectrecord &o = r.objects[k];
                 if (o.typ != sv::oknote || o.note.rest) continue;
@@ -428,7 +433,7 @@ const std::string band = SV_FIXTURES "/guitar-drums-ossia-unbraced-plain.svq";
 // Each part holds the notes of its own staves, and the parts together hold
 // every note of the score once, whatever the staves are called and however
 // they stand in systems.
-TEST(Partextraction, EveryNoteGoesToExactlyOnePart)
+TEST_F(Partextraction, EveryNoteGoesToExactlyOnePart)
 {
     struct Tcase {
         const char *what;
@@ -452,14 +457,14 @@ TEST(Partextraction, EveryNoteGoesToExactlyOnePart)
         const std::string folder = dir.path().toStdString();
         ASSERT_TRUE(load(band));
         for (uint16_t s = 1; s <= 3; ++s) {
-            if (!c.names.empty()) sv::thescore.staves[s]->sname = c.names[s - 1];
-            sv::thescore.staves[s]->join = c.joined && s < 3;
+            if (!c.names.empty()) score.staves[s]->sname = c.names[s - 1];
+            score.staves[s]->join = c.joined && s < 3;
         }
         std::map<std::string, std::set<int>> stypes;
         const std::multiset<Tplaced> all = placednotes(&stypes);
         ASSERT_EQ(all.size(), 24u);
         const std::string scorefile = folder + "/band.svq";
-        sv::writescorefile(scorefile, 0, sv::thescore.stavecount, false, false, false, -1);
+        sv::writescorefile(scorefile, 0, score.stavecount, false, false, false, -1);
 
         sv::Tpartchoices choices;
         ASSERT_TRUE(extract(scorefile, folder, choices));
@@ -494,7 +499,7 @@ TEST(Partextraction, EveryNoteGoesToExactlyOnePart)
 
 // A long name is cut between two characters, never inside one: the
 // score's name (UTF-8) and the part's (a text of the score) alike.
-TEST(Partextraction, ALongNameIsCutBetweenCharacters)
+TEST_F(Partextraction, ALongNameIsCutBetweenCharacters)
 {
     std::string chinese;   // three bytes a letter in UTF-8
     for (int i = 0; i < 100; ++i) chinese += "\xe6\xa5\xbd";
@@ -519,7 +524,7 @@ TEST(Partextraction, ALongNameIsCutBetweenCharacters)
     }
 }
 
-TEST(Partextraction, ThePartFileKeepsTheScoresOwnName)
+TEST_F(Partextraction, ThePartFileKeepsTheScoresOwnName)
 {
     EXPECT_EQ(sv::partfilename("/tmp/parts", "/home/u/my.song.svq", "Viola", 0), "/tmp/parts/my.song (Viola).SVQ");
     EXPECT_EQ(sv::partfilename("/tmp/parts", "/home/u/my.song.svq", "Viola", 2), "/tmp/parts/my.song (Viola 2).SVQ");
@@ -531,7 +536,7 @@ TEST(Partextraction, ThePartFileKeepsTheScoresOwnName)
 // Scores no test wrote for this: every fixture, the example and every tune
 // of the ABC books at hand as the import converts it. The parts of each
 // hold its notes, each note once.
-TEST(Partextraction, EveryScoreAndTuneAtHandGoesIntoItsPartsNoteForNote)
+TEST_F(Partextraction, EveryScoreAndTuneAtHandGoesIntoItsPartsNoteForNote)
 {
     QTemporaryDir work;
     std::vector<std::string> scores{SV_SOURCE_DIR "/examples/minuet.svq"};

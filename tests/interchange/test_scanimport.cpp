@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "interchange/omrresult.h"
 #include "interchange/scanconvert.h"
 
@@ -55,7 +56,7 @@ std::string stave(int top, int size, const std::string &inner = "", bool joined 
            (joined ? " joinedtobelow T " : " ") + inner + " }\n";
 }
 
-class Scanimport : public ::testing::Test {
+class Scanimport : public svtest::Scoretest {
 protected:
     QTemporaryDir dir;
     svtest::Scriptedhooks hooks;
@@ -94,7 +95,7 @@ protected:
     {
         ASSERT_TRUE(parse(text));
         std::string error;
-        ASSERT_TRUE(convertomrtables(thescore, t, options, bytes, error)) << error;
+        ASSERT_TRUE(convertomrtables(score, t, options, bytes, error)) << error;
         ASSERT_EQ(bytes.size() % 22, 0u);
         const QString path = dir.filePath("Scanned.SVQ");
         QFile f(path);
@@ -109,8 +110,8 @@ protected:
     std::vector<const Tobjectrecord *> ofkind(int s, uint8_t kind)
     {
         std::vector<const Tobjectrecord *> list;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == kind) list.push_back(&thescore.staves[s]->objects[k]);
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == kind) list.push_back(&score.staves[s]->objects[k]);
         return list;
     }
 };
@@ -239,7 +240,7 @@ TEST_F(Scanimport, CutShortOrOverfullFilesAreRefusedQuickly)
 TEST_F(Scanimport, MissingResultFileSaysSoAndWritesNothing)
 {
     const std::string out = dir.filePath("Scanned.SVQ").toStdString();
-    EXPECT_FALSE(readomrresult(thescore, dir.filePath("OMRout.mro").toStdString(), true, out, {}, options, t));
+    EXPECT_FALSE(readomrresult(score, dir.filePath("OMRout.mro").toStdString(), true, out, {}, options, t));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Unable to complete operation, interpretation output not found.");
     EXPECT_EQ(hooks.messages[0].heading, "Scanning interpretation");
@@ -251,7 +252,7 @@ TEST_F(Scanimport, TwoJoinedStavesOfOneSystem)
     const std::string resultfile = dir.filePath("OMRout.mro").toStdString();
     QFile::copy(QString(SV_FIXTURES) + "/scan-one-system-two-staves-joined.mro", QString::fromStdString(resultfile));
     const std::string out = dir.filePath("Scanned.SVQ").toStdString();
-    ASSERT_TRUE(readomrresult(thescore, resultfile, true, out, {}, options, t));
+    ASSERT_TRUE(readomrresult(score, resultfile, true, out, {}, options, t));
     EXPECT_EQ(scorefilename, out);
     QFile f(QString::fromStdString(out));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -270,7 +271,7 @@ TEST_F(Scanimport, TwoJoinedStavesOfOneSystem)
     resetscore();
     resetfonttable();
     ASSERT_TRUE(readrecordscorefile(out, {}, result));
-    ASSERT_EQ(thescore.stavecount, 2);
+    ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(ofkind(1, okbarline).size(), 2u);
     EXPECT_TRUE(ofkind(2, okbarline).empty());
     ASSERT_EQ(ofkind(1, okbarline).size(), 2u);
@@ -338,9 +339,9 @@ TEST_F(Scanimport, SmallStavesByTheLargestSize)
     };
     for (const Tcase &c : std::vector<Tcase>{{48, 1}, {49, 0}, {60, 0}, {30, 1}}) {
         ASSERT_NO_FATAL_FAILURE(convert(page(stave(200, 60) + stave(500, c.size), 2)));
-        ASSERT_EQ(thescore.stavecount, 2);
-        EXPECT_EQ(thescore.staves[2]->size, c.small) << c.size;
-        EXPECT_EQ(thescore.staves[1]->size, 0);
+        ASSERT_EQ(score.stavecount, 2);
+        EXPECT_EQ(score.staves[2]->size, c.small) << c.size;
+        EXPECT_EQ(score.staves[1]->size, 0);
     }
 }
 
@@ -527,7 +528,7 @@ TEST_F(Scanimport, BoxedBarNumbersFollowTheScoreHandedNotTheOpenOne)
     for (const bool boxed : {true, false}) {
         SCOPED_TRACE(boxed);
         handed->scoreoptions.boxedbarnums = boxed;
-        thescore.scoreoptions.boxedbarnums = !boxed;
+        score.scoreoptions.boxedbarnums = !boxed;
         std::string error;
         bytes.clear();
         ASSERT_TRUE(convertomrtables(*handed, t, options, bytes, error)) << error;

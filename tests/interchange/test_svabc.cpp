@@ -1,4 +1,5 @@
 // The svabc driver: a tune book in, score files out, one line per tune.
+#include "../support/scoretest.h"
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
@@ -28,6 +29,10 @@
 #include <tuple>
 
 namespace {
+using Svabc = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 struct Toolrun {
     int code = -1;
@@ -53,7 +58,7 @@ Toolrun svabc(const QStringList &arguments)
 
 const QString fixture = QStringLiteral(SV_FIXTURES "/abc-reel-endings-chords-tuplets.abc");
 
-TEST(Svabc, ConvertsATuneIntoAScoreFile)
+TEST_F(Svabc, ConvertsATuneIntoAScoreFile)
 {
     QTemporaryDir dir;
     const QString out = dir.path() + "/reel.svq";
@@ -66,14 +71,14 @@ TEST(Svabc, ConvertsATuneIntoAScoreFile)
     sv::resetscore();
     sv::resetfonttable();
     sv::resetreadwrite();
-    ASSERT_TRUE(sv::readscorefile(sv::thedocument, sv::thesession, out.toStdString(), false).ok);
-    ASSERT_EQ(sv::thescore.stavecount, 2);
-    EXPECT_EQ(sv::thescore.staves[1]->objects[2].keysig.ks, 2);   // K:D
-    EXPECT_EQ(sv::thescore.staves[2]->objects[2].keysig.ks, -3);  // K:Bb mix
+    ASSERT_TRUE(sv::readscorefile(doc, session, out.toStdString(), false).ok);
+    ASSERT_EQ(score.stavecount, 2);
+    EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 2);   // K:D
+    EXPECT_EQ(score.staves[2]->objects[2].keysig.ks, -3);  // K:Bb mix
     sv::resetscore();
 }
 
-TEST(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
+TEST_F(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
 {
     QTemporaryDir dir;
     const QString book = dir.path() + "/book.abc";
@@ -95,7 +100,7 @@ TEST(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
     EXPECT_EQ(svabc({book, dir.path() + "/x.svq", "--tune", "9"}).code, 1);
 }
 
-TEST(Svabc, ItsScoreSurvivesEveryLaterOpening)
+TEST_F(Svabc, ItsScoreSurvivesEveryLaterOpening)
 {
     QTemporaryDir dir;
     const QString out = dir.path() + "/reel.svq";
@@ -131,11 +136,11 @@ std::vector<std::vector<std::string>> notesbystave(const QString &path)
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::resetreadwrite();
-    EXPECT_TRUE(sv::readscorefile(sv::thedocument, sv::thesession, path.toStdString(), false).ok) << path.toStdString();
+    EXPECT_TRUE(sv::readscorefile(doc, session, path.toStdString(), false).ok) << path.toStdString();
     std::vector<std::vector<std::string>> out;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) {
+    for (int s = 1; s <= score.stavecount; ++s) {
         out.emplace_back();
-        const sv::Tstaverecord &r = *sv::thescore.staves[s];
+        const sv::Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k) {
             const sv::Tobjectrecord &o = r.objects[k];
             if (o.typ != sv::oknote) continue;
@@ -172,16 +177,16 @@ bool convertedscore(const QTemporaryDir &dir, const QByteArray &tune)
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::resetreadwrite();
-    return r.code == 0 && sv::readscorefile(sv::thedocument, sv::thesession, out.toStdString(), false).ok;
+    return r.code == 0 && sv::readscorefile(doc, session, out.toStdString(), false).ok;
 }
 
 // Objects of one kind on every stave, in order, each as a number.
 std::vector<int> everyobject(uint8_t kind, int (*of)(const sv::Tobjectrecord &))
 {
     std::vector<int> out;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s)
-        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k)
-            if (sv::thescore.staves[s]->objects[k].typ == kind) out.push_back(of(sv::thescore.staves[s]->objects[k]));
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == kind) out.push_back(of(score.staves[s]->objects[k]));
     return out;
 }
 
@@ -189,16 +194,16 @@ std::vector<int> everyobject(uint8_t kind, int (*of)(const sv::Tobjectrecord &))
 std::vector<std::string> everytext()
 {
     std::vector<std::string> out;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s)
-        for (int k = 1; k <= sv::thescore.staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = sv::thescore.staves[s]->objects[k];
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = score.staves[s]->objects[k];
             if (o.typ == sv::oktext) out.emplace_back(o.text.text.view());
             if (o.typ == sv::okfulltext) out.emplace_back(o.ftext.fstr.view());
         }
     return out;
 }
 
-TEST(Svabc, EveryNoteOfALineIsReadAndNothingElse)
+TEST_F(Svabc, EveryNoteOfALineIsReadAndNothingElse)
 {
     const auto pitch = [](const sv::Tobjectrecord &o) { return o.note.rest ? 99 : int(o.note.p); };
     const auto symbol = [](const sv::Tobjectrecord &o) { return int(o.sy); };
@@ -222,7 +227,7 @@ TEST(Svabc, EveryNoteOfALineIsReadAndNothingElse)
     sv::resetscore();
 }
 
-TEST(Svabc, BarlinesEndingsAndComposersAsWritten)
+TEST_F(Svabc, BarlinesEndingsAndComposersAsWritten)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(convertedscore(dir, "X:1\nT:Endings\nC:Trad.\nC:Arr. Ann\nM:2/4\nL:1/8\nK:G\n"
@@ -236,7 +241,7 @@ TEST(Svabc, BarlinesEndingsAndComposersAsWritten)
     sv::resetscore();
 }
 
-TEST(Svabc, ATitleInUtf8IsReadAsUtf8)
+TEST_F(Svabc, ATitleInUtf8IsReadAsUtf8)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(convertedscore(dir, "X:1\nT:Caf\xC3\xA9 No\xC3\xABl\nK:C\nCDEF|\n"));
@@ -246,7 +251,7 @@ TEST(Svabc, ATitleInUtf8IsReadAsUtf8)
     sv::resetscore();
 }
 
-TEST(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
+TEST_F(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
 {
     const QString abc2midi = QStandardPaths::findExecutable(QStringLiteral("abc2midi"));
     const QString abcm2ps = QStandardPaths::findExecutable(QStringLiteral("abcm2ps"));
@@ -383,16 +388,16 @@ bool scoreperformance(const QString &score, const QString &midicsv, const QStrin
     svtest::Scriptedhooks hooks;
     sv::resetscore();
     sv::resetreadwrite();
-    if (!sv::readscorefile(sv::thedocument, sv::thesession, score.toStdString(), false).ok) return false;
-    sv::undoclose(sv::thedocument.journal);
+    if (!sv::readscorefile(doc, session, score.toStdString(), false).ok) return false;
+    sv::undoclose(doc.journal);
     sv::Tbuildoptions options;
     options.pickupshift = true;
     options.rangekind = 4;
-    if (!sv::buildmidiwithoutundo(sv::thescore, midi.toStdString(), options)) return false;
+    if (!sv::buildmidiwithoutundo(score, midi.toStdString(), options)) return false;
     all = playednotes(midicsv, midi);
     // A historical temperament is how the score is tuned, not what it says:
     // its notes count by their keys.
-    if (sv::thescore.scoreoptions.temperament != 0 && sv::thescore.scoreoptions.temperament != 5)
+    if (score.scoreoptions.temperament != 0 && score.scoreoptions.temperament != 5)
         for (Tplayed &n : all) n.pitch = 2 * n.key;
     std::vector<const sv::Tperformanceevent *> ons;
     for (const sv::Tperformanceevent &p : sv::performance)
@@ -628,7 +633,7 @@ void checkexport(const QString &score, const std::string &name, const QString &w
 
 } // namespace
 
-TEST(Svabc, ExportsOfEveryFixtureAndTunePlayAsTheScoreAndPassTheAbcTools)
+TEST_F(Svabc, ExportsOfEveryFixtureAndTunePlayAsTheScoreAndPassTheAbcTools)
 {
     for (const char *tool : {"abcm2ps", "abc2midi", "midicsv"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
@@ -669,7 +674,7 @@ TEST(Svabc, ExportsOfEveryFixtureAndTunePlayAsTheScoreAndPassTheAbcTools)
 // where the file starts unless the tune opens with an upbeat, which takes
 // the rest of its bar of silence before it. Crotchets in 4/4; onsets in
 // 480ths of a crotchet.
-TEST(Svabc, ATuneStartsAtTheFileStartUnlessItHasAnUpbeat)
+TEST_F(Svabc, ATuneStartsAtTheFileStartUnlessItHasAnUpbeat)
 {
     const QString midicsv = QStandardPaths::findExecutable(QStringLiteral("midicsv"));
     if (midicsv.isEmpty()) GTEST_SKIP() << "midicsv (scripts/deps.sh)";

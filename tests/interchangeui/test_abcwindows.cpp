@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "interchange/ui/abcchoose.h"
 #include "interchange/ui/abcshow.h"
 #include "interchange/ui/abcwindowsupport.h"
@@ -49,7 +50,7 @@ std::vector<std::string> lines(const std::string &text)
 
 const char *const book = "X:1\nT:First\nK:C\nCDEF|\n\nX:2\nT:Second\nK:G\nGABc|\n\nX:3\nT:Third\nK:D\nDEFG|\n";
 
-class Abcwindows : public ::testing::Test {
+class Abcwindows : public svtest::Scoretest {
 protected:
     QTemporaryDir dir;
     svtest::Scriptedhooks hooks;
@@ -191,7 +192,7 @@ TEST_F(Abcwindows, ImportWindowShowsOneTuneAndEstimatesTheStaveSize)
 TEST_F(Abcwindows, ExportBuildsTheTuneAndStoresItThreeWays)
 {
     loadscore("X:1\nT:Reel\nC:Trad\nM:4/4\nL:1/8\nK:D\nabcd efga|\n");
-    TfrmExportABC form(thescore);
+    TfrmExportABC form(score);
     form.show();
     EXPECT_EQ(form.title(), "Reel");
     EXPECT_EQ(form.composer(), "Trad");
@@ -254,7 +255,7 @@ TEST_F(Abcwindows, ExportBuildsTheTuneAndStoresItThreeWays)
 TEST_F(Abcwindows, KeyAlternativesFollowTheKeyBox)
 {
     loadscore("X:1\nM:4/4\nL:1/8\nK:C\nCDEF|\n");
-    TfrmExportABC form(thescore);
+    TfrmExportABC form(score);
     form.show();
     EXPECT_EQ(form.edK->text(), QStringLiteral("C"));
     QStringList names;

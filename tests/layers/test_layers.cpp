@@ -136,11 +136,9 @@ TEST(Layers, SourceTreeIncludesOnlyDownward)
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
-// Still standing: the open document and its session, until the score window
-// owns them, and the staves an ABC import, a scan's conversion and a reflow
+// Still standing: the staves an ABC import, a scan's conversion and a reflow
 // build before they hand them over.
-const std::set<std::string> standing = {"thedocument", "thescore",   "thesession",
-                                        "abcstaves",   "scanstaves", "reflownewstaves"};
+const std::set<std::string> standing = {"abcstaves", "scanstaves", "reflownewstaves"};
 
 TEST(Layers, NoProgramWideScoreJournalOrSession)
 {

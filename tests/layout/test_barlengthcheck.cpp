@@ -56,7 +56,7 @@ protected:
     }
     int checked(uint16_t a, uint16_t b, bool &aborted, bool progressshown = false)
     {
-        return checkbarlengths(thescore, thesession, a, b, true, aborted, progressshown, 0xFFFF, false);
+        return checkbarlengths(score, session, a, b, true, aborted, progressshown, 0xFFFF, false);
     }
     Checkprogress progress;
 };
@@ -75,7 +75,7 @@ TEST_F(Barlengthcheck, EqualBarsGiveNothingAShortBarIsListed)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &st = addstave();
         bars(st, c.lengths);
         const int objects = st.nobj;
@@ -89,7 +89,7 @@ TEST_F(Barlengthcheck, EqualBarsGiveNothingAShortBarIsListed)
             EXPECT_EQ(midievents[1].notimesig, 0);
             EXPECT_DOUBLE_EQ(midievents[1].previousbar, 4.0);
         }
-        EXPECT_EQ(thescore.staves[1]->nobj, objects);
+        EXPECT_EQ(score.staves[1]->nobj, objects);
     }
 }
 
@@ -108,8 +108,8 @@ TEST_F(Barlengthcheck, LowerStaveOfAGroupIsMeasuredByTheFirstStavesBarlinesAndLe
     ASSERT_EQ(checked(1, 2, aborted), 1);
     EXPECT_EQ(midievents[1].stave, 2);
     EXPECT_EQ(midievents[1].bar, 2);
-    EXPECT_EQ(thescore.staves[2]->nobj, before);
-    for (int k = 1; k <= thescore.staves[2]->nobj; ++k) EXPECT_EQ(thescore.staves[2]->objects[k].typ, oknote);
+    EXPECT_EQ(score.staves[2]->nobj, before);
+    for (int k = 1; k <= score.staves[2]->nobj; ++k) EXPECT_EQ(score.staves[2]->objects[k].typ, oknote);
 }
 
 TEST_F(Barlengthcheck, NoTimeSignatureMarksTheEntriesIrregular)
@@ -150,9 +150,9 @@ TEST_F(Barlengthcheck, UpbeatBarlineFallsAtTheEndOfItsNotes)
     Tstaverecord &st = addstave();
     bars(st, {1, 4, 4});
     resettimegrid();
-    collectsystemevents(thescore, 1, 1, 0xFFFF, false);
+    collectsystemevents(score, 1, 1, 0xFFFF, false);
     aligneventtimes(1, 1);
-    EXPECT_TRUE(computebartimes(thescore, 1, 1, 0));
+    EXPECT_TRUE(computebartimes(score, 1, 1, 0));
     std::vector<double> barlines;
     for (const Ttimegridevent &e : timegridevents)
         if (e.kind == gridbarline) barlines.push_back(e.time);
@@ -188,9 +188,9 @@ TEST_F(Barlengthcheck, SmallHelpers)
     addstave(true).sname = "Violin";
     addstave().sname = "Viola";
     addstave().sname = "Violin";
-    EXPECT_EQ(findstaveinfirstsystem(thescore, "  viola "), 2);
-    EXPECT_EQ(findstaveinfirstsystem(thescore, "VIOLIN"), 1);
-    EXPECT_EQ(findstaveinfirstsystem(thescore, "Cello"), 0);
+    EXPECT_EQ(findstaveinfirstsystem(score, "  viola "), 2);
+    EXPECT_EQ(findstaveinfirstsystem(score, "VIOLIN"), 1);
+    EXPECT_EQ(findstaveinfirstsystem(score, "Cello"), 0);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
     // between stands the same distance after it; at least two such bars.
     static bool evenbars(uint16_t s)
     {
-        const Tstaverecord &r = *thescore.staves[s];
+        const Tstaverecord &r = *score.staves[s];
         std::vector<int> gaps;
         int bar = -1;
         for (int i = 1; i <= r.nobj; ++i) {
@@ -115,48 +115,48 @@ TEST_F(Barmoves, CombinationTable)
 TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
 {
     twosystems();
-    const auto before = pitches(*thescore.staves[1]);
-    movefirstbarup(thescore, thesession, 2);
-    const Tstaverecord &a = *thescore.staves[1];
+    const auto before = pitches(*score.staves[1]);
+    movefirstbarup(score, session, 2);
+    const Tstaverecord &a = *score.staves[1];
     int both = 0;
     for (int i = 1; i <= a.nobj; ++i) both += a.objects[i].typ == okbarline && a.objects[i].barline.btyp == 4;
     EXPECT_EQ(both, 1);
     std::vector<int> want = before;
     want.push_back(3);
     EXPECT_EQ(pitches(a), want);
-    EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{4, 5}));
+    EXPECT_EQ(pitches(*score.staves[2]), (std::vector<int>{4, 5}));
     // The moved bar keeps the treble clef and the key of no sharps it stood
     // under, so the upper stave now ends in them, and the lower stave keeps
     // its own opening: every note sounds as it did.
-    EXPECT_EQ(lastclef(thescore, 1).clef, cleftreble);
-    EXPECT_EQ(lastkeysig(thescore, 1), 0);
-    EXPECT_EQ(firstclef(thescore, 2).clef, cleftreble);
-    EXPECT_EQ(stavekeysig(thescore, 2), 0);
+    EXPECT_EQ(lastclef(score, 1).clef, cleftreble);
+    EXPECT_EQ(lastkeysig(score, 1), 0);
+    EXPECT_EQ(firstclef(score, 2).clef, cleftreble);
+    EXPECT_EQ(stavekeysig(score, 2), 0);
 }
 
 TEST_F(Barmoves, LastBarDownKeepsTheMusicAndRepairsTheOpening)
 {
     twosystems(0, 0);
-    movelastbardown(thescore, thesession, 1);
-    EXPECT_EQ(pitches(*thescore.staves[1]), std::vector<int>{1});
-    EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{2, 3, 4, 5}));
+    movelastbardown(score, session, 1);
+    EXPECT_EQ(pitches(*score.staves[1]), std::vector<int>{1});
+    EXPECT_EQ(pitches(*score.staves[2]), (std::vector<int>{2, 3, 4, 5}));
     // The moved bar opens the lower stave in the bass clef and two sharps it
     // stood under; the lower stave's own bars get their treble clef and key
     // of no sharps back after it.
-    EXPECT_EQ(firstclef(thescore, 2).clef, 1);
-    EXPECT_EQ(stavekeysig(thescore, 2), 2);
+    EXPECT_EQ(firstclef(score, 2).clef, 1);
+    EXPECT_EQ(stavekeysig(score, 2), 2);
     int x3 = 0;
-    for (int i = 1; i <= thescore.staves[2]->nobj; ++i)
-        if (thescore.staves[2]->objects[i].typ == oknote && thescore.staves[2]->objects[i].note.p == 3) x3 = thescore.staves[2]->objects[i].x;
-    EXPECT_EQ(clefat(thescore, 2, x3).clef, cleftreble);
-    EXPECT_EQ(keysigat(thescore, 2, x3).ks, 0);
-    const std::vector<uint8_t> k = kinds(*thescore.staves[2]);
+    for (int i = 1; i <= score.staves[2]->nobj; ++i)
+        if (score.staves[2]->objects[i].typ == oknote && score.staves[2]->objects[i].note.p == 3) x3 = score.staves[2]->objects[i].x;
+    EXPECT_EQ(clefat(score, 2, x3).clef, cleftreble);
+    EXPECT_EQ(keysigat(score, 2, x3).ks, 0);
+    const std::vector<uint8_t> k = kinds(*score.staves[2]);
     const auto bar = std::find(k.begin() + 3, k.end(), okbarline);
     ASSERT_NE(bar, k.end());
     EXPECT_EQ(std::count_if(bar + 1, bar + 3, [](uint8_t t) { return t == okclef || t == okkeysig; }), 2)
         << "the signs stand after the moved bar's barline";
     EXPECT_TRUE(evenbars(2));   // respaced: every plain one-crotchet bar laid out alike
-    EXPECT_EQ(thescore.staves[2]->maxx, 1000);   // the widening is taken back
+    EXPECT_EQ(score.staves[2]->maxx, 1000);   // the widening is taken back
 }
 
 TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
@@ -166,7 +166,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     Tstaverecord &b = addstave();
     addnote(b, 100, 2);
     barline(b, 200);
-    movelastbardown(thescore, thesession, 1);
+    movelastbardown(score, session, 1);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Problem moving bar");
     EXPECT_EQ(links.messages[0].text, "No clearly defined bars found in this system - Move not performed");
@@ -175,7 +175,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
 
     Tstaverecord &c = addstave();
     addnote(c, 100, 2);
-    movefirstbarup(thescore, thesession, 3);   // no barline: one entry
+    movefirstbarup(score, session, 3);   // no barline: one entry
     EXPECT_EQ(links.messages.back().text, "No clear bars found in this system : move not performed");
 }
 
@@ -197,19 +197,19 @@ TEST_F(Barmoves, TheOnlyBarTakesItsRepeatStartAndTheKeyStaysFirst)
     barline(b, 150);
     addnote(b, 250, 4);
     barline(b, 350);
-    movelastbardown(thescore, thesession, 1);
+    movelastbardown(score, session, 1);
     EXPECT_TRUE(links.messages.empty());
-    EXPECT_EQ(pitches(*thescore.staves[1]), std::vector<int>{});
-    EXPECT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{1, 3, 4}));
-    EXPECT_EQ(kinds(*thescore.staves[1]), (std::vector<uint8_t>{okclef, okkeysig})) << "nothing left behind";
-    const std::vector<uint8_t> lower = kinds(*thescore.staves[2]);
+    EXPECT_EQ(pitches(*score.staves[1]), std::vector<int>{});
+    EXPECT_EQ(pitches(*score.staves[2]), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(kinds(*score.staves[1]), (std::vector<uint8_t>{okclef, okkeysig})) << "nothing left behind";
+    const std::vector<uint8_t> lower = kinds(*score.staves[2]);
     ASSERT_GE(lower.size(), 4u);
     EXPECT_EQ(std::vector<uint8_t>(lower.begin(), lower.begin() + 4),
               (std::vector<uint8_t>{okclef, okkeysig, okbarline, oknote}))
         << "the key opens the system, the repeat start opens the moved bar";
     int start = 0;
-    for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
-        if (thescore.staves[2]->objects[k].typ == okbarline && thescore.staves[2]->objects[k].barline.btyp == 2) ++start;
+    for (int k = 1; k <= score.staves[2]->nobj; ++k)
+        if (score.staves[2]->objects[k].typ == okbarline && score.staves[2]->objects[k].barline.btyp == 2) ++start;
     EXPECT_EQ(start, 1);
 }
 
@@ -232,16 +232,16 @@ TEST_F(Barmoves, TheBarMovedDownGoesBeforeAKeyChangeOpeningTheSystem)
     barline(b, 220);
     addnote(b, 320, 4);
     barline(b, 420);
-    movelastbardown(thescore, thesession, 1);
+    movelastbardown(score, session, 1);
     EXPECT_TRUE(links.messages.empty());
-    ASSERT_EQ(pitches(*thescore.staves[2]), (std::vector<int>{2, 3, 4}));
+    ASSERT_EQ(pitches(*score.staves[2]), (std::vector<int>{2, 3, 4}));
     std::map<int, int> x;
-    for (int i = 1; i <= thescore.staves[2]->nobj; ++i)
-        if (thescore.staves[2]->objects[i].typ == oknote) x[thescore.staves[2]->objects[i].note.p] = thescore.staves[2]->objects[i].x;
-    EXPECT_EQ(keysigat(thescore, 2, x[2]).ks, -3) << "the moved bar stands after the key change";
-    EXPECT_EQ(keysigat(thescore, 2, x[3]).ks, 1);
-    EXPECT_EQ(stavekeysig(thescore, 2), -3);
-    const std::vector<uint8_t> k = kinds(*thescore.staves[2]);
+    for (int i = 1; i <= score.staves[2]->nobj; ++i)
+        if (score.staves[2]->objects[i].typ == oknote) x[score.staves[2]->objects[i].note.p] = score.staves[2]->objects[i].x;
+    EXPECT_EQ(keysigat(score, 2, x[2]).ks, -3) << "the moved bar stands after the key change";
+    EXPECT_EQ(keysigat(score, 2, x[3]).ks, 1);
+    EXPECT_EQ(stavekeysig(score, 2), -3);
+    const std::vector<uint8_t> k = kinds(*score.staves[2]);
     EXPECT_EQ(std::vector<uint8_t>(k.begin(), k.begin() + 6),
               (std::vector<uint8_t>{okclef, okkeysig, oknote, okbarline, okkeysig, oknote}));
 }
@@ -249,14 +249,14 @@ TEST_F(Barmoves, TheBarMovedDownGoesBeforeAKeyChangeOpeningTheSystem)
 TEST_F(Barmoves, EndsWithBarlineAndOpeningBarline)
 {
     Tstaverecord &a = addstave();
-    EXPECT_FALSE(endswithbarline(thescore, 1));
+    EXPECT_FALSE(endswithbarline(score, 1));
     addnote(a, 100, 1);
     barline(a, 200);
     add(a, oktext, 210, a.sy);
-    EXPECT_TRUE(endswithbarline(thescore, 1));
+    EXPECT_TRUE(endswithbarline(score, 1));
     Tstaverecord &b = addstave();
     addnote(b, 100, 1);
-    addopeningbarline(thescore, 2, 2);
+    addopeningbarline(score, 2, 2);
     ASSERT_EQ(b.nobj, 2);
     EXPECT_EQ(b.objects[2].typ, okbarline);
     EXPECT_EQ(b.objects[2].x, 30);   // music start at the left end: 30, and 70 before the note

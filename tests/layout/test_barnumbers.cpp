@@ -42,16 +42,16 @@ protected:
     std::vector<int> numbers(uint16_t s)
     {
         std::vector<int> v;
-        for (int i = 1; i <= thescore.staves[s]->nobj; ++i)
-            if (thescore.staves[s]->objects[i].typ == okbarline) v.push_back(thescore.staves[s]->objects[i].barline.bn);
+        for (int i = 1; i <= score.staves[s]->nobj; ++i)
+            if (score.staves[s]->objects[i].typ == okbarline) v.push_back(score.staves[s]->objects[i].barline.bn);
         return v;
     }
     std::vector<int> shown(uint16_t s)
     {
         std::vector<int> v;
-        for (int i = 1; i <= thescore.staves[s]->nobj; ++i)
-            if (thescore.staves[s]->objects[i].typ == okbarline && thescore.staves[s]->objects[i].barline.show)
-                v.push_back(thescore.staves[s]->objects[i].barline.bn);
+        for (int i = 1; i <= score.staves[s]->nobj; ++i)
+            if (score.staves[s]->objects[i].typ == okbarline && score.staves[s]->objects[i].barline.show)
+                v.push_back(score.staves[s]->objects[i].barline.bn);
         return v;
     }
 };
@@ -82,20 +82,20 @@ TEST_F(Barnumbers, FullFirstBarNumbersItsBarline2AndUpbeat1)
     Tstaverecord &st = addstave();
     timesig(st, 20, 4, 4);
     fullbars(st, 40, 3);
-    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, true, "");
+    renumberbars(score, session, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(st.sbarn, 1);
 
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     Tstaverecord &up = addstave();
     timesig(up, 20, 4, 4);
     addnote(up, 40, 0).note.s = 0;       // one crotchet of upbeat
     barline(up, 55);
     fullbars(up, 60, 2);
-    EXPECT_DOUBLE_EQ(upbeatlength(thescore, thesession, 1), 1.0);
-    EXPECT_TRUE(firstbarisshort(thescore, thesession, 1));
-    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, true, "");
+    EXPECT_DOUBLE_EQ(upbeatlength(score, session, 1), 1.0);
+    EXPECT_TRUE(firstbarisshort(score, session, 1));
+    renumberbars(score, session, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{1, 2, 3}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(Barnumbers, MultiBarRestAndForcedNumbers)
     Tobjectrecord &forced = barline(st, x + 45);
     forced.barline.fbn = 20;
     x = fullbars(st, x + 50, 2);          // 21, 22
-    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, true, "");
+    renumberbars(score, session, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 6, 7, 20, 21, 22}));
 }
 
@@ -124,12 +124,12 @@ TEST_F(Barnumbers, ForcedNumbersAskFirst)
     forced.barline.fbn = 30;
     addnote(st, 110, 0);
     barline(st, 150);
-    EXPECT_EQ(countforcedbarlines(thescore, 1, 0, 1, 0, 0), 1);
-    EXPECT_EQ(countforcedbarlines(thescore, 1, 100, 1, 0, 0), 0);
-    EXPECT_EQ(countforcedbarlines(thescore, 1, 0, 1, 1, 6), 0);
+    EXPECT_EQ(countforcedbarlines(score, 1, 0, 1, 0, 0), 1);
+    EXPECT_EQ(countforcedbarlines(score, 1, 100, 1, 0, 0), 0);
+    EXPECT_EQ(countforcedbarlines(score, 1, 0, 1, 1, 6), 0);
 
     links.answers = {7};   // No: the forced number stays and restarts the count
-    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, false, "Renumber:");
+    renumberbars(score, session, 1, 1, 1, 0, false, 0, 0, false, "Renumber:");
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Bar renumbering");
     EXPECT_EQ(links.messages[0].text.rfind("Renumber: There are 1 barlines which have their numbers 'forced'", 0), 0u);
@@ -137,7 +137,7 @@ TEST_F(Barnumbers, ForcedNumbersAskFirst)
 
     language = 1;          // the question speaks the user's words
     links.answers = {6};   // Yes: numbered straight through
-    renumberbars(thescore, thesession, 1, 1, 1, 0, false, 0, 0, false, "");
+    renumberbars(score, session, 1, 1, 1, 0, false, 0, 0, false, "");
     resetterminology();
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[1].heading, "Measure renumbering");
@@ -155,16 +155,16 @@ TEST_F(Barnumbers, OnlyMultiplesOfTheFrequencyShowAboveBarlines)
     b.sname = "Flute";
     barline(b, 20);                       // before the music: keeps 10
     fullbars(b, 40, 6);                   // 11..16
-    thescore.scoreoptions.barnumtype = 3;
-    renumberbars(thescore, thesession, 1, 2, 1, 5, false, 0, 0, true, "");
+    score.scoreoptions.barnumtype = 3;
+    renumberbars(score, session, 1, 2, 1, 5, false, 0, 0, true, "");
     EXPECT_EQ(numbers(2), (std::vector<int>{10, 11, 12, 13, 14, 15, 16}));
     EXPECT_EQ(shown(1), (std::vector<int>{5}));   // 10 falls on the final barline
     EXPECT_EQ(shown(2), (std::vector<int>{10, 15}));
     EXPECT_TRUE(b.startnumbershown);
     EXPECT_EQ(b.sbarn, 10);
 
-    thescore.scoreoptions.barnumtype = 1;
-    renumberbars(thescore, thesession, 1, 2, 1, 5, false, 0, 0, true, "");
+    score.scoreoptions.barnumtype = 1;
+    renumberbars(score, session, 1, 2, 1, 5, false, 0, 0, true, "");
     EXPECT_TRUE(shown(1).empty());
     EXPECT_FALSE(b.startnumbershown);
 }
@@ -174,26 +174,26 @@ TEST_F(Barnumbers, SettingsAndOffsets)
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
     a.sbarn = 12;
-    copystartbarnumber(thescore, 1, 2);
+    copystartbarnumber(score, 1, 2);
     EXPECT_EQ(b.sbarn, 12);
-    refreshbarnumbers(thescore, thesession);
+    refreshbarnumbers(score, session);
     EXPECT_EQ(a.sbarn, 12);
 
-    setbarnumbering(thescore, 1, true, 2, 10);
-    EXPECT_EQ(thescore.scoreoptions.barnumtype, 2);
-    EXPECT_EQ(thescore.scoreoptions.barnumfreq, 10);
+    setbarnumbering(score, 1, true, 2, 10);
+    EXPECT_EQ(score.scoreoptions.barnumtype, 2);
+    EXPECT_EQ(score.scoreoptions.barnumfreq, 10);
     EXPECT_TRUE(a.showbn);
 
     Tbarnumberpoint p;
-    barnumberoffset(thescore, 1, p);   // left of a joined stave counts as upper left
+    barnumberoffset(score, 1, p);   // left of a joined stave counts as upper left
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, -(5 * 8 / 2) - 10);
     a.join = false;
-    barnumberoffset(thescore, 1, p);
+    barnumberoffset(score, 1, p);
     EXPECT_EQ(p.x, -3);
     EXPECT_EQ(p.y, 0);
-    thescore.scoreoptions.barnumtype = 3;
-    barnumberoffset(thescore, 1, p);
+    score.scoreoptions.barnumtype = 3;
+    barnumberoffset(score, 1, p);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
 }
@@ -204,18 +204,18 @@ TEST_F(Barnumbers, StartNumberPlace)
     timesig(a, 30, 4, 4);
     addnote(a, 80, 0);
     int32_t x = -1;
-    EXPECT_FALSE(systemstartnumberx(thescore, 1, x));
+    EXPECT_FALSE(systemstartnumberx(score, 1, x));
     EXPECT_EQ(x, 0);
-    thescore.scoreoptions.barnumtype = 3;
-    thescore.scoreoptions.barnumfreq = 5;
+    score.scoreoptions.barnumtype = 3;
+    score.scoreoptions.barnumfreq = 5;
     a.showbn = true;
     a.startnumbershown = true;
-    EXPECT_TRUE(systemstartnumberx(thescore, 1, x));
+    EXPECT_TRUE(systemstartnumberx(score, 1, x));
     EXPECT_GT(x, 30);
     EXPECT_LT(x, 80);
     barline(a, 10);
-    compactstave(thescore, sv::thesession, 1, false);
-    EXPECT_FALSE(systemstartnumberx(thescore, 1, x));
+    compactstave(score, session, 1, false);
+    EXPECT_FALSE(systemstartnumberx(score, 1, x));
 }
 
 } // namespace

@@ -76,8 +76,8 @@ TEST_F(Barqueries, MusicStartAfterAClefAlone)
     EXPECT_EQ(recordmusicstart(st, flag), want);
     EXPECT_FALSE(flag);
     st.minx = 300;
-    EXPECT_EQ(musicstart(thescore, 1, flag), 340);
-    EXPECT_EQ(musicstartx(thescore, 1), 340);
+    EXPECT_EQ(musicstart(score, 1, flag), 340);
+    EXPECT_EQ(musicstartx(score, 1), 340);
 }
 
 TEST_F(Barqueries, MusicStartMeetsTheFirstNoteHalfWay)
@@ -139,28 +139,28 @@ TEST_F(Barqueries, BarlineLookups)
     barline(st, 200, 3);          // 5
     barline(st, 300, 2);          // 6
     addnote(st, 350, 0);
-    EXPECT_EQ(finalbarlineindex(thescore, 1), 0);   // a note after the last barline
+    EXPECT_EQ(finalbarlineindex(score, 1), 0);   // a note after the last barline
     barline(st, 400, 1);          // 8
-    EXPECT_EQ(finalbarlineindex(thescore, 1), 8);
+    EXPECT_EQ(finalbarlineindex(score, 1), 8);
 
-    EXPECT_EQ(barlinebefore(thescore, 1, 250), 200);
-    EXPECT_EQ(barlinebefore(thescore, 1, 200), 200);
-    EXPECT_EQ(barlinebefore(thescore, 1, 99), musicstartx(thescore, 1));
-    EXPECT_EQ(nextbarlineafter(thescore, 1, 3), 200);
-    EXPECT_EQ(nextbarlineafter(thescore, 1, 8), st.maxx);
-    EXPECT_EQ(nextbarlineoftype(thescore, 1, 101, allbarlinetypes), 200);
-    EXPECT_EQ(nextbarlineoftype(thescore, 1, 0, 1u << 1), 400);
-    EXPECT_EQ(nextbarlineoftype(thescore, 1, 0, 1u << 7), st.maxx);
-    EXPECT_EQ(nextrepeatbarlinetype(thescore, 1, 0), 3);
-    EXPECT_EQ(nextrepeatbarlinetype(thescore, 1, 201), 2);
-    EXPECT_EQ(nextrepeatbarlinetype(thescore, 1, 301), 9);
-    EXPECT_EQ(barlinetypebefore(thescore, 1, 350), 2);
-    EXPECT_EQ(barlinetypebefore(thescore, 1, 99), 9);
-    EXPECT_EQ(firstbarlinex(thescore, 1), 100);
+    EXPECT_EQ(barlinebefore(score, 1, 250), 200);
+    EXPECT_EQ(barlinebefore(score, 1, 200), 200);
+    EXPECT_EQ(barlinebefore(score, 1, 99), musicstartx(score, 1));
+    EXPECT_EQ(nextbarlineafter(score, 1, 3), 200);
+    EXPECT_EQ(nextbarlineafter(score, 1, 8), st.maxx);
+    EXPECT_EQ(nextbarlineoftype(score, 1, 101, allbarlinetypes), 200);
+    EXPECT_EQ(nextbarlineoftype(score, 1, 0, 1u << 1), 400);
+    EXPECT_EQ(nextbarlineoftype(score, 1, 0, 1u << 7), st.maxx);
+    EXPECT_EQ(nextrepeatbarlinetype(score, 1, 0), 3);
+    EXPECT_EQ(nextrepeatbarlinetype(score, 1, 201), 2);
+    EXPECT_EQ(nextrepeatbarlinetype(score, 1, 301), 9);
+    EXPECT_EQ(barlinetypebefore(score, 1, 350), 2);
+    EXPECT_EQ(barlinetypebefore(score, 1, 99), 9);
+    EXPECT_EQ(firstbarlinex(score, 1), 100);
 
     std::array<int32_t, 256> list;
     int32_t count = 0;
-    barlinepositions(thescore, 1, list, count);
+    barlinepositions(score, 1, list, count);
     // The first note stands before the first barline: its bar starts 15 before it.
     ASSERT_EQ(count, 5);
     EXPECT_EQ(list[0], 45);
@@ -174,17 +174,17 @@ TEST_F(Barqueries, BarlinePositionsWithoutBarlinesOrNotes)
     addnote(st, 60, 0);
     std::array<int32_t, 256> list;
     int32_t count = 0;
-    barlinepositions(thescore, 1, list, count);
+    barlinepositions(score, 1, list, count);
     ASSERT_EQ(count, 1);
     EXPECT_LE(list[0], st.maxx);
 
     Tstaverecord &empty = addstave();
     barline(empty, 100);
-    barlinepositions(thescore, 2, list, count);
+    barlinepositions(score, 2, list, count);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(list[0], 100);
-    EXPECT_EQ(firstnotexinsystem(thescore, 2), INT32_MAX);
-    EXPECT_EQ(firstbarlinex(thescore, 2), 100);
+    EXPECT_EQ(firstnotexinsystem(score, 2), INT32_MAX);
+    EXPECT_EQ(firstbarlinex(score, 2), 100);
 }
 
 TEST_F(Barqueries, ClefEndAndKeySignatureEnd)
@@ -193,13 +193,13 @@ TEST_F(Barqueries, ClefEndAndKeySignatureEnd)
     clef(st, 10);
     add(st, oksymbol, 35);
     clef(st, 40);                 // beyond the first object past x 30
-    EXPECT_EQ(clefend(thescore, 1), 20);
-    EXPECT_EQ(keysignatureend(thescore, 1), 0);
+    EXPECT_EQ(clefend(score, 1), 20);
+    EXPECT_EQ(keysignatureend(score, 1), 0);
     add(st, okkeysig, 60, st.sy).keysig.ks = -3;
-    EXPECT_EQ(keysignatureend(thescore, 1), 60 + keywidth(uint8_t(-3)));
+    EXPECT_EQ(keysignatureend(score, 1), 60 + keywidth(uint8_t(-3)));
     Tstaverecord &bare = addstave();
     add(bare, oksymbol, 5);
-    EXPECT_EQ(clefend(thescore, 2), 0);
+    EXPECT_EQ(clefend(score, 2), 0);
 }
 
 TEST_F(Barqueries, SystemMusicStart)
@@ -208,12 +208,12 @@ TEST_F(Barqueries, SystemMusicStart)
     Tstaverecord &b = addstave();
     clef(a, 20);
     clef(b, 20);
-    EXPECT_EQ(firstnotexinsystem(thescore, 2), INT32_MAX);
-    EXPECT_EQ(systemmusicstart(thescore, 2), firstmusicx(thescore, 1, 2));
+    EXPECT_EQ(firstnotexinsystem(score, 2), INT32_MAX);
+    EXPECT_EQ(systemmusicstart(score, 2), firstmusicx(score, 1, 2));
     addnote(a, 90, 0);
     addnote(b, 70, 0);
-    EXPECT_EQ(firstnotexinsystem(thescore, 1), 70);
-    EXPECT_EQ(systemmusicstart(thescore, 2), 70);
+    EXPECT_EQ(firstnotexinsystem(score, 1), 70);
+    EXPECT_EQ(systemmusicstart(score, 2), 70);
 }
 
 TEST_F(Barqueries, FirstMusicXOfARun)
@@ -224,9 +224,9 @@ TEST_F(Barqueries, FirstMusicXOfARun)
     addnote(a, 80, 0);
     addnote(b, 80, 0);
     bool flag = false;
-    const int32_t bar = firstofkinds(thescore, 1, 2, kindbit(okbarline));
-    EXPECT_EQ(bar, objectrightx(thescore, 1, 1, false));
-    EXPECT_EQ(firstmusicxflag(thescore, 1, 2, flag), bar);
+    const int32_t bar = firstofkinds(score, 1, 2, kindbit(okbarline));
+    EXPECT_EQ(bar, objectrightx(score, 1, 1, false));
+    EXPECT_EQ(firstmusicxflag(score, 1, 2, flag), bar);
     EXPECT_TRUE(flag);
 
     // No barline: the time signature's right edge + 10 when it comes before the music.
@@ -236,16 +236,16 @@ TEST_F(Barqueries, FirstMusicXOfARun)
     t.x = 30;
     t.timesig.top = 4;
     t.timesig.bot = 4;
-    EXPECT_EQ(firstmusicxflag(thescore, 1, 2, flag), objectrightx(thescore, 1, 1, false) + 10);
+    EXPECT_EQ(firstmusicxflag(score, 1, 2, flag), objectrightx(score, 1, 1, false) + 10);
     EXPECT_FALSE(flag);
 
     // Only music: 20 before the first note's right edge.
     initobjectrecord(a.objects[1]);
-    const int32_t other = firstofkinds(thescore, 1, 2, kindbit(oknote));
-    EXPECT_EQ(firstmusicx(thescore, 1, 2), std::max(other - 20, 0));
+    const int32_t other = firstofkinds(score, 1, 2, kindbit(oknote));
+    EXPECT_EQ(firstmusicx(score, 1, 2), std::max(other - 20, 0));
     Tstaverecord &c = addstave();
     add(c, oksymbol, 50);
-    EXPECT_EQ(firstmusicx(thescore, 3, 3), 0);
+    EXPECT_EQ(firstmusicx(score, 3, 3), 0);
 }
 
 TEST_F(Barqueries, ClearMusicStartMovesObjectsPastIt)
@@ -255,9 +255,9 @@ TEST_F(Barqueries, ClearMusicStartMovesObjectsPastIt)
     add(st, oksymbol, 30);
     add(st, oktempo, 35);
     addnote(st, 150, 0);
-    const int32_t m = firstmusicx(thescore, 1, 1);
+    const int32_t m = firstmusicx(score, 1, 1);
     ASSERT_GT(m, 35);
-    EXPECT_GE(clearmusicstart(thescore, 1), 2);
+    EXPECT_GE(clearmusicstart(score, 1), 2);
     EXPECT_EQ(st.objects[2].x, m + 1);
     EXPECT_EQ(st.objects[3].x, m + 1);
 }

@@ -24,7 +24,7 @@ protected:
         initpresets();
         debugoptions.reset();
         resetbartools();
-        thescore.scoreoptions.fullbarrest = 0;
+        score.scoreoptions.fullbarrest = 0;
     }
     void TearDown() override
     {
@@ -66,17 +66,17 @@ TEST_F(Bartools, CourtesyKeyAddedOnceBeforeAChangeOfKey)
     Tstaverecord &b = addstave();
     key(b, 40, 2);
     addnote(b, 100, 0);
-    addcourtesykeysignatures(thescore, thesession, 1, 2);
+    addcourtesykeysignatures(score, session, 1, 2);
     ASSERT_EQ(a.nobj, 3);
     const Tobjectrecord &k = a.objects[3];
     EXPECT_EQ(k.typ, okkeysig);
     EXPECT_EQ(k.keysig.ks, 2);
     EXPECT_TRUE(k.keysig.nat);
-    EXPECT_GT(k.x, objectrightx(thescore, 1, 2, false));
+    EXPECT_GT(k.x, objectrightx(score, 1, 2, false));
     EXPECT_EQ(k.y, a.sy);
     EXPECT_GT(a.objects[2].x, 500);   // its system was justified again
 
-    addcourtesykeysignatures(thescore, thesession, 1, 2);
+    addcourtesykeysignatures(score, session, 1, 2);
     EXPECT_EQ(a.nobj, 3);
     EXPECT_EQ(count(b, okkeysig), 1);   // the last system never gets one
 }
@@ -91,7 +91,7 @@ TEST_F(Bartools, NoCourtesyKeyForTheSameKeyOrWithoutABarline)
     key(b, 40, 2);
     Tstaverecord &c = addstave();
     addnote(c, 100, 0);
-    addcourtesykeysignatures(thescore, thesession, 1, 3);
+    addcourtesykeysignatures(score, session, 1, 3);
     EXPECT_EQ(count(a, okkeysig), 1);
     EXPECT_EQ(count(b, okkeysig), 1);   // key 2 to key 0, but no barline to stand after
 }
@@ -106,14 +106,14 @@ TEST_F(Bartools, AnchorPointsByKind)
     piece.ftext.fatt = tacontinuation;
     addnote(st, 400, 2);
     Tpagepoint p{1, 2};
-    objectanchorpoint(thescore, 1, 1, p);
+    objectanchorpoint(score, 1, 1, p);
     EXPECT_EQ(p.x, 115);
     EXPECT_EQ(p.y, 45);   // -11 / 2 truncates to -5
     p = {1, 2};
-    objectanchorpoint(thescore, 1, 2, p);
+    objectanchorpoint(score, 1, 2, p);
     EXPECT_EQ(p.x, 1);
     EXPECT_EQ(p.y, 2);
-    objectanchorpoint(thescore, 1, 3, p);
+    objectanchorpoint(score, 1, 3, p);
     EXPECT_EQ(p.x, 400);
     EXPECT_EQ(p.y, st.sy);
 }
@@ -125,14 +125,14 @@ TEST_F(Bartools, ChordMembersShareTheWidestCachedExtents)
     Tobjectrecord &dotted = addnote(st, 200, 4);
     dotted.note.dots = 1;
     addnote(st, 400, 0);
-    refreshobjectextents(thescore, 1);
-    const int32_t l1 = objectleftx(thescore, 1, 1, false, false) - 3, l2 = objectleftx(thescore, 1, 2, false, false) - 3;
-    const int32_t r1 = objectrightx(thescore, 1, 1, false) + 3, r2 = objectrightx(thescore, 1, 2, false) + 3;
+    refreshobjectextents(score, 1);
+    const int32_t l1 = objectleftx(score, 1, 1, false, false) - 3, l2 = objectleftx(score, 1, 2, false, false) - 3;
+    const int32_t r1 = objectrightx(score, 1, 1, false) + 3, r2 = objectrightx(score, 1, 2, false) + 3;
     for (int k : {1, 2}) {
         EXPECT_EQ(st.objects[k].extleft, std::min(l1, l2));
         EXPECT_EQ(st.objects[k].extright, std::max(r1, r2));
     }
-    EXPECT_EQ(st.objects[3].extleft, objectleftx(thescore, 1, 3, false, false) - 3);
+    EXPECT_EQ(st.objects[3].extleft, objectleftx(score, 1, 3, false, false) - 3);
 }
 
 TEST_F(Bartools, StaveStartMarks)
@@ -172,9 +172,9 @@ protected:
     }
     static void select2(uint16_t s1, int k1, uint16_t s2, int k2)
     {
-        clearselection(sv::thesession);
-        selectobject(thesession, s1, k1);
-        selectobject(thesession, s2, k2);
+        clearselection(session);
+        selectobject(session, s1, k1);
+        selectobject(session, s2, k2);
     }
 };
 
@@ -182,8 +182,8 @@ TEST_F(Multirests, TwoRestsOfConsecutiveBarsBecomeOneOfTwoBars)
 {
     Tstaverecord &st = onestave();
     select2(1, 4, 1, 2);   // in reverse order on purpose
-    ASSERT_TRUE(twobarrestsselected(thescore, thesession));
-    ASSERT_TRUE(compressmultirests(thescore, thesession));
+    ASSERT_TRUE(twobarrestsselected(score, session));
+    ASSERT_TRUE(compressmultirests(score, session));
     ASSERT_EQ(st.nobj, 5);
     const Tobjectrecord &rest = st.objects[2];
     EXPECT_EQ(rest.typ, oksymbol);
@@ -194,7 +194,7 @@ TEST_F(Multirests, TwoRestsOfConsecutiveBarsBecomeOneOfTwoBars)
     EXPECT_EQ(st.objects[3].x, 200);
     EXPECT_EQ(st.objects[3].barline.btyp, 3);
     EXPECT_EQ(st.objects[4].typ, oknote);
-    EXPECT_EQ(sv::thesession.selectioncount, 0);
+    EXPECT_EQ(session.selectioncount, 0);
 }
 
 TEST_F(Multirests, NotesBetweenShowTheMessageAndChangeNothing)
@@ -204,7 +204,7 @@ TEST_F(Multirests, NotesBetweenShowTheMessageAndChangeNothing)
     barline(st, 800);
     const Tstaverecord before = st;
     select2(1, 2, 1, 8);
-    EXPECT_FALSE(compressmultirests(thescore, thesession));
+    EXPECT_FALSE(compressmultirests(score, session));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "There are other notes than simple full bar rests between the two rests.\n\nOperation cannot be "
@@ -221,8 +221,8 @@ TEST_F(Multirests, AcrossSystemsTheLowerStaveJoinsTheUpper)
     barrest(a, 300);
     barline(a, 500);
     addstave();   // a whole system of rests in between goes
-    barrest(*thescore.staves[2], 300);
-    barline(*thescore.staves[2], 500);
+    barrest(*score.staves[2], 300);
+    barline(*score.staves[2], 500);
     Tstaverecord &c = addstave();
     add(c, okclef, 20, c.sy).clef.clef = cleftreble;
     barrest(c, 100);
@@ -230,15 +230,15 @@ TEST_F(Multirests, AcrossSystemsTheLowerStaveJoinsTheUpper)
     addnote(c, 400, 2);
     barline(c, 600);
     select2(1, 3, 3, 2);
-    ASSERT_TRUE(onlybarrestsbetween(thescore, thesession));
-    ASSERT_TRUE(compressmultirests(thescore, thesession));
-    ASSERT_EQ(thescore.stavecount, 2);   // the system between went
+    ASSERT_TRUE(onlybarrestsbetween(score, session));
+    ASSERT_TRUE(compressmultirests(score, session));
+    ASSERT_EQ(score.stavecount, 2);   // the system between went
     EXPECT_EQ(a.objects[3].typ, oksymbol);
     EXPECT_EQ(a.objects[3].spare, 3);
     EXPECT_EQ(a.nobj, 4);
     // The second barline lies left of the first: the lower stave keeps its
     // opening clef and what follows the rest's bar.
-    const Tstaverecord &lower = *thescore.staves[2];
+    const Tstaverecord &lower = *score.staves[2];
     ASSERT_EQ(lower.nobj, 3);
     EXPECT_EQ(lower.objects[1].typ, okclef);
     EXPECT_EQ(lower.objects[2].typ, oknote);
@@ -252,9 +252,9 @@ TEST_F(Multirests, BarsLogLinesHaveFixedFieldWidths)
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     debugoptions.set('H' - 32);
     onestave();
-    recountbars(thescore, thesession, 1);
+    recountbars(score, session, 1);
     ASSERT_EQ(bardensitycount, 3);
-    EXPECT_EQ(thescore.staves[1]->objects[5].barline.bn, 3);
+    EXPECT_EQ(score.staves[1]->objects[5].barline.bn, 3);
     std::ifstream in(barslogpath());
     std::stringstream text;
     text << in.rdbuf();

@@ -37,14 +37,14 @@ TEST_F(CleanupCommands, TupletLineNeedsItsBracketedList)
     addstave();
     Tstaverecord &b = addstave();
     for (int i = 0; i < 6; ++i) addnote(b, 100 + 40 * i, 0).note.s = 0;
-    EXPECT_TRUE(runcleanupline(thescore, thesession, "tuplet 2 3 4,5,6"));
+    EXPECT_TRUE(runcleanupline(score, session, "tuplet 2 3 4,5,6"));
     EXPECT_EQ(symbols(b, 172), 0);
-    EXPECT_TRUE(runcleanupline(thescore, thesession, "TUPLET 0 3 [4,5,6]"));
-    EXPECT_TRUE(runcleanupline(thescore, thesession, "TUPLET 2 x [4,5,6]"));
+    EXPECT_TRUE(runcleanupline(score, session, "TUPLET 0 3 [4,5,6]"));
+    EXPECT_TRUE(runcleanupline(score, session, "TUPLET 2 x [4,5,6]"));
     EXPECT_EQ(symbols(b, 172), 0);
-    EXPECT_TRUE(runcleanupline(thescore, thesession, "TUPLET 2 3 [4,5,6]"));
+    EXPECT_TRUE(runcleanupline(score, session, "TUPLET 2 3 [4,5,6]"));
     EXPECT_EQ(symbols(b, 172), 1) << "the triplet digit";
-    EXPECT_FALSE(runcleanupline(thescore, thesession, "FROBNICATE 1"));
+    EXPECT_FALSE(runcleanupline(score, session, "FROBNICATE 1"));
 }
 
 TEST_F(CleanupCommands, NeatenOnlyWithAChoiceOfZeroToThree)
@@ -52,9 +52,9 @@ TEST_F(CleanupCommands, NeatenOnlyWithAChoiceOfZeroToThree)
     addstave();
     NeatenSpy spy;
     installlayouthooks(&spy);
-    runcleanupline(thescore, thesession, "NEATEN 5");
-    runcleanupline(thescore, thesession, "NEATEN two");
-    runcleanupline(thescore, thesession, "NEATEN 2");
+    runcleanupline(score, session, "NEATEN 5");
+    runcleanupline(score, session, "NEATEN two");
+    runcleanupline(score, session, "NEATEN 2");
     EXPECT_EQ(spy.choices, std::vector<int>{2});
 }
 
@@ -64,26 +64,26 @@ TEST_F(CleanupCommands, DelstaveKeepsTheSystemJoined)
     addstave(true).sname = "two";
     addstave(true).sname = "three";
     addstave().sname = "four";
-    runcleanupline(thescore, thesession, "DELSTAVE 3");
-    ASSERT_EQ(thescore.stavecount, 3);
-    EXPECT_EQ(thescore.staves[3]->sname, "four");
-    EXPECT_TRUE(thescore.staves[2]->join);
-    EXPECT_FALSE(thescore.staves[3]->join);
-    runcleanupline(thescore, thesession, "DELSTAVE 9");
-    runcleanupline(thescore, thesession, "DELSTAVE x");
-    EXPECT_EQ(thescore.stavecount, 3);
+    runcleanupline(score, session, "DELSTAVE 3");
+    ASSERT_EQ(score.stavecount, 3);
+    EXPECT_EQ(score.staves[3]->sname, "four");
+    EXPECT_TRUE(score.staves[2]->join);
+    EXPECT_FALSE(score.staves[3]->join);
+    runcleanupline(score, session, "DELSTAVE 9");
+    runcleanupline(score, session, "DELSTAVE x");
+    EXPECT_EQ(score.stavecount, 3);
 }
 
 TEST_F(CleanupCommands, CloseGapMovesTheRestOfThePageUp)
 {
     for (int i = 0; i < 3; ++i) addstave().pagen = 1;
     addstave().pagen = 2;
-    const int32_t y4 = thescore.staves[4]->sy;
-    EXPECT_TRUE(deletestaveclosegap(thescore, 2));
-    EXPECT_EQ(thescore.staves[2]->sy, 200) << "stave 3 took stave 2's place";
-    EXPECT_EQ(thescore.staves[3]->sy, y4) << "the next page is left alone";
-    EXPECT_TRUE(deletestaveclosegap(thescore, 2));
-    EXPECT_EQ(thescore.staves[2]->sy, y4) << "the last stave of a page moves nothing";
+    const int32_t y4 = score.staves[4]->sy;
+    EXPECT_TRUE(deletestaveclosegap(score, 2));
+    EXPECT_EQ(score.staves[2]->sy, 200) << "stave 3 took stave 2's place";
+    EXPECT_EQ(score.staves[3]->sy, y4) << "the next page is left alone";
+    EXPECT_TRUE(deletestaveclosegap(score, 2));
+    EXPECT_EQ(score.staves[2]->sy, y4) << "the last stave of a page moves nothing";
 }
 
 TEST_F(CleanupCommands, TidyEmphasesMovesMarksOfTheOuterVoiceToTheTail)
@@ -94,7 +94,7 @@ TEST_F(CleanupCommands, TidyEmphasesMovesMarksOfTheOuterVoiceToTheTail)
     up.note.emp = 2;
     up.note.stac = 1;
     addnote(a, 100, -2).note.s = 1;
-    runcleanupline(thescore, thesession, "TIDYEMPHASES");
+    runcleanupline(score, session, "TIDYEMPHASES");
     EXPECT_EQ(a.objects[1].note.emp, 5);
     EXPECT_EQ(a.objects[1].note.stac, 3);
 }

@@ -19,11 +19,11 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetcompression();
-        thescore.scoreoptions.platewidth = 1000;
+        score.scoreoptions.platewidth = 1000;
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         resetcompression();
         ScoreTest::TearDown();
     }
@@ -40,11 +40,11 @@ protected:
 TEST_F(Compression, ReleaseWithoutADirection)
 {
     spread();
-    sv::thesession.currentstave = 1;
-    compresspress(thesession, 250);
-    compressdrag(thescore, thesession, 254);   // within 5 units: nothing chosen
+    session.currentstave = 1;
+    compresspress(session, 250);
+    compressdrag(score, session, 254);   // within 5 units: nothing chosen
     EXPECT_EQ(compressdirection, 0);
-    compressatx(thescore, thesession, 254);
+    compressatx(score, session, 254);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "System compression");
     EXPECT_EQ(links.messages[0].text, "No objects in that direction to compress!");
@@ -57,14 +57,14 @@ TEST_F(Compression, SqueezingRightKeepsInkAndOrderAndImmobileTexts)
     Tstaverecord &st = spread();
     Tobjectrecord &fixed = add(st, okfulltext, 250, st.sy - 40);
     fixed.ftext.fatt = taimmobile;
-    sv::thesession.currentstave = 1;
-    compresspress(thesession, 150);
-    compressdrag(thescore, thesession, 170);
+    session.currentstave = 1;
+    compresspress(session, 150);
+    compressdrag(score, session, 170);
     ASSERT_EQ(compressdirection, 2);
     const int32_t target = compressiontarget;
-    EXPECT_EQ(target, objectleftx(thescore, 1, 2, false, false) - 7);
-    const int32_t width2 = objectrightx(thescore, 1, 2, false) - objectleftx(thescore, 1, 2, false, false);
-    compressatx(thescore, thesession, target + 300);
+    EXPECT_EQ(target, objectleftx(score, 1, 2, false, false) - 7);
+    const int32_t width2 = objectrightx(score, 1, 2, false) - objectleftx(score, 1, 2, false, false);
+    compressatx(score, session, target + 300);
     EXPECT_EQ(fixed.x, 250);
     EXPECT_LT(st.objects[1].x, st.objects[2].x);
     EXPECT_LT(st.objects[2].x, st.objects[3].x);
@@ -72,7 +72,7 @@ TEST_F(Compression, SqueezingRightKeepsInkAndOrderAndImmobileTexts)
     EXPECT_EQ(st.objects[1].x, 100);   // left of the pressed point: untouched
     EXPECT_GT(st.objects[2].x, 200);
     EXPECT_LE(st.objects[4].x, 1000);
-    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - objectleftx(thescore, 1, 2, false, false), width2);
+    EXPECT_EQ(objectrightx(score, 1, 2, false) - objectleftx(score, 1, 2, false, false), width2);
     EXPECT_TRUE(columnmap.empty());
 }
 
@@ -82,19 +82,19 @@ TEST_F(Compression, AFullSystemIsRefusedAndLeavesNoUndoStep)
     st.minx = 12;
     st.maxx = 120;
     for (int x = 20; x <= 110; x += 4) addnote(st, x, 0);
-    thedocument.journal.levels = 20;
-    undoopen(thedocument.journal);
-    sv::thesession.currentstave = 1;
-    thesession.cursorx = 119;
+    doc.journal.levels = 20;
+    undoopen(doc.journal);
+    session.currentstave = 1;
+    session.cursorx = 119;
     bool done = false;
-    compressstep(thescore, thesession, 1, 1, 119, done, false, true);
+    compressstep(score, session, 1, 1, 119, done, false, true);
     ASSERT_TRUE(done);
-    const int32_t before = thedocument.journal.recordcount;
+    const int32_t before = doc.journal.recordcount;
     compressdirection = 1;
-    compressatx(thescore, thesession, compressiontarget + 5);
+    compressatx(score, session, compressiontarget + 5);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Cannot compress: too little space available");
-    EXPECT_EQ(thedocument.journal.recordcount, before);
+    EXPECT_EQ(doc.journal.recordcount, before);
 }
 
 TEST_F(Compression, WidthChangeYesKeepsRelativePositions)
@@ -103,13 +103,13 @@ TEST_F(Compression, WidthChangeYesKeepsRelativePositions)
     addnote(st, 505, 0);
     addnote(st, 11, 0);
     links.answers.push_back(mryes);
-    widthchange(thescore, -495);   // 990 wide becomes 495: halves
+    widthchange(score, -495);   // 990 wide becomes 495: halves
     EXPECT_EQ(st.maxx, 505);
     EXPECT_EQ(st.objects[1].x, 258);   // 495 * 495 / 990 = 247.5, away from zero
     EXPECT_EQ(st.objects[2].x, 11);    // 0.5 rounds up too
 
     links.answers.push_back(mrno);
-    widthchange(thescore, 100);
+    widthchange(score, 100);
     EXPECT_EQ(st.maxx, 605);
     EXPECT_EQ(st.objects[1].x, 258);
 }
@@ -121,14 +121,14 @@ TEST_F(Compression, ReduceWidthRefusesThreeUnitsBeyondAndAcceptsTwo)
     Tstaverecord &b = addstave();
     addnote(b, 803, 0);
     bool ok = true;
-    reducewidth(thescore, 800, 1000, ok);
+    reducewidth(score, 800, 1000, ok);
     EXPECT_FALSE(ok);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Width reduction");
     EXPECT_NE(links.messages[0].text.find("Staves 2\n"), std::string::npos) << links.messages[0].text;
     EXPECT_EQ(a.maxx, 1000);
     b.objects[1].x = 802;
-    reducewidth(thescore, 800, 1000, ok);
+    reducewidth(score, 800, 1000, ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(a.maxx, 800);
     EXPECT_EQ(b.maxx, 800);
@@ -142,11 +142,11 @@ TEST_F(Compression, MovingTheRightEndInPastAClosingBarline)
     for (int x : {100, 200, 300}) addnote(st, x, 0);
     Tobjectrecord &bar = add(st, okbarline, 900, st.sy);
     const int k = lastobject(st);
-    bar.x += st.maxx + 1 - objectrightx(thescore, 1, k, false);
-    ASSERT_EQ(objectrightx(thescore, 1, k, false), st.maxx + 1);
-    ASSERT_TRUE(compresssystemto(thescore, thesession, 1, 800, 2));
+    bar.x += st.maxx + 1 - objectrightx(score, 1, k, false);
+    ASSERT_EQ(objectrightx(score, 1, k, false), st.maxx + 1);
+    ASSERT_TRUE(compresssystemto(score, session, 1, 800, 2));
     EXPECT_EQ(st.maxx, 800);
-    for (int k = 1; k <= lastobject(st); ++k) EXPECT_LE(objectrightx(thescore, 1, k, false), 801) << k;
+    for (int k = 1; k <= lastobject(st); ++k) EXPECT_LE(objectrightx(score, 1, k, false), 801) << k;
     EXPECT_TRUE(links.messages.empty());
 }
 

@@ -34,40 +34,40 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo(thedocument);
-        resetedits(thedocument);
+        resetundo(doc);
+        resetedits(doc);
         for (int s = 1; s <= 4; ++s) {
             Tstaverecord &st = addstave(s % 2 == 1);
             addnote(st, 100 * s, s);
             st.sname = "Stave " + std::to_string(s);
             st.pagen = 1;
         }
-        thescore.pagesetup.width = 8.5;
-        thescore.pagesetup.height = 11;
-        setstavescale(thescore, 0.25);
-        sv::thesession.currentstave = 2;
-        thesession.cursorx = 150;
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
-        installeditlistener(thedocument, &recorder);
+        score.pagesetup.width = 8.5;
+        score.pagesetup.height = 11;
+        setstavescale(score, 0.25);
+        session.currentstave = 2;
+        session.cursorx = 150;
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
+        installeditlistener(doc, &recorder);
     }
     void TearDown() override
     {
-        installeditlistener(thedocument, nullptr);
-        resetedits(thedocument);
-        resetundo(thedocument);
+        installeditlistener(doc, nullptr);
+        resetedits(doc);
+        resetundo(doc);
         ScoreTest::TearDown();
     }
     // Every stave record as bytes, with the count.
     static std::vector<std::vector<uint8_t>> bytes()
     {
         std::vector<std::vector<uint8_t>> all;
-        for (uint32_t s = 0; s <= thescore.stavecount; ++s) {
-            all.push_back(svtest::stavebytes(*thescore.staves[s]));
+        for (uint32_t s = 0; s <= score.stavecount; ++s) {
+            all.push_back(svtest::stavebytes(*score.staves[s]));
         }
         return all;
     }
-    static void change(uint16_t s, int16_t x) { addnote(*thescore.staves[s], x, 2); }
+    static void change(uint16_t s, int16_t x) { addnote(*score.staves[s], x, 2); }
     // An edit of stave 1 with inner edits elsewhere: stave 4 in place and
     // one stave inserted after stave 2.
     static void nested()
@@ -81,8 +81,8 @@ protected:
         }
         {
             Tedit inserted(2, 2, uoinserted);
-            insertstaverecord(thescore, 3);
-            thescore.staves[3]->sname = "Added";
+            insertstaverecord(score, 3);
+            score.staves[3]->sname = "Added";
             inserted.commit();
         }
         edit.commit();
@@ -94,13 +94,13 @@ TEST_F(Edit, NestedEditsAreOneStepThatUndoesWhole)
 {
     const auto before = bytes();
     nested();
-    EXPECT_EQ(thescore.stavecount, 5);
-    EXPECT_FALSE(editopen(thedocument));
+    EXPECT_EQ(score.stavecount, 5);
+    EXPECT_FALSE(editopen(doc));
     ASSERT_EQ(recorder.notices.size(), 1u) << "inner edits send no notice of their own";
     EXPECT_TRUE(recorder.notices[0].whole) << "a stave was inserted inside it";
-    EXPECT_TRUE(undolaststep(thedocument));
+    EXPECT_TRUE(undolaststep(doc));
     EXPECT_EQ(bytes(), before) << "one undo takes back every stave the edits touched";
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 // However the edit ends by an exception, at any depth, the score and the
@@ -113,7 +113,7 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
         earlier.commit();
     }
     const auto before = bytes();
-    const int32_t records = thedocument.journal.recordcount;
+    const int32_t records = doc.journal.recordcount;
     const int depths[] = {0, 1, 2};
     for (int depth : depths) {
         SCOPED_TRACE(depth);
@@ -127,89 +127,89 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
                 change(4, 320);
                 if (depth == 1) throw std::runtime_error("refused");
                 Tedit inserted(2, 2, uoinserted);
-                insertstaverecord(thescore, 3);
-                sv::thesession.currentstave = 5;
-                thesession.cursorx = 999;
+                insertstaverecord(score, 3);
+                session.currentstave = 5;
+                session.cursorx = 999;
                 throw std::runtime_error("refused");
             },
             std::runtime_error);
-        EXPECT_FALSE(editopen(thedocument));
-        EXPECT_EQ(thescore.stavecount, 4);
+        EXPECT_FALSE(editopen(doc));
+        EXPECT_EQ(score.stavecount, 4);
         EXPECT_EQ(bytes(), before);
         // The cursor is the session's, not the score's: the edit leaves it
         // where the code put it (the window keeps it, tests/windowui).
-        EXPECT_EQ(sv::thesession.currentstave, depth == 2 ? 5 : 2);
-        EXPECT_EQ(sv::thesession.cursorx, depth == 2 ? 999 : 150);
-        EXPECT_EQ(thedocument.journal.recordcount, records) << "the abandoned records are gone";
+        EXPECT_EQ(session.currentstave, depth == 2 ? 5 : 2);
+        EXPECT_EQ(session.cursorx, depth == 2 ? 999 : 150);
+        EXPECT_EQ(doc.journal.recordcount, records) << "the abandoned records are gone";
         ASSERT_EQ(recorder.notices.size(), 1u);
         EXPECT_TRUE(recorder.notices[0].abandoned);
     }
     // Undo still works: a new edit undoes, and so does the one before.
     const auto last = bytes();
     nested();
-    EXPECT_TRUE(undolaststep(thedocument));
+    EXPECT_TRUE(undolaststep(doc));
     EXPECT_EQ(bytes(), last);
-    EXPECT_TRUE(undolaststep(thedocument));
-    EXPECT_EQ(thescore.staves[3]->nobj, 1);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_EQ(score.staves[3]->nobj, 1);
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Edit, ModifiedFollowsTheJournalPosition)
 {
-    markscoresaved(thedocument);
-    EXPECT_FALSE(scoremodified(thedocument));
+    markscoresaved(doc);
+    EXPECT_FALSE(scoremodified(doc));
     nested();
-    EXPECT_TRUE(scoremodified(thedocument));
-    undolaststep(thedocument);
-    EXPECT_FALSE(scoremodified(thedocument)) << "back at the saved position";
+    EXPECT_TRUE(scoremodified(doc));
+    undolaststep(doc);
+    EXPECT_FALSE(scoremodified(doc)) << "back at the saved position";
 
     nested();
-    markscoresaved(thedocument);
-    undolaststep(thedocument);
-    EXPECT_TRUE(scoremodified(thedocument)) << "before the saved position";
+    markscoresaved(doc);
+    undolaststep(doc);
+    EXPECT_TRUE(scoremodified(doc)) << "before the saved position";
     {
         Tedit edit(2);
         change(2, 260);
         edit.commit();
     }
-    EXPECT_TRUE(scoremodified(thedocument)) << "the same depth again, but not the saved score";
-    undolaststep(thedocument);
-    EXPECT_TRUE(scoremodified(thedocument));
+    EXPECT_TRUE(scoremodified(doc)) << "the same depth again, but not the saved score";
+    undolaststep(doc);
+    EXPECT_TRUE(scoremodified(doc));
 
-    markscoresaved(thedocument);
+    markscoresaved(doc);
     {
         Tedit edit(Tedit::unrecorded);
         change(2, 270);
         edit.commit();
     }
-    EXPECT_TRUE(scoremodified(thedocument)) << "an edit without a step stays modified";
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_TRUE(scoremodified(doc)) << "an edit without a step stays modified";
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 // The gap between systems is saved with the score, the journal keeps
 // staves alone: each Undo gives back the gap its own step found.
 TEST_F(Edit, UndoGivesBackTheGapItsStepStored)
 {
-    thescore.scoreoptions.lsg = 30;
+    score.scoreoptions.lsg = 30;
     const auto step = [](int32_t gap, int16_t x) {
         Tedit edit(1);
         change(1, x);
-        thescore.scoreoptions.lsg = gap;
+        score.scoreoptions.lsg = gap;
         edit.commit();
     };
     step(40, 300);
     step(40, 310); // the gap as it was
     step(55, 320);
-    EXPECT_TRUE(undolaststep(thedocument));
-    EXPECT_EQ(thescore.scoreoptions.lsg, 40);
-    EXPECT_TRUE(undolaststep(thedocument));
-    EXPECT_EQ(thescore.scoreoptions.lsg, 40);
+    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_EQ(score.scoreoptions.lsg, 40);
+    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_EQ(score.scoreoptions.lsg, 40);
     step(60, 330); // in place of the two undone
-    EXPECT_TRUE(undolaststep(thedocument));
-    EXPECT_EQ(thescore.scoreoptions.lsg, 40);
-    EXPECT_TRUE(undolaststep(thedocument));
-    EXPECT_EQ(thescore.scoreoptions.lsg, 30);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_EQ(score.scoreoptions.lsg, 40);
+    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_EQ(score.scoreoptions.lsg, 30);
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 // Inside an unrecorded edit nothing records; inside a recorded one an
@@ -223,17 +223,17 @@ TEST_F(Edit, UnrecordedEditsRecordNothing)
         inner.commit();
         edit.commit();
     }
-    EXPECT_EQ(thedocument.journal.recordcount, 0);
+    EXPECT_EQ(doc.journal.recordcount, 0);
     {
         Tedit edit(1, 4, uorange);
         Tedit quiet(Tedit::unrecorded);
         Tedit inner(2, 2, uoinserted);
-        insertstaverecord(thescore, 3);
+        insertstaverecord(score, 3);
         inner.commit();
         quiet.commit();
         edit.commit();
     }
-    EXPECT_EQ(thedocument.journal.recordcount, 4) << "only the range";
+    EXPECT_EQ(doc.journal.recordcount, 4) << "only the range";
 }
 
 // An inner edit the outer one already records adds no records; the notice
@@ -247,15 +247,15 @@ TEST_F(Edit, CoveredInnerEditsAddNoRecords)
         inner.commit();
         edit.commit();
     }
-    EXPECT_EQ(thedocument.journal.recordcount, 3);
+    EXPECT_EQ(doc.journal.recordcount, 3);
     {
         Tedit edit(0, 0, uowholescore);
         Tedit inner(1, 1, uoinserted);
-        insertstaverecord(thescore, 2);
+        insertstaverecord(score, 2);
         inner.commit();
         edit.commit();
     }
-    EXPECT_EQ(thedocument.journal.recordcount, 3 + 5) << "the whole score alone";
+    EXPECT_EQ(doc.journal.recordcount, 3 + 5) << "the whole score alone";
     recorder.notices.clear();
     {
         Tedit edit(1);
@@ -315,28 +315,28 @@ TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.step();
-        ASSERT_TRUE(canundo(thedocument.journal));
+        ASSERT_TRUE(canundo(doc.journal));
         // The current stave holds a gap that the undo's compaction closes.
-        sv::thesession.currentstave = 5;
+        session.currentstave = 5;
         change(5, 700);
-        thescore.staves[5]->objects[1].typ = oknothing;
+        score.staves[5]->objects[1].typ = oknothing;
         // The layout changed since the step: the undo sets the step's own
         // before it fails.
-        setstavescale(thescore, thescore.stavescale + 0.05);
-        thescore.pagesetup.topm += 0.25;
-        const double scale = thescore.stavescale, top = thescore.pagesetup.topm;
+        setstavescale(score, score.stavescale + 0.05);
+        score.pagesetup.topm += 0.25;
+        const double scale = score.stavescale, top = score.pagesetup.topm;
         const auto before = bytes();
-        const uint16_t count = thescore.stavecount;
+        const uint16_t count = score.stavecount;
         Failinghooks failing;
         installuihooks(&failing);
-        EXPECT_THROW(undolaststep(thedocument), std::runtime_error);
+        EXPECT_THROW(undolaststep(doc), std::runtime_error);
         installuihooks(nullptr);
-        EXPECT_FALSE(editopen(thedocument));
-        EXPECT_EQ(thescore.stavecount, count);
+        EXPECT_FALSE(editopen(doc));
+        EXPECT_EQ(score.stavecount, count);
         EXPECT_EQ(bytes(), before);
         // The cursor is the window's to put back (the edit listener), not the score's.
-        EXPECT_EQ(thescore.stavescale, scale);
-        EXPECT_EQ(thescore.pagesetup.topm, top);
+        EXPECT_EQ(score.stavescale, scale);
+        EXPECT_EQ(score.pagesetup.topm, top);
     }
 }
 

@@ -1,6 +1,7 @@
 // A seven-sharp key signature respelled as five flats along its part: the
 // notes move up a step, accidentals are found again, the walk stops at the
 // next real key change and goes on in later systems of the same name.
+#include "../support/scoretest.h"
 #include "layout/enharmonickeys.h"
 
 #include "../support/scriptedhooks.h"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace sv;
 
-class Enharmonickeys : public ::testing::Test {
+class Enharmonickeys : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     void SetUp() override
@@ -23,14 +24,14 @@ protected:
         initpresets();
         resetscore();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
-        initscoreoptions(thescore.scoreoptions);
-        createstavezero(thescore);
+        session.editmode = session.previouseditmode = emnothing;
+        initscoreoptions(score.scoreoptions);
+        createstavezero(score);
     }
     void TearDown() override { resetscore(); }
     static Tstaverecord &stave(int32_t y, const char *name)
     {
-        Tstaverecord &r = *appendstave(thescore);
+        Tstaverecord &r = *appendstave(score);
         r.sy = y;
         r.lines = 5;
         r.minx = 0;
@@ -74,7 +75,7 @@ TEST_F(Enharmonickeys, SevenSharpsBecomeFiveFlatsAlongThePart)
     add(b, okkeysig, 200).keysig.ks = 2;
     note(b, 300, 0);
 
-    EXPECT_EQ(enharmonickeychange(thescore, thesession, 1, 2), 4) << "three notes and one accidental";
+    EXPECT_EQ(enharmonickeychange(score, session, 1, 2), 4) << "three notes and one accidental";
     EXPECT_EQ(a.objects[2].keysig.ks, -5);
     EXPECT_EQ(a.objects[3].note.p, 2) << "C sharp is D flat";
     const Tobjectrecord &g = a.objects[5];
@@ -94,11 +95,11 @@ TEST_F(Enharmonickeys, FlatsGoTheOtherWayAndNoKeyIsRefused)
     Tstaverecord &a = stave(100, "Oboe");
     add(a, okkeysig, 30).keysig.ks = -6;
     note(a, 100, 0);
-    EXPECT_EQ(enharmonickeychange(thescore, thesession, 1, 1), 1);
+    EXPECT_EQ(enharmonickeychange(score, session, 1, 1), 1);
     EXPECT_EQ(a.objects[1].keysig.ks, 6);
     EXPECT_EQ(a.objects[2].note.p, -1);
     a.objects[1].keysig.ks = 0;
-    EXPECT_EQ(enharmonickeychange(thescore, thesession, 1, 1), 0);
+    EXPECT_EQ(enharmonickeychange(score, session, 1, 1), 0);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Unknown key signature (0)");
 }

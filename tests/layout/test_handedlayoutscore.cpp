@@ -88,13 +88,13 @@ TEST_F(Handedlayoutscore, QueriesAndChangesReachOnlyTheScoreTheyAreGiven)
              EXPECT_TRUE(barlineatstart(o, 1));
              EXPECT_FALSE(barlineatstart(o, 2));
              EXPECT_TRUE(hasemptybar(o, 1)) << "12 to 300 holds nothing";
-             EXPECT_FALSE(barlineatstart(thescore, 1)) << "the open stave opens with a note";
+             EXPECT_FALSE(barlineatstart(score, 1)) << "the open stave opens with a note";
          }},
         {"how a stave ends is read from the given score",
          [&] {
              EXPECT_TRUE(endswithbarline(o, 1));
              EXPECT_TRUE(endswithkeysignature(o, 2));
-             EXPECT_FALSE(endswithkeysignature(thescore, 1));
+             EXPECT_FALSE(endswithkeysignature(score, 1));
          }},
         {"picking looks at the stave asked for, not the cursor's",
          [&] {
@@ -108,7 +108,7 @@ TEST_F(Handedlayoutscore, QueriesAndChangesReachOnlyTheScoreTheyAreGiven)
          [&] {
              const std::string text = describeobject(o, 2, 3);
              EXPECT_NE(text.find("object 3"), std::string::npos) << text;
-             EXPECT_NE(text, describeobject(thescore, 1, 3));
+             EXPECT_NE(text, describeobject(score, 1, 3));
          }},
         {"an opening barline is added to the given stave",
          [&] {
@@ -122,7 +122,7 @@ TEST_F(Handedlayoutscore, QueriesAndChangesReachOnlyTheScoreTheyAreGiven)
     for (const svtest::Scorecase &c : cases) {
         SCOPED_TRACE(c.what);
         c.check();
-        ASSERT_EQ(thescore.stavecount, 1);
+        ASSERT_EQ(score.stavecount, 1);
         ASSERT_EQ(open.nobj, before.nobj) << "the open score is left alone";
         for (int k = 1; k <= open.nobj; ++k)
             EXPECT_EQ(std::memcmp(&open.objects[k], &before.objects[k], sizeof(Tobjectrecord)), 0) << k;

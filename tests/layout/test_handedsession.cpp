@@ -41,8 +41,8 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetcompression();
-        thescore.scoreoptions.platewidth = 1000;
-        Tsession &open = thesession;
+        score.scoreoptions.platewidth = 1000;
+        Tsession &open = session;
         open.currentstave = 1;
         open.cursorx = 77;
         open.focusstave = 1;
@@ -54,7 +54,7 @@ protected:
     void TearDown() override
     {
         installlayouthooks(nullptr);
-        resetundo(thedocument);
+        resetundo(doc);
         resetcompression();
         ScoreTest::TearDown();
     }
@@ -84,7 +84,7 @@ protected:
 
     static void expectopensessionkept()
     {
-        const Tsession &open = thesession;
+        const Tsession &open = session;
         EXPECT_EQ(open.currentstave, 1);
         EXPECT_EQ(open.cursorx, 77);
         EXPECT_EQ(open.focusstave, 1);
@@ -100,9 +100,9 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
          [&] {
              Tsession other = sessionat(1, 0);
              other.editmode = emedit;
-             EXPECT_EQ(novicehintid(thescore, other), 516);
+             EXPECT_EQ(novicehintid(score, other), 516);
              other.editmode = emsymbol;
-             EXPECT_EQ(novicehintid(thescore, other), 32767);
+             EXPECT_EQ(novicehintid(score, other), 32767);
          }},
         {"a compression press and drag start from the given session's cursor",
          [&] {
@@ -111,7 +111,7 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
              compresspress(other, 250);
              EXPECT_EQ(other.cursorx, 250);
              // Left of 250 but right of the open cursor at 77.
-             compressdrag(thescore, other, 150);
+             compressdrag(score, other, 150);
              EXPECT_EQ(compressdirection, 1);
              EXPECT_EQ(other.cursorx, 250);
          }},
@@ -119,18 +119,18 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
          [&] {
              openstaves(3);
              Tsession other = sessionat(3, 120);
-             deletestave(thescore, other, 3);
-             ASSERT_EQ(thescore.stavecount, 2);
+             deletestave(score, other, 3);
+             ASSERT_EQ(score.stavecount, 2);
              EXPECT_EQ(other.currentstave, 2);
          }},
         {"an added system takes the given session's cursor",
          [&] {
              openstaves(1);
-             thescore.staves[1]->minx = 25;
-             const int32_t start = systemmusicstart(thescore, 1);
+             score.staves[1]->minx = 25;
+             const int32_t start = systemmusicstart(score, 1);
              Tsession other = sessionat(1, start + 50);
-             ASSERT_TRUE(addsystem(thescore, other));
-             ASSERT_EQ(thescore.stavecount, 2);
+             ASSERT_TRUE(addsystem(score, other));
+             ASSERT_EQ(score.stavecount, 2);
              EXPECT_EQ(other.currentstave, 2);
              EXPECT_EQ(other.cursorx, start);
          }},
@@ -139,15 +139,15 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
              openstaves(3);
              Tsession other = sessionat(3, 0);
              links.gotostaves.clear();
-             repaginate(thescore, other, 150, Tedit::unrecorded);
+             repaginate(score, other, 150, Tedit::unrecorded);
              EXPECT_EQ(links.gotostaves, std::vector<int>{3});
          }},
         {"deleting a system puts the given session's cursor on the one before",
          [&] {
              openstaves(3);
              Tsession other = sessionat(3, 0);
-             deletesystem(thescore, other, 3);
-             ASSERT_EQ(thescore.stavecount, 2);
+             deletesystem(score, other, 3);
+             ASSERT_EQ(score.stavecount, 2);
              EXPECT_EQ(other.currentstave, 2);
          }},
         {"a macro's neaten is asked at the given session's x",
@@ -156,7 +156,7 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
              Neatenpoints window;
              installlayouthooks(&window);
              const Tsession other = sessionat(1, 345);
-             play1macro(thescore, other, "NEATEN 1");
+             play1macro(score, other, "NEATEN 1");
              EXPECT_EQ(window.xs, std::vector<int32_t>{345});
          }},
         {"a focus off the shown page is cleared in the given session",
@@ -165,7 +165,7 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
              Tsession other = sessionat(1, 0);
              other.focusstave = 1;
              other.focusobject = 2;
-             EXPECT_EQ(redrawfocusobject(thescore, other, 2, editcolour, false, false), 0);
+             EXPECT_EQ(redrawfocusobject(score, other, 2, editcolour, false, false), 0);
              EXPECT_EQ(other.focusstave, -1);
              EXPECT_EQ(other.focusobject, -1);
          }},
@@ -175,7 +175,7 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
         c.check();
         expectopensessionkept();
         resetcompression();
-        while (thescore.stavecount > 0) removestaverecord(thescore, thescore.stavecount);
+        while (score.stavecount > 0) removestaverecord(score, score.stavecount);
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
 TEST_F(Handedsession, EnharmonicChangeReadsAndMovesTheGivenSessionsFocus)
 {
     openstaves(1);
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     Tobjectrecord &a = add(r, okaccidental, 400, r.sy + 12);
     a.acc.ap = -3;
     a.acc.atyp = 1;
@@ -197,17 +197,17 @@ TEST_F(Handedsession, EnharmonicChangeReadsAndMovesTheGivenSessionsFocus)
     other.focusobject = k;
     other.inserttemplate = n;
     std::string list;
-    ASSERT_EQ(enharmonicchange(thescore, other, 1, k, true, list), enharmonicapplied)
+    ASSERT_EQ(enharmonicchange(score, other, 1, k, true, list), enharmonicapplied)
         << "the given session's template is a note; the open one's is not";
     const Tobjectrecord &moved = r.objects[other.focusobject];
     EXPECT_EQ(moved.typ, oknote);
     EXPECT_EQ(moved.note.p, -2) << "G flat";
     EXPECT_EQ(other.inserttemplate.note.p, -2) << "the template follows the focus note";
-    EXPECT_EQ(thesession.inserttemplate.typ, Tobjectrecord{}.typ);
+    EXPECT_EQ(session.inserttemplate.typ, Tobjectrecord{}.typ);
     expectopensessionkept();
 
     Tsession plain = sessionat(1, 0);
-    EXPECT_EQ(enharmonicchange(thescore, plain, 1, other.focusobject, true, list), enharmonicnotnote);
+    EXPECT_EQ(enharmonicchange(score, plain, 1, other.focusobject, true, list), enharmonicnotnote);
 }
 
 // A compression step is told where it starts: it neither reads nor moves
@@ -216,17 +216,17 @@ TEST_F(Handedsession, CompressionStepLeavesTheCursorAlone)
 {
     openstaves(1);
     bool done = false;
-    compressstep(thescore, thesession, 1, 2, 150, done, false, false);
+    compressstep(score, session, 1, 2, 150, done, false, false);
     ASSERT_TRUE(done);
     const int32_t target = compressiontarget;
-    EXPECT_EQ(thesession.cursorx, 77);
+    EXPECT_EQ(session.cursorx, 77);
 
-    thesession.cursorx = target;
+    session.cursorx = target;
     done = false;
-    compressstep(thescore, thesession, 1, 2, 150, done, false, false);
+    compressstep(score, session, 1, 2, 150, done, false, false);
     EXPECT_TRUE(done) << "the column under the cursor is a column like any other";
     EXPECT_EQ(compressiontarget, target);
-    EXPECT_EQ(thesession.cursorx, target);
+    EXPECT_EQ(session.cursorx, target);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        thescore.scoreoptions.platewidth = 1000;
+        score.scoreoptions.platewidth = 1000;
         // Two systems: staves 1+2 joined, stave 3 alone.
         for (bool join : {true, false, false}) {
             Tstaverecord &st = addstave(join);
@@ -30,8 +30,8 @@ protected:
             add(st, okclef, 20, st.sy);
             for (int x : {100, 200, 300}) addnote(st, x, 4);
         }
-        for (int x : {150, 250}) add(*thescore.staves[1], okbarline, x, thescore.staves[1]->sy);
-        add(*thescore.staves[3], okbarline, 180, thescore.staves[3]->sy);
+        for (int x : {150, 250}) add(*score.staves[1], okbarline, x, score.staves[1]->sy);
+        add(*score.staves[3], okbarline, 180, score.staves[3]->sy);
     }
 
     // What the readers say of a score, through whichever form asks.
@@ -50,13 +50,13 @@ protected:
 TEST_F(Heldscore, ReadersAnswerForTheScoreTheyAreHanded)
 {
     const auto open = answers([](uint16_t s) {
-        return std::vector<int64_t>{lastbarlinex(thescore, s),         needsclosingbarline(thescore, s), systemnumber(thescore, s),
-                                    firststaveofsystemno(thescore, s), samesystemsizes(thescore, 1, s),  notepositioncount(thescore, s, 0, 1000),
-                                    firstnoteafter(thescore, s, 100)};
+        return std::vector<int64_t>{lastbarlinex(score, s),         needsclosingbarline(score, s), systemnumber(score, s),
+                                    firststaveofsystemno(score, s), samesystemsizes(score, 1, s),  notepositioncount(score, s, 0, 1000),
+                                    firstnoteafter(score, s, 100)};
     });
     Tscore held;
-    std::swap(held, thescore);
-    ASSERT_EQ(thescore.stavecount, 0);
+    std::swap(held, score);
+    ASSERT_EQ(score.stavecount, 0);
     const auto heldanswers = answers([&](uint16_t s) {
         return std::vector<int64_t>{lastbarlinex(held, s),
                                     needsclosingbarline(held, s),
@@ -68,22 +68,22 @@ TEST_F(Heldscore, ReadersAnswerForTheScoreTheyAreHanded)
     });
     EXPECT_EQ(heldanswers, open);
     // The open score's answers are those of no score at all.
-    EXPECT_EQ(lastbarlinex(thescore, 1), 0);
-    EXPECT_EQ(firststaveofsystemno(thescore, 2), 1);
+    EXPECT_EQ(lastbarlinex(score, 1), 0);
+    EXPECT_EQ(firststaveofsystemno(score, 2), 1);
 }
 
 TEST_F(Heldscore, EditsChangeTheHeldScoreOnly)
 {
     Tscore held;
-    std::swap(held, thescore);
+    std::swap(held, score);
     const int before = held.staves[3]->nobj;
     ASSERT_TRUE(needsclosingbarline(held, 3));
     addclosingbarline(held, 3);
     EXPECT_EQ(held.staves[3]->nobj, before + 1);
     EXPECT_EQ(held.staves[3]->objects[before + 1].typ, okbarline);
     EXPECT_FALSE(needsclosingbarline(held, 3));
-    EXPECT_EQ(thescore.stavecount, 0);
-    EXPECT_FALSE(thescore.staves[1]);
+    EXPECT_EQ(score.stavecount, 0);
+    EXPECT_FALSE(score.staves[1]);
 }
 
 } // namespace

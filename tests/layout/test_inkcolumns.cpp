@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         olddata = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        thescore.scoreoptions.platewidth = 1000;
+        score.scoreoptions.platewidth = 1000;
     }
     void TearDown() override
     {
@@ -52,12 +52,12 @@ protected:
 TEST_F(Inkcolumns, FullBarRestMarks41Columns)
 {
     Tstaverecord &st = addstave();
-    Tobjectrecord &rest = addnote(st, 200, 0, thescore.scoreoptions.fullbarrest);
+    Tobjectrecord &rest = addnote(st, 200, 0, score.scoreoptions.fullbarrest);
     rest.note.rest = true;
     int32_t count = -1;
-    occupiedcolumns(thescore, thesession, 1, 1, 0, 1000, false, count);
+    occupiedcolumns(score, session, 1, 1, 0, 1000, false, count);
     EXPECT_EQ(count, 41);
-    occupiedcolumnsshared(thescore, thesession, 1, 1, 0, 1000, 1u << oknote, count, false);
+    occupiedcolumnsshared(score, session, 1, 1, 0, 1000, 1u << oknote, count, false);
     EXPECT_EQ(count, 41);
     for (int32_t c = 180; c <= 220; ++c) EXPECT_EQ(columnmap[c], 1) << c;
     EXPECT_EQ(columnmap[179], 0);
@@ -66,12 +66,12 @@ TEST_F(Inkcolumns, FullBarRestMarks41Columns)
 
     // Measuring rests as crotchets, a full-bar rest marks nothing and any
     // other rest covers a crotchet head.
-    occupiedcolumnsshared(thescore, thesession, 1, 1, 0, 1000, 1u << oknote, count, true);
+    occupiedcolumnsshared(score, session, 1, 1, 0, 1000, 1u << oknote, count, true);
     EXPECT_EQ(count, 0);
     Tobjectrecord &quaver = addnote(st, 400, 0, 4);
     quaver.note.rest = true;
     quaver.note.dots = 2;
-    occupiedcolumnsshared(thescore, thesession, 1, 1, 0, 1000, 1u << oknote, count, true);
+    occupiedcolumnsshared(score, session, 1, 1, 0, 1000, 1u << oknote, count, true);
     int32_t left, right;
     Tobjectrecord crotchet;
     initobjectkind(crotchet, oknote);
@@ -80,7 +80,7 @@ TEST_F(Inkcolumns, FullBarRestMarks41Columns)
     EXPECT_EQ(count, right - left + 1);
 
     // Outside the x range nothing counts.
-    occupiedcolumns(thescore, thesession, 1, 1, 0, 150, false, count);
+    occupiedcolumns(score, session, 1, 1, 0, 150, false, count);
     EXPECT_EQ(count, 0);
 }
 
@@ -89,7 +89,7 @@ TEST_F(Inkcolumns, FullBarRestMarks41Columns)
 TEST_F(Inkcolumns, MapKeptFromAnEarlierMeasureCountsItsMarks)
 {
     Tstaverecord &st = addstave();
-    for (const int x : {200, 400}) addnote(st, x, 0, thescore.scoreoptions.fullbarrest).note.rest = true;
+    for (const int x : {200, 400}) addnote(st, x, 0, score.scoreoptions.fullbarrest).note.rest = true;
     const struct {
         int32_t fromx, tox;
         bool clear;
@@ -98,7 +98,7 @@ TEST_F(Inkcolumns, MapKeptFromAnEarlierMeasureCountsItsMarks)
     std::vector<uint8_t> map;
     for (const auto &c : cases) {
         int32_t count = -1;
-        occupiedcolumnmap(thescore, thesession, 1, 1, c.fromx, c.tox, 1u << oknote, map, 1000, count, false, c.clear, 0,
+        occupiedcolumnmap(score, session, 1, 1, c.fromx, c.tox, 1u << oknote, map, 1000, count, false, c.clear, 0,
                           false);
         EXPECT_EQ(count, c.count) << c.fromx << ".." << c.tox << (c.clear ? " cleared" : " kept");
     }
@@ -154,7 +154,7 @@ TEST_F(Inkcolumns, CountedTexts)
             o.ftext.fatt = c.flags;
         else
             o.text.tatt = c.flags;
-        EXPECT_EQ(countedtext(thescore, 1, st.nobj), c.want) << st.nobj;
+        EXPECT_EQ(countedtext(score, 1, st.nobj), c.want) << st.nobj;
     }
 }
 
@@ -166,9 +166,9 @@ TEST_F(Inkcolumns, CountedTextCoversUpToItsCachedRightEdge)
     lyric.text.text = "la";
     lyric.extright = 160;                     // an absolute x, as the extents cache keeps it
     int32_t count = 0;
-    occupiedcolumns(thescore, thesession, 1, 1, 0, 1000, true, count);
+    occupiedcolumns(score, session, 1, 1, 0, 1000, true, count);
     EXPECT_EQ(count, 61);
-    occupiedcolumns(thescore, thesession, 1, 1, 0, 1000, false, count);
+    occupiedcolumns(score, session, 1, 1, 0, 1000, false, count);
     EXPECT_EQ(count, 0);                      // without texts
 }
 
@@ -181,23 +181,23 @@ TEST_F(Inkcolumns, WhiteBarKeepsItsProportionsAndBlackBarsMoveRigidly)
     Tbarpositions oldx{}, newx{};
     oldx[0] = 100, oldx[1] = 300;
     newx[0] = 100, newx[1] = 500;
-    rejustifybars(thescore, thesession, 1, 1000, false, oldx, newx, 0, 1, 1u << oknote);
+    rejustifybars(score, session, 1, 1000, false, oldx, newx, 0, 1, 1u << oknote);
     EXPECT_EQ(st.objects[1].x, 100);
     EXPECT_EQ(st.objects[2].x, 200);        // still a quarter into the bar
     EXPECT_EQ(st.objects[3].x, 500);
 
     // A bar whose every column is black keeps its widths: f = 1.
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     Tstaverecord &b = addstave();
     barline(b, 120);                          // the music starts here
-    Tobjectrecord &rest = addnote(b, 140, 0, thescore.scoreoptions.fullbarrest);
+    Tobjectrecord &rest = addnote(b, 140, 0, score.scoreoptions.fullbarrest);
     rest.note.rest = true;                    // columns 120..160: the whole bar
     barline(b, 161);
     Tbarpositions o2{}, n2{};
     o2[0] = 120, o2[1] = 161;
     n2[0] = 200, n2[1] = 300;
-    rejustifybars(thescore, thesession, 1, 1000, false, o2, n2, 0, 1, justifykinds);
+    rejustifybars(score, session, 1, 1000, false, o2, n2, 0, 1, justifykinds);
     EXPECT_EQ(b.objects[1].x, 200);
     EXPECT_EQ(b.objects[2].x, 220);
     EXPECT_EQ(b.objects[3].x, 241);           // it cannot stretch
@@ -217,7 +217,7 @@ TEST_F(Inkcolumns, JustifyByInkSharesWidthAndLogs)
     ASSERT_EQ(before, 300);
     setdebuglettersfromtext("H");
     links.answers.clear();
-    justifybarsbyink(thescore, thesession, 1, justifykinds);
+    justifybarsbyink(score, session, 1, justifykinds);
 
     std::ifstream in(logpath());
     ASSERT_TRUE(in.good()) << logpath();
@@ -253,7 +253,7 @@ TEST_F(Inkcolumns, NoInkNoMoveNoLog)
     add(st, oksymbol, 150, st.sy).sy = 65;
     barline(st, 300);
     setdebuglettersfromtext("H");
-    justifybarsbyink(thescore, thesession, 1, 1u << oknote);
+    justifybarsbyink(score, session, 1, 1u << oknote);
     EXPECT_EQ(st.objects[2].x, 150);
     EXPECT_EQ(st.objects[3].x, 300);
     EXPECT_FALSE(std::filesystem::exists(logpath()));
@@ -272,7 +272,7 @@ TEST_F(Inkcolumns, OneStaveTwinCountsItsOwnInk)
     oldx[0] = 100, oldx[1] = 300;
     newx[0] = 100, newx[1] = 500;
     b.objects[1].x = 100;
-    rejustifystavebars(thescore, thesession, 2, 1, oldx, newx);
+    rejustifystavebars(score, session, 2, 1, oldx, newx);
     EXPECT_NEAR(b.objects[2].x, 200, 1);      // the opening barline's own ink is rigid
     EXPECT_EQ(b.objects[3].x, 500);
     EXPECT_EQ(a.objects[1].x, 110);           // the other stave stays

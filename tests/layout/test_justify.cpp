@@ -18,8 +18,8 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        thescore.scoreoptions.platewidth = 1200;
-        thescore.scoreoptions.plateheight = 1600;
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
     }
 };
 
@@ -27,12 +27,12 @@ TEST_F(Justify, NothingRightOfStartIsRefused)
 {
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
-    EXPECT_EQ(justifysystem(thescore, thesession, 1, 2000, true), 0);
+    EXPECT_EQ(justifysystem(score, session, 1, 2000, true), 0);
     EXPECT_EQ(messagetexts(), std::vector<std::string>{"Nothing to do. Justify aborted."});
     EXPECT_EQ(a.objects[1].x, 100);
     Tstaverecord &empty = addstave();
     (void)empty;
-    EXPECT_EQ(justifysystem(thescore, thesession, 2, 0, true), 1) << "a system without objects";
+    EXPECT_EQ(justifysystem(score, session, 2, 0, true), 1) << "a system without objects";
 }
 
 TEST_F(Justify, RightmostAtStaveEndKeepsEveryPosition)
@@ -43,9 +43,9 @@ TEST_F(Justify, RightmostAtStaveEndKeepsEveryPosition)
     addnote(b, 300, 0);
     Tobjectrecord &bar = add(a, okbarline, 500);
     (void)bar;
-    a.maxx = int16_t(objectrightx(thescore, 1, 2, false));
+    a.maxx = int16_t(objectrightx(score, 1, 2, false));
     b.maxx = a.maxx;
-    EXPECT_EQ(justifysystem(thescore, thesession, 1, 50, false), 1);
+    EXPECT_EQ(justifysystem(score, session, 1, 50, false), 1);
     EXPECT_EQ(a.objects[1].x, 100);
     EXPECT_EQ(a.objects[2].x, 500);
     EXPECT_EQ(b.objects[1].x, 300);
@@ -63,9 +63,9 @@ TEST_F(Justify, ScalesRightOfStartAndKeepsLineStarts)
     stemless.note.s = 2;
     Tobjectrecord &fixed = add(a, oktext, 400);
     fixed.text.tatt = taimmobile;
-    const int32_t right = objectrightx(thescore, 1, 3, false);
+    const int32_t right = objectrightx(score, 1, 3, false);
     a.maxx = int16_t(200 + 2 * (right - 200));  // factor 2 from x0 = 200
-    ASSERT_EQ(justifysystem(thescore, thesession, 1, 200, false), 1);
+    ASSERT_EQ(justifysystem(score, session, 1, 200, false), 1);
     EXPECT_EQ(a.objects[1].x, 100) << "left of x0";
     EXPECT_EQ(a.objects[2].x, 400);
     EXPECT_EQ(a.objects[3].x + (right - 500), 200 + 2 * (right - 200)) << "barline keeps its width";
@@ -141,7 +141,7 @@ Heardbar buildheardbar(Tstaverecord &a)
     h.fargrace = note(640, 3, 1);
     h.fartarget = note(670, 2);
     add(okbarline, 700);
-    name.x = int16_t(400 - 2 - textwidth(thescore, 1, h.name) / 2);
+    name.x = int16_t(400 - 2 - textwidth(score, 1, h.name) / 2);
     return h;
 }
 
@@ -152,13 +152,13 @@ protected:
     {
         Justify::SetUp();
         h = buildheardbar(addstave());
-        ASSERT_GT(textwidth(thescore, 1, h.name), 40) << "a name wider than the gaps around its note";
+        ASSERT_GT(textwidth(score, 1, h.name), 40) << "a name wider than the gaps around its note";
         check("as built");
     }
     void check(const std::string &when)
     {
         SCOPED_TRACE(when);
-        const Tstaverecord &a = *thescore.staves[1];
+        const Tstaverecord &a = *score.staves[1];
         const auto &o = a.objects;
         EXPECT_EQ(accidentalnote(a, h.acclow, clefnone), h.chordlow);
         EXPECT_EQ(accidentalnote(a, h.acchigh, clefnone), h.chordhigh);
@@ -171,7 +171,7 @@ protected:
             EXPECT_GT(o[next].x - o[grace].x, 0) << grace;
             EXPECT_LE(o[next].x - o[grace].x, 25) << grace;
         }
-        EXPECT_EQ(chordnamenote(thescore, 1, h.name), h.named);
+        EXPECT_EQ(chordnamenote(score, 1, h.name), h.named);
         EXPECT_LT(o[h.nameprevious].x, o[h.named].x);
         EXPECT_EQ(ornamentnote(a, h.turn), h.turnbefore);
         EXPECT_LT(o[h.turnbefore].x, o[h.turnafter].x);
@@ -185,9 +185,9 @@ TEST_F(Heardbyposition, JustifyingSpreadsOrSqueezesAroundThem)
 {
     // From 50: the barline's right edge to 1100 spreads, then to 400 squeezes.
     for (const int16_t right : {1100, 400}) {
-        thescore.staves[1]->maxx = right;
-        ASSERT_EQ(justifysystem(thescore, thesession, 1, 50, false), 1);
-        const int32_t barline = thescore.staves[1]->objects[thescore.staves[1]->nobj].x;
+        score.staves[1]->maxx = right;
+        ASSERT_EQ(justifysystem(score, session, 1, 50, false), 1);
+        const int32_t barline = score.staves[1]->objects[score.staves[1]->nobj].x;
         EXPECT_TRUE(barline > right - 20 && barline < right) << barline;
         check("justified to " + std::to_string(right));
     }
@@ -195,18 +195,18 @@ TEST_F(Heardbyposition, JustifyingSpreadsOrSqueezesAroundThem)
 
 TEST_F(Heardbyposition, ASqueezeToAReflowWidthKeepsThem)
 {
-    squeezestaves(thescore, 1, 1, 700, 360);
-    EXPECT_LT(thescore.staves[1]->objects[thescore.staves[1]->nobj].x, 400);
+    squeezestaves(score, 1, 1, 700, 360);
+    EXPECT_LT(score.staves[1]->objects[score.staves[1]->nobj].x, 400);
     check("squeezed");
 }
 
 TEST_F(Heardbyposition, TidyingTheOpeningKeepsThem)
 {
     // Music far from its clef is moved up by a compression.
-    Tstaverecord &a = *thescore.staves[1];
+    Tstaverecord &a = *score.staves[1];
     for (int k = 2; k <= a.nobj; ++k) a.objects[k].x = int16_t(a.objects[k].x + 200);
     a.maxx = 920;
-    ASSERT_EQ(tidystavestarts(thescore, thesession, 1, 1), 1);
+    ASSERT_EQ(tidystavestarts(score, session, 1, 1), 1);
     EXPECT_LT(a.objects[2].x, 320);
     check("tidied");
 }

@@ -149,8 +149,8 @@ TEST_F(Layouthandedscore, StaveToolsReadAndChangeOnlyTheScoreTheyAreGiven)
         c.check(*other);
     }
 
-    ASSERT_EQ(thescore.stavecount, 1);
-    EXPECT_EQ(svtest::stavebytes(*thescore.staves[1]), before);
+    ASSERT_EQ(score.stavecount, 1);
+    EXPECT_EQ(svtest::stavebytes(*score.staves[1]), before);
 }
 
 } // namespace

@@ -32,15 +32,15 @@ protected:
     {
         ScoreTest::SetUp();
         resetterminology();
-        resetundo(thedocument);
-        thescore.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-        setstavescale(thescore, 0.25);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        resetundo(doc);
+        score.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+        setstavescale(score, 0.25);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         ScoreTest::TearDown();
     }
 
@@ -61,26 +61,26 @@ protected:
     }
     static void tidy()
     {
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) computestaveextents(thescore, *thescore.staves[s]);
-        repaginate(thescore, sv::thesession, pageimageheight(thescore), sv::Tedit::unrecorded);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) computestaveextents(score, *score.staves[s]);
+        repaginate(score, session, pageimageheight(score), sv::Tedit::unrecorded);
     }
     std::vector<std::string> names() const
     {
         std::vector<std::string> v;
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->sname.str());
+        for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->sname.str());
         return v;
     }
     static std::vector<bool> joins()
     {
         std::vector<bool> v;
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->join);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->join);
         return v;
     }
     static std::vector<std::vector<uint8_t>> image()
     {
         std::vector<std::vector<uint8_t>> v;
-        for (uint32_t s = 0; s <= thescore.stavecount; ++s) {
-            v.push_back(svtest::stavebytes(*thescore.staves[s]));
+        for (uint32_t s = 0; s <= score.stavecount; ++s) {
+            v.push_back(svtest::stavebytes(*score.staves[s]));
         }
         return v;
     }
@@ -88,19 +88,19 @@ protected:
     static std::vector<std::pair<int, double>> restsat(uint16_t s)
     {
         std::vector<std::pair<int, double>> v;
-        const Tstaverecord &r = *thescore.staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote && r.objects[k].note.rest)
                 v.emplace_back(r.objects[k].x,
-                               objectisfullbarrest(thescore, r.objects[k]) ? 0.0 : noteduration(r.objects[k].note, true));
+                               objectisfullbarrest(score, r.objects[k]) ? 0.0 : noteduration(r.objects[k].note, true));
         return v;
     }
     // When each note and rest of staves 1..last sounds, by stave and x.
     static std::vector<std::tuple<uint16_t, int, double>> onsets(uint16_t last)
     {
         std::vector<Ttimedevent> events;
-        const Tplaystaves live(thescore, thesession);
-        walkperformanceevents(live, 1, thescore.stavecount, Ttimingoptions{}, events);
+        const Tplaystaves live(score, session);
+        walkperformanceevents(live, 1, score.stavecount, Ttimingoptions{}, events);
         timeperformanceevents(events, 0);
         std::vector<std::tuple<uint16_t, int, double>> v;
         for (const Ttimedevent &e : events)
@@ -110,9 +110,9 @@ protected:
     }
     static int fullbarrestat(uint16_t s, int x)
     {
-        const Tstaverecord &r = *thescore.staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k)
-            if (objectisfullbarrest(thescore, r.objects[k]) && r.objects[k].x == x) return k;
+            if (objectisfullbarrest(score, r.objects[k]) && r.objects[k].x == x) return k;
         return 0;
     }
 };
@@ -122,30 +122,30 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
     system(100, {"Flute", "Oboe", "Clarinet"});
     system(400, {"Flute", "Clarinet"});
     system(600, {"Flute", "Clarinet"});
-    Tstaverecord &oboe = *thescore.staves[2];
+    Tstaverecord &oboe = *score.staves[2];
     oboe.midiU = 69;
     oboe.midiD = 69;
     oboe.xpose = -3;
     add(oboe, okkeysig, 40, oboe.sy).keysig.ks = -1;
     add(oboe, okclef, 620, oboe.sy).clef.clef = clefalto;
     add(oboe, okkeysig, 640, oboe.sy).keysig.ks = 2;
-    addnote(*thescore.staves[4], 450, 0); // a note in system 2's second bar of the flute
+    addnote(*score.staves[4], 450, 0); // a note in system 2's second bar of the flute
     tidy();
     const auto before = image();
-    const uint16_t count = thescore.stavecount;
+    const uint16_t count = score.stavecount;
 
-    ASSERT_TRUE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
+    ASSERT_TRUE(createmissingstaves(score, session, 1, score.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Clarinet", "Flute", "Oboe", "Clarinet", "Flute",
                                                  "Oboe", "Clarinet"}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, true, false, true, true, false, true, true, false}));
     for (uint16_t s : {5, 8}) {
-        const Tstaverecord &r = *thescore.staves[s];
+        const Tstaverecord &r = *score.staves[s];
         SCOPED_TRACE(s);
         EXPECT_TRUE(r.addedstave);
         EXPECT_EQ(r.midiU, 69);
         EXPECT_EQ(r.xpose, -3);
-        EXPECT_EQ(firstclef(thescore, s).clef, clefalto);
-        EXPECT_EQ(stavekeysig(thescore, s), 2);
+        EXPECT_EQ(firstclef(score, s).clef, clefalto);
+        EXPECT_EQ(stavekeysig(score, s), 2);
         // No time signature: where the flute plays a crotchet the bar lasts
         // a crotchet, and so does the oboe's rest.
         if (s == 5) {
@@ -154,21 +154,21 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
             EXPECT_NE(fullbarrestat(s, 450), 0);
             EXPECT_NE(fullbarrestat(s, 750), 0);
         }
-        EXPECT_GT(r.sy, thescore.staves[s - 1]->sy);
-        EXPECT_LT(r.sy, thescore.staves[s + 1]->sy);
+        EXPECT_GT(r.sy, score.staves[s - 1]->sy);
+        EXPECT_LT(r.sy, score.staves[s + 1]->sy);
     }
     EXPECT_EQ(fullbarrestat(4, 450), 0); // the flute's bar holds a note
     EXPECT_NE(fullbarrestat(4, 750), 0);
-    EXPECT_FALSE(thescore.staves[2]->addedstave);
+    EXPECT_FALSE(score.staves[2]->addedstave);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "2 empty staves inserted.");
     EXPECT_EQ(links.messages.back().heading, "Create missing staves");
-    EXPECT_TRUE(thedocument.journal.enabled);
+    EXPECT_TRUE(doc.journal.enabled);
 
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.stavecount, count);
+    undolaststep(doc);
+    EXPECT_EQ(score.stavecount, count);
     EXPECT_TRUE(image() == before);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
@@ -176,8 +176,8 @@ TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
     const std::vector<int> bars = {250, 450, 650, 850, 1050};
     system(100, {"Flute", "Oboe"}, bars);
     system(400, {"Flute"}, bars);
-    addnote(*thescore.staves[1], 150, 0);
-    Tstaverecord &flute = *thescore.staves[3];
+    addnote(*score.staves[1], 150, 0);
+    Tstaverecord &flute = *score.staves[3];
     addnote(flute, 150, 0);                       // a crotchet
     addnote(flute, 350, 0, 2).note.dots = 1;      // a dotted minim
     addnote(flute, 500, 0, 2);                    // a minim and a crotchet
@@ -188,7 +188,7 @@ TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
     tidy();
     const auto before = onsets(3);
 
-    ASSERT_TRUE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
+    ASSERT_TRUE(createmissingstaves(score, session, 1, score.stavecount));
     ASSERT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Flute", "Oboe"}));
     EXPECT_EQ(onsets(3), before);
     // The semibreve rest of the last bar is a full-bar rest: four crotchets here.
@@ -200,8 +200,8 @@ TEST_F(Missingstaves, OneSystemInsertsNothing)
 {
     system(100, {"Flute", "Oboe"});
     tidy();
-    EXPECT_TRUE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
-    EXPECT_EQ(thescore.stavecount, 2);
+    EXPECT_TRUE(createmissingstaves(score, session, 1, score.stavecount));
+    EXPECT_EQ(score.stavecount, 2);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "No empty staves inserted.");
 }
@@ -230,9 +230,9 @@ TEST_F(Missingstaves, RefusalsChangeNothing)
         system(400, c.later);
         tidy();
         const auto before = image();
-        EXPECT_FALSE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
+        EXPECT_FALSE(createmissingstaves(score, session, 1, score.stavecount));
         EXPECT_TRUE(image() == before);
-        EXPECT_FALSE(canundo(thedocument.journal));
+        EXPECT_FALSE(canundo(doc.journal));
         ASSERT_FALSE(links.messages.empty());
         EXPECT_EQ(links.messages[0].text, c.text);
         EXPECT_EQ(links.messages[0].kind, mterror);
@@ -244,24 +244,24 @@ TEST_F(Missingstaves, DuplicateNamesAreRenamedFirst)
     system(100, {"Violin", "Violin", "Cello"});
     system(400, {"Violin", "Cello"});
     tidy();
-    ASSERT_TRUE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
+    ASSERT_TRUE(createmissingstaves(score, session, 1, score.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin (2)", "Cello", "Violin", "Violin (2)", "Cello"}));
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
               "Some staves had the same name within the same system. These have been renamed slightly for clarity.");
     EXPECT_EQ(links.messages[1].text, "One empty stave inserted.");
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin", "Cello", "Violin", "Cello"}));
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 
     // A refusal keeps its renaming as an undo step of its own.
-    thescore.staves[4]->sname = "Viola";
+    score.staves[4]->sname = "Viola";
     links.messages.clear();
-    EXPECT_FALSE(createmissingstaves(thescore, thesession, 1, thescore.stavecount));
+    EXPECT_FALSE(createmissingstaves(score, session, 1, score.stavecount));
     EXPECT_EQ(links.messages.at(1).kind, mterror);
     EXPECT_EQ(names()[1], "Violin (2)");
-    ASSERT_TRUE(canundo(thedocument.journal));
-    undolaststep(thedocument);
+    ASSERT_TRUE(canundo(doc.journal));
+    undolaststep(doc);
     EXPECT_EQ(names()[1], "Violin");
 }
 
@@ -271,30 +271,30 @@ TEST_F(Missingstaves, AStaveMissingAtTheTopTakesTheBarlines)
     system(400, {"Clarinet"});
     tidy();
     std::vector<std::string> master{"Flute", "Clarinet"};
-    EXPECT_EQ(addmissingstaves(thescore, thesession, 3, master), 1);
-    ASSERT_EQ(thescore.stavecount, 4);
-    EXPECT_EQ(thescore.staves[3]->sname, "Flute");
-    EXPECT_FALSE(thescore.staves[2]->join);
-    EXPECT_TRUE(thescore.staves[3]->join);
-    EXPECT_FALSE(thescore.staves[4]->join);
-    EXPECT_TRUE(stavehaskind(thescore, 3, okbarline));
-    EXPECT_FALSE(stavehaskind(thescore, 4, okbarline));
+    EXPECT_EQ(addmissingstaves(score, session, 3, master), 1);
+    ASSERT_EQ(score.stavecount, 4);
+    EXPECT_EQ(score.staves[3]->sname, "Flute");
+    EXPECT_FALSE(score.staves[2]->join);
+    EXPECT_TRUE(score.staves[3]->join);
+    EXPECT_FALSE(score.staves[4]->join);
+    EXPECT_TRUE(stavehaskind(score, 3, okbarline));
+    EXPECT_FALSE(stavehaskind(score, 4, okbarline));
 }
 
 TEST_F(Missingstaves, NamesMissingAndBracePairs)
 {
     system(100, {"Piano", "Piano left", "Bass"});
     system(400, {"Piano", "Bass", "Harp"});
-    thescore.staves[1]->brace = true;
+    score.staves[1]->brace = true;
     std::vector<std::string> names;
-    EXPECT_TRUE(namesmissingfromsystem(thescore, 1, thescore.stavecount, 1, names));
+    EXPECT_TRUE(namesmissingfromsystem(score, 1, score.stavecount, 1, names));
     EXPECT_EQ(names, std::vector<std::string>{"Harp"});
-    EXPECT_FALSE(namesmissingfromsystem(thescore, 1, 3, 1, names));
-    EXPECT_TRUE(isinbracepair(thescore, 1));
-    EXPECT_TRUE(isinbracepair(thescore, 2));
-    EXPECT_FALSE(isinbracepair(thescore, 3));
-    thescore.staves[2]->sqbrace = true;
-    EXPECT_FALSE(isinbracepair(thescore, 2));
+    EXPECT_FALSE(namesmissingfromsystem(score, 1, 3, 1, names));
+    EXPECT_TRUE(isinbracepair(score, 1));
+    EXPECT_TRUE(isinbracepair(score, 2));
+    EXPECT_FALSE(isinbracepair(score, 3));
+    score.staves[2]->sqbrace = true;
+    EXPECT_FALSE(isinbracepair(score, 2));
 }
 
 } // namespace

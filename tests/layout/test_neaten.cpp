@@ -20,8 +20,8 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetneaten();
-        thescore.scoreoptions.platewidth = 1200;
-        thescore.scoreoptions.plateheight = 1600;
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
     }
     void TearDown() override
     {
@@ -43,7 +43,7 @@ protected:
     std::vector<int32_t> gaps() const
     {
         std::vector<int32_t> v;
-        for (int k = 2; k <= 5; ++k) v.push_back(objectleftx(thescore, 1, k + 1, true, false) - objectrightx(thescore, 1, k, true));
+        for (int k = 2; k <= 5; ++k) v.push_back(objectleftx(score, 1, k + 1, true, false) - objectrightx(score, 1, k, true));
         return v;
     }
 };
@@ -76,9 +76,9 @@ TEST_F(Neaten, NoteSpacingByDurationEqualOrHalfway)
     const double spacing[3] = {0, 1, 0.5};
     for (int i = 0; i < 3; ++i) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         onesystem();
-        respacesystem(thescore, thesession, 1, 0, spacing[i]);
+        respacesystem(score, session, 1, 0, spacing[i]);
         result[i] = gaps();
     }
     const double times[4] = {2, 1, 0.5, 0.5};
@@ -90,7 +90,7 @@ TEST_F(Neaten, NoteSpacingByDurationEqualOrHalfway)
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(result[2][k], (result[0][k] + result[1][k]) / 2.0, 1.0) << k;
     EXPECT_TRUE(messagetexts().empty());
     // Order and the system's end are kept.
-    for (int k = 1; k < 6; ++k) EXPECT_LT(thescore.staves[1]->objects[k].x, thescore.staves[1]->objects[k + 1].x);
+    for (int k = 1; k < 6; ++k) EXPECT_LT(score.staves[1]->objects[k].x, score.staves[1]->objects[k + 1].x);
 }
 
 // Opening makes simple texts full texts: chord names of either kind over
@@ -99,7 +99,7 @@ TEST_F(Neaten, NeighbouringChordNamesOfEitherKindKeepApart)
 {
     for (const uint8_t kind : {oktext, okfulltext}) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave();
         add(a, okclef, 30, a.sy);
         for (int i = 0; i < 6; ++i) addnote(a, 67 + 22 * i, 0, 4).note.s = 0;
@@ -113,14 +113,14 @@ TEST_F(Neaten, NeighbouringChordNamesOfEitherKindKeepApart)
                 name.ftext.fstr = "Cm7/G";
                 name.ftext.fatt = tatransposable;
             }
-            name.x = int16_t(67 + 22 * i - textwidth(thescore, 1, a.nobj) / 2); // centred on its note
+            name.x = int16_t(67 + 22 * i - textwidth(score, 1, a.nobj) / 2); // centred on its note
         }
-        respacesystem(thescore, thesession, 1, 0, 1);
+        respacesystem(score, session, 1, 0, 1);
         int first = 0, second = 0;
         for (int k = 1; k <= a.nobj; ++k)
             if (a.objects[k].typ == kind) (first ? second : first) = k;
         ASSERT_TRUE(first && second);
-        EXPECT_GE(a.objects[second].x, a.objects[first].x + textwidth(thescore, 1, first)) << "kind " << int(kind);
+        EXPECT_GE(a.objects[second].x, a.objects[first].x + textwidth(score, 1, first)) << "kind " << int(kind);
     }
 }
 
@@ -128,11 +128,11 @@ TEST_F(Neaten, OpeningClefDistanceByLeftSpacing)
 {
     for (uint8_t level : {uint8_t(2), uint8_t(0)}) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         onesystem();
-        thescore.scoreoptions.neaten1 = level;
-        respacesystem(thescore, thesession, 1, 0, 0);
-        EXPECT_EQ(objectleftx(thescore, 1, 2, true, false) - objectrightx(thescore, 1, 1, true), level == 2 ? 32 : 18);
+        score.scoreoptions.neaten1 = level;
+        respacesystem(score, session, 1, 0, 0);
+        EXPECT_EQ(objectleftx(score, 1, 2, true, false) - objectrightx(score, 1, 1, true), level == 2 ? 32 : 18);
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(Neaten, AKeyChangeAfterTheOpeningKeyKeepsClearOfIt)
     for (const int staves : {1, 2}) {
         SCOPED_TRACE(staves);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         for (int n = 1; n <= staves; ++n) {
             Tstaverecord &a = addstave();
             a.join = n < staves;
@@ -154,9 +154,9 @@ TEST_F(Neaten, AKeyChangeAfterTheOpeningKeyKeepsClearOfIt)
             addnote(a, 160, 1).note.s = 0;
             if (n == 1) add(a, okbarline, 220, a.sy);
         }
-        respacesystem(thescore, thesession, 1, 0, 0.5);
+        respacesystem(score, session, 1, 0, 0.5);
         for (int n = 1; n <= staves; ++n)
-            EXPECT_GT(objectleftx(thescore, uint16_t(n), 3, true, false), objectrightx(thescore, uint16_t(n), 2, true))
+            EXPECT_GT(objectleftx(score, uint16_t(n), 3, true, false), objectrightx(score, uint16_t(n), 2, true))
                 << "stave " << n << ": the key change overprints the opening key";
     }
 }
@@ -183,34 +183,34 @@ TEST_F(Neaten, GraceNoteGapsBeforeAStemDownNote)
         neatencolumns[1].members = {{1, 1}};
         neatencolumns[2].cls = ncnote;
         neatencolumns[2].members = {{1, 2}};
-        EXPECT_EQ(gracenotegap(thescore, 1, 2, -1), c.want) << c.gracep << c.beamed;
+        EXPECT_EQ(gracenotegap(score, 1, 2, -1), c.want) << c.gracep << c.beamed;
     }
     a.objects[2].note.s = 0;
-    EXPECT_EQ(gracenotegap(thescore, 1, 2, -1), -1) << "a stem-up note";
-    EXPECT_EQ(gracenotegap(thescore, 1, 2, 0), 0) << "the gap with spin 1";
+    EXPECT_EQ(gracenotegap(score, 1, 2, -1), -1) << "a stem-up note";
+    EXPECT_EQ(gracenotegap(score, 1, 2, 0), 0) << "the gap with spin 1";
     neatencolumns[1].cls = ncnote;
-    EXPECT_EQ(gracenotegap(thescore, 1, 2, 5), 5);
+    EXPECT_EQ(gracenotegap(score, 1, 2, 5), 5);
 }
 
 TEST_F(Neaten, RefusesStavesWithoutBarlinesAndSurvivesOneColumn)
 {
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
-    respacesystem(thescore, thesession, 1, 0, 0);
+    respacesystem(score, session, 1, 0, 0);
     EXPECT_EQ(messagetexts(), std::vector<std::string>{"Cannot neaten on staves without barlines"});
     EXPECT_EQ(a.objects[1].x, 100);
 
     add(a, okbarline, 300, a.sy);
     links.messages.clear();
-    respacesystem(thescore, thesession, 1, 0, 0.5);
+    respacesystem(score, session, 1, 0, 0.5);
     EXPECT_LT(a.objects[1].x, a.objects[2].x);
-    EXPECT_LE(objectrightx(thescore, 1, 2, true), a.maxx);
+    EXPECT_LE(objectrightx(score, 1, 2, true), a.maxx);
 
     // A barline and one note after it: one timed column only.
     a.nobj = 0;
     add(a, okbarline, 50, a.sy);
     addnote(a, 200, 0);
-    respacesystem(thescore, thesession, 1, 0, 0.5);
+    respacesystem(score, session, 1, 0, 0.5);
     EXPECT_GT(a.objects[2].x, a.objects[1].x);
     EXPECT_LE(a.objects[2].x, a.maxx);
 }
@@ -237,7 +237,7 @@ TEST_F(Neaten, AFermataStaysOverTheNoteItHolds)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave();
         add(a, okclef, 30, a.sy);
         add(a, okbarline, 60, a.sy);
@@ -248,7 +248,7 @@ TEST_F(Neaten, AFermataStaysOverTheNoteItHolds)
         add(a, oksymbol, c.semibreve + c.offset, a.sy - 30).sy = uint8_t(c.fermata);
         add(a, okbarline, c.barline, a.sy);
         ASSERT_EQ(fermatanote(a, fermata), note);
-        respacesystem(thescore, thesession, 1, 0, 0);
+        respacesystem(score, session, 1, 0, 0);
         EXPECT_NE(a.objects[note].x, c.semibreve) << "the note moved";
         EXPECT_EQ(a.objects[fermata].x - a.objects[note].x, c.offset);
         EXPECT_EQ(fermatanote(a, fermata), note);
@@ -279,7 +279,7 @@ TEST_F(Neaten, LoneBarRestsAreCentred)
     r.note.rest = true;
     Tobjectrecord &m = add(b, oksymbol, 420, b.sy);
     m.sy = 137;
-    centrebarrests(thescore, thesession, 2);
+    centrebarrests(score, session, 2);
     EXPECT_EQ(b.objects[1].x, 250);
     EXPECT_EQ(b.objects[2].x, (1000 + 400) / 2) << "the last bar runs to the stave end";
     EXPECT_EQ(b.nobj, 2) << "the copied barlines are gone again";

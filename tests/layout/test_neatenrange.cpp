@@ -26,15 +26,15 @@ protected:
         initpresets();
         resetneaten();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
-        thescore.scoreoptions.platewidth = 1200;
-        thescore.scoreoptions.plateheight = 1600;
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        session.editmode = session.previouseditmode = emnothing;
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         resetneaten();
         ScoreTest::TearDown();
     }
@@ -53,7 +53,7 @@ protected:
     static std::vector<int16_t> xs(uint16_t s)
     {
         std::vector<int16_t> v;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) v.push_back(thescore.staves[s]->objects[k].x);
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) v.push_back(score.staves[s]->objects[k].x);
         return v;
     }
 };
@@ -77,13 +77,13 @@ TEST_F(Neatenrange, EachExtentCoversItsStaves)
     };
     for (const Case &c : cases) {
         uint16_t first = 99, last = 99;
-        EXPECT_TRUE(neatenextentstaves(thescore, c.extent, c.stave, c.page, first, last)) << c.extent;
+        EXPECT_TRUE(neatenextentstaves(score, c.extent, c.stave, c.page, first, last)) << c.extent;
         EXPECT_EQ(first, c.first) << "extent " << c.extent << " stave " << c.stave;
         EXPECT_EQ(last, c.last) << "extent " << c.extent << " stave " << c.stave;
     }
     uint16_t first = 0, last = 0;
-    EXPECT_FALSE(neatenextentstaves(thescore, 4, 1, 1, first, last));
-    EXPECT_FALSE(neatenextentstaves(thescore, -1, 1, 1, first, last));
+    EXPECT_FALSE(neatenextentstaves(score, 4, 1, 1, first, last));
+    EXPECT_FALSE(neatenextentstaves(score, -1, 1, 1, first, last));
 }
 
 TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
@@ -91,19 +91,19 @@ TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
     Tstaverecord &a = addstave();
     add(a, okclef, 30, a.sy);
     add(a, okbarline, 220, a.sy);
-    const int32_t steps = thedocument.journal.recordcount;
-    EXPECT_FALSE(neatenstaves(thescore, thesession, 1, 1, false, false, 0.5));
+    const int32_t steps = doc.journal.recordcount;
+    EXPECT_FALSE(neatenstaves(score, session, 1, 1, false, false, 0.5));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Neaten");
     EXPECT_EQ(links.messages[0].text, "No notes to neaten on these staves!");
-    EXPECT_EQ(thedocument.journal.recordcount, steps);
+    EXPECT_EQ(doc.journal.recordcount, steps);
 
     // All but the last system of a one-system score is no staves at all.
     crowded();
     uint16_t first = 0, last = 0;
-    ASSERT_TRUE(neatenextentstaves(thescore, nxallbutlast, 1, 1, first, last));
+    ASSERT_TRUE(neatenextentstaves(score, nxallbutlast, 1, 1, first, last));
     links.messages.clear();
-    EXPECT_FALSE(neatenstaves(thescore, thesession, first, last, false, false, 0.5));
+    EXPECT_FALSE(neatenstaves(score, session, first, last, false, false, 0.5));
     EXPECT_EQ(links.messages.size(), 1u);
 }
 
@@ -114,13 +114,13 @@ TEST_F(Neatenrange, AllButTheLastLeavesTheLastSystemAndUndoesAsOneStep)
     crowded();
     const std::vector<int16_t> before1 = xs(1), before2 = xs(2), before3 = xs(3);
     uint16_t first = 0, last = 0;
-    ASSERT_TRUE(neatenextentstaves(thescore, nxallbutlast, 3, 1, first, last));
-    ASSERT_TRUE(neatenstaves(thescore, thesession, first, last, false, false, 0.5));
+    ASSERT_TRUE(neatenextentstaves(score, nxallbutlast, 3, 1, first, last));
+    ASSERT_TRUE(neatenstaves(score, session, first, last, false, false, 0.5));
     EXPECT_NE(xs(1), before1) << "the first system is spread out";
     EXPECT_NE(xs(2), before2);
     EXPECT_EQ(xs(3), before3) << "the last system stays";
     EXPECT_TRUE(links.messages.empty());
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(xs(1), before1);
     EXPECT_EQ(xs(2), before2);
 }
@@ -132,11 +132,11 @@ TEST_F(Neatenrange, CleanupNeatenWorksWithoutAWindow)
     const std::vector<int16_t> before1 = xs(1), before2 = xs(2);
     // The default hook: the press makes stave 2 current, extent 0 is its system.
     links.page = 1;
-    layouthooks().neatennotes(300, thescore.staves[2]->sy, nxsystem);
-    EXPECT_EQ(sv::thesession.currentstave, 2);
+    layouthooks().neatennotes(300, score.staves[2]->sy, nxsystem);
+    EXPECT_EQ(session.currentstave, 2);
     EXPECT_EQ(xs(1), before1);
     EXPECT_NE(xs(2), before2);
-    EXPECT_TRUE(runcleanupline(thescore, thesession, "NEATEN 3"));
+    EXPECT_TRUE(runcleanupline(score, session, "NEATEN 3"));
     EXPECT_NE(xs(1), before1) << "the whole score";
 }
 

@@ -66,50 +66,50 @@ TEST_F(ObjectExtents, NoteEdgesByFlagDotsAndDisplacedHead)
     q.note.showtail = true;
     q.note.s = 0;
     q.note.dots = 1;
-    EXPECT_EQ(objectrightx(thescore, 1, 1, true), 100 + 6 + 9 + 4);
+    EXPECT_EQ(objectrightx(score, 1, 1, true), 100 + 6 + 9 + 4);
     q.note.dots = 2;
-    EXPECT_EQ(objectrightx(thescore, 1, 1, true), 100 + 6 + 9 + 10);
-    EXPECT_EQ(objectleftx(thescore, 1, 1, true, false), 100 - 5);
+    EXPECT_EQ(objectrightx(score, 1, 1, true), 100 + 6 + 9 + 10);
+    EXPECT_EQ(objectleftx(score, 1, 1, true, false), 100 - 5);
 
     Tobjectrecord &m = addnote(st, 200, 0, 2); // a minim with a head moved aside
     m.note.s = 0;
     m.note.wrongside = true;
-    EXPECT_EQ(objectleftx(thescore, 1, 2, true, false), 200 - 5 + 9);
-    EXPECT_EQ(objectrightx(thescore, 1, 2, true), 200 + 6 + 9);
+    EXPECT_EQ(objectleftx(score, 1, 2, true, false), 200 - 5 + 9);
+    EXPECT_EQ(objectrightx(score, 1, 2, true), 200 + 6 + 9);
     m.note.s = 1;
-    EXPECT_EQ(objectleftx(thescore, 1, 2, true, false), 200 - 5);
-    EXPECT_EQ(objectrightx(thescore, 1, 2, true), 200 + 6 - 9);
+    EXPECT_EQ(objectleftx(score, 1, 2, true, false), 200 - 5);
+    EXPECT_EQ(objectrightx(score, 1, 2, true), 200 + 6 - 9);
 
     Tobjectrecord &small = addnote(st, 300, 0, 4);
     small.note.nsize = 1;
     small.note.showtail = true;
-    EXPECT_EQ(objectleftx(thescore, 1, 3, true, false), 297);
-    EXPECT_EQ(objectrightx(thescore, 1, 3, true), 305);
+    EXPECT_EQ(objectleftx(score, 1, 3, true, false), 297);
+    EXPECT_EQ(objectrightx(score, 1, 3, true), 305);
 
     Tobjectrecord &rest = addnote(st, 400, 0, 3);
     rest.note.rest = true;
-    EXPECT_EQ(objectleftx(thescore, 1, 4, false, false), 395);
-    EXPECT_EQ(objectrightx(thescore, 1, 4, false), 407);
+    EXPECT_EQ(objectleftx(score, 1, 4, false, false), 395);
+    EXPECT_EQ(objectrightx(score, 1, 4, false), 407);
     rest.note.dots = 1;
-    EXPECT_EQ(objectrightx(thescore, 1, 4, false), 400 + symbolglyphbounds(37).right());
+    EXPECT_EQ(objectrightx(score, 1, 4, false), 400 + symbolglyphbounds(37).right());
 
     // The cached head x once the chord is laid out; the accidental link.
     Tobjectrecord &b = addnote(st, 500, 0, 0);
     b.note.headx = 512;
     b.note.validated = true;
-    EXPECT_EQ(noteheadx(thescore, 1, 5), 512);
-    EXPECT_EQ(objectleftx(thescore, 1, 5, false, false), 512 - 8);
-    EXPECT_EQ(objectleftx(thescore, 1, 5, true, false), 500 - 8);
-    EXPECT_EQ(objectleftoffset(thescore, 1, 5), 500 - 504);
+    EXPECT_EQ(noteheadx(score, 1, 5), 512);
+    EXPECT_EQ(objectleftx(score, 1, 5, false, false), 512 - 8);
+    EXPECT_EQ(objectleftx(score, 1, 5, true, false), 500 - 8);
+    EXPECT_EQ(objectleftoffset(score, 1, 5), 500 - 504);
     Tobjectrecord &acc = add(st, okaccidental, 490, 100);
     acc.sy = 29;
     b.note.nalink = 6;
-    EXPECT_EQ(objectleftx(thescore, 1, 5, false, true), 490 - 15);
-    EXPECT_EQ(objectleftx(thescore, 1, 6, true, false), 490);
-    EXPECT_EQ(objectrightx(thescore, 1, 6, false), objectleftx(thescore, 1, 6, false, false));
+    EXPECT_EQ(objectleftx(score, 1, 5, false, true), 490 - 15);
+    EXPECT_EQ(objectleftx(score, 1, 6, true, false), 490);
+    EXPECT_EQ(objectrightx(score, 1, 6, false), objectleftx(score, 1, 6, false, false));
     acc.acc.asz = 1;
     acc.acc.abrk = true;
-    EXPECT_EQ(objectleftx(thescore, 1, 6, false, false), 490 + glyphoffsets[29].x - 12 - 2);
+    EXPECT_EQ(objectleftx(score, 1, 6, false, false), 490 + glyphoffsets[29].x - 12 - 2);
 }
 
 TEST_F(ObjectExtents, EdgesOfOtherKinds)
@@ -129,20 +129,20 @@ TEST_F(ObjectExtents, EdgesOfOtherKinds)
     Tobjectrecord &sym = add(st, oksymbol, 400);
     sym.sy = 82;
 
-    EXPECT_EQ(objectleftx(thescore, 1, 1, false, false), 10 + glyphboxes[2].left);
-    EXPECT_EQ(objectrightx(thescore, 1, 2, false), 10 + glyphboxes[3].right);
-    EXPECT_EQ(objectleftx(thescore, 1, 3, false, false), 88);
-    EXPECT_EQ(objectrightx(thescore, 1, 3, false), 113);
-    EXPECT_EQ(objectleftx(thescore, 1, 4, false, false), 170);
-    EXPECT_EQ(objectrightx(thescore, 1, 4, false), 200);
-    EXPECT_EQ(objectleftx(thescore, 1, 5, false, false), 250);
-    EXPECT_EQ(objectrightx(thescore, 1, 5, false), 290);
-    EXPECT_EQ(objectleftx(thescore, 1, 6, false, false), 300 - 17 + glyphboxes[19].left);
-    EXPECT_EQ(objectrightx(thescore, 1, 6, false), objectleftx(thescore, 1, 6, false, false) + symbolwidth(19));
-    EXPECT_EQ(objectleftx(thescore, 1, 7, false, false), 347);
-    EXPECT_EQ(objectrightx(thescore, 1, 7, false), 353);
-    EXPECT_EQ(objectleftx(thescore, 1, 8, false, false), 400 + symbolglyphbounds(82).left());
-    EXPECT_EQ(objectrightx(thescore, 1, 8, false), 400 + symbolglyphbounds(82).right());
+    EXPECT_EQ(objectleftx(score, 1, 1, false, false), 10 + glyphboxes[2].left);
+    EXPECT_EQ(objectrightx(score, 1, 2, false), 10 + glyphboxes[3].right);
+    EXPECT_EQ(objectleftx(score, 1, 3, false, false), 88);
+    EXPECT_EQ(objectrightx(score, 1, 3, false), 113);
+    EXPECT_EQ(objectleftx(score, 1, 4, false, false), 170);
+    EXPECT_EQ(objectrightx(score, 1, 4, false), 200);
+    EXPECT_EQ(objectleftx(score, 1, 5, false, false), 250);
+    EXPECT_EQ(objectrightx(score, 1, 5, false), 290);
+    EXPECT_EQ(objectleftx(score, 1, 6, false, false), 300 - 17 + glyphboxes[19].left);
+    EXPECT_EQ(objectrightx(score, 1, 6, false), objectleftx(score, 1, 6, false, false) + symbolwidth(19));
+    EXPECT_EQ(objectleftx(score, 1, 7, false, false), 347);
+    EXPECT_EQ(objectrightx(score, 1, 7, false), 353);
+    EXPECT_EQ(objectleftx(score, 1, 8, false, false), 400 + symbolglyphbounds(82).left());
+    EXPECT_EQ(objectrightx(score, 1, 8, false), 400 + symbolglyphbounds(82).right());
 }
 
 TEST_F(ObjectExtents, KeySignatureWidthCountsCancellingNaturals)
@@ -151,15 +151,15 @@ TEST_F(ObjectExtents, KeySignatureWidthCountsCancellingNaturals)
     add(st, okkeysig, 50).keysig.ks = 3;
     Tobjectrecord &change = add(st, okkeysig, 200);
     change.keysig.ks = -2;
-    const int32_t left = objectleftx(thescore, 1, 2, false, false);
+    const int32_t left = objectleftx(score, 1, 2, false, false);
     EXPECT_EQ(left, 180 + glyphboxes[46].left);
-    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - left, keywidth(uint8_t(-2)));
+    EXPECT_EQ(objectrightx(score, 1, 2, false) - left, keywidth(uint8_t(-2)));
     change.keysig.nat = true;
-    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - left, symbolwidth(44) + 8 * 5 - 5);
+    EXPECT_EQ(objectrightx(score, 1, 2, false) - left, symbolwidth(44) + 8 * 5 - 5);
     change.keysig.ks = 0;
-    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - left, symbolwidth(44) + 8 * 3 - 5);
+    EXPECT_EQ(objectrightx(score, 1, 2, false) - left, symbolwidth(44) + 8 * 3 - 5);
     change.keysig.ks = 4;
-    EXPECT_EQ(objectrightx(thescore, 1, 2, false) - left, symbolwidth(46) + 10 * 4 - 10);
+    EXPECT_EQ(objectrightx(score, 1, 2, false) - left, symbolwidth(46) + 10 * 4 - 10);
 }
 
 TEST_F(ObjectExtents, FirstNotesAndNearNotes)
@@ -171,9 +171,9 @@ TEST_F(ObjectExtents, FirstNotesAndNearNotes)
     Tobjectrecord &r = addnote(b, 90, 0);
     r.note.rest = true;
     addstave();
-    EXPECT_EQ(firstnotex(thescore, 1), 120);
-    EXPECT_EQ(firstnotex(thescore, 3), 0);
-    EXPECT_EQ(firstnotexrange(thescore, 1, 3), 90);
+    EXPECT_EQ(firstnotex(score, 1), 120);
+    EXPECT_EQ(firstnotex(score, 3), 0);
+    EXPECT_EQ(firstnotexrange(score, 1, 3), 90);
     Tobjectrecord &stemless = addnote(a, 130, 0);
     stemless.note.s = 2;
     addnote(a, 124, 0);
@@ -185,43 +185,43 @@ TEST_F(ObjectExtents, FirstNotesAndNearNotes)
 TEST_F(ObjectExtents, PickingDistancesAndTheNearest)
 {
     Tstaverecord &st = addstave();
-    sv::thesession.currentstave = 1;
+    session.currentstave = 1;
     Tobjectrecord &up = add(st, okline, 100, 200);
     up.line.rely = -40;
     Tobjectrecord &down = add(st, okline, 300, 100);
     down.line.rely = 40;
     Tobjectrecord &flat = add(st, okline, 400, 50);
     flat.line.relx = 60;
-    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {103, 180}, up), 3 + 0) << "upwards: the midpoint";
-    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {103, 110}, up), 3 + 70);
-    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {303, 110}, down), 3);
-    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {430, 57}, flat), 7);
+    EXPECT_EQ(pickdistance(score, session.currentstave, {103, 180}, up), 3 + 0) << "upwards: the midpoint";
+    EXPECT_EQ(pickdistance(score, session.currentstave, {103, 110}, up), 3 + 70);
+    EXPECT_EQ(pickdistance(score, session.currentstave, {303, 110}, down), 3);
+    EXPECT_EQ(pickdistance(score, session.currentstave, {430, 57}, flat), 7);
     Tobjectrecord &curve = add(st, okcurve, 500, 100);
-    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {500, 100}, curve), INT32_MAX);
+    EXPECT_EQ(pickdistance(score, session.currentstave, {500, 100}, curve), INT32_MAX);
     st.curveoption = 1;
-    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {500, 100}, curve), 0);
+    EXPECT_EQ(pickdistance(score, session.currentstave, {500, 100}, curve), 0);
     Tobjectrecord &piece = add(st, oktext, 600, 100);
     piece.text.tatt = tacontinuation;
-    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {600, 100}, piece), INT32_MAX);
+    EXPECT_EQ(pickdistance(score, session.currentstave, {600, 100}, piece), INT32_MAX);
     Tobjectrecord empty;
     initobjectrecord(empty);
-    EXPECT_EQ(pickdistance(thescore, thesession.currentstave, {0, 0}, empty), INT32_MAX);
+    EXPECT_EQ(pickdistance(score, session.currentstave, {0, 0}, empty), INT32_MAX);
 
-    EXPECT_EQ(pickobject(thescore, thesession.currentstave, {598, 100}, false), 4) << "the piece is never picked";
-    EXPECT_EQ(pickobject(thescore, thesession.currentstave, {598, 100}, true), 0) << "nothing within 25";
-    EXPECT_EQ(pickobject(thescore, thesession.currentstave, {900, 900}, true), 0);
-    EXPECT_NE(pickobject(thescore, thesession.currentstave, {900, 900}, false), 0);
+    EXPECT_EQ(pickobject(score, session.currentstave, {598, 100}, false), 4) << "the piece is never picked";
+    EXPECT_EQ(pickobject(score, session.currentstave, {598, 100}, true), 0) << "nothing within 25";
+    EXPECT_EQ(pickobject(score, session.currentstave, {900, 900}, true), 0);
+    EXPECT_NE(pickobject(score, session.currentstave, {900, 900}, false), 0);
     add(st, okclef, 500, 100); // the same distance as the anchor: the first met wins
-    EXPECT_EQ(pickobject(thescore, thesession.currentstave, {500, 100}, true), 4);
+    EXPECT_EQ(pickobject(score, session.currentstave, {500, 100}, true), 4);
 
-    const int k = pickobjectat(thescore, thesession.currentstave, 301, 100, true);
+    const int k = pickobjectat(score, session.currentstave, 301, 100, true);
     EXPECT_EQ(k, 2);
     EXPECT_EQ(movingobject, 2);
     EXPECT_EQ(dragoriginx, 300);
     EXPECT_EQ(dragoriginy, 100);
     EXPECT_EQ(display.calls, (std::vector<std::string>{"mouse 300,120", "dragged 2", "lines", "dragged 2"}));
     display.calls.clear();
-    pickobjectat(thescore, thesession.currentstave, 900, 900, true);
+    pickobjectat(score, session.currentstave, 900, 900, true);
     EXPECT_EQ(movingobject, 0);
     EXPECT_EQ(display.calls, std::vector<std::string>{"ink 2"});
 }
@@ -241,7 +241,7 @@ TEST_F(ObjectExtents, BeamGroupEndAndCurveShape)
     n3.note.b_bdn = true;
     uint16_t s = 2;
     int k = 1;
-    beamgroupend(thescore, s, k);
+    beamgroupend(score, s, k);
     EXPECT_EQ(s, 1);
     EXPECT_EQ(k, 1);
     // A loop ends too.
@@ -249,7 +249,7 @@ TEST_F(ObjectExtents, BeamGroupEndAndCurveShape)
     n3.note.bodn = true;
     s = 2;
     k = 1;
-    beamgroupend(thescore, s, k);
+    beamgroupend(score, s, k);
     EXPECT_TRUE((s == 1 && k == 1) || (s == 2 && (k == 1 || k == 2))) << s << " " << k;
 
     Tstaverecord &c = addstave();
@@ -260,7 +260,7 @@ TEST_F(ObjectExtents, BeamGroupEndAndCurveShape)
     c.objects[3].curve.c_lf = 2;
     c.objects[2].curve.cdep = 7;
     c.objects[2].curve.catt = 5;
-    propagatecurveshape(thescore, 3, 2);
+    propagatecurveshape(score, 3, 2);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(c.objects[i].curve.cdep, 7) << i;
         EXPECT_EQ(c.objects[i].curve.catt, 5) << i;
@@ -278,9 +278,9 @@ TEST_F(ObjectExtents, ImmobileTextsAndTextCentre)
     EXPECT_TRUE(hasimmobileattribute(t));
     EXPECT_TRUE(hasimmobileattribute(f));
     f.ftext.fstr = "Allegro";
-    EXPECT_EQ(textcentrex(thescore, 1, 2), 100 + textwidth(thescore, 1, 2) / 2);
-    EXPECT_EQ(objectrightx(thescore, 1, 2, false), 100 + textwidth(thescore, 1, 2));
-    EXPECT_GT(textwidth(thescore, 1, 2), 0);
+    EXPECT_EQ(textcentrex(score, 1, 2), 100 + textwidth(score, 1, 2) / 2);
+    EXPECT_EQ(objectrightx(score, 1, 2, false), 100 + textwidth(score, 1, 2));
+    EXPECT_GT(textwidth(score, 1, 2), 0);
 }
 
 } // namespace

@@ -24,8 +24,8 @@ protected:
     // The object as object 1 of stave 12.
     Tobjectrecord &object(uint8_t kind, int x = 120, int y = 48)
     {
-        thescore.staves[12]->nobj = 0;
-        return add(*thescore.staves[12], kind, x, y);
+        score.staves[12]->nobj = 0;
+        return add(*score.staves[12], kind, x, y);
     }
     static std::string lines(std::initializer_list<std::string> list)
     {
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(Objectreport, NoteReportLineByLine)
 {
-    Tstaverecord &st = *thescore.staves[12];
+    Tstaverecord &st = *score.staves[12];
     add(st, okclef, 20);
     add(st, okaccidental, 100);
     Tobjectrecord &n = addnote(st, 120, -3, 4);
@@ -57,14 +57,14 @@ TEST_F(Objectreport, NoteReportLineByLine)
     n.note.white = true;
     n.note.bar = 7;
     n.note.m = 62.5f;
-    EXPECT_EQ(describeobject(thescore, 12, 3),
+    EXPECT_EQ(describeobject(score, 12, 3),
               lines({"STAVE 12 object 3 is Note", "Position (120,48)", "Global att: global, immobile", rule,
                      "Note type: Quaver", "Augmentation dots: 1", "Stem down", "Stave pitch is -3",
                      "Duration modified as 3:2", "Part : Upper", "Accidental is Sharp at object 2",
                      "Beamed forward to object 4", "  (on next stave)", "Overarm tie to next system.",
                      "Note head shape is diamond and forced white", "Bar number is 7", "MIDI pitch is 62\xBD"}));
     language = 1;
-    const std::string american = describeobject(thescore, 12, 3);
+    const std::string american = describeobject(score, 12, 3);
     EXPECT_EQ(american.rfind("STAFF 12 object 3 is Note\r\n", 0), 0u);
     EXPECT_NE(american.find("Note type: Eighth note\r\n"), std::string::npos);
     EXPECT_NE(american.find("Measure number is 7\r\n"), std::string::npos);
@@ -77,7 +77,7 @@ TEST_F(Objectreport, ARestStopsAtItsPart)
     r.note.d = 2;
     r.note.nalink = 3;
     r.note.bar = 4;
-    EXPECT_EQ(describeobject(thescore, 12, 1), lines({"STAVE 12 object 1 is Note", "Position (120,48)", rule, "Type rest",
+    EXPECT_EQ(describeobject(score, 12, 1), lines({"STAVE 12 object 1 is Note", "Position (120,48)", rule, "Type rest",
                                             "Note type: Minim", "Stem up", "Stave pitch is 0",
                                             "Part : Not calculated"}));
 }
@@ -130,20 +130,20 @@ TEST_F(Objectreport, KindsByTheirLines)
         std::string expected = lines({"STAVE 12 object 1 is " + std::string(objectlongnames[c.kind]),
                                       "Position (120,48)", rule});
         for (const std::string &l : c.body) expected += l + "\r\n";
-        EXPECT_EQ(describeobject(thescore, 12, 1), expected);
+        EXPECT_EQ(describeobject(score, 12, 1), expected);
     }
 }
 
 TEST_F(Objectreport, TextsShowTheirCodesAsLetters)
 {
-    thescore.scorefonts[3] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+    score.scorefonts[3] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
     Tobjectrecord &t = object(okfulltext);
     t.ftext.ffnt = 3;
     t.ftext.fstr = std::string("F") + char(27) + "m7";
     t.ttyp = 8;
     t.tal = 1;
     t.ftext.fatt = taboxed;
-    const std::string report = describeobject(thescore, 12, 1);
+    const std::string report = describeobject(score, 12, 1);
     EXPECT_NE(report.find("\r\nText: F#m7\r\nFont: Arial, size 12, bold\r\nType: Chord name\r\nAlign: Centre\r\nAttr: Boxed\r\n"),
               std::string::npos)
         << report;

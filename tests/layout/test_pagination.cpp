@@ -22,13 +22,13 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo(thedocument);
-        resetsystemtable(thescore);
+        resetundo(doc);
+        resetsystemtable(score);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
-        resetsystemtable(thescore);
+        resetundo(doc);
+        resetsystemtable(score);
         ScoreTest::TearDown();
     }
 
@@ -36,27 +36,27 @@ protected:
     void build(const std::vector<bool> &joins)
     {
         for (bool j : joins) addstave(j);
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-            thescore.staves[s]->pagen = 1;
-            computestaveextents(thescore, *thescore.staves[s]);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            score.staves[s]->pagen = 1;
+            computestaveextents(score, *score.staves[s]);
         }
     }
     std::vector<int> pages() const
     {
         std::vector<int> v;
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->pagen);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->pagen);
         return v;
     }
     std::vector<int> ys() const
     {
         std::vector<int> v;
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->sy);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->sy);
         return v;
     }
     void openjournal()
     {
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     int modifiedmarks() const
     {
@@ -71,10 +71,10 @@ TEST_F(Pagination, ScoreThatFitsMovesNothingAndLeavesNoStep)
     build({false, false, false});
     openjournal();
     const std::vector<int> before = ys();
-    EXPECT_EQ(repaginate(thescore, sv::thesession, 2000), 1);
+    EXPECT_EQ(repaginate(score, session, 2000), 1);
     EXPECT_EQ(ys(), before);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(thedocument.journal.recordcount, 0);
+    EXPECT_EQ(doc.journal.recordcount, 0);
     EXPECT_EQ(modifiedmarks(), 0);
     EXPECT_TRUE(links.messages.empty());
 }
@@ -82,42 +82,42 @@ TEST_F(Pagination, ScoreThatFitsMovesNothingAndLeavesNoStep)
 TEST_F(Pagination, SystemEndingExactlyOnTheHeightStays)
 {
     build({false, false, false});
-    const int32_t exact = thescore.staves[2]->maxy;
-    EXPECT_EQ(repaginate(thescore, sv::thesession, exact, sv::Tedit::unrecorded), 2);
+    const int32_t exact = score.staves[2]->maxy;
+    EXPECT_EQ(repaginate(score, session, exact, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
-    EXPECT_EQ(thescore.staves[3]->miny, 25);
-    EXPECT_TRUE(scoremodified(thedocument));
+    EXPECT_EQ(score.staves[3]->miny, 25);
+    EXPECT_TRUE(scoremodified(doc));
     EXPECT_EQ(links.gotostaves.size(), 1u);
 }
 
 TEST_F(Pagination, OneUnitLessStartsANewPageWithItsTopAt25)
 {
     build({false, false, false});
-    const int32_t y1 = thescore.staves[1]->sy;
-    const int32_t gap = thescore.staves[3]->sy - thescore.staves[2]->sy;
-    EXPECT_EQ(repaginate(thescore, sv::thesession, thescore.staves[2]->maxy - 1, sv::Tedit::unrecorded), 2);
+    const int32_t y1 = score.staves[1]->sy;
+    const int32_t gap = score.staves[3]->sy - score.staves[2]->sy;
+    EXPECT_EQ(repaginate(score, session, score.staves[2]->maxy - 1, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
-    EXPECT_EQ(thescore.staves[1]->sy, y1);            // page 1 keeps its place
-    EXPECT_EQ(thescore.staves[2]->miny, 25);
-    EXPECT_EQ(thescore.staves[3]->sy - thescore.staves[2]->sy, gap);
-    EXPECT_EQ(thescore.scorepagecount, 2);
-    EXPECT_EQ(thescore.systemlistcount, 3);
-    EXPECT_EQ(thescore.systemlist[2].page, 2);
+    EXPECT_EQ(score.staves[1]->sy, y1);            // page 1 keeps its place
+    EXPECT_EQ(score.staves[2]->miny, 25);
+    EXPECT_EQ(score.staves[3]->sy - score.staves[2]->sy, gap);
+    EXPECT_EQ(score.scorepagecount, 2);
+    EXPECT_EQ(score.systemlistcount, 3);
+    EXPECT_EQ(score.systemlist[2].page, 2);
 }
 
 TEST_F(Pagination, PageBreakForcesANewPage)
 {
     build({false, false, false});
-    thescore.staves[1]->pagebreak = true;
-    EXPECT_EQ(repaginate(thescore, sv::thesession, 5000, sv::Tedit::unrecorded), 2);
+    score.staves[1]->pagebreak = true;
+    EXPECT_EQ(repaginate(score, session, 5000, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
-    EXPECT_EQ(thescore.staves[2]->miny, 25);
+    EXPECT_EQ(score.staves[2]->miny, 25);
 }
 
 TEST_F(Pagination, TooTallFirstSystemWarnsAndStaysOnPageOne)
 {
     build({true, false, false});
-    EXPECT_EQ(repaginate(thescore, sv::thesession, 150, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(repaginate(score, session, 150, sv::Tedit::unrecorded), 2);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages[0].text, "Cannot fit system 1 on page 1");
     EXPECT_EQ(links.messages[0].heading, "Repagination");
@@ -127,38 +127,38 @@ TEST_F(Pagination, TooTallFirstSystemWarnsAndStaysOnPageOne)
 TEST_F(Pagination, FlattenPutsFormerPagesTenUnitsBelow)
 {
     build({false, false, false});
-    thescore.staves[2]->pagen = 2;
-    thescore.staves[3]->pagen = 2;
-    shiftstave(thescore, 2, -150);
-    shiftstave(thescore, 3, -150);
-    flattenpages(thescore);
+    score.staves[2]->pagen = 2;
+    score.staves[3]->pagen = 2;
+    shiftstave(score, 2, -150);
+    shiftstave(score, 3, -150);
+    flattenpages(score);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(thescore.staves[2]->miny, thescore.staves[1]->maxy + 10);
-    EXPECT_EQ(thescore.staves[3]->sy - thescore.staves[2]->sy, 100);
+    EXPECT_EQ(score.staves[2]->miny, score.staves[1]->maxy + 10);
+    EXPECT_EQ(score.staves[3]->sy - score.staves[2]->sy, 100);
 }
 
 TEST_F(Pagination, ThreeHundredPagesKeepSixteenBitNumbers)
 {
     std::vector<bool> joins(300, false);
     build(joins);
-    for (uint32_t s = 1; s < 300; ++s) thescore.staves[s]->pagebreak = true;
-    EXPECT_EQ(repaginate(thescore, sv::thesession, 5000, sv::Tedit::unrecorded), 300);
-    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(thescore.staves[s]->pagen, s);
-    EXPECT_EQ(firststaveonpage(thescore, 300), 300);
-    EXPECT_EQ(laststaveonpage(thescore, 299), 299);
-    EXPECT_EQ(stavesonpage(thescore, 256), 1);
+    for (uint32_t s = 1; s < 300; ++s) score.staves[s]->pagebreak = true;
+    EXPECT_EQ(repaginate(score, session, 5000, sv::Tedit::unrecorded), 300);
+    for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(score.staves[s]->pagen, s);
+    EXPECT_EQ(firststaveonpage(score, 300), 300);
+    EXPECT_EQ(laststaveonpage(score, 299), 299);
+    EXPECT_EQ(stavesonpage(score, 256), 1);
 }
 
 TEST_F(Pagination, StrongRepaginationAsksForTheGap)
 {
     build({false, false, false});
-    thescore.pagesetup = {};
-    thescore.pagesetup.height = 11;
-    setstavescale(thescore, 0.25);
-    thescore.scoreoptions.lsg = 40;
+    score.pagesetup = {};
+    score.pagesetup.height = 11;
+    setstavescale(score, 0.25);
+    score.scoreoptions.lsg = 40;
     links.inputanswers = {std::string("abc")};
-    const int32_t h = thescore.staves[2]->maxy - thescore.staves[2]->miny;
-    EXPECT_EQ(strongrepaginate(thescore, 0, sv::Tedit::unrecorded), 1);
+    const int32_t h = score.staves[2]->maxy - score.staves[2]->miny;
+    EXPECT_EQ(strongrepaginate(score, 0, sv::Tedit::unrecorded), 1);
     ASSERT_EQ(links.inputs.size(), 1u);
     EXPECT_EQ(links.inputs[0].caption, "Strong repagination");
     EXPECT_EQ(links.inputs[0].prompt, "Please confirm or amend this gap between systems:");
@@ -166,10 +166,10 @@ TEST_F(Pagination, StrongRepaginationAsksForTheGap)
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text, "Error in input. 30 assumed.");
     EXPECT_EQ(links.messages[1].text, "Page count is now 1");
-    EXPECT_EQ(thescore.scoreoptions.lsg, 30);
-    EXPECT_EQ(thescore.staves[2]->miny, thescore.staves[1]->maxy + 30);
-    EXPECT_EQ(thescore.staves[3]->miny, thescore.staves[2]->maxy + 30);
-    EXPECT_EQ(thescore.staves[2]->maxy - thescore.staves[2]->miny, h);
+    EXPECT_EQ(score.scoreoptions.lsg, 30);
+    EXPECT_EQ(score.staves[2]->miny, score.staves[1]->maxy + 30);
+    EXPECT_EQ(score.staves[3]->miny, score.staves[2]->maxy + 30);
+    EXPECT_EQ(score.staves[2]->maxy - score.staves[2]->miny, h);
 }
 
 TEST_F(Pagination, StrongRepaginationCancelledOrSingleStaveDoesNothing)
@@ -177,52 +177,52 @@ TEST_F(Pagination, StrongRepaginationCancelledOrSingleStaveDoesNothing)
     build({false, false});
     const std::vector<int> before = ys();
     links.inputanswers = {std::nullopt};
-    EXPECT_EQ(strongrepaginate(thescore, -1, sv::Tedit::unrecorded), 0);
+    EXPECT_EQ(strongrepaginate(score, -1, sv::Tedit::unrecorded), 0);
     EXPECT_EQ(ys(), before);
     EXPECT_TRUE(links.messages.empty());
 
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     build({false});
-    EXPECT_EQ(strongrepaginate(thescore, 0, sv::Tedit::unrecorded), 1);
+    EXPECT_EQ(strongrepaginate(score, 0, sv::Tedit::unrecorded), 1);
     EXPECT_EQ(links.inputs.size(), 1u);   // only the first call asked
 }
 
 TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
 {
     build({false, false, false});
-    thescore.pagesetup = {};
-    thescore.pagesetup.height = 11;
-    setstavescale(thescore, 0.25);
-    const int32_t height = pageimageheight(thescore);
+    score.pagesetup = {};
+    score.pagesetup.height = 11;
+    setstavescale(score, 0.25);
+    const int32_t height = pageimageheight(score);
     EXPECT_EQ(height, 11 * 128);
     // A gap that ends system 2 exactly on the height: it goes to page 2,
     // and system 3 follows it there.
-    flattenpages(thescore);
-    const int32_t h2 = thescore.staves[2]->maxy - thescore.staves[2]->miny;
-    const int32_t gap = height - thescore.staves[1]->maxy - h2;
-    EXPECT_EQ(strongrepaginate(thescore, gap, sv::Tedit::unrecorded), 2);
+    flattenpages(score);
+    const int32_t h2 = score.staves[2]->maxy - score.staves[2]->miny;
+    const int32_t gap = height - score.staves[1]->maxy - h2;
+    EXPECT_EQ(strongrepaginate(score, gap, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
-    EXPECT_EQ(thescore.staves[2]->miny, 25);
-    EXPECT_EQ(thescore.staves[3]->miny, thescore.staves[2]->maxy + gap);
+    EXPECT_EQ(score.staves[2]->miny, 25);
+    EXPECT_EQ(score.staves[3]->miny, score.staves[2]->maxy + gap);
     EXPECT_EQ(links.messages.back().text, "Page count is now 2");
     EXPECT_EQ(links.messages.size(), 1u);
     // One unit less and it fits on page 1.
     links.messages.clear();
-    EXPECT_EQ(strongrepaginate(thescore, gap - 1, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(strongrepaginate(score, gap - 1, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
 
     // A one-stave system taller than the page.
     links.messages.clear();
-    thescore.staves[3]->maxy = thescore.staves[3]->miny + height;
-    strongrepaginate(thescore, 30, sv::Tedit::unrecorded);
+    score.staves[3]->maxy = score.staves[3]->miny + height;
+    strongrepaginate(score, 30, sv::Tedit::unrecorded);
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
               "System of Stave 3 is too large to fit on page 2.\n\nThe system hangs off the bottom.");
     // In American words the stave is a staff.
     links.messages.clear();
     language = 1;
-    strongrepaginate(thescore, 30, sv::Tedit::unrecorded);
+    strongrepaginate(score, 30, sv::Tedit::unrecorded);
     resetterminology();
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
@@ -232,32 +232,32 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
 TEST_F(Pagination, SystemNumbering)
 {
     build({true, true, false, true, false});
-    EXPECT_EQ(systemnumber(thescore, 1), 1);
-    EXPECT_EQ(systemnumber(thescore, 3), 1);
-    EXPECT_EQ(systemnumber(thescore, 4), 2);
-    EXPECT_EQ(firststaveofsystemno(thescore, 2), 4);
-    EXPECT_EQ(firststaveofsystemno(thescore, 3), 6);
-    EXPECT_EQ(firststaveofsystemno(thescore, 0), 6);
+    EXPECT_EQ(systemnumber(score, 1), 1);
+    EXPECT_EQ(systemnumber(score, 3), 1);
+    EXPECT_EQ(systemnumber(score, 4), 2);
+    EXPECT_EQ(firststaveofsystemno(score, 2), 4);
+    EXPECT_EQ(firststaveofsystemno(score, 3), 6);
+    EXPECT_EQ(firststaveofsystemno(score, 0), 6);
 }
 
 TEST_F(Pagination, SystemTable)
 {
     build({true, true, false, true, false});
-    add(*thescore.staves[1], okbarline, 200);
-    add(*thescore.staves[1], okbarline, 200);
-    add(*thescore.staves[1], okbarline, 400);
-    thescore.staves[4]->pagen = 2;
-    buildsystemtable(thescore);
-    ASSERT_EQ(thescore.systemlistcount, 2);
-    EXPECT_EQ(thescore.systemlist[1].first, 1);
-    EXPECT_EQ(thescore.systemlist[1].last, 3);
-    EXPECT_EQ(thescore.systemlist[1].flag, 1);
-    EXPECT_EQ(thescore.systemlist[1].barlines, 2);
-    EXPECT_EQ(thescore.systemlist[2].page, 2);
-    EXPECT_EQ(thescore.staves[5]->stavesystemno, 2);
-    EXPECT_EQ(thescore.staves[5]->stavesystemsize, 2);
-    EXPECT_EQ(thescore.staves[2]->stavesystemsize, 3);
-    EXPECT_EQ(systemstavecount(thescore, 4), 2);
+    add(*score.staves[1], okbarline, 200);
+    add(*score.staves[1], okbarline, 200);
+    add(*score.staves[1], okbarline, 400);
+    score.staves[4]->pagen = 2;
+    buildsystemtable(score);
+    ASSERT_EQ(score.systemlistcount, 2);
+    EXPECT_EQ(score.systemlist[1].first, 1);
+    EXPECT_EQ(score.systemlist[1].last, 3);
+    EXPECT_EQ(score.systemlist[1].flag, 1);
+    EXPECT_EQ(score.systemlist[1].barlines, 2);
+    EXPECT_EQ(score.systemlist[2].page, 2);
+    EXPECT_EQ(score.staves[5]->stavesystemno, 2);
+    EXPECT_EQ(score.staves[5]->stavesystemsize, 2);
+    EXPECT_EQ(score.staves[2]->stavesystemsize, 3);
+    EXPECT_EQ(systemstavecount(score, 4), 2);
 }
 
 } // namespace

@@ -18,9 +18,9 @@ protected:
     void TearDown() override
     {
         resetpartcopies();
-        sv::thesession.editmode = emmusic;
+        session.editmode = emmusic;
         userlevel = 1;
-        thesession.inserting = false;
+        session.inserting = false;
         scorefilename.clear();
         ScoreTest::TearDown();
     }
@@ -68,43 +68,43 @@ TEST_F(PartCopies, PartNameTextAndGlobalCurveAreCopiedRelinked)
 TEST_F(PartCopies, DragLimitsFollowThePage)
 {
     for (int i = 0; i < 3; ++i) addstave().pagen = 1;
-    setdraglimits(thescore, thesession, 2, 2);
+    setdraglimits(score, session, 2, 2);
     EXPECT_EQ(dragtoplimit, 100);
     EXPECT_EQ(dragbottomlimit, 300);
-    setdraglimits(thescore, thesession, 1, 1);
+    setdraglimits(score, session, 1, 1);
     EXPECT_EQ(dragtoplimit, -2147483647);
     userlevel = 4;
-    setdraglimits(thescore, thesession, 2, 2);
+    setdraglimits(score, session, 2, 2);
     EXPECT_EQ(dragbottomlimit, 2147483647);
 }
 
 TEST_F(PartCopies, NoviceHints)
 {
     Tstaverecord &a = addstave();
-    sv::thesession.currentstave = 1;
-    thesession.editmode = emselecting;
-    EXPECT_EQ(novicehintid(thescore, thesession), 32767);
-    thesession.editmode = emedit;
-    EXPECT_EQ(novicehintid(thescore, thesession), 516);
-    thesession.editmode = emmusic;
+    session.currentstave = 1;
+    session.editmode = emselecting;
+    EXPECT_EQ(novicehintid(score, session), 32767);
+    session.editmode = emedit;
+    EXPECT_EQ(novicehintid(score, session), 516);
+    session.editmode = emmusic;
     scorefilename = "/home/u/song.svq";
-    EXPECT_EQ(novicehintid(thescore, thesession), 32767) << "an opened score gets no hint";
+    EXPECT_EQ(novicehintid(score, session), 32767) << "an opened score gets no hint";
     isnewscore = true;
     for (const char *unsaved : {"", "NoName1", "/data/AutoSave.SVQ"}) {
         scorefilename = unsaved;
-        EXPECT_EQ(novicehintid(thescore, thesession), 560) << unsaved;
+        EXPECT_EQ(novicehintid(score, session), 560) << unsaved;
     }
     scorefilename = "/home/u/song.svq";
-    EXPECT_EQ(novicehintid(thescore, thesession), 506);
+    EXPECT_EQ(novicehintid(score, session), 506);
     add(a, okclef, 20);
-    EXPECT_EQ(novicehintid(thescore, thesession), 508);
+    EXPECT_EQ(novicehintid(score, session), 508);
     add(a, okkeysig, 40);
-    EXPECT_EQ(novicehintid(thescore, thesession), 518);
+    EXPECT_EQ(novicehintid(score, session), 518);
     addnote(a, 60, 0);
-    EXPECT_EQ(novicehintid(thescore, thesession), 514);
-    thesession.inserting = true;
-    thesession.inserttemplate.typ = oknote;
-    EXPECT_EQ(novicehintid(thescore, thesession), 524);
+    EXPECT_EQ(novicehintid(score, session), 514);
+    session.inserting = true;
+    session.inserttemplate.typ = oknote;
+    EXPECT_EQ(novicehintid(score, session), 524);
 }
 
 TEST_F(PartCopies, ProgramInfoLines)
@@ -115,7 +115,7 @@ TEST_F(PartCopies, ProgramInfoLines)
     info.version[1] = 1;
     info.screenppi = 96;
     info.backupinterval = 60000;
-    const std::string t = programinfotext(thescore, info);
+    const std::string t = programinfotext(score, info);
     EXPECT_EQ(t.rfind("Version 8.1 (8.1.0.0)\rFile version 801:", 0), 0u) << t;
     EXPECT_NE(t.find("\rEach  stave = 45,224 bytes.\r"), std::string::npos);
     EXPECT_NE(t.find("\rBackup=60000"), std::string::npos);

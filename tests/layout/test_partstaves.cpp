@@ -38,11 +38,11 @@ TEST_F(PartStaves, FindStaveByNameIgnoresCaseAndBlanks)
     addstave().sname = "Flute";
     addstave().sname = "VIOLIN";
     addstave().sname = "Violin";
-    EXPECT_EQ(sv::findstavebyname(thescore, " violin ", 1, 3), 2);
-    EXPECT_EQ(sv::findstavebyname(thescore, "violin", 3, 3), 3);
-    EXPECT_EQ(sv::findstavebyname(thescore, "violin", 1, 1), 0);
-    EXPECT_EQ(sv::findstavebyname(thescore, "Viola", 1, 3), 0);
-    EXPECT_EQ(sv::findstavebyname(thescore, "violin", 3, 900), 3); // clipped to the score
+    EXPECT_EQ(sv::findstavebyname(score, " violin ", 1, 3), 2);
+    EXPECT_EQ(sv::findstavebyname(score, "violin", 3, 3), 3);
+    EXPECT_EQ(sv::findstavebyname(score, "violin", 1, 1), 0);
+    EXPECT_EQ(sv::findstavebyname(score, "Viola", 1, 3), 0);
+    EXPECT_EQ(sv::findstavebyname(score, "violin", 3, 900), 3); // clipped to the score
 }
 
 TEST_F(PartStaves, GlobalObjectsByKind)
@@ -89,7 +89,7 @@ TEST_F(PartStaves, RestOnlyStaveKeepsSignaturesAndBarlinesWithARestPerBar)
     sv::Tclefdata bass{};
     bass.clef = sv::clefbass;
     sv::Tstaverecord part;
-    sv::buildpartstave(thescore, "Cello", bass, -1, part, true, 3, 1, 250);
+    sv::buildpartstave(score, "Cello", bass, -1, part, true, 3, 1, 250);
 
     EXPECT_EQ(part.sname, "Cello");
     EXPECT_EQ(part.sy, 250);
@@ -126,7 +126,7 @@ TEST_F(PartStaves, RestOnlyStaveKeepsSignaturesAndBarlinesWithARestPerBar)
     EXPECT_GT(part.maxy, part.sy);
 
     // Not the first stave: global objects go too.
-    sv::buildpartstave(thescore, "Cello", bass, 0, part, false, 3, 1, 250);
+    sv::buildpartstave(score, "Cello", bass, 0, part, false, 3, 1, 250);
     EXPECT_EQ(kinds(part), (std::vector<int>{okclef, okkeysig, oktimesig, okbarline, okclef, okkeysig, okbarline,
                                              okbarline, oknote, oknote, oknote}));
     EXPECT_FALSE(part.showbn);
@@ -138,7 +138,7 @@ TEST_F(PartStaves, NoSourceGivesAnEmptyNamedStave)
     sv::Tstaverecord part;
     part.nobj = 7;
     sv::Tclefdata treble{};
-    sv::buildpartstave(thescore, "Horn", treble, 0, part, false, 1, 0, 500);
+    sv::buildpartstave(score, "Horn", treble, 0, part, false, 1, 0, 500);
     EXPECT_EQ(part.nobj, 0);
     EXPECT_EQ(part.sname, "Horn");
     EXPECT_EQ(part.sy, 500);
@@ -184,7 +184,7 @@ TEST_F(PartStaves, KeepingOnePartRemovesTheOtherWithItsAccidentals)
 
     sv::resettimegrid();
     sv::Tstaverecord lower;
-    sv::keeppart(thescore, 1, 2, lower);
+    sv::keeppart(score, 1, 2, lower);
     EXPECT_EQ(sv::timegridevents.size(), 4u); // the stave's notes and rest
     using namespace sv;
     std::vector<int> expected{oknothing, okaccidental, oknote, oknothing, oknote, oknote};
@@ -196,7 +196,7 @@ TEST_F(PartStaves, KeepingOnePartRemovesTheOtherWithItsAccidentals)
     EXPECT_EQ(st.objects[4].note.splitmark, 0);
 
     sv::Tstaverecord upper;
-    sv::keeppart(thescore, 1, 1, upper);
+    sv::keeppart(score, 1, 1, upper);
     expected = {okaccidental, oknothing, oknothing, oknote, oknote, oknote};
     EXPECT_EQ(kinds(upper), expected);
 }
@@ -206,14 +206,14 @@ TEST_F(PartStaves, TwoPartsFoundInALaterSystemOfTheSameName)
     addstave().sname = "Piano";
     addstave().sname = "Flute";
     addstave().sname = "piano";
-    addnote(*sv::thescore.staves[1], 100, 0);
-    addnote(*sv::thescore.staves[2], 100, 0);
-    EXPECT_FALSE(sv::partshastwoparts(thescore, 1));
-    sv::Tobjectrecord &r = addnote(*sv::thescore.staves[3], 100, 0);
+    addnote(*score.staves[1], 100, 0);
+    addnote(*score.staves[2], 100, 0);
+    EXPECT_FALSE(sv::partshastwoparts(score, 1));
+    sv::Tobjectrecord &r = addnote(*score.staves[3], 100, 0);
     r.note.rest = true;
-    addnote(*sv::thescore.staves[3], 100, 2);
-    EXPECT_TRUE(sv::partshastwoparts(thescore, 1));
-    EXPECT_FALSE(sv::partshastwoparts(thescore, 2));
+    addnote(*score.staves[3], 100, 2);
+    EXPECT_TRUE(sv::partshastwoparts(score, 1));
+    EXPECT_FALSE(sv::partshastwoparts(score, 2));
 }
 
 } // namespace

@@ -31,8 +31,8 @@ protected:
     int count(uint16_t s, bool rests, uint8_t stem = 4)
     {
         int n = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
-            const Tobjectrecord &o = thescore.staves[s]->objects[k];
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[s]->objects[k];
             n += o.typ == oknote && o.note.rest == rests && (stem == 4 || o.note.s == stem);
         }
         return n;
@@ -74,18 +74,18 @@ TEST_F(Pianoreduction, FivePositionsByStaveSize)
 TEST_F(Pianoreduction, AThreeVoiceSystemPutsVoiceThreeAloneStemUp)
 {
     choir(3);
-    ASSERT_TRUE(pianoreduction(thescore, thesession, 1, 3, reducesatb));
-    ASSERT_EQ(thescore.stavecount, 5);
+    ASSERT_TRUE(pianoreduction(score, session, 1, 3, reducesatb));
+    ASSERT_EQ(score.stavecount, 5);
     EXPECT_EQ(count(4, false, 0), 2);
     EXPECT_EQ(count(4, false, 1), 2);
     EXPECT_EQ(count(5, false, 0), 2) << "voice 3 keeps its stems up";
     EXPECT_EQ(count(5, false, 1), 0);
     EXPECT_EQ(count(4, true), 1) << "the two rests at one place merge";
     EXPECT_EQ(count(5, true), 1);
-    for (int k = 1; k <= thescore.staves[5]->nobj; ++k)
-        if (thescore.staves[5]->objects[k].typ == oknote && thescore.staves[5]->objects[k].note.rest)
-            EXPECT_EQ(thescore.staves[5]->objects[k].note.p, 5) << "a lone upper-voice rest sits high";
-    EXPECT_EQ(firstclef(thescore, 5).clef, clefbass);
+    for (int k = 1; k <= score.staves[5]->nobj; ++k)
+        if (score.staves[5]->objects[k].typ == oknote && score.staves[5]->objects[k].note.rest)
+            EXPECT_EQ(score.staves[5]->objects[k].note.p, 5) << "a lone upper-voice rest sits high";
+    EXPECT_EQ(firstclef(score, 5).clef, clefbass);
 }
 
 // Voice 3 in the treble clef goes an octave down into the bass clef only
@@ -117,23 +117,23 @@ TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
         const std::string name = std::to_string(c.type) + " '" + c.name + "' 8 below " + std::to_string(c.eightbelow) +
                                  " xpose " + std::to_string(c.xpose);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         choir(4);
-        thescore.staves[3]->objects[1].clef.clef = cleftreble;
-        thescore.staves[3]->objects[1].clef.dn8 = c.eightbelow;
-        thescore.staves[3]->sname = c.name;
-        thescore.staves[3]->xpose = c.xpose;
-        ASSERT_TRUE(pianoreduction(thescore, thesession, 1, 4, c.type)) << name;
-        EXPECT_EQ(thescore.staves[5]->objects[2].note.p, c.upperfirst) << name;
-        EXPECT_EQ(firstclef(thescore, 6).clef, c.lowerclef) << name;
+        score.staves[3]->objects[1].clef.clef = cleftreble;
+        score.staves[3]->objects[1].clef.dn8 = c.eightbelow;
+        score.staves[3]->sname = c.name;
+        score.staves[3]->xpose = c.xpose;
+        ASSERT_TRUE(pianoreduction(score, session, 1, 4, c.type)) << name;
+        EXPECT_EQ(score.staves[5]->objects[2].note.p, c.upperfirst) << name;
+        EXPECT_EQ(firstclef(score, 6).clef, c.lowerclef) << name;
         int8_t lowerfirst = 0;
-        for (int k = 1; k <= thescore.staves[6]->nobj; ++k) {
-            const Tobjectrecord &o = thescore.staves[6]->objects[k];
+        for (int k = 1; k <= score.staves[6]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[6]->objects[k];
             if (o.typ == oknote && !o.note.rest && o.x == 100 && o.note.s == 0) lowerfirst = o.note.p;
         }
         EXPECT_EQ(lowerfirst, c.lowerfirst) << name;
-        EXPECT_EQ(thescore.staves[1]->objects[2].note.p, 1) << "the choral stave is left alone";
-        EXPECT_EQ(thescore.staves[3]->objects[2].note.p, 3) << "the choral stave is left alone";
+        EXPECT_EQ(score.staves[1]->objects[2].note.p, 1) << "the choral stave is left alone";
+        EXPECT_EQ(score.staves[3]->objects[2].note.p, 3) << "the choral stave is left alone";
     }
 }
 
@@ -141,11 +141,11 @@ TEST_F(Pianoreduction, EverySystemOfTheWholeScoreGetsItsPair)
 {
     choir(4);
     choir(4);
-    ASSERT_TRUE(pianoreduction(thescore, thesession, 1, thescore.stavecount, reducesatb));
-    EXPECT_EQ(thescore.stavecount, 12);
-    for (uint16_t s : {5, 11}) EXPECT_TRUE(thescore.staves[s]->brace) << s;
-    for (uint16_t s : {6, 12}) EXPECT_FALSE(thescore.staves[s]->join) << s;
-    EXPECT_EQ(firstclef(thescore, 7).clef, cleftreble) << "the second system's soprano";
+    ASSERT_TRUE(pianoreduction(score, session, 1, score.stavecount, reducesatb));
+    EXPECT_EQ(score.stavecount, 12);
+    for (uint16_t s : {5, 11}) EXPECT_TRUE(score.staves[s]->brace) << s;
+    for (uint16_t s : {6, 12}) EXPECT_FALSE(score.staves[s]->join) << s;
+    EXPECT_EQ(firstclef(score, 7).clef, cleftreble) << "the second system's soprano";
 }
 
 } // namespace

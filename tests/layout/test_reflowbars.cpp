@@ -23,7 +23,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        thescore.scoreoptions.platewidth = 1000;
+        score.scoreoptions.platewidth = 1000;
     }
     Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp = 0)
     {
@@ -65,9 +65,9 @@ TEST_F(Reflowbars, ThreeBarSystemAgreesWithOccupiedColumns)
     addnote(b, 600, -3);
 
     Tbarinfoarray bars;
-    ASSERT_EQ(collectbars(thescore, thesession, 2, bars, false), 3);
+    ASSERT_EQ(collectbars(score, session, 2, bars, false), 3);
     ASSERT_EQ(bars.size(), 4u);
-    const int32_t starts[] = {0, firstmusicx(thescore, 1, 2), 201, 401};
+    const int32_t starts[] = {0, firstmusicx(score, 1, 2), 201, 401};
     const int32_t ends[] = {0, 200, 400, 700};
     const uint8_t firsts[] = {0, 1, 6, 8}, lines[] = {0, 5, 7, 12}, types[] = {0, 0, 3, 2};
     const int32_t notes[] = {0, 2, 1, 2};
@@ -87,14 +87,14 @@ TEST_F(Reflowbars, ThreeBarSystemAgreesWithOccupiedColumns)
         EXPECT_EQ(bi.targetstave, 0);
         EXPECT_EQ(bi.restsonly, 0);
         int32_t count = 0;
-        occupiedcolumnsshared(thescore, thesession, 1, 2, bi.barstart, bi.barend, barkinds, count, false);
+        occupiedcolumnsshared(score, session, 1, 2, bi.barstart, bi.barend, barkinds, count, false);
         EXPECT_GT(count, 0);
         EXPECT_EQ(bi.inkwidth, count);
         EXPECT_EQ(bi.freewidth, bi.barend - bi.barstart - count);
     }
     // The second stave's notes add ink to bars 2 and 3.
     int32_t alone = 0;
-    occupiedcolumnsshared(thescore, thesession, 1, 1, bars[2].barstart, bars[2].barend, barkinds, alone, false);
+    occupiedcolumnsshared(score, session, 1, 1, bars[2].barstart, bars[2].barend, barkinds, alone, false);
     EXPECT_GT(bars[2].inkwidth, alone);
     EXPECT_TRUE(b.objects[1].gaset & galinestart);
     EXPECT_TRUE(b.objects[2].gaset & galinestart);
@@ -105,10 +105,10 @@ TEST_F(Reflowbars, SystemWithoutBarlinesHasNoBars)
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
     Tbarinfoarray bars(5);
-    EXPECT_EQ(collectbars(thescore, thesession, 1, bars, true), 0);
+    EXPECT_EQ(collectbars(score, session, 1, bars, true), 0);
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0].barend, 0);
-    EXPECT_EQ(collectbars(thescore, thesession, 9, bars, true), 0);
+    EXPECT_EQ(collectbars(score, session, 9, bars, true), 0);
 }
 
 TEST_F(Reflowbars, TooHeavyBarIsARangeError)
@@ -117,7 +117,7 @@ TEST_F(Reflowbars, TooHeavyBarIsARangeError)
     for (int i = 0; i < 130; ++i) addnote(a, 20 + i * 5, 0);
     barline(a, 900);
     Tbarinfoarray bars;
-    EXPECT_THROW(collectbars(thescore, thesession, 1, bars, false), std::range_error);
+    EXPECT_THROW(collectbars(score, session, 1, bars, false), std::range_error);
 }
 
 TEST_F(Reflowbars, DuplicateOpeningKeysMerge)
@@ -133,7 +133,7 @@ TEST_F(Reflowbars, DuplicateOpeningKeysMerge)
     same.keysig.ks = 3;
     Tobjectrecord &other = add(a, okkeysig, 500, a.sy);
     other.keysig.ks = 1;
-    EXPECT_EQ(mergeopeningkeysignatures(thescore, 1), 1);
+    EXPECT_EQ(mergeopeningkeysignatures(score, 1), 1);
     EXPECT_EQ(a.objects[2].typ, oknothing);
     EXPECT_EQ(a.objects[3].typ, okkeysig);
     EXPECT_EQ(a.objects[3].x, 40);
@@ -167,7 +167,7 @@ TEST_F(Reflowbars, OpeningEnd)
     add(d, okbarline, 60, d.sy);
     const int32_t w = symbolwidth(barlinesymbol(d.objects[2].barline, d.lines, true));
     EXPECT_EQ(openingend(d, 7), 60 + w + 7);
-    EXPECT_EQ(systemopeningend(thescore, 1, 4, 10), std::max<int32_t>(100, 60 + w + 10));
+    EXPECT_EQ(systemopeningend(score, 1, 4, 10), std::max<int32_t>(100, 60 + w + 10));
 
     // With the debug letter H a blue mark shows the place.
     struct Lines : Tlayouthooks {
@@ -201,12 +201,12 @@ TEST_F(Reflowbars, SqueezeKeepsGlyphWidths)
     fixed.text.tatt = taimmobile;
 
     // Unchanged right end: nothing moves.
-    squeezestaves(thescore, 1, 1, 500, 500);
+    squeezestaves(score, 1, 1, 500, 500);
     EXPECT_EQ(a.objects[1].x, 100);
     EXPECT_EQ(a.objects[2].x, 300);
     EXPECT_EQ(a.objects[5].x, 500);
 
-    squeezestaves(thescore, 1, 1, 500, 300);
+    squeezestaves(score, 1, 1, 500, 300);
     const int32_t x1 = a.objects[1].x, x2 = a.objects[2].x;
     EXPECT_LT(x1, 100);
     EXPECT_LT(x2, 300);
@@ -242,7 +242,7 @@ TEST_F(Reflowbars, OpeningBuiltForANewStave)
         r.sy = 400;
         r.minx = 10;
         r.lines = 5;
-        const int32_t x = addclefkeytime(thescore, r, bass, c.key, c.time, 1, 0);
+        const int32_t x = addclefkeytime(score, r, bass, c.key, c.time, 1, 0);
         ASSERT_EQ(r.nobj, c.objects);
         EXPECT_EQ(r.objects[1].typ, okclef);
         EXPECT_EQ(r.objects[1].x, 30);
@@ -272,7 +272,7 @@ TEST_F(Reflowbars, OpeningBuiltForANewStave)
     initstaverecord(r);
     r.sy = 400;
     r.minx = 10;
-    addclefkeytime(thescore, r, bass, 2, 0x0404, 0, 1);
+    addclefkeytime(score, r, bass, 2, 0x0404, 0, 1);
     ASSERT_EQ(r.nobj, 4);
     EXPECT_EQ(r.objects[4].typ, oksymbol);
     EXPECT_EQ(r.objects[4].x, 480);

@@ -106,7 +106,7 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
         addnote(b, 40 + bar * 200, 0);
         add(b, okbarline, 200 + bar * 200, b.sy);
     }
-    collectscorebars(thescore, thesession);
+    collectscorebars(score, session);
     EXPECT_EQ(reflowbarcount, 12);
     EXPECT_EQ(reflowsystemcount, 2);
     EXPECT_EQ(reflowallbars[9].sourcestave, 2);
@@ -119,7 +119,7 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
     std::vector<std::string> texts;
     std::vector<Tcompressionscheme> schemes;
     int32_t w1 = 0, w2 = 0;
-    const int32_t current = findcompressionschemes(thescore, a.maxx, 400, texts, w1, w2, schemes);
+    const int32_t current = findcompressionschemes(score, a.maxx, 400, texts, w1, w2, schemes);
     ASSERT_GE(schemes.size(), 2u);
     EXPECT_LE(schemes.size(), 16u);
     EXPECT_EQ(texts.size(), schemes.size());
@@ -175,23 +175,23 @@ TEST_F(Reflowlib, ShapeChecksRefuseBeforeAnyChange)
     Tstaverecord &c = addstave();
     add(a, okbarline, 500, a.sy);
     add(c, okbarline, 500, c.sy);
-    EXPECT_FALSE(reflowshapechecks(thescore, 1, 3));
+    EXPECT_FALSE(reflowshapechecks(score, 1, 3));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "I cannot reflow in this case. All the systems must contain the same number of staves.");
     EXPECT_EQ(links.messages[0].heading, "Preparing to Reflow");
     EXPECT_EQ(a.nobj, 1);
 
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     links.messages.clear();
     Tstaverecord &d = addstave();
     add(d, okbarline, 500, d.sy);
     add(d, okclef, 1010, d.sy);
-    EXPECT_FALSE(reflowshapechecks(thescore, 1, 1));
+    EXPECT_FALSE(reflowshapechecks(score, 1, 1));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "There is an illegal clef off the right of stave 1. You will need to fix this to proceed.");
     d.objects[2].x = 900;
-    EXPECT_TRUE(reflowshapechecks(thescore, 1, 1));
+    EXPECT_TRUE(reflowshapechecks(score, 1, 1));
 }
 
 TEST_F(Reflowlib, CutTiesRelinkWithinAStave)
@@ -264,7 +264,7 @@ TEST_F(Reflowlib, RunCopiedWithLinksRenumbered)
     initobjectkind(present, okclef);
     Tclefarray clefs(3);
     std::vector<int32_t> keys(3, 0);
-    copyrunobjects(thescore, 1, {{1, 2, 3}, {1, 2}}, {&t1, &t2}, 40, clefs, keys);
+    copyrunobjects(score, 1, {{1, 2, 3}, {1, 2}}, {&t1, &t2}, 40, clefs, keys);
 
     ASSERT_EQ(t1.nobj, 4);
     EXPECT_EQ(clefs[1].clef, 2);
@@ -299,7 +299,7 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetreflowlib();
-        thescore.scoreoptions.platewidth = 1000;
+        score.scoreoptions.platewidth = 1000;
     }
     void TearDown() override
     {
@@ -353,15 +353,15 @@ TEST_F(Reflowbuild, BarsMoveIntoNewSystemsInOrder)
     addnote(b, 250, 3);
     add(b, okbarline, 400, b.sy);
 
-    collectscorebars(thescore, thesession);
+    collectscorebars(score, session);
     ASSERT_EQ(reflowbarcount, 4);
     const uint16_t targets[] = {0, 1, 1, 1, 2};
     for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = targets[m];
     beginreflowbuild(1);
     reflowleftend = 10;
-    startnewsystem(thescore, 1);
-    for (int m = 1; m <= reflowbarcount; ++m) placebar(thescore, m);
-    placebar(thescore, 0);
+    startnewsystem(score, 1);
+    for (int m = 1; m <= reflowbarcount; ++m) placebar(score, m);
+    placebar(score, 0);
 
     ASSERT_EQ(reflownewstavecount, 2);
     const Tstaverecord &x = reflownewstaves[1], &y = reflownewstaves[2];
@@ -435,15 +435,15 @@ TEST_F(Reflowbuild, TwoSystemsRebuiltAsOneKeepTheMusic)
     Tstaverecord saved = b;
     initobjectrecord(b.objects[b.nobj]);
 
-    collectscorebars(thescore, thesession);
+    collectscorebars(score, session);
     ASSERT_EQ(reflowbarcount, 4);
     for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = 1;
     reflowleftend = 10;
-    EXPECT_EQ(rebuildstaves(thescore, thesession, 900, saved), 0);
+    EXPECT_EQ(rebuildstaves(score, session, 900, saved), 0);
 
-    ASSERT_EQ(thescore.stavecount, 1);
-    EXPECT_EQ(thescore.staves[2], nullptr);
-    const Tstaverecord &x = *thescore.staves[1];
+    ASSERT_EQ(score.stavecount, 1);
+    EXPECT_EQ(score.staves[2], nullptr);
+    const Tstaverecord &x = *score.staves[1];
     int bars = 0;
     EXPECT_EQ(pitches(x, bars), (std::vector<int>{1, 0, 0, 3}));
     EXPECT_EQ(bars, 4);

@@ -77,15 +77,15 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetreflowlib();
-        resetundo(thedocument);
-        thescore.scoreoptions.platewidth = 1000;
-        thescore.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        resetundo(doc);
+        score.scoreoptions.platewidth = 1000;
+        score.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         installreflowdialogs(&chooser);
     }
     void TearDown() override
     {
         installreflowdialogs(nullptr);
-        resetundo(thedocument);
+        resetundo(doc);
         resetreflowlib();
         ScoreTest::TearDown();
     }
@@ -126,8 +126,8 @@ protected:
         // Ties at every bar boundary of the top part, across systems as 255.
         Tstaverecord *previous = nullptr;
         int last = 0;
-        for (uint16_t s = 1; s <= thescore.stavecount; s = uint16_t(s + stavesper)) {
-            Tstaverecord &r = *thescore.staves[s];
+        for (uint16_t s = 1; s <= score.stavecount; s = uint16_t(s + stavesper)) {
+            Tstaverecord &r = *score.staves[s];
             for (int k = 1; k <= r.nobj; ++k) {
                 if (r.objects[k].typ != oknote) continue;
                 const bool firstinbar = r.objects[k - 1].typ != oknote;
@@ -148,16 +148,16 @@ protected:
         std::vector<Bar> out;
         barlines = 0;
         int system = 0;
-        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(thescore, f) + 1)) {
+        for (uint16_t f = 1; f <= score.stavecount; f = uint16_t(laststaveofsystem(score, f) + 1)) {
             ++system;
             std::vector<int32_t> ends;
-            for (int k = 1; k <= thescore.staves[f]->nobj; ++k)
-                if (thescore.staves[f]->objects[k].typ == okbarline) ends.push_back(thescore.staves[f]->objects[k].x);
+            for (int k = 1; k <= score.staves[f]->nobj; ++k)
+                if (score.staves[f]->objects[k].typ == okbarline) ends.push_back(score.staves[f]->objects[k].x);
             barlines += int(ends.size());
             const uint16_t s = uint16_t(f + part);
             std::vector<Bar> here(ends.size() + 1);
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
-                const Tobjectrecord &o = thescore.staves[s]->objects[k];
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+                const Tobjectrecord &o = score.staves[s]->objects[k];
                 if (o.typ != oknote) continue;
                 std::size_t b = 0;
                 while (b < ends.size() && o.x > ends[b]) ++b;
@@ -183,15 +183,15 @@ protected:
     static std::vector<Tstaverecord> snapshot()
     {
         std::vector<Tstaverecord> v;
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) v.push_back(*thescore.staves[s]);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(*score.staves[s]);
         return v;
     }
     // The score's own fields and objects; run-time work fields aside.
     static bool same(const std::vector<Tstaverecord> &before)
     {
-        if (before.size() != thescore.stavecount) return false;
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-            const Tstaverecord &a = before[s - 1], &b = *thescore.staves[s];
+        if (before.size() != score.stavecount) return false;
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            const Tstaverecord &a = before[s - 1], &b = *score.staves[s];
             if (std::memcmp(&a, &b, offsetof(Tstavefields, xt2)) != 0) return false;
             for (int k = 0; k <= a.nobj; ++k)
                 if (std::memcmp(&a.objects[k], &b.objects[k], sizeof(Tobjectrecord)) != 0) return false;
@@ -201,10 +201,10 @@ protected:
     static int count(uint16_t s, uint8_t kind)
     {
         int n = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == kind;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == kind;
         return n;
     }
-    static int32_t reflow() { return reflowscore(thedocument, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0); }
+    static int32_t reflow() { return reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx, 0); }
 
     Chooser chooser;
 };
@@ -220,8 +220,8 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     ASSERT_GT(c, 0);
     EXPECT_EQ(chooser.seen.extra, "Currently there are 2 systems");
     EXPECT_NE(chooser.seen.schemes[std::size_t(c - 1)].find("systems)"), std::string::npos);
-    ASSERT_NE(thescore.stavecount, 4) << "another number of systems was chosen";
-    EXPECT_EQ(thescore.stavecount % 2, 0);
+    ASSERT_NE(score.stavecount, 4) << "another number of systems was chosen";
+    EXPECT_EQ(score.stavecount % 2, 0);
 
     int after = 0, afterlow = 0;
     EXPECT_EQ(music(0, after), top);
@@ -229,7 +229,7 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     EXPECT_EQ(after, before);
     // The hairpin cut at the barline is one again.
     int hairpins = 0;
-    for (uint16_t s = 2; s <= thescore.stavecount; s = uint16_t(s + 2)) hairpins += count(s, okhairpin);
+    for (uint16_t s = 2; s <= score.stavecount; s = uint16_t(s + 2)) hairpins += count(s, okhairpin);
     EXPECT_EQ(hairpins, 1);
 
     // Every bar boundary of the top part was tied: whole within a new
@@ -240,7 +240,7 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     for (std::size_t i = 0; i + 1 < b.size(); ++i) {
         const auto [s1, k1] = b[i].where.back();
         const auto [s2, k2] = b[i + 1].where.front();
-        const Tnotedata &from = thescore.staves[s1]->objects[k1].note, &to = thescore.staves[s2]->objects[k2].note;
+        const Tnotedata &from = score.staves[s1]->objects[k1].note, &to = score.staves[s2]->objects[k2].note;
         if (b[i].system == b[i + 1].system) {
             ++whole;
             EXPECT_EQ(from.t_rt, k2) << "bar " << i + 1;
@@ -254,15 +254,15 @@ TEST_F(Reflowscore, KeepsTheMusicAndTheTies)
     EXPECT_GT(whole, 0);
     EXPECT_GT(crossing, 0);
     // No staff runs past the target, and the work list is empty.
-    for (uint32_t s = 1; s <= thescore.stavecount; ++s) EXPECT_LE(thescore.staves[s]->maxx, 1000) << s;
-    EXPECT_EQ(sv::thesession.selectioncount, 0);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) EXPECT_LE(score.staves[s]->maxx, 1000) << s;
+    EXPECT_EQ(session.selectioncount, 0);
 }
 
 TEST_F(Reflowscore, MusicAfterASystemsLastBarlineTravels)
 {
     build(2);
     // An unfinished bar at the end of system 1 on both staves.
-    for (uint16_t s : {1, 2}) addnote(*thescore.staves[s], 965, 7, 1);
+    for (uint16_t s : {1, 2}) addnote(*score.staves[s], 965, 7, 1);
     auto flat = [](int part, int &barlines) {
         std::vector<Note> v;
         for (const auto &bar : music(part, barlines)) v.insert(v.end(), bar.begin(), bar.end());
@@ -287,29 +287,29 @@ TEST_F(Reflowscore, ASystemsOpeningBarlineMakesNoEmptyBar)
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
         resetscore();
-        createstavezero(thescore);
-        resetundo(thedocument);
+        createstavezero(score);
+        resetundo(doc);
         resetreflowlib();
-        thescore.scoreoptions.platewidth = 1000;
+        score.scoreoptions.platewidth = 1000;
         build(2);
         for (uint16_t s : {3, 4}) {
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-                if (thescore.staves[s]->objects[k].typ == okkeysig) thescore.staves[s]->objects[k].keysig.ks = 3;
-            Tobjectrecord &time = add(*thescore.staves[s], oktimesig, 80, thescore.staves[s]->sy);
+            for (int k = 1; k <= score.staves[s]->nobj; ++k)
+                if (score.staves[s]->objects[k].typ == okkeysig) score.staves[s]->objects[k].keysig.ks = 3;
+            Tobjectrecord &time = add(*score.staves[s], oktimesig, 80, score.staves[s]->sy);
             time.timesig.top = 2;
             time.timesig.bot = 4;
         }
-        add(*thescore.staves[3], okbarline, 100, thescore.staves[3]->sy);
-        for (uint16_t s : {3, 4}) compactstave(thescore, sv::thesession, s, true);
+        add(*score.staves[3], okbarline, 100, score.staves[3]->sy);
+        for (uint16_t s : {3, 4}) compactstave(score, session, s, true);
         chooser.pick = [&](const Treflowchoice &c) {
             offered = c.schemes.size();
             return int(scheme);
         };
         ASSERT_GT(reflow(), 0);
-        for (uint16_t f = 1; f <= thescore.stavecount; f = uint16_t(laststaveofsystem(thescore, f) + 1)) {
-            const Tstaverecord &r = *thescore.staves[f];
+        for (uint16_t f = 1; f <= score.stavecount; f = uint16_t(laststaveofsystem(score, f) + 1)) {
+            const Tstaverecord &r = *score.staves[f];
             // Courtesy signs stand in a bar of their own at a system's end.
-            const int32_t end = lastbarlinex(thescore, f);
+            const int32_t end = lastbarlinex(score, f);
             bool notes = false, opening = true;
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &o = r.objects[k];
@@ -337,11 +337,11 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
         resetscore();
-        createstavezero(thescore);
-        resetundo(thedocument);
+        createstavezero(score);
+        resetundo(doc);
         resetreflowlib();
         build(2);
-        thescore.scoreoptions.platewidth = 760;
+        score.scoreoptions.platewidth = 760;
         const auto top = flat(0), low = flat(1);
         chooser.pick = [&](const Treflowchoice &c) {
             offered = c.schemes.size();
@@ -350,10 +350,10 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
         ASSERT_GT(reflow(), 0);
         EXPECT_EQ(flat(0), top);
         EXPECT_EQ(flat(1), low);
-        for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-            EXPECT_LE(thescore.staves[s]->maxx, 755) << s;
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-                EXPECT_LE(thescore.staves[s]->objects[k].x, thescore.staves[s]->maxx) << "stave " << s << " object " << k;
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            EXPECT_LE(score.staves[s]->maxx, 755) << s;
+            for (int k = 1; k <= score.staves[s]->nobj; ++k)
+                EXPECT_LE(score.staves[s]->objects[k].x, score.staves[s]->maxx) << "stave " << s << " object " << k;
         }
     }
     EXPECT_GT(offered, 2u);
@@ -363,8 +363,8 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
 static std::vector<int> keysatnotes()
 {
     std::vector<int> keys;
-    for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-        const Tstaverecord &r = *thescore.staves[s];
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k) {
             if (r.objects[k].typ != oknote) continue;
             int key = 0, at = INT32_MIN;
@@ -389,16 +389,16 @@ TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1) + ", key at " + std::to_string(keyx));
         resetscore();
-        createstavezero(thescore);
-        resetundo(thedocument);
+        createstavezero(score);
+        resetundo(doc);
         resetreflowlib();
-        thescore.scoreoptions.platewidth = 1000;
+        score.scoreoptions.platewidth = 1000;
         build(3, 1);
-        Tstaverecord &r = *thescore.staves[1];
+        Tstaverecord &r = *score.staves[1];
         add(r, okkeysig, keyx, r.sy).keysig.ks = 7;
         for (uint16_t s : {2, 3})
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-                if (thescore.staves[s]->objects[k].typ == okkeysig) thescore.staves[s]->objects[k].keysig.ks = 7;
+            for (int k = 1; k <= score.staves[s]->nobj; ++k)
+                if (score.staves[s]->objects[k].typ == okkeysig) score.staves[s]->objects[k].keysig.ks = 7;
         const std::vector<int> before = keysatnotes();
         chooser.pick = [&](const Treflowchoice &c) {
             offered = c.schemes.size();
@@ -415,11 +415,11 @@ TEST_F(Reflowscore, AbortTakesThePreparationBack)
     for (bool journal : {false, true}) {
         SCOPED_TRACE(journal ? "undo journal" : "no journal");
         resetscore();
-        createstavezero(thescore);
-        resetundo(thedocument);
+        createstavezero(score);
+        resetundo(doc);
         if (journal) {
-            thedocument.journal.levels = 10;
-            undoopen(thedocument.journal);
+            doc.journal.levels = 10;
+            undoopen(doc.journal);
         }
         build(2);
         const auto before = snapshot();
@@ -444,25 +444,25 @@ TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
     };
     const Case cases[] = {
         {"systems of differing sizes", [this] {
-             thescore.staves[6]->join = true;
+             score.staves[6]->join = true;
              addstave();
          }, 2005, false, false},
         {"object near the wrong stave",
          [] {
-             Tobjectrecord &o = thescore.staves[1]->objects[6];
-             o.y = thescore.staves[2]->sy - 10;
+             Tobjectrecord &o = score.staves[1]->objects[6];
+             o.y = score.staves[2]->sy - 10;
          },
          2013, false, false},
         {"ragged left edges",
          [] {
-             thescore.staves[3]->minx = -50;
-             thescore.staves[6]->objects[5].gaset |= gaimmobile;
+             score.staves[3]->minx = -50;
+             score.staves[6]->objects[5].gaset |= gaimmobile;
          },
          2002, false, false},
         {"the same number of systems", [] {}, 2003, true, true},
         {"immobile text below the top stave",
          [] {
-             Tobjectrecord &t = add(*thescore.staves[3], okfulltext, 400, 330);
+             Tobjectrecord &t = add(*score.staves[3], okfulltext, 400, 330);
              t.ftext.fatt |= taimmobile;
              t.ftext.fstr = "Allegro";
          }, 856, true, true},
@@ -470,7 +470,7 @@ TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         build(3);
         c.setup();
         links.messages.clear();
@@ -499,23 +499,23 @@ TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
 {
     build(1);
     // What stays put on the last stave of the only system stays in the first.
-    Tobjectrecord &note = add(*thescore.staves[2], okfulltext, 500, thescore.staves[2]->sy + 60);
+    Tobjectrecord &note = add(*score.staves[2], okfulltext, 500, score.staves[2]->sy + 60);
     note.ftext.fstr = "for piano";
     note.gaset |= gaimmobile;
     int before = 0;
     const auto top = music(0, before);
     chooser.pick = anotherscheme;
-    ASSERT_GT(reflowscore(thedocument, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, 450, 0), 0);
+    ASSERT_GT(reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, 450, 0), 0);
     auto immobile = [](uint16_t s) {
         int n = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += (thescore.staves[s]->objects[k].gaset & gaimmobile) != 0;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) n += (score.staves[s]->objects[k].gaset & gaimmobile) != 0;
         return n;
     };
     EXPECT_EQ(immobile(2), 1);
-    EXPECT_EQ(immobile(thescore.stavecount), 0);
+    EXPECT_EQ(immobile(score.stavecount), 0);
     int after = 0;
     EXPECT_EQ(music(0, after), top);
-    EXPECT_GT(thescore.stavecount, 2);
+    EXPECT_GT(score.stavecount, 2);
     // Spread evenly: no system of six bars holds fewer than two.
     std::vector<int> perSystem;
     int dummy = 0;
@@ -545,14 +545,14 @@ TEST_F(Reflowscore, TitleWordsMarkedImmobile)
     r.objects[k1 + 1].text.text = "Anon.";
     add(r, oktext, 300, 140).ttyp = 1;   // lyrics are not offered
     chooser.marktitles = {false, true};
-    EXPECT_EQ(askimmobiletexts(thescore, thesession, 1), 1);
+    EXPECT_EQ(askimmobiletexts(score, session, 1), 1);
     EXPECT_EQ(chooser.titles, (std::vector<std::string>{"Minuet", "Anon."}));
     EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
     EXPECT_TRUE(r.objects[k1 + 1].text.tatt & taimmobile);
-    EXPECT_EQ(sv::thesession.selectioncount, 2);
+    EXPECT_EQ(session.selectioncount, 2);
     // Marked texts are not offered again; a closed report marks nothing.
     chooser.marktitles.clear();
-    EXPECT_EQ(askimmobiletexts(thescore, thesession, 1), 0);
+    EXPECT_EQ(askimmobiletexts(score, session, 1), 0);
     EXPECT_EQ(chooser.titles, std::vector<std::string>{"Minuet"});
     EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
 }
@@ -565,7 +565,7 @@ TEST_F(Reflowscore, ATimeSignatureAfterTheOpeningBarlineStays)
 {
     build(2, 1);
     // The first system opens with a start-repeat barline before its time signature.
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     // Clef, key, then the barline in the time signature's place, the time
     // signature after it.
     Tobjectrecord moved = r.objects[3];
@@ -586,11 +586,11 @@ TEST_F(Reflowscore, ATimeSignatureAfterTheOpeningBarlineStays)
     }
     ASSERT_GT(reflow(), 0);
     int times = 0;
-    for (uint32_t s = 1; s <= thescore.stavecount; ++s) times += count(uint16_t(s), oktimesig);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) times += count(uint16_t(s), oktimesig);
     EXPECT_EQ(times, 1);
     const Tobjectrecord *time = nullptr;
-    for (int k = 1; k <= thescore.staves[1]->nobj && !time; ++k)
-        if (thescore.staves[1]->objects[k].typ == oktimesig) time = &thescore.staves[1]->objects[k];
+    for (int k = 1; k <= score.staves[1]->nobj && !time; ++k)
+        if (score.staves[1]->objects[k].typ == oktimesig) time = &score.staves[1]->objects[k];
     ASSERT_TRUE(time);
     EXPECT_EQ(time->timesig.top, 3);
     EXPECT_EQ(time->timesig.bot, 4);

@@ -21,7 +21,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        thescore.scoreoptions.platewidth = 1000;
+        score.scoreoptions.platewidth = 1000;
     }
     Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp = 0)
     {
@@ -88,7 +88,7 @@ TEST_F(Reflowsupport, CurveOverThreeBarsCutAndRejoined)
     barline(a, 700);
     const auto before = chain(a);
 
-    cutspanningobjects(thescore, thesession, 1, 1);
+    cutspanningobjects(score, session, 1, 1);
     // Three pieces, each within one bar, every cut point on the spline.
     int starts = 0;
     for (int i = 1; i <= a.nobj; ++i) {
@@ -106,7 +106,7 @@ TEST_F(Reflowsupport, CurveOverThreeBarsCutAndRejoined)
     }
     EXPECT_EQ(starts, 3);
 
-    rejoinspanningobjects(thescore, thesession, 1, 1);
+    rejoinspanningobjects(score, session, 1, 1);
     EXPECT_EQ(chain(a), before);
     EXPECT_EQ(count(a, okcurve), 3);
 }
@@ -130,7 +130,7 @@ TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
     barline(a, 200);
     barline(a, 400);
 
-    cutspanningobjects(thescore, thesession, 1, 1);
+    cutspanningobjects(score, session, 1, 1);
     EXPECT_EQ(count(a, okline), 5);
     EXPECT_EQ(count(a, okhairpin), 6);   // both hairpins cross both barlines
     for (int i = 1; i <= a.nobj; ++i) {
@@ -142,7 +142,7 @@ TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
         }
     }
 
-    rejoinspanningobjects(thescore, thesession, 1, 1);
+    rejoinspanningobjects(score, session, 1, 1);
     ASSERT_EQ(count(a, okline), 3);
     ASSERT_EQ(count(a, okhairpin), 2);
     struct Want { uint8_t kind; int x, y, w, h; };
@@ -190,7 +190,7 @@ TEST_F(Reflowsupport, DoubleRepeatSplitsAcrossSystems)
     addnote(b, 450, 0);
     barline(b, 900, 4);   // last system: stays
 
-    EXPECT_EQ(fixrepeatbarlines(thescore, thesession, 1, 2), 1);
+    EXPECT_EQ(fixrepeatbarlines(score, session, 1, 2), 1);
     EXPECT_EQ(a.objects[3].barline.btyp, 3);
     // The start repeat stands at the music start, in x order.
     int prev = -1000;
@@ -228,7 +228,7 @@ TEST_F(Reflowsupport, AStartRepeatMovedToTheNextSystemClearsItsFirstNote)
     Tstaverecord &b2 = addstave();
     add(b2, okclef, 20, b2.sy);
     addnote(b2, 60, 0);
-    fixrepeatbarlines(thescore, thesession, 1, 4);
+    fixrepeatbarlines(score, session, 1, 4);
     int repeat = 0;
     for (int i = 1; i <= b.nobj; ++i)
         if (b.objects[i].typ == okbarline && b.objects[i].barline.btyp == 2) repeat = i;
@@ -250,7 +250,7 @@ TEST_F(Reflowsupport, KeyChangeBetweenRepeatsFollowsTheMergedBarline)
     barline(a, 360, 2);
     addnote(a, 400, 0);
     barline(a, 900, 0);
-    EXPECT_EQ(fixrepeatbarlines(thescore, thesession, 1, 1), 0);
+    EXPECT_EQ(fixrepeatbarlines(score, session, 1, 1), 0);
     ASSERT_EQ(count(a, okbarline), 2);
     EXPECT_EQ(a.objects[3].typ, okbarline);
     EXPECT_EQ(a.objects[3].barline.btyp, 4);
@@ -268,7 +268,7 @@ TEST_F(Reflowsupport, StartRepeatMovesToNextSystem)
     barline(b, 60, 0);
     addnote(b, 100, 0);
     barline(b, 900, 0);
-    EXPECT_EQ(fixrepeatbarlines(thescore, thesession, 1, 2), 0);
+    EXPECT_EQ(fixrepeatbarlines(score, session, 1, 2), 0);
     EXPECT_EQ(count(a, okbarline), 0);
     EXPECT_EQ(b.objects[2].typ, okbarline);
     EXPECT_EQ(b.objects[2].barline.btyp, 2);
@@ -297,9 +297,9 @@ TEST_F(Courtesy, DecliningLeavesScoreUnchanged)
 {
     build();
     std::vector<std::unique_ptr<Tstaverecord>> copies;
-    for (int s = 1; s <= 4; ++s) copies.push_back(std::make_unique<Tstaverecord>(*thescore.staves[s]));
+    for (int s = 1; s <= 4; ++s) copies.push_back(std::make_unique<Tstaverecord>(*score.staves[s]));
     links.answers.push_back(mrno);
-    EXPECT_EQ(checksystemchanges(thescore, thesession, 1, 4, true), 1);
+    EXPECT_EQ(checksystemchanges(score, session, 1, 4, true), 1);
     ASSERT_EQ(links.messages.size(), 1u);
     const std::string &text = links.messages[0].text;
     EXPECT_NE(text.find("KEY SIGNATURE changes"), std::string::npos);
@@ -307,25 +307,25 @@ TEST_F(Courtesy, DecliningLeavesScoreUnchanged)
     EXPECT_EQ(text.find("CLEF"), std::string::npos);
     EXPECT_NE(text.find("Would you like me to fix this first?"), std::string::npos);
     EXPECT_EQ(links.messages[0].heading, "Reflow");
-    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(samestave(*thescore.staves[s], *copies[s - 1])) << s;
+    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(samestave(*score.staves[s], *copies[s - 1])) << s;
 }
 
 TEST_F(Courtesy, RepairAddsKeyBeforeFinalBarline)
 {
     build();
-    EXPECT_EQ(checksystemchanges(thescore, thesession, 1, 4, false), 2);
+    EXPECT_EQ(checksystemchanges(score, session, 1, 4, false), 2);
     EXPECT_TRUE(links.messages.empty());
     // The music squeezed left; the courtesy key follows the final barline,
     // which becomes a double bar, and still ends within the stave.
-    const Tstaverecord &r = *thescore.staves[1];
+    const Tstaverecord &r = *score.staves[1];
     ASSERT_EQ(r.objects[r.nobj].typ, okkeysig);
     EXPECT_EQ(r.objects[r.nobj].keysig.ks, 2);
     ASSERT_EQ(r.objects[r.nobj - 1].typ, okbarline);
     EXPECT_EQ(r.objects[r.nobj - 1].barline.btyp, 1);
     EXPECT_LT(r.objects[r.nobj - 1].x, 900);
     EXPECT_LT(r.objects[r.nobj].x, 900);
-    EXPECT_EQ(lastkeysig(thescore, 2), 0);   // the second stave keeps its key
-    EXPECT_EQ(checksystemchanges(thescore, thesession, 1, 4, true), 0);
+    EXPECT_EQ(lastkeysig(score, 2), 0);   // the second stave keeps its key
+    EXPECT_EQ(checksystemchanges(score, session, 1, 4, true), 0);
 }
 
 TEST_F(Reflowsupport, SystemShapeChecks)
@@ -338,24 +338,24 @@ TEST_F(Reflowsupport, SystemShapeChecks)
     c.sname = " violin";
     Tstaverecord &d = addstave();
     d.sname = "CELLO";
-    EXPECT_TRUE(samesystemsizes(thescore, 1, 4));
-    EXPECT_TRUE(samestavenames(thescore, 1, 4));
+    EXPECT_TRUE(samesystemsizes(score, 1, 4));
+    EXPECT_TRUE(samestavenames(score, 1, 4));
     d.sname = "Viola";
-    EXPECT_FALSE(samestavenames(thescore, 1, 4));
+    EXPECT_FALSE(samestavenames(score, 1, 4));
     c.join = false;
-    EXPECT_FALSE(samesystemsizes(thescore, 1, 4));
+    EXPECT_FALSE(samesystemsizes(score, 1, 4));
 
     uint16_t st;
     uint8_t kind;
     int32_t obj;
-    EXPECT_EQ(findofflimitsobject(thescore, 1, 4, st, kind, obj), 0);
+    EXPECT_EQ(findofflimitsobject(score, 1, 4, st, kind, obj), 0);
     EXPECT_EQ(kind, oknothing);
     addnote(b, 1003, 0);
-    EXPECT_EQ(findofflimitsobject(thescore, 1, 4, st, kind, obj), 1);
+    EXPECT_EQ(findofflimitsobject(score, 1, 4, st, kind, obj), 1);
     EXPECT_EQ(st, 2);
     EXPECT_EQ(kind, oknote);
     add(a, okclef, 5, a.sy);
-    EXPECT_EQ(findofflimitsobject(thescore, 1, 4, st, kind, obj), -1);
+    EXPECT_EQ(findofflimitsobject(score, 1, 4, st, kind, obj), -1);
     EXPECT_EQ(st, 1);
 }
 
@@ -364,13 +364,13 @@ TEST_F(Reflowsupport, ClosingBarlines)
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
     barline(a, 500);
-    EXPECT_FALSE(needsclosingbarline(thescore, 1));
+    EXPECT_FALSE(needsclosingbarline(score, 1));
     addnote(a, 700, 0);
-    EXPECT_TRUE(needsclosingbarline(thescore, 1));
-    addclosingbarline(thescore, 1);
-    EXPECT_EQ(lastbarlinex(thescore, 1), 1000);
-    EXPECT_EQ(removeclosingbarlines(thescore, thesession, 1, 1), 1);
-    EXPECT_EQ(lastbarlinex(thescore, 1), 500);
+    EXPECT_TRUE(needsclosingbarline(score, 1));
+    addclosingbarline(score, 1);
+    EXPECT_EQ(lastbarlinex(score, 1), 1000);
+    EXPECT_EQ(removeclosingbarlines(score, session, 1, 1), 1);
+    EXPECT_EQ(lastbarlinex(score, 1), 500);
 }
 
 } // namespace
@@ -385,7 +385,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        thescore.scoreoptions.platewidth = 1200;
+        score.scoreoptions.platewidth = 1200;
         Tstaverecord &a = addstave(true);
         Tstaverecord &b = addstave();
         add(a, okclef, 20, a.sy);
@@ -399,35 +399,35 @@ protected:
 TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
 {
     // Too short for the fraction: nothing changes, not even the right ends.
-    justifyifful(thescore, thesession, 1, 1000, 0.75);
-    EXPECT_EQ(thescore.staves[1]->objects[4].x, 500);
-    EXPECT_EQ(thescore.staves[2]->maxx, 1000);
+    justifyifful(score, session, 1, 1000, 0.75);
+    EXPECT_EQ(score.staves[1]->objects[4].x, 500);
+    EXPECT_EQ(score.staves[2]->maxx, 1000);
 
     // Full enough and short of the width: spread out to it.
-    justifyifful(thescore, thesession, 1, 600, 0.75);
-    EXPECT_EQ(thescore.staves[1]->maxx, 600);
-    EXPECT_EQ(thescore.staves[2]->maxx, 600);
-    EXPECT_GT(thescore.staves[1]->objects[4].x, 500);
-    EXPECT_LE(thescore.staves[1]->objects[4].x, 600);
-    EXPECT_EQ(thescore.staves[1]->objects[1].x, 20) << "the opening stays";
+    justifyifful(score, session, 1, 600, 0.75);
+    EXPECT_EQ(score.staves[1]->maxx, 600);
+    EXPECT_EQ(score.staves[2]->maxx, 600);
+    EXPECT_GT(score.staves[1]->objects[4].x, 500);
+    EXPECT_LE(score.staves[1]->objects[4].x, 600);
+    EXPECT_EQ(score.staves[1]->objects[1].x, 20) << "the opening stays";
 
     // Beyond the width: squeezed into it, order kept.
-    const int32_t before = thescore.staves[1]->objects[4].x;
-    justifyifful(thescore, thesession, 2, 400, 0);
-    EXPECT_EQ(thescore.staves[1]->maxx, 400);
-    EXPECT_LT(thescore.staves[1]->objects[4].x, before);
-    EXPECT_LE(thescore.staves[1]->objects[4].x, 400);
-    EXPECT_LT(thescore.staves[1]->objects[2].x, thescore.staves[1]->objects[3].x);
-    EXPECT_LT(thescore.staves[1]->objects[3].x, thescore.staves[1]->objects[4].x);
+    const int32_t before = score.staves[1]->objects[4].x;
+    justifyifful(score, session, 2, 400, 0);
+    EXPECT_EQ(score.staves[1]->maxx, 400);
+    EXPECT_LT(score.staves[1]->objects[4].x, before);
+    EXPECT_LE(score.staves[1]->objects[4].x, 400);
+    EXPECT_LT(score.staves[1]->objects[2].x, score.staves[1]->objects[3].x);
+    EXPECT_LT(score.staves[1]->objects[3].x, score.staves[1]->objects[4].x);
 }
 
 TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
 {
     // Notes after the last barline, past the width.
-    Tstaverecord &a = *thescore.staves[1];
+    Tstaverecord &a = *score.staves[1];
     addnote(a, 620, 1);
     addnote(a, 700, 2);
-    justifyifful(thescore, thesession, 1, 450, 0);
+    justifyifful(score, session, 1, 450, 0);
     EXPECT_EQ(a.maxx, 450);
     int32_t previous = INT32_MIN;
     for (int k = 1; k <= a.nobj; ++k) {
@@ -439,10 +439,10 @@ TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
 
 TEST_F(Justifyifful, NoWidthAnywhereDoesNothing)
 {
-    thescore.staves[1]->maxx = 0;
-    justifyifful(thescore, thesession, 1, 0, 0);
-    EXPECT_EQ(thescore.staves[1]->objects[4].x, 500);
-    EXPECT_EQ(thescore.staves[2]->maxx, 1000);
+    score.staves[1]->maxx = 0;
+    justifyifful(score, session, 1, 0, 0);
+    EXPECT_EQ(score.staves[1]->objects[4].x, 500);
+    EXPECT_EQ(score.staves[2]->maxx, 1000);
 }
 
 } // namespace
@@ -453,8 +453,8 @@ using namespace sv;
 
 TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
 {
-    Tstaverecord &a = *thescore.staves[1];
-    const int32_t start = firstmusicx(thescore, 1, 2);
+    Tstaverecord &a = *score.staves[1];
+    const int32_t start = firstmusicx(score, 1, 2);
     ASSERT_GT(start, 30);
     add(a, oksymbol, 25, a.sy);                             // 5: moves
     add(a, oktext, 25, a.sy);                               // 6: simple texts stay
@@ -462,7 +462,7 @@ TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
     add(a, okline, 20, a.sy).line.relx = 200;               // 8: reaches into the music: moves
     add(a, okfulltext, 5, a.sy);                            // 9: at or left of the left end: stays
     add(a, okdrawobject, 400, a.sy);                        // 10: in the music: stays
-    EXPECT_EQ(pullintofirstbar(thescore, 1), 3);
+    EXPECT_EQ(pullintofirstbar(score, 1), 3);
     EXPECT_EQ(a.objects[5].x, start + 1);
     EXPECT_EQ(a.objects[6].x, 25);
     EXPECT_EQ(a.objects[7].x, start - 10);
@@ -477,13 +477,13 @@ TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
 // with its bar. Other texts there, and a name before the opening, go in.
 TEST_F(Justifyifful, AChordNameBeforeTheMusicKeepsItsNote)
 {
-    Tstaverecord &a = *thescore.staves[1];
+    Tstaverecord &a = *score.staves[1];
     add(a, okkeysig, 45, a.sy).keysig.ks = 3;
     Tobjectrecord &time = add(a, oktimesig, 75, a.sy);
     time.timesig.top = 3;
     time.timesig.bot = 4;
-    compactstave(thescore, sv::thesession, 1, true);
-    const int32_t start = firstmusicx(thescore, 1, 2);
+    compactstave(score, session, 1, true);
+    const int32_t start = firstmusicx(score, 1, 2);
     ASSERT_GT(start, 75);
     ASSERT_LT(start, 100);
     addnote(a, 130, 1);
@@ -496,11 +496,11 @@ TEST_F(Justifyifful, AChordNameBeforeTheMusicKeepsItsNote)
     const int name = text(60, tatransposable);
     const int plain = text(60, 0);
     const int early = text(15, tatransposable);
-    const int first = chordnamenote(thescore, 1, name);
+    const int first = chordnamenote(score, 1, name);
     ASSERT_EQ(a.objects[first].x, 100);
-    EXPECT_EQ(pullintofirstbar(thescore, 1), 2);
+    EXPECT_EQ(pullintofirstbar(score, 1), 2);
     EXPECT_EQ(a.objects[name].x, 60);
-    EXPECT_EQ(chordnamenote(thescore, 1, name), first);
+    EXPECT_EQ(chordnamenote(score, 1, name), first);
     EXPECT_EQ(a.objects[plain].x, start + 1);
     EXPECT_EQ(a.objects[early].x, start + 1);
 }

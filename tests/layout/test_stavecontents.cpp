@@ -53,57 +53,57 @@ TEST_F(Stavecontents, SqueezePressesTheObjectsRightOfA)
     for (int x : xs) add(st, oksymbol, x, st.sy).sy = 20;
     Tobjectrecord &fixed = add(st, okfulltext, 600, st.sy);
     fixed.ftext.fatt = taimmobile;
-    squeezeobjects(thescore, 1, 100, 110);
+    squeezeobjects(score, 1, 100, 110);
     std::vector<int> after;
     for (int k = 1; k <= st.nobj; ++k) after.push_back(st.objects[k].x);
     // 550: 1000 - 450 x 890/900 = 555; just right of a goes to about b.
     EXPECT_EQ(after, (std::vector<int>{50, 111, 555, 1000, 600}));
-    squeezeobjects(thescore, 1, 1000, 500);
+    squeezeobjects(score, 1, 1000, 500);
     EXPECT_EQ(st.objects[3].x, 555) << "a at the right end changes nothing";
 }
 
 TEST_F(Stavecontents, MovesStayOnThePage)
 {
     staveson({1, 1, 2});
-    add(*thescore.staves[2], oksymbol, 300, 240).sy = 20;
-    EXPECT_FALSE(moveobjectstostave(thescore, thesession, 2, 1, 1)) << "the next stave is on the next page";
+    add(*score.staves[2], oksymbol, 300, 240).sy = 20;
+    EXPECT_FALSE(moveobjectstostave(score, session, 2, 1, 1)) << "the next stave is on the next page";
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Target stave is not on this page.\r\rObject not moved.");
-    EXPECT_EQ(thescore.staves[2]->nobj, 1);
+    EXPECT_EQ(score.staves[2]->nobj, 1);
 
-    EXPECT_TRUE(moveobjectstostave(thescore, thesession, 2, 1, -1));
-    EXPECT_EQ(thescore.staves[2]->nobj, 0);
-    ASSERT_EQ(thescore.staves[1]->nobj, 1);
-    EXPECT_EQ(thescore.staves[1]->objects[1].x, 300);
-    EXPECT_EQ(thescore.staves[1]->objects[1].y, 240) << "drawn where it was";
-    EXPECT_FALSE(moveobjectstostave(thescore, thesession, 1, 1, -1)) << "nothing above the first stave";
+    EXPECT_TRUE(moveobjectstostave(score, session, 2, 1, -1));
+    EXPECT_EQ(score.staves[2]->nobj, 0);
+    ASSERT_EQ(score.staves[1]->nobj, 1);
+    EXPECT_EQ(score.staves[1]->objects[1].x, 300);
+    EXPECT_EQ(score.staves[1]->objects[1].y, 240) << "drawn where it was";
+    EXPECT_FALSE(moveobjectstostave(score, session, 1, 1, -1)) << "nothing above the first stave";
 }
 
 TEST_F(Stavecontents, AFullTargetRefusesButACurveStillAnswersTrue)
 {
     staveson({1, 1});
-    add(*thescore.staves[1], oksymbol, 300, 100).sy = 20;
-    curve(*thescore.staves[1], {400, 450, 500});
-    fill(*thescore.staves[2]);
-    EXPECT_FALSE(moveobjectstostave(thescore, thesession, 1, 1, 1));
-    EXPECT_TRUE(moveobjectstostave(thescore, thesession, 1, 3, 1));
+    add(*score.staves[1], oksymbol, 300, 100).sy = 20;
+    curve(*score.staves[1], {400, 450, 500});
+    fill(*score.staves[2]);
+    EXPECT_FALSE(moveobjectstostave(score, session, 1, 1, 1));
+    EXPECT_TRUE(moveobjectstostave(score, session, 1, 3, 1));
     ASSERT_EQ(links.messages.size(), 2u);
     for (const auto &m : links.messages) {
         EXPECT_EQ(m.heading, "Stave full");
         EXPECT_EQ(m.text, "Too many objects on target stave\r\rObject not moved.");
     }
-    EXPECT_EQ(thescore.staves[1]->nobj, 4);
+    EXPECT_EQ(score.staves[1]->nobj, 4);
 }
 
 TEST_F(Stavecontents, ACurveMovesWhole)
 {
     staveson({1, 1});
-    add(*thescore.staves[2], oksymbol, 100, 200).sy = 20;
-    curve(*thescore.staves[1], {400, 450, 500, 550});
-    EXPECT_EQ(curveanchorcount(thescore, 1, 3), 4);
-    EXPECT_TRUE(moveobjectstostave(thescore, thesession, 1, 2, 1));
-    EXPECT_EQ(thescore.staves[1]->nobj, 0);
-    const Tstaverecord &t = *thescore.staves[2];
+    add(*score.staves[2], oksymbol, 100, 200).sy = 20;
+    curve(*score.staves[1], {400, 450, 500, 550});
+    EXPECT_EQ(curveanchorcount(score, 1, 3), 4);
+    EXPECT_TRUE(moveobjectstostave(score, session, 1, 2, 1));
+    EXPECT_EQ(score.staves[1]->nobj, 0);
+    const Tstaverecord &t = *score.staves[2];
     ASSERT_EQ(count(t, okcurve), 4);
     int first = 0;
     for (int k = 1; k <= t.nobj; ++k)
@@ -121,12 +121,12 @@ TEST_F(Stavecontents, AnEmptyKeySignatureAfterTheClefOfEveryStaveOfTheSystem)
         add(st, okclef, 20, st.sy).clef.clef = 0;
         addnote(st, 60, 0);
     }
-    EXPECT_TRUE(addkeysignatureatstart(thescore, thesession, 1));
-    EXPECT_TRUE(addkeysignatureatstart(thescore, thesession, 2));
-    EXPECT_FALSE(addkeysignatureatstart(thescore, thesession, 1)) << "the system has one now";
+    EXPECT_TRUE(addkeysignatureatstart(score, session, 1));
+    EXPECT_TRUE(addkeysignatureatstart(score, session, 2));
+    EXPECT_FALSE(addkeysignatureatstart(score, session, 1)) << "the system has one now";
     for (int s = 1; s <= 2; ++s) {
         SCOPED_TRACE(s);
-        const Tstaverecord &st = *thescore.staves[s];
+        const Tstaverecord &st = *score.staves[s];
         ASSERT_EQ(count(st, okkeysig), 1);
         for (int k = 1; k <= st.nobj; ++k) {
             const Tobjectrecord &o = st.objects[k];
@@ -140,7 +140,7 @@ TEST_F(Stavecontents, AnEmptyKeySignatureAfterTheClefOfEveryStaveOfTheSystem)
     }
     Tstaverecord &full = addstave();
     fill(full);
-    EXPECT_FALSE(addkeysignatureatstart(thescore, thesession, 3));
+    EXPECT_FALSE(addkeysignatureatstart(score, session, 3));
 }
 
 TEST_F(Stavecontents, SidewaysShiftsAndTheRightClamp)
@@ -149,7 +149,7 @@ TEST_F(Stavecontents, SidewaysShiftsAndTheRightClamp)
     Tobjectrecord &n = addnote(st, 200, 0);
     n.note.stemendx = 205;
     n.note.fbx = 0;
-    setstaveleft(thescore, 1, 40);
+    setstaveleft(score, 1, 40);
     EXPECT_EQ(st.minx, 40);
     EXPECT_EQ(st.maxx, 1000);
     EXPECT_EQ(st.objects[1].x, 230);
@@ -158,19 +158,19 @@ TEST_F(Stavecontents, SidewaysShiftsAndTheRightClamp)
 
     addstave().maxx = 800;
     int32_t widest = 0;
-    clampstaveright(thescore, 1, 2, 2000, widest);
+    clampstaveright(score, 1, 2, 2000, widest);
     EXPECT_EQ(widest, 1000);
-    EXPECT_EQ(thescore.staves[2]->maxx, 800);
-    clampstaveright(thescore, 1, 2, 900, widest);
+    EXPECT_EQ(score.staves[2]->maxx, 800);
+    clampstaveright(score, 1, 2, 900, widest);
     EXPECT_EQ(widest, 900);
-    EXPECT_EQ(thescore.staves[1]->maxx, 900);
-    EXPECT_EQ(thescore.staves[2]->maxx, 800);
+    EXPECT_EQ(score.staves[1]->maxx, 900);
+    EXPECT_EQ(score.staves[2]->maxx, 800);
 }
 
 TEST_F(Stavecontents, ReplicatableObjectsCopiedIntoANewStave)
 {
     staveson({1, 1});
-    Tstaverecord &a = *thescore.staves[1], &b = *thescore.staves[2];
+    Tstaverecord &a = *score.staves[1], &b = *score.staves[2];
     b.minx = 30;
     Tobjectrecord &t1 = add(a, okfulltext, 100, a.sy - 30);
     t1.gaset = gareplicatable;
@@ -183,7 +183,7 @@ TEST_F(Stavecontents, ReplicatableObjectsCopiedIntoANewStave)
     add(a, oksymbol, 250, a.sy).sy = 20; // not replicatable
     Tobjectset skip;
     skip.set(3);
-    copyreplicatableobjects(thescore, 1, 2, skip);
+    copyreplicatableobjects(score, 1, 2, skip);
     ASSERT_EQ(b.nobj, 2);
     EXPECT_EQ(b.objects[1].typ, okfulltext);
     EXPECT_EQ(b.objects[1].x, 120);

@@ -21,9 +21,9 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        thescore.scoreoptions.fullbarrest = 1;
-        thescore.scoreoptions.platewidth = 1200;
-        thescore.scoreoptions.plateheight = 1600;
+        score.scoreoptions.fullbarrest = 1;
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
     }
     void TearDown() override
     {
@@ -54,15 +54,15 @@ TEST_F(StaveHelpers, DefaultNameFromPlaceInSystemInEitherLanguage)
     addstave(true);
     addstave(true);
     addstave();
-    defaultstavename(thescore, 3);
-    EXPECT_EQ(thescore.staves[3]->sname, "STAVE 2");
-    thescore.staves[3]->sname = "";
+    defaultstavename(score, 3);
+    EXPECT_EQ(score.staves[3]->sname, "STAVE 2");
+    score.staves[3]->sname = "";
     language = 1;
-    defaultstavename(thescore, 3);
-    EXPECT_EQ(thescore.staves[3]->sname, "STAFF 2");
-    thescore.staves[2]->sname = "Oboe";
-    defaultstavename(thescore, 2);
-    EXPECT_EQ(thescore.staves[2]->sname, "Oboe");
+    defaultstavename(score, 3);
+    EXPECT_EQ(score.staves[3]->sname, "STAFF 2");
+    score.staves[2]->sname = "Oboe";
+    defaultstavename(score, 2);
+    EXPECT_EQ(score.staves[2]->sname, "Oboe");
 }
 
 TEST_F(StaveHelpers, OffPlateByKindAndDeletionOnlyWithTheFlag)
@@ -72,14 +72,14 @@ TEST_F(StaveHelpers, OffPlateByKindAndDeletionOnlyWithTheFlag)
     add(a, okclef, 5, a.sy);
     add(a, okbarline, 1300, a.sy);
     add(a, okcurve, 1300, a.sy);
-    EXPECT_TRUE(isoffplate(thescore, 1, 1));
-    EXPECT_FALSE(isoffplate(thescore, 1, 2));
-    EXPECT_TRUE(isoffplate(thescore, 1, 3));
-    EXPECT_FALSE(isoffplate(thescore, 1, 4)) << "curves are never off the plate";
-    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, false), 2);
+    EXPECT_TRUE(isoffplate(score, 1, 1));
+    EXPECT_FALSE(isoffplate(score, 1, 2));
+    EXPECT_TRUE(isoffplate(score, 1, 3));
+    EXPECT_FALSE(isoffplate(score, 1, 4)) << "curves are never off the plate";
+    EXPECT_EQ(deleteoffplateobjects(score, session, 1, 1, false), 2);
     EXPECT_EQ(a.nobj, 4);
-    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, true), 2);
-    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, false), 0);
+    EXPECT_EQ(deleteoffplateobjects(score, session, 1, 1, true), 2);
+    EXPECT_EQ(deleteoffplateobjects(score, session, 1, 1, false), 0);
 }
 
 TEST_F(StaveHelpers, OffPlateQuestionKeepsTheObjectsOnReturnAndDeletesThemOnYes)
@@ -88,13 +88,13 @@ TEST_F(StaveHelpers, OffPlateQuestionKeepsTheObjectsOnReturnAndDeletesThemOnYes)
     add(a, okkeysig, 5, a.sy);
     add(a, okbarline, 1300, a.sy);
     svtest::Scriptedhooks hooks;
-    deleteoffplate(thescore, thesession); // Return: the box's default button
+    deleteoffplate(score, session); // Return: the box's default button
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Deletion of off-plate objects");
-    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, false), 2) << "a bare Return deleted the objects";
+    EXPECT_EQ(deleteoffplateobjects(score, session, 1, 1, false), 2) << "a bare Return deleted the objects";
     hooks.answers = {mryes};
-    deleteoffplate(thescore, thesession);
-    EXPECT_EQ(deleteoffplateobjects(thescore, thesession, 1, 1, false), 0);
+    deleteoffplate(score, session);
+    EXPECT_EQ(deleteoffplateobjects(score, session, 1, 1, false), 0);
 }
 
 TEST_F(StaveHelpers, FullBarRestsInThreeFour)
@@ -105,16 +105,16 @@ TEST_F(StaveHelpers, FullBarRestsInThreeFour)
     addrest(a, 250);
     addnote(a, 300, 0);
     add(a, okbarline, 400);
-    EXPECT_EQ(fixfullbarrests(thescore, 1, threefour(), false, false), 1);
+    EXPECT_EQ(fixfullbarrests(score, 1, threefour(), false, false), 1);
     EXPECT_EQ(a.objects[1].note.dm, 4 + 3 * 256) << "bytes (4, 3)";
     EXPECT_EQ(a.objects[3].typ, oknothing) << "a rest sharing its bar with a note goes";
 
     a.objects[1].note.d = 0;
-    fixfullbarrests(thescore, 1, threefour(), false, false);
-    thescore.scoreoptions.fullbarrest = 0;
-    EXPECT_EQ(fixfullbarrests(thescore, 1, threefour(), false, false), 1);
+    fixfullbarrests(score, 1, threefour(), false, false);
+    score.scoreoptions.fullbarrest = 0;
+    EXPECT_EQ(fixfullbarrests(score, 1, threefour(), false, false), 1);
     EXPECT_EQ(a.objects[1].note.dm, 8 + 3 * 256) << "a breve rest doubles the denominator";
-    EXPECT_EQ(fixfullbarrests(thescore, 1, threefour(), false, true), 1);
+    EXPECT_EQ(fixfullbarrests(score, 1, threefour(), false, true), 1);
     EXPECT_EQ(a.objects[1].note.dm, 1 + 256);
 }
 
@@ -126,12 +126,12 @@ TEST_F(StaveHelpers, FullBarRestMovesToFirstNoteOfItsBarInAGroup)
     addrest(a, 180);
     add(a, okbarline, 400);
     addnote(b, 130, 0);
-    EXPECT_EQ(firstnoteinbar(thescore, 180, 1, 2), 130);
-    EXPECT_EQ(firstnoteinbar(thescore, 500, 1, 2), INT32_MAX);
-    fixfullbarrests(thescore, 1, threefour(), true, false);
+    EXPECT_EQ(firstnoteinbar(score, 180, 1, 2), 130);
+    EXPECT_EQ(firstnoteinbar(score, 500, 1, 2), INT32_MAX);
+    fixfullbarrests(score, 1, threefour(), true, false);
     EXPECT_EQ(a.objects[2].x, 180) << "stave 2 is outside the group";
     a.brace = true;
-    fixfullbarrests(thescore, 1, threefour(), true, false);
+    fixfullbarrests(score, 1, threefour(), true, false);
     EXPECT_EQ(a.objects[2].x, 130);
 }
 
@@ -144,15 +144,15 @@ TEST_F(StaveHelpers, RangeTestsAndGathering)
     t.text.link = 4;
     Tobjectrecord &piece = add(a, oktext, 500);
     piece.text.tatt = 0x80;
-    EXPECT_TRUE(hasobjectnear(thescore, 1, okbarline, 100, 0));
-    EXPECT_FALSE(hasobjectnear(thescore, 1, okbarline, 101, 0));
-    EXPECT_TRUE(hasobjectnear(thescore, 1, okbarline, 115, 15));
-    EXPECT_FALSE(hasrealnotebetween(thescore, 1, 100, 200)) << "only a full-bar rest";
+    EXPECT_TRUE(hasobjectnear(score, 1, okbarline, 100, 0));
+    EXPECT_FALSE(hasobjectnear(score, 1, okbarline, 101, 0));
+    EXPECT_TRUE(hasobjectnear(score, 1, okbarline, 115, 15));
+    EXPECT_FALSE(hasrealnotebetween(score, 1, 100, 200)) << "only a full-bar rest";
     addnote(a, 180, 0);
-    EXPECT_TRUE(hasrealnotebetween(thescore, 1, 100, 200));
-    EXPECT_EQ(gathermovableobjects(thescore, thesession, 1, 1, 200, 100), 0);
-    EXPECT_EQ(gathermovableobjects(thescore, thesession, 1, 1, 120, 200), 4) << "rest, text, its piece, note";
-    EXPECT_TRUE(isselected(sv::thesession, 1, 4));
+    EXPECT_TRUE(hasrealnotebetween(score, 1, 100, 200));
+    EXPECT_EQ(gathermovableobjects(score, session, 1, 1, 200, 100), 0);
+    EXPECT_EQ(gathermovableobjects(score, session, 1, 1, 120, 200), 4) << "rest, text, its piece, note";
+    EXPECT_TRUE(isselected(session, 1, 4));
 }
 
 // Opening makes simple texts full texts; both kinds carry their pieces and
@@ -161,32 +161,32 @@ TEST_F(StaveHelpers, FullTextsCountAsTheSimpleTextsTheyWere)
 {
     for (const uint8_t kind : {oktext, okfulltext}) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave();
         Tobjectrecord &head = add(a, kind, 160);
         textlinkof(head) = 3;
         addnote(a, 180, 0);
         Tobjectrecord &piece = add(a, kind, 0); // pieces of full texts stand at 0
         textflagsof(piece) = tacontinuation;
-        EXPECT_EQ(gathermovableobjects(thescore, thesession, 1, 1, 120, 200), 3) << "text, its piece, note; kind " << int(kind);
-        EXPECT_TRUE(isselected(sv::thesession, 1, 3)) << int(kind);
+        EXPECT_EQ(gathermovableobjects(score, session, 1, 1, 120, 200), 3) << "text, its piece, note; kind " << int(kind);
+        EXPECT_TRUE(isselected(session, 1, 3)) << int(kind);
 
         // Two systems of three treble staves; the first braces its second
         // and third. In the second, the stave with lyrics under it is the
         // voice: the brace goes to the next.
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         for (int s = 1; s <= 6; ++s) add(addstave(s % 3 != 0), okclef, 20).clef.clef = cleftreble;
-        thescore.staves[2]->brace = true;
+        score.staves[2]->brace = true;
         for (int x : {100, 150}) {
-            Tobjectrecord &lyric = add(*thescore.staves[4], kind, x, thescore.staves[4]->sy + 3 * stavespacing(thescore, 4));
+            Tobjectrecord &lyric = add(*score.staves[4], kind, x, score.staves[4]->sy + 3 * stavespacing(score, 4));
             if (kind == oktext) lyric.text.text = "la";
             else lyric.ftext.fstr = "la";
         }
-        ASSERT_LT(thescore.scorefonts[0].size, 16);
-        EXPECT_EQ(alignbraces(thescore, 1, thescore.stavecount), 0);
-        EXPECT_FALSE(thescore.staves[4]->brace) << int(kind);
-        EXPECT_TRUE(thescore.staves[5]->brace) << int(kind);
+        ASSERT_LT(score.scorefonts[0].size, 16);
+        EXPECT_EQ(alignbraces(score, 1, score.stavecount), 0);
+        EXPECT_FALSE(score.staves[4]->brace) << int(kind);
+        EXPECT_TRUE(score.staves[5]->brace) << int(kind);
     }
 }
 
@@ -208,20 +208,20 @@ TEST_F(StaveHelpers, NoteHeadExtentByGlyph)
 
 TEST_F(StaveHelpers, HuntThePianoPutsTheBraceOnTheMatchingPair)
 {
-    EXPECT_EQ(alignbraces(thescore, 1, 0), 2);
+    EXPECT_EQ(alignbraces(score, 1, 0), 2);
     // Each system: a treble stave, then the piano's treble and bass.
     for (int system = 0; system < 2; ++system) {
         addstave(true);
         addstave(true);
         add(addstave(), okclef, 20).clef.clef = 2;
     }
-    EXPECT_EQ(alignbraces(thescore, 1, thescore.stavecount), 1);
-    thescore.staves[2]->brace = true;
-    EXPECT_EQ(alignbraces(thescore, 1, thescore.stavecount), 0);
-    EXPECT_TRUE(thescore.staves[2]->brace);
-    EXPECT_FALSE(thescore.staves[4]->brace);
-    EXPECT_TRUE(thescore.staves[5]->brace) << "its clefs follow the first system's brace pair";
-    EXPECT_TRUE(thescore.staves[5]->bthru);
+    EXPECT_EQ(alignbraces(score, 1, score.stavecount), 1);
+    score.staves[2]->brace = true;
+    EXPECT_EQ(alignbraces(score, 1, score.stavecount), 0);
+    EXPECT_TRUE(score.staves[2]->brace);
+    EXPECT_FALSE(score.staves[4]->brace);
+    EXPECT_TRUE(score.staves[5]->brace) << "its clefs follow the first system's brace pair";
+    EXPECT_TRUE(score.staves[5]->bthru);
 }
 
 } // namespace

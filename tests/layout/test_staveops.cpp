@@ -63,44 +63,44 @@ protected:
 TEST_F(StaveOps, AddingAfterTheLastStaveOfASystemExtendsIt)
 {
     system(3);
-    ASSERT_TRUE(sv::addstave(thescore, thesession, 3, false, 0, 0, false, false));
-    ASSERT_EQ(thescore.stavecount, 4);
-    EXPECT_TRUE(thescore.staves[3]->join);
-    EXPECT_FALSE(thescore.staves[4]->join);
-    EXPECT_EQ(thescore.staves[4]->pagen, 3);
-    EXPECT_EQ(thescore.staves[4]->minx, 15);
-    EXPECT_EQ(thescore.staves[4]->maxx, 900);
-    EXPECT_EQ(thescore.staves[4]->sy, 370); // 50 below the old last stave's extent
+    ASSERT_TRUE(sv::addstave(score, session, 3, false, 0, 0, false, false));
+    ASSERT_EQ(score.stavecount, 4);
+    EXPECT_TRUE(score.staves[3]->join);
+    EXPECT_FALSE(score.staves[4]->join);
+    EXPECT_EQ(score.staves[4]->pagen, 3);
+    EXPECT_EQ(score.staves[4]->minx, 15);
+    EXPECT_EQ(score.staves[4]->maxx, 900);
+    EXPECT_EQ(score.staves[4]->sy, 370); // 50 below the old last stave's extent
     EXPECT_TRUE(links.messages.empty());
 }
 
 TEST_F(StaveOps, AddingInsideASystemAsksAndAddingAboveTheHeadTakesItsBarlines)
 {
     system(2);
-    add(*thescore.staves[1], okbarline, 300, 100);
-    add(*thescore.staves[1], oktempo, 40, 100);
+    add(*score.staves[1], okbarline, 300, 100);
+    add(*score.staves[1], oktempo, 40, 100);
     links.answers.push_back(mrcancel);
-    EXPECT_FALSE(sv::addstave(thescore, thesession, 1, false, 0, 0, true, false));
-    EXPECT_EQ(thescore.stavecount, 2);
+    EXPECT_FALSE(sv::addstave(score, session, 1, false, 0, 0, true, false));
+    EXPECT_EQ(score.stavecount, 2);
     EXPECT_NE(links.messages.at(0).text.find("via Stave > System wizard."), std::string::npos);
 
-    ASSERT_TRUE(sv::addstave(thescore, thesession, 0, true, 0, 0, false, true));
-    ASSERT_EQ(thescore.stavecount, 3);
-    EXPECT_EQ(count(*thescore.staves[1], okbarline), 1);
-    EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
-    EXPECT_EQ(count(*thescore.staves[2], oktempo), 0);
-    EXPECT_TRUE(thescore.staves[1]->join);
-    EXPECT_EQ(thescore.staves[2]->sy, 200); // moved down by the gap of 100
+    ASSERT_TRUE(sv::addstave(score, session, 0, true, 0, 0, false, true));
+    ASSERT_EQ(score.stavecount, 3);
+    EXPECT_EQ(count(*score.staves[1], okbarline), 1);
+    EXPECT_EQ(count(*score.staves[2], okbarline), 0);
+    EXPECT_EQ(count(*score.staves[2], oktempo), 0);
+    EXPECT_TRUE(score.staves[1]->join);
+    EXPECT_EQ(score.staves[2]->sy, 200); // moved down by the gap of 100
     EXPECT_EQ(hooks.repaginations, 1);
 }
 
 TEST_F(StaveOps, NoStaveIsAddedToAFullTable)
 {
     system(1);
-    const uint16_t real = thescore.stavecount;
-    thescore.stavecount = maxstaves;
-    EXPECT_FALSE(sv::addstave(thescore, thesession, 1, false, 0, 0, false, false));
-    thescore.stavecount = real;
+    const uint16_t real = score.stavecount;
+    score.stavecount = maxstaves;
+    EXPECT_FALSE(sv::addstave(score, session, 1, false, 0, 0, false, false));
+    score.stavecount = real;
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Not enough staves available to complete this operation.");
     EXPECT_EQ(links.messages[0].caption, "Stave addition");
@@ -110,20 +110,20 @@ TEST_F(StaveOps, NoStaveIsAddedToAFullTable)
 TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
 {
     system(2);
-    Tstaverecord &head = *thescore.staves[1];
+    Tstaverecord &head = *score.staves[1];
     head.showbn = true;
     add(head, oktempo, 40, 90);
     add(head, okbarline, 300, 100).barline.bn = 2;
     Tobjectrecord &up = addnote(head, 200, 0, 4);
-    Tobjectrecord &down = addnote(*thescore.staves[2], 250, 0, 4);
+    Tobjectrecord &down = addnote(*score.staves[2], 250, 0, 4);
     up.note.b_rt = 1;
     up.note.bodn = true;
     down.note.b_lf = 3;
     down.note.b_bup = true;
-    sv::thesession.currentstave = 1;
-    deletestave(thescore, thesession, thesession.currentstave);
-    ASSERT_EQ(thescore.stavecount, 1);
-    const Tstaverecord &r = *thescore.staves[1];
+    session.currentstave = 1;
+    deletestave(score, session, session.currentstave);
+    ASSERT_EQ(score.stavecount, 1);
+    const Tstaverecord &r = *score.staves[1];
     EXPECT_TRUE(r.showbn);
     EXPECT_EQ(count(r, okbarline), 1);
     EXPECT_EQ(count(r, oktempo), 1);
@@ -138,85 +138,85 @@ TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
             EXPECT_FALSE(o.note.b_bup);
         }
     }
-    EXPECT_EQ(thesession.currentstave, 1);
-    EXPECT_EQ(thescore.staves[2], nullptr);
+    EXPECT_EQ(session.currentstave, 1);
+    EXPECT_EQ(score.staves[2], nullptr);
 }
 
 TEST_F(StaveOps, DeletingAHeadAboveAFullStaveKeepsWhatFits)
 {
     system(2);
-    add(*thescore.staves[1], oktempo, 40, 90);
-    add(*thescore.staves[1], okbarline, 300, 100);
-    for (int i = 0; i < maxobjects - 1; ++i) addnote(*thescore.staves[2], 50 + i, 0);
-    sv::thesession.currentstave = 1;
-    deletestave(thescore, thesession, thesession.currentstave);
+    add(*score.staves[1], oktempo, 40, 90);
+    add(*score.staves[1], okbarline, 300, 100);
+    for (int i = 0; i < maxobjects - 1; ++i) addnote(*score.staves[2], 50 + i, 0);
+    session.currentstave = 1;
+    deletestave(score, session, session.currentstave);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "Too many objects on new top stave to retain bar lines and tempo marks correctly.");
     EXPECT_EQ(links.messages[0].caption, "Stave deletion");
-    EXPECT_EQ(count(*thescore.staves[1], oktempo), 1);
-    EXPECT_EQ(count(*thescore.staves[1], okbarline), 0);
+    EXPECT_EQ(count(*score.staves[1], oktempo), 1);
+    EXPECT_EQ(count(*score.staves[1], okbarline), 0);
 }
 
 TEST_F(StaveOps, DeletingTheLastStaveOfASystemEndsItAbove)
 {
     system(3);
-    thescore.staves[2]->brackdown = thescore.staves[2]->brace = true;
-    sv::thesession.currentstave = 1;
-    deletestave(thescore, thesession, 3); // the stave given, not the cursor's
-    EXPECT_EQ(thescore.stavecount, 2);
-    EXPECT_EQ(thesession.currentstave, 1);
-    EXPECT_FALSE(thescore.staves[2]->join);
-    EXPECT_FALSE(thescore.staves[2]->brackdown);
-    EXPECT_FALSE(thescore.staves[2]->brace);
-    EXPECT_TRUE(thescore.staves[1]->join);
+    score.staves[2]->brackdown = score.staves[2]->brace = true;
+    session.currentstave = 1;
+    deletestave(score, session, 3); // the stave given, not the cursor's
+    EXPECT_EQ(score.stavecount, 2);
+    EXPECT_EQ(session.currentstave, 1);
+    EXPECT_FALSE(score.staves[2]->join);
+    EXPECT_FALSE(score.staves[2]->brackdown);
+    EXPECT_FALSE(score.staves[2]->brace);
+    EXPECT_TRUE(score.staves[1]->join);
 }
 
 TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
 {
     system(2);
-    add(*thescore.staves[1], okbarline, 300, 100);
-    add(*thescore.staves[1], okbarline, 600, 100);
-    add(*thescore.staves[1], oktempo, 40, 90);
-    add(*thescore.staves[2], okbarline, 604, 200); // within 5 units: no second copy
-    sv::thesession.currentstave = 1;
-    joinstaves(thescore, thesession, thesession.currentstave, false);
-    EXPECT_FALSE(thescore.staves[1]->join);
-    EXPECT_EQ(count(*thescore.staves[2], okbarline), 2);
-    for (int k = 2; k <= thescore.staves[2]->nobj; ++k) EXPECT_GE(thescore.staves[2]->objects[k].x, thescore.staves[2]->objects[k - 1].x);
-    joinstaves(thescore, thesession, thesession.currentstave, false);
-    EXPECT_TRUE(thescore.staves[1]->join);
-    EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
-    EXPECT_EQ(count(*thescore.staves[1], okbarline), 2); // its own barline at 604 lay within 5 of 600
-    EXPECT_EQ(count(*thescore.staves[1], oktempo), 1);
-    EXPECT_TRUE(scoremodified(thedocument));
+    add(*score.staves[1], okbarline, 300, 100);
+    add(*score.staves[1], okbarline, 600, 100);
+    add(*score.staves[1], oktempo, 40, 90);
+    add(*score.staves[2], okbarline, 604, 200); // within 5 units: no second copy
+    session.currentstave = 1;
+    joinstaves(score, session, session.currentstave, false);
+    EXPECT_FALSE(score.staves[1]->join);
+    EXPECT_EQ(count(*score.staves[2], okbarline), 2);
+    for (int k = 2; k <= score.staves[2]->nobj; ++k) EXPECT_GE(score.staves[2]->objects[k].x, score.staves[2]->objects[k - 1].x);
+    joinstaves(score, session, session.currentstave, false);
+    EXPECT_TRUE(score.staves[1]->join);
+    EXPECT_EQ(count(*score.staves[2], okbarline), 0);
+    EXPECT_EQ(count(*score.staves[1], okbarline), 2); // its own barline at 604 lay within 5 of 600
+    EXPECT_EQ(count(*score.staves[1], oktempo), 1);
+    EXPECT_TRUE(scoremodified(doc));
 
-    thesession.currentstave = 2;
-    joinstaves(thescore, thesession, thesession.currentstave, false);
+    session.currentstave = 2;
+    joinstaves(score, session, session.currentstave, false);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Joining Staves");
-    EXPECT_FALSE(thescore.staves[2]->join);
+    EXPECT_FALSE(score.staves[2]->join);
 
-    joinstaves(thescore, thesession, 1, false); // the stave given, not the cursor's
+    joinstaves(score, session, 1, false); // the stave given, not the cursor's
     EXPECT_EQ(links.messages.size(), 1u);
-    EXPECT_FALSE(thescore.staves[1]->join);
+    EXPECT_FALSE(score.staves[1]->join);
 }
 
 TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
 {
     system(1);
-    Tstaverecord &st = *thescore.staves[1];
+    Tstaverecord &st = *score.staves[1];
     add(st, okclef, 20, 100).clef.clef = cleftreble;
     addnote(st, 100, 0);  // B
     addnote(st, 150, 1);  // C
     addnote(st, 200, -1); // A
-    sv::thesession.currentstave = 1;
+    session.currentstave = 1;
     hooks.dialog = [](Tstaveattributes &a) {
         a.xpose = 2;
         return true;
     };
     links.answers.push_back(mryes);
-    joinstaves(thescore, thesession, thesession.currentstave, true);
+    joinstaves(score, session, session.currentstave, true);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Change of transposition distance");
     EXPECT_NE(links.messages[0].text.find("from no transposition to 2 semitones up"), std::string::npos);
@@ -238,7 +238,7 @@ TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
         return true;
     };
     links.answers.push_back(mrno);
-    joinstaves(thescore, thesession, thesession.currentstave, true);
+    joinstaves(score, session, session.currentstave, true);
     EXPECT_EQ(st.xpose, 0);
     EXPECT_EQ(st.objects[2].note.p, -1);
 }
@@ -251,7 +251,7 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         Tstaverecord &b = addstave();
         b.sname = "Oboe";
     }
-    sv::thesession.currentstave = 1;
+    session.currentstave = 1;
     hooks.dialog = [](Tstaveattributes &a) {
         a.name = "Piccolo";
         a.midiU = 73;
@@ -260,15 +260,15 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         a.size = 1;
         return true;
     };
-    addnote(*thescore.staves[1], 100, 2);
-    joinstaves(thescore, thesession, thesession.currentstave, true);
-    EXPECT_EQ(thescore.staves[1]->sname, "Piccolo");
-    EXPECT_EQ(thescore.staves[3]->sname, "Piccolo");
-    EXPECT_EQ(thescore.staves[3]->midiU, 73);
-    EXPECT_TRUE(thescore.staves[3]->bracket);
-    EXPECT_TRUE(thescore.staves[4]->bracket); // bracket continued down the system
-    EXPECT_EQ(thescore.staves[1]->size, 1);
-    EXPECT_EQ(thescore.staves[1]->objects[1].y, 100 - 5); // re-placed on the small stave
+    addnote(*score.staves[1], 100, 2);
+    joinstaves(score, session, session.currentstave, true);
+    EXPECT_EQ(score.staves[1]->sname, "Piccolo");
+    EXPECT_EQ(score.staves[3]->sname, "Piccolo");
+    EXPECT_EQ(score.staves[3]->midiU, 73);
+    EXPECT_TRUE(score.staves[3]->bracket);
+    EXPECT_TRUE(score.staves[4]->bracket); // bracket continued down the system
+    EXPECT_EQ(score.staves[1]->size, 1);
+    EXPECT_EQ(score.staves[1]->objects[1].y, 100 - 5); // re-placed on the small stave
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "2 stave names changed from Flute to Piccolo.");
     EXPECT_EQ(links.messages.back().caption, "Stave name change");
@@ -278,20 +278,20 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         a.name = "Nothing";
         return false;
     };
-    joinstaves(thescore, thesession, thesession.currentstave, true);
-    EXPECT_EQ(thescore.staves[1]->sname, "Piccolo");
+    joinstaves(score, session, session.currentstave, true);
+    EXPECT_EQ(score.staves[1]->sname, "Piccolo");
 }
 
 TEST_F(StaveOps, RenamingToANameInUseAsksFirst)
 {
     for (const char *name : {"A", "B", "A"}) addstave().sname = name;
     links.answers.push_back(mrno);
-    EXPECT_EQ(renamestaves(thescore, "A", "B", 1), 1);
-    EXPECT_EQ(thescore.staves[3]->sname, "A");
+    EXPECT_EQ(renamestaves(score, "A", "B", 1), 1);
+    EXPECT_EQ(score.staves[3]->sname, "A");
     links.answers.push_back(mryes);
-    EXPECT_EQ(renamestaves(thescore, "A", "B", 1), 2);
-    EXPECT_EQ(thescore.staves[3]->sname, "B");
-    EXPECT_EQ(thescore.staves[1]->sname, "A"); // the caller stores the new name
+    EXPECT_EQ(renamestaves(score, "A", "B", 1), 2);
+    EXPECT_EQ(score.staves[3]->sname, "B");
+    EXPECT_EQ(score.staves[1]->sname, "A"); // the caller stores the new name
 }
 
 // A stave without a name names nothing that others share: naming it names
@@ -304,14 +304,14 @@ TEST_F(StaveOps, NamingAnUnnamedStaveNamesOnlyItAndItsPlaceLaterOn)
         addstave(true);
         addstave();
     }
-    sv::thesession.currentstave = 2;
+    session.currentstave = 2;
     hooks.dialog = [](Tstaveattributes &a) {
         a.name = "Piano";
         return true;
     };
-    joinstaves(thescore, thesession, thesession.currentstave, true);
+    joinstaves(score, session, session.currentstave, true);
     std::vector<std::string> names;
-    for (int s = 1; s <= thescore.stavecount; ++s) names.push_back(thescore.staves[s]->sname.str());
+    for (int s = 1; s <= score.stavecount; ++s) names.push_back(score.staves[s]->sname.str());
     EXPECT_EQ(names, (std::vector<std::string>{"Voice", "Piano", "", "Voice", "Piano", ""}));
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "1 stave name changed from  to Piano.");
@@ -324,32 +324,32 @@ TEST_F(StaveOps, TranspositionTextsAndBracketContinuation)
     EXPECT_EQ(transpositiontext(3), "3 semitones up");
     EXPECT_EQ(transpositiondirection(0), " no");
     system(3);
-    thescore.staves[1]->brackdown = thescore.staves[1]->bracket = true;
-    thescore.staves[2]->brackdown = true;
-    applybracketcontinuation(thescore, 1);
-    EXPECT_TRUE(thescore.staves[2]->bracket);
-    EXPECT_TRUE(thescore.staves[3]->bracket);
-    thescore.staves[3]->bracket = false;
-    thescore.staves[2]->bracket = false;
-    applybracketcontinuation(thescore, 2);
-    EXPECT_FALSE(thescore.staves[1]->brackdown);
+    score.staves[1]->brackdown = score.staves[1]->bracket = true;
+    score.staves[2]->brackdown = true;
+    applybracketcontinuation(score, 1);
+    EXPECT_TRUE(score.staves[2]->bracket);
+    EXPECT_TRUE(score.staves[3]->bracket);
+    score.staves[3]->bracket = false;
+    score.staves[2]->bracket = false;
+    applybracketcontinuation(score, 2);
+    EXPECT_FALSE(score.staves[1]->brackdown);
 }
 
 TEST_F(StaveOps, RescaleStaveLeftKeepsTheRightEnd)
 {
     system(1);
-    Tstaverecord &st = *thescore.staves[1];
+    Tstaverecord &st = *score.staves[1];
     st.minx = 10;
     st.maxx = 1000;
     addnote(st, 60, 0);
     add(st, okbarline, 550, 100);
     addnote(st, 600, 0);
     add(st, okbarline, 1000, 100);
-    rescalestaveleft(thescore, thesession, 1, 50, 100);
+    rescalestaveleft(score, session, 1, 50, 100);
     // 1000 - (1000 - 550) * 900 / 950 = 573.7 -> 574
     EXPECT_EQ(st.objects[2].x, 574);
     EXPECT_EQ(st.objects[4].x, 1000);
-    rescalestaveleft(thescore, thesession, 1, 100, 100);
+    rescalestaveleft(score, session, 1, 100, 100);
     EXPECT_EQ(st.objects[2].x, 574);
 }
 
@@ -360,18 +360,18 @@ TEST_F(StaveOps, RescaleStaveLeftMovesTheWholeSystemTogether)
 {
     system(3);
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord &st = *thescore.staves[s];
+        Tstaverecord &st = *score.staves[s];
         st.maxx = 600;
         for (int x = 120; x <= 540; x += (s == 2 ? 60 : 30)) addnote(st, x, s - 2);
     }
-    for (int x : {300, 480, 580, 700}) add(*thescore.staves[1], okbarline, x, thescore.staves[1]->sy);
-    addnote(*thescore.staves[3], 600, 0);
-    addnote(*thescore.staves[3], 650, 0);
-    const std::vector<int> beyond{thescore.staves[1]->objects[thescore.staves[1]->nobj].x, thescore.staves[3]->objects[thescore.staves[3]->nobj].x};
-    rescalestaveleft(thescore, thesession, 2, 90, 118);
+    for (int x : {300, 480, 580, 700}) add(*score.staves[1], okbarline, x, score.staves[1]->sy);
+    addnote(*score.staves[3], 600, 0);
+    addnote(*score.staves[3], 650, 0);
+    const std::vector<int> beyond{score.staves[1]->objects[score.staves[1]->nobj].x, score.staves[3]->objects[score.staves[3]->nobj].x};
+    rescalestaveleft(score, session, 2, 90, 118);
     std::map<int, std::set<int>> columns;   // old x -> new x over the staves
     for (int s = 1; s <= 3; ++s) {
-        const Tstaverecord &st = *thescore.staves[s];
+        const Tstaverecord &st = *score.staves[s];
         int old = 120, previous = 0;
         for (int k = 1; k <= st.nobj; ++k) {
             if (st.objects[k].typ != oknote || old > 540) continue;
@@ -383,7 +383,7 @@ TEST_F(StaveOps, RescaleStaveLeftMovesTheWholeSystemTogether)
     }
     for (const auto &[old, now] : columns) EXPECT_EQ(now.size(), 1u) << "the notes at " << old << " part company";
     EXPECT_GT(*columns[120].begin(), 120);
-    EXPECT_EQ(thescore.staves[1]->objects[thescore.staves[1]->nobj].x, beyond[0]);
-    EXPECT_EQ(thescore.staves[3]->objects[thescore.staves[3]->nobj].x, beyond[1]);
-    EXPECT_EQ(thescore.staves[3]->objects[thescore.staves[3]->nobj - 1].x, 600) << "the right end stays";
+    EXPECT_EQ(score.staves[1]->objects[score.staves[1]->nobj].x, beyond[0]);
+    EXPECT_EQ(score.staves[3]->objects[score.staves[3]->nobj].x, beyond[1]);
+    EXPECT_EQ(score.staves[3]->objects[score.staves[3]->nobj - 1].x, 600) << "the right end stays";
 }

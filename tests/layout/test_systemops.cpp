@@ -18,7 +18,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        thescore.scoreoptions.platewidth = 1005;
+        score.scoreoptions.platewidth = 1005;
     }
     static Tobjectrecord &key(Tstaverecord &st, int x, int8_t ks)
     {
@@ -50,9 +50,9 @@ TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
     marked.gaset = gareplicatable;
     add(a, okfulltext, 300, a.sy - 30);
     add(a, okclef, 400, a.sy).clef.clef = 2;   // the last clef is the one carried
-    ASSERT_TRUE(addsystem(thescore, sv::thesession));
-    ASSERT_EQ(thescore.stavecount, 2);
-    const Tstaverecord &b = *thescore.staves[2];
+    ASSERT_TRUE(addsystem(score, session));
+    ASSERT_EQ(score.stavecount, 2);
+    const Tstaverecord &b = *score.staves[2];
     EXPECT_FALSE(a.join);
     ASSERT_EQ(b.nobj, 3);
     EXPECT_EQ(b.objects[1].typ, okclef);
@@ -65,41 +65,41 @@ TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
     EXPECT_EQ(b.minx, 25);
     EXPECT_EQ(b.maxx, 1000);
     EXPECT_GT(b.sy, a.maxy);
-    EXPECT_EQ(sv::thesession.currentstave, 2);
+    EXPECT_EQ(session.currentstave, 2);
 
     a.objects[2].x = 90;   // 65 from the left end: the key goes to 75
-    ASSERT_TRUE(addsystem(thescore, sv::thesession));
-    EXPECT_EQ(thescore.staves[3]->objects[2].x, 50);   // copied from the second system
-    thescore.staves[3]->objects[2].x = 90;
-    thescore.staves[3]->minx = 10;   // a left end further left: the new system follows it
-    ASSERT_TRUE(addsystem(thescore, sv::thesession));
-    EXPECT_EQ(thescore.staves[4]->minx, 10);
-    EXPECT_EQ(thescore.staves[4]->objects[1].x, 45 - 15);
-    EXPECT_EQ(thescore.staves[4]->objects[2].x, 75 - 15);
+    ASSERT_TRUE(addsystem(score, session));
+    EXPECT_EQ(score.staves[3]->objects[2].x, 50);   // copied from the second system
+    score.staves[3]->objects[2].x = 90;
+    score.staves[3]->minx = 10;   // a left end further left: the new system follows it
+    ASSERT_TRUE(addsystem(score, session));
+    EXPECT_EQ(score.staves[4]->minx, 10);
+    EXPECT_EQ(score.staves[4]->objects[1].x, 45 - 15);
+    EXPECT_EQ(score.staves[4]->objects[2].x, 75 - 15);
 }
 
 TEST_F(Systemops, EqualGapsAndTooFewSystems)
 {
     pagestave(100);
     pagestave(150);
-    respacestaves(thescore, 1, false);
+    respacestaves(score, 1, false);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Respace staves");
     EXPECT_EQ(links.messages[0].text, "There are not enough systems on this page to perform a respace.\nYou must have at "
                                       "least 3 systems.\nOperation cancelled.");
-    EXPECT_EQ(thescore.staves[2]->sy, 150);
+    EXPECT_EQ(score.staves[2]->sy, 150);
 
     pagestave(400);
     pagestave(451);
-    respacestaves(thescore, 1, false);
-    EXPECT_EQ(thescore.staves[1]->sy, 100);
-    EXPECT_EQ(thescore.staves[4]->sy, 451);
-    const int32_t gap = thescore.staves[2]->miny - thescore.staves[1]->maxy;
-    for (int s = 3; s <= 4; ++s) EXPECT_EQ(thescore.staves[s]->miny - thescore.staves[s - 1]->maxy, gap) << s;
+    respacestaves(score, 1, false);
+    EXPECT_EQ(score.staves[1]->sy, 100);
+    EXPECT_EQ(score.staves[4]->sy, 451);
+    const int32_t gap = score.staves[2]->miny - score.staves[1]->maxy;
+    for (int s = 3; s <= 4; ++s) EXPECT_EQ(score.staves[s]->miny - score.staves[s - 1]->maxy, gap) << s;
 
-    respacestaves(thescore, 1, true);
-    EXPECT_EQ(thescore.staves[2]->sy, 100 + 351 / 3);
-    EXPECT_EQ(thescore.staves[3]->sy, 100 + 2 * (351 / 3));
+    respacestaves(score, 1, true);
+    EXPECT_EQ(score.staves[2]->sy, 100 + 351 / 3);
+    EXPECT_EQ(score.staves[3]->sy, 100 + 2 * (351 / 3));
 }
 
 TEST_F(Systemops, SystemEnds)
@@ -109,18 +109,18 @@ TEST_F(Systemops, SystemEnds)
     add(a, okbarline, 300, a.sy);
     Tstaverecord &b = addstave();
     addnote(b, 120, 0);
-    EXPECT_TRUE(setsystemleft(thescore, thesession, 1, 800, 2));   // right of everything: only the ends move
+    EXPECT_TRUE(setsystemleft(score, session, 1, 800, 2));   // right of everything: only the ends move
     EXPECT_EQ(a.maxx, 800);
     EXPECT_EQ(b.maxx, 800);
     EXPECT_EQ(a.objects[1].x, 100);
 
-    EXPECT_TRUE(setsystemleft(thescore, thesession, 2, 110, 1));   // right of the first note: the music follows once
+    EXPECT_TRUE(setsystemleft(score, session, 2, 110, 1));   // right of the first note: the music follows once
     EXPECT_EQ(a.minx, 110);
     EXPECT_EQ(b.minx, 110);
     EXPECT_EQ(a.objects[1].x, 200);
     EXPECT_EQ(b.objects[1].x, 220);
 
-    EXPECT_FALSE(setsystemleft(thescore, thesession, 1, 700, 1));
+    EXPECT_FALSE(setsystemleft(score, session, 1, 700, 1));
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Not enough stave length: objects would fall off one or more of the staves.");
     EXPECT_EQ(a.minx, 110);
@@ -139,8 +139,8 @@ TEST_F(Systemops, RightEndLeftOfTheMusicSqueezesIt)
     addnote(b, 600, 2);
     const Tstaverecord before = a;
 
-    sv::thesession.cursorx = 600;   // the window passes its cursor
-    EXPECT_TRUE(setsystemleft(thescore, thesession, 1, thesession.cursorx, 2));
+    session.cursorx = 600;   // the window passes its cursor
+    EXPECT_TRUE(setsystemleft(score, session, 1, session.cursorx, 2));
     EXPECT_TRUE(links.messages.empty());
     EXPECT_EQ(a.maxx, 600);
     EXPECT_EQ(b.maxx, 600);
@@ -149,15 +149,15 @@ TEST_F(Systemops, RightEndLeftOfTheMusicSqueezesIt)
         EXPECT_LT(a.objects[k - 1].x, a.objects[k].x) << k;
         EXPECT_LT(a.objects[k].x, before.objects[k].x) << k;
     }
-    EXPECT_LE(objectrightx(thescore, 1, a.nobj, false), 600);
+    EXPECT_LE(objectrightx(score, 1, a.nobj, false), 600);
     EXPECT_LT(b.objects[2].x, 600);   // the other stave follows the same columns
     EXPECT_GT(b.objects[2].x, a.objects[4].x);
     EXPECT_LT(b.objects[2].x, a.objects[5].x);
 
     // Too little room: refused with a message, nothing moves.
     const int16_t barline = a.objects[a.nobj].x;
-    thesession.cursorx = 40;
-    EXPECT_FALSE(setsystemleft(thescore, thesession, 1, thesession.cursorx, 2));
+    session.cursorx = 40;
+    EXPECT_FALSE(setsystemleft(score, session, 1, session.cursorx, 2));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Moving system right");
     EXPECT_EQ(links.messages[0].text, "The system is too full to compress this much. The musical objects would overlap.");
@@ -179,15 +179,15 @@ TEST_F(Systemops, BlockTargetBetweenSystems)
     blockfirststave = 1;
     blocklaststave = 2;
     targetfirststave = 2;
-    moveblocktargetsystem(thescore, -1);
+    moveblocktargetsystem(score, -1);
     EXPECT_EQ(hooks.shifted, -1);
     hooks.shifted = 0;
-    moveblocktargetsystem(thescore, 1);   // stave 4 + one more runs past the last stave
+    moveblocktargetsystem(score, 1);   // stave 4 + one more runs past the last stave
     EXPECT_EQ(hooks.shifted, 0);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Cannot fit block into target system.");
     targetfirststave = 1;
-    moveblocktargetsystem(thescore, 1);
+    moveblocktargetsystem(score, 1);
     EXPECT_EQ(hooks.shifted, 2);
     installsystemhooks(nullptr);
 }
@@ -216,16 +216,16 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
     uint16_t first = 0, last = 0;
     bool any = false;
     uint32_t kinds = 0;
-    selectinrectangle(thescore, thesession, 200, st.sy + 50, 90, st.sy - 50, first, last, any, kinds);
+    selectinrectangle(score, session, 200, st.sy + 50, 90, st.sy - 50, first, last, any, kinds);
     ASSERT_TRUE(any);
-    EXPECT_EQ(sv::thesession.selectioncount, 3);   // head, piece, barline; neither curve anchor
+    EXPECT_EQ(session.selectioncount, 3);   // head, piece, barline; neither curve anchor
     EXPECT_EQ(kinds, (1u << okfulltext) | (1u << okbarline));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 1);
 
     blockfirststave = blocklaststave = 1;
     links.answers.push_back(mrno);
-    deleteblock(thescore, thesession);
+    deleteblock(score, session);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Delete bar lines along with everything else?");
     int barlines = 0, texts = 0;
@@ -236,7 +236,7 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
     EXPECT_EQ(barlines, 1);
     EXPECT_EQ(texts, 0);
 
-    selectinrectangle(thescore, thesession, 0, 0, 1, 1, first, last, any, kinds);
+    selectinrectangle(score, session, 0, 0, 1, 1, first, last, any, kinds);
     EXPECT_FALSE(any);
     EXPECT_EQ(first, 10000);
     EXPECT_EQ(last, 1);

@@ -16,10 +16,10 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        thescore.scoreoptions.platewidth = 1000;
+        score.scoreoptions.platewidth = 1000;
     }
-    static int32_t left(uint16_t s, int k) { return objectleftx(thescore, s, k, true, false); }
-    static int32_t right(uint16_t s, int k) { return objectrightx(thescore, s, k, true); }
+    static int32_t left(uint16_t s, int k) { return objectleftx(score, s, k, true, false); }
+    static int32_t right(uint16_t s, int k) { return objectrightx(score, s, k, true); }
 };
 
 TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
@@ -37,11 +37,11 @@ TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
     }
     add(a, okbarline, 600, a.sy);
     addnote(a, 700, 1);
-    ASSERT_LE(systemfullness(thescore, thesession, 1), 0.4);
-    EXPECT_EQ(tidystavestarts(thescore, thesession, 2, 2), 1);
+    ASSERT_LE(systemfullness(score, session, 1), 0.4);
+    EXPECT_EQ(tidystavestarts(score, session, 2, 2), 1);
 
     for (uint16_t s : {1, 2}) {
-        EXPECT_EQ(thescore.staves[s]->objects[1].x, 30) << "the clef 20 after the left end";
+        EXPECT_EQ(score.staves[s]->objects[1].x, 30) << "the clef 20 after the left end";
         EXPECT_EQ(left(s, 2) - right(s, 1), neatengap(2, 3, 2)) << s;
         EXPECT_EQ(left(s, 3) - right(s, 2), 21) << s;
         EXPECT_EQ(left(s, 4) - right(s, 3), 22) << s;
@@ -58,15 +58,15 @@ TEST_F(Systemstarts, KeyBeforeClefAndLyricsOffTheLeft)
     Tstaverecord &a = addstave();
     add(a, okkeysig, 20, a.sy);
     add(a, okclef, 40, a.sy);
-    EXPECT_EQ(placeopeningkeysig(thescore, thesession, 1), -1);
+    EXPECT_EQ(placeopeningkeysig(score, session, 1), -1);
     EXPECT_EQ(a.objects[1].x, 20);
 
     Tobjectrecord &lyric = add(a, okfulltext, 5, a.sy + 40);
     lyric.ttyp = 1;
     links.answers = {mrno, mryes};
-    EXPECT_FALSE(checkleftlyrics(thescore, 1, true));
+    EXPECT_FALSE(checkleftlyrics(score, 1, true));
     EXPECT_EQ(lyric.ttyp, 1);
-    EXPECT_TRUE(checkleftlyrics(thescore, 1, true));
+    EXPECT_TRUE(checkleftlyrics(score, 1, true));
     EXPECT_EQ(lyric.ttyp, 0);
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text.substr(0, 44), "On stave 1, off the left of the stave, 1 ite");
@@ -81,7 +81,7 @@ TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
     for (const auto &[type, moves] : cases) {
         SCOPED_TRACE("text type " + std::to_string(type));
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave();
         add(a, okclef, 45, a.sy);
         add(a, okkeysig, 110, a.sy).keysig.ks = 2;
@@ -90,7 +90,7 @@ TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
         addnote(a, 320, 0);
         add(a, okbarline, 600, a.sy);
         addnote(a, 700, 1);
-        ASSERT_EQ(tidystavestarts(thescore, thesession, 1, 1), 1);
+        ASSERT_EQ(tidystavestarts(score, session, 1, 1), 1);
         EXPECT_LT(a.objects[4].x, 320) << "the music moved up";
         if (moves) {
             EXPECT_LT(a.objects[3].x, a.objects[4].x) << "still before its note";
@@ -110,7 +110,7 @@ TEST_F(Systemstarts, AKeyChangeAfterTheFirstNoteStays)
     add(a, okkeysig, 260, a.sy).keysig.ks = -1;
     addnote(a, 300, 0);
     add(a, okbarline, 600, a.sy);
-    EXPECT_EQ(placeopeningkeysig(thescore, thesession, 1), 0);
+    EXPECT_EQ(placeopeningkeysig(score, session, 1), 0);
     EXPECT_EQ(a.objects[2].x, 70) << "the opening key 30 after the clef";
     EXPECT_EQ(a.objects[4].x, 260);
     EXPECT_EQ(a.objects[4].keysig.ks, -1);
@@ -124,7 +124,7 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
     for (const uint8_t first : {okbarline, oknote}) {
         SCOPED_TRACE(first == okbarline ? "a barline first" : "a note first");
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave(true);
         Tstaverecord &b = addstave();
         for (Tstaverecord *r : {&a, &b}) {
@@ -137,9 +137,9 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
             for (int n = 0; n < 12; ++n) addnote(*r, 70 + n * 60, n % 5);
         }
         add(a, okbarline, 790, a.sy);
-        ASSERT_EQ(tidystavestarts(thescore, thesession, 1, 1), 1);
+        ASSERT_EQ(tidystavestarts(score, session, 1, 1), 1);
         for (uint16_t s : {1, 2}) {
-            const Tstaverecord &r = *thescore.staves[s];
+            const Tstaverecord &r = *score.staves[s];
             std::map<uint8_t, int32_t> at;  // the first x of each kind
             for (int k = 1; k <= r.nobj; ++k) {
                 const uint8_t kind = r.objects[k].typ == oknote ? okbarline : r.objects[k].typ;

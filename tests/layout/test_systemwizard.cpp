@@ -56,7 +56,7 @@ struct Wizardhooks : Tsyswizardhooks {
     static std::string names()
     {
         std::string v;
-        for (int s = 1; s <= thescore.stavecount; ++s) v += " " + thescore.staves[s]->sname.str();
+        for (int s = 1; s <= score.stavecount; ++s) v += " " + score.staves[s]->sname.str();
         return v;
     }
 };
@@ -114,13 +114,13 @@ protected:
     static std::vector<std::string> names()
     {
         std::vector<std::string> v;
-        for (int s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->sname.str());
+        for (int s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->sname.str());
         return v;
     }
     static std::vector<bool> joins()
     {
         std::vector<bool> v;
-        for (int s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->join);
+        for (int s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->join);
         return v;
     }
     Wizardhooks hooks;
@@ -140,12 +140,12 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
         f.outputchoice = woappend;
     };
     links.window = false; // no repagination
-    const bool journal = thedocument.journal.enabled;
-    runsystemwizard(thescore, sv::thesession, 0);
+    const bool journal = doc.journal.enabled;
+    runsystemwizard(score, session, 0);
     EXPECT_TRUE(hooks.newscore);
     EXPECT_EQ(hooks.startwith, wsemptysystem);
-    ASSERT_EQ(thescore.stavecount, 2);
-    const Tstaverecord &a = *thescore.staves[1], &b = *thescore.staves[2];
+    ASSERT_EQ(score.stavecount, 2);
+    const Tstaverecord &a = *score.staves[1], &b = *score.staves[2];
     EXPECT_EQ(a.sy, 25);
     EXPECT_EQ(a.minx, 25);
     EXPECT_EQ(a.maxx, 770);
@@ -158,26 +158,26 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
     ASSERT_EQ(a.nobj, 1);
     EXPECT_EQ(a.objects[1].typ, okclef);
     EXPECT_EQ(a.objects[1].x, 45);
-    EXPECT_EQ(firstclef(thescore, 2).clef, 1);
-    EXPECT_EQ(thedocument.journal.enabled, journal);
-    EXPECT_FALSE(editopen(thedocument));
+    EXPECT_EQ(firstclef(score, 2).clef, 1);
+    EXPECT_EQ(doc.journal.enabled, journal);
+    EXPECT_FALSE(editopen(doc));
     EXPECT_EQ(syswizform, nullptr);
 }
 
 TEST_F(Systemwizard, AppendCopiesTheGapsOfALastSystemOfTheSameSize)
 {
     systems({3});
-    thescore.staves[2]->sy = 160;
-    thescore.staves[3]->sy = 250;
+    score.staves[2]->sy = 160;
+    score.staves[3]->sy = 250;
     form({wizstave("A"), wizstave("B", 4), wizstave("C")});
-    applysystemwizard(thescore, sv::thesession, false);
-    ASSERT_EQ(thescore.stavecount, 6);
-    EXPECT_EQ(thescore.staves[4]->sy, thescore.staves[3]->maxy + 30);
-    EXPECT_EQ(thescore.staves[5]->sy - thescore.staves[4]->sy, 60);
-    EXPECT_EQ(thescore.staves[6]->sy - thescore.staves[5]->sy, 90);
+    applysystemwizard(score, session, false);
+    ASSERT_EQ(score.stavecount, 6);
+    EXPECT_EQ(score.staves[4]->sy, score.staves[3]->maxy + 30);
+    EXPECT_EQ(score.staves[5]->sy - score.staves[4]->sy, 60);
+    EXPECT_EQ(score.staves[6]->sy - score.staves[5]->sy, 90);
     EXPECT_EQ(joins(), (std::vector<bool>{true, true, false, true, true, false}));
-    EXPECT_EQ(thescore.staves[5]->nobj, 0) << "clef code 4 adds no clef";
-    EXPECT_EQ(thescore.staves[4]->minx, thescore.staves[3]->minx);
+    EXPECT_EQ(score.staves[5]->nobj, 0) << "clef code 4 adds no clef";
+    EXPECT_EQ(score.staves[4]->minx, score.staves[3]->minx);
 }
 
 TEST_F(Systemwizard, ReconcileClefAsksOnlyWhenTheOpeningClefDiffers)
@@ -203,10 +203,10 @@ TEST_F(Systemwizard, ReconcileClefAsksOnlyWhenTheOpeningClefDiffers)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         links.messages.clear();
         systems({1}, {"Flute"});
-        Tstaverecord &st = *thescore.staves[1];
+        Tstaverecord &st = *score.staves[1];
         st.objects[1].clef.clef = c.have;
         st.objects[1].clef.dn8 = c.havedn8;
         links.answers = {c.answer};
@@ -236,31 +236,31 @@ TEST_F(Systemwizard, ReconcileClefStopsAtTheMusic)
 TEST_F(Systemwizard, ReplacingWithTheSameSizeUpdatesStavesOneForOne)
 {
     systems({2, 2}, {"S", "A", "T", "B"});
-    sv::thesession.currentstave = 3;
+    session.currentstave = 3;
     Twizardstave tenor = wizstave("Tenor", 0);
     tenor.clefoctave = true;
     tenor.transposition = -12;
     form({tenor, wizstave("Bass", 1)});
     links.answers = {mryes, mryes};
-    EXPECT_EQ(applywizardtosystem(thescore, thesession, 3), 1);
+    EXPECT_EQ(applywizardtosystem(score, session, 3), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"S", "A", "Tenor", "Bass"}));
-    EXPECT_EQ(thescore.staves[3]->xpose, -12);
-    EXPECT_TRUE(firstclef(thescore, 3).dn8);
-    EXPECT_EQ(firstclef(thescore, 4).clef, 1);
-    EXPECT_EQ(firstclef(thescore, 2).clef, 0) << "the other system is left alone";
+    EXPECT_EQ(score.staves[3]->xpose, -12);
+    EXPECT_TRUE(firstclef(score, 3).dn8);
+    EXPECT_EQ(firstclef(score, 4).clef, 1);
+    EXPECT_EQ(firstclef(score, 2).clef, 0) << "the other system is left alone";
 }
 
 TEST_F(Systemwizard, OneMoreWizardStaveInsertsTheMissingNameInPlace)
 {
     systems({2, 2}, {"Flute", "Cello", "Flute", "Cello"});
-    sv::thesession.currentstave = 3;
+    session.currentstave = 3;
     form({wizstave("Flute"), wizstave("Oboe"), wizstave("Cello", 1)});
     links.answers = {mryes};
-    EXPECT_EQ(applywizardtosystem(thescore, thesession, 3), 2);
+    EXPECT_EQ(applywizardtosystem(score, session, 3), 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "Cello", "Flute", "Oboe", "Cello"}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, false, true, true, false}));
-    EXPECT_EQ(systemstavecount(thescore, 3), 3);
-    EXPECT_EQ(firstclef(thescore, 5).clef, 1);
+    EXPECT_EQ(systemstavecount(score, 3), 3);
+    EXPECT_EQ(firstclef(score, 5).clef, 1);
 }
 
 TEST_F(Systemwizard, MoreWizardStavesWithUnnamedStavesAskBeforeOverwriting)
@@ -268,12 +268,12 @@ TEST_F(Systemwizard, MoreWizardStavesWithUnnamedStavesAskBeforeOverwriting)
     for (int answer : {mrno, mryes}) {
         SCOPED_TRACE(answer);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         links.messages.clear();
         systems({2}, {"Horn", ""});
         form({wizstave("Violin"), wizstave("Viola"), wizstave("Cello")});
         links.answers = {answer, mryes, mryes};
-        const int r = applywizardtosystem(thescore, sv::thesession, 1);
+        const int r = applywizardtosystem(score, session, 1);
         ASSERT_FALSE(links.messages.empty());
         EXPECT_EQ(links.messages[0].heading, "System construction wizard");
         EXPECT_NE(links.messages[0].text.find("(ie \"Horn\", \"<no name>\")"), std::string::npos);
@@ -292,7 +292,7 @@ TEST_F(Systemwizard, FewerWizardStavesDeleteTheUnnamedOnes)
 {
     systems({3}, {"Flute", "Oboe", "Horn"});
     form({wizstave("horn "), wizstave("Flute")});
-    EXPECT_EQ(applywizardtosystem(thescore, sv::thesession, 1), 2);
+    EXPECT_EQ(applywizardtosystem(score, session, 1), 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "horn "}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, false}));
 }
@@ -301,8 +301,8 @@ TEST_F(Systemwizard, FewerWizardStavesWithNoNameInCommonChangeNothing)
 {
     systems({3}, {"Flute", "Oboe", "Horn"});
     form({wizstave("Harp")});
-    EXPECT_EQ(applywizardtosystem(thescore, sv::thesession, 1), 0);
-    EXPECT_EQ(thescore.stavecount, 3);
+    EXPECT_EQ(applywizardtosystem(score, session, 1), 0);
+    EXPECT_EQ(score.stavecount, 3);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "No changes can be made because there are no stave names in the selected stave which have the same "
@@ -312,25 +312,25 @@ TEST_F(Systemwizard, FewerWizardStavesWithNoNameInCommonChangeNothing)
 TEST_F(Systemwizard, UniformSystemSize)
 {
     systems({2, 2, 3, 2});
-    EXPECT_EQ(uniformsystemsize(thescore, 1, 4), 2);
-    EXPECT_EQ(uniformsystemsize(thescore, 1, 5), 0);
-    EXPECT_EQ(uniformsystemsize(thescore, 5, 7), 3);
-    EXPECT_EQ(uniformsystemsize(thescore, 8, 9), 2);
+    EXPECT_EQ(uniformsystemsize(score, 1, 4), 2);
+    EXPECT_EQ(uniformsystemsize(score, 1, 5), 0);
+    EXPECT_EQ(uniformsystemsize(score, 5, 7), 3);
+    EXPECT_EQ(uniformsystemsize(score, 8, 9), 2);
 }
 
 TEST_F(Systemwizard, ReplaceAllRefusesSystemsOfDifferentSizes)
 {
     systems({2, 3}, {"A", "B", "A", "B", "C"});
-    sv::thesession.currentstave = 1;
+    session.currentstave = 1;
     TSysWizform &f = form({wizstave("A"), wizstave("B")});
-    EXPECT_EQ(replaceallsystems(thescore, thesession, thesession.currentstave), 0);
-    EXPECT_EQ(thescore.stavecount, 5);
+    EXPECT_EQ(replaceallsystems(score, session, session.currentstave), 0);
+    EXPECT_EQ(score.stavecount, 5);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find("You may find the command Stave>Insert missing Staves useful first."),
               std::string::npos);
     f.setstavename(1, "Alto");
     links.messages.clear();
-    EXPECT_EQ(replaceallsystems(thescore, thesession, thesession.currentstave), 0);
+    EXPECT_EQ(replaceallsystems(score, session, session.currentstave), 0);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find("You changed one or more of the stave names"), std::string::npos);
 }
@@ -345,78 +345,78 @@ TEST_F(Systemwizard, ReplaceAllFromThisPointOnOrFromTheStart)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         systems({2, 2, 2});
-        sv::thesession.currentstave = 3;
+        session.currentstave = 3;
         Twizardstave w = wizstave("");
         w.linecount = 1;
         form({w, w});
         links.answers = {c.answer, mryes, mryes, mryes, mryes, mryes, mryes};
-        replaceallsystems(thescore, thesession, thesession.currentstave);
+        replaceallsystems(score, session, session.currentstave);
         std::vector<uint8_t> lines;
-        for (int s = 1; s <= thescore.stavecount; ++s) lines.push_back(thescore.staves[s]->lines);
+        for (int s = 1; s <= score.stavecount; ++s) lines.push_back(score.staves[s]->lines);
         EXPECT_EQ(lines, c.lines);
     }
 }
 
 TEST_F(Systemwizard, RunFillsTheFormFromTheSystemAndIsOneUndoStep)
 {
-    resetundo(thedocument);
-    thedocument.journal.levels = 20;
-    undoopen(thedocument.journal);
+    resetundo(doc);
+    doc.journal.levels = 20;
+    undoopen(doc.journal);
     systems({2, 2}, {"Flute", "Cello", "Flute", "Cello"});
-    thescore.staves[4]->objects[1].clef.clef = 1;
-    thescore.staves[4]->midiU = 43;
-    sv::thesession.currentstave = 4;
+    score.staves[4]->objects[1].clef.clef = 1;
+    score.staves[4]->midiU = 43;
+    session.currentstave = 4;
     hooks.user = [](TSysWizform &f) {
         f.setstavename(2, "Cello");
         f.setclef(2, 2, false);
         f.outputchoice = woreplace;
     };
     links.answers = {mryes};
-    runsystemwizard(thescore, thesession, 4);
+    runsystemwizard(score, session, 4);
     ASSERT_EQ(hooks.shown.size(), 2u);
     EXPECT_EQ(hooks.shown[1].name, "Cello");
     EXPECT_EQ(hooks.shown[1].clef, 1);
     EXPECT_EQ(hooks.shown[1].instrumentup, 43);
     EXPECT_EQ(hooks.startwith, wscurrentsystem);
     EXPECT_FALSE(hooks.newscore);
-    EXPECT_EQ(firstclef(thescore, 4).clef, 2);
-    EXPECT_TRUE(scoremodified(thedocument));
-    undolaststep(thedocument);
-    EXPECT_EQ(firstclef(thescore, 4).clef, 1);
-    EXPECT_EQ(thescore.stavecount, 4);
-    resetundo(thedocument);
+    EXPECT_EQ(firstclef(score, 4).clef, 2);
+    EXPECT_TRUE(scoremodified(doc));
+    undolaststep(doc);
+    EXPECT_EQ(firstclef(score, 4).clef, 1);
+    EXPECT_EQ(score.stavecount, 4);
+    resetundo(doc);
 }
 
 TEST_F(Systemwizard, SavingTheSystemLeavesTheScoreAsItWas)
 {
     systems({2}, {"Horn", "Tuba"});
-    thescore.staves[2]->maxy = 500;
+    score.staves[2]->maxy = 500;
     const std::vector<std::string> before = names();
-    const Tstaverecord stave2 = *thescore.staves[2];
+    const Tstaverecord stave2 = *score.staves[2];
     for (bool istemplate : {true, false}) {
         hooks.user = [istemplate](TSysWizform &f) {
             f.setstavecount(1);
             f.setwizardstave(1, wizstave("Harp"));
             f.outputchoice = istemplate ? wotemplate : woscorefile;
         };
-        runsystemwizard(thescore, sv::thesession, 1);
+        runsystemwizard(score, session, 1);
     }
     EXPECT_EQ(hooks.saved, (std::vector<std::string>{"template 3 Horn Tuba Harp", "score 3-3 Horn Tuba Harp"}));
     EXPECT_EQ(names(), before);
-    EXPECT_TRUE(svtest::stavebytes(stave2) == svtest::stavebytes(*thescore.staves[2]));
+    EXPECT_TRUE(svtest::stavebytes(stave2) == svtest::stavebytes(*score.staves[2]));
     EXPECT_TRUE(links.modified.empty());
 }
 
 TEST_F(Systemwizard, CancelChangesNothing)
 {
     systems({2}, {"Horn", "Tuba"});
-    const Tstaverecord stave1 = *thescore.staves[1];
+    const Tstaverecord stave1 = *score.staves[1];
     hooks.user = [](TSysWizform &f) { f.setstavecount(0); };
-    runsystemwizard(thescore, sv::thesession, 1);
-    EXPECT_EQ(thescore.stavecount, 2);
-    EXPECT_TRUE(svtest::stavebytes(stave1) == svtest::stavebytes(*thescore.staves[1]));
+    runsystemwizard(score, session, 1);
+    EXPECT_EQ(score.stavecount, 2);
+    EXPECT_TRUE(svtest::stavebytes(stave1) == svtest::stavebytes(*score.staves[1]));
     EXPECT_TRUE(links.modified.empty());
 }
 
@@ -443,20 +443,20 @@ TEST_F(Systemwizard, ReplaceAllGivesEveryNewStaveItsOwnPlaceInItsSystem)
     };
     for (const auto &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         systems(c.sizes, c.names);
-        sv::thesession.currentstave = 1;
+        session.currentstave = 1;
         std::vector<Twizardstave> list;
         for (const std::string &name : c.wizard) list.push_back(wizstave(name, clefnone)); // nothing to draw yet
         form(list);
         links.answers = {mryes, mryes};
-        EXPECT_EQ(replaceallsystems(thescore, thesession, thesession.currentstave), 2) << c.what;
+        EXPECT_EQ(replaceallsystems(score, session, session.currentstave), 2) << c.what;
         EXPECT_EQ(names(), c.after) << c.what;
         EXPECT_EQ(joins(), c.joins) << c.what;
-        for (int s = 1; s <= thescore.stavecount; ++s) {
-            const Tstaverecord &r = *thescore.staves[s];
+        for (int s = 1; s <= score.stavecount; ++s) {
+            const Tstaverecord &r = *score.staves[s];
             EXPECT_TRUE(r.miny < r.sy && r.sy < r.maxy) << c.what << ": stave " << s << " about its own line";
-            if (s > 1) EXPECT_GT(r.miny, thescore.staves[s - 1]->sy) << c.what << ": stave " << s << " below stave " << s - 1;
+            if (s > 1) EXPECT_GT(r.miny, score.staves[s - 1]->sy) << c.what << ": stave " << s << " below stave " << s - 1;
         }
     }
 }

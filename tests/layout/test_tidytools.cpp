@@ -30,13 +30,13 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo(thedocument);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         ScoreTest::TearDown();
     }
     static Tobjectrecord &accidental(Tstaverecord &st, int x, int p, int8_t type, bool bracketed = false)
@@ -73,7 +73,7 @@ protected:
             n += st.objects[k].typ == kind && (symbol < 0 || st.objects[k].sy == symbol);
         return n;
     }
-    static std::vector<std::string> savedstaves() { return svtest::savedstaves(); }
+    static std::vector<std::string> savedstaves(score) { return svtest::savedstaves(score); }
     // Systems of the given sizes on one page, staves 40 apart, systems 40
     // apart below that.
     void systems(std::initializer_list<int> sizes)
@@ -172,44 +172,44 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
     };
     // The pitch of each note, as playback reads them.
     const auto pitches = [] {
-        computestavepitches(thescore, thesession, 1, false);
+        computestavepitches(score, session, 1, false);
         std::vector<float> v;
-        for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
-            if (thescore.staves[1]->objects[k].typ == oknote) v.push_back(thescore.staves[1]->objects[k].note.m);
+        for (int k = 1; k <= score.staves[1]->nobj; ++k)
+            if (score.staves[1]->objects[k].typ == oknote) v.push_back(score.staves[1]->objects[k].note.m);
         return v;
     };
     // Notes that play a grace before them.
     const auto gracesheard = [] {
-        Tplaystaves live(thescore, thesession);
+        Tplaystaves live(score, session);
         linkornaments(live, 1, 0);
         int n = 0;
-        for (int k = 1; k <= thescore.staves[1]->nobj; ++k) n += live.ornamentlink(1, k) != 0;
+        for (int k = 1; k <= score.staves[1]->nobj; ++k) n += live.ornamentlink(1, k) != 0;
         return n;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero(thescore);
-        resetundo(thedocument);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        createstavezero(score);
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         Tstaverecord &st = addstave();
         c.build(st);
-        const std::vector<std::string> before = savedstaves();
+        const std::vector<std::string> before = savedstaves(score);
         const int heard = gracesheard();
         const std::vector<float> played = pitches();
-        EXPECT_EQ(removeredundantaccidentals(thescore, thesession, 1), c.removed);
-        EXPECT_EQ(count(*thescore.staves[1], okaccidental), c.accidentalsleft);
+        EXPECT_EQ(removeredundantaccidentals(score, session, 1), c.removed);
+        EXPECT_EQ(count(*score.staves[1], okaccidental), c.accidentalsleft);
         EXPECT_EQ(gracesheard(), heard);
         EXPECT_EQ(pitches(), played);
         // Every note's link names an accidental or nothing.
-        for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
-            const Tobjectrecord &o = thescore.staves[1]->objects[k];
-            if (o.typ == oknote && o.note.nalink) EXPECT_EQ(thescore.staves[1]->objects[o.note.nalink].typ, okaccidental);
+        for (int k = 1; k <= score.staves[1]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[1]->objects[k];
+            if (o.typ == oknote && o.note.nalink) EXPECT_EQ(score.staves[1]->objects[o.note.nalink].typ, okaccidental);
         }
         if (c.removed) {
-            undolaststep(thedocument);
-            EXPECT_EQ(savedstaves(), before) << "one undo step takes the pass back";
+            undolaststep(doc);
+            EXPECT_EQ(savedstaves(score), before) << "one undo step takes the pass back";
         }
     }
 }
@@ -223,11 +223,11 @@ TEST_F(Tidytools, ALowerStaveReadsTheBarsOfItsSystemAndKeepsItsOwnObjects)
     sharpnote(low, 200, 2);
     sharpnote(low, 300, 2);
     add(low, oktempo, 120, low.sy - 40);
-    EXPECT_EQ(removeredundantaccidentals(thescore, thesession, 2), 1) << "only the one in the second bar repeats";
-    EXPECT_EQ(count(*thescore.staves[2], okaccidental), 2);
-    EXPECT_EQ(count(*thescore.staves[2], okbarline), 0);
-    EXPECT_EQ(count(*thescore.staves[2], oktempo), 1);
-    EXPECT_EQ(count(*thescore.staves[1], okbarline), 1);
+    EXPECT_EQ(removeredundantaccidentals(score, session, 2), 1) << "only the one in the second bar repeats";
+    EXPECT_EQ(count(*score.staves[2], okaccidental), 2);
+    EXPECT_EQ(count(*score.staves[2], okbarline), 0);
+    EXPECT_EQ(count(*score.staves[2], oktempo), 1);
+    EXPECT_EQ(count(*score.staves[1], okbarline), 1);
 }
 
 TEST_F(Tidytools, HyphensBetweenSyllablesAreSpreadEvenly)
@@ -239,23 +239,23 @@ TEST_F(Tidytools, HyphensBetweenSyllablesAreSpreadEvenly)
     lyric(st, 175, "-");
     lyric(st, 400, "ri");
     lyric(st, 450, "a");
-    const int moved = tidylyrichyphens(thescore, thesession, 1, 1);
+    const int moved = tidylyrichyphens(score, session, 1, 1);
     std::vector<int> xs;
     int32_t sylend = 0, nextx = 0;
     for (int k = 1; k <= st.nobj; ++k) {
         const Tobjectrecord &o = st.objects[k];
         if (o.ftext.fstr.view() == "-") xs.push_back(o.x);
         if (o.ftext.fstr.view() == "Glo")
-            sylend = o.x + musictextwidth(scorefontfont(thescore.scorefonts[o.ftext.ffnt]), "Glo");
+            sylend = o.x + musictextwidth(scorefontfont(score.scorefonts[o.ftext.ffnt]), "Glo");
         if (o.ftext.fstr.view() == "ri") nextx = o.x;
     }
     ASSERT_EQ(xs.size(), 3u) << "a run of dashes became one hyphen";
-    const int w = musictextwidth(scorefontfont(thescore.scorefonts[0]), "-");
+    const int w = musictextwidth(scorefontfont(score.scorefonts[0]), "-");
     const int gap = (nextx - sylend - 3 * w) / 4;
     EXPECT_GT(gap, 0);
     EXPECT_EQ(xs, (std::vector<int>{sylend + gap, sylend + 2 * gap + w, sylend + 3 * gap + 2 * w}));
     EXPECT_EQ(moved, 3);
-    EXPECT_EQ(tidylyrichyphens(thescore, thesession, 1, 1), 0) << "spread hyphens stay";
+    EXPECT_EQ(tidylyrichyphens(score, session, 1, 1), 0) << "spread hyphens stay";
 }
 
 TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
@@ -267,20 +267,20 @@ TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
     for (const Case &c : {Case{{4, 4}, 1}, Case{{3, 3}, 0}, Case{{4, 3}, 0}, Case{{5, 4, 4}, 2}}) {
         SCOPED_TRACE(c.placed);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         systems(c.sizes);
-        EXPECT_EQ(placesystemseparators(thescore, thesession, 1, thescore.stavecount, false), c.placed);
+        EXPECT_EQ(placesystemseparators(score, session, 1, score.stavecount, false), c.placed);
         int found = 0;
-        for (int s = 1; s <= thescore.stavecount; ++s) found += count(*thescore.staves[s], oksymbol, separatorsymbol);
+        for (int s = 1; s <= score.stavecount; ++s) found += count(*score.staves[s], oksymbol, separatorsymbol);
         EXPECT_EQ(found, c.placed);
         if (c.placed) {
-            const Tstaverecord &a = *thescore.staves[*c.sizes.begin()], &b = *thescore.staves[*c.sizes.begin() + 1];
+            const Tstaverecord &a = *score.staves[*c.sizes.begin()], &b = *score.staves[*c.sizes.begin() + 1];
             ASSERT_EQ(a.nobj, 1);
             EXPECT_EQ(a.objects[1].y, (a.sy + b.sy) / 2 + symbolboxes[separatorsymbol].top - 31);
             EXPECT_EQ(a.objects[1].x, a.minx);
         }
         // Placed again, the old ones go first.
-        EXPECT_EQ(placesystemseparators(thescore, thesession, 1, thescore.stavecount, false), c.placed);
+        EXPECT_EQ(placesystemseparators(score, session, 1, score.stavecount, false), c.placed);
     }
 }
 
@@ -289,49 +289,49 @@ TEST_F(Tidytools, KeptSeparatorsReturnWhereTheyWere)
     systems({2, 2, 2});
     // One below the first system (on its last stave) and one in the older
     // form above the third system's first stave.
-    add(*thescore.staves[2], oksymbol, 20, thescore.staves[2]->sy + 30).sy = separatorsymbol;
-    add(*thescore.staves[5], oksymbol, 20, thescore.staves[5]->sy - 30).sy = oldseparatorsymbol;
-    add(*thescore.staves[5], oksymbol, 200, thescore.staves[5]->sy - 30).sy = oldseparatorsymbol; // too far right
-    EXPECT_EQ(placesystemseparators(thescore, thesession, 1, 6, true), 2);
-    EXPECT_EQ(count(*thescore.staves[2], oksymbol, separatorsymbol), 1);
-    EXPECT_EQ(count(*thescore.staves[4], oksymbol, separatorsymbol), 1);
-    EXPECT_EQ(count(*thescore.staves[5], oksymbol, oldseparatorsymbol), 1);
+    add(*score.staves[2], oksymbol, 20, score.staves[2]->sy + 30).sy = separatorsymbol;
+    add(*score.staves[5], oksymbol, 20, score.staves[5]->sy - 30).sy = oldseparatorsymbol;
+    add(*score.staves[5], oksymbol, 200, score.staves[5]->sy - 30).sy = oldseparatorsymbol; // too far right
+    EXPECT_EQ(placesystemseparators(score, session, 1, 6, true), 2);
+    EXPECT_EQ(count(*score.staves[2], oksymbol, separatorsymbol), 1);
+    EXPECT_EQ(count(*score.staves[4], oksymbol, separatorsymbol), 1);
+    EXPECT_EQ(count(*score.staves[5], oksymbol, oldseparatorsymbol), 1);
 }
 
 TEST_F(Tidytools, SystemsSpreadEvenlyDownThePage)
 {
-    thescore.pagesetup.height = 11;
-    thescore.pagesetup.topm = thescore.pagesetup.botm = 0.5;
-    thescore.pagesetup.headm = thescore.pagesetup.footm = 0;
-    setstavescale(thescore, 0.25);
+    score.pagesetup.height = 11;
+    score.pagesetup.topm = score.pagesetup.botm = 0.5;
+    score.pagesetup.headm = score.pagesetup.footm = 0;
+    setstavescale(score, 0.25);
     systems({2, 1, 2});
-    EXPECT_EQ(spacesystemsevenly(thescore, thesession, 1, 5), 1);
-    const int32_t height = pageimageheight(thescore);
-    const int32_t b1 = thescore.staves[2]->maxy, t2 = thescore.staves[3]->miny, b2 = thescore.staves[3]->maxy, t3 = thescore.staves[4]->miny;
-    const int32_t step = (height - b1 - (b2 - t2) - (thescore.staves[5]->maxy - t3)) / 3;
+    EXPECT_EQ(spacesystemsevenly(score, session, 1, 5), 1);
+    const int32_t height = pageimageheight(score);
+    const int32_t b1 = score.staves[2]->maxy, t2 = score.staves[3]->miny, b2 = score.staves[3]->maxy, t3 = score.staves[4]->miny;
+    const int32_t step = (height - b1 - (b2 - t2) - (score.staves[5]->maxy - t3)) / 3;
     EXPECT_EQ(t2 - b1, step);
     EXPECT_EQ(t3 - b2, step);
-    EXPECT_EQ(thescore.staves[5]->sy - thescore.staves[4]->sy, 40) << "a system keeps its inner spacing";
+    EXPECT_EQ(score.staves[5]->sy - score.staves[4]->sy, 40) << "a system keeps its inner spacing";
 }
 
 TEST_F(Tidytools, UniformInternalLookFollowsTheModelSystem)
 {
     systems({3, 3});
-    thescore.staves[2]->sy += 10;
-    thescore.staves[2]->miny += 10;
-    thescore.staves[2]->maxy += 10;
-    thescore.staves[3]->sy += 30;
-    thescore.staves[3]->miny += 30;
-    thescore.staves[3]->maxy += 30;
+    score.staves[2]->sy += 10;
+    score.staves[2]->miny += 10;
+    score.staves[2]->maxy += 10;
+    score.staves[3]->sy += 30;
+    score.staves[3]->miny += 30;
+    score.staves[3]->maxy += 30;
     links.answers = {mryes};
-    EXPECT_EQ(uniformsysteminternallook(thescore, 1, 6, 1), 4);
-    EXPECT_EQ(thescore.staves[5]->sy - thescore.staves[4]->sy, thescore.staves[2]->sy - thescore.staves[1]->sy);
-    EXPECT_EQ(thescore.staves[6]->sy - thescore.staves[5]->sy, thescore.staves[3]->sy - thescore.staves[2]->sy);
+    EXPECT_EQ(uniformsysteminternallook(score, 1, 6, 1), 4);
+    EXPECT_EQ(score.staves[5]->sy - score.staves[4]->sy, score.staves[2]->sy - score.staves[1]->sy);
+    EXPECT_EQ(score.staves[6]->sy - score.staves[5]->sy, score.staves[3]->sy - score.staves[2]->sy);
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[1].text, "4 staves moved");
     links.answers = {mrno};
     links.messages.clear();
-    EXPECT_EQ(uniformsysteminternallook(thescore, 1, 6, 1), 0);
+    EXPECT_EQ(uniformsysteminternallook(score, 1, 6, 1), 0);
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[1].text, "Not yet implemented");
 }
@@ -339,16 +339,16 @@ TEST_F(Tidytools, UniformInternalLookFollowsTheModelSystem)
 TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
 {
     systems({2, 2});
-    sharpnote(*thescore.staves[1], 100, 2);
-    sharpnote(*thescore.staves[1], 200, 2);
-    sharpnote(*thescore.staves[2], 100, 1);
-    lyric(*thescore.staves[3], 100, "la");
-    lyric(*thescore.staves[3], 120, "-");
-    lyric(*thescore.staves[3], 300, "la");
-    addnote(*thescore.staves[4], 100, 0);
-    const std::vector<std::string> before = savedstaves();
-    EXPECT_EQ(tidyscore(thescore, thesession, 1, thescore.stavecount), 2);
-    const std::vector<std::string> after = savedstaves();
+    sharpnote(*score.staves[1], 100, 2);
+    sharpnote(*score.staves[1], 200, 2);
+    sharpnote(*score.staves[2], 100, 1);
+    lyric(*score.staves[3], 100, "la");
+    lyric(*score.staves[3], 120, "-");
+    lyric(*score.staves[3], 300, "la");
+    addnote(*score.staves[4], 100, 0);
+    const std::vector<std::string> before = savedstaves(score);
+    EXPECT_EQ(tidyscore(score, session, 1, score.stavecount), 2);
+    const std::vector<std::string> after = savedstaves(score);
     ASSERT_EQ(after.size(), before.size());
     // Block 0 is stave 0, the header stave.
     EXPECT_EQ(after[0], before[0]);
@@ -356,9 +356,9 @@ TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
     EXPECT_EQ(after[2], before[2]);
     EXPECT_NE(after[3], before[3]);
     EXPECT_EQ(after[4], before[4]);
-    undolaststep(thedocument);
-    EXPECT_EQ(savedstaves(), before);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    undolaststep(doc);
+    EXPECT_EQ(savedstaves(score), before);
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Tidytools, EmphasesOfTwoVoiceChordsGoToTheTail)
@@ -378,11 +378,11 @@ TEST_F(Tidytools, EmphasesOfTwoVoiceChordsGoToTheTail)
     single.note.s = 0;
     single.note.emp = 2;
     addnote(st, 200, 0).note.s = 0;
-    EXPECT_EQ(tidychordemphases(thescore, 1, 1), 2);
+    EXPECT_EQ(tidychordemphases(score, 1, 1), 2);
     EXPECT_EQ(st.objects[1].note.emp, 4) << "Tenuto at tail";
     EXPECT_EQ(st.objects[3].note.stac, 3) << "Staccato at tail";
     EXPECT_EQ(st.objects[4].note.emp, 2);
-    EXPECT_EQ(tidychordemphases(thescore, 1, 1), 0);
+    EXPECT_EQ(tidychordemphases(score, 1, 1), 0);
 }
 
 TEST_F(Tidytools, LyricsLeftOfTheStaveAreOfferedAnotherType)
@@ -390,7 +390,7 @@ TEST_F(Tidytools, LyricsLeftOfTheStaveAreOfferedAnotherType)
     Tstaverecord &st = addstave();
     lyric(st, st.minx - 5, "la");
     links.answers = {mryes};
-    EXPECT_TRUE(checkleftlyrics(thescore, 1, true));
+    EXPECT_TRUE(checkleftlyrics(score, 1, true));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Tidy stave left");
     EXPECT_NE(links.messages[0].text.find("On stave 1, off the left of the stave, 1 item of text has been found "

@@ -30,15 +30,15 @@ protected:
     static std::vector<int32_t> notexs(uint16_t s)
     {
         std::vector<int32_t> v;
-        const Tstaverecord &r = *thescore.staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
-            if (r.objects[k].typ == oknote && !objectisfullbarrest(thescore, r.objects[k])) v.push_back(r.objects[k].x);
+            if (r.objects[k].typ == oknote && !objectisfullbarrest(score, r.objects[k])) v.push_back(r.objects[k].x);
         return v;
     }
     static std::vector<int32_t> barlinexs(uint16_t s)
     {
         std::vector<int32_t> v;
-        const Tstaverecord &r = *thescore.staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == okbarline) v.push_back(r.objects[k].x);
         return v;
@@ -46,8 +46,8 @@ protected:
     static int fullbarrests(uint16_t s)
     {
         int n = 0;
-        const Tstaverecord &r = *thescore.staves[s];
-        for (int k = 1; k <= lastobject(r); ++k) n += objectisfullbarrest(thescore, r.objects[k]) ? 1 : 0;
+        const Tstaverecord &r = *score.staves[s];
+        for (int k = 1; k <= lastobject(r); ++k) n += objectisfullbarrest(score, r.objects[k]) ? 1 : 0;
         return n;
     }
 };
@@ -59,7 +59,7 @@ TEST_F(TimeAlign, OneStaveSystemOnlyGetsItsEmptyBarsFilled)
     note(a, 140, 2);
     add(a, okbarline, 240, a.sy);
     add(a, okbarline, 400, a.sy);
-    EXPECT_TRUE(timealign(thescore, thesession, 1, 3, 0));
+    EXPECT_TRUE(timealign(score, session, 1, 3, 0));
     EXPECT_EQ(notexs(1), (std::vector<int32_t>{60, 140}));
     EXPECT_EQ(barlinexs(1), (std::vector<int32_t>{240, 400}));
     EXPECT_EQ(fullbarrests(1), 1);
@@ -73,7 +73,7 @@ TEST_F(TimeAlign, CommonBeatsEndAtTheLeadersXAndBarlinesStay)
     add(a, okbarline, 240, a.sy);
     const int bx[] = {60, 105, 150, 195};
     for (int x : bx) note(b, x, 3);
-    EXPECT_FALSE(timealign(thescore, thesession, 1, 3, 0));
+    EXPECT_FALSE(timealign(score, session, 1, 3, 0));
     EXPECT_EQ(notexs(1), (std::vector<int32_t>{60, 80, 100, 120, 140, 160, 180, 200}));
     EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 100, 140, 180}));
     EXPECT_EQ(barlinexs(1), std::vector<int32_t>{240});
@@ -95,7 +95,7 @@ TEST_F(TimeAlign, ATimeTheLeaderLacksIsInterpolatedBetweenItsNeighbours)
     Tobjectrecord &n = note(b, 90, 3); // time 1, between the leader's 60 and 140
     n.note.nalink = 2;
     (void)acc;
-    EXPECT_FALSE(timealign(thescore, thesession, 1, 3, 0));
+    EXPECT_FALSE(timealign(score, session, 1, 3, 0));
     EXPECT_EQ(notexs(1), (std::vector<int32_t>{60, 140, 180}));
     EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 100}));
     EXPECT_EQ(gridtime(1.0), 2); // sorted in among the leader's times
@@ -113,7 +113,7 @@ TEST_F(TimeAlign, ANoteLeftOutOfTheGridWithATimeOfItsOwnStays)
     note(b, 60, 4);
     note(b, 75, 3); // time 0.5, which only playback's set holds
     b.chordobjectset[2] = true;
-    EXPECT_FALSE(timealign(thescore, thesession, 1, 3, 0));
+    EXPECT_FALSE(timealign(score, session, 1, 3, 0));
     EXPECT_EQ(gridtime(0.5), 0);
     EXPECT_EQ(notexs(2), (std::vector<int32_t>{60, 75}));
 }
@@ -134,12 +134,12 @@ TEST_F(TimeAlign, FirstNotesOfABarMeetOnlyWhenTheyDiffer)
         Tobjectrecord &acc = add(b, okaccidental, c.bx - 12, b.sy);
         note(b, c.bx, 3).note.nalink = 1;
         (void)acc;
-        EXPECT_EQ(notepositioncount(thescore, 1, 100, 300), 2);
-        EXPECT_EQ(firstnoteafter(thescore, 2, 100), c.bx);
-        alignfirstnotes(thescore, 1, 2, 100, 300);
-        EXPECT_EQ(thescore.staves[1]->objects[2].x, c.want);
-        EXPECT_EQ(thescore.staves[2]->objects[2].x, c.want);
-        EXPECT_EQ(thescore.staves[2]->objects[2].x - thescore.staves[2]->objects[1].x, 12); // the accidental keeps its distance
+        EXPECT_EQ(notepositioncount(score, 1, 100, 300), 2);
+        EXPECT_EQ(firstnoteafter(score, 2, 100), c.bx);
+        alignfirstnotes(score, 1, 2, 100, 300);
+        EXPECT_EQ(score.staves[1]->objects[2].x, c.want);
+        EXPECT_EQ(score.staves[2]->objects[2].x, c.want);
+        EXPECT_EQ(score.staves[2]->objects[2].x - score.staves[2]->objects[1].x, 12); // the accidental keeps its distance
     }
 }
 

@@ -25,9 +25,9 @@ protected:
     bool grid(uint16_t first, uint16_t last)
     {
         resettimegrid();
-        collectsystemevents(thescore, first, last, 0xFFFF, false);
+        collectsystemevents(score, first, last, 0xFFFF, false);
         aligneventtimes(first, last);
-        return computebartimes(thescore, first, last, 0);
+        return computebartimes(score, first, last, 0);
     }
     // Onset of the first timed event at x.
     double onsetat(int x) const
@@ -61,7 +61,7 @@ TEST_F(Timegrid, BarlinesFallWhereTheSignatureOrFourFourPutsThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.top << "/" << c.bottom << " bars " << c.bars.size());
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &st = addstave();
         st.pagen = 1;
         int x = 20;
@@ -77,7 +77,7 @@ TEST_F(Timegrid, BarlinesFallWhereTheSignatureOrFourFourPutsThem)
         EXPECT_EQ(grid(1, 1), c.governed);
         EXPECT_EQ(barlinetimes(), c.times);
         bool aborted = false;
-        EXPECT_EQ(checkbarlengths(thescore, thesession, 1, 1, true, aborted, false, 0xFFFF, false), 0);
+        EXPECT_EQ(checkbarlengths(score, session, 1, 1, true, aborted, false, 0xFFFF, false), 0);
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(Timegrid, LowerPartNotesTakeTheSecondRowUntilBothClocksRunOut)
     };
     for (const Note &n : notes) addnote(st, n.x, n.p, uint8_t(n.d)).note.s = uint8_t(n.stem);
     resettimegrid();
-    collectstaveevents(thescore, 1);
+    collectstaveevents(score, 1);
     for (int k = 1; k <= st.nobj; ++k) {
         SCOPED_TRACE(k);
         const Tgridmark mark = gridmark(1, k);
@@ -147,10 +147,10 @@ TEST_F(Timegrid, GraceNotesCountForTheStaveButNotForTheSystem)
         return n;
     };
     resettimegrid();
-    collectstaveevents(thescore, 1);
+    collectstaveevents(score, 1);
     EXPECT_EQ(timed(), 3);
     resettimegrid();
-    collectsystemevents(thescore, 1, 1, 0xFFFF, false);
+    collectsystemevents(score, 1, 1, 0xFFFF, false);
     EXPECT_EQ(timed(), 2);
     EXPECT_EQ(timegridevents.back().kind, gridend);
     EXPECT_EQ(timegridevents.back().x, 100);

@@ -16,7 +16,7 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        initscoreoptions(thescore.scoreoptions);
+        initscoreoptions(score.scoreoptions);
     }
     static void timesig(Tstaverecord &st, int x, uint8_t top, uint8_t bot)
     {
@@ -61,9 +61,9 @@ TEST_F(Timing, ShortAndLongBarsAreReportedFromTheSecondBarOn)
     barline(st, x);
     x = crotchets(st, x + 5, 3); // short, but ends at a repeat barline
     barline(st, x, 2);
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     Tobjectset bad;
-    timestaveobjects(thescore, thesession, 1, 0, 32767, false, 1, false, bad);
+    timestaveobjects(score, session, 1, 0, 32767, false, 1, false, bad);
     EXPECT_FALSE(bad[1]);
     EXPECT_TRUE(bad[2]);
     EXPECT_TRUE(bad[3]);
@@ -86,9 +86,9 @@ TEST_F(Timing, ChordsShareAStartAndTwoPartsMeet)
     addnote(st, 40, 0).note.s = 0;
     addnote(st, 50, 0).note.s = 0;
     addnote(st, 50, -4).note.s = 1; // upper part ran ahead: both at 2
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     Tobjectset result;
-    timestaveobjects(thescore, thesession, 1, 0, 32767, false, 0, false, result);
+    timestaveobjects(score, session, 1, 0, 32767, false, 0, false, result);
     for (int i = 1; i <= st.nobj; ++i) {
         const Tobjectrecord &o = st.objects[i];
         if (o.typ != oknote) continue;
@@ -106,7 +106,7 @@ TEST_F(Timing, RestsTakeThePartOppositeTheNotes)
     Tobjectrecord &r = addnote(st, 30, 4);
     r.note.rest = true;
     r.y = st.sy - 16; // above the note
-    EXPECT_EQ(assignrestvoices(thescore, 1), 1);
+    EXPECT_EQ(assignrestvoices(score, 1), 1);
     EXPECT_EQ(st.objects[2].note.s, 0);
     EXPECT_EQ(st.objects[1].note.s, 1);
 }
@@ -116,10 +116,10 @@ TEST_F(Timing, BarTools)
     Tstaverecord &st = addstave();
     barline(st, 100);
     barline(st, 200);
-    numberbarlines(thescore, 1);
-    EXPECT_EQ(barnumberat(thescore, 1, 200), 2);
-    EXPECT_EQ(barnumberat(thescore, 1, 150), 2);
-    EXPECT_EQ(barnumberat(thescore, 1, 201), 0);
+    numberbarlines(score, 1);
+    EXPECT_EQ(barnumberat(score, 1, 200), 2);
+    EXPECT_EQ(barnumberat(score, 1, 150), 2);
+    EXPECT_EQ(barnumberat(score, 1, 201), 0);
 
     Tobjectrecord &h1 = add(st, okhairpin, 120, st.sy + 40);
     h1.hairpin.hwid = 30;
@@ -133,8 +133,8 @@ TEST_F(Timing, BarTools)
     l1.line.relx = -40;
     Tobjectrecord &l2 = add(st, okline, 300, st.sy);
     l2.line.rely = 5; // only vertical: stays
-    EXPECT_EQ(normaliselines(thescore, thesession, 1, 1), 1);
-    EXPECT_EQ(deletedegenerateobjects(thescore, thesession, 1, 1), 1);
+    EXPECT_EQ(normaliselines(score, session, 1, 1), 1);
+    EXPECT_EQ(deletedegenerateobjects(score, session, 1, 1), 1);
     int hairpins = 0, lines = 0;
     for (int i = 1; i <= st.nobj; ++i) {
         hairpins += st.objects[i].typ == okhairpin;
@@ -158,17 +158,17 @@ TEST_F(Timing, EmptyBarsGetFullBarRests)
     rest.note.rest = true;
     barline(st, 180);
     barline(st, 280); // an empty bar
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     Tstaverecord keep = st;
-    EXPECT_EQ(fillemptybarswithrests(thescore, thesession, 1, 1, true), 1) << "with temporary the rest counts as contents";
+    EXPECT_EQ(fillemptybarswithrests(score, session, 1, 1, true), 1) << "with temporary the rest counts as contents";
     st = keep;
     int32_t removed = 0;
-    EXPECT_EQ(fillemptybars(thescore, thesession, 1, 1, false, removed), 2);
+    EXPECT_EQ(fillemptybars(score, session, 1, 1, false, removed), 2);
     EXPECT_EQ(removed, 1);
     int full = 0;
     for (int i = 1; i <= st.nobj; ++i)
         if (st.objects[i].typ == oknote && st.objects[i].note.rest) {
-            EXPECT_EQ(st.objects[i].note.d, thescore.scoreoptions.fullbarrest);
+            EXPECT_EQ(st.objects[i].note.d, score.scoreoptions.fullbarrest);
             EXPECT_TRUE(st.objects[i].x == 130 || st.objects[i].x == 230) << st.objects[i].x;
             ++full;
         }

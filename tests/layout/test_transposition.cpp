@@ -58,10 +58,10 @@ protected:
     static std::vector<float> pitches()
     {
         std::vector<float> v;
-        for (int s = 1; s <= thescore.stavecount; ++s) {
-            computestavepitches(thescore, thesession, uint16_t(s), false);
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-                if (thescore.staves[s]->objects[k].typ == oknote) v.push_back(thescore.staves[s]->objects[k].note.m);
+        for (int s = 1; s <= score.stavecount; ++s) {
+            computestavepitches(score, session, uint16_t(s), false);
+            for (int k = 1; k <= score.staves[s]->nobj; ++k)
+                if (score.staves[s]->objects[k].typ == oknote) v.push_back(score.staves[s]->objects[k].note.m);
         }
         return v;
     }
@@ -88,11 +88,11 @@ TEST_F(Transposition, OneSemitoneUpMovesNotesOrAccidentalsAsTheKeyDecides)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &r = melody(cleftreble, c.ks, {-6, -2, 0, 3});
         accidental(r, 200, -3, 0);
         note(r, 210, -3);
-        ASSERT_TRUE(runtransposition(thescore, thesession, wholescoretransposition(thescore, 1)));
+        ASSERT_TRUE(runtransposition(score, session, wholescoretransposition(score, 1)));
         EXPECT_EQ(firstkey(r), c.newkey) << int(c.ks);
         EXPECT_EQ(positions(r), (std::vector<int>{-6 + c.move, -2 + c.move, 0 + c.move, 3 + c.move, -3 + c.move}))
             << int(c.ks);
@@ -113,7 +113,7 @@ TEST_F(Transposition, EveryNoteSoundsExactlyTheDistanceHigherOrLower)
     // Keys of sharps and flats, both clefs, accidentals of every kind.
     auto build = [this] {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = melody(cleftreble, 0, {-6, -4, -2});
         accidental(a, 190, -3, 1);
         note(a, 200, -3);
@@ -143,10 +143,10 @@ TEST_F(Transposition, EveryNoteSoundsExactlyTheDistanceHigherOrLower)
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, -1, -5, -7, -12}) {
         build();
         const std::vector<float> before = pitches();
-        Ttransposition t = wholescoretransposition(thescore, n);
-        const int8_t six = findsixaccidentalkey(thescore, t.selected, t.first, t.last, n);
+        Ttransposition t = wholescoretransposition(score, n);
+        const int8_t six = findsixaccidentalkey(score, t.selected, t.first, t.last, n);
         if (six == 6 || six == -6) t.sixkey = six;
-        ASSERT_TRUE(runtransposition(thescore, thesession, t)) << n;
+        ASSERT_TRUE(runtransposition(score, session, t)) << n;
         const std::vector<float> after = pitches();
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i] + float(n)) << "by " << n << " note " << i;
@@ -171,13 +171,13 @@ TEST_F(Transposition, SixAccidentalKeysAreWrittenAsChosen)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &r = melody(cleftreble, c.ks, {0, 2});
         const std::vector<float> before = pitches();
-        Ttransposition t = wholescoretransposition(thescore, c.semitones);
-        EXPECT_EQ(findsixaccidentalkey(thescore, t.selected, t.first, t.last, c.semitones), c.found) << int(c.ks);
+        Ttransposition t = wholescoretransposition(score, c.semitones);
+        EXPECT_EQ(findsixaccidentalkey(score, t.selected, t.first, t.last, c.semitones), c.found) << int(c.ks);
         t.sixkey = c.sixkey;
-        ASSERT_TRUE(runtransposition(thescore, thesession, t));
+        ASSERT_TRUE(runtransposition(score, session, t));
         EXPECT_EQ(firstkey(r), c.result) << int(c.ks) << " by " << c.semitones;
         const std::vector<float> after = pitches();
         EXPECT_EQ(after[0], before[0] + float(c.semitones));
@@ -196,7 +196,7 @@ TEST_F(Transposition, MusicBeforeTheKeySignatureRefusesTheStepAndListsTheStaves)
     }
     std::vector<bool> all(10, true);
     all[0] = false;
-    EXPECT_FALSE(transposesemitone(thescore, all, true));
+    EXPECT_FALSE(transposesemitone(score, all, true));
     ASSERT_EQ(messagetexts().size(), 1u);
     EXPECT_EQ(messagetexts()[0].rfind("Stave number(s) 3-5,9 have notes or accidentals appearing before the key "
                                       "signature.",
@@ -204,8 +204,8 @@ TEST_F(Transposition, MusicBeforeTheKeySignatureRefusesTheStepAndListsTheStaves)
               0u)
         << messagetexts()[0];
     for (int s = 1; s <= 9; ++s) {
-        EXPECT_EQ(firstkey(*thescore.staves[s]), 0);
-        EXPECT_EQ(positions(*thescore.staves[s]).back(), 2);
+        EXPECT_EQ(firstkey(*score.staves[s]), 0);
+        EXPECT_EQ(positions(*score.staves[s]).back(), 2);
     }
     // Staves the set of numbers cannot hold refuse too.
     links.messages.clear();
@@ -216,13 +216,13 @@ TEST_F(Transposition, MusicBeforeTheKeySignatureRefusesTheStepAndListsTheStaves)
     }
     std::vector<bool> late(261, false);
     late[260] = true;
-    EXPECT_FALSE(transposesemitone(thescore, late, true));
+    EXPECT_FALSE(transposesemitone(score, late, true));
     ASSERT_EQ(messagetexts().size(), 1u);
     EXPECT_EQ(messagetexts()[0].rfind("Stave number(s) 260 have", 0), 0u) << messagetexts()[0];
     // Both kinds together: one list, one comma between.
     links.messages.clear();
     late[3] = true;
-    EXPECT_FALSE(transposesemitone(thescore, late, true));
+    EXPECT_FALSE(transposesemitone(score, late, true));
     ASSERT_EQ(messagetexts().size(), 1u);
     EXPECT_EQ(messagetexts()[0].rfind("Stave number(s) 3,260 have", 0), 0u) << messagetexts()[0];
 }
@@ -237,14 +237,14 @@ TEST_F(Transposition, TheCheckKeepsEachStavesFirstKey)
     note(third, 40, 1);
     std::vector<bool> all(4, true);
     all[0] = false;
-    EXPECT_FALSE(transposesemitone(thescore, all, true));
-    EXPECT_EQ(thescore.staves[1]->initialkey, 3);
+    EXPECT_FALSE(transposesemitone(score, all, true));
+    EXPECT_EQ(score.staves[1]->initialkey, 3);
     EXPECT_EQ(second.initialkey, -2);
     EXPECT_EQ(third.initialkey, 0) << "cleared before the walk";
     all[3] = false;
     third.initialkey = 7;
-    EXPECT_TRUE(transposesemitone(thescore, all, true));
-    EXPECT_EQ(thescore.staves[1]->initialkey, 3) << "the key as it stood before the step";
+    EXPECT_TRUE(transposesemitone(score, all, true));
+    EXPECT_EQ(score.staves[1]->initialkey, 3) << "the key as it stood before the step";
     EXPECT_EQ(third.initialkey, 7) << "a stave not selected is not touched";
 }
 
@@ -272,7 +272,7 @@ TEST_F(Transposition, AnAccidentalThatCannotChangeFurtherIsSpeltTheOtherWay)
     for (const Case &c : cases) {
         const auto build = [&] {
             resetscore();
-            createstavezero(thescore);
+            createstavezero(score);
             Tstaverecord &r = melody(cleftreble, c.ks, {c.p - 1, c.p + 1});
             accidental(r, 200, c.p, c.code);
             note(r, 210, c.p);
@@ -289,10 +289,10 @@ TEST_F(Transposition, AnAccidentalThatCannotChangeFurtherIsSpeltTheOtherWay)
             build();
             const std::vector<float> before = pitches();
             for (int distance : {n, -n}) {
-                Ttransposition t = wholescoretransposition(thescore, distance);
-                const int8_t six = findsixaccidentalkey(thescore, t.selected, t.first, t.last, distance);
+                Ttransposition t = wholescoretransposition(score, distance);
+                const int8_t six = findsixaccidentalkey(score, t.selected, t.first, t.last, distance);
                 if (six == 6 || six == -6) t.sixkey = six;
-                ASSERT_TRUE(runtransposition(thescore, thesession, t));
+                ASSERT_TRUE(runtransposition(score, session, t));
                 const std::vector<float> after = pitches();
                 ASSERT_EQ(after.size(), before.size());
                 for (size_t i = 0; i < before.size(); ++i)
@@ -336,7 +336,7 @@ TEST_F(Transposition, OnlyTransposableTextsChange)
     Tobjectrecord &full = add(r, okfulltext, 240, r.sy);
     full.ftext.fatt = tatransposable;
     full.ftext.fstr = "C";
-    ASSERT_TRUE(runtransposition(thescore, thesession, wholescoretransposition(thescore, 1)));
+    ASSERT_TRUE(runtransposition(score, session, wholescoretransposition(score, 1)));
     EXPECT_EQ(marked.text.text.str(), std::string("B") + flat + "m7/A" + flat);
     EXPECT_EQ(plain.text.text.str(), "Am7/G");
     EXPECT_EQ(full.ftext.fstr.str(), std::string("D") + flat);
@@ -353,21 +353,21 @@ TEST_F(Transposition, AChordNameStaysCentredOverItsNote)
     } cases[] = {{"C", 1}, {bflat, 1}, {"Am7/G", 2}, {fsharp + "m", -1}, {"E", 6}, {"G7", -7}};
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &r = melody(cleftreble, 0, {0, 2});
         Tobjectrecord &name = add(r, okfulltext, 0, r.sy - 40);
         name.ftext.fatt = tatransposable;
         name.ftext.fstr = c.text;
         const int k = r.nobj;
-        name.x = int16_t(140 - textwidth(thescore, 1, k) / 2);
-        const int32_t x = name.x, middle = name.x + textwidth(thescore, 1, k) / 2;
+        name.x = int16_t(140 - textwidth(score, 1, k) / 2);
+        const int32_t x = name.x, middle = name.x + textwidth(score, 1, k) / 2;
         for (int n : {c.semitones, -c.semitones}) {
-            Ttransposition t = wholescoretransposition(thescore, n);
+            Ttransposition t = wholescoretransposition(score, n);
             t.respace = false;
-            ASSERT_TRUE(runtransposition(thescore, thesession, t));
+            ASSERT_TRUE(runtransposition(score, session, t));
             if (n == c.semitones) {
                 EXPECT_NE(name.ftext.fstr.str(), c.text);
-                EXPECT_NEAR(name.x + textwidth(thescore, 1, k) / 2, middle, 1) << c.text << " as " << name.ftext.fstr.str();
+                EXPECT_NEAR(name.x + textwidth(score, 1, k) / 2, middle, 1) << c.text << " as " << name.ftext.fstr.str();
             }
         }
         EXPECT_EQ(name.ftext.fstr.str(), c.text);
@@ -389,11 +389,11 @@ TEST_F(Transposition, AClefChangeKeepsThePitchAndDropsClefsThatAgree)
     note(r, 230, -1);
     const std::vector<float> before = pitches();
     std::vector<bool> sel{false, true};
-    EXPECT_TRUE(octaveclefselected(thescore, sel));
-    Ttransposition t = wholescoretransposition(thescore, 0);
+    EXPECT_TRUE(octaveclefselected(score, sel));
+    Ttransposition t = wholescoretransposition(score, 0);
     t.clef = cleftreble;
     t.clearoctavemarks = true;
-    ASSERT_TRUE(runtransposition(thescore, thesession, t));
+    ASSERT_TRUE(runtransposition(score, session, t));
     EXPECT_EQ(r.objects[1].clef.clef, cleftreble);
     EXPECT_FALSE(r.objects[1].clef.up8);
     EXPECT_EQ(r.objects[4].clef.clef, cleftreble);
@@ -401,7 +401,7 @@ TEST_F(Transposition, AClefChangeKeepsThePitchAndDropsClefsThatAgree)
     EXPECT_EQ(positions(r), (std::vector<int>{1, -10, -9, -1}));
     EXPECT_EQ(r.objects[6].acc.ap, -9);
     EXPECT_EQ(r.objects[5].y, r.sy + 4 * 10);
-    EXPECT_FALSE(octaveclefselected(thescore, sel));
+    EXPECT_FALSE(octaveclefselected(score, sel));
     EXPECT_EQ(pitches(), before);
 }
 
@@ -415,7 +415,7 @@ TEST_F(Transposition, AnOctaveMovesSevenPositionsWithoutTheKeyCheck)
     Tobjectrecord &rest = note(r, 90, 0);
     rest.note.rest = true;
     std::vector<bool> sel{false, true};
-    transposeoctave(thescore, sel, false);
+    transposeoctave(score, sel, false);
     EXPECT_EQ(positions(r), (std::vector<int>{-7, -6, 0}));
     EXPECT_EQ(r.objects[3].acc.ap, -6);
     EXPECT_EQ(firstkey(r), 3);

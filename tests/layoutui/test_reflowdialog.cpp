@@ -23,7 +23,7 @@ protected:
         ScoreTest::SetUp();
         initpresets();
         resetreflowlib();
-        thescore.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        score.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
 };
 
@@ -41,7 +41,7 @@ TEST_F(Reflowdialog, StaveSizeSums)
     EXPECT_EQ(reflowformheight(6), 420);
     EXPECT_EQ(reflowformheight(9), 460);
     // 8.5 x 11 less half-inch margins at a quarter-inch stave: 128 units an inch.
-    EXPECT_EQ(usablewidthfor(thescore.pagesetup, 0.25), 128 * 7.5);
+    EXPECT_EQ(usablewidthfor(score.pagesetup, 0.25), 128 * 7.5);
 
     Tpagesetup p{8.5, 11, 1, 2, 3, 4, 0, 0, 0, false, 0};
     swaporientation(p, 0);
@@ -62,7 +62,7 @@ TEST_F(Reflowdialog, StaveSizeSums)
 
 TEST_F(Reflowdialog, NineSchemesAndTheCurrentOneSelected)
 {
-    TReflow form(thescore);
+    TReflow form(score);
     std::vector<std::string> texts;
     for (int i = 0; i < 9; ++i) texts.push_back(schemetext({0.3 + i * 0.05, 12 - i}, i == 4));
     form.currentstavesize = form.initialstavesize = 0.3;
@@ -79,7 +79,7 @@ TEST_F(Reflowdialog, NineSchemesAndTheCurrentOneSelected)
 
 TEST_F(Reflowdialog, StaveSizeEditing)
 {
-    TReflow form(thescore);
+    TReflow form(score);
     form.currentstavesize = form.initialstavesize = 0.3;
     form.showsizes(true);
     form.show();
@@ -97,19 +97,19 @@ TEST_F(Reflowdialog, StaveSizeEditing)
 TEST_F(Reflowdialog, ProjectsFromThePageItIsGiven)
 {
     // The open score stays upright; the form is handed a landscape page.
-    TReflow form(thescore);
+    TReflow form(score);
     form.currentstavesize = form.initialstavesize = 0.3;
     form.scorepage = Tpagesetup{11, 8.5, 1, 1, 1, 1, 0, 0, 0, false, 0};
     form.show();
     EXPECT_DOUBLE_EQ(form.projectedpage().width, 11);
     EXPECT_DOUBLE_EQ(form.projectedpage().height, 8.5);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.width, 8.5) << "the open score's page is left alone";
+    EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5) << "the open score's page is left alone";
 }
 
 TEST_F(Reflowdialog, AbortAndOkResults)
 {
     for (const char *button : {"&Abort", "&OK"}) {
-        TReflow form(thescore);
+        TReflow form(score);
         form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
         QTimer::singleShot(0, &form, [&] {
             for (QPushButton *b : form.findChildren<QPushButton *>())
@@ -119,7 +119,7 @@ TEST_F(Reflowdialog, AbortAndOkResults)
         EXPECT_EQ(result, std::string(button) == "&OK" ? 1 : 3);
         EXPECT_EQ(form.chosenscheme(), 1);
     }
-    TReflow form(thescore);
+    TReflow form(score);
     form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
     QTimer::singleShot(0, &form, [&] { form.reject(); });
     EXPECT_EQ(form.exec(), 3) << "Escape aborts";
@@ -138,7 +138,7 @@ void clicklater(const char *caption)
 
 TEST_F(Reflowdialog, AbortInTheEngineTakesThePreparationBack)
 {
-    thescore.scoreoptions.platewidth = 1000;
+    score.scoreoptions.platewidth = 1000;
     for (int sys = 0; sys < 2; ++sys) {
         Tstaverecord &r = addstave();
         add(r, okclef, 30, r.sy);
@@ -150,16 +150,16 @@ TEST_F(Reflowdialog, AbortInTheEngineTakesThePreparationBack)
         addnote(r, 950, 2);
     }
     std::vector<Tstaverecord> before;
-    for (uint32_t s = 1; s <= thescore.stavecount; ++s) before.push_back(*thescore.staves[s]);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) before.push_back(*score.staves[s]);
     installreflowforms(nullptr);
     clicklater("&Abort");
-    EXPECT_EQ(reflowscore(thedocument, thesession, 1, thescore.stavecount, 0, 0.3, 0.3, thescore.staves[1]->maxx, 0), -1);
+    EXPECT_EQ(reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx, 0), -1);
     installreflowdialogs(nullptr);
-    ASSERT_EQ(thescore.stavecount, 2u);
-    for (uint32_t s = 1; s <= thescore.stavecount; ++s) {
-        EXPECT_EQ(thescore.staves[s]->nobj, before[s - 1].nobj) << s;
-        for (int k = 0; k <= thescore.staves[s]->nobj; ++k)
-            EXPECT_EQ(std::memcmp(&thescore.staves[s]->objects[k], &before[s - 1].objects[k], sizeof(Tobjectrecord)), 0)
+    ASSERT_EQ(score.stavecount, 2u);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        EXPECT_EQ(score.staves[s]->nobj, before[s - 1].nobj) << s;
+        for (int k = 0; k <= score.staves[s]->nobj; ++k)
+            EXPECT_EQ(std::memcmp(&score.staves[s]->objects[k], &before[s - 1].objects[k], sizeof(Tobjectrecord)), 0)
                 << s << " " << k;
     }
 }

@@ -2,6 +2,7 @@
 // for the score window and the frame.
 #pragma once
 
+#include "../support/scoretest.h"
 #include "model/common.h"
 #include "../support/heldscore.h"
 #include "../support/scriptedhooks.h"
@@ -39,12 +40,12 @@ struct Recordinglinks : Scriptedhooks {
     int32_t currentpage() override { return page; }
 };
 
-class ScoreTest : public ::testing::Test {
+class ScoreTest : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         sv::resetscore();
-        sv::createstavezero(sv::thescore);
+        sv::createstavezero(score);
         sv::resetmydialoglib();
         sv::createsuppressedmessages();
         sv::installuihooks(&links);
@@ -66,8 +67,8 @@ protected:
     // A five-line stave at y = 100 x its number, music from x 10 to 1000.
     sv::Tstaverecord &addstave(bool joinnext = false)
     {
-        sv::Tstaverecord *r = sv::appendstave(sv::thescore);
-        r->sy = 100 * sv::thescore.stavecount;
+        sv::Tstaverecord *r = sv::appendstave(score);
+        r->sy = 100 * score.stavecount;
         r->minx = 10;
         r->maxx = 1000;
         r->lines = 5;

@@ -14,11 +14,11 @@ protected:
     void TearDown() override
     {
         sv::rendertobitmap = false;
-        sv::thesession.editmode = 0;
+        session.editmode = 0;
         ScoreTest::TearDown();
     }
-    sv::Tnotedata &note(int i) { return sv::thescore.staves[1]->objects[i].note; }
-    sv::Tobjectrecord &obj(int i) { return sv::thescore.staves[1]->objects[i]; }
+    sv::Tnotedata &note(int i) { return score.staves[1]->objects[i].note; }
+    sv::Tobjectrecord &obj(int i) { return score.staves[1]->objects[i]; }
 };
 
 TEST_F(ChordLayout, SideOffsetsAndHeadWidths)
@@ -69,7 +69,7 @@ TEST_F(ChordLayout, StemLengths)
     auto &l = addnote(st, 600, -2);                    // 5: lengthened stem
     l.note.s = 0;
     l.note.linc = 2;
-    for (int x : {200, 300, 400, 500, 600}) sv::computechordstems(sv::thescore, sv::thesession, 1, x, false);
+    for (int x : {200, 300, 400, 500, 600}) sv::computechordstems(score, session, 1, x, false);
 
     EXPECT_EQ(obj(1).y, 100);
     EXPECT_EQ(note(1).stemstartx, 196);
@@ -91,18 +91,18 @@ TEST_F(ChordLayout, SemibreveStubOnScreenOnly)
 {
     sv::Tstaverecord &st = addstave();
     addnote(st, 200, -1, 1).note.s = 0;
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
+    sv::computechordstems(score, session, 1, 200, false);
     EXPECT_TRUE(note(1).stemstub);
     EXPECT_EQ(note(1).stemstartx, 206);
     EXPECT_EQ(note(1).stemendy, note(1).stemstarty - 16);
 
     sv::rendertobitmap = true;
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
+    sv::computechordstems(score, session, 1, 200, false);
     EXPECT_FALSE(note(1).stemstub);
     EXPECT_EQ(note(1).stemendy, note(1).stemstarty);
     sv::rendertobitmap = false;
-    sv::thesession.editmode = sv::empreview;
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
+    session.editmode = sv::empreview;
+    sv::computechordstems(score, session, 1, 200, false);
     EXPECT_FALSE(note(1).stemstub);
 }
 
@@ -117,8 +117,8 @@ TEST_F(ChordLayout, SecondsAlternateSidesAndDotsFollow)
     addnote(st, 300, 2).note.s = 1; // a down chord of three adjacent steps
     addnote(st, 300, 1).note.s = 1;
     addnote(st, 300, 0).note.s = 1;
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 300, false);
+    sv::computechordstems(score, session, 1, 200, false);
+    sv::computechordstems(score, session, 1, 300, false);
 
     EXPECT_EQ(note(1).headx, 200);
     EXPECT_FALSE(note(1).wrongside);
@@ -154,14 +154,14 @@ TEST_F(ChordLayout, DotsOnLinesTakeSeparateSpaces)
         n.note.s = 1;
         n.note.dots = 1;
     }
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
+    sv::computechordstems(score, session, 1, 200, false);
     EXPECT_EQ(note(1).doty, 100 - 4 + 3);  // space 1
     EXPECT_EQ(note(2).doty, 100 - 12 + 3); // space 3
     // A third dotted note at step 1 finds 1 and 3 taken: space 1 - 2 = -1.
     auto &n = addnote(st, 200, 1, 2);
     n.note.s = 1;
     n.note.dots = 1;
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
+    sv::computechordstems(score, session, 1, 200, false);
     EXPECT_EQ(note(3).doty, 100 + 4 + 3);
 }
 
@@ -174,8 +174,8 @@ TEST_F(ChordLayout, DotClearsTheFlagOfAnUpStem)
     auto &c = addnote(st, 300, -3, 0);
     c.note.s = 0;
     c.note.dots = 1;
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 300, false);
+    sv::computechordstems(score, session, 1, 200, false);
+    sv::computechordstems(score, session, 1, 300, false);
     EXPECT_EQ(note(1).dotx, 207);
     EXPECT_EQ(note(2).dotx, 304); // breve: 4 further
 }
@@ -185,19 +185,19 @@ TEST_F(ChordLayout, VoicesASecondApartStepAside)
     sv::Tstaverecord &st = addstave();
     addnote(st, 200, 1).note.s = 0; // upper voice
     addnote(st, 200, 0).note.s = 1; // lower voice a step below
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
+    sv::computechordstems(score, session, 1, 200, false);
     EXPECT_EQ(note(1).headx, 200);
     // Right by a head and 2, back 2 because the voices interlock.
     EXPECT_EQ(note(2).headx, 200 + 9 + 2 - 2);
     EXPECT_EQ(note(2).stemstartx, 200 - 4 + 9);
 
     // Unison of two voices of one duration class: no shift.
-    sv::thescore.staves[1]->objects[1].note.p = 0;
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
+    score.staves[1]->objects[1].note.p = 0;
+    sv::computechordstems(score, session, 1, 200, false);
     EXPECT_EQ(note(2).headx, 200);
     // Unison of a minim and a crotchet: shifted, back 1.
     note(1).d = 2;
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
+    sv::computechordstems(score, session, 1, 200, false);
     EXPECT_EQ(note(2).headx, 200 + 9 + 2 - 1);
 }
 
@@ -209,20 +209,20 @@ TEST_F(ChordLayout, BeamLinksMoveToTheStemEndNote)
     addnote(st, 200, 2, 4).note.s = 0;  // 3: upper note: the stem end
     note(1).b_rt = 2;
     note(2).b_lf = 1;
-    EXPECT_EQ(sv::beamedchordnote(sv::thescore, 1, 3, 200, 0), 2);
-    EXPECT_EQ(sv::beamedchordnote(sv::thescore, 1, 2, 200, 0), 0);
+    EXPECT_EQ(sv::beamedchordnote(score, 1, 3, 200, 0), 2);
+    EXPECT_EQ(sv::beamedchordnote(score, 1, 2, 200, 0), 0);
     sv::Tobjectset chord;
     chord.set(2);
     chord.set(3);
-    EXPECT_TRUE(sv::chordhasbeamedstem(sv::thescore, 1, chord, 0));
-    EXPECT_FALSE(sv::chordhasbeamedstem(sv::thescore, 1, chord, 1));
-    const sv::Tbeamholders h = sv::chordbeamholders(sv::thescore, 1, chord);
+    EXPECT_TRUE(sv::chordhasbeamedstem(score, 1, chord, 0));
+    EXPECT_FALSE(sv::chordhasbeamedstem(score, 1, chord, 1));
+    const sv::Tbeamholders h = sv::chordbeamholders(score, 1, chord);
     EXPECT_EQ(h.leftnote[0], 2);
     EXPECT_EQ(h.leftvalue[0], 1);
 
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
+    sv::computechordstems(score, session, 1, 200, false);
     EXPECT_EQ(note(2).b_lf, 1); // left alone without the flag
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, true);
+    sv::computechordstems(score, session, 1, 200, true);
     EXPECT_EQ(note(2).b_lf, 0);
     EXPECT_EQ(note(3).b_lf, 1);
     EXPECT_EQ(note(1).b_rt, 3);
@@ -245,15 +245,15 @@ TEST_F(ChordLayout, StaveChordsMatchOneChordAtATime)
     }
     addnote(st, 300, 4).note.rest = true;
     const sv::Tstaverecord before = st;
-    for (int x : {200, 300, 400, 500}) sv::computechordstems(sv::thescore, sv::thesession, 1, x, false);
+    for (int x : {200, 300, 400, 500}) sv::computechordstems(score, session, 1, x, false);
     const sv::Tstaverecord alone = st;
     st = before;
-    sv::computestavechords(sv::thescore, sv::thesession, 1, 200, 500);
+    sv::computestavechords(score, session, 1, 200, 500);
     for (int i = 1; i <= st.nobj; ++i)
         EXPECT_EQ(std::memcmp(&st.objects[i], &alone.objects[i], sizeof(sv::Tobjectrecord)), 0) << "object " << i;
     EXPECT_TRUE(note(1).validated);
     st = before;
-    sv::computestavechords(sv::thescore, sv::thesession, 1, 201, 499);
+    sv::computestavechords(score, session, 1, 201, 499);
     EXPECT_FALSE(note(2).validated);
     EXPECT_TRUE(note(1).validated);
     EXPECT_TRUE(note(7).validated);
@@ -266,16 +266,16 @@ TEST_F(ChordLayout, InvalidateClearsOnlyTheChord)
     addnote(st, 200, 0);
     addnote(st, 200, 4);
     addnote(st, 300, 0);
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 200, false);
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 300, false);
-    sv::invalidatechordstems(sv::thescore, 1, 200);
+    sv::computechordstems(score, session, 1, 200, false);
+    sv::computechordstems(score, session, 1, 300, false);
+    sv::invalidatechordstems(score, 1, 200);
     EXPECT_FALSE(note(1).validated);
     EXPECT_FALSE(note(2).validated);
     EXPECT_TRUE(note(3).validated);
     // Nothing at the x, a stave out of range: no effect, no crash.
-    sv::computechordstems(sv::thescore, sv::thesession, 1, 999, true);
-    sv::computechordstems(sv::thescore, sv::thesession, 7, 200, true);
-    sv::invalidatechordstems(sv::thescore, 7, 200);
+    sv::computechordstems(score, session, 1, 999, true);
+    sv::computechordstems(score, session, 7, 200, true);
+    sv::invalidatechordstems(score, 7, 200);
 }
 
 } // namespace

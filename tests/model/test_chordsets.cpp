@@ -34,43 +34,43 @@ TEST_F(ChordSets, EachQueryTakesItsOwnObjects)
 {
     sv::Tobjectset set;
     set.set(200); // stale bits must go
-    sv::notesatx(sv::thescore, 1, 100, set);
+    sv::notesatx(score, 1, 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2, 3}));
-    sv::notesatxrecord(*sv::thescore.staves[1], 100, set);
+    sv::notesatxrecord(*score.staves[1], 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2, 3}));
-    sv::restsatx(sv::thescore, 1, 100, set);
+    sv::restsatx(score, 1, 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{4}));
-    sv::notesnearx(*sv::thescore.staves[1], 100, set);
+    sv::notesnearx(*score.staves[1], 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2, 3, 5, 8}));
-    sv::notesatxstem(sv::thescore, 1, 100, 0, set);
+    sv::notesatxstem(score, 1, 100, 0, set);
     EXPECT_EQ(members(set), (std::vector<int>{1, 2}));
-    sv::notesatxstemrecord(*sv::thescore.staves[1], 100, 1, set);
+    sv::notesatxstemrecord(*score.staves[1], 100, 1, set);
     EXPECT_EQ(members(set), (std::vector<int>{3}));
-    sv::notesatxstep(sv::thescore, 1, 100, 2, set);
+    sv::notesatxstep(score, 1, 100, 2, set);
     EXPECT_EQ(members(set), (std::vector<int>{2}));
-    sv::notesatxdurations(sv::thescore, 1, 100, (1 << 2) | (1 << 4), set);
+    sv::notesatxdurations(score, 1, 100, (1 << 2) | (1 << 4), set);
     EXPECT_EQ(members(set), (std::vector<int>{2, 3}));
 }
 
 TEST_F(ChordSets, StavesOutsideTheTableAndObjectsPastNobjGiveNothing)
 {
     sv::Tobjectset set;
-    sv::notesatxstep(sv::thescore, 0, 100, 0, set);
+    sv::notesatxstep(score, 0, 100, 0, set);
     EXPECT_TRUE(set.none());
-    sv::notesatx(sv::thescore, 2, 100, set);
+    sv::notesatx(score, 2, 100, set);
     EXPECT_TRUE(set.none());
-    sv::thescore.staves[1]->nobj = 1;
-    sv::notesatx(sv::thescore, 1, 100, set);
+    score.staves[1]->nobj = 1;
+    sv::notesatx(score, 1, 100, set);
     EXPECT_EQ(members(set), (std::vector<int>{1}));
     // A duration code beyond the 16-bit set never matches.
-    sv::thescore.staves[1]->objects[1].note.d = 16;
-    sv::notesatxdurations(sv::thescore, 1, 100, 0xFFFF, set);
+    score.staves[1]->objects[1].note.d = 16;
+    sv::notesatxdurations(score, 1, 100, 0xFFFF, set);
     EXPECT_TRUE(set.none());
 }
 
 TEST_F(ChordSets, StaveChordsAreTheSetsAtEachXInOrder)
 {
-    sv::Tstaverecord &st = *sv::thescore.staves[1];
+    sv::Tstaverecord &st = *score.staves[1];
     addnote(st, 100, -5).note.s = 1; // 9: joins the chord after other x
     addnote(st, -20, 0);             // 10: left of the stave's start
     const std::vector<std::pair<int32_t, std::vector<int>>> expected = {

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "model/compact.h"
 #include "services/terminology.h"
 #include "model/common.h"
@@ -15,6 +16,12 @@
 #include <random>
 #include <vector>
 
+namespace {
+using Drawingorder = svtest::Scoretest;
+using Duplicates = svtest::Scoretest;
+using Objectorder = svtest::Scoretest;
+} // namespace
+
 using namespace sv;
 
 namespace {
@@ -25,7 +32,7 @@ TEST_F(Compact, EmptyStaveStaysAsItWas)
 {
     Tstaverecord &st = addstave();
     auto before = std::make_unique<Tstaverecord>(st);
-    compactstave(thescore, sv::thesession, 1, true);
+    compactstave(score, session, 1, true);
     EXPECT_TRUE(svtest::stavebytes(*before) == svtest::stavebytes(st));
 }
 
@@ -66,7 +73,7 @@ TEST_F(Compact, DropsDeadObjectsSortsAndRenumbersEveryLink)
     addnote(st, 5, 3);                                        // 18 left of the music
     add(st, okbarline, 790).barline.btyp = 0;                 // 19 kept: stave 1 begins its system
 
-    compactstave(thescore, sv::thesession, 1, true);
+    compactstave(score, session, 1, true);
 
     ASSERT_EQ(st.nobj, 10);
     const uint8_t kinds[] = {oktext, oktext, oknote, okaccidental, oknote, oknote, oknote, okcurve, okcurve, okbarline};
@@ -102,13 +109,13 @@ TEST_F(Compact, SortIsStableForObjectsThatCompareEqual)
         o.sypar1 = int8_t(st.nobj);
     }
     add(st, okother, 50, 50).sypar1 = 9;
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     ASSERT_EQ(st.nobj, 5);
     const int8_t order[] = {9, 1, 2, 3, 4};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(st.objects[i + 1].sypar1, order[i]) << i;
 }
 
-TEST(Objectorder, ShiftsAndTieBreaks)
+TEST_F(Objectorder, ShiftsAndTieBreaks)
 {
     auto make = [](uint8_t kind, int x, int y) {
         Tobjectrecord o;
@@ -171,7 +178,7 @@ std::vector<uint8_t> exchangepasses(const Tstaverecord &st, int n, bool &exchang
     return order;
 }
 
-TEST(Drawingorder, WhatTheExchangePassesLeaveOnStavesOfEveryKind)
+TEST_F(Drawingorder, WhatTheExchangePassesLeaveOnStavesOfEveryKind)
 {
     std::mt19937 random(60);
     const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
@@ -223,12 +230,12 @@ TEST_F(Compact, CrossStaveBeamKeepsOwnLinkAndTellsThePartner)
     n2.note.b_bup = true;
     n2.note.b_lf = 2;
 
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     EXPECT_EQ(upper.objects[1].typ, oknote);
     EXPECT_EQ(upper.objects[1].note.b_rt, 1);          // its own cross link keeps its value
     EXPECT_EQ(lower.objects[1].note.b_lf, 1);          // the partner learns the new index
 
-    compactstave(thescore, thesession, 2, false);
+    compactstave(score, session, 2, false);
     EXPECT_EQ(lower.objects[2].x, 400);
     EXPECT_EQ(lower.objects[2].note.b_lf, 1);
     EXPECT_TRUE(lower.objects[2].note.b_bup);
@@ -248,7 +255,7 @@ TEST_F(Compact, UnansweredCrossStaveFlagsAndSameXBeamsGo)
     Tobjectrecord &q = addnote(upper, 500, 4, 4);      // same x: no beam partner
     p.note.b_rt = 3;
     q.note.b_lf = 2;
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     EXPECT_EQ(upper.objects[1].note.b_rt, 0);
     EXPECT_FALSE(upper.objects[1].note.bodn);
     EXPECT_EQ(upper.objects[2].note.b_rt, 0);
@@ -262,7 +269,7 @@ TEST_F(Compact, TieIntoNextSystemEndsOnLastNoteAtThatPosition)
     addnote(st, 200, 2);
     addnote(st, 300, -1);
     addnote(st, 400, 2);
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     EXPECT_EQ(st.objects[1].note.t_rt, 0);
     EXPECT_EQ(st.objects[2].note.t_rt, 0);
     EXPECT_EQ(st.objects[3].note.t_rt, 0);
@@ -276,10 +283,10 @@ TEST_F(Compact, DropBarlinesOnlyOffStavesThatDoNotBeginTheSystem)
     add(first, okbarline, 500);
     add(second, okbarline, 500);
     addnote(second, 300, 0);
-    compactstave(thescore, sv::thesession, 2, false);
+    compactstave(score, session, 2, false);
     EXPECT_EQ(second.nobj, 2);
-    compactstave(thescore, thesession, 1, true);
-    compactstave(thescore, thesession, 2, true);
+    compactstave(score, session, 1, true);
+    compactstave(score, session, 2, true);
     EXPECT_EQ(first.nobj, 1);
     EXPECT_EQ(first.objects[1].typ, okbarline);
     ASSERT_EQ(second.nobj, 1);
@@ -299,7 +306,7 @@ TEST_F(Compact, TextsBlankFullTextGoesShortHeadDropsItsPieceSelfLinkIsCut)
     Tobjectrecord &self = add(st, oktext, 200, 20);          // 4 names itself
     self.text.text = "selfish";
     self.text.link = 4;
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     ASSERT_EQ(st.nobj, 2);
     EXPECT_EQ(st.objects[1].text.text.view(), "abc");
     EXPECT_EQ(st.objects[1].text.link, 0);
@@ -323,7 +330,7 @@ TEST_F(Compact, CurvesAreRechainedLeftToRightAndLoopsEnd)
     Tobjectrecord &r = add(st, okcurve, 600, 90);   // 6
     p.curve.c_rt = 5; q.curve.c_rt = 6; r.curve.c_rt = 4;
     p.curve.c_lf = 6; q.curve.c_lf = 4; r.curve.c_lf = 5;
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     ASSERT_EQ(st.nobj, 6);
     for (int base : {0, 3}) {
         EXPECT_EQ(st.objects[base + 1].curve.c_lf, 0) << base;
@@ -333,7 +340,7 @@ TEST_F(Compact, CurvesAreRechainedLeftToRightAndLoopsEnd)
         EXPECT_EQ(st.objects[base + 3].curve.c_lf, base + 2) << base;
         EXPECT_EQ(st.objects[base + 3].curve.c_rt, 0) << base;
     }
-    EXPECT_EQ(curvehead(thescore, 1, 3), 1);
+    EXPECT_EQ(curvehead(score, 1, 3), 1);
 }
 
 TEST_F(Compact, AttributePassKeepsFlagsInStep)
@@ -361,7 +368,7 @@ TEST_F(Compact, AttributePassKeepsFlagsInStep)
     trem.note.tbars = 4;
     add(st, okclef, 5 + 10).clef.clef = clefnone;
     add(st, oksymbol, 700, 5).sy = 137;                // a multi-bar rest sits on the stave's line
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     ASSERT_EQ(st.nobj, 7);
     EXPECT_EQ(st.objects[7].y, st.sy);
     EXPECT_EQ(st.objects[1].gaset & gaglobal, gaglobal);
@@ -388,14 +395,14 @@ TEST_F(Compact, StemTremolosOfUnbeamedNotesLengthenTheStem)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &st = addstave();
         Tobjectrecord &n = addnote(st, 100, 0, c.d);
         n.note.strem = true;
         n.note.tbars = c.bars;
         n.note.s = c.stem;
         n.note.nsize = c.nsize;
-        compactstave(thescore, sv::thesession, 1, false);
+        compactstave(score, session, 1, false);
         EXPECT_EQ(st.objects[1].note.linc, c.linc)
             << int(c.bars) << " bars, d " << int(c.d) << ", stem " << int(c.stem) << ", size " << int(c.nsize);
     }
@@ -405,12 +412,12 @@ TEST_F(Compact, RefreshesTheStatusLineOnlyForTheCurrentStave)
 {
     addstave();
     addstave();
-    sv::thesession.currentstave = 2;
-    compactstave(thescore, thesession, 1, false);
+    session.currentstave = 2;
+    compactstave(score, session, 1, false);
     EXPECT_EQ(links.statuslines, 0);
-    compactstave(thescore, thesession, 2, false);
+    compactstave(score, session, 2, false);
     EXPECT_EQ(links.statuslines, 1);
-    compactstave(thescore, thesession, 3, false);   // not a stave
+    compactstave(score, session, 3, false);   // not a stave
     EXPECT_EQ(links.statuslines, 1);
 }
 
@@ -427,7 +434,7 @@ TEST_F(Compact, DeleteObjectSplicesChainsAndMarksModified)
     n3.note.b_lf = 2;
     n2.note.t_lf = 1;
     n1.note.t_rt = 2;
-    deleteobject(thescore, 1, 2);
+    deleteobject(score, 1, 2);
     EXPECT_EQ(n1.note.b_rt, 3);
     EXPECT_EQ(n3.note.b_lf, 1);
     EXPECT_EQ(n1.note.t_rt, 0);
@@ -441,7 +448,7 @@ TEST_F(Compact, DeleteObjectSplicesChainsAndMarksModified)
     x.note.b_rt = 1;
     y.note.b_bup = true;
     y.note.b_lf = 4;
-    deleteobject(thescore, 1, 4);
+    deleteobject(score, 1, 4);
     EXPECT_EQ(y.note.b_lf, 0);
     EXPECT_FALSE(y.note.b_bup);
 
@@ -450,7 +457,7 @@ TEST_F(Compact, DeleteObjectSplicesChainsAndMarksModified)
     Tobjectrecord &c2 = add(st, okcurve, 600);     // 6
     Tobjectrecord &c3 = add(st, okcurve, 700);     // 7
     c1.curve.c_rt = 6; c2.curve.c_lf = 5; c2.curve.c_rt = 7; c3.curve.c_lf = 6;
-    deleteobject(thescore, 1, 6);
+    deleteobject(score, 1, 6);
     EXPECT_EQ(c1.curve.c_rt, 7);
     EXPECT_EQ(c3.curve.c_lf, 5);
 }
@@ -469,7 +476,7 @@ TEST_F(Compact, DeletingATextClearsItsPiecesEvenWhenTheyLoop)
     p3.ftext.flink = 2;    // back to the previous piece
     Tobjectrecord &other = add(st, oktext, 300);
     other.text.text = "stay";
-    deleteobject(thescore, 1, 1);
+    deleteobject(score, 1, 1);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(st.objects[k].typ, oknothing) << k;
     EXPECT_EQ(st.objects[4].typ, oktext);
 }
@@ -495,7 +502,7 @@ TEST_F(Compact, DuplicateFinderReportsAndRemoves)
     k3.keysig.ks = 2;
     k3.payload[2] = 1;
 
-    EXPECT_EQ(findduplicateobjects(thescore, 1, false, true), 3);
+    EXPECT_EQ(findduplicateobjects(score, 1, false, true), 3);
     const std::vector<std::string> expected = {
         "Stave  1, Object  3, bar 1, Note: B Crotchet",
         "Stave  1, bar 2, Accidental: D Sharp",
@@ -507,19 +514,19 @@ TEST_F(Compact, DuplicateFinderReportsAndRemoves)
     // The note's duration follows the chosen terminology.
     links.reportlines.clear();
     language = 1;
-    findduplicateobjects(thescore, 1, false, true);
+    findduplicateobjects(score, 1, false, true);
     resetterminology();
     ASSERT_FALSE(links.reportlines.empty());
     EXPECT_EQ(links.reportlines[0], "Stave  1, Object  3, bar 1, Note: B Quarter note");
 
     links.reportlines.clear();
-    EXPECT_EQ(findduplicateobjects(thescore, 1, true, false), 3);
+    EXPECT_EQ(findduplicateobjects(score, 1, true, false), 3);
     EXPECT_TRUE(links.reportlines.empty());
     for (int k : {3, 7, 9}) EXPECT_EQ(st.objects[k].typ, oknothing) << k;
     for (int k : {2, 4, 6, 8, 10}) EXPECT_NE(st.objects[k].typ, oknothing) << k;
 }
 
-TEST(Duplicates, KindTests)
+TEST_F(Duplicates, KindTests)
 {
     Tclefdata g{cleftreble, 0, false, false, 0}, gsmall{cleftreble, 1, false, false, 0};
     EXPECT_TRUE(sameclef(g, g));
@@ -568,10 +575,10 @@ TEST_F(Compact, DebugSwitch39LeavesTheStaveAlone)
     addnote(st, 100, 0);
     auto before = std::make_unique<Tstaverecord>(st);
     sv::debugoptions.set(39);
-    compactstave(thescore, sv::thesession, 1, true);
+    compactstave(score, session, 1, true);
     sv::debugoptions.reset(39);
     EXPECT_TRUE(svtest::stavebytes(*before) == svtest::stavebytes(st));
-    compactstave(thescore, thesession, 1, true);
+    compactstave(score, session, 1, true);
     EXPECT_EQ(st.nobj, 2);
 }
 
@@ -603,7 +610,7 @@ TEST_F(Compact, AccidentalsReachTheNextNoteAtTheirPositionWithinTheBar)
     Tobjectrecord &rest = addnote(st, 420, -2);           // 14 rests take no accidental
     rest.note.rest = true;
     addnote(st, 430, -2);                                 // 15 gets 12
-    EXPECT_EQ(linkaccidentals(thescore, 1), 2);
+    EXPECT_EQ(linkaccidentals(score, 1), 2);
     EXPECT_EQ(st.objects[4].note.nalink, 0);
     EXPECT_EQ(st.objects[7].note.nalink, 0);
     EXPECT_EQ(st.objects[8].note.nalink, 6);
@@ -625,15 +632,15 @@ TEST_F(Compact, ACountPastTheLastSlotStopsAtTheRecord)
     addnote(st, 100, 1);
     st.nobj = 255;   // damaged: slots end at 251
     st.xt2 = true;   // the field after the slots is no object
-    compactstave(thescore, sv::thesession, 1, false);
+    compactstave(score, session, 1, false);
     // Slot 251 is read as an object, nothing past it.
     ASSERT_EQ(st.nobj, 3);
     EXPECT_EQ(st.objects[2].x, 100);
     EXPECT_EQ(st.objects[3].x, 300);
     EXPECT_TRUE(st.xt2);
     st.nobj = 255;
-    EXPECT_EQ(findduplicateobjects(thescore, 1, true, true), 0);
-    EXPECT_EQ(linkaccidentals(thescore, 1), 0);
+    EXPECT_EQ(findduplicateobjects(score, 1, true, true), 0);
+    EXPECT_EQ(linkaccidentals(score, 1), 0);
 }
 
 } // namespace

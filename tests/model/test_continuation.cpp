@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "model/common.h"
 #include "model/continuation.h"
 #include "model/score.h"
@@ -9,6 +10,10 @@
 
 #include <string>
 #include <vector>
+
+namespace {
+using Stavenames = svtest::Scoretest;
+} // namespace
 
 using namespace sv;
 
@@ -25,13 +30,13 @@ protected:
     std::vector<int> continuations()
     {
         std::vector<int> v;
-        for (int s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->continuationstave);
+        for (int s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->continuationstave);
         return v;
     }
     std::vector<int> predecessors()
     {
         std::vector<int> v;
-        for (int s = 1; s <= thescore.stavecount; ++s) v.push_back(thescore.staves[s]->predecessorstave);
+        for (int s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->predecessorstave);
         return v;
     }
 };
@@ -39,9 +44,9 @@ protected:
 TEST_F(Continuation, OneSystemGetsNoLinks)
 {
     build({{"Violin", "Cello"}});
-    thescore.staves[1]->continuationstave = 7;   // stale values are cleared
-    thescore.staves[2]->predecessorstave = 3;
-    linkstavesacrosssystems(thescore);
+    score.staves[1]->continuationstave = 7;   // stale values are cleared
+    score.staves[2]->predecessorstave = 3;
+    linkstavesacrosssystems(score);
     EXPECT_EQ(continuations(), (std::vector<int>{0, 0}));
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0}));
 }
@@ -49,18 +54,18 @@ TEST_F(Continuation, OneSystemGetsNoLinks)
 TEST_F(Continuation, UnnamedStavesLinkByPosition)
 {
     build({{"", " ", ""}, {"", "", ""}});
-    linkstavesacrosssystems(thescore);
+    linkstavesacrosssystems(score);
     EXPECT_EQ(continuations(), (std::vector<int>{4, 5, 6, 0, 0, 0}));
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 0, 1, 2, 3}));
-    EXPECT_EQ(thescore.staves[1]->stavesystemno, 1);
-    EXPECT_EQ(thescore.staves[3]->stavesystemno, 1);
-    EXPECT_EQ(thescore.staves[4]->stavesystemno, 0);   // the last system is left alone
+    EXPECT_EQ(score.staves[1]->stavesystemno, 1);
+    EXPECT_EQ(score.staves[3]->stavesystemno, 1);
+    EXPECT_EQ(score.staves[4]->stavesystemno, 0);   // the last system is left alone
 }
 
 TEST_F(Continuation, NamedStavesFollowTheirNameInAnyOrder)
 {
     build({{"Violin", "Cello"}, {"cello ", "VIOLIN"}});
-    linkstavesacrosssystems(thescore);
+    linkstavesacrosssystems(score);
     EXPECT_EQ(continuations(), (std::vector<int>{4, 3, 0, 0}));
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 2, 1}));
 }
@@ -68,25 +73,25 @@ TEST_F(Continuation, NamedStavesFollowTheirNameInAnyOrder)
 TEST_F(Continuation, ANameMissingFromTheNextSystemIsFoundLater)
 {
     build({{"Flute", "Oboe"}, {"Oboe"}, {"Flute", "Oboe"}});
-    linkstavesacrosssystems(thescore);
+    linkstavesacrosssystems(score);
     EXPECT_EQ(continuations(), (std::vector<int>{4, 3, 5, 0, 0}));
     // Oboe of system 2 goes on in system 3; Flute skips system 2.
     EXPECT_EQ(predecessors(), (std::vector<int>{0, 0, 2, 1, 3}));
-    EXPECT_EQ(thescore.staves[3]->stavesystemno, 2);
+    EXPECT_EQ(score.staves[3]->stavesystemno, 2);
 }
 
 TEST_F(Continuation, BraceMustMatchAndTheSearchStopsWithTheSystem)
 {
     build({{"Piano", "Piano"}, {"Piano", "Piano"}});
-    thescore.staves[1]->brace = true;
-    thescore.staves[3]->brace = true;
-    linkstavesacrosssystems(thescore);
+    score.staves[1]->brace = true;
+    score.staves[3]->brace = true;
+    linkstavesacrosssystems(score);
     EXPECT_EQ(continuations(), (std::vector<int>{3, 4, 0, 0}));
-    EXPECT_EQ(findcontinuationstave(thescore, 3, *thescore.staves[2], false, false), 4);
-    EXPECT_EQ(findcontinuationstave(thescore, 1, *thescore.staves[2], false, false), 2);
-    Tstaverecord other = *thescore.staves[1];
+    EXPECT_EQ(findcontinuationstave(score, 3, *score.staves[2], false, false), 4);
+    EXPECT_EQ(findcontinuationstave(score, 1, *score.staves[2], false, false), 2);
+    Tstaverecord other = *score.staves[1];
     other.sname = "Harp";
-    EXPECT_EQ(findcontinuationstave(thescore, 1, other, true, true), 0);
+    EXPECT_EQ(findcontinuationstave(score, 1, other, true, true), 0);
 }
 
 // A system that holds a name more than once (the two staves of a piano, both
@@ -112,9 +117,9 @@ TEST_F(Continuation, StavesNamedAlikeEachKeepTheirOwnPart)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         build(c.systems);
-        linkstavesacrosssystems(thescore);
+        linkstavesacrosssystems(score);
         EXPECT_EQ(continuations(), c.continuations);
         EXPECT_EQ(predecessors(), c.predecessors);
     }
@@ -138,22 +143,22 @@ TEST_F(Continuation, LinksFoundOnDemandAreThoseOfTheWholeScore)
     };
     for (const auto &systems : scores) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         build(systems);
-        for (int s = 1; s <= thescore.stavecount; ++s) thescore.staves[s]->predecessorstave = 99;
-        const Tstavelinks links(thescore);
+        for (int s = 1; s <= score.stavecount; ++s) score.staves[s]->predecessorstave = 99;
+        const Tstavelinks links(score);
         std::vector<int> found;
         // Asked from the end, so that no answer comes from an earlier one.
-        for (int s = thescore.stavecount; s >= 1; --s) found.insert(found.begin(), links.predecessor(uint16_t(s)));
-        EXPECT_EQ(predecessors(), std::vector<int>(size_t(thescore.stavecount), 99));
+        for (int s = score.stavecount; s >= 1; --s) found.insert(found.begin(), links.predecessor(uint16_t(s)));
+        EXPECT_EQ(predecessors(), std::vector<int>(size_t(score.stavecount), 99));
         EXPECT_EQ(links.predecessor(0), 0);
-        EXPECT_EQ(links.predecessor(uint16_t(thescore.stavecount + 1)), 0);
-        linkstavesacrosssystems(thescore);
+        EXPECT_EQ(links.predecessor(uint16_t(score.stavecount + 1)), 0);
+        linkstavesacrosssystems(score);
         EXPECT_EQ(found, predecessors()) << systems.size() << " systems from " << systems[0][0];
     }
 }
 
-TEST(Stavenames, TrimmedAndWithoutCase)
+TEST_F(Stavenames, TrimmedAndWithoutCase)
 {
     EXPECT_TRUE(samenamenocase("  Violin ", "violin"));
     EXPECT_TRUE(samenamenocase("\xC9tude", "\xE9TUDE"));   // Windows-1252 accented letters

@@ -29,7 +29,7 @@ protected:
 TEST_F(Extents, EmptyStaveReachesItsStaveGlyphs)
 {
     Tstaverecord &st = addstave();
-    computestaveextents(thescore, st);
+    computestaveextents(score, st);
     EXPECT_EQ(st.maxy, emptymax(st.sy));
     EXPECT_EQ(st.miny, emptymin(st.sy));
 }
@@ -45,8 +45,8 @@ TEST_F(Extents, NotesAndAccidentalsSitOnTheirPositions)
     add(normal, okclef, 20, 999).clef.clef = cleftreble;
     addnote(small, 100, 3);
     addnote(small, 200, -3);
-    computestaveextents(thescore, normal);
-    computestaveextents(thescore, small);
+    computestaveextents(score, normal);
+    computestaveextents(score, small);
     EXPECT_EQ(normal.objects[1].y, normal.sy + 12);
     EXPECT_EQ(normal.objects[2].y, normal.sy - 12);
     EXPECT_EQ(normal.objects[3].y, normal.sy + 12);
@@ -107,7 +107,7 @@ TEST_F(Extents, GlyphsNotesAndShapesWiden)
         sv::resetscore();
         Tstaverecord &st = addstave();
         c.build(st);
-        computestaveextents(thescore, st);
+        computestaveextents(score, st);
         EXPECT_EQ(st.maxy, c.maxy ? st.sy + c.maxy : emptymax(st.sy)) << c.what;
         EXPECT_EQ(st.miny, c.miny ? st.sy + c.miny : emptymin(st.sy)) << c.what;
     }
@@ -115,8 +115,8 @@ TEST_F(Extents, GlyphsNotesAndShapesWiden)
 
 TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
 {
-    thescore.scorefonts[1] = Tscorefont{true, "Arial", 30, 0, 0, 0};
-    thescore.scorefonts[2] = Tscorefont{true, "Arial", 10, 0, 0, 0};
+    score.scorefonts[1] = Tscorefont{true, "Arial", 30, 0, 0, 0};
+    score.scorefonts[2] = Tscorefont{true, "Arial", 10, 0, 0, 0};
     Bitmap bitmap(10, 10);
     Font font;
     font.name = "Arial";
@@ -124,8 +124,8 @@ TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
     bitmap.canvas().font = font;
     const int bigheight = bitmap.canvas().TextHeight("Mg");
     ASSERT_GT(bigheight, 20);
-    EXPECT_EQ(scoretextheight(thescore, 1, "Mg"), bigheight);
-    EXPECT_LT(scoretextheight(thescore, 2, "Mg"), bigheight);
+    EXPECT_EQ(scoretextheight(score, 1, "Mg"), bigheight);
+    EXPECT_LT(scoretextheight(score, 2, "Mg"), bigheight);
 
     Tstaverecord &st = addstave();
     Tobjectrecord &t = add(st, oktext, 100, st.sy + 100);
@@ -134,14 +134,14 @@ TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
     Tobjectrecord &piece = add(st, oktext, 0, st.sy + 400);   // a continuation piece adds nothing
     piece.text.font = 1;
     piece.text.tatt = tacontinuation;
-    computestaveextents(thescore, st);
+    computestaveextents(score, st);
     EXPECT_EQ(st.maxy, st.sy + 100 + bigheight);
 
     Tstaverecord &full = addstave();
     Tobjectrecord &f = add(full, okfulltext, 100, full.sy - 80);
     f.ftext.ffnt = 2;
     f.ftext.fstr = "words";
-    computestaveextents(thescore, full);
+    computestaveextents(score, full);
     EXPECT_EQ(full.miny, full.sy - 80);
     EXPECT_EQ(full.maxy, emptymax(full.sy));
 
@@ -152,9 +152,9 @@ TEST_F(Extents, TextsAreMeasuredInTheirScoreFont)
     ot.payload[1] = 2;
     ot.payload[2] = 'H';
     ot.payload[3] = 'i';
-    computestaveextents(thescore, old);
-    EXPECT_EQ(old.maxy, old.sy + 100 + scoretextheight(thescore, 1, "Hi"));
-    EXPECT_EQ(scoretextheight(thescore, 1, "Hi"), bigheight);
+    computestaveextents(score, old);
+    EXPECT_EQ(old.maxy, old.sy + 100 + scoretextheight(score, 1, "Hi"));
+    EXPECT_EQ(scoretextheight(score, 1, "Hi"), bigheight);
 }
 
 // One font number measured again after its table entry changes, and
@@ -178,18 +178,18 @@ TEST_F(Extents, TextMeasuresFollowTheFontTableAsItChanges)
         {1, {true, "Arial", 18, fontbold, 0, 0}},
         {1, {false, "Arial", 40, 0, 0, 0}},   // unassigned: the score font measures
     };
-    thescore.scorefonts[0] = Tscorefont{true, "Arial", 24, 0, 0, 0};
+    score.scorefonts[0] = Tscorefont{true, "Arial", 24, 0, 0, 0};
     std::set<int> heights;
     for (const Tentry &e : entries) {
-        thescore.scorefonts[e.number] = e.font;
+        score.scorefonts[e.number] = e.font;
         Bitmap bitmap(10, 10);
-        bitmap.canvas().font = scorefontfont(e.font.assigned ? e.font : thescore.scorefonts[0]);
+        bitmap.canvas().font = scorefontfont(e.font.assigned ? e.font : score.scorefonts[0]);
         const int height = bitmap.canvas().TextHeight("Mg");
-        EXPECT_EQ(scoretextheight(thescore, e.number, "Mg"), height) << e.font.name << " " << e.font.size;
+        EXPECT_EQ(scoretextheight(score, e.number, "Mg"), height) << e.font.name << " " << e.font.size;
         heights.insert(height);
         for (const char *text : {"Mg", "poco a poco", ""})
             for (int again = 0; again < 2; ++again)
-                EXPECT_EQ(scoretextwidth(thescore, e.number, text), bitmap.canvas().TextWidth(QString::fromLatin1(text)))
+                EXPECT_EQ(scoretextwidth(score, e.number, text), bitmap.canvas().TextWidth(QString::fromLatin1(text)))
                     << e.font.name << " " << e.font.size << " " << int(e.font.style) << " " << int(e.font.charset)
                     << " \"" << text << "\"";
     }
@@ -205,7 +205,7 @@ TEST_F(Extents, CurvesWidenToTheirDrawnReach)
     a.curve.cdep = 3;
     a.curve.c_rt = 2;
     b.curve.c_lf = 1;
-    computestaveextents(thescore, st);
+    computestaveextents(score, st);
     EXPECT_EQ(st.objects[1].curve.cminy, -57);
     EXPECT_EQ(st.objects[1].curve.cmaxy, -30);
     EXPECT_EQ(st.miny, st.sy - 57);
@@ -220,7 +220,7 @@ TEST_F(Extents, CurvesWidenToTheirDrawnReach)
     q.curve.c_lf = 1;
     q.curve.c_rt = 3;
     r.curve.c_lf = 2;
-    computestaveextents(thescore, arch);
+    computestaveextents(score, arch);
     EXPECT_EQ(arch.objects[1].curve.cminy, -97);
     EXPECT_EQ(arch.miny, arch.sy - 97);
 
@@ -230,7 +230,7 @@ TEST_F(Extents, CurvesWidenToTheirDrawnReach)
     Tobjectrecord &v = add(loop, okcurve, 300, loop.sy - 70);
     u.curve.c_rt = 2;
     v.curve.c_rt = 1;
-    computestaveextents(thescore, loop);
+    computestaveextents(score, loop);
     EXPECT_EQ(loop.miny, loop.sy - 77);
 }
 
@@ -245,7 +245,7 @@ TEST_F(Extents, StavesAtTheEdgeOfTheRangeStayThere)
         addnote(st, 100, sy > 0 ? -8 : 8);
         add(st, okaccidental, 150).acc.ap = sy > 0 ? -8 : 8;
         add(st, okclef, 20).clef.clef = cleftreble;
-        computestaveextents(thescore, st);
+        computestaveextents(score, st);
         EXPECT_EQ(st.objects[1].y, sy) << sy;
         EXPECT_EQ(st.objects[2].y, sy) << sy;
         EXPECT_EQ(st.objects[3].y, sy) << sy;
@@ -265,9 +265,9 @@ TEST_F(Extents, UpdatestaveTidiesAndDefaultsTheLowerVoice)
         second.midiD = c.midiD;
         add(second, okbarline, 400);
         addnote(second, 300, -3);
-        sv::thesession.currentstave = 2;
+        session.currentstave = 2;
         links.statuslines = 0;
-        updatestave(thescore, thesession, 2);
+        updatestave(score, session, 2);
         EXPECT_EQ(second.midiD, c.wantD) << int(c.midiU) << " " << int(c.midiD);
         EXPECT_EQ(second.midiU, c.midiU);
         ASSERT_EQ(second.nobj, 1);                       // barlines belong to the first stave

@@ -81,17 +81,17 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        makedocument(thedocument, 3, 0.3);
+        makedocument(doc, 3, 0.3);
         // The open document holds a step of its own, which must stay.
-        Tedit edit(thedocument, 2);
-        thedocument.score.staves[2]->sy += 5;
+        Tedit edit(doc, 2);
+        doc.score.staves[2]->sy += 5;
         edit.commit();
         makedocument(other, 4, 0.25);
     }
     void TearDown() override
     {
         undoclose(other.journal);
-        resetundo(thedocument);
+        resetundo(doc);
         ScoreTest::TearDown();
     }
     Tdocument other;
@@ -142,7 +142,7 @@ const std::vector<Editcase> editcases = {
 
 TEST_F(Handededit, EditAndUndoChangeTheirDocumentOnly)
 {
-    const Documentstate open = stateof(thedocument);
+    const Documentstate open = stateof(doc);
     ASSERT_EQ(open.records, 1);
     for (const Editcase &c : editcases) {
         SCOPED_TRACE(c.what);
@@ -153,7 +153,7 @@ TEST_F(Handededit, EditAndUndoChangeTheirDocumentOnly)
         EXPECT_GT(edited.records, before.records);
         EXPECT_EQ(edited.position, before.position + 1);
         EXPECT_TRUE(scoremodified(other));
-        EXPECT_EQ(stateof(thedocument), open);
+        EXPECT_EQ(stateof(doc), open);
 
         EXPECT_TRUE(undolaststep(other));
         const Documentstate undone = stateof(other);
@@ -166,7 +166,7 @@ TEST_F(Handededit, EditAndUndoChangeTheirDocumentOnly)
         EXPECT_EQ(undone.position, before.position);
         EXPECT_FALSE(scoremodified(other));
         EXPECT_FALSE(editopen(other));
-        EXPECT_EQ(stateof(thedocument), open);
+        EXPECT_EQ(stateof(doc), open);
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(Handededit, EditAndUndoChangeTheirDocumentOnly)
 // whole score.
 TEST_F(Handededit, AbandonedEditPutsBackItsDocumentOnly)
 {
-    const Documentstate open = stateof(thedocument);
+    const Documentstate open = stateof(doc);
     struct Outer {
         uint8_t code;
         int32_t levels;
@@ -194,7 +194,7 @@ TEST_F(Handededit, AbandonedEditPutsBackItsDocumentOnly)
                     other.score.staves[other.score.stavecount]->sy += 30;
                     c.edit(other);
                     EXPECT_TRUE(editopen(other));
-                    EXPECT_FALSE(editopen(thedocument));
+                    EXPECT_FALSE(editopen(doc));
                     throw std::runtime_error("refused");
                 },
                 std::runtime_error);
@@ -206,7 +206,7 @@ TEST_F(Handededit, AbandonedEditPutsBackItsDocumentOnly)
             EXPECT_EQ(after.records, before.records);
             EXPECT_EQ(after.position, before.position);
             EXPECT_FALSE(editopen(other));
-            EXPECT_EQ(stateof(thedocument), open);
+            EXPECT_EQ(stateof(doc), open);
         }
     }
 }
@@ -235,20 +235,20 @@ TEST_F(Handededit, SavedMarkAndListenerBelongToTheirDocument)
         int changes = 0;
         void scorechanged(const Tchange &) override { ++changes; }
     } heard;
-    Teditlistener *openlistener = editlistener(thedocument);
+    Teditlistener *openlistener = editlistener(doc);
     installeditlistener(other, &heard);
     markscorechanged(other);
     EXPECT_TRUE(scoremodified(other));
-    EXPECT_EQ(thedocument.journal.savedposition, 0);
+    EXPECT_EQ(doc.journal.savedposition, 0);
     markscoresaved(other);
     EXPECT_FALSE(scoremodified(other));
     editcases[0].edit(other);
     EXPECT_EQ(heard.changes, 1);
-    EXPECT_EQ(editlistener(thedocument), openlistener);
+    EXPECT_EQ(editlistener(doc), openlistener);
     resetedits(other);
     EXPECT_EQ(other.journal.position, 0);
     EXPECT_FALSE(scoremodified(other));
-    EXPECT_EQ(thedocument.journal.position, 1);
+    EXPECT_EQ(doc.journal.position, 1);
     installeditlistener(other, nullptr);
 }
 

@@ -39,23 +39,23 @@ protected:
         Tstaverecord &open = addstave();
         addnote(open, 40, 1).note.t_lf = tieacrosssystem;
         addnote(open, 100, -2).note.rest = true;
-        thescore.scoreoptions.tempofactor = 0.25f;
-        thescore.scoreoptions.tempo = 77;
-        thesession.currentstave = 1;
-        for (int s = 0; s <= thescore.stavecount; ++s) {
+        score.scoreoptions.tempofactor = 0.25f;
+        score.scoreoptions.tempo = 77;
+        session.currentstave = 1;
+        for (int s = 0; s <= score.stavecount; ++s) {
             Tstaveimage &image = openimages.emplace_back();
-            staveimage(*thescore.staves[s], image);
+            staveimage(*score.staves[s], image);
         }
     }
 
     // The open score is as SetUp left it.
     void expectopenunchanged()
     {
-        ASSERT_EQ(thescore.stavecount, 1);
-        EXPECT_EQ(thescore.scoreoptions.tempofactor, 0.25f);
-        for (int s = 0; s <= thescore.stavecount; ++s) {
+        ASSERT_EQ(score.stavecount, 1);
+        EXPECT_EQ(score.scoreoptions.tempofactor, 0.25f);
+        for (int s = 0; s <= score.stavecount; ++s) {
             auto image = std::make_unique<Tstaveimage>();
-            staveimage(*thescore.staves[s], *image);
+            staveimage(*score.staves[s], *image);
             EXPECT_EQ(std::memcmp(image.get(), &openimages[size_t(s)], sizeof(Tstaveimage)), 0) << "stave " << s;
         }
     }

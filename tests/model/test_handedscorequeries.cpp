@@ -64,7 +64,7 @@ protected:
     // The open score's bytes: every stave's image and the whole-score values.
     static std::vector<std::vector<uint8_t>> openbytes()
     {
-        const Tscore &open = thescore;
+        const Tscore &open = score;
         std::vector<std::vector<uint8_t>> v;
         for (uint16_t s = 0; s <= open.stavecount; ++s)
             v.push_back(open.staves[s] ? svtest::stavebytes(*open.staves[s]) : std::vector<uint8_t>{});
@@ -80,7 +80,7 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
     // The open score: three unjoined, unnamed staves on page 1, stave 1
     // holding a bass clef and a C at x 100, naturals and defaults elsewhere.
     for (uint16_t s = 1; s <= 3; ++s) {
-        Tstaverecord &r = *appendstave(thescore);
+        Tstaverecord &r = *appendstave(score);
         r.sy = 100 * s;
         r.minx = 10;
         r.maxx = 1000;
@@ -89,10 +89,10 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
         r.miny = r.sy - 30;
         r.maxy = r.sy + 30;
     }
-    add(*thescore.staves[1], okclef, 20).clef.clef = clefbass;
-    addnote(*thescore.staves[1], 100, 0);
-    thescore.scorepagecount = 1;
-    thesession.currentstave = 1;
+    add(*score.staves[1], okclef, 20).clef.clef = clefbass;
+    addnote(*score.staves[1], 100, 0);
+    score.scorepagecount = 1;
+    session.currentstave = 1;
     const auto before = openbytes();
 
     const std::vector<svtest::Scorecase> cases = {
@@ -204,7 +204,7 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
              EXPECT_EQ(plateheight(*o), 900);
              EXPECT_FALSE(isoffplate(*o, 1, 1)) << "the clef at x 20";
              EXPECT_TRUE(isoffplate(*o, 1, 4)) << "the note at x 100";
-             EXPECT_EQ(deleteoffplateobjects(*o, thesession, 1, 1, false), 3) << "accidental and both notes";
+             EXPECT_EQ(deleteoffplateobjects(*o, session, 1, 1, false), 3) << "accidental and both notes";
              EXPECT_EQ(o->staves[1]->nobj, 5) << "counting deletes nothing";
          }},
         {"texts, right ends and misplaced objects are the given score's",
@@ -213,7 +213,7 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
              EXPECT_TRUE(hasuntypedtext(*o));
              EXPECT_EQ(firstimmobiletextstave(*o, 1, 4), 3);
              EXPECT_EQ(firstimmobiletextstave(*o, 1, 2), -1);
-             EXPECT_EQ(wrongstaveobjects(*o, thesession, 1, 4, false), 1);
+             EXPECT_EQ(wrongstaveobjects(*o, session, 1, 4, false), 1);
              o->staves[2]->maxx = 900;
              EXPECT_EQ(limitrightends(*o, 1, 4, 950), 950);
              EXPECT_EQ(o->staves[1]->maxx, 950);
@@ -287,8 +287,8 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
         c.check();
         EXPECT_EQ(openbytes(), before) << "the open score changed";
     }
-    EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, clefbass);
-    EXPECT_TRUE(thescore.staves[1]->sname.view().empty());
+    EXPECT_EQ(score.staves[1]->objects[1].clef.clef, clefbass);
+    EXPECT_TRUE(score.staves[1]->sname.view().empty());
 }
 
 } // namespace

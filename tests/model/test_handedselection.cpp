@@ -36,17 +36,17 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        resetselection(thesession);
+        resetselection(session);
         // The open score: one treble stave, a rest where the held score has
         // its chord and a crotchet; no full-bar rest code, no fixed octave.
         Tstaverecord &open = addstave();
         add(open, okclef, 20, open.sy).clef.clef = cleftreble;
         addnote(open, 100, 0).note.rest = true;
         addnote(open, 200, 7);
-        thescore.scoreoptions.fullbarrest = 0;
-        thescore.scoreoptions.spin = 0;
-        thescore.scoreoptions.plateheight = 900;
-        thesession.currentstave = 1;
+        score.scoreoptions.fullbarrest = 0;
+        score.scoreoptions.spin = 0;
+        score.scoreoptions.plateheight = 900;
+        session.currentstave = 1;
     }
 
     // Three staves, each a system of its own. Stave 1: a bass clef, three
@@ -93,9 +93,9 @@ protected:
 
 TEST_F(Handedselection, RoutinesReadAndChangeOnlyTheScoreAndSessionTheyAreHanded)
 {
-    const Tstaverecord before = *thescore.staves[1];
-    const Tscoreoptions optionsbefore = thescore.scoreoptions;
-    const Tsession sessionbefore = thesession;
+    const Tstaverecord before = *score.staves[1];
+    const Tscoreoptions optionsbefore = score.scoreoptions;
+    const Tsession sessionbefore = session;
 
     const std::vector<svtest::Scorecase> cases = {
         {"chord sets are the held stave's",
@@ -364,21 +364,21 @@ TEST_F(Handedselection, RoutinesReadAndChangeOnlyTheScoreAndSessionTheyAreHanded
     for (const svtest::Scorecase &c : cases) {
         SCOPED_TRACE(c.what);
         c.check();
-        ASSERT_EQ(thescore.stavecount, 1);
-        const Tstaverecord &open = *thescore.staves[1];
+        ASSERT_EQ(score.stavecount, 1);
+        const Tstaverecord &open = *score.staves[1];
         ASSERT_EQ(open.nobj, before.nobj) << "the open score is left alone";
         for (int k = 1; k <= open.nobj; ++k)
             EXPECT_EQ(std::memcmp(&open.objects[k], &before.objects[k], sizeof(Tobjectrecord)), 0) << k;
         EXPECT_FALSE(open.showbn);
-        EXPECT_EQ(thescore.scoreoptions.fullbarrest, optionsbefore.fullbarrest);
-        EXPECT_EQ(thescore.scoreoptions.spin, optionsbefore.spin);
-        EXPECT_EQ(thescore.scoreoptions.plateheight, optionsbefore.plateheight);
-        EXPECT_TRUE(thescore.stavegroups[130].name.str().empty());
-        EXPECT_EQ(thesession.selectioncount, sessionbefore.selectioncount);
-        EXPECT_EQ(thesession.currentstave, sessionbefore.currentstave);
-        EXPECT_EQ(thesession.focusstave, sessionbefore.focusstave);
-        EXPECT_EQ(thesession.focusobject, sessionbefore.focusobject);
-        EXPECT_EQ(thesession.inserting, sessionbefore.inserting);
+        EXPECT_EQ(score.scoreoptions.fullbarrest, optionsbefore.fullbarrest);
+        EXPECT_EQ(score.scoreoptions.spin, optionsbefore.spin);
+        EXPECT_EQ(score.scoreoptions.plateheight, optionsbefore.plateheight);
+        EXPECT_TRUE(score.stavegroups[130].name.str().empty());
+        EXPECT_EQ(session.selectioncount, sessionbefore.selectioncount);
+        EXPECT_EQ(session.currentstave, sessionbefore.currentstave);
+        EXPECT_EQ(session.focusstave, sessionbefore.focusstave);
+        EXPECT_EQ(session.focusobject, sessionbefore.focusobject);
+        EXPECT_EQ(session.inserting, sessionbefore.inserting);
     }
 }
 

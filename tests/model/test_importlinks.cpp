@@ -60,14 +60,14 @@ TEST_F(Importlinks, BeamNeedsTwoNotes)
     pitched(st, 200, 0);
     pitched(st, 300, 0, true);
     add(st, okclef, 400);
-    EXPECT_TRUE(beamnotes(thescore, 1, 1, 2));
+    EXPECT_TRUE(beamnotes(score, 1, 1, 2));
     EXPECT_EQ(st.objects[1].note.b_rt, 2);
     EXPECT_EQ(st.objects[2].note.b_lf, 1);
     const Tstaverecord before = st;
-    EXPECT_FALSE(beamnotes(thescore, 1, 2, 3));
-    EXPECT_FALSE(beamnotes(thescore, 1, 3, 1));
-    EXPECT_FALSE(beamnotes(thescore, 1, 2, 4));
-    EXPECT_FALSE(beamnotes(thescore, 1, 2, 9));
+    EXPECT_FALSE(beamnotes(score, 1, 2, 3));
+    EXPECT_FALSE(beamnotes(score, 1, 3, 1));
+    EXPECT_FALSE(beamnotes(score, 1, 2, 4));
+    EXPECT_FALSE(beamnotes(score, 1, 2, 9));
     EXPECT_TRUE(svtest::stavebytes(before) == svtest::stavebytes(st));
 }
 
@@ -84,7 +84,7 @@ TEST_F(Importlinks, CurvesBetweenEqualPositionsBecomeTies)
     curve(st, {{102, 92}, {150, 80}, {198, 92}});
     curve(st, {{302, 92}, {398, 88}});
     curve(st, {{502, 104}, {600, 120}, {698, 104}});
-    EXPECT_EQ(curvestoties(thescore, thesession, 1), 1);
+    EXPECT_EQ(curvestoties(score, session, 1), 1);
     // The stave was tidied: the tie's anchors are gone, the others stay.
     int anchors = 0;
     int first = 0, second = 0;
@@ -111,10 +111,10 @@ TEST_F(Importlinks, FallingCurveGivesATieUnder)
     pitched(st, 100, -1);
     pitched(st, 200, -1);
     curve(st, {{100, 104}, {150, 116}, {200, 104}});
-    EXPECT_EQ(curvestoties(thescore, thesession, 1), 1);
+    EXPECT_EQ(curvestoties(score, session, 1), 1);
     EXPECT_EQ(st.nobj, 2);
     EXPECT_FALSE(st.objects[2].note.t_ov);
-    EXPECT_EQ(curvestoties(thescore, thesession, 1), 0);
+    EXPECT_EQ(curvestoties(score, session, 1), 0);
 }
 
 TEST_F(Importlinks, NotesNearAPoint)
@@ -126,15 +126,15 @@ TEST_F(Importlinks, NotesNearAPoint)
     pitched(st, 111, 0);
     pitched(st, 90, 0);       // after an object further right: not looked at
     Tobjectset near;
-    notesnearpoint(thescore, 1, QPoint(100, 100), 10, near);
+    notesnearpoint(score, 1, QPoint(100, 100), 10, near);
     EXPECT_EQ(near.count(), 2u);
     EXPECT_TRUE(near.test(1) && near.test(2));
-    EXPECT_EQ(notenearpoint(thescore, 1, QPoint(100, 100), 10), 1);
-    EXPECT_EQ(notenearpoint(thescore, 1, QPoint(100, 100), 10, int8_t(2)), 2);
-    EXPECT_EQ(notenearpoint(thescore, 1, QPoint(100, 100), 10, int8_t(5)), 0);
-    EXPECT_TRUE(hasnotewithposition(thescore, 1, 1, 5, 2));
-    EXPECT_FALSE(hasnotewithposition(thescore, 1, 3, 5, 2));
-    EXPECT_FALSE(hasnotewithposition(thescore, 1, 2, 1, 2));
+    EXPECT_EQ(notenearpoint(score, 1, QPoint(100, 100), 10), 1);
+    EXPECT_EQ(notenearpoint(score, 1, QPoint(100, 100), 10, int8_t(2)), 2);
+    EXPECT_EQ(notenearpoint(score, 1, QPoint(100, 100), 10, int8_t(5)), 0);
+    EXPECT_TRUE(hasnotewithposition(score, 1, 1, 5, 2));
+    EXPECT_FALSE(hasnotewithposition(score, 1, 3, 5, 2));
+    EXPECT_FALSE(hasnotewithposition(score, 1, 2, 1, 2));
 }
 
 TEST_F(Importlinks, PackFourBytes)

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "platform/printer.h"
@@ -15,6 +16,12 @@
 #include <QFileInfo>
 
 #include <cstring>
+
+namespace {
+using Lists = svtest::Scoretest;
+using Proximity = svtest::Scoretest;
+using Smallvalues = svtest::Scoretest;
+} // namespace
 
 using namespace sv;
 
@@ -36,29 +43,29 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetmodelhelpers(thesession);
+        resetmodelhelpers(session);
     }
     void TearDown() override
     {
-        resetmodelhelpers(thesession);
+        resetmodelhelpers(session);
         ScoreTest::TearDown();
     }
 };
 
 TEST_F(Helpers, RequestmodeWaitsForAPendingInsertion)
 {
-    thesession.inserting = true;
-    requestmode(thesession, 5);
+    session.inserting = true;
+    requestmode(session, 5);
     EXPECT_TRUE(links.modes.empty());
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, loadstr(924));
     EXPECT_EQ(loadstr(924), "Finish or abandon the provisional object first.\n\n(Esc=abandon, Enter=complete)");
     userlevel = 3;   // experienced users are not told
-    requestmode(thesession, 5);
+    requestmode(session, 5);
     EXPECT_EQ(links.messages.size(), 1u);
     EXPECT_TRUE(links.modes.empty());
-    thesession.inserting = false;
-    requestmode(thesession, 5);
+    session.inserting = false;
+    requestmode(session, 5);
     EXPECT_EQ(links.modes, std::vector<int>{5});
 }
 
@@ -86,8 +93,8 @@ TEST_F(Helpers, StaveCopyGoesToAPrefixedTempFile)
     addstave();
     addnote(st, 100, 2);
     st.sname = "Copied";
-    thesession.currentstave = 1;
-    savestavetotempfile(thescore, thesession.currentstave);
+    session.currentstave = 1;
+    savestavetotempfile(score, session.currentstave);
     const QFileInfo info(QString::fromStdString(stavecopyfilename));
     EXPECT_TRUE(info.fileName().startsWith("SV8"));
     EXPECT_EQ(info.absolutePath() + "/", QString::fromStdString(tempfolder()));
@@ -141,7 +148,7 @@ TEST_F(Helpers, StaveSizeIsAskedFromLevelTwo)
     installuihooks(&links);
 }
 
-TEST(Proximity, NearPointsAndSnapping)
+TEST_F(Proximity, NearPointsAndSnapping)
 {
     EXPECT_TRUE(nearpoint({10, 10}, {11, 100}));   // within 2 across, any height
     EXPECT_TRUE(nearpoint({10, 10}, {13, 13}));
@@ -172,7 +179,7 @@ TEST(Proximity, NearPointsAndSnapping)
     EXPECT_EQ(y, 10);
 }
 
-TEST(Smallvalues, CyclesTogglesClampsAndCodes)
+TEST_F(Smallvalues, CyclesTogglesClampsAndCodes)
 {
     uint8_t v = 0;
     std::vector<int> seen;
@@ -210,7 +217,7 @@ TEST(Smallvalues, CyclesTogglesClampsAndCodes)
     EXPECT_FLOAT_EQ(f, 3.25f);
 }
 
-TEST(Lists, SortsWordsAndLinePoints)
+TEST_F(Lists, SortsWordsAndLinePoints)
 {
     uint16_t w[] = {5, 1, 4, 1, 9};
     sortwords(w, 5);
@@ -254,7 +261,7 @@ TEST_F(Helpers, MovingObjectsAndSettingPayloadBytes)
     Tobjectset set;
     set.set(1);
     set.set(3);
-    setpayloadbyteforset(thescore, 1, set, 5);
+    setpayloadbyteforset(score, 1, set, 5);
     EXPECT_EQ(st.objects[1].note.d, 5);
     EXPECT_EQ(st.objects[2].payload[0], 0);
     EXPECT_EQ(st.objects[3].note.d, 5);

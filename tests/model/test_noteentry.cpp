@@ -1,5 +1,6 @@
 // The arithmetic of keyboard entry: letters to steps, length stepping,
 // the advance after a stored object and the cycles of the pending keys.
+#include "../support/scoretest.h"
 #include "model/noteentry.h"
 
 #include "model/common.h"
@@ -8,13 +9,17 @@
 #include <gtest/gtest.h>
 
 namespace {
+using Noteentry = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
-TEST(Noteentry, LetterGoesToTheNearestStepOfItsClef)
+TEST_F(Noteentry, LetterGoesToTheNearestStepOfItsClef)
 {
     resetscore();
-    initscoreoptions(thescore.scoreoptions);
+    initscoreoptions(score.scoreoptions);
     struct Case {
         uint8_t clef;
         char letter;
@@ -29,17 +34,17 @@ TEST(Noteentry, LetterGoesToTheNearestStepOfItsClef)
         {cleftreble, 'F', 4, 1, 4},  {clefperc1, 'B', 0, 5, 0},    {cleftreble, 'F', 0, 5, -3},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(nearestnotestep(thescore, c.clef, c.letter, c.reference, c.lines), c.step)
+        EXPECT_EQ(nearestnotestep(score, c.clef, c.letter, c.reference, c.lines), c.step)
             << c.letter << " near " << int(c.reference) << " clef " << int(c.clef);
     // A fixed octave for B..F; A and G still follow the reference.
-    thescore.scoreoptions.spin = 1;
-    EXPECT_EQ(nearestnotestep(thescore, cleftreble, 'F', 20, 5), 4);
-    EXPECT_EQ(nearestnotestep(thescore, cleftreble, 'C', -20, 5), 1);
-    EXPECT_EQ(nearestnotestep(thescore, cleftreble, 'G', 20, 5), 19);
-    thescore.scoreoptions.spin = 0;
+    score.scoreoptions.spin = 1;
+    EXPECT_EQ(nearestnotestep(score, cleftreble, 'F', 20, 5), 4);
+    EXPECT_EQ(nearestnotestep(score, cleftreble, 'C', -20, 5), 1);
+    EXPECT_EQ(nearestnotestep(score, cleftreble, 'G', 20, 5), 19);
+    score.scoreoptions.spin = 0;
 }
 
-TEST(Noteentry, DurationsStepAndWrap)
+TEST_F(Noteentry, DurationsStepAndWrap)
 {
     EXPECT_EQ(stepduration(3, true), 4);
     EXPECT_EQ(stepduration(7, true), 0);
@@ -47,7 +52,7 @@ TEST(Noteentry, DurationsStepAndWrap)
     EXPECT_EQ(stepduration(4, false), 3);
 }
 
-TEST(Noteentry, AdvanceAfterNotesSignaturesAndSymbols)
+TEST_F(Noteentry, AdvanceAfterNotesSignaturesAndSymbols)
 {
     initpresets();
     Tobjectrecord o{};
@@ -92,7 +97,7 @@ TEST(Noteentry, AdvanceAfterNotesSignaturesAndSymbols)
     EXPECT_EQ(spacingstep(5), 60);
 }
 
-TEST(Noteentry, PendingKeyCycles)
+TEST_F(Noteentry, PendingKeyCycles)
 {
     auto run = [](auto next, uint8_t start, int n) {
         std::vector<int> seen;
@@ -109,7 +114,7 @@ TEST(Noteentry, PendingKeyCycles)
     EXPECT_EQ(run([](uint8_t v) { return nextdots(v, true); }, 0, 4), (std::vector<int>{1, 2, 3, 0}));
 }
 
-TEST(Noteentry, QuarterTonesAndAccidentalGlyphs)
+TEST_F(Noteentry, QuarterTonesAndAccidentalGlyphs)
 {
     int8_t code = 0;
     std::vector<int> flatward;

@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        sv::thesession.inserting = false;
+        session.inserting = false;
         ScoreTest::TearDown();
     }
     static Tnotedata &quaver(Tstaverecord &st, int x, int p = 0)
@@ -54,22 +54,22 @@ TEST_F(Notelinks, ChainWalksFollowTheBeamAcrossStaves)
     beam(a, 1, b, 1, +1);
     beam(b, 1, c, 1, +1);
     uint16_t lo, hi;
-    chainstaverange(thescore, 2, 1, lo, hi);
+    chainstaverange(score, 2, 1, lo, hi);
     EXPECT_EQ(lo, 1);
     EXPECT_EQ(hi, 3);
-    EXPECT_EQ(forwardbeamstave(thescore, 1, 1), 2);
-    EXPECT_EQ(backwardbeamstave(thescore, 3, 1), 2);
-    tagchain(thescore, 3, 1, true);
+    EXPECT_EQ(forwardbeamstave(score, 1, 1), 2);
+    EXPECT_EQ(backwardbeamstave(score, 3, 1), 2);
+    tagchain(score, 3, 1, true);
     EXPECT_TRUE(a.objects[1].note.flatb);
     EXPECT_TRUE(b.objects[1].note.flatb);
     EXPECT_FALSE(c.objects[1].note.flatb);
     // A minim keeps to its stave whatever its links say.
     b.objects[1].note.d = 2;
-    chainstaverange(thescore, 2, 1, lo, hi);
+    chainstaverange(score, 2, 1, lo, hi);
     EXPECT_EQ(lo, 2);
     EXPECT_EQ(hi, 2);
     lo = hi = 2;
-    chainstaverangeonstave(thescore, 1, lo, hi);
+    chainstaverangeonstave(score, 1, lo, hi);
     EXPECT_EQ(lo, 1);
     EXPECT_EQ(hi, 3);
 }
@@ -82,9 +82,9 @@ TEST_F(Notelinks, LoopedChainsEnd)
     beam(a, 1, a, 2, 0);
     a.objects[2].note.b_rt = 1;
     a.objects[1].note.b_lf = 2;
-    tagchain(thescore, 1, 1, true);
+    tagchain(score, 1, 1, true);
     uint16_t lo, hi;
-    chainstaverange(thescore, 1, 2, lo, hi);
+    chainstaverange(score, 1, 2, lo, hi);
     EXPECT_EQ(lo, 1);
     EXPECT_EQ(hi, 1);
 }
@@ -104,20 +104,20 @@ TEST_F(Notelinks, UntieAcrossASystemBreak)
     uint16_t ps;
     Tnotedata copy;
     int pk;
-    ASSERT_TRUE(findnextsystemtiepartner(thescore, 1, 2, ps, copy, pk));
+    ASSERT_TRUE(findnextsystemtiepartner(score, 1, 2, ps, copy, pk));
     EXPECT_EQ(ps, 2);
     EXPECT_EQ(pk, 2);
-    untienote(thescore, 1, 2);
+    untienote(score, 1, 2);
     EXPECT_EQ(first.objects[2].note.t_rt, 0);
     EXPECT_EQ(first.objects[2].note.t_lf, 0);
     EXPECT_EQ(first.objects[1].note.t_rt, 0);
     EXPECT_EQ(second.objects[2].note.t_lf, 0);
     EXPECT_EQ(second.objects[1].note.t_lf, tieacrosssystem);
-    EXPECT_FALSE(findnextsystemtiepartner(thescore, 1, 2, ps, copy, pk));
+    EXPECT_FALSE(findnextsystemtiepartner(score, 1, 2, ps, copy, pk));
     EXPECT_EQ(ps, 0);
     // Back across the break: the previous system's note lets go.
     first.objects[2].note.t_rt = tieacrosssystem;
-    untienote(thescore, 2, 1);
+    untienote(score, 2, 1);
     EXPECT_EQ(first.objects[2].note.t_rt, 0);
 }
 
@@ -129,10 +129,10 @@ TEST_F(Notelinks, BreakTiesAreClearedAndTheirHalvesErased)
     addnote(first, 900, 1).note.t_rt = tieacrosssystem;
     addnote(first, 950, 2).note.t_rt = tieacrosssystem;
     addnote(second, 100, 1).note.t_lf = tieacrosssystem;
-    clearprevsystemties(thescore, 2, 1, true);
+    clearprevsystemties(score, 2, 1, true);
     EXPECT_EQ(first.objects[1].note.t_rt, 0);
     EXPECT_EQ(first.objects[2].note.t_rt, tieacrosssystem);
-    clearnextsystemties(thescore, 1, 1, false);
+    clearnextsystemties(score, 1, 1, false);
     EXPECT_EQ(second.objects[1].note.t_lf, 0);
     ASSERT_EQ(erasures.erased.size(), 1u);
     EXPECT_EQ(erasures.erased[0], std::make_tuple(1, 1, 0));
@@ -147,7 +147,7 @@ TEST_F(Notelinks, UnbeamCutsBothPartners)
     quaver(a, 200);
     beam(a, 1, b, 1, +1);
     beam(b, 1, a, 2, -1);
-    unbeamnote(thescore, 2, 1);
+    unbeamnote(score, 2, 1);
     EXPECT_EQ(a.objects[1].note.b_rt, 0);
     EXPECT_FALSE(a.objects[1].note.bodn);
     EXPECT_EQ(a.objects[2].note.b_lf, 0);
@@ -169,7 +169,7 @@ TEST_F(Notelinks, ChordChangedToCrotchetsLosesItsBeamOnBothEnds)
     edited.d = 3;
     edited.dots = 1;
     edited.stac = 2;
-    matchchordnotes(thescore, 1, 3);
+    matchchordnotes(score, 1, 3);
     const Tnotedata &other = st.objects[2].note;
     EXPECT_EQ(other.d, 3);
     EXPECT_EQ(other.dots, 1);
@@ -181,7 +181,7 @@ TEST_F(Notelinks, ChordChangedToCrotchetsLosesItsBeamOnBothEnds)
     // Still quavers: the beam stays.
     beam(st, 1, st, 2, 0);
     edited.d = 4;
-    matchchordnotes(thescore, 1, 3);
+    matchchordnotes(score, 1, 3);
     EXPECT_EQ(st.objects[1].note.b_rt, 2);
 }
 
@@ -198,7 +198,7 @@ TEST_F(Notelinks, MergedChordAgreesOnValuesAndBeam)
     top.tbars = 2;
     st.objects[2].note.b_lf = 1;
     st.objects[1].note.b_rt = 2;
-    mergechordsettings(thescore, 1, 3);
+    mergechordsettings(score, 1, 3);
     for (int k : {2, 3}) {
         const Tnotedata &n = st.objects[k].note;
         EXPECT_EQ(n.d, 5);
@@ -210,7 +210,7 @@ TEST_F(Notelinks, MergedChordAgreesOnValuesAndBeam)
     // Unbeamed: no links, the stem tremolo stays.
     st.objects[2].note.b_lf = st.objects[3].note.b_lf = 0;
     st.objects[2].note.btrem = true;
-    mergechordsettings(thescore, 1, 2);
+    mergechordsettings(score, 1, 2);
     EXPECT_FALSE(st.objects[2].note.btrem || st.objects[3].note.btrem);
     EXPECT_TRUE(st.objects[2].note.strem);
 }
@@ -226,22 +226,22 @@ TEST_F(Notelinks, ChordSummaryLeavesThePendingNoteOut)
     down.s = 1;
     down.tbars = 3;
     quaver(st, 100, 6).dots = 2; // the pending insertion
-    sv::thesession.inserting = true;
-    thesession.currentstave = 1;
+    session.inserting = true;
+    session.currentstave = 1;
     Tnotedata out;
     bool found = false;
-    EXPECT_EQ(chordsummaryat(thescore, thesession, 1, 100, 0x01, out, found), 0);
+    EXPECT_EQ(chordsummaryat(score, session, 1, 100, 0x01, out, found), 0);
     EXPECT_TRUE(found);
     EXPECT_EQ(out.p, 2);
     EXPECT_EQ(out.dots, 1);
     EXPECT_EQ(out.b_rt, 5);
     EXPECT_EQ(out.stac, 1);
-    EXPECT_EQ(chordsummaryat(thescore, thesession, 1, 100, 0x03, out, found), 3);
+    EXPECT_EQ(chordsummaryat(score, session, 1, 100, 0x03, out, found), 3);
     EXPECT_EQ(out.p, 4);
-    EXPECT_EQ(chordsummaryat(thescore, thesession, 1, 200, 0xFF, out, found), 0);
+    EXPECT_EQ(chordsummaryat(score, session, 1, 200, 0xFF, out, found), 0);
     EXPECT_FALSE(found);
-    thesession.inserting = false;
-    EXPECT_EQ(chordsummaryat(thescore, thesession, 1, 100, 0x01, out, found), 0);
+    session.inserting = false;
+    EXPECT_EQ(chordsummaryat(score, session, 1, 100, 0x01, out, found), 0);
     EXPECT_EQ(out.dots, 2);
 }
 
@@ -256,25 +256,25 @@ TEST_F(Notelinks, NoteQuestions)
     Tnotedata loose = a;
     loose.b_rt = 0;
     EXPECT_TRUE(isfreebeamablenote(loose));
-    EXPECT_FALSE(isbeamednote(thescore, 1, 2));
+    EXPECT_FALSE(isbeamednote(score, 1, 2));
     a.d = b.d = 5;
-    EXPECT_TRUE(isbeamednote(thescore, 1, 2));
-    EXPECT_FALSE(tailmarkbeamstart(thescore, 1, 1));
+    EXPECT_TRUE(isbeamednote(score, 1, 2));
+    EXPECT_FALSE(tailmarkbeamstart(score, 1, 1));
     a.emp = 5;
-    EXPECT_TRUE(tailmarkbeamstart(thescore, 1, 1));
-    EXPECT_FALSE(tailmarkbeamstart(thescore, 1, 2));
+    EXPECT_TRUE(tailmarkbeamstart(score, 1, 1));
+    EXPECT_FALSE(tailmarkbeamstart(score, 1, 2));
     b.tbars = 2;
     b.btrem = true;
-    EXPECT_TRUE(nextbeamtremolo(thescore, 1, 1));
-    EXPECT_FALSE(stemtremolo(thescore, 1, 2));
+    EXPECT_TRUE(nextbeamtremolo(score, 1, 1));
+    EXPECT_FALSE(stemtremolo(score, 1, 2));
     b.strem = true;
-    EXPECT_TRUE(stemtremolo(thescore, 1, 2));
-    EXPECT_TRUE(chordhasnote(thescore, 1, 200, b));
+    EXPECT_TRUE(stemtremolo(score, 1, 2));
+    EXPECT_TRUE(chordhasnote(score, 1, 200, b));
     Tnotedata other = b;
     other.p = 3;
-    EXPECT_FALSE(chordhasnote(thescore, 1, 200, other));
-    EXPECT_EQ(chordbeamcarrier(thescore, 1, 200, b), 2);
-    EXPECT_EQ(chordbeamcarrier(thescore, 1, 100, a), 0);
+    EXPECT_FALSE(chordhasnote(score, 1, 200, other));
+    EXPECT_EQ(chordbeamcarrier(score, 1, 200, b), 2);
+    EXPECT_EQ(chordbeamcarrier(score, 1, 100, a), 0);
     Tnotedata t{};
     t.dm = 0x0302;
     EXPECT_TRUE(istuplet(t));
@@ -284,14 +284,14 @@ TEST_F(Notelinks, NoteQuestions)
     EXPECT_FALSE(istuplet(t));
     a.stemendx = 5;
     a.validated = true;
-    clearnotecaches(thescore, 1);
+    clearnotecaches(score, 1);
     EXPECT_EQ(a.stemendx, 0);
     EXPECT_FALSE(a.validated);
 }
 
 TEST_F(Notelinks, ChordObjectSetTakesTremoloChordsAndPlayedBarRests)
 {
-    thescore.scoreoptions.fullbarrest = 1;
+    score.scoreoptions.fullbarrest = 1;
     Tstaverecord &st = addstave();
     auto barrest = [&](int x) -> Tnotedata & {
         Tnotedata &n = addnote(st, x, 0, 1).note;
@@ -312,10 +312,10 @@ TEST_F(Notelinks, ChordObjectSetTakesTremoloChordsAndPlayedBarRests)
     add(st, okbarline, 400);             // 9
     barrest(450);                        // 10: after the last barline
     barrest(460);                        // 11
-    buildchordobjectset(thescore, 1);
+    buildchordobjectset(score, 1);
     std::vector<int> members;
     for (int k = 1; k <= st.nobj; ++k)
-        if (instaveobjectset(thescore, 1, k)) members.push_back(k);
+        if (instaveobjectset(score, 1, k)) members.push_back(k);
     EXPECT_EQ(members, (std::vector<int>{3, 6, 7}));
 }
 

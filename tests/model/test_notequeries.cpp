@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "model/notequeries.h"
 
 #include "scorebuilder.h"
@@ -5,6 +6,10 @@
 #include "model/session.h"
 
 #include <climits>
+
+namespace {
+using NoteLengths = svtest::Scoretest;
+} // namespace
 
 using namespace sv;
 
@@ -30,10 +35,10 @@ TEST_F(NoteQueries, ChordMainNoteFollowsTheStem)
     stemmed(a, 100, 0, 0);
     stemmed(a, 100, 5, 1);
     addnote(a, 100, 9).note.rest = true;
-    EXPECT_EQ(chordmainnote(thescore, 1, 100, 0), 2);
+    EXPECT_EQ(chordmainnote(score, 1, 100, 0), 2);
     for (int k = 1; k <= 3; ++k) a.objects[k].note.s = 1;
-    EXPECT_EQ(chordmainnote(thescore, 1, 100, 1), 1);
-    EXPECT_EQ(chordmainnote(thescore, 1, 101, 1), 0);
+    EXPECT_EQ(chordmainnote(score, 1, 100, 1), 1);
+    EXPECT_EQ(chordmainnote(score, 1, 101, 1), 0);
 }
 
 TEST_F(NoteQueries, GatherChordBeamLinksMovesLinksToTheMainNote)
@@ -47,15 +52,15 @@ TEST_F(NoteQueries, GatherChordBeamLinksMovesLinksToTheMainNote)
     a.objects[2].note.b_lf = 1;
     a.objects[2].note.b_rt = 4;
     a.objects[4].note.b_lf = 2;
-    EXPECT_FALSE(gatherchordbeamlinks(thescore, 1, 50, 0)); // a single note
-    EXPECT_TRUE(gatherchordbeamlinks(thescore, 1, 100, 0));
+    EXPECT_FALSE(gatherchordbeamlinks(score, 1, 50, 0)); // a single note
+    EXPECT_TRUE(gatherchordbeamlinks(score, 1, 100, 0));
     EXPECT_EQ(a.objects[3].note.b_lf, 1);
     EXPECT_EQ(a.objects[3].note.b_rt, 4);
     EXPECT_EQ(a.objects[1].note.b_rt, 3);
     EXPECT_EQ(a.objects[4].note.b_lf, 3);
     EXPECT_EQ(a.objects[2].note.b_lf, 0);
     EXPECT_EQ(a.objects[2].note.b_rt, 0);
-    EXPECT_FALSE(gatherchordbeamlinks(thescore, 1, 100, 0));
+    EXPECT_FALSE(gatherchordbeamlinks(score, 1, 100, 0));
 }
 
 TEST_F(NoteQueries, AbandonedPendingNoteHandsItsLinksOn)
@@ -66,7 +71,7 @@ TEST_F(NoteQueries, AbandonedPendingNoteHandsItsLinksOn)
     stemmed(a, 100, 6, 0); // pending, highest: would be the main note
     a.objects[1].note.b_rt = 3;
     a.objects[3].note.b_lf = 1;
-    releasependingnotebeams(thescore, 1);
+    releasependingnotebeams(score, 1);
     EXPECT_EQ(a.objects[3].note.p, -127);
     EXPECT_EQ(a.objects[2].note.b_lf, 1);
     EXPECT_EQ(a.objects[1].note.b_rt, 2);
@@ -78,7 +83,7 @@ TEST_F(NoteQueries, UnifyChordDurationTakesTheShortest)
     stemmed(a, 100, 0, 0, 3);
     stemmed(a, 100, 4, 0, 4);
     stemmed(a, 100, 2, 1, 2); // other stem: another chord
-    unifychordduration(thescore, 1, 100, 0);
+    unifychordduration(score, 1, 100, 0);
     EXPECT_EQ(a.objects[1].note.d, 4);
     EXPECT_EQ(a.objects[2].note.d, 4);
     EXPECT_EQ(a.objects[3].note.d, 2);
@@ -93,7 +98,7 @@ TEST_F(NoteQueries, BeamGroupStemDirection)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave();
         for (size_t i = 0; i < c.ps.size(); ++i) {
             Tobjectrecord &o = stemmed(a, 100 + 20 * int(i), c.ps[i], 3);
@@ -101,7 +106,7 @@ TEST_F(NoteQueries, BeamGroupStemDirection)
             if (i + 1 < c.ps.size()) o.note.b_rt = uint8_t(i + 2);
         }
         const Tnotedata last = a.objects[a.nobj].note;
-        EXPECT_EQ(beamgroupstemdirection(thescore, 1, last), c.stem) << c.ps[0] << "," << c.ps[1];
+        EXPECT_EQ(beamgroupstemdirection(score, 1, last), c.stem) << c.ps[0] << "," << c.ps[1];
     }
 }
 
@@ -129,11 +134,11 @@ TEST_F(NoteQueries, DuplicatesAmongTheSelection)
     addnote(a, 100, 2);
     addnote(a, 104, 2);
     addnote(a, 110, 2);
-    selectobject(sv::thesession, 1, 1);
-    selectobject(thesession, 1, 3);
-    EXPECT_FALSE(selectionhasduplicatenotes(thescore, thesession));
-    selectobject(thesession, 1, 2);
-    EXPECT_TRUE(selectionhasduplicatenotes(thescore, thesession));
+    selectobject(session, 1, 1);
+    selectobject(session, 1, 3);
+    EXPECT_FALSE(selectionhasduplicatenotes(score, session));
+    selectobject(session, 1, 2);
+    EXPECT_TRUE(selectionhasduplicatenotes(score, session));
 }
 
 TEST_F(NoteQueries, CountsAndEmptyRanges)
@@ -144,14 +149,14 @@ TEST_F(NoteQueries, CountsAndEmptyRanges)
     addnote(a, 100, 0);
     addnote(a, 200, 0).note.nsize = 1;
     addnote(b, 300, 0).note.rest = true;
-    addnote(*thescore.staves[3], 50, 0);
-    EXPECT_EQ(countnotesinsizeset(thescore, 1, 3, 0x01), 3);
-    EXPECT_EQ(countnotesinsizeset(thescore, 1, 3, 0x03), 4);
-    EXPECT_EQ(countnotesinsizesetafter(thescore, 1, 3, 0x03, 150), 2); // 200 on stave 1, all of stave 3
-    EXPECT_EQ(nonotesbetween(thescore, 1, 2, 250, false, 350), 1);
-    EXPECT_EQ(nonotesbetween(thescore, 1, 2, 250, true, 350), 0);
-    EXPECT_EQ(nonotesbetween(thescore, 1, 2, 100, false, 100), 0);
-    EXPECT_EQ(nonotesbetween(thescore, 2, 1, 0, true, 1000), 1);
+    addnote(*score.staves[3], 50, 0);
+    EXPECT_EQ(countnotesinsizeset(score, 1, 3, 0x01), 3);
+    EXPECT_EQ(countnotesinsizeset(score, 1, 3, 0x03), 4);
+    EXPECT_EQ(countnotesinsizesetafter(score, 1, 3, 0x03, 150), 2); // 200 on stave 1, all of stave 3
+    EXPECT_EQ(nonotesbetween(score, 1, 2, 250, false, 350), 1);
+    EXPECT_EQ(nonotesbetween(score, 1, 2, 250, true, 350), 0);
+    EXPECT_EQ(nonotesbetween(score, 1, 2, 100, false, 100), 0);
+    EXPECT_EQ(nonotesbetween(score, 2, 1, 0, true, 1000), 1);
 }
 
 TEST_F(NoteQueries, NextNoteOrBarline)
@@ -159,11 +164,11 @@ TEST_F(NoteQueries, NextNoteOrBarline)
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
     add(a, okbarline, 130);
-    EXPECT_EQ(nextnoteorbarline(thescore, 100, 1, 0x01), 120);
+    EXPECT_EQ(nextnoteorbarline(score, 100, 1, 0x01), 120);
     addnote(b, 110, 0);
-    EXPECT_EQ(nextnoteorbarline(thescore, 100, 1, 0x01), 110);
-    EXPECT_EQ(nextnoteorbarline(thescore, 100, 2, 0x02), 120); // the note's size is not asked for
-    EXPECT_EQ(nextnoteorbarline(thescore, 200, 1, 0x01), INT32_MAX);
+    EXPECT_EQ(nextnoteorbarline(score, 100, 1, 0x01), 110);
+    EXPECT_EQ(nextnoteorbarline(score, 100, 2, 0x02), 120); // the note's size is not asked for
+    EXPECT_EQ(nextnoteorbarline(score, 200, 1, 0x01), INT32_MAX);
 }
 
 TEST_F(NoteQueries, ReachSetsAndLinks)
@@ -172,17 +177,17 @@ TEST_F(NoteQueries, ReachSetsAndLinks)
     addnote(a, 100, 0);
     addnote(a, 110, 0).note.nsize = 1;
     addnote(a, 120, 0).note.rest = true;
-    EXPECT_EQ(notewithinreach(thescore, 1, 1, 20), 3);
-    EXPECT_EQ(notewithinreach(thescore, 1, 1, 19), 0);
+    EXPECT_EQ(notewithinreach(score, 1, 1, 20), 3);
+    EXPECT_EQ(notewithinreach(score, 1, 1, 19), 0);
     Tobjectset set;
     set.set(1).set(2).set(3);
     EXPECT_EQ(chordcount(set), 3);
     a.objects[2].note.b_lf = 1;
-    EXPECT_EQ(firstlinkedinset(thescore, 1, 1, set), 2);
-    EXPECT_EQ(firstlinkedinset(thescore, 1, 0, set), 0);
+    EXPECT_EQ(firstlinkedinset(score, 1, 1, set), 2);
+    EXPECT_EQ(firstlinkedinset(score, 1, 0, set), 0);
 }
 
-TEST(NoteLengths, DottedLengthAndTicksToDuration)
+TEST_F(NoteLengths, DottedLengthAndTicksToDuration)
 {
     EXPECT_EQ(dottedlength(3, 1), 384);
     EXPECT_EQ(dottedlength(3, 2), 448);
@@ -211,20 +216,20 @@ TEST_F(NoteQueries, FormatForPipeMusic)
     addnote(a, 90, 2).note.nsize = 1;
     Tghboptions o;
     o.gracestemup = o.gracethreebeams = o.largestemdown = o.sound = o.transpose = o.impliedkey = o.temperament = true;
-    EXPECT_TRUE(formatforghb(thescore, o));
+    EXPECT_TRUE(formatforghb(score, o));
     EXPECT_EQ(a.objects[1].note.s, 1);
     EXPECT_EQ(a.objects[2].note.s, 0);
     EXPECT_EQ(a.objects[2].note.d, 6);
     EXPECT_EQ(a.xpose, 1);
     EXPECT_EQ(a.impliedkeysig, 2);
     EXPECT_EQ(a.midiU, 110);
-    EXPECT_EQ(thescore.scoreoptions.temperament, 4);
+    EXPECT_EQ(score.scoreoptions.temperament, 4);
     Tghboptions r;
     r.remove = true;
-    EXPECT_TRUE(formatforghb(thescore, r));
+    EXPECT_TRUE(formatforghb(score, r));
     EXPECT_EQ(a.xpose, 0);
     EXPECT_EQ(a.midiD, 0);
-    EXPECT_EQ(thescore.scoreoptions.temperament, 0);
+    EXPECT_EQ(score.scoreoptions.temperament, 0);
     a.nobj = 0;
-    EXPECT_FALSE(formatforghb(thescore, r));
+    EXPECT_FALSE(formatforghb(score, r));
 }

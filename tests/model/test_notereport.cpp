@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "model/notereport.h"
 #include "model/selection.h"
 #include "model/tristate.h"
@@ -6,6 +7,10 @@
 #include "services/terminology.h"
 
 #include <algorithm>
+
+namespace {
+using Tristate = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -49,9 +54,9 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     n.note.spare = 9;
     n.slots = -4;
     addnote(st, 200, 0);
-    sv::thesession.focusstave = 1;
-    sv::thesession.focusobject = 1;
-    sv::selectobject(sv::thesession, 1, 2); // the focus is reported all the same
+    session.focusstave = 1;
+    session.focusobject = 1;
+    sv::selectobject(session, 1, 2); // the focus is reported all the same
     sv::language = 0;
     // The tempo line reads the note's own stave and x.
     sv::Ttempotable tempos;
@@ -59,7 +64,7 @@ TEST_F(Notereport, ListsEveryFieldOfTheFocusNoteInOrder)
     tempos.set(1, 100, {119.6f, 0.76f});
     tempos.set(1, 150, {60.f, 1.f});
     tempos.set(2, INT32_MIN, {200.f, 1.f});
-    sv::notereport(sv::thescore, sv::thesession, 0, tempos);
+    sv::notereport(score, session, 0, tempos);
 
     const std::vector<std::string> expected = {
         "Focus object",
@@ -109,17 +114,17 @@ TEST_F(Notereport, ASelectedRestIsNamedByItsEntryInAmericanWords)
 {
     sv::Tstaverecord &st = addstave();
     addstave();
-    sv::Tstaverecord &second = *sv::thescore.staves[2];
+    sv::Tstaverecord &second = *score.staves[2];
     addnote(st, 50, 0);
     sv::Tobjectrecord &r = addnote(second, 80, 0, 2);
     r.note.rest = true;
     r.note.velocityinvalid = true;
-    sv::selectobject(sv::thesession, 2, 1);
+    sv::selectobject(session, 2, 1);
     sv::language = 1;
     sv::Ttempotable tempos;
     tempos.set(1, INT32_MIN, {50.f, 1.f});
     tempos.set(2, INT32_MIN, {72.f, 0.5f});
-    sv::notereport(sv::thescore, sv::thesession, 1, tempos);
+    sv::notereport(score, session, 1, tempos);
     sv::language = 0;
     ASSERT_EQ(links.reportlines.size(), 31u);
     EXPECT_EQ(links.reportlines[0], "Stv 2 obj 1");
@@ -129,7 +134,7 @@ TEST_F(Notereport, ASelectedRestIsNamedByItsEntryInAmericanWords)
     EXPECT_EQ(links.reportlines[28], "Velocity not valid");
 }
 
-TEST(Tristate, YesAndNoSwapBetweenValuesAndItemsNoChangeStays)
+TEST_F(Tristate, YesAndNoSwapBetweenValuesAndItemsNoChangeStays)
 {
     struct Case {
         uint8_t value;
@@ -148,7 +153,7 @@ TEST(Tristate, YesAndNoSwapBetweenValuesAndItemsNoChangeStays)
     EXPECT_EQ(sv::swapyesno(2), 2);
 }
 
-TEST(Tristate, AskIntegerAsksAgainUntilTheTextIsANumber)
+TEST_F(Tristate, AskIntegerAsksAgainUntilTheTextIsANumber)
 {
     svtest::Scriptedhooks hooks;
     hooks.inputanswers = {std::string("twelve"), std::string(" 12 ")};

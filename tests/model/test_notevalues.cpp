@@ -1,9 +1,16 @@
+#include "../support/scoretest.h"
 #include "model/notevalues.h"
 #include "services/programstate.h"
 #include "model/session.h"
 #include "scorebuilder.h"
 
 #include <climits>
+
+namespace {
+using Clamppoint = svtest::Scoretest;
+using Favouritefonts = svtest::Scoretest;
+using Noteduration = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -21,7 +28,7 @@ Tnotedata note(uint8_t d, uint8_t dots = 0, uint16_t dm = 0, uint8_t nsize = 0)
     return o.note;
 }
 
-TEST(Noteduration, LengthsInCrotchets)
+TEST_F(Noteduration, LengthsInCrotchets)
 {
     struct Case {
         Tnotedata n;
@@ -50,34 +57,34 @@ TEST_F(Musicextent, NoMusicAfterAPointOrOnLaterStaves)
     Tstaverecord &s3 = addstave();
     Tstaverecord &s4 = addstave();
     Tobjectrecord &last = addnote(s3, 100, 0);
-    EXPECT_TRUE(nomusicafter(thescore, 3, 3, 100));
+    EXPECT_TRUE(nomusicafter(score, 3, 3, 100));
     last.x = 101;
-    EXPECT_FALSE(nomusicafter(thescore, 3, 3, 100));
+    EXPECT_FALSE(nomusicafter(score, 3, 3, 100));
     last.x = 50;
-    EXPECT_TRUE(nomusicafter(thescore, 3, 4, 100));
+    EXPECT_TRUE(nomusicafter(score, 3, 4, 100));
     add(s4, oksymbol, 5).sy = 137;   // a multi-bar rest anywhere on a later stave
-    EXPECT_FALSE(nomusicafter(thescore, 3, 4, 100));
-    EXPECT_TRUE(nomusicafter(thescore, 4, 3, 0));
-    EXPECT_TRUE(hasmusic(thescore, 3, 3));
-    EXPECT_FALSE(hasmusic(thescore, 1, 2));
+    EXPECT_FALSE(nomusicafter(score, 3, 4, 100));
+    EXPECT_TRUE(nomusicafter(score, 4, 3, 0));
+    EXPECT_TRUE(hasmusic(score, 3, 3));
+    EXPECT_FALSE(hasmusic(score, 1, 2));
 }
 
 TEST_F(Musicextent, FitScaleFitsTheRightmostObject)
 {
     Tstaverecord &st = addstave();
-    thescore.pagesetup.width = 8.27;
-    thescore.pagesetup.leftm = 1;
-    thescore.pagesetup.rightm = 1;
-    thescore.pagesetup.gutm = 0;
+    score.pagesetup.width = 8.27;
+    score.pagesetup.leftm = 1;
+    score.pagesetup.rightm = 1;
+    score.pagesetup.gutm = 0;
     add(st, okclef, 20);
     add(st, oksymbol, 2000);
     // A continuation piece of a chained text is not measured.
     Tobjectrecord &piece = add(st, okfulltext, 9000);
     piece.ftext.fatt = tacontinuation;
-    EXPECT_NEAR(fitscale(thescore), 6.27 * 32 / 2005, 1e-12);
-    EXPECT_NEAR(fitscale(thescore), 0.1, 0.001);
+    EXPECT_NEAR(fitscale(score), 6.27 * 32 / 2005, 1e-12);
+    EXPECT_NEAR(fitscale(score), 0.1, 0.001);
     st.objects[2].x = 100;
-    EXPECT_DOUBLE_EQ(fitscale(thescore), 1.0);
+    EXPECT_DOUBLE_EQ(fitscale(score), 1.0);
 }
 
 TEST_F(Musicextent, ResetOptionsTouchesOnlyItsFields)
@@ -117,10 +124,10 @@ TEST_F(Musicextent, ResetOptionsTouchesOnlyItsFields)
     EXPECT_EQ(o.fullbarrest, 0);
 }
 
-TEST(Favouritefonts, FoundByTitleIgnoringCase)
+TEST_F(Favouritefonts, FoundByTitleIgnoringCase)
 {
     resetprogramstate();
-    thesession.editmode = thesession.previouseditmode = emnothing;
+    session.editmode = session.previouseditmode = emnothing;
     favouritefonts[3].title = "Lyrics";
     favouritefonts[9].title = "lyrics";
     EXPECT_EQ(favouritefontindex("LYRICS"), 4);
@@ -128,11 +135,11 @@ TEST(Favouritefonts, FoundByTitleIgnoringCase)
     EXPECT_EQ(favouritefontindex("Lyric"), 0);
     EXPECT_EQ(favouritefontindex(""), 0);
     resetprogramstate();
-    thesession.editmode = thesession.previouseditmode = emnothing;
+    session.editmode = session.previouseditmode = emnothing;
     EXPECT_EQ(favouritefontindex("Lyrics"), 0);
 }
 
-TEST(Clamppoint, IntoTheRectangle)
+TEST_F(Clamppoint, IntoTheRectangle)
 {
     const Tpagerect r{10, 20, 100, 200};
     int32_t x = 5, y = 500;

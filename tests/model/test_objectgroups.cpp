@@ -21,8 +21,8 @@ protected:
     std::vector<int> barlinetypes(uint16_t s)
     {
         std::vector<int> v;
-        for (int i = 1; i <= thescore.staves[s]->nobj; ++i)
-            if (thescore.staves[s]->objects[i].typ == okbarline) v.push_back(thescore.staves[s]->objects[i].barline.btyp);
+        for (int i = 1; i <= score.staves[s]->nobj; ++i)
+            if (score.staves[s]->objects[i].typ == okbarline) v.push_back(score.staves[s]->objects[i].barline.btyp);
         return v;
     }
 };
@@ -44,12 +44,12 @@ TEST_F(Objectgroups, CoincidentBarlinesMergeByRank)
     };
     for (const auto &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &st = addstave();
         addnote(st, 50, 0);
         for (uint8_t t : c.types) barline(st, 200, t);
         addnote(st, 250, 0);
-        EXPECT_EQ(removeduplicatebarlines(thescore, thesession, 1, 1), int32_t(c.types.size()) - 1);
+        EXPECT_EQ(removeduplicatebarlines(score, session, 1, 1), int32_t(c.types.size()) - 1);
         EXPECT_EQ(barlinetypes(1), c.left) << int(c.types[0]) << "," << int(c.types[1]);
     }
 }
@@ -60,7 +60,7 @@ TEST_F(Objectgroups, BarlinesAtDifferentPlacesStay)
     barline(st, 100, 0);
     addnote(st, 150, 0);
     barline(st, 200, 1);
-    EXPECT_EQ(removeduplicatebarlines(thescore, thesession, 1, 1), 0);
+    EXPECT_EQ(removeduplicatebarlines(score, session, 1, 1), 0);
     EXPECT_EQ(barlinetypes(1), (std::vector<int>{0, 1}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(Objectgroups, DeletingSetsSparesMarkedAndImmobileMembers)
     addnote(st, 70, 0);
     Tobjectset set;
     set.set(1).set(2).set(3);
-    deleteobjectsetunflagged(thescore, thesession, 1, set);
+    deleteobjectsetunflagged(score, session, 1, set);
     ASSERT_EQ(st.nobj, 1);
     EXPECT_EQ(st.objects[1].typ, oksymbol);
 
@@ -83,13 +83,13 @@ TEST_F(Objectgroups, DeletingSetsSparesMarkedAndImmobileMembers)
     addnote(st, 90, 0);
     Tobjectset both;
     both.set(2).set(3);
-    EXPECT_EQ(deletekeepingimmobiletexts(thescore, thesession, 1, both), 1);
+    EXPECT_EQ(deletekeepingimmobiletexts(score, session, 1, both), 1);
     ASSERT_EQ(st.nobj, 2);
     EXPECT_EQ(st.objects[2].typ, okfulltext);
 
     Tobjectset one;
     one.set(1);
-    clearobjectset(thescore, 1, one);
+    clearobjectset(score, 1, one);
     EXPECT_EQ(st.nobj, 2);
     EXPECT_EQ(st.objects[1].typ, oknothing);
 }
@@ -100,15 +100,15 @@ TEST_F(Objectgroups, ScoreQuestions)
     Tstaverecord &b = addstave(false);
     Tstaverecord &c = addstave(true);
     Tstaverecord &d = addstave(false);
-    EXPECT_FALSE(systemsizesdiffer(thescore));   // two systems of two staves
+    EXPECT_FALSE(systemsizesdiffer(score));   // two systems of two staves
     d.join = true;
     addstave();
-    EXPECT_TRUE(systemsizesdiffer(thescore));    // the second system now holds three
+    EXPECT_TRUE(systemsizesdiffer(score));    // the second system now holds three
     d.join = false;
 
-    EXPECT_FALSE(hasbarnumbers(thescore));
+    EXPECT_FALSE(hasbarnumbers(score));
     barline(a, 100, 0).barline.bn = 2;
-    EXPECT_TRUE(hasbarnumbers(thescore));
+    EXPECT_TRUE(hasbarnumbers(score));
 
     Tobjectrecord o;
     initobjectkind(o, oksymbol);
@@ -120,11 +120,11 @@ TEST_F(Objectgroups, ScoreQuestions)
     a.join = false;
     b.join = false;
     c.join = true;
-    showbarnumbersrange(thescore, 0, 60);
-    EXPECT_TRUE(thescore.staves[1]->showbn);
-    EXPECT_TRUE(thescore.staves[2]->showbn);
-    EXPECT_TRUE(thescore.staves[3]->showbn);
-    EXPECT_FALSE(thescore.staves[4]->showbn);   // joined to stave 3
+    showbarnumbersrange(score, 0, 60);
+    EXPECT_TRUE(score.staves[1]->showbn);
+    EXPECT_TRUE(score.staves[2]->showbn);
+    EXPECT_TRUE(score.staves[3]->showbn);
+    EXPECT_FALSE(score.staves[4]->showbn);   // joined to stave 3
 }
 
 TEST_F(Objectgroups, SetHeights)
@@ -133,18 +133,18 @@ TEST_F(Objectgroups, SetHeights)
     add(st, oksymbol, 10, 40);
     add(st, oksymbol, 20, 90);
     add(st, oksymbol, 30, 70);
-    sv::thesession.currentstave = 1;
+    session.currentstave = 1;
     Tobjectset set;
-    EXPECT_EQ(objectsetminy(thescore, thesession.currentstave, set), INT32_MAX);
-    EXPECT_EQ(objectsetmaxy(thescore, thesession.currentstave, set), -INT32_MAX);
+    EXPECT_EQ(objectsetminy(score, session.currentstave, set), INT32_MAX);
+    EXPECT_EQ(objectsetmaxy(score, session.currentstave, set), -INT32_MAX);
     set.set(2).set(3);
-    EXPECT_EQ(objectsetminy(thescore, thesession.currentstave, set), 70);
-    EXPECT_EQ(objectsetmaxy(thescore, thesession.currentstave, set), 90);
+    EXPECT_EQ(objectsetminy(score, session.currentstave, set), 70);
+    EXPECT_EQ(objectsetmaxy(score, session.currentstave, set), 90);
 }
 
 TEST_F(Objectgroups, GroupOfACurveAndObjectsAtAHeight)
 {
-    resetselection(sv::thesession);
+    resetselection(session);
     Tstaverecord &st = addstave();
     addnote(st, 10, 0);
     Tobjectrecord &a = add(st, okcurve, 20, 50);
@@ -155,23 +155,23 @@ TEST_F(Objectgroups, GroupOfACurveAndObjectsAtAHeight)
     b.curve.c_rt = 4;
     c.curve.c_lf = 3;
     Tobjectrecord probe = b;
-    EXPECT_EQ(selectobjectgroup(thescore, thesession, 1, probe), 3);
-    ASSERT_EQ(thesession.selectioncount, 3);
-    EXPECT_EQ(thesession.selection[1].object, 2);
-    EXPECT_EQ(thesession.selection[3].object, 4);
+    EXPECT_EQ(selectobjectgroup(score, session, 1, probe), 3);
+    ASSERT_EQ(session.selectioncount, 3);
+    EXPECT_EQ(session.selection[1].object, 2);
+    EXPECT_EQ(session.selection[3].object, 4);
 
     probe.y = 400;
-    EXPECT_EQ(selectobjectgroup(thescore, thesession, 1, probe), 0);
-    EXPECT_EQ(selectobjectsatheight(thescore, thesession, 1, 1u << okcurve, 50), 3);
-    EXPECT_EQ(selectobjectsatheight(thescore, thesession, 1, 1u << okcurve, 47), 1);
-    EXPECT_EQ(selectobjectsatheight(thescore, thesession, 1, 1u << okcurve, 51), 2);
-    EXPECT_EQ(selectobjectsatheight(thescore, thesession, 1, 1u << oknote, 50), 0);
-    clearselection(thesession);
+    EXPECT_EQ(selectobjectgroup(score, session, 1, probe), 0);
+    EXPECT_EQ(selectobjectsatheight(score, session, 1, 1u << okcurve, 50), 3);
+    EXPECT_EQ(selectobjectsatheight(score, session, 1, 1u << okcurve, 47), 1);
+    EXPECT_EQ(selectobjectsatheight(score, session, 1, 1u << okcurve, 51), 2);
+    EXPECT_EQ(selectobjectsatheight(score, session, 1, 1u << oknote, 50), 0);
+    clearselection(session);
 }
 
 TEST_F(Objectgroups, ColumnOfASystem)
 {
-    resetselection(sv::thesession);
+    resetselection(session);
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
     addnote(a, 100, 0);
@@ -182,17 +182,17 @@ TEST_F(Objectgroups, ColumnOfASystem)
     addnote(b, 100, 0);
     addnote(b, 140, 0);
     Tpagepoint p;
-    objectreferencepoint(thescore, 1, 2, p);
+    objectreferencepoint(score, 1, 2, p);
     const int32_t x = p.x;
     a.objects[1].x = int16_t(x);
     b.objects[1].x = int16_t(x);
-    EXPECT_EQ(selectcolumn(thescore, thesession, 2, 1u << oknote, x), 3);
-    EXPECT_TRUE(isselected(thesession, 1, 1));
-    EXPECT_TRUE(isselected(thesession, 1, 2));
-    EXPECT_FALSE(isselected(thesession, 1, 3));
-    EXPECT_TRUE(isselected(thesession, 2, 1));
-    EXPECT_FALSE(isselected(thesession, 2, 2));
-    clearselection(thesession);
+    EXPECT_EQ(selectcolumn(score, session, 2, 1u << oknote, x), 3);
+    EXPECT_TRUE(isselected(session, 1, 1));
+    EXPECT_TRUE(isselected(session, 1, 2));
+    EXPECT_FALSE(isselected(session, 1, 3));
+    EXPECT_TRUE(isselected(session, 2, 1));
+    EXPECT_FALSE(isselected(session, 2, 2));
+    clearselection(session);
 }
 
 } // namespace

@@ -28,8 +28,8 @@ protected:
         initpresets();
         installuihooks(&window);
         userlevel = 1;
-        thescore.scoreoptions.platewidth = 800;
-        thescore.scoreoptions.plateheight = 1000;
+        score.scoreoptions.platewidth = 800;
+        score.scoreoptions.plateheight = 1000;
     }
     void TearDown() override
     {
@@ -63,27 +63,27 @@ TEST_F(ObjectPoints, ReferencePointsByKind)
     acc.sy = 29;
 
     Tpagepoint p;
-    objectreferencepoint(thescore, 1, 1, p);
+    objectreferencepoint(score, 1, 1, p);
     EXPECT_EQ(p.x, 100);
     EXPECT_EQ(p.y, 100);
-    objectreferencepoint(thescore, 1, 2, p);
+    objectreferencepoint(score, 1, 2, p);
     EXPECT_EQ(p.x, 209);
-    objectreferencepoint(thescore, 1, 3, p);
+    objectreferencepoint(score, 1, 3, p);
     EXPECT_EQ(p.x, 300 - 20); // halves toward zero
     EXPECT_EQ(p.y, 60);
-    objectreferencepoint(thescore, 1, 4, p);
+    objectreferencepoint(score, 1, 4, p);
     EXPECT_EQ(p.y, 120 - (8 * 3) / 2);
-    objectreferencepoint(thescore, 1, 5, p);
+    objectreferencepoint(score, 1, 5, p);
     EXPECT_EQ(p.x, 515);
     EXPECT_EQ(p.y, 55);
     p = {-7, -7};
-    objectreferencepoint(thescore, 1, 6, p);
+    objectreferencepoint(score, 1, 6, p);
     EXPECT_EQ(p.x, -7) << "an unknown shape leaves the point alone";
-    objectreferencepoint(thescore, 1, 7, p);
+    objectreferencepoint(score, 1, 7, p);
     const Tglyphbox &b = glyphboxes[71];
     EXPECT_EQ(p.x, 700 - 20 + (b.left + b.right) / 2 + glyphoffsets[71].x);
     EXPECT_EQ(p.y, 90 - 31 + (b.top + b.bottom) / 2 + glyphoffsets[71].y);
-    objectreferencepoint(thescore, 1, 8, p);
+    objectreferencepoint(score, 1, 8, p);
     const Tglyphbox &a = glyphboxes[29];
     EXPECT_EQ(p.x, 50 - 24 + (a.left + a.right) / 2 + glyphoffsets[29].x);
     EXPECT_EQ(p.y, 80 - 31 + (a.top + a.bottom) / 2) << "an accidental takes only the x of its offset";
@@ -106,7 +106,7 @@ TEST_F(ObjectPoints, RedrawRectangles)
     addstave();
     Tstaverecord &st = addstave();
     addstave();
-    for (int s = 1; s <= 3; ++s) thescore.staves[s]->pagen = 1;
+    for (int s = 1; s <= 3; ++s) score.staves[s]->pagen = 1;
     Tobjectrecord &a = addnote(st, 100, 0);
     Tobjectrecord &b = addnote(st, 160, 0);
     a.note.b_rt = 2;
@@ -115,23 +115,23 @@ TEST_F(ObjectPoints, RedrawRectangles)
     add(st, okclef, 20);
 
     Tpagerect r;
-    noteredrawrect(thescore, 2, 1, {100, 0}, r);
+    noteredrawrect(score, 2, 1, {100, 0}, r);
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.right, 150) << "with the pointer at the note the plain partner span";
     EXPECT_EQ(r.bottom, 696);
-    noteredrawrect(thescore, 2, 2, {165, 0}, r);
+    noteredrawrect(score, 2, 2, {165, 0}, r);
     EXPECT_EQ(r.left, 115);
     EXPECT_EQ(r.right, 995);
-    objectredrawrect(thescore, 2, 3, {0, 0}, r);
+    objectredrawrect(score, 2, 3, {0, 0}, r);
     EXPECT_EQ(r.left, 10) << "an unbeamed note: the stave's span";
     EXPECT_EQ(r.right, 1000);
     EXPECT_EQ(r.bottom, 1000);
-    objectredrawrect(thescore, 2, 4, {0, 0}, r);
+    objectredrawrect(score, 2, 4, {0, 0}, r);
     EXPECT_EQ(r.top, 100);
     EXPECT_EQ(r.bottom, 300);
     EXPECT_EQ(r.right, 795);
     userlevel = 3;
-    objectredrawrect(thescore, 2, 4, {0, 0}, r);
+    objectredrawrect(score, 2, 4, {0, 0}, r);
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.bottom, 995);
 }
@@ -146,17 +146,17 @@ TEST_F(ObjectPoints, CurvesInRangeAndTheirFirstAnchor)
     st.objects[3].curve.c_lf = 2;
     addnote(st, 40, 0);
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_TRUE(objectwithinx(thescore, 1, k, 0, 100)) << k;
-        EXPECT_FALSE(objectwithinx(thescore, 1, k, 0, 60)) << k;
+        EXPECT_TRUE(objectwithinx(score, 1, k, 0, 100)) << k;
+        EXPECT_FALSE(objectwithinx(score, 1, k, 0, 60)) << k;
     }
-    EXPECT_TRUE(objectwithinx(thescore, 1, 4, 0, 60));
-    EXPECT_EQ(firstcurveanchor(thescore, 1, 3), 1);
-    EXPECT_EQ(firstcurveanchor(thescore, 1, 1), 1);
-    EXPECT_EQ(firstcurveanchor(thescore, 1, 4), 0);
+    EXPECT_TRUE(objectwithinx(score, 1, 4, 0, 60));
+    EXPECT_EQ(firstcurveanchor(score, 1, 3), 1);
+    EXPECT_EQ(firstcurveanchor(score, 1, 1), 1);
+    EXPECT_EQ(firstcurveanchor(score, 1, 4), 0);
     // A chain that loops back still ends.
     st.objects[1].curve.c_lf = 3;
-    EXPECT_TRUE(objectwithinx(thescore, 1, 2, 0, 100));
-    EXPECT_NE(firstcurveanchor(thescore, 1, 2), 0);
+    EXPECT_TRUE(objectwithinx(score, 1, 2, 0, 100));
+    EXPECT_NE(firstcurveanchor(score, 1, 2), 0);
 }
 
 TEST_F(ObjectPoints, VoltaBracketStart)
@@ -166,16 +166,16 @@ TEST_F(ObjectPoints, VoltaBracketStart)
     l.line.relx = -40;
     l.line.legdir = 1;
     l.line.wend = 4;
-    EXPECT_EQ(voltabracketstart(thescore, 1, 1), 60);
+    EXPECT_EQ(voltabracketstart(score, 1, 1), 60);
     l.line.wend = 2;
-    EXPECT_EQ(voltabracketstart(thescore, 1, 1), -1);
+    EXPECT_EQ(voltabracketstart(score, 1, 1), -1);
     l.line.relx = 40;
-    EXPECT_EQ(voltabracketstart(thescore, 1, 1), 100);
+    EXPECT_EQ(voltabracketstart(score, 1, 1), 100);
     l.line.rely = 2;
-    EXPECT_EQ(voltabracketstart(thescore, 1, 1), -1);
+    EXPECT_EQ(voltabracketstart(score, 1, 1), -1);
     l.line.rely = 0;
     l.line.legdir = 3;
-    EXPECT_EQ(voltabracketstart(thescore, 1, 1), -1);
+    EXPECT_EQ(voltabracketstart(score, 1, 1), -1);
 }
 
 TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
@@ -193,10 +193,10 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
     cached.spare = 8;
     Tobjectrecord &twelve = add(st, oktext, 105, 80);
     twelve.text.text = "12";
-    EXPECT_EQ(multirestbars(thescore, 1, 1), 8);
+    EXPECT_EQ(multirestbars(score, 1, 1), 8);
     EXPECT_EQ(st.objects[2].typ, oktext) << "a cached count touches nothing";
     st.objects[1].spare = 0;
-    EXPECT_EQ(multirestbars(thescore, 1, 1), 12);
+    EXPECT_EQ(multirestbars(score, 1, 1), 12);
     EXPECT_EQ(st.objects[2].typ, oknothing);
     EXPECT_EQ(st.objects[1].spare, 12);
 
@@ -209,7 +209,7 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
     Tobjectrecord &word = add(s2, oktext, 300, 185);
     word.text.text = "rit.";
     add(s2, oksymbol, 300, 250).sy = 12; // below the stave: left alone
-    EXPECT_EQ(multirestbars(thescore, 2, 1), 32);
+    EXPECT_EQ(multirestbars(score, 2, 1), 32);
     EXPECT_EQ(s2.objects[2].typ, oknothing);
     EXPECT_EQ(s2.objects[3].typ, oknothing);
     EXPECT_EQ(s2.objects[4].typ, oktext) << "a text that is no count is never lost";
@@ -218,13 +218,13 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
 
     Tstaverecord &s3 = addstave();
     add(s3, oksymbol, 300, 300).sy = 137;
-    EXPECT_EQ(multirestbars(thescore, 3, 1), 1);
+    EXPECT_EQ(multirestbars(score, 3, 1), 1);
     EXPECT_EQ(s3.objects[1].spare, 1);
 }
 
 TEST_F(ObjectPoints, TextMeasuresFollowTheChain)
 {
-    thescore.scorefonts[1] = {true, "Liberation Sans", 12, 0, 0, 1};
+    score.scorefonts[1] = {true, "Liberation Sans", 12, 0, 0, 1};
     Tstaverecord &st = addstave();
     Tobjectrecord &head = add(st, oktext, 100, 50);
     head.text.text = "abcdefghij";
@@ -233,16 +233,16 @@ TEST_F(ObjectPoints, TextMeasuresFollowTheChain)
     Tobjectrecord &piece = add(st, oktext, 100, 50);
     piece.text.text = std::string("k") + char(29);
     piece.text.tatt = tacontinuation;
-    EXPECT_EQ(rawobjecttext(thescore, 1, 1), std::string("abcdefghijk") + char(29));
-    EXPECT_EQ(measuretext(rawobjecttext(thescore, 1, 1)), "abcdefghijkd");
+    EXPECT_EQ(rawobjecttext(score, 1, 1), std::string("abcdefghijk") + char(29));
+    EXPECT_EQ(measuretext(rawobjecttext(score, 1, 1)), "abcdefghijkd");
     EXPECT_EQ(measuretext(std::string(1, char(30))), "i");
-    EXPECT_EQ(textwidth(thescore, 1, 1), scoretextwidth(thescore, 1, "abcdefghijkd"));
-    EXPECT_GT(textwidth(thescore, 1, 1), scoretextwidth(thescore, 1, "abcdefghij"));
-    EXPECT_GT(textheight(thescore, 1, 1), 0);
+    EXPECT_EQ(textwidth(score, 1, 1), scoretextwidth(score, 1, "abcdefghijkd"));
+    EXPECT_GT(textwidth(score, 1, 1), scoretextwidth(score, 1, "abcdefghij"));
+    EXPECT_GT(textheight(score, 1, 1), 0);
     // A piece linking back to the head does not run on forever.
     piece.text.link = 1;
-    EXPECT_EQ(rawobjecttext(thescore, 1, 1).size(), 12u);
-    EXPECT_EQ(rawobjecttext(thescore, 1, 3), "");
+    EXPECT_EQ(rawobjecttext(score, 1, 1).size(), 12u);
+    EXPECT_EQ(rawobjecttext(score, 1, 3), "");
 }
 
 } // namespace

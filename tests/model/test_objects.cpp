@@ -1,13 +1,18 @@
+#include "../support/scoretest.h"
 #include "model/common.h"
 #include "model/objects.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+using ObjectHelpers = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
-TEST(ObjectHelpers, StemDirectionResolvesAutomaticByPosition)
+TEST_F(ObjectHelpers, StemDirectionResolvesAutomaticByPosition)
 {
     struct { uint8_t s; int8_t p; uint8_t result; } cases[] = {
         {3, 0, 1}, {3, 5, 1}, {3, -1, 0}, {3, -8, 0}, {0, 4, 0}, {1, -4, 1}, {2, 0, 2}, {5, -3, 5}};
@@ -22,7 +27,7 @@ TEST(ObjectHelpers, StemDirectionResolvesAutomaticByPosition)
     }
 }
 
-TEST(ObjectHelpers, ClefGlyphs)
+TEST_F(ObjectHelpers, ClefGlyphs)
 {
     struct { uint8_t code, csize, glyph; } cases[] = {
         {0, 0, 3}, {1, 0, 2}, {2, 0, 0}, {3, 0, 1}, {0, 1, 7}, {1, 2, 6}, {2, 1, 4}, {3, 1, 5},
@@ -35,7 +40,7 @@ TEST(ObjectHelpers, ClefGlyphs)
     }
 }
 
-TEST(ObjectHelpers, BarlineGlyphs)
+TEST_F(ObjectHelpers, BarlineGlyphs)
 {
     const uint8_t glyph[] = {39, 40, 69, 67, 68, 41, 224, 224, 0, 39, 0, 0};
     for (int code = 0; code < 12; ++code) {
@@ -51,12 +56,12 @@ TEST(ObjectHelpers, BarlineGlyphs)
     EXPECT_EQ(barlinesymbol(b, 5, false), 0);
 }
 
-class TextChains : public ::testing::Test {
+class TextChains : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         resetscore();
-        r = appendstave(thescore);
+        r = appendstave(score);
     }
     void TearDown() override { resetscore(); }
 
@@ -86,11 +91,11 @@ TEST_F(TextChains, ContinuationPiecesAreUnmeasured)
     const int piece = text(oktext, true, 0);
     const int fpiece = text(okfulltext, true, 0);
     const int header = text(okheadertext, true, 0);
-    EXPECT_FALSE(isunmeasuredtext(thescore, 1, head));
-    EXPECT_TRUE(isunmeasuredtext(thescore, 1, piece));
-    EXPECT_TRUE(isunmeasuredtext(thescore, 1, fpiece));
-    EXPECT_FALSE(isunmeasuredtext(thescore, 1, header));   // only simple and full texts
-    EXPECT_FALSE(isunmeasuredtext(thescore, 2, 1));        // not a stave
+    EXPECT_FALSE(isunmeasuredtext(score, 1, head));
+    EXPECT_TRUE(isunmeasuredtext(score, 1, piece));
+    EXPECT_TRUE(isunmeasuredtext(score, 1, fpiece));
+    EXPECT_FALSE(isunmeasuredtext(score, 1, header));   // only simple and full texts
+    EXPECT_FALSE(isunmeasuredtext(score, 2, 1));        // not a stave
 }
 
 TEST_F(TextChains, KeepsReachedPiecesAndRemovesOrphans)
@@ -109,7 +114,7 @@ TEST_F(TextChains, KeepsReachedPiecesAndRemovesOrphans)
     EXPECT_TRUE(cleared(footerorphan));
     for (int k : {h, p1, p2, fh, fp}) EXPECT_FALSE(cleared(k)) << k;
     EXPECT_EQ(r->objects[h].text.link, p1);
-    EXPECT_EQ(removeorphantextpieces(thescore, 1), 0);
+    EXPECT_EQ(removeorphantextpieces(score, 1), 0);
 }
 
 TEST_F(TextChains, WithoutAnyLinkEveryPieceGoesAndEveryHeadStays)

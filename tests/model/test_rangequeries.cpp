@@ -35,20 +35,20 @@ TEST_F(RangeQueries, MultiRestByRangeKind)
         Tstaverecord &st = addstave(i % 2 == 1);
         st.pagen = i <= 2 ? 1 : 2;
     }
-    multirest(*thescore.staves[4]);
-    sv::thesession.currentstave = 3;
-    EXPECT_TRUE(rangehasmultirest(thescore, thesession, 3, rangesystem));
-    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 3, rangestave));
-    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 3, rangewhole)); // the first system only
-    EXPECT_TRUE(rangehasmultirest(thescore, thesession, 3, rangepage));
+    multirest(*score.staves[4]);
+    session.currentstave = 3;
+    EXPECT_TRUE(rangehasmultirest(score, session, 3, rangesystem));
+    EXPECT_FALSE(rangehasmultirest(score, session, 3, rangestave));
+    EXPECT_FALSE(rangehasmultirest(score, session, 3, rangewhole)); // the first system only
+    EXPECT_TRUE(rangehasmultirest(score, session, 3, rangepage));
     window.page = 1;
-    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 3, rangepage));
-    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 3, 9));
-    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 0, rangesystem));
-    EXPECT_FALSE(rangehasmultirest(thescore, thesession, 5, rangesystem));
-    thescore.staves[4]->brace = true; // braced with stave 3? the brace of 3 walks down
-    thescore.staves[3]->brace = true;
-    EXPECT_EQ(rangehasmultirest(thescore, thesession, 3, rangebraced), true);
+    EXPECT_FALSE(rangehasmultirest(score, session, 3, rangepage));
+    EXPECT_FALSE(rangehasmultirest(score, session, 3, 9));
+    EXPECT_FALSE(rangehasmultirest(score, session, 0, rangesystem));
+    EXPECT_FALSE(rangehasmultirest(score, session, 5, rangesystem));
+    score.staves[4]->brace = true; // braced with stave 3? the brace of 3 walks down
+    score.staves[3]->brace = true;
+    EXPECT_EQ(rangehasmultirest(score, session, 3, rangebraced), true);
 }
 
 TEST_F(RangeQueries, GoToStaveObject)
@@ -56,26 +56,26 @@ TEST_F(RangeQueries, GoToStaveObject)
     Tstaverecord &a = addstave();
     addstave();
     addnote(a, 100, 0);
-    EXPECT_FALSE(gotostaveobject(thescore, sv::thesession, 2, 0));
-    EXPECT_EQ(sv::thesession.currentstave, 2);
-    EXPECT_TRUE(gotostaveobject(thescore, sv::thesession, 1, 1));
-    EXPECT_FALSE(gotostaveobject(thescore, sv::thesession, 1, 2));
-    EXPECT_FALSE(gotostaveobject(thescore, sv::thesession, 3, 1));
+    EXPECT_FALSE(gotostaveobject(score, session, 2, 0));
+    EXPECT_EQ(session.currentstave, 2);
+    EXPECT_TRUE(gotostaveobject(score, session, 1, 1));
+    EXPECT_FALSE(gotostaveobject(score, session, 1, 2));
+    EXPECT_FALSE(gotostaveobject(score, session, 3, 1));
     EXPECT_EQ(window.shown, (std::vector<int>{2, 1, 1}));
     EXPECT_EQ(window.focused, std::vector<int>{1});
 }
 
 TEST_F(RangeQueries, InstrumentNames)
 {
-    thescore.stavegroups[130].name = "Strings";
-    EXPECT_EQ(instrumentname(thescore, 0), "");
-    EXPECT_EQ(instrumentname(thescore, 1), "Acoustic Grand Piano");
-    EXPECT_EQ(instrumentname(thescore, 41), "Violin");
-    EXPECT_EQ(instrumentname(thescore, 130), "130 Strings");
-    EXPECT_EQ(instrumentname(thescore, 256), "");
-    EXPECT_EQ(instrumentshortname(thescore, 0), "(Not allocated)");
-    EXPECT_EQ(instrumentshortname(thescore, 1), "Acoustic");
-    EXPECT_EQ(instrumentshortname(thescore, 130), "Strings group");
-    thescore.stavegroups[131].name = std::string(30, 'x');
-    EXPECT_EQ(instrumentshortname(thescore, 131).size(), 36u);
+    score.stavegroups[130].name = "Strings";
+    EXPECT_EQ(instrumentname(score, 0), "");
+    EXPECT_EQ(instrumentname(score, 1), "Acoustic Grand Piano");
+    EXPECT_EQ(instrumentname(score, 41), "Violin");
+    EXPECT_EQ(instrumentname(score, 130), "130 Strings");
+    EXPECT_EQ(instrumentname(score, 256), "");
+    EXPECT_EQ(instrumentshortname(score, 0), "(Not allocated)");
+    EXPECT_EQ(instrumentshortname(score, 1), "Acoustic");
+    EXPECT_EQ(instrumentshortname(score, 130), "Strings group");
+    score.stavegroups[131].name = std::string(30, 'x');
+    EXPECT_EQ(instrumentshortname(score, 131).size(), 36u);
 }

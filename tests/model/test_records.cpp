@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "model/common.h"
 #include "model/session.h"
 
@@ -24,7 +25,7 @@ int nonzerobytesbesideskindandsymbol(const Tobjectrecord &o)
     return n;
 }
 
-class Records : public ::testing::Test {
+class Records : public svtest::Scoretest {
 protected:
     void SetUp() override { resetscore(); }
     void TearDown() override { resetscore(); }
@@ -211,7 +212,7 @@ TEST_F(Records, SettlingKeepsTheSlotsWrittenAndClearsTheRest)
 TEST_F(Records, NewStaveFollowsThePipeOption)
 {
     auto r = newstaverecord();
-    initnewstave(thescore, *r, 120, 30, 700, 2);
+    initnewstave(score, *r, 120, 30, 700, 2);
     EXPECT_EQ(r->sy, 120);
     EXPECT_EQ(r->minx, 30);
     EXPECT_EQ(r->maxx, 700);
@@ -219,56 +220,56 @@ TEST_F(Records, NewStaveFollowsThePipeOption)
     EXPECT_EQ(r->lines, 5);
     EXPECT_EQ(r->xpose, 0);
     EXPECT_EQ(r->impliedkeysig, 0);
-    thescore.scoreoptions.spin = 1;
+    score.scoreoptions.spin = 1;
     auto p = newstaverecord();
-    initnewstave(thescore, *p, 0, 0, 0, 1);
+    initnewstave(score, *p, 0, 0, 0, 1);
     EXPECT_EQ(p->xpose, 1);
     EXPECT_EQ(p->impliedkeysig, 2);
 }
 
 TEST_F(Records, StaveTableInsertsAndRemovesByPosition)
 {
-    ASSERT_NE(createstavezero(thescore), nullptr);
-    EXPECT_TRUE(thescore.staves[0]->invisible);
-    EXPECT_EQ(thescore.stavecount, 0);
-    for (int i = 1; i <= 3; ++i) appendstave(thescore)->sname = std::string(1, static_cast<char>('A' + i - 1));
-    ASSERT_EQ(thescore.stavecount, 3);
-    ASSERT_NE(insertstaverecord(thescore, 2), nullptr);
-    thescore.staves[2]->sname = "X";
-    ASSERT_EQ(thescore.stavecount, 4);
-    EXPECT_EQ(thescore.staves[1]->sname, "A");
-    EXPECT_EQ(thescore.staves[2]->sname, "X");
-    EXPECT_EQ(thescore.staves[3]->sname, "B");
-    EXPECT_EQ(thescore.staves[4]->sname, "C");
-    EXPECT_EQ(insertstaverecord(thescore, 6), nullptr);
-    EXPECT_EQ(insertstaverecord(thescore, 0), nullptr);
+    ASSERT_NE(createstavezero(score), nullptr);
+    EXPECT_TRUE(score.staves[0]->invisible);
+    EXPECT_EQ(score.stavecount, 0);
+    for (int i = 1; i <= 3; ++i) appendstave(score)->sname = std::string(1, static_cast<char>('A' + i - 1));
+    ASSERT_EQ(score.stavecount, 3);
+    ASSERT_NE(insertstaverecord(score, 2), nullptr);
+    score.staves[2]->sname = "X";
+    ASSERT_EQ(score.stavecount, 4);
+    EXPECT_EQ(score.staves[1]->sname, "A");
+    EXPECT_EQ(score.staves[2]->sname, "X");
+    EXPECT_EQ(score.staves[3]->sname, "B");
+    EXPECT_EQ(score.staves[4]->sname, "C");
+    EXPECT_EQ(insertstaverecord(score, 6), nullptr);
+    EXPECT_EQ(insertstaverecord(score, 0), nullptr);
 
-    EXPECT_TRUE(removestaverecord(thescore, 1));
-    EXPECT_EQ(thescore.stavecount, 3);
-    EXPECT_EQ(thescore.staves[1]->sname, "X");
-    EXPECT_EQ(thescore.staves[3]->sname, "C");
-    EXPECT_EQ(thescore.staves[4], nullptr);
-    EXPECT_FALSE(removestaverecord(thescore, 4));
-    EXPECT_FALSE(removestaverecord(thescore, 0));
-    EXPECT_TRUE(isstave(thescore, 3));
-    EXPECT_FALSE(isstave(thescore, 4));
-    EXPECT_FALSE(isstave(thescore, 0));
+    EXPECT_TRUE(removestaverecord(score, 1));
+    EXPECT_EQ(score.stavecount, 3);
+    EXPECT_EQ(score.staves[1]->sname, "X");
+    EXPECT_EQ(score.staves[3]->sname, "C");
+    EXPECT_EQ(score.staves[4], nullptr);
+    EXPECT_FALSE(removestaverecord(score, 4));
+    EXPECT_FALSE(removestaverecord(score, 0));
+    EXPECT_TRUE(isstave(score, 3));
+    EXPECT_FALSE(isstave(score, 4));
+    EXPECT_FALSE(isstave(score, 0));
 
-    freestaves(thescore);
-    EXPECT_EQ(thescore.stavecount, 0);
-    EXPECT_EQ(thescore.staves[0], nullptr);
-    EXPECT_EQ(thescore.staves[1], nullptr);
+    freestaves(score);
+    EXPECT_EQ(score.stavecount, 0);
+    EXPECT_EQ(score.staves[0], nullptr);
+    EXPECT_EQ(score.staves[1], nullptr);
 }
 
 TEST_F(Records, StaveTableHoldsTenThousandStaves)
 {
-    for (int i = 0; i < maxstaves; ++i) ASSERT_NE(appendstave(thescore), nullptr) << i;
-    EXPECT_EQ(thescore.stavecount, 10000);
-    EXPECT_EQ(appendstave(thescore), nullptr);
-    EXPECT_EQ(insertstaverecord(thescore, 5), nullptr);
-    EXPECT_EQ(thescore.stavecount, 10000);
-    EXPECT_TRUE(removestaverecord(thescore, 10000));
-    EXPECT_NE(appendstave(thescore), nullptr);
+    for (int i = 0; i < maxstaves; ++i) ASSERT_NE(appendstave(score), nullptr) << i;
+    EXPECT_EQ(score.stavecount, 10000);
+    EXPECT_EQ(appendstave(score), nullptr);
+    EXPECT_EQ(insertstaverecord(score, 5), nullptr);
+    EXPECT_EQ(score.stavecount, 10000);
+    EXPECT_TRUE(removestaverecord(score, 10000));
+    EXPECT_NE(appendstave(score), nullptr);
 }
 
 TEST_F(Records, ShortStringsCutAtTheirLength)
@@ -290,23 +291,23 @@ TEST_F(Records, ShortStringsCutAtTheirLength)
 
 TEST_F(Records, ScoreStateResetsToItsInitialValues)
 {
-    appendstave(thescore);
-    sv::thesession.currentstave = 1;
-    thesession.selection.resize(10);
-    thesession.selectioncount = 3;
-    thescore.scoreoptions.tempo = 60;
-    thescore.stavegroups[130].name = "Brass";
-    thescore.stavegroups[255].members[5].instrument = 9;
-    setstavescale(thescore, 0.25);
+    appendstave(score);
+    session.currentstave = 1;
+    session.selection.resize(10);
+    session.selectioncount = 3;
+    score.scoreoptions.tempo = 60;
+    score.stavegroups[130].name = "Brass";
+    score.stavegroups[255].members[5].instrument = 9;
+    setstavescale(score, 0.25);
     resetscore();
-    EXPECT_EQ(thescore.stavecount, 0);
-    EXPECT_EQ(thescore.staves[1], nullptr);
-    EXPECT_EQ(thesession.currentstave, 0);
-    EXPECT_EQ(thesession.selectioncount, 0);
-    EXPECT_EQ(thesession.focusobject, -1);
-    EXPECT_TRUE(thescore.stavegroups[130].name.empty());
-    EXPECT_EQ(thescore.stavegroups[255].members[5].instrument, 0);
-    const Tscoreoptions &o = thescore.scoreoptions;
+    EXPECT_EQ(score.stavecount, 0);
+    EXPECT_EQ(score.staves[1], nullptr);
+    EXPECT_EQ(session.currentstave, 0);
+    EXPECT_EQ(session.selectioncount, 0);
+    EXPECT_EQ(session.focusobject, -1);
+    EXPECT_TRUE(score.stavegroups[130].name.empty());
+    EXPECT_EQ(score.stavegroups[255].members[5].instrument, 0);
+    const Tscoreoptions &o = score.scoreoptions;
     EXPECT_EQ(o.tempo, 120);
     EXPECT_EQ(o.pulse, 3);
     EXPECT_EQ(o.spacing, 3);
@@ -318,15 +319,15 @@ TEST_F(Records, ScoreStateResetsToItsInitialValues)
     EXPECT_EQ(o.proximity, 5);
     EXPECT_EQ(o.neaten1, 1);
     EXPECT_EQ(o.defss, 0);
-    EXPECT_DOUBLE_EQ(thescore.stavescale, 0.3);
+    EXPECT_DOUBLE_EQ(score.stavescale, 0.3);
 }
 
 TEST_F(Records, PixelsPerInchFollowsTheStaveScale)
 {
-    setstavescale(thescore, 0.3);
-    EXPECT_NEAR(thescore.pixelsperinch, 106.6667, 1e-3);
-    setstavescale(thescore, 0.25);
-    EXPECT_DOUBLE_EQ(thescore.pixelsperinch, 128.0);
+    setstavescale(score, 0.3);
+    EXPECT_NEAR(score.pixelsperinch, 106.6667, 1e-3);
+    setstavescale(score, 0.25);
+    EXPECT_DOUBLE_EQ(score.pixelsperinch, 128.0);
 }
 
 } // namespace

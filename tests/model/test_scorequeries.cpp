@@ -13,22 +13,22 @@ TEST_F(Scorequeries, UntypedAndImmobileTexts)
     Tstaverecord &a = addstave();
     Tstaverecord &b = addstave();
     Tstaverecord &c = addstave();
-    EXPECT_FALSE(hasuntypedtext(thescore));
-    EXPECT_EQ(firstimmobiletextstave(thescore, 1, 3), -1);
+    EXPECT_FALSE(hasuntypedtext(score));
+    EXPECT_EQ(firstimmobiletextstave(score, 1, 3), -1);
     Tobjectrecord &t = add(a, oktext, 100);
     t.ttyp = 2;
-    EXPECT_FALSE(hasuntypedtext(thescore));
+    EXPECT_FALSE(hasuntypedtext(score));
     add(c, okfulltext, 100).ttyp = 0;
-    EXPECT_TRUE(hasuntypedtext(thescore));
+    EXPECT_TRUE(hasuntypedtext(score));
     // A note's flag bits are no text's: only texts count.
     add(b, oknote, 100).gaset |= gaimmobile;
-    EXPECT_EQ(firstimmobiletextstave(thescore, 1, 3), -1);
+    EXPECT_EQ(firstimmobiletextstave(score, 1, 3), -1);
     c.objects[1].ftext.fatt |= taimmobile;
-    EXPECT_EQ(firstimmobiletextstave(thescore, 1, 3), 3);
+    EXPECT_EQ(firstimmobiletextstave(score, 1, 3), 3);
     t.text.tatt |= taimmobile;
-    EXPECT_EQ(firstimmobiletextstave(thescore, 1, 3), 1);
-    EXPECT_EQ(firstimmobiletextstave(thescore, 2, 3), 3);
-    EXPECT_EQ(firstimmobiletextstave(thescore, 2, 2), -1);
+    EXPECT_EQ(firstimmobiletextstave(score, 1, 3), 1);
+    EXPECT_EQ(firstimmobiletextstave(score, 2, 3), 3);
+    EXPECT_EQ(firstimmobiletextstave(score, 2, 2), -1);
 }
 
 TEST_F(Scorequeries, RightEndsLimited)
@@ -37,10 +37,10 @@ TEST_F(Scorequeries, RightEndsLimited)
     Tstaverecord &b = addstave();
     a.maxx = 900;
     b.maxx = 950;
-    EXPECT_EQ(limitrightends(thescore, 1, 2, 1000), 950) << "none beyond: the largest";
+    EXPECT_EQ(limitrightends(score, 1, 2, 1000), 950) << "none beyond: the largest";
     EXPECT_EQ(a.maxx, 900);
     EXPECT_EQ(b.maxx, 950);
-    EXPECT_EQ(limitrightends(thescore, 1, 2, 920), 920);
+    EXPECT_EQ(limitrightends(score, 1, 2, 920), 920);
     EXPECT_EQ(a.maxx, 900);
     EXPECT_EQ(b.maxx, 920);
 }
@@ -59,12 +59,12 @@ TEST_F(Scorequeries, ZeroSizeObjectsRemoved)
     Tstaverecord &b = addstave();
     add(b, okhairpin, 100).hairpin.hwid = 8;
 
-    EXPECT_EQ(removezerosizeobjects(thescore, thesession, 1, 2), 3);
+    EXPECT_EQ(removezerosizeobjects(score, session, 1, 2), 3);
     ASSERT_EQ(a.nobj, 5);
     const int xs[] = {110, 130, 140, 160, 170};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(a.objects[i + 1].x, xs[i]) << i;
     EXPECT_EQ(b.nobj, 1);
-    EXPECT_EQ(removezerosizeobjects(thescore, thesession, 1, 2), 0);
+    EXPECT_EQ(removezerosizeobjects(score, session, 1, 2), 0);
 }
 
 TEST_F(Scorequeries, ObjectsNearerAnotherStave)
@@ -80,12 +80,12 @@ TEST_F(Scorequeries, ObjectsNearerAnotherStave)
     add(a, oktext, 300, 190);     // texts may stand anywhere
     addnote(b, 100, 0).y = 290;   // stave 3 is on the next page
     add(b, okkeysig, 50, 120);    // nearer stave 1
-    EXPECT_EQ(wrongstaveobjects(thescore, thesession, 1, 3, false), 2);
-    EXPECT_EQ(sv::thesession.selectioncount, 0);
-    EXPECT_EQ(wrongstaveobjects(thescore, thesession, 2, 3, true), 1);
-    ASSERT_EQ(sv::thesession.selectioncount, 1);
-    EXPECT_EQ(sv::thesession.selection[1].stave, 2);
-    EXPECT_EQ(sv::thesession.selection[1].object, 2);
+    EXPECT_EQ(wrongstaveobjects(score, session, 1, 3, false), 2);
+    EXPECT_EQ(session.selectioncount, 0);
+    EXPECT_EQ(wrongstaveobjects(score, session, 2, 3, true), 1);
+    ASSERT_EQ(session.selectioncount, 1);
+    EXPECT_EQ(session.selection[1].stave, 2);
+    EXPECT_EQ(session.selection[1].object, 2);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ protected:
     {
         ScoreTest::SetUp();
         installuihooks(&beams);
-        resetselection(sv::thesession);
+        resetselection(session);
     }
     static Tobjectrecord &quaver(Tstaverecord &st, int x, int p, uint8_t stem = 0)
     {
@@ -32,8 +32,8 @@ protected:
     }
     static void select(std::initializer_list<std::pair<int, int>> entries)
     {
-        clearselection(sv::thesession);
-        for (auto [s, k] : entries) selectobject(thesession, s, k);
+        clearselection(session);
+        for (auto [s, k] : entries) selectobject(session, s, k);
     }
     Beamlinks beams;
 };
@@ -48,22 +48,22 @@ TEST_F(SelectionTests, CrossStaveBeamPairNeedsMoreThanTenUnits)
     quaver(b, 110, 0);
     quaver(b, 111, 0);
     select({{1, 1}, {2, 1}});
-    EXPECT_FALSE(crossstavebeampair(thescore, sv::thesession));
+    EXPECT_FALSE(crossstavebeampair(score, session));
     select({{1, 1}, {2, 2}});
-    EXPECT_TRUE(crossstavebeampair(thescore, sv::thesession));
+    EXPECT_TRUE(crossstavebeampair(score, session));
     a.objects[1].note.b_rt = 5; // the upper note's right end is taken
-    EXPECT_FALSE(crossstavebeampair(thescore, sv::thesession));
+    EXPECT_FALSE(crossstavebeampair(score, session));
     a.objects[1].note.b_rt = 2; // ... by the lower note itself: already partners
     a.objects[1].note.bodn = true;
-    EXPECT_TRUE(crossstavebeamlinked(thescore, 1, 1, 2, 2));
-    EXPECT_TRUE(crossstavebeampair(thescore, sv::thesession));
+    EXPECT_TRUE(crossstavebeamlinked(score, 1, 1, 2, 2));
+    EXPECT_TRUE(crossstavebeampair(score, session));
     a.objects[1].note.b_rt = 0;
     a.objects[1].note.bodn = false;
     a.join = false;
-    EXPECT_FALSE(crossstavebeampair(thescore, sv::thesession));
+    EXPECT_FALSE(crossstavebeampair(score, session));
     a.join = true;
     b.objects[2].note.showtail = false;
-    EXPECT_FALSE(crossstavebeampair(thescore, sv::thesession));
+    EXPECT_FALSE(crossstavebeampair(score, session));
 }
 
 TEST_F(SelectionTests, SameStavePairsAndTremolos)
@@ -74,20 +74,20 @@ TEST_F(SelectionTests, SameStavePairsAndTremolos)
     addnote(a, 160, 0);
     addnote(a, 190, 0);
     select({{1, 2}, {1, 1}});
-    EXPECT_TRUE(samestavebeampair(thescore, sv::thesession));
+    EXPECT_TRUE(samestavebeampair(score, session));
     a.objects[1].note.b_rt = 2;
-    EXPECT_FALSE(samestavebeampair(thescore, sv::thesession));
+    EXPECT_FALSE(samestavebeampair(score, session));
     a.objects[2].note.b_lf = 1;
-    EXPECT_TRUE(tremolopairselected(thescore, sv::thesession)); // linked to each other only, 30 apart
+    EXPECT_TRUE(tremolopairselected(score, session)); // linked to each other only, 30 apart
     a.objects[2].x = 119;
-    EXPECT_FALSE(tremolopairselected(thescore, sv::thesession));
+    EXPECT_FALSE(tremolopairselected(score, session));
     select({{1, 3}, {1, 4}});
-    EXPECT_FALSE(samestavebeampair(thescore, sv::thesession)); // crotchets cannot be beamed
-    EXPECT_TRUE(tremolopairselected(thescore, sv::thesession));
-    EXPECT_TRUE(equaldurationpair(thescore, sv::thesession, 2));
+    EXPECT_FALSE(samestavebeampair(score, session)); // crotchets cannot be beamed
+    EXPECT_TRUE(tremolopairselected(score, session));
+    EXPECT_TRUE(equaldurationpair(score, session, 2));
     a.objects[4].note.d = 2;
-    EXPECT_FALSE(equaldurationpair(thescore, sv::thesession, 2));
-    EXPECT_FALSE(equaldurationpair(thescore, sv::thesession, 3));
+    EXPECT_FALSE(equaldurationpair(score, session, 2));
+    EXPECT_FALSE(equaldurationpair(score, session, 3));
 }
 
 TEST_F(SelectionTests, TupletPossible)
@@ -97,28 +97,28 @@ TEST_F(SelectionTests, TupletPossible)
     quaver(a, 140, 0);
     quaver(a, 180, 0);
     select({{1, 3}, {1, 1}, {1, 2}});
-    EXPECT_TRUE(tupletpossible(thescore, sv::thesession, 3));   // 48 units
-    EXPECT_FALSE(tupletpossible(thescore, sv::thesession, 5));
-    EXPECT_EQ(sv::thesession.selection[1].object, 1); // sorted
+    EXPECT_TRUE(tupletpossible(score, session, 3));   // 48 units
+    EXPECT_FALSE(tupletpossible(score, session, 5));
+    EXPECT_EQ(session.selection[1].object, 1); // sorted
     select({{1, 1}, {1, 3}});
-    EXPECT_FALSE(tupletpossible(thescore, sv::thesession, 2));  // the quaver at 140 is not selected
+    EXPECT_FALSE(tupletpossible(score, session, 2));  // the quaver at 140 is not selected
     a.objects[2].note.s = 1;          // another voice
-    EXPECT_TRUE(tupletpossible(thescore, sv::thesession, 2));
+    EXPECT_TRUE(tupletpossible(score, session, 2));
 
     // a chord of two quavers plus one quaver: 16 + 16 units
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     Tstaverecord &b = addstave();
     quaver(b, 100, 0);
     quaver(b, 100, 4);
     quaver(b, 140, 0);
     select({{1, 1}, {1, 2}, {1, 3}});
-    EXPECT_FALSE(tupletpossible(thescore, sv::thesession, 3));
-    EXPECT_TRUE(tupletpossible(thescore, sv::thesession, 2));
+    EXPECT_FALSE(tupletpossible(score, session, 3));
+    EXPECT_TRUE(tupletpossible(score, session, 2));
     Tstaverecord &c = addstave();
     quaver(c, 120, 0);
     select({{1, 1}, {2, 1}});
-    EXPECT_FALSE(tupletpossible(thescore, sv::thesession, 2)); // two staves
+    EXPECT_FALSE(tupletpossible(score, session, 2)); // two staves
 }
 
 TEST_F(SelectionTests, OneTupletButtonIsShown)
@@ -127,15 +127,15 @@ TEST_F(SelectionTests, OneTupletButtonIsShown)
     for (int i = 0; i < 5; ++i) quaver(a, 100 + 30 * i, 0);
     bool enabled = false;
     select({{1, 1}, {1, 2}});
-    EXPECT_EQ(tupletbutton(thescore, sv::thesession, enabled), 2);
+    EXPECT_EQ(tupletbutton(score, session, enabled), 2);
     EXPECT_TRUE(enabled);
     select({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}});
-    EXPECT_EQ(tupletbutton(thescore, sv::thesession, enabled), 5);
+    EXPECT_EQ(tupletbutton(score, session, enabled), 5);
     select({{1, 1}, {1, 2}, {1, 3}});
-    EXPECT_EQ(tupletbutton(thescore, sv::thesession, enabled), 3);
+    EXPECT_EQ(tupletbutton(score, session, enabled), 3);
     EXPECT_TRUE(enabled);
     select({{1, 1}, {1, 2}, {1, 3}, {1, 4}});
-    EXPECT_EQ(tupletbutton(thescore, sv::thesession, enabled), 3);
+    EXPECT_EQ(tupletbutton(score, session, enabled), 3);
     EXPECT_FALSE(enabled);
 }
 
@@ -168,10 +168,10 @@ TEST_F(SelectionTests, DupletAndTupletPairs)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.picks));
-        clearselection(sv::thesession);
-        for (auto [s, k] : c.picks) selectobject(thesession, s, k);
-        EXPECT_EQ(dupletselection(thescore, thesession), c.duplet);
-        EXPECT_EQ(tupletendsselected(thescore, thesession), c.ends);
+        clearselection(session);
+        for (auto [s, k] : c.picks) selectobject(session, s, k);
+        EXPECT_EQ(dupletselection(score, session), c.duplet);
+        EXPECT_EQ(tupletendsselected(score, session), c.ends);
     }
 }
 
@@ -183,10 +183,10 @@ TEST_F(SelectionTests, UnselectedVoiceNoteBetweenLooksAtAChordOnce)
     quaver(a, 140, 3);
     quaver(a, 180, 0);
     select({{1, 1}, {1, 2}, {1, 4}});
-    EXPECT_FALSE(unselectedvoicenotebetween(thescore, thesession, 1, 100, 180, 0, 0));
+    EXPECT_FALSE(unselectedvoicenotebetween(score, session, 1, 100, 180, 0, 0));
     select({{1, 1}, {1, 3}, {1, 4}});
-    EXPECT_TRUE(unselectedvoicenotebetween(thescore, thesession, 1, 100, 180, 0, 0));
-    EXPECT_FALSE(unselectedvoicenotebetween(thescore, thesession, 1, 100, 140, 0, 0));
+    EXPECT_TRUE(unselectedvoicenotebetween(score, session, 1, 100, 180, 0, 0));
+    EXPECT_FALSE(unselectedvoicenotebetween(score, session, 1, 100, 140, 0, 0));
 }
 
 TEST_F(SelectionTests, ChordsStemsAndBeamEnds)
@@ -196,30 +196,30 @@ TEST_F(SelectionTests, ChordsStemsAndBeamEnds)
     quaver(a, 100, 3);
     quaver(a, 130, 2, 1);
     select({{1, 1}, {1, 2}});
-    EXPECT_TRUE(selectedbeamablechord(thescore, sv::thesession));
+    EXPECT_TRUE(selectedbeamablechord(score, session));
     select({{1, 1}, {1, 3}});
-    EXPECT_FALSE(selectedbeamablechord(thescore, sv::thesession));
+    EXPECT_FALSE(selectedbeamablechord(score, session));
     Tobjectset set;
     set.set(1).set(2);
-    EXPECT_TRUE(stemsnotmixed(thescore, 1, set));
+    EXPECT_TRUE(stemsnotmixed(score, 1, set));
     set.set(3);
-    EXPECT_FALSE(stemsnotmixed(thescore, 1, set));
+    EXPECT_FALSE(stemsnotmixed(score, 1, set));
     a.objects[1].note.b_rt = 3;
     a.objects[3].note.b_lf = 1;
-    EXPECT_TRUE(beamedbackto(thescore, 1, 1, 1, 3));
-    EXPECT_FALSE(beamedbackto(thescore, 1, 3, 1, 1));
-    EXPECT_TRUE(twonotebeam(thescore, 1, 1, 1, 3));
-    EXPECT_TRUE(twonotebeam(thescore, 1, 3, 1, 1));
-    EXPECT_TRUE(twonotebeamend(thescore, 1, 1));
-    EXPECT_TRUE(twonotebeamend(thescore, 1, 3));
+    EXPECT_TRUE(beamedbackto(score, 1, 1, 1, 3));
+    EXPECT_FALSE(beamedbackto(score, 1, 3, 1, 1));
+    EXPECT_TRUE(twonotebeam(score, 1, 1, 1, 3));
+    EXPECT_TRUE(twonotebeam(score, 1, 3, 1, 1));
+    EXPECT_TRUE(twonotebeamend(score, 1, 1));
+    EXPECT_TRUE(twonotebeamend(score, 1, 3));
     quaver(a, 160, 0);
     a.objects[3].note.b_rt = 4;
     a.objects[4].note.b_lf = 3;
-    EXPECT_FALSE(twonotebeamend(thescore, 1, 1));
-    EXPECT_FALSE(twonotebeam(thescore, 1, 1, 1, 3));
-    EXPECT_TRUE(isbeamcandidate(thescore, 1, 1));
+    EXPECT_FALSE(twonotebeamend(score, 1, 1));
+    EXPECT_FALSE(twonotebeam(score, 1, 1, 1, 3));
+    EXPECT_TRUE(isbeamcandidate(score, 1, 1));
     a.objects[1].note.s = 3;
-    EXPECT_FALSE(isbeamcandidate(thescore, 1, 1));
+    EXPECT_FALSE(isbeamcandidate(score, 1, 1));
 }
 
 TEST_F(SelectionTests, BeamAndUnbeamTheSelection)
@@ -231,14 +231,14 @@ TEST_F(SelectionTests, BeamAndUnbeamTheSelection)
     quaver(a, 160, 0);
     quaver(a, 190, 0);
     select({{1, 4}, {1, 1}, {1, 2}, {1, 3}});
-    beamselection(thescore, sv::thesession);
+    beamselection(score, session);
     EXPECT_EQ(a.objects[1].note.b_rt, 3);
     EXPECT_EQ(a.objects[3].note.b_lf, 1);
     EXPECT_EQ(a.objects[3].note.b_rt, 4);
     EXPECT_EQ(a.objects[4].note.b_lf, 3);
     EXPECT_EQ(a.objects[2].note.b_lf, 0);
     select({{1, 3}, {1, 4}});
-    unbeamselection(thescore, thesession);
+    unbeamselection(score, session);
     EXPECT_EQ(a.objects[1].note.b_rt, 0);
     EXPECT_EQ(a.objects[3].note.b_lf, 0);
     EXPECT_EQ(a.objects[3].note.b_rt, 0);
@@ -251,20 +251,20 @@ TEST_F(SelectionTests, BeamAndUnbeamTheSelection)
     b.objects[1].note.b_lf = 4;
     b.objects[1].note.b_bup = true;
     select({{2, 1}});
-    unbeamselection(thescore, thesession);
+    unbeamselection(score, session);
     EXPECT_EQ(a.objects[4].note.b_rt, 0);
     EXPECT_FALSE(a.objects[4].note.bodn);
     EXPECT_FALSE(b.objects[1].note.b_bup);
 
     // two staves: nothing; one entry: the window's toggle
     select({{1, 1}, {2, 1}});
-    beamselection(thescore, thesession);
+    beamselection(score, session);
     EXPECT_EQ(beams.toggles, 0);
     select({{2, 1}});
-    beamselection(thescore, thesession);
+    beamselection(score, session);
     EXPECT_EQ(beams.toggles, 1);
-    EXPECT_EQ(thesession.focusstave, 2);
-    EXPECT_EQ(thesession.focusobject, 1);
+    EXPECT_EQ(session.focusstave, 2);
+    EXPECT_EQ(session.focusobject, 1);
 }
 
 TEST_F(SelectionTests, TiesLeavingTheSelectionCrossASystemBreakAndResolveAgain)
@@ -278,17 +278,17 @@ TEST_F(SelectionTests, TiesLeavingTheSelectionCrossASystemBreakAndResolveAgain)
     a.objects[2].note.t_rt = 3;
     a.objects[3].note.t_lf = 2;
     select({{1, 1}, {1, 2}});
-    cleanselectiontielinks(thescore, sv::thesession);
+    cleanselectiontielinks(score, session);
     EXPECT_EQ(a.objects[1].note.t_rt, 2); // both ends selected: kept
     EXPECT_EQ(a.objects[2].note.t_rt, 255);
     EXPECT_EQ(a.objects[3].note.t_lf, 255);
-    EXPECT_EQ(resolvependingties(thescore, thesession, 1, 1), 0);
+    EXPECT_EQ(resolvependingties(score, session, 1, 1), 0);
     EXPECT_EQ(a.objects[2].note.t_rt, 3);
     EXPECT_EQ(a.objects[3].note.t_lf, 2);
 
     a.objects[1].note.t_lf = 255; // nothing earlier at that position
     a.objects[3].note.t_rt = 255;
-    resolvependingties(thescore, thesession, 1, 1);
+    resolvependingties(score, session, 1, 1);
     EXPECT_EQ(a.objects[1].note.t_lf, 255);
     EXPECT_EQ(a.objects[3].note.t_rt, 255);
 }
@@ -317,19 +317,19 @@ TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave();
         for (const auto &[x, p] : c.notes) addnote(a, int16_t(x), int8_t(p));
         const int k = c.k;
         (c.marked > 0 ? a.objects[k].note.t_rt : a.objects[k].note.t_lf) = 255;
-        resolvependingties(thescore, thesession, 1, 1);
+        resolvependingties(score, session, 1, 1);
         EXPECT_EQ(c.marked > 0 ? a.objects[k].note.t_rt : a.objects[k].note.t_lf, c.left) << c.name;
         if (c.partner) EXPECT_EQ(c.marked > 0 ? a.objects[c.partner].note.t_lf : a.objects[c.partner].note.t_rt, k) << c.name;
     }
 
     // Selected notes tied to notes of another pitch outside the selection.
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     Tstaverecord &a = addstave();
     addnote(a, 100, 2);
     addnote(a, 150, 4);
@@ -339,7 +339,7 @@ TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
     a.objects[2].note.t_rt = 3;
     a.objects[3].note.t_lf = 2;
     select({{1, 2}});
-    cleanselectiontielinks(thescore, sv::thesession);
+    cleanselectiontielinks(score, session);
     EXPECT_EQ(a.objects[1].note.t_rt, 0);
     EXPECT_EQ(a.objects[2].note.t_lf, 0);
     EXPECT_EQ(a.objects[2].note.t_rt, 255);

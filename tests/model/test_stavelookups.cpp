@@ -40,7 +40,7 @@ protected:
 
 TEST_F(Lookups, RestKinds)
 {
-    sv::thescore.scoreoptions.fullbarrest = 1;
+    score.scoreoptions.fullbarrest = 1;
     sv::Tstaverecord &st = addstave();
     sv::Tobjectrecord &full = addnote(st, 10, 0, 1);
     full.note.rest = true;
@@ -50,11 +50,11 @@ TEST_F(Lookups, RestKinds)
     sv::Tobjectrecord &multi = add(st, sv::oksymbol, 30);
     multi.sy = 137;
 
-    EXPECT_TRUE(sv::objectisfullbarrest(sv::thescore, full));
-    EXPECT_FALSE(sv::objectisfullbarrest(sv::thescore, dotted));
-    EXPECT_TRUE(sv::isbarrest(sv::thescore, multi));
-    EXPECT_TRUE(sv::isbarrest(sv::thescore, full));
-    EXPECT_FALSE(sv::isbarrest(sv::thescore, dotted));
+    EXPECT_TRUE(sv::objectisfullbarrest(score, full));
+    EXPECT_FALSE(sv::objectisfullbarrest(score, dotted));
+    EXPECT_TRUE(sv::isbarrest(score, multi));
+    EXPECT_TRUE(sv::isbarrest(score, full));
+    EXPECT_FALSE(sv::isbarrest(score, dotted));
     EXPECT_TRUE(sv::isrest(dotted));
     EXPECT_TRUE(sv::isrest(multi));
     EXPECT_FALSE(sv::isrest(note));
@@ -65,28 +65,28 @@ TEST_F(Lookups, RestKinds)
 TEST_F(Lookups, ClefsInForceSkipClefsOfNoKind)
 {
     sv::Tstaverecord &st = addstave();
-    EXPECT_EQ(sv::firstclef(sv::thescore, 1).clef, sv::clefnone);
+    EXPECT_EQ(sv::firstclef(score, 1).clef, sv::clefnone);
     addclef(st, 10, sv::clefnone);
     addclef(st, 12, sv::clefbass).clef.csize = 1;
     addnote(st, 50, 0);
     addclef(st, 100, sv::clefalto);
     addclef(st, 150, sv::clefnone);
 
-    EXPECT_EQ(sv::firstclef(sv::thescore, 1).clef, sv::clefbass);
-    EXPECT_EQ(sv::lastclef(sv::thescore, 1).clef, sv::clefalto);
-    EXPECT_EQ(sv::clefat(sv::thescore, 1, 100).clef, sv::clefbass); // strictly before x
-    EXPECT_EQ(sv::clefat(sv::thescore, 1, 101).clef, sv::clefalto);
-    const sv::Tclefdata none = sv::clefat(sv::thescore, 1, 12);
+    EXPECT_EQ(sv::firstclef(score, 1).clef, sv::clefbass);
+    EXPECT_EQ(sv::lastclef(score, 1).clef, sv::clefalto);
+    EXPECT_EQ(sv::clefat(score, 1, 100).clef, sv::clefbass); // strictly before x
+    EXPECT_EQ(sv::clefat(score, 1, 101).clef, sv::clefalto);
+    const sv::Tclefdata none = sv::clefat(score, 1, 12);
     EXPECT_EQ(none.clef, sv::clefnone);
     EXPECT_EQ(none.csize, 0);
-    EXPECT_EQ(sv::lastclef(sv::thescore, 7).clef, sv::clefnone);
+    EXPECT_EQ(sv::lastclef(score, 7).clef, sv::clefnone);
 
     // The first clef before the first note is the one that changes.
     sv::Tclefdata treble8{};
     treble8.clef = sv::cleftreble;
     treble8.dn8 = true;
     treble8.csize = 1;
-    sv::setfirstclef(sv::thescore, 1, treble8);
+    sv::setfirstclef(score, 1, treble8);
     EXPECT_EQ(st.objects[1].clef.clef, sv::cleftreble);
     EXPECT_TRUE(st.objects[1].clef.dn8);
     EXPECT_EQ(st.objects[2].clef.clef, sv::clefbass);
@@ -101,37 +101,37 @@ TEST_F(Lookups, OpeningAndLastKeySignatures)
     addkey(st, 100, -2, true).payload[2] = 7;
     int32_t index = -1, x = 0;
     // A barline first: no opening key for the stave, yet one before the music.
-    EXPECT_EQ(sv::findstavekeysig(sv::thescore, 1, index), 0);
+    EXPECT_EQ(sv::findstavekeysig(score, 1, index), 0);
     EXPECT_EQ(index, 0);
-    EXPECT_FALSE(sv::findopeningkeysig(sv::thescore, 1, x));
+    EXPECT_FALSE(sv::findopeningkeysig(score, 1, x));
     EXPECT_EQ(x, 20);
 
     sv::Tkeyrecord key;
-    sv::findlastkeysig(sv::thescore, 1, index, key);
+    sv::findlastkeysig(score, 1, index, key);
     EXPECT_EQ(index, 4);
     EXPECT_EQ(key.ks, -2);
     EXPECT_EQ(key.nat, 1);
     EXPECT_EQ(key.third, 7);
-    EXPECT_EQ(sv::lastkeysig(sv::thescore, 1), -2);
-    EXPECT_EQ(sv::keysigat(sv::thescore, 1, 100).ks, 3);
-    const sv::Tkeyrecord none = sv::keysigat(sv::thescore, 1, 20);
+    EXPECT_EQ(sv::lastkeysig(score, 1), -2);
+    EXPECT_EQ(sv::keysigat(score, 1, 100).ks, 3);
+    const sv::Tkeyrecord none = sv::keysigat(score, 1, 20);
     EXPECT_EQ(none.ks, 0);
     EXPECT_EQ(none.nat, 0);
     EXPECT_EQ(none.third, 1);
 
-    sv::setfirstkeysig(sv::thescore, 1, -5);
+    sv::setfirstkeysig(score, 1, -5);
     EXPECT_EQ(st.objects[2].keysig.ks, -5);
     EXPECT_EQ(st.objects[4].keysig.ks, -2);
 
     sv::Tstaverecord &second = addstave();
     addkey(second, 10, 4);
     addnote(second, 30, 0);
-    EXPECT_EQ(sv::stavekeysig(sv::thescore, 2), 4);
-    EXPECT_TRUE(sv::noopeningkeysig(sv::thescore, 3)); // no stave at all
+    EXPECT_EQ(sv::stavekeysig(score, 2), 4);
+    EXPECT_TRUE(sv::noopeningkeysig(score, 3)); // no stave at all
     sv::Tstaverecord &late = addstave();
     addnote(late, 10, 0);
     addkey(late, 30, 1);
-    EXPECT_TRUE(sv::noopeningkeysig(sv::thescore, 3));
+    EXPECT_TRUE(sv::noopeningkeysig(score, 3));
 }
 
 TEST_F(Lookups, AccidentalBeforeReadsBackToTheBarline)
@@ -144,10 +144,10 @@ TEST_F(Lookups, AccidentalBeforeReadsBackToTheBarline)
     sv::Tobjectrecord &b = add(st, sv::okaccidental, 60);
     b.acc.ap = 2;
     b.acc.atyp = 1;
-    EXPECT_EQ(sv::accidentalbefore(sv::thescore, 1, 40, 2), 15);
-    EXPECT_EQ(sv::accidentalbefore(sv::thescore, 1, 59, 2), 17); // within one unit counts
-    EXPECT_EQ(sv::accidentalbefore(sv::thescore, 1, 55, 2), 0);  // the barline comes first
-    EXPECT_EQ(sv::accidentalbefore(sv::thescore, 1, 70, 3), 0);
+    EXPECT_EQ(sv::accidentalbefore(score, 1, 40, 2), 15);
+    EXPECT_EQ(sv::accidentalbefore(score, 1, 59, 2), 17); // within one unit counts
+    EXPECT_EQ(sv::accidentalbefore(score, 1, 55, 2), 0);  // the barline comes first
+    EXPECT_EQ(sv::accidentalbefore(score, 1, 70, 3), 0);
 }
 
 TEST_F(Lookups, KeyTranspositionFollowsTheTables)
@@ -215,17 +215,17 @@ TEST_F(Lookups, KeySignatureWidthCountsCancellingNaturals)
     const int flat = sv::symbolwidth(44), sharp = sv::symbolwidth(46);
 
     // To C major: three naturals.
-    EXPECT_EQ(sv::keysigwidth(sv::thescore, 1, 3, sv::packkey({0, 0, 1})), flat + 24 - 5);
+    EXPECT_EQ(sv::keysigwidth(score, 1, 3, sv::packkey({0, 0, 1})), flat + 24 - 5);
     // Two sharps with naturals after three flats: five signs.
-    EXPECT_EQ(sv::keysigwidth(sv::thescore, 1, 3, sv::packkey({2, 1, 1})), sharp + 50 - 10);
+    EXPECT_EQ(sv::keysigwidth(score, 1, 3, sv::packkey({2, 1, 1})), sharp + 50 - 10);
     // Five flats with naturals after three flats: the larger count.
-    EXPECT_EQ(sv::keysigwidth(sv::thescore, 1, 3, sv::packkey({-5, 1, 1})), flat + 40 - 5);
+    EXPECT_EQ(sv::keysigwidth(score, 1, 3, sv::packkey({-5, 1, 1})), flat + 40 - 5);
     // Without naturals: the plain width of the new key.
-    EXPECT_EQ(sv::keysigwidth(sv::thescore, 1, 3, sv::packkey({2, 0, 1})), sharp + 10);
+    EXPECT_EQ(sv::keysigwidth(score, 1, 3, sv::packkey({2, 0, 1})), sharp + 10);
     // The first key of the stave has no predecessor: C major is one sign wide.
-    EXPECT_EQ(sv::keysigwidth(sv::thescore, 1, 1, sv::packkey({0, 0, 1})), sv::signedkeywidth(0));
-    EXPECT_EQ(sv::keysigwidth(sv::thescore, 1, 2, sv::packkey({2, 0, 1})), 0); // a barline
-    EXPECT_EQ(sv::keysigwidth(sv::thescore, 1, 0, sv::packkey({2, 0, 1})), 0);
+    EXPECT_EQ(sv::keysigwidth(score, 1, 1, sv::packkey({0, 0, 1})), sv::signedkeywidth(0));
+    EXPECT_EQ(sv::keysigwidth(score, 1, 2, sv::packkey({2, 0, 1})), 0); // a barline
+    EXPECT_EQ(sv::keysigwidth(score, 1, 0, sv::packkey({2, 0, 1})), 0);
 }
 
 TEST_F(Lookups, TimeSignatureValues)
@@ -259,22 +259,22 @@ TEST_F(Lookups, TimeSignaturesOnOneStave)
     addtime(st, 10, 3, 4);
     addnote(st, 30, 0);
     addtime(st, 200, 6, 8);
-    EXPECT_EQ(sv::stavetimesig(sv::thescore, 1, 4, 4), sv::packtimesig(3, 4));
-    EXPECT_EQ(sv::timesigbefore(sv::thescore, 1, 4, 4, 10), sv::packtimesig(4, 4));
-    EXPECT_EQ(sv::timesigbefore(sv::thescore, 1, 4, 4, 11), sv::packtimesig(3, 4));
-    EXPECT_EQ(sv::timesigbefore(sv::thescore, 1, 4, 4, 300), sv::packtimesig(6, 8));
-    EXPECT_EQ(sv::stavetimesig(sv::thescore, 9, 2, 2), sv::packtimesig(2, 2));
+    EXPECT_EQ(sv::stavetimesig(score, 1, 4, 4), sv::packtimesig(3, 4));
+    EXPECT_EQ(sv::timesigbefore(score, 1, 4, 4, 10), sv::packtimesig(4, 4));
+    EXPECT_EQ(sv::timesigbefore(score, 1, 4, 4, 11), sv::packtimesig(3, 4));
+    EXPECT_EQ(sv::timesigbefore(score, 1, 4, 4, 300), sv::packtimesig(6, 8));
+    EXPECT_EQ(sv::stavetimesig(score, 9, 2, 2), sv::packtimesig(2, 2));
 
     sv::Tstaverecord &barfirst = addstave();
     add(barfirst, sv::okbarline, 5);
     addtime(barfirst, 10, 5, 4);
-    EXPECT_EQ(sv::stavetimesig(sv::thescore, 2, 4, 4), sv::packtimesig(4, 4));
+    EXPECT_EQ(sv::stavetimesig(score, 2, 4, 4), sv::packtimesig(4, 4));
 
     addstave();
     // Stave 3 has none; the step walks up to stave 1.
-    EXPECT_EQ(sv::timesigbystep(sv::thescore, 3, 1), sv::packtimesig(5, 4));
-    EXPECT_EQ(sv::timesigbystep(sv::thescore, 3, 2), sv::packtimesig(6, 8));
-    EXPECT_EQ(sv::timesigbystep(sv::thescore, 3, 0), 0u);
+    EXPECT_EQ(sv::timesigbystep(score, 3, 1), sv::packtimesig(5, 4));
+    EXPECT_EQ(sv::timesigbystep(score, 3, 2), sv::packtimesig(6, 8));
+    EXPECT_EQ(sv::timesigbystep(score, 3, 0), 0u);
 }
 
 TEST_F(Lookups, TimeInForceComesFromThePartInEarlierSystems)
@@ -289,16 +289,16 @@ TEST_F(Lookups, TimeInForceComesFromThePartInEarlierSystems)
     addtime(c1, 10, 2, 2);
     addtime(v2, 300, 6, 8);
 
-    EXPECT_EQ(sv::timesigat(sv::thescore, 3, 100), sv::packtimesig(3, 4));
-    EXPECT_EQ(sv::timesigat(sv::thescore, 3, 400), sv::packtimesig(6, 8));
-    EXPECT_EQ(sv::timesigat(sv::thescore, 4, 100), sv::packtimesig(2, 2));
+    EXPECT_EQ(sv::timesigat(score, 3, 100), sv::packtimesig(3, 4));
+    EXPECT_EQ(sv::timesigat(score, 3, 400), sv::packtimesig(6, 8));
+    EXPECT_EQ(sv::timesigat(score, 4, 100), sv::packtimesig(2, 2));
     EXPECT_EQ(v2.predecessorstave, 0); // the links are found, not written
 
     // A link left in a record, even one to itself, is not followed.
     v2.predecessorstave = 3;
-    EXPECT_EQ(sv::timesigat(sv::thescore, 3, 100), sv::packtimesig(3, 4));
+    EXPECT_EQ(sv::timesigat(score, 3, 100), sv::packtimesig(3, 4));
     v2.predecessorstave = 2;
-    EXPECT_EQ(sv::timesigat(sv::thescore, 3, 100), sv::packtimesig(3, 4));
+    EXPECT_EQ(sv::timesigat(score, 3, 100), sv::packtimesig(3, 4));
 }
 
 TEST_F(Lookups, TimeInForceFollowsEachOfTwoStavesNamedAlike)
@@ -309,26 +309,26 @@ TEST_F(Lookups, TimeInForceFollowsEachOfTwoStavesNamedAlike)
     addtime(named("Piano", false), 10, 3, 4);
     named("Piano", true);
     named("Piano", false);
-    EXPECT_EQ(sv::timesigat(sv::thescore, 3, 100), sv::packtimesig(4, 4));
-    EXPECT_EQ(sv::timesigat(sv::thescore, 4, 100), sv::packtimesig(3, 4));
+    EXPECT_EQ(sv::timesigat(score, 3, 100), sv::packtimesig(4, 4));
+    EXPECT_EQ(sv::timesigat(score, 4, 100), sv::packtimesig(3, 4));
     // One table of links asked in turn gives the same.
-    const sv::Tstavelinks links(sv::thescore);
-    EXPECT_EQ(sv::timesigat(sv::thescore, links, 3, 100), sv::packtimesig(4, 4));
-    EXPECT_EQ(sv::timesigat(sv::thescore, links, 4, 100), sv::packtimesig(3, 4));
-    EXPECT_EQ(sv::timesigat(sv::thescore, links, 1, 100), sv::packtimesig(4, 4));
+    const sv::Tstavelinks links(score);
+    EXPECT_EQ(sv::timesigat(score, links, 3, 100), sv::packtimesig(4, 4));
+    EXPECT_EQ(sv::timesigat(score, links, 4, 100), sv::packtimesig(3, 4));
+    EXPECT_EQ(sv::timesigat(score, links, 1, 100), sv::packtimesig(4, 4));
 }
 
 TEST_F(Lookups, TimeInForceFallsBackToAnyStaveAboveOrNothing)
 {
     named("Flute", false);
     sv::Tstaverecord &oboe = named("Oboe", false);
-    EXPECT_EQ(sv::timesigat(sv::thescore, 2, 500), 0u); // none anywhere
-    EXPECT_EQ(sv::timesigat(sv::thescore, 0, 500), 0u);
-    addtime(*sv::thescore.staves[1], 10, 7, 8);
+    EXPECT_EQ(sv::timesigat(score, 2, 500), 0u); // none anywhere
+    EXPECT_EQ(sv::timesigat(score, 0, 500), 0u);
+    addtime(*score.staves[1], 10, 7, 8);
     // A different part of an earlier system: the last resort.
-    EXPECT_EQ(sv::timesigat(sv::thescore, 2, 500), sv::packtimesig(7, 8));
+    EXPECT_EQ(sv::timesigat(score, 2, 500), sv::packtimesig(7, 8));
     addtime(oboe, 400, 2, 4);
-    EXPECT_EQ(sv::timesigat(sv::thescore, 2, 500), sv::packtimesig(2, 4));
+    EXPECT_EQ(sv::timesigat(score, 2, 500), sv::packtimesig(2, 4));
 }
 
 TEST_F(Lookups, NotesAtPositionsAndAcrossSystems)
@@ -339,36 +339,36 @@ TEST_F(Lookups, NotesAtPositionsAndAcrossSystems)
     addnote(a, 20, 3).note.s = 1;         // 2
     addnote(a, 30, 3).note.rest = true;   // 3
     addnote(a, 40, -1).note.s = 1;        // 4
-    EXPECT_EQ(sv::firstnoteatpitch(sv::thescore, 1, 3), 1);
-    EXPECT_EQ(sv::lastnoteatpitch(sv::thescore, 1, 3), 2);
-    EXPECT_EQ(sv::lastnoteatpitch(sv::thescore, 1, 5), 0);
-    EXPECT_EQ(sv::lastnoteatpitch(sv::thescore, 0, 3), 0);
-    EXPECT_EQ(sv::lastnoteinvoice(sv::thescore, 1, 1), 4);
-    EXPECT_EQ(sv::lastnoteinvoice(sv::thescore, 1, 2), 0);
+    EXPECT_EQ(sv::firstnoteatpitch(score, 1, 3), 1);
+    EXPECT_EQ(sv::lastnoteatpitch(score, 1, 3), 2);
+    EXPECT_EQ(sv::lastnoteatpitch(score, 1, 5), 0);
+    EXPECT_EQ(sv::lastnoteatpitch(score, 0, 3), 0);
+    EXPECT_EQ(sv::lastnoteinvoice(score, 1, 1), 4);
+    EXPECT_EQ(sv::lastnoteinvoice(score, 1, 2), 0);
 
-    EXPECT_EQ(sv::prevsystemstave(sv::thescore, 2), 1);
-    EXPECT_EQ(sv::nextsystemstave(sv::thescore, 1), 2);
-    EXPECT_EQ(sv::prevsystemstave(sv::thescore, 1), 0);
-    EXPECT_EQ(sv::nextsystemstave(sv::thescore, 2), 0);
-    EXPECT_EQ(sv::prevsystemhaspitch(sv::thescore, 2, 3), 255);
-    EXPECT_EQ(sv::prevsystemhaspitch(sv::thescore, 2, 0), 0);
-    sv::setprevsystemtie(sv::thescore, 2, 3, 255);
+    EXPECT_EQ(sv::prevsystemstave(score, 2), 1);
+    EXPECT_EQ(sv::nextsystemstave(score, 1), 2);
+    EXPECT_EQ(sv::prevsystemstave(score, 1), 0);
+    EXPECT_EQ(sv::nextsystemstave(score, 2), 0);
+    EXPECT_EQ(sv::prevsystemhaspitch(score, 2, 3), 255);
+    EXPECT_EQ(sv::prevsystemhaspitch(score, 2, 0), 0);
+    sv::setprevsystemtie(score, 2, 3, 255);
     EXPECT_EQ(a.objects[2].note.t_rt, 255);
     EXPECT_EQ(a.objects[1].note.t_rt, 0);
     b.brace = true; // another part
-    EXPECT_EQ(sv::prevsystemstave(sv::thescore, 2), 0);
+    EXPECT_EQ(sv::prevsystemstave(score, 2), 0);
 }
 
 TEST_F(Lookups, NearestObjectAndStave)
 {
     sv::Tstaverecord &st = addstave(true);
-    EXPECT_EQ(sv::nearestobjectx(sv::thescore, 50, 1), 0);
+    EXPECT_EQ(sv::nearestobjectx(score, 50, 1), 0);
     add(st, sv::okclef, 10);
     addnote(st, 40, 0);
     addnote(st, 60, 0);
-    EXPECT_EQ(sv::nearestobjectx(sv::thescore, 50, 1), 2); // the first of equals
-    EXPECT_EQ(sv::nearestobjectx(sv::thescore, 58, 1), 3);
-    EXPECT_EQ(sv::nearestobjectx(sv::thescore, -100, 1), 1);
+    EXPECT_EQ(sv::nearestobjectx(score, 50, 1), 2); // the first of equals
+    EXPECT_EQ(sv::nearestobjectx(score, 58, 1), 3);
+    EXPECT_EQ(sv::nearestobjectx(score, -100, 1), 1);
 
     sv::Tstaverecord &two = addstave();
     sv::Tstaverecord &three = addstave();
@@ -376,30 +376,30 @@ TEST_F(Lookups, NearestObjectAndStave)
     three.pagen = 2;
     two.minx = 300; // starts further right
     // Staves at y 100, 200 (page 1) and 300 (page 2).
-    EXPECT_EQ(sv::nearestpagestave(sv::thescore, 1, 500, 180), 2);
-    EXPECT_EQ(sv::nearestpagestave(sv::thescore, 1, 200, 180), 1); // stave 2 starts right of x
-    EXPECT_EQ(sv::nearestpagestave(sv::thescore, 1, 1200, 140), 1); // past the end counts
-    EXPECT_EQ(sv::nearestpagestave(sv::thescore, 1, 5, 180), 1);   // none qualifies
-    EXPECT_EQ(sv::nearestpagestave(sv::thescore, 2, 500, 100), 3);
-    EXPECT_EQ(sv::nearestpagestave(sv::thescore, 500, 180), 0); // no page shown
+    EXPECT_EQ(sv::nearestpagestave(score, 1, 500, 180), 2);
+    EXPECT_EQ(sv::nearestpagestave(score, 1, 200, 180), 1); // stave 2 starts right of x
+    EXPECT_EQ(sv::nearestpagestave(score, 1, 1200, 140), 1); // past the end counts
+    EXPECT_EQ(sv::nearestpagestave(score, 1, 5, 180), 1);   // none qualifies
+    EXPECT_EQ(sv::nearestpagestave(score, 2, 500, 100), 3);
+    EXPECT_EQ(sv::nearestpagestave(score, 500, 180), 0); // no page shown
 }
 
 TEST_F(Lookups, SystemQuestions)
 {
-    EXPECT_EQ(sv::uniformsystemsize(sv::thescore), -1);
+    EXPECT_EQ(sv::uniformsystemsize(score), -1);
     addstave(true);
     addstave(false);
     sv::Tstaverecord &c = addstave(true);
     addstave(false);
-    EXPECT_EQ(sv::uniformsystemsize(sv::thescore), 2);
-    EXPECT_FALSE(sv::systemhasnotes(sv::thescore, 3));
+    EXPECT_EQ(sv::uniformsystemsize(score), 2);
+    EXPECT_FALSE(sv::systemhasnotes(score, 3));
     addnote(c, 50, 0).note.rest = true;
-    EXPECT_TRUE(sv::systemhasnotes(sv::thescore, 4));
-    EXPECT_FALSE(sv::systemhasnotes(sv::thescore, 1));
-    EXPECT_TRUE(sv::stavehaskind(sv::thescore, 3, sv::oknote));
-    EXPECT_FALSE(sv::stavehaskind(sv::thescore, 3, sv::okclef));
+    EXPECT_TRUE(sv::systemhasnotes(score, 4));
+    EXPECT_FALSE(sv::systemhasnotes(score, 1));
+    EXPECT_TRUE(sv::stavehaskind(score, 3, sv::oknote));
+    EXPECT_FALSE(sv::stavehaskind(score, 3, sv::okclef));
     addstave(false);
-    EXPECT_EQ(sv::uniformsystemsize(sv::thescore), -1);
+    EXPECT_EQ(sv::uniformsystemsize(score), -1);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ protected:
     int check(std::vector<std::string> &report)
     {
         int32_t largest = 0, smallest = 0, first = 0;
-        return checkstavenames(thescore, 1, uint16_t(thescore.stavecount), report, largest, smallest, first);
+        return checkstavenames(score, 1, uint16_t(score.stavecount), report, largest, smallest, first);
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(Stavenamecheck, EachResultGivesItsReport)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         systems(c.systems);
         std::vector<std::string> report;
         EXPECT_EQ(check(report), c.result) << c.line;
@@ -89,11 +89,11 @@ TEST_F(Stavenamecheck, DuplicatesAreDetailedAndDefaultNamesGoIntoTheScore)
     EXPECT_TRUE(holds(report, "ERROR: repeated name in unbraced stave at stave 3:Violin"));
 
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     links.modified.clear();
     systems({{"Flute", "Oboe", "  "}});
     check(report);
-    EXPECT_EQ(thescore.staves[3]->sname.str(), "Stave 3");
+    EXPECT_EQ(score.staves[3]->sname.str(), "Stave 3");
     EXPECT_EQ(links.modified, std::vector<bool>{true});
 }
 
@@ -102,7 +102,7 @@ TEST_F(Stavenamecheck, LaterSystemsAreMatchedWithoutRegardToCase)
     systems({{"Violin", "Cello"}, {"VIOLIN", "Bassoon"}});
     std::vector<std::string> report;
     int32_t largest = 0, smallest = 0, first = 0;
-    checkstavenames(thescore, 1, 4, report, largest, smallest, first);
+    checkstavenames(score, 1, 4, report, largest, smallest, first);
     EXPECT_TRUE(holds(report, "WARNING: Stave 4 (named \"Bassoon\") does not appear as a Stave name in the first "
                               "system."));
     EXPECT_EQ(std::count_if(report.begin(), report.end(),
@@ -118,7 +118,7 @@ TEST_F(Stavenamecheck, FileNameCharactersAreListedInCodeOrder)
     systems({{"Violin 1/2", "Cello: solo?"}});
     Tcharset chars;
     std::vector<std::string> report;
-    checkstavenamechars(thescore, 2, &report, chars);
+    checkstavenamechars(score, 2, &report, chars);
     EXPECT_EQ(chars.count(), 3u);
     ASSERT_GE(report.size(), 7u);
     EXPECT_EQ(report[0], "ILLEGAL CHARACTER WARNING");
@@ -127,9 +127,9 @@ TEST_F(Stavenamecheck, FileNameCharactersAreListedInCodeOrder)
     EXPECT_EQ(report.back(), "If you wish to avoid this then change the stave name(s)");
     report.clear();
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     systems({{"Violin"}});
-    checkstavenamechars(thescore, 1, &report, chars);
+    checkstavenamechars(score, 1, &report, chars);
     EXPECT_TRUE(chars.none());
     EXPECT_TRUE(report.empty());
 }

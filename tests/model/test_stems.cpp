@@ -42,7 +42,7 @@ protected:
     {
         sv::Tobjectset all;
         all.set();
-        return sv::optimisenotestems(thescore, 1, all);
+        return sv::optimisenotestems(score, 1, all);
     }
     sv::Tstaverecord *st = nullptr;
 };
@@ -68,9 +68,9 @@ TEST_F(Stems, OnlyTheNotesOfTheSetChange)
     sv::resettimegrid();
     sv::Tobjectset set;
     set.set(2);
-    EXPECT_EQ(sv::optimisenotestems(thescore, 1, set), 1);
+    EXPECT_EQ(sv::optimisenotestems(score, 1, set), 1);
     EXPECT_EQ(stems(), (std::vector<int>{3, 1, 0}));
-    EXPECT_EQ(sv::optimisenotestems(thescore, 5, set), 0); // no such stave
+    EXPECT_EQ(sv::optimisenotestems(score, 5, set), 0); // no such stave
     // The stave's notes went to the time grid of the bar checks, with their
     // lengths; onsets come only when the grid is aligned.
     ASSERT_EQ(sv::timegridevents.size(), 2u);
@@ -96,7 +96,7 @@ TEST_F(Stems, ChordsTakeOneDirectionAndSmallNotesKeepTheirs)
     sv::Tobjectset set;
     set.set(1);
     set.set(2);
-    EXPECT_EQ(sv::chordstemdirection(thescore, 1, set), 0);
+    EXPECT_EQ(sv::chordstemdirection(score, 1, set), 0);
 }
 
 TEST_F(Stems, TwoVoicesAtOneXStayTwoVoices)
@@ -209,7 +209,7 @@ TEST_F(Stems, RangeSumsTheStavesAndRecomputesExtents)
     addnote(second, 100, -2).note.s = 3;
     addnote(second, 200, 12).note.s = 3;
     second.maxy = second.miny = second.sy;
-    EXPECT_EQ(sv::optimisestemsrange(thescore, 1, 9), 3);
+    EXPECT_EQ(sv::optimisestemsrange(score, 1, 9), 3);
     EXPECT_EQ(second.objects[2].note.s, 1);
     EXPECT_LT(second.miny, second.sy - 40); // the high note widened the stave
 }
@@ -223,26 +223,26 @@ TEST_F(Stems, ChordQuestions)
     note(100, 0).note.rest = true;         // 4
     st->objects[1].note.s = 1;             // only the small note differs now...
     st->objects[3].note.s = 0;
-    EXPECT_FALSE(sv::twopartsat(thescore, 1, 100, false));
-    EXPECT_TRUE(sv::twopartsat(thescore, 1, 100, true));
+    EXPECT_FALSE(sv::twopartsat(score, 1, 100, false));
+    EXPECT_TRUE(sv::twopartsat(score, 1, 100, true));
     st->objects[1].note.s = 0;
-    EXPECT_TRUE(sv::twopartsat(thescore, 1, 100, false));
-    EXPECT_FALSE(sv::twopartsat(thescore, 1, 101, true));
+    EXPECT_TRUE(sv::twopartsat(score, 1, 100, false));
+    EXPECT_FALSE(sv::twopartsat(score, 1, 101, true));
 
-    EXPECT_TRUE(sv::islowestofchord(thescore, 1, 2));
-    EXPECT_FALSE(sv::islowestofchord(thescore, 1, 1));
-    EXPECT_TRUE(sv::ishighestofchord(thescore, 1, 3));
-    EXPECT_FALSE(sv::ishighestofchord(thescore, 1, 4)); // a rest is no note
+    EXPECT_TRUE(sv::islowestofchord(score, 1, 2));
+    EXPECT_FALSE(sv::islowestofchord(score, 1, 1));
+    EXPECT_TRUE(sv::ishighestofchord(score, 1, 3));
+    EXPECT_FALSE(sv::ishighestofchord(score, 1, 4)); // a rest is no note
 
     st->objects[2].note.showtail = true;
-    EXPECT_EQ(sv::chordtailnote(thescore, 1, 2), 2);
-    EXPECT_EQ(sv::chordtailnote(thescore, 1, 1), 0); // the other voice
+    EXPECT_EQ(sv::chordtailnote(score, 1, 2), 2);
+    EXPECT_EQ(sv::chordtailnote(score, 1, 1), 0); // the other voice
 
     st->objects[1].note.btrem = true;
     st->objects[1].note.tbars = 3;
-    EXPECT_EQ(sv::chordtremolobars(thescore, 1, 1), 0); // no beam link
+    EXPECT_EQ(sv::chordtremolobars(score, 1, 1), 0); // no beam link
     st->objects[1].note.b_rt = 9;
-    EXPECT_EQ(sv::chordtremolobars(thescore, 1, 1), 3);
+    EXPECT_EQ(sv::chordtremolobars(score, 1, 1), 3);
 }
 
 TEST_F(Stems, StemlessChordsGetVoicesForPlayback)
@@ -250,7 +250,7 @@ TEST_F(Stems, StemlessChordsGetVoicesForPlayback)
     for (int p : {-2, 1, 4, -1}) note(100, p).note.s = 2;
     note(200, 3).note.s = 2; // alone: lowest
     note(300, -3).note.s = 0;
-    sv::splitstemlesschords(thescore, 1, 1);
+    sv::splitstemlesschords(score, 1, 1);
     EXPECT_EQ(stems(), (std::vector<int>{1, 1, 0, 0, 1, 0}));
 }
 

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "model/common.h"
 #include "model/systems.h"
 #include "services/mydialoglib.h"
@@ -18,7 +19,7 @@ struct Stavespec {
     uint16_t page = 1;
 };
 
-class Systems : public ::testing::Test {
+class Systems : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks ui;
 
@@ -28,9 +29,9 @@ protected:
     void build(const std::vector<Stavespec> &spec)
     {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         for (const Stavespec &s : spec) {
-            Tstaverecord *r = appendstave(thescore);
+            Tstaverecord *r = appendstave(score);
             r->join = s.join;
             r->brace = s.brace;
             r->bthru = s.bthru;
@@ -50,36 +51,36 @@ TEST_F(Systems, SystemExtentClampsAndStopsAtTheTableEnds)
     const Extent cases[] = {{0, 1, 3}, {1, 1, 3}, {2, 1, 3}, {3, 1, 3}, {4, 4, 4}, {5, 5, 5}, {10, 5, 5}, {65535, 5, 5}};
     for (const Extent &c : cases) {
         uint16_t first = 0, last = 0;
-        const int32_t n = systemextent(thescore, c.s, first, last);
+        const int32_t n = systemextent(score, c.s, first, last);
         EXPECT_EQ(first, c.first) << c.s;
         EXPECT_EQ(last, c.last) << c.s;
         EXPECT_EQ(n, c.last - c.first + 1) << c.s;
     }
-    EXPECT_EQ(firststaveofsystem(thescore, 2), 1);
-    EXPECT_EQ(laststaveofsystem(thescore, 2), 3);
-    EXPECT_EQ(systemstavecount(thescore, 2), 3);
-    EXPECT_EQ(positioninsystem(thescore, 3), 3);
-    EXPECT_EQ(positioninsystem(thescore, 4), 1);
-    EXPECT_TRUE(isfirstofsystem(thescore, 0));
-    EXPECT_TRUE(isfirstofsystem(thescore, 1));
-    EXPECT_FALSE(isfirstofsystem(thescore, 3));
-    EXPECT_TRUE(isfirstofsystem(thescore, 4));
-    EXPECT_TRUE(islastofsystem(thescore, 3));
-    EXPECT_FALSE(islastofsystem(thescore, 5));
-    EXPECT_EQ(countsystems(thescore, 1, 3), 1);
-    EXPECT_EQ(countsystems(thescore, 1, 5), 3);
-    EXPECT_EQ(countsystems(thescore, 2, 4), 2);
-    EXPECT_EQ(countsystems(thescore, 4, 3), 1);
+    EXPECT_EQ(firststaveofsystem(score, 2), 1);
+    EXPECT_EQ(laststaveofsystem(score, 2), 3);
+    EXPECT_EQ(systemstavecount(score, 2), 3);
+    EXPECT_EQ(positioninsystem(score, 3), 3);
+    EXPECT_EQ(positioninsystem(score, 4), 1);
+    EXPECT_TRUE(isfirstofsystem(score, 0));
+    EXPECT_TRUE(isfirstofsystem(score, 1));
+    EXPECT_FALSE(isfirstofsystem(score, 3));
+    EXPECT_TRUE(isfirstofsystem(score, 4));
+    EXPECT_TRUE(islastofsystem(score, 3));
+    EXPECT_FALSE(islastofsystem(score, 5));
+    EXPECT_EQ(countsystems(score, 1, 3), 1);
+    EXPECT_EQ(countsystems(score, 1, 5), 3);
+    EXPECT_EQ(countsystems(score, 2, 4), 2);
+    EXPECT_EQ(countsystems(score, 4, 3), 1);
 }
 
 TEST_F(Systems, EmptyScoreGivesStaveOne)
 {
     build({});
     uint16_t first = 9, last = 9;
-    EXPECT_EQ(systemextent(thescore, 7, first, last), 1);
+    EXPECT_EQ(systemextent(score, 7, first, last), 1);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 1);
-    stavegroupextent(thescore, 3, first, last, true, true);
+    stavegroupextent(score, 3, first, last, true, true);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 1);
 }
@@ -87,9 +88,9 @@ TEST_F(Systems, EmptyScoreGivesStaveOne)
 TEST_F(Systems, SystemHeightSpansFirstToLastStave)
 {
     build({{.join = true}, {}});
-    thescore.staves[1]->miny = 40;
-    thescore.staves[2]->maxy = 170;
-    EXPECT_EQ(systemheight(thescore, 2), 130);
+    score.staves[1]->miny = 40;
+    score.staves[2]->maxy = 170;
+    EXPECT_EQ(systemheight(score, 2), 130);
 }
 
 TEST_F(Systems, GroupWalksFollowTheirFlags)
@@ -101,32 +102,32 @@ TEST_F(Systems, GroupWalksFollowTheirFlags)
            {}});
     uint16_t first, last;
     // Upward the group walk follows the brace flag, downward the asked one.
-    stavegroupextent(thescore, 2, first, last, true, false);
+    stavegroupextent(score, 2, first, last, true, false);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 4);
-    stavegroupextent(thescore, 3, first, last, true, false);
+    stavegroupextent(score, 3, first, last, true, false);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(last, 4);
-    stavegroupextent(thescore, 2, first, last, false, true);
+    stavegroupextent(score, 2, first, last, false, true);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 2);
-    stavegroupextent(thescore, 3, first, last, false, false);
+    stavegroupextent(score, 3, first, last, false, false);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(last, 3);
 
-    barthruextent(thescore, 3, first, last);
+    barthruextent(score, 3, first, last);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 4);
-    braceextent(thescore, 2, first, last);
+    braceextent(score, 2, first, last);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 2);
-    braceextent(thescore, 4, first, last);
+    braceextent(score, 4, first, last);
     EXPECT_EQ(first, 4);
     EXPECT_EQ(last, 4);
-    EXPECT_TRUE(isgroupstart(thescore, 1, false));
-    EXPECT_FALSE(isgroupstart(thescore, 2, true));
-    EXPECT_TRUE(isgroupstart(thescore, 3, true));
-    EXPECT_FALSE(isgroupstart(thescore, 3, false));
+    EXPECT_TRUE(isgroupstart(score, 1, false));
+    EXPECT_FALSE(isgroupstart(score, 2, true));
+    EXPECT_TRUE(isgroupstart(score, 3, true));
+    EXPECT_FALSE(isgroupstart(score, 3, false));
 }
 
 TEST_F(Systems, GroupWithoutBraceWalksDownByBarThrough)
@@ -134,7 +135,7 @@ TEST_F(Systems, GroupWithoutBraceWalksDownByBarThrough)
     // Staves 1..3 of a four-stave system have bar-through, none a brace.
     build({{.join = true, .bthru = true}, {.join = true, .bthru = true}, {.join = true, .bthru = true}, {}});
     uint16_t first, last;
-    stavegroupextent(thescore, 2, first, last, true, false);
+    stavegroupextent(score, 2, first, last, true, false);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 4);
 }
@@ -144,16 +145,16 @@ TEST_F(Systems, GroupStopsAtItsSystemButPlainWalksDoNot)
     // Stave 2 ends system 1 yet carries bar-through and brace into system 2.
     build({{.join = true, .bthru = true}, {.brace = true, .bthru = true}, {.join = true}, {}});
     uint16_t first, last;
-    stavegroupextent(thescore, 2, first, last, true, false);
+    stavegroupextent(score, 2, first, last, true, false);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 2);
-    stavegroupextent(thescore, 3, first, last, false, true);
+    stavegroupextent(score, 3, first, last, false, true);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(last, 3);
-    barthruextent(thescore, 2, first, last);
+    barthruextent(score, 2, first, last);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 3);
-    stavegroupextent(thescore, 0, first, last, true, false);
+    stavegroupextent(score, 0, first, last, true, false);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 2);
 }
@@ -161,46 +162,46 @@ TEST_F(Systems, GroupStopsAtItsSystemButPlainWalksDoNot)
 TEST_F(Systems, PagesOfAFourPageScore)
 {
     build({{.page = 1}, {.page = 1}, {.page = 2}, {.page = 2}, {.page = 3}, {.page = 4}});
-    EXPECT_EQ(firststaveonpage(thescore, 0), 0);
-    EXPECT_EQ(laststaveonpage(thescore, 0), 0);
-    EXPECT_EQ(firststaveonpage(thescore, 1), 1);
-    EXPECT_EQ(laststaveonpage(thescore, 1), 2);
-    EXPECT_EQ(firststaveonpage(thescore, 2), 3);
-    EXPECT_EQ(laststaveonpage(thescore, 2), 4);
-    EXPECT_EQ(stavesonpage(thescore, 2), 2);
-    EXPECT_EQ(firststaveonpage(thescore, 4), 6);
-    EXPECT_EQ(laststaveonpage(thescore, 4), 6);
+    EXPECT_EQ(firststaveonpage(score, 0), 0);
+    EXPECT_EQ(laststaveonpage(score, 0), 0);
+    EXPECT_EQ(firststaveonpage(score, 1), 1);
+    EXPECT_EQ(laststaveonpage(score, 1), 2);
+    EXPECT_EQ(firststaveonpage(score, 2), 3);
+    EXPECT_EQ(laststaveonpage(score, 2), 4);
+    EXPECT_EQ(stavesonpage(score, 2), 2);
+    EXPECT_EQ(firststaveonpage(score, 4), 6);
+    EXPECT_EQ(laststaveonpage(score, 4), 6);
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(isfirstonpage(thescore, 3));
-    EXPECT_FALSE(isfirstonpage(thescore, 4));
-    EXPECT_TRUE(islastonpage(thescore, 4));
-    EXPECT_TRUE(islastonpage(thescore, 6));
-    EXPECT_FALSE(islastonpage(thescore, 1));
+    EXPECT_TRUE(isfirstonpage(score, 3));
+    EXPECT_FALSE(isfirstonpage(score, 4));
+    EXPECT_TRUE(islastonpage(score, 4));
+    EXPECT_TRUE(islastonpage(score, 6));
+    EXPECT_FALSE(islastonpage(score, 1));
 
-    EXPECT_EQ(firststaveonpage(thescore, 9), 0);
+    EXPECT_EQ(firststaveonpage(score, 9), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Problem with firststaveonpage 9");
     EXPECT_EQ(ui.messages[0].buttons, mbok);
-    EXPECT_EQ(laststaveonpage(thescore, 9), 6);
+    EXPECT_EQ(laststaveonpage(score, 9), 6);
 }
 
 TEST_F(Systems, PageHelpersAtTheScoreStart)
 {
     build({{.page = 2}, {.page = 3}});
-    EXPECT_EQ(laststaveonpage(thescore, 1), 1);
-    EXPECT_EQ(firststaveonpage(thescore, 1), 1);
+    EXPECT_EQ(laststaveonpage(score, 1), 1);
+    EXPECT_EQ(firststaveonpage(score, 1), 1);
 
     // A single stave that was never paginated is put on page 1.
     build({{.page = 0}});
-    EXPECT_EQ(firststaveonpage(thescore, 1), 1);
-    EXPECT_EQ(thescore.staves[1]->pagen, 1);
+    EXPECT_EQ(firststaveonpage(score, 1), 1);
+    EXPECT_EQ(score.staves[1]->pagen, 1);
     EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(Systems, VerticalMovesKeepUncomputedNotePointsAtZero)
 {
     build({{}});
-    Tstaverecord &st = *thescore.staves[1];
+    Tstaverecord &st = *score.staves[1];
     st.sy = 100;
     st.miny = 80;
     st.maxy = 130;
@@ -228,7 +229,7 @@ TEST_F(Systems, VerticalMovesKeepUncomputedNotePointsAtZero)
     EXPECT_EQ(st.objects[2].note.stemstarty, 50);
     EXPECT_EQ(st.objects[3].y, 5);
 
-    setstavey(thescore, 1, 200);
+    setstavey(score, 1, 200);
     EXPECT_EQ(st.sy, 200);
     EXPECT_EQ(st.miny, 170);
     EXPECT_EQ(st.maxy, 220);
@@ -239,18 +240,18 @@ TEST_F(Systems, PlaceStaveRunMovesByTheFirstStavesTop)
 {
     build({{.join = true, .page = 1}, {.page = 1}, {.page = 1}});
     for (int s = 1; s <= 3; ++s) {
-        thescore.staves[s]->sy = 100 * s;
-        thescore.staves[s]->miny = 100 * s - 20;
-        thescore.staves[s]->maxy = 100 * s + 20;
+        score.staves[s]->sy = 100 * s;
+        score.staves[s]->miny = 100 * s - 20;
+        score.staves[s]->maxy = 100 * s + 20;
     }
-    EXPECT_TRUE(placestaverun(thescore, 1, 2, 2, 300, 50));
-    EXPECT_EQ(thescore.staves[1]->pagen, 2);
-    EXPECT_EQ(thescore.staves[2]->pagen, 2);
-    EXPECT_EQ(thescore.staves[3]->pagen, 1);
-    EXPECT_EQ(thescore.staves[1]->miny, 50);
-    EXPECT_EQ(thescore.staves[2]->sy, 170);
-    EXPECT_EQ(thescore.staves[2]->maxy, 190);
-    EXPECT_FALSE(placestaverun(thescore, 1, 2, 2, 189, 50));
+    EXPECT_TRUE(placestaverun(score, 1, 2, 2, 300, 50));
+    EXPECT_EQ(score.staves[1]->pagen, 2);
+    EXPECT_EQ(score.staves[2]->pagen, 2);
+    EXPECT_EQ(score.staves[3]->pagen, 1);
+    EXPECT_EQ(score.staves[1]->miny, 50);
+    EXPECT_EQ(score.staves[2]->sy, 170);
+    EXPECT_EQ(score.staves[2]->maxy, 190);
+    EXPECT_FALSE(placestaverun(score, 1, 2, 2, 189, 50));
 }
 
 } // namespace

@@ -1,8 +1,13 @@
+#include "../support/scoretest.h"
 #include "model/tempo.h"
 
 #include "model/objectgroups.h"
 #include "scorebuilder.h"
 #include "services/strings.h"
+
+namespace {
+using TempoMarks = svtest::Scoretest;
+} // namespace
 
 using namespace sv;
 
@@ -14,7 +19,7 @@ protected:
     {
         ScoreTest::SetUp();
         loadtempowords();
-        thescore.scoreoptions.tempo = 120;
+        score.scoreoptions.tempo = 120;
     }
     void TearDown() override
     {
@@ -43,7 +48,7 @@ Ttempodata absolute(uint8_t dur, uint8_t dots, int bpm)
 
 } // namespace
 
-TEST(TempoMarks, ValuesAndFactors)
+TEST_F(TempoMarks, ValuesAndFactors)
 {
     EXPECT_EQ(tempomarkvalue(absolute(3, 0, 96)), 96);
     EXPECT_EQ(tempomarkvalue(absolute(3, 1, 60)), 90);
@@ -60,7 +65,7 @@ TEST(TempoMarks, ValuesAndFactors)
     EXPECT_EQ(tempochangefactor(t), 0);
 }
 
-TEST(TempoMarks, BeatLengths)
+TEST_F(TempoMarks, BeatLengths)
 {
     struct Case { uint8_t top, bot, fig1, spec; double beat; };
     const Case cases[] = {{6, 8, 0, 0, 1.5}, {3, 4, 0, 0, 1}, {2, 2, 0, 0, 2}, {3, 8, 0, 0, 0.5},
@@ -89,38 +94,38 @@ TEST_F(Tempo, TempoInForceWalksBackThroughSystems)
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
     Tstaverecord &c = addstave();
-    EXPECT_EQ(tempoat(thescore, 2, 500), 120); // no mark anywhere: the default
+    EXPECT_EQ(tempoat(score, 2, 500), 120); // no mark anywhere: the default
     mark(a, 100, 3, 1, 60);
     mark(b, 200, 3, 0, 200);         // not on the system's first stave
-    EXPECT_EQ(tempoat(thescore, 2, 50), 120);
-    EXPECT_EQ(tempoat(thescore, 2, 500), 90);
+    EXPECT_EQ(tempoat(score, 2, 50), 120);
+    EXPECT_EQ(tempoat(score, 2, 500), 90);
     // note = note on the next system's head: crotchet = dotted crotchet
     Tobjectrecord &r = add(c, oktempo, 300);
     r.tempo.tetyp = 1;
     r.tempo.tdur = 3;
     r.tempo.tdur2 = 3;
     r.tempo.tdots2 = 1;
-    EXPECT_EQ(tempoat(thescore, 3, 500), 135);
-    EXPECT_EQ(tempoat(thescore, 3, 200), 90);
+    EXPECT_EQ(tempoat(score, 3, 500), 135);
+    EXPECT_EQ(tempoat(score, 3, 200), 90);
     Tobjectrecord &pc = add(c, oktempo, 400);
     pc.tempo.tetyp = 2;
     pc.tempo.tpercent = 20;
-    tempoat(thescore, 3, 500); // the absolute mark found in the system before resets the factor
-    EXPECT_FLOAT_EQ(thescore.scoreoptions.tempofactor, 1.0f);
+    tempoat(score, 3, 500); // the absolute mark found in the system before resets the factor
+    EXPECT_FLOAT_EQ(score.scoreoptions.tempofactor, 1.0f);
     Tobjectrecord &pa = add(a, oktempo, 150);
     pa.tempo.tetyp = 2;
     pa.tempo.tpercent = 20;
-    EXPECT_EQ(tempoat(thescore, 1, 500), 90);
-    EXPECT_FLOAT_EQ(thescore.scoreoptions.tempofactor, 1.2f);
-    EXPECT_EQ(firsttempoonstave(thescore, 1), 90);
-    EXPECT_EQ(firsttempoonstave(thescore, 3), 0);
+    EXPECT_EQ(tempoat(score, 1, 500), 90);
+    EXPECT_FLOAT_EQ(score.scoreoptions.tempofactor, 1.2f);
+    EXPECT_EQ(firsttempoonstave(score, 1), 90);
+    EXPECT_EQ(firsttempoonstave(score, 3), 0);
 }
 
 TEST_F(Tempo, SystemStartTempoFromMarkOrWord)
 {
     Tstaverecord &a = addstave(true);
     addstave();
-    EXPECT_EQ(systemstarttempo(thescore, 2), 0);
+    EXPECT_EQ(systemstarttempo(score, 2), 0);
     Tobjectrecord &ts = add(a, oktimesig, 20);
     ts.timesig.top = 6;
     ts.timesig.bot = 8;
@@ -133,11 +138,11 @@ TEST_F(Tempo, SystemStartTempoFromMarkOrWord)
             for (int k = 1; k <= score.staves[s]->nobj; ++k) score.staves[s]->objects[k].ttyp = 4;
         return 1;
     });
-    EXPECT_EQ(systemstarttempo(thescore, 2), 210); // 1.5 x 140
+    EXPECT_EQ(systemstarttempo(score, 2), 210); // 1.5 x 140
     mark(a, 300, 3, 0, 72);               // too far from the start
-    EXPECT_EQ(systemstarttempo(thescore, 2), 210);
+    EXPECT_EQ(systemstarttempo(score, 2), 210);
     mark(a, 100, 3, 0, 72);
-    EXPECT_EQ(systemstarttempo(thescore, 1), 72);
+    EXPECT_EQ(systemstarttempo(score, 1), 72);
 }
 
 TEST_F(Tempo, MusicDefaultsAndProgrammerTest)

@@ -19,13 +19,13 @@ protected:
         ScoreTest::SetUp();
         sv::initpresets();
         sv::resetprogramstate();
-        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+        session.editmode = session.previouseditmode = sv::emnothing;
         st = &addstave(); // sy 100
     }
     void TearDown() override
     {
         sv::resetprogramstate();
-        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+        session.editmode = session.previouseditmode = sv::emnothing;
         ScoreTest::TearDown();
     }
     sv::Tobjectrecord &note(int x, int p, uint8_t stem, uint8_t d = 3)
@@ -166,13 +166,13 @@ TEST_F(Tuplets, CommandTwiceLeavesOneBracketAndOneDigit)
     note(100, 2, 1);
     note(140, 1, 1);
     note(180, 0, 1);
-    for (int k = 1; k <= 3; ++k) sv::selectobject(sv::thesession, 1, k);
-    sv::placetupletbracket(sv::thescore, sv::thesession, 3);
-    sv::placetupletbracket(sv::thescore, sv::thesession, 3);
+    for (int k = 1; k <= 3; ++k) sv::selectobject(session, 1, k);
+    sv::placetupletbracket(score, session, 3);
+    sv::placetupletbracket(score, session, 3);
     EXPECT_EQ(ofkind(sv::okline).size(), 1u);
     EXPECT_EQ(ofkind(sv::oksymbol).size(), 1u);
     // A different number replaces the mark too.
-    sv::placetupletbracket(sv::thescore, sv::thesession, 5);
+    sv::placetupletbracket(score, session, 5);
     ASSERT_EQ(ofkind(sv::oksymbol).size(), 1u);
     EXPECT_EQ(st->objects[ofkind(sv::oksymbol)[0]].sy, 174);
     EXPECT_EQ(ofkind(sv::okline).size(), 1u);
@@ -186,9 +186,9 @@ TEST_F(Tuplets, CommandOverBeamedChordsMarksOnce)
     note(160, 0, 0, 4);  // 4
     st->objects[1].note.showtail = true;
     beam({1, 3, 4}, 0x0203);
-    for (int k = 2; k <= 4; ++k) sv::selectobject(sv::thesession, 1, k);
-    sv::placetupletbracket(sv::thescore, sv::thesession, 3);
-    sv::placetupletbracket(sv::thescore, sv::thesession, 3);
+    for (int k = 2; k <= 4; ++k) sv::selectobject(session, 1, k);
+    sv::placetupletbracket(score, session, 3);
+    sv::placetupletbracket(score, session, 3);
     EXPECT_TRUE(ofkind(sv::okline).empty());
     EXPECT_EQ(ofkind(sv::oksymbol).size(), 1u);
 }
@@ -229,7 +229,7 @@ TEST_F(Tuplets, BeamedTupletsAreMarkedOnceAndCrossStaveGroupsNot)
     addnote(other, 130, 0, 4).note.dm = 0x0405;
     other.objects[1].note.b_rt = 2;
     other.objects[2].note.b_lf = 1;
-    sv::beamedtupletmarksrange(sv::thescore, 1, 2);
+    sv::beamedtupletmarksrange(score, 1, 2);
     EXPECT_EQ(other.objects[3].sy, 174);
     EXPECT_EQ(ofkind(sv::oksymbol).size(), 2u);
 }

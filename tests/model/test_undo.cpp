@@ -45,28 +45,28 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo(thedocument);
+        resetundo(doc);
         for (int s = 1; s <= 4; ++s) {
             Tstaverecord &st = addstave(s < 4);
             addnote(st, 100 * s, s);
             st.sname = "Stave " + std::to_string(s);
         }
-        thescore.pagesetup.width = 8.5;
-        thescore.pagesetup.footm = 0.25;
-        thescore.pagesetup.orientation = 1;
-        sv::thesession.currentstave = 3;
-        thesession.cursorx = 0x12345;
+        score.pagesetup.width = 8.5;
+        score.pagesetup.footm = 0.25;
+        score.pagesetup.orientation = 1;
+        session.currentstave = 3;
+        session.cursorx = 0x12345;
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         ScoreTest::TearDown();
     }
 
     void open(int levels)
     {
-        thedocument.journal.levels = levels;
-        undoopen(thedocument.journal);
+        doc.journal.levels = levels;
+        undoopen(doc.journal);
     }
 
     // The stave a record read back puts in place, as bytes.
@@ -82,8 +82,8 @@ protected:
     {
         std::vector<std::tuple<int, int, int>> v;
         auto rec = std::make_unique<Tundorecord>();
-        for (int i = 0; i < thedocument.journal.recordcount; ++i) {
-            undoreadrecord(thedocument.journal, i % thedocument.journal.capacity, *rec);
+        for (int i = 0; i < doc.journal.recordcount; ++i) {
+            undoreadrecord(doc.journal, i % doc.journal.capacity, *rec);
             EXPECT_EQ(rec->header.sequence, i);
             v.emplace_back(rec->header.operation, rec->header.stave, rec->header.n);
         }
@@ -100,17 +100,17 @@ TEST_F(Undo, RecordLayoutIsFixed)
 TEST_F(Undo, JournalLivesInThePrivateTempFolderAndGoesOnClose)
 {
     open(10);
-    const QFileInfo file(QString::fromStdString(thedocument.journal.name));
+    const QFileInfo file(QString::fromStdString(doc.journal.name));
     EXPECT_TRUE(file.exists());
     EXPECT_TRUE(file.fileName().startsWith("SV8"));
     EXPECT_TRUE(file.fileName().endsWith(".TMP"));
     EXPECT_EQ(QDir(file.absolutePath()).canonicalPath(), QDir(QString::fromStdString(tempfolder())).canonicalPath());
-    undosavestave(thedocument, 2, uoinplace);
+    undosavestave(doc, 2, uoinplace);
     EXPECT_EQ(QFileInfo(file.absoluteFilePath()).size(), qint64(sizeof(Tundorecord)));
-    const std::string name = thedocument.journal.name;
-    undoclose(thedocument.journal);
+    const std::string name = doc.journal.name;
+    undoclose(doc.journal);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 // Resetting the journal gives the document a fresh one: nothing to undo,
@@ -123,57 +123,57 @@ TEST_F(Undo, ResetGivesTheDocumentAFreshJournal)
         void scorechanged(const Tchange &) override { ++changes; }
     } counter;
     struct Putback {
-        Teditlistener *before = editlistener(thedocument);
-        ~Putback() { installeditlistener(thedocument, before); }
+        Teditlistener *before = editlistener(doc);
+        ~Putback() { installeditlistener(doc, before); }
     } putback;
-    installeditlistener(thedocument, &counter);
+    installeditlistener(doc, &counter);
     open(10);
     {
         Tedit edit(2);
         edit.commit();
     }
-    markscoresaved(thedocument);
+    markscoresaved(doc);
     {
         Tedit edit(3);
         edit.commit();
     }
-    ASSERT_TRUE(scoremodified(thedocument));
-    ASSERT_TRUE(canundo(thedocument.journal));
-    const std::string name = thedocument.journal.name;
-    resetundo(thedocument);
-    EXPECT_FALSE(scoremodified(thedocument));
-    EXPECT_FALSE(canundo(thedocument.journal));
-    EXPECT_FALSE(editopen(thedocument));
-    EXPECT_FALSE(thedocument.journal.enabled);
-    EXPECT_EQ(thedocument.journal.levels, 0);
+    ASSERT_TRUE(scoremodified(doc));
+    ASSERT_TRUE(canundo(doc.journal));
+    const std::string name = doc.journal.name;
+    resetundo(doc);
+    EXPECT_FALSE(scoremodified(doc));
+    EXPECT_FALSE(canundo(doc.journal));
+    EXPECT_FALSE(editopen(doc));
+    EXPECT_FALSE(doc.journal.enabled);
+    EXPECT_EQ(doc.journal.levels, 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
-    EXPECT_EQ(editlistener(thedocument), &counter);
+    EXPECT_EQ(editlistener(doc), &counter);
     {
         Tedit edit(1);
         edit.commit();
     }
     EXPECT_EQ(counter.changes, 3);
-    EXPECT_TRUE(scoremodified(thedocument)) << "an edit after the reset, from a saved start";
+    EXPECT_TRUE(scoremodified(doc)) << "an edit after the reset, from a saved start";
 }
 
 TEST_F(Undo, RecordsReadBackWhole)
 {
     open(10);
-    undosavestave(thedocument, 2, uoinplace);
+    undosavestave(doc, 2, uoinplace);
     auto rec = std::make_unique<Tundorecord>();
-    undoreadrecord(thedocument.journal, 0, *rec);
+    undoreadrecord(doc.journal, 0, *rec);
     EXPECT_EQ(rec->header.sequence, 0);
     EXPECT_EQ(rec->header.n, 1);
     EXPECT_EQ(rec->header.operation, uoinplace);
     EXPECT_EQ(rec->header.stave, 2);
     EXPECT_EQ(rec->header.currentstave, 3);
     EXPECT_EQ(rec->header.cursorx, 0x2345);
-    EXPECT_FLOAT_EQ(rec->header.stavescale, float(thescore.stavescale));
+    EXPECT_FLOAT_EQ(rec->header.stavescale, float(score.stavescale));
     Tpagesetup back{};
     unpackpagesetup(rec->header.pagesetup, back);
     EXPECT_EQ(back.width, 8.5);
     EXPECT_EQ(back.footm, 0.25);
-    EXPECT_EQ(back.height, thescore.pagesetup.height);
+    EXPECT_EQ(back.height, score.pagesetup.height);
     EXPECT_EQ(back.orientation, 1);
     EXPECT_FALSE(back.facing);
     // The page set-up sits in the file as nine doubles and two bytes.
@@ -181,13 +181,13 @@ TEST_F(Undo, RecordsReadBackWhole)
     std::memcpy(&width, rec->header.pagesetup, 8);
     EXPECT_EQ(width, 8.5);
     EXPECT_EQ(rec->header.pagesetup[73], 1);
-    EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*thescore.staves[2]));
+    EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*score.staves[2]));
     EXPECT_TRUE(links.modified.empty()) << "the edit that records marks the score, not the journal";
     EXPECT_EQ(links.undoenabled.back(), true);
 
     // A stave of -1 records an empty image.
-    undosavestave(thedocument, -1, uoinplace);
-    undoreadrecord(thedocument.journal, 1, *rec);
+    undosavestave(doc, -1, uoinplace);
+    undoreadrecord(doc.journal, 1, *rec);
     EXPECT_EQ(rec->header.stave, -1);
     EXPECT_EQ(rec->header.sequence, 1);
     EXPECT_EQ(rec->header.slotsused, 0);
@@ -198,20 +198,20 @@ TEST_F(Undo, RecordsReadBackWhole)
 TEST_F(Undo, ShortRecordsOverLongOnesReadBackExactly)
 {
     open(2);
-    Tstaverecord &full = *thescore.staves[1];
+    Tstaverecord &full = *score.staves[1];
     for (int k = 0; k < 180; ++k) addnote(full, int16_t(120 + k), k % 7);
     // A slot past the count that an edit left behind goes with the stave.
-    thescore.staves[2]->objects[40].x = 77;
+    score.staves[2]->objects[40].x = 77;
     const int16_t order[] = {1, 2, 1, 3, 2};
     auto rec = std::make_unique<Tundorecord>();
     for (int16_t s : order) {
-        undosavestave(thedocument, s, uoinplace);
-        undoreadrecord(thedocument.journal, (thedocument.journal.recordcount - 1) % thedocument.journal.capacity, *rec);
+        undosavestave(doc, s, uoinplace);
+        undoreadrecord(doc.journal, (doc.journal.recordcount - 1) % doc.journal.capacity, *rec);
         EXPECT_EQ(rec->header.stave, s);
-        EXPECT_EQ(rec->header.slotsused, thescore.staves[s]->objects.used()) << s;
-        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*thescore.staves[s])) << s;
+        EXPECT_EQ(rec->header.slotsused, score.staves[s]->objects.used()) << s;
+        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*score.staves[s])) << s;
     }
-    EXPECT_EQ(QFileInfo(QString::fromStdString(thedocument.journal.name)).size(), qint64(2 * sizeof(Tundorecord)));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(doc.journal.name)).size(), qint64(2 * sizeof(Tundorecord)));
 }
 
 TEST_F(Undo, EachOperationCodeWritesItsRecords)
@@ -223,61 +223,61 @@ TEST_F(Undo, EachOperationCodeWritesItsRecords)
         R expected;
     };
     const Case cases[] = {
-        {"in place", [] { undosavestave(thedocument, 2, uoinplace); }, R{{1, 2, 1}}},
-        {"removed", [] { undosave(thedocument, 2, uoremoved, 1); }, R{{2, 2, 1}}},
-        {"inserted", [] { undosave(thedocument, 1, uoinserted, 2); }, R{{4, 2, 1}, {3, 1, 2}}},
-        {"inserted after the last", [] { undosave(thedocument, 4, uoinserted, 1); }, R{{3, 4, 1}}},
-        {"moved", [] { undosavestave(thedocument, 3, uomoved); }, R{{4, 3, 1}}},
-        {"pair", [] { undosavestave(thedocument, 2, uopair); }, R{{1, 3, 1}, {5, 2, 1}}},
-        {"pair at the last stave", [] { undosavestave(thedocument, 4, uopair); }, R{{5, 4, 1}}},
-        {"range", [] { undosaverange(thedocument, 1, 3, uorange); }, R{{1, 3, 1}, {1, 2, 1}, {6, 1, 3}}},
-        {"range by code", [] { undosave(thedocument, 2, uorange, 3); }, R{{1, 4, 1}, {1, 3, 1}, {6, 2, 3}}},
+        {"in place", [] { undosavestave(doc, 2, uoinplace); }, R{{1, 2, 1}}},
+        {"removed", [] { undosave(doc, 2, uoremoved, 1); }, R{{2, 2, 1}}},
+        {"inserted", [] { undosave(doc, 1, uoinserted, 2); }, R{{4, 2, 1}, {3, 1, 2}}},
+        {"inserted after the last", [] { undosave(doc, 4, uoinserted, 1); }, R{{3, 4, 1}}},
+        {"moved", [] { undosavestave(doc, 3, uomoved); }, R{{4, 3, 1}}},
+        {"pair", [] { undosavestave(doc, 2, uopair); }, R{{1, 3, 1}, {5, 2, 1}}},
+        {"pair at the last stave", [] { undosavestave(doc, 4, uopair); }, R{{5, 4, 1}}},
+        {"range", [] { undosaverange(doc, 1, 3, uorange); }, R{{1, 3, 1}, {1, 2, 1}, {6, 1, 3}}},
+        {"range by code", [] { undosave(doc, 2, uorange, 3); }, R{{1, 4, 1}, {1, 3, 1}, {6, 2, 3}}},
         {"system by an edit",
          [] {
              uint16_t first = 0, last = 0;
-             systemextent(thescore, 2, first, last);
+             systemextent(score, 2, first, last);
              Tedit edit(first, last, uorange);
              edit.commit();
          },
          R{{1, 4, 1}, {1, 3, 1}, {1, 2, 1}, {6, 1, 4}}},
-        {"nothing for a stave", [] { undosavestave(thedocument, 2, uonone); }, R{}},
-        {"nothing as a step", [] { undosave(thedocument, 2, uonone, 1); }, R{{7, 2, 1}}},
-        {"every stave", [] { undosave(thedocument, 0, uoeverystave, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {8, 4, 4}}},
-        {"whole score as 9", [] { undosave(thedocument, 0, uowholescore9, 0); },
+        {"nothing for a stave", [] { undosavestave(doc, 2, uonone); }, R{}},
+        {"nothing as a step", [] { undosave(doc, 2, uonone, 1); }, R{{7, 2, 1}}},
+        {"every stave", [] { undosave(doc, 0, uoeverystave, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {8, 4, 4}}},
+        {"whole score as 9", [] { undosave(doc, 0, uowholescore9, 0); },
          R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"whole score", [] { undosave(thedocument, 0, uowholescore, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"whole score from one stave", [] { undosavestave(thedocument, 3, uowholescore); },
+        {"whole score", [] { undosave(doc, 0, uowholescore, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
+        {"whole score from one stave", [] { undosavestave(doc, 3, uowholescore); },
          R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"stave out of range", [] { undosavestave(thedocument, 5, uoinplace); }, R{}},
+        {"stave out of range", [] { undosavestave(doc, 5, uoinplace); }, R{}},
     };
     for (const Case &c : cases) {
         open(10);
         c.record();
         EXPECT_EQ(written(), c.expected) << c.what;
-        undoclose(thedocument.journal);
+        undoclose(doc.journal);
     }
 }
 
 TEST_F(Undo, StepBackWalksTheRingAndStopsAtOverwrittenRecords)
 {
     open(3);
-    for (int s = 1; s <= 4; ++s) undosavestave(thedocument, int16_t(s), uoinplace);
-    EXPECT_EQ(thedocument.journal.capacity, 3);
-    EXPECT_EQ(QFileInfo(QString::fromStdString(thedocument.journal.name)).size(), qint64(3 * sizeof(Tundorecord)));
+    for (int s = 1; s <= 4; ++s) undosavestave(doc, int16_t(s), uoinplace);
+    EXPECT_EQ(doc.journal.capacity, 3);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(doc.journal.name)).size(), qint64(3 * sizeof(Tundorecord)));
     auto rec = std::make_unique<Tundorecord>();
     for (int want = 4; want >= 2; --want) {
-        ASSERT_TRUE(undostepback(thedocument.journal, *rec)) << want;
+        ASSERT_TRUE(undostepback(doc.journal, *rec)) << want;
         EXPECT_EQ(rec->header.stave, want);
-        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*thescore.staves[want]));
+        EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*score.staves[want]));
     }
     EXPECT_TRUE(messagetexts().empty());
-    EXPECT_FALSE(undostepback(thedocument.journal, *rec));
+    EXPECT_FALSE(undostepback(doc.journal, *rec));
     EXPECT_EQ(messagetexts(), std::vector<std::string>{loadstr(981)});
     EXPECT_EQ(loadstr(981), "Undo depth exceeded. Cannot undo.");
     EXPECT_FALSE(links.undoenabled.back());
 
     // Nothing left at all: the same message.
-    EXPECT_FALSE(undostepback(thedocument.journal, *rec));
+    EXPECT_FALSE(undostepback(doc.journal, *rec));
     EXPECT_EQ(messagetexts(), (std::vector<std::string>{loadstr(981), loadstr(981)}));
 }
 
@@ -295,30 +295,30 @@ TEST_F(Undo, UnlimitedDepthTakesMemoryAsStepsAreRecorded)
     open(2147483647);
     const long before = residentkb();
     ASSERT_GT(before, 0);
-    for (int s = 1; s <= 4; ++s) undosavestave(thedocument, int16_t(s), uoinplace);
-    undosave(thedocument, 0, uowholescore, 0);
+    for (int s = 1; s <= 4; ++s) undosavestave(doc, int16_t(s), uoinplace);
+    undosave(doc, 0, uowholescore, 0);
     EXPECT_LT(residentkb() - before, 64 * 1024);
     auto rec = std::make_unique<Tundorecord>();
-    ASSERT_TRUE(undostepback(thedocument.journal, *rec));
+    ASSERT_TRUE(undostepback(doc.journal, *rec));
     EXPECT_EQ(rec->header.operation, uowholescore);
 }
 
 TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
 {
     open(0);
-    EXPECT_TRUE(thedocument.journal.name.empty());
-    undosavestave(thedocument, 2, uoinplace);
-    undosaverange(thedocument, 1, 3, uorange);
-    undosave(thedocument, 0, uowholescore, 0);
-    resetedits(thedocument);
+    EXPECT_TRUE(doc.journal.name.empty());
+    undosavestave(doc, 2, uoinplace);
+    undosaverange(doc, 1, 3, uorange);
+    undosave(doc, 0, uowholescore, 0);
+    resetedits(doc);
     {
         Tedit edit(2);
         edit.commit();
     }
-    EXPECT_EQ(thedocument.journal.recordcount, 0);
-    EXPECT_TRUE(scoremodified(thedocument)) << "the edit still marks the score";
+    EXPECT_EQ(doc.journal.recordcount, 0);
+    EXPECT_TRUE(scoremodified(doc)) << "the edit still marks the score";
     auto rec = std::make_unique<Tundorecord>();
-    EXPECT_FALSE(undostepback(thedocument.journal, *rec));
+    EXPECT_FALSE(undostepback(doc.journal, *rec));
     EXPECT_EQ(messagetexts(), std::vector<std::string>{loadstr(982)});
     EXPECT_EQ(loadstr(982), "Undo is off: depth set at 0.\n\nCannot undo.");
 }
@@ -326,13 +326,13 @@ TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
 TEST_F(Undo, DisabledRecordingWritesNothing)
 {
     open(5);
-    thedocument.journal.enabled = false;
-    undosavestave(thedocument, 1, uoinplace);
-    undosave(thedocument, 0, uowholescore, 0);
-    EXPECT_EQ(thedocument.journal.recordcount, 0);
+    doc.journal.enabled = false;
+    undosavestave(doc, 1, uoinplace);
+    undosave(doc, 0, uowholescore, 0);
+    EXPECT_EQ(doc.journal.recordcount, 0);
     EXPECT_TRUE(links.modified.empty());
     auto rec = std::make_unique<Tundorecord>();
-    EXPECT_FALSE(undostepback(thedocument.journal, *rec));
+    EXPECT_FALSE(undostepback(doc.journal, *rec));
     EXPECT_TRUE(messagetexts().empty());
 }
 
@@ -341,15 +341,15 @@ TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
     // Five staves recorded as one step at position 98 of a 100-record ring.
     addstave();
     open(100);
-    thedocument.journal.ringposition = 98;
-    thedocument.journal.recordcount = 98;
-    undosaverange(thedocument, 1, 5, uorange);
-    EXPECT_EQ(thedocument.journal.capacity, 103);
-    EXPECT_EQ(thedocument.journal.ringposition, 0);
-    EXPECT_EQ(thedocument.journal.recordcount, 103);
+    doc.journal.ringposition = 98;
+    doc.journal.recordcount = 98;
+    undosaverange(doc, 1, 5, uorange);
+    EXPECT_EQ(doc.journal.capacity, 103);
+    EXPECT_EQ(doc.journal.ringposition, 0);
+    EXPECT_EQ(doc.journal.recordcount, 103);
     auto rec = std::make_unique<Tundorecord>();
     for (int i = 98; i <= 102; ++i) {
-        undoreadrecord(thedocument.journal, i, *rec);
+        undoreadrecord(doc.journal, i, *rec);
         EXPECT_EQ(rec->header.sequence, i);
         EXPECT_EQ(rec->header.stave, i < 102 ? 5 - (i - 98) : 1) << i;
     }
@@ -357,27 +357,27 @@ TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
     EXPECT_EQ(rec->header.operation, uorange);
 
     // The whole score grows the ring by one more than the staves.
-    thedocument.journal.ringposition = 101;
-    undosave(thedocument, 0, uowholescore, 0);
-    EXPECT_EQ(thedocument.journal.capacity, 107);
+    doc.journal.ringposition = 101;
+    undosave(doc, 0, uowholescore, 0);
+    EXPECT_EQ(doc.journal.capacity, 107);
 }
 
 TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
 {
     open(10);
-    undosavestave(thedocument, 1, uoinplace);
-    undosaverange(thedocument, 2, 4, uorange);
-    EXPECT_EQ(thedocument.journal.recordcount, 4);
-    undodroplaststep(thedocument.journal);
-    EXPECT_EQ(thedocument.journal.recordcount, 1);
-    EXPECT_EQ(thedocument.journal.ringposition, 1);
-    EXPECT_TRUE(canundo(thedocument.journal));
-    undodropsteps(thedocument.journal, 1);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    undosavestave(doc, 1, uoinplace);
+    undosaverange(doc, 2, 4, uorange);
+    EXPECT_EQ(doc.journal.recordcount, 4);
+    undodroplaststep(doc.journal);
+    EXPECT_EQ(doc.journal.recordcount, 1);
+    EXPECT_EQ(doc.journal.ringposition, 1);
+    EXPECT_TRUE(canundo(doc.journal));
+    undodropsteps(doc.journal, 1);
+    EXPECT_FALSE(canundo(doc.journal));
     EXPECT_FALSE(links.undoenabled.back());
-    undodroplaststep(thedocument.journal);   // nothing left: nothing happens
-    EXPECT_EQ(thedocument.journal.recordcount, 0);
-    EXPECT_EQ(thedocument.journal.ringposition, 0);
+    undodroplaststep(doc.journal);   // nothing left: nothing happens
+    EXPECT_EQ(doc.journal.recordcount, 0);
+    EXPECT_EQ(doc.journal.ringposition, 0);
 }
 
 // The descriptor this process holds the file on, -1 when none.
@@ -396,15 +396,15 @@ int descriptorof(const std::string &path)
 TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
 {
     open(10);
-    resetedits(thedocument);
+    resetedits(doc);
     const auto edit = [](int s, int x) {
         Tedit e{uint16_t(s)};
-        thescore.staves[s]->objects[1].x = int16_t(x);
+        score.staves[s]->objects[1].x = int16_t(x);
         e.commit();
     };
     edit(1, 11);
-    ASSERT_TRUE(canundo(thedocument.journal));
-    const int fd = descriptorof(thedocument.journal.name);
+    ASSERT_TRUE(canundo(doc.journal));
+    const int fd = descriptorof(doc.journal.name);
     ASSERT_GE(fd, 0);
     const int kept = ::dup(fd);
     const int full = ::open("/dev/full", O_RDWR | O_CLOEXEC);
@@ -414,29 +414,29 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     const int statuslines = links.statuslines;
     edit(2, 22);
     edit(3, 33);
-    EXPECT_EQ(thescore.staves[2]->objects[1].x, 22);
-    EXPECT_EQ(thescore.staves[3]->objects[1].x, 33);
-    EXPECT_TRUE(scoremodified(thedocument));
-    EXPECT_FALSE(canundo(thedocument.journal)) << "undoing the first edit would take the others away";
+    EXPECT_EQ(score.staves[2]->objects[1].x, 22);
+    EXPECT_EQ(score.staves[3]->objects[1].x, 33);
+    EXPECT_TRUE(scoremodified(doc));
+    EXPECT_FALSE(canundo(doc.journal)) << "undoing the first edit would take the others away";
     ASSERT_EQ(messagetexts().size(), 1u);
     EXPECT_NE(messagetexts()[0].find("the disk holding it"), std::string::npos) << messagetexts()[0];
-    EXPECT_EQ(undojournalproblem(thedocument.journal), "the disk holding the undo journal is full");
+    EXPECT_EQ(undojournalproblem(doc.journal), "the disk holding the undo journal is full");
     EXPECT_GT(links.statuslines, statuslines);
 
     ASSERT_EQ(::dup2(kept, fd), fd);
-    const std::vector<uint8_t> before = svtest::stavebytes(*thescore.staves[2]);
+    const std::vector<uint8_t> before = svtest::stavebytes(*score.staves[2]);
     edit(2, 44);
-    EXPECT_TRUE(undojournalproblem(thedocument.journal).empty());
+    EXPECT_TRUE(undojournalproblem(doc.journal).empty());
     auto rec = std::make_unique<Tundorecord>();
-    ASSERT_TRUE(undostepback(thedocument.journal, *rec));
+    ASSERT_TRUE(undostepback(doc.journal, *rec));
     EXPECT_EQ(readback(*rec), before);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 
     // Full again: the status line says so, the box is not shown again.
     ASSERT_EQ(::dup2(full, fd), fd);
     edit(3, 55);
-    EXPECT_EQ(thescore.staves[3]->objects[1].x, 55);
-    EXPECT_FALSE(undojournalproblem(thedocument.journal).empty());
+    EXPECT_EQ(score.staves[3]->objects[1].x, 55);
+    EXPECT_FALSE(undojournalproblem(doc.journal).empty());
     EXPECT_EQ(messagetexts().size(), 1u);
     ASSERT_EQ(::dup2(kept, fd), fd);
     ::close(kept);
@@ -449,14 +449,14 @@ TEST_F(Undo, MemoryFollowsTheStepsRecordedNotTheDepth)
     const long before = residentkb();
     ASSERT_GT(before, 0);
     open(100'000'000);
-    undosavestave(thedocument, 1, uoinplace);
-    undosaverange(thedocument, 2, 4, uorange);
-    undosave(thedocument, 0, uowholescore, 0);
-    EXPECT_EQ(thedocument.journal.recordcount, 9);
-    undodroplaststep(thedocument.journal);
-    EXPECT_EQ(thedocument.journal.recordcount, 4);
-    undodroplaststep(thedocument.journal);
-    EXPECT_EQ(thedocument.journal.recordcount, 1);
+    undosavestave(doc, 1, uoinplace);
+    undosaverange(doc, 2, 4, uorange);
+    undosave(doc, 0, uowholescore, 0);
+    EXPECT_EQ(doc.journal.recordcount, 9);
+    undodroplaststep(doc.journal);
+    EXPECT_EQ(doc.journal.recordcount, 4);
+    undodroplaststep(doc.journal);
+    EXPECT_EQ(doc.journal.recordcount, 1);
     EXPECT_LT(residentkb() - before, 32 * 1024);
 }
 

@@ -1,6 +1,7 @@
 // A small score built in memory for the stave operation tests.
 #pragma once
 
+#include "../support/scoretest.h"
 #include "model/common.h"
 #include "model/session.h"
 #include "operations/queries.h"
@@ -11,27 +12,27 @@ namespace svtest {
 
 using namespace sv;
 
-class ScoreFixture : public ::testing::Test {
+class ScoreFixture : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         resetscore();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
-        createstavezero(thescore);
+        session.editmode = session.previouseditmode = emnothing;
+        createstavezero(score);
     }
     void TearDown() override
     {
         resetscore();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
     }
 
     // A five-line stave at y with lines from x 0 to 1000, joined to the
     // next when join is set.
     static Tstaverecord &stave(int32_t y, bool join = false, uint16_t page = 1)
     {
-        Tstaverecord *r = appendstave(thescore);
+        Tstaverecord *r = appendstave(score);
         r->sy = y;
         r->lines = 5;
         r->minx = 0;
@@ -76,9 +77,9 @@ protected:
     }
     static void select(std::initializer_list<std::pair<uint16_t, uint8_t>> objects)
     {
-        sv::thesession.selection.assign(1, Tselectionentry{});
-        for (auto [s, i] : objects) thesession.selection.push_back(Tselectionentry{s, i, 0});
-        thesession.selectioncount = int32_t(objects.size());
+        session.selection.assign(1, Tselectionentry{});
+        for (auto [s, i] : objects) session.selection.push_back(Tselectionentry{s, i, 0});
+        session.selectioncount = int32_t(objects.size());
     }
 };
 

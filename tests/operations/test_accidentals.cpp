@@ -15,7 +15,7 @@ protected:
         initpresets();
         stave(100);
     }
-    Tstaverecord &st() { return *thescore.staves[1]; }
+    Tstaverecord &st() { return *score.staves[1]; }
     // An accidental of type t at position p linked to a note at x 200.
     Tobjectrecord &noteacc(int8_t p, int8_t t, uint8_t stem = 0)
     {
@@ -59,9 +59,9 @@ TEST_F(Accidentals, GapComesFromTheGlyphBoxes)
 TEST_F(Accidentals, SingleAccidentalAtTheChordOrLeftOfAShiftedHead)
 {
     Tobjectrecord &a = noteacc(0, 1);
-    EXPECT_EQ(arrangeaccidentalsatx(thescore, 1, 200), 1);
+    EXPECT_EQ(arrangeaccidentalsatx(score, 1, 200), 1);
     EXPECT_EQ(a.x, 200);
-    EXPECT_EQ(arrangeaccidentalsatx(thescore, 1, 200), 0); // nothing changes the second time
+    EXPECT_EQ(arrangeaccidentalsatx(score, 1, 200), 0); // nothing changes the second time
 
     // A down-stem chord whose head one step below is pushed left.
     Tobjectrecord &n = st().objects[2];
@@ -69,7 +69,7 @@ TEST_F(Accidentals, SingleAccidentalAtTheChordOrLeftOfAShiftedHead)
     Tobjectrecord &shifted = note(st(), 200, -1);
     shifted.note.s = 1;
     shifted.note.wrongside = true;
-    EXPECT_EQ(arrangeaccidentalsatx(thescore, 1, 200), 1);
+    EXPECT_EQ(arrangeaccidentalsatx(score, 1, 200), 1);
     EXPECT_EQ(a.x, 192);
 }
 
@@ -89,11 +89,11 @@ TEST_F(Accidentals, IntervalsPickGapsAndKerns)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         stave(100);
         Tobjectrecord &low = noteacc(c.lowp, c.lowt);
         Tobjectrecord &high = noteacc(c.highp, c.hight);
-        arrangeaccidentalsatx(thescore, 1, 200);
+        arrangeaccidentalsatx(score, 1, 200);
         EXPECT_EQ(high.x, 200) << int(c.highp);
         EXPECT_EQ(low.x, 200 + c.loweroffset) << int(c.highp);
     }
@@ -105,7 +105,7 @@ TEST_F(Accidentals, ThreeInZigZagOrder)
     Tobjectrecord &mid = noteacc(2, 1);
     Tobjectrecord &top = noteacc(4, 1);
     Tobjectrecord &bottom = noteacc(0, 1);
-    EXPECT_EQ(arrangeaccidentalsatx(thescore, 1, 200), 3);
+    EXPECT_EQ(arrangeaccidentalsatx(score, 1, 200), 3);
     EXPECT_EQ(top.x, 200);
     const int b = std::min(0, gap(1, 1) - 3);               // a fifth below a sharp
     EXPECT_EQ(bottom.x, 200 + b);
@@ -118,19 +118,19 @@ TEST_F(Accidentals, HandPlacedChordIsLeftAlone)
     Tobjectrecord &a = noteacc(0, 1);
     Tobjectrecord &b = noteacc(1, 1);
     b.acc.auser = true;
-    EXPECT_EQ(arrangeaccidentalsatx(thescore, 1, 200), 200);
+    EXPECT_EQ(arrangeaccidentalsatx(score, 1, 200), 200);
     EXPECT_EQ(a.x, 190);
     EXPECT_EQ(b.x, 190);
-    EXPECT_EQ(resetchordaccidentals(thescore, 1, 200), 2);
+    EXPECT_EQ(resetchordaccidentals(score, 1, 200), 2);
     EXPECT_FALSE(b.acc.auser);
     b.acc.auser = true;
     a.acc.auser = true;
-    EXPECT_EQ(clearuserplacedaccidentals(thescore, 1), 2);
-    EXPECT_EQ(arrangechordaccidentals(thescore, 1, 0), 2);
+    EXPECT_EQ(clearuserplacedaccidentals(score, 1), 2);
+    EXPECT_EQ(arrangechordaccidentals(score, 1, 0), 2);
     EXPECT_EQ(a.x, 200 + gap(1, 1) - 1);
-    EXPECT_EQ(notewithaccidental(thescore, 1, 3), 4);
-    EXPECT_EQ(notewithaccidental(thescore, 1, 9), 0);
-    EXPECT_EQ(resetaccidentalsofnote(thescore, 1, 9), 0);
+    EXPECT_EQ(notewithaccidental(score, 1, 3), 4);
+    EXPECT_EQ(notewithaccidental(score, 1, 9), 0);
+    EXPECT_EQ(resetaccidentalsofnote(score, 1, 9), 0);
 }
 
 TEST_F(Accidentals, OnlyTheFirstNoteAtAPositionCounts)
@@ -139,7 +139,7 @@ TEST_F(Accidentals, OnlyTheFirstNoteAtAPositionCounts)
     // A second note at the same position with its own hand-placed accidental.
     Tobjectrecord &b = noteacc(0, -1);
     b.acc.auser = true;
-    EXPECT_EQ(arrangeaccidentalsatx(thescore, 1, 200), 1);
+    EXPECT_EQ(arrangeaccidentalsatx(score, 1, 200), 1);
     EXPECT_EQ(a.x, 200);
     EXPECT_EQ(b.x, 190);
 }

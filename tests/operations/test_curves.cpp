@@ -48,7 +48,7 @@ protected:
         installuihooks(nullptr);
         ScoreFixture::TearDown();
     }
-    Tstaverecord &st() { return *thescore.staves[1]; }
+    Tstaverecord &st() { return *score.staves[1]; }
     Tobjectrecord &anchor(int16_t x, int32_t y)
     {
         Tobjectrecord &o = add(st(), okcurve, x, y);
@@ -65,18 +65,18 @@ TEST_F(Curves, ChainWalks)
 {
     twocurves(st());
     anchor(60, 80); // a lone anchor
-    EXPECT_EQ(chainend(thescore, 1, 3), 1);
-    EXPECT_EQ(chainend(thescore, 1, 6), 6);
+    EXPECT_EQ(chainend(score, 1, 3), 1);
+    EXPECT_EQ(chainend(score, 1, 6), 6);
     EXPECT_EQ(chainendrecord(st(), 5), 4);
-    EXPECT_EQ(curvelastanchor(thescore, 1, 1), 3);
-    EXPECT_EQ(curvelastanchor(thescore, 1, 6), 6);
+    EXPECT_EQ(curvelastanchor(score, 1, 1), 3);
+    EXPECT_EQ(curvelastanchor(score, 1, 6), 6);
     // A looped chain ends instead of running on.
     linkanchors(st(), 3, 1);
-    const int end = curvelastanchor(thescore, 1, 2);
+    const int end = curvelastanchor(score, 1, 2);
     EXPECT_TRUE(end >= 1 && end <= 3);
     st().objects[3].curve.c_rt = 0;
     st().objects[1].curve.c_lf = 0;
-    deletecurvechain(thescore, 1, 5);
+    deletecurvechain(score, 1, 5);
     EXPECT_EQ(st().objects[4].typ, oknothing);
     EXPECT_EQ(st().objects[5].typ, oknothing);
     EXPECT_EQ(st().objects[3].typ, okcurve);
@@ -87,16 +87,16 @@ TEST_F(Curves, BendDirection)
     anchor(10, 80);
     anchor(50, 70);
     linkanchors(st(), 1, 2);
-    EXPECT_TRUE(curvebendsup(thescore, 1, 2)); // ends above the stave's y, no inner anchor
+    EXPECT_TRUE(curvebendsup(score, 1, 2)); // ends above the stave's y, no inner anchor
     st().objects[1].y = 120;
     st().objects[2].y = 120;
-    EXPECT_FALSE(curvebendsup(thescore, 1, 1));
+    EXPECT_FALSE(curvebendsup(score, 1, 1));
     Tobjectrecord &mid = anchor(30, 110); // an inner anchor above the ends' mean
     linkanchors(st(), 1, 3);
     linkanchors(st(), 3, 2);
-    EXPECT_TRUE(curvebendsup(thescore, 1, 1));
+    EXPECT_TRUE(curvebendsup(score, 1, 1));
     mid.y = 130;
-    EXPECT_FALSE(curvebendsup(thescore, 1, 1));
+    EXPECT_FALSE(curvebendsup(score, 1, 1));
 }
 
 TEST_F(Curves, SlursBecomeCurvesAndBack)
@@ -108,7 +108,7 @@ TEST_F(Curves, SlursBecomeCurvesAndBack)
     add(st(), okbarline, 300, 100);
     note(st(), 400, 3); // a slur across the barline
     tie(3, 5);
-    EXPECT_EQ(tiestocurves(thescore, thesession, 1, true), 1);
+    EXPECT_EQ(tiestocurves(score, session, 1, true), 1);
     // The slur inside the bar stays a slur; the other is three anchors now.
     int anchors = 0, slurs = 0;
     for (int i = 1; i <= st().nobj; ++i) {
@@ -119,7 +119,7 @@ TEST_F(Curves, SlursBecomeCurvesAndBack)
     EXPECT_EQ(slurs, 1);
 
     // Back: the anchors sit over the notes' heads, so they become the slur again.
-    EXPECT_EQ(curvestoties(thescore, 1, true), 0);
+    EXPECT_EQ(curvestoties(score, 1, true), 0);
     anchors = 0;
     int right = 0;
     for (int i = 1; i <= st().nobj; ++i) {
@@ -139,7 +139,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     note(st(), 100, 0);
     note(st(), 200, 0);
     tie(1, 2);
-    convertslurtocurve(thescore, thesession, 1, 2);
+    convertslurtocurve(score, session, 1, 2);
     ASSERT_EQ(st().nobj, 5);
     const Tnotedata &right = st().objects[5].note; // anchors sort between the notes
     EXPECT_EQ(st().objects[5].x, 200);
@@ -158,12 +158,12 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     EXPECT_EQ(invisibleanchors, 2);
 
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     stave(100);
     note(st(), 100, 0);
     note(st(), 200, 3);
     tie(1, 2);
-    convertslurtocurve(thescore, thesession, 1, 2);
+    convertslurtocurve(score, session, 1, 2);
     EXPECT_EQ(st().objects[1].note.t_rt, 0);
     EXPECT_EQ(st().objects[5].note.t_lf, 0);
 
@@ -173,7 +173,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     tie(st().nobj - 1, st().nobj);
     const int keep = st().nobj;
     st().nobj = 248;
-    convertslurtocurve(thescore, thesession, 1, keep);
+    convertslurtocurve(score, session, 1, keep);
     ASSERT_EQ(marks.boxes.size(), 1u);
     EXPECT_EQ(marks.boxes[0], "Stave full|Stave 1 is too complex to convert. Operation abandoned.");
 }
@@ -183,21 +183,21 @@ TEST_F(Curves, MergeByDistance)
     twocurves(st()); // anchors at x 10..50, y 0
     st().objects[4].x = 60; // 30 units from anchor 3
     select({{1, 3}, {1, 4}});
-    mergetwocurves(thescore, thesession);
+    mergetwocurves(score, session);
     for (int k = 1; k <= 5; ++k) {
         EXPECT_EQ(st().objects[k].curve.c_lf, k - 1) << k;
         EXPECT_EQ(st().objects[k].curve.c_rt, k < 5 ? k + 1 : 0) << k;
     }
     // 20 apart: the first goes to the midpoint, the second disappears.
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     stave(100);
     twocurves(st());
     st().objects[4].x = 50;
     st().objects[4].y = 0;
     st().objects[3].x = 30;
     select({{1, 3}, {1, 4}});
-    mergetwocurves(thescore, thesession);
+    mergetwocurves(score, session);
     EXPECT_EQ(st().objects[3].x, 40);
     EXPECT_EQ(st().objects[4].typ, oknothing);
     EXPECT_EQ(st().objects[3].curve.c_rt, 5);
@@ -207,25 +207,25 @@ TEST_F(Curves, MergeByDistance)
 TEST_F(Curves, GradientWrapsAndFlatToggles)
 {
     twocurves(st());
-    sv::thesession.focusstave = 1;
-    thesession.focusobject = 3;
-    adjustcurvegradient(thescore, thesession, thesession.focusstave, thesession.focusobject, false);
+    session.focusstave = 1;
+    session.focusobject = 3;
+    adjustcurvegradient(score, session, session.focusstave, session.focusobject, false);
     EXPECT_EQ(st().objects[3].curve.cgrad, -90);
-    adjustcurvegradient(thescore, thesession, thesession.focusstave, thesession.focusobject, true);
+    adjustcurvegradient(score, session, session.focusstave, session.focusobject, true);
     EXPECT_EQ(st().objects[3].curve.cgrad, 90);
     EXPECT_EQ(drawn.size(), 4u);
-    thesession.focusobject = 2; // an inner anchor: no change, still modified
-    adjustcurvegradient(thescore, thesession, thesession.focusstave, thesession.focusobject, true);
+    session.focusobject = 2; // an inner anchor: no change, still modified
+    adjustcurvegradient(score, session, session.focusstave, session.focusobject, true);
     EXPECT_EQ(st().objects[2].curve.cgrad, 90);
     EXPECT_EQ(marks.modified.size(), 3u);
 
-    EXPECT_TRUE(togglecurveflat(thescore, thesession, 1, 2));
+    EXPECT_TRUE(togglecurveflat(score, session, 1, 2));
     for (int k = 1; k <= 3; ++k) EXPECT_TRUE(st().objects[k].curve.catt & tieflat) << k;
     EXPECT_FALSE(st().objects[4].curve.catt & tieflat);
-    EXPECT_TRUE(togglecurveflat(thescore, thesession, 1, 3));
+    EXPECT_TRUE(togglecurveflat(score, session, 1, 3));
     EXPECT_FALSE(st().objects[1].curve.catt & tieflat);
     add(st(), okbarline, 500);
-    EXPECT_FALSE(togglecurveflat(thescore, thesession, 1, 6));
+    EXPECT_FALSE(togglecurveflat(score, session, 1, 6));
 }
 
 TEST_F(Curves, NumbersAndFarPoints)
@@ -233,7 +233,7 @@ TEST_F(Curves, NumbersAndFarPoints)
     twocurves(st());
     stave(200);
     anchor(10, 10); // on stave 1 again: a lone anchor
-    EXPECT_EQ(numbercurves(thescore, 1, 2), 3);
+    EXPECT_EQ(numbercurves(score, 1, 2), 3);
     EXPECT_EQ(st().objects[2].curve.cid, 1);
     EXPECT_EQ(st().objects[5].curve.cid, 2);
     EXPECT_EQ(st().objects[6].curve.cid, 3);
@@ -246,7 +246,7 @@ TEST_F(Curves, NumbersAndFarPoints)
     n.note.stemendy = 400;
     n.note.fbx = 305;
     n.note.fby = 72;
-    EXPECT_EQ(clearfarnotepoints(thescore, 1), 1);
+    EXPECT_EQ(clearfarnotepoints(score, 1), 1);
     EXPECT_EQ(n.note.stemendy, 0);
     EXPECT_EQ(n.note.fby, 72);
 }

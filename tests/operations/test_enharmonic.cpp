@@ -25,9 +25,9 @@ protected:
     }
     static int focus(uint16_t s, int k)
     {
-        sv::thesession.focusstave = s;
-        thesession.focusobject = k;
-        thesession.inserttemplate = thescore.staves[s]->objects[k];
+        session.focusstave = s;
+        session.focusobject = k;
+        session.inserttemplate = score.staves[s]->objects[k];
         return k;
     }
     static const Tobjectrecord &accidentalof(const Tstaverecord &r, const Tobjectrecord &n)
@@ -42,22 +42,22 @@ TEST_F(Enharmonic, FSharpListsThenCyclesThroughItsSpellings)
     note(r, 50, 0);
     const int k = focus(1, accidentalnote(r, 100, -3, 1));
     std::string list;
-    EXPECT_EQ(enharmonicchange(thescore, thesession, 1, k, false, list), enharmonicnone);
+    EXPECT_EQ(enharmonicchange(score, session, 1, k, false, list), enharmonicnone);
     EXPECT_EQ(list, "Gb,Ex");
     EXPECT_EQ(r.objects[k].note.p, -3) << "listing moves nothing";
     EXPECT_FLOAT_EQ(r.objects[k].note.m, 66.0f) << "but refreshes the stored pitch";
 
-    EXPECT_EQ(enharmonicchange(thescore, thesession, 1, k, true, list), enharmonicapplied);
-    const Tobjectrecord &g = r.objects[sv::thesession.focusobject];
+    EXPECT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicapplied);
+    const Tobjectrecord &g = r.objects[session.focusobject];
     EXPECT_EQ(g.typ, oknote);
     EXPECT_EQ(g.note.p, -2);
     EXPECT_EQ(g.y, 100 - (8 * -2) / 2);
     EXPECT_EQ(accidentalof(r, g).acc.atyp, -1);
     EXPECT_EQ(accidentalof(r, g).acc.ap, -2);
-    EXPECT_EQ(thesession.inserttemplate.note.p, -2) << "the working copy follows the focus note";
+    EXPECT_EQ(session.inserttemplate.note.p, -2) << "the working copy follows the focus note";
 
-    EXPECT_EQ(enharmonicchange(thescore, thesession, 1, thesession.focusobject, true, list), enharmonicapplied);
-    const Tobjectrecord &e = r.objects[thesession.focusobject];
+    EXPECT_EQ(enharmonicchange(score, session, 1, session.focusobject, true, list), enharmonicapplied);
+    const Tobjectrecord &e = r.objects[session.focusobject];
     EXPECT_EQ(e.note.p, -4);
     EXPECT_EQ(accidentalof(r, e).acc.atyp, 2) << "E double sharp";
 }
@@ -68,8 +68,8 @@ TEST_F(Enharmonic, KeySignatureSpellingDropsTheAccidental)
     add(r, okkeysig, 10).keysig.ks = -1; // B flat
     const int k = focus(1, accidentalnote(r, 100, -1, 1)); // A sharp
     std::string list;
-    ASSERT_EQ(enharmonicchange(thescore, thesession, 1, k, true, list), enharmonicapplied);
-    const Tobjectrecord &b = r.objects[sv::thesession.focusobject];
+    ASSERT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicapplied);
+    const Tobjectrecord &b = r.objects[session.focusobject];
     EXPECT_EQ(b.note.p, 0);
     EXPECT_EQ(b.note.nalink, 0);
     for (int j = 1; j <= r.nobj; ++j) EXPECT_NE(r.objects[j].typ, okaccidental) << "accidental object deleted";
@@ -80,15 +80,15 @@ TEST_F(Enharmonic, RefusalsChangeNothing)
     Tstaverecord &r = stave(100);
     const int k = focus(1, accidentalnote(r, 100, -3, 1));
     std::string list = "old";
-    initobjectkind(sv::thesession.inserttemplate, okclef);
-    EXPECT_EQ(enharmonicchange(thescore, thesession, 1, k, true, list), enharmonicnotnote);
+    initobjectkind(session.inserttemplate, okclef);
+    EXPECT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicnotnote);
     EXPECT_TRUE(list.empty());
     focus(1, k);
     r.stype = 1;
-    EXPECT_EQ(enharmonicchange(thescore, thesession, 1, k, true, list), enharmonicnone);
+    EXPECT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicnone);
     r.stype = 0;
     r.objects[k].note.head = 1;
-    EXPECT_EQ(enharmonicchange(thescore, thesession, 1, k, true, list), enharmonicnone);
+    EXPECT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicnone);
     EXPECT_EQ(r.objects[k].note.p, -3);
 }
 
@@ -96,7 +96,7 @@ TEST_F(Enharmonic, RespellToALetterAlwaysCarriesAnAccidental)
 {
     Tstaverecord &r = stave(100);
     const int b = note(r, 100, 0).note.p == 0 ? r.nobj : 0; // B
-    respellnote(thescore, 1, b, 'C', "b");
+    respellnote(score, 1, b, 'C', "b");
     EXPECT_EQ(r.objects[b].note.p, 1);
     EXPECT_EQ(r.objects[b].y, 100 - 4);
     ASSERT_NE(r.objects[b].note.nalink, 0);
@@ -105,7 +105,7 @@ TEST_F(Enharmonic, RespellToALetterAlwaysCarriesAnAccidental)
 
     note(r, 200, -1); // A
     const int a = r.nobj;
-    respellnote(thescore, 1, a, 'G', "");
+    respellnote(score, 1, a, 'G', "");
     EXPECT_EQ(r.objects[a].note.p, -2);
     ASSERT_NE(r.objects[a].note.nalink, 0);
     EXPECT_EQ(r.objects[r.objects[a].note.nalink].acc.atyp, 0) << "an empty text gives a natural";

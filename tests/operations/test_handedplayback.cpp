@@ -75,7 +75,7 @@ TEST_F(Handedplayback, OperationsReadAndChangeOnlyTheScoreTheyAreGiven)
          [&] {
              EXPECT_TRUE(isswingablenote(o, 1, 1));
              EXPECT_TRUE(startsbeamedpair(o, 1, 1, 4));
-             EXPECT_FALSE(isswingablenote(thescore, 1, 1));
+             EXPECT_FALSE(isswingablenote(score, 1, 1));
          }},
         {"swinging a stave sets the ratios of the given score's pair",
          [&] {
@@ -107,7 +107,7 @@ TEST_F(Handedplayback, OperationsReadAndChangeOnlyTheScoreTheyAreGiven)
              EXPECT_EQ(places[0].note, 2);
              EXPECT_EQ(places[0].offset, -20);
              places.clear();
-             gathergraceplaces(thescore, 1, places);
+             gathergraceplaces(score, 1, places);
              EXPECT_TRUE(places.empty()) << "the open stave has no grace";
          }},
         {"the stem direction is read from the given stave's notes",
@@ -115,13 +115,13 @@ TEST_F(Handedplayback, OperationsReadAndChangeOnlyTheScoreTheyAreGiven)
              o.staves[2]->objects[2].note.p = -8;
              o.staves[2]->objects[3].note.p = -6;
              EXPECT_EQ(chordstemdirection(o, 2, {2, 3}), playinstemup) << "low notes, stem up";
-             EXPECT_EQ(chordstemdirection(thescore, 1, {1}), playinstemdown) << "the open crotchet on the middle line";
+             EXPECT_EQ(chordstemdirection(score, 1, {1}), playinstemdown) << "the open crotchet on the middle line";
          }},
     };
     svtest::runcases(cases);
 
-    ASSERT_EQ(thescore.stavecount, 1);
-    const Tstaverecord &after = *thescore.staves[1];
+    ASSERT_EQ(score.stavecount, 1);
+    const Tstaverecord &after = *score.staves[1];
     EXPECT_EQ(after.sname.str(), "Sax");
     EXPECT_EQ(after.nobj, before.nobj);
     EXPECT_EQ(after.objects[1].note.dm, 0);

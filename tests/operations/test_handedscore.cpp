@@ -104,14 +104,14 @@ TEST_F(Handedscore, OperationsChangeAndReadOnlyTheScoreTheyAreGiven)
     };
     svtest::runcases(cases);
 
-    ASSERT_EQ(thescore.stavecount, 1);
-    const Tstaverecord &after = *thescore.staves[1];
+    ASSERT_EQ(score.stavecount, 1);
+    const Tstaverecord &after = *score.staves[1];
     EXPECT_EQ(after.sname.str(), "Flute");
     EXPECT_EQ(after.nobj, before.nobj);
     EXPECT_EQ(after.objects[2].note.d, 4);
     EXPECT_EQ(after.midiU, before.midiU);
-    EXPECT_TRUE(thescore.stavegroups[130].name.empty());
-    EXPECT_EQ(firstfreegroup(thescore), 130);
+    EXPECT_TRUE(score.stavegroups[130].name.empty());
+    EXPECT_EQ(firstfreegroup(score), 130);
 }
 
 } // namespace

@@ -16,8 +16,8 @@ protected:
     {
         ScoreFixture::SetUp();
         resetfonttable();
-        thescore.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
-        thescore.scorefonts[2] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+        score.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+        score.scorefonts[2] = Tscorefont{true, "Arial", 12, 0, 0, 0};
     }
     static Tobjectrecord &simple(Tstaverecord &r, int16_t x, int32_t y, const std::string &text, uint8_t font = 1,
                                  uint8_t flags = 0)
@@ -52,13 +52,13 @@ TEST_F(Importtexts, HyphenIsCentredBetweenSyllablesOrPutAfterTheLast)
     full(r, 400, 140, "x", 2);
     full(r, 500, 150, "y");
     simple(r, 600, 200, "-");      // a lone hyphen stays as it is
-    separatelyrichyphens(thescore, 1);
+    separatelyrichyphens(score, 1);
     ASSERT_EQ(r.nobj, 8);
     EXPECT_EQ(r.objects[1].text.text, "ly");
     EXPECT_EQ(r.objects[3].ftext.fstr, "song");
     EXPECT_EQ(r.objects[6].text.text, "-");
 
-    const int w = scoremusictextwidth(thescore, 1, "ly"), h = scoremusictextwidth(thescore, 1, "-");
+    const int w = scoremusictextwidth(score, 1, "ly"), h = scoremusictextwidth(score, 1, "-");
     ASSERT_GT(h, 0);
     const Tobjectrecord &first = r.objects[7];
     EXPECT_EQ(first.typ, okfulltext);
@@ -67,7 +67,7 @@ TEST_F(Importtexts, HyphenIsCentredBetweenSyllablesOrPutAfterTheLast)
     EXPECT_EQ(first.y, 140);
     EXPECT_EQ(first.x, (w + 100 + 200) / 2 - h / 2);
     const Tobjectrecord &last = r.objects[8];
-    EXPECT_EQ(last.x, 300 + scoremusictextwidth(thescore, 1, "song") + 10);
+    EXPECT_EQ(last.x, 300 + scoremusictextwidth(score, 1, "song") + 10);
     EXPECT_EQ(last.y, 140);
 }
 
@@ -77,11 +77,11 @@ TEST_F(Importtexts, HyphenOfAChainedSyllableComesOffItsLastPiece)
     Tobjectrecord &head = simple(r, 100, 140, "abcdefghij");
     simple(r, 0, 0, "kl-", 1, tacontinuation);
     head.text.link = 2;
-    separatelyrichyphens(thescore, 1);
+    separatelyrichyphens(score, 1);
     EXPECT_EQ(r.objects[1].text.text, "abcdefghij");
     EXPECT_EQ(r.objects[2].text.text, "kl");
     ASSERT_EQ(r.nobj, 3);
-    EXPECT_EQ(r.objects[3].x, 100 + scoremusictextwidth(thescore, 1, "abcdefghijkl") + 10);
+    EXPECT_EQ(r.objects[3].x, 100 + scoremusictextwidth(score, 1, "abcdefghijkl") + 10);
 }
 
 TEST_F(Importtexts, FullStaveKeepsTheHyphen)
@@ -89,7 +89,7 @@ TEST_F(Importtexts, FullStaveKeepsTheHyphen)
     Tstaverecord &r = stave(100);
     simple(r, 100, 140, "la-");
     fill(r);
-    separatelyrichyphens(thescore, 1);
+    separatelyrichyphens(score, 1);
     EXPECT_EQ(r.nobj, maxobjects);
     EXPECT_EQ(r.objects[1].text.text, "la-");
 }
@@ -143,7 +143,7 @@ TEST_F(Importtexts, PercussionLabelNamesTheDrumOfTheMapCell)
     n.note.head = 3;
     n.note.stemendy = 60;
     r.percmap[3][2 + 5] = 38;
-    addpercussionlabel(thescore, thesession, 1, 1);
+    addpercussionlabel(score, session, 1, 1);
     // Compaction puts the label, left of the note, first.
     ASSERT_EQ(r.nobj, 2);
     EXPECT_EQ(r.objects[2].typ, oknote);
@@ -152,7 +152,7 @@ TEST_F(Importtexts, PercussionLabelNamesTheDrumOfTheMapCell)
     EXPECT_EQ(label.ftext.fstr, drumsoundname(38));
     EXPECT_EQ(label.x, 280);
     EXPECT_EQ(label.y, std::min(100 - 16 - 30, 60 - 10));
-    const Tscorefont &f = thescore.scorefonts[label.ftext.ffnt];
+    const Tscorefont &f = score.scorefonts[label.ftext.ffnt];
     EXPECT_EQ(f.name, "Arial");
     EXPECT_EQ(f.size, 10);
     EXPECT_EQ(f.style, fontitalic);
@@ -171,7 +171,7 @@ TEST_F(Importtexts, PercussionLabelWithoutAStemEndSitsAboveTheStave)
         n.note.rest = rest;
         n.note.stemendy = 0;
         r.percmap[0][5] = 42;
-        addpercussionlabel(thescore, thesession, uint16_t(thescore.stavecount), 1);
+        addpercussionlabel(score, session, uint16_t(score.stavecount), 1);
         ASSERT_EQ(r.nobj, 2);
         EXPECT_EQ(r.objects[1].typ, okfulltext);
         EXPECT_EQ(r.objects[1].y, r.sy - 16 - 30);
@@ -189,7 +189,7 @@ TEST_F(Importtexts, PercussionLabelStaysInsideTheMap)
         n.note.head = c.head;
     }
     const int notes = r.nobj;
-    for (int k = 1; k <= notes; ++k) addpercussionlabel(thescore, thesession, 1, k);
+    for (int k = 1; k <= notes; ++k) addpercussionlabel(score, session, 1, k);
     EXPECT_EQ(r.nobj, notes);
     for (int k = 1; k <= r.nobj; ++k) EXPECT_EQ(r.objects[k].typ, oknote);
 }
@@ -203,7 +203,7 @@ TEST_F(Importtexts, FullDrumStaveGetsNoLabelButIsCompacted)
     n.note.stemendy = 50;
     fill(r);
     r.objects[5].typ = oknothing; // compaction drops it
-    addpercussionlabel(thescore, thesession, 1, 1);
+    addpercussionlabel(score, session, 1, 1);
     EXPECT_EQ(r.nobj, maxobjects - 1);
     for (int k = 1; k <= r.nobj; ++k) EXPECT_NE(r.objects[k].typ, okfulltext);
 }

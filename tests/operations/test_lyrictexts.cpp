@@ -30,7 +30,7 @@ protected:
     static int lyricwidth(const std::string &text)
     {
         Bitmap b(1, 1);
-        b.canvas().font = scorefontfont(thescore.scorefonts[1]);
+        b.canvas().font = scorefontfont(score.scorefonts[1]);
         return musictextwidth(b.canvas(), text);
     }
 };
@@ -40,7 +40,7 @@ TEST_F(Lyrictexts, ShortTextBecomesOneFullTextAndItsPiecesEmpty)
     Tstaverecord &r = stave(100);
     simpletext(r, "Allegro ma non troppo a-", {1, 2, 3});
     r.objects[1].text.emel = 7;
-    EXPECT_EQ(convertsimpletext(thescore, 1, 1), 0);
+    EXPECT_EQ(convertsimpletext(score, 1, 1), 0);
     EXPECT_EQ(r.objects[1].typ, okfulltext);
     EXPECT_EQ(r.objects[1].ftext.fstr, "Allegro ma non troppo a-");
     EXPECT_EQ(r.objects[1].ftext.ffnt, 1);
@@ -50,7 +50,7 @@ TEST_F(Lyrictexts, ShortTextBecomesOneFullTextAndItsPiecesEmpty)
     // The whole text is in the head, which links to none of the emptied pieces.
     EXPECT_EQ(r.objects[1].ftext.flink, 0);
     // Not a simple text any more, and a piece is never a head.
-    EXPECT_EQ(convertsimpletext(thescore, 1, 1), -1);
+    EXPECT_EQ(convertsimpletext(score, 1, 1), -1);
 }
 
 TEST_F(Lyrictexts, LongTextContinuesInTheLowestOldPiece)
@@ -60,7 +60,7 @@ TEST_F(Lyrictexts, LongTextContinuesInTheLowestOldPiece)
     for (int i = 0; i < 95; ++i) text += static_cast<char>('a' + i % 26);
     // Pieces in slots out of order: the continuation goes to the lowest.
     simpletext(r, text, {5, 9, 3, 8, 2, 10, 7, 6, 4, 11});
-    convertsimpletexts(thescore, 1);
+    convertsimpletexts(score, 1);
     const Tobjectrecord &head = r.objects[5];
     ASSERT_EQ(head.typ, okfulltext);
     EXPECT_EQ(head.ftext.fstr.size(), 80u);
@@ -78,7 +78,7 @@ TEST_F(Lyrictexts, LoopedPieceChainEnds)
     Tstaverecord &r = stave(100);
     simpletext(r, "abcdefghijklmnopqrst", {1, 2});
     r.objects[2].text.link = 1;
-    EXPECT_EQ(convertsimpletext(thescore, 1, 1), 0);
+    EXPECT_EQ(convertsimpletext(score, 1, 1), 0);
     EXPECT_EQ(r.objects[1].ftext.fstr, "abcdefghijklmnopqrst");
 }
 
@@ -95,13 +95,13 @@ TEST_F(Lyrictexts, TrailingCharacters)
 
 TEST_F(Lyrictexts, LyricExtenderMeasuresTheWholePiece)
 {
-    thescore.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+    score.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
     Tstaverecord &r = stave(100);
     simpletext(r, "ab___", {1});
     simpletext(r, "_- _", {2});
     simpletext(r, "abcdefghijkl__", {3, 4}); // underscores in the second piece
     simpletext(r, "cd_", {5}, 3);
-    updatelyricextenders(thescore, 1, 0xFFFF & ~(1u << 3));
+    updatelyricextenders(score, 1, 0xFFFF & ~(1u << 3));
     EXPECT_EQ(r.objects[1].text.text, "ab");
     EXPECT_EQ(r.objects[1].text.emel, lyricwidth("ab___"));
     EXPECT_GT(r.objects[1].text.emel, lyricwidth("ab"));
@@ -114,7 +114,7 @@ TEST_F(Lyrictexts, LyricExtenderMeasuresTheWholePiece)
 
 TEST_F(Lyrictexts, OlderDocumentsGetTheirExtendersMeasuredOnLoad)
 {
-    thescore.scorefonts[1] = Tscorefont{true, "Arial", 10, 0, 0, 0};
+    score.scorefonts[1] = Tscorefont{true, "Arial", 10, 0, 0, 0};
     Tstaverecord &r = stave(100);
     Tobjectrecord &o = r.objects[1];
     initobjectrecord(o);
@@ -135,7 +135,7 @@ TEST_F(Lyrictexts, OlderDocumentsGetTheirExtendersMeasuredOnLoad)
         double ratio = 0;
         uint8_t nfonts = 0;
         EXPECT_EQ(readtaggedscoretext(t, partial, istemplate, v, ratio, ghb, nfonts), 0) << t;
-        return thescore.staves[1]->objects[1];
+        return score.staves[1]->objects[1];
     };
     const Tobjectrecord old = load("590");
     EXPECT_EQ(old.ftext.fstr, "la");

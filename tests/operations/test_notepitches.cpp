@@ -45,7 +45,7 @@ TEST_F(NotePitches, ClefKeyAndBarAccidentals)
     note(r, 140, -4);                  // 14: G2
     note(r, 150, 3, true);             // 15: a rest keeps no pitch
     note(r, 160, 1);                   // 16: E flat 3
-    EXPECT_FLOAT_EQ(float(computestavepitches(thescore, thesession, 1, false)), 51);
+    EXPECT_FLOAT_EQ(float(computestavepitches(score, session, 1, false)), 51);
     EXPECT_FLOAT_EQ(m(r, 1), 60);
     EXPECT_FLOAT_EQ(m(r, 2), 71);
     EXPECT_FLOAT_EQ(r.objects[3].acc.accpitch, 61);
@@ -72,7 +72,7 @@ TEST_F(NotePitches, TiesCarryThePitchUnlessAnAccidentalCame)
     accidental(r, 70, -3, 0);                          // 7: natural
     note(r, 80, -3).note.t_lf = 6;                     // 8: tied, but the natural counts
     note(r, 90, -2).note.t_lf = 8;                     // 9: a slur: own pitch
-    computestavepitches(thescore, thesession, 1, false);
+    computestavepitches(score, session, 1, false);
     EXPECT_FLOAT_EQ(m(r, 3), 65);
     EXPECT_EQ(r.objects[3].note.tiedpitch, 1);
     EXPECT_FLOAT_EQ(m(r, 4), 66);
@@ -96,8 +96,8 @@ TEST_F(NotePitches, TiesFromThePreviousSystem)
     note(b, 30, 2).note.t_lf = tieacrosssystem;
     // On the first system a tie from before keeps its own pitch.
     note(a, 40, 1).note.t_lf = tieacrosssystem;
-    computestavepitches(thescore, thesession, 1, false);
-    computestavepitches(thescore, thesession, 2, false);
+    computestavepitches(score, session, 1, false);
+    computestavepitches(score, session, 2, false);
     EXPECT_FLOAT_EQ(m(a, 2), 72);
     EXPECT_FLOAT_EQ(m(a, 4), 72);
     EXPECT_FLOAT_EQ(m(b, 1), 72);
@@ -105,7 +105,7 @@ TEST_F(NotePitches, TiesFromThePreviousSystem)
 
     // Without a stave of the same name the pitch is the note's own.
     b.sname = "Oboe";
-    computestavepitches(thescore, thesession, 2, false);
+    computestavepitches(score, session, 2, false);
     EXPECT_FLOAT_EQ(m(b, 1), 71);
 }
 
@@ -120,8 +120,8 @@ TEST_F(NotePitches, ATieFromThePreviousSystemSpeltOnAnotherPositionKeepsItsOwnPi
     note(a, 40, 3).note.t_rt = tieacrosssystem; // E flat: 75
     add(b, okkeysig, 10, 300).keysig.ks = 6;
     note(b, 20, 2).note.t_lf = tieacrosssystem;
-    computestavepitches(thescore, thesession, 1, false);
-    computestavepitches(thescore, thesession, 2, false);
+    computestavepitches(score, session, 1, false);
+    computestavepitches(score, session, 2, false);
     EXPECT_FLOAT_EQ(m(b, 2), 75);
 }
 
@@ -140,7 +140,7 @@ TEST_F(NotePitches, TiesFromThePreviousSystemFindTheBracedStaveOfTheSameName)
     note(lower1, 20, 0);                        // B flat: 70
     note(upper2, 20, 0).note.t_lf = tieacrosssystem;
     note(lower2, 20, 0).note.t_lf = tieacrosssystem;
-    for (uint16_t s = 1; s <= 4; ++s) computestavepitches(thescore, thesession, s, false);
+    for (uint16_t s = 1; s <= 4; ++s) computestavepitches(score, session, s, false);
     EXPECT_FLOAT_EQ(m(upper2, 1), 72);
     EXPECT_FLOAT_EQ(m(lower2, 1), 70);
 }
@@ -163,7 +163,7 @@ TEST_F(NotePitches, OctaveSignsAndTheirLines)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &r = stave(100);
         note(r, 50, 0);                                     // 1: before the sign
         symbol(r, c.sign, 100, c.liney);                    // 2
@@ -177,7 +177,7 @@ TEST_F(NotePitches, OctaveSignsAndTheirLines)
         note(r, 300, 0);                                    // 6: at the end: still shifted
         note(r, 301, 0);                                    // 7: beyond it
         note(r, 400, 2);                                    // 8: the sharp still holds
-        computestavepitches(thescore, thesession, 1, false);
+        computestavepitches(score, session, 1, false);
         EXPECT_FLOAT_EQ(m(r, 1), 71);
         EXPECT_FLOAT_EQ(m(r, 4), 71 + c.shift) << int(c.sign) << " " << c.liney;
         EXPECT_FLOAT_EQ(r.objects[5].acc.accpitch, 75 + c.shift);
@@ -198,10 +198,10 @@ TEST_F(NotePitches, OctaveSignWithoutAHorizontalLine)
     note(r, 100 + symbolwidth(146), 0);
     note(r, 101 + symbolwidth(146), 0);
     int32_t end = 0, shift = 0;
-    octavelineextent(thescore, 1, 100, 1, end, shift);
+    octavelineextent(score, 1, 100, 1, end, shift);
     EXPECT_EQ(end, 100 + symbolwidth(146));
     EXPECT_EQ(shift, 12);
-    computestavepitches(thescore, thesession, 1, false);
+    computestavepitches(score, session, 1, false);
     EXPECT_FLOAT_EQ(m(r, 4), 83);
     EXPECT_FLOAT_EQ(m(r, 5), 71);
 }
@@ -213,10 +213,10 @@ TEST_F(NotePitches, TranspositionAfterTheClamp)
     note(r, 10, 0);
     note(r, 20, 60);          // far above: clamped to 127 first
     accidental(r, 30, 1, -1);
-    EXPECT_FLOAT_EQ(float(computestavepitches(thescore, thesession, 1, true)), 124);
+    EXPECT_FLOAT_EQ(float(computestavepitches(score, session, 1, true)), 124);
     EXPECT_FLOAT_EQ(m(r, 1), 68);
     EXPECT_FLOAT_EQ(r.objects[3].acc.accpitch, 68);
-    EXPECT_FLOAT_EQ(float(computestavepitches(thescore, thesession, 1, false)), 127);
+    EXPECT_FLOAT_EQ(float(computestavepitches(score, session, 1, false)), 127);
     EXPECT_FLOAT_EQ(m(r, 1), 71);
 }
 
@@ -231,7 +231,7 @@ TEST_F(NotePitches, LowerStavesUseTheSystemsBarlinesForAMoment)
     note(low, 150, 0);         // after the top stave's barline: natural again
     note(low, 350, 0);
     add(low, oktempo, 400, 200);
-    computestavepitches(thescore, thesession, 2, false);
+    computestavepitches(score, session, 2, false);
     ASSERT_EQ(low.nobj, 4);    // the copies and the tempo mark are gone again
     EXPECT_FLOAT_EQ(m(low, 2), 72);
     EXPECT_FLOAT_EQ(m(low, 3), 71);
@@ -242,15 +242,15 @@ TEST_F(NotePitches, LowerStavesUseTheSystemsBarlinesForAMoment)
 TEST_F(NotePitches, EmptyStaveAndLastNoteAtPitch)
 {
     Tstaverecord &r = stave(100);
-    EXPECT_EQ(computestavepitches(thescore, thesession, 1, true), 0.0);
-    EXPECT_EQ(computestavepitches(thescore, thesession, 5, true), 0.0);
+    EXPECT_EQ(computestavepitches(score, session, 1, true), 0.0);
+    EXPECT_EQ(computestavepitches(score, session, 5, true), 0.0);
     note(r, 10, 3);
     note(r, 20, 3, true);
     note(r, 30, 3);
     note(r, 40, 2);
-    EXPECT_EQ(lastnoteatpitch(thescore, 1, 3), 3);
-    EXPECT_EQ(lastnoteatpitch(thescore, 1, 4), 0);
-    EXPECT_EQ(lastnoteatpitch(thescore, 2, 3), 0);
+    EXPECT_EQ(lastnoteatpitch(score, 1, 3), 3);
+    EXPECT_EQ(lastnoteatpitch(score, 1, 4), 0);
+    EXPECT_EQ(lastnoteatpitch(score, 2, 3), 0);
 }
 
 } // namespace

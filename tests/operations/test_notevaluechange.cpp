@@ -27,7 +27,7 @@ TEST_F(Notevaluechange, DoublingCutsTheBeamsOfNotesThatBecomeCrotchets)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &r = addstave();
         std::vector<int> k;
         for (size_t i = 0; i < c.durations.size(); ++i) {
@@ -38,7 +38,7 @@ TEST_F(Notevaluechange, DoublingCutsTheBeamsOfNotesThatBecomeCrotchets)
             r.objects[k[i]].note.b_rt = uint8_t(k[i + 1]);
             r.objects[k[i + 1]].note.b_lf = uint8_t(k[i]);
         }
-        changenotevalues(thescore, 1, 1, false);
+        changenotevalues(score, 1, 1, false);
         for (size_t i = 0; i < k.size(); ++i) {
             const Tnotedata &n = r.objects[k[i]].note;
             EXPECT_EQ(n.d, c.durations[i] - 1) << c.what << " note " << i;

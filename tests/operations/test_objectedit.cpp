@@ -22,17 +22,17 @@ protected:
     void SetUp() override
     {
         ScoreFixture::SetUp();
-        resetselection(sv::thesession);
-        resetundo(thedocument);
+        resetselection(session);
+        resetundo(doc);
         resetterminology();
-        thescore.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
-        thescore.scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
-        thescore.scorefonts[3] = Tscorefont{true, "Arial", 14, fontbold | fontitalic, 0, 0};
+        score.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+        score.scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+        score.scorefonts[3] = Tscorefont{true, "Arial", 14, fontbold | fontitalic, 0, 0};
     }
     void TearDown() override
     {
-        resetundo(thedocument);
-        resetselection(sv::thesession);
+        resetundo(doc);
+        resetselection(session);
         ScoreFixture::TearDown();
     }
     static Tobjectrecord &text(Tstaverecord &r, int16_t x, int32_t y, const std::string &t, uint8_t font = 1)
@@ -45,7 +45,7 @@ protected:
     // Selects objects first..last of stave s.
     static void selectrange(uint16_t s, int first, int last)
     {
-        for (int k = first; k <= last; ++k) selectobject(sv::thesession, s, k);
+        for (int k = first; k <= last; ++k) selectobject(session, s, k);
     }
     svtest::Scriptedhooks hooks;
 };
@@ -78,16 +78,16 @@ TEST_F(Objectedit, NoteReductionsGiveTheCommonValueOrNoChange)
         {"white", selectionwhite, [](Tnotedata &n, int i) { n.white = i == 0; }, 2, 1},
     };
     for (const Case &c : cases) {
-        clearselection(sv::thesession);
-        EXPECT_EQ(c.query(thescore, thesession), c.mixed) << c.name;
+        clearselection(session);
+        EXPECT_EQ(c.query(score, session), c.mixed) << c.name;
         selectrange(1, 1, 3);
         for (int i = 0; i < 3; ++i) c.set(r.objects[i + 1].note, i);
-        EXPECT_EQ(c.query(thescore, thesession), c.mixed) << c.name;
+        EXPECT_EQ(c.query(score, session), c.mixed) << c.name;
         for (int i = 0; i < 3; ++i) c.set(r.objects[i + 1].note, 0);
-        EXPECT_EQ(c.query(thescore, thesession), c.uniform) << c.name;
+        EXPECT_EQ(c.query(score, session), c.uniform) << c.name;
     }
     r.objects[2].note.p = 4;
-    EXPECT_EQ(selectionfirstposition(thescore, thesession), 0);
+    EXPECT_EQ(selectionfirstposition(score, session), 0);
 }
 
 TEST_F(Objectedit, AllRestsTurnsZeroAtTheFirstNote)
@@ -96,11 +96,11 @@ TEST_F(Objectedit, AllRestsTurnsZeroAtTheFirstNote)
     note(r, 100, 0, true);
     note(r, 200, 0, true);
     note(r, 300, 0);
-    EXPECT_EQ(selectionallrests(thescore, thesession), 0);
+    EXPECT_EQ(selectionallrests(score, session), 0);
     selectrange(1, 1, 2);
-    EXPECT_EQ(selectionallrests(thescore, thesession), 1);
-    selectobject(sv::thesession, 1, 3);
-    EXPECT_EQ(selectionallrests(thescore, thesession), 0);
+    EXPECT_EQ(selectionallrests(score, session), 1);
+    selectobject(session, 1, 3);
+    EXPECT_EQ(selectionallrests(score, session), 0);
 }
 
 TEST_F(Objectedit, TiedBackStates)
@@ -114,16 +114,16 @@ TEST_F(Objectedit, TiedBackStates)
     r.objects[2].note.t_ov = true;
     r.objects[3].note.t_lf = 2;
     r.objects[4].note.t_lf = 3;
-    EXPECT_EQ(tiedbackstate(thescore, 1, r.objects[2].note), 1);
-    EXPECT_EQ(tiedbackstate(thescore, 1, r.objects[3].note), 2);
-    EXPECT_EQ(tiedbackstate(thescore, 1, r.objects[4].note), 0);
-    EXPECT_EQ(tiedbackotherstate(thescore, 1, r.objects[4].note), 2);
-    EXPECT_EQ(tiedbackotherstate(thescore, 1, r.objects[3].note), 0);
+    EXPECT_EQ(tiedbackstate(score, 1, r.objects[2].note), 1);
+    EXPECT_EQ(tiedbackstate(score, 1, r.objects[3].note), 2);
+    EXPECT_EQ(tiedbackstate(score, 1, r.objects[4].note), 0);
+    EXPECT_EQ(tiedbackotherstate(score, 1, r.objects[4].note), 2);
+    EXPECT_EQ(tiedbackotherstate(score, 1, r.objects[3].note), 0);
     selectrange(1, 2, 3);
-    EXPECT_EQ(selectiontiedback(thescore, thesession), 3);
+    EXPECT_EQ(selectiontiedback(score, session), 3);
     r.objects[3].note.t_ov = true;
-    EXPECT_EQ(selectiontiedback(thescore, thesession), 1);
-    EXPECT_EQ(selectiontiedbackother(thescore, thesession), 0);
+    EXPECT_EQ(selectiontiedback(score, session), 1);
+    EXPECT_EQ(selectiontiedbackother(score, session), 0);
 }
 
 TEST_F(Objectedit, TextFlagsAndFontsCompareTextsOnly)
@@ -134,27 +134,27 @@ TEST_F(Objectedit, TextFlagsAndFontsCompareTextsOnly)
     Tobjectrecord &b = text(r, 300, 50, "b", 3);
     a.ftext.fatt = taimmobile;
     b.ftext.fatt = taimmobile | taboxed;
-    EXPECT_EQ(selectiontextflag(thescore, thesession, 1), 2);
-    EXPECT_EQ(selectionfontsizesame(thescore, thesession), 0);
+    EXPECT_EQ(selectiontextflag(score, session, 1), 2);
+    EXPECT_EQ(selectionfontsizesame(score, session), 0);
     selectrange(1, 1, 3);
-    EXPECT_EQ(selectiontextflag(thescore, thesession, 1), 1);
-    EXPECT_EQ(selectiontextflag(thescore, thesession, 3), 2);
-    EXPECT_EQ(selectiontextflag(thescore, thesession, 0), 0);
-    EXPECT_EQ(selectiontextflag(thescore, thesession, 9), 0);
-    EXPECT_EQ(selectionfontnamesame(thescore, thesession), 1);
-    EXPECT_EQ(selectionfontsizesame(thescore, thesession), 2);
-    EXPECT_EQ(selectionfontstylesame(thescore, thesession), 2);
-    EXPECT_EQ(selectionfontstyle(thescore, thesession, 0), 1);
-    EXPECT_EQ(selectionfontstyle(thescore, thesession, 1), 2);
-    EXPECT_EQ(selectionfontstyle(thescore, thesession, 8), 0);
+    EXPECT_EQ(selectiontextflag(score, session, 1), 1);
+    EXPECT_EQ(selectiontextflag(score, session, 3), 2);
+    EXPECT_EQ(selectiontextflag(score, session, 0), 0);
+    EXPECT_EQ(selectiontextflag(score, session, 9), 0);
+    EXPECT_EQ(selectionfontnamesame(score, session), 1);
+    EXPECT_EQ(selectionfontsizesame(score, session), 2);
+    EXPECT_EQ(selectionfontstylesame(score, session), 2);
+    EXPECT_EQ(selectionfontstyle(score, session, 0), 1);
+    EXPECT_EQ(selectionfontstyle(score, session, 1), 2);
+    EXPECT_EQ(selectionfontstyle(score, session, 8), 0);
     // A note first, then a text: mixed.
-    clearselection(sv::thesession);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 1, 1);
-    EXPECT_EQ(selectiontextflag(thescore, thesession, 1), 2);
+    clearselection(session);
+    selectobject(session, 1, 2);
+    selectobject(session, 1, 1);
+    EXPECT_EQ(selectiontextflag(score, session, 1), 2);
     r.objects[2].gaset = gaglobal;
     a.gaset = gaglobal;
-    EXPECT_EQ(selectionglobal(thescore, thesession), 1);
+    EXPECT_EQ(selectionglobal(score, session), 1);
 }
 
 TEST_F(Objectedit, VerticalAlignmentMovesFreeObjectsOnly)
@@ -164,12 +164,12 @@ TEST_F(Objectedit, VerticalAlignmentMovesFreeObjectsOnly)
     line.line.rely = 20;                      // reference 70
     Tobjectrecord &t = text(r, 200, 40, "Allegro");
     note(r, 300, 0);
-    const int32_t texty = objectcentrey(thescore, t);
+    const int32_t texty = objectcentrey(score, t);
     selectrange(1, 1, 3);
-    alignselectedobjects(thescore, thesession, false, true, sv::thesession.focusstave, thesession.focusobject);
+    alignselectedobjects(score, session, false, true, session.focusstave, session.focusobject);
     const int32_t target = int32_t(std::nearbyint((70.0 + texty) / 2));
-    EXPECT_EQ(objectcentrey(thescore, r.objects[1]), target);
-    EXPECT_EQ(objectcentrey(thescore, r.objects[2]), target);
+    EXPECT_EQ(objectcentrey(score, r.objects[1]), target);
+    EXPECT_EQ(objectcentrey(score, r.objects[2]), target);
     EXPECT_EQ(r.objects[3].y, 100);
     EXPECT_TRUE(hooks.messages.empty());
 }
@@ -185,20 +185,20 @@ TEST_F(Objectedit, AlignmentToTheFocusObjectOrRefused)
     a.curve.c_rt = 4;
     b.curve.c_lf = 3;
     selectrange(1, 1, 4);
-    sv::thesession.focusstave = 1;
-    thesession.focusobject = 1;
-    alignselectedobjects(thescore, thesession, true, false, thesession.focusstave, thesession.focusobject);
-    EXPECT_EQ(objectcentrex(thescore, r, 1), 120);
-    EXPECT_EQ(objectcentrex(thescore, r, 2), 120);
+    session.focusstave = 1;
+    session.focusobject = 1;
+    alignselectedobjects(score, session, true, false, session.focusstave, session.focusobject);
+    EXPECT_EQ(objectcentrex(score, r, 1), 120);
+    EXPECT_EQ(objectcentrex(score, r, 2), 120);
     // Two anchors of one curve: neither moves.
     EXPECT_EQ(a.x, 400);
     EXPECT_EQ(b.x, 450);
     EXPECT_EQ(s.x, 120 - symboloffsets[40].x);
 
-    clearselection(thesession);
-    selectobject(thesession, 1, 3);
-    selectobject(thesession, 1, 4);
-    alignselectedobjects(thescore, thesession, true, true, thesession.focusstave, thesession.focusobject);
+    clearselection(session);
+    selectobject(session, 1, 3);
+    selectobject(session, 1, 4);
+    alignselectedobjects(score, session, true, true, session.focusstave, session.focusobject);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].caption, "Object alignment");
     EXPECT_EQ(hooks.messages[0].text, "There are less than two objects in the box which can be aligned.\n\nNo action taken.");
@@ -215,9 +215,9 @@ TEST_F(Objectedit, TextCentresMeasureTheWholeChain)
     Tobjectrecord &piece = add(r, oktext, 0, 0);
     piece.text.tatt = tacontinuation;
     piece.text.text = "n moto";
-    EXPECT_EQ(objectcentrex(thescore, r, 1), 100 + scoremusictextwidth(thescore, 1, "Andante con moto") / 2);
-    EXPECT_EQ(objectcentrex(thescore, r, 2), 0);
-    EXPECT_EQ(objectcentrey(thescore, head), 40 + scoretextheight(thescore, 1, "Andante co") / 2);
+    EXPECT_EQ(objectcentrex(score, r, 1), 100 + scoremusictextwidth(score, 1, "Andante con moto") / 2);
+    EXPECT_EQ(objectcentrex(score, r, 2), 0);
+    EXPECT_EQ(objectcentrey(score, head), 40 + scoretextheight(score, 1, "Andante co") / 2);
 }
 
 class Blockcopy : public Objectedit {
@@ -236,7 +236,7 @@ protected:
         blockstart = QPoint(90, 80);
         dragblockstart = QPoint(190, 390);     // dx 100, dy 10 against the staves
     }
-    static Tstaverecord &st(int s) { return *thescore.staves[s]; }
+    static Tstaverecord &st(int s) { return *score.staves[s]; }
 };
 
 TEST_F(Blockcopy, CopiesKeepLinksInsideTheBlockOnly)
@@ -256,12 +256,12 @@ TEST_F(Blockcopy, CopiesKeepLinksInsideTheBlockOnly)
     note(st(2), 300, 0).note.b_lf = 5;
     st(2).objects[1].note.b_bup = true;
     note(st(3), 50, 0);
-    selectobject(sv::thesession, 1, 1);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 1, 4);
-    selectobject(thesession, 1, 5);
-    selectobject(thesession, 2, 1);
-    ASSERT_TRUE(copyblockselection(thescore, thesession, false));
+    selectobject(session, 1, 1);
+    selectobject(session, 1, 2);
+    selectobject(session, 1, 4);
+    selectobject(session, 1, 5);
+    selectobject(session, 2, 1);
+    ASSERT_TRUE(copyblockselection(score, session, false));
     const Tstaverecord &t = st(3);
     ASSERT_EQ(t.nobj, 5);
     EXPECT_EQ(t.objects[2].x, 200);
@@ -288,32 +288,32 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     for (int k = 0; k < 200; ++k) add(st(1), oksymbol, int16_t(10 + 4 * k), 90);
     for (int k = 0; k < 51; ++k) add(st(3), oksymbol, int16_t(10 + 4 * k), 390);
     selectrange(1, 1, 200);
-    thedocument.journal.levels = 20;
-    undoopen(thedocument.journal);
-    ASSERT_TRUE(copyblockselection(thescore, thesession, false));
+    doc.journal.levels = 20;
+    undoopen(doc.journal);
+    ASSERT_TRUE(copyblockselection(score, session, false));
     EXPECT_EQ(st(3).nobj, 251);
-    EXPECT_EQ(thedocument.journal.recordcount, 2);
+    EXPECT_EQ(doc.journal.recordcount, 2);
     EXPECT_TRUE(hooks.messages.empty());
 
     Tstaverecord &t = st(4);
     for (int k = 0; k < 52; ++k) add(t, oksymbol, int16_t(10 + 4 * k), 490);
-    clearselection(sv::thesession);
+    clearselection(session);
     for (int k = 0; k < 200; ++k) add(st(2), oksymbol, int16_t(10 + 4 * k), 190);
     selectrange(2, 1, 200);
     const Tstaverecord before = t;
-    const int records = thedocument.journal.recordcount;
-    EXPECT_FALSE(copyblockselection(thescore, thesession, false));
+    const int records = doc.journal.recordcount;
+    EXPECT_FALSE(copyblockselection(score, session, false));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].caption, "Stave full");
     EXPECT_EQ(hooks.messages[0].kind, mterror);
     EXPECT_EQ(hooks.messages[0].text, "This copy operation would give too many objects on the target stave.\nCannot comply.");
     EXPECT_TRUE(svtest::stavebytes(before) == svtest::stavebytes(t));
-    EXPECT_EQ(thedocument.journal.recordcount, records);
+    EXPECT_EQ(doc.journal.recordcount, records);
 }
 
 TEST_F(Blockcopy, MoveDeletesTheSourcesAndClearsCoveredBarRests)
 {
-    thescore.scoreoptions.fullbarrest = 1;
+    score.scoreoptions.fullbarrest = 1;
     add(st(3), okbarline, 100, 400);
     Tobjectrecord &rest1 = note(st(3), 150, 0, true);
     rest1.note.d = 1;
@@ -326,7 +326,7 @@ TEST_F(Blockcopy, MoveDeletesTheSourcesAndClearsCoveredBarRests)
     selectrange(1, 1, 2);
     blocklaststave = 1;
     targetlaststave = 3;
-    ASSERT_TRUE(copyblockselection(thescore, thesession, true));
+    ASSERT_TRUE(copyblockselection(score, session, true));
     // Notes land at 120 and 160: the first bar's rest goes, the second stays.
     EXPECT_EQ(st(1).nobj, 0);
     int rests = 0, notes = 0;

@@ -16,13 +16,13 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo(thedocument);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         ScoreTest::TearDown();
     }
     static const Tobjectrecord *find(const Tstaverecord &st, uint8_t kind)
@@ -57,45 +57,45 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero(thescore);
-        resetundo(thedocument);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        createstavezero(score);
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         Tstaverecord &st = addstave();
         if (c.notey) add(st, oknote, 300, st.sy + c.notey);
         Tstaverecord &other = addstave();
         addnote(other, 100, 0);
-        const std::vector<std::string> before = svtest::savedstaves();
-        undosavestave(thedocument, 1, uoinplace); // the step the command records
-        addoctavemarking(thescore, thesession, 1, 200, c.octaves, 100, c.endleg);
-        const Tobjectrecord *sign = find(*thescore.staves[1], oksymbol), *line = find(*thescore.staves[1], okline);
+        const std::vector<std::string> before = svtest::savedstaves(score);
+        undosavestave(doc, 1, uoinplace); // the step the command records
+        addoctavemarking(score, session, 1, 200, c.octaves, 100, c.endleg);
+        const Tobjectrecord *sign = find(*score.staves[1], oksymbol), *line = find(*score.staves[1], okline);
         ASSERT_TRUE(sign && line);
         EXPECT_EQ(sign->sy, c.symbol);
         EXPECT_EQ(sign->x, 210);
-        EXPECT_EQ(sign->y, thescore.staves[1]->sy + c.liney + 16);
-        EXPECT_EQ(line->y, thescore.staves[1]->sy + c.liney);
+        EXPECT_EQ(sign->y, score.staves[1]->sy + c.liney + 16);
+        EXPECT_EQ(line->y, score.staves[1]->sy + c.liney);
         EXPECT_EQ(line->x, c.linex);
         EXPECT_EQ(line->line.relx, 100);
         EXPECT_EQ(line->line.ltyp, 1);
         EXPECT_EQ(line->line.leg, 10);
         EXPECT_EQ(line->line.legdir, c.legdir);
         EXPECT_EQ(line->line.wend, c.endleg ? 4 : 0);
-        const std::vector<std::string> after = svtest::savedstaves();
+        const std::vector<std::string> after = svtest::savedstaves(score);
         EXPECT_EQ(after[2], before[2]) << "another stave is left alone";
-        undolaststep(thedocument);
-        EXPECT_EQ(svtest::savedstaves(), before) << "one step takes it back";
+        undolaststep(doc);
+        EXPECT_EQ(svtest::savedstaves(score), before) << "one step takes it back";
     }
 }
 
 TEST_F(Octavemarks, OtherValuesAndFullStavesAddNothing)
 {
     Tstaverecord &st = addstave();
-    addoctavemarking(thescore, thesession, 1, 200, 0, 100, true);
-    addoctavemarking(thescore, thesession, 1, 200, -2, 100, true);
+    addoctavemarking(score, session, 1, 200, 0, 100, true);
+    addoctavemarking(score, session, 1, 200, -2, 100, true);
     EXPECT_EQ(st.nobj, 0);
     EXPECT_TRUE(links.messages.empty());
     for (int k = 0; k < 248; ++k) addnote(st, 10 + k, 0);
-    addoctavemarking(thescore, thesession, 1, 200, 1, 100, true);
+    addoctavemarking(score, session, 1, 200, 1, 100, true);
     EXPECT_EQ(st.nobj, 248);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Add octave marking");

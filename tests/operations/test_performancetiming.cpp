@@ -49,12 +49,12 @@ TEST_F(Performancetiming, StavesShareColumnsWithinTheProximity)
     note(b, 110, 3);
     Ttimingoptions o;
     o.proximity = 5;
-    ASSERT_TRUE(buildperformancecolumns(thescore, thesession, 1, 2, o));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 2, o));
     EXPECT_EQ(columns(), (Columns{{50, 0}, {80, 1}, {110, 2}}));
     EXPECT_DOUBLE_EQ(performancecolumns[1].shortest, 1);
     EXPECT_DOUBLE_EQ(performancecolumns[1].longest, 2);
     o.proximity = 0;
-    ASSERT_TRUE(buildperformancecolumns(thescore, thesession, 1, 2, o));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 2, o));
     EXPECT_EQ(performancecolumncount, 4);
 }
 
@@ -65,7 +65,7 @@ TEST_F(Performancetiming, TwoVoicesOfOneStave)
     note(a, 50, 3, 0);    // crotchet, stem up
     note(a, 80, 3, 0);
     note(a, 110, 3, 0);
-    ASSERT_TRUE(buildperformancecolumns(thescore, thesession, 1, 1, {}));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, {}));
     EXPECT_EQ(columns(), (Columns{{50, 0}, {80, 1}, {110, 2}}));
 }
 
@@ -82,7 +82,7 @@ TEST_F(Performancetiming, BarRestsKeepTheirBarsTime)
     multi.sy = 137;
     multi.spare = 4;
     note(a, 300, 3);
-    ASSERT_TRUE(buildperformancecolumns(thescore, thesession, 1, 1, {}));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, {}));
     // 60: 0; the empty bar's rest halfway at 150: 3; 220: 6; the 4-bar rest: 7; 300: 7 + 12.
     EXPECT_EQ(columns(), (Columns{{60, 0}, {150, 3}, {220, 6}, {260, 7}, {300, 19}}));
     EXPECT_EQ(performancecolumns[1].flag, 1);
@@ -91,7 +91,7 @@ TEST_F(Performancetiming, BarRestsKeepTheirBarsTime)
 
     Ttimingoptions one;
     one.onebarmultirests = true;
-    ASSERT_TRUE(buildperformancecolumns(thescore, thesession, 1, 1, one));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, one));
     EXPECT_DOUBLE_EQ(performancecolumns[5].time, 10);
 }
 
@@ -101,17 +101,17 @@ TEST_F(Performancetiming, SmallNotesOnlyWhenAsked)
     note(a, 40, 4).note.nsize = 1;        // a small quaver
     note(a, 60, 3);
     note(a, 90, 3);
-    ASSERT_TRUE(buildperformancecolumns(thescore, thesession, 1, 1, {}));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, {}));
     EXPECT_EQ(columns(), (Columns{{60, 0}, {90, 1}}));
     Ttimingoptions grace;
     grace.graceasnormal = true;
-    ASSERT_TRUE(buildperformancecolumns(thescore, thesession, 1, 1, grace));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, grace));
     EXPECT_EQ(columns(), (Columns{{40, 0}, {60, 0.5}, {90, 1.5}}));
 
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     addstave();
-    EXPECT_FALSE(buildperformancecolumns(thescore, thesession, 1, 1, {}));
+    EXPECT_FALSE(buildperformancecolumns(score, session, 1, 1, {}));
     EXPECT_EQ(performancecolumncount, 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F(Performancetiming, SystemsFollowOneAnother)
     note(a, 50, 2);
     note(b, 50, 3);
     note(b, 80, 3);
-    ASSERT_TRUE(buildperformancecolumns(thescore, thesession, 1, 2, {}));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 2, {}));
     ASSERT_EQ(performancecolumncount, 3);
     EXPECT_EQ(performancecolumns[1].xkey, 10050);
     EXPECT_EQ(performancecolumns[2].xkey, 20050);

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "operations/pictureservices.h"
 
 #include "services/files.h"
@@ -11,6 +12,10 @@
 
 #include <cstring>
 #include <string>
+
+namespace {
+using Pictureservices = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -33,7 +38,7 @@ QImage scan(int size)
     return image;
 }
 
-TEST(Pictureservices, ThresholdFollowsTheLines)
+TEST_F(Pictureservices, ThresholdFollowsTheLines)
 {
     EXPECT_EQ(monochromethreshold(grey(400, 600, 0)), 128);
     EXPECT_EQ(monochromethreshold(grey(600, 499, 0)), 128);
@@ -54,7 +59,7 @@ TEST(Pictureservices, ThresholdFollowsTheLines)
     EXPECT_EQ(image.constScanLine(0)[2], 255);
 }
 
-TEST(Pictureservices, PercussionMapText)
+TEST_F(Pictureservices, PercussionMapText)
 {
     Tpercmap map{}, back{};
     EXPECT_EQ(percmaptotext(map), "");
@@ -74,10 +79,10 @@ TEST(Pictureservices, PercussionMapText)
 
 // Fixed folder, last used, the desktop's folder for the kind, documents,
 // home: the first that exists and that the program does not remove.
-TEST(Pictureservices, FoldersFallBackToTheDesktopsFolders)
+TEST_F(Pictureservices, FoldersFallBackToTheDesktopsFolders)
 {
     resetprogramstate();
-    thesession.editmode = thesession.previouseditmode = emnothing;
+    session.editmode = session.previouseditmode = emnothing;
     // Outside the temporary folder, which another test may have made a run's.
     const QString where = QDir::currentPath() + QStringLiteral("/folders-XXXXXX");
     QTemporaryDir home(where), fixed(where), last(where);
@@ -106,13 +111,13 @@ TEST(Pictureservices, FoldersFallBackToTheDesktopsFolders)
     if (oldconfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
     else qputenv("XDG_CONFIG_HOME", oldconfig);
     resetprogramstate();
-    thesession.editmode = thesession.previouseditmode = emnothing;
+    session.editmode = session.previouseditmode = emnothing;
 }
 
-TEST(Pictureservices, FavouriteFontSlotsFromTheTop)
+TEST_F(Pictureservices, FavouriteFontSlotsFromTheTop)
 {
     resetprogramstate();
-    thesession.editmode = thesession.previouseditmode = emnothing;
+    session.editmode = session.previouseditmode = emnothing;
     EXPECT_EQ(claimfavouritefont("Lyrics", "Times New Roman", 11, fontitalic), 16);
     EXPECT_EQ(favouritefonts[15].title, "Lyrics");
     EXPECT_EQ(favouritefonts[15].font.name, "Times New Roman");
@@ -124,7 +129,7 @@ TEST(Pictureservices, FavouriteFontSlotsFromTheTop)
     for (int n = 14; n >= 1; --n) EXPECT_EQ(claimfavouritefont("Font " + std::to_string(100 + n), "Arial", 9, 0), n);
     EXPECT_EQ(claimfavouritefont("More", "Arial", 9, 0), -1);
     resetprogramstate();
-    thesession.editmode = thesession.previouseditmode = emnothing;
+    session.editmode = session.previouseditmode = emnothing;
 }
 
 } // namespace

@@ -1,13 +1,18 @@
+#include "../support/scoretest.h"
 #include "scorefixture.h"
 
 #include "operations/pitchnames.h"
+
+namespace {
+using PitchNames = svtest::Scoretest;
+} // namespace
 
 namespace {
 
 using namespace sv;
 using svtest::ScoreFixture;
 
-TEST(PitchNames, SharpsAndTheOneFlat)
+TEST_F(PitchNames, SharpsAndTheOneFlat)
 {
     EXPECT_EQ(pitchname(70), std::string("B\x1D"));
     EXPECT_EQ(pitchname(61), std::string("C\x1B"));
@@ -18,7 +23,7 @@ TEST(PitchNames, SharpsAndTheOneFlat)
     EXPECT_EQ(pitchname(-2), std::string("B\x1D"));
 }
 
-TEST(PitchNames, StaffStepsByClef)
+TEST_F(PitchNames, StaffStepsByClef)
 {
     struct Case {
         int pitch;
@@ -38,7 +43,7 @@ TEST(PitchNames, StaffStepsByClef)
     }
 }
 
-TEST(PitchNames, StringCountStopsAtTheFirstGap)
+TEST_F(PitchNames, StringCountStopsAtTheFirstGap)
 {
     const uint8_t guitar[12] = {40, 45, 50, 55, 59, 64};
     const uint8_t gap[12] = {40, 45, 0, 55, 59, 64};
@@ -70,43 +75,43 @@ TEST_F(TabStrings, FretsAndPitchesWithTheCapo)
 {
     stave(100);
     Tstaverecord &r = tab(6);
-    EXPECT_EQ(fretnumber(thescore, 2, 1, 43), 3);
-    EXPECT_EQ(fretnumber(thescore, 2, 6, 64), 0);
-    EXPECT_EQ(fretnumber(thescore, 2, 2, 44), -1);
-    EXPECT_EQ(tabstringpitch(thescore, 2, 1, 3), 43);
-    EXPECT_EQ(fretnumber(thescore, 1, 1, 43), -1);     // not a TAB stave
-    EXPECT_EQ(tabstringpitch(thescore, 1, 1, 3), 0);
-    EXPECT_EQ(tabstringpitch(thescore, 2, 13, 3), 0);
-    EXPECT_EQ(tabstringpitch(thescore, 2, 0, 3), 0);
+    EXPECT_EQ(fretnumber(score, 2, 1, 43), 3);
+    EXPECT_EQ(fretnumber(score, 2, 6, 64), 0);
+    EXPECT_EQ(fretnumber(score, 2, 2, 44), -1);
+    EXPECT_EQ(tabstringpitch(score, 2, 1, 3), 43);
+    EXPECT_EQ(fretnumber(score, 1, 1, 43), -1);     // not a TAB stave
+    EXPECT_EQ(tabstringpitch(score, 1, 1, 3), 0);
+    EXPECT_EQ(tabstringpitch(score, 2, 13, 3), 0);
+    EXPECT_EQ(tabstringpitch(score, 2, 0, 3), 0);
     // With a capo the fret counts from the capo, and the two agree.
     r.capo = 2;
-    EXPECT_EQ(tabstringpitch(thescore, 2, 5, 1), 62);
-    EXPECT_EQ(fretnumber(thescore, 2, 5, 62), 1);
+    EXPECT_EQ(tabstringpitch(score, 2, 5, 1), 62);
+    EXPECT_EQ(fretnumber(score, 2, 5, 62), 1);
     for (int k = 1; k <= 6; ++k)
-        for (int fret = 0; fret <= 12; ++fret) EXPECT_EQ(fretnumber(thescore, 2, k, tabstringpitch(thescore, 2, k, fret)), fret);
+        for (int fret = 0; fret <= 12; ++fret) EXPECT_EQ(fretnumber(score, 2, k, tabstringpitch(score, 2, k, fret)), fret);
 }
 
 TEST_F(TabStrings, NearestStringLine)
 {
     tab(6);        // lines at 176, 188, 200, 212, 224, 236
     int string = 0;
-    EXPECT_EQ(nearesttabstring(thescore, 1, 175, string), 176);
+    EXPECT_EQ(nearesttabstring(score, 1, 175, string), 176);
     EXPECT_EQ(string, 6);                 // the top line is the highest string
-    EXPECT_EQ(nearesttabstring(thescore, 1, 205, string), 200);
+    EXPECT_EQ(nearesttabstring(score, 1, 205, string), 200);
     EXPECT_EQ(string, 4);
-    EXPECT_EQ(nearesttabstring(thescore, 1, 206, string), 200);   // a tie: the upper line wins
-    EXPECT_EQ(nearesttabstring(thescore, 1, 207, string), 212);
+    EXPECT_EQ(nearesttabstring(score, 1, 206, string), 200);   // a tie: the upper line wins
+    EXPECT_EQ(nearesttabstring(score, 1, 207, string), 212);
     EXPECT_EQ(string, 3);
-    EXPECT_EQ(nearesttabstring(thescore, 1, 400, string), 236);
+    EXPECT_EQ(nearesttabstring(score, 1, 400, string), 236);
     EXPECT_EQ(string, 1);
 
     Tstaverecord &one = tab(1);
     string = 77;
-    EXPECT_EQ(nearesttabstring(thescore, 2, 300, string), 300);
+    EXPECT_EQ(nearesttabstring(score, 2, 300, string), 300);
     EXPECT_EQ(string, 77);
     one.stype = 0;
     one.lines = 5;
-    EXPECT_EQ(nearesttabstring(thescore, 2, 213, string), 213);
+    EXPECT_EQ(nearesttabstring(score, 2, 213, string), 213);
     EXPECT_EQ(string, 77);
 }
 

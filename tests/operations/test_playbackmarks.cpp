@@ -1,8 +1,13 @@
+#include "../support/scoretest.h"
 #include "operations/playbackmarks.h"
 
 #include "model/tempo.h"
 
 #include "../model/scorebuilder.h"
+
+namespace {
+using Tempochanges = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -27,7 +32,7 @@ protected:
     }
 };
 
-TEST(Tempochanges, Words)
+TEST_F(Tempochanges, Words)
 {
     EXPECT_EQ(tempochangevalue("Molto rit."), 50);
     EXPECT_EQ(tempochangevalue("a tempo"), 100);
@@ -54,7 +59,7 @@ TEST_F(Playbackmarks, RitardandoToATempo)
     addnote(a, 300, 0);
     text(a, 500, "a tempo", 6);
     addnote(a, 600, 0);
-    prepareplaybackmarks(thescore, thesession, 1, 1, false);
+    prepareplaybackmarks(score, session, 1, 1, false);
     auto m = marks(a);
     ASSERT_GE(m.size(), 2u);
     EXPECT_EQ(m.front()->x, 200);
@@ -65,7 +70,7 @@ TEST_F(Playbackmarks, RitardandoToATempo)
         EXPECT_EQ(o->gaset, gatemporary | gainvisible);
         EXPECT_EQ(o->tempo.tetyp, 2);
     }
-    deleteplaybackmarks(thescore, thesession);
+    deleteplaybackmarks(score, session);
     EXPECT_TRUE(marks(a).empty());
 }
 
@@ -80,7 +85,7 @@ TEST_F(Playbackmarks, TempoWordsBecomeHiddenMarks)
     Tstaverecord &b = addstave();
     add(b, oktempo, 50, b.sy - 30).tempo.tbpm = 80; // a visible mark early on the stave
     text(b, 60, "Allegro", 4);
-    prepareplaybackmarks(thescore, thesession, 1, 2, false);
+    prepareplaybackmarks(score, session, 1, 2, false);
     auto m = marks(a);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_GT(tempowordvalue("allegro"), 10);
@@ -88,7 +93,7 @@ TEST_F(Playbackmarks, TempoWordsBecomeHiddenMarks)
     EXPECT_EQ(m[0]->tempo.tdur, 3);
     EXPECT_EQ(m[0]->tempo.tdots, 1);
     EXPECT_EQ(marks(b).size(), 1u);
-    deleteplaybackmarks(thescore, thesession);
+    deleteplaybackmarks(score, session);
     EXPECT_TRUE(marks(a).empty());
     EXPECT_EQ(marks(b).size(), 1u);
 }
@@ -107,19 +112,19 @@ TEST_F(Playbackmarks, RitardandoAcrossSystemsAndOnlyThePlayedRangeIsCleared)
         addnote(st, 100, 0);
         addnote(st, 900, 0);
     }
-    text(*thescore.staves[1], 500, "rit.", 6);
-    text(*thescore.staves[3], 400, "a tempo", 6);
+    text(*score.staves[1], 500, "rit.", 6);
+    text(*score.staves[3], 400, "a tempo", 6);
     // A temporary mark of some other run on a stave outside the range.
     Tstaverecord &outside = addstave();
     Tobjectrecord &stray = add(outside, oktempo, 300, outside.sy - 40);
     stray.gaset = gatemporary | gainvisible;
 
-    prepareplaybackmarks(thescore, thesession, 1, 4, false);
-    std::vector<const Tobjectrecord *> all = marks(*thescore.staves[1]);
-    const auto more = marks(*thescore.staves[3]);
+    prepareplaybackmarks(score, session, 1, 4, false);
+    std::vector<const Tobjectrecord *> all = marks(*score.staves[1]);
+    const auto more = marks(*score.staves[3]);
     all.insert(all.end(), more.begin(), more.end());
     ASSERT_GE(all.size(), 3u);
-    EXPECT_TRUE(marks(*thescore.staves[2]).empty()) << "the top stave carries the tempo";
+    EXPECT_TRUE(marks(*score.staves[2]).empty()) << "the top stave carries the tempo";
     EXPECT_EQ(all.front()->x, 500);
     ASSERT_FALSE(more.empty());
     EXPECT_EQ(all.back(), more.back()) << "the change runs on into the second system";
@@ -129,9 +134,9 @@ TEST_F(Playbackmarks, RitardandoAcrossSystemsAndOnlyThePlayedRangeIsCleared)
     for (std::size_t k = 1; k + 1 < all.size(); ++k)
         EXPECT_LE(all[k]->tempo.tpercent, all[k - 1]->tempo.tpercent) << "steps slow down";
 
-    deleteplaybackmarks(thescore, thesession);
-    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(marks(*thescore.staves[s]).empty()) << s;
-    EXPECT_EQ(marks(*thescore.staves[5]).size(), 1u);
+    deleteplaybackmarks(score, session);
+    for (int s = 1; s <= 4; ++s) EXPECT_TRUE(marks(*score.staves[s]).empty()) << s;
+    EXPECT_EQ(marks(*score.staves[5]).size(), 1u);
 }
 
 } // namespace

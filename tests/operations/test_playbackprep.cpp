@@ -29,7 +29,7 @@ TEST_F(Playbackprep, OrnamentLinks)
     Tobjectrecord &grace = addnote(a, 200, 1); // 6: a small note 20 units before its note
     grace.note.nsize = 1;
     addnote(a, 220, 0);                   // 7
-    Tplaystaves live(thescore, thesession);
+    Tplaystaves live(score, session);
     EXPECT_EQ(linkornaments(live, 1, 0), 1);
     EXPECT_EQ(live.ornamentlink(1, 1), 3);
     EXPECT_EQ(live.ornamentlink(1, 2), 0);
@@ -53,7 +53,7 @@ TEST_F(Playbackprep, ABeamedGroupOfSmallNotesIsLinkedByItsLastNote)
     n1.note.b_rt = 5;
     n2.note.b_lf = 4;
     addnote(a, 220, 0);                      // 6
-    Tplaystaves live(thescore, thesession);
+    Tplaystaves live(score, session);
     linkornaments(live, 1, 0);
     EXPECT_EQ(live.ornamentlink(1, 3), 2);
     EXPECT_EQ(live.ornamentlink(1, 6), 0);
@@ -68,7 +68,7 @@ TEST_F(Playbackprep, FermataDoublesItsPositionInTheSystem)
     addnote(b, 100, 0);
     symbol(a, 110, 65, a.sy - 30);        // within 14 units
     symbol(a, 160, 65, a.sy - 30);        // 20 units off: nothing
-    Tplaystaves live(thescore, thesession);
+    Tplaystaves live(score, session);
     linkornaments(live, 1, 0);
     EXPECT_EQ(a.objects[1].note.dm, 1 | 2 << 8);
     EXPECT_EQ(b.objects[1].note.dm, 1 | 2 << 8);
@@ -83,7 +83,7 @@ TEST_F(Playbackprep, TechniqueTextsAndUniformVolume)
     pizz.ftext.fstr = "Pizz.";
     Tobjectrecord &arco = add(a, okfulltext, 200, a.sy - 30);
     arco.ftext.fstr = "arco";
-    Tplaystaves live(thescore, thesession);
+    Tplaystaves live(score, session);
     EXPECT_EQ(applytechniquetexts(live, 1), 1);
     std::vector<std::pair<int, int>> patches;
     for (int i = 1; i <= a.nobj; ++i)
@@ -96,9 +96,9 @@ TEST_F(Playbackprep, TechniqueTextsAndUniformVolume)
     f.midiU = f.midiD = 74;
     add(f, okfulltext, 100, f.sy - 30).ftext.fstr = "pizz";
     EXPECT_EQ(applytechniquetexts(live, 2), 0);
-    EXPECT_FALSE(playsuniformvolume(thescore, 2));
+    EXPECT_FALSE(playsuniformvolume(score, 2));
     f.midiD = 20; // a church organ below
-    EXPECT_TRUE(playsuniformvolume(thescore, 2));
+    EXPECT_TRUE(playsuniformvolume(score, 2));
 }
 
 TEST_F(Playbackprep, TempoInForce)
@@ -115,7 +115,7 @@ TEST_F(Playbackprep, TempoInForce)
     addnote(b, 150, 0);
     // From stave 1 the piece's own starting tempo (120 here) counts, not the one given.
     Ttempotable tempos;
-    EXPECT_DOUBLE_EQ(settempofields(thescore, tempos, 1, 2, 100), 180);
+    EXPECT_DOUBLE_EQ(settempofields(score, tempos, 1, 2, 100), 180);
     EXPECT_FLOAT_EQ(tempos.at(2, b.objects[1].x).objecttempo, 120);
     EXPECT_FLOAT_EQ(tempos.at(2, b.objects[2].x).objecttempo, 180);
 }
@@ -140,7 +140,7 @@ TEST_F(Playbackprep, TempoInForceFollowsTheMarksInTheirOrder)
     change.tempo.tdur = 3;
     change.tempo.tdur2 = 2;
     Ttempotable tempos;
-    EXPECT_DOUBLE_EQ(settempofields(thescore, tempos, 1, 2, 100), 180);
+    EXPECT_DOUBLE_EQ(settempofields(score, tempos, 1, 2, 100), 180);
     struct Case {
         int32_t x;
         float tempo, factor;
@@ -177,7 +177,7 @@ TEST_F(Playbackprep, DynamicsOfABraceGroup)
     symbol(lower, 90, 138, lower.sy + 30); // pp on the lower stave: that stave only
     addnote(upper, 100, 0);
     addnote(lower, 100, 0);
-    Tplaystaves live(thescore, thesession);
+    Tplaystaves live(score, session);
     dynamicvelocities(live, 1, 3);
     EXPECT_EQ(upper.objects[2].note.velocity, 105);
     EXPECT_EQ(lower.objects[1].note.velocity, 105);
@@ -185,7 +185,7 @@ TEST_F(Playbackprep, DynamicsOfABraceGroup)
     EXPECT_EQ(upper.objects[3].note.velocity, 105);
     EXPECT_EQ(lower.objects[3].note.velocity, 50);
     const int before = lower.nobj;
-    deletetemporaryobjects(thescore, thesession, 1, 3);
+    deletetemporaryobjects(score, session, 1, 3);
     EXPECT_EQ(lower.nobj, before - 1);
     for (int i = 1; i <= lower.nobj; ++i) EXPECT_FALSE(lower.objects[i].gaset & gatemporary);
 }
@@ -203,7 +203,7 @@ TEST_F(Playbackprep, GlobalMarksAndLevelsCarriedOn)
     c.sname = "Solo";
     a.sname = "Solo";
     addnote(c, 50, 0);
-    Tplaystaves live(thescore, thesession);
+    Tplaystaves live(score, session);
     dynamicvelocities(live, 1, 3);
     EXPECT_EQ(b.objects[1].note.velocity, 60);
     EXPECT_EQ(c.objects[1].note.velocity, 60); // the level where the last "Solo" stave ended
@@ -218,7 +218,7 @@ TEST_F(Playbackprep, ABuildCopiesAStaveWhenItFirstChangesIt)
     Tstaverecord &c = addstave();
     addnote(a, 50, 0).note.velocity = 80;
     addnote(c, 50, 0);
-    Tplaystaves w(thescore, 1, 1);
+    Tplaystaves w(score, 1, 1);
     EXPECT_EQ(w.copycount(), 0u);
     EXPECT_EQ(&w[1], &a);
     EXPECT_EQ(w.changeable(0), nullptr);

@@ -33,7 +33,7 @@ protected:
     static std::vector<Entered> notesat(uint16_t s, int x)
     {
         std::vector<Entered> found;
-        const Tstaverecord &r = *thescore.staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote && r.objects[k].x == x)
                 found.push_back({r.objects[k].note.p, r.objects[k].note.s, int(r.objects[k].note.m)});
@@ -44,7 +44,7 @@ protected:
     static int accidentals(uint16_t s)
     {
         int n = 0;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) n += thescore.staves[s]->objects[k].typ == okaccidental;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == okaccidental;
         return n;
     }
 };
@@ -52,7 +52,7 @@ protected:
 TEST_F(Playinchords, PitchesAreSpeltForTheKeyAndTheBar)
 {
     // F sharp already in the bar on the treble's lowest space but one.
-    Tobjectrecord &sharp = add(*thescore.staves[1], okaccidental, 50, 0);
+    Tobjectrecord &sharp = add(*score.staves[1], okaccidental, 50, 0);
     sharp.acc.ap = -3;
     sharp.acc.atyp = 1;
     struct Case {
@@ -71,7 +71,7 @@ TEST_F(Playinchords, PitchesAreSpeltForTheKeyAndTheBar)
         {65, 0, 20, -3, 127},  // before the sharp, plain F
     };
     for (const Case &c : cases) {
-        const Tspelling sp = spellmidipitch(thescore, c.pitch, 1, c.x, cleftreble, c.key);
+        const Tspelling sp = spellmidipitch(score, c.pitch, 1, c.x, cleftreble, c.key);
         ASSERT_TRUE(sp.found) << c.pitch;
         EXPECT_EQ(sp.position, c.position) << c.pitch << " in key " << int(c.key) << " at " << c.x;
         EXPECT_EQ(sp.accidental, c.accidental) << c.pitch << " in key " << int(c.key) << " at " << c.x;
@@ -82,11 +82,11 @@ TEST_F(Playinchords, PitchesAreSpeltForTheKeyAndTheBar)
 // before it in force.
 TEST_F(Playinchords, MusicAfterTheCursorDoesNotHideTheBarsAccidentals)
 {
-    Tobjectrecord &sharp = add(*thescore.staves[1], okaccidental, 50, 0);
+    Tobjectrecord &sharp = add(*score.staves[1], okaccidental, 50, 0);
     sharp.acc.ap = -3;
     sharp.acc.atyp = 1;
-    add(*thescore.staves[1], okbarline, 300, thescore.staves[1]->sy);
-    const Tspelling sp = spellmidipitch(thescore, 66, 1, 100, cleftreble, 0);
+    add(*score.staves[1], okbarline, 300, score.staves[1]->sy);
+    const Tspelling sp = spellmidipitch(score, 66, 1, 100, cleftreble, 0);
     ASSERT_TRUE(sp.found);
     EXPECT_EQ(sp.position, -3);
     EXPECT_EQ(sp.accidental, 127);
@@ -109,7 +109,7 @@ TEST_F(Playinchords, StemsByTheSetting)
     };
     int x = 100;
     for (const Case &c : cases) {
-        ASSERT_TRUE(enterchordnotes(thescore, thesession, 1, x, pitches(c.keys), c.setting, 3));
+        ASSERT_TRUE(enterchordnotes(score, session, 1, x, pitches(c.keys), c.setting, 3));
         std::vector<int> stems;
         for (const Entered &e : notesat(1, x)) stems.push_back(e.stem);
         EXPECT_EQ(stems, c.stems) << c.what;
@@ -119,11 +119,11 @@ TEST_F(Playinchords, StemsByTheSetting)
 
 TEST_F(Playinchords, OneNoteAsTwoPartsHasOneAccidentalOnItsSecondNote)
 {
-    ASSERT_TRUE(enterchordnotes(thescore, thesession, 1, 100, pitches({61}), playinstemparts, 3));
+    ASSERT_TRUE(enterchordnotes(score, session, 1, 100, pitches({61}), playinstemparts, 3));
     const std::vector<Entered> want{{-6, 0, 61}, {-6, 1, 61}};
     EXPECT_EQ(notesat(1, 100), want);
     ASSERT_EQ(accidentals(1), 1);
-    const Tstaverecord &r = *thescore.staves[1];
+    const Tstaverecord &r = *score.staves[1];
     int linked = 0;
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == oknote && r.objects[k].note.nalink) {
@@ -138,32 +138,32 @@ TEST_F(Playinchords, HymnChordsAreDividedOverThePair)
 {
     // Soprano and alto above with the alto's stem down; tenor and bass below
     // with the bass's stem down.
-    EXPECT_EQ(splitchordtostaves(thescore, thesession, 1, 100, pitches({48, 55, 64, 72}), playinstemhymn, 3), 2);
+    EXPECT_EQ(splitchordtostaves(score, session, 1, 100, pitches({48, 55, 64, 72}), playinstemhymn, 3), 2);
     EXPECT_EQ(notesat(1, 100), (std::vector<Entered>{{-4, 1, 64}, {1, 0, 72}}));
     EXPECT_EQ(notesat(2, 100), (std::vector<Entered>{{-1, 1, 48}, {3, 0, 55}}));
     // Three notes: the top one doubled above.
-    EXPECT_EQ(splitchordtostaves(thescore, thesession, 1, 200, pitches({48, 55, 67}), playinstemhymn, 3), 2);
+    EXPECT_EQ(splitchordtostaves(score, session, 1, 200, pitches({48, 55, 67}), playinstemhymn, 3), 2);
     EXPECT_EQ(notesat(1, 200), (std::vector<Entered>{{-2, 0, 67}, {-2, 1, 67}}));
     EXPECT_EQ(notesat(2, 200), (std::vector<Entered>{{-1, 1, 48}, {3, 0, 55}}));
     // Two notes: from middle C up above, the rest below.
-    EXPECT_EQ(splitchordtostaves(thescore, thesession, 1, 300, pitches({59, 60}), playinstemhymn, 3), 2);
+    EXPECT_EQ(splitchordtostaves(score, session, 1, 300, pitches({59, 60}), playinstemhymn, 3), 2);
     EXPECT_EQ(notesat(1, 300).size(), 2u) << "one note as two parts";
     EXPECT_EQ(notesat(2, 300).size(), 2u);
     // Five notes stay together on the upper stave.
-    EXPECT_EQ(splitchordtostaves(thescore, thesession, 1, 400, pitches({60, 62, 64, 65, 67}), playinstemhymn, 3), 1);
+    EXPECT_EQ(splitchordtostaves(score, session, 1, 400, pitches({60, 62, 64, 65, 67}), playinstemhymn, 3), 1);
     EXPECT_EQ(notesat(1, 400).size(), 5u);
     EXPECT_TRUE(notesat(2, 400).empty());
 }
 
 TEST_F(Playinchords, SpecialStavesAndFullStavesReceiveNothing)
 {
-    thescore.staves[1]->stype = 2; // TAB
-    EXPECT_TRUE(enterchordnotes(thescore, thesession, 1, 100, pitches({60}), playinstemup, 3));
+    score.staves[1]->stype = 2; // TAB
+    EXPECT_TRUE(enterchordnotes(score, session, 1, 100, pitches({60}), playinstemup, 3));
     EXPECT_TRUE(notesat(1, 100).empty());
-    thescore.staves[1]->stype = 0;
-    while (thescore.staves[1]->nobj < maxobjects - 1) add(*thescore.staves[1], okbarline, 900);
-    EXPECT_FALSE(enterchordnotes(thescore, thesession, 1, 100, pitches({60, 64}), playinstemup, 3)) << "two notes do not fit in one slot";
-    EXPECT_EQ(thescore.staves[1]->nobj, maxobjects - 1);
+    score.staves[1]->stype = 0;
+    while (score.staves[1]->nobj < maxobjects - 1) add(*score.staves[1], okbarline, 900);
+    EXPECT_FALSE(enterchordnotes(score, session, 1, 100, pitches({60, 64}), playinstemup, 3)) << "two notes do not fit in one slot";
+    EXPECT_EQ(score.staves[1]->nobj, maxobjects - 1);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "scorefixture.h"
 
 #include "operations/curvechains.h"
@@ -5,6 +6,10 @@
 #include "model/session.h"
 #include "platform/canvas.h"
 #include "render/draw.h"
+
+namespace {
+using SmallSets = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -61,7 +66,7 @@ TEST_F(ObjectColour, AttributeCombinationsOnScreen)
     for (const Case &c : cases) {
         Tobjectrecord &o = add(r, oksymbol, 50, 100);
         o.gaset = c.gaset;
-        EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, r.nobj, inkcolour), c.expected) << "gaset " << int(c.gaset);
+        EXPECT_EQ(objectdrawcolour(score, session, 1, r.nobj, inkcolour), c.expected) << "gaset " << int(c.gaset);
     }
 }
 
@@ -76,14 +81,14 @@ TEST_F(ObjectColour, PicturesAndPreviewShowInkOrNothing)
     white.draw.dwhite = true;
 
     // On screen a white-out shape shows in the erase colour.
-    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 3, inkcolour), 0xAAD7D3u);
+    EXPECT_EQ(objectdrawcolour(score, session, 1, 3, inkcolour), 0xAAD7D3u);
     for (int target = 0; target < 2; ++target) {
         rendertobitmap = target == 0;
-        sv::thesession.editmode = target == 0 ? 1 : empreview;
-        EXPECT_EQ(ispreviewmode(thesession), target == 1);
-        EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, inkcolour), 0xFFFFFFu);
-        EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 2, inkcolour), 0u);
-        EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 3, inkcolour), 0u);
+        session.editmode = target == 0 ? 1 : empreview;
+        EXPECT_EQ(ispreviewmode(session), target == 1);
+        EXPECT_EQ(objectdrawcolour(score, session, 1, 1, inkcolour), 0xFFFFFFu);
+        EXPECT_EQ(objectdrawcolour(score, session, 1, 2, inkcolour), 0u);
+        EXPECT_EQ(objectdrawcolour(score, session, 1, 3, inkcolour), 0u);
     }
 }
 
@@ -93,20 +98,20 @@ TEST_F(ObjectColour, SelectionOtherColoursAndMissingStaves)
     add(r, oknote, 10, 100).gaset = gaglobal;
     select({{1, 1}});
     // Selected, but not in the Selecting mode: the attribute rules.
-    sv::thesession.editmode = 1;
-    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, inkcolour), 0xC00000u);
-    thesession.editmode = emselecting;
-    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, inkcolour), 0xFF0000u);
-    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, papercolour), 0xFF0000u);
-    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 2, inkcolour), 0u);
-    thesession.editmode = 1;
+    session.editmode = 1;
+    EXPECT_EQ(objectdrawcolour(score, session, 1, 1, inkcolour), 0xC00000u);
+    session.editmode = emselecting;
+    EXPECT_EQ(objectdrawcolour(score, session, 1, 1, inkcolour), 0xFF0000u);
+    EXPECT_EQ(objectdrawcolour(score, session, 1, 1, papercolour), 0xFF0000u);
+    EXPECT_EQ(objectdrawcolour(score, session, 1, 2, inkcolour), 0u);
+    session.editmode = 1;
     // Any colour but ink is kept; so is ink on a stave that is not there.
-    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, 0x0000FF), 0x0000FFu);
-    EXPECT_EQ(objectdrawcolour(thescore, thesession, 7, 1, inkcolour), inkcolour);
+    EXPECT_EQ(objectdrawcolour(score, session, 1, 1, 0x0000FF), 0x0000FFu);
+    EXPECT_EQ(objectdrawcolour(score, session, 7, 1, inkcolour), inkcolour);
     // Ink means the Ink setting, not black.
     inkcolour = 0x123456;
-    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, 0), 0u);
-    EXPECT_EQ(objectdrawcolour(thescore, thesession, 1, 1, 0x123456), 0xC00000u);
+    EXPECT_EQ(objectdrawcolour(score, session, 1, 1, 0), 0u);
+    EXPECT_EQ(objectdrawcolour(score, session, 1, 1, 0x123456), 0xC00000u);
 }
 
 // The colour reaches the page: a temporary invisible sharp drawn in the
@@ -127,7 +132,7 @@ TEST_F(ObjectColour, DrawnGlyphCarriesTheColour)
         return n;
     };
     const int before = pixels(page, 0xFFFFFF);
-    drawglyph(sharp.sy, sharp.x, sharp.y, objectdrawcolour(thescore, thesession, 1, 1, inkcolour), false, false, 1.0f);
+    drawglyph(sharp.sy, sharp.x, sharp.y, objectdrawcolour(score, session, 1, 1, inkcolour), false, false, 1.0f);
     const int drawn = pixels(page, 0xA9ADD6);
     EXPECT_GT(drawn, 20);
     EXPECT_EQ(drawn + pixels(page, 0xFFFFFF), before);
@@ -136,7 +141,7 @@ TEST_F(ObjectColour, DrawnGlyphCarriesTheColour)
     // A global immobile object next to it shows the mix of their colours.
     Tobjectrecord &flat = symbol(r, 44, 150, 100);
     flat.gaset = gaglobal | gaimmobile;
-    drawglyph(flat.sy, flat.x, flat.y, objectdrawcolour(thescore, thesession, 1, 2, inkcolour), false, false, 1.0f);
+    drawglyph(flat.sy, flat.x, flat.y, objectdrawcolour(score, session, 1, 2, inkcolour), false, false, 1.0f);
     EXPECT_EQ(pixels(page, 0xA9ADD6), drawn);
     EXPECT_GT(pixels(page, 0x6D0B50), 20);
 }
@@ -231,15 +236,15 @@ TEST_F(StaveQueries, KeySignatureAfterTheLastNote)
     note(a, 10, 0);
     add(a, okkeysig, 20);
     add(a, oktext, 30);
-    EXPECT_TRUE(keysigafterlastnote(thescore, 1));
+    EXPECT_TRUE(keysigafterlastnote(score, 1));
     Tstaverecord &b = stave(200);
     add(b, okkeysig, 10);
     symbol(b, 137, 20, 200);
     add(b, oktext, 30);
-    EXPECT_FALSE(keysigafterlastnote(thescore, 2));
+    EXPECT_FALSE(keysigafterlastnote(score, 2));
     stave(300);
-    EXPECT_FALSE(keysigafterlastnote(thescore, 3));
-    EXPECT_FALSE(keysigafterlastnote(thescore, 9));
+    EXPECT_FALSE(keysigafterlastnote(score, 3));
+    EXPECT_FALSE(keysigafterlastnote(score, 9));
 }
 
 TEST_F(StaveQueries, RangeFlagsAndTexts)
@@ -249,32 +254,32 @@ TEST_F(StaveQueries, RangeFlagsAndTexts)
     Tstaverecord &c = stave(300);
     b.brace = true;
     c.bthru = true;
-    EXPECT_FALSE(anystavebraced(thescore, 1, 1));
-    EXPECT_TRUE(anystavebraced(thescore, 1, 2));
-    EXPECT_FALSE(anybarlinethrough(thescore, 1, 2));
-    EXPECT_TRUE(anybarlinethrough(thescore, 3, 3));
-    EXPECT_FALSE(anybarlinethrough(thescore, 3, 2));
+    EXPECT_FALSE(anystavebraced(score, 1, 1));
+    EXPECT_TRUE(anystavebraced(score, 1, 2));
+    EXPECT_FALSE(anybarlinethrough(score, 1, 2));
+    EXPECT_TRUE(anybarlinethrough(score, 3, 3));
+    EXPECT_FALSE(anybarlinethrough(score, 3, 2));
 
     add(a, oktext, 10).ttyp = 1;
-    EXPECT_FALSE(anyuntypedtext(thescore));
+    EXPECT_FALSE(anyuntypedtext(score));
     add(c, okfulltext, 10).ttyp = 0;
-    EXPECT_TRUE(anyuntypedtext(thescore));
+    EXPECT_TRUE(anyuntypedtext(score));
 
-    EXPECT_EQ(firststavewithimmobiletext(thescore, 1, 3), -1);
+    EXPECT_EQ(firststavewithimmobiletext(score, 1, 3), -1);
     add(b, okfulltext, 20).ftext.fatt = taimmobile;
     add(c, oktext, 20).text.tatt = taimmobile;
-    EXPECT_EQ(firststavewithimmobiletext(thescore, 1, 3), 2);
-    EXPECT_EQ(firststavewithimmobiletext(thescore, 3, 3), 3);
+    EXPECT_EQ(firststavewithimmobiletext(score, 1, 3), 2);
+    EXPECT_EQ(firststavewithimmobiletext(score, 3, 3), 3);
     add(a, oktext, 30).text.tatt = taglobal | taboxed;
-    EXPECT_EQ(firststavewithimmobiletext(thescore, 1, 1), -1);
+    EXPECT_EQ(firststavewithimmobiletext(score, 1, 1), -1);
 
     for (int8_t t : {-2, -1, 0, 1, 2}) add(a, okaccidental, 40).acc.atyp = t;
-    EXPECT_FALSE(anyquartertones(thescore, 1, 3));
+    EXPECT_FALSE(anyquartertones(score, 1, 3));
     for (int8_t t : {-4, -3, 3, 4}) {
         add(stave(400), okaccidental, 40).acc.atyp = t;
-        EXPECT_TRUE(anyquartertones(thescore, 2, thescore.stavecount)) << int(t);
-        EXPECT_FALSE(anyquartertones(thescore, 1, 3));
-        thescore.staves[thescore.stavecount]->nobj = 0;
+        EXPECT_TRUE(anyquartertones(score, 2, score.stavecount)) << int(t);
+        EXPECT_FALSE(anyquartertones(score, 1, 3));
+        score.staves[score.stavecount]->nobj = 0;
     }
 }
 
@@ -304,12 +309,12 @@ TEST_F(StaveQueries, NamesWithoutCaseOrBlanks)
     Tstaverecord &a = stave(100);
     Tstaverecord &b = stave(200);
     stave(300).sname = "FLUTE";
-    EXPECT_FALSE(samestavename(thescore, 1, 2));  // no name is never the same
+    EXPECT_FALSE(samestavename(score, 1, 2));  // no name is never the same
     a.sname = "Flute ";
-    EXPECT_TRUE(samestavename(thescore, 1, 3));
-    EXPECT_FALSE(samestavename(thescore, 1, 2));
+    EXPECT_TRUE(samestavename(score, 1, 3));
+    EXPECT_FALSE(samestavename(score, 1, 2));
     b.sname = "Oboe";
-    EXPECT_FALSE(samestavename(thescore, 1, 2));
+    EXPECT_FALSE(samestavename(score, 1, 2));
     EXPECT_EQ(findnameinlist({"Oboe", " flute", "Flute"}, "FLUTE"), 1);
     EXPECT_EQ(findnameinlist({"Oboe"}, "Flute"), -1);
 }
@@ -322,43 +327,43 @@ TEST_F(StaveQueries, WhatTheSelectionAllows)
     note(a, 20, 1);                // 2
     note(a, 20, 3);                // 3 (chord with 2)
     note(a, 30, 0, true);          // 4 rest
-    note(*thescore.staves[2], 10, 0);       // 2:1
+    note(*score.staves[2], 10, 0);       // 2:1
     select({{1, 1}, {1, 2}});
-    EXPECT_TRUE(canslurselection(thescore, thesession));
+    EXPECT_TRUE(canslurselection(score, session));
     select({{1, 2}, {1, 3}});
-    EXPECT_FALSE(canslurselection(thescore, thesession));
+    EXPECT_FALSE(canslurselection(score, session));
     select({{1, 1}, {1, 4}});
-    EXPECT_FALSE(canslurselection(thescore, thesession));
+    EXPECT_FALSE(canslurselection(score, session));
     select({{1, 1}, {2, 1}});
-    EXPECT_FALSE(canslurselection(thescore, thesession));
+    EXPECT_FALSE(canslurselection(score, session));
     select({{1, 1}, {1, 2}, {1, 3}});
-    EXPECT_FALSE(canslurselection(thescore, thesession));
+    EXPECT_FALSE(canslurselection(score, session));
 }
 
 TEST_F(StaveQueries, CurveSelections)
 {
     Tstaverecord &a = stave(100);
     twocurves(a);
-    EXPECT_EQ(curvemembers(thescore, 1, 2), curvechainset(thescore, 1, 3));
-    EXPECT_EQ(curvechainset(thescore, 1, 2).count(), 3u);
+    EXPECT_EQ(curvemembers(score, 1, 2), curvechainset(score, 1, 3));
+    EXPECT_EQ(curvechainset(score, 1, 2).count(), 3u);
 
     select({{1, 3}, {1, 4}});
-    EXPECT_TRUE(canmergecurves(thescore, thesession));
-    EXPECT_TRUE(isonlyselectedanchor(thescore, thesession, 1));
+    EXPECT_TRUE(canmergecurves(score, session));
+    EXPECT_TRUE(isonlyselectedanchor(score, session, 1));
     select({{1, 1}, {1, 3}});
-    EXPECT_FALSE(canmergecurves(thescore, thesession));
-    EXPECT_FALSE(isonlyselectedanchor(thescore, thesession, 1));
-    EXPECT_FALSE(isonlyselectedanchor(thescore, thesession, 2));
+    EXPECT_FALSE(canmergecurves(score, session));
+    EXPECT_FALSE(isonlyselectedanchor(score, session, 1));
+    EXPECT_FALSE(isonlyselectedanchor(score, session, 2));
     select({{1, 1}});
-    EXPECT_TRUE(isonlyselectedanchor(thescore, thesession, 1));
+    EXPECT_TRUE(isonlyselectedanchor(score, session, 1));
 
     // A chain that loops back on itself still ends.
     linkanchors(a, 5, 4);
-    EXPECT_EQ(curvemembers(thescore, 1, 4).count(), 2u);
-    EXPECT_EQ(curvechainset(thescore, 1, 5).count(), 2u);
+    EXPECT_EQ(curvemembers(score, 1, 4).count(), 2u);
+    EXPECT_EQ(curvechainset(score, 1, 5).count(), 2u);
 }
 
-TEST(SmallSets, OnlyTheFirstEightElements)
+TEST_F(SmallSets, OnlyTheFirstEightElements)
 {
     uint8_t set = 0;
     EXPECT_TRUE(togglesetbit(set, 3));
@@ -375,7 +380,7 @@ TEST(SmallSets, OnlyTheFirstEightElements)
     EXPECT_EQ(setsetbit(0x41, 0, false), 0x40);
 }
 
-TEST(SmallSets, AttributesAndTextFlags)
+TEST_F(SmallSets, AttributesAndTextFlags)
 {
     // Global, Immobile and Transposable cross over; the rest stays put.
     EXPECT_EQ(attributestotextflags(gaglobal | gaimmobile | gatransposable | gainvisible, taboxed | tacontinuation),
@@ -419,14 +424,14 @@ TEST_F(StaveQueries, ReflowNumbersRunAcrossStaves)
     add(b, okhairpinend, 10);
     add(b, okline, 30);
     add(b, okhairpin, 10);
-    EXPECT_EQ(numberlines(thescore, 1, 2), 3);
+    EXPECT_EQ(numberlines(score, 1, 2), 3);
     EXPECT_EQ(a.objects[1].line.lid, 1);
     EXPECT_EQ(a.objects[3].line.lid, 2);
     EXPECT_EQ(b.objects[2].line.lid, 3);
-    EXPECT_EQ(numberhairpins(thescore, 2, 2), 1);
+    EXPECT_EQ(numberhairpins(score, 2, 2), 1);
     EXPECT_EQ(b.objects[3].hairpin.hid, 1);
     EXPECT_EQ(b.objects[1].hairpin.hid, 0);
-    EXPECT_EQ(numberlines(thescore, 2, 1), 0);
+    EXPECT_EQ(numberlines(score, 2, 1), 0);
 }
 
 } // namespace
@@ -445,17 +450,17 @@ TEST_F(SystemQueries, BarlinesOfTheSystemsFirstStave)
     stave(300);
     add(top, okbarline, 200);
     add(lower, okbarline, 400);
-    EXPECT_TRUE(barlinebetween(thescore, 2, 150, 250));
-    EXPECT_TRUE(barlinebetween(thescore, 2, 250, 200));   // ends swapped, inclusive
-    EXPECT_TRUE(barlinebetween(thescore, 1, 200, 200));
-    EXPECT_FALSE(barlinebetween(thescore, 2, 350, 450));  // only the first stave counts
-    EXPECT_FALSE(barlinebetween(thescore, 3, 150, 250));
+    EXPECT_TRUE(barlinebetween(score, 2, 150, 250));
+    EXPECT_TRUE(barlinebetween(score, 2, 250, 200));   // ends swapped, inclusive
+    EXPECT_TRUE(barlinebetween(score, 1, 200, 200));
+    EXPECT_FALSE(barlinebetween(score, 2, 350, 450));  // only the first stave counts
+    EXPECT_FALSE(barlinebetween(score, 3, 150, 250));
 
     // Staves 1 and 3 begin systems; stave 3 has no barline.
-    EXPECT_FALSE(systemstartwithoutbarline(thescore, 1, 2));
-    EXPECT_TRUE(systemstartwithoutbarline(thescore, 1, 3));
-    add(*thescore.staves[3], okbarline, 50);
-    EXPECT_FALSE(systemstartwithoutbarline(thescore, 1, 3));
+    EXPECT_FALSE(systemstartwithoutbarline(score, 1, 2));
+    EXPECT_TRUE(systemstartwithoutbarline(score, 1, 3));
+    add(*score.staves[3], okbarline, 50);
+    EXPECT_FALSE(systemstartwithoutbarline(score, 1, 3));
 }
 
 TEST_F(SystemQueries, StrayTextsAndSymbols)
@@ -469,14 +474,14 @@ TEST_F(SystemQueries, StrayTextsAndSymbols)
     add(b, okfulltext, 30, 289);
     add(b, oknote, 40, 50);          // notes never stray
     add(a, oksymbol, 50, 184);
-    EXPECT_EQ(countstrayobjects(thescore, 2, 2, 1), 2);
-    EXPECT_EQ(countstrayobjects(thescore, 1, 3, 1), 3);
-    EXPECT_EQ(countstrayobjects(thescore, 1, 3, 2), 0);
+    EXPECT_EQ(countstrayobjects(score, 2, 2, 1), 2);
+    EXPECT_EQ(countstrayobjects(score, 1, 3, 1), 3);
+    EXPECT_EQ(countstrayobjects(score, 1, 3, 2), 0);
     // A stave that begins a page has no stave above it to stray into.
     b.pagen = 2;
-    thescore.staves[3]->pagen = 2;
-    EXPECT_EQ(countstrayobjects(thescore, 2, 2, 1), 1);
-    EXPECT_EQ(countstrayobjects(thescore, 1, 1, 1), 0);
+    score.staves[3]->pagen = 2;
+    EXPECT_EQ(countstrayobjects(score, 2, 2, 1), 1);
+    EXPECT_EQ(countstrayobjects(score, 1, 1, 1), 0);
 }
 
 TEST_F(SystemQueries, EverythingStraysAboveASixLineStave)
@@ -487,9 +492,9 @@ TEST_F(SystemQueries, EverythingStraysAboveASixLineStave)
     tab.stype = 3;
     add(a, oktext, 10, 60);
     symbol(a, 70, 20, 100);
-    EXPECT_EQ(countstrayobjects(thescore, 1, 1, 1), 2);
+    EXPECT_EQ(countstrayobjects(score, 1, 1, 1), 2);
     tab.pagen = 2;
-    EXPECT_EQ(countstrayobjects(thescore, 1, 1, 1), 0);
+    EXPECT_EQ(countstrayobjects(score, 1, 1, 1), 0);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "operations/scoreservices.h"
 
 #include "documents/openscore.h"
@@ -18,6 +19,11 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+using Fontinstalled = svtest::Scoretest;
+using Settingsmigration = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -89,10 +95,10 @@ TEST_F(Scoreservices, FilterNamesAndTremolos)
     Tstaverecord &third = addstave();
     third.sname = "  ";
     addstave().sname = "Flute";
-    EXPECT_EQ(nameunnamedstaves(thescore, 3, 4), 1);
-    EXPECT_EQ(thescore.staves[3]->sname.str(), "Stave 3");
+    EXPECT_EQ(nameunnamedstaves(score, 3, 4), 1);
+    EXPECT_EQ(score.staves[3]->sname.str(), "Stave 3");
     std::vector<std::string> names;
-    EXPECT_EQ(liststavenames(thescore, 1, 4, names), 3);
+    EXPECT_EQ(liststavenames(score, 1, 4, names), 3);
     EXPECT_EQ(names[0], "(Unnamed)");
 }
 
@@ -100,25 +106,25 @@ TEST_F(Scoreservices, StaveQueries)
 {
     Tstaverecord &st = addstave();
     add(st, okclef, 50, st.sy).clef.clef = 0;
-    EXPECT_EQ(trebleclefoffset(thescore, 1, 30), 0) << "beyond the range";
-    EXPECT_EQ(trebleclefoffset(thescore, 1, 40), 40);
-    EXPECT_FALSE(hastextobjects(thescore, 0, 1));
+    EXPECT_EQ(trebleclefoffset(score, 1, 30), 0) << "beyond the range";
+    EXPECT_EQ(trebleclefoffset(score, 1, 40), 40);
+    EXPECT_FALSE(hastextobjects(score, 0, 1));
     add(st, okfulltext, 60, st.sy);
-    EXPECT_TRUE(hastextobjects(thescore, 1, 1));
+    EXPECT_TRUE(hastextobjects(score, 1, 1));
     Tobjectrecord &a = addnote(st, 100, 0);
     a.timepos = 0;
     Tobjectrecord &b = addnote(st, 110, 0, 2);
     b.timepos = 1;
-    EXPECT_EQ(musicduration(thescore, 1, 90, 200), 3.0f);
-    EXPECT_EQ(musicduration(thescore, 1, 200, 300), 0.0f);
+    EXPECT_EQ(musicduration(score, 1, 90, 200), 3.0f);
+    EXPECT_EQ(musicduration(score, 1, 200, 300), 0.0f);
     std::bitset<256> palette;
     palette.set();
     Tobjectrecord &sym = add(st, oksymbol, 120, st.sy);
     sym.sy = 20;
     sym.omag = 100;
     add(st, oksymbol, 130, st.sy).sy = 137; // multiple bar rest: never resized
-    EXPECT_EQ(countpalettesymbols(thescore, 1, 1, palette), 1);
-    EXPECT_EQ(rescalepalettesymbols(thescore, 1, 1, palette, 100, 80), 1);
+    EXPECT_EQ(countpalettesymbols(score, 1, 1, palette), 1);
+    EXPECT_EQ(rescalepalettesymbols(score, 1, 1, palette, 100, 80), 1);
     EXPECT_EQ(sym.omag, 80);
 }
 
@@ -126,7 +132,7 @@ TEST_F(Scoreservices, StaveQueries)
 
 namespace {
 
-TEST(Settingsmigration, CopiesTheOldKeyOnlyWhenTheNewOneIsMissing)
+TEST_F(Settingsmigration, CopiesTheOldKeyOnlyWhenTheNewOneIsMissing)
 {
     const QString oldfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane 6"));
     const QString newfile = QString::fromStdString(platform::registrykeyfile("\\Software\\Tollanby Software\\Scorevane"));
@@ -160,7 +166,7 @@ TEST(Settingsmigration, CopiesTheOldKeyOnlyWhenTheNewOneIsMissing)
 
 namespace {
 
-TEST(Fontinstalled, AnyCaseOfAnInstalledFamily)
+TEST_F(Fontinstalled, AnyCaseOfAnInstalledFamily)
 {
     const std::vector<std::string> families = installedfontfamilies();
     if (families.empty()) GTEST_SKIP() << "fontconfig lists no fonts here";
@@ -173,14 +179,14 @@ TEST(Fontinstalled, AnyCaseOfAnInstalledFamily)
 TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
 {
     initpresets();
-    initscoreoptions(thescore.scoreoptions);
+    initscoreoptions(score.scoreoptions);
     for (int i = 0; i < 3; ++i) addnote(addstave(), 100, 0);
-    thescore.pagesetup = {8.5, 11.5, 0.6, 0.7, 0.4, 0.5, 0.25, 0, 0, false, 0};
-    setstavescale(thescore, 0.3);
+    score.pagesetup = {8.5, 11.5, 0.6, 0.7, 0.4, 0.5, 0.25, 0, 0, false, 0};
+    setstavescale(score, 0.3);
     QTemporaryDir dir;
     const std::string tagged = dir.filePath("a.svq").toStdString(), record = dir.filePath("b.svq").toStdString();
-    writescorefile(tagged, 0, thescore.stavecount, false, false, false, -1);
-    ASSERT_TRUE(writelegacyscore(thescore, thesession, record, 0, thescore.stavecount, false, false));
+    writescorefile(tagged, 0, score.stavecount, false, false, false, -1);
+    ASSERT_TRUE(writelegacyscore(score, session, record, 0, score.stavecount, false, false));
     // The record file's header says 259 staves and a page 11 inches high.
     QFile f(QString::fromStdString(record));
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -194,31 +200,31 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     f.close();
 
     // This score's own set-up and options must survive reading the others.
-    thescore.pagesetup = {5, 5, 0, 0, 0, 0, 0, 0, 0, false, 0};
-    thescore.scoreoptions.tempo = 77;
+    score.pagesetup = {5, 5, 0, 0, 0, 0, 0, 0, 0, false, 0};
+    score.scoreoptions.tempo = 77;
     Tpagesetup page{};
     double scale = 0;
     uint8_t fonts = 0;
     uint16_t count = 0;
-    EXPECT_EQ(readscoreheader(thescore, tagged, page, scale, fonts, count), 1);
+    EXPECT_EQ(readscoreheader(score, tagged, page, scale, fonts, count), 1);
     EXPECT_EQ(count, 3);
     EXPECT_DOUBLE_EQ(page.height, 11.5);
     EXPECT_DOUBLE_EQ(page.leftm, 0.5);
     EXPECT_DOUBLE_EQ(page.gutm, 0.25);
     EXPECT_NEAR(scale, 0.3, 1e-9);
-    EXPECT_EQ(thescore.scoreoptions.tempo, 77);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.width, 5.0);
+    EXPECT_EQ(score.scoreoptions.tempo, 77);
+    EXPECT_DOUBLE_EQ(score.pagesetup.width, 5.0);
     // A scrambled text is read with its key.
     const std::string scrambled = dir.filePath("c.svq").toStdString();
     ASSERT_TRUE(QFile::copy(QString::fromStdString(tagged), QString::fromStdString(scrambled)));
     scramblescorefile(scrambled);
     ASSERT_LT(checkscorefile(scrambled, false), -256);
     count = 0;
-    EXPECT_EQ(readscoreheader(thescore, scrambled, page, scale, fonts, count), 1);
+    EXPECT_EQ(readscoreheader(score, scrambled, page, scale, fonts, count), 1);
     EXPECT_EQ(count, 3);
     EXPECT_DOUBLE_EQ(page.gutm, 0.25);
 
-    EXPECT_EQ(readscoreheader(thescore, record, page, scale, fonts, count), 0);
+    EXPECT_EQ(readscoreheader(score, record, page, scale, fonts, count), 0);
     EXPECT_EQ(count, 259);
     EXPECT_DOUBLE_EQ(page.height, 11.0);
     EXPECT_DOUBLE_EQ(page.width, 8.5);
@@ -226,7 +232,7 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     EXPECT_NEAR(scale, 0.3, 1e-9);
 
     // Not a score: the check's code, everything cleared.
-    EXPECT_EQ(readscoreheader(thescore, dir.filePath("none.svq").toStdString(), page, scale, fonts, count), int(cfnotfound));
+    EXPECT_EQ(readscoreheader(score, dir.filePath("none.svq").toStdString(), page, scale, fonts, count), int(cfnotfound));
     EXPECT_EQ(count, 0);
     EXPECT_DOUBLE_EQ(page.width, 0.0);
 }

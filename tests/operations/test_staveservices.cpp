@@ -1,7 +1,13 @@
+#include "../support/scoretest.h"
 #include "scorefixture.h"
 
 #include "documents/fonttable.h"
 #include "operations/staveservices.h"
+
+namespace {
+using DynamicsObjects = svtest::Scoretest;
+using TextFlags = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -23,7 +29,7 @@ TEST_F(StaveServices, TimeBarOverTheHighestNote)
     note(r, 100, 4).note.s = 0;        // y 184, stem up: 156
     note(r, 140, 8).note.s = 1;        // y 168, stem down: 162
     note(r, 300, 12).note.s = 0;       // outside the range
-    ASSERT_TRUE(maketimebar(thescore, 1, 90, 250, 10, "Arial", "1.", 1));
+    ASSERT_TRUE(maketimebar(score, 1, 90, 250, 10, "Arial", "1.", 1));
     ASSERT_EQ(r.nobj, 5);
     const Tobjectrecord &line = r.objects[4];
     EXPECT_EQ(line.typ, okline);
@@ -42,18 +48,18 @@ TEST_F(StaveServices, TimeBarOverTheHighestNote)
     EXPECT_EQ(label.y, 151);
     EXPECT_EQ(label.ttyp, 14);
     EXPECT_EQ(label.ftext.fstr, "1.");
-    const Tscorefont &font = thescore.scorefonts[label.ftext.ffnt];
+    const Tscorefont &font = score.scorefonts[label.ftext.ffnt];
     EXPECT_EQ(font.name, "Arial");
     EXPECT_EQ(font.size, 10);
     EXPECT_EQ(font.style, 0);
 
     // Second time bar over empty bars: sy - 36 - 5; the same font again.
-    ASSERT_TRUE(maketimebar(thescore, 1, 400, 500, 10, "Arial", std::string(90, 'x'), 2));
+    ASSERT_TRUE(maketimebar(score, 1, 400, 500, 10, "Arial", std::string(90, 'x'), 2));
     EXPECT_EQ(r.objects[6].y, 200 - 41);
     EXPECT_EQ(r.objects[6].line.wend, 2);
     EXPECT_EQ(r.objects[7].ftext.ffnt, label.ftext.ffnt);
     EXPECT_EQ(r.objects[7].ftext.fstr.size(), 80u);
-    ASSERT_TRUE(maketimebar(thescore, 1, 400, 500, 10, "Arial", "3.", 3));
+    ASSERT_TRUE(maketimebar(score, 1, 400, 500, 10, "Arial", "3.", 3));
     EXPECT_EQ(r.objects[8].line.wend, 0);
 }
 
@@ -61,10 +67,10 @@ TEST_F(StaveServices, TimeBarNeedsRoomForTwo)
 {
     Tstaverecord &r = stave(200);
     while (r.nobj < 249) add(r, oksymbol, 10, 200);
-    EXPECT_FALSE(maketimebar(thescore, 1, 10, 100, 10, "Arial", "1.", 1));
+    EXPECT_FALSE(maketimebar(score, 1, 10, 100, 10, "Arial", "1.", 1));
     EXPECT_EQ(r.nobj, 249);
     r.nobj = 248;
-    EXPECT_TRUE(maketimebar(thescore, 1, 10, 100, 10, "Arial", "1.", 1));
+    EXPECT_TRUE(maketimebar(score, 1, 10, 100, 10, "Arial", "1.", 1));
     EXPECT_EQ(r.nobj, 250);
 }
 
@@ -86,20 +92,20 @@ TEST_F(StaveServices, DuplicateFermatas)
     symbol(r, 65, 101, 120);           // 3: farthest from the stave
     symbol(r, 65, 300, 170);           // 4
     symbol(r, 65, 304, 170);           // 5: 4 units away: stays
-    EXPECT_EQ(deleteduplicatefermatas(thescore, 1), 2);
+    EXPECT_EQ(deleteduplicatefermatas(score, 1), 2);
     EXPECT_EQ(r.objects[1].typ, oknothing);
     EXPECT_EQ(r.objects[2].typ, oknothing);
     EXPECT_EQ(r.objects[3].sy, 65);
     EXPECT_EQ(r.objects[4].sy, 65);
     EXPECT_EQ(r.objects[5].sy, 65);
     EXPECT_EQ(r.nobj, 5);              // not compacted
-    EXPECT_EQ(deleteduplicatefermatas(thescore, 1), 0);
+    EXPECT_EQ(deleteduplicatefermatas(score, 1), 0);
 
     // Equal distances: the first stays.
     Tstaverecord &b = stave(400);
     symbol(b, 65, 10, 380);
     symbol(b, 65, 12, 420);
-    EXPECT_EQ(deleteduplicatefermatas(thescore, 2), 1);
+    EXPECT_EQ(deleteduplicatefermatas(score, 2), 1);
     EXPECT_EQ(b.objects[1].sy, 65);
     EXPECT_EQ(b.objects[2].typ, oknothing);
 }
@@ -117,7 +123,7 @@ TEST_F(StaveServices, ObjectsLeaveTheAreaBeforeTheMusic)
     add(r, okhairpin, 81).hairpin.hwid = 10;             // 6: beyond the start: walk ends
     symbol(r, 70, 50, 200);                              // 7: after the end of the walk
     add(r, okline, 90).line.relx = -15;                  // 8: ends at 75
-    EXPECT_EQ(clearmusicstartat(thescore, 1, 80), 3 + 1);
+    EXPECT_EQ(clearmusicstartat(score, 1, 80), 3 + 1);
     EXPECT_EQ(r.objects[1].x, 25);
     EXPECT_EQ(r.objects[2].x, 81);
     EXPECT_EQ(r.objects[3].x, 81);
@@ -144,34 +150,34 @@ TEST_F(StaveServices, RangeQueries)
     Tstaverecord &b = stave(200);
     a.maxx = 700;
     b.maxx = 900;
-    EXPECT_EQ(largestmaxx(thescore, 1, 2), 900);
-    EXPECT_EQ(largestmaxx(thescore, 2, 1), 0);
-    setstavesmaxx(thescore, 1, 2, 650);
+    EXPECT_EQ(largestmaxx(score, 1, 2), 900);
+    EXPECT_EQ(largestmaxx(score, 2, 1), 0);
+    setstavesmaxx(score, 1, 2, 650);
     EXPECT_EQ(a.maxx, 650);
-    EXPECT_EQ(largestmaxx(thescore, 1, 2), 650);
+    EXPECT_EQ(largestmaxx(score, 1, 2), 650);
 
-    EXPECT_FALSE(anystavehasobjects(thescore, 1, 2));
+    EXPECT_FALSE(anystavehasobjects(score, 1, 2));
     add(b, okdrawobject, 10);
-    EXPECT_TRUE(anystavehasobjects(thescore, 1, 2));
-    EXPECT_FALSE(anystavehasobjects(thescore, 1, 1));
-    EXPECT_FALSE(whiteoutsexist(thescore, 1, 2));
+    EXPECT_TRUE(anystavehasobjects(score, 1, 2));
+    EXPECT_FALSE(anystavehasobjects(score, 1, 1));
+    EXPECT_FALSE(whiteoutsexist(score, 1, 2));
     b.objects[1].draw.dwhite = true;
-    EXPECT_TRUE(whiteoutsexist(thescore, 2, 2));
-    EXPECT_FALSE(whiteoutsexist(thescore, 1, 1));
+    EXPECT_TRUE(whiteoutsexist(score, 2, 2));
+    EXPECT_FALSE(whiteoutsexist(score, 1, 1));
 }
 
 TEST_F(StaveServices, ClefBeforeX)
 {
     Tstaverecord &r = stave(100);
-    EXPECT_EQ(clefbeforex(thescore, 1, 500), cleftreble);
+    EXPECT_EQ(clefbeforex(score, 1, 500), cleftreble);
     add(r, okclef, 50).clef.clef = clefbass;
     add(r, okclef, 200).clef.clef = clefalto;
-    EXPECT_EQ(clefbeforex(thescore, 1, 50), cleftreble);
-    EXPECT_EQ(clefbeforex(thescore, 1, 51), clefbass);
-    EXPECT_EQ(clefbeforex(thescore, 1, 201), clefalto);
+    EXPECT_EQ(clefbeforex(score, 1, 50), cleftreble);
+    EXPECT_EQ(clefbeforex(score, 1, 51), clefbass);
+    EXPECT_EQ(clefbeforex(score, 1, 201), clefalto);
 }
 
-TEST(DynamicsObjects, NotesSymbolsAndHairpins)
+TEST_F(DynamicsObjects, NotesSymbolsAndHairpins)
 {
     for (int kind = 0; kind < objectkindcount; ++kind) {
         Tobjectrecord o;
@@ -181,7 +187,7 @@ TEST(DynamicsObjects, NotesSymbolsAndHairpins)
     }
 }
 
-TEST(TextFlags, BitsMoveToTheirAttributePlaces)
+TEST_F(TextFlags, BitsMoveToTheirAttributePlaces)
 {
     EXPECT_EQ(textflagbits(taglobal | taimmobile | tatransposable | taboxed | tacontinuation),
               gaglobal | gaimmobile | gatransposable);
@@ -205,13 +211,13 @@ TEST_F(PageEdges, SystemsAtThePageEdges)
     stave(300, true, 1);   // system 3..4 ends page 1
     stave(400, false, 1);
     stave(100, false, 2);  // system 5 alone on page 2
-    EXPECT_TRUE(systemstartspage(thescore, 1));
-    EXPECT_TRUE(systemstartspage(thescore, 2));
-    EXPECT_FALSE(systemendspage(thescore, 2));
-    EXPECT_FALSE(systemstartspage(thescore, 4));
-    EXPECT_TRUE(systemendspage(thescore, 3));
-    EXPECT_TRUE(systemstartspage(thescore, 5));
-    EXPECT_TRUE(systemendspage(thescore, 5));
+    EXPECT_TRUE(systemstartspage(score, 1));
+    EXPECT_TRUE(systemstartspage(score, 2));
+    EXPECT_FALSE(systemendspage(score, 2));
+    EXPECT_FALSE(systemstartspage(score, 4));
+    EXPECT_TRUE(systemendspage(score, 3));
+    EXPECT_TRUE(systemstartspage(score, 5));
+    EXPECT_TRUE(systemendspage(score, 5));
 }
 
 TEST_F(PageEdges, BarlinesOnSystemStarts)
@@ -219,12 +225,12 @@ TEST_F(PageEdges, BarlinesOnSystemStarts)
     Tstaverecord &a = stave(100, true);
     Tstaverecord &b = stave(200);
     stave(300);
-    EXPECT_TRUE(nosystembarlines(thescore, 1, 3));
+    EXPECT_TRUE(nosystembarlines(score, 1, 3));
     add(b, okbarline, 50);
-    EXPECT_TRUE(nosystembarlines(thescore, 1, 3));
+    EXPECT_TRUE(nosystembarlines(score, 1, 3));
     add(a, okbarline, 50);
-    EXPECT_FALSE(nosystembarlines(thescore, 1, 2));
-    EXPECT_TRUE(nosystembarlines(thescore, 2, 3));
+    EXPECT_FALSE(nosystembarlines(score, 1, 2));
+    EXPECT_TRUE(nosystembarlines(score, 2, 3));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "operations/swing.h"
 
 #include "layout/undorestore.h"
@@ -6,6 +7,10 @@
 #include "../support/savedstaves.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+using Swingratio = svtest::Scoretest;
+} // namespace
 
 using namespace sv;
 
@@ -18,13 +23,13 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        resetundo(thedocument);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         ScoreTest::TearDown();
     }
     // Notes of duration d at the x values, beamed together left to right.
@@ -41,12 +46,12 @@ protected:
         }
         return k;
     }
-    static uint16_t dm(int s, int k) { return thescore.staves[s]->objects[k].note.dm; }
+    static uint16_t dm(int s, int k) { return score.staves[s]->objects[k].note.dm; }
 };
 
 } // namespace
 
-TEST(Swingratio, ByPercentage)
+TEST_F(Swingratio, ByPercentage)
 {
     const std::pair<int, uint16_t> cases[] = {{25, ratio(2, 1)}, {33, ratio(3, 2)}, {40, ratio(5, 4)}, {50, 0},
                                               {60, ratio(5, 6)}, {67, ratio(3, 4)}, {75, ratio(2, 3)},
@@ -67,25 +72,25 @@ TEST_F(Swing, PairsOfBeamedQuaversAndNothingElse)
     Tstaverecord &other = addstave();
     beamed(other, {100, 150});
 
-    const std::vector<std::string> before = svtest::savedstaves();
-    undosavestave(thedocument, 1, uoinplace); // the step the command records
-    swingstave(thescore, 1, 4, 67, false);
+    const std::vector<std::string> before = svtest::savedstaves(score);
+    undosavestave(doc, 1, uoinplace); // the step the command records
+    swingstave(score, 1, 4, 67, false);
     EXPECT_EQ(dm(1, pair[0]), ratio(3, 4)) << "the first lasts 4/3 of its value";
     EXPECT_EQ(dm(1, pair[1]), ratio(3, 2)) << "the second 2/3";
     EXPECT_EQ(dm(1, chordnote), ratio(3, 4));
     for (int k : three) EXPECT_EQ(dm(1, k), 0);
     for (int k : mixed) EXPECT_EQ(dm(1, k), 0);
     for (int k : crotchets) EXPECT_EQ(dm(1, k), 0);
-    const std::vector<std::string> after = svtest::savedstaves();
+    const std::vector<std::string> after = svtest::savedstaves(score);
     EXPECT_NE(after[1], before[1]);
     EXPECT_EQ(after[2], before[2]) << "another stave is left alone";
-    undolaststep(thedocument);
-    EXPECT_EQ(svtest::savedstaves(), before) << "one step takes it back";
+    undolaststep(doc);
+    EXPECT_EQ(svtest::savedstaves(score), before) << "one step takes it back";
 
-    swingstave(thescore, 1, 3, 60, false);
+    swingstave(score, 1, 3, 60, false);
     EXPECT_EQ(dm(1, crotchets[0]), ratio(5, 6));
     EXPECT_EQ(dm(1, crotchets[1]), ratio(5, 4));
-    swingstave(thescore, 1, 3, 50, false);
+    swingstave(score, 1, 3, 50, false);
     EXPECT_EQ(dm(1, crotchets[0]), 0) << "50 clears the ratio";
     EXPECT_EQ(dm(1, crotchets[1]), 0);
 }
@@ -97,13 +102,13 @@ TEST_F(Swing, ByNameAndByWholeSystem)
         st.sname = i == 1 ? "Bass" : "Sax";
         beamed(st, {100, 150});
     }
-    thescore.staves[4]->sname = "sax";
-    swingbyname(thescore, "Sax", 4, 75);
+    score.staves[4]->sname = "sax";
+    swingbyname(score, "Sax", 4, 75);
     EXPECT_EQ(dm(1, 1), ratio(2, 3));
     EXPECT_EQ(dm(3, 2), ratio(2, 1));
     EXPECT_EQ(dm(2, 1), 0);
     EXPECT_EQ(dm(4, 1), 0) << "names match exactly";
-    swingstave(thescore, 1, 4, 25, true);
+    swingstave(score, 1, 4, 25, true);
     EXPECT_EQ(dm(2, 1), ratio(2, 1));
     EXPECT_EQ(dm(3, 1), ratio(2, 3)) << "the next system is not touched";
 }
@@ -117,12 +122,12 @@ TEST_F(Swing, SwingableNotes)
     const std::vector<int> three = beamed(st, {300, 350, 400});
     addnote(st, 500, 0, 4);
     const int single = st.nobj;
-    EXPECT_TRUE(isswingablenote(thescore, 1, pair[0]));
-    EXPECT_TRUE(isswingablenote(thescore, 1, pair[1]));
-    EXPECT_FALSE(isswingablenote(thescore, 1, dotted[0]));
-    EXPECT_FALSE(isswingablenote(thescore, 1, dotted[1]));
-    for (int k : three) EXPECT_FALSE(isswingablenote(thescore, 1, k));
-    EXPECT_FALSE(isswingablenote(thescore, 1, single));
+    EXPECT_TRUE(isswingablenote(score, 1, pair[0]));
+    EXPECT_TRUE(isswingablenote(score, 1, pair[1]));
+    EXPECT_FALSE(isswingablenote(score, 1, dotted[0]));
+    EXPECT_FALSE(isswingablenote(score, 1, dotted[1]));
+    for (int k : three) EXPECT_FALSE(isswingablenote(score, 1, k));
+    EXPECT_FALSE(isswingablenote(score, 1, single));
 }
 
 TEST_F(Swing, CurveInversionMirrorsTheInnerAnchors)
@@ -139,14 +144,14 @@ TEST_F(Swing, CurveInversionMirrorsTheInnerAnchors)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &st = addstave();
         for (auto [x, y] : c.anchors) add(st, okcurve, x, y);
         for (int k = 1; k < st.nobj; ++k) {
             st.objects[k].curve.c_rt = uint8_t(k + 1);
             st.objects[k + 1].curve.c_lf = uint8_t(k);
         }
-        invertcurve(thescore, thesession, 1, 2);
+        invertcurve(score, session, 1, 2);
         std::vector<int> ys;
         for (int k = 1; k <= st.nobj; ++k) ys.push_back(st.objects[k].y);
         EXPECT_EQ(ys, c.after);

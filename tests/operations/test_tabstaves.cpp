@@ -34,7 +34,7 @@ protected:
     std::map<int, std::string> fretsbystring(int x)
     {
         std::map<int, std::string> out;
-        const Tstaverecord &t = *thescore.staves[2];
+        const Tstaverecord &t = *score.staves[2];
         const int spacing = tabspacing[t.tabsize];
         for (int i = 1; i <= t.nobj; ++i) {
             const Tobjectrecord &o = t.objects[i];
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(TabStaves, TriadTakesTheHighestStringsWithTheLowestFrets)
 {
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     pitched(r, 100, -6, 60);
     pitched(r, 100, -4, 64);
     pitched(r, 100, -2, 67);
@@ -57,14 +57,14 @@ TEST_F(TabStaves, TriadTakesTheHighestStringsWithTheLowestFrets)
     chord.set(2);
     chord.set(3);
     Ttabchord out;
-    ASSERT_EQ(tabfrets(thescore, 1, chord, guitar, 0, out), 0);
+    ASSERT_EQ(tabfrets(score, 1, chord, guitar, 0, out), 0);
     std::map<int, int> bystring;
     for (int k = 1; k <= 12; ++k)
         if (out.frets[k] != 255) bystring[out.order[k]] = out.frets[k];
     EXPECT_EQ(bystring, (std::map<int, int>{{4, 5}, {5, 5}, {6, 3}}));
 
     // With a capo on 2 every fret is 2 lower.
-    ASSERT_EQ(tabfrets(thescore, 1, chord, guitar, 2, out), 0);
+    ASSERT_EQ(tabfrets(score, 1, chord, guitar, 2, out), 0);
     bystring.clear();
     for (int k = 1; k <= 12; ++k)
         if (out.frets[k] != 255) bystring[out.order[k]] = out.frets[k];
@@ -73,25 +73,25 @@ TEST_F(TabStaves, TriadTakesTheHighestStringsWithTheLowestFrets)
 
 TEST_F(TabStaves, UnplayableChords)
 {
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     pitched(r, 100, -20, 36); // below the lowest string
     pitched(r, 200, -13, 41);  // two notes below the second string's 45
     pitched(r, 200, -12, 43);
     Tobjectset chord;
     chord.set(1);
     Ttabchord out;
-    EXPECT_EQ(tabfrets(thescore, 1, chord, guitar, 0, out), -2);
+    EXPECT_EQ(tabfrets(score, 1, chord, guitar, 0, out), -2);
     chord.reset();
     chord.set(2);
     chord.set(3);
-    EXPECT_EQ(tabfrets(thescore, 1, chord, guitar, 0, out), -2);
+    EXPECT_EQ(tabfrets(score, 1, chord, guitar, 0, out), -2);
     r.stype = 1;
-    EXPECT_EQ(tabfrets(thescore, 1, chord, guitar, 0, out), -1);
+    EXPECT_EQ(tabfrets(score, 1, chord, guitar, 0, out), -1);
 }
 
 TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
 {
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     add(r, okclef, 20, 100); // treble
     note(r, 100, -6);        // C E G
     note(r, 100, -4);
@@ -101,17 +101,17 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
     Tobjectrecord &tied = note(r, 400, -2);
     tied.note.t_lf = 4;
     r.objects[4].note.t_rt = 7;
-    ASSERT_TRUE(addtabstave(thescore, 1, 4, 10, 0, 0, guitar));
-    ASSERT_EQ(thescore.stavecount, 2);
-    const Tstaverecord &t = *thescore.staves[2];
+    ASSERT_TRUE(addtabstave(score, 1, 4, 10, 0, 0, guitar));
+    ASSERT_EQ(score.stavecount, 2);
+    const Tstaverecord &t = *score.staves[2];
     EXPECT_EQ(t.sname.str(), " (TAB)");
     EXPECT_EQ(t.lines, 6);
     EXPECT_EQ(t.linetop, -24);
     EXPECT_EQ(t.linebottom, 36);
-    EXPECT_TRUE(thescore.staves[1]->join);
-    EXPECT_FALSE(addtabstave(thescore, 1, 4, 10, 0, 0, guitar)); // already has one
+    EXPECT_TRUE(score.staves[1]->join);
+    EXPECT_FALSE(addtabstave(score, 1, 4, 10, 0, 0, guitar)); // already has one
 
-    EXPECT_EQ(filltabstave(thescore, thesession, 1, true, false, false), 5);
+    EXPECT_EQ(filltabstave(score, session, 1, true, false, false), 5);
     EXPECT_EQ(fretsbystring(100), (std::map<int, std::string>{{4, "5"}, {5, "5"}, {6, "3"}}));
     EXPECT_EQ(fretsbystring(400), (std::map<int, std::string>{{6, "(3)"}}));
     // "?" one line spacing below the bottom line; no fret for the rest.
@@ -131,10 +131,10 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
 
     // Refill from the TAB stave: unchanged chords keep their frets; the
     // chord whose C became D is fretted again as a whole.
-    for (int i = 1; i <= thescore.staves[1]->nobj; ++i)
-        if (thescore.staves[1]->objects[i].typ == oknote && thescore.staves[1]->objects[i].note.p == -6) thescore.staves[1]->objects[i].note.p = -5;
+    for (int i = 1; i <= score.staves[1]->nobj; ++i)
+        if (score.staves[1]->objects[i].typ == oknote && score.staves[1]->objects[i].note.p == -6) score.staves[1]->objects[i].note.p = -5;
     const int before = t.nobj;
-    EXPECT_EQ(filltabstave(thescore, thesession, 2, true, false, false), 3);
+    EXPECT_EQ(filltabstave(score, session, 2, true, false, false), 3);
     EXPECT_EQ(t.nobj, before);
     EXPECT_EQ(fretsbystring(100), (std::map<int, std::string>{{4, "7"}, {5, "5"}, {6, "3"}}));
     EXPECT_EQ(fretsbystring(400), (std::map<int, std::string>{{6, "(3)"}}));
@@ -142,12 +142,12 @@ TEST_F(TabStaves, FillWritesFretsQuestionMarksAndKeepsCurrentFrets)
 
 TEST_F(TabStaves, RhythmSymbolsSitAboveTheTopLine)
 {
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     note(r, 100, -6).note.dots = 1;
-    ASSERT_TRUE(addtabstave(thescore, 1, 2, 30, 0, 0, guitar));
-    EXPECT_EQ(tabshowsrhythm(thescore, 2), 1); // empty
-    filltabstave(thescore, thesession, 1, true, true, false);
-    const Tstaverecord &t = *thescore.staves[2];
+    ASSERT_TRUE(addtabstave(score, 1, 2, 30, 0, 0, guitar));
+    EXPECT_EQ(tabshowsrhythm(score, 2), 1); // empty
+    filltabstave(score, session, 1, true, true, false);
+    const Tstaverecord &t = *score.staves[2];
     bool crotchet = false, dot = false;
     for (int i = 1; i <= t.nobj; ++i) {
         crotchet |= t.objects[i].typ == oksymbol && t.objects[i].sy == 57;
@@ -155,22 +155,22 @@ TEST_F(TabStaves, RhythmSymbolsSitAboveTheTopLine)
     }
     EXPECT_TRUE(crotchet);
     EXPECT_TRUE(dot);
-    EXPECT_EQ(tabshowsrhythm(thescore, 2), 1);
-    EXPECT_EQ(tabshowsrhythm(thescore, 1), 0);
-    EXPECT_EQ(deletefretnumbers(thescore, thesession, 2), 1);
+    EXPECT_EQ(tabshowsrhythm(score, 2), 1);
+    EXPECT_EQ(tabshowsrhythm(score, 1), 0);
+    EXPECT_EQ(deletefretnumbers(score, session, 2), 1);
 }
 
 TEST_F(TabStaves, CreateSkipsBraceGroupsWithoutTheAllFlag)
 {
-    thescore.staves[1]->brace = true;
-    thescore.staves[1]->join = true;
+    score.staves[1]->brace = true;
+    score.staves[1]->join = true;
     stave(200);
     stave(300);
-    createtabstave(thescore, thesession, 1, 3, false, 0, 0, guitar, 3, "", false, false);
-    EXPECT_EQ(thescore.stavecount, 4);
-    EXPECT_TRUE(thescore.staves[4]->stype == 3);
-    EXPECT_TRUE(inbracegroup(thescore, 2));
-    EXPECT_FALSE(inbracegroup(thescore, 3));
+    createtabstave(score, session, 1, 3, false, 0, 0, guitar, 3, "", false, false);
+    EXPECT_EQ(score.stavecount, 4);
+    EXPECT_TRUE(score.staves[4]->stype == 3);
+    EXPECT_TRUE(inbracegroup(score, 2));
+    EXPECT_FALSE(inbracegroup(score, 3));
 }
 
 } // namespace

@@ -33,8 +33,8 @@ protected:
     }
     static Tobjectrecord &barrest(uint16_t s, int16_t x, int8_t p = 0)
     {
-        Tobjectrecord &o = note(*thescore.staves[s], x, p, true);
-        o.note.d = thescore.scoreoptions.fullbarrest;
+        Tobjectrecord &o = note(*score.staves[s], x, p, true);
+        o.note.d = score.scoreoptions.fullbarrest;
         return o;
     }
     Erasehooks hooks;
@@ -69,20 +69,20 @@ TEST_F(Textcompose, PaletteSteppingWrapsRound)
 TEST_F(Textcompose, TheLoneBarRestOfTheBarGoes)
 {
     system();
-    const int rest = (barrest(2, 450), thescore.staves[2]->nobj);
+    const int rest = (barrest(2, 450), score.staves[2]->nobj);
     barrest(2, 480, 2);          // another stave position does not count
     barrest(2, 700);             // the next bar
     int32_t start = 0, end = 0;
-    EXPECT_TRUE(barlimitsat(thescore, 1, 450, start, end));
+    EXPECT_TRUE(barlimitsat(score, 1, 450, start, end));
     EXPECT_EQ(start, 300);
     EXPECT_EQ(end, 600);
-    EXPECT_TRUE(removebarrestat(thescore, 2, 450, true));
-    EXPECT_EQ(thescore.staves[2]->objects[rest].typ, oknothing);
+    EXPECT_TRUE(removebarrestat(score, 2, 450, true));
+    EXPECT_EQ(score.staves[2]->objects[rest].typ, oknothing);
     EXPECT_EQ(hooks.erased, (std::vector<std::pair<uint16_t, int>>{{2, rest}}));
     // After the last barline the bar has no end within the stave.
-    EXPECT_FALSE(barlimitsat(thescore, 1, 700, start, end));
-    EXPECT_FALSE(removebarrestat(thescore, 2, 700, true));
-    EXPECT_TRUE(objectisfullbarrest(thescore, thescore.staves[2]->objects[thescore.staves[2]->nobj]));
+    EXPECT_FALSE(barlimitsat(score, 1, 700, start, end));
+    EXPECT_FALSE(removebarrestat(score, 2, 700, true));
+    EXPECT_TRUE(objectisfullbarrest(score, score.staves[2]->objects[score.staves[2]->nobj]));
 }
 
 TEST_F(Textcompose, TwoVoicesKeepTheirRests)
@@ -90,9 +90,9 @@ TEST_F(Textcompose, TwoVoicesKeepTheirRests)
     system();
     barrest(2, 400);
     barrest(2, 500);
-    EXPECT_FALSE(removebarrestat(thescore, 2, 450, false));
-    EXPECT_TRUE(objectisfullbarrest(thescore, thescore.staves[2]->objects[1]));
-    EXPECT_TRUE(objectisfullbarrest(thescore, thescore.staves[2]->objects[2]));
+    EXPECT_FALSE(removebarrestat(score, 2, 450, false));
+    EXPECT_TRUE(objectisfullbarrest(score, score.staves[2]->objects[1]));
+    EXPECT_TRUE(objectisfullbarrest(score, score.staves[2]->objects[2]));
     EXPECT_TRUE(hooks.erased.empty());
 }
 

@@ -18,7 +18,7 @@ protected:
     {
         ScoreFixture::SetUp();
         resetterminology();
-        thescore.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
+        score.scorefonts[1] = Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
     }
     void TearDown() override
     {
@@ -59,7 +59,7 @@ TEST_F(Textstorage, LongSimpleTextSpreadsOverContinuationsAndShrinksAgain)
     simple(r, "old");
     add(r, okclef, 20, 100);
     const std::string text = letters(25);
-    ASSERT_TRUE(setobjecttext(thescore, 1, 1, text));
+    ASSERT_TRUE(setobjecttext(score, 1, 1, text));
     ASSERT_EQ(r.nobj, 4);
     EXPECT_EQ(r.objects[1].text.text, text.substr(0, 10));
     EXPECT_EQ(r.objects[1].text.link, 3);
@@ -74,7 +74,7 @@ TEST_F(Textstorage, LongSimpleTextSpreadsOverContinuationsAndShrinksAgain)
     EXPECT_EQ(third.text.link, 0);
     EXPECT_EQ(r.objects[2].typ, okclef);
 
-    ASSERT_TRUE(setobjecttext(thescore, 1, 1, "abcd"));
+    ASSERT_TRUE(setobjecttext(score, 1, 1, "abcd"));
     EXPECT_EQ(r.objects[1].text.text, "abcd");
     EXPECT_EQ(r.objects[1].text.link, 0);
     EXPECT_EQ(r.objects[3].typ, oknothing);
@@ -89,7 +89,7 @@ TEST_F(Textstorage, ContinuationsTakeEmptySlotsFirst)
     add(r, okclef, 20, 100);
     add(r, oknothing, 0, 0);
     add(r, okclef, 30, 100);
-    ASSERT_TRUE(setobjecttext(thescore, 1, 1, letters(30)));
+    ASSERT_TRUE(setobjecttext(score, 1, 1, letters(30)));
     EXPECT_EQ(r.objects[1].text.link, 3);
     EXPECT_EQ(r.objects[3].text.link, 5);
     EXPECT_EQ(r.nobj, 5);
@@ -99,21 +99,21 @@ TEST_F(Textstorage, FullTextsKeepTheirMelisma)
 {
     Tstaverecord &r = stave(100);
     full(r, "x");
-    ASSERT_TRUE(setobjecttext(thescore, 1, 1, "ab__"));
+    ASSERT_TRUE(setobjecttext(score, 1, 1, "ab__"));
     EXPECT_EQ(r.objects[1].ftext.fstr, "ab");
-    const int16_t line = int16_t(scoremusictextwidth(thescore, 1, "ab") + 20);
+    const int16_t line = int16_t(scoremusictextwidth(score, 1, "ab") + 20);
     EXPECT_EQ(r.objects[1].ftext.fmel, line);
-    EXPECT_EQ(melismamarker(thescore, 1, 1), "_");
+    EXPECT_EQ(melismamarker(score, 1, 1), "_");
     // The text dialog gives the marker back: the line keeps its length.
-    ASSERT_TRUE(setobjecttext(thescore, 1, 1, "abc_"));
+    ASSERT_TRUE(setobjecttext(score, 1, 1, "abc_"));
     EXPECT_EQ(r.objects[1].ftext.fstr, "abc");
     EXPECT_EQ(r.objects[1].ftext.fmel, line);
     // Without the marker the line goes.
-    ASSERT_TRUE(setobjecttext(thescore, 1, 1, "abc"));
+    ASSERT_TRUE(setobjecttext(score, 1, 1, "abc"));
     EXPECT_EQ(r.objects[1].ftext.fmel, 0);
-    EXPECT_EQ(melismamarker(thescore, 1, 1), "");
+    EXPECT_EQ(melismamarker(score, 1, 1), "");
     // A full text holds 80 characters before it continues.
-    ASSERT_TRUE(setobjecttext(thescore, 1, 1, letters(81)));
+    ASSERT_TRUE(setobjecttext(score, 1, 1, letters(81)));
     EXPECT_EQ(r.objects[1].ftext.fstr.size(), 80u);
     EXPECT_EQ(r.objects[r.objects[1].ftext.flink].ftext.fstr, letters(81).substr(80));
 }
@@ -125,17 +125,17 @@ TEST_F(Textstorage, TextThatDoesNotFitIsRefusedWithAMessage)
     fillto(r, 249);
     // 31 characters need three continuations; there is room for one.
     const Tstaverecord before = r;
-    EXPECT_FALSE(setobjecttext(thescore, 1, 1, letters(31)));
+    EXPECT_FALSE(setobjecttext(score, 1, 1, letters(31)));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Stave full");
     EXPECT_NE(hooks.messages[0].text.find("room on this stave"), std::string::npos);
     EXPECT_TRUE(svtest::stavebytes(before) == svtest::stavebytes(r));
     // American words in the message.
     language = 1;
-    EXPECT_FALSE(setobjecttext(thescore, 1, 1, letters(31)));
+    EXPECT_FALSE(setobjecttext(score, 1, 1, letters(31)));
     EXPECT_EQ(hooks.messages[1].heading, "Staff full");
     // Twenty characters fit: the head and the one free slot.
-    EXPECT_TRUE(setobjecttext(thescore, 1, 1, letters(20)));
+    EXPECT_TRUE(setobjecttext(score, 1, 1, letters(20)));
     EXPECT_EQ(r.nobj, 250);
 }
 
@@ -143,12 +143,12 @@ TEST_F(Textstorage, OldPiecesCountAsRoomForTheNewText)
 {
     Tstaverecord &r = stave(100);
     simple(r, "x");
-    ASSERT_TRUE(setobjecttext(thescore, 1, 1, letters(30)));
+    ASSERT_TRUE(setobjecttext(score, 1, 1, letters(30)));
     fillto(r, maxobjects);
     // The two old pieces make room for a text of the same length.
-    EXPECT_TRUE(setobjecttext(thescore, 1, 1, letters(30).substr(1) + "!"));
+    EXPECT_TRUE(setobjecttext(score, 1, 1, letters(30).substr(1) + "!"));
     EXPECT_TRUE(hooks.messages.empty());
-    EXPECT_FALSE(setobjecttext(thescore, 1, 1, letters(31)));
+    EXPECT_FALSE(setobjecttext(score, 1, 1, letters(31)));
     EXPECT_EQ(hooks.messages.size(), 1u);
 }
 
@@ -157,22 +157,22 @@ TEST_F(Textstorage, OtherKindsAreLeftAlone)
     Tstaverecord &r = stave(100);
     note(r, 100, 0);
     const Tstaverecord before = r;
-    EXPECT_FALSE(setobjecttext(thescore, 1, 1, "abc"));
-    EXPECT_FALSE(setobjecttext(thescore, 1, 2, "abc"));
+    EXPECT_FALSE(setobjecttext(score, 1, 1, "abc"));
+    EXPECT_FALSE(setobjecttext(score, 1, 2, "abc"));
     EXPECT_TRUE(svtest::stavebytes(before) == svtest::stavebytes(r));
 }
 
 TEST_F(Textstorage, FirstFreeSlot)
 {
     Tstaverecord &r = stave(100);
-    EXPECT_EQ(firstfreeslot(thescore, 1), 1);
+    EXPECT_EQ(firstfreeslot(score, 1), 1);
     fillto(r, 3);
-    EXPECT_EQ(firstfreeslot(thescore, 1), 4);
+    EXPECT_EQ(firstfreeslot(score, 1), 4);
     r.objects[2].typ = oknothing;
-    EXPECT_EQ(firstfreeslot(thescore, 1), 2);
+    EXPECT_EQ(firstfreeslot(score, 1), 2);
     r.objects[2].typ = oksymbol;
     fillto(r, maxobjects);
-    EXPECT_EQ(firstfreeslot(thescore, 1), 0);
+    EXPECT_EQ(firstfreeslot(score, 1), 0);
 }
 
 TEST_F(Textstorage, PlaceholdersAreReplacedWithinTheirFields)
@@ -183,7 +183,7 @@ TEST_F(Textstorage, PlaceholdersAreReplacedWithinTheirFields)
     simple(r, "party");
     Tobjectrecord &piece = simple(r, "Part");
     piece.text.tatt = tacontinuation;
-    replaceplaceholdertext(thescore, 1, "Part", "Violoncello primo");
+    replaceplaceholdertext(score, 1, "Part", "Violoncello primo");
     // Twelve characters of a simple text: ten in its field, two continue.
     EXPECT_EQ(r.objects[1].text.text, "Violoncell");
     ASSERT_NE(r.objects[1].text.link, 0);

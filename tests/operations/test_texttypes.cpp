@@ -17,11 +17,11 @@ protected:
     {
         ScoreFixture::SetUp();
         loadtempowords();
-        thescore.scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
-        thescore.scorefonts[1] = Tscorefont{true, "Arial", 24, fontbold, 0, 0};
-        thescore.scorefonts[2] = Tscorefont{true, "Arial", 16, 0, 0, 0};
-        thescore.scorefonts[3] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
-        thescore.scorefonts[4] = Tscorefont{true, "Arial", 14, 0, 0, 0};
+        score.scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+        score.scorefonts[1] = Tscorefont{true, "Arial", 24, fontbold, 0, 0};
+        score.scorefonts[2] = Tscorefont{true, "Arial", 16, 0, 0, 0};
+        score.scorefonts[3] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+        score.scorefonts[4] = Tscorefont{true, "Arial", 14, 0, 0, 0};
         // Two one-stave systems: the first stave and the last.
         for (int32_t y : {100, 300}) {
             Tstaverecord &st = stave(y);
@@ -37,7 +37,7 @@ protected:
     }
     static Tobjectrecord &text(uint16_t s, const std::string &t, int16_t x, int32_t dy, uint8_t font = 0)
     {
-        Tobjectrecord &o = add(*thescore.staves[s], okfulltext, x, thescore.staves[s]->sy + dy);
+        Tobjectrecord &o = add(*score.staves[s], okfulltext, x, score.staves[s]->sy + dy);
         o.ftext.fstr = t;
         o.ftext.ffnt = font;
         return o;
@@ -72,11 +72,11 @@ TEST_F(Texttypes, EachClueChoosesItsType)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        thescore.staves[1]->nobj = thescore.staves[2]->nobj = 0;
-        note(*thescore.staves[2], 200, 0);
+        score.staves[1]->nobj = score.staves[2]->nobj = 0;
+        note(*score.staves[2], 200, 0);
         Tobjectrecord &o = text(c.stave, c.text, c.x, c.dy, c.font);
         o.tal = 2;
-        EXPECT_EQ(guesstexttypes(thescore, c.stave, false), c.type == ttnone ? 0 : 1);
+        EXPECT_EQ(guesstexttypes(score, c.stave, false), c.type == ttnone ? 0 : 1);
         EXPECT_EQ(int(o.ttyp), int(c.type));
         EXPECT_EQ(int(o.tal), int(c.align));
     }
@@ -84,7 +84,7 @@ TEST_F(Texttypes, EachClueChoosesItsType)
 
 TEST_F(Texttypes, OverwriteOnlyReachesDashedTexts)
 {
-    note(*thescore.staves[2], 200, 0);
+    note(*score.staves[2], 200, 0);
     Tobjectrecord &dashed = text(2, "Gm7", 200, -30, 4);
     dashed.ttyp = ttdashed;
     dashed.tal = 1;
@@ -96,7 +96,7 @@ TEST_F(Texttypes, OverwriteOnlyReachesDashedTexts)
     Tobjectrecord &piece = text(2, "la", 400, 30);
     piece.ftext.fatt = tacontinuation;
 
-    EXPECT_EQ(guesstexttypes(thescore, 2, false), 1);
+    EXPECT_EQ(guesstexttypes(score, 2, false), 1);
     EXPECT_EQ(dashed.ttyp, ttdashed);
     EXPECT_EQ(dashed.tal, 0);
     EXPECT_EQ(lyric.ttyp, ttlyrics);
@@ -104,7 +104,7 @@ TEST_F(Texttypes, OverwriteOnlyReachesDashedTexts)
     EXPECT_EQ(piece.ttyp, ttnone);
 
     installtexttypeguessing();
-    EXPECT_EQ(guesstexttypesinrange(thescore, 1, 2, true), 1);
+    EXPECT_EQ(guesstexttypesinrange(score, 1, 2, true), 1);
     EXPECT_EQ(dashed.ttyp, ttchord);
     EXPECT_EQ(dashed.tal, 1);
     EXPECT_EQ(typed.ttyp, tttempoword);
@@ -126,15 +126,15 @@ TEST_F(Texttypes, WordTests)
     EXPECT_TRUE(nolowernoteletter("Xm7"));
     EXPECT_FALSE(nolowernoteletter("Cadd9"));
     EXPECT_TRUE(hasnoteletter("Bb"));
-    Tstaverecord &r = *thescore.staves[2];
+    Tstaverecord &r = *score.staves[2];
     note(r, 100, 0).y = 309;
     text(2, "a", 10, 2);
     text(2, "b", 50, -2);
     text(2, "c", 90, 3);
     text(2, "d", 130, 1).ftext.fatt = tacontinuation;
-    EXPECT_TRUE(noteneary(thescore, 2, 300));
-    EXPECT_FALSE(noteneary(thescore, 2, 299));
-    EXPECT_EQ(textsneary(thescore, 2, 300), 2);
+    EXPECT_TRUE(noteneary(score, 2, 300));
+    EXPECT_FALSE(noteneary(score, 2, 299));
+    EXPECT_EQ(textsneary(score, 2, 300), 2);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "operations/ui/typeselect.h"
 
 #include "model/common.h"
@@ -12,28 +13,28 @@ using namespace sv;
 
 namespace {
 
-class Typeselect : public ::testing::Test {
+class Typeselect : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         resetscore();
-        createstavezero(thescore);
-        Tstaverecord *r = appendstave(thescore);
+        createstavezero(score);
+        Tstaverecord *r = appendstave(score);
         r->sy = 100;
     }
     void TearDown() override { resetscore(); }
     // The selection becomes one object of each kind on stave 1.
     static void select(std::initializer_list<uint8_t> kinds)
     {
-        Tstaverecord &r = *thescore.staves[1];
-        sv::thesession.selection.assign(1, Tselectionentry{});
+        Tstaverecord &r = *score.staves[1];
+        session.selection.assign(1, Tselectionentry{});
         for (uint8_t k : kinds) {
             Tobjectrecord &o = r.objects[++r.nobj];
             initobjectkind(o, k);
             o.x = int16_t(10 * r.nobj);
-            thesession.selection.push_back(Tselectionentry{1, r.nobj, 0});
+            session.selection.push_back(Tselectionentry{1, r.nobj, 0});
         }
-        thesession.selectioncount = int32_t(kinds.size());
+        session.selectioncount = int32_t(kinds.size());
     }
     static std::vector<QString> enabled(Ttypeselect &d)
     {
@@ -62,10 +63,10 @@ TEST_F(Typeselect, ButtonsFollowTheKindsSelected)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
-        appendstave(thescore)->sy = 100;
+        createstavezero(score);
+        appendstave(score)->sy = 100;
         select(c.kinds);
-        Ttypeselect d(thescore, thesession);
+        Ttypeselect d(score, session);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Object type selection"));
         EXPECT_TRUE(enabled(d).empty()) << "all disabled until shown";
         d.FormActivate();
@@ -82,14 +83,14 @@ TEST_F(Typeselect, AButtonReturnsItsKindAndCancelNothing)
     };
     for (const Case &c : {Case{&Ttypeselect::ButText, okfulltext}, Case{&Ttypeselect::butTempo, oktempo},
                           Case{&Ttypeselect::ButCurves, okcurve}, Case{&Ttypeselect::bbabort, oknothing}}) {
-        Ttypeselect d(thescore, thesession);
+        Ttypeselect d(score, session);
         QTimer::singleShot(0, &d, [&] { (d.*c.button)->click(); });
         const int result = d.exec();
         EXPECT_EQ(result, c.kind == oknothing ? 2 : 1);
         EXPECT_EQ(d.chosenkind, c.kind);
     }
     // Closing the window is Cancel too.
-    Ttypeselect d(thescore, thesession);
+    Ttypeselect d(score, session);
     QTimer::singleShot(0, &d, [&] { d.reject(); });
     EXPECT_EQ(d.exec(), 2);
     EXPECT_EQ(d.chosenkind, oknothing);

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "playback/midiinput.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+namespace {
+using Midiinput = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -40,7 +45,7 @@ void writereplay(const std::string &path, const QByteArray &text)
     ASSERT_TRUE(QFile::rename(f.fileName(), QString::fromStdString(path)));
 }
 
-TEST(Midiinput, ReplayingDeviceHandsEveryMessageToTheHandlerWithItsIndex)
+TEST_F(Midiinput, ReplayingDeviceHandsEveryMessageToTheHandlerWithItsIndex)
 {
     QTemporaryDir dir;
     const std::string file = QDir(dir.path()).filePath(QStringLiteral("replay.txt")).toStdString();
@@ -102,7 +107,7 @@ TEST(Midiinput, ReplayingDeviceHandsEveryMessageToTheHandlerWithItsIndex)
     platform::setmidireplayfile({});
 }
 
-TEST(Midiinput, IndicesOutsideTheListAreRefused)
+TEST_F(Midiinput, IndicesOutsideTheListAreRefused)
 {
     Tmidiinput &in = midiinputinstance();
     for (int index : {-1, in.count()}) {
@@ -118,7 +123,7 @@ TEST(Midiinput, IndicesOutsideTheListAreRefused)
     }
 }
 
-TEST(Midiinput, ComponentSelectsDevicesByNumberAndName)
+TEST_F(Midiinput, ComponentSelectsDevicesByNumberAndName)
 {
     Tmidiincomponent c;
     const std::vector<std::string> names = platform::midiinputnames();

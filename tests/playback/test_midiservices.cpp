@@ -24,12 +24,12 @@ TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
     EXPECT_EQ(proposedmidiname(), "Minuet in G");
     scorefilename.clear();
 
-    thescore.scoreoptions.fullbarrest = 1;
+    score.scoreoptions.fullbarrest = 1;
     Tstaverecord &st = addstave();
     for (int i = 0; i < 4; ++i) addnote(st, 50 + 30 * i, i).note.s = 0;
     QTemporaryDir dir;
     const std::string file = QDir(dir.path()).filePath(QStringLiteral("m.mid")).toStdString();
-    const int64_t size = writescoremidifile(thescore, file);
+    const int64_t size = writescoremidifile(score, file);
     const std::vector<uint8_t> bytes = svtest::filebytes(file);
     EXPECT_EQ(size, int64_t(bytes.size()));
     ASSERT_GT(size, 14);
@@ -41,9 +41,9 @@ TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
     EXPECT_EQ(mididirectory, QDir(dir.path()).absolutePath().toStdString());
     // Nothing to play: no file, size 0.
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     addstave();
-    EXPECT_EQ(writescoremidifile(thescore, QDir(dir.path()).filePath(QStringLiteral("n.mid")).toStdString()), 0);
+    EXPECT_EQ(writescoremidifile(score, QDir(dir.path()).filePath(QStringLiteral("n.mid")).toStdString()), 0);
 }
 
 TEST_F(Midiservices, OutputSwitchedOnlyWhenTheDeviceChanges)

@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "playback/performance.h"
 
 #include "operations/playbackprep.h"
@@ -20,6 +21,11 @@
 #include <functional>
 
 namespace {
+using Svmidi = svtest::Scoretest;
+using Temperaments = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
@@ -35,7 +41,7 @@ protected:
     void SetUp() override
     {
         ScoreTest::SetUp();
-        thescore.scoreoptions.fullbarrest = 1; // a semibreve rest fills a bar
+        score.scoreoptions.fullbarrest = 1; // a semibreve rest fills a bar
         path = (std::filesystem::temp_directory_path() / "svtest_performance.mid").string();
     }
     void TearDown() override
@@ -84,7 +90,7 @@ protected:
     // Every note heard in the file written, in time order.
     std::vector<Heard> heard(const Tbuildoptions &o)
     {
-        EXPECT_TRUE(buildmidifile(thescore, path, o));
+        EXPECT_TRUE(buildmidifile(score, path, o));
         svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
         std::vector<Heard> notes;
         for (const auto &track : f.tracks)
@@ -269,7 +275,7 @@ TEST_F(Performance, EveryWrittenGraceSoundsBeforeWhatItLeadsTo)
     for (const Tcase &c : cases) {
         SCOPED_TRACE(c.what);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave();
         timesig(a, 20, 4, 4);
         for (const auto &o : c.objects) {
@@ -315,7 +321,7 @@ TEST_F(Performance, AFirstSystemOfOneBarFindsThePickupInTheNextSystem)
     };
     for (const auto &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave();
         timesig(a, 20, 4, 4);
         for (int i = 0; i < c.firstbar; ++i) note(a, 40 + 20 * i);
@@ -340,7 +346,7 @@ TEST_F(Performance, BadRepeatsAreRefused)
     note(a, 80);
     barline(a, 100, 2);
     note(a, 120);
-    EXPECT_FALSE(buildmidifile(thescore, path, options()));
+    EXPECT_FALSE(buildmidifile(score, path, options()));
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_FALSE(messagetexts().empty());
     EXPECT_EQ(messagetexts().back(), "Consecutive repeat start bars found in stave 1.\nPlayback aborted.");
@@ -379,7 +385,7 @@ TEST_F(Performance, BadRepeatsRefuseOnlyTheMusicThatHasThem)
         o.rangekind = c.rangekind;
         o.firststave = o.laststave = c.first;
         o.continueon = c.continueon;
-        EXPECT_EQ(buildmidifile(thescore, path, o), c.built) << c.what;
+        EXPECT_EQ(buildmidifile(score, path, o), c.built) << c.what;
         EXPECT_EQ(messagetexts(), c.built ? std::vector<std::string>{}
                                           : std::vector<std::string>{"Consecutive repeat start bars found in stave "
                                                                      "1.\nPlayback aborted."})
@@ -391,7 +397,7 @@ TEST_F(Performance, NoNotesNoFile)
 {
     Tstaverecord &a = addstave();
     rest(a, 40, 3);
-    EXPECT_FALSE(buildmidifile(thescore, path, options()));
+    EXPECT_FALSE(buildmidifile(score, path, options()));
     EXPECT_EQ(messagetexts(), (std::vector<std::string>{"No notes to play in these staves!"}));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -425,7 +431,7 @@ TEST_F(Performance, DynamicsAndHairpins)
     note(a, 200);
     symbol(a, 230, 142, a.sy + 30); // forte
     note(a, 230).note.emp = 3;      // marcato
-    Tplaystaves live(thescore, thesession);
+    Tplaystaves live(score, session);
     dynamicvelocities(live, 1, 1);
     std::vector<int> v;
     for (int i = 1; i <= a.nobj; ++i)
@@ -453,7 +459,7 @@ TEST_F(Performance, FixedAndAutomaticTempo)
     note(a, 40);
     Tbuildoptions fixed = options();
     fixed.tempo = 90;
-    ASSERT_TRUE(buildmidifile(thescore, path, fixed));
+    ASSERT_TRUE(buildmidifile(score, path, fixed));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<std::vector<uint8_t>> tempos;
     for (const auto &e : f.tracks[0])
@@ -461,7 +467,7 @@ TEST_F(Performance, FixedAndAutomaticTempo)
     EXPECT_EQ(tempos, (std::vector<std::vector<uint8_t>>{{0xFF, 0x51, 0x0A, 0x2C, 0x2A}}));
     Tbuildoptions automatic = options();
     automatic.tempo = -60; // half speed
-    ASSERT_TRUE(buildmidifile(thescore, path, automatic));
+    ASSERT_TRUE(buildmidifile(score, path, automatic));
     f = svtest::readsmf(svtest::filebytes(path));
     tempos.clear();
     for (const auto &e : f.tracks[0])
@@ -488,7 +494,7 @@ TEST_F(Performance, TempoMarksAlongTheSystemSoundInTurn)
     for (int x = 40; x <= 190; x += 30) note(a, x);
     Tbuildoptions automatic = options();
     automatic.tempo = -120;
-    ASSERT_TRUE(buildmidifile(thescore, path, automatic));
+    ASSERT_TRUE(buildmidifile(score, path, automatic));
     const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<uint32_t> micros;
     for (const auto &e : f.tracks[0])
@@ -508,10 +514,10 @@ TEST_F(Performance, ABuildFromACopyReadsTheCopysTempoMarks)
     mark.tempo.tbpm = 100;
     for (int x = 40; x <= 130; x += 30) note(a, x);
     auto copy = std::make_unique<Tscore>();
-    copy->scoreoptions = thescore.scoreoptions;
-    copy->stavecount = thescore.stavecount;
-    for (uint16_t s = 0; s <= thescore.stavecount; ++s)
-        if (thescore.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*thescore.staves[s]);
+    copy->scoreoptions = score.scoreoptions;
+    copy->stavecount = score.stavecount;
+    for (uint16_t s = 0; s <= score.stavecount; ++s)
+        if (score.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
     copy->staves[1]->objects[1].tempo.tbpm = 150;
     Tbuildoptions automatic = options();
     automatic.tempo = -120;
@@ -537,11 +543,11 @@ TEST_F(Performance, TheScoreIsTheSameAfterwards)
     barline(a, 120, 3);
     // The header's clock and memory load change between two writes.
     const auto score = [&] {
-        const std::string text = writescoretext(path + ".svq", 0, thescore.stavecount, false, false, -1);
+        const std::string text = writescoretext(path + ".svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     };
     const std::string before = score();
-    ASSERT_TRUE(buildmidifile(thescore, path, options()));
+    ASSERT_TRUE(buildmidifile(score, path, options()));
     EXPECT_EQ(score(), before);
     EXPECT_EQ(svtest::independentreaders(path), "");
 }
@@ -563,7 +569,7 @@ TEST_F(Performance, TheScoreIsAsSavedWhileTheBuildShowsAMessage)
     rest(a, 80, 1); // a bar rest without a time signature: "4/4 assumed"
     barline(a, 120);
     const auto score = [&] {
-        const std::string text = writescoretext(path + ".svq", 0, thescore.stavecount, false, false, -1);
+        const std::string text = writescoretext(path + ".svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     };
     struct Watching : svtest::Recordinglinks {
@@ -578,7 +584,7 @@ TEST_F(Performance, TheScoreIsAsSavedWhileTheBuildShowsAMessage)
     watching.score = score;
     const std::string before = score();
     installuihooks(&watching);
-    const bool built = buildmidifile(thescore, path, options());
+    const bool built = buildmidifile(score, path, options());
     installuihooks(&links);
     ASSERT_TRUE(built);
     ASSERT_EQ(watching.seen.size(), 1u);
@@ -587,7 +593,7 @@ TEST_F(Performance, TheScoreIsAsSavedWhileTheBuildShowsAMessage)
 }
 
 #ifdef SV_SVMIDI
-TEST(Svmidi, WritesAFileTheSynthesizerPlays)
+TEST_F(Svmidi, WritesAFileTheSynthesizerPlays)
 {
     const std::string out = (std::filesystem::temp_directory_path() / "svtest_svmidi.mid").string();
     const std::string wav = out + ".wav";
@@ -620,7 +626,7 @@ TEST_F(Performance, SignaturesGoToTheConductorTrack)
     add(a, okkeysig, 20, a.sy).keysig.ks = -3;
     timesig(a, 30, 6, 8);
     note(a, 40);
-    ASSERT_TRUE(buildmidifile(thescore, path, options()));
+    ASSERT_TRUE(buildmidifile(score, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<std::vector<uint8_t>> metas;
     for (const auto &e : f.tracks[0])
@@ -639,7 +645,7 @@ TEST_F(Performance, PercussionAndTremolo)
     t.note.dots = 1;
     t.note.strem = true;
     t.note.tbars = 1;
-    ASSERT_TRUE(buildmidifile(thescore, path, options()));
+    ASSERT_TRUE(buildmidifile(score, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     int drums = 0, repeats = 0;
     for (const auto &track : f.tracks)
@@ -655,9 +661,9 @@ TEST_F(Performance, PercussionAndTremolo)
 
 TEST_F(Performance, GroupNotesBecomeTheirMembers)
 {
-    thescore.stavegroups[130].name = "Layered";
-    thescore.stavegroups[130].members[1] = {49, 0, 100};
-    thescore.stavegroups[130].members[2] = {41, 12, 50};
+    score.stavegroups[130].name = "Layered";
+    score.stavegroups[130].members[1] = {49, 0, 100};
+    score.stavegroups[130].members[2] = {41, 12, 50};
     Tstaverecord &a = addstave();
     a.midiU = a.midiD = 130;
     note(a, 40);
@@ -666,7 +672,7 @@ TEST_F(Performance, GroupNotesBecomeTheirMembers)
     std::sort(h.begin(), h.end(), [](const Heard &p, const Heard &q) { return p.key < q.key; });
     EXPECT_EQ(h[1].key, h[0].key + 12);
     EXPECT_EQ(h[1].velocity, int(std::nearbyint(h[0].velocity * 0.5)));
-    thescore.stavegroups[130] = {};
+    score.stavegroups[130] = {};
 }
 
 TEST_F(Performance, BarRestsWithoutATimeSignatureAndLostContinuations)
@@ -683,7 +689,7 @@ TEST_F(Performance, BarRestsWithoutATimeSignatureAndLostContinuations)
     Tbuildoptions o = options();
     o.rangekind = 0;
     o.continueon = true;
-    ASSERT_TRUE(buildmidifile(thescore, path, o));
+    ASSERT_TRUE(buildmidifile(score, path, o));
     EXPECT_EQ(messagetexts(),
               (std::vector<std::string>{
                   "Scorevane works out which staves follow on from this stave by using the Stave Name "
@@ -693,7 +699,7 @@ TEST_F(Performance, BarRestsWithoutATimeSignatureAndLostContinuations)
                   "for time signature."}));
 }
 
-TEST(Temperaments, DemonstrationFile)
+TEST_F(Temperaments, DemonstrationFile)
 {
     const std::string path = writetemperamentdemo(1);
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
@@ -736,8 +742,8 @@ TEST_F(Performance, TuningsGiveTracksTheirBends)
     Tstaverecord &a = addstave();
     note(a, 40, -6);     // C
     note(a, 70, -4);     // E
-    thescore.scoreoptions.temperament = 2; // just intonation
-    ASSERT_TRUE(buildmidifile(thescore, path, options()));
+    score.scoreoptions.temperament = 2; // just intonation
+    ASSERT_TRUE(buildmidifile(score, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     ASSERT_EQ(f.tracks.size(), 13u);
     // Pitch class 4 (E) plays on track 6 with its bend before its first note.
@@ -746,21 +752,21 @@ TEST_F(Performance, TuningsGiveTracksTheirBends)
     ASSERT_GE(e.size(), 4u);
     EXPECT_EQ(e[e.size() - 4][0], 0xE4);
     EXPECT_EQ(e[e.size() - 4][1] | e[e.size() - 4][2] << 7, 7631);
-    EXPECT_EQ(thescore.scoreoptions.temperament, 2);
-    thescore.scoreoptions.temperament = 0;
+    EXPECT_EQ(score.scoreoptions.temperament, 2);
+    score.scoreoptions.temperament = 0;
 }
 
 TEST_F(Performance, RaisedQuarterTonesMoveToTheBentTwin)
 {
-    thescore.scoreoptions.quartertones = true;
+    score.scoreoptions.quartertones = true;
     Tstaverecord &a = addstave();
     note(a, 40, -6);
     Tobjectrecord &acc = add(a, okaccidental, 65, a.sy);
     acc.acc.ap = -6;
     acc.acc.atyp = 3; // a quarter-tone sharp
     note(a, 70, -6);
-    ASSERT_TRUE(buildmidifile(thescore, path, options()));
-    EXPECT_EQ(thescore.scoreoptions.temperament, 5);
+    ASSERT_TRUE(buildmidifile(score, path, options()));
+    EXPECT_EQ(score.scoreoptions.temperament, 5);
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     ASSERT_EQ(f.tracks.size(), 3u);
     int plain = 0, raised = 0;
@@ -773,8 +779,8 @@ TEST_F(Performance, RaisedQuarterTonesMoveToTheBentTwin)
     EXPECT_EQ(plain, 1);
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(bent);
-    thescore.scoreoptions.temperament = 0;
-    thescore.scoreoptions.quartertones = false;
+    score.scoreoptions.temperament = 0;
+    score.scoreoptions.quartertones = false;
 }
 
 } // namespace
@@ -805,7 +811,7 @@ TEST_F(Performance, ChordSymbolsSoundOnTheirOwnTrack)
     c.ftext.fstr = "Dm7";
     c.ftext.fatt = 4;
     note(a, 40, -6, 2);
-    ASSERT_TRUE(buildmidifile(thescore, path, options()));
+    ASSERT_TRUE(buildmidifile(score, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     ASSERT_EQ(f.tracks.size(), 3u);
     std::vector<int> keys;
@@ -835,17 +841,17 @@ TEST_F(Performance, AChordNamePlaysWithTheNoteUnderItsMiddle)
     for (const Case &c : cases) {
         resetperformance();
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = addstave();
         note(a, 40);
         Tobjectrecord &t = add(a, okfulltext, 0, a.sy - 40);
         t.ftext.fstr = c.name;
         t.ftext.fatt = 4;
-        const int32_t width = textwidth(thescore, 1, 2);
+        const int32_t width = textwidth(score, 1, 2);
         ASSERT_GT(width, 0);
         t.x = c.middle - width / 2;
         note(a, 60);
-        ASSERT_TRUE(buildmidifile(thescore, path, options()));
+        ASSERT_TRUE(buildmidifile(score, path, options()));
         svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
         ASSERT_EQ(f.tracks.size(), 3u);
         uint32_t first = UINT32_MAX;
@@ -977,7 +983,7 @@ TEST_F(Performance, DrumHeadsOnAPitchedStavePlayAsDrums)
     note(a, 40, -2).note.head = 1;  // an x head the map knows at this place
     note(a, 80, -2);                // an ordinary head at the same place
     note(a, 120, 0).note.head = 1;  // an x head the map has no key for
-    ASSERT_TRUE(buildmidifile(thescore, path, options()));
+    ASSERT_TRUE(buildmidifile(score, path, options()));
     const auto on = noteons(path);
     ASSERT_EQ(on.size(), 3u);
     EXPECT_EQ(on[0], std::make_pair(0x99, 42));
@@ -1028,8 +1034,8 @@ TEST_F(Performance, TracksWithoutAnInstrumentTakeTheSoundSetting)
     b.midiU = b.midiD = 74;
     note(b, 40, -4);
     soundoption = 41;
-    thescore.scoreoptions.patch = 1; // pipe music: no instrument
-    ASSERT_TRUE(buildmidifile(thescore, path, options()));
+    score.scoreoptions.patch = 1; // pipe music: no instrument
+    ASSERT_TRUE(buildmidifile(score, path, options()));
     svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<int> programs;
     for (const auto &track : f.tracks)

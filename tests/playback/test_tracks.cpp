@@ -1,8 +1,13 @@
+#include "../support/scoretest.h"
 #include "playback/tracks.h"
 
 #include "../model/scorebuilder.h"
 
 #include <cmath>
+
+namespace {
+using Tunings = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -32,7 +37,7 @@ TEST_F(Tracks, SameNamedStavesShareATrack)
         stave("RH", 1);
         stave("LH", 1);
     }
-    assigntracks(Tplaystaves(thescore, thesession), 1, 6, true, 0);
+    assigntracks(Tplaystaves(score, session), 1, 6, true, 0);
     EXPECT_EQ(trackcount, 3);
     EXPECT_EQ(voicetracks[1], 2);
     EXPECT_EQ(voicetracks[3], 3);
@@ -47,7 +52,7 @@ TEST_F(Tracks, InstrumentsAndPartsOpenTracks)
     stave("", 1);
     stave("", 1);
     stave("V", 41, 43, true);
-    assigntracks(Tplaystaves(thescore, thesession), 1, 5, false, 0);
+    assigntracks(Tplaystaves(score, session), 1, 5, false, 0);
     EXPECT_EQ(voicetracks[1], 2);
     EXPECT_EQ(voicetracks[3], 3);
     EXPECT_EQ(voicetracks[5], 4);
@@ -62,12 +67,12 @@ TEST_F(Tracks, QuarterToneTwins)
     stave("A", 1);
     stave("B", 1);
     stave("C", 1);
-    assigntracks(Tplaystaves(thescore, thesession), 1, 3, false, 5);
+    assigntracks(Tplaystaves(score, session), 1, 3, false, 5);
     EXPECT_EQ(trackcount, 7);
     EXPECT_EQ(quartertonetracks, (1u << 3) | (1u << 5) | (1u << 7));
 }
 
-TEST(Tunings, Bends)
+TEST_F(Tunings, Bends)
 {
     EXPECT_EQ(std::lround(temperamentbend(4, 3) * 8192) + 8192, 7631);
     EXPECT_EQ(std::lround(temperamentbend(4, 2) * 8192) + 8192, 7631);

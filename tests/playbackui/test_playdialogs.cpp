@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "playback/ui/bouncetype.h"
 #include "playback/ui/chordsound.h"
 #include "playback/ui/instrumentform.h"
@@ -25,10 +26,14 @@
 #include <vector>
 
 namespace {
+using Playdialogs = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
-TEST(Playdialogs, TemperamentComesBackUnchangedOrAsChosen)
+TEST_F(Playdialogs, TemperamentComesBackUnchangedOrAsChosen)
 {
     TTemperForm d;
     d.set(3);
@@ -37,7 +42,7 @@ TEST(Playdialogs, TemperamentComesBackUnchangedOrAsChosen)
     EXPECT_EQ(d.get(), 4);
 }
 
-TEST(Playdialogs, IndicatorWordsAndPreview)
+TEST_F(Playdialogs, IndicatorWordsAndPreview)
 {
     language = 1;
     {
@@ -93,7 +98,7 @@ TEST(Playdialogs, IndicatorWordsAndPreview)
     Tformbouncetype::colourchooser = nullptr;
 }
 
-TEST(Playdialogs, ChordPlaybackChoices)
+TEST_F(Playdialogs, ChordPlaybackChoices)
 {
     const struct {
         uint8_t instrument;
@@ -102,7 +107,7 @@ TEST(Playdialogs, ChordPlaybackChoices)
     } cases[] = {{0, "None", 0}, {76, "Pan Flute", 76}, {74, "Flute", 74}, {41, "Acoustic Grand Piano", 1},
                  {47, "Orchestral Harp", 47}};
     for (const auto &c : cases) {
-        TChordsound d(thescore);
+        TChordsound d(score);
         d.setinstrument(c.instrument);
         ASSERT_NE(d.rgInstrument->checkedButton(), nullptr);
         EXPECT_EQ(d.rgInstrument->checkedButton()->text().toStdString(), c.shown);
@@ -110,16 +115,16 @@ TEST(Playdialogs, ChordPlaybackChoices)
     }
     const std::pair<uint8_t, uint8_t> arpeggios[] = {{8, 8}, {5, 5}, {6, 6}, {7, 7}, {0, 8}};
     for (auto [set, back] : arpeggios) {
-        TChordsound d(thescore);
+        TChordsound d(score);
         d.setarpeggio(set);
         EXPECT_EQ(d.getduration(), back) << int(set);
     }
-    TChordsound d(thescore);
+    TChordsound d(score);
     d.setmute(true);
     EXPECT_TRUE(d.getmute());
 }
 
-class Instrumentchooser : public ::testing::Test {
+class Instrumentchooser : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     void SetUp() override
@@ -136,7 +141,7 @@ protected:
 
 TEST_F(Instrumentchooser, FamiliesFavouritesAndNone)
 {
-    TInstrumentForm d(thescore, thesession.currentstave);
+    TInstrumentForm d(score, session.currentstave);
     d.favourites = {1, 41};
     d.show();  // activation lists the favourites
     ASSERT_EQ(d.lbFavourites->count(), 2);
@@ -178,11 +183,11 @@ TEST_F(Instrumentchooser, FamiliesFavouritesAndNone)
 
 TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
 {
-    thescore.stavegroups[130].name = "Pipes";
-    thescore.stavegroups[130].members[1] = {20, 0, 100};
-    thescore.stavegroups[130].members[2] = {73, 12, 60};
-    thescore.stavegroups[130].members[3] = {1, -12, 40};
-    TInstrumentForm d(thescore, thesession.currentstave);
+    score.stavegroups[130].name = "Pipes";
+    score.stavegroups[130].members[1] = {20, 0, 100};
+    score.stavegroups[130].members[2] = {73, 12, 60};
+    score.stavegroups[130].members[3] = {1, -12, 40};
+    TInstrumentForm d(score, session.currentstave);
     d.fillgroups();
     ASSERT_EQ(d.lbGroups->count(), 1);
     d.lbGroups->setCurrentRow(0);
@@ -207,13 +212,13 @@ TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
     };
     d.editgroup();
     // Stored in slots 1..3, then ordered by pitch offset.
-    EXPECT_EQ(thescore.stavegroups[130].members[1].instrument, 30);
-    EXPECT_EQ(thescore.stavegroups[130].members[1].shift, -12);
-    EXPECT_EQ(thescore.stavegroups[130].members[2].instrument, 20);
-    EXPECT_EQ(thescore.stavegroups[130].members[3].instrument, 41);
-    EXPECT_EQ(thescore.stavegroups[130].members[3].shift, 7);
-    EXPECT_EQ(thescore.stavegroups[130].members[4].instrument, 0);
-    EXPECT_EQ(thescore.stavegroups[130].members[5].instrument, 0);
+    EXPECT_EQ(score.stavegroups[130].members[1].instrument, 30);
+    EXPECT_EQ(score.stavegroups[130].members[1].shift, -12);
+    EXPECT_EQ(score.stavegroups[130].members[2].instrument, 20);
+    EXPECT_EQ(score.stavegroups[130].members[3].instrument, 41);
+    EXPECT_EQ(score.stavegroups[130].members[3].shift, 7);
+    EXPECT_EQ(score.stavegroups[130].members[4].instrument, 0);
+    EXPECT_EQ(score.stavegroups[130].members[5].instrument, 0);
 
     // A new group takes the first free number.
     TInstrumentForm::overlayrunner = [](QDialog &dialog) {
@@ -226,8 +231,8 @@ TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
         return int(QDialog::Accepted);
     };
     d.newgroup();
-    EXPECT_EQ(thescore.stavegroups[131].name.str(), "Doubled");
-    EXPECT_EQ(thescore.stavegroups[131].members[2].instrument, 43);
+    EXPECT_EQ(score.stavegroups[131].name.str(), "Doubled");
+    EXPECT_EQ(score.stavegroups[131].members[2].instrument, 43);
     EXPECT_EQ(d.lbGroups->count(), 2);
 }
 
@@ -235,14 +240,14 @@ TEST_F(Instrumentchooser, GroupsAreMadeEditedAndNamedSafely)
 // alone: the open score keeps its own.
 TEST_F(Instrumentchooser, GroupsAreTheGivenScores)
 {
-    thescore.stavegroups[130].name = "Open";
-    thescore.stavegroups[130].members[1] = {20, 0, 100};
+    score.stavegroups[130].name = "Open";
+    score.stavegroups[130].members[1] = {20, 0, 100};
     Tscore other;
     other.stavegroups[130].name = "Brass";
     other.stavegroups[130].members[1] = {57, 0, 100};
     other.stavegroups[131].name = "Reeds";
     other.stavegroups[131].members[1] = {72, 0, 100};
-    TInstrumentForm d(other, thesession.currentstave);
+    TInstrumentForm d(other, session.currentstave);
     ASSERT_EQ(d.lbGroups->count(), 2);
     EXPECT_EQ(d.lbGroups->item(0)->text(), QStringLiteral("Brass"));
     d.groupclick(1);
@@ -258,14 +263,14 @@ TEST_F(Instrumentchooser, GroupsAreTheGivenScores)
     d.newgroup();
     EXPECT_EQ(other.stavegroups[132].name.str(), "Strings");
     EXPECT_EQ(other.stavegroups[132].members[1].instrument, 41);
-    EXPECT_TRUE(thescore.stavegroups[131].name.str().empty());
-    EXPECT_TRUE(thescore.stavegroups[132].name.str().empty());
-    EXPECT_EQ(thescore.stavegroups[130].name.str(), "Open");
+    EXPECT_TRUE(score.stavegroups[131].name.str().empty());
+    EXPECT_TRUE(score.stavegroups[132].name.str().empty());
+    EXPECT_EQ(score.stavegroups[130].name.str(), "Open");
 }
 
 TEST_F(Instrumentchooser, OverlayClosingChecks)
 {
-    thescore.stavegroups[130].name = "Pipes";
+    score.stavegroups[130].name = "Pipes";
     const struct {
         const char *name;
         int instrument, volume;
@@ -285,7 +290,7 @@ TEST_F(Instrumentchooser, OverlayClosingChecks)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         hooks.messages.clear();
-        Toverlays o(thescore, thesession.currentstave);
+        Toverlays o(score, session.currentstave);
         o.setnumber(131);
         o.setname(c.name);
         o.setinstrument(1, c.instrument);
@@ -301,7 +306,7 @@ TEST_F(Instrumentchooser, OverlayClosingChecks)
         }
     }
     // Its own name is no clash.
-    Toverlays own(thescore, thesession.currentstave);
+    Toverlays own(score, session.currentstave);
     own.setnumber(130);
     own.setname("Pipes");
     own.setinstrument(1, 1);

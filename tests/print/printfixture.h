@@ -4,6 +4,7 @@
 // it is. Message boxes are scripted.
 #pragma once
 
+#include "../support/scoretest.h"
 #include "model/common.h"
 #include "model/presets.h"
 #include "platform/canvas.h"
@@ -30,7 +31,7 @@
 
 namespace svtest {
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
@@ -39,16 +40,16 @@ protected:
         sv::resetscore();
         sv::resetdrawstate();
         sv::resetprogramstate();
-        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+        session.editmode = session.previouseditmode = sv::emnothing;
         sv::resetpagedata();
         sv::resetpagerender();
         sv::resetbitmapoutput();
         sv::resetpdflib();
         sv::resetmydialoglib();
         sv::platform::resetprinters();
-        sv::createstavezero(sv::thescore);
+        sv::createstavezero(score);
         letter(0.5);
-        sv::setstavescale(sv::thescore, 0.27);
+        sv::setstavescale(score, 0.27);
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
@@ -57,21 +58,21 @@ protected:
         sv::resetpagerender();
         sv::resetdrawstate();
         sv::resetprogramstate();
-        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+        session.editmode = session.previouseditmode = sv::emnothing;
         sv::resetpagedata();
         sv::resetscore();
     }
 
     static void letter(double margin)
     {
-        sv::thescore.pagesetup = sv::Tpagesetup{8.5, 11, margin, margin, margin, margin, 0, 0, 0, false, 0};
+        score.pagesetup = sv::Tpagesetup{8.5, 11, margin, margin, margin, margin, 0, 0, 0, false, 0};
     }
 
     // Page p holds a stave with a box 20 x 30 page units at x = 20 p.
     void makepages(int pages)
     {
         for (int p = 1; p <= pages; ++p) {
-            sv::Tstaverecord *r = sv::appendstave(sv::thescore);
+            sv::Tstaverecord *r = sv::appendstave(score);
             r->sy = 100;
             r->lines = 5;
             r->pagen = static_cast<uint16_t>(p);
@@ -84,7 +85,7 @@ protected:
             o.draw.p1x = 20;
             o.draw.p1y = 30;
         }
-        sv::thescore.scorepagecount = static_cast<uint16_t>(pages);
+        score.scorepagecount = static_cast<uint16_t>(pages);
     }
 
     std::string path(const char *name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
@@ -146,7 +147,7 @@ protected:
     {
         std::vector<int> pages;
         for (int left : inkleftedges()) {
-            const double p = (left / 24.0 - 0.5 - sv::thescore.pagesetup.gutm) * sv::printbitmapscale(sv::thescore) / 60.0;
+            const double p = (left / 24.0 - 0.5 - score.pagesetup.gutm) * sv::printbitmapscale(score) / 60.0;
             pages.push_back(left < 0 ? 0 : static_cast<int>(p + 0.5));
         }
         return pages;

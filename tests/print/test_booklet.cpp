@@ -57,10 +57,10 @@ TEST_F(Booklet, InnerSheetsMoveTowardsTheFold)
     const sv::platform::Pagemetrics m = sv::platform::currentpagemetrics();
     sv::Tbookletoptions o;
     const int gutter = sv::bookletmmtodevice(o.mingutter, m.dpix);
-    const sv::Tbookletplaces first = sv::bookletplaces(sv::thescore, o, 3, 1);
+    const sv::Tbookletplaces first = sv::bookletplaces(score, o, 3, 1);
     ASSERT_GT(first.creep, 0);
     for (int k = 1; k <= 3; ++k) {
-        const sv::Tbookletplaces p = sv::bookletplaces(sv::thescore, o, 3, k);
+        const sv::Tbookletplaces p = sv::bookletplaces(score, o, 3, k);
         EXPECT_EQ(p.left.left() - first.left.left(), (k - 1) * p.creep) << k;
         // Mirror images about the fold.
         EXPECT_EQ(p.left.left() + p.right.right() + 1, m.printablewidth) << k;
@@ -71,11 +71,11 @@ TEST_F(Booklet, InnerSheetsMoveTowardsTheFold)
         }
     }
     // The page keeps the score's proportions.
-    const double aspect = (sv::thescore.pagesetup.width - 1.0) / (sv::thescore.pagesetup.height - 1.0);
+    const double aspect = (score.pagesetup.width - 1.0) / (score.pagesetup.height - 1.0);
     EXPECT_NEAR(double(first.left.width()) / first.left.height(), aspect, 0.01);
     // An outer margin inside the unprintable edge puts the page at the edge.
     o.outermargin = 0.01;
-    EXPECT_EQ(sv::bookletplaces(sv::thescore, o, 1, 1).left.left(), 0);
+    EXPECT_EQ(sv::bookletplaces(score, o, 1, 1).left.left(), 0);
 }
 
 TEST_F(Booklet, DuplexPrintsFrontAndBackOfEachSheet)
@@ -84,7 +84,7 @@ TEST_F(Booklet, DuplexPrintsFrontAndBackOfEachSheet)
     sv::Tbookletoptions o;
     o.boxesonly = true;
     std::vector<std::pair<int, int>> shown;
-    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 5, [&](int l, int r) { shown.emplace_back(l, r); }), 2);
+    EXPECT_EQ(sv::printbooklet(score, session, o, 5, [&](int l, int r) { shown.emplace_back(l, r); }), 2);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"8 1", "2 7", "6 3", "4 5"}));
     EXPECT_EQ(shown.size(), 4u);
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("booklet.pdf"))}));
@@ -100,14 +100,14 @@ TEST_F(Booklet, TwoPassesAndReversedBacks)
     sv::Tbookletoptions o;
     o.boxesonly = true;
     o.method = sv::bmpass1;
-    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 12), 3);
+    EXPECT_EQ(sv::printbooklet(score, session, o, 12), 3);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"12 1", "10 3", "8 5"}));
     o.method = sv::bmpass2;
     o.pass2reversed = true;
-    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 12), 3);
+    EXPECT_EQ(sv::printbooklet(score, session, o, 12), 3);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"6 7", "4 9", "2 11"}));
     o.pass2reversed = false;
-    sv::printbooklet(sv::thescore, sv::thesession, o, 12);
+    sv::printbooklet(score, session, o, 12);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"2 11", "4 9", "6 7"}));
 }
 
@@ -116,13 +116,13 @@ TEST_F(Booklet, SetupTestAsksBetweenItsTwoJobs)
     sv::Tbookletoptions o;
     o.method = sv::bmtest;
     hooks.answers = {sv::mrabort};
-    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 3), 0);
+    EXPECT_EQ(sv::printbooklet(score, session, o, 3), 0);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"8 1", "6 3"}));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Print test");
     hooks.answers = {sv::mrok};
     o.pass2reversed = true;
-    sv::printbooklet(sv::thescore, sv::thesession, o, 3);
+    sv::printbooklet(score, session, o, 3);
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"4 5", "2 7"}));
 }
 
@@ -131,7 +131,7 @@ TEST_F(Booklet, RenderedPagesLandOnTheirHalves)
 {
     makepages(5);
     sv::Tbookletoptions o;
-    EXPECT_EQ(sv::printbooklet(sv::thescore, sv::thesession, o, 5), 2);
+    EXPECT_EQ(sv::printbooklet(score, session, o, 5), 2);
     const QString file = QString::fromStdString(path("booklet.pdf"));
     const QString prefix = QString::fromStdString(path("b"));
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("24"), QStringLiteral("-png"), file, prefix});

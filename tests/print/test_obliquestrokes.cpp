@@ -17,8 +17,8 @@ protected:
     // hairpin, a horizontal line and a dashed oblique line.
     void addstrokes()
     {
-        for (int s = 1; s <= sv::thescore.stavecount; ++s) {
-            sv::Tstaverecord &r = *sv::thescore.staves[s];
+        for (int s = 1; s <= score.stavecount; ++s) {
+            sv::Tstaverecord &r = *score.staves[s];
             sv::Tobjectrecord &l = add(r, sv::okline, 200, 160);
             l.line.relx = 200;
             l.line.rely = 80;
@@ -50,7 +50,7 @@ protected:
     }
     static void whiteout(int s)
     {
-        sv::Tobjectrecord &w = add(*sv::thescore.staves[s], sv::okdrawobject, 700, 700);
+        sv::Tobjectrecord &w = add(*score.staves[s], sv::okdrawobject, 700, 700);
         w.draw = sv::Tdrawdata{true, true, 0, 2, 10, 10};
     }
     // The stroked paths of page p of the printed file as pdftocairo writes
@@ -102,7 +102,7 @@ TEST_F(Obliquestrokes, GoToThePrinterOnlyOnPagesWithoutWhiteouts)
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " missing";
     addstrokes();
     whiteout(2);
-    ASSERT_TRUE(sv::runprintjob(sv::thescore, sv::thesession, pages12(), "score.svq"));
+    ASSERT_TRUE(sv::runprintjob(score, session, pages12(), "score.svq"));
     EXPECT_FALSE(sv::printerstrokes) << "the run leaves the renderer as it was";
 
     // Page 1: the oblique line, its two arrow strokes and the two hairpin
@@ -117,7 +117,7 @@ TEST_F(Obliquestrokes, GoToThePrinterOnlyOnPagesWithoutWhiteouts)
     const int ink1 = imageink(1, images1), ink2 = imageink(2, images2);
     EXPECT_GT(images1, 0);
     EXPECT_GT(images2, 0);
-    const double px = sv::printerscale(sv::thescore);
+    const double px = sv::printerscale(score);
     const double expected = (224 * 2 + 2 * 152 * 1) * px * px;
     EXPECT_GT(ink2 - ink1, 0.6 * expected) << ink1 << " " << ink2;
     EXPECT_LT(ink2 - ink1, 1.6 * expected) << ink1 << " " << ink2;
@@ -130,11 +130,11 @@ TEST_F(Obliquestrokes, PrinterPointsFollowThePlacedBitmap)
     sv::pagedata.resolution(xdpi, ydpi);
     ASSERT_GT(xdpi, 0);
     // One page unit is the printer's dots per inch over the page scale.
-    const QPointF a = sv::pagetoprinterpoint(sv::thescore, 1, 0, 0), b = sv::pagetoprinterpoint(sv::thescore, 1, 100, 100);
-    EXPECT_NEAR((b.x() - a.x()) / 100, xdpi * 3 / sv::printbitmapscale(sv::thescore), 0.01);
-    EXPECT_NEAR(sv::printerscale(sv::thescore), xdpi * 3 / sv::printbitmapscale(sv::thescore), 0.01);
+    const QPointF a = sv::pagetoprinterpoint(score, 1, 0, 0), b = sv::pagetoprinterpoint(score, 1, 100, 100);
+    EXPECT_NEAR((b.x() - a.x()) / 100, xdpi * 3 / sv::printbitmapscale(score), 0.01);
+    EXPECT_NEAR(sv::printerscale(score), xdpi * 3 / sv::printbitmapscale(score), 0.01);
     // On an even page of facing pages the gutter moves to the right.
-    sv::thescore.pagesetup.facing = true;
-    sv::thescore.pagesetup.gutm = 0.5;
-    EXPECT_NEAR(sv::pagetoprinterpoint(sv::thescore, 1, 0, 0).x() - sv::pagetoprinterpoint(sv::thescore, 2, 0, 0).x(), 0.5 * xdpi, 1);
+    score.pagesetup.facing = true;
+    score.pagesetup.gutm = 0.5;
+    EXPECT_NEAR(sv::pagetoprinterpoint(score, 1, 0, 0).x() - sv::pagetoprinterpoint(score, 2, 0, 0).x(), 0.5 * xdpi, 1);
 }

@@ -1,5 +1,6 @@
 // PDF export: the file's byte structure, the run-length encoder, the page
 // boxes, the image stream, the outside checkers and the export driver.
+#include "../support/scoretest.h"
 #include "printfixture.h"
 
 #include "print/pdflib.h"
@@ -14,6 +15,11 @@
 #include <QRegularExpression>
 
 #include <cmath>
+
+namespace {
+using PdfRunLength = svtest::Scoretest;
+using PdfText = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -47,7 +53,7 @@ std::vector<uint8_t> rundecode(const std::string &s, size_t &used)
     return out;
 }
 
-TEST(PdfRunLength, EncodesTheTableCases)
+TEST_F(PdfRunLength, EncodesTheTableCases)
 {
     struct Case {
         std::vector<uint8_t> in, out;
@@ -84,7 +90,7 @@ TEST(PdfRunLength, EncodesTheTableCases)
     EXPECT_EQ(used, out.size());
 }
 
-TEST(PdfText, ParenthesesAndBackslashesAreEscaped)
+TEST_F(PdfText, ParenthesesAndBackslashesAreEscaped)
 {
     EXPECT_EQ(sv::pdfescape("Smith (ed.)"), "Smith \\(ed.\\)");
     EXPECT_EQ(sv::pdfescape("a\\b)("), "a\\\\b\\)\\(");
@@ -101,7 +107,7 @@ protected:
     std::string exportpages(int first, int last, const std::string &author = "Ann")
     {
         const std::string name = path("score.pdf");
-        sv::exportpdf(sv::thescore, sv::thesession, name, author, first, last);
+        sv::exportpdf(score, session, name, author, first, last);
         return readfile(name);
     }
 };
@@ -109,7 +115,7 @@ protected:
 TEST_F(PdfExport, OnePageHasTheObjectsTheCrossReferenceAndTheReport)
 {
     makepages(1);
-    sv::thescore.pagesetup = sv::Tpagesetup{8.27, 11.69, 1, 1, 1, 1, 0, 0, 0, false, 0};
+    score.pagesetup = sv::Tpagesetup{8.27, 11.69, 1, 1, 1, 1, 0, 0, 0, false, 0};
     const std::string pdf = exportpages(1, 1);
     ASSERT_EQ(pdf.rfind("%PDF-1.1\n1 0 obj\n<<\n/Author (Ann)\n/CreationDate (D:", 0), 0u);
     EXPECT_NE(pdf.find("/Producer (Scorevane Internal version : 8.0.0.0)\n>>\nendobj\n"), std::string::npos);
@@ -123,7 +129,7 @@ TEST_F(PdfExport, OnePageHasTheObjectsTheCrossReferenceAndTheReport)
 
     // The image: declared size, and a stream of exactly /Length bytes that
     // decodes to every row of the bitmap.
-    const QSize size = sv::printbitmapsize(sv::thescore);
+    const QSize size = sv::printbitmapsize(score);
     const std::string head = "6 0 obj\n<<\n/Length ";
     const size_t at = pdf.find(head);
     ASSERT_NE(at, std::string::npos);
@@ -168,7 +174,7 @@ TEST_F(PdfExport, OnePageHasTheObjectsTheCrossReferenceAndTheReport)
 TEST_F(PdfExport, ThreePagesNameTheirKidsAndImages)
 {
     makepages(4);
-    sv::thescore.pagesetup.topm = 0.25;
+    score.pagesetup.topm = 0.25;
     const std::string pdf = exportpages(2, 4);
     EXPECT_NE(pdf.find("/Kids [\n  4 0 R\n  7 0 R\n  10 0 R\n]\n/Count 3\n"), std::string::npos);
     for (const char *name : {"/Name /Im1\n", "/Name /Im2\n", "/Name /Im3\n", "/Im3 12 0 R\n", "/Size 13\n",
@@ -196,7 +202,7 @@ TEST_F(PdfExport, OutsideCheckersAcceptTheFileAndSeeOneImagePerPage)
         QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
         GTEST_SKIP() << "qpdf or poppler-utils missing";
     makepages(3);
-    sv::thescore.pagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    score.pagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     exportpages(1, 3);
     const QString file = QString::fromStdString(path("score.pdf"));
     int code = -1;
@@ -213,7 +219,7 @@ TEST_F(PdfExport, OutsideCheckersAcceptTheFileAndSeeOneImagePerPage)
     const QStringList lines = QString::fromUtf8(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}))
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2 + 3);
-    const QSize size = sv::printbitmapsize(sv::thescore);
+    const QSize size = sv::printbitmapsize(score);
     for (int i = 0; i < 3; ++i) {
         const QStringList f = lines[2 + i].simplified().split(QLatin1Char(' '));
         EXPECT_EQ(f[0].toInt(), i + 1);
@@ -245,7 +251,7 @@ TEST_F(PdfExport, LetterPageRasterShowsThePagesInOrder)
                     break;
                 }
         // 0.5 inch margin, then 20 p page units of 1/96 of 0.27 inch... at 36 dpi.
-        const double expected = 18 + 20.0 * p * 3 / sv::printbitmapscale(sv::thescore) * 36;
+        const double expected = 18 + 20.0 * p * 3 / sv::printbitmapscale(score) * 36;
         EXPECT_NEAR(left, expected, 1.5) << "page " << p;
         EXPECT_GT(left, previous);
         previous = left;
@@ -282,10 +288,10 @@ TEST_F(PdfExport, APageShowsOnlyItsOwnInkWhateverWasDrawnBefore)
     const size_t second = both.find("/Name /Im2\n");
     ASSERT_NE(second, std::string::npos);
     EXPECT_TRUE(firstimagerows(both.substr(second)) == third) << "page 3 after page 2 differs";
-    ASSERT_TRUE(sv::renderprintbitmap(sv::thescore, sv::thesession, 1, true));
+    ASSERT_TRUE(sv::renderprintbitmap(score, session, 1, true));
     const QImage rendered = sv::renderedprintbitmap().image().copy();
     sv::resetpagerender();
-    ASSERT_TRUE(sv::renderprintbitmap(sv::thescore, sv::thesession, 1, true));
+    ASSERT_TRUE(sv::renderprintbitmap(score, session, 1, true));
     EXPECT_TRUE(rendered == sv::renderedprintbitmap().image()) << "a render after a document keeps its ink";
 }
 
@@ -303,7 +309,7 @@ TEST_F(PdfExport, ADocumentThatCannotBeWrittenIsSaidAndNothingIsReplaced)
     };
     for (const auto &c : cases) {
         hooks.messages.clear();
-        EXPECT_FALSE(sv::exportpdf(sv::thescore, sv::thesession, c.name, "Ann", 1, 1)) << c.name;
+        EXPECT_FALSE(sv::exportpdf(score, session, c.name, "Ann", 1, 1)) << c.name;
         ASSERT_EQ(hooks.messages.size(), 1u) << "no report of a size";
         EXPECT_EQ(hooks.messages[0].heading, "Creating PDF");
         EXPECT_EQ(hooks.messages[0].kind, sv::mterror);
@@ -321,7 +327,7 @@ TEST_F(PdfExport, DriverExportsADocumentAndRefusesBadInput)
 {
     makepages(2);
     const std::string score = path("two.svq");
-    sv::writescorefile(score, 0, sv::thescore.stavecount, false, false, false, -1);
+    sv::writescorefile(score, 0, score.stavecount, false, false, false, -1);
     int code = -1;
     QProcess p;
     p.start(QStringLiteral(SV_SVPDF), {QString::fromStdString(score), QString::fromStdString(path("two.pdf"))});

@@ -211,8 +211,8 @@ TEST_F(PictureFiles, TiffLayoutOfEachKind)
 TEST_F(PictureFiles, PageReadsBackInEveryFormat)
 {
     makepages(2);
-    const QSize size = sv::printbitmapsize(sv::thescore);
-    ASSERT_TRUE(sv::renderpagebitmap(sv::thescore, sv::thesession, 2, path("page.png"), sv::pcbmp, false, "", true, nullptr));
+    const QSize size = sv::printbitmapsize(score);
+    ASSERT_TRUE(sv::renderpagebitmap(score, session, 2, path("page.png"), sv::pcbmp, false, "", true, nullptr));
     const QImage reference = sv::savedpicture().tomonochrome().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(reference.size(), size);
     QImage white(size, QImage::Format_RGB32);
@@ -232,7 +232,7 @@ TEST_F(PictureFiles, PageReadsBackInEveryFormat)
     const mode_t oldmask = ::umask(022);
     for (const Case &c : cases) {
         // The file name asked for ends in .png: the writer names the format.
-        ASSERT_TRUE(sv::renderpagebitmap(sv::thescore, sv::thesession, 2, path("page.png"), c.code, false, "", true, nullptr)) << c.file;
+        ASSERT_TRUE(sv::renderpagebitmap(score, session, 2, path("page.png"), c.code, false, "", true, nullptr)) << c.file;
         ASSERT_TRUE(QFile::exists(QString::fromStdString(path(c.file)))) << c.file;
         struct stat info {};
         ASSERT_EQ(::stat(path(c.file).c_str(), &info), 0) << c.file;

@@ -19,11 +19,11 @@ protected:
     void fitting()
     {
         ASSERT_TRUE(sv::pagedata.refreshfromprinter());
-        sv::thescore.pagesetup = sv::Tpagesetup{8.5, 11, 0, 0, 0, 0, 0, 0, 0, false, 0};
-        sv::thescore.pagesetup.topm = sv::pagedata.pagemeasure(2, 1);
-        sv::thescore.pagesetup.leftm = sv::pagedata.pagemeasure(3, 1);
-        sv::thescore.pagesetup.rightm = sv::pagedata.pagemeasure(4, 1);
-        sv::thescore.pagesetup.botm = sv::pagedata.pagemeasure(5, 1);
+        score.pagesetup = sv::Tpagesetup{8.5, 11, 0, 0, 0, 0, 0, 0, 0, false, 0};
+        score.pagesetup.topm = sv::pagedata.pagemeasure(2, 1);
+        score.pagesetup.leftm = sv::pagedata.pagemeasure(3, 1);
+        score.pagesetup.rightm = sv::pagedata.pagemeasure(4, 1);
+        score.pagesetup.botm = sv::pagedata.pagemeasure(5, 1);
     }
 };
 
@@ -77,8 +77,8 @@ TEST_F(Limits, RoundedComparisonsFollowTheUnits)
 TEST_F(Limits, APageThatFitsPassesWithoutAQuestion)
 {
     fitting();
-    sv::thescore.pagesetup.width = 8.5004;
-    EXPECT_TRUE(sv::checkprinterlimits(sv::thescore));
+    score.pagesetup.width = 8.5004;
+    EXPECT_TRUE(sv::checkprinterlimits(score));
     EXPECT_TRUE(hooks.messages.empty());
 }
 
@@ -89,16 +89,16 @@ TEST_F(Limits, AnA4PageFitsA4PaperThoughTheirMeasuresDifferInTheThirdDecimal)
     ASSERT_TRUE(sv::platform::setprinterpapersize(210 / 25.4, 297 / 25.4));
     ASSERT_TRUE(sv::pagedata.refreshfromprinter());
     EXPECT_LT(sv::pagedata.pagemeasure(0, 1), 8.270);
-    sv::thescore.pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    score.pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     for (uint8_t units : {0, 1}) {
         sv::unitsoption = units;
-        EXPECT_TRUE(sv::checkprinterlimits(sv::thescore));
+        EXPECT_TRUE(sv::checkprinterlimits(score));
     }
     EXPECT_TRUE(hooks.messages.empty()) << hooks.messages.front().text;
     // A page wider than the paper by more than the rounding is still told.
-    sv::thescore.pagesetup.width = 8.30;
+    score.pagesetup.width = 8.30;
     hooks.answers = {sv::mrno};
-    EXPECT_FALSE(sv::checkprinterlimits(sv::thescore));
+    EXPECT_FALSE(sv::checkprinterlimits(score));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text.rfind("Your page width is 210.8mm, printer maximum is 209.9mm.", 0), 0u);
 }
@@ -106,12 +106,12 @@ TEST_F(Limits, AnA4PageFitsA4PaperThoughTheirMeasuresDifferInTheThirdDecimal)
 TEST_F(Limits, WidthAndMarginsAreReportedInInches)
 {
     fitting();
-    sv::thescore.pagesetup.width = 8.53;
-    sv::thescore.pagesetup.height = 12;
-    sv::thescore.pagesetup.leftm = 0;
+    score.pagesetup.width = 8.53;
+    score.pagesetup.height = 12;
+    score.pagesetup.leftm = 0;
     const double left = sv::pagedata.pagemeasure(3, 1);
     hooks.answers = {sv::mryes, sv::mrno};
-    EXPECT_FALSE(sv::checkprinterlimits(sv::thescore));
+    EXPECT_FALSE(sv::checkprinterlimits(score));
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].heading, "");
     EXPECT_EQ(hooks.messages[0].kind, sv::mterror);
@@ -127,7 +127,7 @@ TEST_F(Limits, WidthAndMarginsAreReportedInInches)
     // No to the size question ends the check at once.
     hooks.messages.clear();
     hooks.answers = {sv::mrno};
-    EXPECT_FALSE(sv::checkprinterlimits(sv::thescore));
+    EXPECT_FALSE(sv::checkprinterlimits(score));
     EXPECT_EQ(hooks.messages.size(), 1u);
 }
 
@@ -135,9 +135,9 @@ TEST_F(Limits, MillimetresShowOneDecimalAndYesLetsThePrintGo)
 {
     fitting();
     sv::unitsoption = 1;
-    sv::thescore.pagesetup.height = 11.1;
+    score.pagesetup.height = 11.1;
     hooks.answers = {sv::mryes};
-    EXPECT_TRUE(sv::checkprinterlimits(sv::thescore));
+    EXPECT_TRUE(sv::checkprinterlimits(score));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text,
               "Your page length is 281.9mm, printer maximum is 279.4mm.\n\nDo you wish to print anyway?");
@@ -148,19 +148,19 @@ TEST_F(Limits, ALandscapeSetUpIsTurnedBeforeTheCheck)
     // Top 0.5, bottom 1.0, left 0.75, right 0.1 turned: left 1.0, top 0.75,
     // right 0.5, bottom 0.1, width and height exchanged; the printer's paper
     // stays portrait with 0.14-inch strips.
-    sv::thescore.pagesetup = sv::Tpagesetup{11, 8.5, 0.5, 1.0, 0.1, 0.75, 0, 0, 0, false, 1};
+    score.pagesetup = sv::Tpagesetup{11, 8.5, 0.5, 1.0, 0.1, 0.75, 0, 0, 0, false, 1};
     hooks.answers = {sv::mryes};
-    EXPECT_TRUE(sv::checkprinterlimits(sv::thescore));
+    EXPECT_TRUE(sv::checkprinterlimits(score));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Printer driver");
     EXPECT_EQ(hooks.messages[0].text,
               "Your bottom margin is 0.100\", printer min is 0.140\".\n\nDo you wish to print anyway?");
 
     // Unturned, the 11-inch width is too wide and the right margin too narrow.
-    sv::thescore.pagesetup.orientation = 0;
+    score.pagesetup.orientation = 0;
     hooks.messages.clear();
     hooks.answers = {sv::mryes, sv::mrno};
-    EXPECT_FALSE(sv::checkprinterlimits(sv::thescore));
+    EXPECT_FALSE(sv::checkprinterlimits(score));
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].text.rfind("Your page width is 11.000\", printer maximum is 8.500\".\n", 0), 0u);
     EXPECT_EQ(hooks.messages[1].text.rfind("Your right margin is 0.100\"", 0), 0u);

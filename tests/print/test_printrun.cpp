@@ -1,5 +1,6 @@
 // The print run: page sequences, the status sentence, the PDF question, and
 // a whole run on the built-in PDF printer; the page render it uses.
+#include "../support/scoretest.h"
 #include "printfixture.h"
 
 #include "print/printrun.h"
@@ -10,6 +11,10 @@
 
 #include <csignal>
 #include <sys/resource.h>
+
+namespace {
+using PrintSequence = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -30,7 +35,7 @@ sv::Tprintchoice choice(int copies, bool collate, bool reversed, int kind, int f
     return c;
 }
 
-TEST(PrintSequence, FollowsCopiesCollationOrderAndParity)
+TEST_F(PrintSequence, FollowsCopiesCollationOrderAndParity)
 {
     struct Case {
         sv::Tprintchoice c;
@@ -57,7 +62,7 @@ TEST(PrintSequence, FollowsCopiesCollationOrderAndParity)
     EXPECT_FALSE(sv::buildpagesequence(choice(3, true, false, 1, 0, 0, 3, 9), false).collate);
 }
 
-TEST(PrintSequence, StatusSentencesAndPdfQuestions)
+TEST_F(PrintSequence, StatusSentencesAndPdfQuestions)
 {
     EXPECT_EQ(sv::printstatustext(choice(1, true, false, 0, 1, 9, 3, 9)), "Print one copy of whole score.");
     EXPECT_EQ(sv::printstatustext(choice(2, false, false, 2, 3, 5, 3, 9)), "Print two copies of page 3 to page 5 uncollated.");
@@ -78,18 +83,18 @@ class PageRender : public PrintTest {};
 
 TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
 {
-    EXPECT_NEAR(sv::printbitmapscale(sv::thescore), 355.56, 0.01);
-    EXPECT_EQ(sv::printbitmapsize(sv::thescore), QSize(2667, 3556));
+    EXPECT_NEAR(sv::printbitmapscale(score), 355.56, 0.01);
+    EXPECT_EQ(sv::printbitmapsize(score), QSize(2667, 3556));
     makepages(2);
     // A white-out on page 2 only must not touch page 1's box.
-    sv::Tobjectrecord &w = sv::thescore.staves[2]->objects[++sv::thescore.staves[2]->nobj];
+    sv::Tobjectrecord &w = score.staves[2]->objects[++score.staves[2]->nobj];
     sv::initobjectkind(w, sv::okdrawobject);
     w.x = 20;
     w.y = 100;
     w.draw = sv::Tdrawdata{true, true, 0, 2, 25, 40};
-    sv::thescore.pagesetup.headm = 0.1;
+    score.pagesetup.headm = 0.1;
     sv::Bitmap page;
-    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, sv::thesession, 1, page));
+    EXPECT_FALSE(sv::renderpagetobitmap(score, session, 1, page));
     EXPECT_TRUE(page.monochrome());
     ASSERT_EQ(QSize(page.width(), page.height()), QSize(2667, 3556));
     // Page units are three pixels, shifted down by the header margin.
@@ -99,7 +104,7 @@ TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
     EXPECT_EQ(page.canvas().pixel(60 + 30, 300 - 3 + dy), 0xFFFFFFu);
     // Page 2: its own box (x 40..60) is drawn, the white-out over x 20..45
     // clears the part it covers.
-    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, sv::thesession, 2, page));
+    EXPECT_FALSE(sv::renderpagetobitmap(score, session, 2, page));
     EXPECT_EQ(page.canvas().pixel(3 * 42, 300 + 45 + dy), 0xFFFFFFu);
     EXPECT_EQ(page.canvas().pixel(3 * 50, 300 + 45 + dy), 0u);
     EXPECT_EQ(page.canvas().pixel(60 + 30, 300 + 45 + dy), 0xFFFFFFu);
@@ -110,18 +115,18 @@ TEST_F(PageRender, TheBitmapCoversThePageInsideItsMarginsAtTheStaveScale)
 TEST_F(PageRender, ABitmapThatCannotBeMadeGivesOneBoxAndFailure)
 {
     makepages(1);
-    sv::thescore.pagesetup.width = 0.5; // nothing inside the margins
+    score.pagesetup.width = 0.5; // nothing inside the margins
     sv::Bitmap page(10, 10, true);
-    EXPECT_TRUE(sv::renderpagetobitmap(sv::thescore, sv::thesession, 1, page));
+    EXPECT_TRUE(sv::renderpagetobitmap(score, session, 1, page));
     EXPECT_EQ(page.width(), 10); // left as it was
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text.rfind("Insufficient memory or resources for this page to be shown", 0), 0u);
     EXPECT_EQ(hooks.messages[0].kind, sv::mterror);
 
-    sv::thescore.pagesetup.width = 8.5;
+    score.pagesetup.width = 8.5;
     sv::debugoptions.set('P' - 32);
     hooks.messages.clear();
-    EXPECT_FALSE(sv::renderpagetobitmap(sv::thescore, sv::thesession, 1, page));
+    EXPECT_FALSE(sv::renderpagetobitmap(score, session, 1, page));
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].text, "Trying to create a bitmap size 2,667 x 3,556");
     EXPECT_EQ(hooks.messages[1].text, "Created a print bitmap = (2667,3556)");
@@ -132,7 +137,7 @@ using svtest::PrintRun;
 TEST_F(PrintRun, ThePdfPrinterGetsThePagesInSequenceOrder)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
-    sv::runprintjob(sv::thescore, sv::thesession, choice(2, true, true, 0, 1, 4, 3, 4), "score.svq");
+    sv::runprintjob(score, session, choice(2, true, true, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_EQ(printedpages(), (std::vector<int>{4, 3, 2, 1, 4, 3, 2, 1}));
     EXPECT_EQ(hooks.messages.size(), 0u); // the Letter page fits
 }
@@ -140,7 +145,7 @@ TEST_F(PrintRun, ThePdfPrinterGetsThePagesInSequenceOrder)
 TEST_F(PrintRun, OddPagesOfARangeAndTheJobName)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
-    sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 2, 1, 4, 1, 4), "score.svq");
+    sv::runprintjob(score, session, choice(1, true, false, 2, 1, 4, 1, 4), "score.svq");
     EXPECT_EQ(printedpages(), (std::vector<int>{1, 3}));
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           SV8:score.svq"))) << info.toStdString();
@@ -148,9 +153,9 @@ TEST_F(PrintRun, OddPagesOfARangeAndTheJobName)
 
 TEST_F(PrintRun, RefusedLimitsPrintNothing)
 {
-    sv::thescore.pagesetup.width = 9;
+    score.pagesetup.width = 9;
     hooks.answers = {sv::mrno};
-    sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    sv::runprintjob(score, session, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
     ASSERT_EQ(hooks.messages.size(), 1u);
 }
@@ -171,7 +176,7 @@ TEST_F(PrintRun, APdfFileWithoutRoomLeavesTheOlderOne)
     struct rlimit small = old;
     small.rlim_cur = 4000;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool sent = sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    const bool sent = sv::runprintjob(score, session, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);
 
@@ -196,11 +201,11 @@ TEST_F(PrintRun, TheJobIsOnTheScoresPaper)
         const char *size;
     } cases[] = {{148 / 25.4, 210 / 25.4, 0, "420 x 595 pts (A5)"}, {8.27, 5.83, 1, "595 x 420 pts"}};
     for (const auto &c : cases) {
-        sv::thescore.pagesetup.width = c.width;
-        sv::thescore.pagesetup.height = c.height;
-        sv::thescore.pagesetup.orientation = c.orientation;
+        score.pagesetup.width = c.width;
+        score.pagesetup.height = c.height;
+        score.pagesetup.orientation = c.orientation;
         QFile::remove(QString::fromStdString(path("printed.pdf")));
-        sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+        sv::runprintjob(score, session, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
         const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
         EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
     }
@@ -216,7 +221,7 @@ TEST_F(PrintRun, DebugLetterXRendersThePagesButPrintsNothing)
 {
     Recordinginfo info;
     sv::debugoptions.set('X' - 32);
-    sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, true, 2, 2, 3, 3, 4), "score.svq");
+    sv::runprintjob(score, session, choice(1, true, true, 2, 2, 3, 3, 4), "score.svq");
     EXPECT_EQ(info.infos, (std::vector<std::string>{"Preparing page 1 of 2.", "Printing page 1 of 2.",
                                                     "Preparing page 2 of 2.", "Printing page 2 of 2."}));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
@@ -234,7 +239,7 @@ TEST_F(PrintRun, CancelStopsAfterThePageInHand)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
     Cancelling cancel;
-    sv::runprintjob(sv::thescore, sv::thesession, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
+    sv::runprintjob(score, session, choice(1, true, false, 0, 1, 4, 3, 4), "score.svq");
     EXPECT_EQ(cancel.infos, (std::vector<std::string>{"Preparing page 1 of 4.", "Printing page 1 of 4.",
                                                       "Preparing page 2 of 4.", "Printing page 2 of 4."}));
     ASSERT_EQ(cancel.messages.size(), 1u);

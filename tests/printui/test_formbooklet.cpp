@@ -1,5 +1,6 @@
 // The Booklet printing dialog: measures in mm and mils, the counts it
 // shows, what it stores, and its print button on the PDF printer.
+#include "../support/scoretest.h"
 #include "print/ui/formbooklet.h"
 
 #include "model/score.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-class FormBooklet : public ::testing::Test {
+class FormBooklet : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
@@ -32,8 +33,8 @@ protected:
         ASSERT_TRUE(settingsdir.isValid());
         sv::opensettings(settingsdir.filePath(QStringLiteral("test.ini")).toStdString(), 1);
         ASSERT_TRUE(sv::platform::selectprinter(sv::platform::pdfprintername));
-        form.score = &sv::thescore;
-        form.session = &sv::thesession;
+        form.score = &score;
+        form.session = &session;
         form.setprintername(sv::platform::pdfprintername);
         form.setpagecount(5);
         form.FormActivate();

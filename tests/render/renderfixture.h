@@ -2,6 +2,7 @@
 // fresh score of one stave.
 #pragma once
 
+#include "../support/scoretest.h"
 #include "model/common.h"
 #include "model/presets.h"
 #include "platform/canvas.h"
@@ -12,7 +13,7 @@
 
 namespace sv::test {
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public svtest::Scoretest {
 protected:
     Bitmap page{300, 200};
     Bitmap print{900, 600, true};
@@ -24,9 +25,9 @@ protected:
         resetscore();
         resetdrawstate();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
-        createstavezero(thescore);
-        Tstaverecord *s = appendstave(thescore);
+        session.editmode = session.previouseditmode = emnothing;
+        createstavezero(score);
+        Tstaverecord *s = appendstave(score);
         s->sy = 100;
         s->lines = 5;
         setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
@@ -35,7 +36,7 @@ protected:
     {
         resetdrawstate();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetscore();
     }
 

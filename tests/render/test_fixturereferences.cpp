@@ -3,6 +3,7 @@
 // after a reflow, each reduced to a hash and compared with the committed
 // list. Speed work must leave all of them as they were; the list changes
 // only on purpose: SV_REGENERATE_REFERENCE=1 rewrites it.
+#include "../support/scoretest.h"
 #include "../tools/pagesketch.h"
 #include "../support/stavebytes.h"
 #include "../tools/scoreread.h"
@@ -68,7 +69,7 @@ struct Answers : sv::Treflowdialogs, sv::Tuihooks {
     }
 };
 
-class FixtureReferences : public ::testing::Test {
+class FixtureReferences : public svtest::Scoretest {
 protected:
     Answers answers;
     std::map<std::string, std::string> got;
@@ -85,7 +86,7 @@ protected:
         sv::installuihooks(nullptr);
         sv::resetdrawstate();
         sv::resetprogramstate();
-        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+        session.editmode = session.previouseditmode = sv::emnothing;
         sv::resetscore();
     }
 
@@ -93,20 +94,20 @@ protected:
     // and the file's name.
     static std::string savedtext()
     {
-        const std::string text = sv::writescoretext("fixture.svq", 0, sv::thescore.stavecount, false, false, -1);
+        const std::string text = sv::writescoretext("fixture.svq", 0, score.stavecount, false, false, -1);
         const size_t score = text.find("SCORE");
         const std::string s = score == std::string::npos ? text : text.substr(score);
         return hex(fnv(s.data(), s.size())) + " " + std::to_string(s.size());
     }
     std::string page(int n)
     {
-        const QSize size = svtool::pageimagesize(sv::thescore);
+        const QSize size = svtool::pageimagesize(score);
         sv::resetdrawstate();
         sv::Bitmap image(size.width(), size.height());
         sv::Bitmap bitmap(1, 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
-        sv::layoutpage(sv::thescore, n);
-        sv::drawpageobjects(sv::thescore, sv::thesession, n);
+        sv::layoutpage(score, n);
+        sv::drawpageobjects(score, session, n);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         const QImage &picture = image.image();
         uint64_t h = fnv(nullptr, 0);
@@ -121,14 +122,14 @@ protected:
             return;
         }
         got[name + " open"] = savedtext();
-        const int pages = std::min(svtool::lastpage(sv::thescore), 12);
-        for (int p = 1; p <= pages && sv::thescore.stavecount > 0; ++p) got[name + " page " + std::to_string(p)] = page(p);
-        for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(sv::thescore, uint16_t(s))) + 1)
-            sv::respacesystem(sv::thescore, sv::thesession, uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
+        const int pages = std::min(svtool::lastpage(score), 12);
+        for (int p = 1; p <= pages && score.stavecount > 0; ++p) got[name + " page " + std::to_string(p)] = page(p);
+        for (uint32_t s = 1; s <= score.stavecount; s = uint32_t(sv::laststaveofsystem(score, uint16_t(s))) + 1)
+            sv::respacesystem(score, session, uint16_t(s), score.scoreoptions.proximity, 0);
         got[name + " neaten"] = savedtext();
-        if (!svtool::openscore(path) || sv::thescore.stavecount < 1) return;
+        if (!svtool::openscore(path) || score.stavecount < 1) return;
         const int32_t scheme =
-            sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
+            sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx, 0);
         got[name + " reflow"] = scheme < 0 ? "refused" : savedtext();
     }
 
@@ -137,16 +138,16 @@ protected:
     void recordbuiltscore()
     {
         sv::resetscore();
-        sv::initscoreoptions(sv::thescore.scoreoptions);
-        sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-        sv::setstavescale(sv::thescore, 0.3);
-        sv::thescore.scoreoptions.platewidth = 800;
-        sv::thescore.scoreoptions.lsg = 30;
-        sv::createstavezero(sv::thescore);
+        sv::initscoreoptions(score.scoreoptions);
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+        sv::setstavescale(score, 0.3);
+        score.scoreoptions.platewidth = 800;
+        score.scoreoptions.lsg = 30;
+        sv::createstavezero(score);
         int y = 60;
         for (int sys = 0; sys < 24; ++sys)
             for (int i = 0; i < 2; ++i) {
-                sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+                sv::Tstaverecord &r = *sv::appendstave(score);
                 r.sy = y;
                 y += i == 0 ? 80 : 110;
                 r.lines = 5;
@@ -192,11 +193,11 @@ protected:
                 }
                 if (i == 1) add(sv::okhairpin, 250, r.sy + 40).hairpin.hwid = 140;
             }
-        for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(sv::thescore, sv::thesession, s);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) sv::updatestave(score, session, s);
         got["built open"] = savedtext();
         for (int p = 1; p <= 2; ++p) got["built page " + std::to_string(p)] = page(p);
         const int32_t scheme =
-            sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
+            sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx, 0);
         got["built reflow"] = scheme < 0 ? "refused" : savedtext();
         for (int p = 1; p <= 2; ++p) got["built reflow page " + std::to_string(p)] = page(p);
     }
@@ -237,7 +238,7 @@ TEST_F(FixtureReferences, SavedTextPagesNeatenAndReflowAreAsBefore)
 sv::Tinkspan drawninkspan(uint16_t s, const std::function<bool(int k)> &wanted)
 {
     sv::Tinkspan span;
-    sv::Tstaverecord &r = *sv::thescore.staves[s];
+    sv::Tstaverecord &r = *score.staves[s];
     const int last = sv::lastobject(r);
     int32_t hi = INT32_MIN;
     bool any = false;
@@ -264,7 +265,7 @@ sv::Tinkspan drawninkspan(uint16_t s, const std::function<bool(int k)> &wanted)
     c.FillRect(0, 0, width, height);
     sv::setrendertargets(&c, print, dib);
     for (int k = 1; k <= last; ++k)
-        if (wanted(k)) sv::drawobject(sv::thescore, sv::thesession, s, k, 0, false, false, true);
+        if (wanted(k)) sv::drawobject(score, session, s, k, 0, false, false, true);
     sv::setrendertargets(page, print, dib);
     r = kept;
     for (int y = 0; y < height; ++y)
@@ -285,8 +286,8 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
     for (const QString &name : names) {
         if (!svtool::openscore(SV_FIXTURES "/" + name.toStdString())) continue;
         sv::resetdrawstate();
-        for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) {
-            const sv::Tstaverecord &r = *sv::thescore.staves[s];
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            const sv::Tstaverecord &r = *score.staves[s];
             const std::vector<uint8_t> before = svtest::stavebytes(r);
             std::vector<int> xs;
             for (int k = 1; k <= sv::lastobject(r); ++k)
@@ -296,17 +297,17 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
             for (int x : xs) {
                 const auto column = [&](int k) { return r.objects[k].x == x && r.objects[k].typ != sv::oknothing; };
                 const sv::Tinkspan want = drawninkspan(s, column);
-                const sv::Tinkspan got = sv::objectsinkspan(sv::thescore, sv::thesession, s, column);
+                const sv::Tinkspan got = sv::objectsinkspan(score, session, s, column);
                 EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s << " x " << x;
                 EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s << " x " << x;
                 ++columns;
             }
             const auto near = [&](int k) { return r.objects[k].x < 200 && r.objects[k].typ != sv::oknothing; };
-            const sv::Tinkspan want = drawninkspan(s, near), got = sv::objectsinkspan(sv::thescore, sv::thesession, s, near);
+            const sv::Tinkspan want = drawninkspan(s, near), got = sv::objectsinkspan(score, session, s, near);
             EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s;
             EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s;
             // The measures leave the stave its own record, as it was.
-            EXPECT_EQ(sv::thescore.staves[s].get(), &r) << name.toStdString() << " stave " << s;
+            EXPECT_EQ(score.staves[s].get(), &r) << name.toStdString() << " stave " << s;
             EXPECT_EQ(svtest::stavebytes(r), before) << name.toStdString() << " stave " << s;
         }
     }

@@ -46,9 +46,9 @@ TEST_F(GlyphDraw, DrawingTwiceInXorLeavesThePageAsItWas)
             drawrendercircle(150, 60, 25, 1, 0x00FF00, true, false);
             drawrendercircle(200, 60, 15, 2, 0x00FF00, true, true);
             drawrenderrectangle(210, 120, 260, 170, 1, 0x808080, true, true);
-            drawshape(thesession, circle, {230, 40}, 0x0000FF, true, false, false);
-            drawshape(thesession, rect, {30, 150}, 0x0000FF, true, false, false);
-            drawghoststave(thescore, 1, 20, 100, 0xFF00FF, 5, 280);
+            drawshape(session, circle, {230, 40}, 0x0000FF, true, false, false);
+            drawshape(session, rect, {30, 150}, 0x0000FF, true, false, false);
+            drawghoststave(score, 1, 20, 100, 0xFF00FF, 5, 280);
         }
         EXPECT_EQ(page.image(), before) << std::hex << paper;
     }
@@ -120,7 +120,7 @@ TEST_F(GlyphDraw, XorGlyphWipesItsStaleCopyOnColouredPaperWhileMoving)
     papercolour = 0x80E0FF;
     fill(page, papercolour);
     const QImage blank = page.image().copy();
-    thesession.editmode = emmovingobject;
+    session.editmode = emmovingobject;
     drawglyph(26, 100, 100, editcolour, false, false, 1.0f); // left behind opaque
     drawglyph(26, 150, 100, editcolour, true, false, 1.0f);
     drawglyph(26, 150, 100, editcolour, true, false, 1.0f);
@@ -129,38 +129,38 @@ TEST_F(GlyphDraw, XorGlyphWipesItsStaleCopyOnColouredPaperWhileMoving)
 
 TEST_F(GlyphDraw, StaveScaleY)
 {
-    EXPECT_EQ(stavescaley(thescore, 116, 1), 116); // normal stave
-    thescore.staves[1]->size = 1;
-    EXPECT_EQ(stavescaley(thescore, 100, 1), 100);
-    EXPECT_EQ(stavescaley(thescore, 116, 1), 110);
-    EXPECT_EQ(stavescaley(thescore, 84, 1), 90);
-    EXPECT_EQ(stavescaley(thescore, 104, 1), 103); // 2.5 rounds away from zero
-    EXPECT_EQ(stavescaley(thescore, 96, 1), 97);
+    EXPECT_EQ(stavescaley(score, 116, 1), 116); // normal stave
+    score.staves[1]->size = 1;
+    EXPECT_EQ(stavescaley(score, 100, 1), 100);
+    EXPECT_EQ(stavescaley(score, 116, 1), 110);
+    EXPECT_EQ(stavescaley(score, 84, 1), 90);
+    EXPECT_EQ(stavescaley(score, 104, 1), 103); // 2.5 rounds away from zero
+    EXPECT_EQ(stavescaley(score, 96, 1), 97);
 }
 
 TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
 {
     const Tdrawdata whiteout{true, true, 0, 2, 20, 10};
-    drawshape(thesession, whiteout, {50, 50}, inkcolour, false, false, false);
+    drawshape(session, whiteout, {50, 50}, inkcolour, false, false, false);
     EXPECT_EQ(page.canvas().pixel(60, 55), erasecolour);
     EXPECT_EQ(page.canvas().pixel(50, 50), erasecolour); // its outline too
     EXPECT_EQ(count(page, erasecolour), 20 * 10);
 
     // In Preview mode white, and the white-out pass (copy mode) covers what is under it.
     fill(page, 0);
-    thesession.editmode = empreview;
-    drawshape(thesession, whiteout, {50, 50}, inkcolour, false, false, true);
+    session.editmode = empreview;
+    drawshape(session, whiteout, {50, 50}, inkcolour, false, false, true);
     EXPECT_EQ(page.canvas().pixel(60, 55), 0xFFFFFFu);
     EXPECT_EQ(count(page, 0xFFFFFF), 20 * 10);
     // A white-out circle in Preview mode is drawn white in copy mode by itself.
     fill(page, 0);
-    drawshape(thesession, Tdrawdata{true, true, 0, 0, 8, 0}, {50, 50}, inkcolour, false, false, false);
+    drawshape(session, Tdrawdata{true, true, 0, 0, 8, 0}, {50, 50}, inkcolour, false, false, false);
     EXPECT_EQ(page.canvas().pixel(50, 50), 0xFFFFFFu);
-    thesession.editmode = 0;
+    session.editmode = 0;
 
     startrendering(9);
     fill(print, 0);
-    EXPECT_EQ(drawshape(thesession, whiteout, {50, 50}, inkcolour, false, false, false), 0);
+    EXPECT_EQ(drawshape(session, whiteout, {50, 50}, inkcolour, false, false, false), 0);
     EXPECT_EQ(print.canvas().pixel(3 * 60, 3 * 55 + 9), 0xFFFFFFu);
     EXPECT_EQ(print.canvas().pixel(3 * 50 - 1, 3 * 55 + 9), 0u);
     EXPECT_EQ(count(print, 0xFFFFFF), 60 * 30);
@@ -169,17 +169,17 @@ TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
 TEST_F(GlyphDraw, ShapesByType)
 {
     Tdrawdata square{false, false, 0, 1, 10, 0};
-    EXPECT_EQ(drawshape(thesession, square, {50, 50}, 0x0000FF, false, false, false), 0);
+    EXPECT_EQ(drawshape(session, square, {50, 50}, 0x0000FF, false, false, false), 0);
     EXPECT_EQ(inkbox(page), QRect(QPoint(40, 40), QPoint(59, 59)));
     EXPECT_EQ(page.canvas().pixel(50, 50), 0xFFFFFFu); // unfilled
     fill(page, 0xFFFFFF);
     Tdrawdata disc{true, false, 0, 0, 10, 0};
-    drawshape(thesession, disc, {50, 50}, 0x0000FF, false, true, false); // small: radius 6
+    drawshape(session, disc, {50, 50}, 0x0000FF, false, true, false); // small: radius 6
     EXPECT_EQ(page.canvas().pixel(50, 50), 0x0000FFu);
     EXPECT_LE(inkbox(page).width(), 14);
     fill(page, 0xFFFFFF);
     Tdrawdata none{true, false, 0, 7, 10, 10};
-    drawshape(thesession, none, {50, 50}, 0, false, false, false);
+    drawshape(session, none, {50, 50}, 0, false, false, false);
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
@@ -195,7 +195,7 @@ TEST_F(GlyphDraw, AnchorMarkAndResourceBitmapsOnTheScreenOnly)
 
 TEST_F(GlyphDraw, HeaderAndFooterObjectsDrawOnStaveZero)
 {
-    Tstaverecord &z = *thescore.staves[0];
+    Tstaverecord &z = *score.staves[0];
     z.nobj = 2;
     initobjectkind(z.objects[1], okline);
     z.objects[1].x = 10;
@@ -206,15 +206,15 @@ TEST_F(GlyphDraw, HeaderAndFooterObjectsDrawOnStaveZero)
     z.objects[2].x = 10;
     z.objects[2].y = 0;
     z.objects[2].text.text = "F";
-    thescore.scorefonts[0] = Tscorefont{true, "Arial", 10, 0, 0, 0};
-    thescore.pagesetup.height = 11;
-    thescore.pagesetup.topm = thescore.pagesetup.botm = 1;
-    thescore.pagesetup.footm = 8.5;
-    setstavescale(thescore, 0.25); // 128 units to the inch: the footer line at 64
-    thesession.currentstave = 1;
-    drawheaderfooter(thescore, thesession, 3);
+    score.scorefonts[0] = Tscorefont{true, "Arial", 10, 0, 0, 0};
+    score.pagesetup.height = 11;
+    score.pagesetup.topm = score.pagesetup.botm = 1;
+    score.pagesetup.footm = 8.5;
+    setstavescale(score, 0.25); // 128 units to the inch: the footer line at 64
+    session.currentstave = 1;
+    drawheaderfooter(score, session, 3);
     EXPECT_EQ(hfpagenumber, 3);
-    EXPECT_EQ(thesession.currentstave, 1);
+    EXPECT_EQ(session.currentstave, 1);
     EXPECT_EQ(page.canvas().pixel(50, 20), 0u);
     // The footer text hangs from the footer line, 64 units down.
     int above = 0, below = 0;
@@ -227,9 +227,9 @@ TEST_F(GlyphDraw, HeaderAndFooterObjectsDrawOnStaveZero)
 TEST_F(GlyphDraw, HeaderFooterValues)
 {
     openeddocumentpath = "/home/u/scores/Sonata in C.SVQ";
-    thescore.scorepagecount = 4;
-    thescore.scoreoptions.startpage = 3;
-    setheaderfootervalues(thescore, 2);
+    score.scorepagecount = 4;
+    score.scoreoptions.startpage = 3;
+    setheaderfootervalues(score, 2);
     EXPECT_EQ(hfpagenumber, 2);
     EXPECT_EQ(hffilename, "Sonata in C.SVQ");
     EXPECT_EQ(hffilepath, openeddocumentpath);

@@ -167,9 +167,9 @@ TEST_F(Lines, PrimitivesLeaveThePenAndBrushAsTheyFoundThem)
              Tdrawdata shape{};
              shape.dtyp = shapesquare;
              shape.p1x = 5;
-             drawshape(thesession, shape, {20, 20}, 0, false, false, false);
+             drawshape(session, shape, {20, 20}, 0, false, false, false);
          }},
-        {"drawghoststave", [&] { drawghoststave(thescore, 1, 1, 50, 0, 3, 60); }},
+        {"drawghoststave", [&] { drawghoststave(score, 1, 1, 50, 0, 3, 60); }},
     };
     for (const bool rendering : {false, true}) {
         rendertobitmap = rendering;

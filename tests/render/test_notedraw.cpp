@@ -1,3 +1,4 @@
+#include "../support/scoretest.h"
 #include "layout/notegeometry.h"
 #include "model/chordlayout.h"
 #include "model/session.h"
@@ -8,6 +9,10 @@
 #include <functional>
 #include <set>
 
+namespace {
+using NoteColour = svtest::Scoretest;
+} // namespace
+
 using namespace sv;
 using sv::test::RenderTest;
 
@@ -16,7 +21,7 @@ namespace {
 class NoteDraw : public RenderTest {
 protected:
     Bitmap expect{300, 200};
-    Tstaverecord &st() { return *thescore.staves[1]; }
+    Tstaverecord &st() { return *score.staves[1]; }
     Tobjectrecord &addnote(int x, int p, uint8_t d = 3, uint8_t stem = 0)
     {
         Tobjectrecord &o = st().objects[++st().nobj];
@@ -81,7 +86,7 @@ TEST_F(NoteDraw, LedgerLinesAboveAndBelow)
         n.p = int8_t(c.p);
         n.d = c.d;
         n.nsize = c.nsize;
-        drawnotebody(thescore, thesession, 1, n, 100, 150, 100 - 4 * c.p, 0, 0, 0, false, false);
+        drawnotebody(score, session, 1, n, 100, 150, 100 - 4 * c.p, 0, 0, 0, false, false);
         EXPECT_EQ(rows(page, 150), c.lines) << c.p;
         for (int y : c.lines) EXPECT_EQ(columns(page, y), span(150 - c.halfwidth + 1, 150 + c.halfwidth)) << c.p;
     }
@@ -90,7 +95,7 @@ TEST_F(NoteDraw, LedgerLinesAboveAndBelow)
     Tnotedata n{};
     n.p = 6;
     n.d = 3;
-    drawnotebody(thescore, thesession, 1, n, 100, 50, 76, 0, 0, 0, false, false);
+    drawnotebody(score, session, 1, n, 100, 50, 76, 0, 0, 0, false, false);
     const QRect box = inkbox(print);
     EXPECT_EQ(box.left(), 3 * 50 - 21 + 1);
     EXPECT_EQ(box.right(), 3 * 50 + 21 + 3);
@@ -102,12 +107,12 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
 {
     Tobjectrecord &r = addnote(150, 6, 1);
     r.note.rest = true;
-    drawrest(thescore, 1, 1, 0, false);
+    drawrest(score, 1, 1, 0, false);
     EXPECT_EQ(r.sy, 49);
     // The line it hangs from: step 8.
     onexpect([] {
         drawglyph(49, 150, 76, 0, false, false, 1.0f);
-        drawledgerline(thescore, 1, 100, 150, 7, 8, 0, false);
+        drawledgerline(score, 1, 100, 150, 7, 8, 0, false);
     });
     EXPECT_TRUE(same());
     // A minim rest below the stave stands on a line at its own step.
@@ -116,10 +121,10 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     r.note.d = 2;
     r.note.p = -6;
     r.y = 124;
-    drawrest(thescore, 1, 1, 0, false);
+    drawrest(score, 1, 1, 0, false);
     onexpect([] {
         drawglyph(51, 150, 124, 0, false, false, 1.0f);
-        drawledgerline(thescore, 1, 100, 150, 7, -6, 0, false);
+        drawledgerline(score, 1, 100, 150, 7, -6, 0, false);
     });
     EXPECT_TRUE(same());
 }
@@ -143,7 +148,7 @@ TEST_F(NoteDraw, LongRestsHangAndStandOnTheirLines)
             Bitmap &target = printed ? print : page;
             fill(target, 0xFFFFFF);
             if (printed) startrendering();
-            drawrest(thescore, 1, 1, 0, false);
+            drawrest(score, 1, 1, 0, false);
             rendertobitmap = false;
             const QRect box = inkbox(target);
             const int k = printed ? 3 : 1;
@@ -175,7 +180,7 @@ TEST_F(NoteDraw, FlagsHangOnTheStemEndAlone)
                     addnote(150, c.p, length, c.stem);
                     fill(target, 0xFFFFFF);
                     if (printed) startrendering();
-                    drawobject(thescore, thesession, 1, 1, 0, false, false, false);
+                    drawobject(score, session, 1, 1, 0, false, false, false);
                     rendertobitmap = false;
                     return target.image().copy();
                 };
@@ -199,8 +204,8 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
 {
     addnote(150, 1).note.s = 0;
     addnote(150, 0).note.s = 0;
-    computechordstems(thescore, thesession, 1, 150, false);
-    drawnotehead(thescore, 1, 1, 0, false);
+    computechordstems(score, session, 1, 150, false);
+    drawnotehead(score, 1, 1, 0, false);
     onexpect([] { drawglyph(25, 159, 97, 0, false, false, 1.0f); }); // moved right by a head
     EXPECT_TRUE(same());
 
@@ -209,20 +214,20 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
     st().nobj = 0;
     Tobjectrecord &t = addnote(150, 0, 3, 0);
     t.note.head = 9;
-    computechordstems(thescore, thesession, 1, 150, false);
-    drawnotehead(thescore, 1, 1, 0, false);
+    computechordstems(score, session, 1, 150, false);
+    drawnotehead(score, 1, 1, 0, false);
     const int stemx = t.note.stemstartx;
     EXPECT_EQ(stemx, 155);
     EXPECT_EQ(page.canvas().pixel(stemx, 102), 0u);
     fill(page, 0xFFFFFF);
     t.note.s = 1;
-    computechordstems(thescore, thesession, 1, 150, false);
-    drawnotehead(thescore, 1, 1, 0, false);
+    computechordstems(score, session, 1, 150, false);
+    drawnotehead(score, 1, 1, 0, false);
     EXPECT_EQ(columns(page, 103).count(t.note.stemstartx), 0u);
     // Type 4 draws nothing.
     fill(page, 0xFFFFFF);
     t.note.head = 4;
-    drawnotehead(thescore, 1, 1, 0, false);
+    drawnotehead(score, 1, 1, 0, false);
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
@@ -269,7 +274,7 @@ TEST_F(NoteDraw, ArticulationsAtTheHead)
         Tobjectrecord &o = addnote(150, 0, 3, 0);
         o.note.emp = c.emp;
         o.note.stac = c.stac;
-        computechordstems(thescore, thesession, 1, 150, false);
+        computechordstems(score, session, 1, 150, false);
         drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
         onexpect([&] {
             if (c.sglyph >= 0) drawglyph(c.sglyph, 150, 100 + c.sy, 0, false, false, 1.0f);
@@ -285,7 +290,7 @@ TEST_F(NoteDraw, ArticulationsAtTheTail)
     // one space below the lowest line.
     Tobjectrecord &o = addnote(150, 4, 3, 1);
     o.note.emp = 5;
-    computechordstems(thescore, thesession, 1, 150, false);
+    computechordstems(score, session, 1, 150, false);
     drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
     onexpect([&] { drawglyph(76, o.note.stemendx + 4, 124, 0, false, false, 1.0f); });
     EXPECT_TRUE(same());
@@ -331,7 +336,7 @@ TEST_F(Beams, EqualEndsGiveOneFlatBand)
     addnote(100, -2, 4);
     addnote(150, -2, 4);
     beam({1, 2});
-    drawbeams(thescore, thesession, 1, 2, 0, false);
+    drawbeams(score, session, 1, 2, 0, false);
     const Tnotedata &a = st().objects[1].note, &b = st().objects[2].note;
     const int y = a.beamliney;
     EXPECT_EQ(y, 108 - 28);
@@ -355,8 +360,8 @@ TEST_F(Beams, SlopeIsHalvedAndClamped)
     const Case cases[] = {{8, 20}, {13, 20}, {3, 10}};
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
-        Tstaverecord *s = appendstave(thescore);
+        createstavezero(score);
+        Tstaverecord *s = appendstave(score);
         s->sy = 150;
         s->lines = 5;
         // Long unshortened stems keep the ends clear of the heads.
@@ -366,7 +371,7 @@ TEST_F(Beams, SlopeIsHalvedAndClamped)
             n.note.xautosh = true;
         }
         beam({1, 2});
-        layoutbeamgroup(thescore, thesession, 1, 1);
+        layoutbeamgroup(score, session, 1, 1);
         EXPECT_EQ(st().objects[1].note.stemendy - st().objects[2].note.stemendy, 4 * (c.p2 + 2)) << c.p2;
         EXPECT_EQ(st().objects[1].note.beamliney - st().objects[2].note.beamliney, c.rise) << c.p2;
     }
@@ -380,7 +385,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     addnote(150, -2, 5);
     addnote(200, -2, 4);
     beam({1, 2, 3});
-    drawbeams(thescore, thesession, 1, 1, 0, false);
+    drawbeams(score, session, 1, 1, 0, false);
     const int y = st().objects[1].note.beamliney;
     const int second = y + 6; // level -1 below the principal beam
     std::set<int> expect = span(155 - 9, 155);
@@ -393,7 +398,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     st().objects[1].note.dots = 0;
     st().objects[3].note.d = 5;
     st().objects[3].note.singleb = true;
-    drawbeams(thescore, thesession, 1, 1, 0, false);
+    drawbeams(score, session, 1, 1, 0, false);
     std::set<int> c = columns(page, second - 1);
     EXPECT_TRUE(c.count(150));
     EXPECT_FALSE(c.count(170)) << "no second beam between the last two";
@@ -402,7 +407,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     // Quaver and two semiquavers: one beam, then two; no stubs.
     fill(page, 0xFFFFFF);
     st().objects[3].note.singleb = false;
-    drawbeams(thescore, thesession, 1, 1, 0, false);
+    drawbeams(score, session, 1, 1, 0, false);
     c = columns(page, second - 1);
     EXPECT_FALSE(c.count(130));
     EXPECT_FALSE(c.count(146));
@@ -416,13 +421,13 @@ TEST_F(Beams, SmallStavesMoveStemsAsideAndScaleHeights)
     addnote(100, -2, 4, 0);
     addnote(150, -2, 4, 1);
     beam({1, 2});
-    layoutbeamgroup(thescore, thesession, 1, 1);
+    layoutbeamgroup(score, session, 1, 1);
     const Tnotedata &up = st().objects[1].note, &down = st().objects[2].note;
     EXPECT_EQ(up.beamlinex, up.stemstartx - 2);
     EXPECT_EQ(down.beamlinex, down.stemstartx + 2);
     // With a small note in the group only the up stem moves.
     st().objects[2].note.nsize = 1;
-    layoutbeamgroup(thescore, thesession, 1, 1);
+    layoutbeamgroup(score, session, 1, 1);
     EXPECT_EQ(st().objects[1].note.beamlinex, st().objects[1].note.stemstartx - 2);
     EXPECT_EQ(st().objects[2].note.beamlinex, st().objects[2].note.stemstartx);
 }
@@ -434,14 +439,14 @@ TEST_F(Beams, FlatBeamSpreadsAndSingleNotesDrawNothing)
     addnote(200, 0, 4).note.s = 0;
     beam({1, 2, 3});
     st().objects[2].note.flatb = true;
-    layoutbeamgroup(thescore, thesession, 1, 3);
+    layoutbeamgroup(score, session, 1, 3);
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(st().objects[i].note.flatb) << i;
     EXPECT_EQ(st().objects[1].note.beamliney, st().objects[3].note.beamliney);
     EXPECT_TRUE(inkbox(page).isEmpty()); // draw off
 
     Tobjectrecord &lone = addnote(250, 0, 4);
     const Tnotedata before = lone.note;
-    drawbeams(thescore, thesession, 1, 4, 0, false);
+    drawbeams(score, session, 1, 4, 0, false);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(std::memcmp(&before, &lone.note, sizeof before), 0);
 }
@@ -453,7 +458,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     beam({1, 2});
     st().objects[1].note.b_lf = 2; // a damaged file: the chain loops
     st().objects[2].note.b_rt = 1;
-    drawbeams(thescore, thesession, 1, 1, 0, false);
+    drawbeams(score, session, 1, 1, 0, false);
     EXPECT_FALSE(inkbox(page).isEmpty());
 
     // Two staves: the lower note of the group comes first in the link order
@@ -461,7 +466,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     fill(page, 0xFFFFFF);
     st().objects[1].note.b_lf = 0;
     st().objects[2].note.b_rt = 0;
-    Tstaverecord *two = appendstave(thescore);
+    Tstaverecord *two = appendstave(score);
     two->sy = 160;
     Tobjectrecord &low = two->objects[++two->nobj];
     initobjectkind(low, oknote);
@@ -474,7 +479,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     st().objects[2].note.bodn = true;
     low.note.b_lf = 2;
     low.note.b_bup = true;
-    layoutbeamgroup(thescore, thesession, 2, 1);
+    layoutbeamgroup(score, session, 2, 1);
     EXPECT_EQ(two->objects[1].note.fbx, 255);
     EXPECT_NE(st().objects[1].note.fbx, 0);
 }
@@ -483,7 +488,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
 
 namespace {
 
-TEST(NoteColour, OnlyATupletMemberTakesTheModifiedNoteColour)
+TEST_F(NoteColour, OnlyATupletMemberTakesTheModifiedNoteColour)
 {
     struct Case {
         uint16_t dm;

@@ -17,7 +17,7 @@ namespace {
 
 class ObjectDraw : public RenderTest {
 protected:
-    Tstaverecord &st(int s = 1) { return *thescore.staves[s]; }
+    Tstaverecord &st(int s = 1) { return *score.staves[s]; }
     Tobjectrecord &add(uint8_t kind, int x, int y, int s = 1)
     {
         Tobjectrecord &o = st(s).objects[++st(s).nobj];
@@ -72,8 +72,8 @@ TEST_F(ObjectDraw, NoteDrawsHeadStemAndFlagAgainstTheStem)
 {
     addnote(100, 0, 4, 0);  // quaver, stem up
     addnote(200, 0, 3, 0);  // crotchet, stem up
-    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
-    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
+    drawobject(score, session, 1, 1, inkcolour, false, false, false);
+    drawobject(score, session, 1, 2, inkcolour, false, false, false);
     const Tnotedata &q = st().objects[1].note, &c = st().objects[2].note;
     ASSERT_TRUE(q.validated);
     ASSERT_LT(q.stemendy, q.stemstarty);
@@ -95,7 +95,7 @@ TEST_F(ObjectDraw, StemTremoloDrawsOneBandPerStroke)
         Tobjectrecord &o = addnote(100, 0, 3, 0);
         o.note.strem = true;
         o.note.tbars = uint8_t(bars);
-        drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
+        drawobject(score, session, 1, 1, inkcolour, false, false, false);
         // Bands cross the column right of the stem: count the runs of ink.
         // Right of the stem, clear of the head.
         const int x = o.note.stemstartx + 1;
@@ -122,24 +122,24 @@ TEST_F(ObjectDraw, ColourRulesOnScreenAndInTheBitmap)
     global.gaset = gaglobal;
     Tobjectrecord &chosen = add(oksymbol, 220, 100);
     chosen.sy = 25;
-    thesession.editmode = emselecting;
-    thesession.selectioncount = 1;
-    thesession.selection[1].stave = 1;
-    thesession.selection[1].object = 4;
-    for (int i = 1; i <= 4; ++i) drawobject(thescore, thesession, 1, i, inkcolour, false, false, false);
+    session.editmode = emselecting;
+    session.selectioncount = 1;
+    session.selection[1].stave = 1;
+    session.selection[1].object = 4;
+    for (int i = 1; i <= 4; ++i) drawobject(score, session, 1, i, inkcolour, false, false, false);
     EXPECT_EQ(colours(20, 80, 60, 120), std::set<uint32_t>{inkcolour});
     EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{invisiblecolour});
     EXPECT_EQ(colours(140, 80, 180, 120), std::set<uint32_t>{universalcolour});
     EXPECT_EQ(colours(200, 80, 240, 120), std::set<uint32_t>{selectingcolour});
     // The kept colour is used as given.
     fill(page, 0xFFFFFF);
-    drawobject(thescore, thesession, 1, 2, 0x0000FF, false, false, true);
+    drawobject(score, session, 1, 2, 0x0000FF, false, false, true);
     EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{0x0000FFu});
     // In the page bitmap the invisible object is not drawn at all.
-    thesession.editmode = 0;
-    thesession.selectioncount = 0;
+    session.editmode = 0;
+    session.selectioncount = 0;
     startrendering();
-    for (int i = 1; i <= 4; ++i) drawobject(thescore, thesession, 1, i, inkcolour, false, false, false);
+    for (int i = 1; i <= 4; ++i) drawobject(score, session, 1, i, inkcolour, false, false, false);
     EXPECT_GT(inkin(print, QRect(60, 240, 120, 120)), 0);
     EXPECT_EQ(inkin(print, QRect(240, 240, 120, 120)), 0);
     EXPECT_GT(inkin(print, QRect(420, 240, 120, 120)), 0);
@@ -159,33 +159,33 @@ TEST_F(ObjectDraw, FrontObjectsStandOverWhiteOuts)
     white.draw.p1x = 80;
     white.draw.p1y = 20;
     startrendering();
-    thesession.editmode = empreview;
-    for (int i = 1; i <= 3; ++i) drawobject(thescore, thesession, 1, i, inkcolour, false, false, false);
-    drawwhiteouts(thescore, thesession, 1);
-    drawfrontobjects(thescore, thesession, 1);
+    session.editmode = empreview;
+    for (int i = 1; i <= 3; ++i) drawobject(score, session, 1, i, inkcolour, false, false, false);
+    drawwhiteouts(score, session, 1);
+    drawfrontobjects(score, session, 1);
     EXPECT_EQ(inkin(print, QRect(270, 255, 60, 60)), 0);  // under the white-out
     EXPECT_GT(inkin(print, QRect(390, 255, 60, 60)), 0);  // drawn again in front
 }
 
 TEST_F(ObjectDraw, BarlineDrawsOnceForTheWholeSystem)
 {
-    Tstaverecord *second = appendstave(thescore);
+    Tstaverecord *second = appendstave(score);
     second->sy = 160;
     second->lines = 5;
     st(1).join = true;
     st(1).bthru = true;
     add(okbarline, 150, 100, 2);
-    drawobject(thescore, thesession, 2, 1, inkcolour, false, false, false);
+    drawobject(score, session, 2, 1, inkcolour, false, false, false);
     EXPECT_EQ(inkbox(page), QRect());
     add(okbarline, 150, 100, 1);
-    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
+    drawobject(score, session, 1, 1, inkcolour, false, false, false);
     // Ink on the first stave, silver through the gap and the second stave.
     EXPECT_EQ(colours(145, 90, 155, 110), std::set<uint32_t>{inkcolour});
     EXPECT_EQ(colours(145, 125, 155, 135), std::set<uint32_t>{0xC0C0C0u});
     EXPECT_EQ(colours(145, 150, 155, 170), std::set<uint32_t>{0xC0C0C0u});
     // In the bitmap a single barline is a 3-pixel fill on each stave.
     startrendering();
-    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
+    drawobject(score, session, 1, 1, inkcolour, false, false, false);
     EXPECT_EQ(inkin(print, QRect(436, 300, 20, 1)), 3);
     EXPECT_EQ(inkin(print, QRect(436, 480, 20, 1)), 3);
 }
@@ -212,7 +212,7 @@ TEST_F(ObjectDraw, ChordDrawsTheExtraNoteInItsOwnColour)
     Tobjectset chord;
     chord.set(1);
     chord.set(2);
-    drawchordset(thescore, thesession, 1, chord, inkcolour, 2, putativecolour);
+    drawchordset(score, session, 1, chord, inkcolour, 2, putativecolour);
     const Tnotedata &low = st().objects[1].note, &high = st().objects[2].note;
     EXPECT_EQ(colours(low.headx - 6, st().objects[1].y - 2, low.headx - 2, st().objects[1].y + 2),
               std::set<uint32_t>{inkcolour});
@@ -220,7 +220,7 @@ TEST_F(ObjectDraw, ChordDrawsTheExtraNoteInItsOwnColour)
               std::set<uint32_t>{putativecolour});
     // Nothing for an empty set.
     fill(page, 0xFFFFFF);
-    drawchordset(thescore, thesession, 1, Tobjectset(), inkcolour, 0, 0);
+    drawchordset(score, session, 1, Tobjectset(), inkcolour, 0, 0);
     EXPECT_EQ(inkbox(page), QRect());
 }
 
@@ -233,7 +233,7 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
     Tobjectrecord &t = add(oktempo, 150, 60);
     t.tempo.tdur = 3;
     t.tempo.tbpm = 120;
-    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
+    drawobject(score, session, 1, 1, inkcolour, false, false, false);
     const Tnotedata crotchet = [] {
         Tnotedata n{};
         n.d = 3;
@@ -252,12 +252,12 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
     Tobjectrecord &patch = add(okpatch, 240, 100);
     patch.patch.cpatch1 = 5;
     startrendering();
-    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
-    drawobject(thescore, thesession, 1, 3, inkcolour, false, false, false);
+    drawobject(score, session, 1, 2, inkcolour, false, false, false);
+    drawobject(score, session, 1, 3, inkcolour, false, false, false);
     EXPECT_EQ(inkbox(print, 0xFFFFFF), QRect());
     rendertobitmap = false;
-    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
-    drawobject(thescore, thesession, 1, 3, inkcolour, false, false, false);
+    drawobject(score, session, 1, 2, inkcolour, false, false, false);
+    drawobject(score, session, 1, 3, inkcolour, false, false, false);
     EXPECT_FALSE(colours(40, 20, 80, 80).empty());
     EXPECT_FALSE(colours(220, 50, 250, 100).empty());
 }
@@ -268,19 +268,19 @@ namespace {
 
 TEST_F(ObjectDraw, SystemLineAndBraceJoinTwoStaves)
 {
-    Tstaverecord *second = appendstave(thescore);
+    Tstaverecord *second = appendstave(score);
     second->sy = 160;
     second->lines = 5;
     st(1).minx = second->minx = 60;
     st(1).join = true;
-    drawsystemleftline(thescore, 1, inkcolour);
+    drawsystemleftline(score, 1, inkcolour);
     // From the first stave's top line to the second's bottom (lines end before their last point).
     for (int y = 84; y < 176; ++y) EXPECT_NE(page.canvas().pixel(60, y), 0xFFFFFFu) << y;
     EXPECT_EQ(page.canvas().pixel(60, 82), 0xFFFFFFu);
     EXPECT_EQ(page.canvas().pixel(60, 178), 0xFFFFFFu);
     fill(page, 0xFFFFFF);
     st(1).brace = true;
-    drawbraces(thescore, 1, 2, inkcolour);
+    drawbraces(score, 1, 2, inkcolour);
     const QRect brace = inkbox(page);
     EXPECT_EQ(brace.top(), 84);
     EXPECT_EQ(brace.bottom(), 176);
@@ -289,28 +289,28 @@ TEST_F(ObjectDraw, SystemLineAndBraceJoinTwoStaves)
     // Beside a bracket the brace stands 6 units off.
     fill(page, 0xFFFFFF);
     st(1).bracket = true;
-    drawbraces(thescore, 1, 2, inkcolour);
+    drawbraces(score, 1, 2, inkcolour);
     EXPECT_LE(inkbox(page).right(), 54);
 }
 
 // The connectors come from the score they are handed, not the open one.
 TEST_F(ObjectDraw, ConnectorsDrawTheScoreTheyAreGiven)
 {
-    Tstaverecord *second = appendstave(thescore);
+    Tstaverecord *second = appendstave(score);
     second->sy = 160;
     second->lines = 5;
     st(1).minx = second->minx = 60;
     st(1).join = st(1).brace = st(1).bracket = true;
-    drawsystemconnectors(thescore, 1, 2);
+    drawsystemconnectors(score, 1, 2);
     const QImage open = page.image().copy();
     ASSERT_FALSE(inkbox(page).isEmpty());
-    Tscore handed = std::move(thescore);
-    thescore = Tscore{};
+    Tscore handed = std::move(score);
+    score = Tscore{};
     fill(page, 0xFFFFFF);
     drawsystemconnectors(handed, 1, 2);
     EXPECT_EQ(page.image(), open);
     fill(page, 0xFFFFFF);
-    drawsystemconnectors(thescore, 1, 2); // the open score is empty now
+    drawsystemconnectors(score, 1, 2); // the open score is empty now
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
@@ -320,14 +320,14 @@ TEST_F(ObjectDraw, ConnectorsDrawTheScoreTheyAreGiven)
 // the score's fonts go with the handed score.
 TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
 {
-    Tstaverecord *second = appendstave(thescore);
+    Tstaverecord *second = appendstave(score);
     second->sy = 160;
     second->lines = 5;
     st(1).join = st(1).bthru = true;
     st(2).size = 1;
-    thescore.scoreoptions.barnumtype = 3;
-    thescore.scoreoptions.boxedbarnums = true;
-    thescore.scorefonts[3] = Tscorefont{true, "Times New Roman", 14, fontbold, 0, 1};
+    score.scoreoptions.barnumtype = 3;
+    score.scoreoptions.boxedbarnums = true;
+    score.scorefonts[3] = Tscorefont{true, "Times New Roman", 14, fontbold, 0, 1};
     add(okclef, 20, 100).clef.clef = 0;
     add(okkeysig, 40, 100).keysig.ks = 3;
     Tobjectrecord &bar = add(okbarline, 120, 100);
@@ -339,7 +339,7 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
     add(oknote, 180, 100).note.rest = true;
     Tobjectrecord &text = add(oktext, 200, 70);
     text.text.font = 3;
-    setobjecttext(thescore, 1, st(1).nobj, "Andante");
+    setobjecttext(score, 1, st(1).nobj, "Andante");
     Tobjectrecord &pin = add(okhairpin, 220, 120);
     pin.hairpin.hwid = 40;
     pin.hairpin.high = 5;
@@ -354,28 +354,28 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
     std::vector<QImage> open;
     for (const auto &c : cases) {
         fill(page, 0xFFFFFF);
-        drawobject(thescore, thesession, uint16_t(c.stave), c.object, inkcolour, false, false, false);
+        drawobject(score, session, uint16_t(c.stave), c.object, inkcolour, false, false, false);
         open.push_back(page.image().copy());
         EXPECT_FALSE(inkbox(page).isEmpty()) << c.name;
     }
     fill(page, 0xFFFFFF);
-    drawstaveobjects(thescore, thesession, 1);
+    drawstaveobjects(score, session, 1);
     const QImage wholestave = page.image().copy();
 
-    Tscore handed = std::move(thescore);
-    thescore = Tscore{};
+    Tscore handed = std::move(score);
+    score = Tscore{};
     for (size_t i = 0; i < std::size(cases); ++i) {
         fill(page, 0xFFFFFF);
-        drawobject(handed, thesession, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+        drawobject(handed, session, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
         EXPECT_EQ(page.image(), open[i]) << cases[i].name;
         fill(page, 0xFFFFFF);
-        drawobject(thescore, thesession, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+        drawobject(score, session, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
         EXPECT_TRUE(inkbox(page).isEmpty()) << cases[i].name;
     }
     fill(page, 0xFFFFFF);
-    drawstaveobjects(handed, thesession, 1);
+    drawstaveobjects(handed, session, 1);
     EXPECT_EQ(page.image(), wholestave);
-    thescore = std::move(handed);
+    score = std::move(handed);
 }
 
 } // namespace
@@ -390,7 +390,7 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     Tobjectrecord &k = add(okkeysig, 100, 100);
     k.keysig.ks = -2;
     k.keysig.nat = true;
-    drawobject(thescore, thesession, 1, 3, inkcolour, false, false, false);
+    drawobject(score, session, 1, 3, inkcolour, false, false, false);
     // Three naturals at the sharps' places 2 units left, then two flats.
     setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
     int x = 98;
@@ -411,10 +411,10 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     st().objects[3].keysig.ks = 0;
     fill(page, 0xFFFFFF);
     setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
-    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
+    drawobject(score, session, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(colours(0, 0, 299, 199), std::set<uint32_t>{invisiblecolour});
     startrendering();
-    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
+    drawobject(score, session, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(inkin(print, QRect(0, 0, 900, 600)), 0);
 }
 
@@ -424,7 +424,7 @@ TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
     sym.sy = 25;
     sym.symbol.rep = 2;
     sym.symbol.repx = 40;
-    drawobject(thescore, thesession, 1, 1, inkcolour, false, false, false);
+    drawobject(score, session, 1, 1, inkcolour, false, false, false);
     for (int k = 0; k < 3; ++k) EXPECT_FALSE(colours(40 + 40 * k, 50, 60 + 40 * k, 70).empty()) << k;
     EXPECT_TRUE(colours(160, 50, 200, 70).empty());
     Tobjectrecord &pin = add(okhairpin, 50, 150);
@@ -433,10 +433,10 @@ TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
     pin.hairpin.deep = 1;
     pin.hairpin.hvol = 127;
     screenmarks = 8;
-    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
+    drawobject(score, session, 1, 2, inkcolour, false, false, false);
     EXPECT_TRUE(colours(95, 130, 140, 150).empty());  // no label for 127
     pin.hairpin.hvol = 1;
-    drawobject(thescore, thesession, 1, 2, inkcolour, false, false, false);
+    drawobject(score, session, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(colours(95, 130, 140, 150), std::set<uint32_t>{invisiblecolour});
     screenmarks = 0;
 }

@@ -61,7 +61,7 @@ TEST_F(PageFurnitureTest, CutsLongResultsTo255)
 
 TEST_F(PageFurnitureTest, PageNumberTemplates)
 {
-    Tscoreoptions o = thescore.scoreoptions;
+    Tscoreoptions o = score.scoreoptions;
     o.startpage = 3;
     o.pnstyle = 5;
     EXPECT_EQ(pagenumbertext(1, o, 12), "Page 3 of 14");
@@ -73,22 +73,22 @@ TEST_F(PageFurnitureTest, PageNumberTemplates)
 
 TEST_F(PageFurnitureTest, PageNumberPlaceMirrorsOnEvenPages)
 {
-    Tscoreoptions o = thescore.scoreoptions;
+    Tscoreoptions o = score.scoreoptions;
     o.withpn = true;
     o.pnpg1 = false;
     o.pnpos = 5; // bottom right
     o.pnalt = true;
     o.startpage = 1;
     fill(this->RenderTest::page, 0xFFFFFF);
-    drawpagenumber(thescore, 1, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
+    drawpagenumber(score, 1, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
     EXPECT_TRUE(inkbox(this->RenderTest::page).isEmpty()) << "page 1 has no number without pnpg1";
-    drawpagenumber(thescore, 2, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
+    drawpagenumber(score, 2, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
     const QRect even = inkbox(this->RenderTest::page);
     ASSERT_FALSE(even.isEmpty());
     EXPECT_LT(even.right(), 100);
     EXPECT_GT(even.top(), 150);
     fill(this->RenderTest::page, 0xFFFFFF);
-    drawpagenumber(thescore, 3, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
+    drawpagenumber(score, 3, o, 300, 200, 1, this->RenderTest::page.canvas(), 0);
     const QRect odd = inkbox(this->RenderTest::page);
     ASSERT_FALSE(odd.isEmpty());
     EXPECT_GT(odd.left(), 200);

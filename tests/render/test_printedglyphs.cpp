@@ -16,7 +16,7 @@ namespace {
 class PrintedGlyphs : public RenderTest {
 protected:
     static constexpr int k = 3;   // bitmap pixels a page unit
-    Tstaverecord &st() { return *thescore.staves[1]; }
+    Tstaverecord &st() { return *score.staves[1]; }
     Tobjectrecord &addnote(int x, int p, uint8_t d, uint8_t stem, uint8_t dots = 0)
     {
         Tobjectrecord &o = st().objects[++st().nobj];
@@ -37,7 +37,7 @@ protected:
         addnote(150, p, d, stem, dots);
         fill(print, 0xFFFFFF);
         startrendering();
-        drawobject(thescore, thesession, 1, 1, 0, false, false, false);
+        drawobject(score, session, 1, 1, 0, false, false, false);
         rendertobitmap = false;
     }
     bool ink(int x, int y) { return x >= 0 && y >= 0 && x < print.width() && y < print.height() && print.canvas().pixel(x, y) != 0xFFFFFF; }

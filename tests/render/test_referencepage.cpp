@@ -17,7 +17,7 @@ namespace {
 
 class ReferencePage : public RenderTest {
 protected:
-    Tstaverecord &st() { return *thescore.staves[1]; }
+    Tstaverecord &st() { return *score.staves[1]; }
     Tobjectrecord &add(uint8_t kind, int x, int y)
     {
         Tobjectrecord &o = st().objects[++st().nobj];
@@ -119,8 +119,8 @@ TEST_F(ReferencePage, OneObjectOfEveryKindMatchesThePicture)
 {
     buildpage();
     startrendering();
-    layoutpage(thescore, 1);
-    drawpageobjects(thescore, thesession, 1);
+    layoutpage(score, 1);
+    drawpageobjects(score, session, 1);
     const QImage got = print.image().convertToFormat(QImage::Format_RGB32);
     const QString file = QStringLiteral(SV_SOURCE_DIR "/tests/render/reference/everykind.png");
     if (std::getenv("SV_REGENERATE_REFERENCE")) {

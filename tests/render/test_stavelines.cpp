@@ -31,7 +31,7 @@ protected:
         thinstavelines = false;
         RenderTest::TearDown();
     }
-    Tstaverecord &st() { return *thescore.staves[1]; }
+    Tstaverecord &st() { return *score.staves[1]; }
     static std::set<int> rows(Bitmap &b, int x)
     {
         std::set<int> r;
@@ -57,12 +57,12 @@ TEST_F(StaveLines, LinesFromTheMiddleOutwardBelowFirst)
     for (const Case &c : cases) {
         fill(page, 0xFFFFFF);
         st().lines = uint8_t(c.lines);
-        layoutstavelines(thescore, 1);
+        layoutstavelines(score, 1);
         EXPECT_EQ(st().linetop, c.top) << c.lines;
         EXPECT_EQ(st().linebottom, c.bottom) << c.lines;
         // Drawing reads the stave and leaves it as it was, byte for byte.
         const auto before = std::make_unique<Tstaverecord>(st());
-        drawstavelines(thescore, thesession, st(), 0);
+        drawstavelines(score, session, st(), 0);
         EXPECT_EQ(std::memcmp(before.get(), &st(), sizeof(Tstaverecord)), 0) << c.lines;
         EXPECT_EQ(rows(page, 50), c.expect) << c.lines;
         EXPECT_EQ(page.canvas().pixel(10, 99), 0u);
@@ -75,24 +75,24 @@ TEST_F(StaveLines, NothingWhenEmptyPreviewOrInvisiblePrinted)
 {
     st().linetop = -5;
     st().maxx = st().minx;
-    layoutstavelines(thescore, 1);
-    drawstavelines(thescore, thesession, st(), 0);
+    layoutstavelines(score, 1);
+    drawstavelines(score, session, st(), 0);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(st().linetop, -5); // left as it was
     st().maxx = 200;
     st().lines = 0;
-    layoutstavelines(thescore, 1);
+    layoutstavelines(score, 1);
     EXPECT_EQ(st().linetop, -5);
     st().lines = 5;
-    thesession.editmode = empreview;
-    drawstavelines(thescore, thesession, st(), 0);
+    session.editmode = empreview;
+    drawstavelines(score, session, st(), 0);
     EXPECT_TRUE(inkbox(page).isEmpty());
-    thesession.editmode = 0;
+    session.editmode = 0;
     st().invisible = true;
-    drawstavelines(thescore, thesession, st(), 0);
+    drawstavelines(score, session, st(), 0);
     EXPECT_EQ(page.canvas().pixel(50, 99), invisiblecolour);
     startrendering();
-    drawstavelines(thescore, thesession, st(), 0);
+    drawstavelines(score, session, st(), 0);
     EXPECT_TRUE(inkbox(print).isEmpty());
 }
 
@@ -100,11 +100,11 @@ TEST_F(StaveLines, PrintedLinesAreThreeRowsOrTwoWhenThin)
 {
     st().lines = 1;
     startrendering(10);
-    drawstavelines(thescore, thesession, st(), 0);
+    drawstavelines(score, session, st(), 0);
     EXPECT_EQ(rows(print, 150), (std::set<int>{309, 310, 311}));
     fill(print, 0xFFFFFF);
     thinstavelines = true;
-    drawstavelines(thescore, thesession, st(), 0);
+    drawstavelines(score, session, st(), 0);
     EXPECT_EQ(rows(print, 150), (std::set<int>{309, 310}));
 }
 
@@ -115,10 +115,10 @@ TEST_F(StaveLines, TabStavesShowLettersNamesAndCapo)
     st().tabsize = 0;
     const uint8_t tuning[6] = {40, 45, 50, 55, 59, 64};
     std::copy(tuning, tuning + 6, st().tabp);
-    layoutstavelines(thescore, 1);
+    layoutstavelines(score, 1);
     EXPECT_EQ(st().linetop, -24);
     EXPECT_EQ(st().linebottom, 36);
-    drawstavelines(thescore, thesession, st(), 0);
+    drawstavelines(score, session, st(), 0);
     // A name in a paper box at the start of every line: some ink in each.
     for (int i = 1; i <= 6; ++i) {
         const int y = 100 - 24 + (i - 1) * 12 - 8;
@@ -133,7 +133,7 @@ TEST_F(StaveLines, TabStavesShowLettersNamesAndCapo)
     fill(page, 0xFFFFFF);
     st().stype = 2;
     st().capo = 3;
-    drawstavelines(thescore, thesession, st(), 0);
+    drawstavelines(score, session, st(), 0);
     EXPECT_LT(inkbox(page).top(), 100 - 24 - 2);
 }
 
@@ -145,12 +145,12 @@ TEST_F(StaveLines, PlaceCommandsFollowTheCursorStave)
         void enableplaceitems(bool e) override { enabled.push_back(e); }
     } window;
     installuihooks(&window);
-    thesession.currentstave = 1;
-    drawstavelines(thescore, thesession, st(), 0);
+    session.currentstave = 1;
+    drawstavelines(score, session, st(), 0);
     st().stype = 2;
-    drawstavelines(thescore, thesession, st(), 0);
+    drawstavelines(score, session, st(), 0);
     st().maxx = st().minx; // nothing drawn, commands untouched
-    drawstavelines(thescore, thesession, st(), 0);
+    drawstavelines(score, session, st(), 0);
     installuihooks(nullptr);
     EXPECT_EQ(window.enabled, (std::vector<bool>{true, false}));
 }
@@ -159,15 +159,15 @@ TEST_F(StaveLines, BreakMarkersOnScreenOnly)
 {
     st().maxy = 120;
     st().endsec = true;
-    drawsectionbreakmarker(thescore, thesession, 1);
+    drawsectionbreakmarker(score, session, 1);
     EXPECT_NE(page.canvas().pixel(2, 125), 0xFFFFFFu);
     st().pagebreak = true;
     fill(page, 0xFFFFFF);
-    drawpagebreakmarker(thescore, thesession, 1);
+    drawpagebreakmarker(score, session, 1);
     EXPECT_NE(page.canvas().pixel(2, 140), 0xFFFFFFu);
     fill(page, 0xFFFFFF);
     startrendering();
-    drawsectionbreakmarker(thescore, thesession, 1);
+    drawsectionbreakmarker(score, session, 1);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_TRUE(inkbox(print).isEmpty());
 }
@@ -182,14 +182,14 @@ TEST_F(StaveLines, CursorReachesTheLinesWhateverOffsetsWereRecorded)
     for (const auto &c : cases) {
         st().lines = c.lines;
         st().stype = c.stype;
-        layoutstavelines(thescore, 1);
+        layoutstavelines(score, 1);
         fill(page, 0xFFFFFF);
-        draweditcursor(thescore, 1, 100, 0, 1, cursorcolour);
+        draweditcursor(score, 1, 100, 0, 1, cursorcolour);
         const QImage fresh = page.image().copy();
         ASSERT_FALSE(inkbox(page).isEmpty()) << int(c.lines);
         st().linetop = st().linebottom = 0; // stale
         fill(page, 0xFFFFFF);
-        draweditcursor(thescore, 1, 100, 0, 1, cursorcolour);
+        draweditcursor(score, 1, 100, 0, 1, cursorcolour);
         EXPECT_EQ(page.image(), fresh) << int(c.lines);
     }
 }

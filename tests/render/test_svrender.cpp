@@ -1,5 +1,6 @@
 // The svrender driver as scripts use it, on a score written by the
 // program's own writer.
+#include "../support/scoretest.h"
 #include "documents/readwrite.h"
 #include "layout/barqueries.h"
 #include "layout/transposition.h"
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+
+namespace {
+using SvrenderDocuments = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -37,11 +42,11 @@ void writesample(const std::string &file)
 {
     resetscore();
     initpresets();
-    initscoreoptions(thescore.scoreoptions);
-    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    thescore.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
-    createstavezero(thescore);
-    Tstaverecord &r = svtest::plainstave(100);
+    initscoreoptions(score.scoreoptions);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    score.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
+    createstavezero(score);
+    Tstaverecord &r = svtest::plainstave(score, 100);
     add(r, okclef, 30, 100).clef.clef = 0;
     Tobjectrecord &acc = add(r, okaccidental, 90, 0);
     acc.acc.ap = -2;
@@ -54,12 +59,12 @@ void writesample(const std::string &file)
     q2.note.b_lf = uint8_t(r.nobj - 1);
     note(r, 220, 0, 3).note.rest = true;
     add(r, okbarline, 260, 100);
-    computestaveextents(thescore, r);
+    computestaveextents(score, r);
     const uint8_t tuning[12] = {40, 45, 50, 55, 59, 64};
-    ASSERT_TRUE(addtabstave(thescore, 1, 3, 10, 0, 0, tuning));
-    thescore.staves[2]->pagen = 1;
-    filltabstave(thescore, thesession, 1, true, false, false);
-    writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
+    ASSERT_TRUE(addtabstave(score, 1, 3, 10, 0, 0, tuning));
+    score.staves[2]->pagen = 1;
+    filltabstave(score, session, 1, true, false, false);
+    writescorefile(file, 0, score.stavecount, false, false, false, -1);
 }
 
 using Svrender = sv::test::RenderTest;
@@ -69,10 +74,10 @@ Tstaverecord &onestavescore()
 {
     resetscore();
     initpresets();
-    initscoreoptions(thescore.scoreoptions);
-    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
-    createstavezero(thescore);
-    return svtest::plainstave(100);
+    initscoreoptions(score.scoreoptions);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
+    createstavezero(score);
+    return svtest::plainstave(score, 100);
 }
 
 TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
@@ -83,7 +88,7 @@ TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
     std::string err;
     ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
     const QImage image(png);
-    const int w = int(std::nearbyint(7.5 * thescore.pixelsperinch)), h = int(std::nearbyint(10 * thescore.pixelsperinch));
+    const int w = int(std::nearbyint(7.5 * score.pixelsperinch)), h = int(std::nearbyint(10 * score.pixelsperinch));
     EXPECT_EQ(image.size(), QSize(w, h));
     // The music stave's lines one row above their y, from minx to maxx.
     for (int y : {83, 91, 99, 107, 115}) {
@@ -146,14 +151,14 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
         Tobjectrecord &time = add(r, oktimesig, 0, 100);
         time.timesig.top = 4;
         time.timesig.bot = 4;
-        time.x = int16_t(keysignatureend(thescore, 1) + 6);
+        time.x = int16_t(keysignatureend(score, 1) + 6);
         note(r, time.x + 30, -1, 3).note.s = 0;
         note(r, time.x + 60, 0, 3).note.s = 0;
         add(r, okbarline, 300, 100);
-        computestaveextents(thescore, r);
-        Ttransposition t = wholescoretransposition(thescore, 2);
+        computestaveextents(score, r);
+        Ttransposition t = wholescoretransposition(score, 2);
         t.respace = respace;
-        ASSERT_TRUE(runtransposition(thescore, thesession, t));
+        ASSERT_TRUE(runtransposition(score, session, t));
         ASSERT_EQ(r.objects[2].keysig.ks, 3);
 
         // The page drawn with only the stave lines, then with one kind more.
@@ -164,7 +169,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
                 if (std::find(kinds.begin(), kinds.end(), r.objects[k].typ) == kinds.end()) r.objects[k].typ = oknothing;
             const QString doc = dir.filePath(QStringLiteral("%1.svq").arg(name));
             const QString png = dir.filePath(QStringLiteral("%1.png").arg(name));
-            writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
+            writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
             std::string err;
             EXPECT_EQ(svrender({doc, png}, &err), 0) << err;
             return QImage(png).convertToFormat(QImage::Format_RGB32);
@@ -198,9 +203,9 @@ TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
     t.tempo.tdur = 3;
     t.tempo.tdots = 1;
     t.tempo.tbpm = 60;
-    computestaveextents(thescore, r);
+    computestaveextents(score, r);
     const QString doc = dir.filePath("tempo.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-    writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
     std::string err;
     ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
     ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;
@@ -234,9 +239,9 @@ TEST_F(Svrender, APrintedClefsOctaveFigureStandsWhereTheScreenShowsIt)
         c.clef.clef = 0;
         c.clef.up8 = up;
         c.clef.dn8 = !up;
-        computestaveextents(thescore, r);
+        computestaveextents(score, r);
         const QString doc = dir.filePath("clef.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-        writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
+        writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
         std::string err;
         ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
         ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;
@@ -287,7 +292,7 @@ namespace {
 
 // Every document of the fixtures and the examples: each page drawn both ways
 // without a crash; a document the reader refuses exits 1 with a message.
-TEST(SvrenderDocuments, EveryPageOfEveryDocumentDrawsWithoutACrash)
+TEST_F(SvrenderDocuments, EveryPageOfEveryDocumentDrawsWithoutACrash)
 {
     QTemporaryDir dir;
     QStringList files;

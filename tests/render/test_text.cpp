@@ -13,12 +13,12 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        thescore.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+        score.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
     }
     // Object k of stave 1 as a simple text piece.
     Tobjectrecord &piece(int k, const std::string &text, int link, uint8_t attributes = 0)
     {
-        Tstaverecord &s = *thescore.staves[1];
+        Tstaverecord &s = *score.staves[1];
         if (s.nobj < k) s.nobj = static_cast<uint8_t>(k);
         Tobjectrecord &o = s.objects[k];
         initobjectkind(o, oktext);
@@ -94,44 +94,44 @@ TEST_F(Text, ChainedPiecesReadInLinkOrder)
     piece(1, "Al", 3);
     piece(2, "ia", 0, tacontinuation);
     piece(3, "lel", 2, tacontinuation);
-    EXPECT_EQ(objecttext(thescore, 1, 1, false), "Allelia");
-    EXPECT_EQ(objecttext(thescore, 1, 3, false), "lelia");
+    EXPECT_EQ(objecttext(score, 1, 1, false), "Allelia");
+    EXPECT_EQ(objecttext(score, 1, 3, false), "lelia");
     // A piece linking to itself ends the chain; a loop is cut at the first repeat.
     piece(4, "Self", 4);
-    EXPECT_EQ(objecttext(thescore, 1, 4, false), "Self");
+    EXPECT_EQ(objecttext(score, 1, 4, false), "Self");
     piece(5, "A", 6);
     piece(6, "B", 5);
-    EXPECT_EQ(objecttext(thescore, 1, 5, false), "AB");
+    EXPECT_EQ(objecttext(score, 1, 5, false), "AB");
     // A link beyond the stave's objects ends it too.
     piece(7, "End", 40);
-    EXPECT_EQ(objecttext(thescore, 1, 7, false), "End");
+    EXPECT_EQ(objecttext(score, 1, 7, false), "End");
     // Translation of the internal codes.
     piece(8, "F\x1b\x1d\x1c\x1ex", 0);
-    EXPECT_EQ(objecttext(thescore, 1, 8, true), "F#bn x");
-    EXPECT_EQ(objecttext(thescore, 1, 8, false), "F\x1b\x1d\x1c\x1ex");
+    EXPECT_EQ(objecttext(score, 1, 8, true), "F#bn x");
+    EXPECT_EQ(objecttext(score, 1, 8, false), "F\x1b\x1d\x1c\x1ex");
     // Other kinds and places give nothing.
-    initobjectkind(thescore.staves[1]->objects[9], oknote);
-    thescore.staves[1]->nobj = 9;
-    EXPECT_EQ(objecttext(thescore, 1, 9, false), "");
-    EXPECT_EQ(objecttext(thescore, 1, 10, false), "");
-    EXPECT_EQ(objecttext(thescore, 7, 1, false), "");
+    initobjectkind(score.staves[1]->objects[9], oknote);
+    score.staves[1]->nobj = 9;
+    EXPECT_EQ(objecttext(score, 1, 9, false), "");
+    EXPECT_EQ(objecttext(score, 1, 10, false), "");
+    EXPECT_EQ(objecttext(score, 7, 1, false), "");
 }
 
 TEST_F(Text, LongChainsStopAt255Characters)
 {
     for (int k = 1; k <= 30; ++k) piece(k, "0123456789", k < 30 ? k + 1 : 0);
-    EXPECT_EQ(objecttext(thescore, 1, 1, false).size(), 255u);
+    EXPECT_EQ(objecttext(score, 1, 1, false).size(), 255u);
     // Full texts chain the same way with their longer pieces.
-    Tobjectrecord &a = thescore.staves[1]->objects[31];
-    Tobjectrecord &b = thescore.staves[1]->objects[32];
+    Tobjectrecord &a = score.staves[1]->objects[31];
+    Tobjectrecord &b = score.staves[1]->objects[32];
     initobjectkind(a, okfulltext);
     initobjectkind(b, okfulltext);
-    thescore.staves[1]->nobj = 32;
+    score.staves[1]->nobj = 32;
     a.ftext.fstr = "First half, ";
     a.ftext.flink = 32;
     b.ftext.fstr = "second half";
     b.ftext.flink = 31;
-    EXPECT_EQ(objecttext(thescore, 1, 31, false), "First half, second half");
+    EXPECT_EQ(objecttext(score, 1, 31, false), "First half, second half");
 }
 
 TEST_F(Text, ContinuationPiecesAreNotDrawnByThemselves)
@@ -139,11 +139,11 @@ TEST_F(Text, ContinuationPiecesAreNotDrawnByThemselves)
     Tobjectrecord &head = piece(1, "Al", 2);
     Tobjectrecord &tail = piece(2, "le", 0, tacontinuation);
     int width = -1;
-    drawsimpletext(thescore, thesession, 1, 2, tail.text, 10, 10, 0, false, false, width);
+    drawsimpletext(score, session, 1, 2, tail.text, 10, 10, 0, false, false, width);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(width, 0);
-    drawsimpletext(thescore, thesession, 1, 1, head.text, 10, 10, 0, false, false, width);
-    page.canvas().font = scorefontfont(thescore.scorefonts[1]);
+    drawsimpletext(score, session, 1, 1, head.text, 10, 10, 0, false, false, width);
+    page.canvas().font = scorefontfont(score.scorefonts[1]);
     EXPECT_EQ(width, page.canvas().TextWidth("Alle"));
     EXPECT_FALSE(inkbox(page).isEmpty());
 }
@@ -152,9 +152,9 @@ TEST_F(Text, BoxedTextIsFramedOneBlankEachSide)
 {
     Tobjectrecord &o = piece(1, "Coda", 0, taboxed);
     int width = 0;
-    drawsimpletext(thescore, thesession, 1, 1, o.text, 60, 30, 0x0000FF, false, false, width);
+    drawsimpletext(score, session, 1, 1, o.text, 60, 30, 0x0000FF, false, false, width);
     Canvas &c = page.canvas();
-    c.font = scorefontfont(thescore.scorefonts[1]);
+    c.font = scorefontfont(score.scorefonts[1]);
     const int sp = c.TextWidth(" "), tw = c.TextWidth("Coda");
     const QRect box = inkbox(page);
     EXPECT_EQ(box.left(), 60 - sp);
@@ -168,8 +168,8 @@ TEST_F(Text, GlobalTextsTakeTheUniversalColourWithoutFocus)
 {
     Tobjectrecord &o = piece(1, "Tutti", 0, taglobal);
     int width = 0;
-    thesession.focusstave = -1;
-    drawsimpletext(thescore, thesession, 1, 1, o.text, 10, 10, 0, false, false, width);
+    session.focusstave = -1;
+    drawsimpletext(score, session, 1, 1, o.text, 10, 10, 0, false, false, width);
     EXPECT_GT(count(page, universalcolour), 10);
     EXPECT_EQ(count(page, 0), 0);
 }
@@ -195,10 +195,10 @@ TEST_F(Text, RenderedTextIsBlackAndThreefold)
 {
     Tobjectrecord &o = piece(1, "Andante", 0);
     int width = 0;
-    drawsimpletext(thescore, thesession, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
+    drawsimpletext(score, session, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
     const QRect screen = inkbox(page);
     startrendering(6);
-    drawsimpletext(thescore, thesession, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
+    drawsimpletext(score, session, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
     const QRect printed = inkbox(print);
     EXPECT_EQ(count(print, 0) + count(print, 0xFFFFFF), print.width() * print.height());
     EXPECT_NEAR(printed.width(), 3 * screen.width(), 6);
@@ -265,8 +265,8 @@ Inkrun longestinkrun(Bitmap &page)
 
 TEST_F(Text, MelismaLineRunsFromTheLettersToItsLength)
 {
-    thescore.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
-    drawtextwithmelisma(thescore, page.canvas(), "la___", 1, 20, 20, 0, 1.0f, false, false, 40);
+    score.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    drawtextwithmelisma(score, page.canvas(), "la___", 1, 20, 20, 0, 1.0f, false, false, 40);
     page.canvas().font = Font{"Arial", 12};
     const int start = 20 + page.canvas().TextWidth("la") + 1;
     const Inkrun line = longestinkrun(page);
@@ -279,8 +279,8 @@ TEST_F(Text, MelismaLineOfAScaledTextStartsAfterTheScaledLetters)
 {
     // A TAB note's text at 10/12 of its font: the letters are measured at
     // the size they are drawn in.
-    thescore.scorefonts[1] = Tscorefont{true, "Arial", 24, 0, 0, 0};
-    drawtextwithmelisma(thescore, page.canvas(), "lm", 1, 20, 20, 0, 10.0f / 12, false, false, 120);
+    score.scorefonts[1] = Tscorefont{true, "Arial", 24, 0, 0, 0};
+    drawtextwithmelisma(score, page.canvas(), "lm", 1, 20, 20, 0, 10.0f / 12, false, false, 120);
     page.canvas().font = Font{"Arial", 20};
     const int start = 20 + page.canvas().TextWidth("lm") + 1;
     const Inkrun line = longestinkrun(page);

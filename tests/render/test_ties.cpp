@@ -13,7 +13,7 @@ namespace {
 
 class Ties : public RenderTest {
 protected:
-    Tstaverecord &st() { return *thescore.staves[1]; }
+    Tstaverecord &st() { return *score.staves[1]; }
     int addnote(int x, int p, uint8_t stem, uint8_t d = 3)
     {
         Tobjectrecord &o = st().objects[++st().nobj];
@@ -46,10 +46,10 @@ TEST_F(Ties, CommonTieUnderStemsDownSitsAtTheHeads)
         addnote(60, p - 4, 1);
         addnote(120, p - 4, 1);
         tie(l, r, false);
-        computechordstems(thescore, thesession, 1, 60, true);
-        computechordstems(thescore, thesession, 1, 120, true);
+        computechordstems(score, session, 1, 60, true);
+        computechordstems(score, session, 1, 120, true);
         Tcurvepoint pts[3];
-        tiepoints(thescore, thesession, 1, l, r, false, false, pts);
+        tiepoints(score, session, 1, l, r, false, false, pts);
         const int dy = p % 2 == 0 ? 3 : 0;
         const Tnotedata &a = st().objects[l].note, &b = st().objects[r].note;
         EXPECT_EQ(pts[0].x, a.headx + 10) << p;
@@ -62,7 +62,7 @@ TEST_F(Ties, CommonTieUnderStemsDownSitsAtTheHeads)
     st().nobj = 0;
     const int l = addnote(60, -2, 1), r = addnote(120, -2, 1);
     Tcurvepoint pts[3];
-    tiepoints(thescore, thesession, 1, l, r, false, false, pts);
+    tiepoints(score, session, 1, l, r, false, false, pts);
     EXPECT_EQ(pts[0].x, st().objects[l].note.headx + 2);
     EXPECT_EQ(pts[0].y, st().objects[l].y + 6);
     EXPECT_EQ(pts[2].x, st().objects[r].note.headx - 6);
@@ -72,12 +72,12 @@ TEST_F(Ties, ArchGrowsWithTheSpan)
 {
     st().lines = 0;  // no line nudges
     const Tcurvepoint a{0, 50}, near{5, 50}, far{200, 50};
-    EXPECT_EQ(tiemiddley(thescore, 1, a, near, 1, false), 52);
-    EXPECT_EQ(tiemiddley(thescore, 1, a, near, 1, true), 51);
-    EXPECT_EQ(tiemiddley(thescore, 1, a, far, 1, false), 58);
-    EXPECT_EQ(tiemiddley(thescore, 1, a, far, -1, true), 45);
+    EXPECT_EQ(tiemiddley(score, 1, a, near, 1, false), 52);
+    EXPECT_EQ(tiemiddley(score, 1, a, near, 1, true), 51);
+    EXPECT_EQ(tiemiddley(score, 1, a, far, 1, false), 58);
+    EXPECT_EQ(tiemiddley(score, 1, a, far, -1, true), 45);
     st().lines = 5;
-    EXPECT_EQ(tiemidnudge(thescore, 1, st().sy + 8, 1), st().sy + 10);  // on a line: 2 in the arch's direction
+    EXPECT_EQ(tiemidnudge(score, 1, st().sy + 8, 1), st().sy + 10);  // on a line: 2 in the arch's direction
     EXPECT_TRUE(steepcurve({0, 0}, {1, 9}));
     EXPECT_FALSE(steepcurve({0, 0}, {1, 8}));
 }
@@ -88,8 +88,8 @@ TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
     st().maxx = 290;
     const int l = addnote(60, -2, 1), r = addnote(140, -2, 1);
     tie(l, r, false);
-    drawobject(thescore, thesession, 1, l, inkcolour, false, false, false);
-    drawobject(thescore, thesession, 1, r, inkcolour, false, false, false);
+    drawobject(score, session, 1, l, inkcolour, false, false, false);
+    drawobject(score, session, 1, r, inkcolour, false, false, false);
     // Ink between the heads, below them: the tie.
     int ink = 0;
     for (int x = 80; x < 120; ++x)
@@ -99,7 +99,7 @@ TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
     fill(page, 0xFFFFFF);
     st().objects[r].note.t_lf = 0;
     st().objects[r].note.t_rt = 255;
-    drawtiehalf(thescore, thesession, 1, r, false, false, inkcolour);
+    drawtiehalf(score, session, 1, r, false, false, inkcolour);
     EXPECT_EQ(inkbox(page), QRect());
 }
 
@@ -109,7 +109,7 @@ namespace {
 
 TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
 {
-    Tstaverecord *next = appendstave(thescore);
+    Tstaverecord *next = appendstave(score);
     next->sy = 160;
     next->lines = 5;
     for (Tstaverecord *r : {&st(), next}) {
@@ -128,8 +128,8 @@ TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
     c.note.s = 1;
     c.note.t_lf = 255;
     c.note.naccid = int8_t(naccidnone);
-    ASSERT_EQ(nextsystemstave(thescore, 1), 2);
-    drawobject(thescore, thesession, 1, n, inkcolour, false, false, false);
+    ASSERT_EQ(nextsystemstave(score, 1), 2);
+    drawobject(score, session, 1, n, inkcolour, false, false, false);
     auto ink = [&](QRect r) {
         int k = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)

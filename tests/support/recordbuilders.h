@@ -2,13 +2,14 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/score.h"
 
 namespace svtest {
 
 // A new five-line stave at y on page `page`, from x 20 to 500.
-inline sv::Tstaverecord &plainstave(int y, int page = 1)
+inline sv::Tstaverecord &plainstave(sv::Tscore &score, int y, int page = 1)
 {
-    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+    sv::Tstaverecord &r = *sv::appendstave(score);
     r.sy = y;
     r.lines = 5;
     r.minx = 20;

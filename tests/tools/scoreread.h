@@ -51,7 +51,7 @@ inline bool readrecordscore(const std::string &program, const std::string &name)
         return false;
     }
     for (const std::string &problem : result.problems) std::cerr << program << ": " << sv::cp1252toutf8(problem) << "\n";
-    sv::thescore.scoreoptions.patch = result.ghb;
+    score.scoreoptions.patch = result.ghb;
     return true;
 }
 
@@ -84,8 +84,8 @@ inline bool openscore(const std::string &name, sv::Tscoreopening *opening = null
 {
     sv::resetscore();
     sv::resetreadwrite();
-    const sv::Tscoreopening result = sv::readscorefile(sv::thedocument, sv::thesession, name, false);
-    sv::undoclose(sv::thedocument.journal);
+    const sv::Tscoreopening result = sv::readscorefile(doc, session, name, false);
+    sv::undoclose(doc.journal);
     if (opening) *opening = result;
     return result.ok;
 }

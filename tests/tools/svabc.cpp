@@ -145,8 +145,8 @@ bool convert(const Ttune &tune, const std::string &target, const QTemporaryDir &
     sv::resetreadwrite();
     sv::resetfonttable();
     sv::resetrecordformat();
-    const sv::Tscoreopening opening = sv::openconvertedabc(sv::thedocument, sv::thesession, path);
-    sv::undoclose(sv::thedocument.journal);
+    const sv::Tscoreopening opening = sv::openconvertedabc(doc, session, path);
+    sv::undoclose(doc.journal);
     if (!opening.ok) {
         std::cout << tune.number << "\t" << shown << "\trefused on opening: "
                   << (boxes.messages.empty() ? std::string("not read") : boxes.messages.back()) << "\n";
@@ -155,7 +155,7 @@ bool convert(const Ttune &tune, const std::string &target, const QTemporaryDir &
     // Saved as the editor saves it, scrambled, but with no flush to the
     // disk per tune: a driver's output, not a user's document.
     const std::string text = sv::scrambledscoretext(
-        sv::writescoretext(target, 0, sv::thescore.stavecount, false, false, -1), target);
+        sv::writescoretext(target, 0, score.stavecount, false, false, -1), target);
     QFile file(QString::fromLocal8Bit(target.c_str()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
@@ -164,8 +164,8 @@ bool convert(const Ttune &tune, const std::string &target, const QTemporaryDir &
     }
     file.close();
     int objects = 0;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) objects += sv::thescore.staves[s]->nobj;
-    std::cout << tune.number << "\t" << shown << "\t" << sv::thescore.stavecount << " staves\t" << objects << " objects";
+    for (int s = 1; s <= score.stavecount; ++s) objects += score.staves[s]->nobj;
+    std::cout << tune.number << "\t" << shown << "\t" << score.stavecount << " staves\t" << objects << " objects";
     if (!opening.imported) std::cout << "\tnot taken as an import";
     if (QFile::exists(QString::fromLocal8Bit(path.c_str()))) std::cout << "\thand-over file left behind";
     std::cout << "\n";
@@ -200,11 +200,11 @@ int exportscore(const std::string &in, const std::string &out)
     }
     const bool existed = sv::filesize64(out) >= 0;
     int error = 0;
-    const bool written = sv::writeabclines(out, sv::buildabctext(sv::thescore, sv::abcexportdefaults(sv::thescore)), &error);
+    const bool written = sv::writeabclines(out, sv::buildabctext(score, sv::abcexportdefaults(score)), &error);
     if (!written) sv::reportwritefailure("ABC export", out, error, existed);
     sv::installuihooks(nullptr);
     if (!written) return 2;
-    std::cout << out << "\t" << sv::thescore.stavecount << " staves\n";
+    std::cout << out << "\t" << score.stavecount << " staves\n";
     return 0;
 }
 

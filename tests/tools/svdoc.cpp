@@ -141,9 +141,9 @@ bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
 // what OUT held stays.
 bool saveout(const std::string &out, bool plain = false)
 {
-    if (!plain) return sv::savescorefile(sv::thescore, sv::thesession, out, 0, sv::thescore.stavecount, false, false, false, -1);
+    if (!plain) return sv::savescorefile(score, session, out, 0, score.stavecount, false, false, false, -1);
     std::string why;
-    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writescoretext(out, 0, sv::thescore.stavecount, false, false, -1), why))
+    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writescoretext(out, 0, score.stavecount, false, false, -1), why))
         return true;
     std::cerr << "svdoc: " << out << ": not saved: " << why << "\n";
     return false;
@@ -158,13 +158,13 @@ int open(const std::string &name)
         std::cout << "refused\n";
         return 1;
     }
-    sv::checkscorefonts(sv::thescore);
+    sv::checkscorefonts(score);
     int64_t objects = 0;
-    for (int s = 0; s <= sv::thescore.stavecount; ++s)
-        if (sv::thescore.staves[s]) objects += sv::thescore.staves[s]->nobj;
+    for (int s = 0; s <= score.stavecount; ++s)
+        if (score.staves[s]) objects += score.staves[s]->nobj;
     std::cout << "opened " << (opening.classification < 0 ? "tagged" : "record") << " version " << opening.version
               << (opening.templateflag ? " template" : "") << (opening.imported ? " imported" : "") << "\n"
-              << "staves " << sv::thescore.stavecount << "\nobjects " << objects << "\n";
+              << "staves " << score.stavecount << "\nobjects " << objects << "\n";
     return std::cout.flush() ? 0 : 1;
 }
 
@@ -255,31 +255,31 @@ int passandsave(int argc, char **argv, void (*pass)())
 
 void stemspass()
 {
-    std::cout << sv::optimisestemsrange(sv::thescore, 1, sv::thescore.stavecount) << " stems changed\n";
+    std::cout << sv::optimisestemsrange(score, 1, score.stavecount) << " stems changed\n";
 }
 
 void tupletspass()
 {
-    sv::beamedtupletmarksrange(sv::thescore, 1, sv::thescore.stavecount);
+    sv::beamedtupletmarksrange(score, 1, score.stavecount);
     // Marks that stood where new ones went are gone from their staves.
-    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) sv::compactstave(sv::thescore, sv::thesession, s, false);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) sv::compactstave(score, session, s, false);
 }
 
 // The page height is the score's own page set-up less its margins.
 void paginatepass()
 {
-    std::cout << sv::repaginate(sv::thescore, sv::thesession, sv::pageimageheight(sv::thescore), sv::Tedit::unrecorded) << " pages\n";
+    std::cout << sv::repaginate(score, session, sv::pageimageheight(score), sv::Tedit::unrecorded) << " pages\n";
 }
 
-void doublepass() { sv::changenotevalues(sv::thescore, 1, sv::thescore.stavecount, false); }
-void halvepass() { sv::changenotevalues(sv::thescore, 1, sv::thescore.stavecount, true); }
+void doublepass() { sv::changenotevalues(score, 1, score.stavecount, false); }
+void halvepass() { sv::changenotevalues(score, 1, score.stavecount, true); }
 
 // The reduction with the dialog's first choices (whole score, SATB), then
 // the pages cut again as the window does; a refusal ends with status 1.
 bool reduced = false;
 void choirpianopass()
 {
-    reduced = sv::pianoreduction(sv::thescore, sv::thesession, 1, sv::thescore.stavecount, sv::reducesatb);
+    reduced = sv::pianoreduction(score, session, 1, score.stavecount, sv::reducesatb);
     if (reduced) paginatepass();
 }
 
@@ -287,18 +287,18 @@ void choirpianopass()
 // stave, merged; false when there is none.
 bool mergeonepair()
 {
-    for (uint16_t s = 1; s <= sv::thescore.stavecount; s = uint16_t(sv::laststaveofsystem(sv::thescore, s) + 1)) {
-        const sv::Tstaverecord &r = *sv::thescore.staves[s];
+    for (uint16_t s = 1; s <= score.stavecount; s = uint16_t(sv::laststaveofsystem(score, s) + 1)) {
+        const sv::Tstaverecord &r = *score.staves[s];
         int pending = 0;   // a bar rest followed so far only by its barline
         bool barlinemet = false;
         for (int i = 1; i <= sv::lastobject(r); ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
-            const bool barrest = sv::isbarrest(sv::thescore, o);
+            const bool barrest = sv::isbarrest(score, o);
             if (pending && barlinemet && barrest) {
-                sv::clearselection(sv::thesession);
-                sv::selectobject(sv::thesession, s, pending);
-                sv::selectobject(sv::thesession, s, i);
-                return sv::compressmultirests(sv::thescore, sv::thesession);
+                sv::clearselection(session);
+                sv::selectobject(session, s, pending);
+                sv::selectobject(session, s, i);
+                return sv::compressmultirests(score, session);
             }
             if (barrest) {
                 pending = i;
@@ -349,11 +349,11 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
         }
     } uninstall;
     if (!readscore(in)) return 1;
-    if (sv::thescore.stavecount < 1) {
+    if (score.stavecount < 1) {
         std::cerr << "svdoc: " << in << ": no staves to reflow\n";
         return 1;
     }
-    const int32_t result = sv::reflowscore(sv::thedocument, sv::thesession, 1, sv::thescore.stavecount, 0, sv::thescore.stavescale, sv::thescore.stavescale, sv::thescore.staves[1]->maxx, 0);
+    const int32_t result = sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx, 0);
     if (result < 0) {
         if (chooser.offered && std::size_t(scheme) > chooser.offered)
             std::cerr << "svdoc: no scheme " << scheme << " (" << chooser.offered << " offered)\n";
@@ -362,8 +362,8 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
         return 1;
     }
     uint32_t systems = 0;
-    for (uint16_t s = 1; s <= sv::thescore.stavecount; ++s) systems += sv::isfirstofsystem(sv::thescore, s);
-    std::cout << "scheme " << result << ": " << systems << " systems, " << sv::thescore.stavecount << " staves\n";
+    for (uint16_t s = 1; s <= score.stavecount; ++s) systems += sv::isfirstofsystem(score, s);
+    std::cout << "scheme " << result << ": " << systems << " systems, " << score.stavecount << " staves\n";
     return saveout(out) ? 0 : 1;
 }
 
@@ -402,13 +402,13 @@ int main(int argc, char **argv)
         }
         if (command == "legacy") {
             if (argc != 4) return usage();
-            const bool written = readscore(argv[2]) && sv::writelegacyscore(sv::thescore, sv::thesession, argv[3], 0, sv::thescore.stavecount, false, false);
+            const bool written = readscore(argv[2]) && sv::writelegacyscore(score, session, argv[3], 0, score.stavecount, false, false);
             return written ? 0 : 1;
         }
         if (command == "renumber") {
             if (argc != 4) return usage();
             if (!readscore(argv[2])) return 1;
-            sv::refreshbarnumbers(sv::thescore, sv::thesession);
+            sv::refreshbarnumbers(score, session);
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "staveop") {
@@ -421,14 +421,14 @@ int main(int argc, char **argv)
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
             const bool read = readscore(argv[2]);
-            const bool stave = read && n >= (op == "add" ? 0 : 1) && n <= sv::thescore.stavecount;
+            const bool stave = read && n >= (op == "add" ? 0 : 1) && n <= score.stavecount;
             if (read && !stave) std::cerr << "svdoc: no stave " << argv[5] << "\n";
             bool saved = stave;
             if (stave) {
-                sv::thesession.currentstave = uint16_t(n);
-                if (op == "add") sv::addstave(sv::thescore, sv::thesession, uint16_t(n), false, 0, 0, false, false);
-                else if (op == "delete") sv::deletestave(sv::thescore, sv::thesession, sv::thesession.currentstave);
-                else if ((op == "join") != sv::thescore.staves[n]->join) sv::joinstaves(sv::thescore, sv::thesession, sv::thesession.currentstave, false);
+                session.currentstave = uint16_t(n);
+                if (op == "add") sv::addstave(score, session, uint16_t(n), false, 0, 0, false, false);
+                else if (op == "delete") sv::deletestave(score, session, session.currentstave);
+                else if ((op == "join") != score.staves[n]->join) sv::joinstaves(score, session, session.currentstave, false);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -446,7 +446,7 @@ int main(int argc, char **argv)
             sv::installuihooks(&boxes);
             const bool read = readscore(argv[2]);
             uint16_t first = 0;
-            for (long i = 1, s = 1; read && s <= sv::thescore.stavecount; ++i, s = sv::laststaveofsystem(sv::thescore, uint16_t(s)) + 1)
+            for (long i = 1, s = 1; read && s <= score.stavecount; ++i, s = sv::laststaveofsystem(score, uint16_t(s)) + 1)
                 if (i == n) {
                     first = uint16_t(s);
                     break;
@@ -454,9 +454,9 @@ int main(int argc, char **argv)
             if (read && !first) std::cerr << "svdoc: no system " << argv[5] << "\n";
             bool saved = first != 0;
             if (first) {
-                sv::thesession.currentstave = first;
-                if (way == "up") sv::movefirstbarup(sv::thescore, sv::thesession, first);
-                else sv::movelastbardown(sv::thescore, sv::thesession, first);
+                session.currentstave = first;
+                if (way == "up") sv::movefirstbarup(score, session, first);
+                else sv::movelastbardown(score, session, first);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -491,9 +491,9 @@ int main(int argc, char **argv)
             const bool read = readscore(argv[2]);
             bool saved = read;
             if (read) {
-                if (level >= 0) sv::thescore.scoreoptions.neaten1 = uint8_t(level);
-                for (uint32_t s = 1; s <= sv::thescore.stavecount; s = uint32_t(sv::laststaveofsystem(sv::thescore, uint16_t(s))) + 1)
-                    sv::respacesystem(sv::thescore, sv::thesession, uint16_t(s), sv::thescore.scoreoptions.proximity, 0);
+                if (level >= 0) score.scoreoptions.neaten1 = uint8_t(level);
+                for (uint32_t s = 1; s <= score.stavecount; s = uint32_t(sv::laststaveofsystem(score, uint16_t(s))) + 1)
+                    sv::respacesystem(score, session, uint16_t(s), score.scoreoptions.proximity, 0);
                 if (!saveout(argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -503,7 +503,7 @@ int main(int argc, char **argv)
             if (argc != 4) return usage();
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
-            sv::createmissingstaves(sv::thescore, sv::thesession, 1, sv::thescore.stavecount);
+            sv::createmissingstaves(score, session, 1, score.stavecount);
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "transpose") {
@@ -516,14 +516,14 @@ int main(int argc, char **argv)
             }
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
-            sv::Ttransposition t = sv::wholescoretransposition(sv::thescore, int(n));
-            t.sixkey = sv::asksixaccidentalkey(sv::findsixaccidentalkey(sv::thescore, t.selected, t.first, t.last, t.semitones));
-            if (!sv::runtransposition(sv::thescore, sv::thesession, t)) return 1;
+            sv::Ttransposition t = sv::wholescoretransposition(score, int(n));
+            t.sixkey = sv::asksixaccidentalkey(sv::findsixaccidentalkey(score, t.selected, t.first, t.last, t.semitones));
+            if (!sv::runtransposition(score, session, t)) return 1;
             return saveout(argv[3]) ? 0 : 1;
         }
         if (command == "tidy") {
             sv::initpresets();
-            return passandsave(argc, argv, [] { sv::tidyscore(sv::thescore, sv::thesession, 1, sv::thescore.stavecount); });
+            return passandsave(argc, argv, [] { sv::tidyscore(score, session, 1, score.stavecount); });
         }
         if (command == "describe") {
             if (argc != 5) return usage();
@@ -531,11 +531,11 @@ int main(int argc, char **argv)
             const long s = std::strtol(argv[3], &end, 10), k = std::strtol(argv[4], &end2, 10);
             if (!end || *end != '\0' || !end2 || *end2 != '\0') return usage();
             if (!readscore(argv[2])) return 1;
-            if (s < 1 || s > sv::thescore.stavecount || k < 1 || k > sv::thescore.staves[s]->nobj) {
+            if (s < 1 || s > score.stavecount || k < 1 || k > score.staves[s]->nobj) {
                 std::cerr << "svdoc: no object " << argv[4] << " on stave " << argv[3] << "\n";
                 return 1;
             }
-            std::cout << sv::cp1252toutf8(sv::describeobject(sv::thescore, uint16_t(s), uint8_t(k)));
+            std::cout << sv::cp1252toutf8(sv::describeobject(score, uint16_t(s), uint8_t(k)));
             return std::cout.flush() ? 0 : 1;
         }
         if (command == "reflow") {
@@ -549,12 +549,12 @@ int main(int argc, char **argv)
             if (!end || *end != '\0' || after < 0) return usage();
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
-            if (after > sv::thescore.stavecount) {
+            if (after > score.stavecount) {
                 std::cerr << "svdoc: no stave " << argv[4] << "\n";
                 return 1;
             }
             bool ok = false;
-            sv::mergescorefile(sv::thescore, sv::thesession, uint16_t(after), argv[3], ok);
+            sv::mergescorefile(score, session, uint16_t(after), argv[3], ok);
             if (!ok) return 1;
             return saveout(argv[5]) ? 0 : 1;
         }
@@ -563,7 +563,7 @@ int main(int argc, char **argv)
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
             bool aborted = false;
-            const int32_t n = sv::checkbarlengths(sv::thescore, sv::thesession, 1, uint16_t(sv::thescore.stavecount), true, aborted, false, 0xFFFF, false);
+            const int32_t n = sv::checkbarlengths(score, session, 1, uint16_t(score.stavecount), true, aborted, false, 0xFFFF, false);
             for (int32_t i = 1; i <= n; ++i) {
                 const sv::Tbarerror &e = sv::midievents[size_t(i)];
                 std::printf("stave %d bar %d: %g crotchets since the last onset, bar before %g crotchets%s\n",
@@ -577,17 +577,17 @@ int main(int argc, char **argv)
             sv::initpresets();
             if (!readscore(argv[2])) return 1;
             sv::scorefilename = argv[2];
-            sv::namenamelessstaves(sv::thescore);
+            sv::namenamelessstaves(score);
             sv::Tpartchoices choices;
-            sv::defaultpartchoices(sv::thescore, choices, argv[3]);
-            const bool done = sv::extractparts(sv::thescore, sv::thesession, choices);
+            sv::defaultpartchoices(score, choices, argv[3]);
+            const bool done = sv::extractparts(score, session, choices);
             for (const std::string &file : choices.written) std::printf("%s\n", file.c_str());
             return done && std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();
             if (!readscore(argv[2])) return 1;
-            dump(sv::writescoretext(argv[2], 0, sv::thescore.stavecount, false, false, -1));
+            dump(sv::writescoretext(argv[2], 0, score.stavecount, false, false, -1));
             return std::cout.flush() ? 0 : 1;
         }
     } catch (const std::exception &e) {

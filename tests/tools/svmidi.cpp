@@ -25,7 +25,7 @@ int main(int argc, char **argv)
         sv::Tbuildoptions options;
         options.pickupshift = true;
         options.rangekind = 4;
-        const bool built = sv::buildmidiwithoutundo(sv::thescore, argv[2], options);
+        const bool built = sv::buildmidiwithoutundo(score, argv[2], options);
         sv::installuihooks(nullptr);
         if (!built) {
             std::fprintf(stderr, "svmidi: %s: no performance written\n", argv[1]);

@@ -48,31 +48,31 @@ int main(int argc, char **argv)
     try {
         if (!svtool::openscore(in)) return 1;
         int pages = 0;
-        for (int s = 1; s <= sv::thescore.stavecount; ++s)
-            if (sv::thescore.staves[s]) pages = std::max<int>(pages, sv::thescore.staves[s]->pagen);
+        for (int s = 1; s <= score.stavecount; ++s)
+            if (score.staves[s]) pages = std::max<int>(pages, score.staves[s]->pagen);
         if (pages < 1) {
             std::cerr << "svpdf: " << in << ": the score has no pages\n";
             return 1;
         }
-        sv::thescore.scorepagecount = static_cast<uint16_t>(pages);
-        const double w = sv::thescore.pagesetup.width - sv::thescore.pagesetup.leftm - sv::thescore.pagesetup.rightm - sv::thescore.pagesetup.gutm;
-        const double h = sv::thescore.pagesetup.height - sv::thescore.pagesetup.topm - sv::thescore.pagesetup.botm;
-        if (!(w > 0 && h > 0 && sv::thescore.stavescale > 0)) {
+        score.scorepagecount = static_cast<uint16_t>(pages);
+        const double w = score.pagesetup.width - score.pagesetup.leftm - score.pagesetup.rightm - score.pagesetup.gutm;
+        const double h = score.pagesetup.height - score.pagesetup.topm - score.pagesetup.botm;
+        if (!(w > 0 && h > 0 && score.stavescale > 0)) {
             std::cerr << "svpdf: " << in << ": the page set-up leaves no room for the music\n";
             return 1;
         }
         if (booklet) {
             namespace platform = sv::platform;
             platform::selectprinter(platform::pdfprintername);
-            platform::setprinterpapersize(sv::thescore.pagesetup.width, sv::thescore.pagesetup.height);
+            platform::setprinterpapersize(score.pagesetup.width, score.pagesetup.height);
             platform::setprinteroutputfile(out);
             sv::Tbookletoptions options;
             options.boxesonly = boxesonly;
-            if (sv::printbooklet(sv::thescore, sv::thesession, options, pages) == 0) {
+            if (sv::printbooklet(score, session, options, pages) == 0) {
                 std::cerr << "svpdf: " << out << ": nothing was printed\n";
                 return 1;
             }
-        } else if (!sv::exportpdf(sv::thescore, sv::thesession, out, sv::makername(), 1, pages)) {
+        } else if (!sv::exportpdf(score, session, out, sv::makername(), 1, pages)) {
             return 1;   // said through the boxes
         }
     } catch (const std::exception &e) {

@@ -95,23 +95,23 @@ int main(int argc, char **argv)
     sv::installuihooks(&boxes);
     try {
         if (!svtool::openscore(in)) return 1;
-        if (sv::thescore.stavecount == 0) {
+        if (score.stavecount == 0) {
             std::cerr << "svrender: " << in << ": the score has no staves\n";
             return 1;
         }
-        const int pages = svtool::lastpage(sv::thescore);
+        const int pages = svtool::lastpage(score);
         if (page > pages) {
             std::cerr << "svrender: " << in << ": no page " << page << " (the score has " << pages << ")\n";
             return 2;
         }
-        const QSize size = svtool::pageimagesize(sv::thescore);
+        const QSize size = svtool::pageimagesize(score);
         sv::resetdrawstate();
         sv::Bitmap image(size.width(), size.height());
         sv::Bitmap bitmap(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::rendertobitmap = print;
-        sv::layoutpage(sv::thescore, page);
-        sv::drawpageobjects(sv::thescore, sv::thesession, page);
+        sv::layoutpage(score, page);
+        sv::drawpageobjects(score, session, page);
         sv::rendertobitmap = false;
         if (code != 0) {
             // The writers report their own failures through the boxes.

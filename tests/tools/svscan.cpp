@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     sv::Tomrtables tables;
     bool converted = false;
     try {
-        converted = sv::readomrresult(sv::thescore, in, true, out, {}, {}, tables);
+        converted = sv::readomrresult(score, in, true, out, {}, {}, tables);
     } catch (const sv::Einouterror &e) {
         std::cerr << "svscan: " << sv::cp1252toutf8(e.what()) << "\n";
     }
@@ -59,8 +59,8 @@ int main(int argc, char **argv)
         return 1;
     }
     int objects = 0;
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) objects += sv::thescore.staves[s]->nobj;
-    std::cout << sv::thescore.stavecount << " staves\t" << objects << " objects";
+    for (int s = 1; s <= score.stavecount; ++s) objects += score.staves[s]->nobj;
+    std::cout << score.stavecount << " staves\t" << objects << " objects";
     for (const std::string &line : sv::scanmacrocommands(tables.inventedstaves, {0, 0, 0, 0})) std::cout << "\t" << line;
     std::cout << "\n";
     sv::installuihooks(nullptr);

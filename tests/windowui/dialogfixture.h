@@ -25,29 +25,29 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        sv::thedocument.journal.levels = 10;
-        sv::undoopen(sv::thedocument.journal);
+        doc.journal.levels = 10;
+        sv::undoopen(doc.journal);
     }
     void TearDown() override
     {
         sv::TMDIChild::dialogrunner = nullptr;
-        sv::resetundo(sv::thedocument);
+        sv::resetundo(doc);
         WindowTest::TearDown();
     }
-    static sv::Tobjectrecord &object(int k, int s = 1) { return sv::thescore.staves[s]->objects[k]; }
+    static sv::Tobjectrecord &object(int k, int s = 1) { return score.staves[s]->objects[k]; }
     // Objects of stave 1, the first of them the focus object.
     static void select(std::initializer_list<int> objects)
     {
-        sv::clearselection(sv::thesession);
-        for (int k : objects) sv::selectobject(sv::thesession, 1, k);
-        sv::thesession.focusstave = 1;
-        sv::thesession.focusobject = *objects.begin();
+        sv::clearselection(session);
+        for (int k : objects) sv::selectobject(session, 1, k);
+        session.focusstave = 1;
+        session.focusobject = *objects.begin();
     }
     // Without the lines that tell the time of writing and the machine's memory.
     std::string saved()
     {
         const std::string file = (dir.path() + "/score.svq").toStdString();
-        sv::writescorefile(file, 0, sv::thescore.stavecount, false, false, false, -1);
+        sv::writescorefile(file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;

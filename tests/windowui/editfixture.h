@@ -36,30 +36,30 @@ inline void reseteditstate(int level)
     sv::initpresets();
     sv::resetscore();
     sv::resetprogramstate();
-    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+    session.editmode = session.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
     sv::resetscorewindowstate();
-    sv::resetselection(sv::thesession);
+    sv::resetselection(session);
     sv::resetpointerstate();
     sv::resettoolstate();
     sv::reseteditmarks();
     sv::resetnoteentry();
     sv::resetkeymap();
-    sv::resetundo(sv::thedocument);
-    sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::createstavezero(sv::thescore);
-    sv::setstavescale(sv::thescore, 0.25);
-    sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    sv::resetundo(doc);
+    sv::initscoreoptions(score.scoreoptions);
+    sv::createstavezero(score);
+    sv::setstavescale(score, 0.25);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     sv::userlevel = level;
-    sv::thedocument.journal.levels = 20;
-    sv::undoopen(sv::thedocument.journal);
+    doc.journal.levels = 20;
+    sv::undoopen(doc.journal);
     sv::createsuppressedmessages();
 }
 
 // A five-line stave at sy on page 1 from x 20 to 600, without a clef.
 inline sv::Tstaverecord &pagestave(int sy, bool join = false)
 {
-    sv::Tstaverecord &r = *sv::appendstave(sv::thescore);
+    sv::Tstaverecord &r = *sv::appendstave(score);
     r.sy = sy;
     r.lines = 5;
     r.minx = 20;
@@ -72,18 +72,18 @@ inline sv::Tstaverecord &pagestave(int sy, bool join = false)
 // The window on page 1 in Music, the page drawn, editing allowed.
 inline void openeditwindow(std::unique_ptr<sv::TMDIChild> &w)
 {
-    for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::updatestave(sv::thescore, sv::thesession, uint16_t(s));
-    sv::thescore.scorepagecount = 1;
-    sv::refreshbarnumbers(sv::thescore, sv::thesession);
+    for (int s = 1; s <= score.stavecount; ++s) sv::updatestave(score, session, uint16_t(s));
+    score.scorepagecount = 1;
+    sv::refreshbarnumbers(score, session);
     w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
     if (w->activatetimer) w->activatetimer->stop();
     ASSERT_TRUE(w->setuppageimage());
-    sv::thescore.scoreoptions.platewidth = w->pageimage.width();
-    sv::thescore.scoreoptions.plateheight = w->pageimage.height();
+    score.scoreoptions.platewidth = w->pageimage.width();
+    score.scoreoptions.plateheight = w->pageimage.height();
     w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
     w->shownpage = 1;
-    sv::thesession.currentstave = 1;
-    sv::thesession.cursorx = 200;
+    session.currentstave = 1;
+    session.cursorx = 200;
     w->setmode(sv::emmusic);
     w->drawall(1);
 }
@@ -95,20 +95,20 @@ inline void resetviewstate()
     sv::initpresets();
     sv::resetscore();
     sv::resetprogramstate();
-    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+    session.editmode = session.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
     sv::resetscorewindowstate();
     sv::resettoolstate();
     sv::reseteditmarks();
-    sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::createstavezero(sv::thescore);
-    sv::setstavescale(sv::thescore, 0.25);
+    sv::initscoreoptions(score.scoreoptions);
+    sv::createstavezero(score);
+    sv::setstavescale(score, 0.25);
 }
 
 // A stave at y on page p reaching 30 above and below its line.
 inline sv::Tstaverecord &spanstave(int y, int page = 1)
 {
-    sv::Tstaverecord &r = plainstave(y, page);
+    sv::Tstaverecord &r = plainstave(score, y, page);
     r.miny = r.sy - 30;
     r.maxy = r.sy + 30;
     return r;

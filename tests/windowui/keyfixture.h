@@ -27,28 +27,28 @@ inline void resetforkeyentry()
     sv::initpresets();
     sv::resetscore();
     sv::resetprogramstate();
-    sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+    session.editmode = session.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
     sv::resetscorewindowstate();
     sv::reseteditmarks();
     sv::resetnoteentry();
-    sv::resetmodelhelpers(sv::thesession);
+    sv::resetmodelhelpers(session);
     sv::resetkeymap();
-    sv::initscoreoptions(sv::thescore.scoreoptions);
-    sv::createstavezero(sv::thescore);
-    sv::setstavescale(sv::thescore, 0.25);
-    sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    sv::initscoreoptions(score.scoreoptions);
+    sv::createstavezero(score);
+    sv::setstavescale(score, 0.25);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
 }
 
 // The window over the staves made, on stave 1 in Music, undo open, the page
 // drawn.
 inline void openkeywindow(std::unique_ptr<sv::TMDIChild> &w)
 {
-    sv::thesession.currentstave = 1;
-    sv::thesession.cursorx = 200;
-    sv::thesession.editmode = 1;
-    sv::thedocument.journal.levels = 10;
-    sv::undoopen(sv::thedocument.journal);
+    session.currentstave = 1;
+    session.cursorx = 200;
+    session.editmode = 1;
+    doc.journal.levels = 10;
+    sv::undoopen(doc.journal);
     w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
     ASSERT_TRUE(w->setuppageimage());
     w->drawall(1);

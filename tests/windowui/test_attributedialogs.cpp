@@ -69,11 +69,11 @@ protected:
         svtest::add(second, oktimesig, 66, second.sy).timesig = t;
         svtest::add(second, oktimesig, 80, second.sy).timesig = t;
         // Clefs carry their glyph, as a score read from a file does.
-        for (int s = 1; s <= thescore.stavecount; ++s)
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-                if (Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
+        for (int s = 1; s <= score.stavecount; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = score.staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
         extents();
-        thesession.currentstave = 1;
+        session.currentstave = 1;
         open();
     }
     void TearDown() override
@@ -231,15 +231,15 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
         SCOPED_TRACE(c.name);
         select(c.objects);
         c.install();
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         bool changed = false;
         c.routine(*window, changed);
         EXPECT_TRUE(changed);
         c.check();
         EXPECT_TRUE(window->modified);
-        EXPECT_TRUE(canundo(thedocument.journal));
-        EXPECT_GT(thedocument.journal.recordcount, records) << "one undo step";
-        undolaststep(thedocument);
+        EXPECT_TRUE(canundo(doc.journal));
+        EXPECT_GT(doc.journal.recordcount, records) << "one undo step";
+        undolaststep(doc);
         EXPECT_EQ(saved(), original) << "the step takes the change back";
         window->setmodified(false);
     }
@@ -290,13 +290,13 @@ TEST_F(Attributedialogs, CancelLeavesTheSavedScoreAsItWas)
         SCOPED_TRACE(c.name);
         select({c.object});
         c.install();
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         bool changed = true;
         c.routine(*window, changed);
         EXPECT_FALSE(changed);
         EXPECT_EQ(saved(), original);
         EXPECT_FALSE(window->modified);
-        EXPECT_EQ(thedocument.journal.recordcount, records);
+        EXPECT_EQ(doc.journal.recordcount, records);
     }
 }
 
@@ -318,7 +318,7 @@ TEST_F(Attributedialogs, ATimeSignatureChangeReachesTheOtherStavesNearItOnYes)
         EXPECT_EQ(object(itime).timesig.top, 4);
         EXPECT_EQ(object(1 + 1, 2).timesig.spec, reply == mryes ? 2 : 0) << "4 units away";
         EXPECT_EQ(object(1 + 2, 2).timesig.spec, 0) << "10 units away";
-        undolaststep(thedocument);
+        undolaststep(doc);
     }
 }
 
@@ -339,11 +339,11 @@ TEST_F(Attributedialogs, AWiderKeyMakesRoomOnEveryStaveOfTheSystem)
     bool changed = false;
     editkeysignatures(*window, changed);
     ASSERT_EQ(object(ikey).keysig.ks, 7);
-    EXPECT_GE(object(itime).x, keysignatureend(thescore, 1)) << "the time signature stands clear of the key";
+    EXPECT_GE(object(itime).x, keysignatureend(score, 1)) << "the time signature stands clear of the key";
     const int32_t moved1 = object(itime).x - time1, moved2 = object(3, 2).x - time2;
     EXPECT_GT(moved1, 0);
     EXPECT_NEAR(moved2, moved1, 1) << "the lower stave moves with the upper";
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(saved(), original) << "one undo step takes it all back";
 }
 
@@ -363,7 +363,7 @@ TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeeds
     EXPECT_TRUE(changed);
     EXPECT_EQ(object(ibarline).barline.fbn, 10);
     EXPECT_EQ(object(ibarline).barline.bn, 10) << "the bars were numbered again";
-    EXPECT_FALSE(thescore.staves[1]->bthru) << "answered No";
+    EXPECT_FALSE(score.staves[1]->bthru) << "answered No";
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().heading, "Barline properties");
 
@@ -371,15 +371,15 @@ TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeeds
     answer<Tbarlineattr>([](Tbarlineattr &d) { d.cbThroughgap->setChecked(true); },
                          [](Tbarlineattr &d) { return d.bbOK; });
     editbarline(*window, changed);
-    EXPECT_TRUE(thescore.staves[1]->bthru);
+    EXPECT_TRUE(score.staves[1]->bthru);
 }
 
 TEST_F(Attributedialogs, RefusedOkKeepsTheDialogOpenUntilTheAnswerIsSound)
 {
     // Key signatures of two flats and three sharps: no key chosen, so OK asks
     // which way the number goes; "0" then makes it valid.
-    thescore.staves[1]->objects[iclef2].typ = okkeysig;
-    thescore.staves[1]->objects[iclef2].keysig.ks = -2;
+    score.staves[1]->objects[iclef2].typ = okkeysig;
+    score.staves[1]->objects[iclef2].keysig.ks = -2;
     select({ikey, iclef2});
     TMDIChild::dialogrunner = [this](QDialog &dialog) {
         auto &d = dynamic_cast<TKeysigDialog &>(dialog);
@@ -436,7 +436,7 @@ protected:
         DialogTest::SetUp();
         stave(100);
         extents();
-        thesession.currentstave = 1;
+        session.currentstave = 1;
         open();
     }
     void TearDown() override
@@ -471,25 +471,25 @@ TEST_F(Symboltool, TheChosenSymbolIsPlacedWhereTheButtonIsReleased)
     } cases[] = {{166, false, 1}, {130, true, 2}, {-1, false, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.symbol);
-        thescore.staves[1]->nobj = 1;
+        score.staves[1]->nobj = 1;
         palette(c.symbol, c.many);
         const bool started = startsymbolplacement(*window);
         EXPECT_EQ(started, c.symbol >= 0);
         if (started) {
-            EXPECT_EQ(thesession.editmode, emsymbol);
+            EXPECT_EQ(session.editmode, emsymbol);
             symboltoolrelease(*window, 0, 200, 90);
             if (c.many) symboltoolrelease(*window, 0, 260, 90);
             if (c.many) symboltoolrelease(*window, 1, 0, 0);
         }
-        EXPECT_EQ(thesession.editmode, emmusic);
-        EXPECT_EQ(thescore.staves[1]->nobj, 1 + c.placed);
-        for (int k = 2; k <= thescore.staves[1]->nobj; ++k) {
-            EXPECT_EQ(thescore.staves[1]->objects[k].typ, oksymbol);
-            EXPECT_EQ(thescore.staves[1]->objects[k].sy, c.symbol);
-            EXPECT_EQ(thescore.staves[1]->objects[k].y, 90);
+        EXPECT_EQ(session.editmode, emmusic);
+        EXPECT_EQ(score.staves[1]->nobj, 1 + c.placed);
+        for (int k = 2; k <= score.staves[1]->nobj; ++k) {
+            EXPECT_EQ(score.staves[1]->objects[k].typ, oksymbol);
+            EXPECT_EQ(score.staves[1]->objects[k].sy, c.symbol);
+            EXPECT_EQ(score.staves[1]->objects[k].y, 90);
         }
-        if (c.placed) EXPECT_EQ(thescore.staves[1]->objects[2].x, 200);
-        EXPECT_EQ(thesession.selectioncount, 0);
+        if (c.placed) EXPECT_EQ(score.staves[1]->objects[2].x, 200);
+        EXPECT_EQ(session.selectioncount, 0);
     }
 }
 

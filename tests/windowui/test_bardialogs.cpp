@@ -42,13 +42,13 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -58,12 +58,12 @@ protected:
     void threesystems()
     {
         window.reset();
-        resetundo(thedocument);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         resetscore();
-        initscoreoptions(thescore.scoreoptions);
-        createstavezero(thescore);
+        initscoreoptions(score.scoreoptions);
+        createstavezero(score);
         for (int y : {100, 160, 300, 360, 500}) {
             Tstaverecord &r = stave(y, 1, y == 100 || y == 300);
             const uint8_t d[] = {2, 3, 4, 4};
@@ -81,7 +81,7 @@ protected:
     std::string saved()
     {
         const std::string file = scratch.filePath(QStringLiteral("score.svq")).toStdString();
-        writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
+        writescorefile(file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -114,8 +114,8 @@ TEST_F(Bardialogs, BarMaintenanceOkIsOneStepAndCancelChangesNothing)
     };
     for (const auto &c : cases) {
         threesystems();
-        thescore.scoreoptions.barnumtype = 0;
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s) thescore.staves[s]->showbn = false;
+        score.scoreoptions.barnumtype = 0;
+        for (uint16_t s = 1; s <= score.stavecount; ++s) score.staves[s]->showbn = false;
         window->setmodified(false);
         const std::string before = saved();
         answer<TBarform>([&c](TBarform &f) {
@@ -134,15 +134,15 @@ TEST_F(Bardialogs, BarMaintenanceOkIsOneStepAndCancelChangesNothing)
             EXPECT_FALSE(window->modified);
             continue;
         }
-        EXPECT_EQ(thescore.scoreoptions.barnumtype, c.position) << c.name;
-        EXPECT_EQ(thescore.staves[1]->sbarn, c.first) << c.name;
+        EXPECT_EQ(score.scoreoptions.barnumtype, c.position) << c.name;
+        EXPECT_EQ(score.staves[1]->sbarn, c.first) << c.name;
         std::vector<bool> shown;
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s) shown.push_back(thescore.staves[s]->showbn);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) shown.push_back(score.staves[s]->showbn);
         EXPECT_EQ(shown, std::vector<bool>({true, false, true, false, true})) << c.name;
         EXPECT_TRUE(window->modified);
-        undolaststep(thedocument);
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s) EXPECT_FALSE(thescore.staves[s]->showbn) << c.name << " stave " << s;
-        EXPECT_FALSE(canundo(thedocument.journal)) << c.name;
+        undolaststep(doc);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) EXPECT_FALSE(score.staves[s]->showbn) << c.name << " stave " << s;
+        EXPECT_FALSE(canundo(doc.journal)) << c.name;
     }
 }
 
@@ -211,10 +211,10 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
 {
     for (const bool ok : {true, false}) {
         threesystems();
-        refreshbarnumbers(thescore, thesession);
-        thesession.focusstave = 3;
-        thesession.focusobject = 6; // the first barline of the second system
-        ASSERT_EQ(thescore.staves[3]->objects[6].typ, okbarline);
+        refreshbarnumbers(score, session);
+        session.focusstave = 3;
+        session.focusobject = 6; // the first barline of the second system
+        ASSERT_EQ(score.staves[3]->objects[6].typ, okbarline);
         const std::string before = saved();
         answer<Tbarnumberform>([ok](Tbarnumberform &f) {
             f.newsequence->click();
@@ -227,10 +227,10 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
             EXPECT_TRUE(saved() == before);
             continue;
         }
-        EXPECT_EQ(thescore.staves[3]->objects[6].barline.fbn, 40);
-        EXPECT_EQ(thescore.staves[3]->objects[6].barline.bn, 40);
-        EXPECT_EQ(thescore.staves[3]->objects[8].barline.bn, 41) << "the bars after it follow";
-        undolaststep(thedocument);
+        EXPECT_EQ(score.staves[3]->objects[6].barline.fbn, 40);
+        EXPECT_EQ(score.staves[3]->objects[6].barline.bn, 40);
+        EXPECT_EQ(score.staves[3]->objects[8].barline.bn, 41) << "the bars after it follow";
+        undolaststep(doc);
         EXPECT_TRUE(saved() == before);
     }
 }
@@ -266,7 +266,7 @@ TEST_F(Bardialogs, NeatenDialogRunsTheChosenExtentOrNothing)
         EXPECT_DOUBLE_EQ(neatenfactor, c.spacing);
         EXPECT_EQ(neatenextent, c.extent);
         EXPECT_TRUE(saved() != before);
-        undolaststep(thedocument);
+        undolaststep(doc);
         EXPECT_TRUE(saved() == before) << "one step";
     }
 }
@@ -285,7 +285,7 @@ TEST_F(Bardialogs, NeatenAllButLastOnOneSystemFindsNoNotes)
     trigger("acBarNeaten");
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "No notes to neaten on these staves!");
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 // Per stave, the notes in order of x: neatening moves them, never past each
@@ -294,10 +294,10 @@ using Tnotekey = std::tuple<int, int, bool>;
 std::vector<std::vector<std::vector<Tnotekey>>> notecolumns()
 {
     std::vector<std::vector<std::vector<Tnotekey>>> all;
-    for (uint16_t s = 1; s <= thescore.stavecount; ++s) {
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
         std::map<int, std::vector<Tnotekey>> columns;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) {
-            const Tobjectrecord &o = thescore.staves[s]->objects[k];
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[s]->objects[k];
             if (o.typ == oknote && !o.note.rest) columns[o.x].emplace_back(o.note.p, o.note.d, o.note.rest);
         }
         std::vector<std::vector<Tnotekey>> ordered;
@@ -319,8 +319,8 @@ TEST_F(Bardialogs, NeatenWholeScoreKeepsEveryFixturesNotesInTimeOrder)
         // A fixture the reader refuses on purpose holds no music to keep.
         if (!svtool::openscore(fixtures.filePath(name).toStdString())) continue;
         ++opened;
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal); // the reader closes the journal
+        doc.journal.levels = 20;
+        undoopen(doc.journal); // the reader closes the journal
         open();
         const auto before = notecolumns();
         answer<TNeatendlg2>([](TNeatendlg2 &f) {
@@ -339,10 +339,10 @@ TEST_F(Bardialogs, NeatenWholeScoreKeepsEveryFixturesNotesInTimeOrder)
 std::vector<std::vector<int>> noteplaces()
 {
     std::vector<std::vector<int>> all;
-    for (uint16_t s = 1; s <= thescore.stavecount; ++s) {
+    for (uint16_t s = 1; s <= score.stavecount; ++s) {
         all.emplace_back();
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == oknote) all.back().push_back(thescore.staves[s]->objects[k].x);
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == oknote) all.back().push_back(score.staves[s]->objects[k].x);
     }
     return all;
 }
@@ -356,9 +356,9 @@ TEST_F(Bardialogs, NoteAlignmentOkIsOneStepAndAbortChangesNothing)
     for (const auto &c : cases) {
         threesystems();
         // Near-aligned notes across each system's staves.
-        for (uint16_t s : {2, 4}) thescore.staves[s]->objects[3].x += 3;
+        for (uint16_t s : {2, 4}) score.staves[s]->objects[3].x += 3;
         notealignextent = 1;
-        thesession.currentstave = 2;
+        session.currentstave = 2;
         const std::string before = saved();
         const auto placesbefore = noteplaces();
         answer<TNotealigdlg>([&c](TNotealigdlg &f) {
@@ -376,9 +376,9 @@ TEST_F(Bardialogs, NoteAlignmentOkIsOneStepAndAbortChangesNothing)
         }
         EXPECT_EQ(notealignextent, c.extent);
         // The cursor stave alone has no partner to line up with.
-        EXPECT_EQ(thescore.staves[1]->objects[3].x == thescore.staves[2]->objects[3].x, c.extent != 0) << c.extent;
-        EXPECT_EQ(thescore.staves[3]->objects[3].x == thescore.staves[4]->objects[3].x, c.extent == 2) << c.extent;
-        undolaststep(thedocument);
+        EXPECT_EQ(score.staves[1]->objects[3].x == score.staves[2]->objects[3].x, c.extent != 0) << c.extent;
+        EXPECT_EQ(score.staves[3]->objects[3].x == score.staves[4]->objects[3].x, c.extent == 2) << c.extent;
+        undolaststep(doc);
         EXPECT_EQ(noteplaces(), placesbefore) << "one step";
     }
 }

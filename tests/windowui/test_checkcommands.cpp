@@ -26,14 +26,14 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
         language = 0;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -123,8 +123,8 @@ TEST_F(Checkcommands, AShortMiddleBarIsReportedAtItsBarlineAndUnderThePress)
     };
     for (const Case &c : {Case{barlines[1], mismatch, mterror}, Case{barlines[0], "No problems found.", mtinformation}}) {
         hooks.messages.clear();
-        thesession.focusstave = 1;
-        thesession.focusobject = c.barline;
+        session.focusstave = 1;
+        session.focusobject = c.barline;
         item("acchecklastbar")->trigger();
         ASSERT_EQ(hooks.messages.size(), 1u);
         EXPECT_EQ(hooks.messages[0].heading, "Bar length check");
@@ -132,9 +132,9 @@ TEST_F(Checkcommands, AShortMiddleBarIsReportedAtItsBarlineAndUnderThePress)
         EXPECT_EQ(hooks.messages[0].kind, c.kind);
     }
     // The check reads running barline numbers without leaving them behind.
-    EXPECT_EQ(thescore.staves[1]->objects[barlines[1]].barline.bn, 0);
+    EXPECT_EQ(score.staves[1]->objects[barlines[1]].barline.bn, 0);
 
-    const int bar1 = thescore.staves[1]->objects[barlines[0]].x, bar2 = thescore.staves[1]->objects[barlines[1]].x;
+    const int bar1 = score.staves[1]->objects[barlines[0]].x, bar2 = score.staves[1]->objects[barlines[1]].x;
     struct Press {
         int x;
         std::string text;

@@ -19,12 +19,12 @@ protected:
     {
         WindowTest::SetUp();
         resetmydialoglib();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -51,14 +51,14 @@ TEST_F(Cleanupcommands, NothingOffThePaperLeavesNoUndoStep)
     svtest::note(stave(100), 120, 2, 3);
     extents();
     TMDIChild &w = open();
-    const int32_t depth = thedocument.journal.recordcount;
+    const int32_t depth = doc.journal.recordcount;
     hooks.answers = {mryes, mrok};
     w.action("miDeleteoffscreenobjects")->trigger();
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].heading, "Tidying");
     EXPECT_EQ(hooks.messages[0].buttons, mbyes | mbno);
     EXPECT_EQ(hooks.messages[1].text, "No objects found off-screen");
-    EXPECT_EQ(thedocument.journal.recordcount, depth);
+    EXPECT_EQ(doc.journal.recordcount, depth);
     EXPECT_FALSE(w.modified);
 
     // No to the question: nothing asked of the score either.
@@ -66,7 +66,7 @@ TEST_F(Cleanupcommands, NothingOffThePaperLeavesNoUndoStep)
     hooks.answers = {mrno};
     w.action("miDeleteoffscreenobjects")->trigger();
     EXPECT_EQ(hooks.messages.size(), 1u);
-    EXPECT_EQ(thedocument.journal.recordcount, depth);
+    EXPECT_EQ(doc.journal.recordcount, depth);
 }
 
 TEST_F(Cleanupcommands, DuplicateFermatasAreCountedInTheReport)
@@ -79,7 +79,7 @@ TEST_F(Cleanupcommands, DuplicateFermatasAreCountedInTheReport)
                  {2, "2 fermata signs deleted."}};
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &r = stave(200);
         for (int d = 0; d <= c.duplicates; ++d) fermata(r, 100, 170 - 10 * d);
         fermata(r, 300, 170);
@@ -92,7 +92,7 @@ TEST_F(Cleanupcommands, DuplicateFermatasAreCountedInTheReport)
         EXPECT_EQ(hooks.messages[1].heading, "Delete duplicate fermata");
         EXPECT_EQ(hooks.messages[1].text, c.report);
         int left = 0;
-        for (int k = 1; k <= thescore.staves[1]->nobj; ++k) left += thescore.staves[1]->objects[k].typ == oksymbol;
+        for (int k = 1; k <= score.staves[1]->nobj; ++k) left += score.staves[1]->objects[k].typ == oksymbol;
         EXPECT_EQ(left, 2) << c.duplicates;
         EXPECT_EQ(w.modified, c.duplicates > 0);
     }
@@ -109,7 +109,7 @@ TEST_F(Cleanupcommands, TheRepairsLeaveTheStaveInOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &r = stave(200);
         const std::pair<int, const char *> syllables[] = {{100, "Hal-"}, {160, "le"}, {220, "lu-"}};
         for (const auto &[x, text] : syllables) {
@@ -123,7 +123,7 @@ TEST_F(Cleanupcommands, TheRepairsLeaveTheStaveInOrder)
         TMDIChild &w = open();
         hooks.answers = {mryes, mrok};
         w.action(c.command)->trigger();
-        const Tstaverecord &after = *thescore.staves[1];
+        const Tstaverecord &after = *score.staves[1];
         int hyphens = 0, fermatas = 0;
         for (int k = 1; k <= after.nobj; ++k) {
             const Tobjectrecord &o = after.objects[k];
@@ -144,7 +144,7 @@ TEST_F(Cleanupcommands, HuntingThePianoInOneSystemChangesNoBrace)
     stave(200, 1, false).brace = true;
     extents();
     TMDIChild &w = open();
-    const int32_t depth = thedocument.journal.recordcount;
+    const int32_t depth = doc.journal.recordcount;
     hooks.answers = {mrok, mrok};
     w.action("acHuntthepiano")->trigger();
     ASSERT_EQ(hooks.messages.size(), 2u);
@@ -153,9 +153,9 @@ TEST_F(Cleanupcommands, HuntingThePianoInOneSystemChangesNoBrace)
     EXPECT_EQ(hooks.messages[1].kind, mterror);
     EXPECT_EQ(hooks.messages[1].text, "Only one system in the whole work. So in spite of me being eager to help you "
                                       "with your work there is nothing for me to do...");
-    EXPECT_FALSE(thescore.staves[1]->brace);
-    EXPECT_TRUE(thescore.staves[2]->brace);
-    EXPECT_EQ(thedocument.journal.recordcount, depth);
+    EXPECT_FALSE(score.staves[1]->brace);
+    EXPECT_TRUE(score.staves[2]->brace);
+    EXPECT_EQ(doc.journal.recordcount, depth);
 }
 
 } // namespace

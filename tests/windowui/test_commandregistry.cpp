@@ -1,6 +1,7 @@
 // The command table: one row per command, every row built into the window
 // with its menus, key, check mark and handler, and the rows' enabling rules
 // applied whenever the menu state changes.
+#include "../support/scoretest.h"
 #include "windowfixture.h"
 #include "menushown.h"
 
@@ -33,6 +34,10 @@
 #include <string>
 
 namespace {
+using Commandtable = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using namespace sv;
 
@@ -53,14 +58,14 @@ class Commandregistry : public svtest::WindowTest {
 protected:
     void TearDown() override
     {
-        sv::thesession.inserting = false;
+        session.inserting = false;
         sv::userlevel = 2;
-        sv::thedocument.journal.recordcount = 0;
+        doc.journal.recordcount = 0;
         svtest::WindowTest::TearDown();
     }
 };
 
-TEST(Commandtable, NamesAliasesMenusAndKeysAreUnique)
+TEST_F(Commandtable, NamesAliasesMenusAndKeysAreUnique)
 {
     std::set<std::string> menus;
     for (const Tmenurow &m : menurows()) {
@@ -95,7 +100,7 @@ TEST(Commandtable, NamesAliasesMenusAndKeysAreUnique)
 // A command file whose rows function is left off the gathered list would
 // lose its commands without a word: every rows function the sources define
 // is gathered, once, and every row gathered comes from one of them.
-TEST(Commandtable, EveryCommandFileOfTheSourcesIsGathered)
+TEST_F(Commandtable, EveryCommandFileOfTheSourcesIsGathered)
 {
     const std::string declaration = "std::span<const Tcommandrow> ";
     const std::regex definition(R"(^(\w+commandrows)\(\)\s*\{)");
@@ -250,12 +255,12 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
     for (const State &s : states) {
         SCOPED_TRACE(testing::Message() << "mode " << int(s.mode) << ", stave " << s.stave);
         w.setcommandstates(s.commandmode);
-        thesession.editmode = s.mode;
-        thesession.inserting = s.inserting;
+        session.editmode = s.mode;
+        session.inserting = s.inserting;
         userlevel = s.level;
-        thesession.currentstave = s.stave;
-        thescore.staves[s.stave]->stype = s.stavetype;
-        thedocument.journal.recordcount = s.undoable ? 1 : 0;
+        session.currentstave = s.stave;
+        score.staves[s.stave]->stype = s.stavetype;
+        doc.journal.recordcount = s.undoable ? 1 : 0;
         last.nobj = 1;
         if (s.notes) svtest::add(last, oknote, 60, last.sy).note.rest = false;
         w.enablemenusbymode();
@@ -270,7 +275,7 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
             for (const QToolButton *b : w.findChildren<QToolButton *>())
                 if (b->defaultAction() == a) EXPECT_EQ(b->isEnabled(), c.enabled(m)) << b->objectName().toStdString();
         }
-        thescore.staves[s.stave]->stype = 0;
+        score.staves[s.stave]->stype = 0;
     }
     // Every rule is decided by these states: each row's item was seen both
     // enabled and disabled, but for the ones that never change.
@@ -281,7 +286,7 @@ TEST_F(Commandregistry, RulesFollowEveryChangeOfTheMenuState)
 
     // Code that sets a ruled item by itself does not outlast the next enabling,
     // even when the menu state has not changed since.
-    thesession.editmode = emtext;
+    session.editmode = emtext;
     w.enablemenusbymode();
     QAction *clef = w.action(QStringLiteral("PlaceClef"));
     EXPECT_FALSE(svtest::shownenabled(clef));
@@ -329,9 +334,9 @@ TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.item << " in mode " << int(c.mode) << " on stave " << c.stave);
         w.setcommandstates(c.mode);
-        thesession.editmode = c.mode;
-        thesession.currentstave = c.stave;
-        thesession.inserting = c.inserting;
+        session.editmode = c.mode;
+        session.currentstave = c.stave;
+        session.inserting = c.inserting;
         userlevel = c.level;
         last.nobj = 1;
         if (c.notes) svtest::add(last, oknote, 60, last.sy).note.rest = false;
@@ -342,13 +347,13 @@ TEST_F(Commandregistry, ItemsAreEnabledInTheStatesNamedForThem)
     }
     // Print preview keeps the moves of the view it came from.
     w.setcommandstates(emmusic);
-    thesession.editmode = emmusic;
-    thesession.currentstave = 1;
+    session.editmode = emmusic;
+    session.currentstave = 1;
     w.enablemenusbymode();
     ASSERT_TRUE(svtest::shownenabled(w.acNextpage));
     w.setcommandstates(empreview);
-    thesession.editmode = empreview;
-    thesession.currentstave = 3;
+    session.editmode = empreview;
+    session.currentstave = 3;
     w.enablemenusbymode();
     EXPECT_TRUE(svtest::shownenabled(w.acNextpage));
 }
@@ -550,9 +555,9 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
             o.omag = int16_t(size);
         });
     for (uint8_t style = 0; style < 8; ++style) {
-        Tscorefont font = thescore.scorefonts[0];
+        Tscorefont font = score.scorefonts[0];
         font.style = style;
-        const uint8_t number = findoraddfont(thescore, font);
+        const uint8_t number = findoraddfont(score, font);
         add(first, oktext, [number](Tobjectrecord &o) {
             o.payload[0] = number;
             o.text.text = "x";
@@ -595,15 +600,15 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
         }
     };
     for (uint16_t cursor : {uint16_t(1), uint16_t(3)}) {
-        thesession.currentstave = cursor; // a system of two staves, then one alone
+        session.currentstave = cursor; // a system of two staves, then one alone
         for (uint16_t s : {uint16_t(1), uint16_t(2)})
-            for (int k = 1; k <= lastobject(*thescore.staves[s]); ++k) {
+            for (int k = 1; k <= lastobject(*score.staves[s]); ++k) {
                 SCOPED_TRACE(testing::Message() << "stave " << s << " object " << k << " kind "
-                                                << int(thescore.staves[s]->objects[k].typ));
+                                                << int(score.staves[s]->objects[k].typ));
                 if (!popupobjectmenu(w, QPoint(10, 10), s, k)) continue;
-                QMenu *m = w.menu(QString::fromLatin1(objectmenuname(thescore.staves[s]->objects[k].typ)));
+                QMenu *m = w.menu(QString::fromLatin1(objectmenuname(score.staves[s]->objects[k].typ)));
                 m->hide();
-                check(m, popupstate(thescore, thesession));
+                check(m, popupstate(score, session));
             }
     }
     EXPECT_GT(ruled, 500);
@@ -623,7 +628,7 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
         {27, "miBassclef", true, true},    {27, "miSmallclef", true, true},
         {27, "miNormalclef", true, false},
     };
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
         ASSERT_TRUE(popupobjectmenu(w, QPoint(10, 10), 1, c.k));
@@ -644,22 +649,22 @@ TEST_F(Commandregistry, AMenuOpenedDuringAnInsertionShowsTheRulesStates)
     QMenu *file = w.menu(QStringLiteral("File1"));
     const char *const ruled[] = {"FileSaveItem", "FileSaveAsItem", "acPrint", "PrintOptions", "InformationItem"};
     for (const char *n : ruled) ASSERT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
-    thesession.inserting = true;
+    session.inserting = true;
     w.enablemenusbymode();
     for (const char *n : ruled) ASSERT_FALSE(commandrow(n)->enabled(w.menustate())) << n;
     file->popup(QPoint(0, 0));
     ASSERT_TRUE(file->isVisible());
     for (const char *n : ruled) EXPECT_FALSE(w.action(QString::fromLatin1(n))->isEnabled()) << n << " in the open menu";
     // A change while the menu is open shows at once.
-    thesession.inserting = false;
+    session.inserting = false;
     w.enablemenusbymode();
     for (const char *n : ruled) EXPECT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
-    thesession.inserting = true;
+    session.inserting = true;
     w.enablemenusbymode();
     for (const char *n : ruled) EXPECT_FALSE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
     file->hide();
     // Enabling does not wait for a menu.
-    thesession.inserting = false;
+    session.inserting = false;
     w.enablemenusbymode();
     for (const char *n : ruled) EXPECT_TRUE(w.action(QString::fromLatin1(n))->isEnabled()) << n;
 }
@@ -677,11 +682,11 @@ TEST_F(Commandregistry, AKeyFindsTheItemsItMayReachInTheirRulesStates)
     QAction *undo = w.action(QStringLiteral("acUndo"));
     ASSERT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     ASSERT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
-    thedocument.journal.recordcount = 1;
+    doc.journal.recordcount = 1;
     w.enablemenusbymode();
     ASSERT_TRUE(save->isEnabled());
     ASSERT_TRUE(undo->isEnabled());
-    thesession.inserting = true;
+    session.inserting = true;
     w.enablemenusbymode();
     struct Case {
         Qt::Key key;
@@ -698,7 +703,7 @@ TEST_F(Commandregistry, AKeyFindsTheItemsItMayReachInTheirRulesStates)
         EXPECT_FALSE(c.reached->isEnabled()) << c.reached->objectName().toStdString();
     }
     // After the insertion the items are enabled for the next key at once.
-    thesession.inserting = false;
+    session.inserting = false;
     w.enablemenusbymode();
     EXPECT_TRUE(save->isEnabled());
     EXPECT_TRUE(undo->isEnabled());
@@ -717,13 +722,13 @@ TEST_F(Commandregistry, ACommandItsRuleDisablesNeverRuns)
         return int(QDialog::Rejected);
     };
     QAction *transpose = w.action(QStringLiteral("Transpose"));
-    thesession.editmode = emtext;
+    session.editmode = emtext;
     w.enablemenusbymode();
     ASSERT_FALSE(commandrow("Transpose")->enabled(w.menustate()));
     transpose->trigger();
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(transpose->isEnabled());
-    thesession.editmode = emmusic;
+    session.editmode = emmusic;
     w.enablemenusbymode();
     ASSERT_TRUE(transpose->isEnabled());
     transpose->trigger();
@@ -808,9 +813,9 @@ TEST_F(Commandregistry, TheSetMenusItemsTickTheCurrentValueAndSetIt)
     QAction *midi = set->actions()[0];
     EXPECT_EQ(midi->objectName(), "miMidiInput");
     midi->trigger();
-    EXPECT_EQ(thesession.editmode, emkeyboard);
+    EXPECT_EQ(session.editmode, emkeyboard);
     midi->trigger();
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
 }
 
 // The main bar's text buttons choose the kind of text, the preview button
@@ -821,7 +826,7 @@ TEST_F(Commandregistry, TheMainBarsCommandButtonsRunTheirCommands)
     stave(100);
     extents();
     TMDIChild &w = open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     w.midiinlock = std::make_unique<std::mutex>();
     const struct {
         QToolButton *button;
@@ -838,7 +843,7 @@ TEST_F(Commandregistry, TheMainBarsCommandButtonsRunTheirCommands)
         w.lyricmode = w.chordmode = false;
         ASSERT_TRUE(c.button->isEnabled());
         c.button->click();
-        EXPECT_EQ(thesession.editmode, c.mode);
+        EXPECT_EQ(session.editmode, c.mode);
         EXPECT_EQ(w.lyricmode, c.lyric);
         EXPECT_EQ(w.chordmode, c.chord);
         EXPECT_FALSE(c.button->isEnabled()) << "music mode only";
@@ -846,26 +851,26 @@ TEST_F(Commandregistry, TheMainBarsCommandButtonsRunTheirCommands)
         EXPECT_FALSE(w.tbChordname2->isEnabled());
     }
     // The preview button stands enabled in every mode but previews from music only.
-    ASSERT_EQ(thesession.editmode, emtext);
+    ASSERT_EQ(session.editmode, emtext);
     EXPECT_TRUE(w.tbpreview->isEnabled());
     w.tbpreview->click();
-    EXPECT_EQ(thesession.editmode, emtext);
+    EXPECT_EQ(session.editmode, emtext);
     w.setmode(emmusic);
     EXPECT_TRUE(w.tbLyric0->isEnabled());
 
     w.tbpreview->click();
-    EXPECT_EQ(thesession.editmode, empreview);
+    EXPECT_EQ(session.editmode, empreview);
     EXPECT_TRUE(w.tbpreview->isChecked());
     EXPECT_EQ(w.tbpreview->toolTip(), "Return to normal view");
     w.tbpreview->click();
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     EXPECT_FALSE(w.tbpreview->isChecked());
     EXPECT_EQ(w.tbpreview->toolTip(), "Preview this page");
 
     w.action(QStringLiteral("acMidiIn"))->trigger();
-    ASSERT_EQ(thesession.editmode, emkeyboard);
+    ASSERT_EQ(session.editmode, emkeyboard);
     w.tbmidiin2->click();
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     EXPECT_FALSE(w.tbmidiin2->isChecked()) << "released with the mode";
 }
 

@@ -2,6 +2,7 @@
 // Alt+Backspace after a confirmation, its item enabled exactly when a step
 // can be undone; the Delete key on the object under the pointer and the
 // deletion of the selection, each one step that Undo takes back.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "editfixture.h"
@@ -47,7 +48,7 @@ using namespace sv;
 using svtest::add;
 using svtest::note;
 
-class Editcommands : public ::testing::Test {
+class Editcommands : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -60,7 +61,7 @@ protected:
     {
         w.reset();
         suppressedmessages.reset();
-        resetundo(thedocument);
+        resetundo(doc);
         resetdrawstate();
         resetscore();
     }
@@ -68,7 +69,7 @@ protected:
     void open() { svtest::openeditwindow(w); }
     static std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, thescore.stavecount, false, false, -1);
+        const std::string text = writescoretext("a.svq", 0, score.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         return at == std::string::npos ? text : text.substr(at);
     }
@@ -147,7 +148,7 @@ TEST_F(Editcommands, UndoCancelledChangesNothing)
     w->acUndo->trigger();
     EXPECT_TRUE(asked(719));
     EXPECT_EQ(saved(), before);
-    EXPECT_TRUE(canundo(thedocument.journal));
+    EXPECT_TRUE(canundo(doc.journal));
 }
 
 // Ctrl+Z is undo however the two keys are let go; Alt+Backspace is its shortcut.
@@ -171,12 +172,12 @@ TEST_F(Editcommands, CtrlZUndoesWhicheverKeyIsReleasedFirst)
             key(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
             key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
         }
-        EXPECT_FALSE(thesession.inserting) << "no rest started";
+        EXPECT_FALSE(session.inserting) << "no rest started";
         EXPECT_EQ(r.nobj, 1) << "the note is undone";
     }
     // A plain Z still starts a rest.
     type(Qt::Key_Z, QStringLiteral("z"));
-    EXPECT_TRUE(thesession.inserting);
+    EXPECT_TRUE(session.inserting);
     ASSERT_EQ(r.nobj, 2);
     EXPECT_TRUE(r.objects[2].note.rest);
 }
@@ -224,22 +225,22 @@ TEST_F(Editcommands, DeleteKeyRemovesTheNoteUnderThePointerWithItsAccidental)
     pointat(450, 300); // nothing there
     type(Qt::Key_Delete);
     EXPECT_EQ(saved(), before);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 
     pointat(headx, r.objects[3].y);
-    ASSERT_EQ(thesession.focusobject, 3) << "the note is under the pointer";
+    ASSERT_EQ(session.focusobject, 3) << "the note is under the pointer";
     w->setmodified(false);
     type(Qt::Key_Delete);
     ASSERT_EQ(r.nobj, 2) << "the note and its sharp are gone";
     EXPECT_EQ(r.objects[2].typ, oknote);
     EXPECT_EQ(r.objects[2].x, 250);
-    EXPECT_EQ(thesession.focusobject, -1);
+    EXPECT_EQ(session.focusobject, -1);
     EXPECT_FALSE(w->focusopen);
     EXPECT_TRUE(w->modified);
     EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     w->acUndo->trigger();
     EXPECT_EQ(saved(), before) << "one step takes it all back";
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Editcommands, DeletingABeamedQuaverCutsItsNeighboursBeams)
@@ -254,8 +255,8 @@ TEST_F(Editcommands, DeletingABeamedQuaverCutsItsNeighboursBeams)
     }
     open();
     const std::string before = saved();
-    thesession.focusstave = 1;
-    thesession.focusobject = 3;
+    session.focusstave = 1;
+    session.focusobject = 3;
     w->focusopen = true;
     w->action(QStringLiteral("acDelFocusobject"))->trigger();
     ASSERT_EQ(r.nobj, 3);
@@ -279,14 +280,14 @@ TEST_F(Editcommands, DeletingTheSelectionIsOneStepAndEndsSelecting)
     open();
     const std::string before = saved();
     w->setmode(emselecting);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 2, 3);
+    selectobject(session, 1, 2);
+    selectobject(session, 2, 3);
     QAction *del = w->action(QStringLiteral("acDeleteBlk"));
     ASSERT_TRUE(del);
     EXPECT_TRUE(w->toolbarblockactions->actions().contains(del)) << "a button of the Selecting tool bar";
     del->trigger();
-    EXPECT_EQ(thesession.editmode, emmusic);
-    EXPECT_EQ(thesession.selectioncount, 0);
+    EXPECT_EQ(session.editmode, emmusic);
+    EXPECT_EQ(session.selectioncount, 0);
     ASSERT_EQ(a.nobj, 2);
     EXPECT_EQ(a.objects[2].x, 250);
     ASSERT_EQ(b.nobj, 2);
@@ -294,7 +295,7 @@ TEST_F(Editcommands, DeletingTheSelectionIsOneStepAndEndsSelecting)
     EXPECT_TRUE(w->modified);
     w->acUndo->trigger();
     EXPECT_EQ(saved(), before) << "both staves come back with one undo";
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 // The Delete key takes what the user marked: the selection first, else the
@@ -310,14 +311,14 @@ TEST_F(Editcommands, DeleteKeyRemovesTheSelectionOrThePickedObject)
     const std::string before = saved();
     pointat(450, 300); // nothing under the pointer
     w->setmode(emselecting);
-    selectobject(thesession, 1, 2);
+    selectobject(session, 1, 2);
     type(Qt::Key_Delete);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     ASSERT_EQ(a.nobj, 3) << "the selected note is gone";
     EXPECT_EQ(a.objects[2].x, 250);
 
-    thesession.focusstave = 1;
-    thesession.focusobject = 3;
+    session.focusstave = 1;
+    session.focusobject = 3;
     w->focusopen = true;
     type(Qt::Key_Delete);
     ASSERT_EQ(a.nobj, 2) << "the picked note is gone";
@@ -339,10 +340,10 @@ TEST_F(Editcommands, FocusNoteKeysAreEachOneUndoableEdit)
     const std::string before = saved();
     for (const char c : {'s', '.', 'j', '\'', '5', '%'}) {
         SCOPED_TRACE(std::string(1, c));
-        thesession.focusstave = 1;
-        thesession.focusobject = 2;
+        session.focusstave = 1;
+        session.focusobject = 2;
         w->focusopen = true;
-        thesession.inserttemplate = r.objects[2];
+        session.inserttemplate = r.objects[2];
         w->setmodified(false);
         type(c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c == '5' ? Qt::Key_5 : Qt::Key_unknown, QString(QChar(c)));
         EXPECT_NE(saved(), before) << "the key changed the note";
@@ -350,7 +351,7 @@ TEST_F(Editcommands, FocusNoteKeysAreEachOneUndoableEdit)
         EXPECT_TRUE(svtest::shownenabled(w->acUndo));
         w->acUndo->trigger();
         EXPECT_EQ(saved(), before);
-        EXPECT_FALSE(canundo(thedocument.journal));
+        EXPECT_FALSE(canundo(doc.journal));
     }
 }
 

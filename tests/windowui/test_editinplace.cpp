@@ -1,6 +1,7 @@
 // Editing on the page: texts, lyrics and chord names typed at the tether
 // point, lines, hairpins and curves placed with the mouse, each one undo
 // step that gives the saved document back.
+#include "../support/scoretest.h"
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
@@ -36,7 +37,7 @@ namespace {
 
 using namespace sv;
 
-class Editinplace : public ::testing::Test {
+class Editinplace : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -46,7 +47,7 @@ protected:
         userlevel = 4;
         createsuppressedmessages();
         for (int y : {150, 300}) {
-            Tstaverecord &r = svtest::plainstave(y);
+            Tstaverecord &r = svtest::plainstave(score, y);
             for (int16_t x : {200, 300}) {
                 Tobjectrecord &o = r.objects[++r.nobj];
                 initobjectkind(o, oknote);
@@ -60,7 +61,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        resetundo(thedocument);
+        resetundo(doc);
         suppressedmessages.reset();
         resetdrawstate();
         resetscore();
@@ -87,25 +88,25 @@ protected:
     static std::vector<std::string> texts(uint16_t s)
     {
         std::vector<std::string> v;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == okfulltext) v.emplace_back(thescore.staves[s]->objects[k].ftext.fstr.view());
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == okfulltext) v.emplace_back(score.staves[s]->objects[k].ftext.fstr.view());
         return v;
     }
     static const Tobjectrecord *text(uint16_t s, const std::string &t)
     {
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == okfulltext && thescore.staves[s]->objects[k].ftext.fstr.view() == t)
-                return &thescore.staves[s]->objects[k];
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == okfulltext && score.staves[s]->objects[k].ftext.fstr.view() == t)
+                return &score.staves[s]->objects[k];
         return nullptr;
     }
     static std::string document()
     {
-        const std::string t = writescoretext("a.svq", 0, thescore.stavecount, false, false, -1);
+        const std::string t = writescoretext("a.svq", 0, score.stavecount, false, false, -1);
         return t.substr(t.find("SCORE 1 of 1"));
     }
     static void fill(uint16_t s, int count)
     {
-        Tstaverecord &r = *thescore.staves[s];
+        Tstaverecord &r = *score.staves[s];
         while (r.nobj < count) {
             Tobjectrecord &o = r.objects[++r.nobj];
             initobjectkind(o, oksymbol);
@@ -133,17 +134,17 @@ TEST_F(Editinplace, TypedTextBecomesTextObjects)
         {"a lyric hyphen stands alone", true, "syl-la", {"syl", "-", "la"}},
     };
     for (const Case &c : cases) {
-        Tstaverecord &r = *thescore.staves[1];
+        Tstaverecord &r = *score.staves[1];
         for (int k = r.nobj; k >= 1; --k)
-            if (r.objects[k].typ == okfulltext) deleteobject(thescore, 1, uint8_t(k));
-        compactstave(thescore, thesession, 1, false);
-        thesession.cursorx = 200;
+            if (r.objects[k].typ == okfulltext) deleteobject(score, 1, uint8_t(k));
+        compactstave(score, session, 1, false);
+        session.cursorx = 200;
         w->lyricmode = c.lyric;
         w->setmode(emtext);
-        ASSERT_EQ(thesession.editmode, emtext) << c.name;
+        ASSERT_EQ(session.editmode, emtext) << c.name;
         typeword(c.typed);
         type(Qt::Key_Return, "\r");
-        EXPECT_EQ(thesession.editmode, emmusic) << c.name;
+        EXPECT_EQ(session.editmode, emmusic) << c.name;
         EXPECT_FALSE(w->lyricmode) << c.name;
         EXPECT_EQ(texts(1), c.made) << c.name;
     }
@@ -180,19 +181,19 @@ TEST_F(Editinplace, EachPlacementIsOneUndoStep)
              shapetoolrelease(*w, 0, 250, 100);
              shapetoolmove(*w, 262, 105);
              shapetoolrelease(*w, 0, 262, 105);
-             EXPECT_EQ(thesession.editmode, emmusic);
-             EXPECT_FALSE(thesession.inserting);
+             EXPECT_EQ(session.editmode, emmusic);
+             EXPECT_FALSE(session.inserting);
          }, okdrawobject},
     };
     for (const Case &c : cases) {
         w->setmode(emmusic);
         const std::string before = document();
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         c.edit();
         int made = 0;
-        for (int k = 1; k <= thescore.staves[1]->nobj; ++k) made += thescore.staves[1]->objects[k].typ == c.kind;
+        for (int k = 1; k <= score.staves[1]->nobj; ++k) made += score.staves[1]->objects[k].typ == c.kind;
         EXPECT_GT(made, 0) << c.name;
-        EXPECT_EQ(thedocument.journal.recordcount, records + 1) << c.name;
+        EXPECT_EQ(doc.journal.recordcount, records + 1) << c.name;
         EXPECT_TRUE(w->modified) << c.name;
         acUndoExecute(*w);
         EXPECT_EQ(document(), before) << c.name;
@@ -211,15 +212,15 @@ TEST_F(Editinplace, HairpinsAndSymbolsGoToTheStaveTheyArePlacedBy)
     const std::vector<Case> cases = {
         {"hairpin", [this] {
              w->setmode(emhairpin);
-             thesession.tools.rubberbanding = false;
+             session.tools.rubberbanding = false;
              w->MainImageMouseUp(0, 0, 200, 190);
              w->MainImageMouseUp(0, 0, 300, 195);
          }, okhairpin},
         {"symbol", [this] {
              w->setmode(emsymbol);
              symbolsmany = false;   // one symbol, then back to Music
-             initobjectkind(thesession.inserttemplate, oksymbol);
-             thesession.inserttemplate.sy = 139;
+             initobjectkind(session.inserttemplate, oksymbol);
+             session.inserttemplate.sy = 139;
              symboltoolrelease(*w, 0, 250, 185);
          }, oksymbol},
     };
@@ -229,10 +230,10 @@ TEST_F(Editinplace, HairpinsAndSymbolsGoToTheStaveTheyArePlacedBy)
         c.place();
         int on[3] = {0, 0, 0};
         for (int s = 1; s <= 2; ++s)
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k) on[s] += thescore.staves[s]->objects[k].typ == c.kind;
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) on[s] += score.staves[s]->objects[k].typ == c.kind;
         EXPECT_EQ(on[1], 1) << c.name;
         EXPECT_EQ(on[2], 0) << c.name;
-        EXPECT_EQ(thesession.editmode, emmusic) << c.name;
+        EXPECT_EQ(session.editmode, emmusic) << c.name;
     }
 }
 
@@ -240,24 +241,24 @@ TEST_F(Editinplace, FullStaveRefusesAndCurvesAreLimited)
 {
     fill(1, 249);
     EXPECT_TRUE(addline(*w, QPoint(200, 120), QPoint(300, 120), 1, 5, 5, 0));
-    EXPECT_EQ(thescore.staves[1]->nobj, 250);
+    EXPECT_EQ(score.staves[1]->nobj, 250);
     EXPECT_TRUE(hooks.messages.empty());
     EXPECT_FALSE(addline(*w, QPoint(200, 120), QPoint(300, 120), 1, 5, 5, 0));
     EXPECT_FALSE(addhairpin(*w, QPoint(200, 190), QPoint(300, 195)));
-    EXPECT_EQ(thescore.staves[1]->nobj, 250);
+    EXPECT_EQ(score.staves[1]->nobj, 250);
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[0].heading, "Stave full");
     EXPECT_EQ(hooks.messages[0].text, "Stave too complex to add this object");
 
     // 200 objects leave room for 50 curve points; an empty stave for 100.
     for (const auto &[objects, most] : std::vector<std::pair<int, int>>{{200, 50}, {2, 100}}) {
-        thesession.currentstave = 2;
-        thescore.staves[2]->nobj = 0;
+        session.currentstave = 2;
+        score.staves[2]->nobj = 0;
         fill(2, objects);
         w->setmode(emcurve);
         hooks.messages.clear();
         for (int i = 0; i < 120; ++i) addcurvepoint(*w, 30 + 5 * i, 290, false);
-        EXPECT_EQ(thesession.tools.curvepointcount, most) << objects;
+        EXPECT_EQ(session.tools.curvepointcount, most) << objects;
         ASSERT_FALSE(hooks.messages.empty()) << objects;
         EXPECT_EQ(hooks.messages.back().heading, "Over-specified curve");
         EXPECT_EQ(hooks.messages.back().text, "Too many points in curve");
@@ -271,9 +272,9 @@ TEST_F(Editinplace, CurvePointsAreLinkedLeftToRight)
     // Right to left, with one point too close to the first to count.
     for (QPoint p : {QPoint(400, 130), QPoint(401, 160), QPoint(300, 120), QPoint(200, 130)})
         addcurvepoint(*w, p.x(), p.y(), false);
-    EXPECT_EQ(thesession.tools.curvepointcount, 3);
+    EXPECT_EQ(session.tools.curvepointcount, 3);
     EXPECT_EQ(finishcurve(*w), 1);
-    const Tstaverecord &r = *thescore.staves[1];
+    const Tstaverecord &r = *score.staves[1];
     int first = 0;
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == okcurve && r.objects[k].curve.c_lf == 0) first = k;
@@ -285,7 +286,7 @@ TEST_F(Editinplace, CurvePointsAreLinkedLeftToRight)
     }
     EXPECT_EQ(xs, (std::vector<int>{200, 300, 400}));
     // Finishing again with no points left changes nothing.
-    thesession.tools.curvepointcount = 0;
+    session.tools.curvepointcount = 0;
     const std::string before = document();
     EXPECT_EQ(finishcurve(*w), 1);
     EXPECT_EQ(document(), before);
@@ -322,10 +323,10 @@ TEST_F(Editinplace, StaveCommandsAskAndTakeOneUndoStep)
     const std::string before = document();
     hooks.answers = {mrok};
     deletestavecommand(*w);
-    ASSERT_EQ(thescore.stavecount, 1);
-    EXPECT_EQ(thedocument.journal.recordcount > 0, true);
+    ASSERT_EQ(score.stavecount, 1);
+    EXPECT_EQ(doc.journal.recordcount > 0, true);
     deletestavecommand(*w);
-    EXPECT_EQ(thescore.stavecount, 1);
+    EXPECT_EQ(score.stavecount, 1);
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().heading, "One stave only");
     EXPECT_EQ(hooks.messages.back().text, "Cannot delete the only stave.");
@@ -336,11 +337,11 @@ TEST_F(Editinplace, StaveCommandsAskAndTakeOneUndoStep)
     userlevel = 2;
     hooks.messages.clear();
     changestavesize(*w);
-    EXPECT_EQ(thescore.staves[1]->size, 1);
+    EXPECT_EQ(score.staves[1]->size, 1);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, loadstr(1062));
     changestavesize(*w);
-    EXPECT_EQ(thescore.staves[1]->size, 0);
+    EXPECT_EQ(score.staves[1]->size, 0);
     EXPECT_EQ(hooks.messages.size(), 1u);
     acUndoExecute(*w);
     acUndoExecute(*w);
@@ -349,20 +350,20 @@ TEST_F(Editinplace, StaveCommandsAskAndTakeOneUndoStep)
 
 TEST_F(Editinplace, MergeIsRefusedInsideASystemAndAlwaysSummed)
 {
-    thescore.scorepagecount = 3;
-    thescore.staves[1]->join = true;
+    score.scorepagecount = 3;
+    score.staves[1]->join = true;
     const auto keep = askmergefile;
     askmergefile = [] { return std::string(); };
     MergeFileAfterClick(*w);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "File merge");
     EXPECT_EQ(hooks.messages[0].text, loadstr(967));
-    thesession.currentstave = 2;
+    session.currentstave = 2;
     MergeFileBeforeClick(*w);
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].text, loadstr(968));
     // Cancelled: still summed up.
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     MergeFileBeforeClick(*w);
     ASSERT_EQ(hooks.messages.size(), 3u);
     EXPECT_EQ(hooks.messages[2].text, "File not merged. Current page total is still 3.");
@@ -372,9 +373,9 @@ TEST_F(Editinplace, MergeIsRefusedInsideASystemAndAlwaysSummed)
 
 TEST_F(Editinplace, PreviewShowsPagesInPairs)
 {
-    svtest::plainstave(400, 3);
-    thescore.staves[2]->pagen = 2;
-    thescore.scorepagecount = 3;
+    svtest::plainstave(score, 400, 3);
+    score.staves[2]->pagen = 2;
+    score.scorepagecount = 3;
     w->resize(900, 700);
     w->show();
     const auto shown = [this](bool right) { return previewimage(*w, right)->isVisible(); };
@@ -384,7 +385,7 @@ TEST_F(Editinplace, PreviewShowsPagesInPairs)
     };
     w->shownpage = 3;
     w->setmode(empreview);
-    ASSERT_EQ(thesession.editmode, empreview);
+    ASSERT_EQ(session.editmode, empreview);
     EXPECT_EQ(previewstate.page, 2) << "page 3 stands beside page 2";
     EXPECT_TRUE(shown(false));
     EXPECT_TRUE(shown(true));
@@ -408,9 +409,9 @@ TEST_F(Editinplace, PreviewShowsPagesInPairs)
     EXPECT_FALSE(previewpanel(*w)->isVisible());
 
     // One page: centred, no stepping.
-    thescore.staves[2]->pagen = 1;
-    thescore.staves[3]->pagen = 1;
-    thescore.scorepagecount = 1;
+    score.staves[2]->pagen = 1;
+    score.staves[3]->pagen = 1;
+    score.scorepagecount = 1;
     w->shownpage = 1;
     w->setmode(empreview);
     EXPECT_TRUE(shown(false));
@@ -427,20 +428,20 @@ TEST_F(Editinplace, FocusObjectMovesByKey)
     ASSERT_TRUE(addline(*w, QPoint(200, 120), QPoint(300, 110), 1, 5, 5, 0));
     const std::string before = document();
     int line = 0;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
-        if (thescore.staves[1]->objects[k].typ == okline) line = k;
+    for (int k = 1; k <= score.staves[1]->nobj; ++k)
+        if (score.staves[1]->objects[k].typ == okline) line = k;
     ASSERT_GT(line, 0);
-    const Tobjectrecord &l = thescore.staves[1]->objects[line];
+    const Tobjectrecord &l = score.staves[1]->objects[line];
     struct Case { uint8_t part; int dx, dy; QPoint start, end; };
     const Case cases[] = {
         {0, 3, 2, {203, 122}, {300, 110}},  // the start moves, the end stays
         {1, 3, 2, {206, 124}, {303, 112}},  // the whole line
         {2, -3, 0, {206, 124}, {300, 112}}, // only the end
     };
-    thesession.focusstave = 1;
-    thesession.focusobject = line;
+    session.focusstave = 1;
+    session.focusobject = line;
     for (const Case &c : cases) {
-        thesession.pointer.hitpart = c.part;
+        session.pointer.hitpart = c.part;
         movefocusobject(*w, c.dx, c.dy);
         EXPECT_EQ(QPoint(l.x, l.y), c.start) << int(c.part);
         EXPECT_EQ(QPoint(l.x + l.line.relx, l.y + l.line.rely), c.end) << int(c.part);
@@ -450,16 +451,16 @@ TEST_F(Editinplace, FocusObjectMovesByKey)
 
     // A note goes up an octave in one step; near the top of the page it stays.
     int note = 0;
-    for (int k = thescore.staves[1]->nobj; k >= 1; --k)
-        if (thescore.staves[1]->objects[k].typ == oknote) note = k;
+    for (int k = score.staves[1]->nobj; k >= 1; --k)
+        if (score.staves[1]->objects[k].typ == oknote) note = k;
     ASSERT_GT(note, 0);
-    thesession.focusstave = 1;
-    thesession.focusobject = note;
-    const Tobjectrecord &n = thescore.staves[1]->objects[note];
+    session.focusstave = 1;
+    session.focusobject = note;
+    const Tobjectrecord &n = score.staves[1]->objects[note];
     const int8_t p = n.note.p;
     movefocusvertically(*w, true);
     EXPECT_EQ(n.note.p, p + 7);
-    thescore.staves[1]->objects[note].y = 20;
+    score.staves[1]->objects[note].y = 20;
     userlevel = 1;
     movefocusvertically(*w, true);
     EXPECT_EQ(n.note.p, p + 7);

@@ -30,15 +30,15 @@ protected:
         stave(100, 1, true);
         stave(200, 1, false);
         stave(300, 1, false);
-        svtest::note(*thescore.staves[2], 100, 1, 3);
+        svtest::note(*score.staves[2], 100, 1, 3);
         // Settled as a loaded score is, so that only the edits change bytes.
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s) compactstave(thescore, thesession, s, false);
-        buildsystemtable(thescore);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) compactstave(score, session, s, false);
+        buildsystemtable(score);
         extents();
-        thesession.currentstave = 2;
-        thesession.cursorx = 150;
-        thedocument.journal.levels = 10;
-        undoopen(thedocument.journal);
+        session.currentstave = 2;
+        session.cursorx = 150;
+        doc.journal.levels = 10;
+        undoopen(doc.journal);
         open();
         window->setmode(emmusic);
         window->drawall(1);
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         WindowTest::TearDown();
     }
     // The score's stave records as bytes; a difference is named by its
@@ -73,8 +73,8 @@ protected:
     static Bytes score()
     {
         Bytes bytes;
-        for (int s = 0; s <= thescore.stavecount; ++s) {
-            bytes.staves.push_back(svtest::stavebytes(*thescore.staves[s]));
+        for (int s = 0; s <= score.stavecount; ++s) {
+            bytes.staves.push_back(svtest::stavebytes(*score.staves[s]));
         }
         return bytes;
     }
@@ -94,11 +94,11 @@ TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
     const auto before = score();
     {
         Tedit edit(2);
-        svtest::note(*thescore.staves[2], 200, 3, 3);
-        svtest::note(*thescore.staves[2], 250, -2, 2);
+        svtest::note(*score.staves[2], 200, 3, 3);
+        svtest::note(*score.staves[2], 250, -2, 2);
         edit.commit();
     }
-    EXPECT_EQ(thedocument.journal.recordcount, 1);
+    EXPECT_EQ(doc.journal.recordcount, 1);
     EXPECT_TRUE(window->modified);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" (modified)")));
     EXPECT_TRUE(svtest::shownenabled(window->acUndo));
@@ -109,9 +109,9 @@ TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
     EXPECT_EQ(svtest::differing(drawn, pagewithoutcursor()), 0) << "the page is as a full redraw draws it";
 
     // The step taken is the edit's: undoing it gives the score back.
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_TRUE(same(score(), before));
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Edittransaction, RangeCommitRecordsTheRangeAsOneStep)
@@ -119,13 +119,13 @@ TEST_F(Edittransaction, RangeCommitRecordsTheRangeAsOneStep)
     const auto before = score();
     {
         Tedit edit(1, 3, uorange);
-        for (uint16_t s = 1; s <= 3; ++s) svtest::note(*thescore.staves[s], 300, 0, 2);
+        for (uint16_t s = 1; s <= 3; ++s) svtest::note(*score.staves[s], 300, 0, 2);
         edit.commit(Tedit::redrawpage);
     }
-    EXPECT_EQ(thedocument.journal.recordcount, 3) << "one record per stave";
-    undolaststep(thedocument);
+    EXPECT_EQ(doc.journal.recordcount, 3) << "one record per stave";
+    undolaststep(doc);
     EXPECT_TRUE(same(score(), before)) << "one undo takes the whole range back";
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 // However the edit is left without commit, nothing of it stays.
@@ -146,29 +146,29 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = score();
-        const uint16_t count = thescore.stavecount;
-        const uint16_t cursorstave = thesession.currentstave;
-        const int32_t x = thesession.cursorx;
+        const uint16_t count = score.stavecount;
+        const uint16_t cursorstave = session.currentstave;
+        const int32_t x = session.cursorx;
         const QImage shown = pagewithoutcursor();
         try {
             Tedit edit(c.first, c.last, c.code);
             for (uint16_t s = c.first; s <= c.last; ++s) {
-                svtest::note(*thescore.staves[s], 220, 2, 3);
-                thescore.staves[s]->objects[1].x = 44;
+                svtest::note(*score.staves[s], 220, 2, 3);
+                score.staves[s]->objects[1].x = 44;
             }
-            if (c.code == uowholescore) svtest::plainstave(400);
-            thesession.currentstave = 3;
-            thesession.cursorx = 300;
+            if (c.code == uowholescore) svtest::plainstave(score, 400);
+            session.currentstave = 3;
+            session.cursorx = 300;
             window->setmodified(true); // as a model routine may do on its way
             if (c.thrown) throw std::runtime_error("refused");
         } catch (const std::runtime_error &) {
         }
-        EXPECT_EQ(thescore.stavecount, count);
+        EXPECT_EQ(score.stavecount, count);
         EXPECT_TRUE(same(score(), before));
-        EXPECT_EQ(thesession.currentstave, cursorstave);
-        EXPECT_EQ(thesession.cursorx, x);
-        EXPECT_FALSE(canundo(thedocument.journal));
-        EXPECT_EQ(thedocument.journal.recordcount, 0);
+        EXPECT_EQ(session.currentstave, cursorstave);
+        EXPECT_EQ(session.cursorx, x);
+        EXPECT_FALSE(canundo(doc.journal));
+        EXPECT_EQ(doc.journal.recordcount, 0);
         EXPECT_FALSE(window->modified);
         EXPECT_FALSE(svtest::shownenabled(window->acUndo));
         EXPECT_EQ(svtest::differing(shown, pagewithoutcursor()), 0) << "the page shows the score as it was";
@@ -181,23 +181,23 @@ TEST_F(Edittransaction, AbandonedInnerEditPutsTheCursorBack)
 {
     {
         Tedit outer(1, 3, uorange);
-        thesession.currentstave = 3;
-        thesession.cursorx = 220;
+        session.currentstave = 3;
+        session.cursorx = 220;
         try {
             Tedit inner(2);
-            svtest::note(*thescore.staves[2], 240, 2, 3);
-            thesession.currentstave = 1;
-            thesession.cursorx = 400;
+            svtest::note(*score.staves[2], 240, 2, 3);
+            session.currentstave = 1;
+            session.cursorx = 400;
             throw std::runtime_error("refused");
         } catch (const std::runtime_error &) {
         }
-        EXPECT_EQ(thesession.currentstave, 3);
-        EXPECT_EQ(thesession.cursorx, 220);
-        thesession.cursorx = 260;
+        EXPECT_EQ(session.currentstave, 3);
+        EXPECT_EQ(session.cursorx, 220);
+        session.cursorx = 260;
         outer.commit();
     }
-    EXPECT_EQ(thesession.currentstave, 3);
-    EXPECT_EQ(thesession.cursorx, 260);
+    EXPECT_EQ(session.currentstave, 3);
+    EXPECT_EQ(session.cursorx, 260);
 }
 
 // An abandoned edit takes only its own step: the earlier one still undoes.
@@ -206,39 +206,39 @@ TEST_F(Edittransaction, AbandonKeepsEarlierSteps)
     const auto first = score();
     {
         Tedit edit(1);
-        svtest::note(*thescore.staves[1], 120, 4, 3);
+        svtest::note(*score.staves[1], 120, 4, 3);
         edit.commit();
     }
     const auto second = score();
     {
         Tedit edit(1, 3, uorange);
-        svtest::note(*thescore.staves[3], 120, 4, 3);
+        svtest::note(*score.staves[3], 120, 4, 3);
     }
     EXPECT_TRUE(same(score(), second));
-    EXPECT_EQ(thedocument.journal.recordcount, 1);
+    EXPECT_EQ(doc.journal.recordcount, 1);
     EXPECT_TRUE(window->modified) << "the committed edit keeps its mark";
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_TRUE(same(score(), first));
 }
 
 // With undo off there is no step, but an abandoned edit is still undone.
 TEST_F(Edittransaction, UndoOffStillRestores)
 {
-    resetundo(thedocument);
-    thedocument.journal.levels = 0;
-    undoopen(thedocument.journal);
+    resetundo(doc);
+    doc.journal.levels = 0;
+    undoopen(doc.journal);
     const auto before = score();
     {
         Tedit edit(2);
-        svtest::note(*thescore.staves[2], 220, 2, 3);
+        svtest::note(*score.staves[2], 220, 2, 3);
     }
     EXPECT_TRUE(same(score(), before));
     {
         Tedit edit(2);
-        svtest::note(*thescore.staves[2], 220, 2, 3);
+        svtest::note(*score.staves[2], 220, 2, 3);
         edit.commit();
     }
-    EXPECT_EQ(thescore.staves[2]->nobj, 3);
+    EXPECT_EQ(score.staves[2]->nobj, 3);
     EXPECT_TRUE(window->modified);
     EXPECT_FALSE(svtest::shownenabled(window->acUndo));
 }

@@ -84,8 +84,8 @@ protected:
         sv::createsuppressedmessages();
         for (int p = 1; p <= 3; ++p) note(stave(100, p), 120 + 20 * p, p, 3);
         extents();
-        sv::thescore.scorepagecount = 3;
-        sv::thesession.currentstave = 2;
+        score.scorepagecount = 3;
+        session.currentstave = 2;
         sv::scorefilename = path("Song.SVQ");
     }
     void TearDown() override
@@ -129,7 +129,7 @@ TEST_F(Exportcommands, EveryPageGoesToANumberedPictureAndThePageShownComesBack)
     w.action("acPCXall")->trigger();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], path("Song") + " in " + dir.path().toStdString() + "/ as 2") << "the last format preselected";
-    const QSize size = sv::printbitmapsize(sv::thescore);
+    const QSize size = sv::printbitmapsize(score);
     ASSERT_FALSE(size.isEmpty());
     for (const char *name : {"Song (Page 001).pcx", "Song (Page 002).pcx", "Song (Page 003).pcx"}) {
         const QString file = dir.filePath(QString::fromLatin1(name));
@@ -141,7 +141,7 @@ TEST_F(Exportcommands, EveryPageGoesToANumberedPictureAndThePageShownComesBack)
     }
     EXPECT_EQ(QDir(dir.path()).entryList({"*.pcx"}).size(), 3);
     EXPECT_EQ(w.shownpage, 2) << "the page shown before";
-    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
+    EXPECT_EQ(session.editmode, sv::emmusic);
     EXPECT_TRUE(hooks.messages.empty());
     EXPECT_EQ(sv::pagenumbertext(7), " (Page 007)");
     EXPECT_EQ(sv::pagenumbertext(1000), " (Page 1000)");
@@ -164,7 +164,7 @@ TEST_F(Exportcommands, AFailingPageStopsTheLoopAndIsNamed)
 TEST_F(Exportcommands, ThePageShownGoesToAPictureOfEachFormatAtThePageSize)
 {
     sv::TMDIChild &w = openonpage(3);
-    const QSize size = sv::printbitmapsize(sv::thescore);
+    const QSize size = sv::printbitmapsize(score);
     const struct {
         int format;
         const char *chosen, *written;
@@ -173,7 +173,7 @@ TEST_F(Exportcommands, ThePageShownGoesToAPictureOfEachFormatAtThePageSize)
     for (const auto &c : cases) {
         hooks.messages.clear();
         choosepicture(path(c.chosen), c.format);
-        sv::thesession.editmode = sv::emtext;
+        session.editmode = sv::emtext;
         sv::acPCXoutputExecute(w);
         const QString file = dir.filePath(QString::fromLatin1(c.written));
         ASSERT_TRUE(QFileInfo::exists(file)) << c.written;
@@ -183,7 +183,7 @@ TEST_F(Exportcommands, ThePageShownGoesToAPictureOfEachFormatAtThePageSize)
         const std::string bytes = sv::int64commatext(QFileInfo(file).size(), 1);
         EXPECT_EQ(hooks.messages[0].text,
                   std::string(c.written) + " file has been saved.\n\nFile size is " + bytes + " bytes.");
-        EXPECT_EQ(sv::thesession.editmode, sv::emmusic) << "back in Music whatever mode it began in";
+        EXPECT_EQ(session.editmode, sv::emmusic) << "back in Music whatever mode it began in";
         EXPECT_EQ(frame.format, c.format);
     }
 
@@ -228,8 +228,8 @@ TEST_F(Exportcommands, ThePageGoesToTheClipboardOnlyAfterYes)
     w.action("acPagetoClip")->trigger();
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].text, "Image has been successfully saved to clipboard.");
-    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), sv::printbitmapsize(sv::thescore));
-    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), sv::printbitmapsize(score));
+    EXPECT_EQ(session.editmode, sv::emmusic);
 }
 
 class Wordexport : public Exportcommands {
@@ -263,7 +263,7 @@ TEST_F(Wordexport, ThreePagesMakeADocumentOfThreePagesOfTheScoresPaper)
     EXPECT_EQ(hooks.messages[1].text,
               "3 pages saved to a Word document in the same folder as the score.\r\rThis is " + doc);
     EXPECT_EQ(w.shownpage, 2);
-    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
+    EXPECT_EQ(session.editmode, sv::emmusic);
 
     // A sound archive whose first entry is the type, stored.
     const QString q = QString::fromStdString(doc);
@@ -286,7 +286,7 @@ TEST_F(Wordexport, ThreePagesMakeADocumentOfThreePagesOfTheScoresPaper)
         QProcess png;
         png.start("sh", {"-c", QString("unzip -p \"$0\" Pictures/page%1.png | identify -format '%w %h' -").arg(i), q});
         ASSERT_TRUE(png.waitForFinished(60000));
-        const QSize size = sv::printbitmapsize(sv::thescore);
+        const QSize size = sv::printbitmapsize(score);
         EXPECT_EQ(QString::fromUtf8(png.readAllStandardOutput()),
                   QString("%1 %2").arg(size.width()).arg(size.height()));
     }

@@ -41,8 +41,8 @@ protected:
         note(stave(100, 1), 120, 2, 3);
         note(stave(100, 2), 120, 4, 3);
         extents();
-        sv::thescore.scorepagecount = 2;
-        sv::thesession.currentstave = 2;
+        score.scorepagecount = 2;
+        session.currentstave = 2;
         sv::filedirectory = dir.path().toStdString();
         sv::scorefilename = path("song.SVQ");
         sv::pdfshellopen = [this](const std::string &p) {
@@ -133,7 +133,7 @@ TEST_F(Filecommands, PdfExportAsksWritesEveryPageOpensItAndReturnsToTheStave)
     // back on the stave it was on, the window in Music.
     hooks.messages.clear();
     choosepdf(path("out.pdf"));
-    sv::thesession.currentstave = 2;
+    session.currentstave = 2;
     item->trigger();
     const QByteArray pdf = contents(path("out.pdf"));
     ASSERT_TRUE(pdf.startsWith("%PDF-1.1"));
@@ -142,8 +142,8 @@ TEST_F(Filecommands, PdfExportAsksWritesEveryPageOpensItAndReturnsToTheStave)
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].heading, "Exporting score to PDF");
     EXPECT_EQ(hooks.messages[1].text.rfind(path("out.pdf") + " created with size ", 0), 0u) << hooks.messages[1].text;
-    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
-    EXPECT_EQ(sv::thesession.currentstave, 2);
+    EXPECT_EQ(session.editmode, sv::emmusic);
+    EXPECT_EQ(session.currentstave, 2);
 
     // A viewer that cannot be run is reported with the shell's reason; that
     // there is none, once.
@@ -228,12 +228,12 @@ TEST_F(Filecommands, MidiFileItemAsksFirstAndReportsTheSize)
 TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
 {
     const std::string other = path("other.svq");
-    sv::writescorefile(other, 0, sv::thescore.stavecount, false, false, false, -1);
-    sv::thescore.staves[1]->sname = "Upper";
-    sv::thescore.staves[2]->sname = "Lower";
+    sv::writescorefile(other, 0, score.stavecount, false, false, false, -1);
+    score.staves[1]->sname = "Upper";
+    score.staves[2]->sname = "Lower";
     sv::TMDIChild &w = open();
-    sv::thedocument.journal.levels = 10;
-    sv::undoopen(sv::thedocument.journal);
+    doc.journal.levels = 10;
+    sv::undoopen(doc.journal);
     const auto chooser = sv::askmergefile;
     sv::askmergefile = [&other] { return other; };
     struct Case {
@@ -245,22 +245,22 @@ TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
         {false, {"Upper", "", "", "Lower"}},
     };
     for (const Case &c : cases) {
-        sv::thesession.currentstave = 2;
+        session.currentstave = 2;
         hooks.messages.clear();
         if (c.after) sv::MergeFileAfterClick(w);
         else sv::MergeFileBeforeClick(w);
         std::vector<std::string> names;
-        for (uint32_t s = 1; s <= sv::thescore.stavecount; ++s) names.push_back(sv::thescore.staves[s]->sname.str());
+        for (uint32_t s = 1; s <= score.stavecount; ++s) names.push_back(score.staves[s]->sname.str());
         EXPECT_EQ(names, c.names) << c.after;
         ASSERT_FALSE(hooks.messages.empty());
         EXPECT_EQ(hooks.messages.back().text.rfind("File  merged. Current page total is ", 0), 0u)
             << hooks.messages.back().text;
         EXPECT_TRUE(w.modified);
-        sv::undolaststep(sv::thedocument);
-        EXPECT_EQ(sv::thescore.stavecount, 2u) << "one step takes the merge back";
+        sv::undolaststep(doc);
+        EXPECT_EQ(score.stavecount, 2u) << "one step takes the merge back";
     }
     sv::askmergefile = chooser;
-    sv::resetundo(sv::thedocument);
+    sv::resetundo(doc);
 }
 
 } // namespace

@@ -20,15 +20,15 @@ protected:
     {
         WindowTest::SetUp();
         resetmydialoglib();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         WindowTest::TearDown();
     }
-    static Tnotedata &noteof(uint16_t s, int k) { return thescore.staves[s]->objects[k].note; }
+    static Tnotedata &noteof(uint16_t s, int k) { return score.staves[s]->objects[k].note; }
 };
 
 TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
@@ -39,7 +39,7 @@ TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
         Tstaverecord &r = stave(100 * s);
         svtest::note(r, 400, 2, 3);
     }
-    svtest::note(*thescore.staves[1], 400, 4, 3);
+    svtest::note(*score.staves[1], 400, 4, 3);
     extents();
     open();
     const auto tie = [](uint16_t s, int k, bool left) -> uint8_t & {
@@ -50,15 +50,15 @@ TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
         tie(1, 2, false) = tie(1, 3, false) = tieacrosssystem;
         tie(2, 2, true) = tie(2, 2, false) = tieacrosssystem;
         tie(3, 2, true) = tieacrosssystem;
-        thesession.focusstave = 2;
-        thesession.focusobject = 2;
+        session.focusstave = 2;
+        session.focusobject = 2;
         movefocusvertically(*window, up);
         EXPECT_EQ(noteof(2, 2).p, up ? 9 : -5);
         const std::array<int, 5> got{tie(2, 2, true), tie(2, 2, false), tie(1, 2, false), tie(3, 2, true),
                                      tie(1, 3, false)};
         EXPECT_EQ(got, (std::array<int, 5>{0, 0, 0, 0, tieacrosssystem})) << up;
         // One undo step brings every half back.
-        undolaststep(thedocument);
+        undolaststep(doc);
         EXPECT_EQ(noteof(2, 2).p, 2);
         const std::array<int, 4> back{tie(2, 2, true), tie(2, 2, false), tie(1, 2, false), tie(3, 2, true)};
         EXPECT_EQ(back, (std::array<int, 4>{tieacrosssystem, tieacrosssystem, tieacrosssystem, tieacrosssystem}));

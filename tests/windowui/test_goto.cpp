@@ -41,7 +41,7 @@ protected:
         note(c, 90, 0, 3);
         add(c, sv::okbarline, 150, c.sy);
         extents();
-        sv::thescore.scorepagecount = 2;
+        score.scorepagecount = 2;
     }
 };
 
@@ -62,8 +62,8 @@ TEST_F(Goto, BarsLandOnNotesRestsAndNextSystems)
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(w.gotobar(uint16_t(c.bar))) << c.bar;
-        EXPECT_EQ(sv::thesession.currentstave, c.stave) << c.bar;
-        EXPECT_EQ(sv::thesession.cursorx, c.x) << c.bar;
+        EXPECT_EQ(session.currentstave, c.stave) << c.bar;
+        EXPECT_EQ(session.cursorx, c.x) << c.bar;
         EXPECT_EQ(w.shownpage, c.page) << c.bar;
         EXPECT_TRUE(w.cursorshown) << c.bar;
     }
@@ -92,27 +92,27 @@ TEST_F(Goto, PagesTopAndEnd)
     w.action(QStringLiteral("acTop"))->setEnabled(true);
     w.action(QStringLiteral("acTop"))->trigger();
     EXPECT_EQ(w.shownpage, 1);
-    EXPECT_EQ(sv::thesession.currentstave, 1);
-    EXPECT_EQ(sv::thesession.cursorx, 40);
+    EXPECT_EQ(session.currentstave, 1);
+    EXPECT_EQ(session.cursorx, 40);
     w.action(QStringLiteral("acPageBottom"))->trigger();
-    EXPECT_EQ(sv::thesession.currentstave, 2);
+    EXPECT_EQ(session.currentstave, 2);
     w.acPageTopExecute();
-    EXPECT_EQ(sv::thesession.currentstave, 1);
+    EXPECT_EQ(session.currentstave, 1);
     w.acEndExecute();
     EXPECT_EQ(w.shownpage, 2);
-    EXPECT_EQ(sv::thesession.currentstave, 3);
+    EXPECT_EQ(session.currentstave, 3);
     w.acPrevPageExecute();
     w.acPrevPageExecute();
     EXPECT_EQ(w.shownpage, 1);
 
-    sv::thesession.editmode = sv::emmusic;
+    session.editmode = sv::emmusic;
     w.acPreviewExecute();
-    EXPECT_EQ(sv::thesession.editmode, sv::empreview);
+    EXPECT_EQ(session.editmode, sv::empreview);
     w.acPreviewExecute();
-    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
-    sv::thesession.editmode = sv::emtext;
+    EXPECT_EQ(session.editmode, sv::emmusic);
+    session.editmode = sv::emtext;
     w.acPreviewExecute();
-    EXPECT_EQ(sv::thesession.editmode, sv::emtext) << "only Music and Preview swap";
+    EXPECT_EQ(session.editmode, sv::emtext) << "only Music and Preview swap";
 }
 
 TEST_F(Goto, SmoothScrollDropsTheRemainderAndSystemsComeIntoView)
@@ -129,15 +129,15 @@ TEST_F(Goto, SmoothScrollDropsTheRemainderAndSystemsComeIntoView)
     // Stave 2's system scrolled out above the box comes back.
     bool atlimit = false;
     w.imagescroll(0, -420, atlimit);
-    ASSERT_FALSE(w.isrowvisible(sv::thescore.staves[2]->miny - 20));
+    ASSERT_FALSE(w.isrowvisible(score.staves[2]->miny - 20));
     const int distance = w.systemscrolldistance(2);
     EXPECT_GT(distance, 10);
     w.makeStaveNumberOnScreen(2);
     // Whole steps of 10: less than one step is left over.
     EXPECT_EQ(w.smoothscrolled, QPoint(0, distance / 10 * 10));
     EXPECT_LT(w.systemscrolldistance(2), 10);
-    EXPECT_TRUE(w.isrowvisible(sv::thescore.staves[2]->miny));
-    EXPECT_TRUE(w.isrowvisible(sv::thescore.staves[2]->maxy + 20));
+    EXPECT_TRUE(w.isrowvisible(score.staves[2]->miny));
+    EXPECT_TRUE(w.isrowvisible(score.staves[2]->maxy + 20));
 }
 
 TEST_F(Goto, TheWheelScrollsDownOrAcrossByHalf)
@@ -158,7 +158,7 @@ TEST_F(Goto, TheWheelScrollsDownOrAcrossByHalf)
     EXPECT_EQ(wheel(-30, Qt::NoModifier, Qt::RightButton), QPoint(-15, 0));
     // The left button alone is not a modifier.
     EXPECT_EQ(wheel(-30, Qt::NoModifier, Qt::LeftButton), QPoint(0, -30));
-    sv::thesession.editmode = sv::empreview;
+    session.editmode = sv::empreview;
     EXPECT_EQ(wheel(-120, Qt::NoModifier, Qt::NoButton), QPoint(0, 0));
 }
 
@@ -166,23 +166,23 @@ TEST_F(Goto, NextStaveNamed)
 {
     build();
     sv::TMDIChild &w = open();
-    for (int s = 1; s <= 3; ++s) sv::thescore.staves[s]->sname = "Flute";
+    for (int s = 1; s <= 3; ++s) score.staves[s]->sname = "Flute";
     w.miGotoStaveNamedClick();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Go to system named");
     EXPECT_EQ(hooks.messages[0].text, "There is only stave name found: \"Flute\".\r\rGo To aborted.");
-    sv::thescore.staves[2]->sname = "Oboe";
-    sv::thescore.staves[3]->sname = "Oboe";
+    score.staves[2]->sname = "Oboe";
+    score.staves[3]->sname = "Oboe";
     std::vector<std::string> offered;
     sv::stavenamechooser = [&](const std::vector<std::string> &names, int, std::string &chosen) {
         offered = names;
         chosen = "Oboe";
         return true;
     };
-    sv::thesession.currentstave = 2;
+    session.currentstave = 2;
     w.miGotoStaveNamedClick();
     EXPECT_EQ(offered.size(), 2u);
-    EXPECT_EQ(sv::thesession.currentstave, 3) << "the first after the cursor stave";
+    EXPECT_EQ(session.currentstave, 3) << "the first after the cursor stave";
     EXPECT_EQ(w.shownpage, 2);
     sv::stavenamechooser = [](const std::vector<std::string> &, int, std::string &) { return false; };
     w.miGotoStaveNamedClick();

@@ -1,6 +1,7 @@
 // The window's helpers that read or write a score work on the score they are
 // handed: a second score in memory answers and changes as asked while the
 // open one, built differently, stays as it was.
+#include "../support/scoretest.h"
 #include "../support/heldscore.h"
 #include "../support/recordbuilders.h"
 #include "model/score.h"
@@ -26,7 +27,7 @@ using namespace sv;
 
 namespace {
 
-class Handedscorecommands : public ::testing::Test {
+class Handedscorecommands : public svtest::Scoretest {
 protected:
     void SetUp() override { resetscore(); }
     void TearDown() override { resetscore(); }
@@ -62,7 +63,7 @@ protected:
 TEST_F(Handedscorecommands, HelpersReadAndChangeOnlyTheScoreTheyAreGiven)
 {
     // The open score: one plain stave on page 1 with nothing on it.
-    svtest::plainstave(100);
+    svtest::plainstave(score, 100);
     const auto other = otherscore();
     Tscore &o = *other;
     const std::vector<svtest::Scorecase> cases = {
@@ -106,10 +107,10 @@ TEST_F(Handedscorecommands, HelpersReadAndChangeOnlyTheScoreTheyAreGiven)
     };
     svtest::runcases(cases);
 
-    ASSERT_EQ(thescore.stavecount, 1);
-    EXPECT_EQ(thescore.staves[1]->nobj, 0) << "the open score was not written";
-    EXPECT_FALSE(rangehasnotes(thescore, 1, 1));
-    EXPECT_EQ(previewpagelabel(thescore, 3, true), loadstr(msgpages) + "3 - 4");
+    ASSERT_EQ(score.stavecount, 1);
+    EXPECT_EQ(score.staves[1]->nobj, 0) << "the open score was not written";
+    EXPECT_FALSE(rangehasnotes(score, 1, 1));
+    EXPECT_EQ(previewpagelabel(score, 3, true), loadstr(msgpages) + "3 - 4");
 }
 
 } // namespace

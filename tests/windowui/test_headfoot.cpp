@@ -19,15 +19,15 @@ protected:
     {
         WindowTest::SetUp();
         resetmydialoglib();
-        thescore.pagesetup.headm = 0.75;
-        thescore.pagesetup.footm = 0.5;
+        score.pagesetup.headm = 0.75;
+        score.pagesetup.footm = 0.5;
         stave(100);
         stave(200);
         extents();
         open();
         window->setmode(emmusic);
-        thesession.currentstave = 2;
-        thesession.cursorx = 140;
+        session.currentstave = 2;
+        session.cursorx = 140;
     }
     void TearDown() override
     {
@@ -62,11 +62,11 @@ TEST_F(Headfoot, TheRedLineTouchesTheStripAndTheWayBackRestoresThePage)
     };
     for (const Case c : {Case{true, emhead, 0.75}, Case{false, emfoot, 0.5}}) {
         choose(c.header);
-        ASSERT_EQ(thesession.editmode, c.mode);
-        EXPECT_EQ(thesession.currentstave, 0);
+        ASSERT_EQ(session.editmode, c.mode);
+        EXPECT_EQ(session.currentstave, 0);
         const QImage strip = window->pageimage.image();
-        EXPECT_EQ(strip.height(), int(std::nearbyint(c.margin * thescore.pixelsperinch)));
-        EXPECT_EQ(strip.width(), int(std::nearbyint(7.5 * thescore.pixelsperinch)));
+        EXPECT_EQ(strip.height(), int(std::nearbyint(c.margin * score.pixelsperinch)));
+        EXPECT_EQ(strip.width(), int(std::nearbyint(7.5 * score.pixelsperinch)));
         const QImage copy = window->sparebitmap.image();
         ASSERT_EQ(copy.size(), pagesize);
         const QLabel *spare = window->spareimage;
@@ -84,9 +84,9 @@ TEST_F(Headfoot, TheRedLineTouchesTheStripAndTheWayBackRestoresThePage)
         EXPECT_EQ(qRed(copy.pixel(copy.width() / 2, copy.height() / 2)) & 0xC0, 0xC0);
 
         window->action(QStringLiteral("acHeadFoot"))->trigger();
-        EXPECT_EQ(thesession.editmode, emmusic);
-        EXPECT_EQ(thesession.currentstave, 2);
-        EXPECT_EQ(thesession.cursorx, 140);
+        EXPECT_EQ(session.editmode, emmusic);
+        EXPECT_EQ(session.currentstave, 2);
+        EXPECT_EQ(session.cursorx, 140);
         EXPECT_EQ(window->pageimage.image().size(), pagesize);
         EXPECT_FALSE(window->spareimage->isVisible());
     }

@@ -52,8 +52,8 @@ TEST_F(Heldbuttons, NotePositionsShowWhileTheButtonIsDown)
 
     mouse(w.tbnotepos, QEvent::MouseButtonPress);
     const QImage held = page();
-    const int top1 = upper.sy - doublestavespacing(thescore, 1), bottom1 = lower.sy + doublestavespacing(thescore, 2);
-    const int top2 = alone.sy - doublestavespacing(thescore, 3), bottom2 = alone.sy + doublestavespacing(thescore, 3);
+    const int top1 = upper.sy - doublestavespacing(score, 1), bottom1 = lower.sy + doublestavespacing(score, 2);
+    const int top2 = alone.sy - doublestavespacing(score, 3), bottom2 = alone.sy + doublestavespacing(score, 3);
     for (int x : {120, 160}) {
         SCOPED_TRACE(x);
         EXPECT_EQ(changedincolumn(before, held, x, top1, bottom1 - 1), bottom1 - top1) << "down the whole system";
@@ -116,17 +116,17 @@ TEST_F(Heldbuttons, APressWithShiftCtrlAndAltCompactsTheCursorStave)
     extents();
     TMDIChild &w = open();
     w.setcommandstates(emmusic);
-    thesession.currentstave = 1;
-    const int objects = thescore.staves[1]->nobj;
-    const int steps = thedocument.journal.recordcount;
+    session.currentstave = 1;
+    const int objects = score.staves[1]->nobj;
+    const int steps = doc.journal.recordcount;
     mouse(w.tbstrings, QEvent::MouseButtonPress, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_EQ(thescore.staves[1]->nobj, objects) << "Alt too";
+    EXPECT_EQ(score.staves[1]->nobj, objects) << "Alt too";
     mouse(w.tbstrings, QEvent::MouseButtonRelease, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_FALSE(w.modified);
     mouse(w.tbstrings, QEvent::MouseButtonPress, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(thescore.staves[1]->nobj, objects - 1) << "the dead object went";
-    EXPECT_EQ(thescore.staves[1]->objects[3].x, 460);
-    EXPECT_EQ(thedocument.journal.recordcount, steps);
+    EXPECT_EQ(score.staves[1]->nobj, objects - 1) << "the dead object went";
+    EXPECT_EQ(score.staves[1]->objects[3].x, 460);
+    EXPECT_EQ(doc.journal.recordcount, steps);
     EXPECT_TRUE(w.modified);
     EXPECT_EQ(hooks.beeps, 1);
     mouse(w.tbstrings, QEvent::MouseButtonRelease, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        clearselection(thesession);
+        clearselection(session);
         WindowTest::TearDown();
     }
     // Reads the window's fields and presses OK.
@@ -70,9 +70,9 @@ TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
     full.ftext.fatt = 0;
     full.tal = 2;
     full.ttyp = 4;
-    thescore.scorefonts[0].assigned = true;
-    thescore.scorefonts[0].name = "Serif";
-    thescore.scorefonts[0].size = 12;
+    score.scorefonts[0].assigned = true;
+    score.scorefonts[0].name = "Serif";
+    score.scorefonts[0].size = 12;
     extents();
     TMDIChild &w = open();
     ASSERT_TRUE(w.menu("pumtext")->actions().contains(w.action("miTextInformation")));
@@ -86,18 +86,18 @@ TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
                  {first + 4, "1", "Right", "Tempo word"}};
     readinfo();
     for (const Case &c : cases) {
-        clearselection(thesession);
-        thesession.focusstave = 1;
-        thesession.focusobject = c.object;
+        clearselection(session);
+        session.focusstave = 1;
+        session.focusobject = c.object;
         w.action("miTextInformation")->trigger();
         EXPECT_EQ(objects, c.objects) << c.object;
         EXPECT_EQ(alignment, c.alignment) << c.object;
         EXPECT_EQ(function, c.function) << c.object;
-        EXPECT_EQ(thesession.selectioncount, 1) << "the focus text was selected first";
+        EXPECT_EQ(session.selectioncount, 1) << "the focus text was selected first";
     }
     EXPECT_EQ(attributes, "(none)") << "a full text whose flags are 0";
     EXPECT_EQ(font.rfind("Serif (", 0), 0u) << font;
-    EXPECT_EQ(textpiececount(thescore, 1, first), 3);
+    EXPECT_EQ(textpiececount(score, 1, first), 3);
 }
 
 // The text menu's Information reports on a text: a note left selected by an
@@ -114,7 +114,7 @@ TEST_F(Infocommands, TextInformationReportsTheTextNotAStaleSelection)
     extents();
     TMDIChild &w = open();
     readinfo();
-    selectobject(thesession, 1, note);
+    selectobject(session, 1, note);
     ASSERT_TRUE(popupobjectmenu(w, QPoint(10, 10), 1, text));
     w.menu("pumtext")->hide();
     w.action("miTextInformation")->trigger();
@@ -131,9 +131,9 @@ TEST_F(Infocommands, BarlineInformationListsItsNumbers)
     b.timepos = 4.5f;
     extents();
     open();
-    EXPECT_EQ(barlineinformation(thescore, 1, r.nobj), "Stave number      = 1\rObject number     = " + std::to_string(r.nobj) +
+    EXPECT_EQ(barlineinformation(score, 1, r.nobj), "Stave number      = 1\rObject number     = " + std::to_string(r.nobj) +
                                                  "\rBar number        = 7\rForced bar number = 12\rBartime           = 4.5");
-    selectobject(thesession, 1, r.nobj);
+    selectobject(session, 1, r.nobj);
     window->action("mibarInformation")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Bar information");
@@ -205,7 +205,7 @@ TEST_F(Infocommands, ARedefinedFontReachesTheScoreWhenTheWindowCloses)
     TMDIChild &w = open();
     for (const bool confirmed : {false, true}) {
         SCOPED_TRACE(confirmed);
-        thescore.scorefonts[1].name = "Times New Roman";
+        score.scorefonts[1].name = "Times New Roman";
         w.setmodified(false);
         TMDIChild::dialogrunner = [confirmed](QDialog &d) {
             if (auto *change = dynamic_cast<TChangefont *>(&d)) {
@@ -217,12 +217,12 @@ TEST_F(Infocommands, ARedefinedFontReachesTheScoreWhenTheWindowCloses)
             info.memofont->setTextCursor(QTextCursor(info.memofont->document()->findBlockByNumber(1)));
             info.sbchange->click();
             EXPECT_EQ(info.fonts()[1].name, confirmed ? "Courier New" : "Times New Roman");
-            EXPECT_EQ(thescore.scorefonts[1].name, "Times New Roman") << "not while the window is open";
+            EXPECT_EQ(score.scorefonts[1].name, "Times New Roman") << "not while the window is open";
             info.OKBtn->click();
             return info.result();
         };
         w.action("InformationItem")->trigger();
-        EXPECT_EQ(thescore.scorefonts[1].name, confirmed ? "Courier New" : "Times New Roman");
+        EXPECT_EQ(score.scorefonts[1].name, confirmed ? "Courier New" : "Times New Roman");
         EXPECT_TRUE(w.modified) << "the change button marks the score modified either way";
     }
 }

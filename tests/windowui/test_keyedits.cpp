@@ -22,13 +22,13 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         randomtunechooser = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -41,37 +41,37 @@ TEST_F(Keyedits, BracketSetsBothStavesAndClearsOnlyItsStart)
     stave(200);
     extents();
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     window->FormKeyPress('[', 0);
-    EXPECT_TRUE(thescore.staves[1]->brackdown);
-    EXPECT_TRUE(thescore.staves[1]->bracket);
-    EXPECT_TRUE(thescore.staves[2]->bracket);
-    EXPECT_FALSE(thescore.staves[3]->bracket);
+    EXPECT_TRUE(score.staves[1]->brackdown);
+    EXPECT_TRUE(score.staves[1]->bracket);
+    EXPECT_TRUE(score.staves[2]->bracket);
+    EXPECT_FALSE(score.staves[3]->bracket);
     EXPECT_TRUE(window->modified);
     window->FormKeyPress('[', 0);
-    EXPECT_FALSE(thescore.staves[1]->brackdown);
-    EXPECT_TRUE(thescore.staves[1]->bracket);
-    EXPECT_TRUE(thescore.staves[2]->bracket);
-    undolaststep(thedocument);
-    EXPECT_TRUE(thescore.staves[1]->brackdown) << "each press one step";
+    EXPECT_FALSE(score.staves[1]->brackdown);
+    EXPECT_TRUE(score.staves[1]->bracket);
+    EXPECT_TRUE(score.staves[2]->bracket);
+    undolaststep(doc);
+    EXPECT_TRUE(score.staves[1]->brackdown) << "each press one step";
 
     // The brace flips alike; a stave not joined to the next refuses both.
     window->FormKeyPress('{', 0);
-    EXPECT_TRUE(thescore.staves[1]->brace);
+    EXPECT_TRUE(score.staves[1]->brace);
     struct Case {
         char key;
         const char *start;
     };
     for (const Case c : {Case{'{', "You have pressed a key to put a brace between"},
                          Case{'[', "You have pressed a key to put a bracket between"}}) {
-        thesession.currentstave = 3;
+        session.currentstave = 3;
         hooks.messages.clear();
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         window->FormKeyPress(c.key, 0);
         ASSERT_EQ(hooks.messages.size(), 1u);
         EXPECT_TRUE(hooks.messages[0].text.starts_with(c.start)) << hooks.messages[0].text;
-        EXPECT_FALSE(thescore.staves[3]->brace || thescore.staves[3]->brackdown);
-        EXPECT_EQ(thedocument.journal.recordcount, records);
+        EXPECT_FALSE(score.staves[3]->brace || score.staves[3]->brackdown);
+        EXPECT_EQ(doc.journal.recordcount, records);
     }
 }
 
@@ -83,21 +83,21 @@ TEST_F(Keyedits, AtLocksTheFirstOfTheNearestObjects)
     svtest::note(r, 120, 0, 3).note.headx = 120;
     extents();
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     window->action(QStringLiteral("acToggleEdit"))->setChecked(false);
-    thesession.cursorx = 100; // 20 from both notes
+    session.cursorx = 100; // 20 from both notes
     window->FormKeyPress('@', 0);
-    EXPECT_EQ(thesession.focusstave, 1);
-    EXPECT_EQ(thesession.focusobject, 2);
+    EXPECT_EQ(session.focusstave, 1);
+    EXPECT_EQ(session.focusobject, 2);
     EXPECT_TRUE(window->action(QStringLiteral("acToggleEdit"))->isChecked());
 }
 
 TEST_F(Keyedits, ARandomTuneOfFiveIsClefKeyAndBeamedQuavers)
 {
-    Tstaverecord &r = svtest::plainstave(100);
+    Tstaverecord &r = svtest::plainstave(score, 100);
     extents();
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     randomtunechooser = [](Trandomtune &t) {
         t.length = 5;
         return true;
@@ -117,29 +117,29 @@ TEST_F(Keyedits, ARandomTuneOfFiveIsClefKeyAndBeamedQuavers)
         EXPECT_EQ(o.note.b_rt, n < 3 ? n + 4 : 0) << n;
     }
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->nobj, 0);
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->nobj, 0);
 
     // A stave with objects gets no tune and no question.
     bool asked = false;
     randomtunechooser = [&asked](Trandomtune &) { return asked = true; };
     stave(300);
-    thesession.currentstave = 2;
+    session.currentstave = 2;
     window->FormKeyUp(Qt::Key_M, 1 | 4);
     EXPECT_FALSE(asked);
-    EXPECT_EQ(thescore.staves[2]->nobj, 1);
+    EXPECT_EQ(score.staves[2]->nobj, 1);
 }
 
 TEST_F(Keyedits, SimpleTunesStayWithinTheirSteps)
 {
-    svtest::plainstave(100);
+    svtest::plainstave(score, 100);
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
-        thescore.staves[1]->nobj = 0;
-        writerandomtune(thescore, 1, Trandomtune{32, 0, 0}, random);
-        for (int k = 3; k <= thescore.staves[1]->nobj; ++k) {
-            EXPECT_GE(thescore.staves[1]->objects[k].note.p, -6 - 2 * 4);
-            EXPECT_LE(thescore.staves[1]->objects[k].note.p, -6 + 3 * 4);
+        score.staves[1]->nobj = 0;
+        writerandomtune(score, 1, Trandomtune{32, 0, 0}, random);
+        for (int k = 3; k <= score.staves[1]->nobj; ++k) {
+            EXPECT_GE(score.staves[1]->objects[k].note.p, -6 - 2 * 4);
+            EXPECT_LE(score.staves[1]->objects[k].note.p, -6 + 3 * 4);
         }
     }
 }

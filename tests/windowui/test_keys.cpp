@@ -2,6 +2,7 @@
 // pending note that Enter stores with an undo step, Space advances, Esc
 // abandons; the sound of an entered note; the keys that shape notes,
 // accidentals and signatures.
+#include "../support/scoretest.h"
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
@@ -32,7 +33,7 @@ struct Keyhooks : svtest::Scriptedhooks {
     void setundoenabled(bool e) override { undoenabled.push_back(e); }
 };
 
-class Keys : public ::testing::Test {
+class Keys : public svtest::Scoretest {
 protected:
     Keyhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -41,14 +42,14 @@ protected:
         svtest::resetforkeyentry();
         userlevel = 1;
         createsuppressedmessages();
-        Tstaverecord &r = svtest::plainstave(100);
+        Tstaverecord &r = svtest::plainstave(score, 100);
         add(r, okclef, 30).clef.clef = cleftreble;
         svtest::openkeywindow(w);
     }
     void TearDown() override
     {
         w.reset();
-        resetundo(thedocument);
+        resetundo(doc);
         midioutput.reset();
         suppressedmessages.reset();
         TMDIChild::feedbackdevice = 0;
@@ -82,21 +83,21 @@ protected:
         QCoreApplication::sendEvent(w.get(), &release);
     }
     void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
-    static Tstaverecord &stave() { return *thescore.staves[1]; }
+    static Tstaverecord &stave() { return *score.staves[1]; }
     static Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
     void focuson(int k)
     {
-        thesession.focusstave = 1;
-        thesession.focusobject = k;
+        session.focusstave = 1;
+        session.focusobject = k;
         w->focusopen = true;
-        thesession.inserttemplate = stave().objects[k];
+        session.inserttemplate = stave().objects[k];
     }
 };
 
 TEST_F(Keys, LetterMakesAPendingNoteThatEnterStores)
 {
     letter('e');
-    ASSERT_TRUE(thesession.inserting);
+    ASSERT_TRUE(session.inserting);
     ASSERT_EQ(stave().nobj, 2);
     EXPECT_EQ(pending().typ, oknote);
     EXPECT_EQ(pending().note.p, 3) << "E nearest step 0 in treble";
@@ -111,15 +112,15 @@ TEST_F(Keys, LetterMakesAPendingNoteThatEnterStores)
     letter('d');
     EXPECT_EQ(pending().note.p, 2) << "another letter re-pitches";
     EXPECT_EQ(pending().note.d, 3);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
     hooks.undoenabled.clear();
     type(Qt::Key_Return, "\r");
-    EXPECT_FALSE(thesession.inserting);
+    EXPECT_FALSE(session.inserting);
     EXPECT_EQ(stave().nobj, 2);
     EXPECT_EQ(stave().objects[2].note.p, 2);
     EXPECT_EQ(stave().laststep, 2);
-    EXPECT_EQ(thesession.cursorx, 200) << "Enter does not advance";
-    EXPECT_TRUE(canundo(thedocument.journal));
+    EXPECT_EQ(session.cursorx, 200) << "Enter does not advance";
+    EXPECT_TRUE(canundo(doc.journal));
     ASSERT_FALSE(hooks.undoenabled.empty());
     EXPECT_TRUE(hooks.undoenabled.back()) << "Undo becomes enabled";
     EXPECT_TRUE(w->modified);
@@ -127,23 +128,23 @@ TEST_F(Keys, LetterMakesAPendingNoteThatEnterStores)
 
 TEST_F(Keys, SpaceAdvancesByTheNotesSpacing)
 {
-    thescore.scoreoptions.pulse = 3;
-    thescore.scoreoptions.spacing = 3;
+    score.scoreoptions.pulse = 3;
+    score.scoreoptions.spacing = 3;
     letter('c');
     type(Qt::Key_Space, " ");
-    EXPECT_FALSE(thesession.inserting);
-    EXPECT_EQ(thesession.cursorx, 226);
+    EXPECT_FALSE(session.inserting);
+    EXPECT_EQ(session.cursorx, 226);
     letter('c');
     type(Qt::Key_Period, ".");
     EXPECT_EQ(pending().note.dots, 1);
     type(Qt::Key_Space, " ");
-    EXPECT_EQ(thesession.cursorx, 261) << "a dotted crotchet: 26 x 1.35 rounds to 35";
+    EXPECT_EQ(session.cursorx, 261) << "a dotted crotchet: 26 x 1.35 rounds to 35";
     type(Qt::Key_Space, " ");
-    EXPECT_EQ(thesession.cursorx, 288) << "nothing pending: the other-symbols step, 27";
-    thesession.cursorx = 490;
+    EXPECT_EQ(session.cursorx, 288) << "nothing pending: the other-symbols step, 27";
+    session.cursorx = 490;
     letter('c');
     type(Qt::Key_Space, " ");
-    EXPECT_EQ(thesession.cursorx, 500) << "never past the stave's end";
+    EXPECT_EQ(session.cursorx, 500) << "never past the stave's end";
 }
 
 TEST_F(Keys, EnteredNoteSoundsOnItsStavesInstrument)
@@ -184,11 +185,11 @@ TEST_F(Keys, EscInsideAChordGivesTheBeamBackToItsNotes)
     defaultnote.d = 4;
     r.laststep = 0;
     letter('d'); // joins the chord at the cursor above the A
-    ASSERT_TRUE(thesession.inserting);
+    ASSERT_TRUE(session.inserting);
     ASSERT_EQ(r.nobj, 4);
     EXPECT_EQ(pending().note.p, 2);
     type(Qt::Key_Escape, "\x1b");
-    EXPECT_FALSE(thesession.inserting);
+    EXPECT_FALSE(session.inserting);
     ASSERT_EQ(r.nobj, 3);
     EXPECT_EQ(r.objects[3].note.b_lf, 2) << "the remaining note holds the beam";
     EXPECT_EQ(r.objects[2].note.b_rt, 3);
@@ -198,10 +199,10 @@ TEST_F(Keys, KeyReleasedAfterAMenuClickDoesNothing)
 {
     w->menuclicked = true;
     letter('e');
-    EXPECT_FALSE(thesession.inserting);
+    EXPECT_FALSE(session.inserting);
     EXPECT_FALSE(w->menuclicked);
     letter('e');
-    EXPECT_TRUE(thesession.inserting);
+    EXPECT_TRUE(session.inserting);
 }
 
 TEST_F(Keys, PendingNoteAccentsCycleFromGreater)
@@ -225,11 +226,11 @@ TEST_F(Keys, EnharmonicKeyRespellsTheFocusNote)
     focuson(3);
     type(Qt::Key_NumberSign, "#");
     EXPECT_EQ(w->lastkeyroutine, "enharmonicchange");
-    EXPECT_EQ(r.objects[thesession.focusobject].note.p, -2);
-    EXPECT_EQ(r.objects[r.objects[thesession.focusobject].note.nalink].acc.atyp, -1) << "G flat";
+    EXPECT_EQ(r.objects[session.focusobject].note.p, -2);
+    EXPECT_EQ(r.objects[r.objects[session.focusobject].note.nalink].acc.atyp, -1) << "G flat";
     type(Qt::Key_NumberSign, "#");
-    EXPECT_EQ(r.objects[thesession.focusobject].note.p, -4);
-    EXPECT_EQ(r.objects[r.objects[thesession.focusobject].note.nalink].acc.atyp, 2) << "E double sharp";
+    EXPECT_EQ(r.objects[session.focusobject].note.p, -4);
+    EXPECT_EQ(r.objects[r.objects[session.focusobject].note.nalink].acc.atyp, 2) << "E double sharp";
 }
 
 TEST_F(Keys, QuarterToneKeyCyclesThePendingAccidental)
@@ -239,7 +240,7 @@ TEST_F(Keys, QuarterToneKeyCyclesThePendingAccidental)
     ASSERT_EQ(hooks.messages.size(), 1u) << "quarter tones off";
     EXPECT_EQ(hooks.messages[0].text, loadstr(1090));
     EXPECT_EQ(pending().typ, oknote);
-    thescore.scoreoptions.quartertones = true;
+    score.scoreoptions.quartertones = true;
     std::vector<int> seen;
     for (int i = 0; i < 5; ++i) {
         type(Qt::Key_Q, "q");
@@ -254,12 +255,12 @@ TEST_F(Keys, QuarterToneKeyCyclesThePendingAccidental)
 TEST_F(Keys, KeySignatureKeys)
 {
     type(Qt::Key_K, "k");
-    ASSERT_TRUE(thesession.inserting);
+    ASSERT_TRUE(session.inserting);
     EXPECT_EQ(pending().typ, okkeysig);
     EXPECT_EQ(pending().keysig.ks, -1);
     type(Qt::Key_K, "K", Qt::ShiftModifier);
     EXPECT_EQ(pending().keysig.ks, 0);
-    thesession.inserttemplate.keysig.ks = -7;
+    session.inserttemplate.keysig.ks = -7;
     type(Qt::Key_K, "k");
     EXPECT_EQ(pending().keysig.ks, 7) << "past seven flats to seven sharps";
 }
@@ -327,19 +328,19 @@ TEST_F(Keys, DefaultsRestsAndTheFocusNoteByLetter)
     type(Qt::Key_Z, "z");
     EXPECT_EQ(pending().note.d, 5) << "Z again: one value shorter";
     type(Qt::Key_Escape, "\x1b");
-    EXPECT_FALSE(thesession.inserting);
+    EXPECT_FALSE(session.inserting);
     EXPECT_EQ(stave().nobj, 1);
 
     Tstaverecord &r = stave();
     note(r, 200, 0);
     focuson(2);
     letter('e');
-    EXPECT_FALSE(thesession.inserting) << "with the focus open a letter re-pitches";
+    EXPECT_FALSE(session.inserting) << "with the focus open a letter re-pitches";
     EXPECT_EQ(r.objects[2].note.p, 3);
     EXPECT_EQ(r.objects[2].y, 100 - 12);
-    EXPECT_TRUE(canundo(thedocument.journal));
+    EXPECT_TRUE(canundo(doc.journal));
     type(Qt::Key_E, "E", Qt::ShiftModifier);
-    EXPECT_TRUE(thesession.inserting) << "Shift+letter enters a note even so";
+    EXPECT_TRUE(session.inserting) << "Shift+letter enters a note even so";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // barlines, signatures and notes into bars, the beam key, the length keys
 // on a beamed focus note, accidentals and clefs made pending, and the
 // pending note moved by octaves.
+#include "../support/scoretest.h"
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
@@ -28,7 +29,7 @@ namespace {
 
 using namespace sv;
 
-class Keysedit : public ::testing::Test {
+class Keysedit : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -44,20 +45,20 @@ protected:
     void TearDown() override
     {
         w.reset();
-        resetundo(thedocument);
+        resetundo(doc);
         suppressedmessages.reset();
         resetdrawstate();
         resetscore();
     }
     static Tstaverecord &stave(int32_t y, bool join)
     {
-        Tstaverecord &r = svtest::plainstave(y);
+        Tstaverecord &r = svtest::plainstave(score, y);
         r.join = join;
         return r;
     }
     static Tobjectrecord &add(uint16_t s, uint8_t kind, int16_t x)
     {
-        Tstaverecord &r = *thescore.staves[s];
+        Tstaverecord &r = *score.staves[s];
         Tobjectrecord &o = r.objects[++r.nobj];
         initobjectkind(o, kind);
         o.x = x;
@@ -71,7 +72,7 @@ protected:
         o.note.d = d;
         o.note.s = 0;
         o.note.naccid = int8_t(naccidnone);
-        o.y = thescore.staves[s]->sy - 4 * p;
+        o.y = score.staves[s]->sy - 4 * p;
         return o;
     }
     void type(int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -82,24 +83,24 @@ protected:
         QCoreApplication::sendEvent(w.get(), &release);
     }
     void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
-    static Tobjectrecord &pending() { return thescore.staves[thesession.currentstave]->objects[thescore.staves[thesession.currentstave]->nobj]; }
+    static Tobjectrecord &pending() { return score.staves[session.currentstave]->objects[score.staves[session.currentstave]->nobj]; }
 };
 
 TEST_F(Keysedit, BarlineTypedOnALowerStaveGoesToTheSystemsFirst)
 {
-    thesession.currentstave = 2;
+    session.currentstave = 2;
     type(Qt::Key_Slash, "/");
-    ASSERT_TRUE(thesession.inserting);
+    ASSERT_TRUE(session.inserting);
     EXPECT_EQ(pending().typ, okbarline);
     EXPECT_EQ(pending().y, 100) << "drawn from the system's first stave";
     type(Qt::Key_Slash, "/");
     EXPECT_EQ(pending().barline.btyp, 1);
     type(Qt::Key_Return, "\r");
-    EXPECT_FALSE(thesession.inserting);
-    EXPECT_EQ(thescore.staves[2]->nobj, 0);
-    ASSERT_EQ(thescore.staves[1]->nobj, 1);
-    EXPECT_EQ(thescore.staves[1]->objects[1].typ, okbarline);
-    EXPECT_EQ(thescore.staves[1]->objects[1].barline.btyp, 1);
+    EXPECT_FALSE(session.inserting);
+    EXPECT_EQ(score.staves[2]->nobj, 0);
+    ASSERT_EQ(score.staves[1]->nobj, 1);
+    EXPECT_EQ(score.staves[1]->objects[1].typ, okbarline);
+    EXPECT_EQ(score.staves[1]->objects[1].barline.btyp, 1);
 }
 
 TEST_F(Keysedit, KeySignatureOffersTheWholeSystem)
@@ -111,9 +112,9 @@ TEST_F(Keysedit, KeySignatureOffersTheWholeSystem)
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, loadstr(317));
     EXPECT_EQ(hooks.messages[0].heading, "Key signature completion");
-    ASSERT_EQ(thescore.staves[2]->nobj, 1);
-    EXPECT_EQ(thescore.staves[2]->objects[1].keysig.ks, 2);
-    EXPECT_EQ(thescore.staves[2]->objects[1].y, 200);
+    ASSERT_EQ(score.staves[2]->nobj, 1);
+    EXPECT_EQ(score.staves[2]->objects[1].keysig.ks, 2);
+    EXPECT_EQ(score.staves[2]->objects[1].y, 200);
 
     // A second one at the same place: the lower stave already has one.
     hooks.answers = {mryes};
@@ -122,7 +123,7 @@ TEST_F(Keysedit, KeySignatureOffersTheWholeSystem)
     ASSERT_EQ(hooks.messages.size(), 3u);
     EXPECT_EQ(hooks.messages[2].text, "Stave 2 already contains a key signature at (or close to) this position.\n\n"
                                       "Key signature not added.");
-    EXPECT_EQ(thescore.staves[2]->nobj, 1);
+    EXPECT_EQ(score.staves[2]->nobj, 1);
 }
 
 TEST_F(Keysedit, CMajorOnTheFirstStaveAsksForTheWholeScore)
@@ -134,8 +135,8 @@ TEST_F(Keysedit, CMajorOnTheFirstStaveAsksForTheWholeScore)
     type(Qt::Key_Return, "\r");
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, loadstr(319));
-    ASSERT_EQ(thescore.staves[2]->nobj, 1);
-    EXPECT_EQ(thescore.staves[2]->objects[1].x, 200) << "at the same distance from the stave's start";
+    ASSERT_EQ(score.staves[2]->nobj, 1);
+    EXPECT_EQ(score.staves[2]->objects[1].x, 200) << "at the same distance from the stave's start";
 }
 
 TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
@@ -145,12 +146,12 @@ TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
     Tobjectrecord &rest = note(1, 150, 0, 1);
     rest.note.rest = true;
     rest.sy = noteglyphs[1][0][0];
-    thesession.cursorx = 250;
+    session.cursorx = 250;
     letter('c');
     type(Qt::Key_Return, "\r");
     int rests = 0, notes = 0;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
-        const Tobjectrecord &o = thescore.staves[1]->objects[k];
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = score.staves[1]->objects[k];
         if (o.typ == oknote) (o.note.rest ? rests : notes) += 1;
     }
     EXPECT_EQ(rests, 0);
@@ -158,11 +159,11 @@ TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
     // Outside any closed bar nothing is removed.
     Tobjectrecord &late = note(1, 400, 0, 1);
     late.note.rest = true;
-    thesession.cursorx = 450;
+    session.cursorx = 450;
     letter('c');
     type(Qt::Key_Return, "\r");
     rests = 0;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) rests += thescore.staves[1]->objects[k].typ == oknote && thescore.staves[1]->objects[k].note.rest;
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) rests += score.staves[1]->objects[k].typ == oknote && score.staves[1]->objects[k].note.rest;
     EXPECT_EQ(rests, 1);
 }
 
@@ -175,16 +176,16 @@ TEST_F(Keysedit, BeamKeyBeamsBackAndUnbeams)
     letter('b');
     type(Qt::Key_Backspace, "\b");
     EXPECT_EQ(pending().note.b_lf, 1);
-    EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 2);
+    EXPECT_EQ(score.staves[1]->objects[1].note.b_rt, 2);
     type(Qt::Key_Backspace, "\b");
     EXPECT_EQ(pending().note.b_lf, 0);
-    EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 0);
+    EXPECT_EQ(score.staves[1]->objects[1].note.b_rt, 0);
     type(Qt::Key_Backspace, "\b");
     type(Qt::Key_Return, "\r");
-    EXPECT_EQ(thescore.staves[1]->objects[2].note.b_lf, 1) << "the beam is kept when the note is stored";
-    EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 2);
+    EXPECT_EQ(score.staves[1]->objects[2].note.b_lf, 1) << "the beam is kept when the note is stored";
+    EXPECT_EQ(score.staves[1]->objects[1].note.b_rt, 2);
     // Nothing to beam back to: #917.
-    thesession.cursorx = 100;
+    session.cursorx = 100;
     letter('b');
     type(Qt::Key_Backspace, "\b");
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -196,26 +197,26 @@ TEST_F(Keysedit, LengthKeyOnABeamedQuaverBreaksItsBeamsAcrossStaves)
     note(1, 100, 0, 4);
     note(1, 200, 0, 4);
     note(2, 300, 0, 4);
-    Tnotedata &mid = thescore.staves[1]->objects[2].note;
-    thescore.staves[1]->objects[1].note.b_rt = 2;
+    Tnotedata &mid = score.staves[1]->objects[2].note;
+    score.staves[1]->objects[1].note.b_rt = 2;
     mid.b_lf = 1;
     mid.b_rt = 1;
     mid.bodn = true;
-    thescore.staves[2]->objects[1].note.b_lf = 2;
-    thescore.staves[2]->objects[1].note.b_bup = true;
-    thesession.focusstave = 1;
-    thesession.focusobject = 2;
+    score.staves[2]->objects[1].note.b_lf = 2;
+    score.staves[2]->objects[1].note.b_bup = true;
+    session.focusstave = 1;
+    session.focusobject = 2;
     w->focusopen = true;
-    thesession.inserttemplate = thescore.staves[1]->objects[2];
+    session.inserttemplate = score.staves[1]->objects[2];
     type(Qt::Key_4, "4");
     EXPECT_EQ(mid.d, 3);
     EXPECT_EQ(mid.b_lf, 0);
     EXPECT_EQ(mid.b_rt, 0);
     EXPECT_FALSE(mid.bodn);
-    EXPECT_EQ(thescore.staves[1]->objects[1].note.b_rt, 0);
-    EXPECT_EQ(thescore.staves[2]->objects[1].note.b_lf, 0);
-    EXPECT_FALSE(thescore.staves[2]->objects[1].note.b_bup);
-    EXPECT_TRUE(canundo(thedocument.journal));
+    EXPECT_EQ(score.staves[1]->objects[1].note.b_rt, 0);
+    EXPECT_EQ(score.staves[2]->objects[1].note.b_lf, 0);
+    EXPECT_FALSE(score.staves[2]->objects[1].note.b_bup);
+    EXPECT_TRUE(canundo(doc.journal));
 }
 
 TEST_F(Keysedit, AccidentalKeysOnPendingObjects)
@@ -233,10 +234,10 @@ TEST_F(Keysedit, AccidentalKeysOnPendingObjects)
     EXPECT_EQ(pending().x, 195);
     letter('a'); // the letter moves the pending accidental
     EXPECT_EQ(pending().acc.ap, -1);
-    EXPECT_EQ(thescore.staves[1]->laststep, -1);
+    EXPECT_EQ(score.staves[1]->laststep, -1);
     type(Qt::Key_Space, " ");
-    EXPECT_FALSE(thesession.inserting);
-    EXPECT_EQ(thesession.cursorx, 200) << "an accidental completes without moving on";
+    EXPECT_FALSE(session.inserting);
+    EXPECT_EQ(session.cursorx, 200) << "an accidental completes without moving on";
 }
 
 TEST_F(Keysedit, ClefKeyAlternatesOrCyclesAllClefs)
@@ -281,24 +282,24 @@ TEST_F(Keysedit, ArpeggioKeysOnAPlacedMarkAreEditsOfTheirOwn)
 {
     add(1, okarpeggiando, 90).arpeggio.ntw = 4;
     note(1, 100, 0);
-    thesession.focusstave = 1;
-    thesession.focusobject = 1;
+    session.focusstave = 1;
+    session.focusobject = 1;
     w->focusopen = true;
-    thesession.inserttemplate = thescore.staves[1]->objects[1];
+    session.inserttemplate = score.staves[1]->objects[1];
     // Backspace as a typed character; its key coming up shortens once more.
     const std::function<void()> keys[] = {[&] { type(Qt::Key_AsciiTilde, "~"); },
                                           [&] { w->FormKeyPress(8, 0); }};
     const int lengths[] = {5, 3};
     for (int k = 0; k < 2; ++k) {
         w->setmodified(false);
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         keys[k]();
-        EXPECT_EQ(thescore.staves[1]->objects[1].arpeggio.ntw, lengths[k]) << k;
+        EXPECT_EQ(score.staves[1]->objects[1].arpeggio.ntw, lengths[k]) << k;
         EXPECT_TRUE(w->modified) << k << ": Close must ask";
-        EXPECT_GT(thedocument.journal.recordcount, records) << k;
-        undolaststep(thedocument);
-        ASSERT_EQ(thescore.staves[1]->objects[1].typ, okarpeggiando);
-        EXPECT_EQ(thescore.staves[1]->objects[1].arpeggio.ntw, 4) << k << ": one Undo takes it back";
+        EXPECT_GT(doc.journal.recordcount, records) << k;
+        undolaststep(doc);
+        ASSERT_EQ(score.staves[1]->objects[1].typ, okarpeggiando);
+        EXPECT_EQ(score.staves[1]->objects[1].arpeggio.ntw, 4) << k << ": one Undo takes it back";
     }
 }
 
@@ -306,15 +307,15 @@ TEST_F(Keysedit, LengthDigitShowsTheFocusPlaceUnderTheQuestionMarkLetter)
 {
     note(1, 100, 0, 4);
     note(1, 200, 2, 4);
-    thesession.focusstave = 1;
-    thesession.focusobject = 2;
+    session.focusstave = 1;
+    session.focusobject = 2;
     w->focusopen = true;
-    thesession.inserttemplate = thescore.staves[1]->objects[2];
+    session.inserttemplate = score.staves[1]->objects[2];
     type(Qt::Key_3, "3");
     EXPECT_TRUE(hooks.flashes.empty()) << "nothing without the letter";
     setdebugoption('?', true);
-    thesession.focusobject = 1;
-    thesession.inserttemplate = thescore.staves[1]->objects[1];
+    session.focusobject = 1;
+    session.inserttemplate = score.staves[1]->objects[1];
     type(Qt::Key_5, "5");
     setdebugoption('?', false);
     ASSERT_FALSE(hooks.flashes.empty());

@@ -1,6 +1,7 @@
 // The score window's key map as a table: every key and modifier set of the
 // key-up and character tables reaches the routine the map names for it, in
 // the edit modes and focus states it names, and nothing else does.
+#include "../support/scoretest.h"
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
@@ -219,7 +220,7 @@ std::vector<Row> expectedrows()
     return t;
 }
 
-class Keymap : public ::testing::Test {
+class Keymap : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -227,8 +228,8 @@ protected:
     void SetUp() override
     {
         svtest::resetforkeyentry();
-        thescore.scoreoptions.quartertones = true;
-        Tstaverecord &r = svtest::plainstave(100);
+        score.scoreoptions.quartertones = true;
+        Tstaverecord &r = svtest::plainstave(score, 100);
         r.nobj = 2;
         initobjectkind(r.objects[1], okclef);
         r.objects[1].x = 30;
@@ -250,16 +251,16 @@ protected:
     }
     void prepare(const Row &row)
     {
-        *thescore.staves[1] = *saved;
-        thesession.currentstave = 1;
-        thesession.cursorx = 200;
-        thesession.inserting = false;
-        initobjectrecord(thesession.inserttemplate);
-        thesession.editmode = uint8_t(row.mode);
+        *score.staves[1] = *saved;
+        session.currentstave = 1;
+        session.cursorx = 200;
+        session.inserting = false;
+        initobjectrecord(session.inserttemplate);
+        session.editmode = uint8_t(row.mode);
         w->focusopen = row.focus == open;
-        thesession.focusstave = row.focus == open ? 1 : -1;
-        thesession.focusobject = row.focus == open ? 2 : -1;
-        if (row.focus == open) thesession.inserttemplate = thescore.staves[1]->objects[2];
+        session.focusstave = row.focus == open ? 1 : -1;
+        session.focusobject = row.focus == open ? 2 : -1;
+        if (row.focus == open) session.inserttemplate = score.staves[1]->objects[2];
         w->lastkeyroutine.clear();
         w->menuclicked = false;
         hooks.answers.clear();

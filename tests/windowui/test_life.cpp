@@ -1,6 +1,7 @@
 // The score window's creation and closing with its settings, menus and
 // timers, the template choice, the MIDI input hand-over, and the page
 // drawing's printing progress, bar numbers and services.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 #include "window/windowhooks.h"
 
@@ -105,7 +106,7 @@ struct Lifehooks : svtest::Scriptedhooks {
     void showstatusline() override { ++statuslines; }
 };
 
-class Life : public ::testing::Test {
+class Life : public svtest::Scoretest {
 protected:
     Lifehooks hooks;
     Scriptedframe frame;
@@ -116,17 +117,17 @@ protected:
         initpresets();
         resetscore();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resetterminology();
         resetbarerrors();
-        initscoreoptions(thescore.scoreoptions);
-        createstavezero(thescore);
+        initscoreoptions(score.scoreoptions);
+        createstavezero(score);
         templatelist.clear();
         isnewscore = wizardscore = false;
-        setstavescale(thescore, 0.25);
-        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        setstavescale(score, 0.25);
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
     void TearDown() override
     {
@@ -138,7 +139,7 @@ protected:
     }
     static Tstaverecord &stave(int sy, int page)
     {
-        Tstaverecord &r = svtest::plainstave(sy, page);
+        Tstaverecord &r = svtest::plainstave(score, sy, page);
         return r;
     }
 };
@@ -218,12 +219,12 @@ TEST_F(Life, FileCommandsOnTheWindow)
     EXPECT_TRUE(isnewscore);
     w.action(QStringLiteral("FileExitItem"))->trigger();
     EXPECT_EQ(frame.exits, 1);
-    thescore.pagesetup.orientation = 1;
+    score.pagesetup.orientation = 1;
     w.PrintOptionsClick();
     EXPECT_EQ(frame.setups, 1);
     EXPECT_TRUE(platform::printerlandscape()) << "the printer takes the page's orientation first";
     EXPECT_TRUE(pagedata.landscape());
-    thescore.pagesetup.orientation = 0;
+    score.pagesetup.orientation = 0;
     w.PrintOptionsClick();
     EXPECT_FALSE(platform::printerlandscape());
     EXPECT_FALSE(pagedata.landscape());
@@ -281,8 +282,8 @@ TEST_F(Life, TemplateChoiceForANewScore)
 
 TEST_F(Life, ClosingWritesTheSettingsAndFreesThePlayWindow)
 {
-    thescore.scoreoptions.proximity = 7;
-    thescore.scoreoptions.abcfields[abcT] = "Tune";
+    score.scoreoptions.proximity = 7;
+    score.scoreoptions.abcfields[abcT] = "Tune";
     wizardscore = true;
     {
         TMDIChild w(QStringLiteral("a.svq"));
@@ -292,9 +293,9 @@ TEST_F(Life, ClosingWritesTheSettingsAndFreesThePlayWindow)
         playwindow->setgracenotes(true);
         w.action(QStringLiteral("tbfeedback"))->setChecked(false);
         w.midiinenabled = false;
-        thesession.editmode = 1;
+        session.editmode = 1;
         w.formclose();
-        EXPECT_EQ(thesession.editmode, 0);
+        EXPECT_EQ(session.editmode, 0);
     }
     EXPECT_TRUE(frame.playhidden);
     EXPECT_FALSE(playwindow);
@@ -304,7 +305,7 @@ TEST_F(Life, ClosingWritesTheSettingsAndFreesThePlayWindow)
     EXPECT_TRUE(readsettingbool("Sound", "Gracenotes", false));
     EXPECT_FALSE(readsettingbool("Startup", "Audiofb", true));
     EXPECT_FALSE(readsettingbool("Options", "MidiIn", true));
-    EXPECT_EQ(thescore.scoreoptions.abcfields[abcT].str(), "");
+    EXPECT_EQ(score.scoreoptions.abcfields[abcT].str(), "");
     EXPECT_FALSE(wizardscore);
 }
 
@@ -343,7 +344,7 @@ TEST_F(Life, ClosingAnUnsavedScoreAsksWhatToDo)
         ASSERT_TRUE(crash.open(QIODevice::WriteOnly));
         crash.close();
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         note(stave(120, 1), 100, 0, 3);
         scorefilename = c.name;
         std::vector<QString> asked;
@@ -435,10 +436,10 @@ TEST_F(Life, PrintingCountsStavesAndStopsOnCancel)
     hooks.statuslines = 0;
     w.drawall(1);
     EXPECT_EQ(hooks.statuslines, 1);
-    thesession.editmode = 15;
+    session.editmode = 15;
     w.drawall(1);
     EXPECT_EQ(frame.targetstatuses, 1) << "the block target's status while it is placed";
-    thesession.editmode = 0;
+    session.editmode = 0;
 }
 
 TEST_F(Life, BarNumbersAtSystemStarts)
@@ -448,11 +449,11 @@ TEST_F(Life, BarNumbersAtSystemStarts)
     note(r, 100, 0, 3);
     r.showbn = true;
     r.sbarn = 10;
-    computestaveextents(thescore, r);
+    computestaveextents(score, r);
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
-    thescore.scoreoptions.barnumtype = 3;
-    thescore.scoreoptions.barnumfreq = 5;
+    score.scoreoptions.barnumtype = 3;
+    score.scoreoptions.barnumfreq = 5;
     w.drawall(1);
     const QImage plain = w.pageimage.image().copy();
     r.startnumbershown = true; // the last system's final number shows here
@@ -475,12 +476,12 @@ TEST_F(Life, BarNumbersAtSystemStarts)
 // rest drawn with that count from the start shows it.
 TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
 {
-    thescore.scoreoptions.fullbarrest = 1;
+    score.scoreoptions.fullbarrest = 1;
     const auto build = [](int bars, bool withrest) {
         resetscore();
-        createstavezero(thescore);
-        setstavescale(thescore, 0.25);
-        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        createstavezero(score);
+        setstavescale(score, 0.25);
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         Tstaverecord &r = stave(120, 1);
         add(r, okclef, 30, r.sy).clef.clef = 0;
         Tobjectrecord &multi = add(r, oksymbol, 112, r.sy);
@@ -488,13 +489,13 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
         multi.spare = uint16_t(bars);
         add(r, okbarline, 200, r.sy);
         if (withrest) {
-            Tobjectrecord &rest = note(r, 300, 0, thescore.scoreoptions.fullbarrest);
+            Tobjectrecord &rest = note(r, 300, 0, score.scoreoptions.fullbarrest);
             rest.note.rest = true;
             add(r, okbarline, 400, r.sy);
         }
         note(r, 450, 0, 3);
         add(r, okbarline, 490, r.sy);
-        computestaveextents(thescore, r);
+        computestaveextents(score, r);
     };
     // The count's place: over the rest, above the stave's top line.
     const QRect number(112 - 40, 120 - 44, 80, 30);
@@ -514,12 +515,12 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
     w.drawall(1);
     const QImage three = w.pageimage.image().copy(number);
     ASSERT_NE(three, four) << "the counts are told apart";
-    clearselection(thesession);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 1, 4);
-    ASSERT_TRUE(compressmultirests(thescore, thesession));
-    ASSERT_EQ(thescore.staves[1]->objects[2].spare, 4);
-    ASSERT_EQ(thescore.staves[1]->objects[2].x, 112) << "the rest keeps its place";
+    clearselection(session);
+    selectobject(session, 1, 2);
+    selectobject(session, 1, 4);
+    ASSERT_TRUE(compressmultirests(score, session));
+    ASSERT_EQ(score.staves[1]->objects[2].spare, 4);
+    ASSERT_EQ(score.staves[1]->objects[2].x, 112) << "the rest keeps its place";
     // The merge redraws the page it changed, as the window shows it.
     EXPECT_EQ(w.pageimage.image().copy(number), four);
 }
@@ -565,29 +566,29 @@ TEST_F(Life, StepsTheToolsStaveWithinTheShownPage)
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
     w.shownpage = 1;
-    thesession.editmode = 7;
-    thesession.currentstave = 2;
+    session.editmode = 7;
+    session.currentstave = 2;
     w.drawall(1);
     const QPoint tether(300, 150);
-    thesession.tools.tetherpoint = tether; // the text tool's
-    drawtether(thescore, 2, tether);
+    session.tools.tetherpoint = tether; // the text tool's
+    drawtether(score, 2, tether);
     const QImage start = w.pageimage.image().copy();
     hooks.statuslines = 0;
     w.stepcursorstave(+1);
-    EXPECT_EQ(thesession.currentstave, 2) << "stave 3 is on the next page";
+    EXPECT_EQ(session.currentstave, 2) << "stave 3 is on the next page";
     EXPECT_EQ(w.pageimage.image(), start);
     EXPECT_EQ(hooks.statuslines, 0);
     // Middle lines are drawn one row above sy.
     w.stepcursorstave(-1);
-    EXPECT_EQ(thesession.currentstave, 1);
+    EXPECT_EQ(session.currentstave, 1);
     EXPECT_EQ(hooks.statuslines, 1);
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 99), stringscolour) << "the tool's stave in the Strings colour";
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 219), inkcolour);
     w.stepcursorstave(+1);
-    EXPECT_EQ(thesession.currentstave, 2);
+    EXPECT_EQ(session.currentstave, 2);
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 99), inkcolour);
     EXPECT_EQ(w.pageimage.canvas().pixel(400, 219), stringscolour);
-    thesession.editmode = 0;
+    session.editmode = 0;
 }
 
 TEST_F(Life, ObjectsErasedAndShownAtTheCoresRequest)

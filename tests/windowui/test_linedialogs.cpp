@@ -66,14 +66,14 @@ protected:
             h.high = 8;
             h.deep = 1;
         }
-        thescore.staves[1]->objects[ihairpin2].hairpin.hvol = 2;
+        score.staves[1]->objects[ihairpin2].hairpin.hvol = 2;
         stave(200);
         // Clefs carry their glyph, as a score read from a file does.
-        for (int s = 1; s <= thescore.stavecount; ++s)
-            for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-                if (Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
+        for (int s = 1; s <= score.stavecount; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = score.staves[s]->objects[k]; o.typ == okclef) o.sy = clefsymbolnumber(o.clef);
         extents();
-        thesession.currentstave = 1;
+        session.currentstave = 1;
         open();
     }
     void TearDown() override
@@ -177,14 +177,14 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
         window->setmode(emselecting);
         select(c.objects);
         c.install();
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         acChgAttrExecute(*window);
         c.check();
-        EXPECT_GT(thedocument.journal.recordcount, records);
+        EXPECT_GT(doc.journal.recordcount, records);
         EXPECT_TRUE(window->modified);
-        undolaststep(thedocument);
+        undolaststep(doc);
         EXPECT_EQ(saved(), original) << "one undo takes the whole answer back";
-        EXPECT_EQ(thedocument.journal.recordcount, records);
+        EXPECT_EQ(doc.journal.recordcount, records);
         window->setmodified(false);
     }
 }
@@ -221,10 +221,10 @@ TEST_F(Linedialogs, CancelLeavesTheSavedScoreAsItWas)
         window->setmode(emselecting);
         select({c.object});
         c.install();
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         acChgAttrExecute(*window);
         EXPECT_EQ(saved(), original);
-        EXPECT_EQ(thedocument.journal.recordcount, records);
+        EXPECT_EQ(doc.journal.recordcount, records);
         EXPECT_FALSE(window->modified);
     }
 }
@@ -246,7 +246,7 @@ TEST_F(Linedialogs, TheLineDialogFillsFromTheSelection)
         SCOPED_TRACE(c.name);
         c.differ();
         select(c.objects);
-        TLineDialog d(thescore, thesession);
+        TLineDialog d(score, session);
         d.show();
         EXPECT_EQ(nochangeitem(*d.rglinethick) >= 0, c.thicknessnochange);
         EXPECT_EQ(d.rgLinetype->itemcount(), 6) << "the line type keeps its No change";
@@ -261,7 +261,7 @@ TEST_F(Linedialogs, PedallingSetsLegsUpAtTheRightAndItsGapOutlivesAbort)
     pedalwidth = 15;
     pedalheight = 10;
     select({iline});
-    TLineDialog d(thescore, thesession);
+    TLineDialog d(score, session);
     d.show();
     d.sbarrows->click();
     choose(d.rgLinetype, 4);
@@ -279,7 +279,7 @@ TEST_F(Linedialogs, PedallingSetsLegsUpAtTheRightAndItsGapOutlivesAbort)
     // The program's settings at exit carry it.
     const std::string ini = (dir.path() + "/settings.ini").toStdString();
     opensettings(ini, 1);
-    savesettings(thedocument, {});
+    savesettings(doc, {});
     closesettings();
     QFile f(QString::fromStdString(ini));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -293,7 +293,7 @@ TEST_F(Linedialogs, PedallingSetsLegsUpAtTheRightAndItsGapOutlivesAbort)
 TEST_F(Linedialogs, ModesArrowsAndPreview)
 {
     select({iline});
-    TLineDialog d(thescore, thesession);
+    TLineDialog d(score, session);
     d.show();
     // Arrows with no end chosen take the arrows away.
     d.sbarrows->click();
@@ -324,7 +324,7 @@ TEST_F(Linedialogs, HairpinEndVolumeOutsideTheCodesLeavesTheGroup)
 {
     object(ihairpin).hairpin.hvol = 40;
     select({ihairpin});
-    THairattrdlg d(thescore, thesession);
+    THairattrdlg d(score, session);
     d.rgEndVol->setitemindex(3);
     d.show();
     EXPECT_EQ(d.rgEndVol->itemindex(), 3);
@@ -334,9 +334,9 @@ TEST_F(Linedialogs, HairpinEndVolumeOutsideTheCodesLeavesTheGroup)
 
 TEST_F(Linedialogs, LegsOfTheFocusLineAreOneUndoStep)
 {
-    thesession.inserttemplate = object(iline);
-    thesession.focusstave = 1;
-    thesession.focusobject = iline;
+    session.inserttemplate = object(iline);
+    session.focusstave = 1;
+    session.focusobject = iline;
     bar12leglength = 16;
     answer<Tlegdialog>(
         [](Tlegdialog &d) {
@@ -346,14 +346,14 @@ TEST_F(Linedialogs, LegsOfTheFocusLineAreOneUndoStep)
             d.seLength->setValue(21);
         },
         [](Tlegdialog &d) { return d.bbOK; });
-    const int32_t records = thedocument.journal.recordcount;
+    const int32_t records = doc.journal.recordcount;
     acLineLegsExecute(*window);
     const Tlinedata &l = object(iline).line;
     EXPECT_EQ(l.wend, 2);
     EXPECT_EQ(l.legdir, 2);
     EXPECT_EQ(l.leg, 21);
     EXPECT_EQ(bar12leglength, 21) << "a time-bar preset keeps its length";
-    EXPECT_EQ(thedocument.journal.recordcount, records + 1);
+    EXPECT_EQ(doc.journal.recordcount, records + 1);
     EXPECT_TRUE(window->modified);
 }
 
@@ -371,7 +371,7 @@ TEST_F(Linedialogs, UniformHairpinsReportTheCountAndHalveTheMouth)
     };
     for (const Unifycase &c : cases) {
         SCOPED_TRACE(c.name);
-        thesession.currentstave = c.stave;
+        session.currentstave = c.stave;
         hooks.messages.clear();
         answer<THairpinform>(
             [c](THairpinform &d) {
@@ -401,9 +401,9 @@ TEST_F(Linedialogs, TheMenuItemsOpenTheirDialogs)
         {"pumHairpin", "acUniformHairpins", "Unify Hairpin Shapes"},
         {"pumline", "acLineLegs", "Line Legs Dialog"},
     };
-    thesession.inserttemplate = object(iline);
-    thesession.focusstave = 1;
-    thesession.focusobject = iline;
+    session.inserttemplate = object(iline);
+    session.focusstave = 1;
+    session.focusobject = iline;
     for (const Itemcase &c : cases) {
         SCOPED_TRACE(std::string(c.menu) + " " + c.action);
         QMenu *m = window->menu(QString::fromLatin1(c.menu));

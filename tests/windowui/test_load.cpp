@@ -1,6 +1,7 @@
 // Loading a score into a new window: a document, a template that cannot
 // be read, a new score; and the start-up timer closing the window when the
 // document cannot be read.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "../support/recordbuilders.h"
@@ -44,7 +45,7 @@ public:
     void showtoolstatus() override { ++toolstatus; }
 };
 
-class Load : public ::testing::Test {
+class Load : public svtest::Scoretest {
 protected:
     Framehooks hooks;
     void SetUp() override
@@ -53,7 +54,7 @@ protected:
         resetscore();
         resetreadwrite();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate();
@@ -64,7 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        undoclose(thedocument.journal);
+        undoclose(doc.journal);
         resetdrawstate();
         resetscore();
         resetpartcopies();
@@ -90,16 +91,16 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     TMDIChild w(QStringLiteral("minuet.svq"));
     w.resize(1000, 800);
     ASSERT_TRUE(w.loadscore());
-    EXPECT_EQ(thesession.editmode, emmusic);
-    EXPECT_EQ(thesession.currentstave, 1);
+    EXPECT_EQ(session.editmode, emmusic);
+    EXPECT_EQ(session.currentstave, 1);
     EXPECT_EQ(w.shownpage, 1);
     EXPECT_FALSE(w.modified);
     EXPECT_FALSE(w.hintsshown);
     EXPECT_EQ(dragtoplimit, -2147483647);
-    EXPECT_EQ(thescore.stavecount, 4);
+    EXPECT_EQ(score.stavecount, 4);
     EXPECT_FALSE(w.ToolBar1->isHidden());
-    EXPECT_GT(thescore.scoreoptions.platewidth, 0);
-    EXPECT_EQ(thescore.scoreoptions.platewidth, w.pageimage.width());
+    EXPECT_GT(score.scoreoptions.platewidth, 0);
+    EXPECT_EQ(score.scoreoptions.platewidth, w.pageimage.width());
     ASSERT_FALSE(hooks.pages.empty());
     EXPECT_EQ(hooks.pages.back(), 1) << "the frame's page tabs show page 1";
     EXPECT_GT(hooks.statuslines, 0);
@@ -119,9 +120,9 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     EXPECT_GT(ink, 1000) << "the music is drawn";
 
     // A second tick of the start-up timer does not load again.
-    const int32_t moved = thescore.staves[1]->sy += 7;
+    const int32_t moved = score.staves[1]->sy += 7;
     EXPECT_TRUE(w.loadscore());
-    EXPECT_EQ(thescore.staves[1]->sy, moved) << "not read again";
+    EXPECT_EQ(score.staves[1]->sy, moved) << "not read again";
 }
 
 // A one-stave score with a text, saved as if on a screen of twice this
@@ -129,18 +130,18 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
 QString writefinerscore(const QString &folder)
 {
     resetscore();
-    initscoreoptions(thescore.scoreoptions);
-    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-    createstavezero(thescore);
-    Tstaverecord &r = svtest::plainstave(100);
+    initscoreoptions(score.scoreoptions);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    createstavezero(score);
+    Tstaverecord &r = svtest::plainstave(score, 100);
     Tobjectrecord &t = r.objects[++r.nobj];
     initobjectkind(t, oktext);
     t.x = 100;
     t.y = 60;
     t.text.text = "Andante";
-    thescore.scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    score.scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
     const QString path = folder + QStringLiteral("/finer.svq");
-    writescorefile(path.toStdString(), 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(path.toStdString(), 0, score.stavecount, false, false, false, -1);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     QString text = QString::fromLatin1(f.readAll());
@@ -172,8 +173,8 @@ TEST_F(Load, FontSizeWarningForAScoreFromAnotherScreen)
         EXPECT_EQ(hooks.messages[0].heading, "Font size warning");
         EXPECT_EQ(hooks.messages[0].buttons, mbyes | mbno | mbhelp);
         EXPECT_NE(hooks.messages[0].text.find("Shall I modify the sizes"), std::string::npos);
-        EXPECT_EQ(thescore.scorefonts[0].size, answer == mryes ? 24 : 12);
-        EXPECT_EQ(thescore.scoreoptions.scorefont.size, thescore.scorefonts[0].size) << "the score options take font 0";
+        EXPECT_EQ(score.scorefonts[0].size, answer == mryes ? 24 : 12);
+        EXPECT_EQ(score.scoreoptions.scorefont.size, score.scorefonts[0].size) << "the score options take font 0";
     }
 }
 
@@ -192,9 +193,9 @@ TEST_F(Load, UnreadableTemplateStartsAnEmptyScore)
             EXPECT_EQ(m.kind, mterror);
         }
     EXPECT_TRUE(templateerror);
-    EXPECT_EQ(thescore.stavecount, 1) << "one empty system, not the document";
-    EXPECT_EQ(thescore.staves[1]->nobj, 0);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(score.stavecount, 1) << "one empty system, not the document";
+    EXPECT_EQ(score.staves[1]->nobj, 0);
+    EXPECT_EQ(session.editmode, emmusic);
 }
 
 TEST_F(Load, NewScoreIsOneEmptyStaveOnPageOne)
@@ -203,14 +204,14 @@ TEST_F(Load, NewScoreIsOneEmptyStaveOnPageOne)
     defaultpagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     TMDIChild w(TMDIChild::newscorecaption());
     ASSERT_TRUE(w.loadscore());
-    ASSERT_EQ(thescore.stavecount, 1);
-    EXPECT_EQ(thescore.staves[1]->sy, 67);
-    EXPECT_EQ(thescore.staves[1]->minx, 25);
-    EXPECT_EQ(thescore.staves[1]->maxx, thescore.scoreoptions.platewidth - 5);
-    EXPECT_EQ(thescore.staves[1]->pagen, 1);
-    EXPECT_EQ(thescore.scoreoptions.proximity, 5);
-    EXPECT_EQ(thescore.scoreoptions.tempo, 120);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    ASSERT_EQ(score.stavecount, 1);
+    EXPECT_EQ(score.staves[1]->sy, 67);
+    EXPECT_EQ(score.staves[1]->minx, 25);
+    EXPECT_EQ(score.staves[1]->maxx, score.scoreoptions.platewidth - 5);
+    EXPECT_EQ(score.staves[1]->pagen, 1);
+    EXPECT_EQ(score.scoreoptions.proximity, 5);
+    EXPECT_EQ(score.scoreoptions.tempo, 120);
+    EXPECT_EQ(session.editmode, emmusic);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ"));
     // The stave is drawn: five lines between 67 - 16 and 67 + 16.
     int lines = 0;
@@ -252,19 +253,19 @@ TEST_F(Load, ReflowMusicCommandRebreaksTheScoreAndShowsPageOne)
     TMDIChild w(QStringLiteral("minuet.svq"));
     w.resize(1000, 800);
     ASSERT_TRUE(w.loadscore());
-    const uint16_t before = thescore.stavecount;
+    const uint16_t before = score.stavecount;
 
-    thesession.editmode = emtext;
+    session.editmode = emtext;
     w.action(QStringLiteral("acReflow"))->trigger();
     EXPECT_EQ(dialogs.asked, 0) << "only in the Music mode";
-    EXPECT_EQ(thescore.stavecount, before);
+    EXPECT_EQ(score.stavecount, before);
 
-    thesession.editmode = emmusic;
+    session.editmode = emmusic;
     hooks.pages.clear();
     w.action(QStringLiteral("acReflow"))->trigger();
     installreflowdialogs(nullptr);
     EXPECT_EQ(dialogs.asked, 1);
-    EXPECT_NE(thescore.stavecount, before) << "the first scheme re-breaks the score into another number of systems";
+    EXPECT_NE(score.stavecount, before) << "the first scheme re-breaks the score into another number of systems";
     EXPECT_EQ(w.shownpage, 1);
     EXPECT_EQ(w.action(QStringLiteral("acReflow"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F7")));
 }

@@ -27,7 +27,7 @@ protected:
 
 TEST_F(Lyricentry, TheLyricCaretGoesUnderTheLowestNoteAtTheFirstNote)
 {
-    Tstaverecord &empty = svtest::plainstave(100);
+    Tstaverecord &empty = svtest::plainstave(score, 100);
     Tstaverecord &r = stave(300);
     svtest::add(r, oknote, 60, r.sy + 20).note.rest = true;
     svtest::note(r, 90, -8, 3);  // y = sy + 32, the lowest
@@ -41,18 +41,18 @@ TEST_F(Lyricentry, TheLyricCaretGoesUnderTheLowestNoteAtTheFirstNote)
     };
     for (const Case c : {Case{1, 0, empty.sy + 16}, Case{2, 90, r.sy + 32}}) {
         window->setmode(emmusic);
-        thesession.currentstave = c.stave;
-        thesession.tools.typedtext.clear();
+        session.currentstave = c.stave;
+        session.tools.typedtext.clear();
         window->action(QStringLiteral("acLyric"))->trigger();
-        ASSERT_EQ(thesession.editmode, emtext);
+        ASSERT_EQ(session.editmode, emtext);
         EXPECT_TRUE(window->lyricmode);
-        EXPECT_EQ(thesession.tools.tetherpoint, QPoint(c.x, c.lowest + 20 + 2 * height())) << c.stave;
-        EXPECT_EQ(thesession.tools.textposition, thesession.tools.tetherpoint);
+        EXPECT_EQ(session.tools.tetherpoint, QPoint(c.x, c.lowest + 20 + 2 * height())) << c.stave;
+        EXPECT_EQ(session.tools.textposition, session.tools.tetherpoint);
     }
     EXPECT_EQ(window->ToolBarLeft->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x00));
-    EXPECT_EQ(firstnoteafter(thescore, 2, 0, false), 60);
-    EXPECT_EQ(firstnoteafter(thescore, 2, 0, true), 90);
-    EXPECT_EQ(firstnoteafter(thescore, 2, 130, true), 130) << "none after: x itself";
+    EXPECT_EQ(firstnoteafter(score, 2, 0, false), 60);
+    EXPECT_EQ(firstnoteafter(score, 2, 0, true), 90);
+    EXPECT_EQ(firstnoteafter(score, 2, 130, true), 130) << "none after: x itself";
 }
 
 TEST_F(Lyricentry, ASecondChordNameStartsWhereTheFirstDid)
@@ -62,24 +62,24 @@ TEST_F(Lyricentry, ASecondChordNameStartsWhereTheFirstDid)
     extents();
     open();
     window->setmode(emmusic);
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     window->action(QStringLiteral("acChordmode"))->trigger();
-    ASSERT_EQ(thesession.editmode, emtext);
-    const QPoint first = thesession.tools.tetherpoint;
+    ASSERT_EQ(session.editmode, emtext);
+    const QPoint first = session.tools.tetherpoint;
     EXPECT_EQ(first, QPoint(90, r.sy - 32 - height() - 20 - height()));
-    EXPECT_TRUE(thesession.tools.textflags & 4) << "chord names transpose";
+    EXPECT_TRUE(session.tools.textflags & 4) << "chord names transpose";
     // The notes change; the second start keeps the first one's place.
     r.objects[2].y = r.sy - 80;
     window->action(QStringLiteral("acChordmode"))->trigger();
-    EXPECT_EQ(thesession.tools.tetherpoint, first);
+    EXPECT_EQ(session.tools.tetherpoint, first);
 
     // In the Selecting mode the command only colours the tool bar.
     window->setmode(emmusic);
     window->setmode(emselecting);
-    const QPoint before = thesession.tools.tetherpoint;
+    const QPoint before = session.tools.tetherpoint;
     window->action(QStringLiteral("acChordmode"))->trigger();
-    EXPECT_EQ(thesession.editmode, emselecting);
-    EXPECT_EQ(thesession.tools.tetherpoint, before);
+    EXPECT_EQ(session.editmode, emselecting);
+    EXPECT_EQ(session.tools.tetherpoint, before);
 }
 
 TEST_F(Lyricentry, AFarNoteGetsTheSyllablePaddedPastTheGap)
@@ -90,10 +90,10 @@ TEST_F(Lyricentry, AFarNoteGetsTheSyllablePaddedPastTheGap)
     extents();
     open();
     const Font font = scorefontfont(defaultfont);
-    thesession.tools.tetherpoint = QPoint(105, 350);
+    session.tools.tetherpoint = QPoint(105, 350);
     lyricwidth = musictextwidth(font, "la");
     int32_t x = 0;
-    const std::string padded = extendlyric(thescore, thesession, "la", 1, x);
+    const std::string padded = extendlyric(score, session, "la", 1, x);
     const int32_t room = 300 - 100;
     EXPECT_GT(musictextwidth(font, padded), room);
     EXPECT_LE(musictextwidth(font, padded.substr(0, padded.size() - 1)), room);

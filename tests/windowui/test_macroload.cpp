@@ -1,6 +1,7 @@
 // The command list an import leaves runs when the window loads the score:
 // good lines change it, malformed lines leave it byte for byte as it was,
 // and the list is empty afterwards.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "../support/scriptedhooks.h"
@@ -26,14 +27,14 @@ namespace {
 
 using namespace sv;
 
-class Macroload : public ::testing::Test {
+class Macroload : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     QTemporaryDir dir;
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        undoclose(thedocument.journal);
+        undoclose(doc.journal);
         macrolist.clear();
         resetdrawstate();
         resetscore();
@@ -45,7 +46,7 @@ protected:
         resetscore();
         resetreadwrite();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate();
@@ -66,15 +67,15 @@ protected:
             w.resize(1000, 800);
             EXPECT_TRUE(w.loadscore());
             EXPECT_TRUE(macrolist.empty()) << "the load clears the list";
-            staves = thescore.stavecount;
+            staves = score.stavecount;
             const std::string out = dir.filePath(QStringLiteral("out.svq")).toStdString();
-            writescorefile(out, 0, thescore.stavecount, false, false, false, -1);
+            writescorefile(out, 0, score.stavecount, false, false, false, -1);
             QFile f(QString::fromStdString(out));
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             for (const QByteArray &line : f.readAll().split('\n'))
                 if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line + '\n';
         }
-        undoclose(thedocument.journal);
+        undoclose(doc.journal);
         return text;
     }
 };

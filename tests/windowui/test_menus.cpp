@@ -20,7 +20,7 @@ class Menus : public svtest::WindowTest {
 protected:
     void TearDown() override
     {
-        sv::thesession.inserting = false;
+        session.inserting = false;
         sv::userlevel = 2;
         svtest::WindowTest::TearDown();
     }
@@ -54,20 +54,20 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
     a["Sortstaveitem"]->setVisible(true);
     auto *unknown = action("SomethingElse");
     unknown->setEnabled(false);
-    sv::thesession.currentstave = 1;
+    session.currentstave = 1;
     sv::userlevel = 2;
     w.enablemenusbymode();
     for (const char *n : names) EXPECT_TRUE(svtest::shownenabled(a[n])) << n;
     EXPECT_FALSE(svtest::shownenabled(unknown)) << "no rule, no change";
 
-    sv::thesession.inserting = true;
+    session.inserting = true;
     w.enablemenusbymode();
     for (const char *n : {"FileSaveItem", "FilePrintItem", "InformationItem", "SaveasTemplate", "pageRedraw"})
         EXPECT_FALSE(svtest::shownenabled(a[n])) << n;
     for (const char *n : {"AppendNewSystem", "Transpose", "PlaceClef", "FileExitItem"})
         EXPECT_TRUE(svtest::shownenabled(a[n])) << n;
 
-    sv::thesession.inserting = false;
+    session.inserting = false;
     sv::userlevel = 1;
     w.enablemenusbymode();
     for (const char *n : {"SaveasTemplate", "MergeFileAfter", "miPCXoutputitem", "Sortstaveitem"})
@@ -76,23 +76,23 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
 
     sv::userlevel = 2;
     for (uint8_t type : {2, 3, 4}) {
-        sv::thescore.staves[1]->stype = type;
+        score.staves[1]->stype = type;
         w.enablemenusbymode();
         for (const char *n : {"PlaceClef", "PlaceKeysignature", "PlaceTimeSignature", "miAddTempo"})
             EXPECT_FALSE(svtest::shownenabled(a[n])) << n << " type " << int(type);
         EXPECT_TRUE(svtest::shownenabled(a["Transpose"]));
     }
-    sv::thescore.staves[1]->stype = 1;
+    score.staves[1]->stype = 1;
     w.enablemenusbymode();
     EXPECT_TRUE(svtest::shownenabled(a["PlaceClef"])) << "a drum stave is no TAB stave";
 
     // Preview keeps Save and Print; the header page keeps Redraw only.
-    sv::thesession.editmode = sv::empreview;
+    session.editmode = sv::empreview;
     w.enablemenusbymode();
     EXPECT_TRUE(svtest::shownenabled(a["FileSaveItem"]));
     EXPECT_FALSE(svtest::shownenabled(a["AppendNewSystem"]));
     EXPECT_FALSE(svtest::shownenabled(a["pageRedraw"]));
-    sv::thesession.editmode = sv::emhead;
+    session.editmode = sv::emhead;
     w.enablemenusbymode();
     EXPECT_TRUE(svtest::shownenabled(a["pageRedraw"]));
     EXPECT_FALSE(svtest::shownenabled(a["FileSaveItem"]));
@@ -185,17 +185,17 @@ TEST_F(Menus, FlashReturnsToTheToolTextAndSelectionIsCounted)
     w.TimerBlankingTimer();
     EXPECT_FALSE(w.TimerBlanking->isActive());
 
-    sv::thesession.selectioncount = 0;
+    session.selectioncount = 0;
     w.showselectioncount();
     EXPECT_EQ(w.LabNobjects->text(), QStringLiteral(" Selecting: 0 objects selected."));
     EXPECT_FALSE(w.LabNobjects->isVisible()) << "shown only while selecting";
-    sv::thesession.selectioncount = 1;
+    session.selectioncount = 1;
     sv::uihooks().showselectioncount(); // the core's request reaches the label
     EXPECT_EQ(w.LabNobjects->text(), QStringLiteral(" Selecting: 1 object selected."));
-    sv::thesession.editmode = sv::emselecting;
+    session.editmode = sv::emselecting;
     w.showselectioncount();
     EXPECT_TRUE(w.LabNobjects->isVisible());
-    sv::thesession.selectioncount = 0;
+    session.selectioncount = 0;
 }
 
 } // namespace

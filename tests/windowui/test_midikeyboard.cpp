@@ -1,6 +1,7 @@
 // Notes played on a MIDI keyboard: the keys held are collected and echoed,
 // and when the last is let go they are written as a chord at the cursor.
 // The last test plays them through the replaying input device.
+#include "../support/scoretest.h"
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
@@ -37,7 +38,7 @@ struct Keyboardframe : Tframehooks {
 
 using Message = std::vector<uint8_t>;
 
-class Midikeyboard : public ::testing::Test {
+class Midikeyboard : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     Keyboardframe frame;
@@ -46,12 +47,12 @@ protected:
     void SetUp() override
     {
         svtest::resetforkeyentry();
-        Tstaverecord &r = svtest::plainstave(100);
+        Tstaverecord &r = svtest::plainstave(score, 100);
         svtest::add(r, okclef, 30, r.sy).clef.clef = cleftreble;
-        thesession.currentstave = 1;
-        thesession.cursorx = 200;
-        thedocument.journal.levels = 10;
-        undoopen(thedocument.journal);
+        session.currentstave = 1;
+        session.cursorx = 200;
+        doc.journal.levels = 10;
+        undoopen(doc.journal);
         midioutput = std::make_unique<Tmidioutput>();
         TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
     }
@@ -62,13 +63,13 @@ protected:
         if (w->activatetimer) w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
         w->drawall(1);
-        thesession.editmode = emkeyboard;
+        session.editmode = emkeyboard;
         platform::resetmidilog();
     }
     void TearDown() override
     {
         w.reset();
-        resetundo(thedocument);
+        resetundo(doc);
         midioutput.reset();
         TMDIChild::feedbackdevice = 0;
         resetdrawstate();
@@ -82,7 +83,7 @@ protected:
     static std::vector<int> pitchesat(uint16_t s, int x)
     {
         std::vector<int> found;
-        const Tstaverecord &r = *thescore.staves[s];
+        const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote && r.objects[k].x == x) found.push_back(int(r.objects[k].note.m));
         std::sort(found.begin(), found.end());
@@ -108,31 +109,31 @@ TEST_F(Midikeyboard, HeldChordIsWrittenWhenItsLastKeyIsLetGo)
     EXPECT_TRUE(w->timeredraw->isActive());
     EXPECT_EQ(w->heldkeys.count(), 3u);
     EXPECT_TRUE(w->heldkeys.test(60) && w->heldkeys.test(64) && w->heldkeys.test(67));
-    const int records = thedocument.journal.recordcount;
+    const int records = doc.journal.recordcount;
     timeredrawTimer(*w);
     EXPECT_EQ(pitchesat(1, 200), (std::vector<int>{60, 64, 67}));
-    const Tstaverecord &r = *thescore.staves[1];
+    const Tstaverecord &r = *score.staves[1];
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == oknote) {
             EXPECT_EQ(r.objects[k].note.d, 3) << "a crotchet";
             EXPECT_EQ(r.objects[k].note.s, 0) << "low notes take stems up";
         }
-    EXPECT_EQ(thesession.cursorx, 270) << "medium spacing 30 and keyboard spacing 40";
-    EXPECT_EQ(thedocument.journal.recordcount, records + 1);
+    EXPECT_EQ(session.cursorx, 270) << "medium spacing 30 and keyboard spacing 40";
+    EXPECT_EQ(doc.journal.recordcount, records + 1);
     EXPECT_TRUE(w->heldkeys.none());
     EXPECT_EQ(w->heldpressed + w->heldreleased, 0);
 
     // Near the stave's end the cursor stops at it.
-    thesession.cursorx = 450;
+    session.cursorx = 450;
     play({{0x90, 72, 90}, {0x80, 72, 0}});
     timeredrawTimer(*w);
     EXPECT_EQ(pitchesat(1, 450), (std::vector<int>{72}));
-    EXPECT_EQ(thesession.cursorx, 500);
+    EXPECT_EQ(session.cursorx, 500);
 }
 
 TEST_F(Midikeyboard, OctaveShiftStoresHigherButEchoesThePlayedKey)
 {
-    thescore.staves[1]->midiU = 1;
+    score.staves[1]->midiU = 1;
     keyboardoctave = 1;
     open();
     w->actogglefeedbackExecute();
@@ -166,8 +167,8 @@ TEST_F(Midikeyboard, MessagesThatCollectNothing)
     };
     open();
     for (const Case &c : cases) {
-        thesession.editmode = c.mode;
-        thesession.cursorx = c.x;
+        session.editmode = c.mode;
+        session.cursorx = c.x;
         hooks.beeps = 0;
         play({c.message});
         EXPECT_TRUE(w->heldkeys.none()) << c.what;
@@ -175,25 +176,25 @@ TEST_F(Midikeyboard, MessagesThatCollectNothing)
         EXPECT_EQ(hooks.beeps, c.beeps) << c.what;
     }
     // The last usable place: maxx - 10 - keyboard spacing.
-    thesession.editmode = emkeyboard;
-    thesession.cursorx = 450;
+    session.editmode = emkeyboard;
+    session.cursorx = 450;
     play({{0x90, 60, 90}});
     EXPECT_TRUE(w->heldkeys.test(60));
     // A chord released with the cursor moved off the music beeps and is forgotten.
     play({{0x80, 60, 0}});
-    thesession.cursorx = 495;
+    session.cursorx = 495;
     hooks.beeps = 0;
-    const int objects = thescore.staves[1]->nobj;
+    const int objects = score.staves[1]->nobj;
     timeredrawTimer(*w);
     EXPECT_EQ(hooks.beeps, 1);
-    EXPECT_EQ(thescore.staves[1]->nobj, objects);
+    EXPECT_EQ(score.staves[1]->nobj, objects);
     EXPECT_TRUE(w->heldkeys.none());
-    EXPECT_EQ(thesession.cursorx, 495);
+    EXPECT_EQ(session.cursorx, 495);
 }
 
 TEST_F(Midikeyboard, PercussionSoundsAloneAndEveryChannelIsSilencedAtClose)
 {
-    thescore.staves[1]->midiU = 41;
+    score.staves[1]->midiU = 41;
     open();
     std::bitset<256> keys;
     keys.set(60);
@@ -229,7 +230,7 @@ TEST_F(Midikeyboard, ChordPlayedThroughTheReplayingDevice)
     ASSERT_TRUE(waitfor([&] { return !pitchesat(1, 270).empty(); }));
     EXPECT_EQ(pitchesat(1, 200), (std::vector<int>{60, 64, 67}));
     EXPECT_EQ(pitchesat(1, 270), (std::vector<int>{62}));
-    EXPECT_EQ(thesession.cursorx, 340);
+    EXPECT_EQ(session.cursorx, 340);
     w->formclose();
     EXPECT_EQ(midiinputinstance().devicehandle(frame.device), nullptr) << "closing the window closes the device";
     platform::setmidireplayfile({});
@@ -237,12 +238,12 @@ TEST_F(Midikeyboard, ChordPlayedThroughTheReplayingDevice)
 
 TEST_F(Midikeyboard, InstrumentGroupSoundsOnItsMembersChannels)
 {
-    Tstavegroup &g = thescore.stavegroups[140];
+    Tstavegroup &g = score.stavegroups[140];
     g.name = "Trio";
     g.members[1] = {41, 0, 127};
     g.members[2] = {43, -12, 127};
     g.members[4] = {74, 12, 64};
-    thescore.staves[1]->midiU = 140;
+    score.staves[1]->midiU = 140;
     open();
     std::bitset<256> keys;
     keys.set(60);
@@ -263,7 +264,7 @@ TEST_F(Midikeyboard, InstrumentGroupSoundsOnItsMembersChannels)
 
     // Silence sounds nothing and starts no timer.
     platform::resetmidilog();
-    thescore.staves[1]->midiU = 129;
+    score.staves[1]->midiU = 129;
     w->timernoteoff->stop();
     w->playheldnotes(1, keys, 100);
     EXPECT_TRUE(platform::midilog().empty());

@@ -1,5 +1,6 @@
 // The window's edit modes: tool bar per mode, the set-mode substitutions,
 // entry and teardown actions, command states and hints.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "editfixture.h"
@@ -36,32 +37,32 @@ namespace {
 
 using namespace sv;
 
-class Modes : public ::testing::Test {
+class Modes : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
         svtest::resetviewstate();
-        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
         for (int s = 1; s <= 3; ++s) svtest::crotchetstave(100 + 150 * (s - 1), 1, s == 1);
-        thescore.scorepagecount = 1;
-        thesession.currentstave = 1;
-        thedocument.journal.levels = 5;
-        undoopen(thedocument.journal);
-        thesession.cursorx = 100;
+        score.scorepagecount = 1;
+        session.currentstave = 1;
+        doc.journal.levels = 5;
+        undoopen(doc.journal);
+        session.cursorx = 100;
         userlevel = 2;
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         w->resize(900, 700);
         ASSERT_TRUE(w->setuppageimage());
         w->drawall(1);
-        thesession.editmode = 0;
+        session.editmode = 0;
         w->setmode(emmusic);
     }
     void TearDown() override
     {
         w.reset();
-        undoclose(thedocument.journal);
+        undoclose(doc.journal);
         TMDIChild::dialogrunner = nullptr;
         resetdrawstate();
         resetscore();
@@ -87,12 +88,12 @@ TEST_F(Modes, EachModeShowsItsToolBarAndColoursTheLeftBar)
     const std::map<int, QToolBar *> leftbars = {{2, w->ToolBarempty},  {7, w->toolbartext},
                                                 {9, w->ToolBarLine},   {10, w->ToolBarCurve},
                                                 {11, w->ToolBarHairpin}, {25, w->toolbarMidiIn}};
-    thesession.focusstave = 1;
-    thesession.focusobject = 1;
+    session.focusstave = 1;
+    session.focusobject = 1;
     for (int m = 0; m < 26; ++m) {
         if (m == emmusic) continue;
         w->setmode(uint8_t(m));
-        ASSERT_EQ(thesession.editmode, m);
+        ASSERT_EQ(session.editmode, m);
         const std::vector<std::string> shown = visiblebars();
         if (m == 0) {
             EXPECT_TRUE(shown.empty()) << "mode 0 shows no tool bar";
@@ -103,8 +104,8 @@ TEST_F(Modes, EachModeShowsItsToolBarAndColoursTheLeftBar)
         const auto it = leftbars.find(m);
         EXPECT_EQ(w->leftbarcolour, TMDIChild::toolbarcolour(it == leftbars.end() ? w->ToolBar1 : it->second)) << m;
         w->setmode(emmusic);
-        EXPECT_EQ(thesession.editmode, emmusic) << "back from " << m;
-        EXPECT_EQ(thesession.previouseditmode, m);
+        EXPECT_EQ(session.editmode, emmusic) << "back from " << m;
+        EXPECT_EQ(session.previouseditmode, m);
     }
     EXPECT_EQ(visiblebars(), std::vector<std::string>{"ToolBar1"});
     EXPECT_EQ(TMDIChild::toolbarcolour(w->ToolBarempty), 0x00FF00u) << "the empty bar is lime";
@@ -114,32 +115,32 @@ TEST_F(Modes, RequestingTheCurrentModeOnlyRecoloursTheLeftBar)
 {
     w->setmode(emline);
     w->setmode(emmusic);
-    ASSERT_EQ(thesession.previouseditmode, emline);
+    ASSERT_EQ(session.previouseditmode, emline);
     w->leftbarcolour = 1;
     w->setmode(emmusic);
     EXPECT_EQ(w->leftbarcolour, TMDIChild::toolbarcolour(w->ToolBar1));
-    EXPECT_EQ(thesession.previouseditmode, emline) << "no real change";
+    EXPECT_EQ(session.previouseditmode, emline) << "no real change";
 }
 
 TEST_F(Modes, MusicRequestsThatGoBackToHeaderEditing)
 {
     // Text entered from header editing with the cursor on the header stave.
     w->setmode(emhead);
-    ASSERT_EQ(thesession.editmode, emhead);
+    ASSERT_EQ(session.editmode, emhead);
     EXPECT_EQ(w->shownpage, 0) << "the header and footer view";
-    thesession.currentstave = 0;
+    session.currentstave = 0;
     w->setmode(emtext);
-    ASSERT_EQ(thesession.editmode, emtext);
+    ASSERT_EQ(session.editmode, emtext);
     w->setmode(emmusic);
-    EXPECT_EQ(thesession.editmode, emhead);
+    EXPECT_EQ(session.editmode, emhead);
 
     // A view drag begun in footer editing returns to it.
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     w->setmode(emmusic);
     w->setmode(emfoot);
     w->setmode(emdragging);
     w->setmode(emmusic);
-    EXPECT_EQ(thesession.editmode, emfoot);
+    EXPECT_EQ(session.editmode, emfoot);
     w->setmode(emmusic); // from Foot: the view is left
 }
 
@@ -149,21 +150,21 @@ TEST_F(Modes, LeavingHeaderEditingRestoresThePage)
     w->setmode(emhead);
     w->pageimage.canvas().setpixel(5, 5, 0x0000FF);
     w->setmode(emmusic);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     EXPECT_EQ(w->shownpage, 1);
     EXPECT_EQ(w->pageimage.image(), page);
 }
 
 TEST_F(Modes, TextToolTakesTheShortcutsAndGivesThemBack)
 {
-    thesession.tools.textflags = 0x0F;
+    session.tools.textflags = 0x0F;
     w->showtextflagbuttons();
     ASSERT_TRUE(w->tbBoxed->isChecked());
     w->setmode(emtext);
-    EXPECT_EQ(thesession.tools.textflags, 0);
+    EXPECT_EQ(session.tools.textflags, 0);
     for (QToolButton *b : {w->tbGlobal, w->tbImmobile, w->tbtranspose, w->tbBoxed}) EXPECT_FALSE(b->isChecked());
-    EXPECT_EQ(thesession.tools.textposition, QPoint(100, 100 - 16)) << "above the cursor on its stave";
-    EXPECT_EQ(thesession.tools.tetherpoint, thesession.tools.textposition);
+    EXPECT_EQ(session.tools.textposition, QPoint(100, 100 - 16)) << "above the cursor on its stave";
+    EXPECT_EQ(session.tools.tetherpoint, session.tools.textposition);
     for (QAction *a : {w->FileSaveItem, w->PlaceAnotherSystem, w->PlaceClef, w->AppendNewSystem})
         EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
     EXPECT_TRUE(w->actextmode->isChecked());
@@ -247,19 +248,19 @@ TEST_F(Modes, ToolsStartOnlyFromMusic)
     for (auto command : {&TMDIChild::acLinemodeExecute, &TMDIChild::acCurveExecute, &TMDIChild::acHairpinExecute,
                          &TMDIChild::acSymbolExecute, &TMDIChild::acBlockModeExecute, &TMDIChild::actextmodeExecute}) {
         (w.get()->*command)();
-        EXPECT_EQ(thesession.editmode, emsaving);
+        EXPECT_EQ(session.editmode, emsaving);
     }
     w->EnterMusicClick();
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     w->acCurveExecute();
-    EXPECT_EQ(thesession.editmode, emcurve);
+    EXPECT_EQ(session.editmode, emcurve);
     EXPECT_TRUE(w->acCurve->isChecked());
     w->setmode(emmusic);
     w->pushleftClick();
-    EXPECT_EQ(thesession.editmode, emcompressing);
+    EXPECT_EQ(session.editmode, emcompressing);
     w->setmode(emmusic);
     w->acBlockModeExecute();
-    EXPECT_EQ(thesession.editmode, emblocksoon);
+    EXPECT_EQ(session.editmode, emblocksoon);
     EXPECT_EQ(w->labemptyhelp->text(), QStringLiteral("Block Tool: Drag a box around the objects to be selected."));
     w->setmode(emmusic);
     EXPECT_TRUE(w->labemptyhelp->text().isEmpty()) << "the help line goes with its bar";
@@ -269,7 +270,7 @@ TEST_F(Modes, ShapeDialogChoosesOrCancels)
 {
     TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
     w->acShapeExecute();
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     EXPECT_EQ(w->dialogresult, mrcancel);
     EXPECT_FALSE(w->tbshape->isChecked());
     TMDIChild::dialogrunner = [](QDialog &d) {
@@ -280,7 +281,7 @@ TEST_F(Modes, ShapeDialogChoosesOrCancels)
         return d.result();
     };
     w->acShapeExecute();
-    EXPECT_EQ(thesession.editmode, emdrawing);
+    EXPECT_EQ(session.editmode, emdrawing);
     EXPECT_EQ(w->shapetype, 3);
     EXPECT_EQ(w->shapecolour, 1);
     EXPECT_TRUE(w->acShape->isChecked());
@@ -290,13 +291,13 @@ TEST_F(Modes, ShapeDialogChoosesOrCancels)
 
 TEST_F(Modes, MovingObjectRecordsUndoAndKeepsThePointer)
 {
-    thesession.focusstave = 2;
-    thesession.focusobject = 1;
+    session.focusstave = 2;
+    session.focusobject = 1;
     w->MainImage->setCursor(Qt::PointingHandCursor);
     w->setmode(emmovingobject);
     EXPECT_EQ(w->MainImage->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(thesession.tools.dragorigin, QPoint(150, 250));
-    EXPECT_TRUE(canundo(thedocument.journal)) << "the focus system recorded";
+    EXPECT_EQ(session.tools.dragorigin, QPoint(150, 250));
+    EXPECT_TRUE(canundo(doc.journal)) << "the focus system recorded";
     EXPECT_NE(w->moverect.right(), 2147483647) << "bounded by the focus object";
     w->setmode(emmusic);
     EXPECT_EQ(w->moverect.right(), 2147483647);
@@ -304,15 +305,15 @@ TEST_F(Modes, MovingObjectRecordsUndoAndKeepsThePointer)
 
 TEST_F(Modes, SelectingStartsWithTheFocusObject)
 {
-    thesession.focusstave = 3;
-    thesession.focusobject = 1;
+    session.focusstave = 3;
+    session.focusobject = 1;
     w->setmode(emselecting);
-    EXPECT_EQ(thesession.selectioncount, 1);
+    EXPECT_EQ(session.selectioncount, 1);
     EXPECT_EQ(w->selectionanchorstave, 3);
     EXPECT_FALSE(w->acCrossStaveBeam->isEnabled());
     EXPECT_FALSE(w->tbslur->isVisibleTo(w.get()));
     w->setmode(emmusic);
-    EXPECT_EQ(thesession.selectioncount, 0);
+    EXPECT_EQ(session.selectioncount, 0);
 }
 
 TEST_F(Modes, PreviewCommandStates)
@@ -334,9 +335,9 @@ TEST_F(Modes, PreviewCommandStates)
 TEST_F(Modes, NavigationCommandsFollowTheCursorStave)
 {
     // Staves 1-2 one system, 3 the next; stave 3 on page 2.
-    thescore.staves[3]->pagen = 2;
-    thescore.scorepagecount = 2;
-    thesession.currentstave = 1;
+    score.staves[3]->pagen = 2;
+    score.scorepagecount = 2;
+    session.currentstave = 1;
     w->updatenavigationactions();
     EXPECT_TRUE(svtest::shownenabled(w->acNextpage));
     EXPECT_FALSE(svtest::shownenabled(w->acPrevPage));
@@ -346,7 +347,7 @@ TEST_F(Modes, NavigationCommandsFollowTheCursorStave)
     EXPECT_TRUE(svtest::shownenabled(w->acMoveLastDown));
     EXPECT_FALSE(svtest::shownenabled(w->acMoveFirstUp));
     EXPECT_TRUE(svtest::shownenabled(w->acsound));
-    thesession.currentstave = 3;
+    session.currentstave = 3;
     w->updatenavigationactions();
     EXPECT_FALSE(svtest::shownenabled(w->acNextpage));
     EXPECT_TRUE(svtest::shownenabled(w->acPrevPage));
@@ -420,7 +421,7 @@ TEST_F(Modes, TextToolBarFontLists)
     EXPECT_EQ(w->Combofontsizes->itemText(i + 1), QStringLiteral("14"));
     EXPECT_TRUE(w->tbItalic->isChecked());
     EXPECT_FALSE(w->tbBold->isChecked());
-    EXPECT_EQ(thesession.tools.lyricfont.size, 13) << "the lyric tool takes the default font";
+    EXPECT_EQ(session.tools.lyricfont.size, 13) << "the lyric tool takes the default font";
     defaultfont.name = "Courier New";
     w->setupcomboboxesintoolbar();
     EXPECT_EQ(w->comboFonts->currentText(), QStringLiteral("Courier New"));

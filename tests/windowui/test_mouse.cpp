@@ -1,6 +1,7 @@
 // The score window's mouse: hit boxes, dragging objects, the block tool
 // and its target, and clicks by edit mode, driven by mouse events sent to
 // the page image as the window system sends them.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "../support/recordbuilders.h"
@@ -52,7 +53,7 @@ using namespace sv;
 using svtest::add;
 using svtest::note;
 
-class Mouse : public ::testing::Test {
+class Mouse : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -63,22 +64,22 @@ protected:
         initpresets();
         resetscore();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
-        resetselection(thesession);
+        resetselection(session);
         resetpointerstate();
         resettoolstate();
         reseteditmarks();
-        resetundo(thedocument);
-        initscoreoptions(thescore.scoreoptions);
-        createstavezero(thescore);
-        setstavescale(thescore, 0.25);
-        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        resetundo(doc);
+        initscoreoptions(score.scoreoptions);
+        createstavezero(score);
+        setstavescale(score, 0.25);
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         userlevel = 1;
-        thesession.previouseditmode = 0;
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        session.previouseditmode = 0;
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         createsuppressedmessages();
     }
     void TearDown() override
@@ -86,13 +87,13 @@ protected:
         w.reset();
         TMDIChild::dialogrunner = nullptr;
         suppressedmessages.reset();
-        resetundo(thedocument);
+        resetundo(doc);
         resetdrawstate();
         resetscore();
     }
     static Tstaverecord &stave(int sy, int page, bool join = false)
     {
-        Tstaverecord &r = *appendstave(thescore);
+        Tstaverecord &r = *appendstave(score);
         r.sy = sy;
         r.lines = 5;
         r.minx = 20;
@@ -105,18 +106,18 @@ protected:
     void open(int pages = 1)
     {
         // Tidied as opening a score tidies them.
-        for (int s = 1; s <= thescore.stavecount; ++s) updatestave(thescore, thesession, uint16_t(s));
-        thescore.scorepagecount = uint16_t(pages);
-        refreshbarnumbers(thescore, thesession); // as opening a score numbers them
+        for (int s = 1; s <= score.stavecount; ++s) updatestave(score, session, uint16_t(s));
+        score.scorepagecount = uint16_t(pages);
+        refreshbarnumbers(score, session); // as opening a score numbers them
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
-        thescore.scoreoptions.platewidth = w->pageimage.width();
-        thescore.scoreoptions.plateheight = w->pageimage.height();
+        score.scoreoptions.platewidth = w->pageimage.width();
+        score.scoreoptions.plateheight = w->pageimage.height();
         w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
         w->shownpage = 1;
         w->drawall(1);
-        thesession.currentstave = 1;
-        thesession.editmode = 1;
+        session.currentstave = 1;
+        session.editmode = 1;
     }
     void send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods)
     {
@@ -177,7 +178,7 @@ protected:
     // (the file header tells the date and the machine's state).
     static std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, thescore.stavecount, false, false, -1);
+        const std::string text = writescoretext("a.svq", 0, score.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         EXPECT_NE(at, std::string::npos);
         return at == std::string::npos ? text : text.substr(at);
@@ -185,7 +186,7 @@ protected:
     std::set<std::pair<int, int>> selected() const
     {
         std::set<std::pair<int, int>> s;
-        for (int i = 1; i <= thesession.selectioncount; ++i) s.insert({thesession.selection[i].stave, thesession.selection[i].object});
+        for (int i = 1; i <= session.selectioncount; ++i) s.insert({session.selection[i].stave, session.selection[i].object});
         return s;
     }
     bool hitat(int x, int y)
@@ -218,8 +219,8 @@ TEST_F(Mouse, HitBoxesByKind)
     for (const Tcase &c : cases) {
         const bool found = hitat(c.x, c.y);
         EXPECT_EQ(found, c.object > 0) << c.x << "," << c.y;
-        EXPECT_EQ(thesession.focusobject, c.object) << c.x << "," << c.y;
-        EXPECT_EQ(int(thesession.pointer.hitpart), c.part) << c.x << "," << c.y;
+        EXPECT_EQ(session.focusobject, c.object) << c.x << "," << c.y;
+        EXPECT_EQ(int(session.pointer.hitpart), c.part) << c.x << "," << c.y;
         if (found) {
             EXPECT_TRUE(w->focusopen) << "a hit in Music opens the object";
         }
@@ -228,12 +229,12 @@ TEST_F(Mouse, HitBoxesByKind)
     // not open what it finds.
     w->action(QStringLiteral("acToggleEdit"))->setChecked(false);
     EXPECT_FALSE(hitat(200, 100));
-    EXPECT_EQ(thesession.focusstave, -1);
+    EXPECT_EQ(session.focusstave, -1);
     w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
-    thesession.inserting = true;
+    session.inserting = true;
     EXPECT_FALSE(hitat(200, 100));
-    thesession.inserting = false;
-    thesession.editmode = emselecting;
+    session.inserting = false;
+    session.editmode = emselecting;
     EXPECT_TRUE(hitat(200, 100));
     EXPECT_FALSE(w->focusopen);
 }
@@ -249,8 +250,8 @@ TEST_F(Mouse, LineEndsOnALaterStaveWinOverAnEarlierOne)
     l2.line.rely = 50;
     open();
     EXPECT_TRUE(hitat(200, 150));
-    EXPECT_EQ(thesession.focusstave, 2);
-    EXPECT_EQ(thesession.pointer.hitpart, 2);
+    EXPECT_EQ(session.focusstave, 2);
+    EXPECT_EQ(session.pointer.hitpart, 2);
 }
 
 TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
@@ -266,18 +267,18 @@ TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
     move(headx, 100); // the hover lays the object out as drawing does
     const std::string before = saved();
     press(headx, 100);
-    EXPECT_EQ(thesession.editmode, emmovingobject);
+    EXPECT_EQ(session.editmode, emmovingobject);
     move(headx + 10, 120);
     move(headx + 30, 140);
     release(headx + 30, 140);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     EXPECT_EQ(r.objects[2].x, 180);
     EXPECT_EQ(r.objects[2].y, 100) << "a note keeps its height";
     EXPECT_EQ(r.objects[2].note.p, 0);
     EXPECT_EQ(r.objects[1].x, 160) << "its accidental goes with it";
     EXPECT_EQ(r.objects[3].x, 250);
     EXPECT_TRUE(w->modified);
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(saved(), before);
 }
 
@@ -295,7 +296,7 @@ TEST_F(Mouse, ADragMeasuresFromThePressNotFromWhereThePointerHasGoneSince)
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(headx, 100), w->MainImage->mapToGlobal(QPointF(headx, 100)),
                   Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(w->MainImage, &e);
-    ASSERT_EQ(thesession.editmode, emmovingobject);
+    ASSERT_EQ(session.editmode, emmovingobject);
     move(headx + 4, 100);
     move(headx + 12, 100);
     release(headx + 12, 100);
@@ -320,7 +321,7 @@ TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
         EXPECT_EQ(r.objects[i + 1].x, xs[i]) << "never sideways";
         EXPECT_EQ(r.objects[i + 1].y, ys[i] - 20);
     }
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(saved(), before);
 }
 
@@ -343,13 +344,13 @@ TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
     click(540, 80);
     click(80, 236);
     click(300, 320, Qt::RightButton);
-    EXPECT_NE(thesession.editmode, emcurve) << "the curve is finished";
+    EXPECT_NE(session.editmode, emcurve) << "the curve is finished";
     struct Half {
         uint16_t s;
         int32_t from, to; // the x its anchors must reach
     };
     for (const Half h : {Half{1, 540, 580}, Half{2, 60, 80}}) {
-        const Tstaverecord &r = *thescore.staves[h.s];
+        const Tstaverecord &r = *score.staves[h.s];
         int32_t left = INT32_MAX, right = INT32_MIN;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
@@ -365,7 +366,7 @@ TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
     for (int y = 150; y <= 205; ++y)
         for (int x = 100; x <= 520; ++x) ink += w->pageimage.image().pixel(x, y) != page.pixel(x, y);
     EXPECT_EQ(ink, 0) << "a line across the space between the systems";
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(a.nobj + b.nobj, 6) << "one Undo takes both halves";
 }
 
@@ -386,11 +387,11 @@ TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
     drag({250, 100}, {270, 100});
     EXPECT_EQ(r.objects[4].x, 270);
     EXPECT_EQ(r.objects[5].x, 300) << "without Ctrl the bars stay";
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(saved(), before);
 
     bool barfirst = false;
-    const int start = firstmusicxflag(thescore, 1, 1, barfirst);
+    const int start = firstmusicxflag(score, 1, 1, barfirst);
     press(250, 100);
     move(270, 100);
     release(270, 100, Qt::LeftButton, Qt::ControlModifier);
@@ -401,7 +402,7 @@ TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
     EXPECT_EQ(r.objects[8].x, 500);
     EXPECT_GT(r.objects[3].x, 200) << "the bar before widens too (music starts at " << start << ")";
     EXPECT_LT(r.objects[3].x, 270);
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(saved(), before) << "the respaced drag is one undo step";
 }
 
@@ -412,16 +413,16 @@ TEST_F(Mouse, ClickOnPaperPlacesTheCursorShiftReleaseSelects)
     stave(220, 1);
     open();
     click(300, 226);
-    EXPECT_EQ(thesession.editmode, emmusic);
-    EXPECT_EQ(thesession.cursorx, 300);
-    EXPECT_EQ(thesession.currentstave, 2);
+    EXPECT_EQ(session.editmode, emmusic);
+    EXPECT_EQ(session.cursorx, 300);
+    EXPECT_EQ(session.currentstave, 2);
     EXPECT_TRUE(w->cursorshown);
 
     const int headx = a.objects[1].note.headx ? a.objects[1].note.headx : 150;
     press(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(thesession.editmode, emmusic) << "Shift+press does nothing yet";
+    EXPECT_EQ(session.editmode, emmusic) << "Shift+press does nothing yet";
     release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(thesession.editmode, emselecting);
+    EXPECT_EQ(session.editmode, emselecting);
     EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 1}}));
 
     // Locked editing explains itself instead.
@@ -430,7 +431,7 @@ TEST_F(Mouse, ClickOnPaperPlacesTheCursorShiftReleaseSelects)
     w->action(QStringLiteral("acToggleEdit"))->setChecked(false);
     press(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
     release(headx, 100, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_NE(hooks.messages.back().text.find("Selecting is not allowed"), std::string::npos);
 }
@@ -455,11 +456,11 @@ TEST_F(Mouse, OnlyAClickOnThePagePlacesTheChosenSymbol)
         return p.result();
     };
     ASSERT_TRUE(startsymbolplacement(*w));
-    ASSERT_EQ(thesession.editmode, emsymbol);
+    ASSERT_EQ(session.editmode, emsymbol);
     send(QEvent::MouseButtonDblClick, 300, 80, Qt::LeftButton, Qt::NoModifier);
     release(300, 80);
     EXPECT_EQ(a.nobj, before) << "a release whose press was on the palette placed a symbol";
-    EXPECT_EQ(thesession.editmode, emsymbol);
+    EXPECT_EQ(session.editmode, emsymbol);
     click(260, 90);
     ASSERT_EQ(a.nobj, before + 1);
     EXPECT_EQ(a.objects[a.nobj].typ, oksymbol);
@@ -480,7 +481,7 @@ TEST_F(Mouse, ASymbolClickedInThePaletteIsPlacedAndDrawn)
         clickinpalette(wanted);
         const QImage page = w->pageimage.image().copy();
         w->acSymbolExecute();
-        ASSERT_EQ(thesession.editmode, emsymbol);
+        ASSERT_EQ(session.editmode, emsymbol);
         // The pointer crosses the page to the point first.
         move(420, 300);
         move(300, 95);
@@ -489,7 +490,7 @@ TEST_F(Mouse, ASymbolClickedInThePaletteIsPlacedAndDrawn)
         const Tobjectrecord &o = a.objects[a.nobj];
         EXPECT_EQ(o.typ, oksymbol);
         EXPECT_EQ(o.sy, wanted);
-        EXPECT_EQ(thesession.editmode, emmusic);
+        EXPECT_EQ(session.editmode, emmusic);
         // New ink about the point where it was placed.
         w->drawall(1);
         int dark = 0;
@@ -524,12 +525,12 @@ TEST_F(Mouse, CtrlF12ShowsThePaletteAndItsSymbolIsPlaced)
         QApplication::sendEvent(w.get(), &k);
     }
     EXPECT_EQ(shown, 1);
-    ASSERT_EQ(thesession.editmode, emsymbol);
+    ASSERT_EQ(session.editmode, emsymbol);
     click(320, 95);
     ASSERT_EQ(a.nobj, before + 1);
     EXPECT_EQ(a.objects[a.nobj].typ, oksymbol);
     EXPECT_EQ(a.objects[a.nobj].sy, 139);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
 }
 
 // A symbol tool without a chosen symbol stores nothing.
@@ -538,12 +539,12 @@ TEST_F(Mouse, TheSymbolToolWithoutASymbolStoresNothing)
     Tstaverecord &a = stave(100, 1);
     open();
     const int before = a.nobj;
-    initobjectrecord(thesession.inserttemplate);
+    initobjectrecord(session.inserttemplate);
     symbolsmany = false;
     w->setmode(emsymbol);
     click(320, 95);
     EXPECT_EQ(a.nobj, before);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
 }
 
 class Block : public Mouse {
@@ -574,7 +575,7 @@ protected:
         w->setmode(2);
         move(a.x(), a.y());
         press(a.x(), a.y());
-        EXPECT_EQ(thesession.editmode, 3);
+        EXPECT_EQ(session.editmode, 3);
         move((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, Qt::NoModifier);
         move(b.x(), b.y());
         release(b.x(), b.y());
@@ -587,7 +588,7 @@ TEST_F(Block, RectangleDraggedEitherWaySelectsTheSameObjects)
 {
     build();
     const auto forward = mark({90, 80}, {210, 240}, 2);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     const auto backward = mark({210, 240}, {90, 80}, 2);
     EXPECT_EQ(forward.size(), 5u);
     EXPECT_EQ(forward, backward);
@@ -601,7 +602,7 @@ TEST_F(Block, EmptyRectangleExplainsBelowLevelThreeAndReturnsToMusic)
         hooks.messages.clear();
         const auto found = mark({400, 300}, {500, 400}, 6);
         EXPECT_TRUE(found.empty());
-        EXPECT_EQ(thesession.editmode, emmusic);
+        EXPECT_EQ(session.editmode, emmusic);
         if (level < 3) {
             ASSERT_EQ(hooks.messages.size(), 1u);
             EXPECT_EQ(hooks.messages[0].text.rfind("There are no objects enclosed in the box", 0), 0u);
@@ -615,25 +616,25 @@ TEST_F(Block, CopyManyStaysUntilARightClick)
 {
     build();
     const std::string before = saved();
-    thesession.tools.lastmousex = 300;
-    thesession.tools.lastmousey = 200;
+    session.tools.lastmousex = 300;
+    session.tools.lastmousey = 200;
     mark({90, 80}, {160, 240}, 940);
-    ASSERT_EQ(thesession.editmode, 16);
-    const int n1 = thescore.staves[1]->nobj, n2 = thescore.staves[2]->nobj;
+    ASSERT_EQ(session.editmode, 16);
+    const int n1 = score.staves[1]->nobj, n2 = score.staves[2]->nobj;
     move(320, 200);
     click(320, 200);
-    EXPECT_EQ(thesession.editmode, 16) << "still copying";
-    EXPECT_EQ(thescore.staves[1]->nobj, n1 + 2);
-    EXPECT_EQ(thescore.staves[2]->nobj, n2 + 1);
+    EXPECT_EQ(session.editmode, 16) << "still copying";
+    EXPECT_EQ(score.staves[1]->nobj, n1 + 2);
+    EXPECT_EQ(score.staves[2]->nobj, n2 + 1);
     move(420, 200);
     click(420, 200);
-    EXPECT_EQ(thesession.editmode, 16);
-    EXPECT_EQ(thescore.staves[1]->nobj, n1 + 4);
+    EXPECT_EQ(session.editmode, 16);
+    EXPECT_EQ(score.staves[1]->nobj, n1 + 4);
     click(420, 200, Qt::RightButton);
-    EXPECT_EQ(thesession.editmode, emmusic);
-    EXPECT_EQ(thescore.staves[1]->nobj, n1 + 4);
-    undolaststep(thedocument);
-    undolaststep(thedocument);
+    EXPECT_EQ(session.editmode, emmusic);
+    EXPECT_EQ(score.staves[1]->nobj, n1 + 4);
+    undolaststep(doc);
+    undolaststep(doc);
     EXPECT_EQ(saved(), before) << "each copy is one undo step";
 }
 
@@ -641,19 +642,19 @@ TEST_F(Block, MovedBlockKeepsItsHeightAndUndoesInOneStep)
 {
     build();
     const std::string before = saved();
-    thesession.tools.lastmousex = 160;
-    thesession.tools.lastmousey = 240;
+    session.tools.lastmousex = 160;
+    session.tools.lastmousey = 240;
     mark({90, 80}, {160, 240}, 7);
-    ASSERT_EQ(thesession.editmode, 15);
+    ASSERT_EQ(session.editmode, 15);
     move(400, 150); // no free objects: only sideways
     EXPECT_EQ(dragblockend.y(), 240);
     EXPECT_EQ(dragblockend.x(), 400);
     click(400, 150);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     std::set<int> xs;
-    for (int i = 1; i <= thescore.staves[1]->nobj; ++i) xs.insert(thescore.staves[1]->objects[i].x);
+    for (int i = 1; i <= score.staves[1]->nobj; ++i) xs.insert(score.staves[1]->objects[i].x);
     EXPECT_EQ(xs, (std::set<int>{200, 250, 340, 390}));
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(saved(), before);
 }
 
@@ -663,13 +664,13 @@ TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
     stave(220, 1);
     stave(100, 2);
     open(2);
-    note(*thescore.staves[1], 100, 0, 3);
-    note(*thescore.staves[2], 100, 0, 3);
+    note(*score.staves[1], 100, 0, 3);
+    note(*score.staves[2], 100, 0, 3);
     blockfirststave = targetfirststave = 1;
     blocklaststave = targetlaststave = 2;
     dragblockstart = QPoint(90, 80);
     dragblockend = QPoint(160, 240);
-    thesession.editmode = 16;
+    session.editmode = 16;
     w->FormKeyUp(Qt::Key_PageDown, 0);
     EXPECT_EQ(w->lastkeyroutine, "moveblocktarget");
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -733,7 +734,7 @@ TEST_F(Mouse, SingleDragsByKindAndHitPart)
         const int a = c.k == 1 ? o.line.relx : o.hairpin.hwid, b = c.k == 1 ? o.line.rely : o.hairpin.high;
         EXPECT_EQ(std::vector<int>({o.x, o.y, a, b}), std::vector<int>({c.x, c.y, c.relx, c.rely}))
             << c.what << ": " << o.x << " " << o.y << " " << a << " " << b;
-        EXPECT_EQ(thesession.editmode, emmusic) << c.what;
+        EXPECT_EQ(session.editmode, emmusic) << c.what;
     }
 }
 
@@ -745,25 +746,25 @@ TEST_F(Mouse, CtrlPressMovesAStaveOrTheView)
     open();
     const std::string before = saved();
     press(300, 222, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(thesession.editmode, 13);
-    EXPECT_EQ(thesession.currentstave, 2);
+    EXPECT_EQ(session.editmode, 13);
+    EXPECT_EQ(session.currentstave, 2);
     move(300, 240, Qt::ControlModifier);
     release(300, 240, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(thesession.editmode, emmusic);
-    EXPECT_EQ(thescore.staves[1]->sy, 100);
-    EXPECT_EQ(thescore.staves[2]->sy, 240) << "the stave and those below it";
-    EXPECT_EQ(thescore.staves[3]->sy, 360);
-    undolaststep(thedocument);
+    EXPECT_EQ(session.editmode, emmusic);
+    EXPECT_EQ(score.staves[1]->sy, 100);
+    EXPECT_EQ(score.staves[2]->sy, 240) << "the stave and those below it";
+    EXPECT_EQ(score.staves[3]->sy, 360);
+    undolaststep(doc);
     EXPECT_EQ(saved(), before);
 
     press(300, 600, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(thesession.editmode, 18) << "off the staves Ctrl drags the view";
+    EXPECT_EQ(session.editmode, 18) << "off the staves Ctrl drags the view";
     release(300, 600);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     press(300, 100, Qt::MiddleButton);
-    EXPECT_EQ(thesession.editmode, 18);
+    EXPECT_EQ(session.editmode, 18);
     release(300, 100, Qt::MiddleButton);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
 }
 
 TEST_F(Mouse, HoverHighlightAndPointerShapes)
@@ -806,7 +807,7 @@ TEST_F(Mouse, SelectingAddsAndRemovesWithShiftClicks)
     add(r, okbarline, 400, 200);
     open();
     click(300, 200, Qt::LeftButton, Qt::ShiftModifier);
-    ASSERT_EQ(thesession.editmode, emselecting);
+    ASSERT_EQ(session.editmode, emselecting);
     click(400, 200, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 1}, {1, 2}}));
     click(300, 200, Qt::LeftButton, Qt::ShiftModifier);
@@ -814,8 +815,8 @@ TEST_F(Mouse, SelectingAddsAndRemovesWithShiftClicks)
     click(500, 500, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selected(), (std::set<std::pair<int, int>>{{1, 2}})) << "a click on paper keeps the selection";
     click(400, 200);
-    EXPECT_EQ(thesession.editmode, emmusic);
-    EXPECT_EQ(thesession.selectioncount, 0);
+    EXPECT_EQ(session.editmode, emmusic);
+    EXPECT_EQ(session.selectioncount, 0);
 }
 
 // Shift-clicks made the selection: each two-note tool is enabled by it,
@@ -851,11 +852,11 @@ TEST_F(Mouse, SelectionToolsFollowTheShiftClickedSelection)
         w->setmode(emmusic);
         std::set<std::pair<int, int>> wanted;
         for (auto [s, k] : c.picks) {
-            const Tobjectrecord &o = thescore.staves[s]->objects[k];
+            const Tobjectrecord &o = score.staves[s]->objects[k];
             click(o.note.headx ? o.note.headx : o.x, o.y, Qt::LeftButton, Qt::ShiftModifier);
             wanted.insert({s, k});
         }
-        ASSERT_EQ(thesession.editmode, emselecting);
+        ASSERT_EQ(session.editmode, emselecting);
         ASSERT_EQ(selected(), wanted);
         EXPECT_EQ(w->acCrossStaveBeam->isEnabled(), c.beam);
         EXPECT_EQ(w->acbeamtremulo->isEnabled(), c.tremolo);
@@ -904,7 +905,7 @@ TEST_F(Mouse, ShiftHeldShowsTheSlurOverButton)
     open();
     for (int k : {1, 2}) click(a.objects[k].note.headx ? a.objects[k].note.headx : a.objects[k].x, 100, Qt::LeftButton,
                                Qt::ShiftModifier);
-    ASSERT_EQ(thesession.selectioncount, 2);
+    ASSERT_EQ(session.selectioncount, 2);
     EXPECT_FALSE(w->tbslurover->isHidden());
     EXPECT_TRUE(w->tbslur->isHidden());
     EXPECT_TRUE(w->tbslur->defaultAction()->isEnabled());
@@ -914,9 +915,9 @@ TEST_F(Mouse, ShiftHeldShowsTheSlurOverButton)
     // A plain click on a note leaves the selection: the tools go off as it
     // begins again.
     click(a.objects[1].note.headx ? a.objects[1].note.headx : a.objects[1].x, 100);
-    EXPECT_EQ(thesession.editmode, emmusic);
-    thesession.focusstave = 1;
-    thesession.focusobject = 1;
+    EXPECT_EQ(session.editmode, emmusic);
+    session.focusstave = 1;
+    session.focusobject = 1;
     w->setmode(emselecting);
     EXPECT_FALSE(w->tbslur->defaultAction()->isEnabled());
 }
@@ -926,16 +927,16 @@ TEST_F(Block, DeleteAndAlignAreOneUndoStepEach)
     build();
     const std::string before = saved();
     mark({90, 80}, {160, 240}, 999);
-    EXPECT_EQ(thesession.editmode, emmusic);
-    EXPECT_EQ(thescore.staves[1]->nobj, 2);
-    EXPECT_EQ(thescore.staves[2]->nobj, 1);
-    undolaststep(thedocument);
+    EXPECT_EQ(session.editmode, emmusic);
+    EXPECT_EQ(score.staves[1]->nobj, 2);
+    EXPECT_EQ(score.staves[2]->nobj, 1);
+    undolaststep(doc);
     EXPECT_EQ(saved(), before);
 
     mark({90, 80}, {160, 120}, 920);
-    EXPECT_EQ(thesession.editmode, emmusic);
-    EXPECT_EQ(thescore.staves[1]->objects[1].x, thescore.staves[1]->objects[2].x) << "one column";
-    undolaststep(thedocument);
+    EXPECT_EQ(session.editmode, emmusic);
+    EXPECT_EQ(score.staves[1]->objects[1].x, score.staves[1]->objects[2].x) << "one column";
+    undolaststep(doc);
     EXPECT_EQ(saved(), before);
 }
 
@@ -953,14 +954,14 @@ TEST_F(Mouse, AltArrowsStepTheOpenFocusOverEmptySlots)
     r.objects[2].typ = oknothing; // a slot emptied since the stave was tidied
     move(200, 200);
     ASSERT_TRUE(w->focusopen);
-    ASSERT_EQ(thesession.focusobject, 1);
+    ASSERT_EQ(session.focusobject, 1);
     w->stepfocusobject(1, false);
-    EXPECT_EQ(thesession.focusobject, 3);
+    EXPECT_EQ(session.focusobject, 3);
     EXPECT_EQ(w->pointerposition(), QPoint(400, 200)) << "the pointer goes with it";
     w->stepfocusobject(1, false);
-    EXPECT_EQ(thesession.focusobject, 3) << "nothing beyond the last object";
+    EXPECT_EQ(session.focusobject, 3) << "nothing beyond the last object";
     w->stepfocusobject(-1, false);
-    EXPECT_EQ(thesession.focusobject, 1);
+    EXPECT_EQ(session.focusobject, 1);
 }
 
 } // namespace
@@ -983,16 +984,16 @@ TEST_F(Mouse, PedalLinePointsBodyAndSmallStaves)
     (void)over;
     open();
     EXPECT_TRUE(hitat(220, 251));
-    EXPECT_EQ(thesession.pointer.hitpart, 5);
-    EXPECT_EQ(thesession.pointer.hitpedalpoint, 2);
+    EXPECT_EQ(session.pointer.hitpart, 5);
+    EXPECT_EQ(session.pointer.hitpedalpoint, 2);
     EXPECT_TRUE(hitat(150, 262));
-    EXPECT_EQ(thesession.pointer.hitpart, 5);
-    EXPECT_EQ(thesession.pointer.hitpedalpoint, 0);
-    EXPECT_EQ(thesession.pointer.hitlineoffset, 50);
+    EXPECT_EQ(session.pointer.hitpart, 5);
+    EXPECT_EQ(session.pointer.hitpedalpoint, 0);
+    EXPECT_EQ(session.pointer.hitlineoffset, 50);
     EXPECT_FALSE(hitat(108, 262)) << "within 10 of the start the body is not hit";
     EXPECT_FALSE(hitat(292, 262)) << "nor within 10 of the end";
     EXPECT_FALSE(hitat(300, 400)) << "over a small stave nothing is found";
-    EXPECT_EQ(thesession.focusstave, -1);
+    EXPECT_EQ(session.focusstave, -1);
 }
 
 TEST_F(Mouse, CtrlDraggingANoteMovesItsColumnThroughTheSystem)
@@ -1010,8 +1011,8 @@ TEST_F(Mouse, CtrlDraggingANoteMovesItsColumnThroughTheSystem)
     EXPECT_EQ(a.objects[1].x, 170);
     EXPECT_EQ(b.objects[1].x, 170) << "the note below in the same column";
     EXPECT_EQ(a.objects[2].x, 250);
-    EXPECT_EQ(thesession.selectioncount, 0);
-    undolaststep(thedocument);
+    EXPECT_EQ(session.selectioncount, 0);
+    undolaststep(doc);
     EXPECT_EQ(saved(), before) << "one step for the whole system";
 }
 
@@ -1027,7 +1028,7 @@ TEST_F(Block, TargetKeepsShiftingPastAPageBreakOrGoesBack)
     blocklaststave = 3;
     targetfirststave = 2;
     targetlaststave = 3;
-    thesession.editmode = 16;
+    session.editmode = 16;
     w->shownpage = 2;
     dragblockstart = QPoint(90, 80);
     dragblockend = QPoint(160, 240);
@@ -1071,7 +1072,7 @@ TEST_F(Block, ActionDialogButtonsCloseWithTheirResults)
     EXPECT_EQ(captions.size(), 11) << "ten actions and Explain";
     EXPECT_TRUE(captions.contains(QStringLiteral("Copy &Many")));
     EXPECT_TRUE(captions.contains(QStringLiteral("Properti&es")));
-    EXPECT_EQ(thesession.editmode, 15) << "Move places the target";
+    EXPECT_EQ(session.editmode, 15) << "Move places the target";
 }
 
 } // namespace
@@ -1086,10 +1087,10 @@ TEST_F(Mouse, TextIsFoundByItsBodyAndByItsExtenderEnd)
     t.text.emel = 80;
     open();
     EXPECT_TRUE(hitat(102, 262));
-    EXPECT_EQ(thesession.pointer.hitpart, 0);
-    const int32_t y = 260 + fontmetric(thescore, 0, 1);
+    EXPECT_EQ(session.pointer.hitpart, 0);
+    const int32_t y = 260 + fontmetric(score, 0, 1);
     EXPECT_TRUE(hitat(180, y));
-    EXPECT_EQ(thesession.pointer.hitpart, 2) << "the extender's end";
+    EXPECT_EQ(session.pointer.hitpart, 2) << "the extender's end";
     EXPECT_FALSE(hitat(186, y));
 }
 

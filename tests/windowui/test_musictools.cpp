@@ -40,13 +40,13 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -54,9 +54,9 @@ protected:
     {
         ASSERT_TRUE(svtool::openscore(std::string(SV_FIXTURES "/") + fixture));
         // Opening a score starts its own journal.
-        resetundo(thedocument);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         open();
     }
     // The score as the program would save it, without its time stamp and
@@ -64,7 +64,7 @@ protected:
     std::string saved()
     {
         const std::string file = dir.filePath(QStringLiteral("saved.svq")).toStdString();
-        writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
+        writescorefile(file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -120,9 +120,9 @@ TEST_F(Musictools, HalvingAndDoublingTheWholeScoreIsOneUndoStep)
         if (!c.halve) hooks.answers.push_back(mryes);
         rundialog<Tdoublehalve>([this] { window->action(QStringLiteral("miDoubleHalvenotevalues"))->trigger(); },
                                 [&](Tdoublehalve &d) { return clicked(d, c.halve ? d.bbHalf : d.bbDouble); });
-        EXPECT_EQ(thescore.staves[1]->objects[2].timesig.top, c.top);
-        EXPECT_EQ(thescore.staves[1]->objects[2].timesig.bot, c.bot);
-        EXPECT_EQ(thescore.staves[2]->objects[2].timesig.spec, 0) << "common time written in figures";
+        EXPECT_EQ(score.staves[1]->objects[2].timesig.top, c.top);
+        EXPECT_EQ(score.staves[1]->objects[2].timesig.bot, c.bot);
+        EXPECT_EQ(score.staves[2]->objects[2].timesig.spec, 0) << "common time written in figures";
         EXPECT_TRUE(window->modified);
         undo();
         EXPECT_EQ(saved(), before) << "halve " << c.halve;
@@ -134,7 +134,7 @@ TEST_F(Musictools, NoAtTheDoublingWarningLeavesTheDialogOpenAndAbortChangesNothi
 {
     load("six-eight-and-common-time-plain.svq");
     const std::string before = saved();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     doubleextent = 1;
     rundialog<Tdoublehalve>([this] { miDoubleHalvenotevaluesClick(*window); }, [&](Tdoublehalve &d) {
         d.rgExtent->setitemindex(0);
@@ -151,8 +151,8 @@ TEST_F(Musictools, NoAtTheDoublingWarningLeavesTheDialogOpenAndAbortChangesNothi
     // The current stave only.
     rundialog<Tdoublehalve>([this] { miDoubleHalvenotevaluesClick(*window); },
                             [&](Tdoublehalve &d) { return clicked(d, d.bbHalf); });
-    EXPECT_EQ(thescore.staves[1]->objects[2].timesig.bot, 16);
-    EXPECT_EQ(thescore.staves[2]->objects[2].timesig.spec, 1) << "the other stave is left alone";
+    EXPECT_EQ(score.staves[1]->objects[2].timesig.bot, 16);
+    EXPECT_EQ(score.staves[2]->objects[2].timesig.spec, 1) << "the other stave is left alone";
 }
 
 TEST_F(Musictools, PianoReductionAddsTwoStavesAndOneUndoTakesThemAway)
@@ -167,23 +167,23 @@ TEST_F(Musictools, PianoReductionAddsTwoStavesAndOneUndoTakesThemAway)
                                  EXPECT_EQ(d.rgtype->itemindex(), 0);
                                  return clicked(d, d.bbReduce);
                              });
-    ASSERT_EQ(thescore.stavecount, 6);
-    EXPECT_TRUE(thescore.staves[5]->brace);
-    EXPECT_EQ(firstclef(thescore, 6).clef, clefbass);
+    ASSERT_EQ(score.stavecount, 6);
+    EXPECT_TRUE(score.staves[5]->brace);
+    EXPECT_EQ(firstclef(score, 6).clef, clefbass);
     // The treble tenor's first note: 5 positions and 20 units higher.
-    const Tobjectrecord &tenor = thescore.staves[3]->objects[3];
+    const Tobjectrecord &tenor = score.staves[3]->objects[3];
     bool found = false;
-    for (int k = 1; k <= thescore.staves[6]->nobj; ++k) {
-        const Tobjectrecord &o = thescore.staves[6]->objects[k];
+    for (int k = 1; k <= score.staves[6]->nobj; ++k) {
+        const Tobjectrecord &o = score.staves[6]->objects[k];
         if (o.typ == oknote && o.x == tenor.x && o.note.s == 0 && !o.note.rest) {
             found = true;
             EXPECT_EQ(o.note.p, tenor.note.p + 5);
-            EXPECT_EQ(o.y - thescore.staves[6]->sy, tenor.y - thescore.staves[3]->sy - 20);
+            EXPECT_EQ(o.y - score.staves[6]->sy, tenor.y - score.staves[3]->sy - 20);
         }
     }
     EXPECT_TRUE(found);
     undo();
-    EXPECT_EQ(thescore.stavecount, 4);
+    EXPECT_EQ(score.stavecount, 4);
     EXPECT_EQ(saved(), before);
 
     rundialog<Tpianoredform>([this] { miChoirtoPianoReductionClick(*window); },
@@ -197,7 +197,7 @@ TEST_F(Musictools, FiveStavesAreRefusedWithNothingChanged)
     extents();
     open();
     const std::string before = saved();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     rundialog<Tpianoredform>([this] { miChoirtoPianoReductionClick(*window); },
                              [&](Tpianoredform &d) { return clicked(d, d.bbReduce); });
     ASSERT_FALSE(hooks.messages.empty());
@@ -219,8 +219,8 @@ TEST_F(Musictools, SwungDupletsStartFromTheFirstNoteAndSwingTheRangeChosen)
     r.objects[2].note.dm = uint16_t(2 | 3 << 8);
     extents();
     open();
-    thesession.focusstave = 1;
-    thesession.focusobject = 3; // the second note of the first duplet
+    session.focusstave = 1;
+    session.focusobject = 3; // the second note of the first duplet
     const std::string before = saved();
     rundialog<TFormSwung>([this] { window->action(QStringLiteral("acswung"))->trigger(); }, [&](TFormSwung &d) {
         EXPECT_EQ(d.swingratio(), 75) << "50 x 3 / 2";
@@ -234,8 +234,8 @@ TEST_F(Musictools, SwungDupletsStartFromTheFirstNoteAndSwingTheRangeChosen)
         d.setrange(1);
         return clicked(d, d.bbOK);
     });
-    for (int k : {2, 4}) EXPECT_EQ(thescore.staves[1]->objects[k].note.dm, swingratio(67)) << k;
-    for (int k : {3, 5}) EXPECT_EQ(thescore.staves[1]->objects[k].note.dm, swingratio(33)) << k;
+    for (int k : {2, 4}) EXPECT_EQ(score.staves[1]->objects[k].note.dm, swingratio(67)) << k;
+    for (int k : {3, 5}) EXPECT_EQ(score.staves[1]->objects[k].note.dm, swingratio(33)) << k;
     undo();
     EXPECT_EQ(saved(), before);
 }
@@ -243,10 +243,10 @@ TEST_F(Musictools, SwungDupletsStartFromTheFirstNoteAndSwingTheRangeChosen)
 TEST_F(Musictools, TheRandomTuneDialogGivesItsChoices)
 {
     stave(100);
-    svtest::plainstave(200);
+    svtest::plainstave(score, 200);
     extents();
     open();
-    thesession.currentstave = 2;
+    session.currentstave = 2;
     const struct {
         int clef, complexity, length;
         bool ok;
@@ -262,13 +262,13 @@ TEST_F(Musictools, TheRandomTuneDialogGivesItsChoices)
             return clicked(d, c.ok ? d.ok : d.abort);
         });
         if (c.ok) {
-            EXPECT_EQ(firstclef(thescore, 2).clef, clefbass);
+            EXPECT_EQ(firstclef(score, 2).clef, clefbass);
             int notes = 0;
-            for (int k = 1; k <= thescore.staves[2]->nobj; ++k) notes += thescore.staves[2]->objects[k].typ == oknote;
+            for (int k = 1; k <= score.staves[2]->nobj; ++k) notes += score.staves[2]->objects[k].typ == oknote;
             EXPECT_EQ(notes, c.length);
             undo();
         }
-        EXPECT_EQ(thescore.staves[2]->nobj, 0);
+        EXPECT_EQ(score.staves[2]->nobj, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 // Going to a page, a system or a stave by number; out-of-range numbers,
 // block target modes, redrawing a system and repaginating.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "editfixture.h"
@@ -25,24 +26,24 @@ using namespace sv;
 
 // Staves 1 and 2 one system on page 1; staves 3 and 4 single-stave systems
 // on pages 2 and 3.
-class Navigate : public ::testing::Test {
+class Navigate : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
         svtest::resetviewstate();
-        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         const int pages[] = {1, 1, 2, 3};
         for (int s = 1; s <= 4; ++s) svtest::crotchetstave(s == 2 ? 250 : 100, pages[s - 1], s == 1);
-        thescore.scorepagecount = 3;
-        thesession.currentstave = 1;
-        thesession.cursorx = 100;
+        score.scorepagecount = 3;
+        session.currentstave = 1;
+        session.cursorx = 100;
         userlevel = 2;
         language = 0;
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
-        thesession.editmode = emmusic;
+        session.editmode = emmusic;
         w->shownpage = 1;
         w->drawall(1);
     }
@@ -73,7 +74,7 @@ TEST_F(Navigate, PageNumbersOutOfRangeAreClampedWithAWarning)
         hooks.inputanswers = {std::string(c.typed)};
         w->Pagenumber1Click();
         EXPECT_EQ(w->shownpage, c.page) << c.typed;
-        EXPECT_EQ(thesession.currentstave, c.page == 1 ? 1 : c.page + 1) << "the page's first stave";
+        EXPECT_EQ(session.currentstave, c.page == 1 ? 1 : c.page + 1) << "the page's first stave";
         if (*c.warning) {
             ASSERT_EQ(hooks.messages.size(), 1u) << c.typed;
             EXPECT_EQ(hooks.messages[0].heading, "Go to page");
@@ -104,11 +105,11 @@ TEST_F(Navigate, GotoPageIgnoresPagesThatDoNotExist)
     for (uint16_t p : {0, 4, 300}) {
         w->gotopage(p, true);
         EXPECT_EQ(w->shownpage, 1) << p;
-        EXPECT_EQ(thesession.currentstave, 1);
+        EXPECT_EQ(session.currentstave, 1);
     }
     w->gotopage(3, true);
     EXPECT_EQ(w->shownpage, 3);
-    EXPECT_EQ(thesession.currentstave, 4);
+    EXPECT_EQ(session.currentstave, 4);
 }
 
 class Targethooks : public Tsystemhooks {
@@ -126,7 +127,7 @@ TEST_F(Navigate, InBlockTargetModesPagesMoveTheTargetOnePage)
     for (uint8_t mode : {emblockmove, emblockcopy}) {
         target.shifts.clear();
         target.pages.clear();
-        thesession.editmode = mode;
+        session.editmode = mode;
         w->gotopage(3, true); // two pages on from page 1
         EXPECT_EQ(w->shownpage, 1) << "the view stays";
         EXPECT_EQ(target.shifts, std::vector<int32_t>{2}) << "to stave 3, the first of page 2";
@@ -139,7 +140,7 @@ TEST_F(Navigate, StaveNumberWarningUsesTheChosenWordInItsHeading)
     language = 1;
     hooks.inputanswers = {std::string("9")};
     w->Stavenumber1Click();
-    EXPECT_EQ(thesession.currentstave, 4);
+    EXPECT_EQ(session.currentstave, 4);
     EXPECT_EQ(w->shownpage, 3);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Go to staff");
@@ -151,10 +152,10 @@ TEST_F(Navigate, GoingToAStaveOnThePageShownDrawsOnlyTheHighlight)
 {
     w->pageimage.canvas().setpixel(700, 1000, 0x0000FF);
     w->gotostave(2, true, true);
-    EXPECT_EQ(thesession.currentstave, 2);
+    EXPECT_EQ(session.currentstave, 2);
     EXPECT_EQ(w->pageimage.canvas().pixel(700, 1000), 0x0000FFu) << "the page was not drawn again";
     w->gotostave(3, true, true);
-    EXPECT_EQ(thesession.currentstave, 3);
+    EXPECT_EQ(session.currentstave, 3);
     EXPECT_EQ(w->shownpage, 2);
     EXPECT_EQ(w->pageimage.canvas().pixel(700, 1000), papercolour) << "a new page is drawn";
 }
@@ -163,18 +164,18 @@ TEST_F(Navigate, SystemNumbers)
 {
     hooks.inputanswers = {std::string("2")};
     w->Systemnumber1Click();
-    EXPECT_EQ(thesession.currentstave, 3);
+    EXPECT_EQ(session.currentstave, 3);
     EXPECT_EQ(w->shownpage, 2);
     EXPECT_TRUE(hooks.messages.empty());
     hooks.inputanswers = {std::string("7")};
     w->Systemnumber1Click();
-    EXPECT_EQ(thesession.currentstave, 4);
+    EXPECT_EQ(session.currentstave, 4);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Go to system");
     EXPECT_EQ(hooks.messages[0].text, "System 7 does not exist. Moving to system 3.");
     hooks.inputanswers = {std::string("1")};
     w->Systemnumber1Click();
-    EXPECT_EQ(thesession.currentstave, 1);
+    EXPECT_EQ(session.currentstave, 1);
     EXPECT_EQ(w->shownpage, 1);
 }
 
@@ -182,11 +183,11 @@ TEST_F(Navigate, RedrawingASystemRepairsItsBand)
 {
     const QImage page = w->pageimage.image().copy();
     drawthickline(100, 240, 400, 260, 3, 0x0000FF, false);
-    thesession.currentstave = 3; // not in the system: no edit cursor
+    session.currentstave = 3; // not in the system: no edit cursor
     w->redrawsystem(2);
     EXPECT_EQ(w->pageimage.image(), page);
     EXPECT_FALSE(w->cursorshown);
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     w->redrawcursorsystem();
     EXPECT_TRUE(w->cursorshown) << "the cursor stave is in the system";
 }
@@ -194,16 +195,16 @@ TEST_F(Navigate, RedrawingASystemRepairsItsBand)
 TEST_F(Navigate, RepaginateMovesStavesOntoPagesThatFit)
 {
     // Everything on page 1, the last stave below the page's end.
-    for (int s = 1; s <= 4; ++s) thescore.staves[s]->pagen = 1;
-    thescore.staves[3]->sy = 400;
-    thescore.staves[4]->sy = 3000;
-    for (int s = 3; s <= 4; ++s) thescore.staves[s]->miny = thescore.staves[s]->sy - 30, thescore.staves[s]->maxy = thescore.staves[s]->sy + 30;
-    thescore.scorepagecount = 1;
+    for (int s = 1; s <= 4; ++s) score.staves[s]->pagen = 1;
+    score.staves[3]->sy = 400;
+    score.staves[4]->sy = 3000;
+    for (int s = 3; s <= 4; ++s) score.staves[s]->miny = score.staves[s]->sy - 30, score.staves[s]->maxy = score.staves[s]->sy + 30;
+    score.scorepagecount = 1;
     w->RepaginateitemClick();
-    EXPECT_EQ(thescore.staves[3]->pagen, 1);
-    EXPECT_EQ(thescore.staves[4]->pagen, 2);
-    EXPECT_EQ(thescore.scorepagecount, 2);
-    EXPECT_LT(thescore.staves[4]->maxy, w->pageimage.height());
+    EXPECT_EQ(score.staves[3]->pagen, 1);
+    EXPECT_EQ(score.staves[4]->pagen, 2);
+    EXPECT_EQ(score.scorepagecount, 2);
+    EXPECT_LT(score.staves[4]->maxy, w->pageimage.height());
 }
 
 } // namespace

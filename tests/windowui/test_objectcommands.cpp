@@ -2,6 +2,7 @@
 // slurs, the tuplet fill, dynamics, general attributes over a stave range,
 // curve anchors, pedal points, visibility, note accidentals and the text
 // commands, each one undo step or none when refused.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "editfixture.h"
@@ -62,7 +63,7 @@ using namespace sv;
 using svtest::add;
 using svtest::note;
 
-class Objectcommands : public ::testing::Test {
+class Objectcommands : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -82,14 +83,14 @@ protected:
         w.reset();
         suppressedmessages.reset();
         // The suites after this one start from the program's own state.
-        resetselection(thesession);
+        resetselection(session);
         resetpointerstate();
         resettoolstate();
         resetnoteentry();
         resetkeymap();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
-        resetundo(thedocument);
+        session.editmode = session.previouseditmode = emnothing;
+        resetundo(doc);
         resetdrawstate();
         resetscore();
     }
@@ -102,18 +103,18 @@ protected:
     void open() { svtest::openeditwindow(w); }
     void focus(int s, int k)
     {
-        thesession.focusstave = s;
-        thesession.focusobject = k;
+        session.focusstave = s;
+        session.focusobject = k;
         w->focusopen = true;
     }
     static void select(std::initializer_list<std::pair<int, int>> objects)
     {
-        clearselection(thesession);
-        for (const auto &[s, k] : objects) selectobject(thesession, s, k);
+        clearselection(session);
+        for (const auto &[s, k] : objects) selectobject(session, s, k);
     }
     static std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, thescore.stavecount, false, false, -1);
+        const std::string text = writescoretext("a.svq", 0, score.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         return at == std::string::npos ? text : text.substr(at);
     }
@@ -136,7 +137,7 @@ TEST_F(Objectcommands, ConnectWithBeamLinksThenUnlinksOnOneStave)
         w->acCrossStaveBeam->trigger();
         EXPECT_EQ(r.objects[2].note.b_rt, linked ? 3 : 0);
         EXPECT_EQ(r.objects[3].note.b_lf, linked ? 2 : 0);
-        EXPECT_EQ(thesession.editmode, emmusic);
+        EXPECT_EQ(session.editmode, emmusic);
     }
     EXPECT_TRUE(w->modified);
 }
@@ -182,9 +183,9 @@ TEST_F(Objectcommands, BeamTremoloBetweenFarStavesOrOneXChangesNothing)
     open();
     const std::string before = saved();
     select({{1, 2}, {3, 2}});
-    EXPECT_EQ(makebeamtremolo(thescore, thesession, true, 2), 1);
+    EXPECT_EQ(makebeamtremolo(score, session, true, 2), 1);
     select({{1, 2}, {1, 3}});
-    EXPECT_EQ(makebeamtremolo(thescore, thesession, true, 2), 2);
+    EXPECT_EQ(makebeamtremolo(score, session, true, 2), 2);
     EXPECT_EQ(saved(), before);
 }
 
@@ -219,9 +220,9 @@ TEST_F(Objectcommands, BeamToPreviousFindsTheQuaverToTheLeft)
     note(r, 200, 1, 3).note.s = 0;
     open();
     focus(1, 4);
-    const int32_t steps = thedocument.journal.recordcount;
+    const int32_t steps = doc.journal.recordcount;
     w->action(QStringLiteral("acBeam"))->trigger();
-    EXPECT_EQ(thedocument.journal.recordcount, steps) << "a crotchet takes no beam";
+    EXPECT_EQ(doc.journal.recordcount, steps) << "a crotchet takes no beam";
     focus(1, 3);
     w->action(QStringLiteral("acBeam"))->trigger();
     EXPECT_EQ(r.objects[3].note.b_lf, 2);
@@ -250,10 +251,10 @@ TEST_F(Objectcommands, SlurButtonAddsMovesAndRemovesTheSlur)
         EXPECT_EQ(r.objects[2].note.t_rt, c.right);
         EXPECT_EQ(r.objects[3].note.t_lf, c.right ? 2 : 0);
         EXPECT_EQ(r.objects[3].note.t_ov, c.ov);
-        EXPECT_EQ(thesession.editmode, emmusic);
+        EXPECT_EQ(session.editmode, emmusic);
     }
     // Outside the Selecting mode, or with a rest, nothing happens.
-    const int32_t steps = thedocument.journal.recordcount;
+    const int32_t steps = doc.journal.recordcount;
     select({{1, 2}, {1, 3}});
     joinwithslur(*w, false);
     r.objects[3].note.rest = true;
@@ -263,7 +264,7 @@ TEST_F(Objectcommands, SlurButtonAddsMovesAndRemovesTheSlur)
     r.objects[3].note.rest = false;
     EXPECT_EQ(r.objects[2].note.t_rt, 0);
     EXPECT_EQ(r.objects[3].note.t_lf, 0);
-    EXPECT_EQ(thedocument.journal.recordcount, steps);
+    EXPECT_EQ(doc.journal.recordcount, steps);
 }
 
 TEST_F(Objectcommands, TupletFillPutsNotesEvenlyOrRefusesANarrowSpan)
@@ -402,25 +403,25 @@ TEST_F(Objectcommands, DynamicsStepWithinPppToFff)
 TEST_F(Objectcommands, GeneralAttributesOverStavesThreeAndSevenAreOneStep)
 {
     for (int s = 1; s <= 8; ++s) stave(60 + 80 * s);
-    Tobjectrecord &t = add(*thescore.staves[3], oktext, 100, 300);
+    Tobjectrecord &t = add(*score.staves[3], oktext, 100, 300);
     t.text.tatt = taimmobile;
-    add(*thescore.staves[7], oksymbol, 100, 620).sy = 50;
+    add(*score.staves[7], oksymbol, 100, 620).sy = 50;
     open();
     select({{3, 2}, {7, 2}});
-    const int32_t before = thedocument.journal.recordcount;
+    const int32_t before = doc.journal.recordcount;
     const int groups[5] = {1, 2, 2, 0, 2}; // global set, immobile cleared
     setgeneralattributes(*w, groups);
-    EXPECT_EQ(thedocument.journal.recordcount - before, 5) << "staves 3 to 7 in one step";
-    EXPECT_TRUE(thescore.staves[3]->objects[2].gaset & gaglobal);
-    EXPECT_TRUE(thescore.staves[7]->objects[2].gaset & gaglobal);
-    EXPECT_EQ(thescore.staves[3]->objects[2].text.tatt & (taglobal | taimmobile), taglobal)
+    EXPECT_EQ(doc.journal.recordcount - before, 5) << "staves 3 to 7 in one step";
+    EXPECT_TRUE(score.staves[3]->objects[2].gaset & gaglobal);
+    EXPECT_TRUE(score.staves[7]->objects[2].gaset & gaglobal);
+    EXPECT_EQ(score.staves[3]->objects[2].text.tatt & (taglobal | taimmobile), taglobal)
         << "the text's own flags follow";
     int16_t s = 0;
     bool changed = false;
-    undorestore(thedocument, s, changed, true);
-    EXPECT_FALSE(thescore.staves[3]->objects[2].gaset & gaglobal);
-    EXPECT_FALSE(thescore.staves[7]->objects[2].gaset & gaglobal);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    undorestore(doc, s, changed, true);
+    EXPECT_FALSE(score.staves[3]->objects[2].gaset & gaglobal);
+    EXPECT_FALSE(score.staves[7]->objects[2].gaset & gaglobal);
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Objectcommands, CurveAnchorsAndVisibility)
@@ -528,9 +529,9 @@ TEST_F(Objectcommands, AccidentalOnAFullStaveLeavesNoStep)
     open();
     focus(1, 2);
     const std::string before = saved();
-    const int32_t steps = thedocument.journal.recordcount;
+    const int32_t steps = doc.journal.recordcount;
     EXPECT_FALSE(setnoteaccidental(*w, 1));
-    EXPECT_EQ(thedocument.journal.recordcount, steps);
+    EXPECT_EQ(doc.journal.recordcount, steps);
     EXPECT_EQ(saved(), before);
 }
 
@@ -555,16 +556,16 @@ TEST_F(Objectcommands, ConvertToProperAccidentals)
     chord.ftext.fstr = "Bb and F#";
     open();
     focus(1, 2);
-    const int32_t steps = thedocument.journal.recordcount;
+    const int32_t steps = doc.journal.recordcount;
     hooks.answers = {mryes};
     miConverttoproperaccidentalsClick(*w);
     EXPECT_TRUE(told("There are no 'b' or '#' characters to convert.\r\rAborting."));
-    EXPECT_EQ(thedocument.journal.recordcount, steps);
+    EXPECT_EQ(doc.journal.recordcount, steps);
 
     focus(1, 3);
     hooks.answers = {mryes, mrabort};
     miConverttoproperaccidentalsClick(*w);
-    EXPECT_EQ(thedocument.journal.recordcount, steps) << "Abort leaves no step";
+    EXPECT_EQ(doc.journal.recordcount, steps) << "Abort leaves no step";
     EXPECT_EQ(std::string(r.objects[3].ftext.fstr), "Bb and F#");
 
     focus(1, 3);
@@ -584,7 +585,7 @@ TEST_F(Objectcommands, CentreTextAndQuickChange)
     focus(1, 2);
     centretextobject(*w);
     const int32_t width =
-        musictextwidth(scorefontfont(thescore.scorefonts[r.objects[2].ftext.ffnt]), std::string("Title"));
+        musictextwidth(scorefontfont(score.scorefonts[r.objects[2].ftext.ffnt]), std::string("Title"));
     EXPECT_EQ(r.objects[2].x, (w->pageimage.width() - width) / 2);
 
     focus(1, 2);
@@ -620,8 +621,8 @@ TEST_F(Objectcommands, AnyFontGoesToEverySelectedText)
     TMDIChild::dialogrunner = keep;
     const uint8_t n = r.objects[2].ftext.ffnt;
     EXPECT_EQ(r.objects[3].text.font, n);
-    EXPECT_EQ(thescore.scorefonts[n].size, 21);
-    EXPECT_TRUE(thescore.scorefonts[n].style & fontunderline);
+    EXPECT_EQ(score.scorefonts[n].size, 21);
+    EXPECT_TRUE(score.scorefonts[n].style & fontunderline);
     EXPECT_EQ(r.objects[4].sy, 50) << "a symbol is no text";
     EXPECT_TRUE(w->modified);
 }
@@ -631,16 +632,16 @@ TEST_F(Objectcommands, TypedTextKeepsItsRightEndWhereTheNewWidthPutsIt)
     stave(100);
     open();
     w->setmode(emtext);
-    thesession.tools.typedtext = "Andante";
+    session.tools.typedtext = "Andante";
     defaultfont.size = 20;
-    const QPoint caret = thesession.tools.textposition, tether = thesession.tools.tetherpoint;
-    const int32_t wide = musictextwidth(scorefontfont(defaultfont), thesession.tools.typedtext);
+    const QPoint caret = session.tools.textposition, tether = session.tools.tetherpoint;
+    const int32_t wide = musictextwidth(scorefontfont(defaultfont), session.tools.typedtext);
     settypedfontsize(*w, "large");
     EXPECT_EQ(defaultfont.size, 12) << "not a number";
-    const int32_t narrow = musictextwidth(scorefontfont(defaultfont), thesession.tools.typedtext);
+    const int32_t narrow = musictextwidth(scorefontfont(defaultfont), session.tools.typedtext);
     ASSERT_LT(narrow, wide);
-    EXPECT_EQ(thesession.tools.textposition.x(), caret.x() + narrow - wide);
-    EXPECT_EQ(thesession.tools.tetherpoint.x(), tether.x() + narrow - wide);
+    EXPECT_EQ(session.tools.textposition.x(), caret.x() + narrow - wide);
+    EXPECT_EQ(session.tools.tetherpoint.x(), tether.x() + narrow - wide);
     settypedfontsize(*w, "36");
     EXPECT_EQ(defaultfont.size, 36);
 }
@@ -653,12 +654,12 @@ TEST_F(Objectcommands, TextTypedAboveThePageTopIsStoredWithinThePage)
     open();
     for (const int y : {2, 30, 200}) {
         SCOPED_TRACE(y);
-        Tstaverecord &r = *thescore.staves[1];
+        Tstaverecord &r = *score.staves[1];
         const int before = r.nobj;
         w->setmode(emtext);
         defaultfont.size = 24;
-        thesession.tools.typedtext = "Sonatina";
-        thesession.tools.textposition = QPoint(300, y);
+        session.tools.typedtext = "Sonatina";
+        session.tools.textposition = QPoint(300, y);
         const int32_t height = textlineheight(scorefontfont(defaultfont));
         completetext(*w, true);
         ASSERT_EQ(r.nobj, before + 1);
@@ -666,7 +667,7 @@ TEST_F(Objectcommands, TextTypedAboveThePageTopIsStoredWithinThePage)
         ASSERT_EQ(o.typ, okfulltext);
         EXPECT_EQ(o.ftext.fstr.str(), "Sonatina");
         EXPECT_EQ(o.y, std::max(0, y - height)) << "where typed, unless above the page";
-        EXPECT_EQ(thesession.editmode, emmusic);
+        EXPECT_EQ(session.editmode, emmusic);
     }
 }
 

@@ -30,15 +30,15 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         pagelayouteditor = nullptr;
         layoutchangechooser = nullptr;
         cutoffchooser = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -57,7 +57,7 @@ TEST_F(Pagebarcommands, AStaveSizeChangeOfTwoUnitsOrLessIsNoChange)
     extents();
     open();
     // Printable width 7.5 inches: 960 units at 0.25.
-    ASSERT_EQ(usablepagewidth(thescore.pagesetup, 0.25), 960);
+    ASSERT_EQ(usablepagewidth(score.pagesetup, 0.25), 960);
     int asked = 0;
     layoutchangechooser = [&asked](int32_t, int32_t, int32_t) {
         ++asked;
@@ -78,13 +78,13 @@ TEST_F(Pagebarcommands, AStaveSizeChangeOfTwoUnitsOrLessIsNoChange)
             EXPECT_EQ(hooks.messages[0].heading, "Stave size change");
         }
         EXPECT_EQ(asked, c.same ? 0 : 1) << c.newscale;
-        EXPECT_DOUBLE_EQ(thescore.stavescale, 0.25) << "abandoned or no change";
+        EXPECT_DOUBLE_EQ(score.stavescale, 0.25) << "abandoned or no change";
         EXPECT_FALSE(window->modified);
     }
     // The user takes the new widths: the stave scale changes.
     layoutchangechooser = [](int32_t, int32_t, int32_t) { return 2; };
     applystavesize(*window, true, 0.25, 0.3, 0.5);
-    EXPECT_DOUBLE_EQ(thescore.stavescale, 0.3);
+    EXPECT_DOUBLE_EQ(score.stavescale, 0.3);
     EXPECT_TRUE(window->modified);
 }
 
@@ -93,7 +93,7 @@ TEST_F(Pagebarcommands, ANarrowerPageAsksOnlyWhenAStaveNoLongerFits)
     stave(100); // ends at 500; its clef is the rightmost object
     extents();
     open();
-    const Tpagesetup old = thescore.pagesetup;
+    const Tpagesetup old = score.pagesetup;
     int cutasked = 0, changeasked = 0;
     cutoffchooser = [&cutasked] {
         ++cutasked;
@@ -107,54 +107,54 @@ TEST_F(Pagebarcommands, ANarrowerPageAsksOnlyWhenAStaveNoLongerFits)
     applylayoutwidth(*window, 505, 960, old, true);
     EXPECT_TRUE(hooks.messages.empty());
     EXPECT_EQ(cutasked + changeasked, 0);
-    EXPECT_EQ(thescore.staves[1]->maxx, 500);
+    EXPECT_EQ(score.staves[1]->maxx, 500);
     // 504 does not: the staves are cut near the new edge.
     applylayoutwidth(*window, 504, 960, old, true);
     EXPECT_EQ(cutasked, 1);
     EXPECT_EQ(changeasked, 0);
-    EXPECT_EQ(thescore.staves[1]->maxx, 499);
+    EXPECT_EQ(score.staves[1]->maxx, 499);
     // A wider page asks how to change the layout; abandoning puts the whole
     // old set-up back.
-    thescore.pagesetup.leftm = 0.25;
+    score.pagesetup.leftm = 0.25;
     applylayoutwidth(*window, 992, 960, old, true);
     EXPECT_EQ(changeasked, 1);
-    EXPECT_EQ(std::memcmp(&thescore.pagesetup, &old, sizeof old), 0);
+    EXPECT_EQ(std::memcmp(&score.pagesetup, &old, sizeof old), 0);
 }
 
 TEST_F(Pagebarcommands, PageLayoutWithoutHeaderMarginDropsHeadersAsOneStep)
 {
     stave(100);
     extents();
-    svtest::add(*thescore.staves[0], okheadertext, 100, 10);
-    svtest::add(*thescore.staves[0], okfootertext, 100, 10);
-    thescore.pagesetup.headm = 0.5;
-    thescore.pagesetup.footm = 0.5;
+    svtest::add(*score.staves[0], okheadertext, 100, 10);
+    svtest::add(*score.staves[0], okfootertext, 100, 10);
+    score.pagesetup.headm = 0.5;
+    score.pagesetup.footm = 0.5;
     open();
     // Abandoned in the dialog: nothing changes.
     TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
     item("PageLayoutitem")->trigger();
     TMDIChild::dialogrunner = nullptr;
-    EXPECT_EQ(thescore.staves[0]->nobj, 2);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_EQ(score.staves[0]->nobj, 2);
+    EXPECT_FALSE(canundo(doc.journal));
 
     pagelayouteditor = [](Tpagesetup &p) {
         p.headm = 0;
         return true;
     };
     item("PageLayoutitem")->trigger();
-    ASSERT_EQ(thescore.staves[0]->nobj, 1);
-    EXPECT_EQ(thescore.staves[0]->objects[1].typ, okfootertext);
+    ASSERT_EQ(score.staves[0]->nobj, 1);
+    EXPECT_EQ(score.staves[0]->objects[1].typ, okfootertext);
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[0]->nobj, 2);
-    EXPECT_DOUBLE_EQ(thescore.pagesetup.headm, 0.5);
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[0]->nobj, 2);
+    EXPECT_DOUBLE_EQ(score.pagesetup.headm, 0.5);
 
     // Cancelled, or confirmed unchanged: no step is left behind.
     pagelayouteditor = [](Tpagesetup &) { return false; };
     item("Stavesizeitem")->trigger();
     pagelayouteditor = [](Tpagesetup &) { return true; };
     item("PageLayoutitem")->trigger();
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Pagebarcommands, PageCoverageCountsTheInkOfThePageShown)
@@ -184,7 +184,7 @@ TEST_F(Pagebarcommands, PageCoverageCountsTheInkOfThePageShown)
     coverage->trigger();
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].text, text);
-    EXPECT_NEAR(inkcoverage(window->pageimage, inkcolour, thescore.pagesetup), expected, 1e-9);
+    EXPECT_NEAR(inkcoverage(window->pageimage, inkcolour, score.pagesetup), expected, 1e-9);
     EXPECT_GT(expected, 0.05);
 }
 
@@ -219,18 +219,18 @@ TEST_F(Pagebarcommands, ChangingAMultiBarRestCountIsOneStep)
     rest.spare = 3;
     extents();
     open();
-    thesession.focusstave = 1;
-    thesession.focusobject = 2;
+    session.focusstave = 1;
+    session.focusobject = 2;
     hooks.inputanswers = {std::string("12")};
     item("miMultibarrestvalue")->trigger();
-    EXPECT_EQ(thescore.staves[1]->objects[2].spare, 12);
+    EXPECT_EQ(score.staves[1]->objects[2].spare, 12);
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->objects[2].spare, 3);
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->objects[2].spare, 3);
     hooks.inputanswers = {std::string("32768")};
     item("miMultibarrestvalue")->trigger();
-    EXPECT_EQ(thescore.staves[1]->objects[2].spare, 3);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_EQ(score.staves[1]->objects[2].spare, 3);
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Pagebarcommands, TimeBarsEndBeforeTheRepeatOrOnTheNextBarline)
@@ -249,18 +249,18 @@ TEST_F(Pagebarcommands, TimeBarsEndBeforeTheRepeatOrOnTheNextBarline)
     };
     for (const Case c : {Case{"miMake1sttimebar", 200, 150, 245, "1"}, Case{"miMake2ndtimebar", 270, 250, 350, "2"},
                          Case{"miMake2ndtimebar", 160, 150, 250, "2"}}) {
-        const int before = thescore.staves[1]->nobj;
+        const int before = score.staves[1]->nobj;
         window->mousedownpoint = QPoint(c.pressx, 100);
-        thesession.currentstave = 1;
+        session.currentstave = 1;
         item(c.command)->trigger();
-        ASSERT_EQ(thescore.staves[1]->nobj, before + 2) << c.command << " at " << c.pressx;
-        const Tobjectrecord &line = thescore.staves[1]->objects[before + 1];
+        ASSERT_EQ(score.staves[1]->nobj, before + 2) << c.command << " at " << c.pressx;
+        const Tobjectrecord &line = score.staves[1]->objects[before + 1];
         ASSERT_EQ(line.typ, okline);
         EXPECT_EQ(line.x - 2, c.from);
         EXPECT_EQ(line.x + line.line.relx, c.to) << c.command << " at " << c.pressx;
-        EXPECT_EQ(thescore.staves[1]->objects[before + 2].ftext.fstr.str(), c.number);
-        undolaststep(thedocument);
-        EXPECT_EQ(thescore.staves[1]->nobj, before) << "one step";
+        EXPECT_EQ(score.staves[1]->objects[before + 2].ftext.fstr.str(), c.number);
+        undolaststep(doc);
+        EXPECT_EQ(score.staves[1]->nobj, before) << "one step";
     }
 }
 
@@ -292,27 +292,27 @@ TEST_F(Systemcommands, DeletingASystemAsksAndTheOnlySystemStays)
     ASSERT_TRUE(svtest::shownenabled(item("acDelsystem")));
     hooks.answers = {mrcancel};
     item("acDelsystem")->trigger();
-    EXPECT_EQ(thescore.stavecount, 4);
+    EXPECT_EQ(score.stavecount, 4);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "I am about to delete this complete system!\nPlease confirm.");
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 
     hooks.answers = {mrok};
     item("acDelsystem")->trigger();
-    EXPECT_EQ(thescore.stavecount, 2);
+    EXPECT_EQ(score.stavecount, 2);
     EXPECT_TRUE(window->modified);
 
     // The item is disabled now; the command itself still refuses.
     EXPECT_FALSE(svtest::shownenabled(item("acDelsystem")));
     hooks.messages.clear();
     acDelsystemExecute(*window);
-    EXPECT_EQ(thescore.stavecount, 2);
+    EXPECT_EQ(score.stavecount, 2);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "System deletion");
     EXPECT_EQ(hooks.messages[0].text, "Cannot delete the only system. All scores must have at least one system.");
 
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.stavecount, 4) << "one step";
+    undolaststep(doc);
+    EXPECT_EQ(score.stavecount, 4) << "one step";
 }
 
 TEST_F(Systemcommands, NewSystemsGoBelowOrAboveTheCursorSystem)
@@ -328,15 +328,15 @@ TEST_F(Systemcommands, NewSystemsGoBelowOrAboveTheCursorSystem)
                          Case{"acNewsystemabove", 3, 3, true}, Case{"acNewsystemabove", 1, 1, false}}) {
         hooks.messages.clear();
         createsuppressedmessages();
-        thesession.currentstave = c.cursor;
+        session.currentstave = c.cursor;
         item(c.command)->trigger();
-        EXPECT_EQ(thescore.stavecount, 6) << c.command << " from " << c.cursor;
-        EXPECT_EQ(thesession.currentstave, c.newcursor) << c.command << " from " << c.cursor;
+        EXPECT_EQ(score.stavecount, 6) << c.command << " from " << c.cursor;
+        EXPECT_EQ(session.currentstave, c.newcursor) << c.command << " from " << c.cursor;
         bool said = false;
         for (const auto &m : hooks.messages) said = said || m.text.starts_with("The stave width and position");
         EXPECT_EQ(said, c.message) << c.command << " from " << c.cursor;
-        undolaststep(thedocument);
-        ASSERT_EQ(thescore.stavecount, 4) << "one step";
+        undolaststep(doc);
+        ASSERT_EQ(score.stavecount, 4) << "one step";
     }
 }
 

@@ -36,13 +36,13 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -50,7 +50,7 @@ protected:
     // The score as saved, without the file header's machine details.
     static std::string saved()
     {
-        const std::string text = writescoretext("song.SVQ", 0, thescore.stavecount, false, false, -1);
+        const std::string text = writescoretext("song.SVQ", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE "));
     }
     // Runs the dialog of the given class through the step, answering with result.
@@ -89,11 +89,11 @@ TEST_F(Pagedialogs, PageLayoutOkIsOneUndoStepAndCancelLeavesTheScoreAsItWas)
         {"unchanged", [](TPageLayout2 &) {}, mrok, 8.5, 11, false},
     };
     for (const Case &c : cases) {
-        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         window->setmodified(false);
-        resetundo(thedocument);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         const std::string before = saved();
         answer<TPageLayout2>(
             [&c](TPageLayout2 &d) {
@@ -103,19 +103,19 @@ TEST_F(Pagedialogs, PageLayoutOkIsOneUndoStepAndCancelLeavesTheScoreAsItWas)
             },
             c.result);
         trigger("PageLayoutitem");
-        EXPECT_NEAR(thescore.pagesetup.width, c.width, 1e-9) << c.what;
-        EXPECT_NEAR(thescore.pagesetup.height, c.height, 1e-9) << c.what;
+        EXPECT_NEAR(score.pagesetup.width, c.width, 1e-9) << c.what;
+        EXPECT_NEAR(score.pagesetup.height, c.height, 1e-9) << c.what;
         EXPECT_EQ(window->modified, c.changed) << c.what;
-        EXPECT_EQ(canundo(thedocument.journal), c.changed) << c.what;
+        EXPECT_EQ(canundo(doc.journal), c.changed) << c.what;
         if (!c.changed) {
             EXPECT_EQ(saved(), before) << c.what;
             continue;
         }
         EXPECT_NE(saved(), before) << c.what;
-        undolaststep(thedocument);
-        EXPECT_DOUBLE_EQ(thescore.pagesetup.width, 8.5) << c.what;
-        EXPECT_DOUBLE_EQ(thescore.pagesetup.topm, 0.5) << c.what;
-        EXPECT_FALSE(canundo(thedocument.journal)) << c.what << ": one step";
+        undolaststep(doc);
+        EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5) << c.what;
+        EXPECT_DOUBLE_EQ(score.pagesetup.topm, 0.5) << c.what;
+        EXPECT_FALSE(canundo(doc.journal)) << c.what << ": one step";
     }
 }
 
@@ -140,16 +140,16 @@ TEST_F(Pagedialogs, ANewStaveSizeFromThePageLayoutRelaysTheScore)
         }
         return int(QDialog::Rejected);
     };
-    const int32_t oldmaxx = thescore.staves[1]->maxx;
+    const int32_t oldmaxx = score.staves[1]->maxx;
     trigger("Stavesizeitem");
     ASSERT_EQ(titles.size(), 2u);
     EXPECT_EQ(titles[1], "Layout Change");
-    EXPECT_DOUBLE_EQ(thescore.stavescale, 0.15);
-    EXPECT_EQ(thescore.staves[1]->maxx, oldmaxx + usablepagewidth(thescore.pagesetup, 0.15) - usablepagewidth(thescore.pagesetup, 0.25));
+    EXPECT_DOUBLE_EQ(score.stavescale, 0.15);
+    EXPECT_EQ(score.staves[1]->maxx, oldmaxx + usablepagewidth(score.pagesetup, 0.15) - usablepagewidth(score.pagesetup, 0.25));
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_DOUBLE_EQ(thescore.stavescale, 0.25);
-    EXPECT_EQ(thescore.staves[1]->maxx, oldmaxx);
+    undolaststep(doc);
+    EXPECT_DOUBLE_EQ(score.stavescale, 0.25);
+    EXPECT_EQ(score.staves[1]->maxx, oldmaxx);
 }
 
 TEST_F(Pagedialogs, AbandoningTheLayoutChangePutsTheOldPageBack)
@@ -157,13 +157,13 @@ TEST_F(Pagedialogs, AbandoningTheLayoutChangePutsTheOldPageBack)
     stave(100);
     extents();
     open();
-    const Tpagesetup old = thescore.pagesetup;
-    thescore.pagesetup.leftm = 0.25;
+    const Tpagesetup old = score.pagesetup;
+    score.pagesetup.leftm = 0.25;
     for (const int result : {int(QDialog::Rejected), int(mrok)}) {
         answer<TLayoutchange>([](TLayoutchange &d) { EXPECT_EQ(d.chosenaction(), 0); }, result);
-        applylayoutwidth(*window, usablepagewidth(thescore.pagesetup, 0.25), usablepagewidth(old, 0.25), old, true);
-        EXPECT_DOUBLE_EQ(thescore.pagesetup.leftm, 0.5) << result;
-        thescore.pagesetup.leftm = 0.25;
+        applylayoutwidth(*window, usablepagewidth(score.pagesetup, 0.25), usablepagewidth(old, 0.25), old, true);
+        EXPECT_DOUBLE_EQ(score.pagesetup.leftm, 0.5) << result;
+        score.pagesetup.leftm = 0.25;
     }
 }
 
@@ -172,32 +172,32 @@ TEST_F(Pagedialogs, TheCutOffChoiceShortensOverhangingStaves)
     stave(100);
     extents();
     open();
-    const Tpagesetup old = thescore.pagesetup;
-    thescore.staves[1]->maxx = 900;
+    const Tpagesetup old = score.pagesetup;
+    score.staves[1]->maxx = 900;
     // From 960 to 704 units: the clef fits, the stave's empty end does not.
-    thescore.pagesetup.rightm = 2.5;
-    const int32_t newwidth = usablepagewidth(thescore.pagesetup, 0.25);
+    score.pagesetup.rightm = 2.5;
+    const int32_t newwidth = usablepagewidth(score.pagesetup, 0.25);
     ASSERT_EQ(newwidth, 704);
     answer<TCutoffWhere>([](TCutoffWhere &d) { d.rgCut->itembutton(1)->click(); }, mrok);
     applylayoutwidth(*window, newwidth, 960, old, true);
-    EXPECT_EQ(thescore.staves[1]->maxx, newwidth - 5);
+    EXPECT_EQ(score.staves[1]->maxx, newwidth - 5);
 }
 
 TEST_F(Pagedialogs, LargestFillsThePrintingWidthWithTheWidestObject)
 {
     stave(100);
-    Tobjectrecord &bar = svtest::add(*thescore.staves[1], okbarline, 400, thescore.staves[1]->sy);
+    Tobjectrecord &bar = svtest::add(*score.staves[1], okbarline, 400, score.staves[1]->sy);
     extents();
-    bar.x = int16_t(bar.x + 795 - objectrightx(thescore, 1, 2, false));
+    bar.x = int16_t(bar.x + 795 - objectrightx(score, 1, 2, false));
     extents();
-    ASSERT_EQ(objectrightx(thescore, 1, 2, false), 795);
+    ASSERT_EQ(objectrightx(score, 1, 2, false), 795);
     open();
-    Tpagesetup p = thescore.pagesetup;
+    Tpagesetup p = score.pagesetup;
     p.leftm = p.rightm = 0.75;
-    EXPECT_DOUBLE_EQ(largeststavesize(thescore, p), 7.0 * 32 / 800);
+    EXPECT_DOUBLE_EQ(largeststavesize(score, p), 7.0 * 32 / 800);
 
     TPageLayout2 d;
-    d.score = &thescore;
+    d.score = &score;
     d.setscoreloaded(true);
     d.setpagelayout(p);
     d.setstavesize(0.25);
@@ -208,7 +208,7 @@ TEST_F(Pagedialogs, LargestFillsThePrintingWidthWithTheWidestObject)
     EXPECT_TRUE(d.rbStave[2]->isChecked());
     EXPECT_FALSE(d.samplepicture().isNull());
 
-    thescore.staves[1]->nobj = 0;
+    score.staves[1]->nobj = 0;
     TPageLayout2 empty;
     empty.setscoreloaded(true);
     empty.setpagelayout(p);
@@ -221,10 +221,10 @@ TEST_F(Pagedialogs, PageNumberingStoresEveryValueOnOkOnly)
     stave(100);
     extents();
     open();
-    thescore.scoreoptions.withpn = true;
-    thescore.scoreoptions.pnpos = 4;
-    thescore.scoreoptions.startpage = 1;
-    thescore.scoreoptions.pnstyle = 0;
+    score.scoreoptions.withpn = true;
+    score.scoreoptions.pnpos = 4;
+    score.scoreoptions.startpage = 1;
+    score.scoreoptions.pnstyle = 0;
     struct Case {
         std::function<void(TFormPageNum &)> step;
         int result;
@@ -249,11 +249,11 @@ TEST_F(Pagedialogs, PageNumberingStoresEveryValueOnOkOnly)
         window->setmodified(false);
         answer<TFormPageNum>(c.step, c.result);
         trigger("acPageNum");
-        EXPECT_EQ(thescore.scoreoptions.withpn, c.withpn);
-        EXPECT_EQ(thescore.scoreoptions.pnpos, c.pnpos);
-        EXPECT_EQ(thescore.scoreoptions.pnstyle, c.pnstyle);
-        EXPECT_EQ(thescore.scoreoptions.pnfstyle, c.pnfstyle);
-        EXPECT_EQ(thescore.scoreoptions.startpage, c.startpage);
+        EXPECT_EQ(score.scoreoptions.withpn, c.withpn);
+        EXPECT_EQ(score.scoreoptions.pnpos, c.pnpos);
+        EXPECT_EQ(score.scoreoptions.pnstyle, c.pnstyle);
+        EXPECT_EQ(score.scoreoptions.pnfstyle, c.pnfstyle);
+        EXPECT_EQ(score.scoreoptions.startpage, c.startpage);
         EXPECT_EQ(window->modified, c.modified);
     }
 }
@@ -273,7 +273,7 @@ TEST_F(Pagedialogs, VerticalSpacingRespacesThePageShownOnOk)
 
     answer<TVertJust>([](TVertJust &d) { d.rgSpacetype->itembutton(0)->click(); }, mryes);
     trigger("AdjustStaveverticalspacing1");
-    EXPECT_EQ(thescore.staves[2]->sy, 400) << "halfway between the first and the last system";
+    EXPECT_EQ(score.staves[2]->sy, 400) << "halfway between the first and the last system";
     EXPECT_TRUE(window->modified);
 }
 

@@ -40,7 +40,7 @@ TEST_F(Partextractcommand, TheMenuItemOpensTheWizard)
     for (const Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, true}}) {
         QTemporaryDir dir;
         scorefilename = dir.path().toStdString() + "/song.SVQ";
-        thescore.staves[1]->sname = "Flute";
+        score.staves[1]->sname = "Flute";
         window->setmodified(false);
         QString title;
         TMDIChild::dialogrunner = [&](QDialog &d) {
@@ -67,7 +67,7 @@ TEST_F(Partextractcommand, TheMenuItemOpensTheWizard)
         item->trigger();
         EXPECT_EQ(title, "Part Extraction Wizard");
         EXPECT_EQ(window->modified, c.modified);
-        EXPECT_EQ(std::string(thescore.staves[1]->sname.view()), c.rename ? "Piccolo" : "Flute");
+        EXPECT_EQ(std::string(score.staves[1]->sname.view()), c.rename ? "Piccolo" : "Flute");
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*(Flute).SVQ")}, QDir::Files).size(), c.run ? 1 : 0);
     }
 }

@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         Tstaverecord &r = stave(100);
         svtest::note(r, 120, 6, 3).note.s = 0;
         extents();
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         WindowTest::TearDown();
     }
 };
@@ -47,8 +47,8 @@ TEST_F(Pipeformat, PipeFormattingTakesTheTickedOptionsOnlyOnOk)
         {"", 1, 1, 2, true},          // all
     };
     for (const Case &c : cases) {
-        thescore.staves[1]->xpose = 0;
-        thescore.staves[1]->impliedkeysig = 0;
+        score.staves[1]->xpose = 0;
+        score.staves[1]->impliedkeysig = 0;
         TMDIChild &w = open();
         ASSERT_TRUE(w.menu("MItoolsOther")->actions().contains(w.action("miFormatforGHB")));
         TMDIChild::dialogrunner = [c](QDialog &d) {
@@ -60,16 +60,16 @@ TEST_F(Pipeformat, PipeFormattingTakesTheTickedOptionsOnlyOnOk)
             return g.result();
         };
         w.action("miFormatforGHB")->trigger();
-        EXPECT_EQ(thescore.staves[1]->xpose, c.xpose) << c.untick << c.result;
-        EXPECT_EQ(thescore.staves[1]->impliedkeysig, c.impliedkey) << c.untick << c.result;
+        EXPECT_EQ(score.staves[1]->xpose, c.xpose) << c.untick << c.result;
+        EXPECT_EQ(score.staves[1]->impliedkeysig, c.impliedkey) << c.untick << c.result;
         EXPECT_EQ(w.modified, c.modified);
     }
 }
 
 TEST_F(Pipeformat, RemoveThenOkTakesTheFormattingAway)
 {
-    thescore.staves[1]->xpose = 1;
-    thescore.staves[1]->impliedkeysig = 2;
+    score.staves[1]->xpose = 1;
+    score.staves[1]->impliedkeysig = 2;
     TMDIChild &w = open();
     TMDIChild::dialogrunner = [](QDialog &d) {
         auto &g = dynamic_cast<TGHBopts &>(d);
@@ -79,8 +79,8 @@ TEST_F(Pipeformat, RemoveThenOkTakesTheFormattingAway)
         return g.result();
     };
     w.action("miFormatforGHB")->trigger();
-    EXPECT_EQ(thescore.staves[1]->xpose, 0);
-    EXPECT_EQ(thescore.staves[1]->impliedkeysig, 0);
+    EXPECT_EQ(score.staves[1]->xpose, 0);
+    EXPECT_EQ(score.staves[1]->impliedkeysig, 0);
 }
 
 TEST_F(Pipeformat, RemoveClearsEveryBoxAndThenNothingIsChosen)

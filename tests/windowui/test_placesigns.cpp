@@ -2,6 +2,7 @@
 // come up, the Add menu's clef, key and time signature commands, the
 // Default length and stem menus with their ticks, and the menus refreshed
 // while an insertion is pending.
+#include "../support/scoretest.h"
 #include "keyfixture.h"
 #include "menushown.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 using namespace sv;
 
-class Placesigns : public ::testing::Test {
+class Placesigns : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -32,13 +33,13 @@ protected:
         svtest::resetforkeyentry();
         userlevel = 2;
         createsuppressedmessages();
-        Tstaverecord &r = svtest::plainstave(100);
+        Tstaverecord &r = svtest::plainstave(score, 100);
         svtest::add(r, okclef, 30, r.sy).clef.clef = cleftreble;
-        thesession.currentstave = 1;
-        thesession.cursorx = 200;
-        thesession.editmode = emmusic;
-        thedocument.journal.levels = 10;
-        undoopen(thedocument.journal);
+        session.currentstave = 1;
+        session.cursorx = 200;
+        session.editmode = emmusic;
+        doc.journal.levels = 10;
+        undoopen(doc.journal);
         // The signature dialogs are taken as they open.
         TMDIChild::dialogrunner = [](QDialog &d) {
             d.show();
@@ -54,7 +55,7 @@ protected:
     {
         w.reset();
         TMDIChild::dialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         suppressedmessages.reset();
         userlevel = 2;
         resetdrawstate();
@@ -71,7 +72,7 @@ protected:
         send(QEvent::KeyRelease, key, mods, text);
     }
     QAction *item(const char *name) { return w->action(QString::fromLatin1(name)); }
-    static Tstaverecord &stave() { return *thescore.staves[1]; }
+    static Tstaverecord &stave() { return *score.staves[1]; }
     static Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
     std::vector<std::string> headings() const
     {
@@ -89,7 +90,7 @@ TEST_F(Placesigns, ShiftKGivesSharpsWhicheverKeyComesUpFirst)
     send(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier, QStringLiteral("K"));
     send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
     send(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, QStringLiteral("K"));
-    ASSERT_TRUE(thesession.inserting);
+    ASSERT_TRUE(session.inserting);
     ASSERT_EQ(pending().typ, okkeysig);
     EXPECT_EQ(pending().keysig.ks, 1);
 
@@ -103,7 +104,7 @@ TEST_F(Placesigns, ShiftKGivesSharpsWhicheverKeyComesUpFirst)
     type(Qt::Key_K, QStringLiteral("K"), Qt::ShiftModifier);
     type(Qt::Key_K, QStringLiteral("K"), Qt::ShiftModifier);
     type(Qt::Key_Space, QStringLiteral(" "));
-    EXPECT_FALSE(thesession.inserting);
+    EXPECT_FALSE(session.inserting);
     ASSERT_EQ(stave().nobj, 2);
     EXPECT_EQ(stave().objects[2].typ, okkeysig);
     EXPECT_EQ(stave().objects[2].keysig.ks, 2) << "two sharps stored";
@@ -113,7 +114,7 @@ TEST_F(Placesigns, AddKeySignatureStartsOneSharpAndRaisesIt)
 {
     EXPECT_EQ(item("PlaceKeysignature")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     item("PlaceKeysignature")->trigger();
-    ASSERT_TRUE(thesession.inserting);
+    ASSERT_TRUE(session.inserting);
     ASSERT_EQ(pending().typ, okkeysig);
     EXPECT_EQ(pending().keysig.ks, 1);
     EXPECT_EQ(pending().x, 200);
@@ -123,7 +124,7 @@ TEST_F(Placesigns, AddKeySignatureStartsOneSharpAndRaisesIt)
     EXPECT_EQ(stave().nobj, 2) << "still one pending object";
     EXPECT_TRUE(hooks.messages.empty()) << "no placement message above the beginner's level";
     type(Qt::Key_Escape, QString());
-    EXPECT_FALSE(thesession.inserting);
+    EXPECT_FALSE(session.inserting);
     EXPECT_EQ(stave().nobj, 1) << "Esc drops it";
 }
 
@@ -141,10 +142,10 @@ TEST_F(Placesigns, AddKeySignatureStoresTheKeyChosenInTheDialog)
             return d.result();
         };
         item("PlaceKeysignature")->trigger();
-        ASSERT_TRUE(thesession.inserting);
+        ASSERT_TRUE(session.inserting);
         EXPECT_EQ(pending().keysig.ks, chosen);
         type(Qt::Key_Space, QStringLiteral(" "));
-        EXPECT_FALSE(thesession.inserting);
+        EXPECT_FALSE(session.inserting);
         ASSERT_EQ(stave().nobj, 2);
         EXPECT_EQ(stave().objects[2].typ, okkeysig);
         EXPECT_EQ(stave().objects[2].keysig.ks, chosen);
@@ -159,7 +160,7 @@ TEST_F(Placesigns, AddTimeSignaturePutsAPendingFourFour)
     ASSERT_EQ(pending().typ, oknote);
     userlevel = 1;
     item("PlaceTimeSignature")->trigger();
-    ASSERT_TRUE(thesession.inserting);
+    ASSERT_TRUE(session.inserting);
     ASSERT_EQ(stave().nobj, 2);
     const Tobjectrecord &t = pending();
     EXPECT_EQ(t.typ, oktimesig);
@@ -173,9 +174,9 @@ TEST_F(Placesigns, AddTimeSignaturePutsAPendingFourFour)
     EXPECT_EQ(hooks.messages[0].heading, "Time signature placement");
     EXPECT_NE(hooks.messages[0].text.find("complete this time signature and move on"), std::string::npos);
     type(Qt::Key_Space, QStringLiteral(" "));
-    EXPECT_FALSE(thesession.inserting);
+    EXPECT_FALSE(session.inserting);
     EXPECT_EQ(stave().objects[2].typ, oktimesig);
-    EXPECT_TRUE(canundo(thedocument.journal));
+    EXPECT_TRUE(canundo(doc.journal));
 }
 
 TEST_F(Placesigns, SmallAndTabStavesRefuseAsThePartsSay)
@@ -195,8 +196,8 @@ TEST_F(Placesigns, SmallAndTabStavesRefuseAsThePartsSay)
         stave().size = c.size;
         stave().stype = c.type;
         stave().nobj = 1;
-        thesession.inserting = false;
-        initobjectrecord(thesession.inserttemplate);
+        session.inserting = false;
+        initobjectrecord(session.inserttemplate);
         hooks.messages.clear();
         suppressedmessages.reset();
         createsuppressedmessages();
@@ -206,7 +207,7 @@ TEST_F(Placesigns, SmallAndTabStavesRefuseAsThePartsSay)
         if (command == "PlaceClef") placeclef(*w);
         else if (command == "PlaceKeysignature") placekeysignature(*w);
         else placetimesignature(*w);
-        EXPECT_EQ(thesession.inserting, c.pending) << c.command << " size " << int(c.size) << " type " << int(c.type);
+        EXPECT_EQ(session.inserting, c.pending) << c.command << " size " << int(c.size) << " type " << int(c.type);
         EXPECT_EQ(stave().nobj, c.pending ? 2 : 1) << c.command;
         EXPECT_EQ(hooks.messages.size(), 1u) << c.command << ": a refusal or the placement message";
     }
@@ -248,14 +249,14 @@ TEST_F(Placesigns, DefaultMenusSetTheDefaultAndFollowTheKeys)
 TEST_F(Placesigns, DefaultLengthItemChangesTheOpenFocusNote)
 {
     Tobjectrecord &n = svtest::note(stave(), 150, 0, 3);
-    thesession.focusstave = 1;
-    thesession.focusobject = stave().nobj;
+    session.focusstave = 1;
+    session.focusobject = stave().nobj;
     w->focusopen = true;
     item("miQuaver")->trigger();
     EXPECT_EQ(n.note.d, 4) << "the note under the pointer";
     EXPECT_EQ(defaultnote.d, 3) << "the default stays";
     EXPECT_TRUE(item("miCrotchet")->isChecked());
-    EXPECT_TRUE(canundo(thedocument.journal));
+    EXPECT_TRUE(canundo(doc.journal));
 }
 
 TEST_F(Placesigns, SaveAndPrintFollowAPendingInsertion)
@@ -270,10 +271,10 @@ TEST_F(Placesigns, SaveAndPrintFollowAPendingInsertion)
     EXPECT_TRUE(svtest::shownenabled(item("acPrint")));
 
     type(Qt::Key_S, QStringLiteral("s"));
-    ASSERT_TRUE(thesession.inserting) << "a pending sharp";
+    ASSERT_TRUE(session.inserting) << "a pending sharp";
     EXPECT_FALSE(svtest::shownenabled(item("FileSaveItem")));
     type(Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_FALSE(thesession.inserting);
+    EXPECT_FALSE(session.inserting);
     EXPECT_TRUE(svtest::shownenabled(item("FileSaveItem"))) << "completed";
 }
 

@@ -2,6 +2,7 @@
 // logging MIDI device: playing to the end, Stop with the follow marker,
 // tempo settings, Play again before Play, saving a MIDI file and a device
 // that cannot be opened.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 #include "window/playwindow.h"
 #include "window/windowhooks.h"
@@ -49,7 +50,7 @@ namespace {
 
 using namespace sv;
 
-class Play : public ::testing::Test {
+class Play : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -60,7 +61,7 @@ protected:
         resetscore();
         resetreadwrite();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate();
@@ -84,7 +85,7 @@ protected:
         resetmidioutput();
         platform::playbackspeed = 1;
         TPlayForm::savedialogrunner = nullptr;
-        undoclose(thedocument.journal);
+        undoclose(doc.journal);
         resetdrawstate();
         resetscore();
         resetpartcopies();
@@ -113,7 +114,7 @@ TEST_F(Play, F2ShowsTheWindowThenPlaysToTheEndAndCleansUp)
 {
     playsettings.bouncing = true;
     playsettings.playvolume = 127;
-    thescore.scoreoptions.playwhat = 13;
+    score.scoreoptions.playwhat = 13;
     ASSERT_EQ(w->acsound->shortcut(), QKeySequence(Qt::Key_F2));
     w->acsound->trigger();
     TPlayForm &form = *w->playform;
@@ -135,7 +136,7 @@ TEST_F(Play, F2ShowsTheWindowThenPlaysToTheEndAndCleansUp)
     EXPECT_TRUE(w->cursorshown) << "the focus mark is back";
     EXPECT_TRUE(playfiles().isEmpty()) << playfiles().join(QLatin1Char(' ')).toStdString();
     // Off-by-one in the range would leave the whole-piece flag alone.
-    EXPECT_EQ(thescore.scoreoptions.playwhat % 10, 4);
+    EXPECT_EQ(score.scoreoptions.playwhat % 10, 4);
 }
 
 TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasALine)
@@ -156,8 +157,8 @@ TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasAL
         // The 2-pixel red line at one event's x, above the stave's top line.
         for (const Tplayposition &p : playpositions) {
             uint16_t first = 0, last = 0;
-            systemextent(thescore, p.stave, first, last);
-            const int y = thescore.staves[first]->sy - 28;
+            systemextent(score, p.stave, first, last);
+            const int y = score.staves[first]->sy - 28;
             auto red = [&](int x) { return (shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000; };
             if (red(p.x) && red(p.x + 1) && !red(p.x - 1) && !red(p.x + 2)) {
                 linex = p.x;
@@ -170,14 +171,14 @@ TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasAL
     ASSERT_TRUE(waitfor([&] { return !form.playing && !shot.isNull(); }));
     ASSERT_GE(linex, 0) << "a 2-pixel line in the indicator colour at a sounding note's x";
     uint16_t first = 0, last = 0;
-    systemextent(thescore, thesession.currentstave, first, last);
-    EXPECT_EQ(thesession.currentstave, first);
-    EXPECT_EQ(thesession.currentstave, shownsystem) << "the cursor is on the system marked last";
+    systemextent(score, session.currentstave, first, last);
+    EXPECT_EQ(session.currentstave, first);
+    EXPECT_EQ(session.currentstave, shownsystem) << "the cursor is on the system marked last";
     EXPECT_LT(noteons(), 150) << "stopped early";
     EXPECT_TRUE(waitfor([&] { return playfiles().isEmpty(); }));
     // The marker was removed when play stopped.
     const QImage after = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
-    EXPECT_NE(after.pixel(linex, thescore.staves[shownsystem]->sy - 28) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(after.pixel(linex, score.staves[shownsystem]->sy - 28) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(Play, PlayAgainBeforePlayExplainsAndSendsNothing)
@@ -202,14 +203,14 @@ TEST_F(Play, TempoSettingsStoreCrotchetsOrTheFactor)
     form.sbdottime->click(); // down: the slider shows dotted crotchets, 60
     EXPECT_EQ(form.tbTempo->value(), 60);
     form.tbTempo->setValue(90);
-    EXPECT_EQ(thescore.scoreoptions.tempo, 135);
+    EXPECT_EQ(score.scoreoptions.tempo, 135);
     form.tbTempo->setValue(300);
     EXPECT_EQ(form.tbTempo->value(), 240) << "kept to the track bar's range";
 
     form.rbauto->click();
     EXPECT_EQ(form.edTempofactor->text(), QStringLiteral("x 1.00"));
     form.tbTempo->setValue(60);
-    EXPECT_EQ(thescore.scoreoptions.tempo, -60);
+    EXPECT_EQ(score.scoreoptions.tempo, -60);
     EXPECT_EQ(form.edTempofactor->text(), QStringLiteral("x 0.50"));
     EXPECT_TRUE(w->modified);
 }
@@ -294,10 +295,10 @@ TEST_F(Play, MarkerStylesShowAndRemoveThemselves)
 {
     playsettings.bouncecolour = 0x0000FF;
     uint16_t first = 0, last = 0;
-    systemextent(thescore, 1, first, last);
+    systemextent(score, 1, first, last);
     int32_t x = -1;
-    for (int i = 1; i <= lastobject(*thescore.staves[1]) && x < 0; ++i)
-        if (thescore.staves[1]->objects[i].typ == oknote) x = thescore.staves[1]->objects[i].x;
+    for (int i = 1; i <= lastobject(*score.staves[1]) && x < 0; ++i)
+        if (score.staves[1]->objects[i].typ == oknote) x = score.staves[1]->objects[i].x;
     ASSERT_GE(x, 0);
     struct Case {
         int32_t style;

@@ -19,7 +19,7 @@ TEST_F(Playplace, FirstShowIsAtTheTopRightOfTheFramesScreen)
     stave(100);
     extents();
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     window->acsoundExecute();
     TPlayForm &form = window->playwindowform();
     ASSERT_TRUE(form.isVisible());

@@ -31,14 +31,14 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         for (QMenu *m : window ? window->findChildren<QMenu *>() : QList<QMenu *>()) m->hide();
         language = 0;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -47,11 +47,11 @@ protected:
     QMenu *rightclick(uint16_t s, int k)
     {
         if (!popupobjectmenu(*window, QPoint(10, 10), s, k)) return nullptr;
-        QMenu *m = window->menu(QString::fromLatin1(objectmenuname(thescore.staves[s]->objects[k].typ)));
+        QMenu *m = window->menu(QString::fromLatin1(objectmenuname(score.staves[s]->objects[k].typ)));
         m->hide();
         return m;
     }
-    Tobjectrecord &object(int k) { return thescore.staves[1]->objects[k]; }
+    Tobjectrecord &object(int k) { return score.staves[1]->objects[k]; }
 };
 
 TEST_F(Popupmenus, EachKindOpensItsOwnMenuAndSomeNone)
@@ -77,8 +77,8 @@ TEST_F(Popupmenus, EachKindOpensItsOwnMenuAndSomeNone)
         }
         ASSERT_NE(m, nullptr) << c.k;
         EXPECT_EQ(m->objectName().toStdString(), c.menu);
-        EXPECT_EQ(thesession.focusobject, c.k);
-        EXPECT_EQ(thesession.inserttemplate.typ, object(c.k).typ);
+        EXPECT_EQ(session.focusobject, c.k);
+        EXPECT_EQ(session.inserttemplate.typ, object(c.k).typ);
         EXPECT_TRUE(m->actions().contains(item("acProperties"))) << c.menu;
         EXPECT_TRUE(m->actions().contains(item("acDelFocusobject"))) << c.menu;
     }
@@ -115,10 +115,10 @@ TEST_F(Popupmenus, KeySignatureOffersTheEnharmonicKey)
     }
     // An item sets the signature as one undo step.
     item("miksm3")->trigger();
-    EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, -3);
+    EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, -3);
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, 0);
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 0);
 }
 
 TEST_F(Popupmenus, BarlineMenuShowsItsNumberAndSetsItsType)
@@ -136,14 +136,14 @@ TEST_F(Popupmenus, BarlineMenuShowsItsNumberAndSetsItsType)
     EXPECT_FALSE(item("miBarNormal")->isChecked());
     EXPECT_FALSE(item("miIndependent")->isEnabled()) << "a one-stave system";
     language = 1;
-    thescore.staves[1]->objects[2].barline.fbn = 0;
+    score.staves[1]->objects[2].barline.fbn = 0;
     rightclick(1, 2);
     EXPECT_EQ(item("miBarlinenumberIs")->text(), QStringLiteral("Measure number is 12 "));
 
     item("miBarDouble")->trigger();
-    EXPECT_EQ(thescore.staves[1]->objects[2].barline.btyp, 1);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->objects[2].barline.btyp, 3);
+    EXPECT_EQ(score.staves[1]->objects[2].barline.btyp, 1);
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->objects[2].barline.btyp, 3);
 }
 
 TEST_F(Popupmenus, ShapesTurnBetweenRoundAndSquareAboutTheirCentre)
@@ -167,7 +167,7 @@ TEST_F(Popupmenus, ShapesTurnBetweenRoundAndSquareAboutTheirCentre)
     for (const Step &s : steps) {
         rightclick(1, 2);
         item(s.item)->trigger();
-        const Tobjectrecord &o = thescore.staves[1]->objects[2];
+        const Tobjectrecord &o = score.staves[1]->objects[2];
         EXPECT_EQ(o.draw.dtyp, s.dtyp) << s.item;
         EXPECT_EQ(o.x, s.x) << s.item;
         EXPECT_EQ(o.y, s.y) << s.item;
@@ -177,25 +177,25 @@ TEST_F(Popupmenus, ShapesTurnBetweenRoundAndSquareAboutTheirCentre)
     rightclick(1, 2);
     EXPECT_TRUE(item("miCircle")->isChecked());
     item("miShapeWhite")->trigger();
-    EXPECT_TRUE(thescore.staves[1]->objects[2].draw.dwhite);
-    EXPECT_TRUE(thescore.staves[1]->objects[2].draw.solid);
-    for (int i = 0; i < 5; ++i) undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->objects[2].draw.dtyp, 0);
-    EXPECT_EQ(thescore.staves[1]->objects[2].x, 100);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_TRUE(score.staves[1]->objects[2].draw.dwhite);
+    EXPECT_TRUE(score.staves[1]->objects[2].draw.solid);
+    for (int i = 0; i < 5; ++i) undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->objects[2].draw.dtyp, 0);
+    EXPECT_EQ(score.staves[1]->objects[2].x, 100);
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
 {
-    thescore.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
-    thescore.scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+    score.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
+    score.scorefonts[2] = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
     Tstaverecord &r = stave(100);
     for (int x : {100, 200, 300}) {
         Tobjectrecord &t = svtest::add(r, oktext, x, 60);
         t.text.font = 1;
         t.text.text = std::string("ab");
     }
-    thescore.staves[1]->objects[3].text.font = 2;
+    score.staves[1]->objects[3].text.font = 2;
     extents();
     open();
 
@@ -203,22 +203,22 @@ TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
     EXPECT_TRUE(item("miBold")->isVisible());
     EXPECT_FALSE(item("miBold")->isChecked());
     item("miBold")->trigger();
-    EXPECT_TRUE(thescore.scorefonts[thescore.staves[1]->objects[2].text.font].style & fontbold);
+    EXPECT_TRUE(score.scorefonts[score.staves[1]->objects[2].text.font].style & fontbold);
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->objects[2].text.font, 1);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->objects[2].text.font, 1);
+    EXPECT_FALSE(canundo(doc.journal));
 
-    for (int k : {2, 3, 4}) selectobject(thesession, 1, k);
+    for (int k : {2, 3, 4}) selectobject(session, 1, k);
     rightclick(1, 2);
     EXPECT_FALSE(item("miBold")->isVisible()) << "two plain, one bold";
     EXPECT_TRUE(item("miItalic")->isVisible());
     EXPECT_FALSE(item("miItalic")->isChecked());
     item("miItalic")->trigger();
-    for (int k : {2, 3, 4}) EXPECT_TRUE(thescore.scorefonts[thescore.staves[1]->objects[k].text.font].style & fontitalic) << k;
-    undolaststep(thedocument);
-    for (int k : {2, 3, 4}) EXPECT_FALSE(thescore.scorefonts[thescore.staves[1]->objects[k].text.font].style & fontitalic) << k;
-    clearselection(thesession);
+    for (int k : {2, 3, 4}) EXPECT_TRUE(score.scorefonts[score.staves[1]->objects[k].text.font].style & fontitalic) << k;
+    undolaststep(doc);
+    for (int k : {2, 3, 4}) EXPECT_FALSE(score.scorefonts[score.staves[1]->objects[k].text.font].style & fontitalic) << k;
+    clearselection(session);
 }
 
 // Respelling is offered for transposable chord names that carry a sharp or
@@ -274,11 +274,11 @@ TEST_F(Popupmenus, TextMenuOffersRespellingAndSignsWhereTheyApply)
         EXPECT_EQ(now, c.respelt) << "the item does what its caption says";
     }
     // With a selection the focus text's own tests do not decide.
-    selectobject(thesession, 1, 4);
+    selectobject(session, 1, 4);
     rightclick(1, 4);
     EXPECT_TRUE(item("miEnharmonicchange")->isVisible());
     EXPECT_EQ(item("miEnharmonicchange")->text().toStdString(), "Enharmonic change");
-    clearselection(thesession);
+    clearselection(session);
 }
 
 TEST_F(Popupmenus, CurveStyleReachesEveryAnchor)
@@ -296,8 +296,8 @@ TEST_F(Popupmenus, CurveStyleReachesEveryAnchor)
     item("miCurvethick4")->trigger();
     item("miCurveDotted")->trigger();
     for (int k : {2, 3, 4}) {
-        EXPECT_EQ(thescore.staves[1]->objects[k].curve.cdep, 4) << k;
-        EXPECT_EQ(thescore.staves[1]->objects[k].curve.catt, 1) << k;
+        EXPECT_EQ(score.staves[1]->objects[k].curve.cdep, 4) << k;
+        EXPECT_EQ(score.staves[1]->objects[k].curve.catt, 1) << k;
     }
     rightclick(1, 2);
     EXPECT_TRUE(item("miCurveDotted")->isChecked());
@@ -331,15 +331,15 @@ TEST_F(Popupmenus, ClefAndAccidentalChoicesEachStoreOneField)
         rightclick(1, c.k);
         item(c.item)->trigger();
         ++steps;
-        EXPECT_EQ(c.read(thescore.staves[1]->objects[c.k]), c.want) << c.item;
+        EXPECT_EQ(c.read(score.staves[1]->objects[c.k]), c.want) << c.item;
     }
     rightclick(1, 1);
     EXPECT_TRUE(item("miBassclef")->isChecked());
     EXPECT_TRUE(item("miSmallclef")->isChecked());
-    for (int i = 0; i < steps; ++i) undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, 0);
-    EXPECT_EQ(thescore.staves[1]->objects[2].acc.atyp, 1);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    for (int i = 0; i < steps; ++i) undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 0);
+    EXPECT_EQ(score.staves[1]->objects[2].acc.atyp, 1);
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Popupmenus, OrnamentPropertiesStoresTheAccidentalsAndTrillOptions)
@@ -390,10 +390,10 @@ TEST_F(Popupmenus, OrnamentPropertiesStoresTheAccidentalsAndTrillOptions)
         EXPECT_EQ((std::array<int, 4>{o.sypar1, o.sypar2, o.sypar3, o.sypar4}), c.want) << c.k << c.accept;
         EXPECT_EQ(window->modified, steps > 0);
     }
-    for (int i = 0; i < steps; ++i) undolaststep(thedocument);
+    for (int i = 0; i < steps; ++i) undolaststep(doc);
     EXPECT_EQ(object(2).sypar1, 1);
     EXPECT_EQ(object(3).sypar2, 3);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Popupmenus, OrnamentPropertiesIsOfferedOnOrnamentsAlone)
@@ -425,10 +425,10 @@ TEST_F(Popupmenus, EnharmonicKeyChangeRespellsTheSignature)
     open();
     rightclick(1, 2);
     item("miksEnharmonicChange")->trigger();
-    EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, 6);
+    EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 6);
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->objects[2].keysig.ks, -6);
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, -6);
 }
 
 TEST_F(Popupmenus, VisibilityCaptionFollowsTheCopy)
@@ -478,7 +478,7 @@ TEST_F(Popupmenus, RestMenuOffersNoAccidentalAndTheCommandsAddNone)
                                  "miDelNoteAcc"};
     const char *const quarter[] = {"miNote3Qsharp", "miNoteQsharp", "miNoteQFlat", "miNote3Qflat"};
     for (bool quartertones : {false, true}) {
-        thescore.scoreoptions.quartertones = quartertones;
+        score.scoreoptions.quartertones = quartertones;
         rightclick(1, 2);
         for (const char *name : plain) EXPECT_TRUE(item(name)->isVisible()) << name << " on a note";
         for (const char *name : quarter) EXPECT_EQ(item(name)->isVisible(), quartertones) << name << " on a note";
@@ -490,11 +490,11 @@ TEST_F(Popupmenus, RestMenuOffersNoAccidentalAndTheCommandsAddNone)
     for (const char *name : {"miNoteSharp", "miQuartersharp"}) {
         rightclick(1, 3);
         item(name)->trigger();
-        EXPECT_EQ(thescore.staves[1]->nobj, objects) << name;
-        EXPECT_EQ(thescore.staves[1]->objects[3].note.nalink, 0) << name;
-        EXPECT_FALSE(canundo(thedocument.journal)) << name;
+        EXPECT_EQ(score.staves[1]->nobj, objects) << name;
+        EXPECT_EQ(score.staves[1]->objects[3].note.nalink, 0) << name;
+        EXPECT_FALSE(canundo(doc.journal)) << name;
     }
-    thescore.scoreoptions.quartertones = false;
+    score.scoreoptions.quartertones = false;
 }
 
 
@@ -517,13 +517,13 @@ TEST_F(Popupmenus, CommandsThatSelectTheFocusObjectLeaveNothingSelected)
                  {3, "miTextInformation", mrok}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.command << " on " << c.k << " answered " << c.answer);
-        resetselection(thesession);
+        resetselection(session);
         ASSERT_NE(rightclick(1, c.k), nullptr);
         window->setfocusopen(true);
         TMDIChild::dialogrunner = [&](QDialog &) { return c.answer; };
         item(c.command)->trigger();
         TMDIChild::dialogrunner = nullptr;
-        EXPECT_EQ(thesession.selectioncount, 0);
+        EXPECT_EQ(session.selectioncount, 0);
     }
 }
 
@@ -556,14 +556,14 @@ TEST_F(Popupmenus, NotationGuideOpensThePageOfTheObjectUnderTheMouse)
     } cases[] = {{1, 0, 5000}, {2, 0, 3000}, {2, 3, 7000}, {2, 2, 3000}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.k << " with " << c.selected << " selected");
-        resetselection(thesession);
+        resetselection(session);
         ASSERT_NE(rightclick(1, c.k), nullptr);
-        if (c.selected) selectobject(thesession, 1, c.selected);
+        if (c.selected) selectobject(session, 1, c.selected);
         viewer.topics.clear();
         item("acFocusGuide")->trigger();
         EXPECT_EQ(viewer.topics, std::vector<int32_t>{c.topic});
     }
-    resetselection(thesession);
+    resetselection(session);
     installhelpviewer(nullptr);
     notationguideavailable = false;
 }

@@ -48,7 +48,7 @@ protected:
         extents();
         open();
         window->setmode(emmusic);
-        thesession.focusstave = thesession.focusobject = -1;
+        session.focusstave = session.focusobject = -1;
     }
     void TearDown() override
     {
@@ -59,7 +59,7 @@ protected:
     bool hold(int x, int y, uint8_t mode)
     {
         window->MainImageMouseDown(0, TMDIChild::ssleft, x, y);
-        return waitfor([&] { return thesession.editmode == mode; }, 1500);
+        return waitfor([&] { return session.editmode == mode; }, 1500);
     }
     QTemporaryDir settingsdir;
 };
@@ -67,9 +67,9 @@ protected:
 TEST_F(Presshold, OnEmptyPaperABlockStartsFromTheNearestStave)
 {
     writesettingbool("Options", "AllowHold", true);
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     ASSERT_TRUE(hold(700, 380, emdefblock));
-    EXPECT_EQ(thesession.currentstave, 3);
+    EXPECT_EQ(session.currentstave, 3);
     EXPECT_EQ(blockstart, QPoint(700, 380));
     EXPECT_FALSE(window->TimerHold->isActive());
 }
@@ -79,15 +79,15 @@ TEST_F(Presshold, OnAStaveItsPropertiesAreAskedFor)
     writesettingbool("Options", "AllowHold", true);
     int shownon = 0;
     TMDIChild::dialogrunner = [&shownon](QDialog &d) {
-        if (dynamic_cast<Tbindform *>(&d)) shownon = thesession.currentstave;
+        if (dynamic_cast<Tbindform *>(&d)) shownon = session.currentstave;
         return int(QDialog::Rejected);
     };
     window->MainImageMouseDown(0, TMDIChild::ssleft, 300, 200);
     ASSERT_TRUE(waitfor([&] { return shownon != 0; }, 1500));
     TMDIChild::dialogrunner = nullptr;
     EXPECT_EQ(shownon, 2) << "the stave pressed on";
-    EXPECT_EQ(thesession.focusstave, 2);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.focusstave, 2);
+    EXPECT_EQ(session.editmode, emmusic);
 }
 
 TEST_F(Presshold, WithoutAllowHoldNothingHappens)
@@ -96,7 +96,7 @@ TEST_F(Presshold, WithoutAllowHoldNothingHappens)
     window->MainImageMouseDown(0, TMDIChild::ssleft, 700, 380);
     EXPECT_FALSE(window->TimerHold->isActive());
     TimerHoldTimer(*window);
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     EXPECT_TRUE(hooks.flashes.empty());
 }
 

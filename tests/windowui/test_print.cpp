@@ -40,7 +40,7 @@ protected:
     {
         svtest::PrintRun::SetUp();
         makepages(5);
-        sv::thesession.currentstave = 1;
+        session.currentstave = 1;
         window = std::make_unique<sv::TMDIChild>(QStringLiteral("/music/song.SVQ (modified)"));
         // The pages are made by hand: the loader's start-up timer stays off.
         if (window->activatetimer) window->activatetimer->stop();
@@ -57,13 +57,13 @@ protected:
 TEST_F(WindowPrint, ReversedOddPagesAndCollatedCopies)
 {
     if (!poppler()) GTEST_SKIP() << "poppler-utils missing";
-    sv::thesession.editmode = sv::emmusic;
+    session.editmode = sv::emmusic;
     int during = -1;
-    QTimer::singleShot(0, window.get(), [&] { during = sv::thesession.editmode; });
+    QTimer::singleShot(0, window.get(), [&] { during = session.editmode; });
     EXPECT_TRUE(window->printchosenpages(pages(2, 5, 1, true, true, 1)));
     EXPECT_EQ(printedpages(), (std::vector<int>{5, 3}));
     EXPECT_EQ(during, sv::emwaiting);
-    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
+    EXPECT_EQ(session.editmode, sv::emmusic);
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QString::fromStdString(path("printed.pdf"))}));
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           SV8:song.SVQ"))) << info.toStdString();
 
@@ -81,10 +81,10 @@ TEST_F(WindowPrint, ReversedOddPagesAndCollatedCopies)
 TEST_F(WindowPrint, FacingPagesLeaveTheGutterOutOfEvenPages)
 {
     if (!poppler()) GTEST_SKIP() << "poppler-utils missing";
-    sv::thescore.pagesetup.gutm = 0.5;
+    score.pagesetup.gutm = 0.5;
     ASSERT_TRUE(window->printchosenpages(pages(1, 2, 1, true, false, 3)));
     const std::vector<int> plain = inkleftedges();
-    sv::thescore.pagesetup.facing = true;
+    score.pagesetup.facing = true;
     ASSERT_TRUE(window->printchosenpages(pages(1, 2, 1, true, false, 3)));
     const std::vector<int> facing = inkleftedges();
     ASSERT_EQ(plain.size(), 2u);
@@ -107,7 +107,7 @@ TEST_F(WindowPrint, CancelKeepsThePagesSent)
     EXPECT_EQ(hooks.messages[0].heading, "Printing");
     EXPECT_EQ(hooks.messages[0].text, "Printing aborted.");
     EXPECT_EQ(printedpages(), (std::vector<int>{1}));
-    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
+    EXPECT_EQ(session.editmode, sv::emmusic);
 }
 
 // The PDF printer writes a file: Print asks for its name as a save does, an
@@ -116,10 +116,10 @@ TEST_F(WindowPrint, CancelKeepsThePagesSent)
 TEST_F(WindowPrint, PrintingToThePdfPrinterAsksForTheFile)
 {
     sv::platform::setprinteroutputfile(std::string());
-    sv::thescore.pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    score.pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     ASSERT_TRUE(sv::platform::setprinterpapersize(210 / 25.4, 297 / 25.4));
     sv::scorefilename = path("My Song.svq");
-    sv::thescore.scorepagecount = 4;
+    score.scorepagecount = 4;
     std::vector<std::pair<std::string, std::string>> asked;
     std::string answer = path("chosen.pdf");
     sv::printfiledialog = [&](const std::string &proposed, const std::string &folder) {
@@ -156,8 +156,8 @@ TEST_F(WindowPrint, PrintingToThePdfPrinterAsksForTheFile)
 TEST_F(WindowPrint, PagePointsOnThePrinter)
 {
     // The image covers the area inside the margins, header and footer.
-    sv::thescore.pagesetup = sv::Tpagesetup{8.5, 11, 1, 1, 0.5, 0.5, 0.5, 0.25, 0.25, true, 0};
-    sv::setstavescale(sv::thescore, 0.25);
+    score.pagesetup = sv::Tpagesetup{8.5, 11, 1, 1, 0.5, 0.5, 0.5, 0.25, 0.25, true, 0};
+    sv::setstavescale(score, 0.25);
     window->resize(900, 700);
     ASSERT_TRUE(window->setuppageimage());
     sv::pagedata.refreshfromprinter();

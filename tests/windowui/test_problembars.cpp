@@ -39,15 +39,15 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
         badbarform()->hide();
         language = 0;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -91,7 +91,7 @@ TEST_F(Problembars, TheListShowsEachProblemBarAndItsCount)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.count);
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         int y = 100;
         for (const auto &lengths : c.staves) bars(y += 100, lengths);
         extents();
@@ -128,14 +128,14 @@ TEST_F(Problembars, ShowPutsTheCursorInTheChosenBarAndCloseForgetsIt)
     Tbadbarform *list = badbarform();
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->chosenbar, 3);
-    thesession.cursorx = 0;
+    session.cursorx = 0;
     list->bbshow->click();
     // Ten units right of the barline that opens bar 3.
     int barline = 0, counted = 0;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k)
-        if (thescore.staves[1]->objects[k].typ == okbarline && ++counted == 2) barline = thescore.staves[1]->objects[k].x;
-    EXPECT_EQ(thesession.cursorx, barline + 10);
-    EXPECT_EQ(thesession.currentstave, 1);
+    for (int k = 1; k <= score.staves[1]->nobj; ++k)
+        if (score.staves[1]->objects[k].typ == okbarline && ++counted == 2) barline = score.staves[1]->objects[k].x;
+    EXPECT_EQ(session.cursorx, barline + 10);
+    EXPECT_EQ(session.currentstave, 1);
 
     // Nothing chosen: Show is off until a line is chosen again.
     list->memobarlist->moveCursor(QTextCursor::End);
@@ -178,7 +178,7 @@ TEST_F(Problembars, TheExtentSetsTheGroupingOnlyWhenClicked)
 {
     bars(200, {4});
     bars(300, {4});
-    thescore.staves[1]->join = true;
+    score.staves[1]->join = true;
     extents();
     open();
     struct Case {
@@ -186,8 +186,8 @@ TEST_F(Problembars, TheExtentSetsTheGroupingOnlyWhenClicked)
         bool separateafterclick;
     };
     for (const Case c : {Case{false, false}, Case{true, true}}) {
-        thescore.staves[1]->brace = c.braced;
-        Tformcheckbars dialog(thescore, window.get(), 1);
+        score.staves[1]->brace = c.braced;
+        Tformcheckbars dialog(score, window.get(), 1);
         EXPECT_TRUE(dialog.separateparts());   // as the dialog opens
         EXPECT_EQ(dialog.extent(), 0);
         dialog.rbwhole->click();

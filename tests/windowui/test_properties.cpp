@@ -1,6 +1,7 @@
 // Edit > Properties and Alter attributes on notes: the note dialog's answer
 // written into the pending note, the focus note or every selected note, as
 // one step that Undo takes back; Cancel leaves the score as it was.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "editfixture.h"
@@ -53,7 +54,7 @@ using namespace sv;
 using svtest::add;
 using svtest::note;
 
-class Properties : public ::testing::Test {
+class Properties : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -70,8 +71,8 @@ protected:
         TMDIChild::dialogrunner = nullptr;
         w.reset();
         suppressedmessages.reset();
-        resetundo(thedocument);
-        resetselection(thesession);
+        resetundo(doc);
+        resetselection(session);
         resetdrawstate();
         resetscore();
     }
@@ -86,7 +87,7 @@ protected:
     // the machine's memory.
     static std::string saved()
     {
-        std::istringstream in(writescoretext("a.svq", 0, thescore.stavecount, false, false, -1));
+        std::istringstream in(writescoretext("a.svq", 0, score.stavecount, false, false, -1));
         std::string text, line;
         while (std::getline(in, line))
             if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -108,9 +109,9 @@ protected:
     }
     void focuson(int s, int k)
     {
-        thesession.focusstave = s;
-        thesession.focusobject = k;
-        thesession.inserttemplate = thescore.staves[s]->objects[k];
+        session.focusstave = s;
+        session.focusobject = k;
+        session.inserttemplate = score.staves[s]->objects[k];
         w->setfocusopen(true);
     }
     void properties() { w->action(QStringLiteral("acProperties"))->trigger(); }
@@ -163,8 +164,8 @@ TEST_F(Properties, OkOnTheFocusNoteChangesThatNoteOnly)
         EXPECT_TRUE(c.done(r.objects[3].note)) << c.what;
         EXPECT_EQ(std::memcmp(&r.objects[2].note, &other.note, sizeof other.note), 0) << c.what << ": the other note";
         EXPECT_TRUE(w->modified) << c.what;
-        EXPECT_EQ(thesession.selectioncount, 0);
-        EXPECT_EQ(thesession.inserttemplate.typ, oknothing) << "the edit copy is cleared";
+        EXPECT_EQ(session.selectioncount, 0);
+        EXPECT_EQ(session.inserttemplate.typ, oknothing) << "the edit copy is cleared";
         w->acUndo->trigger();
         EXPECT_EQ(saved(), before) << c.what << ": one step takes it back";
         TearDown();
@@ -178,14 +179,14 @@ TEST_F(Properties, CancelLeavesTheDocumentAsItWas)
     note(r, 250, 1, 4);
     open();
     const std::string before = saved();
-    const int32_t steps = thedocument.journal.recordcount;
+    const int32_t steps = doc.journal.recordcount;
     focuson(1, 3);
     answernotes([](TNoteAttForm &f) { chooserow(f, 0); f.rgAccent->itembutton(2)->click(); }, QDialog::Rejected);
     properties();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(saved(), before);
     EXPECT_FALSE(w->modified);
-    EXPECT_EQ(thedocument.journal.recordcount, steps) << "no empty step is left";
+    EXPECT_EQ(doc.journal.recordcount, steps) << "no empty step is left";
 }
 
 TEST_F(Properties, TwoNotesDifferingOnlyInSizeKeepTheirSizes)
@@ -196,8 +197,8 @@ TEST_F(Properties, TwoNotesDifferingOnlyInSizeKeepTheirSizes)
     open();
     const std::string before = saved();
     w->setmode(emselecting);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 1, 3);
+    selectobject(session, 1, 2);
+    selectobject(session, 1, 3);
     bool nochangeshown = false;
     answernotes([&](TNoteAttForm &f) { nochangeshown = f.rbsizenochange->isChecked(); });
     acChgAttrExecute(*w);
@@ -205,7 +206,7 @@ TEST_F(Properties, TwoNotesDifferingOnlyInSizeKeepTheirSizes)
     EXPECT_EQ(r.objects[2].note.nsize, 0);
     EXPECT_EQ(r.objects[3].note.nsize, 1);
     EXPECT_EQ(saved(), before) << "OK without an edit changes nothing in the document";
-    EXPECT_EQ(thesession.editmode, emmusic) << "back from Selecting";
+    EXPECT_EQ(session.editmode, emmusic) << "back from Selecting";
 }
 
 TEST_F(Properties, AlterAttributesWritesEverySelectedNote)
@@ -219,9 +220,9 @@ TEST_F(Properties, AlterAttributesWritesEverySelectedNote)
     open();
     const std::string before = saved();
     w->setmode(emselecting);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 1, 3);
-    selectobject(thesession, 2, 3);
+    selectobject(session, 1, 2);
+    selectobject(session, 1, 3);
+    selectobject(session, 2, 3);
     answernotes([](TNoteAttForm &f) {
         EXPECT_EQ(f.duration(), 8) << "lengths differ";
         f.rgAccent->itembutton(1)->click();
@@ -233,9 +234,9 @@ TEST_F(Properties, AlterAttributesWritesEverySelectedNote)
     EXPECT_EQ(b.objects[2].note.emp, 0) << "not selected";
     EXPECT_TRUE(a.objects[2].note.legato) << "a tenuto plays legato";
     EXPECT_EQ(a.objects[3].note.d, 4) << "No change keeps each length";
-    EXPECT_EQ(thesession.currentstave, 2) << "the stave of the last selected object";
-    EXPECT_EQ(thesession.editmode, emmusic) << "back from Selecting, the selection gone with it";
-    EXPECT_EQ(thesession.selectioncount, 0);
+    EXPECT_EQ(session.currentstave, 2) << "the stave of the last selected object";
+    EXPECT_EQ(session.editmode, emmusic) << "back from Selecting, the selection gone with it";
+    EXPECT_EQ(session.selectioncount, 0);
     w->acUndo->trigger();
     EXPECT_EQ(saved(), before);
 }
@@ -255,9 +256,9 @@ TEST_F(Properties, MixedKindsAskWhichAndDropTheOthers)
         open();
         const std::string before = saved();
         w->setmode(emselecting);
-        selectobject(thesession, 1, 1);
-        selectobject(thesession, 1, 2);
-        selectobject(thesession, 1, 3);
+        selectobject(session, 1, 1);
+        selectobject(session, 1, 2);
+        selectobject(session, 1, 3);
         int asked = 0, notes = 0;
         TMDIChild::dialogrunner = [&](QDialog &d) {
             if (auto *t = dynamic_cast<Ttypeselect *>(&d)) {
@@ -283,7 +284,7 @@ TEST_F(Properties, MixedKindsAskWhichAndDropTheOthers)
         acChgAttrExecute(*w);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(notes, c.notedialogs);
-        EXPECT_EQ(thesession.selectioncount, 0);
+        EXPECT_EQ(session.selectioncount, 0);
         EXPECT_EQ(r.objects[1].clef.clef, 0);
         if (c.notedialogs) {
             EXPECT_EQ(r.objects[2].note.d, 1);
@@ -309,9 +310,9 @@ TEST_F(Properties, ContinuationPiecesAndTextKindsAskNoKind)
     add(r, oktext, 200, 60).text.tatt = 0x80;
     add(r, okfulltext, 300, 60).ftext.fatt = 0x80;
     w->setmode(emselecting);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 1, 3);
-    selectobject(thesession, 1, 4);
+    selectobject(session, 1, 2);
+    selectobject(session, 1, 3);
+    selectobject(session, 1, 4);
     int asked = 0;
     answernotes([](TNoteAttForm &f) { chooserow(f, 2); });
     const auto notes = TMDIChild::dialogrunner;
@@ -331,7 +332,7 @@ TEST_F(Properties, ContinuationPiecesAndTextKindsAskNoKind)
     const int first = r.nobj + 1;
     for (const uint8_t kind : {oktext, okheadertext, okfulltext}) add(r, kind, 400, 60);
     w->setmode(emselecting);
-    for (int k = first; k < first + 3; ++k) selectobject(thesession, 1, k);
+    for (int k = first; k < first + 3; ++k) selectobject(session, 1, k);
     asked = 0;
     acChgAttrExecute(*w);
     EXPECT_EQ(asked, 0);
@@ -348,7 +349,7 @@ TEST_F(Properties, NothingOpenShowsTheStaveProperties)
     Tstaverecord &r = stave(200);
     note(r, 150, 1, 3);
     open();
-    thesession.currentstave = 2;
+    session.currentstave = 2;
     int stavedialogs = 0;
     TMDIChild::dialogrunner = [this, &stavedialogs](QDialog &d) {
         ++dialogs;
@@ -369,16 +370,16 @@ TEST_F(Properties, BarlinesAloneAskNothingYetMakeOneStep)
     Tstaverecord &r = stave(100);
     add(r, okbarline, 300, 100);
     open();
-    const int32_t steps = thedocument.journal.recordcount;
+    const int32_t steps = doc.journal.recordcount;
     w->setmode(emselecting);
-    selectobject(thesession, 1, 2);
+    selectobject(session, 1, 2);
     TMDIChild::dialogrunner = [this](QDialog &) {
         ++dialogs;
         return int(QDialog::Rejected);
     };
     acChgAttrExecute(*w);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(thedocument.journal.recordcount, steps + 1);
+    EXPECT_EQ(doc.journal.recordcount, steps + 1);
     EXPECT_TRUE(w->modified);
 }
 
@@ -387,7 +388,7 @@ TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
     stave(100);
     open();
     focuson(1, 1);
-    const int32_t steps = thedocument.journal.recordcount;
+    const int32_t steps = doc.journal.recordcount;
     TMDIChild::dialogrunner = [this](QDialog &d) {
         ++dialogs;
         auto *form = dynamic_cast<Tclefattr *>(&d);
@@ -397,11 +398,11 @@ TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
     };
     properties();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, 1);
-    EXPECT_EQ(thedocument.journal.recordcount, steps + 1);
+    EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 1);
+    EXPECT_EQ(doc.journal.recordcount, steps + 1);
     EXPECT_TRUE(w->modified);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->objects[1].clef.clef, 0);
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 0);
 }
 
 TEST_F(Properties, PendingNoteIsEditedInPlace)
@@ -411,18 +412,18 @@ TEST_F(Properties, PendingNoteIsEditedInPlace)
         Tstaverecord &r = stave(100);
         note(r, 150, 1, 3);
         open();
-        thesession.cursorx = 300;
+        session.cursorx = 300;
         w->enternote('c', true);
-        ASSERT_TRUE(thesession.inserting);
+        ASSERT_TRUE(session.inserting);
         const int count = r.nobj;
-        const uint8_t length = thesession.inserttemplate.note.d;
+        const uint8_t length = session.inserttemplate.note.d;
         answernotes([](TNoteAttForm &f) { chooserow(f, 1); }, result);
         properties();
         EXPECT_EQ(dialogs, 1);
         EXPECT_EQ(r.nobj, count) << "the stave keeps its count";
-        EXPECT_EQ(thesession.inserttemplate.note.d, result == QDialog::Accepted ? 1 : length);
-        EXPECT_TRUE(thesession.inserting);
-        EXPECT_EQ(thesession.selectioncount, 0);
+        EXPECT_EQ(session.inserttemplate.note.d, result == QDialog::Accepted ? 1 : length);
+        EXPECT_TRUE(session.inserting);
+        EXPECT_EQ(session.selectioncount, 0);
         TearDown();
     }
 }
@@ -511,8 +512,8 @@ TEST_F(Properties, PrincipalBeamRefusedChangesNothing)
     open();
     const std::string before = saved();
     w->setmode(emselecting);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 1, 3);
+    selectobject(session, 1, 2);
+    selectobject(session, 1, 3);
     answernotes([](TNoteAttForm &f) {
         ASSERT_TRUE(f.rgprinbeam->isEnabled());
         f.rgprinbeam->itembutton(1)->click();
@@ -556,7 +557,7 @@ TEST_F(Properties, StemLengthNoticeForTremolos)
         for (int i = 0; i < c.notes; ++i) note(r, 150 + 60 * i, -3, 4).note.s = 0;
         open();
         w->setmode(emselecting);
-        for (int i = 0; i < c.notes; ++i) selectobject(thesession, 1, 2 + i);
+        for (int i = 0; i < c.notes; ++i) selectobject(session, 1, 2 + i);
         answernotes([](TNoteAttForm &f) {
             f.rgStemtrem->itembutton(1)->click();
             f.rgStemtremcount->itembutton(2)->click();
@@ -620,8 +621,8 @@ TEST_F(Properties, BeamsAndBeamTremolosBetweenTwoQuavers)
         }
         open();
         w->setmode(emselecting);
-        selectobject(thesession, 1, 2);
-        selectobject(thesession, 1, 3);
+        selectobject(session, 1, 2);
+        selectobject(session, 1, 3);
         answernotes(c.edit);
         acChgAttrExecute(*w);
         EXPECT_EQ(r.objects[2].note.b_rt, c.b_rt) << c.what;
@@ -639,8 +640,8 @@ TEST_F(Properties, DuplicateNotesAreNotBeamedButStillChanged)
     note(r, 152, 1, 4).note.s = 0;
     open();
     w->setmode(emselecting);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 1, 3);
+    selectobject(session, 1, 2);
+    selectobject(session, 1, 3);
     answernotes([](TNoteAttForm &f) {
         f.rgBeamed->itembutton(1)->click();
         f.rgAccent->itembutton(2)->click();

@@ -37,7 +37,7 @@ protected:
         sv::Tstaverecord &b = stave(200);
         note(b, 140, 0, 2);
         extents();
-        sv::thescore.scorepagecount = 1;
+        score.scorepagecount = 1;
     }
     static std::string reread(const std::string &file, const std::string &scratch)
     {
@@ -109,11 +109,11 @@ TEST_F(Recovery, KilledAfterAnAutosaveTheBackupIsOfferedAsItWasSaved)
     // The score the child autosaved, saved here by hand for comparison.
     score();
     const std::string direct = home.filePath(QStringLiteral("direct.SVQ")).toStdString();
-    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, sv::thesession, direct, 0, sv::thescore.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(score, session, direct, 0, score.stavecount, false, false, 1, false, -1));
     const std::string scratch = home.filePath(QStringLiteral("text.svq")).toStdString();
     const std::string expected = reread(direct, scratch);
     sv::resetscore();
-    sv::createstavezero(sv::thescore);
+    sv::createstavezero(score);
 
     {
         Recoveryanswers answers;

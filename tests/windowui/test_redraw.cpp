@@ -22,9 +22,9 @@ protected:
         stave(240, 1, false);
         stave(400, 1, false);
         stave(100, 2, false);
-        for (int s = 1; s <= 5; ++s) note(*sv::thescore.staves[s], 100 + 20 * s, s % 3, 3);
+        for (int s = 1; s <= 5; ++s) note(*score.staves[s], 100 + 20 * s, s % 3, 3);
         extents();
-        sv::thescore.scorepagecount = 2;
+        score.scorepagecount = 2;
     }
     // Those staves in a window showing page 1, drawn.
     sv::TMDIChild &openfirstpage()
@@ -49,15 +49,15 @@ TEST_F(Redraw, ThePageDrawLaysOutTheLinesOfItsStaves)
         TearDown();
         SetUp();
         build();
-        sv::thescore.staves[2]->lines = c.lines;
-        for (int s : {2, 5}) sv::thescore.staves[s]->linetop = sv::thescore.staves[s]->linebottom = 99;
+        score.staves[2]->lines = c.lines;
+        for (int s : {2, 5}) score.staves[s]->linetop = score.staves[s]->linebottom = 99;
         sv::TMDIChild &w = open();
         w.shownpage = 1;
         w.drawall(1);
-        const int d = sv::stavelinedistance(*sv::thescore.staves[2]);
-        EXPECT_EQ(sv::thescore.staves[2]->linetop, c.top * d) << int(c.lines);
-        EXPECT_EQ(sv::thescore.staves[2]->linebottom, c.bottom * d) << int(c.lines);
-        EXPECT_EQ(sv::thescore.staves[5]->linetop, 99) << "page 2 is not drawn";
+        const int d = sv::stavelinedistance(*score.staves[2]);
+        EXPECT_EQ(score.staves[2]->linetop, c.top * d) << int(c.lines);
+        EXPECT_EQ(score.staves[2]->linebottom, c.bottom * d) << int(c.lines);
+        EXPECT_EQ(score.staves[5]->linetop, 99) << "page 2 is not drawn";
     }
 }
 
@@ -65,8 +65,8 @@ TEST_F(Redraw, ChangedMiddleStaveRedrawsItsSystemLikeAFullPage)
 {
     sv::TMDIChild &w = openfirstpage();
     const QImage before = page();
-    note(*sv::thescore.staves[2], 300, 2, 4);
-    sv::computestaveextents(sv::thescore, *sv::thescore.staves[2]);
+    note(*score.staves[2], 300, 2, 4);
+    sv::computestaveextents(score, *score.staves[2]);
     w.redrawstaves(2, 2);
     const QImage partial = page();
     w.drawall(1);
@@ -74,7 +74,7 @@ TEST_F(Redraw, ChangedMiddleStaveRedrawsItsSystemLikeAFullPage)
     EXPECT_GT(differing(before, full), 0) << "the new note shows";
     EXPECT_EQ(differing(partial, full), 0);
     // Nothing below the system's band moved: the next stave's extent on.
-    EXPECT_EQ(differing(before, partial, sv::thescore.staves[4]->miny, before.height() - 1), 0);
+    EXPECT_EQ(differing(before, partial, score.staves[4]->miny, before.height() - 1), 0);
 }
 
 // A redraw after an edit in the page's first or last system erases up to
@@ -95,13 +95,13 @@ TEST_F(Redraw, APartialRedrawKeepsThePageNumber)
     for (const auto &c : cases) {
         TearDown();
         SetUp();
-        sv::thescore.scoreoptions.withpn = true;
-        sv::thescore.scoreoptions.pnpg1 = true;
-        sv::thescore.scoreoptions.pnpos = c.pnpos;
+        score.scoreoptions.withpn = true;
+        score.scoreoptions.pnpg1 = true;
+        score.scoreoptions.pnpos = c.pnpos;
         sv::TMDIChild &w = openfirstpage();
         const QImage before = page();
-        note(*sv::thescore.staves[c.stave], 300, 2, 4);
-        sv::computestaveextents(sv::thescore, *sv::thescore.staves[c.stave]);
+        note(*score.staves[c.stave], 300, 2, 4);
+        sv::computestaveextents(score, *score.staves[c.stave]);
         w.redrawstaves(c.stave, c.stave);
         const QImage partial = page();
         w.drawall(1);
@@ -121,9 +121,9 @@ TEST_F(Redraw, AChangeWhereTwoSystemsReachIntoEachOtherIsDrawnWhole)
         uint16_t stave; // the stave changed and redrawn
         std::function<void()> change;
     } cases[] = {
-        {"the dynamic changed", 3, [] { sv::thescore.staves[3]->objects[3].sy = 160; }},
-        {"the dynamic moved", 3, [] { sv::thescore.staves[3]->objects[3].x += 40; }},
-        {"a note of the lower system under the dynamic", 4, [] { note(*sv::thescore.staves[4], 215, 7, 4); }},
+        {"the dynamic changed", 3, [] { score.staves[3]->objects[3].sy = 160; }},
+        {"the dynamic moved", 3, [] { score.staves[3]->objects[3].x += 40; }},
+        {"a note of the lower system under the dynamic", 4, [] { note(*score.staves[4], 215, 7, 4); }},
     };
     for (const auto &c : cases) {
         TearDown();
@@ -131,16 +131,16 @@ TEST_F(Redraw, AChangeWhereTwoSystemsReachIntoEachOtherIsDrawnWhole)
         build();
         // A p of the system's last stave standing on the top line of the
         // lone stave below.
-        sv::Tobjectrecord &p = svtest::add(*sv::thescore.staves[3], sv::oksymbol, 200, 385);
+        sv::Tobjectrecord &p = svtest::add(*score.staves[3], sv::oksymbol, 200, 385);
         p.sy = 139;
         extents();
-        ASSERT_GT(sv::thescore.staves[3]->maxy, sv::thescore.staves[4]->miny) << "the systems' extents overlap";
+        ASSERT_GT(score.staves[3]->maxy, score.staves[4]->miny) << "the systems' extents overlap";
         sv::TMDIChild &w = open();
         w.shownpage = 1;
         w.drawall(1);
         const QImage before = page();
         c.change();
-        sv::computestaveextents(sv::thescore, *sv::thescore.staves[c.stave]);
+        sv::computestaveextents(score, *score.staves[c.stave]);
         w.redrawstaves(c.stave, c.stave);
         const QImage partial = page();
         w.drawall(1);
@@ -163,15 +163,15 @@ TEST_F(Redraw, BandsRunBetweenNeighboursAndStayOnThePage)
     // bottom of the image.
     blacken();
     w.erasestaves(4, 4);
-    EXPECT_FALSE(rowwhite(sv::thescore.staves[3]->maxy));
-    EXPECT_TRUE(rowwhite(sv::thescore.staves[3]->maxy + 1));
+    EXPECT_FALSE(rowwhite(score.staves[3]->maxy));
+    EXPECT_TRUE(rowwhite(score.staves[3]->maxy + 1));
     EXPECT_TRUE(rowwhite(h - 1));
     // The first system: from the top down to the next stave's extent.
     blacken();
     w.erasestaves(0, 3); // 0 is taken as 1
     EXPECT_TRUE(rowwhite(0));
-    EXPECT_TRUE(rowwhite(sv::thescore.staves[4]->miny - 2));
-    EXPECT_FALSE(rowwhite(sv::thescore.staves[4]->miny));
+    EXPECT_TRUE(rowwhite(score.staves[4]->miny - 2));
+    EXPECT_FALSE(rowwhite(score.staves[4]->miny));
     // Out of range: redraw does nothing at all.
     blacken();
     const QImage black = page();
@@ -187,15 +187,15 @@ TEST_F(Redraw, TheCursorIsDrawnOnceAndComesBackAfterAnErase)
 {
     sv::TMDIChild &w = openfirstpage();
     const QImage clean = page();
-    sv::thesession.currentstave = 2;
-    sv::thesession.cursorx = 200;
+    session.currentstave = 2;
+    session.cursorx = 200;
     w.showeditcursor(true, false);
     const QImage once = page();
     w.showeditcursor(true, false);
     EXPECT_EQ(differing(once, page()), 0) << "a second show draws nothing";
     // One I-beam, 28 pixels wide: the top bar's row.
     int left = -1, right = -1;
-    const int top = sv::thescore.staves[2]->sy + sv::thescore.staves[2]->linetop - 8 - 1;
+    const int top = score.staves[2]->sy + score.staves[2]->linetop - 8 - 1;
     for (int x = 150; x < 250; ++x)
         for (int y = top - 2; y <= top + 2; ++y)
             if (once.pixel(x, y) != clean.pixel(x, y)) {
@@ -225,20 +225,20 @@ TEST_F(Redraw, TheCursorIsDrawnOnceAndComesBackAfterAnErase)
 TEST_F(Redraw, MovingTheCursorKeepsOneMark)
 {
     sv::TMDIChild &w = openfirstpage();
-    sv::thesession.currentstave = 1;
-    sv::thesession.cursorx = 150;
+    session.currentstave = 1;
+    session.cursorx = 150;
     w.showeditcursor(true, false);
     w.setcursorx(300);
-    EXPECT_EQ(sv::thesession.cursorx, 300);
+    EXPECT_EQ(session.cursorx, 300);
     w.showeditcursor(false, false);
     w.drawall(1);
     const QImage clean = page();
-    sv::thesession.cursorx = 300;
+    session.cursorx = 300;
     w.showeditcursor(true, false);
     const QImage at300 = page();
     w.showeditcursor(false, false);
     w.drawall(1);
-    sv::thesession.cursorx = 150;
+    session.cursorx = 150;
     w.showeditcursor(true, false);
     w.setcursorx(300);
     EXPECT_EQ(differing(at300, page()), 0);
@@ -249,18 +249,18 @@ TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
 {
     sv::TMDIChild &w = openfirstpage();
     const QImage clean = page();
-    sv::thesession.currentstave = 4;
-    sv::thesession.cursorx = 300;
+    session.currentstave = 4;
+    session.cursorx = 300;
     w.showeditcursor(true, false);
     const QImage marked = page();
     w.showeditcursor(false, false);
-    sv::drawthickline(100, sv::thescore.staves[4]->sy - 5, 400, sv::thescore.staves[4]->sy + 5, 3, 0, false);
+    sv::drawthickline(100, score.staves[4]->sy - 5, 400, score.staves[4]->sy + 5, 3, 0, false);
     ASSERT_GT(differing(clean, page()), 0);
     w.Redrawstave1Click();
     EXPECT_TRUE(w.cursorshown);
     // The band from the stave above's lower extent; that extent leaves out
     // the tails of its clef and stems, which the erase clips.
-    EXPECT_EQ(differing(marked, page(), sv::thescore.staves[4]->miny - 20), 0);
+    EXPECT_EQ(differing(marked, page(), score.staves[4]->miny - 20), 0);
     w.pageimage.canvas().setpixel(5, 5, 0);
     w.acRedrawExecute();
     EXPECT_EQ(differing(marked, page()), 0) << "a full redraw, the shown cursor drawn again once";
@@ -270,13 +270,13 @@ TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
 TEST_F(Redraw, AnAreaRedrawAwayFromTheCursorLeavesItDrawn)
 {
     sv::TMDIChild &w = openfirstpage();
-    sv::thesession.currentstave = 4;
-    sv::thesession.cursorx = 250;
+    session.currentstave = 4;
+    session.cursorx = 250;
     w.showeditcursor(true, false);
     const QImage marked = page();
     w.redrawstavearea(2, 0);
     EXPECT_TRUE(w.cursorshown);
-    EXPECT_EQ(differing(marked, page(), sv::thescore.staves[4]->miny - 20), 0) << "the mark is still there";
+    EXPECT_EQ(differing(marked, page(), score.staves[4]->miny - 20), 0) << "the mark is still there";
 }
 
 } // namespace

@@ -29,8 +29,8 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         keptlibrary = libraryfolder;
     }
     void TearDown() override
@@ -38,7 +38,7 @@ protected:
         TMDIChild::dialogrunner = nullptr;
         libraryfolder = keptlibrary;
         resethyphenation();
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -99,7 +99,7 @@ TEST_F(Reportcommands, TheHyphenationCheckCorrectsAsOneUndoStep)
     }
     extents();
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
 
     libraryfolder = "/nonexistent/";
     trigger("miHyphenationcheck");
@@ -126,18 +126,18 @@ TEST_F(Reportcommands, TheHyphenationCheckCorrectsAsOneUndoStep)
     answer(false);
     trigger("miHyphenationcheck");
     EXPECT_EQ(asked.value(0), "Check hyphenation with optional correction");
-    EXPECT_EQ(std::string(thescore.staves[1]->objects[2].ftext.fstr.view()), "ag");
+    EXPECT_EQ(std::string(score.staves[1]->objects[2].ftext.fstr.view()), "ag");
     EXPECT_FALSE(window->modified);
 
     answer(true);
     trigger("miHyphenationcheck");
-    EXPECT_EQ(std::string(thescore.staves[1]->objects[2].ftext.fstr.view()), "a");
-    EXPECT_EQ(std::string(thescore.staves[1]->objects[4].ftext.fstr.view()), "gain");
+    EXPECT_EQ(std::string(score.staves[1]->objects[2].ftext.fstr.view()), "a");
+    EXPECT_EQ(std::string(score.staves[1]->objects[4].ftext.fstr.view()), "gain");
     EXPECT_TRUE(window->modified);
     TMDIChild::dialogrunner = nullptr;
     hooks.answers.push_back(mrok);
     window->acUndo->trigger();
-    EXPECT_EQ(std::string(thescore.staves[1]->objects[2].ftext.fstr.view()), "ag");
+    EXPECT_EQ(std::string(score.staves[1]->objects[2].ftext.fstr.view()), "ag");
 }
 
 } // namespace

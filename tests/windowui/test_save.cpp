@@ -1,5 +1,6 @@
 // Save and Save As, backup copies, and the automatic backup to
 // "AutoSave.SVQ" with its timer.
+#include "../support/scoretest.h"
 #include "windowfixture.h"
 
 #include "../tools/scoreread.h"
@@ -34,6 +35,10 @@
 #include <deque>
 
 namespace {
+using AppMessages = svtest::Scoretest;
+} // namespace
+
+namespace {
 
 using svtest::note;
 
@@ -58,13 +63,13 @@ protected:
         sv::keepbackups = false;
         sv::resetsavescore();
         stave(100);
-        note(*sv::thescore.staves[1], 120, 2, 3);
+        note(*score.staves[1], 120, 2, 3);
         extents();
-        sv::thescore.scorepagecount = 1;
+        score.scorepagecount = 1;
     }
     void TearDown() override
     {
-        sv::thesession.inserting = false;
+        session.inserting = false;
         sv::keepbackups = false;
         sv::scorefilename.clear();
         QFile::remove(QString::fromStdString(sv::autosavefilename()));
@@ -146,9 +151,9 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
 {
     sv::TMDIChild &w = open("tune.svq");
     const std::string tune = path("tune.svq"), mine = path("mine.svq");
-    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, sv::thesession, tune, 0, sv::thescore.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(score, session, tune, 0, score.stavecount, false, false, 1, false, -1));
     sv::scorefilename = tune;
-    sv::rememberscorefile(sv::thedocument, tune);
+    sv::rememberscorefile(doc, tune);
     const QByteArray theirs = "written elsewhere";
     {
         QFile f(QString::fromStdString(tune + ".new"));
@@ -185,7 +190,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
     EXPECT_FALSE(w.modified);
     // Yes writes over what another wrote.
     sv::scorefilename = tune;
-    sv::rememberscorefile(sv::thedocument, tune);
+    sv::rememberscorefile(doc, tune);
     ASSERT_EQ(std::rename(mine.c_str(), tune.c_str()), 0);
     filing.answers = {sv::mryes};
     w.setmodified(true);
@@ -193,8 +198,8 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
     EXPECT_FALSE(w.modified);
     EXPECT_EQ(filing.messages.size(), 1u);
     EXPECT_GT(notes(tune), 0);
-    sv::releasescorelock(sv::thedocument);
-    sv::resetscorefilestate(sv::thedocument);
+    sv::releasescorelock(doc);
+    sv::resetscorefilestate(doc);
 }
 
 // A tune without a title comes in under the made-up name "NO NAME": Save
@@ -265,9 +270,9 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
 {
     sv::keepbackups = true;
     sv::TMDIChild &w = open("song.SVQ");
-    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, sv::thesession, path("first.SVQ"), 0, sv::thescore.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(score, session, path("first.SVQ"), 0, score.stavecount, false, false, 1, false, -1));
     const QByteArray first = bytes(path("first.SVQ"));
-    note(*sv::thescore.staves[1], 200, 0, 3);
+    note(*score.staves[1], 200, 0, 3);
     for (const char *name : {"tune.svq", "my.song.svq", "song"}) {
         SCOPED_TRACE(name);
         QFile::copy(QString::fromStdString(path("first.SVQ")), QString::fromStdString(path(name)));
@@ -382,7 +387,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
 
     // What was autosaved reads back as the score saved by hand does.
     w.timerbackup->stop();
-    ASSERT_TRUE(sv::savescoredispatch(sv::thescore, sv::thesession, path("direct.SVQ"), 0, sv::thescore.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(score, session, path("direct.SVQ"), 0, score.stavecount, false, false, 1, false, -1));
     auto reread = [&](const std::string &file) { return svtest::rereadscore(file, path("text.svq")); };
     const std::string direct = reread(path("direct.SVQ"));
     EXPECT_NE(direct.find("typ=note"), std::string::npos);
@@ -406,13 +411,13 @@ TEST_F(Save, TheBackupStepWaitsForPlainEditing)
     EXPECT_FALSE(exists(autosave));
     // A pending insertion: tried again 5 seconds later.
     w.setmodified(true);
-    sv::thesession.inserting = true;
+    session.inserting = true;
     w.autosavescore();
     EXPECT_FALSE(w.backupready);
     EXPECT_EQ(w.timerbackup->interval(), 5000);
     EXPECT_TRUE(w.timerbackup->isActive());
     EXPECT_FALSE(exists(autosave));
-    sv::thesession.inserting = false;
+    session.inserting = false;
     w.autosavescore();
     EXPECT_TRUE(exists(autosave));
     EXPECT_EQ(w.timerbackup->interval(), 3 * 60000);
@@ -435,7 +440,7 @@ TEST_F(Save, TheBackupStepWaitsForPlainEditing)
 
 TEST_F(Save, SaveToMidiWritesTheWholeScoreAndReportsItsSize)
 {
-    note(*sv::thescore.staves[1], 200, 0, 3);
+    note(*score.staves[1], 200, 0, 3);
     extents();
     sv::scorefilename = path("song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
@@ -508,30 +513,30 @@ TEST_F(Save, MidiFilesAreProposedWhereTheyWillStay)
     EXPECT_EQ(sv::midisavefolder(), path("fixed"));
 }
 
-TEST(AppMessages, AMiddleClickEndsADrag)
+TEST_F(AppMessages, AMiddleClickEndsADrag)
 {
     svtest::Scriptedhooks hooks;
     sv::resetscore();
-    sv::createstavezero(sv::thescore);
-    sv::appendstave(sv::thescore)->lines = 5;
-    sv::thesession.currentstave = 1;
+    sv::createstavezero(score);
+    sv::appendstave(score)->lines = 5;
+    session.currentstave = 1;
     sv::TMDIChild w(QStringLiteral("song.SVQ"));
     auto release = [&](Qt::MouseButton button, Qt::KeyboardModifiers mods) {
         QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), button, Qt::NoButton, mods);
         QApplication::sendEvent(w.ScrollBox1, &e);
     };
-    sv::thesession.editmode = sv::emtext;
+    session.editmode = sv::emtext;
     release(Qt::MiddleButton, Qt::NoModifier);
-    EXPECT_EQ(sv::thesession.editmode, sv::emtext) << "not dragging";
-    sv::thesession.editmode = sv::emdragging;
+    EXPECT_EQ(session.editmode, sv::emtext) << "not dragging";
+    session.editmode = sv::emdragging;
     release(Qt::LeftButton, Qt::NoModifier);
-    EXPECT_EQ(sv::thesession.editmode, sv::emdragging) << "a plain left release goes on";
+    EXPECT_EQ(session.editmode, sv::emdragging) << "a plain left release goes on";
     release(Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
-    sv::thesession.editmode = sv::emdragging;
+    EXPECT_EQ(session.editmode, sv::emmusic);
+    session.editmode = sv::emdragging;
     release(Qt::MiddleButton, Qt::NoModifier);
-    EXPECT_EQ(sv::thesession.editmode, sv::emmusic);
-    sv::thesession.editmode = 0;
+    EXPECT_EQ(session.editmode, sv::emmusic);
+    session.editmode = 0;
     sv::resetscore();
 }
 
@@ -540,7 +545,7 @@ TEST_F(Save, SavePartOfScoreWritesTheChosenSystemsAlone)
     // Three systems: staves 1 and 2 joined, 3 alone, 4 and 5 joined; each
     // stave's note stands at its own x.
     sv::resetscore();
-    sv::createstavezero(sv::thescore);
+    sv::createstavezero(score);
     for (int s = 1; s <= 5; ++s) note(stave(100 * s, 1, s == 1 || s == 4), 100 + 10 * s, 2, 3);
     extents();
     sv::scorefilename = path("whole.SVQ");
@@ -564,7 +569,7 @@ TEST_F(Save, SavePartOfScoreWritesTheChosenSystemsAlone)
         {1, 3, false, "never.SVQ", {}}, // the systems dialog cancelled
     };
     for (const Case &c : cases) {
-        sv::thesession.currentstave = 1;
+        session.currentstave = 1;
         sv::TMDIChild::dialogrunner = [&c](QDialog &d) {
             auto &choose = dynamic_cast<sv::Tchooseform &>(d);
             choose.FormActivate();
@@ -587,9 +592,9 @@ TEST_F(Save, SavePartOfScoreWritesTheChosenSystemsAlone)
     for (const Case &c : cases) {
         if (c.notexs.empty()) continue;
         ASSERT_TRUE(svtool::openscore(path(c.file)));
-        ASSERT_EQ(sv::thescore.stavecount, int(c.notexs.size())) << c.file;
-        for (int s = 1; s <= sv::thescore.stavecount; ++s) {
-            const sv::Tstaverecord &r = *sv::thescore.staves[s];
+        ASSERT_EQ(score.stavecount, int(c.notexs.size())) << c.file;
+        for (int s = 1; s <= score.stavecount; ++s) {
+            const sv::Tstaverecord &r = *score.staves[s];
             int x = 0;
             for (int k = 1; k <= r.nobj; ++k)
                 if (r.objects[k].typ == sv::oknote) x = r.objects[k].x;

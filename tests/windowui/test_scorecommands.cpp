@@ -26,19 +26,19 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
     QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
     static Tobjectrecord &rest(Tstaverecord &r, int x)
     {
-        Tobjectrecord &o = svtest::note(r, x, 0, thescore.scoreoptions.fullbarrest);
+        Tobjectrecord &o = svtest::note(r, x, 0, score.scoreoptions.fullbarrest);
         o.note.rest = true;
         return o;
     }
@@ -51,7 +51,7 @@ protected:
     static std::vector<int16_t> xs(uint16_t s)
     {
         std::vector<int16_t> v;
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k) v.push_back(thescore.staves[s]->objects[k].x);
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) v.push_back(score.staves[s]->objects[k].x);
         return v;
     }
 };
@@ -74,7 +74,7 @@ TEST_F(Scorecommands, DeleteEmptyStavesCountsAsThePartSaysAndAsksFirst)
     stave(600);
     extents();
     open();
-    ASSERT_EQ(thescore.stavecount, 8);
+    ASSERT_EQ(score.stavecount, 8);
 
     hooks.answers = {mrok, mrno};
     item("acDelEmptyStaves")->trigger();
@@ -84,26 +84,26 @@ TEST_F(Scorecommands, DeleteEmptyStavesCountsAsThePartSaysAndAsksFirst)
               "the first system.");
     EXPECT_EQ(hooks.messages[1].heading, "Deleting empty staves");
     EXPECT_EQ(hooks.messages[1].text, "3 staves found to delete.\n\nPlease confirm deletion.");
-    EXPECT_EQ(thescore.stavecount, 8) << "No deletes nothing";
+    EXPECT_EQ(score.stavecount, 8) << "No deletes nothing";
 
     hooks.messages.clear();
     hooks.answers = {mrok, mryes, mrok};
     hooks.inputanswers = {std::string("30")};
     item("acDelEmptyStaves")->trigger();
-    EXPECT_EQ(thescore.stavecount, 5);
+    EXPECT_EQ(score.stavecount, 5);
     // Left: music and the empty stave of system 1, the music of systems 2
     // and 3, and the lone empty stave.
     const int objects[] = {2, 1, 2, 2, 1};
-    for (int s = 1; s <= 5; ++s) EXPECT_EQ(thescore.staves[s]->nobj, objects[s - 1]) << "stave " << s;
-    EXPECT_TRUE(thescore.staves[1]->join);
-    EXPECT_FALSE(thescore.staves[3]->join) << "system 2 is one stave now";
-    EXPECT_FALSE(thescore.staves[4]->join) << "system 3 too";
-    EXPECT_EQ(thesession.currentstave, 1);
+    for (int s = 1; s <= 5; ++s) EXPECT_EQ(score.staves[s]->nobj, objects[s - 1]) << "stave " << s;
+    EXPECT_TRUE(score.staves[1]->join);
+    EXPECT_FALSE(score.staves[3]->join) << "system 2 is one stave now";
+    EXPECT_FALSE(score.staves[4]->join) << "system 3 too";
+    EXPECT_EQ(session.currentstave, 1);
     EXPECT_TRUE(window->modified);
     // The deletion, then the repagination: two steps back restore the score.
-    undolaststep(thedocument);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.stavecount, 8);
+    undolaststep(doc);
+    undolaststep(doc);
+    EXPECT_EQ(score.stavecount, 8);
 }
 
 TEST_F(Scorecommands, DeleteEmptyStavesWithNoneToDeleteSaysSo)
@@ -116,8 +116,8 @@ TEST_F(Scorecommands, DeleteEmptyStavesWithNoneToDeleteSaysSo)
     item("acDelEmptyStaves")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "No empty staves found. No action taken");
-    EXPECT_EQ(thescore.stavecount, 3);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_EQ(score.stavecount, 3);
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Scorecommands, MergeTurnsTheSelectedRestsIntoOneMultiBarRest)
@@ -131,30 +131,30 @@ TEST_F(Scorecommands, MergeTurnsTheSelectedRestsIntoOneMultiBarRest)
     svtest::add(r, okbarline, 490, r.sy);
     extents();
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
 
     // Nothing selected: the command says what it needs and changes nothing.
     item("miMergetomultibarrest")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Merge to multi-bar rest");
     EXPECT_EQ(r.nobj, 7);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
 
-    clearselection(thesession);
-    selectobject(thesession, 1, 2);
-    selectobject(thesession, 1, 4);
-    thesession.editmode = emselecting;
+    clearselection(session);
+    selectobject(session, 1, 2);
+    selectobject(session, 1, 4);
+    session.editmode = emselecting;
     item("acmultbarcompress")->trigger();
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     ASSERT_EQ(r.nobj, 5) << "the second rest and the barline after it went";
     EXPECT_EQ(r.objects[2].typ, oksymbol);
     EXPECT_EQ(r.objects[2].sy, 137);
     EXPECT_EQ(r.objects[2].spare, 2);
     EXPECT_EQ(r.objects[4].typ, oknote);
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->nobj, 7);
-    EXPECT_EQ(thescore.staves[1]->objects[2].typ, oknote);
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->nobj, 7);
+    EXPECT_EQ(score.staves[1]->objects[2].typ, oknote);
 }
 
 TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)
@@ -171,12 +171,12 @@ TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)
     window->drawall(1);
     const std::vector<int16_t> before1 = xs(1), before2 = xs(2);
     ASSERT_EQ(item("NeatenBars")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F6));
-    thesession.currentstave = 2;
+    session.currentstave = 2;
     item("NeatenBars")->trigger();
     EXPECT_EQ(xs(1), before1) << "this system only";
     EXPECT_NE(xs(2), before2);
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(xs(2), before2);
 
     hooks.messages.clear();
@@ -185,7 +185,7 @@ TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)
     EXPECT_EQ(hooks.messages[0].text.substr(0, 45), "You are about to neaten the notes in EVERY sy");
     EXPECT_NE(xs(1), before1);
     EXPECT_NE(xs(2), before2);
-    undolaststep(thedocument);
+    undolaststep(doc);
     EXPECT_EQ(xs(1), before1) << "one step for the whole score";
     EXPECT_EQ(xs(2), before2);
 
@@ -214,7 +214,7 @@ TEST_F(Scorecommands, NeatenWithoutNotesRefusesAndRecordsNothing)
     item("NeatenBars")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "No notes to neaten on these staves!");
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(canundo(doc.journal));
     EXPECT_FALSE(window->modified);
 }
 

@@ -1,5 +1,6 @@
 // What an edit leaves on the screen's page is what a full redraw of the
 // score draws: no mark of a tool that has ended, no stave label taken away.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "../support/scriptedhooks.h"
@@ -34,7 +35,7 @@ namespace {
 
 using namespace sv;
 
-class Leftovers : public ::testing::Test {
+class Leftovers : public svtest::Scoretest {
 public:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -45,14 +46,14 @@ public:
         resetscore();
         resetreadwrite();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate();
         reseteditmarks();
-        resetundo(thedocument);
+        resetundo(doc);
         userlevel = 1;
-        thedocument.journal.levels = 20;
+        doc.journal.levels = 20;
         createsuppressedmessages();
         openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
         w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"));
@@ -66,7 +67,7 @@ public:
     {
         w.reset();
         suppressedmessages.reset();
-        resetundo(thedocument);
+        resetundo(doc);
         resetdrawstate();
         resetscore();
     }
@@ -107,7 +108,7 @@ public:
         for (int dy = -12; dy <= 12; dy += 2)
             for (int dx = -4; dx <= 16; dx += 2) {
                 mouse(QEvent::MouseMove, at + QPoint(dx, dy), Qt::NoButton);
-                if (thesession.focusstave >= 1 && thesession.focusobject >= 1 && thescore.staves[thesession.focusstave]->objects[thesession.focusobject].typ == oksymbol)
+                if (session.focusstave >= 1 && session.focusobject >= 1 && score.staves[session.focusstave]->objects[session.focusobject].typ == oksymbol)
                     return true;
             }
         return false;
@@ -117,7 +118,7 @@ public:
     // note's x.
     static QPoint onstave(uint16_t s)
     {
-        const Tstaverecord &r = *thescore.staves[s];
+        const Tstaverecord &r = *score.staves[s];
         int seen = 0;
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == oknote && ++seen == 3) return QPoint(r.objects[k].x + 12, r.sy - 4);
@@ -178,16 +179,16 @@ TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
          0},
         {"a p placed with the symbol tool", 3,
          [](Leftovers &t) {
-             initobjectkind(thesession.inserttemplate, oksymbol);
-             thesession.inserttemplate.sy = 139;
+             initobjectkind(session.inserttemplate, oksymbol);
+             session.inserttemplate.sy = 139;
              symbolsmany = false;
              t.w->setmode(emsymbol);
              t.click(onstave(3) + QPoint(40, -24));
          }},
         {"the symbol tool left with Escape", 3,
          [](Leftovers &t) {
-             initobjectkind(thesession.inserttemplate, oksymbol);
-             thesession.inserttemplate.sy = 139;
+             initobjectkind(session.inserttemplate, oksymbol);
+             session.inserttemplate.sy = 139;
              t.w->setmode(emsymbol);
              t.keys({"Escape"});
          },
@@ -202,15 +203,15 @@ TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        const int objects = thescore.staves[c.stave]->nobj;
+        const int objects = score.staves[c.stave]->nobj;
         click(onstave(c.stave));
-        ASSERT_EQ(thesession.editmode, emmusic);
+        ASSERT_EQ(session.editmode, emmusic);
         c.edit(*this);
-        EXPECT_EQ(thesession.editmode, emmusic);
+        EXPECT_EQ(session.editmode, emmusic);
         const QImage after = page();
         w->drawall(uint8_t(w->shownpage));
         const QImage full = page();
-        EXPECT_EQ(thescore.staves[c.stave]->nobj, objects + c.added);
+        EXPECT_EQ(score.staves[c.stave]->nobj, objects + c.added);
         const QRect left = differences(after, full);
         EXPECT_EQ(left, QRect()) << "left on the screen: " << left.x() << "," << left.y() << " " << left.width()
                                  << "x" << left.height();
@@ -249,9 +250,9 @@ TEST_F(Leftovers, AChangedSymbolIsDrawnWhereItIsAndGoneFromWhereItWas)
          [drag](Leftovers &t, QPoint at) {
              drag(t, at, QPoint(0, 60));
              t.mouse(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
-             for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
-                 if (thescore.staves[2]->objects[k].typ == oksymbol) at = QPoint(thescore.staves[2]->objects[k].x, thescore.staves[2]->objects[k].y);
-             ASSERT_GT(thescore.staves[2]->maxy, thescore.staves[3]->miny) << "the p stands in the next system's reach";
+             for (int k = 1; k <= score.staves[2]->nobj; ++k)
+                 if (score.staves[2]->objects[k].typ == oksymbol) at = QPoint(score.staves[2]->objects[k].x, score.staves[2]->objects[k].y);
+             ASSERT_GT(score.staves[2]->maxy, score.staves[3]->miny) << "the p stands in the next system's reach";
              ASSERT_TRUE(t.hover(at));
              setfocusdynamic(*t.w, 3);
          },
@@ -262,22 +263,22 @@ TEST_F(Leftovers, AChangedSymbolIsDrawnWhereItIsAndGoneFromWhereItWas)
         SetUp();
         w->action(QStringLiteral("acToggleEdit"))->setChecked(true);
         click(onstave(2));
-        initobjectkind(thesession.inserttemplate, oksymbol);
-        thesession.inserttemplate.sy = 139;
+        initobjectkind(session.inserttemplate, oksymbol);
+        session.inserttemplate.sy = 139;
         symbolsmany = false;
         w->setmode(emsymbol);
         click(onstave(2) + QPoint(40, 45));
-        ASSERT_EQ(thesession.editmode, emmusic);
+        ASSERT_EQ(session.editmode, emmusic);
         QPoint at;
-        for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
-            if (thescore.staves[2]->objects[k].typ == oksymbol) at = QPoint(thescore.staves[2]->objects[k].x, thescore.staves[2]->objects[k].y);
+        for (int k = 1; k <= score.staves[2]->nobj; ++k)
+            if (score.staves[2]->objects[k].typ == oksymbol) at = QPoint(score.staves[2]->objects[k].x, score.staves[2]->objects[k].y);
         ASSERT_TRUE(hover(at));
         c.change(*this, at);
         // The pointer leaves it: the highlight goes.
         mouse(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
         int glyph = 0;
-        for (int k = 1; k <= thescore.staves[2]->nobj; ++k)
-            if (thescore.staves[2]->objects[k].typ == oksymbol) glyph = thescore.staves[2]->objects[k].sy;
+        for (int k = 1; k <= score.staves[2]->nobj; ++k)
+            if (score.staves[2]->objects[k].typ == oksymbol) glyph = score.staves[2]->objects[k].sy;
         EXPECT_EQ(glyph, c.glyph);
         const QImage after = page();
         w->drawall(uint8_t(w->shownpage));

@@ -1,5 +1,6 @@
 // The score window's tempo, percussion map and swing commands, and the
 // Percussion Map dialog.
+#include "../support/scoretest.h"
 #include "keyfixture.h"
 #include "menushown.h"
 
@@ -38,7 +39,7 @@ namespace {
 
 using namespace sv;
 
-class Soundcommands : public ::testing::Test {
+class Soundcommands : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -48,14 +49,14 @@ protected:
         svtest::resetforkeyentry();
         createsuppressedmessages();
         for (int y : {100, 200}) {
-            Tstaverecord &r = svtest::plainstave(y);
+            Tstaverecord &r = svtest::plainstave(score, y);
             r.join = y == 100;
             svtest::add(r, okclef, 30, r.sy).clef.clef = cleftreble;
         }
-        thesession.currentstave = 1;
-        thesession.cursorx = 200;
-        thedocument.journal.levels = 10;
-        undoopen(thedocument.journal);
+        session.currentstave = 1;
+        session.cursorx = 200;
+        doc.journal.levels = 10;
+        undoopen(doc.journal);
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
         ASSERT_TRUE(w->setuppageimage());
         w->drawall(1);
@@ -63,7 +64,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        resetundo(thedocument);
+        resetundo(doc);
         midioutput.reset();
         TMDIChild::dialogrunner = nullptr;
         TMDIChild::feedbackdevice = 0;
@@ -73,23 +74,23 @@ protected:
     }
     static int focuson(uint16_t s, uint8_t kind, int x)
     {
-        svtest::add(*thescore.staves[s], kind, x, thescore.staves[s]->sy);
-        thesession.focusstave = s;
-        thesession.focusobject = thescore.staves[s]->nobj;
-        return thesession.focusobject;
+        svtest::add(*score.staves[s], kind, x, score.staves[s]->sy);
+        session.focusstave = s;
+        session.focusobject = score.staves[s]->nobj;
+        return session.focusobject;
     }
 };
 
 TEST_F(Soundcommands, TempoMarkBelowTheTopStaveOnlyWarns)
 {
     userlevel = 1;
-    thesession.currentstave = 2;
-    const int objects = thescore.staves[2]->nobj;
+    session.currentstave = 2;
+    const int objects = score.staves[2]->nobj;
     hooks.ticks = {true}; // "don't show this again"
     miAddTempoClick(*w);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, loadstr(1092));
-    EXPECT_EQ(thescore.staves[2]->nobj, objects);
+    EXPECT_EQ(score.staves[2]->nobj, objects);
     miAddTempoClick(*w);
     EXPECT_EQ(hooks.messages.size(), 1u) << "once only";
     // From user level 4 on it is not shown at all.
@@ -117,13 +118,13 @@ TEST_F(Soundcommands, BeatsPerMinuteAreAWholeNumberFrom1To255)
     };
     for (const Case &c : cases) {
         const int k = focuson(1, oktempo, 300);
-        thescore.staves[1]->objects[k].tempo.tbpm = 120;
+        score.staves[1]->objects[k].tempo.tbpm = 120;
         hooks.messages.clear();
         hooks.inputanswers = {c.typed};
         miChangebeatsperminuteClick(*w);
         ASSERT_EQ(hooks.inputs.back().caption, "Tempo change");
         EXPECT_EQ(hooks.inputs.back().value, "120");
-        EXPECT_EQ(thescore.staves[1]->objects[k].tempo.tbpm, c.bpm) << *c.typed;
+        EXPECT_EQ(score.staves[1]->objects[k].tempo.tbpm, c.bpm) << *c.typed;
         if (c.message) {
             ASSERT_EQ(hooks.messages.size(), 1u) << *c.typed;
             EXPECT_EQ(hooks.messages[0].text, c.message);
@@ -147,8 +148,8 @@ TEST_F(Soundcommands, HornpipeSwingOnTwoEqualQuavers)
     };
     for (const Case &c : cases) {
         resetscore();
-        createstavezero(thescore);
-        Tstaverecord &r = svtest::plainstave(100);
+        createstavezero(score);
+        Tstaverecord &r = svtest::plainstave(score, 100);
         Tobjectrecord &a = svtest::add(r, oknote, 100, r.sy), &b = svtest::add(r, oknote, 130, r.sy);
         // A chord mate of the first note follows it.
         Tobjectrecord &mate = svtest::add(r, oknote, 100, r.sy - 8);
@@ -158,7 +159,7 @@ TEST_F(Soundcommands, HornpipeSwingOnTwoEqualQuavers)
             n->note.dm = 0x0101;
         }
         mate.note.p = 2;
-        ASSERT_TRUE(swingpair(thescore, 1, 1, 2, c.share)) << c.share;
+        ASSERT_TRUE(swingpair(score, 1, 1, 2, c.share)) << c.share;
         EXPECT_EQ(r.objects[1].note.dm, c.first) << c.share;
         EXPECT_EQ(r.objects[2].note.dm, c.second) << c.share;
         EXPECT_EQ(r.objects[3].note.dm, c.first) << c.share;
@@ -167,11 +168,11 @@ TEST_F(Soundcommands, HornpipeSwingOnTwoEqualQuavers)
     EXPECT_EQ(swingratiofromshare(45), (45 << 8) | 50);
     // A quaver and a crotchet with a share that would leave the quaver less
     // than nothing: unchanged.
-    thescore.staves[1]->objects[2].note.d = 3;
-    thescore.staves[1]->objects[1].note.dm = thescore.staves[1]->objects[2].note.dm = 0x0101;
-    EXPECT_FALSE(swingpair(thescore, 1, 1, 2, 20));
-    EXPECT_EQ(thescore.staves[1]->objects[1].note.dm, 0x0101);
-    EXPECT_EQ(thescore.staves[1]->objects[2].note.dm, 0x0101);
+    score.staves[1]->objects[2].note.d = 3;
+    score.staves[1]->objects[1].note.dm = score.staves[1]->objects[2].note.dm = 0x0101;
+    EXPECT_FALSE(swingpair(score, 1, 1, 2, 20));
+    EXPECT_EQ(score.staves[1]->objects[1].note.dm, 0x0101);
+    EXPECT_EQ(score.staves[1]->objects[2].note.dm, 0x0101);
 }
 
 TEST_F(Soundcommands, PercussionDialogListsEachSoundOnceAndRemembersIt)
@@ -225,11 +226,11 @@ TEST_F(Soundcommands, AFamilyIsNoSoundAndLeavesTheRecentSounds)
 
 TEST_F(Soundcommands, PercussionMapOfTheFocusNote)
 {
-    thescore.staves[1]->stype = 1;
+    score.staves[1]->stype = 1;
     const int k = focuson(1, oknote, 300);
-    thescore.staves[1]->objects[k].note.p = 2;
-    thescore.staves[1]->objects[k].note.head = 0;
-    uint8_t &entry = thescore.staves[1]->percmap[0][2 + 5];
+    score.staves[1]->objects[k].note.p = 2;
+    score.staves[1]->objects[k].note.head = 0;
+    uint8_t &entry = score.staves[1]->percmap[0][2 + 5];
     // Unset: no question, the dialog's sound is stored.
     TMDIChild::dialogrunner = [](QDialog &d) {
         auto &form = dynamic_cast<TPercmapform &>(d);
@@ -282,26 +283,26 @@ TEST_F(Soundcommands, InstrumentChangeIsChosenThenLeftToPlace)
         bool pending;
     } cases[] = {{41, true}, {std::nullopt, false}};
     for (const Case &c : cases) {
-        thescore.staves[1]->midiU = 1;
-        thescore.staves[1]->midiD = 33;
-        const int objects = thescore.staves[1]->nobj;
+        score.staves[1]->midiU = 1;
+        score.staves[1]->midiD = 33;
+        const int objects = score.staves[1]->nobj;
         Scriptedchooser chooser;
         chooser.choice = c.choice;
         acInstrumentchangeExecute(*w);
         EXPECT_EQ(chooser.shown, std::vector<int>{1});
-        EXPECT_EQ(thesession.inserting, c.pending);
-        EXPECT_EQ(thesession.selectioncount, 0);
+        EXPECT_EQ(session.inserting, c.pending);
+        EXPECT_EQ(session.selectioncount, 0);
         if (c.pending) {
-            EXPECT_EQ(thesession.inserttemplate.typ, okpatch);
-            EXPECT_EQ(thesession.inserttemplate.patch.cpatch1, 41);
-            EXPECT_EQ(thesession.inserttemplate.patch.cpatch2, 41);
-            EXPECT_EQ(thesession.inserttemplate.x, thesession.cursorx + 8);
-            EXPECT_EQ(thesession.inserttemplate.y, thescore.staves[1]->sy - doublestavespacing(thescore, 1));
-            EXPECT_TRUE(thesession.inserttemplate.gaset & gainvisible);
+            EXPECT_EQ(session.inserttemplate.typ, okpatch);
+            EXPECT_EQ(session.inserttemplate.patch.cpatch1, 41);
+            EXPECT_EQ(session.inserttemplate.patch.cpatch2, 41);
+            EXPECT_EQ(session.inserttemplate.x, session.cursorx + 8);
+            EXPECT_EQ(session.inserttemplate.y, score.staves[1]->sy - doublestavespacing(score, 1));
+            EXPECT_TRUE(session.inserttemplate.gaset & gainvisible);
             w->startinsertion(false);
         } else {
-            EXPECT_EQ(thescore.staves[1]->nobj, objects);
-            EXPECT_EQ(thesession.inserttemplate.typ, oknothing);
+            EXPECT_EQ(score.staves[1]->nobj, objects);
+            EXPECT_EQ(session.inserttemplate.typ, oknothing);
         }
     }
     // The command is on the Mode menu at Shift+F12.
@@ -324,21 +325,21 @@ TEST_F(Soundcommands, PatchMenuChangesBothVoicesWithoutAnUndoStep)
     EXPECT_EQ(menu->actions().value(1)->text(), QStringLiteral("Change stem down instrument"));
     for (const Case &c : cases) {
         const int k = focuson(1, okpatch, 300);
-        thescore.staves[1]->objects[k].patch.cpatch1 = 5;
-        thescore.staves[1]->objects[k].patch.cpatch2 = 9;
+        score.staves[1]->objects[k].patch.cpatch1 = 5;
+        score.staves[1]->objects[k].patch.cpatch2 = 9;
         w->setmodified(false);
         Scriptedchooser chooser;
         chooser.choice = 20;
         w->action(QString::fromLatin1(c.item))->trigger();
         EXPECT_EQ(chooser.shown, std::vector<int>{c.shown}) << c.item;
-        EXPECT_EQ(thescore.staves[1]->objects[k].patch.cpatch1, 20) << c.item;
-        EXPECT_EQ(thescore.staves[1]->objects[k].patch.cpatch2, 20) << c.item;
+        EXPECT_EQ(score.staves[1]->objects[k].patch.cpatch1, 20) << c.item;
+        EXPECT_EQ(score.staves[1]->objects[k].patch.cpatch2, 20) << c.item;
         EXPECT_TRUE(w->modified) << c.item;
         EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << c.item;
         // Cancel changes nothing.
         chooser.choice.reset();
         w->action(QString::fromLatin1(c.item))->trigger();
-        EXPECT_EQ(thescore.staves[1]->objects[k].patch.cpatch1, 20) << c.item;
+        EXPECT_EQ(score.staves[1]->objects[k].patch.cpatch1, 20) << c.item;
     }
     w->action(QStringLiteral("mipatchname"))->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -353,34 +354,34 @@ TEST_F(Soundcommands, DrumNameAsTextIsOfferedForADrumAndUndone)
         bool offered;
     } cases[] = {{1, 38, true}, {1, 0, true}, {0, 42, true}, {0, 0, false}};
     for (const Case &c : cases) {
-        thescore.staves[1]->stype = c.stype;
+        score.staves[1]->stype = c.stype;
         const int k = focuson(1, oknote, 300);
-        thescore.staves[1]->objects[k].note.p = 1;
-        thescore.staves[1]->objects[k].note.head = 0;
-        thescore.staves[1]->percmap[0][1 + 5] = c.sound;
+        score.staves[1]->objects[k].note.p = 1;
+        score.staves[1]->objects[k].note.head = 0;
+        score.staves[1]->percmap[0][1 + 5] = c.sound;
         objectmenupopup(*w, "pumNote");
         QAction *a = w->action(QStringLiteral("miAddastext"));
         ASSERT_TRUE(a);
         EXPECT_EQ(a->isVisible(), c.offered) << int(c.stype) << " " << int(c.sound);
         if (c.offered)
             EXPECT_EQ(a->text().toStdString(), "Add \"" + drumsoundname(c.sound) + "\" as text");
-        thescore.staves[1]->nobj = uint8_t(k - 1);
+        score.staves[1]->nobj = uint8_t(k - 1);
     }
-    thescore.staves[1]->percmap[0][1 + 5] = 38;
-    thescore.staves[1]->objects[focuson(1, oknote, 300)].note.p = 1;
+    score.staves[1]->percmap[0][1 + 5] = 38;
+    score.staves[1]->objects[focuson(1, oknote, 300)].note.p = 1;
     w->setmode(emmusic);
-    const int objects = thescore.staves[1]->nobj;
+    const int objects = score.staves[1]->nobj;
     w->action(QStringLiteral("miAddastext"))->trigger();
-    ASSERT_EQ(thescore.staves[1]->nobj, objects + 1);
+    ASSERT_EQ(score.staves[1]->nobj, objects + 1);
     bool found = false;
-    for (int k = 1; k <= thescore.staves[1]->nobj; ++k) {
-        const Tobjectrecord &o = thescore.staves[1]->objects[k];
+    for (int k = 1; k <= score.staves[1]->nobj; ++k) {
+        const Tobjectrecord &o = score.staves[1]->objects[k];
         if (o.typ == okfulltext && o.ftext.fstr.str() == drumsoundname(38)) found = true;
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(w->modified);
     w->acUndo->trigger();
-    EXPECT_EQ(thescore.staves[1]->nobj, objects);
+    EXPECT_EQ(score.staves[1]->nobj, objects);
 }
 
 TEST_F(Soundcommands, BeatsPerMinuteIsOfferedForOneAbsoluteTempo)
@@ -391,28 +392,28 @@ TEST_F(Soundcommands, BeatsPerMinuteIsOfferedForOneAbsoluteTempo)
         bool offered;
     } cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, true}, {1, 1, false}, {0, 2, false}};
     for (const Case &c : cases) {
-        clearselection(thesession);
+        clearselection(session);
         const int k = focuson(1, oktempo, 300);
-        thescore.staves[1]->objects[k].tempo.tetyp = c.tetyp;
-        thesession.inserttemplate = thescore.staves[1]->objects[k];
+        score.staves[1]->objects[k].tempo.tetyp = c.tetyp;
+        session.inserttemplate = score.staves[1]->objects[k];
         if (c.selected >= 1) {
             // The selected mark rules, not the copy.
-            thesession.inserttemplate.tempo.tetyp = 1 - c.tetyp;
-            selectobject(thesession, 1, k);
+            session.inserttemplate.tempo.tetyp = 1 - c.tetyp;
+            selectobject(session, 1, k);
         }
-        if (c.selected == 2) selectobject(thesession, 1, focuson(1, oktempo, 350));
+        if (c.selected == 2) selectobject(session, 1, focuson(1, oktempo, 350));
         objectmenupopup(*w, "pumtempo");
         EXPECT_EQ(w->action(QStringLiteral("miChangebeatsperminute"))->isVisible(), c.offered)
             << c.tetyp << " " << c.selected;
         EXPECT_EQ(w->action(QStringLiteral("miTempoGA"))->text().toStdString(),
-                  describespecialattributes(thesession.inserttemplate));
+                  describespecialattributes(session.inserttemplate));
     }
-    clearselection(thesession);
+    clearselection(session);
 }
 
 TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
 {
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     auto quaver = [&r](int x, int p) {
         svtest::note(r, x, p, 4);
         return int(r.nobj);
@@ -440,17 +441,17 @@ TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
         {"stem up and automatic", {k1, k2}, 3, true},
     };
     for (const Case &c : cases) {
-        clearselection(thesession);
+        clearselection(session);
         r.objects[c.picked.back()].note.s = c.stem;
-        for (int k : c.picked) selectobject(thesession, 1, k);
+        for (int k : c.picked) selectobject(session, 1, k);
         w->showselectioncount();
         EXPECT_EQ(button->isEnabled(), c.enabled) << c.what;
         r.objects[c.picked.back()].note.s = 0;
     }
 
-    clearselection(thesession);
-    selectobject(thesession, 1, k2);
-    selectobject(thesession, 1, k3);
+    clearselection(session);
+    selectobject(session, 1, k2);
+    selectobject(session, 1, k3);
     w->showselectioncount();
     ASSERT_TRUE(button->isEnabled());
     TMDIChild::dialogrunner = [](QDialog &d) {
@@ -467,15 +468,15 @@ TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
     EXPECT_EQ(r.objects[k1].note.dm, defaultratio);
     EXPECT_TRUE(w->modified);
     w->acUndo->trigger();
-    EXPECT_EQ(thescore.staves[1]->objects[k2].note.dm, defaultratio);
-    EXPECT_EQ(thescore.staves[1]->objects[k3].note.dm, defaultratio);
+    EXPECT_EQ(score.staves[1]->objects[k2].note.dm, defaultratio);
+    EXPECT_EQ(score.staves[1]->objects[k3].note.dm, defaultratio);
 
     TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
-    clearselection(thesession);
-    selectobject(thesession, 1, k1);
-    selectobject(thesession, 1, k2);
+    clearselection(session);
+    selectobject(session, 1, k1);
+    selectobject(session, 1, k2);
     button->click();
-    EXPECT_EQ(thescore.staves[1]->objects[k1].note.dm, defaultratio);
+    EXPECT_EQ(score.staves[1]->objects[k1].note.dm, defaultratio);
 }
 
 TEST_F(Soundcommands, HearingAnInstrumentPlaysItsScaleAndSilenceNothing)
@@ -485,11 +486,11 @@ TEST_F(Soundcommands, HearingAnInstrumentPlaysItsScaleAndSilenceNothing)
     ASSERT_EQ(scorewindow(), w.get());
     for (int silent : {0, 129, 256}) {
         platform::resetmidilog();
-        hearinstrument(thescore, silent, 100);
+        hearinstrument(score, silent, 100);
         EXPECT_TRUE(platform::midilog().empty()) << silent;
     }
     platform::resetmidilog();
-    hearinstrument(thescore, 41, 100);
+    hearinstrument(score, 41, 100);
     const auto log = platform::midilog();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0][0], 0xC0);
@@ -511,7 +512,7 @@ TEST_F(Soundcommands, DialogsReachOnlyTheOpenScoreWindow)
     w.reset();
     EXPECT_EQ(scorehost(), nullptr);
     platform::resetmidilog();
-    hearinstrument(thescore, 41, 100);
+    hearinstrument(score, 41, 100);
     EXPECT_TRUE(platform::midilog().empty());
 }
 

@@ -50,8 +50,8 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         for (int y : {100, 200}) {
             Tstaverecord &r = stave(y);
             svtest::note(r, 100, 0, 3);
@@ -61,13 +61,13 @@ protected:
         }
         extents();
         open();
-        thesession.currentstave = 1;
+        session.currentstave = 1;
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
         framedialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -88,7 +88,7 @@ protected:
     std::string saved()
     {
         const std::string file = (dir.path() + "/score.svq").toStdString();
-        writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
+        writescorefile(file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -125,32 +125,32 @@ TEST_F(Staveattributes, OkWritesTheAnswersIntoTheCursorStaveAsOneUndoStep)
     };
     const Case cases[] = {
         {"name", [](Tbindform &d) { d.edStavename->setText(QStringLiteral("Viola")); },
-         [] { return thescore.staves[1]->sname == std::string("Viola") && thescore.staves[2]->sname == std::string("Violin"); }},
-        {"join", [](Tbindform &d) { choose(d.rgConn, 1); }, [] { return thescore.staves[1]->join; }},
-        {"invisible", [](Tbindform &d) { d.cbinvisible->click(); }, [] { return thescore.staves[1]->invisible; }},
+         [] { return score.staves[1]->sname == std::string("Viola") && score.staves[2]->sname == std::string("Violin"); }},
+        {"join", [](Tbindform &d) { choose(d.rgConn, 1); }, [] { return score.staves[1]->join; }},
+        {"invisible", [](Tbindform &d) { d.cbinvisible->click(); }, [] { return score.staves[1]->invisible; }},
         {"uniform volume and volume",
          [](Tbindform &d) {
              d.pages->setCurrentWidget(d.pageSound);
              d.cbUniVol->click();
              d.pbvolume->setValue(70);
          },
-         [] { return thescore.staves[1]->uvol && thescore.staves[1]->quiet == 30; }},
+         [] { return score.staves[1]->uvol && score.staves[1]->quiet == 30; }},
         {"drum kit of three lines",
          [](Tbindform &d) {
              choose(d.rgStaveType, 1);
              choose(d.rgstavelines, 2);
          },
-         [] { return thescore.staves[1]->stype == 1 && thescore.staves[1]->lines == 3; }},
-        {"bar numbers", [](Tbindform &d) { d.cbbarnums->click(); }, [] { return thescore.staves[1]->showbn; }},
+         [] { return score.staves[1]->stype == 1 && score.staves[1]->lines == 3; }},
+        {"bar numbers", [](Tbindform &d) { d.cbbarnums->click(); }, [] { return score.staves[1]->showbn; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         rundialog(c.set);
         EXPECT_TRUE(c.changed());
         EXPECT_TRUE(window->modified);
-        EXPECT_GT(thedocument.journal.recordcount, records);
-        undolaststep(thedocument);
+        EXPECT_GT(doc.journal.recordcount, records);
+        undolaststep(doc);
         EXPECT_FALSE(c.changed()) << "one undo step takes it back";
         window->modified = false;
     }
@@ -166,11 +166,11 @@ TEST_F(Staveattributes, CancelLeavesTheSavedScoreAsItWas)
     };
     const std::string original = saved();
     for (const auto &change : changes) {
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         rundialog(change, false);
         EXPECT_EQ(saved(), original);
         EXPECT_FALSE(window->modified);
-        EXPECT_EQ(thedocument.journal.recordcount, records);
+        EXPECT_EQ(doc.journal.recordcount, records);
     }
 }
 
@@ -219,19 +219,19 @@ TEST_F(Staveattributes, UnallocatedStemsDownTakeTheUpperInstrumentWithAWarning)
     EXPECT_EQ(hooks.messages[0].caption, "Sound definition");
     EXPECT_NE(hooks.messages[1].text.find("You have requested \"unallocated\" as the instrument for stems down."),
               std::string::npos);
-    EXPECT_EQ(thescore.staves[1]->midiD, 41);
+    EXPECT_EQ(score.staves[1]->midiD, 41);
 }
 
 TEST_F(Staveattributes, TheLastStaveCannotJoinAndATabStaveOffersItsStringCount)
 {
-    thesession.currentstave = 2;
+    session.currentstave = 2;
     rundialog([](Tbindform &d) { EXPECT_FALSE(d.rgConn->isEnabled()); }, false);
 
-    thesession.currentstave = 1;
-    thescore.staves[1]->stype = 3;
+    session.currentstave = 1;
+    score.staves[1]->stype = 3;
     const uint8_t guitar[12] = {52, 57, 62, 67, 71, 76};
-    std::copy(std::begin(guitar), std::end(guitar), thescore.staves[1]->tabp);
-    thescore.staves[1]->lines = 6;
+    std::copy(std::begin(guitar), std::end(guitar), score.staves[1]->tabp);
+    score.staves[1]->lines = 6;
     rundialog([](Tbindform &d) {
         ASSERT_EQ(d.rgstavelines->itemcount(), 1);
         EXPECT_EQ(d.rgstavelines->itemcaption(0), QStringLiteral("&6"));
@@ -244,17 +244,17 @@ TEST_F(Staveattributes, TheLastStaveCannotJoinAndATabStaveOffersItsStringCount)
         d.tuningeditor->drawtuning();
         EXPECT_EQ(d.rgstavelines->itemcaption(0), QStringLiteral("&5"));
     }, true);
-    EXPECT_EQ(thescore.staves[1]->lines, 5);
-    EXPECT_EQ(thescore.staves[1]->tabp[4], 71);
-    EXPECT_EQ(thescore.staves[1]->tabp[5], 0);
+    EXPECT_EQ(score.staves[1]->lines, 5);
+    EXPECT_EQ(score.staves[1]->tabp[4], 71);
+    EXPECT_EQ(score.staves[1]->tabp[5], 0);
 }
 
 TEST_F(Staveattributes, OkWithoutChangesKeepsANormalStavesLineCount)
 {
     for (const uint8_t lines : {1, 3, 5}) {
-        thescore.staves[1]->lines = lines;
+        score.staves[1]->lines = lines;
         rundialog([](Tbindform &) {});
-        EXPECT_EQ(thescore.staves[1]->lines, lines);
+        EXPECT_EQ(score.staves[1]->lines, lines);
     }
 }
 
@@ -324,10 +324,10 @@ TEST_F(Staveattributes, ADrumKitStavesHeadChangedOnItsPageIsWrittenOnOkAsOneUndo
 {
     rundialog([](Tbindform &d) { EXPECT_FALSE(d.pages->isTabVisible(d.pages->indexOf(d.pageDrum))); }, false);
 
-    thescore.staves[1]->stype = 1;
-    thescore.staves[1]->percmap[0][5] = 36;
+    score.staves[1]->stype = 1;
+    score.staves[1]->percmap[0][5] = 36;
     Tpercmap before;
-    std::memcpy(before, thescore.staves[1]->percmap, sizeof before);
+    std::memcpy(before, score.staves[1]->percmap, sizeof before);
     const std::string original = saved();
     struct Case {
         const char *what;
@@ -343,7 +343,7 @@ TEST_F(Staveattributes, ADrumKitStavesHeadChangedOnItsPageIsWrittenOnOkAsOneUndo
     for (const bool ok : {false, true})
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.what) + (ok ? " OK" : " Cancel"));
-            const int32_t records = thedocument.journal.recordcount;
+            const int32_t records = doc.journal.recordcount;
             rundialog([&](Tbindform &d) {
                 EXPECT_TRUE(d.pages->isTabVisible(d.pages->indexOf(d.pageDrum)));
                 EXPECT_FALSE(d.pages->isTabVisible(d.pages->indexOf(d.pageSound)));
@@ -357,15 +357,15 @@ TEST_F(Staveattributes, ADrumKitStavesHeadChangedOnItsPageIsWrittenOnOkAsOneUndo
             }, ok);
             if (!ok) {
                 EXPECT_EQ(saved(), original);
-                EXPECT_EQ(thedocument.journal.recordcount, records);
+                EXPECT_EQ(doc.journal.recordcount, records);
                 continue;
             }
-            EXPECT_EQ(thescore.staves[1]->percmap[c.maprow][c.position + 5], c.key);
-            EXPECT_EQ(thescore.staves[1]->percmap[0][5], 36);
+            EXPECT_EQ(score.staves[1]->percmap[c.maprow][c.position + 5], c.key);
+            EXPECT_EQ(score.staves[1]->percmap[0][5], 36);
             EXPECT_TRUE(window->modified);
-            EXPECT_GT(thedocument.journal.recordcount, records);
-            undolaststep(thedocument);
-            EXPECT_TRUE(percmapsequal(thescore.staves[1]->percmap, before)) << "one undo step takes it back";
+            EXPECT_GT(doc.journal.recordcount, records);
+            undolaststep(doc);
+            EXPECT_TRUE(percmapsequal(score.staves[1]->percmap, before)) << "one undo step takes it back";
             window->modified = false;
         }
 }
@@ -386,9 +386,9 @@ TEST_F(Staveattributes, AMapSavedToTheLibraryIsUsedBackAndRemoveClearsAHead)
         p.waitForFinished(60000);
         return p.readAllStandardOutput().trimmed().toInt();
     };
-    thescore.staves[1]->stype = 1;
-    thescore.staves[1]->percmap[0][5] = 38;
-    thescore.staves[1]->percmap[1][9] = 42;
+    score.staves[1]->stype = 1;
+    score.staves[1]->percmap[0][5] = 38;
+    score.staves[1]->percmap[1][9] = 42;
 
     hooks.inputanswers = {std::string("Rock")};
     rundialog([](Tbindform &d) {
@@ -402,9 +402,9 @@ TEST_F(Staveattributes, AMapSavedToTheLibraryIsUsedBackAndRemoveClearsAHead)
     EXPECT_EQ(count("Rock"), 2);
 
     // Another stave's map replaced by the stored one, after the question.
-    thesession.currentstave = 2;
-    thescore.staves[2]->stype = 1;
-    thescore.staves[2]->percmap[3][3] = 50;
+    session.currentstave = 2;
+    score.staves[2]->stype = 1;
+    score.staves[2]->percmap[3][3] = 50;
     hooks.messages.clear();
     hooks.answers = {mryes, mrok};
     rundialog([](Tbindform &d) {
@@ -428,7 +428,7 @@ TEST_F(Staveattributes, AMapSavedToTheLibraryIsUsedBackAndRemoveClearsAHead)
     EXPECT_EQ(hooks.messages.back().text, "Percussion map for this note removed.");
     Tpercmap expected{};
     expected[0][5] = 38;
-    EXPECT_TRUE(percmapsequal(thescore.staves[2]->percmap, expected));
+    EXPECT_TRUE(percmapsequal(score.staves[2]->percmap, expected));
     libraryfolder = folder;
 }
 
@@ -436,8 +436,8 @@ TEST_F(Staveattributes, ThePlayArpeggioButtonsSoundEachInstrumentAtFullVelocity)
 {
     midioutput = std::make_unique<Tmidioutput>();
     TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
-    thescore.staves[1]->midiU = 41;
-    thescore.staves[1]->midiD = 20;
+    score.staves[1]->midiU = 41;
+    score.staves[1]->midiD = 20;
     for (const bool upper : {true, false}) {
         platform::resetmidilog();
         rundialog([upper](Tbindform &d) {

@@ -30,14 +30,14 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         askoctavemarking = nullptr;
         TMDIChild::dialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -72,18 +72,18 @@ TEST_F(Stavecommands, JoinSetsTheFlagAsOneUndoStepButNotOnTheLastStaveOfThePage)
     extents();
     open();
 
-    thesession.currentstave = 2;
+    session.currentstave = 2;
     item("acJoindown")->trigger();
-    EXPECT_FALSE(thescore.staves[2]->join) << "the last stave on the page has nothing below to join";
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_FALSE(score.staves[2]->join) << "the last stave on the page has nothing below to join";
+    EXPECT_FALSE(canundo(doc.journal));
     EXPECT_FALSE(window->modified);
 
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     item("acJoindown")->trigger();
-    EXPECT_TRUE(thescore.staves[1]->join);
+    EXPECT_TRUE(score.staves[1]->join);
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_FALSE(thescore.staves[1]->join);
+    undolaststep(doc);
+    EXPECT_FALSE(score.staves[1]->join);
 }
 
 TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
@@ -101,7 +101,7 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
     };
     for (const Case &k : cases) {
         resetscore();
-        createstavezero(thescore);
+        createstavezero(score);
         Tstaverecord &a = music(100, true);
         a.bracket = k.bracketabove;
         Tstaverecord &c = music(200, true);
@@ -112,30 +112,30 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
         music(500, false);
         extents();
         open();
-        thesession.currentstave = 2;
+        session.currentstave = 2;
         item("acnojoindown")->trigger();
-        EXPECT_FALSE(thescore.staves[2]->join);
-        EXPECT_FALSE(thescore.staves[2]->brace);
-        EXPECT_FALSE(thescore.staves[2]->brackdown);
-        EXPECT_EQ(thescore.staves[2]->bracket, k.wantbracket);
-        EXPECT_EQ(thescore.staves[3]->brace, k.wantbraceofnext);
+        EXPECT_FALSE(score.staves[2]->join);
+        EXPECT_FALSE(score.staves[2]->brace);
+        EXPECT_FALSE(score.staves[2]->brackdown);
+        EXPECT_EQ(score.staves[2]->bracket, k.wantbracket);
+        EXPECT_EQ(score.staves[3]->brace, k.wantbraceofnext);
         EXPECT_TRUE(window->modified);
-        resetundo(thedocument);
-        undoopen(thedocument.journal);
+        resetundo(doc);
+        undoopen(doc.journal);
     }
 
     // The first stave of the page keeps its bracket whatever is above it.
     resetscore();
-    createstavezero(thescore);
+    createstavezero(score);
     Tstaverecord &first = music(100, true);
     first.bracket = true;
     music(200, false);
     extents();
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     item("acnojoindown")->trigger();
-    EXPECT_TRUE(thescore.staves[1]->bracket);
-    EXPECT_FALSE(thescore.staves[1]->join);
+    EXPECT_TRUE(score.staves[1]->bracket);
+    EXPECT_FALSE(score.staves[1]->join);
 }
 
 TEST_F(Stavecommands, BraceOnlyJoinedStaves)
@@ -145,17 +145,17 @@ TEST_F(Stavecommands, BraceOnlyJoinedStaves)
     music(300, false);
     extents();
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     item("acBracebelow")->trigger();
-    EXPECT_FALSE(thescore.staves[1]->brace) << "no join, no brace";
-    EXPECT_FALSE(canundo(thedocument.journal));
-    thesession.currentstave = 2;
+    EXPECT_FALSE(score.staves[1]->brace) << "no join, no brace";
+    EXPECT_FALSE(canundo(doc.journal));
+    session.currentstave = 2;
     item("acBracebelow")->trigger();
-    EXPECT_TRUE(thescore.staves[2]->brace);
+    EXPECT_TRUE(score.staves[2]->brace);
     item("acNobracebelow")->trigger();
-    EXPECT_FALSE(thescore.staves[2]->brace);
-    undolaststep(thedocument);
-    EXPECT_TRUE(thescore.staves[2]->brace);
+    EXPECT_FALSE(score.staves[2]->brace);
+    undolaststep(doc);
+    EXPECT_TRUE(score.staves[2]->brace);
 }
 
 TEST_F(Stavecommands, AddNewStaveAboveAndBelowIsOneUndoStep)
@@ -170,15 +170,15 @@ TEST_F(Stavecommands, AddNewStaveAboveAndBelowIsOneUndoStep)
         uint16_t added; // the new stave's number
     };
     for (const Case k : {Case{"NewstaveBelow", 1, 2}, Case{"NewstaveAbove", 2, 2}}) {
-        thesession.currentstave = k.cursor;
+        session.currentstave = k.cursor;
         item(k.item)->trigger();
-        ASSERT_EQ(thescore.stavecount, 3) << k.item;
-        EXPECT_EQ(thescore.staves[k.added]->nobj, 0) << k.item;
-        EXPECT_EQ(std::string(thescore.staves[1]->sname), "Flute");
-        EXPECT_EQ(std::string(thescore.staves[3]->sname), "Oboe");
+        ASSERT_EQ(score.stavecount, 3) << k.item;
+        EXPECT_EQ(score.staves[k.added]->nobj, 0) << k.item;
+        EXPECT_EQ(std::string(score.staves[1]->sname), "Flute");
+        EXPECT_EQ(std::string(score.staves[3]->sname), "Oboe");
         EXPECT_TRUE(window->modified);
-        undolaststep(thedocument);
-        EXPECT_EQ(thescore.stavecount, 2) << k.item;
+        undolaststep(doc);
+        EXPECT_EQ(score.stavecount, 2) << k.item;
     }
 }
 
@@ -191,20 +191,20 @@ TEST_F(Stavecommands, DeleteEmptyStavesInSystemRefusesTheFirstSystemAndDeletesEl
     extents();
     open();
     hooks.answers.clear();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     item("miDeleteemptystaves2")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Remove empty staves");
-    EXPECT_EQ(thescore.stavecount, 4);
-    EXPECT_FALSE(canundo(thedocument.journal));
+    EXPECT_EQ(score.stavecount, 4);
+    EXPECT_FALSE(canundo(doc.journal));
 
     hooks.messages.clear();
-    thesession.currentstave = 3;
+    session.currentstave = 3;
     item("miDeleteemptystaves2")->trigger();
-    EXPECT_EQ(thescore.stavecount, 3);
-    EXPECT_FALSE(thescore.staves[3]->join);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.stavecount, 4);
+    EXPECT_EQ(score.stavecount, 3);
+    EXPECT_FALSE(score.staves[3]->join);
+    undolaststep(doc);
+    EXPECT_EQ(score.stavecount, 4);
 }
 
 TEST_F(Stavecommands, InsertEmptyStavesInSystemFillsFromTheFirstSystemOrListsStrangers)
@@ -216,27 +216,27 @@ TEST_F(Stavecommands, InsertEmptyStavesInSystemFillsFromTheFirstSystemOrListsStr
     music(450, false, "Cello");
     extents();
     open();
-    thesession.currentstave = 4;
+    session.currentstave = 4;
     item("miInsertemptystaves")->trigger();
-    ASSERT_EQ(thescore.stavecount, 6);
-    EXPECT_EQ(std::string(thescore.staves[5]->sname), "Viola");
+    ASSERT_EQ(score.stavecount, 6);
+    EXPECT_EQ(std::string(score.staves[5]->sname), "Viola");
     // No time signature: the bar lasts the crotchet the others play, and so
     // does the new stave's rest.
     std::vector<double> rests;
-    for (int k = 1; k <= thescore.staves[5]->nobj; ++k)
-        if (const Tobjectrecord &o = thescore.staves[5]->objects[k]; o.typ == oknote && o.note.rest)
-            rests.push_back(objectisfullbarrest(thescore, o) ? 0.0 : noteduration(o.note, true));
+    for (int k = 1; k <= score.staves[5]->nobj; ++k)
+        if (const Tobjectrecord &o = score.staves[5]->objects[k]; o.typ == oknote && o.note.rest)
+            rests.push_back(objectisfullbarrest(score, o) ? 0.0 : noteduration(o.note, true));
     EXPECT_EQ(rests, std::vector<double>{1.0});
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().text, "One empty stave inserted.");
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.stavecount, 5);
+    undolaststep(doc);
+    EXPECT_EQ(score.stavecount, 5);
 
     // A name that the first system lacks: nothing inserted, the name listed.
-    thescore.staves[5]->sname = std::string("Harp");
+    score.staves[5]->sname = std::string("Harp");
     hooks.messages.clear();
     item("miInsertemptystaves")->trigger();
-    EXPECT_EQ(thescore.stavecount, 5);
+    EXPECT_EQ(score.stavecount, 5);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Inserting empty staves in system");
     EXPECT_NE(hooks.messages[0].text.find("first:\n\n\"Harp\""), std::string::npos) << hooks.messages[0].text;
@@ -263,7 +263,7 @@ TEST_F(Stavecommands, StavePopupStates)
         {5, false, false, false, false, true, false},
     };
     for (const Case &k : cases) {
-        thesession.currentstave = k.cursor;
+        session.currentstave = k.cursor;
         popup();
         EXPECT_EQ(item("acMoveFirstUp")->isEnabled(), k.firstup) << k.cursor;
         EXPECT_EQ(item("acMoveLastDown")->isEnabled(), k.lastdown) << k.cursor;
@@ -272,13 +272,13 @@ TEST_F(Stavecommands, StavePopupStates)
         EXPECT_EQ(item("miInsertemptystaves")->isEnabled(), k.insert) << k.cursor;
         EXPECT_EQ(item("miDeleteemptystaves2")->isEnabled(), k.deleteempty) << k.cursor;
     }
-    thesession.currentstave = 2;
+    session.currentstave = 2;
     popup();
     EXPECT_TRUE(item("miPageBreakAfter")->isEnabled());
     EXPECT_TRUE(item("acBracebelow")->isEnabled() == false && item("acNobracebelow")->isEnabled() == false);
     EXPECT_TRUE(item("mistavestatistics")->text().startsWith(QStringLiteral("System density ")));
     EXPECT_TRUE(item("mistavestatistics")->text().endsWith(QStringLiteral("%")));
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     popup();
     EXPECT_FALSE(item("miPageBreakAfter")->isEnabled()) << "only the last stave of a system";
 }
@@ -288,9 +288,9 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     music(100, false);
     extents();
     open();
-    thesession.focusstave = 1;
+    session.focusstave = 1;
     window->rightclickx = 150;
-    const int before = thescore.staves[1]->nobj;
+    const int before = score.staves[1]->nobj;
     int asked = 0;
     int answer = QDialog::Rejected;
     TMDIChild::dialogrunner = [&](QDialog &d) {
@@ -304,16 +304,16 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     };
     item("ac8va")->trigger();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(thescore.staves[1]->nobj, before) << "Cancel places nothing";
+    EXPECT_EQ(score.staves[1]->nobj, before) << "Cancel places nothing";
     EXPECT_FALSE(window->modified);
 
     answer = QDialog::Accepted;
     item("mi8vahere")->trigger();
     EXPECT_EQ(asked, 2);
-    EXPECT_GT(thescore.staves[1]->nobj, before);
+    EXPECT_GT(score.staves[1]->nobj, before);
     EXPECT_TRUE(window->modified);
-    undolaststep(thedocument);
-    EXPECT_EQ(thescore.staves[1]->nobj, before);
+    undolaststep(doc);
+    EXPECT_EQ(score.staves[1]->nobj, before);
     TMDIChild::dialogrunner = nullptr;
 }
 
@@ -331,19 +331,19 @@ TEST_F(Stavecommands, OctaveMarkingGoesWhereThePressWasWhateverTheHoverDoesMeanw
     } cases[] = {{-1, 150}, {1, 300}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.hovered);
-        thesession.focusstave = 2;
+        session.focusstave = 2;
         window->rightclickx = c.pressx;
-        const int before1 = thescore.staves[1]->nobj, before2 = thescore.staves[2]->nobj;
+        const int before1 = score.staves[1]->nobj, before2 = score.staves[2]->nobj;
         TMDIChild::dialogrunner = [&c](QDialog &) {
-            thesession.focusstave = c.hovered;
+            session.focusstave = c.hovered;
             return int(QDialog::Accepted);
         };
         item("mi8vahere")->trigger();
-        EXPECT_EQ(thescore.staves[1]->nobj, before1);
-        EXPECT_EQ(thescore.staves[2]->nobj, before2 + 2);
+        EXPECT_EQ(score.staves[1]->nobj, before1);
+        EXPECT_EQ(score.staves[2]->nobj, before2 + 2);
         bool sign = false;
-        for (int k = 1; k <= thescore.staves[2]->nobj; ++k) {
-            const Tobjectrecord &o = thescore.staves[2]->objects[k];
+        for (int k = 1; k <= score.staves[2]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[2]->objects[k];
             sign = sign || (o.typ == oksymbol && o.sy == 146 && o.x == c.pressx + 10);
         }
         EXPECT_TRUE(sign) << "the sign starts at the press";
@@ -357,7 +357,7 @@ TEST_F(Stavecommands, PlaceItemsFollowTheCursorStaveType)
     extents();
     open();
     for (uint16_t s : {2, 1}) {
-        thesession.currentstave = s;
+        session.currentstave = s;
         enableplaceitems(*window);
         for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
             EXPECT_EQ(item(name)->isEnabled(), s == 1) << name;

@@ -21,13 +21,13 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        thedocument.journal.levels = 10;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 10;
+        undoopen(doc.journal);
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         WindowTest::TearDown();
     }
 };
@@ -41,7 +41,7 @@ TEST_F(Textcleanup, GuessingTextTypesReportsWhatChanged)
     tempo.ttyp = ttlyrics;
     extents();
     TMDIChild &w = open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     w.setmodified(false);
     struct Case {
         const char *name;
@@ -96,21 +96,21 @@ TEST_F(Textcleanup, EnharmonicChangeRespellsTheFocusTextAsOneStep)
     ASSERT_TRUE(w.menu("pumtext")->actions().contains(w.action("miEnharmonicchange")));
     // A chord name stays centred over its note at its new width; a text
     // that names no chord keeps its place.
-    const int32_t middle = chord.x + textwidth(thescore, 1, chordindex) / 2, width = textwidth(thescore, 1, chordindex);
-    thesession.focusstave = 1;
-    thesession.focusobject = chordindex;
+    const int32_t middle = chord.x + textwidth(score, 1, chordindex) / 2, width = textwidth(score, 1, chordindex);
+    session.focusstave = 1;
+    session.focusobject = chordindex;
     w.action("miEnharmonicchange")->trigger();
     EXPECT_EQ(chord.ftext.fstr.str(), "Fm");
-    EXPECT_LT(textwidth(thescore, 1, chordindex), width);
-    EXPECT_NEAR(chord.x + textwidth(thescore, 1, chordindex) / 2, middle, 1);
+    EXPECT_LT(textwidth(score, 1, chordindex), width);
+    EXPECT_NEAR(chord.x + textwidth(score, 1, chordindex) / 2, middle, 1);
     struct Case {
         int object;
         const Tobjectrecord &o;
         std::string after;
     };
     for (const Case &c : {Case{simpleindex, simple, "Eb"}, Case{fullindex, full, "A#/Gb"}}) {
-        thesession.focusstave = 1;
-        thesession.focusobject = c.object;
+        session.focusstave = 1;
+        session.focusobject = c.object;
         w.action("miEnharmonicchange")->trigger();
         EXPECT_EQ(c.o.typ == oktext ? c.o.text.text.str() : c.o.ftext.fstr.str(), c.after);
     }
@@ -118,9 +118,9 @@ TEST_F(Textcleanup, EnharmonicChangeRespellsTheFocusTextAsOneStep)
     EXPECT_EQ(full.x, 200);
     int16_t s = 0;
     bool changed = false;
-    undorestore(thedocument, s, changed, false);
-    EXPECT_EQ(thescore.staves[1]->objects[fullindex].ftext.fstr.str(), "Bb/F#");
-    EXPECT_EQ(thescore.staves[1]->objects[simpleindex].text.text.str(), "Eb") << "one step per change";
+    undorestore(doc, s, changed, false);
+    EXPECT_EQ(score.staves[1]->objects[fullindex].ftext.fstr.str(), "Bb/F#");
+    EXPECT_EQ(score.staves[1]->objects[simpleindex].text.text.str(), "Eb") << "one step per change";
 }
 
 } // namespace

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        thescore.scorefonts[1] = {true, "Serif", 12, 0, 0, 1};
+        score.scorefonts[1] = {true, "Serif", 12, 0, 0, 1};
         Tstaverecord &r = stave(100);
         // The clef carries its glyph, as a score read from a file does.
         r.objects[1].sy = clefsymbolnumber(r.objects[1].clef);
@@ -55,7 +55,7 @@ protected:
         full.ttyp = 4;
         ifull = r.nobj;
         extents();
-        thesession.currentstave = 1;
+        session.currentstave = 1;
         open();
     }
     void TearDown() override
@@ -121,7 +121,7 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
              EXPECT_EQ(second.text.text.str(), "klmnopqrst");
              ASSERT_NE(second.text.link, 0);
              EXPECT_EQ(object(second.text.link).text.text.str(), "uvwxy");
-             EXPECT_EQ(textpiececount(thescore, 1, ititle), 3);
+             EXPECT_EQ(textpiececount(score, 1, ititle), 3);
              EXPECT_TRUE(head.text.tatt & taboxed);
              EXPECT_EQ(head.ttyp, 8);
              EXPECT_EQ(head.tal, 2);
@@ -170,9 +170,9 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
              EXPECT_EQ(object(ifull).ttyp, 4);
              const uint8_t f = object(ititle).text.font;
              EXPECT_NE(f, 1);
-             EXPECT_EQ(thescore.scorefonts[f].name, "Courier");
-             EXPECT_EQ(thescore.scorefonts[f].size, 20);
-             EXPECT_EQ(thescore.scorefonts[f].style, fontbold);
+             EXPECT_EQ(score.scorefonts[f].name, "Courier");
+             EXPECT_EQ(score.scorefonts[f].size, 20);
+             EXPECT_EQ(score.scorefonts[f].style, fontbold);
              EXPECT_EQ(object(iauthor).text.font, f);
              EXPECT_EQ(object(ifull).ftext.ffnt, f);
              EXPECT_TRUE(object(ititle).text.tatt & taimmobile);
@@ -182,15 +182,15 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
     const std::string original = saved();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        clearselection(thesession);
-        for (int k : c.objects) selectobject(thesession, 1, k);
+        clearselection(session);
+        for (int k : c.objects) selectobject(session, 1, k);
         answer(c.set, true);
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         acChgAttrExecute(*window);
         c.check();
         EXPECT_TRUE(window->modified);
-        EXPECT_GT(thedocument.journal.recordcount, records) << "one undo step";
-        undolaststep(thedocument);
+        EXPECT_GT(doc.journal.recordcount, records) << "one undo step";
+        undolaststep(doc);
         EXPECT_EQ(saved(), original) << "the step takes the change back";
         window->setmodified(false);
     }
@@ -201,8 +201,8 @@ TEST_F(Textdialogs, CancelLeavesTheSavedScoreAsItWas)
     const std::string original = saved();
     const std::vector<int> selections[] = {{ititle}, {ititle, iauthor, ifull}};
     for (const std::vector<int> &objects : selections) {
-        clearselection(thesession);
-        for (int k : objects) selectobject(thesession, 1, k);
+        clearselection(session);
+        for (int k : objects) selectobject(session, 1, k);
         answer(
             [](TTextAttDialog &d) {
                 d.Memo1->setPlainText(QStringLiteral("changed\nall\nof it"));
@@ -210,11 +210,11 @@ TEST_F(Textdialogs, CancelLeavesTheSavedScoreAsItWas)
                 choosecode(d.lbtype, 1);
             },
             false);
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         acChgAttrExecute(*window);
         EXPECT_EQ(saved(), original);
         EXPECT_FALSE(window->modified);
-        EXPECT_EQ(thedocument.journal.recordcount, records);
+        EXPECT_EQ(doc.journal.recordcount, records);
     }
 }
 
@@ -227,7 +227,7 @@ TEST_F(Textdialogs, RenamingAFavouriteToBlanksStoresNoNameGivenEvenAfterAbort)
         const char *caption;
     } cases[] = {{3, "Favourite font: Lyrics"}, {6, "Favourite font 6"}};
     for (const Case &c : cases) {
-        Tfavfontform form(&thescore);
+        Tfavfontform form(&score);
         form.setmode(1);
         hooks.inputs.clear();
         hooks.inputanswers = {std::string("   ")};
@@ -243,10 +243,10 @@ TEST_F(Textdialogs, RenamingAFavouriteToBlanksStoresNoNameGivenEvenAfterAbort)
 
 TEST_F(Textdialogs, RedefiningAFavouriteOffersToReplaceItsFontThroughoutTheScore)
 {
-    favouritefonts[0].font = thescore.scorefonts[1];
+    favouritefonts[0].font = score.scorefonts[1];
     for (const int reply : {mrno, mryes}) {
         SCOPED_TRACE(reply == mryes ? "Yes" : "No");
-        Tfavfontform form(&thescore);
+        Tfavfontform form(&score);
         form.setmode(1);
         form.choosefont = [](QFont &f) {
             f = QFont(QStringLiteral("Courier"), 14);
@@ -259,8 +259,8 @@ TEST_F(Textdialogs, RedefiningAFavouriteOffersToReplaceItsFontThroughoutTheScore
         EXPECT_EQ(hooks.messages[0].heading, "Favourite fonts");
         EXPECT_EQ(favouritefonts[0].font.name, "Courier");
         EXPECT_EQ(form.replacedinscore(), reply == mryes);
-        EXPECT_EQ(thescore.scorefonts[object(ititle).text.font].name, reply == mryes ? "Courier" : "Serif");
-        favouritefonts[0].font = thescore.scorefonts[1];
+        EXPECT_EQ(score.scorefonts[object(ititle).text.font].name, reply == mryes ? "Courier" : "Serif");
+        favouritefonts[0].font = score.scorefonts[1];
     }
 }
 
@@ -277,12 +277,12 @@ TEST_F(Textdialogs, EditingFavouritesTakesAStepOnlyWhenATextChanges)
         bool step;
     };
     const Case cases[] = {
-        {"the texts' font", thescore.scorefonts[1], "Courier", 14, true},
+        {"the texts' font", score.scorefonts[1], "Courier", 14, true},
         {"a font no text has", {true, "Mono", 9, 0, 0, 1}, "Courier", 14, false},
-        {"the texts' font chosen again", thescore.scorefonts[1], "Serif", 12, false},
+        {"the texts' font chosen again", score.scorefonts[1], "Serif", 12, false},
     };
     const std::string original = saved();
-    markscoresaved(thedocument);
+    markscoresaved(doc);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         favouritefonts[0].font = c.favourite;
@@ -298,25 +298,25 @@ TEST_F(Textdialogs, EditingFavouritesTakesAStepOnlyWhenATextChanges)
             return form.result();
         };
         hooks.answers = {mryes};
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         window->action(QStringLiteral("tbalterfavfont"))->trigger();
         EXPECT_EQ(favouritefonts[0].font.name, c.chosen);
-        EXPECT_EQ(thedocument.journal.recordcount > records, c.step);
-        EXPECT_EQ(scoremodified(thedocument), c.step);
+        EXPECT_EQ(doc.journal.recordcount > records, c.step);
+        EXPECT_EQ(scoremodified(doc), c.step);
         EXPECT_EQ(saved() != original, c.step);
-        EXPECT_EQ(thescore.scorefonts[object(ititle).text.font].name, c.step ? "Courier" : "Serif");
+        EXPECT_EQ(score.scorefonts[object(ititle).text.font].name, c.step ? "Courier" : "Serif");
         // The Undo command's whole step, past its confirmation box.
-        if (c.step) EXPECT_TRUE(sv::undolaststep(thedocument));
-        EXPECT_EQ(thedocument.journal.recordcount, records);
+        if (c.step) EXPECT_TRUE(sv::undolaststep(doc));
+        EXPECT_EQ(doc.journal.recordcount, records);
         EXPECT_EQ(saved(), original);
-        EXPECT_FALSE(scoremodified(thedocument));
+        EXPECT_FALSE(scoremodified(doc));
     }
 }
 
 TEST_F(Textdialogs, LetterKeysRedefineTheirSlotAndAnyLaterKeyRepeatsIt)
 {
     for (size_t i = 0; i < 16; ++i) favouritefonts[i].font = {true, "Font" + std::to_string(i + 1), 12, 0, 0, 1};
-    Tfavfontform form(&thescore);
+    Tfavfontform form(&score);
     std::vector<QString> asked;
     form.choosefont = [&asked](QFont &f) {
         asked.push_back(f.family());
@@ -355,22 +355,22 @@ TEST_F(Textdialogs, AFavouriteChosenInSelectingModeGoesToEverySelectedText)
         form.font1MouseUp(2, Qt::LeftButton);
         return form.result();
     };
-    const int32_t records = thedocument.journal.recordcount;
+    const int32_t records = doc.journal.recordcount;
     tbFavFontsClick(*window);
     const uint8_t f = object(ititle).text.font;
-    EXPECT_EQ(thescore.scorefonts[f].name, "Courier");
-    EXPECT_EQ(thescore.scorefonts[f].style, fontitalic);
+    EXPECT_EQ(score.scorefonts[f].name, "Courier");
+    EXPECT_EQ(score.scorefonts[f].style, fontitalic);
     EXPECT_EQ(object(ifull).ftext.ffnt, f);
     EXPECT_EQ(object(iauthor).text.font, 1) << "not selected";
-    EXPECT_GT(thedocument.journal.recordcount, records);
+    EXPECT_GT(doc.journal.recordcount, records);
 }
 
 TEST_F(Textdialogs, CompressingTheFontListFoldsEqualFontsAndDropsUnusedOnes)
 {
     // Fonts 2 and 4 equal font 1 but for the name's case; 3 is used by no text.
-    thescore.scorefonts[2] = {true, "SERIF", 12, 0, 0, 1};
-    thescore.scorefonts[3] = {true, "Mono", 10, 0, 0, 1};
-    thescore.scorefonts[4] = thescore.scorefonts[2];
+    score.scorefonts[2] = {true, "SERIF", 12, 0, 0, 1};
+    score.scorefonts[3] = {true, "Mono", 10, 0, 0, 1};
+    score.scorefonts[4] = score.scorefonts[2];
     object(iauthor).text.font = 2;
     object(ifull).ftext.ffnt = 4;
     window->action("miCompressFontlist")->trigger();
@@ -400,10 +400,10 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
     three.objects[split].text.link = uint8_t(split + 1);
     addtext(three, oktext, 250, "klm", 0);
     three.objects[split + 1].text.tatt = tacontinuation;
-    addtext(*thescore.staves[1], oktext, 400, "Help", 0);
+    addtext(*score.staves[1], oktext, 400, "Help", 0);
     extents();
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     acFindhereExecute(*window);
     Tformfind1 &form = formfind1();
     ASSERT_TRUE(form.isVisible());
@@ -429,17 +429,17 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
         SCOPED_TRACE(s.search ? s.search : "(again)");
         if (s.search) form.edText->setText(QString::fromLatin1(s.search));
         form.cbcase->setChecked(s.casesensitive);
-        const uint16_t before = thesession.currentstave;
+        const uint16_t before = session.currentstave;
         hooks.messages.clear();
         form.butFind->click();
         if (s.stave) {
             EXPECT_TRUE(hooks.messages.empty());
-            EXPECT_EQ(thesession.currentstave, s.stave);
+            EXPECT_EQ(session.currentstave, s.stave);
         } else {
             ASSERT_EQ(hooks.messages.size(), 1u);
             EXPECT_EQ(hooks.messages[0].heading, "Text search");
             EXPECT_EQ(hooks.messages[0].text, "Text not found.");
-            EXPECT_EQ(thesession.currentstave, before);
+            EXPECT_EQ(session.currentstave, before);
         }
         EXPECT_EQ(form.butFind->text(), s.button);
     }

@@ -44,18 +44,18 @@ protected:
     {
         WindowTest::SetUp();
         resetmydialoglib();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         Tstaverecord &r = stave(100);
         for (int i = 0; i < 4; ++i) svtest::note(r, 100 + 40 * i, 6, 3);
         svtest::add(r, okbarline, 300, r.sy);
         extents();
-        thesession.currentstave = 1;
+        session.currentstave = 1;
     }
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -84,13 +84,13 @@ TEST_F(Tidytools, StemsThatNeedNoChangeArePerfectAndLeaveNoUndoStep)
     choose(16);
     w.action("acTidyTools")->trigger(); // the first run may turn stems
     hooks.messages.clear();
-    const int32_t depth = thedocument.journal.recordcount;
+    const int32_t depth = doc.journal.recordcount;
     w.setmodified(false);
     w.action("acTidyTools")->trigger();
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Tidy Report");
     EXPECT_EQ(hooks.messages[0].text, "Perfect! No changes needed.");
-    EXPECT_EQ(thedocument.journal.recordcount, depth);
+    EXPECT_EQ(doc.journal.recordcount, depth);
     EXPECT_FALSE(w.modified);
     EXPECT_EQ(frame.actions, 16);
     EXPECT_EQ(frame.range, 3);
@@ -110,7 +110,7 @@ TEST_F(Tidytools, JustifyingOrTidyingStartsAlwaysCountsAsAChange)
         TMDIChild &w = open();
         hooks.messages.clear();
         w.setmodified(false);
-        const int32_t depth = thedocument.journal.recordcount;
+        const int32_t depth = doc.journal.recordcount;
         choose(c.bits, c.report);
         w.action("acTidyTools")->trigger();
         if (c.text) {
@@ -121,7 +121,7 @@ TEST_F(Tidytools, JustifyingOrTidyingStartsAlwaysCountsAsAChange)
             EXPECT_TRUE(hooks.messages.empty()) << "no report wanted";
         }
         EXPECT_TRUE(w.modified) << c.bits;
-        EXPECT_EQ(thedocument.journal.recordcount, depth + 1) << c.bits;
+        EXPECT_EQ(doc.journal.recordcount, depth + 1) << c.bits;
     }
 }
 
@@ -140,10 +140,10 @@ TEST_F(Tidytools, AbortRunsNothingAndKeepsTheStoredChoices)
         tidy.abort->click();
         return tidy.result();
     };
-    const int32_t depth = thedocument.journal.recordcount;
+    const int32_t depth = doc.journal.recordcount;
     w.action("acTidyTools")->trigger();
     EXPECT_TRUE(hooks.messages.empty());
-    EXPECT_EQ(thedocument.journal.recordcount, depth);
+    EXPECT_EQ(doc.journal.recordcount, depth);
     EXPECT_EQ(frame.actions, 4);
     EXPECT_FALSE(w.modified);
 }

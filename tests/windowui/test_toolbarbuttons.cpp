@@ -45,7 +45,7 @@ protected:
     void clickeachtool(QToolBar *bar)
     {
         TMDIChild::dialogrunner = [](QDialog &) {
-            thesession.tools.chosensymbol = 139; // the symbol tool's chooser answered
+            session.tools.chosensymbol = 139; // the symbol tool's chooser answered
             return int(QDialog::Accepted);
         };
         const struct {
@@ -63,10 +63,10 @@ protected:
             // Shown, though a narrow window may fold it into the bar's extension.
             EXPECT_TRUE(toolbaritem(bar, QString::fromLatin1(t.button))->isVisible());
             EXPECT_FALSE(b->text().isEmpty());
-            ASSERT_EQ(thesession.editmode, emmusic);
+            ASSERT_EQ(session.editmode, emmusic);
             window->chordmode = false;
             b->click();
-            EXPECT_EQ(thesession.editmode, t.mode);
+            EXPECT_EQ(session.editmode, t.mode);
             EXPECT_EQ(window->chordmode, t.chord);
             window->setmode(emmusic);
         }
@@ -149,7 +149,7 @@ TEST_F(Toolbarbuttons, TheMainBarsToolButtonsGiveWayToTheSideBar)
 {
     stave(100);
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     window->setmode(emmusic);
     const char *const duplicates[] = {"tbText",   "tbChordname", "tbLyric0", "tbLine",  "tbCurve",
                                       "tbHairpin", "tbSymbol",    "tbshape",  "tbBlock", "tbmidiin"};
@@ -199,7 +199,7 @@ TEST_F(Toolbarbuttons, TheSingleTextButtonFollowsCtrlAndShift)
 {
     stave(100);
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     window->setmode(emmusic);
     const char *const texts[] = {"tbText", "tbLyric0", "tbChordname"};
     auto showing = [&] {
@@ -255,7 +255,7 @@ TEST_F(Toolbarbuttons, EveryToolHasASideButtonThatEntersItsMode)
 {
     stave(100);
     open();
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     window->setmode(emmusic);
     window->showmodetoolbars(emmusic);
     ASSERT_TRUE(window->ToolBarLeft->isVisible());
@@ -304,15 +304,15 @@ TEST_F(Toolbarbuttons, ModeBarButtonsSetWhatTheyStandFor)
         QToolButton *button;
         uint8_t bit;
     } flags[] = {{w.tbGlobal, 1}, {w.tbImmobile, 2}, {w.tbtranspose, 4}, {w.tbBoxed, 8}};
-    thesession.tools.textflags = 0;
+    session.tools.textflags = 0;
     for (const auto &f : flags) {
         f.button->click();
-        EXPECT_EQ(thesession.tools.textflags & f.bit, f.bit) << f.button->objectName().toStdString();
+        EXPECT_EQ(session.tools.textflags & f.bit, f.bit) << f.button->objectName().toStdString();
         EXPECT_TRUE(f.button->isChecked());
     }
-    EXPECT_EQ(thesession.tools.textflags, 15);
+    EXPECT_EQ(session.tools.textflags, 15);
     w.tbBoxed->click();
-    EXPECT_EQ(thesession.tools.textflags, 7);
+    EXPECT_EQ(session.tools.textflags, 7);
     const uint8_t style = defaultfont.style;
     w.tbItalic->click();
     EXPECT_EQ(defaultfont.style, style ^ fontitalic);

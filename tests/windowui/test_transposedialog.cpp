@@ -38,8 +38,8 @@ protected:
         WindowTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
         transposeextent = 1;
         transposedistance = 0;
         transposeclef = 0;
@@ -47,24 +47,24 @@ protected:
     void TearDown() override
     {
         TMDIChild::dialogrunner = nullptr;
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
     void load()
     {
         ASSERT_TRUE(svtool::openscore(SV_FIXTURES "/keys-and-accidentals-two-staves-plain.svq"));
-        resetundo(thedocument);
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal);
-        thescore.staves[1]->sname = "Flute";
-        thescore.staves[2]->sname = "Cello";
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
+        score.staves[1]->sname = "Flute";
+        score.staves[2]->sname = "Cello";
         open();
     }
     std::string saved()
     {
         const std::string file = dir.filePath(QStringLiteral("saved.svq")).toStdString();
-        writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
+        writescorefile(file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -94,14 +94,14 @@ protected:
     }
     static int8_t firstkey(int s)
     {
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == okkeysig) return thescore.staves[s]->objects[k].keysig.ks;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == okkeysig) return score.staves[s]->objects[k].keysig.ks;
         return 99;
     }
     static int firstnote(int s)
     {
-        for (int k = 1; k <= thescore.staves[s]->nobj; ++k)
-            if (thescore.staves[s]->objects[k].typ == oknote) return thescore.staves[s]->objects[k].note.p;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == oknote) return score.staves[s]->objects[k].note.p;
         return 99;
     }
     QTemporaryDir dir;
@@ -123,7 +123,7 @@ TEST_F(Transposedialog, DoItTransposesTheChosenStavesAsOneUndoStep)
     load();
     const std::string before = saved();
     for (const Case &c : cases) {
-        thesession.currentstave = 2;
+        session.currentstave = 2;
         transpose([&](TXposeForm &d) {
             d.rgextent->setitemindex(c.extent);
             d.setdistance(c.distance);
@@ -157,15 +157,15 @@ TEST_F(Transposedialog, DoItTransposesTheChosenStavesAsOneUndoStep)
 TEST_F(Transposedialog, NamesOutsideASCIIAreListedOnceAndChosenAsShown)
 {
     load();
-    thescore.staves[1]->sname = "\xC9tude";
-    thescore.staves[2]->sname = "\xE9tude";
+    score.staves[1]->sname = "\xC9tude";
+    score.staves[2]->sname = "\xE9tude";
     transpose([&](TXposeForm &d) {
         EXPECT_EQ(d.lbstavenames->count(), 1) << "names that differ only in case count as one";
         d.reject();
         return d.result();
     });
-    thescore.staves[1]->sname = "C\x9Cur";
-    thescore.staves[2]->sname = "Cello";
+    score.staves[1]->sname = "C\x9Cur";
+    score.staves[2]->sname = "Cello";
     transpose([&](TXposeForm &d) {
         const QList<QListWidgetItem *> found = d.lbstavenames->findItems(QStringLiteral("C\u0153ur"), Qt::MatchExactly);
         EXPECT_EQ(found.size(), 1);
@@ -286,7 +286,7 @@ TEST_F(Transposedialog, MusicBeforeTheKeySignatureKeepsTheDialogOpenAndTheScoreU
 TEST_F(Transposedialog, TheTwoDistanceControlsFollowEachOther)
 {
     load();
-    TXposeForm d(thescore, {}, {});
+    TXposeForm d(score, {}, {});
     EXPECT_EQ(d.cbinterval->count(), 49);
     d.cbinterval->setCurrentIndex(0);
     EXPECT_EQ(d.distance(), 24);
@@ -295,7 +295,7 @@ TEST_F(Transposedialog, TheTwoDistanceControlsFollowEachOther)
     EXPECT_EQ(d.cbinterval->currentText(), "Perfect 5th down");
     // A remembered named extent opens as the cursor stave.
     transposeextent = 2;
-    TXposeForm again(thescore, {}, {});
+    TXposeForm again(score, {}, {});
     EXPECT_EQ(again.rgextent->itemindex(), 0);
     EXPECT_EQ(again.rgextent->itemcaption(0), "C&urrent stave");
 }
@@ -303,11 +303,11 @@ TEST_F(Transposedialog, TheTwoDistanceControlsFollowEachOther)
 TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStaves)
 {
     load();
-    thescore.staves[1]->midiU = 1;
-    thescore.staves[1]->midiD = 1;
-    thescore.staves[2]->midiU = 43;
-    thescore.staves[2]->midiD = 1;
-    thescore.staves[1]->join = true;
+    score.staves[1]->midiU = 1;
+    score.staves[1]->midiD = 1;
+    score.staves[2]->midiU = 43;
+    score.staves[2]->midiD = 1;
+    score.staves[1]->join = true;
     extents();
     const QRegularExpression together(QStringLiteral("^Stave: \\d+%, System: \\d+%$")), alone(QStringLiteral("^\\d+%$"));
     struct Case {
@@ -316,9 +316,9 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
         const char *instruments;
     } cases[] = {{1, true, "Acoustic Grand Piano"}, {2, true, "Cello, Acoustic Grand Piano"}, {1, false, "Acoustic Grand Piano"}};
     for (const Case &c : cases) {
-        thescore.staves[1]->join = c.joined;
+        score.staves[1]->join = c.joined;
         open();
-        thesession.currentstave = c.stave;
+        session.currentstave = c.stave;
         int shown = 0;
         TMDIChild::dialogrunner = [&](QDialog &d) {
             auto &info = dynamic_cast<TStaveInfo &>(d);
@@ -327,7 +327,7 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
             EXPECT_EQ(info.anum->text(), QString::number(c.stave));
             EXPECT_EQ(info.aname->text(), c.stave == 1 ? "Flute" : "Cello");
             EXPECT_EQ(info.labinstruments->text(), c.instruments);
-            EXPECT_EQ(info.aobjectcount->text(), QString::number(thescore.staves[c.stave]->nobj));
+            EXPECT_EQ(info.aobjectcount->text(), QString::number(score.staves[c.stave]->nobj));
             EXPECT_TRUE((c.joined ? together : alone).match(info.adensity->text()).hasMatch())
                 << info.adensity->text().toStdString();
             info.ok->click();
@@ -339,10 +339,10 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
         EXPECT_EQ(shown, 1);
     }
     // An empty stave has no density; no stave shows only its number.
-    thescore.staves[2]->maxx = thescore.staves[2]->minx + 1;
-    EXPECT_EQ(stavedensity(thescore, thesession, 2), "");
+    score.staves[2]->maxx = score.staves[2]->minx + 1;
+    EXPECT_EQ(stavedensity(score, session, 2), "");
     TStaveInfo none;
-    none.showstave(thescore, thesession, 9);
+    none.showstave(score, session, 9);
     EXPECT_EQ(none.anum->text(), "9");
     EXPECT_EQ(none.aname->text(), "");
 }

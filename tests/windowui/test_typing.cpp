@@ -1,6 +1,7 @@
 // Music typed at the default settings: the columns typed never overprint,
 // and the page the typing leaves is the page a redraw makes, which is the
 // score drawn afresh with the edit cursor where it stands.
+#include "../support/scoretest.h"
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
@@ -29,7 +30,7 @@ namespace {
 
 using namespace sv;
 
-class Typing : public ::testing::Test {
+class Typing : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
@@ -38,17 +39,17 @@ protected:
         svtest::resetforkeyentry();
         userlevel = 1;
         createsuppressedmessages();
-        Tstaverecord &r = svtest::plainstave(100);
+        Tstaverecord &r = svtest::plainstave(score, 100);
         Tobjectrecord &clef = r.objects[++r.nobj];
         initobjectkind(clef, okclef);
         clef.x = 30;
         clef.y = r.sy;
         clef.clef.clef = cleftreble;
-        thesession.currentstave = 1;
-        thesession.cursorx = 60;
-        thesession.editmode = emmusic;
-        thedocument.journal.levels = 100;
-        undoopen(thedocument.journal);
+        session.currentstave = 1;
+        session.cursorx = 60;
+        session.editmode = emmusic;
+        doc.journal.levels = 100;
+        undoopen(doc.journal);
         w = std::make_unique<TMDIChild>(QStringLiteral("typed.svq"));
         if (w->activatetimer) w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
@@ -60,7 +61,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        resetundo(thedocument);
+        resetundo(doc);
         suppressedmessages.reset();
         resetdrawstate();
         resetscore();
@@ -110,12 +111,12 @@ const std::vector<std::string> tune = {
 std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
 {
     std::vector<std::unique_ptr<Tstaverecord>> kept;
-    for (uint16_t s = 1; s <= thescore.stavecount; ++s) kept.push_back(std::make_unique<Tstaverecord>(*thescore.staves[s]));
+    for (uint16_t s = 1; s <= score.stavecount; ++s) kept.push_back(std::make_unique<Tstaverecord>(*score.staves[s]));
     Canvas *page = nullptr, *print = nullptr, *dib = nullptr;
     rendertargets(page, print, dib);
     auto drawn = [&](bool any) {
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s) {
-            Tstaverecord &r = *thescore.staves[s];
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            Tstaverecord &r = *score.staves[s];
             r = *kept[s - 1];
             for (int k = 1; k <= r.nobj; ++k)
                 if (!any || !wanted(s, k)) r.objects[k].typ = oknothing;
@@ -124,12 +125,12 @@ std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
         b.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
         b.canvas().FillRect(0, 0, b.width(), b.height());
         setrendertargets(&b.canvas(), print, dib);
-        layoutpage(thescore, 1);
-        drawpageobjects(thescore, thesession, 1);
+        layoutpage(score, 1);
+        drawpageobjects(score, session, 1);
         return b.image().copy();
     };
     const QImage lines = drawn(false), one = drawn(true);
-    for (uint16_t s = 1; s <= thescore.stavecount; ++s) *thescore.staves[s] = *kept[s - 1];
+    for (uint16_t s = 1; s <= score.stavecount; ++s) *score.staves[s] = *kept[s - 1];
     setrendertargets(page, print, dib);
     int left = one.width(), right = -1;
     for (int py = 0; py < one.height(); ++py)
@@ -145,14 +146,14 @@ std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
 // before them.
 std::vector<std::pair<int, int>> columnspans(uint16_t s)
 {
-    const Tstaverecord &r = *thescore.staves[s];
+    const Tstaverecord &r = *score.staves[s];
     std::vector<int> xs;
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == oknote && (xs.empty() || xs.back() != r.objects[k].x)) xs.push_back(r.objects[k].x);
     std::vector<std::pair<int, int>> spans;
     for (const int x : xs)
         spans.push_back(drawnspan([&](uint16_t t, int k) {
-            const Tobjectrecord &o = thescore.staves[t]->objects[k];
+            const Tobjectrecord &o = score.staves[t]->objects[k];
             if (t != s || (o.typ != oknote && o.typ != okaccidental)) return false;
             if (o.x == x) return true;
             for (int j = 1; j <= r.nobj; ++j)
@@ -165,7 +166,7 @@ std::vector<std::pair<int, int>> columnspans(uint16_t s)
 TEST_F(Typing, ColumnsTypedAtTheDefaultsNeverOverprint)
 {
     keys(tune);
-    ASSERT_FALSE(thesession.inserting);
+    ASSERT_FALSE(session.inserting);
     const std::vector<std::pair<int, int>> spans = columnspans(1);
     ASSERT_EQ(spans.size(), 18u);
     for (std::size_t i = 1; i < spans.size(); ++i)
@@ -180,11 +181,11 @@ TEST_F(Typing, ADottedChordTypedNoteByNoteHasOneDotANote)
     for (const bool three : {false, true}) {
         SCOPED_TRACE(three);
         threedot = three;
-        thescore.staves[1]->nobj = 1;
+        score.staves[1]->nobj = 1;
         w->setcursorx(60);
         keys({"G", "period", "Return", "B", "period", "Return", "D", "period", "space"});
-        ASSERT_FALSE(thesession.inserting);
-        const Tstaverecord &r = *thescore.staves[1];
+        ASSERT_FALSE(session.inserting);
+        const Tstaverecord &r = *score.staves[1];
         int notes = 0;
         for (int k = 1; k <= r.nobj; ++k) {
             if (r.objects[k].typ != oknote) continue;
@@ -200,24 +201,24 @@ TEST_F(Typing, ADottedChordTypedNoteByNoteHasOneDotANote)
 // sharp typed just after one moves its column clear of it.
 TEST_F(Typing, AnAccidentalKeepsClearOfTheSystemsBarline)
 {
-    thescore.staves[1]->join = true;
-    Tstaverecord &lower = svtest::plainstave(200);
+    score.staves[1]->join = true;
+    Tstaverecord &lower = svtest::plainstave(score, 200);
     Tobjectrecord &clef = lower.objects[++lower.nobj];
     initobjectkind(clef, okclef);
     clef.x = 30;
     clef.y = lower.sy;
-    Tstaverecord &upper = *thescore.staves[1];
+    Tstaverecord &upper = *score.staves[1];
     Tobjectrecord &bar = upper.objects[++upper.nobj];
     initobjectkind(bar, okbarline);
     bar.x = 120;
     bar.y = upper.sy;
     w->drawall(1);
     w->showeditcursor(false, false);
-    thesession.currentstave = 2;
-    thesession.cursorx = 124;
+    session.currentstave = 2;
+    session.cursorx = 124;
     keys({"s", "c", "space", "c", "space"});
     ASSERT_EQ(lower.nobj, 3);
-    const auto barline = drawnspan([](uint16_t s, int k) { return s == 1 && thescore.staves[1]->objects[k].typ == okbarline; });
+    const auto barline = drawnspan([](uint16_t s, int k) { return s == 1 && score.staves[1]->objects[k].typ == okbarline; });
     const auto column = columnspans(2);
     ASSERT_EQ(column.size(), 1u);
     EXPECT_GT(column[0].first, barline.second + 1) << "the sharp meets the barline";
@@ -235,7 +236,7 @@ TEST_F(Typing, RedrawAfterTypingFindsNothingStaleAndKeepsTheCursor)
     QTemporaryDir dir;
     const QString doc = dir.filePath(QStringLiteral("typed.svq"));
     const QString png = dir.filePath(QStringLiteral("typed.png"));
-    writescorefile(doc.toStdString(), 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
     QProcess p;
     p.start(QStringLiteral(SV_SVRENDER), {doc, png});
     ASSERT_TRUE(p.waitForFinished(60000));

@@ -2,6 +2,7 @@
 // undo step that one Undo takes back to the byte, or a change kept without a
 // step. The commands of the menus and of the object menus, run on fixtures
 // where they apply, are held to what their rows say.
+#include "../support/scoretest.h"
 #include "windowfixture.h"
 
 #include "dialogs/favfontform.h"
@@ -62,6 +63,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+namespace {
+using Undoeverycommandtable = svtest::Scoretest;
+} // namespace
 
 namespace {
 
@@ -290,12 +295,12 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
      [](QDialog &dialog) {
          auto &form = dynamic_cast<Tfavfontform &>(dialog);
          std::vector<QFont> choices;
-         for (uint16_t s = 0; s <= thescore.stavecount && choices.empty(); ++s)
-             for (int k = 1; thescore.staves[s] && k <= lastobject(*thescore.staves[s]) && choices.empty(); ++k)
-                 if (const Tobjectrecord &o = thescore.staves[s]->objects[k]; o.typ == okfulltext)
-                     choices.push_back(qfontof(thescore.scorefonts[o.ftext.ffnt]));
+         for (uint16_t s = 0; s <= score.stavecount && choices.empty(); ++s)
+             for (int k = 1; score.staves[s] && k <= lastobject(*score.staves[s]) && choices.empty(); ++k)
+                 if (const Tobjectrecord &o = score.staves[s]->objects[k]; o.typ == okfulltext)
+                     choices.push_back(qfontof(score.scorefonts[o.ftext.ffnt]));
                  else if (o.typ == oktext || o.typ == okheadertext || o.typ == okfootertext)
-                     choices.push_back(qfontof(thescore.scorefonts[o.text.font]));
+                     choices.push_back(qfontof(score.scorefonts[o.text.font]));
          choices.emplace_back(QStringLiteral("DejaVu Serif"), 14);
          size_t chosen = 0;
          form.choosefont = [&](QFont &font) {
@@ -413,7 +418,7 @@ protected:
         resetcurves();
         TMDIChild::dialogrunner = nullptr;
         installsyswizardhooks(nullptr);
-        resetundo(thedocument);
+        resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
     }
@@ -421,7 +426,7 @@ protected:
     std::string document()
     {
         const std::string scratch = scratchdir.filePath(QStringLiteral("score.svq")).toStdString();
-        writescorefile(scratch, 0, thescore.stavecount, false, false, false, -1);
+        writescorefile(scratch, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(scratch));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -438,21 +443,21 @@ protected:
         resetmydialoglib();
         ASSERT_TRUE(svtool::openscore(fixture.toStdString())) << fixture.toStdString();
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal); // the reader closes the journal
+        doc.journal.levels = 20;
+        undoopen(doc.journal); // the reader closes the journal
         if (newwindow || !window) open();
-        thesession.editmode = emmusic;
-        thesession.currentstave = stave;
+        session.editmode = emmusic;
+        session.currentstave = stave;
         // Drawing settles the glyphs the records keep for rests.
         window->drawall(1);
-        markscoresaved(thedocument);
+        markscoresaved(doc);
     }
     // Runs a command, its forms given the answer and its questions their
     // default answers, and holds what it did against its row's undo kind.
     // True when it changed the saved document.
     bool runandundo(const Tcommandrow &row, QAction *command, int formanswer)
     {
-        const int32_t records = thedocument.journal.recordcount;
+        const int32_t records = doc.journal.recordcount;
         const std::string saved = document();
         formsshown = 0;
         TMDIChild::dialogrunner = [this, formanswer, &row](QDialog &form) {
@@ -473,7 +478,7 @@ protected:
         command->trigger();
         // A command that begins an insertion changes nothing until the
         // object is placed; Escape leaves it.
-        if (thesession.inserting) window->escapekey();
+        if (session.inserting) window->escapekey();
         if (document() == saved) return false;
         switch (row.undo) {
         case Tundokind::none:
@@ -482,17 +487,17 @@ protected:
         case Tundokind::nostep:
             // What it keeps without a step is modified until saved, whatever
             // Undo does with a step it took besides.
-            if (thedocument.journal.recordcount == records) break;
-            undolaststep(thedocument);
-            EXPECT_TRUE(scoremodified(thedocument)) << "marked as keeping a change without a step";
+            if (doc.journal.recordcount == records) break;
+            undolaststep(doc);
+            EXPECT_TRUE(scoremodified(doc)) << "marked as keeping a change without a step";
             break;
         case Tundokind::step:
-            EXPECT_GT(thedocument.journal.recordcount, records) << "changed without an undo step";
-            EXPECT_FALSE(editopen(thedocument));
-            undolaststep(thedocument); // the Undo command, past its confirmation box
+            EXPECT_GT(doc.journal.recordcount, records) << "changed without an undo step";
+            EXPECT_FALSE(editopen(doc));
+            undolaststep(doc); // the Undo command, past its confirmation box
             EXPECT_EQ(firstdifference(document(), saved), "");
-            EXPECT_FALSE(scoremodified(thedocument)) << "back at the saved position";
-            EXPECT_EQ(thedocument.journal.recordcount, records) << "one step";
+            EXPECT_FALSE(scoremodified(doc)) << "back at the saved position";
+            EXPECT_EQ(doc.journal.recordcount, records) << "one step";
             break;
         }
         return true;
@@ -502,7 +507,7 @@ protected:
 };
 
 // The sweeps below see every other row marked as a step take one.
-TEST(Undoeverycommandtable, EveryCaseIsAOneStepRow)
+TEST_F(Undoeverycommandtable, EveryCaseIsAOneStepRow)
 {
     for (const Case &c : cases) {
         const Tcommandrow *row = commandrow(c.command);
@@ -525,15 +530,15 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         resetmydialoglib();
         ASSERT_TRUE(svtool::openscore(fixtures.filePath(QString::fromLatin1(c.fixture)).toStdString()));
         createsuppressedmessages();
-        thedocument.journal.levels = 20;
-        undoopen(thedocument.journal); // the reader closes the journal
+        doc.journal.levels = 20;
+        undoopen(doc.journal); // the reader closes the journal
         open();
-        thesession.editmode = emmusic;
-        thesession.currentstave = c.stave;
+        session.editmode = emmusic;
+        session.currentstave = c.stave;
         // Drawing settles the glyphs the records keep for rests.
         window->drawall(1);
-        markscoresaved(thedocument);
-        const int32_t records = thedocument.journal.recordcount;
+        markscoresaved(doc);
+        const int32_t records = doc.journal.recordcount;
         const std::string saved = document();
         QAction *command = window->action(QString::fromLatin1(c.command));
         ASSERT_NE(command, nullptr);
@@ -544,12 +549,12 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         if (c.answer) hooks.answers.assign(4, c.answer);
         command->trigger();
         EXPECT_NE(firstdifference(document(), saved), "") << "the command changed the score";
-        EXPECT_TRUE(scoremodified(thedocument));
-        EXPECT_FALSE(editopen(thedocument));
-        undolaststep(thedocument); // the Undo command, past its confirmation box
+        EXPECT_TRUE(scoremodified(doc));
+        EXPECT_FALSE(editopen(doc));
+        undolaststep(doc); // the Undo command, past its confirmation box
         EXPECT_EQ(firstdifference(document(), saved), "");
-        EXPECT_FALSE(scoremodified(thedocument)) << "back at the saved position";
-        EXPECT_EQ(thedocument.journal.recordcount, records) << "the command was one step";
+        EXPECT_FALSE(scoremodified(doc)) << "back at the saved position";
+        EXPECT_EQ(doc.journal.recordcount, records) << "the command was one step";
     }
 }
 
@@ -695,9 +700,9 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
     for (const QString &name : names) {
         const QString file = fixtures.filePath(name);
         if (!svtool::openscore(file.toStdString())) continue; // some are damaged on purpose
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s)
-            for (int k = 1; thescore.staves[s] && k <= lastobject(*thescore.staves[s]); ++k) {
-                const Tobjectrecord &o = thescore.staves[s]->objects[k];
+        for (uint16_t s = 1; s <= score.stavecount; ++s)
+            for (int k = 1; score.staves[s] && k <= lastobject(*score.staves[s]); ++k) {
+                const Tobjectrecord &o = score.staves[s]->objects[k];
                 if (objectmenuname(o.typ)[0] && (sorts.insert(sortof(o)).second || names.indexOf(name) < 2))
                     targets.push_back({file, s, k, sortof(o)});
             }
@@ -712,7 +717,7 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
             openat(t.fixture, t.stave, false);
             window->setfocusopen(true); // as the pointer's hover on the object left it
             if (!popupobjectmenu(*window, QPoint(10, 10), t.stave, t.k)) return nullptr;
-            QMenu *m = window->menu(QString::fromLatin1(objectmenuname(thescore.staves[t.stave]->objects[t.k].typ)));
+            QMenu *m = window->menu(QString::fromLatin1(objectmenuname(score.staves[t.stave]->objects[t.k].typ)));
             m->hide();
             return m;
         };
@@ -776,8 +781,8 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
     // The objects of each bar of stave s, notes alone if asked.
     auto bars = [](uint16_t s, bool notesonly) {
         std::vector<std::vector<int>> found(1);
-        for (int k = 1; s <= thescore.stavecount && thescore.staves[s] && k <= lastobject(*thescore.staves[s]); ++k) {
-            const Tobjectrecord &o = thescore.staves[s]->objects[k];
+        for (int k = 1; s <= score.stavecount && score.staves[s] && k <= lastobject(*score.staves[s]); ++k) {
+            const Tobjectrecord &o = score.staves[s]->objects[k];
             if (o.typ == okbarline) found.emplace_back();
             else if (objectmenuname(o.typ)[0] && (!notesonly || (o.typ == oknote && !o.note.rest)))
                 found.back().push_back(k);
@@ -797,10 +802,10 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
     auto shiftclicks = [&](const Place &p, const std::vector<std::pair<uint16_t, int>> &picks) {
         if (picks.empty() || !click(p, picks.front().first, picks.front().second)) return false;
         window->setmode(emselecting);
-        for (const auto &[s, k] : picks) changeselection(thescore, thesession, s, k, 1, 0);
+        for (const auto &[s, k] : picks) changeselection(score, session, s, k, 1, 0);
         // As the release that made the selection brings its tools up to date.
         window->enableselectiontools();
-        return thesession.selectioncount == int32_t(picks.size());
+        return session.selectioncount == int32_t(picks.size());
     };
     std::set<std::string> seen;
     int ran = 0;
@@ -830,9 +835,9 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
         }
         // The ends of two curves that meet: the last anchor of one and the
         // first of the next.
-        for (int a = 1; thescore.staves[p.stave] && a <= lastobject(*thescore.staves[p.stave]); ++a)
-            for (int b = 1; b <= lastobject(*thescore.staves[p.stave]); ++b) {
-                const Tobjectrecord &end = thescore.staves[p.stave]->objects[a], &start = thescore.staves[p.stave]->objects[b];
+        for (int a = 1; score.staves[p.stave] && a <= lastobject(*score.staves[p.stave]); ++a)
+            for (int b = 1; b <= lastobject(*score.staves[p.stave]); ++b) {
+                const Tobjectrecord &end = score.staves[p.stave]->objects[a], &start = score.staves[p.stave]->objects[b];
                 if (end.typ == okcurve && start.typ == okcurve && end.curve.c_lf && !end.curve.c_rt &&
                     start.curve.c_rt && !start.curve.c_lf && std::abs(start.x - end.x) < 25 &&
                     std::abs(start.y - end.y) < 25)
@@ -840,8 +845,8 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
             }
         // The first run of notes and rests whose columns add up to a
         // quintuplet.
-        if (thescore.staves[p.stave]) {
-            const Tstaverecord &r = *thescore.staves[p.stave];
+        if (score.staves[p.stave]) {
+            const Tstaverecord &r = *score.staves[p.stave];
             std::vector<int> column;
             for (int k = 1; k <= lastobject(r); ++k)
                 if (r.objects[k].typ == oknote) column.push_back(k);
@@ -904,9 +909,9 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
     const QString file = QDir(QStringLiteral(SV_FIXTURES)).filePath(QStringLiteral("objects-of-every-menu-plain.svq"));
     ASSERT_TRUE(svtool::openscore(file.toStdString()));
     std::vector<std::pair<uint16_t, int>> lines;
-    for (uint16_t s = 1; s <= thescore.stavecount; ++s)
-        for (int k = 1; thescore.staves[s] && k <= lastobject(*thescore.staves[s]); ++k)
-            if (thescore.staves[s]->objects[k].typ == okline) lines.emplace_back(s, k);
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; score.staves[s] && k <= lastobject(*score.staves[s]); ++k)
+            if (score.staves[s]->objects[k].typ == okline) lines.emplace_back(s, k);
     ASSERT_GE(lines.size(), 2u);
     // The line opened as a click on it opens it, then the Line mode entered.
     auto openline = [&](uint16_t s, int k) {
@@ -916,7 +921,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
         if (!popupobjectmenu(*window, QPoint(10, 10), s, k)) return false;
         for (QMenu *m : window->findChildren<QMenu *>()) m->hide();
         window->action(QStringLiteral("acLinemode"))->trigger();
-        return thesession.editmode == emline && window->focusopen && thesession.focusstave == s && thesession.focusobject == k;
+        return session.editmode == emline && window->focusopen && session.focusstave == s && session.focusobject == k;
     };
     struct Style {
         const char *button;
@@ -931,7 +936,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
             const Tcommandrow *row = commandrow(style.button);
             ASSERT_NE(row, nullptr);
             ASSERT_TRUE(openline(s, k));
-            const uint8_t was = thescore.staves[s]->objects[k].line.ltyp;
+            const uint8_t was = score.staves[s]->objects[k].line.ltyp;
             QAction *button = window->action(QString::fromLatin1(style.button));
             ASSERT_TRUE(button && button->isEnabled());
             if (runandundo(*row, button, mrcancel)) {
@@ -942,7 +947,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
             // What the press leaves, seen before it is undone.
             ASSERT_TRUE(openline(s, k));
             button->trigger();
-            const Tlinedata &l = thescore.staves[s]->objects[k].line;
+            const Tlinedata &l = score.staves[s]->objects[k].line;
             EXPECT_EQ(l.ltyp, style.ltyp);
             EXPECT_EQ(window->linestyle, style.ltyp);
             if (style.ltyp == 1) {
@@ -952,7 +957,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
                 EXPECT_EQ(std::vector<int>({l.seg, l.gap, l.leg, l.wend, l.legdir}),
                           std::vector<int>({0, 20, 15, 6, 1}));
             }
-            EXPECT_EQ(thesession.editmode, emline) << "the mode stays for the next line";
+            EXPECT_EQ(session.editmode, emline) << "the mode stays for the next line";
         }
 
     // The curve: three points clicked on the cursor stave in the Curve mode.
@@ -962,15 +967,15 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
         window->setmode(emmusic);
         openat(file, 1, false);
         window->action(QStringLiteral("acCurve"))->trigger();
-        const int32_t y = thescore.staves[1]->sy + 8;
+        const int32_t y = score.staves[1]->sy + 8;
         for (int32_t x : {200, 260, 320}) {
             window->MainImageMouseDown(0, TMDIChild::ssleft, x, y);
             window->MainImageMouseUp(0, TMDIChild::ssleft, x, y);
         }
-        return thesession.editmode == emcurve && thesession.tools.curvepointcount == 3;
+        return session.editmode == emcurve && session.tools.curvepointcount == 3;
     };
     ASSERT_TRUE(placepoints());
-    EXPECT_FALSE(scoremodified(thedocument)) << "points placed are not yet in the score";
+    EXPECT_FALSE(scoremodified(doc)) << "points placed are not yet in the score";
     EXPECT_TRUE(window->modified) << "the caption shows the curve in hand";
     QAction *finish = window->action(QStringLiteral("tbendcurvemode"));
     ASSERT_TRUE(finish && finish->isEnabled());
@@ -978,7 +983,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
     // The curve anchors of the stave, each as its x and its neighbours' x.
     auto anchors = [] {
         std::multiset<std::vector<int>> found;
-        const Tstaverecord &r = *thescore.staves[1];
+        const Tstaverecord &r = *score.staves[1];
         auto xof = [&r](int k) { return k > 0 && k <= lastobject(r) ? int(r.objects[k].x) : -1; };
         for (int k = 1; k <= lastobject(r); ++k)
             if (r.objects[k].typ == okcurve)
@@ -988,7 +993,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
     ASSERT_TRUE(placepoints());
     const std::multiset<std::vector<int>> before = anchors();
     finish->trigger();
-    EXPECT_EQ(thesession.editmode, emmusic);
+    EXPECT_EQ(session.editmode, emmusic);
     std::multiset<std::vector<int>> made = anchors();
     for (const std::vector<int> &a : before)
         if (made.count(a)) made.erase(made.find(a));
@@ -1009,8 +1014,8 @@ TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
     auto names = [] {
         std::vector<std::string> found;
         // A name, marked when the stave shows bar numbers.
-        for (uint16_t s = 1; s <= thescore.stavecount; ++s)
-            found.push_back(thescore.staves[s]->sname.str() + (thescore.staves[s]->showbn ? "#" : ""));
+        for (uint16_t s = 1; s <= score.stavecount; ++s)
+            found.push_back(score.staves[s]->sname.str() + (score.staves[s]->showbn ? "#" : ""));
         return found;
     };
     const QString trio =
@@ -1019,7 +1024,7 @@ TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
     const std::vector<std::string> was = names();
     ASSERT_EQ(was.size(), 3u);
     std::vector<std::string> flipped = was;
-    flipped[0] = thescore.staves[1]->sname.str() + (thescore.staves[1]->showbn ? "" : "#");
+    flipped[0] = score.staves[1]->sname.str() + (score.staves[1]->showbn ? "" : "#");
     struct Case {
         const char *command;
         uint16_t stave;
@@ -1043,7 +1048,7 @@ TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
         window->action(QString::fromLatin1(c.command))->trigger();
         EXPECT_EQ(forms, 1);
         EXPECT_EQ(names(), c.names);
-        EXPECT_TRUE(scoremodified(thedocument));
+        EXPECT_TRUE(scoremodified(doc));
     }
 }
 

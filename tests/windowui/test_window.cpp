@@ -1,5 +1,6 @@
 // The score window: its caption and state, the page image's size and
 // scrolling, and a page drawn in it as the svrender driver draws it.
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "editfixture.h"
@@ -33,7 +34,7 @@ namespace {
 
 using namespace sv;
 
-class Window : public ::testing::Test {
+class Window : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks hooks;
     void SetUp() override
@@ -41,11 +42,11 @@ protected:
         initpresets();
         resetscore();
         resetprogramstate();
-        thesession.editmode = thesession.previouseditmode = emnothing;
+        session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
-        initscoreoptions(thescore.scoreoptions);
-        createstavezero(thescore);
+        initscoreoptions(score.scoreoptions);
+        createstavezero(score);
     }
     void TearDown() override
     {
@@ -55,8 +56,8 @@ protected:
     // A letter page with half-inch margins at a quarter-inch stave scale.
     static void letterpage()
     {
-        setstavescale(thescore, 0.25);
-        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        setstavescale(score, 0.25);
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
 };
 
@@ -104,19 +105,19 @@ TEST_F(Window, AutosaveOnlyInMusicModeWithNothingOpen)
 {
     TMDIChild w(QStringLiteral("a.svq"));
     w.setmodified(true);
-    thesession.focusobject = -1;
-    thesession.inserting = false;
-    thesession.editmode = 1;
+    session.focusobject = -1;
+    session.inserting = false;
+    session.editmode = 1;
     EXPECT_TRUE(w.checkautosaveready());
     w.setfocusopen(true);
     EXPECT_FALSE(w.autosaveready);
     w.setfocusopen(false);
     EXPECT_TRUE(w.autosaveready);
     for (uint8_t mode : {0, 2, 19, 20}) {
-        thesession.editmode = mode;
+        session.editmode = mode;
         EXPECT_FALSE(w.checkautosaveready()) << int(mode);
     }
-    thesession.editmode = 1;
+    session.editmode = 1;
     w.setmodified(false);
     EXPECT_FALSE(w.checkautosaveready());
 }
@@ -124,10 +125,10 @@ TEST_F(Window, AutosaveOnlyInMusicModeWithNothingOpen)
 TEST_F(Window, PageImageSizeFollowsStaveSizeAndPrintableArea)
 {
     // 0.25" staves: 128 pixels per inch; printable 7 x 10 inches.
-    setstavescale(thescore, 0.25);
-    thescore.pagesetup = {8.5, 11.6, 0.3, 0.5, 0.5, 0.5, 0.5, 0.4, 0.4, false, 0};
-    EXPECT_EQ(TMDIChild::pageimagesize(thescore), QSize(896, 1280));
-    EXPECT_EQ(TMDIChild::pageimagebytes(thescore, 32), 4587520);
+    setstavescale(score, 0.25);
+    score.pagesetup = {8.5, 11.6, 0.3, 0.5, 0.5, 0.5, 0.5, 0.4, 0.4, false, 0};
+    EXPECT_EQ(TMDIChild::pageimagesize(score), QSize(896, 1280));
+    EXPECT_EQ(TMDIChild::pageimagebytes(score, 32), 4587520);
     TMDIChild w(QStringLiteral("a.svq"));
     w.resize(1200, 800);
     w.show();
@@ -141,8 +142,8 @@ TEST_F(Window, PageImageSizeFollowsStaveSizeAndPrintableArea)
 
 TEST_F(Window, HugePageWarnsAndGoesOn)
 {
-    setstavescale(thescore, 0.05); // 640 pixels per inch
-    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    setstavescale(score, 0.05); // 640 pixels per inch
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
     ASSERT_EQ(hooks.messages.size(), 1u);
@@ -211,11 +212,11 @@ void writesample(const std::string &file)
 {
     resetscore();
     initpresets();
-    initscoreoptions(thescore.scoreoptions);
-    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-    createstavezero(thescore);
+    initscoreoptions(score.scoreoptions);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    createstavezero(score);
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord &r = svtest::plainstave(s == 3 ? 100 : 100 + 120 * (s - 1), s == 3 ? 2 : 1);
+        Tstaverecord &r = svtest::plainstave(score, s == 3 ? 100 : 100 + 120 * (s - 1), s == 3 ? 2 : 1);
         add(r, okclef, 30, r.sy).clef.clef = 0;
         Tobjectrecord &acc = add(r, okaccidental, 90, 0);
         acc.acc.ap = -2;
@@ -229,9 +230,9 @@ void writesample(const std::string &file)
         note(r, 220, 0, 3).note.rest = true;
         add(r, okbarline, 260, r.sy);
         note(r, 300, 2, 2);
-        computestaveextents(thescore, r);
+        computestaveextents(score, r);
     }
-    writescorefile(file, 0, thescore.stavecount, false, false, false, -1);
+    writescorefile(file, 0, score.stavecount, false, false, false, -1);
 }
 
 TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
@@ -262,7 +263,7 @@ TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
 
         // A partial redraw of a stave band equals the full page.
         if (page == 1) {
-            thesession.currentstave = 2;
+            session.currentstave = 2;
             w.redrawstavearea(2, 0);
             EXPECT_TRUE(w.cursorshown);
             EXPECT_NE(w.pageimage.image().convertToFormat(QImage::Format_RGB32), got);
@@ -279,13 +280,13 @@ TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
 TEST_F(Window, PageNumberAndMarginInfo)
 {
     letterpage();
-    svtest::plainstave(200, 2);
-    thescore.scorepagecount = 3;
+    svtest::plainstave(score, 200, 2);
+    score.scorepagecount = 3;
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
-    thescore.scoreoptions.withpn = true;
-    thescore.scoreoptions.pnpos = 1; // top centre
-    thescore.scoreoptions.pnstyle = 5;
+    score.scoreoptions.withpn = true;
+    score.scoreoptions.pnpos = 1; // top centre
+    score.scoreoptions.pnstyle = 5;
     w.drawall(2);
     int silverpixels = 0;
     for (int y = 0; y < 40; ++y)
@@ -306,12 +307,12 @@ protected:
     {
         Window::SetUp();
         reseteditmarks();
-        setstavescale(thescore, 0.25);
-        thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-        svtest::plainstave(100);
-        thesession.currentstave = 1;
-        thesession.cursorx = 200;
-        thesession.editmode = 1;
+        setstavescale(score, 0.25);
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        svtest::plainstave(score, 100);
+        session.currentstave = 1;
+        session.cursorx = 200;
+        session.editmode = 1;
     }
     static QRect inkbox(const QImage &a, const QImage &b)
     {
@@ -330,9 +331,9 @@ TEST_F(Marks, CursorShapesDrawnTwiceLeaveThePage)
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
     for (int shape : {0, 1, 2}) {
-        draweditcursor(thescore, 1, 200, shape, 2, cursorcolour);
+        draweditcursor(score, 1, 200, shape, 2, cursorcolour);
         EXPECT_NE(w.pageimage.image(), page) << shape;
-        draweditcursor(thescore, 1, 200, shape, 2, cursorcolour);
+        draweditcursor(score, 1, 200, shape, 2, cursorcolour);
         EXPECT_EQ(w.pageimage.image(), page) << shape;
     }
 }
@@ -354,7 +355,7 @@ TEST_F(Marks, EditCursorIsAnIBeamShownOnce)
     EXPECT_EQ(cursory, 100);
     w.showeditcursor(false, false);
     EXPECT_EQ(w.pageimage.image(), page);
-    thesession.editmode = 20;
+    session.editmode = 20;
     w.showeditcursor(true, false);
     EXPECT_EQ(w.pageimage.image(), page) << "no cursor in the Head mode";
 }
@@ -365,14 +366,14 @@ TEST_F(Marks, TetherAndGhostRemoveThemselves)
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
-    drawtether(thescore, 1, QPoint(300, 70));
+    drawtether(score, 1, QPoint(300, 70));
     // 30 units above the stave: from 30 to the left on the stave's line.
     EXPECT_EQ(inkbox(w.pageimage.image(), page), QRect(QPoint(270, 71), QPoint(299, 100)));
-    drawtether(thescore, 1, QPoint(300, 70));
+    drawtether(score, 1, QPoint(300, 70));
     EXPECT_EQ(w.pageimage.image(), page);
-    drawtether(thescore, 1, QPoint(40, 10)); // the stave's left end is further right
+    drawtether(score, 1, QPoint(40, 10)); // the stave's left end is further right
     EXPECT_EQ(inkbox(w.pageimage.image(), page).left(), 20);
-    drawtether(thescore, 1, QPoint(40, 10));
+    drawtether(score, 1, QPoint(40, 10));
 
     Tobjectrecord ghost{};
     initobjectkind(ghost, oksymbol);
@@ -381,10 +382,10 @@ TEST_F(Marks, TetherAndGhostRemoveThemselves)
     ghost.sy = 10;
     ghost.symbol.rep = 2;
     ghost.symbol.repx = 20;
-    drawinsertionghost(thescore, thesession, ghost, 1, putativecolour, true);
+    drawinsertionghost(score, session, ghost, 1, putativecolour, true);
     const QRect box = inkbox(w.pageimage.image(), page);
     EXPECT_GT(box.width(), 40) << "three copies 20 units apart";
-    drawinsertionghost(thescore, thesession, ghost, 1, putativecolour, true);
+    drawinsertionghost(score, session, ghost, 1, putativecolour, true);
     EXPECT_EQ(w.pageimage.image(), page);
 }
 
@@ -414,11 +415,11 @@ TEST_F(Marks, GhostsOfEveryKindRemoveThemselves)
         ghost.x = 150;
         ghost.y = 100;
         c.fill(ghost);
-        drawinsertionghost(thescore, thesession, ghost, 1, putativecolour, true);
+        drawinsertionghost(score, session, ghost, 1, putativecolour, true);
         EXPECT_NE(w.pageimage.image(), page) << int(c.kind) << " draws something";
-        drawinsertionghost(thescore, thesession, ghost, 1, putativecolour, true);
+        drawinsertionghost(score, session, ghost, 1, putativecolour, true);
         EXPECT_EQ(w.pageimage.image(), page) << int(c.kind) << " drawn twice leaves the page";
-        EXPECT_EQ(thescore.staves[1]->nobj, 0) << "the stave is left as it was";
+        EXPECT_EQ(score.staves[1]->nobj, 0) << "the stave is left as it was";
     }
 }
 
@@ -428,26 +429,26 @@ TEST_F(Marks, PendingRestGhostShownAndHidden)
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
-    initobjectkind(thesession.inserttemplate, oknote);
-    thesession.inserttemplate.note.rest = true;
-    thesession.inserttemplate.x = 200;
-    thesession.inserttemplate.y = 100;
-    thescore.staves[1]->nobj = 1;
-    thescore.staves[1]->objects[1] = thesession.inserttemplate;
-    thesession.inserting = true;
+    initobjectkind(session.inserttemplate, oknote);
+    session.inserttemplate.note.rest = true;
+    session.inserttemplate.x = 200;
+    session.inserttemplate.y = 100;
+    score.staves[1]->nobj = 1;
+    score.staves[1]->objects[1] = session.inserttemplate;
+    session.inserting = true;
     w.showcurrentobject(true);
     const QRect box = inkbox(w.pageimage.image(), page);
     EXPECT_FALSE(box.isEmpty());
     EXPECT_TRUE(box.intersects(QRect(190, 80, 20, 40))) << "the ghost stands at the insertion point";
     w.showcurrentobject(false);
     EXPECT_EQ(w.pageimage.image(), page) << "hiding erases the rest, the stave lines come back";
-    thesession.inserting = false;
+    session.inserting = false;
 }
 
 TEST_F(Marks, PendingNoteGhostJoinsItsChord)
 {
     // A note already at the cursor; the pending note above it.
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     r.nobj = 2;
     initobjectkind(r.objects[1], oknote);
     r.objects[1].x = 200;
@@ -459,12 +460,12 @@ TEST_F(Marks, PendingNoteGhostJoinsItsChord)
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
     r.nobj = 2;
-    initobjectkind(thesession.inserttemplate, oknote);
-    thesession.inserttemplate.x = 200;
-    thesession.inserttemplate.y = 84;
-    thesession.inserttemplate.note.s = 0;
-    r.objects[2] = thesession.inserttemplate;
-    thesession.inserting = true;
+    initobjectkind(session.inserttemplate, oknote);
+    session.inserttemplate.x = 200;
+    session.inserttemplate.y = 84;
+    session.inserttemplate.note.s = 0;
+    r.objects[2] = session.inserttemplate;
+    session.inserting = true;
     w.showcurrentobject(true);
     int putative = 0;
     for (int y = 0; y < w.pageimage.height(); ++y)
@@ -472,7 +473,7 @@ TEST_F(Marks, PendingNoteGhostJoinsItsChord)
     EXPECT_GT(putative, 10) << "the pending note in the Putative colour";
     w.showcurrentobject(false);
     EXPECT_NE(w.pageimage.image(), page) << "hiding erases the whole chord at the cursor";
-    thesession.inserting = false;
+    session.inserting = false;
     r.nobj = 1;
     w.drawall(1);
     EXPECT_EQ(w.pageimage.image(), page);
@@ -480,7 +481,7 @@ TEST_F(Marks, PendingNoteGhostJoinsItsChord)
 
 TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
 {
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     r.nobj = 2;
     initobjectkind(r.objects[1], okclef);
     r.objects[1].x = 60;
@@ -494,42 +495,42 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
 
-    thesession.focusstave = 1;
-    thesession.focusobject = 2;
-    redrawfocusobject(thescore, thesession, 1, editcolour, false, true);
+    session.focusstave = 1;
+    session.focusobject = 2;
+    redrawfocusobject(score, session, 1, editcolour, false, true);
     EXPECT_NE(w.pageimage.image(), page);
-    redrawfocusobject(thescore, thesession, 1, editcolour, false, true);
+    redrawfocusobject(score, session, 1, editcolour, false, true);
     EXPECT_EQ(w.pageimage.image(), page) << "focus";
-    redrawfocusobject(thescore, thesession, 2, editcolour, false, true);
-    EXPECT_EQ(thesession.focusstave, -1) << "a focus off the shown page is dropped";
+    redrawfocusobject(score, session, 2, editcolour, false, true);
+    EXPECT_EQ(session.focusstave, -1) << "a focus off the shown page is dropped";
     EXPECT_EQ(w.pageimage.image(), page);
 
-    thesession.selection.assign(3, Tselectionentry{});
-    thesession.selection[1] = {1, 1, 0};
-    thesession.selection[2] = {1, 2, 0};
-    thesession.selectioncount = 2;
-    drawselection(thescore, thesession, selectingcolour, true);
+    session.selection.assign(3, Tselectionentry{});
+    session.selection[1] = {1, 1, 0};
+    session.selection[2] = {1, 2, 0};
+    session.selectioncount = 2;
+    drawselection(score, session, selectingcolour, true);
     EXPECT_NE(w.pageimage.image(), page);
-    drawselection(thescore, thesession, selectingcolour, true);
+    drawselection(score, session, selectingcolour, true);
     EXPECT_EQ(w.pageimage.image(), page) << "selection";
-    drawselectedobject(thescore, thesession, 3, selectingcolour, true); // past the count: nothing
+    drawselectedobject(score, session, 3, selectingcolour, true); // past the count: nothing
     EXPECT_EQ(w.pageimage.image(), page);
 
-    thesession.editmode = 6;
+    session.editmode = 6;
     editobject = 1;
-    drawdraggedobject(thescore, thesession, editcolour, true);
+    drawdraggedobject(score, session, editcolour, true);
     EXPECT_NE(w.pageimage.image(), page);
-    drawdraggedobject(thescore, thesession, editcolour, true);
+    drawdraggedobject(score, session, editcolour, true);
     EXPECT_EQ(w.pageimage.image(), page) << "dragged object";
-    thesession.editmode = 1;
-    drawdraggedobject(thescore, thesession, editcolour, true);
+    session.editmode = 1;
+    drawdraggedobject(score, session, editcolour, true);
     EXPECT_EQ(w.pageimage.image(), page) << "only while dragging in the Edit mode";
-    thesession.selectioncount = 0;
+    session.selectioncount = 0;
 }
 
 TEST_F(Marks, CurveAnchorMarksInTheAnchorColour)
 {
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     r.nobj = 1;
     initobjectkind(r.objects[1], okcurve);
     r.objects[1].x = 250;
@@ -538,7 +539,7 @@ TEST_F(Marks, CurveAnchorMarksInTheAnchorColour)
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     anchorcolour = 0x00FF00;
-    drawcurveanchors(thescore, 1);
+    drawcurveanchors(score, 1);
     int green = 0;
     for (int y = 50; y < 70; ++y)
         for (int x = 240; x < 260; ++x) green += w.pageimage.canvas().pixel(x, y) == 0x00FF00;
@@ -549,7 +550,7 @@ TEST_F(Marks, PreviewPageRunsTheWhiteOutAndFrontPasses)
 {
     // A clef under a white-out rectangle: in the Preview mode the white-out
     // hides it, unless the clef is drawn in front.
-    Tstaverecord &r = *thescore.staves[1];
+    Tstaverecord &r = *score.staves[1];
     r.nobj = 2;
     initobjectkind(r.objects[1], okclef);
     r.objects[1].x = 60;
@@ -567,13 +568,13 @@ TEST_F(Marks, PreviewPageRunsTheWhiteOutAndFrontPasses)
         return n;
     };
     const QRect inside(45, 65, 50, 70);
-    thesession.editmode = empreview;
+    session.editmode = empreview;
     w.drawall(1);
     EXPECT_EQ(darkin(inside), 0) << "the white-out covers clef and stave lines";
     r.objects[1].gaset |= 0x80;
     w.drawall(1);
     EXPECT_GT(darkin(inside), 20) << "a front object stands over the white-out";
-    thesession.editmode = 1;
+    session.editmode = 1;
 }
 
 TEST_F(Marks, CursorPreviewShapes)
@@ -597,8 +598,8 @@ using namespace sv;
 
 TEST_F(Window, HeaderFooterPageShowsItsHelp)
 {
-    setstavescale(thescore, 0.25);
-    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    setstavescale(score, 0.25);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(0);
@@ -615,7 +616,7 @@ TEST_F(Window, HeaderFooterPageShowsItsHelp)
 TEST_F(Window, BarCheckMarkStandsOverTheBar)
 {
     letterpage();
-    Tstaverecord &r = svtest::plainstave(200);
+    Tstaverecord &r = svtest::plainstave(score, 200);
     for (int x : {100, 200, 300}) {
         Tobjectrecord &b = r.objects[++r.nobj];
         initobjectkind(b, okbarline);
@@ -626,7 +627,7 @@ TEST_F(Window, BarCheckMarkStandsOverTheBar)
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     barcheckgrouping = 0;
-    drawbarcheckmark(thescore, thesession, 1, 1, 2, false);
+    drawbarcheckmark(score, session, 1, 1, 2, false);
     QRect box;
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 600; ++x)
@@ -643,8 +644,8 @@ namespace {
 
 TEST_F(Window, RulersTickEveryTenthOfAnInch)
 {
-    setstavescale(thescore, 0.25); // 128 pixels per inch
-    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+    setstavescale(score, 0.25); // 128 pixels per inch
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     TMDIChild w(QStringLiteral("a.svq"));
     w.resize(800, 600);
     w.show();
@@ -690,12 +691,12 @@ TEST_F(Window, RedrawOfChangedSystemsEqualsAFullPage)
     const QImage full = w.pageimage.image().copy();
     // A stray mark over stave 2 goes when its selected object's system is redrawn.
     drawthickline(200, 190, 260, 210, 3, 0, false);
-    thesession.selection.assign(2, Tselectionentry{});
-    thesession.selection[1] = Tselectionentry{2, 1, 0};
-    thesession.selectioncount = 1;
+    session.selection.assign(2, Tselectionentry{});
+    session.selection[1] = Tselectionentry{2, 1, 0};
+    session.selectioncount = 1;
     w.redrawchanged();
     EXPECT_EQ(w.pageimage.image(), full);
-    EXPECT_EQ(thesession.selectioncount, 1);
+    EXPECT_EQ(session.selectioncount, 1);
 }
 
 } // namespace
@@ -714,24 +715,24 @@ TEST_F(Window, CursorStaveStaysOnAVisibleStave)
     ASSERT_TRUE(w.setuppageimage());
     w.noscroll = false;
     w.shownpage = 1;
-    thesession.currentstave = 1;
+    session.currentstave = 1;
     uint16_t s = 0;
     EXPECT_FALSE(w.visiblecursorstave(s)) << "the cursor stave is in view";
     bool atlimit = false;
     w.imagescroll(0, -520, atlimit); // stave 1 above the box now
-    ASSERT_TRUE(w.isabovetheview(0, thescore.staves[1]->maxy));
+    ASSERT_TRUE(w.isabovetheview(0, score.staves[1]->maxy));
     ASSERT_TRUE(w.visiblecursorstave(s));
     EXPECT_EQ(s, 3);
-    EXPECT_FALSE(w.isabovetheview(0, thescore.staves[s]->miny));
-    EXPECT_TRUE(w.isabovetheview(0, thescore.staves[s - 1]->miny));
+    EXPECT_FALSE(w.isabovetheview(0, score.staves[s]->miny));
+    EXPECT_TRUE(w.isabovetheview(0, score.staves[s - 1]->miny));
     // The wheel moves the cursor stave along.
     w.imagescroll(0, 400, atlimit);
-    thesession.currentstave = 4;
+    session.currentstave = 4;
     QWheelEvent up(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(&w, &up);
-    ASSERT_TRUE(w.isbelowtheview(0, thescore.staves[4]->miny));
-    EXPECT_EQ(thesession.currentstave, 1) << "the lowest stave still in view";
+    ASSERT_TRUE(w.isbelowtheview(0, score.staves[4]->miny));
+    EXPECT_EQ(session.currentstave, 1) << "the lowest stave still in view";
 }
 
 } // namespace
@@ -744,9 +745,9 @@ TEST_F(Window, MarginInfoAndCoreRequests)
     for (int s = 1; s <= 2; ++s) {
         svtest::spanstave(150 + 150 * (s - 1), s);
     }
-    thescore.staves[1]->stype = 1;
-    thescore.staves[1]->xpose = -12;
-    thescore.staves[1]->sname = "Kit";
+    score.staves[1]->stype = 1;
+    score.staves[1]->xpose = -12;
+    score.staves[1]->sname = "Kit";
     TMDIChild w(QStringLiteral("a.svq"));
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
@@ -767,7 +768,7 @@ TEST_F(Window, MarginInfoAndCoreRequests)
     // Core code asks the window to show a stave's page and to redraw a page.
     uihooks().gotostave(2);
     EXPECT_EQ(w.shownpage, 2);
-    EXPECT_EQ(thesession.currentstave, 2);
+    EXPECT_EQ(session.currentstave, 2);
     EXPECT_TRUE(w.cursorshown);
     uihooks().drawpage(1);
     EXPECT_EQ(w.shownpage, 1);
@@ -781,11 +782,11 @@ namespace {
 
 TEST_F(Window, PreviewOfAPage)
 {
-    setstavescale(thescore, 0.25);
-    thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    setstavescale(score, 0.25);
+    score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     previewscale = 40;
     for (int s = 1; s <= 2; ++s) {
-        Tstaverecord &r = svtest::plainstave(200 + 100 * (s - 1));
+        Tstaverecord &r = svtest::plainstave(score, 200 + 100 * (s - 1));
         r.join = s == 1;
     }
     TMDIChild w(QStringLiteral("a.svq"));
@@ -801,8 +802,8 @@ TEST_F(Window, PreviewOfAPage)
     EXPECT_GT(blue, 100) << "stave lines";
     EXPECT_GT(red, 20) << "stave ends";
     // Line 1 of the first stave at its y in the music rectangle.
-    const Tpreviewrects rects = previewrects(thescore, 340, true);
-    const QPoint p = previewpoint(thescore, 100, 200, rects.music);
+    const Tpreviewrects rects = previewrects(score, 340, true);
+    const QPoint p = previewpoint(score, 100, 200, rects.music);
     EXPECT_EQ(preview.canvas().pixel(p.x(), p.y()), 0xFF0000u);
     w.drawheaderfooterview(1, preview, true, true);
     EXPECT_EQ(preview.canvas().pixel(p.x(), p.y()), 0u) << "black with details";

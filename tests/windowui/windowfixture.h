@@ -2,6 +2,7 @@
 // pages, systems bound by the join flag, message boxes scripted.
 #pragma once
 
+#include "../support/scoretest.h"
 #include "window/mdichild.h"
 
 #include "../support/recordbuilders.h"
@@ -29,23 +30,23 @@
 
 namespace svtest {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
         sv::initpresets();
         sv::resetscore();
         sv::resetprogramstate();
-        sv::thesession.editmode = sv::thesession.previouseditmode = sv::emnothing;
+        session.editmode = session.previouseditmode = sv::emnothing;
         sv::resetdrawstate();
         sv::reseteditmarks();
         sv::resetscorewindowstate();
         sv::resetwindowfiling();
-        sv::initscoreoptions(sv::thescore.scoreoptions);
-        sv::createstavezero(sv::thescore);
-        sv::setstavescale(sv::thescore, 0.25);
-        sv::thescore.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-        sv::thesession.editmode = sv::emmusic;
+        sv::initscoreoptions(score.scoreoptions);
+        sv::createstavezero(score);
+        sv::setstavescale(score, 0.25);
+        score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        session.editmode = sv::emmusic;
     }
     void TearDown() override
     {
@@ -59,14 +60,14 @@ protected:
     // one when join.
     sv::Tstaverecord &stave(int y, int page = 1, bool join = false)
     {
-        sv::Tstaverecord &r = plainstave(y, page);
+        sv::Tstaverecord &r = plainstave(score, y, page);
         r.join = join;
         add(r, sv::okclef, 30, r.sy).clef.clef = 0;
         return r;
     }
     static void extents()
     {
-        for (int s = 1; s <= sv::thescore.stavecount; ++s) sv::computestaveextents(sv::thescore, *sv::thescore.staves[s]);
+        for (int s = 1; s <= score.stavecount; ++s) sv::computestaveextents(score, *score.staves[s]);
     }
     sv::TMDIChild &open(const char *caption = "song.SVQ")
     {
@@ -90,7 +91,7 @@ protected:
 inline std::string rereadscore(const std::string &file, const std::string &scratch)
 {
     EXPECT_TRUE(svtool::openscore(file)) << file;
-    sv::writescorefile(scratch, 0, sv::thescore.stavecount, false, false, false, -1);
+    sv::writescorefile(scratch, 0, score.stavecount, false, false, false, -1);
     QFile f(QString::fromStdString(scratch));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     std::string text;
