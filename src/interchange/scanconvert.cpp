@@ -786,7 +786,6 @@ bool readomrresult(const Tscore &score, const std::string &resultpath, bool writ
         file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
         !file.flush())
         throw Einouterror(loadstr(msgscanwritefailed) + outputpath);
-    scorefilename = outputpath;
     return true;
 }
 
