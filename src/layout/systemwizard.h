@@ -16,6 +16,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -124,14 +125,14 @@ extern TSysWizform *syswizform;
 // Clef names of messages by clef code 0..7.
 std::string wizardclefname(uint8_t clef);
 
-void runsystemwizard(Tscore &score, Tsession &session, uint16_t s);
-void applysystemwizard(Tscore &score, Tsession &session, bool draw);
+void runsystemwizard(Tdocument &doc, Tsession &session, uint16_t s);
+void applysystemwizard(Tdocument &doc, Tsession &session, bool draw);
 void applywizardstave(Tscore &score, const Tsession &session, int k, uint16_t s);
 bool reconcileclef(Tstaverecord &stave, uint8_t clef, bool octave);
-int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s);
+int applywizardtosystem(Tdocument &doc, Tsession &session, uint16_t s);
 int32_t uniformsystemsize(const Tscore &score, uint16_t s1, uint16_t s2);
 // c is the cursor stave.
-int replaceallsystems(Tscore &score, Tsession &session, uint16_t c);
-void savewizardsystem(Tscore &score, Tsession &session, bool istemplate);
+int replaceallsystems(Tdocument &doc, Tsession &session, uint16_t c);
+void savewizardsystem(Tdocument &doc, Tsession &session, bool istemplate);
 
 } // namespace sv
