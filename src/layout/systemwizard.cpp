@@ -111,7 +111,7 @@ void runsystemwizard(Tscore &score, Tsession &session, uint16_t s)
     // One step of the whole score, whatever the wizard builds.
     Tedit edit(0, 0, uowholescore);
     Wizardscope scope;
-    std::unique_ptr<TSysWizform> form = syswizardhooks().createform();
+    std::unique_ptr<TSysWizform> form = syswizardhooks().createform(score, session);
     if (!form) return;
     syswizform = form.get();
 
