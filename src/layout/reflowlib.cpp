@@ -924,7 +924,7 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     choice.stavesizeshown = stavesizeshown;
     choice.currentstavesize = currentstavesize;
     int chosen = -1;
-    const int result = reflowdialogs().choosescheme(choice, chosen);
+    const int result = reflowdialogs().choosescheme(score, choice, chosen);
     if (result == mrabort || chosen < 0 || chosen >= int(schemes.size())) {
         prep.takeback();
         return -1;

@@ -112,7 +112,7 @@ void runsystemwizard(Tdocument &doc, Tsession &session, uint16_t s)
     // One step of the whole score, whatever the wizard builds.
     Tedit edit(doc, 0, 0, uowholescore);
     Wizardscope scope;
-    std::unique_ptr<TSysWizform> form = syswizardhooks().createform();
+    std::unique_ptr<TSysWizform> form = syswizardhooks().createform(score, session);
     if (!form) return;
     syswizform = form.get();
 

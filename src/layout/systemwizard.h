@@ -110,7 +110,11 @@ private:
 class Tsyswizardhooks {
 public:
     virtual ~Tsyswizardhooks() = default;
-    virtual std::unique_ptr<TSysWizform> createform() { return std::make_unique<TSysWizform>(); }
+    // The form for the score the wizard runs on, in the window of session.
+    virtual std::unique_ptr<TSysWizform> createform(Tscore &, const Tsession &)
+    {
+        return std::make_unique<TSysWizform>();
+    }
     // The template save dialog for the system of stave s.
     virtual void savetemplate(uint16_t s) {}
     // The score save dialog for staves first..last, not made the window's file.
