@@ -3,6 +3,7 @@
 #include "model/session.h"
 #include "layout/undorestore.h"
 #include "../model/scorebuilder.h"
+#include "../support/sessioncursor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,13 @@ protected:
         setstavescale(score, 0.25);
         session.currentstave = 3;
         session.cursorx = 0x12345;
+        installeditlistener(doc, &cursor);
         doc.journal.levels = 20;
         undoopen(doc.journal);
     }
     void TearDown() override
     {
+        installeditlistener(doc, nullptr);
         resetundo(doc);
         ScoreTest::TearDown();
     }
@@ -45,6 +48,7 @@ protected:
         for (uint32_t s = 1; s <= score.stavecount; ++s) v.emplace_back(score.staves[s]->sname.view());
         return v;
     }
+    svtest::Sessioncursor cursor{session};
 };
 
 TEST_F(Undorestore, DeletedStaveComesBackAtItsNumber)
