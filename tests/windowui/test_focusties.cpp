@@ -28,7 +28,7 @@ protected:
         resetundo(doc);
         WindowTest::TearDown();
     }
-    static Tnotedata &noteof(uint16_t s, int k) { return score.staves[s]->objects[k].note; }
+    Tnotedata &noteof(uint16_t s, int k) { return score.staves[s]->objects[k].note; }
 };
 
 TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
@@ -42,7 +42,7 @@ TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
     svtest::note(*score.staves[1], 400, 4, 3);
     extents();
     open();
-    const auto tie = [](uint16_t s, int k, bool left) -> uint8_t & {
+    const auto tie = [this](uint16_t s, int k, bool left) -> uint8_t & {
         return left ? noteof(s, k).t_lf : noteof(s, k).t_rt;
     };
     // Stave 1: object 2 at step 2 (the partner), object 3 at step 4.

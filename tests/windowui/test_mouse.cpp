@@ -62,14 +62,14 @@ protected:
     void SetUp() override
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resetselection(session);
-        resetpointerstate();
-        resettoolstate();
+        resetpointerstate(session);
+        resettoolstate(session);
         reseteditmarks();
         resetundo(doc);
         initscoreoptions(score.scoreoptions);
@@ -89,9 +89,9 @@ protected:
         suppressedmessages.reset();
         resetundo(doc);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
-    static Tstaverecord &stave(int sy, int page, bool join = false)
+    Tstaverecord &stave(int sy, int page, bool join = false)
     {
         Tstaverecord &r = *appendstave(score);
         r.sy = sy;
@@ -109,7 +109,7 @@ protected:
         for (int s = 1; s <= score.stavecount; ++s) updatestave(score, session, uint16_t(s));
         score.scorepagecount = uint16_t(pages);
         refreshbarnumbers(score, session); // as opening a score numbers them
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(w->setuppageimage());
         score.scoreoptions.platewidth = w->pageimage.width();
         score.scoreoptions.plateheight = w->pageimage.height();
@@ -176,9 +176,9 @@ protected:
     }
     // The score as the document writer saves it, from its score section on
     // (the file header tells the date and the machine's state).
-    static std::string saved()
+    std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         EXPECT_NE(at, std::string::npos);
         return at == std::string::npos ? text : text.substr(at);

@@ -48,9 +48,9 @@ protected:
     }
     void trigger(const char *name) { window->action(QString::fromLatin1(name))->trigger(); }
     // The score as saved, without the file header's machine details.
-    static std::string saved()
+    std::string saved()
     {
-        const std::string text = writescoretext("song.SVQ", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "song.SVQ", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE "));
     }
     // Runs the dialog of the given class through the step, answering with result.

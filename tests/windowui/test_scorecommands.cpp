@@ -36,7 +36,7 @@ protected:
         WindowTest::TearDown();
     }
     QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
-    static Tobjectrecord &rest(Tstaverecord &r, int x)
+    Tobjectrecord &rest(Tstaverecord &r, int x)
     {
         Tobjectrecord &o = svtest::note(r, x, 0, score.scoreoptions.fullbarrest);
         o.note.rest = true;
@@ -48,7 +48,7 @@ protected:
         for (const auto &m : hooks.messages) v.push_back(m.heading);
         return v;
     }
-    static std::vector<int16_t> xs(uint16_t s)
+    std::vector<int16_t> xs(uint16_t s)
     {
         std::vector<int16_t> v;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) v.push_back(score.staves[s]->objects[k].x);

@@ -88,7 +88,7 @@ protected:
     std::string saved()
     {
         const std::string file = (dir.path() + "/score.svq").toStdString();
-        writescorefile(file, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -125,23 +125,23 @@ TEST_F(Staveattributes, OkWritesTheAnswersIntoTheCursorStaveAsOneUndoStep)
     };
     const Case cases[] = {
         {"name", [](Tbindform &d) { d.edStavename->setText(QStringLiteral("Viola")); },
-         [] { return score.staves[1]->sname == std::string("Viola") && score.staves[2]->sname == std::string("Violin"); }},
-        {"join", [](Tbindform &d) { choose(d.rgConn, 1); }, [] { return score.staves[1]->join; }},
-        {"invisible", [](Tbindform &d) { d.cbinvisible->click(); }, [] { return score.staves[1]->invisible; }},
+         [this] { return score.staves[1]->sname == std::string("Viola") && score.staves[2]->sname == std::string("Violin"); }},
+        {"join", [](Tbindform &d) { choose(d.rgConn, 1); }, [this] { return score.staves[1]->join; }},
+        {"invisible", [](Tbindform &d) { d.cbinvisible->click(); }, [this] { return score.staves[1]->invisible; }},
         {"uniform volume and volume",
          [](Tbindform &d) {
              d.pages->setCurrentWidget(d.pageSound);
              d.cbUniVol->click();
              d.pbvolume->setValue(70);
          },
-         [] { return score.staves[1]->uvol && score.staves[1]->quiet == 30; }},
+         [this] { return score.staves[1]->uvol && score.staves[1]->quiet == 30; }},
         {"drum kit of three lines",
          [](Tbindform &d) {
              choose(d.rgStaveType, 1);
              choose(d.rgstavelines, 2);
          },
-         [] { return score.staves[1]->stype == 1 && score.staves[1]->lines == 3; }},
-        {"bar numbers", [](Tbindform &d) { d.cbbarnums->click(); }, [] { return score.staves[1]->showbn; }},
+         [this] { return score.staves[1]->stype == 1 && score.staves[1]->lines == 3; }},
+        {"bar numbers", [](Tbindform &d) { d.cbbarnums->click(); }, [this] { return score.staves[1]->showbn; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -100,7 +100,7 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
         {false, true, false, true},
     };
     for (const Case &k : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = music(100, true);
         a.bracket = k.bracketabove;
@@ -125,7 +125,7 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
     }
 
     // The first stave of the page keeps its bracket whatever is above it.
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     Tstaverecord &first = music(100, true);
     first.bracket = true;
