@@ -88,7 +88,7 @@ protected:
     // The document as read, its page numbers mended, before the settling.
     bool readdocument(const std::string &path, int &version)
     {
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetfonttable();
         resetrecordformat();
@@ -96,7 +96,7 @@ protected:
         if (check > 0) return false;
         scramblekey = scramblekeyof(check);
         if (check < 0) {
-            const Ttaggedread r = readtaggedscorefile(path);
+            const Ttaggedread r = replacewithtaggedscorefile(score, path);
             if (r.status != 0) return false;
             version = r.version;
         } else {
@@ -104,7 +104,7 @@ protected:
             options.acceptlaterversion = [] { return true; };
             Trecordreadresult r;
             try {
-                if (!readrecordscorefile(path, options, r)) return false;
+                if (!replacewithrecordscorefile(score, path, options, r)) return false;
             } catch (const Ebadfile &) {
                 return false;
             }

@@ -88,9 +88,9 @@ protected:
     std::string recordfile(const std::string &name, int version, uint8_t setflags = 0,
                            const std::function<void()> &extra = {})
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
-        Tstaverecord &st = documenttest::recordstave();
+        Tstaverecord &st = documenttest::recordstave(score);
         Tobjectrecord &clef = st.objects[++st.nobj];
         initobjectkind(clef, okclef);
         clef.x = 30;
@@ -100,7 +100,7 @@ protected:
         bytes[8] = uint8_t(version);
         bytes[9] = uint8_t(version >> 8);
         bytes[3] |= setflags;
-        resetscore();
+        resetscore(doc, session);
         const std::string file = path(name);
         writefile(file, std::string(bytes.begin(), bytes.end()));
         return file;
@@ -204,7 +204,7 @@ TEST_F(OpenScore, TaggedFilesPlainAndScrambled)
     EXPECT_EQ(scramblekey, 0);
 
     scramblescorefile(path("a.svq"), 'a');
-    resetscore();
+    resetscore(doc, session);
     r = readscorefile(doc, session, path("a.svq"), false);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.classification, -353);
@@ -225,7 +225,7 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     EXPECT_EQ(score.stavecount, 0);
     EXPECT_TRUE(hooks.pages.empty());
 
-    resetscore();
+    resetscore(doc, session);
     hooks.messages.clear();
     hooks.answers = {mrok};
     EXPECT_TRUE(readscorefile(doc, session, path("newer.svq"), false).ok);
@@ -236,7 +236,7 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     none = none.substr(0, none.find("STAVE 1"));
     none.replace(none.find("staves 1;"), 9, "staves 0;");
     writefile(path("none.svq"), none);
-    resetscore();
+    resetscore(doc, session);
     hooks.messages.clear();
     EXPECT_TRUE(readscorefile(doc, session, path("none.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_TRUE(hooks.shown("There are no staves at all in the file you have read.\rI am creating one empty one"));
@@ -316,7 +316,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
     ASSERT_TRUE(readscorefile(doc, session, path("open.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
     score.scoreoptions.title = "Kept";
     scoreangle = 7;
-    const std::string before = writescoretext("x", 0, score.stavecount, false, false, -1);
+    const std::string before = writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
     for (const auto &c : cases) {
         hooks.messages.clear();
         hooks.pages.clear();
@@ -324,7 +324,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
         hooks.answers = {c.answer};
         EXPECT_FALSE(readscorefile(doc, session, c.file, false).ok) << c.file;
         EXPECT_TRUE(hooks.shown(c.said)) << ::testing::PrintToString(hooks.texts());
-        EXPECT_EQ(writescoretext("x", 0, score.stavecount, false, false, -1), before) << c.file;
+        EXPECT_EQ(writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1), before) << c.file;
         EXPECT_EQ(score.stavecount, 1) << c.file;
         EXPECT_EQ(scoreangle, 7) << c.file;
         EXPECT_TRUE(hooks.pages.empty()) << c.file;
@@ -428,9 +428,9 @@ TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
 // the figures typed above a rest are still its count.
 TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
 {
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
-    Tstaverecord &st = documenttest::recordstave();
+    Tstaverecord &st = documenttest::recordstave(score);
     Tobjectrecord &rest = st.objects[++st.nobj];
     initobjectkind(rest, oksymbol);
     rest.sy = 137;
@@ -442,9 +442,9 @@ TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
     figures.y = 80;
     figures.text.text = "12";
     const std::string file = path("multirest.svq");
-    writescorefile(file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
     ASSERT_NE(readfile(file).find("\"12\""), std::string::npos) << "written as a text";
-    resetscore();
+    resetscore(doc, session);
     ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     int rests = 0, texts = 0;
     for (int k = 1; k <= score.staves[1]->nobj; ++k) {
@@ -538,7 +538,7 @@ class Conversions : public OpenScore {
 protected:
     Tstaverecord &stave()
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &st = *appendstave(score);
         st.sy = 100;

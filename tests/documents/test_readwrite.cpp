@@ -16,12 +16,12 @@ using namespace documenttest;
 
 sv::Ttaggedread readtext(const std::string &text)
 {
-    return sv::readtaggedscoretext(text);
+    return sv::replacewithtaggedscoretext(score, text);
 }
 
 sv::Ttaggedread readfile(const std::string &name)
 {
-    return sv::readtaggedscorefile(name);
+    return sv::replacewithtaggedscorefile(score, name);
 }
 
 class Documents : public Cleanscore {
@@ -52,7 +52,7 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
 // the format saves.
 void buildrichscore()
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::Tscoreoptions &o = score.scoreoptions;
     sv::initscoreoptions(o);
     o.description = "Sonata for \"two\" `players` \x1d";
@@ -313,13 +313,13 @@ void buildrichscore()
 void closescore()
 {
     const auto groups = score.stavegroups;
-    sv::resetscore();
+    sv::resetscore(doc, session);
     score.stavegroups = groups;
 }
 
 std::string writtentext()
 {
-    return sv::writescoretext("rich.svq", 0, score.stavecount, false, false, -1);
+    return sv::writepreparedscoretext(score, "rich.svq", 0, score.stavecount, false, false, -1);
 }
 
 std::string describe(const sv::Tstaverecord &a, const sv::Tstaverecord &b)
@@ -412,8 +412,8 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
         o.x = static_cast<int16_t>(k);
     }
     r.nobj = sv::objectslots - 1;
-    const std::string text = sv::writescoretext("full.svq", 0, 1, false, false, -1);
-    sv::resetscore();
+    const std::string text = sv::writepreparedscoretext(score, "full.svq", 0, 1, false, false, -1);
+    sv::resetscore(doc, session);
     ASSERT_EQ(readtext(text).status, 0) << sv::scorereaderror;
     const sv::Tobjectrecord &last = score.staves[1]->objects[sv::objectslots - 1];
     EXPECT_EQ(last.x, sv::objectslots - 1);
@@ -448,7 +448,7 @@ TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
     n.y = 100;
     n.note.s = 3;
 
-    const std::string written = sv::writescoretext("one-note.svq", 0, 1, false, false, -1);
+    const std::string written = sv::writepreparedscoretext(score, "one-note.svq", 0, 1, false, false, -1);
     const std::string expected = documenttest::readfile(fixture("one-note-plain.svq"));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(body(written), body(expected));
@@ -464,7 +464,7 @@ TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
     EXPECT_EQ(keys, (std::vector<std::string>{"fileversion", "progname", "progver", "filename", "maker", "userlev",
                                               "datestamp", "osver", "memory", "screentype", "screenppi"}));
     // A template leaves out what identifies the machine and the user.
-    const auto templ = crlflines(sv::writescoretext("t.svt", 0, 1, true, false, -1));
+    const auto templ = crlflines(sv::writepreparedscoretext(score, "t.svt", 0, 1, true, false, -1));
     keys.clear();
     for (size_t i = 4; i < templ.size() && templ[i] != " ]"; ++i) keys.push_back(templ[i].substr(1, templ[i].find(' ', 1) - 1));
     EXPECT_EQ(keys, (std::vector<std::string>{"fileversion", "progname", "progver", "filename", "datestamp", "screenppi"}));
@@ -483,7 +483,7 @@ TEST_F(Documents, EscapesWriteAndReadBack)
     buildrichscore();
     const std::string text = writtentext();
     EXPECT_NE(text.find("fstr \"Allegro `#`n`b`  ``x `Qcon`Q brio\";"), std::string::npos);
-    sv::resetscore();
+    sv::resetscore(doc, session);
     ASSERT_EQ(readtext(text).status, 0);
     EXPECT_EQ(score.staves[1]->objects[22].ftext.fstr, "Allegro \x1b\x1c\x1d\x1e `x \"con\" brio");
     EXPECT_EQ(score.staves[0]->objects[1].text.text, "Title `Q\"");
@@ -493,7 +493,7 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
 {
     buildrichscore();
     const std::string name = path("saved.svq");
-    sv::writescorefile(name, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, name, 0, score.stavecount, false, false, false, -1);
     const std::string plain = documenttest::readfile(name);
     sv::scramblescorefile(name);
     const std::string scrambled = documenttest::readfile(name);
@@ -510,7 +510,7 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
     const sv::Ttaggedread rr = readfile(name);
     ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
     EXPECT_EQ(sv::scramblekey, 0);
-    EXPECT_EQ(body(sv::writescoretext(name, 0, score.stavecount, false, false, -1)), body(plain));
+    EXPECT_EQ(body(sv::writepreparedscoretext(score, name, 0, score.stavecount, false, false, -1)), body(plain));
 }
 
 TEST_F(Documents, LongValuesStayWholeWithinShortLines)
@@ -532,13 +532,13 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     for (int i = 1; i <= 30; ++i) l.line.pedpts[i] = static_cast<uint16_t>(65535 - i);
 
     const std::string file = path("long.svq");
-    sv::writescorefile(file, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
     const std::string plain = documenttest::readfile(file);
     for (const std::string &line : crlflines(plain)) EXPECT_LE(line.size(), 204u) << line;
     sv::scramblescorefile(file, 'k');
     for (const std::string &line : crlflines(documenttest::readfile(file))) EXPECT_LE(line.size(), 255u);
 
-    sv::resetscore();
+    sv::resetscore(doc, session);
     ASSERT_EQ(readfile(file).status, 0) << sv::scorereaderror;
     EXPECT_EQ(score.scoreoptions.description, description);
     EXPECT_EQ(score.staves[2]->sname, name);
@@ -559,7 +559,7 @@ TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
         std::string name(shift, 'a');
         name.resize(255, '"');
         score.staves[2]->sname = name;
-        const std::string text = sv::writescoretext("q.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = sv::writepreparedscoretext(score, "q.svq", 0, score.stavecount, false, false, -1);
         int broken = 0;
         for (const std::string &line : crlflines(text)) {
             EXPECT_LE(line.size(), 204u) << shift;
@@ -575,7 +575,7 @@ TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
             }
         }
         EXPECT_EQ(broken, 2) << shift; // 255 pairs need three lines
-        sv::resetscore();
+        sv::resetscore(doc, session);
         ASSERT_EQ(readtext(text).status, 0) << shift << ": " << sv::scorereaderror;
         EXPECT_EQ(score.staves[2]->sname, name) << shift;
     }
@@ -586,33 +586,31 @@ TEST_F(Documents, StaveRangesAndTemplates)
     buildrichscore();
     score.staves[2]->pagen = 5;
     // A range numbers its sections from 1 and its pages from the first stave.
-    const std::string range = sv::writescoretext("part.svq", 2, 2, false, true, -1);
+    const std::string range = sv::writepreparedscoretext(score, "part.svq", 2, 2, false, true, -1);
     EXPECT_NE(range.find(" staves 1;"), std::string::npos);
     EXPECT_NE(range.find(" partial=Y;"), std::string::npos);
     EXPECT_NE(range.find("STAVE 1 /1\r\n"), std::string::npos);
     EXPECT_EQ(range.find("STAVE 0"), std::string::npos);
     EXPECT_NE(range.find("{Total 1 objects on staves 2-2}"), std::string::npos);
     closescore();
-    bool partial = false, istemplate = true, ghb = false;
-    int version = 0;
-    double ratio = 0;
-    uint8_t nfonts = 0;
-    ASSERT_EQ(sv::readtaggedscoretext(range, partial, istemplate, version, ratio, ghb, nfonts), 0);
-    EXPECT_TRUE(partial);
-    EXPECT_FALSE(istemplate);
+    sv::Ttaggedread read = sv::replacewithtaggedscoretext(score, range);
+    ASSERT_EQ(read.status, 0);
+    EXPECT_TRUE(read.partial);
+    EXPECT_FALSE(read.istemplate);
     EXPECT_EQ(score.stavecount, 1);
     EXPECT_EQ(score.staves[1]->pagen, 1);
     EXPECT_EQ(score.staves[1]->midiU, 130);
 
     // A template: no maker, pages from 1, and its description dropped on reading.
     buildrichscore();
-    const std::string templ = sv::writescoretext("t.svt", 0, score.stavecount, true, false, -1);
+    const std::string templ = sv::writepreparedscoretext(score, "t.svt", 0, score.stavecount, true, false, -1);
     EXPECT_EQ(templ.find(" maker "), std::string::npos);
     EXPECT_NE(templ.find(" template=Y;"), std::string::npos);
     closescore();
-    ASSERT_EQ(sv::readtaggedscoretext(templ, partial, istemplate, version, ratio, ghb, nfonts), 0);
-    EXPECT_TRUE(istemplate);
-    EXPECT_FALSE(partial);
+    read = sv::replacewithtaggedscoretext(score, templ);
+    ASSERT_EQ(read.status, 0);
+    EXPECT_TRUE(read.istemplate);
+    EXPECT_FALSE(read.partial);
     EXPECT_TRUE(score.scoreoptions.description.empty());
     EXPECT_EQ(score.staves[1]->pagen, 1);
 }

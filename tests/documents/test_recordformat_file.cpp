@@ -46,7 +46,7 @@ Rec objectrec(int stave, int index, int kind)
 
 bool read(const std::vector<uint8_t> &bytes, Trecordreadresult &result, Trecordreadoptions options = {})
 {
-    return readrecordscore(bytes, "test.svq", options, result);
+    return replacewithrecordscore(score, bytes, "test.svq", options, result);
 }
 
 class RecordFile : public documenttest::Cleanscore {
@@ -212,7 +212,7 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
 TEST_F(RecordFile, HandMadeFixtureReadsToItsScore)
 {
     Trecordreadresult result;
-    ASSERT_TRUE(readrecordscorefile(SV_FIXTURES "/record-three-staves-801.svq", {.screenppi = 96}, result));
+    ASSERT_TRUE(replacewithrecordscorefile(score, SV_FIXTURES "/record-three-staves-801.svq", {.screenppi = 96}, result));
     EXPECT_EQ(result.version, 801);
     EXPECT_EQ(result.fontcount, 1);
     EXPECT_DOUBLE_EQ(result.ratio, 1.0);
@@ -285,7 +285,7 @@ TEST_F(RecordFile, StartPageAndStaveZeroDependOnTheVersion)
         {801, 4, 0, 1, true, 2.0},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         std::vector<Rec> recs = {header(c.version, 1).b(10, c.headerpage).b(17, 192).b(20, 0),
                                  Rec().w(16, c.pagerecord).w(19, 50)};
         if (c.ownstavezero) recs.push_back(Rec().w(0, 77).b(7, 1).b(15, 128 | 1));
@@ -415,7 +415,7 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
 // the written file must give back the very same bytes.
 void buildscore(int count)
 {
-    resetscore();
+    resetscore(doc, session);
     Tstaverecord *zero = createstavezero(score);
     zero->staveno = 0;
     zero->lines = 5;  // what every stave without a stored count reads as
@@ -570,7 +570,7 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
     for (int k = 0; k <= 8; ++k) expected.push_back({3, k});
     EXPECT_EQ(order, expected);
 
-    resetscore();
+    resetscore(doc, session);
     resetrecordformat();
     score.naturalsinkeychange = false;
     Trecordreadresult result;
@@ -627,7 +627,7 @@ TEST_F(RecordFile, FontNamesSplitAtTwentyAndStopAtThirtyTwo)
     // font 0's second record carries the rest of a 15-character name: none
     EXPECT_EQ(bytes[3 * recordsize], 0);
 
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
     EXPECT_EQ(score.scorefonts[1].name, "Abc" + std::string(29, 'n'));
@@ -641,7 +641,7 @@ TEST_F(RecordFile, EveryFontNumberInUseStillGivesAReadableFile)
     EXPECT_EQ(bytes[20], 255);
     ASSERT_EQ(bytes.size() / recordsize, 2 + 2 * 255 + 3 + 2 + 1 + 1);
 
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
     EXPECT_EQ(result.fontcount, 255);
@@ -668,7 +668,7 @@ TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
     EXPECT_EQ(stavebytes, (std::vector<int>{1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3}));
 
     const auto before = snapshot();
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
     EXPECT_TRUE(result.partial);
@@ -701,7 +701,7 @@ TEST_F(RecordFile, StaveNumbersBeyond255WrapAndAreRecovered)
     EXPECT_EQ(bytes[0], 300 & 255);
     EXPECT_EQ(bytes[15], 1);
 
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
     ASSERT_EQ(score.stavecount, 300);
@@ -733,7 +733,7 @@ TEST_F(RecordFile, TemplateCarriesItsDescriptionInPiecesOf21)
         buildscore(1);
         const auto bytes = buildlegacyscore(score, {.first = 0, .last = 1, .templateflag = true, .description = c.description});
         EXPECT_EQ(bytes[3] & (rftemplate | rfdescriptionmask), rftemplate | c.bits) << c.description.size();
-        resetscore();
+        resetscore(doc, session);
         Trecordreadresult result;
         ASSERT_TRUE(read(bytes, result));
         EXPECT_TRUE(result.templateflag);
@@ -765,7 +765,7 @@ TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
     EXPECT_EQ(s1[2 * recordsize + 7], 251);
     EXPECT_EQ(bytes[21], 15 | 3 << 4);
 
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
     EXPECT_EQ(score.staves[1]->size, 1);
@@ -785,7 +785,7 @@ TEST_F(RecordFile, TabStavesOfFourAndSixLinesReadBackWithTheirCount)
     score.staves[3]->lines = 1;
     for (int s = 1; s <= 3; ++s) score.staves[s]->stype = 2;
     const auto bytes = buildlegacyscore(score, {.first = 0, .last = 3});
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
     ASSERT_TRUE(read(bytes, result));
     EXPECT_EQ(score.staves[1]->lines, 4);
@@ -832,12 +832,12 @@ TEST_F(RecordFile, FileReaderReadsFromDiskAndReportsMissingFiles)
         std::ofstream out(name, std::ios::binary);
         out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     }
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(readrecordscorefile(name, {}, result));
+    ASSERT_TRUE(replacewithrecordscorefile(score, name, {}, result));
     EXPECT_EQ(score.stavecount, 2);
     EXPECT_EQ(score.staves[2]->nobj, 8);
-    EXPECT_THROW(readrecordscorefile(name + ".missing", {}, result), Ebadfile);
+    EXPECT_THROW(replacewithrecordscorefile(score, name + ".missing", {}, result), Ebadfile);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ void writefile(const QString &name, const QByteArray &bytes)
 // (stored line counts, positions of accidentals that match their height).
 void buildscore()
 {
-    resetscore();
+    resetscore(doc, session);
     resetrecordformat();
     Tstaverecord *zero = createstavezero(score);
     zero->lines = 5;
@@ -108,7 +108,7 @@ TEST_F(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
 {
     buildscore();
     const QByteArray in = bytesof(buildlegacyscore(score, {.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1}));
-    resetscore();
+    resetscore(doc, session);
     QTemporaryDir dir;
     writefile(dir.filePath("in.svq"), in);
 

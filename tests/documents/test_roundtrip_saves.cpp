@@ -76,7 +76,7 @@ enum class Tformat { tagged, record };
 
 bool openas(const std::string &name)
 {
-    resetscore();
+    resetscore(doc, session);
     resetreadwrite();
     resetfonttable();
     resetrecordformat();
@@ -115,7 +115,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override
     {
-        resetscore();
+        resetscore(doc, session);
         resetundo(doc);
     }
     void settles(const std::vector<Tdocument> &docs, int &checked)

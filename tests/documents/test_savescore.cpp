@@ -83,7 +83,7 @@ protected:
     }
     void build(int count)
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         for (int s = 1; s <= count; ++s) {
             Tstaverecord *st = appendstave(score);
@@ -521,15 +521,15 @@ TEST_F(Saving, CatalogueReadsTaggedScrambledAndRecordTemplates)
     const std::string folder = templatefolder + "/";
 
     score.scoreoptions.description = "Plain quartet";
-    writescorefile(folder + "plain.svt", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "plain.svt", 0, score.stavecount, false, true, false, -1);
     const std::string longtext(90, 'L');
     score.scoreoptions.description = longtext;
-    writescorefile(folder + "Long.SVT", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "Long.SVT", 0, score.stavecount, false, true, false, -1);
     score.scoreoptions.description = "Scrambled trio";
-    writescorefile(folder + "Scrambled.SVT", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "Scrambled.SVT", 0, score.stavecount, false, true, false, -1);
     scramblescorefile(folder + "Scrambled.SVT", 'q');
     score.scoreoptions.description = "";
-    writescorefile(folder + "Nameless.SVT", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "Nameless.SVT", 0, score.stavecount, false, true, false, -1);
 
     // Record files: one saved as a template with its description, one
     // without any description record.

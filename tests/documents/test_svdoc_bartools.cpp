@@ -55,13 +55,13 @@ protected:
             if (s % 2 == 1) add(okbarline, 800);
         }
         const std::string in = dir.filePath("in.svq").toStdString();
-        writescorefile(in, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
         return in;
     }
     void readback(const QString &out)
     {
         reset();
-        ASSERT_EQ(readtaggedback(out.toStdString()), 0);
+        ASSERT_EQ(readtaggedback(score, out.toStdString()), 0);
     }
     // Pitches and durations of the notes (rests left out) of every part (the
     // staves at one place of their systems), system after system, each stave

@@ -18,14 +18,10 @@ using namespace sv;
 
 class Svdocreflow : public Cleanscore {
 protected:
-    static void read(const std::string &name)
+    void read(const std::string &name)
     {
         reset();
-        bool partial = false, istemplate = false, ghb = false;
-        int version = 0;
-        double ratio = 1;
-        uint8_t nfonts = 0;
-        ASSERT_EQ(readtaggedscorefile(name, partial, istemplate, version, ratio, ghb, nfonts), 0);
+        ASSERT_EQ(replacewithtaggedscorefile(score, name).status, 0);
     }
     using Bar = std::vector<std::tuple<int, int, int>>;   // pitch, duration, rest
     // The bars of every part (place in the system), system after system,

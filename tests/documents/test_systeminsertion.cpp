@@ -86,7 +86,7 @@ protected:
     }
     static std::string document()
     {
-        const std::string text = writescoretext("score.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "score.svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     }
     static std::vector<std::string> names()
@@ -213,7 +213,7 @@ TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
     };
     for (const Case &c : cases) {
         resetundo(doc);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         score.pagesetup.width = 8.5;
         score.pagesetup.height = 11;

@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sv::Tabccharset unsupported;
     std::string path, title;
     if (!sv::importabc(lines, size % 2, unsupported, path, title, 0.25, dir.path().toStdString())) return 0;
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::Trecordreadresult result;
-    if (!sv::readrecordscorefile(path, {}, result) || !result.imported || result.skipped != 0 ||
+    if (!sv::replacewithrecordscorefile(score, path, {}, result) || !result.imported || result.skipped != 0 ||
         !result.problems.empty() || score.stavecount < 1)
         std::abort();
     return 0;

@@ -47,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
     file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
     file.close();
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::Trecordreadresult result;
-    if (!sv::readrecordscorefile(path.toStdString(), {}, result) || result.skipped != 0 || score.stavecount < 1)
+    if (!sv::replacewithrecordscorefile(score, path.toStdString(), {}, result) || result.skipped != 0 || score.stavecount < 1)
         std::abort();
     return 0;
 }

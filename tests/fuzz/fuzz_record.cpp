@@ -16,7 +16,7 @@ namespace {
 
 void reset()
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
 }
@@ -27,7 +27,7 @@ bool read(std::span<const uint8_t> bytes)
     sv::Trecordreadresult result;
     const sv::Trecordreadoptions options{.skipmarkertest = true, .acceptlaterversion = [] { return true; }};
     try {
-        return sv::readrecordscore(bytes, "fuzz.svq", options, result);
+        return sv::replacewithrecordscore(score, bytes, "fuzz.svq", options, result);
     } catch (const sv::Ebadfile &) {
         return false;
     }

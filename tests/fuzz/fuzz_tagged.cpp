@@ -26,7 +26,7 @@ int readtext(const std::string &text)
 
 void reset()
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetreadwrite();
     sv::resetfonttable();
 }
@@ -52,7 +52,7 @@ const std::string &crowdedtext()
             }
             r.nobj = uint8_t(sv::maxobjects - 2 * s);
         }
-        return sv::writescoretext("crowded.svq", 0, score.stavecount, false, false, -1);
+        return sv::writepreparedscoretext(score, "crowded.svq", 0, score.stavecount, false, false, -1);
     }();
     return text;
 }
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             return bytes;
         };
-        const std::string written = sv::writescoretext("fuzz.svq", 0, score.stavecount, false, false, -1);
+        const std::string written = sv::writepreparedscoretext(score, "fuzz.svq", 0, score.stavecount, false, false, -1);
         // Read over crowded staves, then into a cleared score: the same
         // staves both ways.
         if (readtext(crowded) != 0 || readtext(written) != 0) std::abort();

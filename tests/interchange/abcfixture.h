@@ -30,7 +30,7 @@ inline void resetforabc()
 {
     sv::resetabcreader();
     sv::resetabcimport();
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::createsuppressedmessages();
@@ -54,7 +54,7 @@ inline void clearabc()
 {
     sv::resetabcreader();
     sv::resetabcimport();
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::defaultpagesetup = sv::Tpagesetup{};
 }
 

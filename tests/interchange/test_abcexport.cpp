@@ -63,10 +63,10 @@ protected:
         Tabccharset unsupported;
         std::string path, title;
         ASSERT_TRUE(importabc(lines(text), 1, unsupported, path, title, stavesize, dir.path().toStdString()));
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         Trecordreadresult result;
-        ASSERT_TRUE(readrecordscorefile(path, {}, result));
+        ASSERT_TRUE(replacewithrecordscorefile(score, path, {}, result));
         ASSERT_GE(score.stavecount, 1);
     }
 
@@ -131,7 +131,7 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.abc);
-        resetscore();
+        resetscore(doc, session);
         load(std::string("X:1\nM:4/4\n") + c.abc);
         const std::string line = staveline(1, 4);
         EXPECT_EQ(line.rfind(c.expected, 0), 0u) << line;
@@ -226,7 +226,7 @@ TEST_F(Abcexport, ReexportedTunesKeepTheirSigns)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.abc);
-        resetscore();
+        resetscore(doc, session);
         load(std::string("X:1\nM:4/4\nL:1/8\nK:C\n") + c.abc);
         const std::string line = staveline(1, 4);
         EXPECT_NE(line.find(c.present), std::string::npos) << line;
@@ -248,7 +248,7 @@ TEST_F(Abcexport, ARepeatEndClosingASecondEndingEndsTheSection)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.abc);
-        resetscore();
+        resetscore(doc, session);
         load(std::string("X:1\nM:2/4\nL:1/4\nK:C\n") + c.abc);
         std::string all;
         for (const std::string &l : buildabctext(score, abcexportdefaults(score))) all += l + "\n";
@@ -309,8 +309,8 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
 {
     load("X:1\nT:The Tune\nC:A. Composer\nM:4/4\nL:1/8\nK:C\n\"Eb\"A2 \"D\"B2|\n");
     const std::string file = dir.filePath("tune.svq").toStdString();
-    writescorefile(file, 0, score.stavecount, false, false, false, -1);
-    resetscore();
+    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    resetscore(doc, session);
     resetfonttable();
     ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     bool full = false;
@@ -484,7 +484,7 @@ TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
     ASSERT_TRUE(importabctune(lines("X:1\nL:1/8\nK:C\n{_/E}D4 _/E2 ^/F2 G2|\n"), 1, unsupported, path, title, 0,
                               dir.path().toStdString()));
     EXPECT_NE(std::find(macrolist.begin(), macrolist.end(), "QUARTERTONES"), macrolist.end());
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
     resetrecordformat();
     ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
@@ -509,7 +509,7 @@ TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
                                     "G A c _B A G F _/E  D _/E  F G A c {_B} A2 {G} F4 |\n"
                                     "FFF A2 G2 {F} _/E_/E_/E G2 F2 {_/E} DDDF2 _/E2|\n"),
                               1, unsupported, path, title, 0, dir.path().toStdString()));
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
     resetrecordformat();
     ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
@@ -596,7 +596,7 @@ TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
     std::vector<std::string> written;
     ASSERT_TRUE(readabclines(out, written));
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
     ASSERT_TRUE(readscorefile(doc, session, score, false).ok);
     const std::vector<std::string> built = buildabctext(score, abcexportdefaults(score));

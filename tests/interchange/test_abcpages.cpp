@@ -532,10 +532,10 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
         std::string path, title;
         resetabcimport();
         if (!importabc(t.lines, 1, unsupported, path, title, 0.25, dir.path().toStdString())) continue;
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         Trecordreadresult result;
-        ASSERT_TRUE(readrecordscorefile(path, {}, result));
+        ASSERT_TRUE(replacewithrecordscorefile(score, path, {}, result));
         QFile::remove(QString::fromStdString(path));
         ++checked;
         for (int s = 1; s <= score.stavecount; ++s) {
@@ -570,7 +570,7 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
         abctildeisroll = true;
         const std::vector<std::pair<int, int>> tuplets = readtupletgroups(t.lines);
         ASSERT_TRUE(importabctune(t.lines, 1, unsupported, path, title, 0, dir.path().toStdString()));
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         resetrecordformat();
         hooks.messages.clear();
@@ -596,7 +596,7 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
     }
     installreflowdialogs(nullptr);
     defaultpagesetup = saved;
-    resetscore();
+    resetscore(doc, session);
     EXPECT_GT(checked, 20);
     std::cout << checked << " tunes looked at, " << faults << " faults on the editor's pages\n";
 }

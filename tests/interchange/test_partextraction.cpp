@@ -172,7 +172,7 @@ TEST_F(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
             }
         }
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, MissingPartGetsRestsWithTheClefOfTheSystemBefore)
@@ -196,7 +196,7 @@ TEST_F(Partextraction, MissingPartGetsRestsWithTheClefOfTheSystemBefore)
         }
     }
     EXPECT_EQ(rests, 2);   // one for each bar
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
@@ -205,11 +205,11 @@ TEST_F(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
     ASSERT_TRUE(load(orchestra));
     sv::scorefilename = orchestra;
     sv::namenamelessstaves(score);
-    const std::string before = sv::writescoretext(orchestra, 0, score.stavecount, false, false, -1);
+    const std::string before = sv::writepreparedscoretext(score, orchestra, 0, score.stavecount, false, false, -1);
     sv::Tpartchoices choices;
     sv::defaultpartchoices(score, choices, dir.path().toStdString());
     ASSERT_TRUE(sv::extractparts(score, session, choices));
-    const std::string after = sv::writescoretext(orchestra, 0, score.stavecount, false, false, -1);
+    const std::string after = sv::writepreparedscoretext(score, orchestra, 0, score.stavecount, false, false, -1);
     auto statements = [](const std::string &text) {
         std::vector<std::string> kept;
         size_t pos = 0;
@@ -231,7 +231,7 @@ TEST_F(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
     EXPECT_EQ(score.staves[4]->xtnl, 0);
     EXPECT_EQ(score.scoreoptions.xtst, 1);
     EXPECT_TRUE(worktempfiles().empty());
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
@@ -259,7 +259,7 @@ TEST_F(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(pitches, c.pitches);
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, FileNamesStayInsideTheFolder)
@@ -304,7 +304,7 @@ TEST_F(Partextraction, FileNamesStayInsideTheFolder)
     ASSERT_EQ(choices.written.size(), 1u);
     EXPECT_EQ(fs::path(choices.written[0]).parent_path(), fs::path(dir.path().toStdString()));
     EXPECT_EQ(filesin(dir.path().toStdString()), std::vector<std::string>{"horn-two-parts-plain (------A-B).SVQ"});
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, OverwriteQuestionAnswers)
@@ -346,7 +346,7 @@ TEST_F(Partextraction, OverwriteQuestionAnswers)
         EXPECT_EQ(aborted, c.abortmessage);
         EXPECT_TRUE(worktempfiles().empty());
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, SkippedPartsAndASingleStaveScore)
@@ -372,7 +372,7 @@ TEST_F(Partextraction, SkippedPartsAndASingleStaveScore)
     ASSERT_TRUE(extract(SV_FIXTURES "/one-note-plain.svq", one.path().toStdString(), single));
     EXPECT_EQ(single.written.size(), 1u);
     for (auto [done, total] : steps) EXPECT_LE(done, std::max(total, 1));
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
@@ -400,7 +400,7 @@ TEST_F(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
         }
         EXPECT_TRUE(worktempfiles().empty());
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 // Every sounding note of the score by system, place, step and length.
@@ -464,7 +464,7 @@ TEST_F(Partextraction, EveryNoteGoesToExactlyOnePart)
         const std::multiset<Tplaced> all = placednotes(&stypes);
         ASSERT_EQ(all.size(), 24u);
         const std::string scorefile = folder + "/band.svq";
-        sv::writescorefile(scorefile, 0, score.stavecount, false, false, false, -1);
+        sv::writepreparedscorefile(score, scorefile, 0, score.stavecount, false, false, false, -1);
 
         sv::Tpartchoices choices;
         ASSERT_TRUE(extract(scorefile, folder, choices));
@@ -494,7 +494,7 @@ TEST_F(Partextraction, EveryNoteGoesToExactlyOnePart)
             EXPECT_EQ(b, a);
         }
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 // A long name is cut between two characters, never inside one: the
@@ -581,7 +581,7 @@ TEST_F(Partextraction, EveryScoreAndTuneAtHandGoesIntoItsPartsNoteForNote)
     if (tunes > 0) EXPECT_GE(tunes, 60) << "the books' tunes convert";
     EXPECT_GE(compared, 20 + tunes);
     EXPECT_GE(parted, 5) << "scores of several parts among them";
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 } // namespace

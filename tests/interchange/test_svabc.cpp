@@ -68,14 +68,14 @@ TEST_F(Svabc, ConvertsATuneIntoAScoreFile)
     // time signature at the line's start.
     EXPECT_EQ(r.out, "1\tThe Test Reel\t2 staves\t75 objects\n");
     // What it writes is the score the editor opened, tidied and saved.
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetreadwrite();
     ASSERT_TRUE(sv::readscorefile(doc, session, out.toStdString(), false).ok);
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 2);   // K:D
     EXPECT_EQ(score.staves[2]->objects[2].keysig.ks, -3);  // K:Bb mix
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
@@ -132,7 +132,7 @@ TEST_F(Svabc, ItsScoreSurvivesEveryLaterOpening)
 // Pitches and lengths of every stave, in order.
 std::vector<std::vector<std::string>> notesbystave(const QString &path)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::resetreadwrite();
@@ -150,7 +150,7 @@ std::vector<std::vector<std::string>> notesbystave(const QString &path)
                                  std::to_string(n.dm >> 8));
         }
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
     return out;
 }
 
@@ -173,7 +173,7 @@ bool convertedscore(const QTemporaryDir &dir, const QByteArray &tune)
     f.close();
     const Toolrun r = svabc({book, out});
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::resetreadwrite();
@@ -224,7 +224,7 @@ TEST_F(Svabc, EveryNoteOfALineIsReadAndNothingElse)
         EXPECT_EQ(everyobject(sv::oknote, pitch), c.pitches);
         EXPECT_EQ(everyobject(sv::oksymbol, symbol), c.symbols);
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Svabc, BarlinesEndingsAndComposersAsWritten)
@@ -238,7 +238,7 @@ TEST_F(Svabc, BarlinesEndingsAndComposersAsWritten)
     const std::vector<std::string> texts = everytext();
     for (const char *composer : {"Trad.", "Arr. Ann"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), composer), texts.end()) << composer;
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Svabc, ATitleInUtf8IsReadAsUtf8)
@@ -248,7 +248,7 @@ TEST_F(Svabc, ATitleInUtf8IsReadAsUtf8)
     const std::vector<std::string> texts = everytext();
     // In the score's character set, never a letter for each byte.
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Caf\xE9 No\xEBl"), texts.end());
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
@@ -386,7 +386,7 @@ void joinchords(std::vector<Tplayed> &notes)
 bool scoreperformance(const QString &score, const QString &midicsv, const QString &midi, std::vector<Tplayed> &all)
 {
     svtest::Scriptedhooks hooks;
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetreadwrite();
     if (!sv::readscorefile(doc, session, score.toStdString(), false).ok) return false;
     sv::undoclose(doc.journal);

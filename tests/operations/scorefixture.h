@@ -16,14 +16,14 @@ class ScoreFixture : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         createstavezero(score);
     }
     void TearDown() override
     {
-        resetscore();
+        resetscore(doc, session);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
     }

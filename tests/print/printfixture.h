@@ -37,7 +37,7 @@ protected:
     {
         sv::ensureguiapplication();
         sv::initpresets();
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::resetdrawstate();
         sv::resetprogramstate();
         session.editmode = session.previouseditmode = sv::emnothing;
@@ -60,7 +60,7 @@ protected:
         sv::resetprogramstate();
         session.editmode = session.previouseditmode = sv::emnothing;
         sv::resetpagedata();
-        sv::resetscore();
+        sv::resetscore(doc, session);
     }
 
     static void letter(double margin)

@@ -87,14 +87,14 @@ protected:
         sv::resetdrawstate();
         sv::resetprogramstate();
         session.editmode = session.previouseditmode = sv::emnothing;
-        sv::resetscore();
+        sv::resetscore(doc, session);
     }
 
     // From the score section on: the header holds the date, the machine
     // and the file's name.
     static std::string savedtext()
     {
-        const std::string text = sv::writescoretext("fixture.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = sv::writepreparedscoretext(score, "fixture.svq", 0, score.stavecount, false, false, -1);
         const size_t score = text.find("SCORE");
         const std::string s = score == std::string::npos ? text : text.substr(score);
         return hex(fnv(s.data(), s.size())) + " " + std::to_string(s.size());
@@ -137,7 +137,7 @@ protected:
     // drawn and reflowed: more music than the fixtures hold.
     void recordbuiltscore()
     {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::initscoreoptions(score.scoreoptions);
         score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
         sv::setstavescale(score, 0.3);

@@ -359,7 +359,7 @@ TEST_F(Beams, SlopeIsHalvedAndClamped)
     // Stem ends 40 units apart over 50: 0.4; 60 apart: 0.6 clamped to 0.4.
     const Case cases[] = {{8, 20}, {13, 20}, {3, 10}};
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord *s = appendstave(score);
         s->sy = 150;

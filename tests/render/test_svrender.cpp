@@ -40,7 +40,7 @@ using svtest::note;
 // the TAB stave below it, on a page of Letter size.
 void writesample(const std::string &file)
 {
-    resetscore();
+    resetscore(doc, session);
     initpresets();
     initscoreoptions(score.scoreoptions);
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
@@ -64,7 +64,7 @@ void writesample(const std::string &file)
     ASSERT_TRUE(addtabstave(score, 1, 3, 10, 0, 0, tuning));
     score.staves[2]->pagen = 1;
     filltabstave(score, session, 1, true, false, false);
-    writescorefile(file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
 }
 
 using Svrender = sv::test::RenderTest;
@@ -72,7 +72,7 @@ using Svrender = sv::test::RenderTest;
 // A Letter page with one empty stave at y 100.
 Tstaverecord &onestavescore()
 {
-    resetscore();
+    resetscore(doc, session);
     initpresets();
     initscoreoptions(score.scoreoptions);
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
@@ -169,7 +169,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
                 if (std::find(kinds.begin(), kinds.end(), r.objects[k].typ) == kinds.end()) r.objects[k].typ = oknothing;
             const QString doc = dir.filePath(QStringLiteral("%1.svq").arg(name));
             const QString png = dir.filePath(QStringLiteral("%1.png").arg(name));
-            writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
+            writepreparedscorefile(score, doc.toStdString(), 0, score.stavecount, false, false, false, -1);
             std::string err;
             EXPECT_EQ(svrender({doc, png}, &err), 0) << err;
             return QImage(png).convertToFormat(QImage::Format_RGB32);
@@ -190,7 +190,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
         if (respace) EXPECT_EQ(shared, 0) << "the sharps run into the time signature";
         else EXPECT_GT(shared, 0) << "the case must be one where the signatures would meet";
     }
-    resetscore();
+    resetscore(doc, session);
 }
 
 // A dotted-crotchet tempo mark prints its note, "=" and number together, where
@@ -205,7 +205,7 @@ TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
     t.tempo.tbpm = 60;
     computestaveextents(score, r);
     const QString doc = dir.filePath("tempo.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-    writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, doc.toStdString(), 0, score.stavecount, false, false, false, -1);
     std::string err;
     ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
     ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;
@@ -224,7 +224,7 @@ TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
     EXPECT_NEAR(print.right(), screen.right(), 3) << "the number beside its note";
     EXPECT_NEAR(print.top(), screen.top(), 3);
     EXPECT_NEAR(print.bottom(), screen.bottom(), 3);
-    resetscore();
+    resetscore(doc, session);
 }
 
 // The octave figure of a treble clef, above or below it, prints where the
@@ -241,7 +241,7 @@ TEST_F(Svrender, APrintedClefsOctaveFigureStandsWhereTheScreenShowsIt)
         c.clef.dn8 = !up;
         computestaveextents(score, r);
         const QString doc = dir.filePath("clef.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-        writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, doc.toStdString(), 0, score.stavecount, false, false, false, -1);
         std::string err;
         ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
         ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;
@@ -263,7 +263,7 @@ TEST_F(Svrender, APrintedClefsOctaveFigureStandsWhereTheScreenShowsIt)
         EXPECT_NEAR(print.right(), screen.right(), 3);
         EXPECT_NEAR(print.top(), screen.top(), 3);
         EXPECT_NEAR(print.bottom(), screen.bottom(), 3);
-        resetscore();
+        resetscore(doc, session);
     }
 }
 

@@ -594,7 +594,7 @@ int main(int argc, char **argv)
             sv::namenamelessstaves(score);
             sv::Tpartchoices choices;
             sv::defaultpartchoices(score, choices, argv[3]);
-            const bool done = sv::extractparts(score, session, choices);
+            const bool done = sv::extractparts(score, session, doc.path, choices);
             for (const std::string &file : choices.written) std::printf("%s\n", file.c_str());
             return done && std::fflush(stdout) == 0 ? 0 : 1;
         }
