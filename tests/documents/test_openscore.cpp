@@ -265,7 +265,7 @@ TEST_F(OpenScore, RecordFilesByVersion)
     // An early file: the old two-line time signature over digit objects 9
     // and 10 becomes one 12/4 signature on the stave's line.
     hooks.messages.clear();
-    const std::string early = recordfile("early.svq", 400, 0, [] {
+    const std::string early = recordfile("early.svq", 400, 0, [&] {
         Tstaverecord &st = *score.staves[1];
         auto add = [&](int x, int y, uint8_t sy) {
             Tobjectrecord &o = st.objects[++st.nobj];
@@ -343,7 +343,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
 TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
 {
     // An import leaves its beamed triplet unmarked; opening marks it.
-    const std::string file = recordfile("handover.svq", 801, rfimported, [] {
+    const std::string file = recordfile("handover.svq", 801, rfimported, [&] {
         Tstaverecord &st = *score.staves[1];
         for (int i = 0; i < 3; ++i) {
             Tobjectrecord &n = st.objects[++st.nobj];
@@ -397,7 +397,7 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
 
 TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
 {
-    const std::string file = recordfile("curves.svq", 801, 0, [] {
+    const std::string file = recordfile("curves.svq", 801, 0, [&] {
         Tstaverecord &st = *score.staves[1];
         auto anchor = [&](int x) -> Tobjectrecord & {
             Tobjectrecord &o = st.objects[++st.nobj];
@@ -461,7 +461,7 @@ TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
 
 TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)
 {
-    const std::string file = recordfile("two.svq", 801, 0, [] {
+    const std::string file = recordfile("two.svq", 801, 0, [&] {
         for (int s = 1; s <= 2; ++s) {
             Tstaverecord &st = s == 1 ? *score.staves[1] : *appendstave(score);
             if (s == 2) {
@@ -483,7 +483,7 @@ TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)
     ASSERT_EQ(hooks.inputs.size(), 2u);
     EXPECT_EQ(hooks.inputs[0].value, "CLHBST~K#&DN");
     EXPECT_EQ(hooks.inputs[1].value, "1-255");
-    const auto notes = [](int s) {
+    const auto notes = [&](int s) {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == oknote;
         return n;

@@ -41,7 +41,7 @@ protected:
         installuihooks(nullptr);
         Cleanscore::TearDown();
     }
-    static void build(int count)
+    void build(int count)
     {
         resetscore(doc, session);
         createstavezero(score);
@@ -72,7 +72,7 @@ protected:
         }
     }
     // The score as a document, without the header's date and machine lines.
-    static std::string document()
+    std::string document()
     {
         const std::string text = writepreparedscoretext(score, "score.svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));

@@ -14,12 +14,12 @@ namespace {
 
 using namespace documenttest;
 
-sv::Ttaggedread readtext(const std::string &text)
+sv::Ttaggedread readtext(sv::Tscore &score, const std::string &text)
 {
     return sv::replacewithtaggedscoretext(score, text);
 }
 
-sv::Ttaggedread readfile(const std::string &name)
+sv::Ttaggedread readfile(sv::Tscore &score, const std::string &name)
 {
     return sv::replacewithtaggedscorefile(score, name);
 }
@@ -50,9 +50,10 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
 
 // A score with every object kind and a value off its default in every field
 // the format saves.
-void buildrichscore()
+void buildrichscore(sv::Tdocument &doc, sv::Tsession &session)
 {
     sv::resetscore(doc, session);
+    sv::Tscore &score = doc.score;
     sv::Tscoreoptions &o = score.scoreoptions;
     sv::initscoreoptions(o);
     o.description = "Sonata for \"two\" `players` \x1d";
@@ -310,14 +311,14 @@ void buildrichscore()
 
 // Closes the score as opening another does; the instrument groups stay,
 // since they come from the group library and not from files.
-void closescore()
+void closescore(sv::Tdocument &doc, sv::Tsession &session)
 {
-    const auto groups = score.stavegroups;
+    const auto groups = doc.score.stavegroups;
     sv::resetscore(doc, session);
-    score.stavegroups = groups;
+    doc.score.stavegroups = groups;
 }
 
-std::string writtentext()
+std::string writtentext(sv::Tscore &score)
 {
     return sv::writepreparedscoretext(score, "rich.svq", 0, score.stavecount, false, false, -1);
 }
@@ -332,8 +333,8 @@ std::string describe(const sv::Tstaverecord &a, const sv::Tstaverecord &b)
 
 TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
 {
-    buildrichscore();
-    const std::string first = writtentext();
+    buildrichscore(doc, session);
+    const std::string first = writtentext(score);
     std::vector<std::unique_ptr<sv::Tstaverecord>> saved;
     for (int s = 0; s <= score.stavecount; ++s) saved.push_back(std::make_unique<sv::Tstaverecord>(*score.staves[s]));
     const sv::Tscoreoptions before = score.scoreoptions;
@@ -341,9 +342,9 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
     const auto fontsbefore = score.scorefonts;
     const int count = score.stavecount;
 
-    closescore();
+    closescore(doc, session);
     score.naturalsinkeychange = false;
-    const sv::Ttaggedread rr = readtext(first);
+    const sv::Ttaggedread rr = readtext(score, first);
     ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
     EXPECT_EQ(rr.version, 801);
     EXPECT_TRUE(rr.ghbmusic);
@@ -394,7 +395,7 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
     EXPECT_NE(first.find("\r\nObject 33 [ x 340; y 214; sy 37; gaset $1a; typ=newpatch;]\r\n"), std::string::npos);
     EXPECT_EQ(score.staves[1]->objects[33].patch.cpatch2, -1);
 
-    const std::string second = writtentext();
+    const std::string second = writtentext(score);
     EXPECT_EQ(body(second), body(first));
     for (const std::string &line : crlflines(first)) EXPECT_LE(line.size(), 204u) << line;
 }
@@ -414,7 +415,7 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
     r.nobj = sv::objectslots - 1;
     const std::string text = sv::writepreparedscoretext(score, "full.svq", 0, 1, false, false, -1);
     sv::resetscore(doc, session);
-    ASSERT_EQ(readtext(text).status, 0) << sv::scorereaderror;
+    ASSERT_EQ(readtext(score, text).status, 0) << sv::scorereaderror;
     const sv::Tobjectrecord &last = score.staves[1]->objects[sv::objectslots - 1];
     EXPECT_EQ(last.x, sv::objectslots - 1);
     EXPECT_EQ(last.sy, 254);
@@ -480,18 +481,18 @@ TEST_F(Documents, EscapesWriteAndReadBack)
     EXPECT_EQ(sv::escapescoretext("a\rb\nc`r"), "a`rb`lc``r");
     EXPECT_EQ(sv::unescapescoretext("a`rb`lc``r"), "a\rb\nc`r");
 
-    buildrichscore();
-    const std::string text = writtentext();
+    buildrichscore(doc, session);
+    const std::string text = writtentext(score);
     EXPECT_NE(text.find("fstr \"Allegro `#`n`b`  ``x `Qcon`Q brio\";"), std::string::npos);
     sv::resetscore(doc, session);
-    ASSERT_EQ(readtext(text).status, 0);
+    ASSERT_EQ(readtext(score, text).status, 0);
     EXPECT_EQ(score.staves[1]->objects[22].ftext.fstr, "Allegro \x1b\x1c\x1d\x1e `x \"con\" brio");
     EXPECT_EQ(score.staves[0]->objects[1].text.text, "Title `Q\"");
 }
 
 TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
 {
-    buildrichscore();
+    buildrichscore(doc, session);
     const std::string name = path("saved.svq");
     sv::writepreparedscorefile(score, name, 0, score.stavecount, false, false, false, -1);
     const std::string plain = documenttest::readfile(name);
@@ -506,8 +507,8 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
     }
     EXPECT_EQ(descramble(scrambled), trimmedlines(plain));
 
-    closescore();
-    const sv::Ttaggedread rr = readfile(name);
+    closescore(doc, session);
+    const sv::Ttaggedread rr = readfile(score, name);
     ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
     EXPECT_EQ(sv::scramblekey, 0);
     EXPECT_EQ(body(sv::writepreparedscoretext(score, name, 0, score.stavecount, false, false, -1)), body(plain));
@@ -515,7 +516,7 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
 
 TEST_F(Documents, LongValuesStayWholeWithinShortLines)
 {
-    buildrichscore();
+    buildrichscore(doc, session);
     std::string description;
     for (int i = 0; description.size() < 255; ++i) description += (i % 7 == 0) ? "`\"\x1e " : "word ";
     description.resize(255);
@@ -539,7 +540,7 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     for (const std::string &line : crlflines(documenttest::readfile(file))) EXPECT_LE(line.size(), 255u);
 
     sv::resetscore(doc, session);
-    ASSERT_EQ(readfile(file).status, 0) << sv::scorereaderror;
+    ASSERT_EQ(readfile(score, file).status, 0) << sv::scorereaderror;
     EXPECT_EQ(score.scoreoptions.description, description);
     EXPECT_EQ(score.staves[2]->sname, name);
     for (int row = 0; row < 16; ++row)
@@ -555,7 +556,7 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
 TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
 {
     for (size_t shift = 0; shift < 4; ++shift) {
-        buildrichscore();
+        buildrichscore(doc, session);
         std::string name(shift, 'a');
         name.resize(255, '"');
         score.staves[2]->sname = name;
@@ -576,14 +577,14 @@ TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
         }
         EXPECT_EQ(broken, 2) << shift; // 255 pairs need three lines
         sv::resetscore(doc, session);
-        ASSERT_EQ(readtext(text).status, 0) << shift << ": " << sv::scorereaderror;
+        ASSERT_EQ(readtext(score, text).status, 0) << shift << ": " << sv::scorereaderror;
         EXPECT_EQ(score.staves[2]->sname, name) << shift;
     }
 }
 
 TEST_F(Documents, StaveRangesAndTemplates)
 {
-    buildrichscore();
+    buildrichscore(doc, session);
     score.staves[2]->pagen = 5;
     // A range numbers its sections from 1 and its pages from the first stave.
     const std::string range = sv::writepreparedscoretext(score, "part.svq", 2, 2, false, true, -1);
@@ -592,7 +593,7 @@ TEST_F(Documents, StaveRangesAndTemplates)
     EXPECT_NE(range.find("STAVE 1 /1\r\n"), std::string::npos);
     EXPECT_EQ(range.find("STAVE 0"), std::string::npos);
     EXPECT_NE(range.find("{Total 1 objects on staves 2-2}"), std::string::npos);
-    closescore();
+    closescore(doc, session);
     sv::Ttaggedread read = sv::replacewithtaggedscoretext(score, range);
     ASSERT_EQ(read.status, 0);
     EXPECT_TRUE(read.partial);
@@ -602,11 +603,11 @@ TEST_F(Documents, StaveRangesAndTemplates)
     EXPECT_EQ(score.staves[1]->midiU, 130);
 
     // A template: no maker, pages from 1, and its description dropped on reading.
-    buildrichscore();
+    buildrichscore(doc, session);
     const std::string templ = sv::writepreparedscoretext(score, "t.svt", 0, score.stavecount, true, false, -1);
     EXPECT_EQ(templ.find(" maker "), std::string::npos);
     EXPECT_NE(templ.find(" template=Y;"), std::string::npos);
-    closescore();
+    closescore(doc, session);
     read = sv::replacewithtaggedscoretext(score, templ);
     ASSERT_EQ(read.status, 0);
     EXPECT_TRUE(read.istemplate);
@@ -617,15 +618,15 @@ TEST_F(Documents, StaveRangesAndTemplates)
 
 TEST_F(Documents, VerboseObjectLinesReadAlike)
 {
-    buildrichscore();
-    const std::string plain = writtentext();
+    buildrichscore(doc, session);
+    const std::string plain = writtentext(score);
     sv::debugoptions.set('2' - 32);
-    const std::string verbose = writtentext();
+    const std::string verbose = writtentext(score);
     sv::debugoptions.reset();
     EXPECT_NE(verbose.find(" Object 6 {of 33, stave 1} [ x 100; y 214; sy 15; gaset $8; typ=note; p -3;"), std::string::npos);
-    closescore();
-    ASSERT_EQ(readtext(verbose).status, 0) << sv::scorereaderror;
-    EXPECT_EQ(body(writtentext()), body(plain));
+    closescore(doc, session);
+    ASSERT_EQ(readtext(score, verbose).status, 0) << sv::scorereaderror;
+    EXPECT_EQ(body(writtentext(score)), body(plain));
 }
 
 } // namespace

@@ -66,7 +66,7 @@ protected:
     // Pitches and durations of the notes (rests left out) of every part (the
     // staves at one place of their systems), system after system, each stave
     // in x order.
-    static std::vector<std::vector<std::pair<int, int>>> music()
+    std::vector<std::vector<std::pair<int, int>>> music()
     {
         std::vector<std::vector<std::pair<int, int>>> all;
         for (int s = 1; s <= score.stavecount; ++s) {
@@ -83,7 +83,7 @@ protected:
         }
         return all;
     }
-    static int multirests(int s)
+    int multirests(int s)
     {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += ismultirest(score.staves[s]->objects[k]);

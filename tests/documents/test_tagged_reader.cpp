@@ -302,7 +302,7 @@ TEST_F(TaggedReader, DoubledQuoteInsideAQuotedValueIsOneQuote)
     }
 }
 
-std::vector<std::vector<uint8_t>> staveimages();
+std::vector<std::vector<uint8_t>> staveimages(score);
 
 TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
 {
@@ -337,12 +337,12 @@ TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
     sv::resetscore(doc, session);
     for (int s = 0; s <= 5; ++s) s == 0 ? sv::createstavezero(score) : sv::appendstave(score);
     const sv::Tstaverecord *third = score.staves[3].get();
-    const auto before = staveimages();
+    const auto before = staveimages(score);
     EXPECT_EQ(readscore(score, readfile(fixture("staves-cut-short-plain.svq"))), 1);
     EXPECT_EQ(sv::scorereaderror, "File is incomplete at line 29");
     EXPECT_EQ(score.stavecount, 5);
     EXPECT_EQ(score.staves[3].get(), third);
-    EXPECT_TRUE(staveimages() == before);
+    EXPECT_TRUE(staveimages(score) == before);
     EXPECT_EQ(readscore(score, good), 0);
     EXPECT_TRUE(sv::scorereaderror.empty());
 }
@@ -409,7 +409,7 @@ struct Objectlines {
     const char *lines;
 };
 
-std::vector<std::vector<uint8_t>> staveimages()
+std::vector<std::vector<uint8_t>> staveimages(const sv::Tscore &score)
 {
     std::vector<std::vector<uint8_t>> images;
     for (int s = 0; s <= score.stavecount; ++s) images.push_back(svtest::stavebytes(*score.staves[s]));
@@ -435,13 +435,13 @@ TEST_F(TaggedReader, AScoreReadOverALargerOneEqualsOneReadAfresh)
         const std::string text = withobjects(c.nobj, c.lines);
         sv::resetscore(doc, session);
         ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
-        const auto afresh = staveimages();
+        const auto afresh = staveimages(score);
 
         sv::resetscore(doc, session);
         ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
         ASSERT_EQ(score.staves[1]->objects[60].hairpin.hwid, 40);
         ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
-        EXPECT_TRUE(staveimages() == afresh);
+        EXPECT_TRUE(staveimages(score) == afresh);
         EXPECT_EQ(score.staves[1]->objects.used(), c.nobj == 0 ? 0 : std::min(c.nobj + 1, sv::objectslots));
     }
 }
@@ -460,10 +460,10 @@ TEST_F(TaggedReader, AReadCutShortLeavesTheOpenScoreAsItWas)
     EXPECT_FALSE(score.staves[1]);
 
     ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
-    const auto before = staveimages();
+    const auto before = staveimages(score);
     const std::string options = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
     ASSERT_EQ(readscore(score, cut), 1);
-    EXPECT_TRUE(staveimages() == before);
+    EXPECT_TRUE(staveimages(score) == before);
     EXPECT_EQ(sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1), options);
 
     ASSERT_EQ(readscore(score, whole), 0) << sv::scorereaderror;
@@ -568,7 +568,7 @@ TEST_F(TaggedReader, KeysReadAlikeWhetherTheyShareALineOrNot)
                 }
                 const std::string lines = split ? onetokenaline(c.lines) : std::string(c.lines);
                 ASSERT_EQ(readscore(score, withobjects(c.nobj, lines)), 0) << sv::scorereaderror;
-                images[split] = staveimages();
+                images[split] = staveimages(score);
             }
             EXPECT_TRUE(images[0] == images[1]);
         }

@@ -259,7 +259,7 @@ int lengthof(const Tnotedata &n)
     return int(std::lround(l));
 }
 
-std::vector<std::vector<Tonset>> scorelines()
+std::vector<std::vector<Tonset>> scorelines(sv::Tscore &score, sv::Tsession &session)
 {
     std::vector<std::vector<Tonset>> lines;
     for (int s = 1; s <= score.stavecount; ++s) {
@@ -351,7 +351,7 @@ TEST_F(Abc2midi, EveryLineOfTheExampleTunesAgrees)
             Trecordreadresult result;
             ASSERT_TRUE(replacewithrecordscorefile(score, converted, {}, result)) << name;
             QFile::remove(QString::fromStdString(converted));
-            const std::vector<std::vector<Tonset>> ours = scorelines();
+            const std::vector<std::vector<Tonset>> ours = scorelines(score, session);
             bool twice = false;
             for (const auto &line : ours)
                 for (const Tonset &o : line)
@@ -449,7 +449,7 @@ TEST_F(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
         ASSERT_TRUE(replacewithrecordscorefile(score, converted, {}, result));
         QFile::remove(QString::fromStdString(converted));
         std::vector<Tonset> ours;
-        for (const auto &line : scorelines()) ours.insert(ours.end(), line.begin(), line.end());
+        for (const auto &line : scorelines(score, session)) ours.insert(ours.end(), line.begin(), line.end());
         EXPECT_EQ(ours.size(), theirs.size());
         EXPECT_TRUE(ours == theirs) << "\n  ours:     " << describe(ours, 0, ours.size())
                                     << "\n  abc2midi: " << describe(theirs, 0, theirs.size());

@@ -55,8 +55,8 @@ protected:
     QTemporaryDir dir;
     svtest::Scriptedhooks hooks;
 
-    void SetUp() override { svtest::resetforabc(); }
-    void TearDown() override { svtest::clearabc(); }
+    void SetUp() override { svtest::resetforabc(doc, session); }
+    void TearDown() override { svtest::clearabc(doc, session); }
 
     void load(const std::string &text, double stavesize = 0.25)
     {
@@ -277,7 +277,7 @@ TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
 {
     load("X:1\nM:4/4\nL:1/4\nK:C\nA B c d|\ne f g a|\n");
     ASSERT_EQ(score.stavecount, 2);
-    auto half = [](uint16_t s, int32_t x1, int32_t x2) {
+    auto half = [&](uint16_t s, int32_t x1, int32_t x2) {
         Tstaverecord &r = *score.staves[s];
         for (const int32_t x : {x1, x2}) {
             Tobjectrecord &o = r.objects[++r.nobj];
@@ -288,7 +288,7 @@ TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
             if (x == x2) r.objects[r.nobj - 1].curve.c_rt = r.nobj;
         }
     };
-    auto notex = [](uint16_t s, bool last) {
+    auto notex = [&](uint16_t s, bool last) {
         int32_t x = last ? INT32_MIN : INT32_MAX;
         for (int k = 1; k <= score.staves[s]->nobj; ++k)
             if (score.staves[s]->objects[k].typ == oknote) x = last ? std::max<int32_t>(x, score.staves[s]->objects[k].x)
@@ -537,10 +537,10 @@ TEST_F(Abcexport, AModeWithAnExplicitAccidentalKeepsItsSharps)
 // driver's tune, alone and appended to a book, reads without a fault.
 TEST_F(Abcexport, ASongKeepsItsTempoEndingsAndSlurs)
 {
-    const QString score = QStringLiteral(SV_FIXTURES "/song-six-eight-dotted-tempo-lyrics-slurs-endings-plain.svq");
+    const QString song = QStringLiteral(SV_FIXTURES "/song-six-eight-dotted-tempo-lyrics-slurs-endings-plain.svq");
     const QString out = dir.filePath(QStringLiteral("song.abc"));
     QProcess driver;
-    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), score, out});
+    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), song, out});
     ASSERT_TRUE(driver.waitForFinished(60000));
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
     std::vector<std::string> tune;
@@ -587,10 +587,10 @@ TEST_F(Abcexport, ASongKeepsItsTempoEndingsAndSlurs)
 // as the editor opens it.
 TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
 {
-    const std::string score = SV_SOURCE_DIR "/examples/minuet.svq";
+    const std::string minuet = SV_SOURCE_DIR "/examples/minuet.svq";
     const std::string out = dir.filePath("minuet.abc").toStdString();
     QProcess driver;
-    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), QString::fromStdString(score),
+    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), QString::fromStdString(minuet),
                                             QString::fromStdString(out)});
     ASSERT_TRUE(driver.waitForFinished(60000));
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
@@ -598,7 +598,7 @@ TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
     ASSERT_TRUE(readabclines(out, written));
     resetscore(doc, session);
     resetfonttable();
-    ASSERT_TRUE(readscorefile(doc, session, score, false).ok);
+    ASSERT_TRUE(readscorefile(doc, session, minuet, false).ok);
     const std::vector<std::string> built = buildabctext(score, abcexportdefaults(score));
     EXPECT_EQ(written, built);
     // Two staves a system: two voices, the lower one with its bar lines and

@@ -48,8 +48,8 @@ protected:
     std::vector<uint8_t> bytes;
     Trecordreadresult result;
 
-    void SetUp() override { svtest::resetforabc(); }
-    void TearDown() override { svtest::clearabc(); }
+    void SetUp() override { svtest::resetforabc(doc, session); }
+    void TearDown() override { svtest::clearabc(doc, session); }
 
     // Converts, keeps the file's bytes and reads it back into the score.
     bool convert(const std::string &text, int density = 0, double stavesize = 0.25)

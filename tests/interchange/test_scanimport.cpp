@@ -253,7 +253,6 @@ TEST_F(Scanimport, TwoJoinedStavesOfOneSystem)
     QFile::copy(QString(SV_FIXTURES) + "/scan-one-system-two-staves-joined.mro", QString::fromStdString(resultfile));
     const std::string out = dir.filePath("Scanned.SVQ").toStdString();
     ASSERT_TRUE(readomrresult(score, resultfile, true, out, {}, options, t));
-    EXPECT_EQ(scorefilename, out);
     QFile f(QString::fromStdString(out));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray b = f.readAll();

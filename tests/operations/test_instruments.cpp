@@ -33,11 +33,11 @@ protected:
             b.midiU = 43;
         }
     }
-    static void patch(int s, int x, int instrument)
+    void patch(int s, int x, int instrument)
     {
         add(*score.staves[s], okpatch, x).patch.cpatch1 = instrument;
     }
-    static std::vector<int> upper()
+    std::vector<int> upper()
     {
         std::vector<int> v;
         for (int s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->midiU);

@@ -27,7 +27,7 @@ protected:
         }
         for (int s : slots) r.nobj = std::max<uint8_t>(r.nobj, static_cast<uint8_t>(s));
     }
-    static int lyricwidth(const std::string &text)
+    int lyricwidth(const std::string &text)
     {
         Bitmap b(1, 1);
         b.canvas().font = scorefontfont(score.scorefonts[1]);

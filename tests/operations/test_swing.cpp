@@ -46,7 +46,7 @@ protected:
         }
         return k;
     }
-    static uint16_t dm(int s, int k) { return score.staves[s]->objects[k].note.dm; }
+    uint16_t dm(int s, int k) { return score.staves[s]->objects[k].note.dm; }
 };
 
 } // namespace

@@ -63,7 +63,7 @@ protected:
         sv::resetscore(doc, session);
     }
 
-    static void letter(double margin)
+    void letter(double margin)
     {
         score.pagesetup = sv::Tpagesetup{8.5, 11, margin, margin, margin, margin, 0, 0, 0, false, 0};
     }

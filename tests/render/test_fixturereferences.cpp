@@ -92,7 +92,7 @@ protected:
 
     // From the score section on: the header holds the date, the machine
     // and the file's name.
-    static std::string savedtext()
+    std::string savedtext()
     {
         const std::string text = sv::writepreparedscoretext(score, "fixture.svq", 0, score.stavecount, false, false, -1);
         const size_t score = text.find("SCORE");
