@@ -413,7 +413,7 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
 
 // A score whose records hold only what the format keeps, so that reading
 // the written file must give back the very same bytes.
-void buildscore(Tdocument &doc, Tsession &session, int count)
+void buildscore(sv::Tdocument &doc, sv::Tsession &session, int count)
 {
     sv::Tscore &score = doc.score;
     resetscore(doc, session);
@@ -465,9 +465,9 @@ void buildscore(Tdocument &doc, Tsession &session, int count)
     score.naturalsinkeychange = true;
     score.pagesetup = {8.27, 11.69, 0.5, 0.6, 0.7, 0.8, 0.25, 0.375, 0.125, true, 1};
     setstavescale(score, 0.275);
-    Tscorefont score{true, "Times New Roman", 11, fontitalic, 0x00102030, 0};
-    score.scoreoptions.scorefont = score;
-    score.scorefonts[0] = score;
+    Tscorefont font{true, "Times New Roman", 11, fontitalic, 0x00102030, 0};
+    score.scoreoptions.scorefont = font;
+    score.scorefonts[0] = font;
     score.scorefonts[1] = {true, "A font with a name of 25c", 14, fontbold | fontunderline, 0x000000FF, 161};
     score.scorefonts[2] = {true, "Arial", 9, 0, 0, 1};
 }

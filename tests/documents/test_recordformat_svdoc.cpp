@@ -47,7 +47,7 @@ void writefile(const QString &name, const QByteArray &bytes)
 
 // A score that uses what the format keeps, in the form a reader leaves it
 // (stored line counts, positions of accidentals that match their height).
-void buildscore(Tdocument &doc, Tsession &session)
+void buildscore(sv::Tdocument &doc, sv::Tsession &session)
 {
     sv::Tscore &score = doc.score;
     resetscore(doc, session);

@@ -302,7 +302,7 @@ TEST_F(TaggedReader, DoubledQuoteInsideAQuotedValueIsOneQuote)
     }
 }
 
-std::vector<std::vector<uint8_t>> staveimages(score);
+std::vector<std::vector<uint8_t>> staveimages(const sv::Tscore &score);
 
 TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
 {

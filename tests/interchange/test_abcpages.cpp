@@ -271,7 +271,7 @@ std::vector<std::string> pagefaults(sv::Tscore &score, bool onevoice)
             faults.push_back(stave + " ends at " + std::to_string(last) + " of " + std::to_string(r.maxx));
     }
     // The last stave, holding as many bars as the middle one above, as long as they are.
-    const auto bars = [](int s) {
+    const auto bars = [&](int s) {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == okbarline ? 1 : 0;
         return n;

@@ -391,7 +391,7 @@ bool scoreperformance(sv::Tdocument &doc, sv::Tsession &session, const QString &
     sv::resetreadwrite();
     if (!sv::readscorefile(doc, session, file.toStdString(), false).ok) return false;
     sv::undoclose(doc.journal);
-    const sv::Tscore &score = doc.score;
+    sv::Tscore &score = doc.score;
     sv::Tbuildoptions options;
     options.pickupshift = true;
     options.rangekind = 4;
