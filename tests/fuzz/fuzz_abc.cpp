@@ -6,6 +6,8 @@
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
+#include "model/document.h"
+#include "model/session.h"
 
 #include "leaksuppressions.h"
 
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
     std::vector<std::string> lines(1);
+    // On the heap: a score is too large for the stack.
+    const auto document = std::make_unique<sv::Tdocument>();
+    const auto ownsession = std::make_unique<sv::Tsession>();
+    sv::Tdocument &doc = *document;
+    sv::Tscore &score = doc.score;
+    sv::Tsession &session = *ownsession;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == '\n') lines.emplace_back();
         else lines.back() += char(data[i]);

@@ -6,6 +6,8 @@
 #include "interchange/omrresult.h"
 #include "interchange/scanconvert.h"
 #include "model/common.h"
+#include "model/document.h"
+#include "model/session.h"
 
 #include "leaksuppressions.h"
 
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
     static sv::Tomrtables tables;
+    // On the heap: a score is too large for the stack.
+    const auto document = std::make_unique<sv::Tdocument>();
+    const auto ownsession = std::make_unique<sv::Tsession>();
+    sv::Tdocument &doc = *document;
+    sv::Tscore &score = doc.score;
+    sv::Tsession &session = *ownsession;
     const std::string text(reinterpret_cast<const char *>(data), size);
     std::string error;
     sv::Tomrreadoptions options;
