@@ -71,11 +71,11 @@ protected:
         };
     }
     static void choose(sv::TRadioGroup *g, int item) { g->itembutton(item)->click(); }
-    static void undolaststep(sv::Tdocument &doc)
+    static void undolaststep(sv::Tdocument &doc, sv::Tsession &session)
     {
         int16_t s = 0;
         bool changed = false;
-        sv::undorestore(doc, s, changed, false);
+        sv::undorestore(doc, session, s, changed, false);
     }
     QTemporaryDir dir;
 };

@@ -239,7 +239,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
         EXPECT_TRUE(window->modified);
         EXPECT_TRUE(canundo(doc.journal));
         EXPECT_GT(doc.journal.recordcount, records) << "one undo step";
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(saved(), original) << "the step takes the change back";
         window->setmodified(false);
     }
@@ -318,7 +318,7 @@ TEST_F(Attributedialogs, ATimeSignatureChangeReachesTheOtherStavesNearItOnYes)
         EXPECT_EQ(object(itime).timesig.top, 4);
         EXPECT_EQ(object(1 + 1, 2).timesig.spec, reply == mryes ? 2 : 0) << "4 units away";
         EXPECT_EQ(object(1 + 2, 2).timesig.spec, 0) << "10 units away";
-        undolaststep(doc);
+        undolaststep(doc, session);
     }
 }
 
@@ -343,7 +343,7 @@ TEST_F(Attributedialogs, AWiderKeyMakesRoomOnEveryStaveOfTheSystem)
     const int32_t moved1 = object(itime).x - time1, moved2 = object(3, 2).x - time2;
     EXPECT_GT(moved1, 0);
     EXPECT_NEAR(moved2, moved1, 1) << "the lower stave moves with the upper";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), original) << "one undo step takes it all back";
 }
 

@@ -140,7 +140,7 @@ TEST_F(Bardialogs, BarMaintenanceOkIsOneStepAndCancelChangesNothing)
         for (uint16_t s = 1; s <= score.stavecount; ++s) shown.push_back(score.staves[s]->showbn);
         EXPECT_EQ(shown, std::vector<bool>({true, false, true, false, true})) << c.name;
         EXPECT_TRUE(window->modified);
-        undolaststep(doc);
+        undolaststep(doc, session);
         for (uint16_t s = 1; s <= score.stavecount; ++s) EXPECT_FALSE(score.staves[s]->showbn) << c.name << " stave " << s;
         EXPECT_FALSE(canundo(doc.journal)) << c.name;
     }
@@ -230,7 +230,7 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
         EXPECT_EQ(score.staves[3]->objects[6].barline.fbn, 40);
         EXPECT_EQ(score.staves[3]->objects[6].barline.bn, 40);
         EXPECT_EQ(score.staves[3]->objects[8].barline.bn, 41) << "the bars after it follow";
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_TRUE(saved() == before);
     }
 }
@@ -266,7 +266,7 @@ TEST_F(Bardialogs, NeatenDialogRunsTheChosenExtentOrNothing)
         EXPECT_DOUBLE_EQ(neatenfactor, c.spacing);
         EXPECT_EQ(neatenextent, c.extent);
         EXPECT_TRUE(saved() != before);
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_TRUE(saved() == before) << "one step";
     }
 }
@@ -378,7 +378,7 @@ TEST_F(Bardialogs, NoteAlignmentOkIsOneStepAndAbortChangesNothing)
         // The cursor stave alone has no partner to line up with.
         EXPECT_EQ(score.staves[1]->objects[3].x == score.staves[2]->objects[3].x, c.extent != 0) << c.extent;
         EXPECT_EQ(score.staves[3]->objects[3].x == score.staves[4]->objects[3].x, c.extent == 2) << c.extent;
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(noteplaces(score), placesbefore) << "one step";
     }
 }

@@ -109,7 +109,7 @@ TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
     EXPECT_EQ(svtest::differing(drawn, pagewithoutcursor()), 0) << "the page is as a full redraw draws it";
 
     // The step taken is the edit's: undoing it gives the score back.
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_TRUE(same(stavebytes(), before));
     EXPECT_FALSE(canundo(doc.journal));
 }
@@ -123,7 +123,7 @@ TEST_F(Edittransaction, RangeCommitRecordsTheRangeAsOneStep)
         edit.commit(Tedit::redrawpage);
     }
     EXPECT_EQ(doc.journal.recordcount, 3) << "one record per stave";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_TRUE(same(stavebytes(), before)) << "one undo takes the whole range back";
     EXPECT_FALSE(canundo(doc.journal));
 }
@@ -217,7 +217,7 @@ TEST_F(Edittransaction, AbandonKeepsEarlierSteps)
     EXPECT_TRUE(same(stavebytes(), second));
     EXPECT_EQ(doc.journal.recordcount, 1);
     EXPECT_TRUE(window->modified) << "the committed edit keeps its mark";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_TRUE(same(stavebytes(), first));
 }
 

@@ -58,7 +58,7 @@ TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
                                      tie(1, 3, false)};
         EXPECT_EQ(got, (std::array<int, 5>{0, 0, 0, 0, tieacrosssystem})) << up;
         // One undo step brings every half back.
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(noteof(2, 2).p, 2);
         const std::array<int, 4> back{tie(2, 2, true), tie(2, 2, false), tie(1, 2, false), tie(3, 2, true)};
         EXPECT_EQ(back, (std::array<int, 4>{tieacrosssystem, tieacrosssystem, tieacrosssystem, tieacrosssystem}));

@@ -298,7 +298,7 @@ TEST_F(Keysedit, ArpeggioKeysOnAPlacedMarkAreEditsOfTheirOwn)
         EXPECT_EQ(score.staves[1]->objects[1].arpeggio.ntw, lengths[k]) << k;
         EXPECT_TRUE(w->modified) << k << ": Close must ask";
         EXPECT_GT(doc.journal.recordcount, records) << k;
-        undolaststep(doc);
+        undolaststep(doc, session);
         ASSERT_EQ(score.staves[1]->objects[1].typ, okarpeggiando);
         EXPECT_EQ(score.staves[1]->objects[1].arpeggio.ntw, 4) << k << ": one Undo takes it back";
     }

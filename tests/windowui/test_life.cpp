@@ -518,7 +518,7 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
     clearselection(session);
     selectobject(session, 1, 2);
     selectobject(session, 1, 4);
-    ASSERT_TRUE(compressmultirests(score, session));
+    ASSERT_TRUE(compressmultirests(doc, session));
     ASSERT_EQ(score.staves[1]->objects[2].spare, 4);
     ASSERT_EQ(score.staves[1]->objects[2].x, 112) << "the rest keeps its place";
     // The merge redraws the page it changed, as the window shows it.

@@ -182,7 +182,7 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
         c.check();
         EXPECT_GT(doc.journal.recordcount, records);
         EXPECT_TRUE(window->modified);
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(saved(), original) << "one undo takes the whole answer back";
         EXPECT_EQ(doc.journal.recordcount, records);
         window->setmodified(false);

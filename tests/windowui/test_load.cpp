@@ -242,7 +242,7 @@ TEST_F(Load, ReflowMusicCommandRebreaksTheScoreAndShowsPageOne)
 {
     struct Firstscheme : Treflowdialogs {
         int asked = 0;
-        int choosescheme(const Treflowchoice &choice, int &chosen) override
+        int choosescheme(const Tscore &, const Treflowchoice &choice, int &chosen) override
         {
             ++asked;
             chosen = 0;

@@ -418,7 +418,7 @@ TEST_F(Objectcommands, GeneralAttributesOverStavesThreeAndSevenAreOneStep)
         << "the text's own flags follow";
     int16_t s = 0;
     bool changed = false;
-    undorestore(doc, s, changed, true);
+    undorestore(doc, session, s, changed, true);
     EXPECT_FALSE(score.staves[3]->objects[2].gaset & gaglobal);
     EXPECT_FALSE(score.staves[7]->objects[2].gaset & gaglobal);
     EXPECT_FALSE(canundo(doc.journal));

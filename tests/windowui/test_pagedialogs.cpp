@@ -112,7 +112,7 @@ TEST_F(Pagedialogs, PageLayoutOkIsOneUndoStepAndCancelLeavesTheScoreAsItWas)
             continue;
         }
         EXPECT_NE(saved(), before) << c.what;
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5) << c.what;
         EXPECT_DOUBLE_EQ(score.pagesetup.topm, 0.5) << c.what;
         EXPECT_FALSE(canundo(doc.journal)) << c.what << ": one step";
@@ -147,7 +147,7 @@ TEST_F(Pagedialogs, ANewStaveSizeFromThePageLayoutRelaysTheScore)
     EXPECT_DOUBLE_EQ(score.stavescale, 0.15);
     EXPECT_EQ(score.staves[1]->maxx, oldmaxx + usablepagewidth(score.pagesetup, 0.15) - usablepagewidth(score.pagesetup, 0.25));
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_DOUBLE_EQ(score.stavescale, 0.25);
     EXPECT_EQ(score.staves[1]->maxx, oldmaxx);
 }

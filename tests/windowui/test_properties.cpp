@@ -401,7 +401,7 @@ TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
     EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 1);
     EXPECT_EQ(doc.journal.recordcount, steps + 1);
     EXPECT_TRUE(w->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 0);
 }
 

@@ -96,11 +96,11 @@ protected:
             if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line.toStdString() + "\n";
         return text;
     }
-    static void undolaststep(Tdocument &doc)
+    static void undolaststep(Tdocument &doc, Tsession &session)
     {
         int16_t s = 0;
         bool changed = false;
-        undorestore(doc, s, changed, false);
+        undorestore(doc, session, s, changed, false);
     }
     // The General MIDI chooser answers with the instrument.
     void chooserpicks(uint8_t instrument)
@@ -150,7 +150,7 @@ TEST_F(Staveattributes, OkWritesTheAnswersIntoTheCursorStaveAsOneUndoStep)
         EXPECT_TRUE(c.changed());
         EXPECT_TRUE(window->modified);
         EXPECT_GT(doc.journal.recordcount, records);
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_FALSE(c.changed()) << "one undo step takes it back";
         window->modified = false;
     }
@@ -364,7 +364,7 @@ TEST_F(Staveattributes, ADrumKitStavesHeadChangedOnItsPageIsWrittenOnOkAsOneUndo
             EXPECT_EQ(score.staves[1]->percmap[0][5], 36);
             EXPECT_TRUE(window->modified);
             EXPECT_GT(doc.journal.recordcount, records);
-            undolaststep(doc);
+            undolaststep(doc, session);
             EXPECT_TRUE(percmapsequal(score.staves[1]->percmap, before)) << "one undo step takes it back";
             window->modified = false;
         }

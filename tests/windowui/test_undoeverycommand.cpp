@@ -488,13 +488,13 @@ protected:
             // What it keeps without a step is modified until saved, whatever
             // Undo does with a step it took besides.
             if (doc.journal.recordcount == records) break;
-            undolaststep(doc);
+            undolaststep(doc, session);
             EXPECT_TRUE(scoremodified(doc)) << "marked as keeping a change without a step";
             break;
         case Tundokind::step:
             EXPECT_GT(doc.journal.recordcount, records) << "changed without an undo step";
             EXPECT_FALSE(editopen(doc));
-            undolaststep(doc); // the Undo command, past its confirmation box
+            undolaststep(doc, session); // the Undo command, past its confirmation box
             EXPECT_EQ(firstdifference(document(), saved), "");
             EXPECT_FALSE(scoremodified(doc)) << "back at the saved position";
             EXPECT_EQ(doc.journal.recordcount, records) << "one step";
@@ -551,7 +551,7 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         EXPECT_NE(firstdifference(document(), saved), "") << "the command changed the score";
         EXPECT_TRUE(scoremodified(doc));
         EXPECT_FALSE(editopen(doc));
-        undolaststep(doc); // the Undo command, past its confirmation box
+        undolaststep(doc, session); // the Undo command, past its confirmation box
         EXPECT_EQ(firstdifference(document(), saved), "");
         EXPECT_FALSE(scoremodified(doc)) << "back at the saved position";
         EXPECT_EQ(doc.journal.recordcount, records) << "the command was one step";
