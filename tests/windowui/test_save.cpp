@@ -510,9 +510,9 @@ TEST_F(Save, MidiFilesAreProposedWhereTheyWillStay)
     QDir(dir.path()).mkdir("midi");
     QDir(dir.path()).mkdir("fixed");
     sv::mididirectory = path("midi") + "/";
-    EXPECT_EQ(sv::midisavefolder(), path("midi") + "/") << "where the last MIDI file went";
+    EXPECT_EQ(sv::midisavefolder(doc), path("midi") + "/") << "where the last MIDI file went";
     sv::fixeddirectories[1] = path("fixed");
-    EXPECT_EQ(sv::midisavefolder(), path("fixed"));
+    EXPECT_EQ(sv::midisavefolder(doc), path("fixed"));
 }
 
 TEST_F(AppMessages, AMiddleClickEndsADrag)
