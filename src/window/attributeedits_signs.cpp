@@ -54,7 +54,7 @@ public:
     }
     Tselectionedit(TMDIChild &w, uint16_t first, uint16_t last)
     {
-        if (!w.session().inserting) edit_.emplace(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+        if (!w.session().inserting) edit_.emplace(w.document(), first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
     }
     void commit()
     {

@@ -21,6 +21,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 
+#include <utility>
+
 namespace sv {
 
 namespace {
@@ -39,7 +41,9 @@ QString TMDIChild::newscorecaption()
     return QStringLiteral("NoName%1.SVQ").arg(openwindows() + 1);
 }
 
-TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
+TMDIChild::TMDIChild(const QString &caption, std::shared_ptr<Tdocument> document, std::shared_ptr<Tsession> session,
+                     QWidget *parent)
+    : QWidget(parent), document_(std::move(document)), session_(std::move(session))
 {
     Tscore &sc = score();
     setWindowTitle(caption);
