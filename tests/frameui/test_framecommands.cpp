@@ -137,11 +137,11 @@ protected:
     {
         Framecommands::SetUp();
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetdrawstate();
         resetscorewindowstate();
-        resettoolstate();
+        resettoolstate(session);
         resetpartcopies();
         reseteditmarks();
         resetabcreader();
@@ -162,7 +162,7 @@ protected:
     {
         undoclose(doc.journal);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
         resetpartcopies();
         resetabcimport();
         defaultpagesetup = Tpagesetup{};
@@ -189,7 +189,7 @@ TEST_F(Abcimport, OneTuneOpensDirectlyAndTheScoreLoads)
     EXPECT_EQ(filedirectory, dir.path().toStdString());
 
     openeddocumentpath = path;
-    TMDIChild w(QStringLiteral("reel"));
+    TMDIChild w(QStringLiteral("reel"), owneddocument, ownedsession);
     w.resize(900, 700);
     ASSERT_TRUE(w.loadscore());
     EXPECT_GE(score.stavecount, 2);
@@ -370,7 +370,7 @@ TEST_F(Framemenus, ImportAbcOpensTheTuneAndResetIsRefusedWhileItIsOpen)
     clock.start();
     while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
     EXPECT_TRUE(form.scorechild()->scoreloaded);
-    EXPECT_GE(score.stavecount, 2);
+    EXPECT_GE(form.shownscore().stavecount, 2);
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
 
     QAction *reset = find(form, "miResettoFactorydefaults");
@@ -413,9 +413,10 @@ TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
     ASSERT_NE(form.scorechild(), nullptr) << "the tune opens in a score window";
     ASSERT_TRUE(loaded());
-    ASSERT_EQ(score.stavecount, 1);
+    const Tscore &shown = form.shownscore();
+    ASSERT_EQ(shown.stavecount, 1);
     int notes = 0;
-    for (int k = 1; k <= score.staves[1]->nobj; ++k) notes += score.staves[1]->objects[k].typ == oknote;
+    for (int k = 1; k <= shown.staves[1]->nobj; ++k) notes += shown.staves[1]->objects[k].typ == oknote;
     EXPECT_EQ(notes, 11) << "a scale of eight and a chord of three";
 
     // With the score open the window's File menu stands in the bar; Open
@@ -442,7 +443,7 @@ TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
     EXPECT_TRUE(old.isNull()) << "the open score closed";
     ASSERT_NE(form.scorechild(), nullptr);
     EXPECT_TRUE(loaded());
-    EXPECT_EQ(score.stavecount, 1);
+    EXPECT_EQ(form.shownscore().stavecount, 1);
     form.FormClose();
 }
 
@@ -462,7 +463,7 @@ TEST_F(Framemenus, OpenStillOpensAScoreFile)
     form.acOpenFile->trigger();
     EXPECT_EQ(dialogs, std::vector<QString>{QStringLiteral("Scorevane Open File")});
     ASSERT_NE(form.scorechild(), nullptr);
-    EXPECT_EQ(scorefilename, score.toStdString());
+    EXPECT_EQ(form.showndocument().path, score.toStdString());
     EXPECT_EQ(form.history.entries().front(), score.toStdString());
     form.FormClose();
 }
