@@ -238,7 +238,6 @@ TEST_F(Framecommands, ScanImportSaysSoWithoutAnEngineAndOpensWhatItWrote)
     } fake;
     installscanimporter(&fake);
     EXPECT_EQ(acImportExecute(nullptr), "/scans/page.SVQ");
-    EXPECT_EQ(scorefilename, "/scans/page.SVQ");
     fake.result = mrcancel;
     EXPECT_TRUE(acImportExecute(nullptr).empty());
 }
@@ -465,6 +464,38 @@ TEST_F(Framemenus, OpenStillOpensAScoreFile)
     ASSERT_NE(form.scorechild(), nullptr);
     EXPECT_EQ(form.showndocument().path, score.toStdString());
     EXPECT_EQ(form.history.entries().front(), score.toStdString());
+    form.FormClose();
+}
+
+// The file a scan conversion wrote opens as the document of that name,
+// modified.
+TEST_F(Framemenus, ScanImportOpensTheConvertedFileUnderItsName)
+{
+    const QString converted = dir.filePath(QStringLiteral("page.SVQ"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/one-note-plain.svq"), converted));
+    struct Fake : Tscanimporter {
+        std::string written;
+        int runimport(QWidget *, std::string &file) override
+        {
+            file = written;
+            return mrok;
+        }
+    } fake;
+    fake.written = converted.toStdString();
+    installscanimporter(&fake);
+    TMainForm form({});
+    form.FormActivate();
+    find(form, "acImport")->trigger();
+    ASSERT_NE(form.scorechild(), nullptr);
+    EXPECT_EQ(form.showndocument().path, converted.toStdString());
+    EXPECT_EQ(&form.scorechild()->document(), &form.showndocument());
+    QElapsedTimer clock;
+    clock.start();
+    while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
+    ASSERT_TRUE(form.scorechild()->scoreloaded);
+    EXPECT_EQ(form.shownscore().stavecount, 1);
+    EXPECT_TRUE(form.scorechild()->modified);
+    form.scorechild()->setmodified(false);
     form.FormClose();
 }
 
