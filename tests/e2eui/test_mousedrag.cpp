@@ -180,7 +180,10 @@ TEST_F(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     ASSERT_TRUE(clickat(QPoint(to.x() + 100, to.y() + 60), "3"));
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
-    ASSERT_TRUE(waitfor([&] { return svtool::openscore(doc, session, score.toStdString()) && doc.score.stavecount == 4 && curves(doc.score, 1) > 0; }))
+    ASSERT_TRUE(waitfor([&] {
+        return svtool::openscore(doc, session, score.toStdString()) && doc.score.stavecount == 4 &&
+               curves(doc.score, 1) > 0;
+    }))
         << "no curve saved";
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));

@@ -30,7 +30,8 @@ namespace {
 QByteArray savedscore(sv::Tdocument &doc, sv::Tsession &session, const QString &file)
 {
     if (!QFile::exists(file) || !svtool::openscore(doc, session, file.toStdString())) return {};
-    const std::string text = sv::writepreparedscoretext(doc.score, file.toStdString(), 0, doc.score.stavecount, false, false, -1);
+    const std::string text =
+        sv::writepreparedscoretext(doc.score, file.toStdString(), 0, doc.score.stavecount, false, false, -1);
     QByteArray out;
     for (const QByteArray &line : QByteArray::fromStdString(text).split('\n'))
         if (!line.contains(" datestamp ") && !line.contains(" memory ")) out += line + '\n';

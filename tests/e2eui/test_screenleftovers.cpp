@@ -29,7 +29,9 @@ TEST_F(Leftovers, WhatATextOrANoteLeavesOnTheScreenIsWhatRedrawDraws)
     ASSERT_FALSE(page.isNull());
     ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     // Just above the top line of a stave, right of its third object.
-    const auto onstave = [this](int s) { return QPoint(doc.score.staves[s]->objects[3].x + 60, doc.score.staves[s]->sy - 4); };
+    const auto onstave = [this](int s) {
+        return QPoint(doc.score.staves[s]->objects[3].x + 60, doc.score.staves[s]->sy - 4);
+    };
     const QPoint third = onstave(3), first = onstave(1);
 
     Scoresession editor;
