@@ -39,8 +39,6 @@
 
 namespace sv {
 
-std::vector<std::unique_ptr<Tstaverecord>> abcstaves;
-int abcstavecount = 0;
 int32_t abcstavey = 46;
 uint8_t abcpendingending = 0;
 int32_t abcnotespacing = 22;
@@ -934,15 +932,15 @@ void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
 
 // Staves that would run past the page's usable height start a new page,
 // keeping their distances; every object of a stave moves with it.
-void paginateabcstaves(const Tpagesetup &page, double stavesize)
+void paginateabcstaves(Tabcstaves &built, const Tpagesetup &page, double stavesize)
 {
     const double usable = page.height - page.topm - page.botm - page.headm - page.footm;
     const int32_t bottom = int32_t(std::max(0.0, usable * 4 * 8 / stavesize));
     constexpr int32_t below = 50, firsty = 96;
     int32_t shift = 0;
     uint16_t pagen = 1;
-    for (int s = 1; s <= abcstavecount; ++s) {
-        Tstaverecord &r = *abcstaves[size_t(s)];
+    for (int s = 1; s <= built.count; ++s) {
+        Tstaverecord &r = *built.staves[size_t(s)];
         int32_t low = r.sy + below;
         for (int k = 1; k <= r.nobj; ++k) low = std::max(low, r.objects[k].y + 20);
         if (s > 1 && low + shift > bottom) {
@@ -982,8 +980,6 @@ std::string formatted(int number, int value)
 
 void resetabcimport()
 {
-    abcstaves.clear();
-    abcstavecount = 0;
     abcstavey = 46;
     abcpendingending = 0;
     abcnotespacing = 22;
@@ -1020,18 +1016,18 @@ double abcstavetime(const Tstaverecord &r)
 
 // The last stave holds about as much music as a line above: more than three
 // quarters of the time of the middle one of them.
-bool lastlineasfullastheothers()
+bool lastlineasfullastheothers(const Tabcstaves &built)
 {
     std::vector<double> times;
-    for (int s = 1; s < abcstavecount; ++s)
-        if (const double t = abcstavetime(*abcstaves[size_t(s)]); t > 0) times.push_back(t);
+    for (int s = 1; s < built.count; ++s)
+        if (const double t = abcstavetime(*built.staves[size_t(s)]); t > 0) times.push_back(t);
     if (times.empty()) return false;
     std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
-    return abcstavetime(*abcstaves[size_t(abcstavecount)]) > 0.75 * times[times.size() / 2];
+    return abcstavetime(*built.staves[size_t(built.count)]) > 0.75 * times[times.size() / 2];
 }
 
 // One stave of the events now in the event list.
-void buildabcstave(int n, bool firstline)
+void buildabcstave(Tabcstaves &built, int n, bool firstline)
 {
     if (n > abcmaxstaves) {
         ++abcimportlosses.linesdropped;
@@ -1039,10 +1035,10 @@ void buildabcstave(int n, bool firstline)
     }
     if (firstline) abcstavey = 46;
     const bool showmeter = firstline || !samemeter(abclinestartmeter, abcmetershown);
-    if (abcstaves.size() <= size_t(n)) abcstaves.resize(size_t(n) + 1);
-    abcstaves[size_t(n)] = newstaverecord();
-    abcstavecount = n;
-    Tstaverecord &r = *abcstaves[size_t(n)];
+    if (built.staves.size() <= size_t(n)) built.staves.resize(size_t(n) + 1);
+    built.staves[size_t(n)] = newstaverecord();
+    built.count = n;
+    Tstaverecord &r = *built.staves[size_t(n)];
     stavefull = false;
     startabcstave(r, n, showmeter);
     if (abcevents[0].barafter != abcnobar) addabcbarline(r, abcevents[0]);
@@ -1111,7 +1107,7 @@ void buildabcstave(int n, bool firstline)
     placeabcannotations(r);
     placeabcendings(r);
     if (n == 1) placeabccomposers(r);
-    if (n > 1 && !firstline) keepclearofstaveabove(r, *abcstaves[size_t(n - 1)]);
+    if (n > 1 && !firstline) keepclearofstaveabove(r, *built.staves[size_t(n - 1)]);
     if (stavefull) ++abcimportlosses.stavescut;
 }
 
@@ -1148,11 +1144,11 @@ std::vector<int> abclinecuts()
 
 } // namespace
 
-void abclinetostave(int n, bool firstline)
+void abclinetostave(Tabcstaves &built, int n, bool firstline)
 {
     const std::vector<int> cuts = abclinecuts();
     if (cuts.empty()) {
-        buildabcstave(n, firstline);
+        buildabcstave(built, n, firstline);
         return;
     }
     const std::array<Tabcevent, abcmaxevents + 1> line = abcevents;
@@ -1170,7 +1166,7 @@ void abclinetostave(int n, bool firstline)
             e.slurstart = e.slurstart >= from ? uint8_t(e.slurstart - from + 1) : 0;
         }
         abceventcount = to - from + 1;
-        buildabcstave(n + int(piece), firstline && piece == 0);
+        buildabcstave(built, n + int(piece), firstline && piece == 0);
         // The next piece opens with the key, clef and metre the changes left.
         for (int i = from; i <= to; ++i) {
             const Tabcevent &e = line[size_t(i)];
@@ -1186,12 +1182,12 @@ void abclinetostave(int n, bool firstline)
     }
 }
 
-void writeabcscoreheader(std::vector<uint8_t> &out, double stavesize)
+void writeabcscoreheader(const Tabcstaves &built, std::vector<uint8_t> &out, double stavesize)
 {
     int fonts = 0;
     for (int f = 1; f <= 3; ++f) fonts += abcfonts[size_t(f)].used ? 1 : 0;
     Tfilerecord h{};
-    h[0] = uint8_t(abcstavecount);
+    h[0] = uint8_t(built.count);
     put16(&h[1], recordformatmarker);
     h[3] = rfimported;
     h[4] = 'B';
@@ -1200,7 +1196,7 @@ void writeabcscoreheader(std::vector<uint8_t> &out, double stavesize)
     h[7] = 1;
     put16(&h[8], recordformatversion);
     h[10] = 1;
-    h[15] = uint8_t(abcstavecount >> 8);
+    h[15] = uint8_t(built.count >> 8);
     h[17] = 96;
     h[20] = uint8_t(fonts);
     out.insert(out.end(), h.begin(), h.end());
@@ -1224,17 +1220,17 @@ void writeabcscoreheader(std::vector<uint8_t> &out, double stavesize)
     out.insert(out.end(), closing.begin(), closing.end());
 }
 
-void writeabcstaverecord(std::vector<uint8_t> &out, int n)
+void writeabcstaverecord(const Tabcstaves &built, std::vector<uint8_t> &out, int n)
 {
     Tfilerecord r;
-    packstaverecord(*abcstaves[size_t(n)], false, 0, r);
+    packstaverecord(*built.staves[size_t(n)], false, 0, r);
     out.insert(out.end(), r.begin(), r.end());
 }
 
-void writeabcobjects(std::vector<uint8_t> &out)
+void writeabcobjects(const Tabcstaves &built, std::vector<uint8_t> &out)
 {
-    for (int s = 1; s <= abcstavecount; ++s) {
-        const Tstaverecord &st = *abcstaves[size_t(s)];
+    for (int s = 1; s <= built.count; ++s) {
+        const Tstaverecord &st = *built.staves[size_t(s)];
         for (int k = 1; k <= st.nobj; ++k) {
             Tfilerecord r;
             r[0] = uint8_t(s);
@@ -1247,12 +1243,13 @@ void writeabcobjects(std::vector<uint8_t> &out)
     }
 }
 
-bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
-               std::string &title, double stavesize, const std::string &folder)
+namespace {
+
+// importabc, leaving the staves it built in built (fresh) for the caller.
+bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
+                std::string &path, std::string &title, double stavesize, const std::string &folder)
 {
     ensureguiapplication();
-    abcstaves.clear();
-    abcstavecount = 0;
     abcstavey = 46;
     abctiecarried = false;
     abcimportlosses = {};
@@ -1283,11 +1280,8 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
                        ? int32_t(std::clamp<int64_t>(roundeven(usable * 4 * 8 / stavesize) - 5, 0, INT16_MAX))
                        : 0;
     const Tabcsink sink{
-        .musicline = [](bool first) { abclinetostave(abcstavecount + 1, first); },
-        .discardstaves = [] {
-            abcstaves.clear();
-            abcstavecount = 0;
-        },
+        .musicline = [&built](bool first) { abclinetostave(built, built.count + 1, first); },
+        .discardstaves = [&built] { built = {}; },
     };
     parseabc(lines, density, title, unsupported, sink);
     abcimportlosses.linescut = abceventsdropped;
@@ -1300,7 +1294,7 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     if (abcimportlosses.stavescut) showmessagebox("", formatted(msgabcstavefull, maxobjects), mtwarning, mbok);
     if (abcimportlosses.linesdropped) showmessagebox("", formatted(msgtoomanylines, abcmaxstaves), mtwarning, mbok);
 
-    if (abcstavecount == 0) {
+    if (built.count == 0) {
         showmessagebox("", loadstr(msgnomusic) + nomusicreason(), mterror, mbok);
         return false;
     }
@@ -1325,18 +1319,18 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
     if (debugoption('*')) showinfomessage(loadstr(msgsaveabcto) + path);
 
     const int32_t right = abclinelimit;
-    for (int s = 1; s <= abcstavecount; ++s) abcstaves[size_t(s)]->maxx = int16_t(right);
+    for (int s = 1; s <= built.count; ++s) built.staves[size_t(s)]->maxx = int16_t(right);
     // The last stave ends at 5/3 of its music's extent: of its rightmost
     // object, which need not be the last made (tuplet marks come after);
     // one that holds about as much music as the lines above is as long.
-    Tstaverecord &lastst = *abcstaves[size_t(abcstavecount)];
-    if (lastst.nobj > 0 && !(abcstavecount > 1 && lastlineasfullastheothers())) {
+    Tstaverecord &lastst = *built.staves[size_t(built.count)];
+    if (lastst.nobj > 0 && !(built.count > 1 && lastlineasfullastheothers(built))) {
         int32_t rightmost = 0;
         for (int k = 1; k <= lastst.nobj; ++k)
             if (lastst.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, lastst.objects[k].x);
         lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(rightmost * 5.0 / 3.0)));
     }
-    Tstaverecord &first = *abcstaves[1];
+    Tstaverecord &first = *built.staves[1];
     // A heading wider than the first stave's room goes over the whole line,
     // never off the plate's left edge.
     const auto headingx = [&](int32_t width, bool centred) {
@@ -1359,33 +1353,47 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
         if (object <= first.nobj && first.objects[object].typ == oktext)
             first.objects[object].x = headingx(width, true);
 
-    paginateabcstaves(page, stavesize);
+    paginateabcstaves(built, page, stavesize);
 
     std::vector<uint8_t> bytes;
-    writeabcscoreheader(bytes, stavesize);
-    for (int s = 1; s <= abcstavecount; ++s) writeabcstaverecord(bytes, s);
-    writeabcobjects(bytes);
+    writeabcscoreheader(built, bytes, stavesize);
+    for (int s = 1; s <= built.count; ++s) writeabcstaverecord(built, bytes, s);
+    writeabcobjects(built, bytes);
     writefile(path, bytes);
     claimhandoverfile(path);
     for (Tabcfont &f : abcfonts) f = {};
     return true;
 }
 
+// Quarter-tone accidentals sound only in a score that allows them.
+bool usesquartertones(const Tabcstaves &built)
+{
+    for (int s = 1; s <= built.count; ++s)
+        for (int k = 1; k <= built.staves[size_t(s)]->nobj; ++k) {
+            const Tobjectrecord &o = built.staves[size_t(s)]->objects[k];
+            if (o.typ == okaccidental && std::abs(o.acc.atyp) >= 3) return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
+               std::string &title, double stavesize, const std::string &folder)
+{
+    Tabcstaves built;
+    return convertabc(built, lines, density, unsupported, path, title, stavesize, folder);
+}
+
 bool importabctune(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
                    std::string &title, double stavesize, const std::string &folder)
 {
     if (!(stavesize > 0)) stavesize = abcstavesizeestimate(lines, density);
-    if (!importabc(lines, density, unsupported, path, title, stavesize, folder)) return false;
+    Tabcstaves built;
+    if (!convertabc(built, lines, density, unsupported, path, title, stavesize, folder)) return false;
     macrolist.push_back("NEATEN 3");
     if (abcpipes) macrolist.push_back("GHB");
-    // Quarter-tone accidentals sound only in a score that allows them.
-    bool quarters = false;
-    for (int s = 1; s <= abcstavecount && !quarters; ++s)
-        for (int k = 1; k <= abcstaves[size_t(s)]->nobj && !quarters; ++k) {
-            const Tobjectrecord &o = abcstaves[size_t(s)]->objects[k];
-            quarters = o.typ == okaccidental && std::abs(o.acc.atyp) >= 3;
-        }
-    if (quarters) macrolist.push_back("QUARTERTONES");
+    if (usesquartertones(built)) macrolist.push_back("QUARTERTONES");
     return true;
 }
 

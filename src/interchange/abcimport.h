@@ -15,9 +15,12 @@
 
 namespace sv {
 
-// The import's own stave table, used from element 1 up to abcstavecount.
-extern std::vector<std::unique_ptr<Tstaverecord>> abcstaves;
-extern int abcstavecount;
+// The staves an import builds before it writes them to its hand-over
+// file, used from element 1 up to count; each import makes its own.
+struct Tabcstaves {
+    std::vector<std::unique_ptr<Tstaverecord>> staves;
+    int count = 0;
+};
 // The last stave made's y; 46 before the first line of a tune.
 extern int32_t abcstavey;
 // The first-time or second-time ending waiting for its bracket (0 none).
@@ -68,12 +71,12 @@ struct Tscoreopening;
 struct Tdocument;
 Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path);
 
-// Builds stave n from the events of the line just read.
-void abclinetostave(int n, bool firstline);
+// Builds stave n of built from the events of the line just read.
+void abclinetostave(Tabcstaves &built, int n, bool firstline);
 
 // The file's three parts.
-void writeabcscoreheader(std::vector<uint8_t> &out, double stavesize);
-void writeabcstaverecord(std::vector<uint8_t> &out, int n);
-void writeabcobjects(std::vector<uint8_t> &out);
+void writeabcscoreheader(const Tabcstaves &built, std::vector<uint8_t> &out, double stavesize);
+void writeabcstaverecord(const Tabcstaves &built, std::vector<uint8_t> &out, int n);
+void writeabcobjects(const Tabcstaves &built, std::vector<uint8_t> &out);
 
 } // namespace sv

@@ -260,24 +260,30 @@ std::vector<Tsystemsource> partsources(const Tscore &score, const Tpart &part)
     return result;
 }
 
+// The files this run names: in the chosen folder, after the score's file.
+struct Tpartfiles {
+    const std::string &folder;
+    const std::string &scorefile;
+    std::vector<std::string> used; // case-folded, as written
+};
+
 // The file of a part, never one this run has written already: names that
 // differ only in case, or that the file name makes alike, get a number.
-std::string uniquepartfile(const std::string &folder, const std::string &name, int voice,
-                           std::vector<std::string> &used)
+std::string uniquepartfile(Tpartfiles &files, const std::string &name, int voice)
 {
     for (int n = 1;; ++n) {
         const std::string partname = n == 1 ? name : name + " (" + std::to_string(n) + ")";
-        const std::string file = partfilename(folder, scorefilename, partname, voice);
+        const std::string file = partfilename(files.folder, files.scorefile, partname, voice);
         const std::string folded = QString::fromStdString(file).toCaseFolded().toStdString();
-        if (std::find(used.begin(), used.end(), folded) != used.end()) continue;
-        used.push_back(folded);
+        if (std::find(files.used.begin(), files.used.end(), folded) != files.used.end()) continue;
+        files.used.push_back(folded);
         return file;
     }
 }
 
 // One file for the part beginning at stave s of system 1.
 int extractpart(Tscore &score, const Tsession &session, const Tpart &part, Tpartchoices &choices, uint8_t fontcount,
-                std::vector<std::string> &used)
+                Tpartfiles &files)
 {
     if (part.skip) return 1;
     flattenpages(score);
@@ -329,12 +335,12 @@ int extractpart(Tscore &score, const Tsession &session, const Tpart &part, Tpart
     replaceplaceholdertext(score, 1, "[partname]", name);
     built.staves.assign(1, *score.staves[0]);
     for (uint32_t t = 1; t <= score.stavecount; ++t) built.staves.push_back(*score.staves[t]);
-    return writepart(score, session, built, uniquepartfile(choices.folder, name, 0, used), fontcount, 0, choices);
+    return writepart(score, session, built, uniquepartfile(files, name, 0), fontcount, 0, choices);
 }
 
 // Two files from the part, voice 1 then voice 2.
 int extracttwoparts(Tscore &score, const Tsession &session, const Tpart &part, Tpartchoices &choices, Tworkfiles &work,
-                    std::vector<std::string> &used)
+                    Tpartfiles &files)
 {
     if (part.skip) return 1;
     const std::string name = trimmedname(score, part.stave);
@@ -371,7 +377,7 @@ int extracttwoparts(Tscore &score, const Tsession &session, const Tpart &part, T
         replaceplaceholdertext(score, 1, "[partname]", name + " " + std::to_string(voice));
         built.staves.assign(1, *score.staves[0]);
         for (uint32_t t = 1; t <= score.stavecount; ++t) built.staves.push_back(*score.staves[t]);
-        if (writepart(score, session, built, uniquepartfile(choices.folder, name, voice, used), 0, 1, choices) == 0)
+        if (writepart(score, session, built, uniquepartfile(files, name, voice), 0, 1, choices) == 0)
             return 0;
     }
     return 1;
@@ -423,7 +429,7 @@ std::string partfilename(const std::string &folder, const std::string &scorefile
     return base + score + " (" + part + tail;
 }
 
-bool extractparts(Tscore &score, const Tsession &session, Tpartchoices &choices)
+bool extractparts(Tscore &score, const Tsession &session, const std::string &scorefile, Tpartchoices &choices)
 {
     choices.written.clear();
     auto progress = [&](const std::string &text, int32_t done, int32_t total) {
@@ -499,13 +505,13 @@ bool extractparts(Tscore &score, const Tsession &session, Tpartchoices &choices)
     // With one part there is one step; the gauge must not divide by nothing.
     const int32_t total = std::max<int32_t>(int32_t(parts.size()) - 1, 1);
     bool aborted = false;
-    std::vector<std::string> used;
+    Tpartfiles files{choices.folder, scorefile, {}};
     for (size_t i = 0; i < parts.size(); ++i) {
         const Tpart &part = parts[i];
         const std::string name = std::string(score.staves[part.stave]->sname.view());
         progress("Extracting " + quoted(name) + " part", int32_t(i), total);
-        const int result = part.two ? extracttwoparts(score, session, part, choices, work, used)
-                                    : extractpart(score, session, part, choices, fontcount, used);
+        const int result = part.two ? extracttwoparts(score, session, part, choices, work, files)
+                                    : extractpart(score, session, part, choices, fontcount, files);
         work.restorestate(score);
         if (part.skip)
             progress(" ... skipped", int32_t(i) + 1, total);

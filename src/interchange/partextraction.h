@@ -41,6 +41,7 @@ std::string partfilename(const std::string &folder, const std::string &scorefile
 
 // The whole run; false when the user aborted. The score is as it was
 // except for names made equal, the xt2/xtnl fields and the modified mark.
-bool extractparts(Tscore &score, const Tsession &session, Tpartchoices &choices);
+// The part files are named after scorefile, the score's own file.
+bool extractparts(Tscore &score, const Tsession &session, const std::string &scorefile, Tpartchoices &choices);
 
 } // namespace sv

@@ -27,15 +27,20 @@
 namespace sv {
 
 std::function<int(const Tscanfitquestion &)> scanfitchooser;
-std::vector<std::unique_ptr<Tstaverecord>> scanstaves;
-int32_t scanxoffset = 0, scanyoffset = 0;
-std::array<std::array<int32_t, objectslots>, omrmaxstaves + 1> scanbeamkeys;
 
 namespace {
 
-// The nofright of each note object, read when beams are linked.
-std::array<std::array<int32_t, objectslots>, omrmaxstaves + 1> scannofright;
-int stavecountbuilt = 0;
+// What a conversion builds before it writes the score's bytes: the staves
+// (1..count, element 0 unused), the offsets of the page, and for each note
+// object its beam-group key (bar x 100 + beam id, -1 none) and its
+// nofright, read when beams are linked.
+struct Tscanstaves {
+    std::vector<std::unique_ptr<Tstaverecord>> staves;
+    int count = 0;
+    int32_t xoffset = 0, yoffset = 0;
+    std::array<std::array<int32_t, objectslots>, omrmaxstaves + 1> beamkeys;
+    std::array<std::array<int32_t, objectslots>, omrmaxstaves + 1> nofright;
+};
 
 int32_t halved(int64_t v)
 {
@@ -66,10 +71,10 @@ std::string format1(int number, double value)
     return text;
 }
 
-Tobjectrecord *appendobject(int s, uint8_t kind)
+Tobjectrecord *appendobject(Tscanstaves &built, int s, uint8_t kind)
 {
-    if (s < 1 || s > stavecountbuilt) return nullptr;
-    Tstaverecord &r = *scanstaves[size_t(s)];
+    if (s < 1 || s > built.count) return nullptr;
+    Tstaverecord &r = *built.staves[size_t(s)];
     if (r.nobj >= maxobjects) return nullptr;
     Tobjectrecord &o = r.objects[++r.nobj];
     initobjectrecord(o);
@@ -77,35 +82,36 @@ Tobjectrecord *appendobject(int s, uint8_t kind)
     return &o;
 }
 
-Tstaverecord &stave(int s)
+Tstaverecord &stave(Tscanstaves &built, int s)
 {
-    return *scanstaves[size_t(s)];
+    return *built.staves[size_t(s)];
 }
 
-void addscanstave(int s, int32_t top, bool same, bool small, int32_t right, int32_t left, bool brace)
+void addscanstave(Tscanstaves &built, int s, int32_t top, bool same, bool small, int32_t right, int32_t left,
+                  bool brace)
 {
-    Tstaverecord &r = stave(s);
-    r.sy = toy(int64_t(top) + scanyoffset);
+    Tstaverecord &r = stave(built, s);
+    r.sy = toy(int64_t(top) + built.yoffset);
     r.miny = r.sy - 32;
     r.maxy = r.sy + 32;
     r.join = same;
     r.brace = brace;
-    r.minx = tox(int64_t(left) + scanxoffset);
-    r.maxx = tox(int64_t(right) + scanxoffset);
+    r.minx = tox(int64_t(left) + built.xoffset);
+    r.maxx = tox(int64_t(right) + built.xoffset);
     r.size = small ? 1 : 0;
     r.lines = 5;
     r.pagen = 1;
 }
 
-void addscansymbol(uint8_t symbol, int s, int64_t x, int64_t y, int32_t count)
+void addscansymbol(Tscanstaves &built, uint8_t symbol, int s, int64_t x, int64_t y, int32_t count)
 {
-    if (s < 1 || s > stavecountbuilt) return;
+    if (s < 1 || s > built.count) return;
     static constexpr uint8_t abovestave[] = {65, 75, 126, 127, 129, 130, 166};
     if (std::find(std::begin(abovestave), std::end(abovestave), symbol) != std::end(abovestave))
         y = std::min<int64_t>(y, -2 * linespacing[0]) + symbolboxes[symbol].bottom;
-    const int32_t sy = stave(s).sy;
-    const int16_t minx = stave(s).minx;
-    Tobjectrecord *o = appendobject(s, oksymbol);
+    const int32_t sy = stave(built, s).sy;
+    const int16_t minx = stave(built, s).minx;
+    Tobjectrecord *o = appendobject(built, s, oksymbol);
     if (!o) return;
     o->sy = symbol;
     o->x = tox(minx + x);
@@ -113,10 +119,10 @@ void addscansymbol(uint8_t symbol, int s, int64_t x, int64_t y, int32_t count)
     if (count > 0) o->spare = uint16_t(std::min(count, 65535));
 }
 
-void addscantext(int s, int64_t x, int64_t y, int family, int style, int32_t height, bool centred, int32_t type,
-                 const std::string &text)
+void addscantext(Tscanstaves &built, int s, int64_t x, int64_t y, int family, int style, int32_t height,
+                 bool centred, int32_t type, const std::string &text)
 {
-    if (s < 1 || s > stavecountbuilt || text.empty()) return;
+    if (s < 1 || s > built.count || text.empty()) return;
     static const char *const families[3] = {"Arial", "Times New Roman", "Courier New"};
     Font font;
     font.name = families[std::clamp(family, 0, 2)];
@@ -126,12 +132,12 @@ void addscantext(int s, int64_t x, int64_t y, int family, int style, int32_t hei
     textextentinfont(text, font, 1.0, w, th);
     x /= 2;
     y /= 2;
-    Tstaverecord &r = stave(s);
+    Tstaverecord &r = stave(built, s);
     const int64_t ox = centred ? r.minx + x - w / 2 : r.minx + x;
     const int64_t oy = y + r.sy - 16 - th;
     Tobjectrecord *previous = nullptr;
     for (size_t at = 0; at < text.size() && r.nobj < maxobjects; at += 10) {
-        Tobjectrecord *o = appendobject(s, oktext);
+        Tobjectrecord *o = appendobject(built, s, oktext);
         if (!o) break;
         if (previous) previous->text.link = r.nobj;
         o->x = tox(ox);
@@ -149,47 +155,47 @@ void addscantext(int s, int64_t x, int64_t y, int family, int style, int32_t hei
     }
 }
 
-void convertbarline(const Tomrtables &t, int b)
+void convertbarline(Tscanstaves &built, const Tomrtables &t, int b)
 {
     const Tomrbar &bar = t.bars[size_t(b)];
     const int s = bar.stave;
-    if (bar.barlineinvented || s < 1 || s > stavecountbuilt) return;
-    if (s != 1 && stave(s - 1).join) return;
+    if (bar.barlineinvented || s < 1 || s > built.count) return;
+    if (s != 1 && stave(built, s - 1).join) return;
     int64_t x = halved(bar.rightlinex);
     static constexpr uint8_t kinds[6] = {0, 1, 3, 2, 4, 5};
     const uint8_t type = bar.barlinetype < 6 ? bar.barlinetype : 0;
     if (type == 0) --x;
     if (type == 1) ++x;
-    const int16_t minx = stave(s).minx;
-    const int32_t sy = stave(s).sy;
-    Tobjectrecord *o = appendobject(s, okbarline);
+    const int16_t minx = stave(built, s).minx;
+    const int32_t sy = stave(built, s).sy;
+    Tobjectrecord *o = appendobject(built, s, okbarline);
     if (!o) return;
     o->x = tox(minx + x);
     o->y = sy;
     o->barline.btyp = kinds[type];
 }
 
-bool stavehasclef(int s)
+bool stavehasclef(Tscanstaves &built, int s)
 {
-    const Tstaverecord &r = stave(s);
+    const Tstaverecord &r = stave(built, s);
     for (int k = 1; k <= r.nobj; ++k)
         if (r.objects[k].typ == okclef) return true;
     return false;
 }
 
-void convertclef(const Tomrtables &t, int c)
+void convertclef(Tscanstaves &built, const Tomrtables &t, int c)
 {
     const Tomrclef &clef = t.clefs[size_t(c)];
     const int s = t.bars[size_t(clef.bar)].stave;
-    if (s < 1 || s > stavecountbuilt || clef.shape == omrunknown) return;
+    if (s < 1 || s > built.count || clef.shape == omrunknown) return;
     uint8_t code = cleftreble;
     if (clef.shape == omrbass) code = clefbass;
     else if (clef.shape == omralto) code = clef.pitchposn == -2 ? cleftenor : clefalto;
-    const uint8_t csize = stavehasclef(s) ? 1 : 0;
+    const uint8_t csize = stavehasclef(built, s) ? 1 : 0;
     static constexpr uint8_t symbols[4][2] = {{3, 7}, {2, 6}, {0, 4}, {1, 5}};
-    const int16_t minx = stave(s).minx;
-    const int32_t sy = stave(s).sy;
-    Tobjectrecord *o = appendobject(s, okclef);
+    const int16_t minx = stave(built, s).minx;
+    const int32_t sy = stave(built, s).sy;
+    Tobjectrecord *o = appendobject(built, s, okclef);
     if (!o) return;
     o->x = tox(minx + int64_t(halved(clef.centre.x)) + 4);
     o->y = sy;
@@ -200,15 +206,15 @@ void convertclef(const Tomrtables &t, int c)
     o->sy = symbols[code][csize];
 }
 
-void convertkeysig(const Tomrtables &t, int k)
+void convertkeysig(Tscanstaves &built, const Tomrtables &t, int k)
 {
     const Tomrkeysig &key = t.keysigs[size_t(k)];
     const int s = t.bars[size_t(key.bar)].stave;
-    if (s < 1 || s > stavecountbuilt) return;
+    if (s < 1 || s > built.count) return;
     const int ks = std::clamp(key.key, -7, 7);
-    const int16_t minx = stave(s).minx;
-    const int32_t sy = stave(s).sy;
-    Tobjectrecord *o = appendobject(s, okkeysig);
+    const int16_t minx = stave(built, s).minx;
+    const int32_t sy = stave(built, s).sy;
+    Tobjectrecord *o = appendobject(built, s, okkeysig);
     if (!o) return;
     o->x = tox(minx + int64_t(halved(key.centre.x)) + 6 - 4 * (std::abs(ks) - 1));
     o->y = sy;
@@ -216,14 +222,14 @@ void convertkeysig(const Tomrtables &t, int k)
     o->keysig.nat = false;
 }
 
-void converttimesig(const Tomrtables &t, int b)
+void converttimesig(Tscanstaves &built, const Tomrtables &t, int b)
 {
     const Tomrbar &bar = t.bars[size_t(b)];
     const int s = bar.stave;
-    if (!bar.hastimesig || s < 1 || s > stavecountbuilt) return;
-    const int16_t minx = stave(s).minx;
-    const int32_t sy = stave(s).sy;
-    Tobjectrecord *o = appendobject(s, oktimesig);
+    if (!bar.hastimesig || s < 1 || s > built.count) return;
+    const int16_t minx = stave(built, s).minx;
+    const int32_t sy = stave(built, s).sy;
+    Tobjectrecord *o = appendobject(built, s, oktimesig);
     if (!o) return;
     o->x = tox(minx + int64_t(halved(bar.centre.x)) - 1);
     o->y = sy;
@@ -234,11 +240,11 @@ void converttimesig(const Tomrtables &t, int b)
     if (bar.showasalpha && bar.top == 2 && bar.bottom == 2) o->timesig.spec = 2;
 }
 
-void addscanhairpin(int s, int64_t x, int64_t y, int64_t width)
+void addscanhairpin(Tscanstaves &built, int s, int64_t x, int64_t y, int64_t width)
 {
-    const int16_t minx = stave(s).minx;
-    const int32_t sy = stave(s).sy;
-    Tobjectrecord *o = appendobject(s, okhairpin);
+    const int16_t minx = stave(built, s).minx;
+    const int32_t sy = stave(built, s).sy;
+    Tobjectrecord *o = appendobject(built, s, okhairpin);
     if (!o) return;
     o->x = tox(minx + x);
     o->y = toy(y + sy - 16);
@@ -248,17 +254,17 @@ void addscanhairpin(int s, int64_t x, int64_t y, int64_t width)
     o->hairpin.hvol = 127;
 }
 
-void convertdynamic(const Tomrtables &t, int d)
+void convertdynamic(Tscanstaves &built, const Tomrtables &t, int d)
 {
     const Tomrdynamic &dyn = t.dynamics[size_t(d)];
     const int s = dyn.stave;
-    if (s < 1 || s > stavecountbuilt) return;
+    if (s < 1 || s > built.count) return;
     switch (dyn.type) {
     case omrhairpincresc:
-        addscanhairpin(s, halved(dyn.c0), halved(dyn.r), halved(int64_t(dyn.c1) - dyn.c0));
+        addscanhairpin(built, s, halved(dyn.c0), halved(dyn.r), halved(int64_t(dyn.c1) - dyn.c0));
         return;
     case omrhairpindim:
-        addscanhairpin(s, halved(dyn.c1), halved(dyn.r), halved(int64_t(dyn.c0) - dyn.c1));
+        addscanhairpin(built, s, halved(dyn.c1), halved(dyn.r), halved(int64_t(dyn.c0) - dyn.c1));
         return;
     default: break;
     }
@@ -280,22 +286,22 @@ void convertdynamic(const Tomrtables &t, int d)
     case omrsffz: symbol = 167; break;
     default: return;  // fp, sfp, sfpp and unknown names
     }
-    addscansymbol(symbol, s, halved(dyn.c), halved(dyn.r), 0);
+    addscansymbol(built, symbol, s, halved(dyn.c), halved(dyn.r), 0);
 }
 
-void converttext(const Tomrtables &t, int n)
+void converttext(Tscanstaves &built, const Tomrtables &t, int n)
 {
     const Tomrtext &text = t.texts[size_t(n)];
-    addscantext(text.stave, text.c0, text.abot, text.style / 4, text.style % 4, text.height, false, text.type,
+    addscantext(built, text.stave, text.c0, text.abot, text.style / 4, text.style % 4, text.height, false, text.type,
                 text.text);
 }
 
-void convertlyric(const Tomrtables &t, int n)
+void convertlyric(Tscanstaves &built, const Tomrtables &t, int n)
 {
     const Tomrlyricelement &e = t.lyricelements[size_t(n)];
     if (e.extender) return;
     const Tomrlyricline &line = t.lyriclines[size_t(e.line)];
-    addscantext(line.stave, e.midc, line.abot, 0, 0, t.version > 2010 ? line.height : 36, true, 0, e.text);
+    addscantext(built, line.stave, e.midc, line.abot, 0, 0, t.version > 2010 ? line.height : 36, true, 0, e.text);
 }
 
 uint8_t durationindex(uint8_t shape, int32_t flags)
@@ -311,7 +317,8 @@ uint8_t durationindex(uint8_t shape, int32_t flags)
     }
 }
 
-void addscanaccidental(const Tomrchord &chord, const Tomrnote &head, int s, int64_t chordx, uint8_t d)
+void addscanaccidental(Tscanstaves &built, const Tomrchord &chord, const Tomrnote &head, int s, int64_t chordx,
+                       uint8_t d)
 {
     int n = 0;
     int8_t atyp = 0;
@@ -327,12 +334,12 @@ void addscanaccidental(const Tomrchord &chord, const Tomrnote &head, int s, int6
     }
     if (d == 1) n -= 20;
     if (!head.normalside) n += chord.stemup ? 20 : -20;
-    if (s < 1 || s > stavecountbuilt) return;
+    if (s < 1 || s > built.count) return;
     const int ap = upwardposition(head.p);
-    const Tstaverecord &r = stave(s);
+    const Tstaverecord &r = stave(built, s);
     const int16_t minx = r.minx;
     const int32_t y = r.sy - linespacing[std::min<uint8_t>(r.size, 2)] * ap / 2;
-    Tobjectrecord *o = appendobject(s, okaccidental);
+    Tobjectrecord *o = appendobject(built, s, okaccidental);
     if (!o) return;
     o->x = tox(minx + chordx + halved(int64_t(head.accid_dc) + n));
     o->y = y;
@@ -341,11 +348,11 @@ void addscanaccidental(const Tomrchord &chord, const Tomrnote &head, int s, int6
     o->acc.asz = head.shape == omrgrace || head.shape == omrminimgrace ? 1 : 0;
 }
 
-void convertchord(const Tomrtables &t, int c, bool accents)
+void convertchord(Tscanstaves &built, const Tomrtables &t, int c, bool accents)
 {
     const Tomrchord &chord = t.chords[size_t(c)];
     const int s = t.bars[size_t(chord.bar)].stave;
-    if (s < 1 || s > stavecountbuilt) return;
+    if (s < 1 || s > built.count) return;
     const int32_t beamkey = chord.hasbeam ? int32_t(std::clamp<int64_t>(int64_t(chord.bar) * 100 + chord.beamid,
                                                                          0, INT32_MAX - 1))
                                           : -1;
@@ -381,14 +388,14 @@ void convertchord(const Tomrtables &t, int c, bool accents)
         if (rest && d == 5) p -= 1;
 
         if (d == 8 && rest) {
-            addscansymbol(137, s, hx, 0, chord.nofmmrestbars);
+            addscansymbol(built, 137, s, hx, 0, chord.nofmmrestbars);
         } else {
             const int64_t ts = int64_t(s) + head.staveoffset;
-            if (ts >= 1 && ts <= stavecountbuilt) {
-                Tstaverecord &r = stave(int(ts));
+            if (ts >= 1 && ts <= built.count) {
+                Tstaverecord &r = stave(built, int(ts));
                 const int32_t y = r.sy - linespacing[std::min<uint8_t>(r.size, 2)] * p / 2;
                 const int16_t minx = r.minx;
-                Tobjectrecord *o = appendobject(int(ts), oknote);
+                Tobjectrecord *o = appendobject(built, int(ts), oknote);
                 if (o) {
                     Tnotedata &n = o->note;
                     n.d = d;
@@ -411,23 +418,23 @@ void convertchord(const Tomrtables &t, int c, bool accents)
                         n.dm = uint16_t((std::clamp(tr.b, 0, 255)) | std::clamp(tr.a, 0, 255) << 8);
                     o->x = tox(minx + hx);
                     o->y = y;
-                    scanbeamkeys[size_t(ts)][r.nobj] = h == stemend ? beamkey : -1;
-                    scannofright[size_t(ts)][r.nobj] = nofright;
+                    built.beamkeys[size_t(ts)][r.nobj] = h == stemend ? beamkey : -1;
+                    built.nofright[size_t(ts)][r.nobj] = nofright;
                     r.miny = std::min(r.miny, y);
                     r.maxy = std::max(r.maxy, y);
                 }
-                if (head.accid != omrnoaccidental) addscanaccidental(chord, head, int(ts), x, d);
+                if (head.accid != omrnoaccidental) addscanaccidental(built, chord, head, int(ts), x, d);
             }
         }
 
         int64_t oy = -4 * int64_t(p);
         if (chord.stemup && p > -2) oy -= 20;
-        if (chord.trill) addscansymbol(166, s, hx, oy, 0);
-        if (chord.pause) addscansymbol(65, s, hx - 6, oy, 0);
-        if (chord.upbow && accents) addscansymbol(126, s, hx - 6, oy, 0);
-        if (chord.downbow && accents) addscansymbol(127, s, hx - 5, oy, 0);
-        if (chord.mordent) addscansymbol(130, s, hx - 6, oy, 0);
-        if (chord.invmordent) addscansymbol(129, s, hx - 6, oy, 0);
+        if (chord.trill) addscansymbol(built, 166, s, hx, oy, 0);
+        if (chord.pause) addscansymbol(built, 65, s, hx - 6, oy, 0);
+        if (chord.upbow && accents) addscansymbol(built, 126, s, hx - 6, oy, 0);
+        if (chord.downbow && accents) addscansymbol(built, 127, s, hx - 5, oy, 0);
+        if (chord.mordent) addscansymbol(built, 130, s, hx - 6, oy, 0);
+        if (chord.invmordent) addscansymbol(built, 129, s, hx - 6, oy, 0);
     }
 }
 
@@ -462,7 +469,7 @@ Tpt arcpoint(Tpt l, Tpt r, double radius, double t, bool pulled)
     return {clampd(roundeven(c * uu - s * vv)), clampd(roundeven(s * uu + c * vv))};
 }
 
-void convertslur(const Tomrtables &t, int n)
+void convertslur(Tscanstaves &built, const Tomrtables &t, int n)
 {
     const Tomrslur &slur = t.slurs[size_t(n)];
     if (slur.system < 1 || slur.system >= int(t.systems.size())) return;
@@ -472,23 +479,23 @@ void convertslur(const Tomrtables &t, int n)
     const double radius = slur.radius;
     const double dx = double(r.x - l.x), dy = double(r.y - l.y);
     if (4 * radius * radius < dx * dx + dy * dy || radius == 0) return;
-    l = {halved(l.x) + int64_t(scanxoffset), halved(l.y) + int64_t(scanyoffset)};
-    r = {halved(r.x) + int64_t(scanxoffset), halved(r.y) + int64_t(scanyoffset)};
+    l = {halved(l.x) + int64_t(built.xoffset), halved(l.y) + int64_t(built.yoffset)};
+    r = {halved(r.x) + int64_t(built.xoffset), halved(r.y) + int64_t(built.yoffset)};
     const int32_t rr = halved(slur.radius);
     if (rr == 0) return;
     int s = 0;
     if (rr <= 0) {
-        for (int k = 1; k <= stavecountbuilt && !s; ++k)
-            if (stave(k).maxy > l.y) s = k;
-        if (!s) s = stavecountbuilt;
+        for (int k = 1; k <= built.count && !s; ++k)
+            if (stave(built, k).maxy > l.y) s = k;
+        if (!s) s = built.count;
     } else {
-        for (int k = stavecountbuilt; k >= 1 && !s; --k)
-            if (stave(k).miny < l.y) s = k;
+        for (int k = built.count; k >= 1 && !s; --k)
+            if (stave(built, k).miny < l.y) s = k;
         if (!s) s = 1;
     }
     const int64_t apart = std::abs(r.x - l.x);
     const int h = apart < 50 ? 3 : apart >= 200 ? 5 : 4;
-    Tstaverecord &st = stave(s);
+    Tstaverecord &st = stave(built, s);
     if (st.nobj + h > maxobjects) return;
     std::vector<Tpt> points{l};
     if (h == 3) points.push_back(arcpoint(l, r, rr, 0.5, false));
@@ -504,7 +511,7 @@ void convertslur(const Tomrtables &t, int n)
     points.push_back(r);
     const int firstindex = st.nobj + 1;
     for (int i = 0; i < h; ++i) {
-        Tobjectrecord *o = appendobject(s, okcurve);
+        Tobjectrecord *o = appendobject(built, s, okcurve);
         o->sy = nosymbol;
         o->x = tox(points[size_t(i)].x);
         o->y = toy(points[size_t(i)].y);
@@ -515,9 +522,9 @@ void convertslur(const Tomrtables &t, int n)
     }
 }
 
-void scalescanstave(int s, double factor)
+void scalescanstave(Tscanstaves &built, int s, double factor)
 {
-    Tstaverecord &r = stave(s);
+    Tstaverecord &r = stave(built, s);
     r.minx = tox(int64_t(roundeven(r.minx * factor)));
     r.maxx = tox(int64_t(roundeven(r.maxx * factor)));
     for (int k = 1; k <= r.nobj; ++k) r.objects[k].x = tox(int64_t(roundeven(r.objects[k].x * factor)));
@@ -530,14 +537,14 @@ int32_t stemx(const Tobjectrecord &o)
 
 // The note of key k with the largest stem x below limit; staves and objects
 // in order, the first wins a tie.
-bool findbeampartner(int32_t k, int32_t limit, int &ps, int &pk)
+bool findbeampartner(Tscanstaves &built, int32_t k, int32_t limit, int &ps, int &pk)
 {
     bool found = false;
     int32_t best = 0;
-    for (int s = 1; s <= stavecountbuilt; ++s) {
-        const Tstaverecord &r = stave(s);
+    for (int s = 1; s <= built.count; ++s) {
+        const Tstaverecord &r = stave(built, s);
         for (int j = 1; j <= r.nobj; ++j) {
-            if (r.objects[j].typ != oknote || scanbeamkeys[size_t(s)][j] != k) continue;
+            if (r.objects[j].typ != oknote || built.beamkeys[size_t(s)][j] != k) continue;
             const int32_t x = stemx(r.objects[j]);
             if (x >= limit || (found && x <= best)) continue;
             found = true;
@@ -549,20 +556,20 @@ bool findbeampartner(int32_t k, int32_t limit, int &ps, int &pk)
     return found;
 }
 
-void linkbeams()
+void linkbeams(Tscanstaves &built)
 {
-    for (int s = 1; s <= stavecountbuilt; ++s) {
-        for (int j = 1; j <= stave(s).nobj; ++j) {
-            const int32_t k = scanbeamkeys[size_t(s)][j];
-            if (stave(s).objects[j].typ != oknote || k == -1) continue;
+    for (int s = 1; s <= built.count; ++s) {
+        for (int j = 1; j <= stave(built, s).nobj; ++j) {
+            const int32_t k = built.beamkeys[size_t(s)][j];
+            if (stave(built, s).objects[j].typ != oknote || k == -1) continue;
             int rs = 0, rk = 0;
-            bool has = findbeampartner(k, INT32_MAX, rs, rk);
+            bool has = findbeampartner(built, k, INT32_MAX, rs, rk);
             while (has) {
-                Tobjectrecord &right = stave(rs).objects[rk];
+                Tobjectrecord &right = stave(built, rs).objects[rk];
                 int ls = 0, lk = 0;
-                const bool left = findbeampartner(k, stemx(right), ls, lk);
+                const bool left = findbeampartner(built, k, stemx(right), ls, lk);
                 if (left && std::abs(ls - rs) <= 1) {
-                    Tobjectrecord &l = stave(ls).objects[lk];
+                    Tobjectrecord &l = stave(built, ls).objects[lk];
                     right.note.b_lf = uint8_t(lk);
                     l.note.b_rt = uint8_t(rk);
                     if (ls == rs - 1) {
@@ -572,9 +579,9 @@ void linkbeams()
                         right.note.b_bdn = true;
                         l.note.boup = true;
                     }
-                    if (scannofright[size_t(ls)][lk] == 1 && l.note.d > 4) right.note.singleb = true;
+                    if (built.nofright[size_t(ls)][lk] == 1 && l.note.d > 4) right.note.singleb = true;
                 }
-                scanbeamkeys[size_t(rs)][rk] = -1;
+                built.beamkeys[size_t(rs)][rk] = -1;
                 has = left;
                 rs = ls;
                 rk = lk;
@@ -672,10 +679,13 @@ bool convertomrtables(const Tscore &score, const Tomrtables &t, const Tscanconve
     ss = int64_t(roundeven(double(ss) * largest / 64.0));
     const Tscanpage page = fitscanpage(w, defaultpagesetup, int32_t(std::clamp<int64_t>(ss, 1, 65535)));
     const int32_t size = std::clamp<int32_t>(page.stavesize, 1, 65535);
-    scanxoffset = int32_t(std::clamp<int64_t>(-hl, INT16_MIN, INT16_MAX));
-    scanyoffset = -int32_t(roundeven(double(page.top) / size * 32.0));
-    if (top1 / 2 + scanyoffset < 0) scanyoffset = -int32_t(top1 / 2);
-    scanyoffset += 16;
+    // Large: the key tables take half a megabyte.
+    auto owned = std::make_unique<Tscanstaves>();
+    Tscanstaves &built = *owned;
+    built.xoffset = int32_t(std::clamp<int64_t>(-hl, INT16_MIN, INT16_MAX));
+    built.yoffset = -int32_t(roundeven(double(page.top) / size * 32.0));
+    if (top1 / 2 + built.yoffset < 0) built.yoffset = -int32_t(top1 / 2);
+    built.yoffset += 16;
 
     Tfilerecord h{};
     h[0] = uint8_t(n);
@@ -713,42 +723,42 @@ bool convertomrtables(const Tscore &score, const Tomrtables &t, const Tscanconve
     appendrecord(bytes, closing);
 
     // The staves.
-    for (auto &row : scanbeamkeys) row.fill(-1);
-    for (auto &row : scannofright) row.fill(0);
-    scanstaves.clear();
-    scanstaves.resize(size_t(n) + 1);
-    for (int s = 0; s <= n; ++s) scanstaves[size_t(s)] = newstaverecord();
-    stavecountbuilt = n;
+    for (auto &row : built.beamkeys) row.fill(-1);
+    for (auto &row : built.nofright) row.fill(0);
+    built.staves.clear();
+    built.staves.resize(size_t(n) + 1);
+    for (int s = 0; s <= n; ++s) built.staves[size_t(s)] = newstaverecord();
+    built.count = n;
     for (int s = 1; s <= n; ++s) {
         const Tomrstave &st = t.staves[size_t(s)];
         const bool same = s < n && t.staves[size_t(s) + 1].system == st.system;
         const bool small = !(roundeven(largest * 4.0 / 5.0) < st.size);
-        addscanstave(s, halved(st.top), same, small, halved(int64_t(st.left) + st.width), halved(st.left),
+        addscanstave(built, s, halved(st.top), same, small, halved(int64_t(st.left) + st.width), halved(st.left),
                      st.joinedtobelow && same);
     }
 
     // The objects.
-    for (int b = 1; b <= t.count(t.bars); ++b) convertbarline(t, b);
-    for (int c = 1; c <= t.count(t.clefs); ++c) convertclef(t, c);
-    for (int k = 1; k <= t.count(t.keysigs); ++k) convertkeysig(t, k);
-    for (int b = 1; b <= t.count(t.bars); ++b) converttimesig(t, b);
-    for (int d = 1; d <= t.count(t.dynamics); ++d) convertdynamic(t, d);
-    for (int x = 1; x <= t.count(t.texts); ++x) converttext(t, x);
-    for (int c = 1; c <= t.count(t.chords); ++c) convertchord(t, c, options.allowaccents);
+    for (int b = 1; b <= t.count(t.bars); ++b) convertbarline(built, t, b);
+    for (int c = 1; c <= t.count(t.clefs); ++c) convertclef(built, t, c);
+    for (int k = 1; k <= t.count(t.keysigs); ++k) convertkeysig(built, t, k);
+    for (int b = 1; b <= t.count(t.bars); ++b) converttimesig(built, t, b);
+    for (int d = 1; d <= t.count(t.dynamics); ++d) convertdynamic(built, t, d);
+    for (int x = 1; x <= t.count(t.texts); ++x) converttext(built, t, x);
+    for (int c = 1; c <= t.count(t.chords); ++c) convertchord(built, t, c, options.allowaccents);
     if (options.includecurves)
-        for (int c = 1; c <= t.count(t.slurs); ++c) convertslur(t, c);
+        for (int c = 1; c <= t.count(t.slurs); ++c) convertslur(built, t, c);
     if (options.includewords)
-        for (int l = 1; l <= t.count(t.lyricelements); ++l) convertlyric(t, l);
+        for (int l = 1; l <= t.count(t.lyricelements); ++l) convertlyric(built, t, l);
 
     for (int s = 1; s <= n; ++s) {
-        scalescanstave(s, 64.0 / largest);
+        scalescanstave(built, s, 64.0 / largest);
         Tfilerecord r;
-        packstaverecord(stave(s), false, 0, r);
+        packstaverecord(stave(built, s), false, 0, r);
         appendrecord(bytes, r);
     }
-    linkbeams();
+    linkbeams(built);
     for (int s = 1; s <= n; ++s) {
-        const Tstaverecord &st = stave(s);
+        const Tstaverecord &st = stave(built, s);
         for (int k = 1; k <= st.nobj; ++k) {
             Tfilerecord r{};
             r[0] = uint8_t(s);
@@ -786,7 +796,6 @@ bool readomrresult(const Tscore &score, const std::string &resultpath, bool writ
         file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
         !file.flush())
         throw Einouterror(loadstr(msgscanwritefailed) + outputpath);
-    scorefilename = outputpath;
     return true;
 }
 

@@ -32,12 +32,6 @@ struct Tscanfitquestion {
 };
 extern std::function<int(const Tscanfitquestion &)> scanfitchooser;
 
-// The staves being built, element 0 unused, and the offsets of the page.
-extern std::vector<std::unique_ptr<Tstaverecord>> scanstaves;
-extern int32_t scanxoffset, scanyoffset;
-// Beam-group key of each note object (bar x 100 + beam id, -1 none).
-extern std::array<std::array<int32_t, objectslots>, omrmaxstaves + 1> scanbeamkeys;
-
 // The page the scan takes: in thousandths of an inch.
 struct Tscanpage {
     int32_t width = 0, height = 0, top = 0, bottom = 0, left = 0, right = 0;

@@ -130,17 +130,19 @@ bool renderprintbitmap(Tscore &score, const Tsession &session, int32_t page, boo
                         + std::to_string(target.height()) + ")");
 
     Canvas *keeppage = pageimagecanvas();
-    setrendertargets(keeppage, &printimage.canvas(), &printdibimage.canvas());
+    const Tsession *keepsession = rendersession();
+    setrendertargets(keeppage, &printimage.canvas(), &printdibimage.canvas(), keepsession);
     struct Restore {
         Canvas *page;
+        const Tsession *session;
         ~Restore()
         {
             rendertobitmap = false;
             quietrender = false;
             renderoffset = {};
-            setrendertargets(page, nullptr, nullptr);
+            setrendertargets(page, nullptr, nullptr, session);
         }
-    } restore{keeppage};
+    } restore{keeppage, keepsession};
     rendertobitmap = true;
     quietrender = quiet;
     renderoffset = {0, static_cast<int16_t>(roundeven(printbitmapscale(score) * score.pagesetup.headm))};

@@ -39,10 +39,15 @@ extern bool pagehaswhiteouts;
 extern bool printerstrokes;
 
 // The surfaces of the active score window: its page image, its monochrome
-// print image and its colour print bitmap. The window installs them; with
-// none installed nothing is drawn.
-void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib);
+// print image and its colour print bitmap, and the window's session, which
+// says while an object is being dragged. The window installs them; with none
+// installed nothing is drawn, and with no session nothing counts as dragged.
+void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib, const Tsession *session = nullptr);
 Canvas *pageimagecanvas();
+const Tsession *rendersession();
+// An outline in the edit colour drawn while an object is dragged on coloured
+// paper: its copy at the last place must be wiped first.
+bool wipesdraggedcopy(uint32_t colour);
 // The three surfaces installed, for whoever draws elsewhere for a moment.
 void rendertargets(Canvas *&pageimage, Canvas *&printimage, Canvas *&printdib);
 // The page image on screen; while rendering the print bitmap (`usedib`) or

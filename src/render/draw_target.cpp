@@ -28,34 +28,47 @@ std::string hffilename, hffilepath, hflongdate, hfshortdate, hftime, hflastpage;
 
 namespace {
 
-Canvas *pagetarget = nullptr, *printtarget = nullptr, *dibtarget = nullptr;
+// What the window installed. Not owned: the window clears them before it goes.
+struct Targets {
+    Canvas *page = nullptr, *print = nullptr, *dib = nullptr;
+    const Tsession *session = nullptr;
+} targets;
 QPoint lastopaqueglyph;
 
 } // namespace
 
-void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib)
+void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib, const Tsession *session)
 {
-    pagetarget = pageimage;
-    printtarget = printimage;
-    dibtarget = printdib;
+    targets = Targets{pageimage, printimage, printdib, session};
 }
 
 void rendertargets(Canvas *&pageimage, Canvas *&printimage, Canvas *&printdib)
 {
-    pageimage = pagetarget;
-    printimage = printtarget;
-    printdib = dibtarget;
+    pageimage = targets.page;
+    printimage = targets.print;
+    printdib = targets.dib;
 }
 
 Canvas *pageimagecanvas()
 {
-    return pagetarget;
+    return targets.page;
+}
+
+const Tsession *rendersession()
+{
+    return targets.session;
+}
+
+bool wipesdraggedcopy(uint32_t colour)
+{
+    return papercolour != 0xFFFFFF && colour == editcolour && targets.session
+           && targets.session->editmode == emmovingobject;
 }
 
 Canvas *rendercanvas()
 {
-    if (rendertobitmap) return usedib ? dibtarget : printtarget;
-    return pagetarget;
+    if (rendertobitmap) return usedib ? targets.dib : targets.print;
+    return targets.page;
 }
 
 Tpagemap screenmap()
@@ -89,7 +102,7 @@ void resetdrawstate()
     hflastpage.clear();
     textlastx = textlasty = 0;
     lastopaqueglyph = QPoint();
-    pagetarget = printtarget = dibtarget = nullptr;
+    targets = Targets{};
 }
 
 namespace {
@@ -166,7 +179,7 @@ bool keepswidth(const std::string &name)
 // Drawing on the page bitmap (not on the screen-only page image).
 bool ontheprint(const Canvas &canvas)
 {
-    return rendertobitmap && &canvas != pagetarget;
+    return rendertobitmap && &canvas != targets.page;
 }
 
 QRect glyphplace(int x, int y, int w, int h)
@@ -182,7 +195,7 @@ void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, 
     (void)secondreduction; // every caller passes false
     if (xorflag) {
         // On coloured paper the stale copy of a moving glyph is wiped first.
-        if (papercolour != 0xFFFFFF && thesession.editmode == emmovingobject && colour == editcolour)
+        if (wipesdraggedcopy(colour))
             paintbitmapresource(canvas, name, lastopaqueglyph.x(), lastopaqueglyph.y(), papercolour, false, false,
                                 false, 1.0f, scale);
         xorbitmapresource(canvas, name, x, y, colour, scale);

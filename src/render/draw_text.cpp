@@ -126,7 +126,7 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
                     float factor, bool xorflag, bool small)
 {
     const std::string m = measuredtext(text);
-    if (xorflag && papercolour != 0xFFFFFF && thesession.editmode == emmovingobject && colour == editcolour)
+    if (xorflag && wipesdraggedcopy(colour))
         drawscaledtext(canvas, text, font, textlastx, textlasty, papercolour, factor, false, small);
     if (xorflag) {
         textlastx = x;

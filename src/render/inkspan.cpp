@@ -79,11 +79,11 @@ public:
     {
         rendertargets(page_, print_, dib_);
         rendertobitmap = false;
-        setrendertargets(page, print, dib);
+        setrendertargets(page, print, dib, session_);
     }
     ~Tdrawtargetscope()
     {
-        setrendertargets(page_, print_, dib_);
+        setrendertargets(page_, print_, dib_, session_);
         rendertobitmap = bitmap_;
     }
     Tdrawtargetscope(const Tdrawtargetscope &) = delete;
@@ -91,6 +91,7 @@ public:
 
 private:
     Canvas *page_ = nullptr, *print_ = nullptr, *dib_ = nullptr;
+    const Tsession *session_ = rendersession();
     bool bitmap_;
 };
 

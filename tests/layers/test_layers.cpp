@@ -138,7 +138,7 @@ TEST(Layers, SourceTreeIncludesOnlyDownward)
 
 // Still standing: the staves an ABC import, a scan's conversion and a reflow
 // build before they hand them over.
-const std::set<std::string> standing = {"abcstaves", "scanstaves", "reflownewstaves"};
+const std::set<std::string> standing = {"reflownewstaves"};
 
 TEST(Layers, NoProgramWideScoreJournalOrSession)
 {
