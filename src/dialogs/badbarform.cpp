@@ -104,8 +104,10 @@ void Tbadbarform::setfootline(const std::string &text) { lab->setText(toqstring(
 
 void Tbadbarform::seterrorcount(const std::string &text) { laberrorstring->setText(toqstring(text)); }
 
-void Tbadbarform::FormShow(const Tscore &score)
+void Tbadbarform::FormShow(const Tdocument &doc)
 {
+    const Tscore &score = doc.score;
+    path_ = doc.path;
     lines_.clear();
     const std::string stave = termstavecap(), bar = termbar();
     for (size_t i = 1; i < midievents.size(); ++i) {
@@ -154,7 +156,7 @@ void Tbadbarform::bbshowClick()
 void Tbadbarform::bbPrintClick()
 {
     if (lines_.empty()) return;
-    printreport(this, reportheading("Problem bars as of %s"), lines_);
+    printreport(this, path_, reportheading(path_, "Problem bars as of %s"), lines_);
 }
 
 void Tbadbarform::bbcancelClick()

@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace sv {
 
-struct Tscore;
+struct Tdocument;
 
 class Tbadbarform : public TKitDialog {
     Q_OBJECT
@@ -40,9 +40,10 @@ public:
     // The list lines as built from the problem list.
     std::vector<std::string> lines() const { return lines_; }
 
-    // The list from the problem list, each with its page in score; the
-    // window fills it before showing it.
-    void FormShow(const Tscore &score);
+    // The list from the problem list, each with its page in the document's
+    // score; the window fills it before showing it. The printed list names
+    // the document's file as it was then.
+    void FormShow(const Tdocument &doc);
     void selectline();
     void bbshowClick();
     void bbPrintClick();
@@ -54,6 +55,7 @@ protected:
 
 private:
     std::vector<std::string> lines_;
+    std::string path_;
 };
 
 // The single list window, made on first use.

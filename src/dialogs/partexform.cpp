@@ -117,8 +117,8 @@ bool largersystemexists(Tscore &score)
 } // namespace
 
 
-TPartExForm::TPartExForm(Tscore &score, const Tsession &session, QWidget *parent)
-    : TKitDialog(parent), open_(score), window_(session), work_(std::make_unique<Tscore>()), score_(*work_)
+TPartExForm::TPartExForm(Tdocument &doc, const Tsession &session, QWidget *parent)
+    : TKitDialog(parent), doc_(doc), open_(doc.score), window_(session), work_(std::make_unique<Tscore>()), score_(*work_)
 {
     Tscorecopy(open_).restore(score_);
     setObjectName(QStringLiteral("TPartExForm"));
@@ -308,7 +308,7 @@ TPartExForm::TPartExForm(Tscore &score, const Tsession &session, QWidget *parent
     memobarreport->setPlainText(none);
     memonamereport->setPlainText(none);
     std::string initial = partsfolder;
-    if (initial.empty()) initial = fromqstring(QFileInfo(toqstring(scorefilename)).absolutePath());
+    if (initial.empty()) initial = fromqstring(QFileInfo(toqstring(doc_.path)).absolutePath());
     labfolder->setText(toqstring(withoutslash(initial)));
     buildsystemtable(score_);
     count_ = firstsystemsize(score_);
@@ -643,7 +643,7 @@ void TPartExForm::bbPrintreportsClick()
     lines.insert(lines.end(), {"", "Stave name check report:", ""});
     if (names.size() < 2) lines.push_back("No report.");
     else lines.insert(lines.end(), names.begin(), names.end());
-    printreport(this, reportheading("Pre-part extraction report dated %s"), lines);
+    printreport(this, doc_.path, reportheading(doc_.path, "Pre-part extraction report dated %s"), lines);
 }
 
 bool TPartExForm::extractparts()

@@ -22,6 +22,7 @@ class QStackedWidget;
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 class TShellTree;
 
@@ -36,7 +37,7 @@ public:
     // Works on score, the window's.
     // The session is the window's: its mode is what the window goes back to
     // after showing each part's save.
-    TPartExForm(Tscore &score, const Tsession &session, QWidget *parent = nullptr);
+    TPartExForm(Tdocument &doc, const Tsession &session, QWidget *parent = nullptr);
     ~TPartExForm() override;
 
     QStackedWidget *pages = nullptr;
@@ -106,8 +107,9 @@ private:
     void colourbox(QCheckBox *box);
     std::vector<std::string> memolines(QPlainTextEdit *memo) const;
 
-    // The score the wizard was handed, which keeps only what the user asked
-    // of it, and the copy the checks and the extraction work on.
+    // The document the wizard was handed, whose score keeps only what the
+    // user asked of it, and the copy the checks and the extraction work on.
+    const Tdocument &doc_;
     Tscore &open_;
     const Tsession &window_;
     std::unique_ptr<Tscore> work_;

@@ -52,15 +52,16 @@ Treportprintdialog::Treportprintdialog(QWidget *parent) : TKitDialog(parent)
     layout->addWidget(buttons);
 }
 
-std::string reportheading(const std::string &titlepattern)
+std::string reportheading(const std::string &path, const std::string &titlepattern)
 {
     const std::string now = fromqstring(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     char title[600];
     std::snprintf(title, sizeof title, titlepattern.c_str(), now.c_str());
-    return "Scorevane  (" + internalversion + ")\nFile: " + scorefilename + "\n" + title;
+    return "Scorevane  (" + internalversion + ")\nFile: " + path + "\n" + title;
 }
 
-bool printreport(QWidget *owner, const std::string &heading, const std::vector<std::string> &lines)
+bool printreport(QWidget *owner, const std::string &path, const std::string &heading,
+                 const std::vector<std::string> &lines)
 {
     std::string printer;
     {
@@ -72,9 +73,9 @@ bool printreport(QWidget *owner, const std::string &heading, const std::vector<s
     // The PDF printer writes a file the user names; the next report asks again.
     const bool ask = printer == platform::pdfprintername && platform::printeroutputfile().empty();
     if (ask) {
-        const QFileInfo score(toqstring(scorefilename));
+        const QFileInfo score(toqstring(path));
         const std::string folder =
-            !scorefilename.empty() && score.absoluteDir().exists() ? fromqstring(score.absolutePath()) : tempfolder();
+            !path.empty() && score.absoluteDir().exists() ? fromqstring(score.absolutePath()) : tempfolder();
         const std::string file = reportfiledialog ? reportfiledialog("report.pdf", folder) : std::string();
         if (file.empty()) return false;
         platform::setprinteroutputfile(file);

@@ -25,11 +25,13 @@ public:
 // folder); empty cancels. Tests replace it.
 extern std::function<std::string(const std::string &, const std::string &)> reportfiledialog;
 
-// "Scorevane  (<internal version>)\nFile: <score>\n" + the title line with
-// the current date and time put in its %s.
-std::string reportheading(const std::string &titlepattern);
+// "Scorevane  (<internal version>)\nFile: <path>\n" + the title line with
+// the current date and time put in its %s. The path is the score's file.
+std::string reportheading(const std::string &path, const std::string &titlepattern);
 
 // Shows the print dialog and prints; false when cancelled or nothing printed.
-bool printreport(QWidget *owner, const std::string &heading, const std::vector<std::string> &lines);
+// The PDF printer proposes the folder of the score's file at path.
+bool printreport(QWidget *owner, const std::string &path, const std::string &heading,
+                 const std::vector<std::string> &lines);
 
 } // namespace sv

@@ -123,7 +123,7 @@ std::string fontline(const Tscorefont &f, int number, uint16_t usage, bool plain
                   style.c_str(), charsetname(f.charset).c_str(), int(usage));
 }
 
-TInfoForm::TInfoForm(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
+TInfoForm::TInfoForm(const Tdocument &doc, QWidget *parent) : TKitDialog(parent), doc_(doc), score_(doc.score)
 {
     setWindowTitle(QStringLiteral("Scorevane Information"));
     tabs = new QTabWidget(this);
@@ -247,7 +247,7 @@ void TInfoForm::activate()
 {
     fontschanged = false;
     fonts_ = score_.scorefonts;
-    labfilename->setText(qs(scorefilename));
+    labfilename->setText(qs(doc_.path));
     const Tscoreoptions &options = score_.scoreoptions;
     const std::string maker = options.maker.str();
     LabUserNum->setText(maker.empty() ? QStringLiteral("Creator not known") : qs("Creator : " + maker));

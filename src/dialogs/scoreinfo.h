@@ -20,6 +20,7 @@ class QTabWidget;
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 
 // What the Document and Fonts tabs show.
@@ -43,7 +44,8 @@ std::string fontline(const Tscorefont &font, int number, uint16_t usage, bool pl
 class TInfoForm : public TKitDialog {
     Q_OBJECT
 public:
-    explicit TInfoForm(const Tscore &score, QWidget *parent = nullptr);
+    // The document's score and the file it lives in.
+    explicit TInfoForm(const Tdocument &doc, QWidget *parent = nullptr);
 
     // Fills every tab from the score; also when the window is shown.
     void activate();
@@ -76,6 +78,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    const Tdocument &doc_;
     const Tscore &score_;
     std::array<Tscorefont, 256> fonts_{};
     Tscorestatistics stats_;

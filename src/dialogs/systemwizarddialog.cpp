@@ -786,10 +786,9 @@ namespace {
 
 class Wizarddialoghooks : public Tsyswizardhooks {
 public:
-    // The back end hands the hook no score: the wizard runs on the open one.
-    std::unique_ptr<TSysWizform> createform() override
+    std::unique_ptr<TSysWizform> createform(Tscore &score, const Tsession &session) override
     {
-        return std::make_unique<TSysWizdialog>(thescore, thesession.currentstave);
+        return std::make_unique<TSysWizdialog>(score, session.currentstave);
     }
 };
 

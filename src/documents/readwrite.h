@@ -137,11 +137,11 @@ void showfileheader();
 // that fails or is declined leaves the open score as it was. Every failure
 // inside the reader throws Ebadfile with its message kept by the reading;
 // these entry points and the section readers turn it into 1.
-int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemplate, int &version,
-                        double &screenratio, bool &ghbmusic, uint8_t &nfonts);
+int replacewithtaggedscorefile(Tscore &open, const std::string &filename, bool &partial, bool &istemplate,
+                               int &version, double &screenratio, bool &ghbmusic, uint8_t &nfonts);
 // The same over a text in memory, parsed where it lies.
-int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, int &version, double &screenratio,
-                        bool &ghbmusic, uint8_t &nfonts);
+int replacewithtaggedscoretext(Tscore &open, std::string_view text, bool &partial, bool &istemplate, int &version,
+                               double &screenratio, bool &ghbmusic, uint8_t &nfonts);
 
 // A whole document read, as one record: the values the reader gives and
 // how it went (status as above, error its message).

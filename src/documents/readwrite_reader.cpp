@@ -433,16 +433,17 @@ int unpack(const Ttaggedread &r, bool &partial, bool &istemplate, int &version, 
 
 } // namespace
 
-int readtaggedscoretext(std::string_view text, bool &partial, bool &istemplate, int &version, double &screenratio,
-                        bool &ghbmusic, uint8_t &nfonts)
+int replacewithtaggedscoretext(Tscore &open, std::string_view text, bool &partial, bool &istemplate, int &version,
+                               double &screenratio, bool &ghbmusic, uint8_t &nfonts)
 {
-    return unpack(readtaggedscoretext(text), partial, istemplate, version, screenratio, ghbmusic, nfonts);
+    return unpack(replacewithtaggedscoretext(open, text), partial, istemplate, version, screenratio, ghbmusic, nfonts);
 }
 
-int readtaggedscorefile(const std::string &filename, bool &partial, bool &istemplate, int &version,
-                        double &screenratio, bool &ghbmusic, uint8_t &nfonts)
+int replacewithtaggedscorefile(Tscore &open, const std::string &filename, bool &partial, bool &istemplate,
+                               int &version, double &screenratio, bool &ghbmusic, uint8_t &nfonts)
 {
-    return unpack(readtaggedscorefile(filename), partial, istemplate, version, screenratio, ghbmusic, nfonts);
+    return unpack(replacewithtaggedscorefile(open, filename), partial, istemplate, version, screenratio, ghbmusic,
+                  nfonts);
 }
 
 void resetreadwrite()

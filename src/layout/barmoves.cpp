@@ -99,9 +99,10 @@ void keepopeningsigns(Tscore &score, Barlist &l, uint16_t first, uint16_t last)
     if (change <= l.at(1) && change - 1 > signs) l.x[0] = change - 1;
 }
 
-void blockmove(Tscore &score, Tsession &session, uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
+void blockmove(Tdocument &doc, Tsession &session, uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
                int32_t tx2, bool cleanties)
 {
+    Tscore &score = doc.score;
     blockfirststave = from1;
     blocklaststave = from2;
     targetfirststave = to1;
@@ -118,7 +119,7 @@ void blockmove(Tscore &score, Tsession &session, uint16_t from1, uint16_t from2,
             layouthooks().drawline(x1, y1, x2, y2, 1, 0x0000FF);
     gathermovableobjects(score, session, from1, from2, ax, bx);
     if (cleanties) cleanselectiontielinks(score, session);
-    copyselectiontostaves(score, session, true, false);
+    copyselectiontostaves(doc, session, true, false);
     clearselection(session);
 }
 
@@ -289,8 +290,9 @@ void barlinebeforeopeningrest(Tscore &score, const Tsession &session, uint16_t s
     compactstave(score, session, s, false);
 }
 
-void movelastbardown(Tscore &score, Tsession &session, uint16_t s)
+void movelastbardown(Tdocument &doc, Tsession &session, uint16_t s)
 {
+    Tscore &score = doc.score;
     if (!stavefor(score, s)) return;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     systemextent(score, s, s1, e1);
@@ -305,7 +307,7 @@ void movelastbardown(Tscore &score, Tsession &session, uint16_t s)
         problem("No clearly defined " + termbar() + "s found in this system - Move not performed");
         return;
     }
-    Tedit edit(s1, e2, uorange);
+    Tedit edit(doc, s1, e2, uorange);
     if (barlinecount(*score.staves[s2]) == 0) addopeningbarline(score, s2, e2);
     Barlist l2 = positions(score, s2);
     if (!endswithbarline(score, s2)) appendsinglebarline(*score.staves[s2], l2.at(1));
@@ -320,11 +322,11 @@ void movelastbardown(Tscore &score, Tsession &session, uint16_t s)
         barstart.push_back(signsbefore(score, i, l1.at(l1.count - 1) + 1));
     }
     addmaxx(score, s2, e2, w);
-    blockmove(score, session, s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
+    blockmove(doc, session, s2, e2, s2, e2, l2.at(1), l2.last(), l2.at(1) + w, l2.last() + w, false);
     // The system's only bar takes its opening barline (a repeat start) with
     // it: left behind, it would stand before nothing.
     const int32_t from = notesbefore(score, s1, e1, l1.at(l1.count - 1)) ? l1.at(l1.count - 1) + 1 : l1.at(l1.count - 1);
-    blockmove(score, session, s1, e1, s2, e2, from, l1.last(), l2.at(1) + 1 - (l1.at(l1.count - 1) + 1 - from),
+    blockmove(doc, session, s1, e1, s2, e2, from, l1.last(), l2.at(1) + 1 - (l1.at(l1.count - 1) + 1 - from),
               l2.at(1) + 1 + (w - 1), true);
     restatesigns(score, s2, l2.at(1) + w, lowerhead, upperend);
     for (size_t n = 0; n < lowerhead.size(); ++n) {
@@ -338,9 +340,9 @@ void movelastbardown(Tscore &score, Tsession &session, uint16_t s)
             }
     }
     // The move's own edit covers both systems: justification joins it.
-    justifysystem(score, session, s1, firstmusicx(score, s1, e1), false);
+    justifysystem(doc, session, s1, firstmusicx(score, s1, e1), false);
     addmaxx(score, s2, e2, -w);
-    justifysystem(score, session, s2, musicstartx(score, s2), false);
+    justifysystem(doc, session, s2, musicstartx(score, s2), false);
     resolvependingties(score, session, s2, e2);
     repairopenings(score, s1, e1, s2, e2);
     respacesystem(score, session, s1, score.scoreoptions.proximity, 0.5);
@@ -349,14 +351,15 @@ void movelastbardown(Tscore &score, Tsession &session, uint16_t s)
     layouthooks().redrawshownpage();
 }
 
-void movefirstbarup(Tscore &score, Tsession &session, uint16_t s)
+void movefirstbarup(Tdocument &doc, Tsession &session, uint16_t s)
 {
+    Tscore &score = doc.score;
     if (!stavefor(score, s)) return;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     systemextent(score, s, s2, e2);
     if (s2 <= 1) return;
     systemextent(score, uint16_t(s2 - 1), s1, e1);
-    Tedit edit(s1, e2, uorange);
+    Tedit edit(doc, s1, e2, uorange);
     barlinebeforeopeningrest(score, session, s2);
     const Barlist l1 = positions(score, s1);
     Barlist l2 = positions(score, s2);
@@ -401,14 +404,14 @@ void movefirstbarup(Tscore &score, Tsession &session, uint16_t s)
         upperend.push_back(signsbefore(score, i, INT16_MAX));
     }
     addmaxx(score, s1, e1, w + (at - l1.last()));
-    blockmove(score, session, s2, e2, s1, e1, l2.at(1), l2.at(2), at, at + w, true);
-    blockmove(score, session, s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
+    blockmove(doc, session, s2, e2, s1, e1, l2.at(1), l2.at(2), at, at + w, true);
+    blockmove(doc, session, s2, e2, s2, e2, l2.at(2) + 1, l2.last(), l2.at(1), l2.at(1) + (l2.last() - l2.at(2) - 1), false);
     compactstave(score, session, s2, false);
     restatesigns(score, s1, at, lowerhead, upperend);
     // The move's own edit covers both systems: justification joins it.
-    justifysystem(score, session, s2, firstmusicx(score, s2, e2), false);
+    justifysystem(doc, session, s2, firstmusicx(score, s2, e2), false);
     addmaxx(score, s1, e1, -(w + (at - l1.last())));
-    justifysystem(score, session, s1, musicstartx(score, s1), false);
+    justifysystem(doc, session, s1, musicstartx(score, s1), false);
     resolvependingties(score, session, s1, e1);
     justifybarsbyink(score, session, s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
                              kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));

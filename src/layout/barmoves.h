@@ -9,6 +9,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -22,7 +23,7 @@ void addopeningbarline(Tscore &score, uint16_t first, uint16_t last);
 void barlinebeforeopeningrest(Tscore &score, const Tsession &session, uint16_t s);
 
 // s: any stave of the system whose bar moves.
-void movelastbardown(Tscore &score, Tsession &session, uint16_t s);
-void movefirstbarup(Tscore &score, Tsession &session, uint16_t s);
+void movelastbardown(Tdocument &doc, Tsession &session, uint16_t s);
+void movefirstbarup(Tdocument &doc, Tsession &session, uint16_t s);
 
 } // namespace sv

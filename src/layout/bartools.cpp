@@ -100,13 +100,14 @@ void endingcourtesykey(Tscore &score, uint16_t s)
     if (lastkeysig(score, s) != next && !endswithkeysignature(score, s)) appendkeysignatureafterlastbarline(score, next, s);
 }
 
-void addcourtesykeysignatures(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
+void addcourtesykeysignatures(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last)
 {
+    Tscore &score = doc.score;
     if (first < 1 || last < first || last > score.stavecount) return;
-    Tedit edit(first, last, uorange);
+    Tedit edit(doc, first, last, uorange);
     for (uint16_t s = first; s <= last && s >= first; ++s) {
         endingcourtesykey(score, s);
-        if (isfirstofsystem(score, s)) justifysystem(score, session, s, musicstartx(score, s), false);
+        if (isfirstofsystem(score, s)) justifysystem(doc, session, s, musicstartx(score, s), false);
         if (s == 0xFFFF) break;
     }
     edit.commit(Tedit::redrawnone);
@@ -350,13 +351,14 @@ void writebarslog()
 
 } // namespace
 
-bool compressmultirests(Tscore &score, Tsession &session)
+bool compressmultirests(Tdocument &doc, Tsession &session)
 {
+    Tscore &score = doc.score;
     if (!onlybarrestsbetween(score, session)) {
         showmessageboxcentred(multirestcaption(), "", loadstr(msgotherrests), mterror, mbok, 0, false);
         return false;
     }
-    Tedit edit(0, 0, uowholescore);
+    Tedit edit(doc, 0, 0, uowholescore);
     recountbars(score, session, uint16_t(std::min<int>(score.stavecount, std::max(session.selection[1].stave, session.selection[2].stave) + 1)));
     sortselectionbystave(score, session);
     uint16_t s1 = session.selection[1].stave, s2 = session.selection[2].stave;
@@ -421,7 +423,7 @@ bool compressmultirests(Tscore &score, Tsession &session)
         blockend = QPoint(r2->maxx, r2->sy + 40);
         dragblockstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
         dragblockend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
-        copyselectiontostaves(score, session, true, true);
+        copyselectiontostaves(doc, session, true, true);
         clearselection(session);
         deletestaverecord(score, s2);
     } else {

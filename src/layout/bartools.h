@@ -13,6 +13,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -23,7 +24,7 @@ struct Tsession;
 bool endswithkeysignature(const Tscore &score, uint16_t s);
 void appendkeysignatureafterlastbarline(Tscore &score, int8_t key, uint16_t s);
 void endingcourtesykey(Tscore &score, uint16_t s);
-void addcourtesykeysignatures(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
+void addcourtesykeysignatures(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last);
 
 // ---- Object points
 
@@ -74,7 +75,7 @@ extern int32_t bardensitycount;
 
 bool twobarrestsselected(Tscore &score, const Tsession &session);
 bool onlybarrestsbetween(Tscore &score, Tsession &session);
-bool compressmultirests(Tscore &score, Tsession &session);
+bool compressmultirests(Tdocument &doc, Tsession &session);
 void recountbars(Tscore &score, const Tsession &session, uint16_t last);
 // The lines of "Bars.LOG" for the collected bars.
 std::string barslogtext();

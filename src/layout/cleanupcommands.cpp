@@ -37,11 +37,11 @@ std::vector<std::string> words(const std::string &text)
     return out;
 }
 
-// A handler that needs no session.
+// A handler of the score alone.
 template <void (*handler)(Tscore &, const std::string &)>
-void withoutsession(Tscore &score, const Tsession &, const std::string &arguments)
+void scoreonly(Tdocument &doc, Tsession &, const std::string &arguments)
 {
-    handler(score, arguments);
+    handler(doc.score, arguments);
 }
 
 } // namespace
@@ -65,22 +65,23 @@ void tupletcommand(Tscore &score, const std::string &arguments)
     tupletmarkforgroup(r, set, uint8_t(*n));
 }
 
-void neatencommand(Tscore &score, const Tsession &session, const std::string &arguments)
+void neatencommand(Tdocument &doc, Tsession &session, const std::string &arguments)
 {
+    const Tscore &score = doc.score;
     const std::vector<std::string> w = words(arguments);
     if (w.empty() || score.stavecount == 0) return;
     const auto choice = number(w[0]);
     if (!choice || *choice < 0 || *choice > 3) return;
-    layouthooks().neatennotes(session.cursorx, score.staves[1]->sy, *choice);
+    layouthooks().neatennotes(doc, session, session.cursorx, score.staves[1]->sy, *choice);
 }
 
-void ghbcommand(Tscore &score, const std::string &)
+void ghbcommand(Tdocument &doc, const std::string &)
 {
     Tghboptions o;
     o.gracestemup = o.gracethreebeams = o.largestemdown = o.remove = true;
     o.temperament = o.sound = o.transpose = true;
     o.impliedkey = false;
-    formatforghb(score, o);
+    formatforghb(doc, o);
 }
 
 void delstavecommand(Tscore &score, const std::string &arguments)
@@ -106,7 +107,7 @@ void delduplicfermatacommand(Tscore &score, const std::string &)
 
 void tidyemphasescommand(Tscore &score, const std::string &) { tidychordemphases(score, 1, score.stavecount); }
 
-bool runcleanupline(Tscore &score, const Tsession &session, const std::string &line)
+bool runcleanupline(Tdocument &doc, Tsession &session, const std::string &line)
 {
     std::string upper;
     for (char c : line) upper += char(std::toupper(static_cast<unsigned char>(c)));
@@ -115,20 +116,21 @@ bool runcleanupline(Tscore &score, const Tsession &session, const std::string &l
     const size_t end = upper.find(' ', start);
     const std::string word = upper.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const std::string rest = end == std::string::npos ? std::string() : upper.substr(end + 1);
-    using Handler = void (*)(Tscore &, const Tsession &, const std::string &);
+    using Handler = void (*)(Tdocument &, Tsession &, const std::string &);
     static const struct { const char *word; Handler handler; } table[] = {
-        {"TUPLET", withoutsession<tupletcommand>},
+        {"TUPLET", scoreonly<tupletcommand>},
         {"NEATEN", neatencommand},
-        {"GHB", withoutsession<ghbcommand>},
-        {"DELSTAVE", withoutsession<delstavecommand>},
-        {"HUNTTHEPIANO", withoutsession<huntthepianocommand>},
-        {"FIXUPNOTEALIGNMENT", fixupnotealignmentcommand},
-        {"DELDUPLICFERMATA", withoutsession<delduplicfermatacommand>},
-        {"TIDYEMPHASES", withoutsession<tidyemphasescommand>},
+        {"GHB", [](Tdocument &doc, Tsession &, const std::string &a) { ghbcommand(doc, a); }},
+        {"DELSTAVE", scoreonly<delstavecommand>},
+        {"HUNTTHEPIANO", scoreonly<huntthepianocommand>},
+        {"FIXUPNOTEALIGNMENT",
+         [](Tdocument &doc, Tsession &session, const std::string &a) { fixupnotealignmentcommand(doc.score, session, a); }},
+        {"DELDUPLICFERMATA", scoreonly<delduplicfermatacommand>},
+        {"TIDYEMPHASES", scoreonly<tidyemphasescommand>},
     };
     for (const auto &entry : table)
         if (word == entry.word) {
-            entry.handler(score, session, rest);
+            entry.handler(doc, session, rest);
             return true;
         }
     return false;

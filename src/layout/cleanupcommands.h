@@ -8,16 +8,17 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
 // Upper-cases the line, splits off the first word and runs its handler
 // with the rest; false for an unknown word.
-bool runcleanupline(Tscore &score, const Tsession &session, const std::string &line);
+bool runcleanupline(Tdocument &doc, Tsession &session, const std::string &line);
 
 void tupletcommand(Tscore &score, const std::string &arguments);
-void neatencommand(Tscore &score, const Tsession &session, const std::string &arguments);
-void ghbcommand(Tscore &score, const std::string &arguments);
+void neatencommand(Tdocument &doc, Tsession &session, const std::string &arguments);
+void ghbcommand(Tdocument &doc, const std::string &arguments);
 void delstavecommand(Tscore &score, const std::string &arguments);
 void huntthepianocommand(Tscore &score, const std::string &arguments);
 void fixupnotealignmentcommand(Tscore &score, const Tsession &session, const std::string &arguments);

@@ -54,9 +54,10 @@ int32_t occupiedbetween(int32_t a, int32_t b)
 
 void drawcompressionlimit(int32_t x, int32_t y1, int32_t y2) { layouthooks().drawline(x, y1, x, y2, 2, 0x0000FF); }
 
-void compressstep(Tscore &score, const Tsession &session, uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage,
+void compressstep(Tdocument &doc, const Tsession &session, uint16_t s, uint8_t d, int32_t x0, bool &done, bool interactive, bool withmessage,
                   bool restem)
 {
+    Tscore &score = doc.score;
     done = true;
     int64_t best = INT64_MAX;
     int32_t target = x0;
@@ -92,7 +93,7 @@ void compressstep(Tscore &score, const Tsession &session, uint16_t s, uint8_t d,
     if (interactive) {
         layouthooks().movemouseto(target, score.staves[s]->sy);
         // The step is taken as the drag begins.
-        Tedit step(f, l, f == l ? uoinplace : uorange);
+        Tedit step(doc, f, l, f == l ? uoinplace : uorange);
         step.commit(Tedit::redrawnone);
     }
     if (!any) return;
@@ -194,20 +195,21 @@ bool columnroom(Tscore &score, uint16_t s, int32_t x, uint8_t d)
     return d == 1 ? x - r->minx > n : r->maxx - x > n;
 }
 
-bool compresssystemto(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t d)
+bool compresssystemto(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x, uint8_t d)
 {
+    Tscore &score = doc.score;
     const Tstaverecord *r = stavefor(score, s);
     if (!r) return false;
     uint16_t f = 0, l = 0;
     systemextent(score, s, f, l);
     bool done = false;
-    compressstep(score, session, s, d, d == 1 ? r->minx : r->maxx, done, false, true);
+    compressstep(doc, session, s, d, d == 1 ? r->minx : r->maxx, done, false, true);
     // A right end moved into the music: nothing lies beyond the old end, so
     // the music is squeezed towards the left end until its last edge is at x.
     uint8_t towards = d;
     if (!done && d == 2 && x < r->maxx) {
         towards = 1;
-        compressstep(score, session, s, 1, r->maxx + 1, done, false, true);
+        compressstep(doc, session, s, 1, r->maxx + 1, done, false, true);
     }
     if (!done) return false;
     if (!columnroom(score, s, x, towards)) {
@@ -217,7 +219,7 @@ bool compresssystemto(Tscore &score, const Tsession &session, uint16_t s, int32_
         emptymap();
         return false;
     }
-    Tedit edit(f, l, uorange);
+    Tedit edit(doc, f, l, uorange);
     if (!compresssystem(score, f, l, compressiontarget, x, towards) && towards != d) return false;
     for (uint16_t t = f; t <= l; ++t) (d == 1 ? score.staves[t]->minx : score.staves[t]->maxx) = int16_t(x);
     edit.commit(Tedit::redrawnone);
@@ -230,19 +232,21 @@ void compresspress(Tsession &session, int32_t x)
     session.cursorx = x;
 }
 
-void compressdrag(Tscore &score, const Tsession &session, int32_t x)
+void compressdrag(Tdocument &doc, const Tsession &session, int32_t x)
 {
+    Tscore &score = doc.score;
     if (compressdirection != 0) return;
     const int32_t pressed = session.cursorx;
     const uint8_t d = x > pressed + 5 ? 2 : x < pressed - 5 ? 1 : 0;
     if (d == 0) return;
     bool done = false;
-    compressstep(score, session, session.currentstave, d, pressed, done, true, true);
+    compressstep(doc, session, session.currentstave, d, pressed, done, true, true);
     if (done) compressdirection = d;
 }
 
-void compressatx(Tscore &score, Tsession &session, int32_t x)
+void compressatx(Tdocument &doc, Tsession &session, int32_t x)
 {
+    Tscore &score = doc.score;
     if (compressdirection == 0) {
         uihooks().setmode(emmusic);
         showmessageboxcentred(heading, "", "No objects in that direction to compress!", mterror, mbok, 0, false);
@@ -250,7 +254,7 @@ void compressatx(Tscore &score, Tsession &session, int32_t x)
     }
     uint16_t f = 0, l = 0;
     systemextent(score, session.currentstave, f, l);
-    Tedit edit(f, l, f == l ? uoinplace : uorange);
+    Tedit edit(doc, f, l, f == l ? uoinplace : uorange);
     const bool ok = compresssystem(score, f, l, compressiontarget, x, compressdirection);
     if (ok)
         edit.commit(Tedit::redrawnone);

@@ -8,6 +8,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -18,11 +19,11 @@ extern int32_t compressiontarget;
 
 // Maps the system's ink into the shared map; restem false when its stems
 // were laid out since its notes last moved.
-void compressstep(Tscore &score, const Tsession &session, uint16_t s, uint8_t direction, int32_t startx, bool &done, bool interactive,
+void compressstep(Tdocument &doc, const Tsession &session, uint16_t s, uint8_t direction, int32_t startx, bool &done, bool interactive,
                   bool withmessage, bool restem = true);
 bool compresssystem(Tscore &score, uint16_t first, uint16_t last, int32_t target, int32_t newx, uint8_t direction);
 bool columnroom(Tscore &score, uint16_t s, int32_t x, uint8_t direction);
-bool compresssystemto(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t direction);
+bool compresssystemto(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x, uint8_t direction);
 // Red thickness-2 line; the window draws it with a not-xor pen so a second
 // call removes it.
 void drawcompressionlimit(int32_t x, int32_t y1, int32_t y2);
@@ -31,8 +32,8 @@ void drawcompressionlimit(int32_t x, int32_t y1, int32_t y2);
 // left button held, release. The press moves the cursor to x; the release
 // leaves it at the column the music was compressed from.
 void compresspress(Tsession &session, int32_t x);
-void compressdrag(Tscore &score, const Tsession &session, int32_t x);
-void compressatx(Tscore &score, Tsession &session, int32_t x);
+void compressdrag(Tdocument &doc, const Tsession &session, int32_t x);
+void compressatx(Tdocument &doc, Tsession &session, int32_t x);
 
 void widthchange(Tscore &score, int32_t dx);
 void changestavewidths(Tscore &score, int32_t dx, bool spread);

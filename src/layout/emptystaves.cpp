@@ -98,8 +98,9 @@ int32_t deleteemptystaves(Tscore &score, uint16_t first, uint16_t last, bool rep
     return deleted;
 }
 
-int32_t insertstaves(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, const std::vector<std::string> &names)
+int32_t insertstaves(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, const std::vector<std::string> &names)
 {
+    Tscore &score = doc.score;
     if (score.stavecount == 0) return 0;
     const int32_t systems = countsystems(score, 1, score.stavecount);
     const int32_t missing = systemstavecount(score, 1) * systems - int32_t(score.stavecount);
@@ -112,7 +113,7 @@ int32_t insertstaves(Tscore &score, const Tsession &session, uint16_t first, uin
     uint32_t end = std::min<uint32_t>(last, score.stavecount);
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= end && s <= score.stavecount; ++s) {
         if (!isfirstofsystem(score, uint16_t(s))) continue;
-        const int32_t n = addmissingstaves(score, session, uint16_t(s), names);
+        const int32_t n = addmissingstaves(doc, session, uint16_t(s), names);
         if (n <= 0) continue;
         added += n;
         end += uint32_t(n);

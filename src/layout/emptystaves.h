@@ -11,6 +11,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -29,7 +30,7 @@ bool bracegroupstart(const Tscore &score, uint16_t s);
 int32_t deleteemptystaves(Tscore &score, uint16_t first, uint16_t last, bool report);
 // For every system from first on, adds the staves whose names it lacks from
 // names (the first system's names, in order); the number added.
-int32_t insertstaves(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, const std::vector<std::string> &names);
+int32_t insertstaves(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, const std::vector<std::string> &names);
 // Spaces the staves of s's system like the nearest earlier system of as
 // many staves, using that system's distances next to added staves; true
 // when it used any.

@@ -76,7 +76,7 @@ void objecthitboxes(const Tscore &score, uint16_t s, int k, uint8_t mode, Tpager
         break;
     case oknote:
         if (o.note.rest) restbox(o.note, x, y, body);
-        else body = boxaround(noteheadx(score, s, k), y);
+        else body = boxaround(noteheadplace(score, s, k).x, y);
         break;
     case okaccidental:
         o.sy = accidentalsymbol(o.acc);

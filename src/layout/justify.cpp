@@ -34,8 +34,9 @@ bool isgrace(const Tobjectrecord &o) { return o.typ == oknote && o.note.nsize ==
 
 } // namespace
 
-int justifysystem(Tscore &score, const Tsession &session, uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
+int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x0, bool withmessage, bool stretchonly)
 {
+    Tscore &score = doc.score;
     if (!isstave(score, s)) return 1;
     uint16_t f = 0, l = 0;
     systemextent(score, s, f, l);
@@ -78,7 +79,7 @@ int justifysystem(Tscore &score, const Tsession &session, uint16_t s, int32_t x0
         return 0;
     }
     if (stretchonly && rightmost > score.staves[s]->maxx) return 1;
-    Tedit edit(f, l, f == l ? uoinplace : uorange);
+    Tedit edit(doc, f, l, f == l ? uoinplace : uorange);
     const std::vector<Tnoteattachment> attachments = noteattachments(score, f, l);
     const double factor = double(score.staves[s]->maxx - x0) / double(rightmost - x0);
     auto scale = [&](int64_t v) { return int64_t(std::nearbyint(double(v - x0) * factor)) + x0; };
@@ -284,8 +285,9 @@ void keepnoteattachments(Tscore &score, const std::vector<Tnoteattachment> &atta
     }
 }
 
-int justifycurrentsystem(Tscore &score, const Tsession &session, uint16_t stave, int32_t x0, bool withmessage)
+int justifycurrentsystem(Tdocument &doc, const Tsession &session, uint16_t stave, int32_t x0, bool withmessage)
 {
-    return justifysystem(score, session, stave, x0, withmessage);
+    Tscore &score = doc.score;
+    return justifysystem(doc, session, stave, x0, withmessage);
 }
 } // namespace sv

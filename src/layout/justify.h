@@ -7,14 +7,15 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
 // 1 done (also for a system without objects), 0 nothing right of x0. With
 // stretchonly a system that runs past its right end is left as it is.
-int justifysystem(Tscore &score, const Tsession &session, uint16_t s, int32_t x0, bool withmessage, bool stretchonly = false);
+int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x0, bool withmessage, bool stretchonly = false);
 // The system of the cursor's stave.
-int justifycurrentsystem(Tscore &score, const Tsession &session, uint16_t stave, int32_t x0, bool withmessage);
+int justifycurrentsystem(Tdocument &doc, const Tsession &session, uint16_t stave, int32_t x0, bool withmessage);
 
 // What the playback hears with a note by where it stands: the accidental
 // before it, the grace notes that lead to it, its ornament symbol, a chord

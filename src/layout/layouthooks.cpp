@@ -16,8 +16,9 @@ Tlayouthooks silent;
 Tlayouthooks *installed = &silent;
 } // namespace
 
-void neatennotesat(Tscore &score, Tsession &session, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice)
+void neatennotesat(Tdocument &doc, Tsession &session, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice)
 {
+    Tscore &score = doc.score;
     const int32_t page = std::max(1, uihooks().currentpage());
     if (const uint16_t s = nearestpagestave(score, page, x, y); s >= 1 && s <= score.stavecount) {
         cursorstave = s;
@@ -25,13 +26,13 @@ void neatennotesat(Tscore &score, Tsession &session, uint16_t &cursorstave, int3
     }
     uint16_t first = 0, last = 0;
     if (neatenextentstaves(score, choice, cursorstave, uint16_t(page), first, last))
-        neatenstaves(score, session, first, last, true, false, neatenfactor);
+        neatenstaves(doc, session, first, last, true, false, neatenfactor);
 }
 
-// With no window to ask, the open score and its cursor.
-void Tlayouthooks::neatennotes(int32_t x, int32_t y, int choice)
+// With no window to ask, the cursor is the session's.
+void Tlayouthooks::neatennotes(Tdocument &doc, Tsession &session, int32_t x, int32_t y, int choice)
 {
-    neatennotesat(thescore, thesession, thesession.currentstave, thesession.cursorx, x, y, choice);
+    neatennotesat(doc, session, session.currentstave, session.cursorx, x, y, choice);
 }
 
 Tlayouthooks &layouthooks()

@@ -8,6 +8,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -22,16 +23,17 @@ public:
     // Puts the mouse pointer at a page point.
     virtual void movemouseto(int32_t x, int32_t y) {}
     // A left click on the page image at (x, y), then the window's neaten
-    // command with extent choice 0..3, right-justified. Without a window
-    // the stave nearest the point on the page shown becomes the cursor
-    // stave and its extent is neatened.
-    virtual void neatennotes(int32_t x, int32_t y, int choice);
+    // command with extent choice 0..3, right-justified, on the document
+    // and session given. Without a window the stave nearest the point on the
+    // page shown becomes the session's cursor stave and its extent is
+    // neatened.
+    virtual void neatennotes(Tdocument &doc, Tsession &session, int32_t x, int32_t y, int choice);
 };
 
 // The installed hooks (never null); nullptr restores the silent ones.
 // Moves the cursor to the stave nearest (x, y) on the shown page, then
 // neatens the extent choice names around it.
-void neatennotesat(Tscore &score, Tsession &session, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice);
+void neatennotesat(Tdocument &doc, Tsession &session, uint16_t &cursorstave, int32_t &cursor, int32_t x, int32_t y, int choice);
 
 Tlayouthooks &layouthooks();
 void installlayouthooks(Tlayouthooks *hooks);

@@ -72,8 +72,9 @@ void tupletmacro(Tscore &score, const std::string &parameters)
     tupletmarkforgroup(r, set, uint8_t(n));
 }
 
-void neatenmacro(Tscore &score, const Tsession &session, const std::string &parameters)
+void neatenmacro(Tdocument &doc, Tsession &session, const std::string &parameters)
 {
+    const Tscore &score = doc.score;
     const auto n = wholenumber(parameters);
     if (!n) return;
     const int extent = *n & 255;
@@ -83,16 +84,16 @@ void neatenmacro(Tscore &score, const Tsession &session, const std::string &para
         Quietly() { neatenquietly = true; }
         ~Quietly() { neatenquietly = false; }
     } quietly;
-    layouthooks().neatennotes(session.cursorx, score.staves[1]->sy, extent);
+    layouthooks().neatennotes(doc, session, session.cursorx, score.staves[1]->sy, extent);
 }
 
-void ghbmacro(Tscore &score)
+void ghbmacro(Tdocument &doc)
 {
     Tghboptions o;
     o.gracestemup = o.gracethreebeams = o.largestemdown = true;
     o.impliedkey = o.transpose = o.sound = o.temperament = true;
     o.remove = false;
-    formatforghb(score, o);
+    formatforghb(doc, o);
 }
 
 void delstavemacro(Tscore &score, const std::string &parameters)
@@ -103,8 +104,9 @@ void delstavemacro(Tscore &score, const std::string &parameters)
 
 } // namespace
 
-void play1macro(Tscore &score, const Tsession &session, const std::string &given)
+void play1macro(Tdocument &doc, Tsession &session, const std::string &given)
 {
+    Tscore &score = doc.score;
     const std::string line = given.substr(0, maxmacroline);
     if (debugoption('L')) showinfomessage(line);
     std::string upper;
@@ -112,8 +114,8 @@ void play1macro(Tscore &score, const Tsession &session, const std::string &given
     std::string word, parameters;
     splitblank(upper, word, parameters);
     if (word == "TUPLET") tupletmacro(score, parameters);
-    else if (word == "NEATEN") neatenmacro(score, session, parameters);
-    else if (word == "GHB") ghbmacro(score);
+    else if (word == "NEATEN") neatenmacro(doc, session, parameters);
+    else if (word == "GHB") ghbmacro(doc);
     else if (word == "QUARTERTONES") score.scoreoptions.quartertones = true;
     else if (word == "DELSTAVE") delstavemacro(score, parameters);
     else if (word == "HUNTTHEPIANO") huntthepianocommand(score, parameters);
@@ -122,10 +124,10 @@ void play1macro(Tscore &score, const Tsession &session, const std::string &given
     else if (word == "TIDYEMPHASES") tidyemphasescommand(score, parameters);
 }
 
-void playmacrocommands(Tscore &score, const Tsession &session)
+void playmacrocommands(Tdocument &doc, Tsession &session)
 {
     for (size_t i = 0; i < macrolist.size(); ++i)
-        play1macro(score, session, macrolist[i].substr(0, maxmacroline));
+        play1macro(doc, session, macrolist[i].substr(0, maxmacroline));
 }
 
 } // namespace sv

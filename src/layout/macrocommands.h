@@ -7,13 +7,13 @@
 
 namespace sv {
 
-struct Tscore;
+struct Tdocument;
 struct Tsession;
 
 // Parses and runs one line (cut to 255 characters); malformed lines and
 // unknown words do nothing. A neaten works at the session's cursor x.
-void play1macro(Tscore &score, const Tsession &session, const std::string &line);
+void play1macro(Tdocument &doc, Tsession &session, const std::string &line);
 // Every line of macrolist, first to last. The list is left as it is.
-void playmacrocommands(Tscore &score, const Tsession &session);
+void playmacrocommands(Tdocument &doc, Tsession &session);
 
 } // namespace sv

@@ -75,9 +75,10 @@ void shiftfollowing(Tscore &score, uint16_t position, uint16_t c)
 }
 
 // The tagged text: ok false when its sections cannot be read.
-void mergetagged(Tscore &score, const Tsession &session, uint16_t position, const std::string &name, bool &ok, int &version,
+void mergetagged(Tdocument &doc, const Tsession &session, uint16_t position, const std::string &name, bool &ok, int &version,
                  std::optional<Tedit> &edit)
 {
+    Tscore &score = doc.score;
     Tscoretext text(score);
     openscoretext(text, name);
     double ratio = 1;
@@ -93,7 +94,7 @@ void mergetagged(Tscore &score, const Tsession &session, uint16_t position, cons
     if (readscoresection(text, 0, false, false, nfonts, c, scale, page, options, ghb, istemplate, partial, 0) != 0)
         return;
     if (c == 0) return;
-    edit.emplace(position, uint16_t(position + c - 1), uoinserted);
+    edit.emplace(doc, position, uint16_t(position + c - 1), uoinserted);
     ok = true;
     flattenpages(score);
     uint8_t m = 0;
@@ -122,9 +123,10 @@ void mergetagged(Tscore &score, const Tsession &session, uint16_t position, cons
     shiftfollowing(score, position, c);
 }
 
-void mergerecord(Tscore &score, const Tsession &session, uint16_t position, const std::string &name, bool &ok, int &version,
+void mergerecord(Tdocument &doc, const Tsession &session, uint16_t position, const std::string &name, bool &ok, int &version,
                  std::optional<Tedit> &edit)
 {
+    Tscore &score = doc.score;
     std::ifstream in(name, std::ios::binary);
     auto next = [&in](Tfilerecord &r) {
         if (!in.read(reinterpret_cast<char *>(r.data()), recordsize)) throw std::ios_base::failure("short");
@@ -142,7 +144,7 @@ void mergerecord(Tscore &score, const Tsession &session, uint16_t position, cons
         mergeerror(formatted(loadstr(msgmergetoomanystaves), int(score.stavecount), int(c), maxmergedstaves));
         throw Emusicoverflow("Too many staves");
     }
-    edit.emplace(position, uint16_t(position + c - 1), uoinserted);
+    edit.emplace(doc, position, uint16_t(position + c - 1), uoinserted);
     score.scoreoptions.boxedbarnums = h[3] & rfboxedbarnums;
     const uint8_t f = h[20];
     Tfilerecord r;
@@ -233,8 +235,9 @@ void mergerecord(Tscore &score, const Tsession &session, uint16_t position, cons
 
 } // namespace
 
-void mergescorefile(Tscore &score, const Tsession &session, uint16_t position, const std::string &name, bool &ok)
+void mergescorefile(Tdocument &doc, const Tsession &session, uint16_t position, const std::string &name, bool &ok)
 {
+    Tscore &score = doc.score;
     ok = false;
     const std::string extension = std::filesystem::path(name).extension().string();
     if (ansiuppercase(extension) != ".SVQ") {
@@ -291,8 +294,8 @@ void mergescorefile(Tscore &score, const Tsession &session, uint16_t position, c
     // A merge that fails part way leaves the score as it was.
     std::optional<Tedit> edit;
     try {
-        if (check < 0) mergetagged(score, session, position, name, ok, version, edit);
-        else mergerecord(score, session, position, name, ok, version, edit);
+        if (check < 0) mergetagged(doc, session, position, name, ok, version, edit);
+        else mergerecord(doc, session, position, name, ok, version, edit);
     } catch (const Ewrongfiletype &) {
         ok = false;
     } catch (const Emusicoverflow &) {
@@ -315,7 +318,7 @@ void mergescorefile(Tscore &score, const Tsession &session, uint16_t position, c
     convertbyversion(score, version, uint16_t(position + 1), uint16_t(position + merged));
     uint8_t n = 0;
     mergeduplicatefonts(score, n);
-    repaginate(score, session, pageimageheight(score), Tedit::unrecorded);
+    repaginate(doc, session, pageimageheight(score), Tedit::unrecorded);
     refreshbarnumbers(score, session);
     if (edit) edit->commit(Tedit::redrawnone);
 }

@@ -8,11 +8,12 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
 // Inserts the staves of the file after stave position (0: before stave 1);
 // ok tells whether it was merged. Every refusal is shown in a message box.
-void mergescorefile(Tscore &score, const Tsession &session, uint16_t position, const std::string &name, bool &ok);
+void mergescorefile(Tdocument &doc, const Tsession &session, uint16_t position, const std::string &name, bool &ok);
 
 } // namespace sv

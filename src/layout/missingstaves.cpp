@@ -110,8 +110,9 @@ int32_t reportduplicatenames(Tscore &score, const std::string &heading)
     return n;
 }
 
-bool addmissingstave(Tscore &score, const Tsession &session, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last)
+bool addmissingstave(Tdocument &doc, const Tsession &session, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last)
 {
+    Tscore &score = doc.score;
     if (m < 0 || size_t(m) >= master.size()) return false;
     uint16_t after = uint16_t(first - 1);
     for (int32_t j = m - 1; j >= 0; --j)
@@ -121,7 +122,7 @@ bool addmissingstave(Tscore &score, const Tsession &session, const std::vector<s
         }
     const bool top = after < first;
     const bool single = first == last;
-    if (!addstave(score, session, after, top, 0, 0, false, false)) return false;
+    if (!addstave(doc, session, after, top, 0, 0, false, false)) return false;
     const uint16_t added = uint16_t(after + 1);
     ++last;
     Tstaverecord &r = *score.staves[added];
@@ -158,8 +159,9 @@ bool addmissingstave(Tscore &score, const Tsession &session, const std::vector<s
     return true;
 }
 
-int32_t addmissingstaves(Tscore &score, const Tsession &session, uint16_t s, const std::vector<std::string> &master)
+int32_t addmissingstaves(Tdocument &doc, const Tsession &session, uint16_t s, const std::vector<std::string> &master)
 {
+    Tscore &score = doc.score;
     if (!isstave(score, s)) return 0;
     uint16_t first = 0, last = 0;
     systemextent(score, s, first, last);
@@ -168,7 +170,7 @@ int32_t addmissingstaves(Tscore &score, const Tsession &session, uint16_t s, con
     int32_t added = 0;
     for (size_t m = 0; m < master.size(); ++m) {
         if (std::find(have.begin(), have.end(), master[m]) != have.end()) continue;
-        if (!addmissingstave(score, session, master, int32_t(m), first, last)) break;
+        if (!addmissingstave(doc, session, master, int32_t(m), first, last)) break;
         have.push_back(master[m]);
         ++added;
     }
@@ -176,13 +178,14 @@ int32_t addmissingstaves(Tscore &score, const Tsession &session, uint16_t s, con
     return added;
 }
 
-bool createmissingstaves(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
+bool createmissingstaves(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last)
 {
+    Tscore &score = doc.score;
     for (uint32_t s = 1; s <= score.stavecount; ++s) score.staves[s]->addedstave = false;
     const std::string heading = loadstr(msgheading);
     // The edit begins before the renaming so that undo takes renamed
     // staves back too; a refusal that renamed nothing withdraws it.
-    Tedit edit(1, score.stavecount, uoeverystave);
+    Tedit edit(doc, 1, score.stavecount, uoeverystave);
     const bool renamed = reportduplicatenames(score, heading) > 0;
     auto refuse = [&] {
         if (renamed)
@@ -205,7 +208,7 @@ bool createmissingstaves(Tscore &score, const Tsession &session, uint16_t first,
         for (size_t i = 0; i < missing.size(); ++i) text += (i ? "; \"" : "\"") + missing[i] + "\"";
         showmessagebox(heading, text, mterror, mbok);
     } else {
-        inserted = insertstaves(score, session, first, last, master);
+        inserted = insertstaves(doc, session, first, last, master);
         last = uint16_t(std::min<int32_t>(int32_t(last) + inserted, score.stavecount));
         if (inserted > 0) copysystemgrouping(score, 1, first);
         for (uint32_t s = uint32_t(first) + 1; s <= last; ++s)
@@ -219,7 +222,7 @@ bool createmissingstaves(Tscore &score, const Tsession &session, uint16_t first,
     else result = inttoshortstr(inserted) + loadstr(msgmanyinserted);
     showmessagebox(heading, result, mtinformation, mbok);
     if (!namesok) return refuse();
-    repaginatewindow(score, session);
+    repaginatewindow(doc, session);
     edit.commit(Tedit::redrawnone);
     return true;
 }

@@ -10,19 +10,20 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
 // Inserts the missing staves of the systems in first..last, as one undo
 // step, and reports how many; false (nothing changed) when the score has a
 // single stave name or names that the first system lacks.
-bool createmissingstaves(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
+bool createmissingstaves(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last);
 // Adds to s's system, in master order, a stave for every master name it
 // lacks and gives the system the first system's grouping; the number added.
-int32_t addmissingstaves(Tscore &score, const Tsession &session, uint16_t s, const std::vector<std::string> &master);
+int32_t addmissingstaves(Tdocument &doc, const Tsession &session, uint16_t s, const std::vector<std::string> &master);
 // Inserts the stave of master position m (from 0) into the system first..
 // last (last grows by one); false when no stave could be added.
-bool addmissingstave(Tscore &score, const Tsession &session, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last);
+bool addmissingstave(Tdocument &doc, const Tsession &session, const std::vector<std::string> &master, int32_t m, uint16_t first, uint16_t &last);
 // Copies the grouping flags (bracket, brackdown, brace, bthru, sqbrace and,
 // between systems of one size, join) of a's system onto b's, position by
 // position.

@@ -82,12 +82,12 @@ void display(Tscore &score, const std::string &caption)
     if (debugoption('(')) showneatencolumns(score, caption);
 }
 
-void addtocolumn(Tscore &score, uint8_t cls, uint16_t s, int k)
+void addtocolumn(Tscore &score, const Tsession &session, uint8_t cls, uint16_t s, int k)
 {
     const Tobjectrecord &o = score.staves[s]->objects[k];
     if (cls == ncnote && o.typ == oknote && o.note.nsize != 0 && notewithinreach(score, s, k, 3) == 0) cls = ncgrace;
     // A chord laid out first knows its heads on the wrong side of the stem.
-    if (o.typ == oknote) noteheadx(score, s, k);
+    if (o.typ == oknote) noteheadx(score, session, s, k);
     // An accidental stands at its note's x and is drawn left of it: its
     // column holds its ink, before its note's column.
     int32_t l = objectleftx(score, s, k, o.typ != okaccidental, false);
@@ -508,7 +508,7 @@ void placeopeningclef(Tstaverecord &r)
     }
 }
 
-void gatherstavecolumns(Tscore &score, uint16_t s, int32_t m, bool leaveout)
+void gatherstavecolumns(Tscore &score, const Tsession &session, uint16_t s, int32_t m, bool leaveout)
 {
     const Tstaverecord &r = *score.staves[s];
     bool clefseen = false, keyseen = false, timeseen = false, noteseen = false;
@@ -516,34 +516,34 @@ void gatherstavecolumns(Tscore &score, uint16_t s, int32_t m, bool leaveout)
         const Tobjectrecord &o = r.objects[k];
         switch (o.typ) {
         case okclef:
-            if (!clefseen && !noteseen && o.x < m) addtocolumn(score, ncopeningclef, s, k);
-            else if (!leaveout) addtocolumn(score, ncclef, s, k);
+            if (!clefseen && !noteseen && o.x < m) addtocolumn(score, session, ncopeningclef, s, k);
+            else if (!leaveout) addtocolumn(score, session, ncclef, s, k);
             clefseen = true;
             break;
         case okkeysig:
-            addtocolumn(score, !keyseen && !noteseen && o.x < m ? ncopeningkey : nckey, s, k);
+            addtocolumn(score, session, !keyseen && !noteseen && o.x < m ? ncopeningkey : nckey, s, k);
             keyseen = true;
             break;
         case oktimesig:
-            addtocolumn(score, !timeseen && !noteseen && o.x < m ? ncopeningtime : nctime, s, k);
+            addtocolumn(score, session, !timeseen && !noteseen && o.x < m ? ncopeningtime : nctime, s, k);
             timeseen = true;
             break;
         case okbarline:
-            addtocolumn(score, ncbarline, s, k);
+            addtocolumn(score, session, ncbarline, s, k);
             break;
         case oksymbol:
-            if (o.sy == 70 || o.sy == 137) addtocolumn(score, ncmultirest, s, k);
+            if (o.sy == 70 || o.sy == 137) addtocolumn(score, session, ncmultirest, s, k);
             break;
         case oknote:
-            if (isinnotelessbar(score, s, k)) addtocolumn(score, ncnote, s, k);
+            if (isinnotelessbar(score, s, k)) addtocolumn(score, session, ncnote, s, k);
             if (!isfullbarrest(score, o.note)) {
-                if (o.note.nsize == 0) addtocolumn(score, ncnote, s, k);
-                else if (!leaveout) addtocolumn(score, ncgrace, s, k);
+                if (o.note.nsize == 0) addtocolumn(score, session, ncnote, s, k);
+                else if (!leaveout) addtocolumn(score, session, ncgrace, s, k);
             }
             noteseen = true;
             break;
         case okaccidental:
-            if (!leaveout) addtocolumn(score, o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
+            if (!leaveout) addtocolumn(score, session, o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
             break;
         default:
             break;
@@ -773,7 +773,7 @@ void fitknots(Tscore &score, uint16_t first, int32_t e, Tneatenknots &kn)
 
 } // namespace
 
-bool neatensystem(Tscore &score, uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout)
+bool neatensystem(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout)
 {
     if (!isstave(score, first) || !isstave(score, last) || last < first) return false;
     if (!systemstarthasbarlines(score, first, last)) {
@@ -785,7 +785,7 @@ bool neatensystem(Tscore &score, uint16_t first, uint16_t last, uint8_t level, d
     arrangeaccidentals(score, first, last);
     for (uint16_t s = first; s <= last; ++s) {
         placeopeningclef(*score.staves[s]);
-        gatherstavecolumns(score, s, m, leaveout);
+        gatherstavecolumns(score, session, s, m, leaveout);
     }
     const double total = timeneatencolumns();
     const int32_t e = col(neatencolumncount).right;
@@ -841,7 +841,7 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
         const uint8_t kind = score.staves[a.s]->objects[a.k].typ;
         return kind != oktext && kind != okfulltext && !fermatanote(*score.staves[a.s], a.k);
     });
-    neatensystem(score, first, last, score.scoreoptions.neaten1, notespacing, debugoption(')'));
+    neatensystem(score, session, first, last, score.scoreoptions.neaten1, notespacing, debugoption(')'));
     restoreornamentplaces(score, ornaments);
     keepnoteattachments(score, names, INT32_MIN);
     // Merging columns can draw a note nearer its accidental than the

@@ -43,7 +43,7 @@ extern bool neatenquietly;
 
 void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximity, double notespacing);
 // False (with the error box) when no system start of the range has a barline.
-bool neatensystem(Tscore &score, uint16_t first, uint16_t last, uint8_t leftspacing, double notespacing, bool leaveout);
+bool neatensystem(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, uint8_t leftspacing, double notespacing, bool leaveout);
 // The gap between columns i and j of the table: g, or wider for grace notes
 // before a stem-down note that would otherwise collide.
 int32_t gracenotegap(Tscore &score, int32_t i, int32_t j, int32_t g);

@@ -38,20 +38,21 @@ bool neatenextentstaves(Tscore &score, int32_t extent, uint16_t s, uint16_t page
     return true;
 }
 
-bool neatenstaves(Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing)
+bool neatenstaves(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing)
 {
+    Tscore &score = doc.score;
     if (first < 1 || last > score.stavecount || nomusicafter(score, first, last, 0)) {
         showmessagebox("Neaten", loadstr(msgnothingtoneaten), mtwarning, mbok);
         return false;
     }
-    Tedit edit(first, last, uorange);
-    tidystavestarts(score, session, first, last);
+    Tedit edit(doc, first, last, uorange);
+    tidystavestarts(doc, session, first, last);
     for (uint32_t s = firststaveofsystem(score, first); s <= last && s <= score.stavecount;) {
         const uint16_t f = uint16_t(s), l = laststaveofsystem(score, f);
         // Squeezed in one stroke, a crowded system's notes would run into
         // each other before the respacing could tell them apart; the
         // respacing fits it to its right end itself.
-        if (justify) justifysystem(score, session, f, 0, false, true);
+        if (justify) justifysystem(doc, session, f, 0, false, true);
         if (alignfirst) timealign(score, session, f, 3, 0);
         respacesystem(score, session, f, score.scoreoptions.proximity, notespacing);
         arrangestaveaccidentals(score, f, l);

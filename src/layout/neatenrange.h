@@ -8,6 +8,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -21,6 +22,6 @@ bool neatenextentstaves(Tscore &score, int32_t extent, uint16_t s, uint16_t page
 // Neatens the systems of first..last with the score's proximity and left
 // spacing and the note spacing fraction. False, after the warning box and
 // with no undo step recorded, when the staves hold no note or multi-bar rest.
-bool neatenstaves(Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing);
+bool neatenstaves(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, bool justify, bool alignfirst, double notespacing);
 
 } // namespace sv

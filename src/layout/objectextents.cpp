@@ -1,6 +1,7 @@
 #include "layout/objectextents.h"
 
 #include "model/chordlayout.h"
+#include "model/chordsets.h"
 #include "model/notelinks.h"
 #include "model/session.h"
 #include "model/objects.h"
@@ -49,6 +50,16 @@ int clefglyph(uint8_t sy)
     return sy < 4 ? sy : 3;
 }
 
+// A note with its head where its chord's layout puts it; headx its x.
+Tnotedata placednote(const Tscore &score, uint16_t s, int k, const Tnotedata &n, int32_t &headx)
+{
+    const Tnotehead head = noteheadplace(score, s, k);
+    Tnotedata placed = n;
+    placed.wrongside = head.wrongside;
+    headx = head.x;
+    return placed;
+}
+
 int32_t leftedge(const Tscore &score, uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool fromlink)
 {
     const int32_t x = o.x;
@@ -63,7 +74,14 @@ int32_t leftedge(const Tscore &score, uint16_t s, const Tobjectrecord &o, int k,
         return x + barlineleft[clamped(o.barline.btyp, 9)];
     case oknote: {
         const Tnotedata &n = o.note;
-        int32_t left = noteleftat(n, n.nsize == 0 && !n.rest && !useownx ? noteheadx(score, s, k) : x);
+        int32_t left;
+        if (n.nsize == 0 && !n.rest && !useownx) {
+            int32_t headx = 0;
+            const Tnotedata placed = placednote(score, s, k, n, headx);
+            left = noteleftat(placed, headx);
+        } else {
+            left = noteleftat(n, x);
+        }
         if (fromlink && n.nalink != 0) {
             if (const Tobjectrecord *a = objectof(score, s, n.nalink)) left = a->x - accidentalreach;
         }
@@ -129,15 +147,29 @@ Tpagepoint glyphcentre(int glyph)
     return {(b.left + b.right) / 2 - 20, (b.top + b.bottom) / 2 - 32};
 }
 
-int32_t noteheadx(const Tscore &score, uint16_t s, int k)
+Tnotehead noteheadplace(const Tscore &score, uint16_t s, int k)
+{
+    const Tobjectrecord *o = objectof(score, s, k);
+    if (!o) return {};
+    const Tnotehead laid{o->note.headx, o->note.wrongside};
+    if (o->note.validated) return laid;
+    Tobjectset chord;
+    notesatxrecord(*score.staves[s], o->x, chord);
+    if (!chord[size_t(k)]) return laid;
+    const Tchordplacement place = placechordnote(score, s, k, chord);
+    // As the layout stores it.
+    return {int16_t(place.headx), place.headmoved};
+}
+
+int32_t noteheadx(Tscore &score, const Tsession &session, uint16_t s, int k)
 {
     const Tobjectrecord *o = objectof(score, s, k);
     if (!o) return 0;
-    // The head x is the chord layout's; a query lays out the chord without
-    // moving its beam links.
-    if (!o->note.validated) computechordstems(thescore, thesession, s, o->x, false);
+    // Beam links stay where they are.
+    if (!o->note.validated) computechordstems(score, session, s, o->x, false);
     return o->note.headx;
 }
+
 
 int32_t noteleftat(const Tnotedata &n, int32_t x)
 {
@@ -189,7 +221,10 @@ int32_t objectrightx(const Tscore &score, uint16_t s, int k, bool useownx)
         return x + barlineright[clamped(o.barline.btyp, 9)];
     case oknote: {
         const Tnotedata &n = o.note;
-        return noterightat(n, n.nsize == 0 && !n.rest && !useownx ? noteheadx(score, s, k) : x);
+        if (n.nsize != 0 || n.rest || useownx) return noterightat(n, x);
+        int32_t headx = 0;
+        const Tnotedata placed = placednote(score, s, k, n, headx);
+        return noterightat(placed, headx);
     }
     case okaccidental:
         return leftedge(score, s, o, k, useownx, false);

@@ -53,8 +53,16 @@ int32_t noteleftat(const Tnotedata &n, int32_t x);
 int32_t noterightat(const Tnotedata &n, int32_t x);
 inline constexpr int32_t accidentalreach = 15;
 
-// The note's head x; the cached one when its chord has been laid out.
-int32_t noteheadx(const Tscore &score, uint16_t s, int k);
+// Where the note's head stands: its x, and whether it sits on the other
+// side of the stem. The laid-out ones when its chord has been laid out,
+// else where laying it out would put them; the score is not written.
+struct Tnotehead {
+    int32_t x = 0;
+    bool wrongside = false;
+};
+Tnotehead noteheadplace(const Tscore &score, uint16_t s, int k);
+// The note's head x, its chord laid out first (links kept) when it is not.
+int32_t noteheadx(Tscore &score, const Tsession &session, uint16_t s, int k);
 
 int32_t textcentrex(const Tscore &score, uint16_t s, int k);
 

@@ -91,14 +91,15 @@ void flattenpages(Tscore &score)
     }
 }
 
-int32_t repaginate(Tscore &score, const Tsession &session, int32_t height, Tedit::Tkind kind)
+int32_t repaginate(Tdocument &doc, const Tsession &session, int32_t height, Tedit::Tkind kind)
 {
+    Tscore &score = doc.score;
     updatepagecount(score, session);
     if (score.stavecount == 0) return score.scorepagecount;
     const int32_t unchanged = score.scorepagecount;
     Busycursor busy;
 
-    Tedit edit(0, 0, kind == Tedit::recorded ? uowholescore : uonone, kind);
+    Tedit edit(doc, 0, 0, kind == Tedit::recorded ? uowholescore : uonone, kind);
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         clearfarnotepoints(score, uint16_t(s));
         computestaveextents(score, *score.staves[s]);
@@ -152,12 +153,14 @@ int32_t repaginate(Tscore &score, const Tsession &session, int32_t height, Tedit
     return score.scorepagecount;
 }
 
-int32_t repaginatewindow(Tscore &score, const Tsession &session)
+int32_t repaginatewindow(Tdocument &doc, const Tsession &session)
 {
-    return repaginate(score, session, pageimageheight(score), Tedit::unrecorded);
+    Tscore &score = doc.score;
+    return repaginate(doc, session, pageimageheight(score), Tedit::unrecorded);
 }
-int32_t strongrepaginate(Tscore &score, int32_t gap, Tedit::Tkind kind)
+int32_t strongrepaginate(Tdocument &doc, int32_t gap, Tedit::Tkind kind)
 {
+    Tscore &score = doc.score;
     if (score.stavecount <= 1) return 1;
     const std::string heading = loadstr(msgstrong);
     if (gap <= 0) {
@@ -172,7 +175,7 @@ int32_t strongrepaginate(Tscore &score, int32_t gap, Tedit::Tkind kind)
         }
     }
     score.scoreoptions.lsg = gap;
-    Tedit edit(1, score.stavecount, kind == Tedit::recorded ? uoeverystave : uonone, kind);
+    Tedit edit(doc, 1, score.stavecount, kind == Tedit::recorded ? uoeverystave : uonone, kind);
     flattenpages(score);
     const int32_t height = pageimageheight(score);
 

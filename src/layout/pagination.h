@@ -11,6 +11,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -20,12 +21,12 @@ int32_t pageimageheight(const Tscore &score);
 
 void flattenpages(Tscore &score);
 // The score window then shows the session's cursor stave.
-int32_t repaginate(Tscore &score, const Tsession &session, int32_t usableheight,
+int32_t repaginate(Tdocument &doc, const Tsession &session, int32_t usableheight,
                    Tedit::Tkind kind = Tedit::recorded);
-int32_t repaginatewindow(Tscore &score, const Tsession &session);
+int32_t repaginatewindow(Tdocument &doc, const Tsession &session);
 // gap <= 0 asks the user for the gap; 0 when the question is cancelled.
 // Unrecorded also inside an edit that holds the whole score already.
-int32_t strongrepaginate(Tscore &score, int32_t gap, Tedit::Tkind kind = Tedit::recorded);
+int32_t strongrepaginate(Tdocument &doc, int32_t gap, Tedit::Tkind kind = Tedit::recorded);
 
 uint16_t firststaveofsystemno(const Tscore &score, uint16_t n);
 uint16_t systemnumber(const Tscore &score, uint16_t s);

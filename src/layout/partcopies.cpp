@@ -161,13 +161,14 @@ void showwarningpair(int a, int b)
     showmessageboxcentred("Warning", "", loadstr(a) + loadstr(b), mtwarning, mbok, 0, false);
 }
 
-int novicehintid(const Tscore &score, const Tsession &session)
+int novicehintid(const Tdocument &doc, const Tsession &session)
 {
+    const Tscore &score = doc.score;
     if (session.editmode == emedit) return 516;
     if (session.editmode != emmusic) return 32767;
     // Only a new score gets hints; until it is first saved, the hint to save it.
     if (!isnewscore) return 32767;
-    if (scoreneedsname(scorefilename)) return 560;
+    if (scoreneedsname(doc.path)) return 560;
     if (session.inserting) return session.inserttemplate.typ == oknote ? 524 : 522;
     if (session.currentstave != 1) return 514;
     if (!isstave(score, 1) || score.staves[1]->nobj == 0) return 506;

@@ -11,6 +11,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -45,7 +46,7 @@ void showprograminfo(const Tscore &score, const Tprograminfo &info);
 void showinformation(int n);
 void showwarningpair(int a, int b);
 // 32767 when no hint applies.
-int novicehintid(const Tscore &score, const Tsession &session);
+int novicehintid(const Tdocument &doc, const Tsession &session);
 
 void resetpartcopies();
 

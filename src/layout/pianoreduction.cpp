@@ -198,8 +198,9 @@ int findnoteat(const Tscore &score, uint16_t s, int skip, int32_t x, bool rest, 
     return 0;
 }
 
-void copyvoicetopiano(Tscore &score, Tsession &session, uint16_t source, uint16_t target, uint8_t part, bool keep)
+void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16_t target, uint8_t part, bool keep)
 {
+    Tscore &score = doc.score;
     if (!isstave(score, source) || !isstave(score, target)) return;
     const auto before = std::make_unique<Tstaverecord>(*score.staves[source]);
     Tstaverecord &r = *score.staves[source];
@@ -233,7 +234,7 @@ void copyvoicetopiano(Tscore &score, Tsession &session, uint16_t source, uint16_
     const int32_t dy = score.staves[target]->sy - reduced.sy;
     dragblockstart = blockstart + QPoint(0, dy);
     dragblockend = blockend + QPoint(0, dy);
-    copyselectiontostaves(score, session, false, true);
+    copyselectiontostaves(doc, session, false, true);
     clearselection(session);
     clearblock();
     *score.staves[source] = *before;
@@ -278,8 +279,9 @@ void reclefvoice(Tscore &score, uint16_t source, const Tstaverecord &keeper)
     }
 }
 
-bool pianoreduction(Tscore &score, Tsession &session, uint16_t first, uint16_t last, uint8_t type)
+bool pianoreduction(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, uint8_t type)
 {
+    Tscore &score = doc.score;
     if (!isstave(score, first) || !isstave(score, last) || first > last) return false;
     if (!systemsfit(score, first, last)) {
         showmessagebox("Piano reduction", "There must be 3 or 4 staves in all systems", mterror, mbok);
@@ -297,7 +299,7 @@ bool pianoreduction(Tscore &score, Tsession &session, uint16_t first, uint16_t l
         uint16_t f = 0, l = 0;
         const int n = systemextent(score, uint16_t(s), f, l);
         const bool brackdown = score.staves[l]->brackdown;
-        if (!addstave(score, session, l, false, 0, 0, false, false) || !addstave(score, session, l, false, 0, 0, false, false))
+        if (!addstave(doc, session, l, false, 0, 0, false, false) || !addstave(doc, session, l, false, 0, 0, false, false))
             return false;
         last = uint16_t(last + 2);
         Tstaverecord &bottom = *score.staves[l], &upper = *score.staves[l + 1], &lower = *score.staves[l + 2];
@@ -340,7 +342,7 @@ bool pianoreduction(Tscore &score, Tsession &session, uint16_t first, uint16_t l
             // The first voice of each piano stave gives it its clefs; the
             // second is read in them, keeping its pitches.
             if (clefsgiven) reclefvoice(score, voice, *score.staves[voice - 1]);
-            copyvoicetopiano(score, session, voice, target, uint8_t(i % 2 == 1 ? 0 : 1), !clefsgiven);
+            copyvoicetopiano(doc, session, voice, target, uint8_t(i % 2 == 1 ? 0 : 1), !clefsgiven);
             clefsgiven = true;
             tidypianostave(score, target);
         }

@@ -9,6 +9,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -21,7 +22,7 @@ enum : uint8_t { reducesatb = 0, reducettbb = 1, reduceother = 2 };
 // The systems holding staves first..last; false, after the error box and
 // with nothing changed, when one of them has not 3 or 4 staves or when the
 // stave table cannot take the new staves. No undo step and no pagination.
-bool pianoreduction(Tscore &score, Tsession &session, uint16_t first, uint16_t last, uint8_t type);
+bool pianoreduction(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, uint8_t type);
 
 // Five stave positions up (direction -1) or down (+1), y following by the
 // line spacing of the stave size.
@@ -36,7 +37,7 @@ int findnoteat(const Tscore &score, uint16_t s, int skip, int32_t x, bool rest, 
                int32_t tolerance);
 // One voice of the source stave onto the target: stems and rests of the
 // part (0 up, 1 down), signs kept only with keep; the source is unchanged.
-void copyvoicetopiano(Tscore &score, Tsession &session, uint16_t source, uint16_t target, uint8_t part, bool keep);
+void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16_t target, uint8_t part, bool keep);
 // The notes, accidentals and curve anchors of stave source moved so that
 // they sound the same read in the clefs of keeper.
 void reclefvoice(Tscore &score, uint16_t source, const Tstaverecord &keeper);

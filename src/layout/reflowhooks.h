@@ -10,6 +10,8 @@
 
 namespace sv {
 
+struct Tscore;
+
 struct Treflowchoice {
     std::vector<std::string> schemes;   // the list texts
     int selected = -1;                  // the current layout's scheme, from 0; -1 none
@@ -22,9 +24,10 @@ struct Treflowchoice {
 class Treflowdialogs {
 public:
     virtual ~Treflowdialogs() = default;
-    // Shows the "Reflow music" dialog modally. Returns its modal result (3
-    // for Abort) and the scheme chosen (from 0; -1 for none).
-    virtual int choosescheme(const Treflowchoice &choice, int &chosen)
+    // Shows the "Reflow music" dialog modally for the score being reflowed.
+    // Returns its modal result (3 for Abort) and the scheme chosen (from 0;
+    // -1 for none).
+    virtual int choosescheme(const Tscore &, const Treflowchoice &choice, int &chosen)
     {
         chosen = -1;
         return 3;

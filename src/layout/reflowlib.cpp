@@ -733,8 +733,9 @@ void placebar(const Tscore &score, int32_t b)
     runlast = bar.barlineobject;
 }
 
-int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
+int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
 {
+    Tscore &score = doc.score;
     const int n = reflowstavespersystem;
     if (n < 1 || score.stavecount < n || reflowbarcount < 1) return 0;
     markstavestarts(score);
@@ -767,7 +768,7 @@ int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, 
     for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) mergeopeningkeysignatures(score, s);
     removeclosingbarlines(score, session, 1, score.stavecount);
     const int32_t splits = fixrepeatbarlines(score, session, 1, score.stavecount);
-    for (int32_t s = 1; s <= count; s += n) justifyifful(score, session, uint16_t(s), rightend, s + n > count ? 0.75 : 0);
+    for (int32_t s = 1; s <= count; s += n) justifyifful(doc, session, uint16_t(s), rightend, s + n > count ? 0.75 : 0);
     // Systems left short keep no right end beyond the target.
     if (rightend > 0)
         for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s)
@@ -787,7 +788,7 @@ const char *const preparing = "Preparing to Reflow";
 // immobile objects from a copy, everything else by the reflow's own edit.
 class Tpreparation {
 public:
-    Tpreparation(Tscore &score, uint16_t last) : score_(score), last_(last), savedlast_(*score.staves[last]) {}
+    Tpreparation(Tdocument &doc, uint16_t last) : doc_(doc), score_(doc.score), last_(last), savedlast_(*score_.staves[last]) {}
     // Clears the last stave's immobile objects; they go back whenever the
     // reflow ends without a rebuild.
     void clearimmobile()
@@ -796,7 +797,7 @@ public:
         for (int i = 1; i <= lastobject(r); ++i)
             if (r.objects[i].gaset & gaimmobile) initobjectrecord(r.objects[i]);
     }
-    void record() { edit_.emplace(0, 0, uowholescore); }
+    void record() { edit_.emplace(doc_, 0, 0, uowholescore); }
     void takeback()
     {
         if (edit_) edit_->abandon();
@@ -810,6 +811,7 @@ public:
     Tstaverecord &savedlast() { return savedlast_; }
 
 private:
+    Tdocument &doc_;
     Tscore &score_;
     uint16_t last_;
     Tstaverecord savedlast_;
@@ -823,8 +825,9 @@ bool yes(int msg, uint8_t kind)
 
 // After the rebuild: fitted to the page image, bars renumbered, cut objects
 // joined, courtesy signs repaired, openings tidied, repaginated.
-void finishreflow(Tscore &score, Tsession &session, double lastfraction)
+void finishreflow(Tdocument &doc, Tsession &session, double lastfraction)
 {
+    Tscore &score = doc.score;
     // The copied notes' laid-out heads and stems belong to their old places.
     for (uint32_t s = 1; s <= score.stavecount; ++s) clearnotecaches(score, uint16_t(s));
     uihooks().rebuildpageimage();
@@ -833,7 +836,7 @@ void finishreflow(Tscore &score, Tsession &session, double lastfraction)
     refreshbarnumbers(score, session);
     rejoinspanningobjects(score, session, 1, score.stavecount);
     removezerosizeobjects(score, session, 1, score.stavecount);
-    checksystemchanges(score, session, 1, score.stavecount, false);
+    checksystemchanges(doc, session, 1, score.stavecount, false);
     addcourtesytimes(score, session, 1, score.stavecount, 0);
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         if (!isfirstofsystem(score, uint16_t(s))) continue;
@@ -842,16 +845,16 @@ void finishreflow(Tscore &score, Tsession &session, double lastfraction)
         const bool short_ =
             e == score.stavecount && x > 0 && double(lastbarlinex(score, uint16_t(s))) / x < lastfraction;
         if (std::abs(score.staves[s]->maxx - x) <= 20 && !short_)
-            justifysystem(score, session, uint16_t(s), systemopeningend(score, uint16_t(s), e, 10), false);
+            justifysystem(doc, session, uint16_t(s), systemopeningend(score, uint16_t(s), e, 10), false);
     }
-    tidystavestarts(score, session, 1, score.stavecount);
+    tidystavestarts(doc, session, 1, score.stavecount);
     for (uint32_t s = 1; s <= score.stavecount; ++s) computestaveextents(score, *score.staves[s]);
     layouthooks().redrawshownpage();
     // Without repagination the new systems would all stand on the old pages.
     // The reflow's own edit holds the whole score, for undo and for failure:
     // the repagination inside it needs no copy of its own.
-    if (strongrepaginate(score, 0, Tedit::unrecorded) == 0 && score.stavecount > 1)
-        strongrepaginate(score, score.scoreoptions.lsg > 0 ? score.scoreoptions.lsg : 30, Tedit::unrecorded);
+    if (strongrepaginate(doc, 0, Tedit::unrecorded) == 0 && score.stavecount > 1)
+        strongrepaginate(doc, score.scoreoptions.lsg > 0 ? score.scoreoptions.lsg : 30, Tedit::unrecorded);
     layouthooks().redrawshownpage();
     clearselection(session);
 }
@@ -872,9 +875,9 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     if (wrongstaveobjects(score, session, first, last, true) > 0 && !yes(msgwrongstave, mterror)) return -1;
     if (!reflowshapechecks(score, first, last)) return -1;
     if (!doc.journal.busy) askimmobiletexts(score, session, 1);
-    if (checksystemchanges(score, session, first, last, true) == 1) return -1;
+    if (checksystemchanges(doc, session, first, last, true) == 1) return -1;
 
-    Tpreparation prep(score, last);
+    Tpreparation prep(doc, last);
     prep.clearimmobile();
     uint16_t f1, f2;
     systemextent(score, first, f1, f2);
@@ -921,7 +924,7 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     choice.stavesizeshown = stavesizeshown;
     choice.currentstavesize = currentstavesize;
     int chosen = -1;
-    const int result = reflowdialogs().choosescheme(choice, chosen);
+    const int result = reflowdialogs().choosescheme(score, choice, chosen);
     if (result == mrabort || chosen < 0 || chosen >= int(schemes.size())) {
         prep.takeback();
         return -1;
@@ -949,11 +952,11 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
 
     // In a score of one system the last stave is also in the first: what
     // stays put there (a title) stays with the first system.
-    const int32_t splits = rebuildstaves(score, session, rightend, prep.savedlast(), last <= f2 ? last : 0);
+    const int32_t splits = rebuildstaves(doc, session, rightend, prep.savedlast(), last <= f2 ? last : 0);
     if (splits > 0)
         showmessagebox(preparing, std::to_string(splits) + " instances of double-sided repeat bars were fixed.",
                        mtinformation, mbok);
-    finishreflow(score, session, 0.75);
+    finishreflow(doc, session, 0.75);
     prep.keep();
     return c;
 }

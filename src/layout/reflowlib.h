@@ -129,7 +129,7 @@ void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint1
 // immobile objects of savedlast (the old last stave) put back on the new
 // last stave, or on new stave immobiletarget when it is not 0. Returns the
 // number of double repeats split.
-int32_t rebuildstaves(Tscore &score, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
+int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 
 // ---- The engine
 

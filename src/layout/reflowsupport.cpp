@@ -711,8 +711,9 @@ void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16
     }
 }
 
-int32_t checksystemchanges(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool)
+int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool)
 {
+    Tscore &score = doc.score;
     if (!isstave(score, first)) return 0;
     last = std::min<uint16_t>(last, score.stavecount);
     const int n = systemsize(score, first);
@@ -746,7 +747,7 @@ int32_t checksystemchanges(Tscore &score, const Tsession &session, uint16_t firs
     int earliest = 0;
     for (int t : {clefat, keyat, timeat})
         if (t && (!earliest || t < earliest)) earliest = t;
-    Tedit edit(firststaveofsystem(score, uint16_t(earliest - n)), last, uorange);
+    Tedit edit(doc, firststaveofsystem(score, uint16_t(earliest - n)), last, uorange);
     auto passes = [&](auto agree, auto fix) {
         for (uint32_t s = first; s + n <= last; ++s)
             if (isfirstofsystem(score, uint16_t(s)) && !agree(uint16_t(s), uint16_t(s + n))) fix(uint16_t(s));
@@ -967,8 +968,9 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s)
 
 // ---- Fitting a full system to the width
 
-void justifyifful(Tscore &score, const Tsession &session, uint16_t s, int32_t width, double fraction)
+void justifyifful(Tdocument &doc, const Tsession &session, uint16_t s, int32_t width, double fraction)
 {
+    Tscore &score = doc.score;
     if (!isstave(score, s)) return;
     uint16_t first, last;
     systemextent(score, s, first, last);
@@ -988,7 +990,7 @@ void justifyifful(Tscore &score, const Tsession &session, uint16_t s, int32_t wi
     if (a == 0 || double(c) / a < fraction) return;
     for (uint16_t t = first; t <= last; ++t) score.staves[t]->maxx = int16_t(a);
     if (c < a)
-        justifysystem(score, session, first, systemopeningend(score, first, last, 0), false);
+        justifysystem(doc, session, first, systemopeningend(score, first, last, 0), false);
     else
         squeezestaves(score, first, last, c, a);
 }

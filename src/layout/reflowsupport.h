@@ -11,6 +11,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -52,7 +53,7 @@ void addcourtesyclefs(Tscore &score, const Tsession &session, uint16_t s, uint16
 int32_t addcourtesykeys(Tscore &score, const Tsession &session, uint16_t s, uint16_t t);
 void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16_t t, int32_t rightend);
 // 0 nothing to do, 1 the user declined, 2 repaired.
-int32_t checksystemchanges(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool unused = false);
+int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool unused = false);
 
 // Repeat barlines at system ends; returns how many double repeats were split.
 int32_t fixrepeatbarlines(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
@@ -66,6 +67,6 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s);
 // Fits s's system to the right end width (0: the first stave's own) when its
 // last barline reaches the fraction of it: spread when short, squeezed when
 // beyond.
-void justifyifful(Tscore &score, const Tsession &session, uint16_t s, int32_t width, double fraction);
+void justifyifful(Tdocument &doc, const Tsession &session, uint16_t s, int32_t width, double fraction);
 
 } // namespace sv

@@ -118,9 +118,10 @@ void copygroupingflags(Tscore &score, uint16_t a, uint16_t b)
 
 // ---- Adding and deleting staves
 
-bool addstave(Tscore &score, const Tsession &session, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
+bool addstave(Tdocument &doc, const Tsession &session, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask,
               bool repaginate, bool inwholeedit)
 {
+    Tscore &score = doc.score;
     if (score.stavecount >= maxstaves) {
         showmessageboxcentred(termstavecap() + " addition", "", loadstr(msgnotenoughstaves), mterror, mbok, 0, false);
         return false;
@@ -133,7 +134,7 @@ bool addstave(Tscore &score, const Tsession &session, uint16_t s, bool frombelow
     }
     // A copy of every stave of its own would be a second one.
     const uint16_t at = inwholeedit ? std::max<uint16_t>(s, 1) : s;
-    Tedit edit(at, at, inwholeedit ? uonone : uoinserted);
+    Tedit edit(doc, at, at, inwholeedit ? uonone : uoinserted);
     staveophooks().flattenpages();
 
     // The system the new stave joins: the one below when settings come from
@@ -198,11 +199,12 @@ bool addstave(Tscore &score, const Tsession &session, uint16_t s, bool frombelow
     return true;
 }
 
-void deletestave(Tscore &score, Tsession &session, uint16_t c)
+void deletestave(Tdocument &doc, Tsession &session, uint16_t c)
 {
+    Tscore &score = doc.score;
     if (!stavep(score, c)) return;
     // The stave below is recorded with it: it may take the heading's objects.
-    Tedit edit(c, c == score.stavecount ? c : uint16_t(c + 1), uoremoved);
+    Tedit edit(doc, c, c == score.stavecount ? c : uint16_t(c + 1), uoremoved);
     Tstaverecord &r = *score.staves[c];
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -318,8 +320,9 @@ void refreshtab(uint16_t s)
 
 } // namespace
 
-void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdialog)
+void joinstaves(Tdocument &doc, const Tsession &session, uint16_t c, bool showdialog)
 {
+    Tscore &score = doc.score;
     if (!stavep(score, c)) return;
     if (!showdialog && c == score.stavecount) {
         showmessageboxcentred("Joining Staves", "", loadstr(msglaststave), mterror, mbok, 0, false);
@@ -327,7 +330,7 @@ void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdia
     }
     const uint16_t f = firststaveofsystem(score, c);
     // The bars of the whole score are numbered again, system 1 on.
-    Tedit edit(1, uint16_t(score.stavecount), uorange);
+    Tedit edit(doc, 1, uint16_t(score.stavecount), uorange);
     if (!showdialog) {
         const bool released = score.staves[c]->join;
         if (released || c < score.stavecount) releaseorjoin(score, session, c, f, released);
@@ -336,7 +339,7 @@ void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdia
         Tstaveattributes a;
         loadstaveattributes(score, c, a);
         if (!staveophooks().staveattributesdialog(a)) return;
-        applystaveattributes(score, session, c, f, a);
+        applystaveattributes(doc, session, c, f, a);
     }
     refreshbarnumbers(score, session);
     edit.commit(Tedit::redrawnone);
@@ -345,8 +348,9 @@ void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdia
     uihooks().drawpage(uihooks().currentpage());
 }
 
-void applystaveattributes(Tscore &score, const Tsession &session, uint16_t c, uint16_t f, const Tstaveattributes &a)
+void applystaveattributes(Tdocument &doc, const Tsession &session, uint16_t c, uint16_t f, const Tstaveattributes &a)
 {
+    Tscore &score = doc.score;
     Tstaverecord &r = *score.staves[c];
     const bool replicate = a.replicate;
     const std::string oldname = r.sname.str();
@@ -451,7 +455,7 @@ void applystaveattributes(Tscore &score, const Tsession &session, uint16_t c, ui
         uint16_t sf = 0, sl = 0;
         systemextent(score, c, sf, sl);
         std::optional<Tedit> later;
-        if (sl < score.stavecount) later.emplace(uint16_t(sl + 1), score.stavecount, uorange);
+        if (sl < score.stavecount) later.emplace(doc, uint16_t(sl + 1), score.stavecount, uorange);
         const int32_t size = int32_t(sl) - sf + 1, place = int32_t(c) - sf;
         for (int t = sl + 1; t <= score.stavecount;) {
             uint16_t tf = 0, tl = 0;

@@ -14,6 +14,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -64,16 +65,16 @@ void installstaveophooks(Tstaveophooks *hooks);
 // Inserts an empty stave after s (0: before the first); false when nothing
 // was added. inwholeedit: the edit just around it holds the whole score,
 // which is then its rollback too.
-bool addstave(Tscore &score, const Tsession &session, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate,
+bool addstave(Tdocument &doc, const Tsession &session, uint16_t s, bool frombelow, int32_t extragap, int32_t shift, bool ask, bool repaginate,
               bool inwholeedit = false);
 // c is the cursor stave; the cursor is kept within the score.
-void deletestave(Tscore &score, Tsession &session, uint16_t c);
-void joinstaves(Tscore &score, const Tsession &session, uint16_t c, bool showdialog);
+void deletestave(Tdocument &doc, Tsession &session, uint16_t c);
+void joinstaves(Tdocument &doc, const Tsession &session, uint16_t c, bool showdialog);
 
 void loadstaveattributes(const Tscore &score, uint16_t c, Tstaveattributes &a);
 // Applies an accepted dialog result to the cursor stave c (the undo step
 // of joinstaves already recorded); f is the first stave of c's system.
-void applystaveattributes(Tscore &score, const Tsession &session, uint16_t c, uint16_t f, const Tstaveattributes &a);
+void applystaveattributes(Tdocument &doc, const Tsession &session, uint16_t c, uint16_t f, const Tstaveattributes &a);
 
 void handoverbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
 void foldbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b);

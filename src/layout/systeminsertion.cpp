@@ -32,8 +32,9 @@ struct Tmodelstave {
 
 } // namespace
 
-void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a, bool above)
+void insertsystem(Tdocument &doc, const Tsession &session, uint16_t m, uint16_t a, bool above)
 {
+    Tscore &score = doc.score;
     if (score.stavecount < 1 || a > score.stavecount) return;
     uint16_t first, last;
     const int32_t n = systemextent(score, m, first, last);
@@ -47,20 +48,20 @@ void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a
     // Flattening and the strong repagination move every stave: only a
     // whole-score step gives the score back as it was.
     const int32_t gap = systemgap(score, 1, score.stavecount);
-    Tedit edit(0, 0, uowholescore);
+    Tedit edit(doc, 0, 0, uowholescore);
     flattenpages(score);
 
     // The stave above the new system keeps its own system's flags.
     Tstaverecord *before = a >= 1 ? score.staves[a].get() : nullptr;
     const bool join = before && before->join, brackdown = before && before->brackdown;
     int32_t added = 0;
-    while (added < n && addstave(score, session, uint16_t(a + added), false, 0, 0, false, false, true)) ++added;
+    while (added < n && addstave(doc, session, uint16_t(a + added), false, 0, 0, false, false, true)) ++added;
     if (before) {
         before->join = join;
         before->brackdown = brackdown;
     }
     if (added == 0) {
-        repaginatewindow(score, session);
+        repaginatewindow(doc, session);
         edit.commit(Tedit::redrawnone);
         return;
     }
@@ -120,13 +121,14 @@ void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a
     // The gap the user last chose for strong repagination stays theirs.
     const int32_t chosen = score.scoreoptions.lsg;
     // The insertion's own step holds the whole score already.
-    strongrepaginate(score, gap, Tedit::unrecorded);
+    strongrepaginate(doc, gap, Tedit::unrecorded);
     score.scoreoptions.lsg = chosen;
     edit.commit(Tedit::redrawnone);
 }
 
-void deletesystem(Tscore &score, Tsession &session, uint16_t s)
+void deletesystem(Tdocument &doc, Tsession &session, uint16_t s)
 {
+    Tscore &score = doc.score;
     if (score.stavecount < 1) return;
     uint16_t first, last;
     const int32_t n = systemextent(score, s, first, last);
@@ -135,12 +137,12 @@ void deletesystem(Tscore &score, Tsession &session, uint16_t s)
     uihooks().setcursorstave(uint16_t(c));
     session.currentstave = uint16_t(c);
     // Taken before the pages are flattened, which moves every stave.
-    Tedit edit(0, 0, uowholescore);
+    Tedit edit(doc, 0, 0, uowholescore);
     flattenpages(score);
     const int32_t dy = last == score.stavecount ? 0 : score.staves[first]->sy - score.staves[last + 1]->sy;
     for (int32_t k = 0; k < n; ++k) removestaverecord(score, first);
     for (uint32_t t = first; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), dy);
-    repaginatewindow(score, session);
+    repaginatewindow(doc, session);
     updatepagecount(score, session);
     edit.commit(Tedit::redrawnone);
     uihooks().drawpage(score.staves[c]->pagen);

@@ -6,6 +6,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -13,9 +14,9 @@ struct Tsession;
 // the first stave of that model system), joined, named and sized like it.
 // Insert below passes the model's last stave as a; insert above passes the
 // model's first stave - 1 and above.
-void insertsystem(Tscore &score, const Tsession &session, uint16_t m, uint16_t a, bool above);
+void insertsystem(Tdocument &doc, const Tsession &session, uint16_t m, uint16_t a, bool above);
 // Deletes the system holding s; the only system stays. The cursor moves
 // to the stave that takes its place.
-void deletesystem(Tscore &score, Tsession &session, uint16_t s);
+void deletesystem(Tdocument &doc, Tsession &session, uint16_t s);
 
 } // namespace sv

@@ -94,12 +94,13 @@ void shiftobjectsx(Tscore &score, uint16_t first, uint16_t last, int32_t dx)
     }
 }
 
-bool setsystemleft(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t mode)
+bool setsystemleft(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x, uint8_t mode)
 {
+    Tscore &score = doc.score;
     if (!stavefor(score, s)) return false;
     uint16_t f = 0, l = 0;
     systemextent(score, s, f, l);
-    Tedit edit(f, l, f == l ? uoinplace : uorange);
+    Tedit edit(doc, f, l, f == l ? uoinplace : uorange);
     for (uint16_t t = f; t <= l; ++t) {
         const Tstaverecord &r = *score.staves[t];
         bool wrong = false;
@@ -122,7 +123,7 @@ bool setsystemleft(Tscore &score, const Tsession &session, uint16_t s, int32_t x
             shiftobjectsx(score, f, l, dx);
             break;
         }
-        if (!compresssystemto(score, session, s, x, 2)) return false;
+        if (!compresssystemto(doc, session, s, x, 2)) return false;
     }
     for (uint16_t t = f; t <= l; ++t) (mode == 1 ? score.staves[t]->minx : score.staves[t]->maxx) = int16_t(x);
     edit.commit(Tedit::redrawnone);
@@ -201,10 +202,11 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
     if (cut) showmessageonce(940, 4, false);
 }
 
-void deleteblock(Tscore &score, Tsession &session)
+void deleteblock(Tdocument &doc, Tsession &session)
 {
+    Tscore &score = doc.score;
     if (!stavefor(score, blockfirststave) || !stavefor(score, blocklaststave)) return;
-    Tedit edit(blockfirststave, blocklaststave, uorange);
+    Tedit edit(doc, blockfirststave, blocklaststave, uorange);
     bool barlines = false;
     for (int32_t e = 1; e <= session.selectioncount; ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
@@ -261,8 +263,9 @@ void moveblocktargetpage(Tscore &score, int32_t d)
     hooks->showpage(next);
 }
 
-bool addsystem(Tscore &score, Tsession &session)
+bool addsystem(Tdocument &doc, Tsession &session)
 {
+    Tscore &score = doc.score;
     if (score.stavecount < 1) return false;
     const uint16_t l = score.stavecount, f = firststaveofsystem(score, l);
     for (uint16_t s = f; s <= l; ++s) computestaveextents(score, *score.staves[s]);
@@ -282,8 +285,8 @@ bool addsystem(Tscore &score, Tsession &session)
             return false;
         newpage = true;
     }
-    Tedit edit(score.stavecount, uint16_t(score.stavecount + n - 1), uoinserted);
-    Tedit within(Tedit::unrecorded);
+    Tedit edit(doc, score.stavecount, uint16_t(score.stavecount + n - 1), uoinserted);
+    Tedit within(doc, Tedit::unrecorded);
     const int32_t start = systemmusicstart(score, f);
     int32_t bottom = score.staves[l]->maxy;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
@@ -352,8 +355,9 @@ bool addsystem(Tscore &score, Tsession &session)
     return true;
 }
 
-void respacestaves(Tscore &score, uint16_t page, bool equaldistances)
+void respacestaves(Tdocument &doc, uint16_t page, bool equaldistances)
 {
+    Tscore &score = doc.score;
     const uint16_t first = firststaveonpage(score, uint8_t(page)), last = laststaveonpage(score, uint8_t(page));
     const auto systems = systemranges(score);
     int32_t a = 0, b = 0;
@@ -369,7 +373,7 @@ void respacestaves(Tscore &score, uint16_t page, bool equaldistances)
             mtwarning, mbok, 0, false);
         return;
     }
-    Tedit edit(first, last, uorange);
+    Tedit edit(doc, first, last, uorange);
     if (equaldistances) {
         const int32_t top = score.staves[first]->sy;
         const int32_t step = (score.staves[systems[size_t(b)].first]->sy - top) / (b - a);

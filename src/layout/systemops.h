@@ -28,7 +28,7 @@ public:
 };
 void installsystemhooks(Tsystemhooks *hooks);
 
-bool setsystemleft(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t mode);
+bool setsystemleft(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x, uint8_t mode);
 void objectextentrange(Tscore &score, uint16_t s, int32_t &left, int32_t &right);
 bool leftmoveroom(Tscore &score, uint16_t first, uint16_t last, int32_t x);
 void shiftobjectsx(Tscore &score, uint16_t first, uint16_t last, int32_t dx);
@@ -40,7 +40,7 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
 // Anchor k and every anchor linked to it lie inside left <= x < right,
 // top <= y < bottom.
 bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k);
-void deleteblock(Tscore &score, Tsession &session);
+void deleteblock(Tdocument &doc, Tsession &session);
 
 void moveblocktargetsystem(Tscore &score, int32_t direction);
 void moveblocktargetpage(Tscore &score, int32_t direction);
@@ -48,7 +48,7 @@ void moveblocktargetpage(Tscore &score, int32_t direction);
 // A copy of the last system below it (its last clef and key and its
 // replicatable objects only); false when nothing was added. The cursor
 // moves to the start of the new system.
-bool addsystem(Tscore &score, Tsession &session);
+bool addsystem(Tdocument &doc, Tsession &session);
 // A new score's defaults: the default page set-up, the stave size the user
 // answers ("Set Stave Size", starting from defaultstavesize) and the score
 // options of a new score. The caller then sizes the page image and the plate.
@@ -60,6 +60,6 @@ void newscoredefaults(Tscore &score);
 void newscorestaves(Tdocument &doc, Tsession &session, bool keepstaves);
 // Equal distances between the systems' first staves, or equal gaps
 // between consecutive systems; the first and last system stay.
-void respacestaves(Tscore &score, uint16_t page, bool equaldistances);
+void respacestaves(Tdocument &doc, uint16_t page, bool equaldistances);
 
 } // namespace sv

@@ -89,8 +89,9 @@ void marker(int32_t x, int32_t top, int32_t bottom, uint32_t colour)
 
 } // namespace
 
-int32_t tidysystemstart(Tscore &score, const Tsession &session, uint16_t s)
+int32_t tidysystemstart(Tdocument &doc, const Tsession &session, uint16_t s)
 {
+    Tscore &score = doc.score;
     if (!isstave(score, s)) return 0;
     uint16_t sf, sl;
     systemextent(score, s, sf, sl);
@@ -187,7 +188,7 @@ int32_t tidysystemstart(Tscore &score, const Tsession &session, uint16_t s)
     // carried off again by its compression.
     bool can = false;
     // The fullness above laid out the stems, and no note has moved since.
-    compressstep(score, session, sf, 2, d, can, false, false, false);
+    compressstep(doc, session, sf, 2, d, can, false, false, false);
     if (can) {
         const std::vector<Tnoteattachment> attachments = noteattachments(score, sf, sl);
         compresssystem(score, sf, sl, d, music, 2);
@@ -214,15 +215,16 @@ int32_t tidysystemstart(Tscore &score, const Tsession &session, uint16_t s)
     return can ? 1 : 0;
 }
 
-int32_t tidystavestarts(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
+int32_t tidystavestarts(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last)
 {
+    Tscore &score = doc.score;
     if (!isstave(score, first) || !isstave(score, last) || last < first) return 0;
     const uint16_t a = firststaveofsystem(score, first), b = laststaveofsystem(score, last);
     // Tidying moves objects within their staves, never a right end.
     const Tpagewidthhold width(score);
     int32_t moved = 0;
     for (uint32_t s = a; s <= b; ++s)
-        if (isfirstofsystem(score, uint16_t(s))) moved += tidysystemstart(score, session, uint16_t(s));
+        if (isfirstofsystem(score, uint16_t(s))) moved += tidysystemstart(doc, session, uint16_t(s));
     return moved;
 }
 

@@ -7,6 +7,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -20,8 +21,8 @@ int32_t placeopeningkeysig(Tscore &score, const Tsession &session, uint16_t s);
 // of no type; true when changed.
 bool checkleftlyrics(Tscore &score, uint16_t s, bool ask);
 // Tidies the opening of s's system; 1 when the music moved.
-int32_t tidysystemstart(Tscore &score, const Tsession &session, uint16_t s);
+int32_t tidysystemstart(Tdocument &doc, const Tsession &session, uint16_t s);
 // Tidies every system from first's to last's; the number whose music moved.
-int32_t tidystavestarts(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
+int32_t tidystavestarts(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last);
 
 } // namespace sv

@@ -99,8 +99,9 @@ std::string wizardclefname(uint8_t clef)
 
 // ---- Running the wizard
 
-void runsystemwizard(Tscore &score, Tsession &session, uint16_t s)
+void runsystemwizard(Tdocument &doc, Tsession &session, uint16_t s)
 {
+    Tscore &score = doc.score;
     if (s > score.stavecount) return;
     uint16_t first = 1, last = 1;
     if (s == 0) {
@@ -109,9 +110,9 @@ void runsystemwizard(Tscore &score, Tsession &session, uint16_t s)
         systemextent(score, s, first, last);
     }
     // One step of the whole score, whatever the wizard builds.
-    Tedit edit(0, 0, uowholescore);
+    Tedit edit(doc, 0, 0, uowholescore);
     Wizardscope scope;
-    std::unique_ptr<TSysWizform> form = syswizardhooks().createform();
+    std::unique_ptr<TSysWizform> form = syswizardhooks().createform(score, session);
     if (!form) return;
     syswizform = form.get();
 
@@ -149,30 +150,30 @@ void runsystemwizard(Tscore &score, Tsession &session, uint16_t s)
         // starting system": there is no system to replace, so the designed
         // one becomes the first.
         if (score.stavecount == 0) {
-            applysystemwizard(score, session, true);
+            applysystemwizard(doc, session, true);
             redraw = repaginate = true;
             break;
         }
-        const int r = applywizardtosystem(score, session, session.currentstave);
+        const int r = applywizardtosystem(doc, session, session.currentstave);
         redraw = r > 0;
         repaginate = r == 2;
         break;
     }
     case woappend:
-        applysystemwizard(score, session, true);
+        applysystemwizard(doc, session, true);
         redraw = repaginate = true;
         break;
-    case wotemplate: savewizardsystem(score, session, true); break;
-    case woscorefile: savewizardsystem(score, session, false); break;
+    case wotemplate: savewizardsystem(doc, session, true); break;
+    case woscorefile: savewizardsystem(doc, session, false); break;
     case woreplaceall: {
-        const int r = replaceallsystems(score, session, session.currentstave);
+        const int r = replaceallsystems(doc, session, session.currentstave);
         redraw = r > 0;
         repaginate = true;
         break;
     }
     default: break;
     }
-    if (repaginate && uihooks().hasscorewindow()) repaginatewindow(score, session);
+    if (repaginate && uihooks().hasscorewindow()) repaginatewindow(doc, session);
     if (redraw || repaginate)
         edit.commit(Tedit::redrawnone);
     else
@@ -181,8 +182,9 @@ void runsystemwizard(Tscore &score, Tsession &session, uint16_t s)
     if (redraw && uihooks().hasscorewindow()) uihooks().drawpage(uihooks().currentpage());
 }
 
-void applysystemwizard(Tscore &score, Tsession &session, bool draw)
+void applysystemwizard(Tdocument &doc, Tsession &session, bool draw)
 {
+    Tscore &score = doc.score;
     TSysWizform *form = syswizform;
     if (!form) return;
     const int n = form->stavecount();
@@ -244,7 +246,7 @@ void applysystemwizard(Tscore &score, Tsession &session, bool draw)
         computestaveextents(score, *r);
     }
     if (draw && form->startwith() != wsemptysystem && score.stavecount > 0) {
-        repaginatewindow(score, session);
+        repaginatewindow(doc, session);
         uihooks().gotostave(score.stavecount);
         session.cursorx = score.staves[score.stavecount]->minx + 20;
         uihooks().drawpage(uihooks().currentpage());
@@ -313,18 +315,20 @@ void applywizardstave(Tscore &score, const Tsession &session, int k, uint16_t s)
 namespace {
 
 // Deletes stave t through the stave command, keeping the cursor stave.
-void deletewizardstave(Tscore &score, Tsession &session, uint16_t t)
+void deletewizardstave(Tdocument &doc, Tsession &session, uint16_t t)
 {
+    Tscore &score = doc.score;
     const uint16_t keep = session.currentstave;
     session.currentstave = t;
-    deletestave(score, session, t);
+    deletestave(doc, session, t);
     session.currentstave = keep;
 }
 
 } // namespace
 
-int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s)
+int applywizardtosystem(Tdocument &doc, Tsession &session, uint16_t s)
 {
+    Tscore &score = doc.score;
     TSysWizform *form = syswizform;
     if (!form || score.stavecount == 0) return 0;
     uint16_t first = 0, last = 0;
@@ -351,7 +355,7 @@ int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s)
         }
         result = 2;
         for (int t = last; t >= first; --t)
-            if (!form->findstavename(score.staves[t]->sname.view())) deletewizardstave(score, session, uint16_t(t));
+            if (!form->findstavename(score.staves[t]->sname.view())) deletewizardstave(doc, session, uint16_t(t));
     } else {
         std::string list;
         for (int t = first; t <= last; ++t) {
@@ -368,7 +372,7 @@ int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s)
             for (int k = 1; k <= w; ++k) {
                 uint16_t t = uint16_t(first + k - 1);
                 if (t > end) {
-                    if (!addstave(score, session, end, false, 0, 0, true, true)) continue;
+                    if (!addstave(doc, session, end, false, 0, 0, true, true)) continue;
                     t = ++end;
                 }
                 applywizardstave(score, session, k, t);
@@ -381,7 +385,7 @@ int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s)
                 if (!t) {
                     // Above the system's first stave the new one heads the
                     // system, not ends the one before.
-                    if (!addstave(score, session, at, at < first, 0, 0, false, true)) continue;
+                    if (!addstave(doc, session, at, at < first, 0, 0, false, true)) continue;
                     t = uint16_t(at + 1);
                     if (t < first) first = t;
                     ++end;
@@ -409,8 +413,9 @@ int32_t uniformsystemsize(const Tscore &score, uint16_t s1, uint16_t s2)
     return size;
 }
 
-int replaceallsystems(Tscore &score, Tsession &session, uint16_t c)
+int replaceallsystems(Tdocument &doc, Tsession &session, uint16_t c)
 {
+    Tscore &score = doc.score;
     TSysWizform *form = syswizform;
     if (!form || score.stavecount == 0) return 0;
     uint16_t first = 0, last = 0;
@@ -446,15 +451,16 @@ int replaceallsystems(Tscore &score, Tsession &session, uint16_t c)
     const uint16_t stop = firststaveofsystem(score, start);
     uint16_t t = firststaveofsystem(score, score.stavecount);
     for (;;) {
-        applywizardtosystem(score, session, t);
+        applywizardtosystem(doc, session, t);
         if (t <= stop || t <= 1) break;
         t = firststaveofsystem(score, uint16_t(t - 1));
     }
     return result;
 }
 
-void savewizardsystem(Tscore &score, Tsession &session, bool istemplate)
+void savewizardsystem(Tdocument &doc, Tsession &session, bool istemplate)
 {
+    Tscore &score = doc.score;
     if (!syswizform) return;
     const uint16_t c = score.stavecount;
     std::unique_ptr<Tstaverecord> before;
@@ -463,7 +469,7 @@ void savewizardsystem(Tscore &score, Tsession &session, bool istemplate)
     const uint16_t pages = score.scorepagecount;
     const int32_t x = session.cursorx;
 
-    applysystemwizard(score, session, false);
+    applysystemwizard(doc, session, false);
     if (score.stavecount > c) {
         const int32_t dy = 20 - score.staves[c + 1]->miny;
         for (int t = c + 1; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), dy);

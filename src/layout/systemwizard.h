@@ -16,6 +16,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -109,7 +110,11 @@ private:
 class Tsyswizardhooks {
 public:
     virtual ~Tsyswizardhooks() = default;
-    virtual std::unique_ptr<TSysWizform> createform() { return std::make_unique<TSysWizform>(); }
+    // The form for the score the wizard runs on, in the window of session.
+    virtual std::unique_ptr<TSysWizform> createform(Tscore &, const Tsession &)
+    {
+        return std::make_unique<TSysWizform>();
+    }
     // The template save dialog for the system of stave s.
     virtual void savetemplate(uint16_t s) {}
     // The score save dialog for staves first..last, not made the window's file.
@@ -124,14 +129,14 @@ extern TSysWizform *syswizform;
 // Clef names of messages by clef code 0..7.
 std::string wizardclefname(uint8_t clef);
 
-void runsystemwizard(Tscore &score, Tsession &session, uint16_t s);
-void applysystemwizard(Tscore &score, Tsession &session, bool draw);
+void runsystemwizard(Tdocument &doc, Tsession &session, uint16_t s);
+void applysystemwizard(Tdocument &doc, Tsession &session, bool draw);
 void applywizardstave(Tscore &score, const Tsession &session, int k, uint16_t s);
 bool reconcileclef(Tstaverecord &stave, uint8_t clef, bool octave);
-int applywizardtosystem(Tscore &score, Tsession &session, uint16_t s);
+int applywizardtosystem(Tdocument &doc, Tsession &session, uint16_t s);
 int32_t uniformsystemsize(const Tscore &score, uint16_t s1, uint16_t s2);
 // c is the cursor stave.
-int replaceallsystems(Tscore &score, Tsession &session, uint16_t c);
-void savewizardsystem(Tscore &score, Tsession &session, bool istemplate);
+int replaceallsystems(Tdocument &doc, Tsession &session, uint16_t c);
+void savewizardsystem(Tdocument &doc, Tsession &session, bool istemplate);
 
 } // namespace sv

@@ -73,8 +73,9 @@ bool validrange(Tscore &score, uint16_t &first, uint16_t &last)
 
 } // namespace
 
-int removeredundantaccidentals(Tscore &score, const Tsession &session, uint16_t s)
+int removeredundantaccidentals(Tdocument &doc, const Tsession &session, uint16_t s)
 {
+    Tscore &score = doc.score;
     Tstaverecord *r = stavep(score, s);
     if (!r) return 0;
     // The walk runs on the stave with its system's barlines added, so that
@@ -135,7 +136,7 @@ int removeredundantaccidentals(Tscore &score, const Tsession &session, uint16_t 
     }
     if (redundant.empty()) return 0;
 
-    Tedit edit(s);
+    Tedit edit(doc, s);
     Tobjectset set;
     for (int i : redundant) set.set(std::size_t(i));
     for (int i = 1; i <= lastobject(*r); ++i) {
@@ -303,14 +304,15 @@ int uniformsysteminternallook(Tscore &score, uint16_t first, uint16_t last, uint
     return moved;
 }
 
-int tidyscore(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
+int tidyscore(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last)
 {
+    Tscore &score = doc.score;
     if (!validrange(score, first, last)) return 0;
     // One edit for the whole pass: the tools inside join it.
-    Tedit edit(first, last, uorange);
+    Tedit edit(doc, first, last, uorange);
     int changes = 0;
     for (int s = first; s <= last; ++s) {
-        const int removed = removeredundantaccidentals(score, session, uint16_t(s));
+        const int removed = removeredundantaccidentals(doc, session, uint16_t(s));
         if (removed) {
             linkaccidentals(score, uint16_t(s));
             arrangechordaccidentals(score, uint16_t(s), 0);

@@ -10,6 +10,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -19,7 +20,7 @@ inline constexpr uint8_t oldseparatorsymbol = 36;
 
 // Removes accidentals already in force in their bar; one undo step of s
 // when there are any. Returns how many were removed.
-int removeredundantaccidentals(Tscore &score, const Tsession &session, uint16_t s);
+int removeredundantaccidentals(Tdocument &doc, const Tsession &session, uint16_t s);
 // Hyphens between two syllables of a lyric line spread evenly; the number
 // of hyphens moved.
 int tidylyrichyphens(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
@@ -37,6 +38,6 @@ int uniformsysteminternallook(Tscore &score, uint16_t first, uint16_t last, uint
 // default: accidentals (then linked and arranged again), emphases of
 // two-voice chords, lyric hyphens and system separators. The sum of the
 // changes.
-int tidyscore(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
+int tidyscore(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last);
 
 } // namespace sv

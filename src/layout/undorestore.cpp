@@ -27,12 +27,12 @@ void restoreimage(Tscore &score, int32_t s, const Tundorecord &record)
     stavefromimage(record.image, *score.staves[size_t(s)], record.header.slotsused);
 }
 
-void undofurther(Tdocument &doc, int32_t count, bool pagecheck)
+void undofurther(Tdocument &doc, Tsession &session, int32_t count, bool pagecheck)
 {
     for (int32_t i = 0; i < count; ++i) {
         int16_t s;
         bool changed;
-        undorestore(doc, s, changed, pagecheck);
+        undorestore(doc, session, s, changed, pagecheck);
     }
 }
 
@@ -73,10 +73,9 @@ std::vector<Tundoheader> laststepheaders(const Tjournal &j)
 // The staves undoing the last step writes, as runs in stave order: those
 // its records name and the current staves it compacts. False when it
 // inserts or removes staves, or its records are not known.
-bool laststepstaves(const Tdocument &doc, std::vector<std::pair<uint16_t, uint16_t>> &runs)
+bool laststepstaves(const Tdocument &doc, const Tsession &session, std::vector<std::pair<uint16_t, uint16_t>> &runs)
 {
     const Tscore &score = doc.score;
-    const Tsession &session = thesession;
     const std::vector<Tundoheader> headers = laststepheaders(doc.journal);
     if (headers.empty()) return false;
     std::vector<std::pair<uint16_t, uint16_t>> named;
@@ -113,7 +112,7 @@ bool laststepstaves(const Tdocument &doc, std::vector<std::pair<uint16_t, uint16
 
 } // namespace
 
-bool undolaststep(Tdocument &doc)
+bool undolaststep(Tdocument &doc, Tsession &session)
 {
     const Tjournal &j = doc.journal;
     const Tscore &score = doc.score;
@@ -123,7 +122,7 @@ bool undolaststep(Tdocument &doc)
     // what the step's records name, or the whole score when staves come or
     // go: staves apart join it as edits committed inside it.
     std::vector<std::pair<uint16_t, uint16_t>> runs;
-    const bool named = laststepstaves(doc, runs);
+    const bool named = laststepstaves(doc, session, runs);
     Tedit edit(doc, named ? runs[0].first : 1, named ? runs[0].second : score.stavecount, named ? uorange : uowholescore,
                Tedit::undoing);
     for (size_t i = 1; i < runs.size(); ++i) {
@@ -136,7 +135,7 @@ bool undolaststep(Tdocument &doc)
         const int32_t before = j.recordcount;
         int16_t s;
         bool changed = false;
-        undorestore(doc, s, changed, true);
+        undorestore(doc, session, s, changed, true);
         any = any || changed;
         if (j.recordcount >= before) break;
     } while (j.recordcount > target);
@@ -145,11 +144,10 @@ bool undolaststep(Tdocument &doc)
     return any;
 }
 
-void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
+void undorestore(Tdocument &doc, Tsession &session, int16_t &s, bool &changed, bool pagecheck)
 {
     Tscore &score = doc.score;
     Tjournal &j = doc.journal;
-    Tsession &session = thesession;
     s = 0;
     changed = false;
     if (!j.enabled) return;
@@ -177,11 +175,11 @@ void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
         case uoremoved:
             if (s >= 1 && s <= int(score.stavecount) + 1 && insertstaverecord(score, uint16_t(s)))
                 restoreimage(score, s, *record);
-            undofurther(doc, n - 1, pagecheck);
+            undofurther(doc, session, n - 1, pagecheck);
             break;
         case uoinserted:
             for (int32_t i = 0; i < n && s + 1 <= int(score.stavecount); ++i) removestaverecord(score, uint16_t(s + 1));
-            if (s < int(score.stavecount)) undofurther(doc, 1, pagecheck);
+            if (s < int(score.stavecount)) undofurther(doc, session, 1, pagecheck);
             break;
         case uomoved: {
             const int32_t dy = isstave(score, uint16_t(s)) ? score.staves[size_t(s)]->sy - before : 0;
@@ -189,17 +187,17 @@ void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
             break;
         }
         case uopair:
-            if (s < int(score.stavecount)) undofurther(doc, 1, pagecheck);
+            if (s < int(score.stavecount)) undofurther(doc, session, 1, pagecheck);
             break;
         case uorange:
-            undofurther(doc, n - 1, pagecheck);
+            undofurther(doc, session, n - 1, pagecheck);
             break;
         case uoeverystave:
             settablesize(score, std::max(n, s > 0 ? int32_t(s) : 0));
-            undofurther(doc, n - 1, false);
+            undofurther(doc, session, n - 1, false);
             // Not recorded: a new step here would be undone by the next
             // undo, taking the user back to where this one started.
-            repaginate(score, session, pageimageheight(score), Tedit::unrecorded);
+            repaginate(doc, session, pageimageheight(score), Tedit::unrecorded);
             break;
         default:
             break;
@@ -207,7 +205,7 @@ void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck)
     } else {
         settablesize(score, n);
         for (int32_t k = 1; k <= n; ++k) score.staves[size_t(k)] = newstaverecord();
-        undofurther(doc, n, pagecheck);
+        undofurther(doc, session, n, pagecheck);
     }
 
     const double oldwidth = printablewidthpixels(score);

@@ -7,12 +7,13 @@
 namespace sv {
 
 struct Tdocument;
+struct Tsession;
 
 // Undoes the last step whole (every record its edit wrote) as one edit,
 // checking the page shown; true when anything changed.
-bool undolaststep(Tdocument &doc);
+bool undolaststep(Tdocument &doc, Tsession &session);
 // Undoes one record group; s is the stave of its step record, changed
 // whether anything changed on screen.
-void undorestore(Tdocument &doc, int16_t &s, bool &changed, bool pagecheck);
+void undorestore(Tdocument &doc, Tsession &session, int16_t &s, bool &changed, bool pagecheck);
 
 } // namespace sv

@@ -7,9 +7,9 @@
 // without commit (an early return, a refusal, an exception), the staves go
 // back as they were and the records are dropped.
 //
-// An edit works on the document it is given (model/document.h), or the open
-// one when given none: its score, and its journal, which holds the open edits and the position the modified mark
-// follows: each committed outermost edit is one position further, each
+// An edit works on the document it is given (model/document.h): its score,
+// and its journal, which holds the open edits and the position the modified
+// mark follows: each committed outermost edit is one position further, each
 // undone step one back, and the score is modified while the position
 // differs from the one of the last save.
 #pragma once
@@ -116,11 +116,20 @@ private:
     std::vector<std::pair<uint16_t, std::vector<std::unique_ptr<Tstaverecord>>>> innersaved_;
 };
 
+// Where the cursor stands: its stave and its x.
+struct Tcursorplace {
+    uint16_t stave = 0;
+    int32_t x = 0;
+};
+
 // Who hears the change notices: the score window.
 class Teditlistener {
 public:
     virtual ~Teditlistener() = default;
     virtual void scorechanged(const Tchange &change) = 0;
+    // The cursor of the session editing the document: the journal keeps it
+    // with each record. None: where a fresh session stands.
+    virtual Tcursorplace cursorplace() const { return {}; }
     // Each edit, nested ones too, as it begins and as it ends. An abandoned
     // edit puts back the score alone: what else the listener wants as it
     // was (the window: its cursor), it keeps from the beginning and puts
@@ -131,9 +140,10 @@ public:
 // nullptr: nobody (headless drivers and core tests).
 void installeditlistener(Tdocument &doc, Teditlistener *listener);
 Teditlistener *editlistener(const Tdocument &doc);
+// The cursor as the document's listener tells it; stave 0, x 0 without one.
+Tcursorplace editcursor(const Tdocument &doc);
 
-// The functions below work on the document they are given; the forms
-// without one on the open document.
+// The functions below work on the document they are given.
 // An edit is open.
 bool editopen(const Tdocument &doc);
 // The journal position against the last save.

@@ -424,9 +424,10 @@ bool tickstoduration(int32_t ticks, uint8_t &code, int32_t &num, int32_t &den)
     return true;
 }
 
-bool formatforghb(Tscore &score, const Tghboptions &o)
+bool formatforghb(Tdocument &doc, const Tghboptions &o)
 {
-    Tedit edit(1, score.stavecount, uorange);
+    Tscore &score = doc.score;
+    Tedit edit(doc, 1, score.stavecount, uorange);
     if (o.temperament) score.scoreoptions.temperament = 4;
     if (o.remove) score.scoreoptions.temperament = 0;
     bool notes = false;

@@ -9,6 +9,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 
@@ -95,6 +96,6 @@ struct Tghboptions {
 };
 // Pipe-music formatting of the whole score as one undo step; true when the
 // score holds notes.
-bool formatforghb(Tscore &score, const Tghboptions &options);
+bool formatforghb(Tdocument &doc, const Tghboptions &options);
 
 } // namespace sv

@@ -4,6 +4,6 @@
 
 namespace sv {
 
-void resetpointerstate() { thesession.pointer = Tpointerstate{}; }
+void resetpointerstate(Tsession &session) { session.pointer = Tpointerstate{}; }
 
 } // namespace sv

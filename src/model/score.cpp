@@ -9,17 +9,17 @@
 
 namespace sv {
 
-void resetscore()
+void resetscore(Tdocument &doc, Tsession &session)
 {
     // Built on the heap: a score is too large for a thread's stack.
     auto fresh = std::make_unique<Tscore>();
     initscoreoptions(fresh->scoreoptions);
-    fresh->naturalsinkeychange = thescore.naturalsinkeychange;
-    thescore = std::move(*fresh);
-    thesession.currentstave = 0;
-    thesession.cursorx = 0;
-    resetselection(thesession);
-    resetedits(thedocument);
+    fresh->naturalsinkeychange = doc.score.naturalsinkeychange;
+    doc.score = std::move(*fresh);
+    session.currentstave = 0;
+    session.cursorx = 0;
+    resetselection(session);
+    resetedits(doc);
 }
 
 } // namespace sv

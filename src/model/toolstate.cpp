@@ -8,9 +8,9 @@ uint8_t linewidth = 1;
 uint8_t curvedepth = 2;
 bool fastcpu = false;
 
-void resettoolstate()
+void resettoolstate(Tsession &session)
 {
-    thesession.tools = Ttoolstate{};
+    session.tools = Ttoolstate{};
     linewidth = 1;
     curvedepth = 2;
     fastcpu = false;

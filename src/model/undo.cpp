@@ -1,6 +1,6 @@
 #include "model/undo.h"
 
-#include "model/session.h"
+#include "model/edit.h"
 #include "model/systems.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
@@ -118,7 +118,6 @@ void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
 {
     Tjournal &j = doc.journal;
     const Tscore &score = doc.score;
-    const Tsession &session = thesession;
     if (j.steplost) return;
     if (!roomagain(j)) {
         losejournal(j, ENOSPC);
@@ -131,8 +130,9 @@ void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
     packpagesetup(score.pagesetup, w.header.pagesetup);
     w.header.stavescale = float(score.stavescale);
     w.header.operation = code;
-    w.header.currentstave = int16_t(session.currentstave);
-    w.header.cursorx = int16_t(uint16_t(uint32_t(session.cursorx) & 0xFFFF));
+    const Tcursorplace cursor = editcursor(doc);
+    w.header.currentstave = int16_t(cursor.stave);
+    w.header.cursorx = int16_t(uint16_t(uint32_t(cursor.x) & 0xFFFF));
     if (s >= 0 && s <= score.stavecount && score.staves[s]) {
         const Tstaverecord &r = *score.staves[s];
         w.header.stave = int16_t(s);

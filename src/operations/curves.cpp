@@ -229,15 +229,16 @@ int numbercurves(Tscore &score, uint16_t first, uint16_t last)
     return n;
 }
 
-void mergetwocurves(Tscore &score, const Tsession &session)
+void mergetwocurves(Tdocument &doc, const Tsession &session)
 {
+    Tscore &score = doc.score;
     const auto &selection = session.selection;
     if (session.selectioncount < 2 || selection.size() < 3) return;
     const uint16_t s = selection[1].stave;
     Tstaverecord *r = staverecord(score, s);
     const int a1 = selection[1].object, a2 = selection[2].object;
     if (!r || selection[2].stave != s || !isanchor(*r, a1) || !isanchor(*r, a2)) return;
-    Tedit edit(s);
+    Tedit edit(doc, s);
     Tobjectset set = curvemembers(*r, a1) | curvemembers(*r, a2);
     Tobjectrecord &o1 = r->objects[a1], &o2 = r->objects[a2];
     const int64_t dx = o2.x - o1.x, dy = int64_t(o2.y) - o1.y;

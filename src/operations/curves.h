@@ -45,7 +45,7 @@ int tiestocurves(Tscore &score, const Tsession &session, uint16_t s, bool across
 int curvestoties(Tscore &score, uint16_t s, bool acrossonly);
 int numbercurves(Tscore &score, uint16_t first, uint16_t last);
 // Joins the curves of the two selected anchors.
-void mergetwocurves(Tscore &score, const Tsession &session);
+void mergetwocurves(Tdocument &doc, const Tsession &session);
 // The end anchor a of stave s (the focus) turns 5 degrees steeper or flatter.
 void adjustcurvegradient(Tscore &score, const Tsession &session, int32_t s, int32_t a, bool lower);
 bool togglecurveflat(Tscore &score, const Tsession &session, uint16_t s, int a);

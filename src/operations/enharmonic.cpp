@@ -61,8 +61,9 @@ float pitchat(int p, uint8_t clef, int8_t key, uint8_t kind, const Tforce &f)
 
 } // namespace
 
-int enharmonicchange(Tscore &score, Tsession &session, uint16_t s, int k, bool apply, std::string &alternatives)
+int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool apply, std::string &alternatives)
 {
+    Tscore &score = doc.score;
     alternatives.clear();
     if (!isnotelike(session.inserttemplate)) return enharmonicnotnote;
     if (!isstave(score, s)) return enharmonicnone;
@@ -80,7 +81,7 @@ int enharmonicchange(Tscore &score, Tsession &session, uint16_t s, int k, bool a
         o.acc.accpitch = pitchtomidinote(o.acc.ap, clefcode(score, s, o.x), keysigat(score, s, o.x).ks, kind, 0, 0);
     }
     std::optional<Tedit> edit;
-    if (apply) edit.emplace(s);
+    if (apply) edit.emplace(doc, s);
 
     Tobjectrecord &o = r.objects[k];
     Tnotedata &n = o.note;

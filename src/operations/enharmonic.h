@@ -9,6 +9,7 @@
 
 namespace sv {
 
+struct Tdocument;
 struct Tscore;
 struct Tsession;
 struct Tstaverecord;
@@ -32,7 +33,7 @@ enum : int {
 // undo step of the stave first; "Unable to change this note" when there is
 // none. The stave is compacted after a change and the session's focus
 // follows the note when s is the focus stave.
-int enharmonicchange(Tscore &score, Tsession &session, uint16_t s, int k, bool apply, std::string &alternatives);
+int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool apply, std::string &alternatives);
 
 // Moves note k to the nearest position named by the letter and gives it the
 // accidental named by the text ("#", "b", "x", "bb", "½#" ... as

@@ -347,8 +347,9 @@ void clearcoveredbarrests(Tscore &score, const Tsession &session, uint16_t t, in
     }
 }
 
-bool copyselectiontostaves(Tscore &score, const Tsession &session, bool move, bool shiftvertically)
+bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, bool shiftvertically)
 {
+    Tscore &score = doc.score;
     const int pairs = int(blocklaststave) - int(blockfirststave) + 1;
     auto exists = [&score](int s) { return s >= 1 && s <= score.stavecount && score.staves[s]; };
     auto entrieson = [&session](int s) {
@@ -368,7 +369,7 @@ bool copyselectiontostaves(Tscore &score, const Tsession &session, bool move, bo
     }
     const uint16_t first = move ? std::min(blockfirststave, targetfirststave) : targetfirststave;
     const uint16_t last = move ? std::max(blocklaststave, targetlaststave) : targetlaststave;
-    Tedit edit(first, last, uorange);
+    Tedit edit(doc, first, last, uorange);
     const int32_t dx = dragblockstart.x() - blockstart.x();
     int32_t dy = 0;
     if (shiftvertically && exists(targetfirststave) && exists(blockfirststave))

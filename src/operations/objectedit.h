@@ -72,10 +72,10 @@ void alignselectedobjects(Tscore &score, const Tsession &session, bool horizonta
 // Copies (or moves) the selected objects of the block's source staves to
 // the target staves. False, after a message, when a target would hold more
 // than 251 objects; nothing changes then.
-bool copyselectiontostaves(Tscore &score, const Tsession &session, bool move, bool shiftvertically);
-inline bool copyblockselection(Tscore &score, const Tsession &session, bool move)
+bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, bool shiftvertically);
+inline bool copyblockselection(Tdocument &doc, const Tsession &session, bool move)
 {
-    return copyselectiontostaves(score, session, move, true);
+    return copyselectiontostaves(doc, session, move, true);
 }
 // Full-bar rests of target stave t in the bars the copied notes will cover
 // (moved by dx) become Nothing.

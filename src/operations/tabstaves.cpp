@@ -530,12 +530,13 @@ int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuil
     return added;
 }
 
-void createtabstave(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
+void createtabstave(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,
                     bool namefilter)
 {
+    Tscore &score = doc.score;
     // One step of the whole score: the stave additions inside join it.
-    Tedit edit(1, score.stavecount, uowholescore);
+    Tedit edit(doc, 1, score.stavecount, uowholescore);
     for (int s = std::min<int>(last, score.stavecount); s >= first && s >= 1; --s) {
         const Tstaverecord &r = *score.staves[s];
         const bool eligible = all || !inbracegroup(score, static_cast<uint16_t>(s));

@@ -12,6 +12,8 @@
 
 namespace sv {
 
+struct Tdocument;
+
 // Font number of the "TAB FONT" font among the score's fonts; -1 until filled.
 extern int32_t tabfont;
 // Width and height of "0" in that font, the height scaled by the TAB line
@@ -58,7 +60,7 @@ int tabshowsrhythm(Tscore &score, uint16_t tab);
 bool addtabstave(Tscore &score, uint16_t music, uint8_t stype, int gap, int8_t tabsize, int8_t capo,
                  const uint8_t (&tuning)[12]);
 int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuild, bool rhythm, bool ask);
-void createtabstave(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
+void createtabstave(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, bool all, int8_t tabsize, int8_t capo,
                     const uint8_t (&tuning)[12], uint8_t stype, const std::string &name, bool rhythm,
                     bool namefilter);
 

@@ -65,10 +65,10 @@ int midiinputcount()
     return platform::midiinputcount();
 }
 
-std::string proposedmidiname()
+std::string proposedmidiname(const Tdocument &doc)
 {
-    if (scorefilename.empty()) return "NoName";
-    return QFileInfo(QString::fromStdString(scorefilename)).completeBaseName().toStdString();
+    if (doc.path.empty()) return "NoName";
+    return QFileInfo(QString::fromStdString(doc.path)).completeBaseName().toStdString();
 }
 
 int64_t writescoremidifile(Tscore &score, const std::string &filename)

@@ -12,6 +12,8 @@
 
 namespace sv {
 
+struct Tdocument;
+
 // Opens the program's output on the device, reopening it only when it is
 // open on another one.
 void selectmidioutput(int device);
@@ -25,7 +27,7 @@ void hearoverlaygroup(const Tstavegroup &group, int velocity, int basenote, doub
 
 // The name the save dialog proposes: the score's name without folder and
 // extension, "NoName" for a score never saved.
-std::string proposedmidiname();
+std::string proposedmidiname(const Tdocument &doc);
 // Writes the whole score as a Standard MIDI File and remembers its folder;
 // the file's size, 0 when nothing was written.
 int64_t writescoremidifile(Tscore &score, const std::string &filename);

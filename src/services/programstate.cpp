@@ -129,7 +129,6 @@ struct Startup {
 void resetprogramstate()
 {
     resetprogramdefaults();
-    scorefilename.clear();
 }
 
 } // namespace sv

@@ -236,10 +236,8 @@ void TReflow::closeEvent(QCloseEvent *event)
     TKitDialog::closeEvent(event);
 }
 
-int Treflowforms::choosescheme(const Treflowchoice &choice, int &chosen)
+int Treflowforms::choosescheme(const Tscore &score, const Treflowchoice &choice, int &chosen)
 {
-    // The hook is handed no score: the form is shown for the open one.
-    const Tscore &score = thescore;
     TReflow form(score, parent_);
     form.musicright = isstave(score, 1) ? score.staves[1]->maxx : 0;
     form.scorepage = score.pagesetup;

@@ -93,7 +93,7 @@ private:
 class Treflowforms : public Treflowdialogs {
 public:
     explicit Treflowforms(QWidget *parent = nullptr) : parent_(parent) {}
-    int choosescheme(const Treflowchoice &choice, int &chosen) override;
+    int choosescheme(const Tscore &score, const Treflowchoice &choice, int &chosen) override;
     bool choosetitlewords(const std::vector<std::string> &lines, std::vector<bool> &selected) override;
 
 private:

@@ -374,7 +374,7 @@ void TFormPrint::bbPDFClick()
                        mbyes | mbno)
         != mryes)
         return;
-    if (score && session) savepagesaspdf(*score, *session, this, scorefilename, first, last);
+    if (score && session) savepagesaspdf(*score, *session, this, path, first, last);
     reject();
 }
 
@@ -393,11 +393,11 @@ bool TFormPrint::eventFilter(QObject *watched, QEvent *event)
     return TKitDialog::eventFilter(watched, event);
 }
 
-bool askprintchoice(Tscore &score, const Tsession &session, const std::string &scorefilename, int currentpage,
+bool askprintchoice(Tscore &score, const Tsession &session, const std::string &path, int currentpage,
                     Tprintchoice &c, QWidget *owner)
 {
     TFormPrint form(owner);
-    form.scorefilename = scorefilename;
+    form.path = path;
     form.score = &score;
     form.session = &session;
     form.firstpagefield = 1;
@@ -423,7 +423,7 @@ bool askprintchoice(Tscore &score, const Tsession &session, const std::string &s
     return true;
 }
 
-void printpages(Tscore &score, const Tsession &session, const std::string &scorefilename, int currentpage,
+void printpages(Tscore &score, const Tsession &session, const std::string &path, int currentpage,
                 QWidget *owner)
 {
     if (noprinter()) {
@@ -431,8 +431,8 @@ void printpages(Tscore &score, const Tsession &session, const std::string &score
         return;
     }
     Tprintchoice c;
-    if (!askprintchoice(score, session, scorefilename, currentpage, c, owner)) return;
-    runprintjob(score, session, c, QFileInfo(QString::fromStdString(scorefilename)).fileName().toStdString());
+    if (!askprintchoice(score, session, path, currentpage, c, owner)) return;
+    runprintjob(score, session, c, QFileInfo(QString::fromStdString(path)).fileName().toStdString());
 }
 
 } // namespace sv

@@ -28,8 +28,8 @@ public:
     int currentpagefield = 1;
     int firstpagefield = 1;
     int lastpagefield = 1;
-    // The score's file name, for the PDF button.
-    std::string scorefilename;
+    // The score's file (its document's path), for the PDF button.
+    std::string path;
     // The score the PDF and Booklet buttons print, with the session it is
     // drawn for; without one they print nothing.
     Tscore *score = nullptr;
@@ -92,10 +92,10 @@ private:
 };
 
 // The dialog preset for a print of the score; false unless OK was pressed.
-bool askprintchoice(Tscore &score, const Tsession &session, const std::string &scorefilename, int currentpage,
+bool askprintchoice(Tscore &score, const Tsession &session, const std::string &path, int currentpage,
                     Tprintchoice &choice, QWidget *owner = nullptr);
 // The score window's Print command: the dialog, then the run.
-void printpages(Tscore &score, const Tsession &session, const std::string &scorefilename, int currentpage,
+void printpages(Tscore &score, const Tsession &session, const std::string &path, int currentpage,
                 QWidget *owner = nullptr);
 
 } // namespace sv

@@ -78,10 +78,10 @@ std::string shellerrorreason(int code)
     }
 }
 
-void savepagesaspdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &scorefilename,
+void savepagesaspdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &path,
                     int firstpage, int lastpage)
 {
-    const std::string name = scorefilename.substr(scorefilename.find_last_of('/') + 1);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
     const std::string base = name.empty() ? std::string("NoName") : name;
     const std::string chosen =
         pdfnamedialog ? pdfnamedialog(owner, changeextension(base, ".PDF"), userfolderpath(0)) : std::string();
@@ -103,11 +103,11 @@ void savepagesaspdf(Tscore &score, const Tsession &session, QWidget *owner, cons
     uihooks().gotostave(session.currentstave);
 }
 
-void exportscoretopdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &scorefilename)
+void exportscoretopdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &path)
 {
     if (showmessagebox(loadstr(msgexportingpdf), loadstr(msgpdfwholequestion), mtconfirmation, mbyes | mbno) != mryes)
         return;
-    savepagesaspdf(score, session, owner, scorefilename, 1, score.scorepagecount);
+    savepagesaspdf(score, session, owner, path, 1, score.scorepagecount);
 }
 
 } // namespace sv

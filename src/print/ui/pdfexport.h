@@ -29,9 +29,9 @@ std::string shellerrorreason(int code);
 // The window's PDF command for pages firstpage..lastpage: asks for the file
 // (the score's name with ".PDF", in the scores' folder), writes it, opens
 // it, and returns to the session's cursor stave.
-void savepagesaspdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &scorefilename,
+void savepagesaspdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &path,
                     int firstpage, int lastpage);
 // "As PDF document": the whole score, after a question.
-void exportscoretopdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &scorefilename);
+void exportscoretopdf(Tscore &score, const Tsession &session, QWidget *owner, const std::string &path);
 
 } // namespace sv
