@@ -28,7 +28,7 @@ protected:
     }
     // Every note that follows a barline with no clef, key or time signature
     // between stands the same distance after it; at least two such bars.
-    static bool evenbars(uint16_t s)
+    bool evenbars(uint16_t s)
     {
         const Tstaverecord &r = *score.staves[s];
         std::vector<int> gaps;

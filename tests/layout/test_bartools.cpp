@@ -170,7 +170,7 @@ protected:
         barline(st, 600);
         return st;
     }
-    static void select2(uint16_t s1, int k1, uint16_t s2, int k2)
+    void select2(uint16_t s1, int k1, uint16_t s2, int k2)
     {
         clearselection(session);
         selectobject(session, s1, k1);

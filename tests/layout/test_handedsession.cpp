@@ -82,7 +82,7 @@ protected:
         return other;
     }
 
-    static void expectopensessionkept()
+    void expectopensessionkept()
     {
         const Tsession &open = session;
         EXPECT_EQ(open.currentstave, 1);

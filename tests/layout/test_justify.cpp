@@ -84,7 +84,7 @@ struct Heardbar {
     int turn, turnbefore, turnafter, key, keynote, fargrace, fartarget;
 };
 
-Heardbar buildheardbar(Tstaverecord &a)
+Heardbar buildheardbar(const Tscore &score, Tstaverecord &a)
 {
     auto add = [&a](uint8_t kind, int x) -> Tobjectrecord & {
         Tobjectrecord &o = a.objects[++a.nobj];
@@ -151,7 +151,7 @@ protected:
     void SetUp() override
     {
         Justify::SetUp();
-        h = buildheardbar(addstave());
+        h = buildheardbar(score, addstave());
         ASSERT_GT(textwidth(score, 1, h.name), 40) << "a name wider than the gaps around its note";
         check("as built");
     }

@@ -67,7 +67,7 @@ TEST_F(MacroCommands, TupletTakesStaveListThenNumber)
         {"TUPLET 2 3 [4,5,6]", 0},     // the number before the list
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         Tstaverecord &b = sixnotes();
         play1macro(score, session, c.line);
         EXPECT_EQ(tupletdigits(b), c.digits) << c.line;

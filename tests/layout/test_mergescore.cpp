@@ -39,7 +39,7 @@ protected:
     std::string taggedfile(const std::string &name, int n)
     {
         build("B", n, true);
-        writescorefile(path(name), 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, path(name), 0, score.stavecount, false, false, false, -1);
         fresh();
         return path(name);
     }
@@ -51,7 +51,7 @@ protected:
     }
     void fresh()
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetfonttable();
         links.messages.clear();

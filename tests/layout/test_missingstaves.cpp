@@ -59,7 +59,7 @@ protected:
                 for (int x : barlines) add(st, okbarline, x, st.sy);
         }
     }
-    static void tidy()
+    void tidy()
     {
         for (uint32_t s = 1; s <= score.stavecount; ++s) computestaveextents(score, *score.staves[s]);
         repaginate(score, session, pageimageheight(score), sv::Tedit::unrecorded);
@@ -70,13 +70,13 @@ protected:
         for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->sname.str());
         return v;
     }
-    static std::vector<bool> joins()
+    std::vector<bool> joins()
     {
         std::vector<bool> v;
         for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->join);
         return v;
     }
-    static std::vector<std::vector<uint8_t>> image()
+    std::vector<std::vector<uint8_t>> image()
     {
         std::vector<std::vector<uint8_t>> v;
         for (uint32_t s = 0; s <= score.stavecount; ++s) {
@@ -85,7 +85,7 @@ protected:
         return v;
     }
     // The rests of a stave: x and length in crotchets, 0 for a full-bar rest.
-    static std::vector<std::pair<int, double>> restsat(uint16_t s)
+    std::vector<std::pair<int, double>> restsat(uint16_t s)
     {
         std::vector<std::pair<int, double>> v;
         const Tstaverecord &r = *score.staves[s];
@@ -96,7 +96,7 @@ protected:
         return v;
     }
     // When each note and rest of staves 1..last sounds, by stave and x.
-    static std::vector<std::tuple<uint16_t, int, double>> onsets(uint16_t last)
+    std::vector<std::tuple<uint16_t, int, double>> onsets(uint16_t last)
     {
         std::vector<Ttimedevent> events;
         const Tplaystaves live(score, session);
@@ -108,7 +108,7 @@ protected:
         std::sort(v.begin(), v.end());
         return v;
     }
-    static int fullbarrestat(uint16_t s, int x)
+    int fullbarrestat(uint16_t s, int x)
     {
         const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k)

@@ -50,7 +50,7 @@ protected:
         add(a, okbarline, 220, a.sy);
         return a;
     }
-    static std::vector<int16_t> xs(uint16_t s)
+    std::vector<int16_t> xs(uint16_t s)
     {
         std::vector<int16_t> v;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) v.push_back(score.staves[s]->objects[k].x);

@@ -181,7 +181,7 @@ TEST_F(Pagination, StrongRepaginationCancelledOrSingleStaveDoesNothing)
     EXPECT_EQ(ys(), before);
     EXPECT_TRUE(links.messages.empty());
 
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     build({false});
     EXPECT_EQ(strongrepaginate(score, 0, sv::Tedit::unrecorded), 1);

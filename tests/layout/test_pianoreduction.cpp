@@ -116,7 +116,7 @@ TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
     for (const auto &c : cases) {
         const std::string name = std::to_string(c.type) + " '" + c.name + "' 8 below " + std::to_string(c.eightbelow) +
                                  " xpose " + std::to_string(c.xpose);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         choir(4);
         score.staves[3]->objects[1].clef.clef = cleftreble;

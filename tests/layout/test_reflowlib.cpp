@@ -181,7 +181,7 @@ TEST_F(Reflowlib, ShapeChecksRefuseBeforeAnyChange)
     EXPECT_EQ(links.messages[0].heading, "Preparing to Reflow");
     EXPECT_EQ(a.nobj, 1);
 
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     links.messages.clear();
     Tstaverecord &d = addstave();

@@ -18,8 +18,8 @@ protected:
         initpresets();
         score.scoreoptions.platewidth = 1000;
     }
-    static int32_t left(uint16_t s, int k) { return objectleftx(score, s, k, true, false); }
-    static int32_t right(uint16_t s, int k) { return objectrightx(score, s, k, true); }
+    int32_t left(uint16_t s, int k) { return objectleftx(score, s, k, true, false); }
+    int32_t right(uint16_t s, int k) { return objectrightx(score, s, k, true); }
 };
 
 TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
@@ -80,7 +80,7 @@ TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
     const std::pair<uint8_t, bool> cases[] = {{8, true}, {4, true}, {10, true}, {0, true}, {2, false}, {3, false}};
     for (const auto &[type, moves] : cases) {
         SCOPED_TRACE("text type " + std::to_string(type));
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         add(a, okclef, 45, a.sy);
@@ -123,7 +123,7 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
 {
     for (const uint8_t first : {okbarline, oknote}) {
         SCOPED_TRACE(first == okbarline ? "a barline first" : "a note first");
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave(true);
         Tstaverecord &b = addstave();

@@ -31,6 +31,9 @@ struct Scriptedform : TSysWizform {
 };
 
 struct Wizardhooks : Tsyswizardhooks {
+    explicit Wizardhooks(const Tscore &s) : score(s) {}
+    // The score the wizard works on, whose stave names a save records.
+    const Tscore &score;
     std::function<void(TSysWizform &)> user;
     // What the form held when it was shown.
     std::vector<Twizardstave> shown;
@@ -53,7 +56,7 @@ struct Wizardhooks : Tsyswizardhooks {
     {
         saved.push_back("score " + std::to_string(first) + "-" + std::to_string(last) + names());
     }
-    static std::string names()
+    std::string names() const
     {
         std::string v;
         for (int s = 1; s <= score.stavecount; ++s) v += " " + score.staves[s]->sname.str();
@@ -111,19 +114,19 @@ protected:
         syswizform = own.get();
         return *own;
     }
-    static std::vector<std::string> names()
+    std::vector<std::string> names()
     {
         std::vector<std::string> v;
         for (int s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->sname.str());
         return v;
     }
-    static std::vector<bool> joins()
+    std::vector<bool> joins()
     {
         std::vector<bool> v;
         for (int s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->join);
         return v;
     }
-    Wizardhooks hooks;
+    Wizardhooks hooks{score};
     std::unique_ptr<TSysWizform> own;
 };
 
@@ -202,7 +205,7 @@ TEST_F(Systemwizard, ReconcileClefAsksOnlyWhenTheOpeningClefDiffers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         links.messages.clear();
         systems({1}, {"Flute"});
@@ -267,7 +270,7 @@ TEST_F(Systemwizard, MoreWizardStavesWithUnnamedStavesAskBeforeOverwriting)
 {
     for (int answer : {mrno, mryes}) {
         SCOPED_TRACE(answer);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         links.messages.clear();
         systems({2}, {"Horn", ""});
@@ -344,7 +347,7 @@ TEST_F(Systemwizard, ReplaceAllFromThisPointOnOrFromTheStart)
     const Case cases[] = {{mryes, {5, 5, 1, 1, 1, 1}}, {mrno, {1, 1, 1, 1, 1, 1}}, {mrabort, {5, 5, 5, 5, 5, 5}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         systems({2, 2, 2});
         session.currentstave = 3;
@@ -442,7 +445,7 @@ TEST_F(Systemwizard, ReplaceAllGivesEveryNewStaveItsOwnPlaceInItsSystem)
          {true, true, false, true, true, false}},
     };
     for (const auto &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         systems(c.sizes, c.names);
         session.currentstave = 1;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,14 +146,14 @@ TEST_F(Undorestore, UndoOffAndNothingLeftShowTheirMessages)
 // its n says.
 TEST_F(Undorestore, DropLastStepForgetsEveryRecordOfTheStep)
 {
-    struct Case { const char *what; void (*record)(); };
+    struct Case { const char *what; std::function<void()> record; };
     const Case cases[] = {
-        {"code 3 with its moved stave", [] { undosave(doc, 2, uoinserted, 1); }},
-        {"code 3 after the last stave", [] { undosave(doc, 4, uoinserted, 2); }},
-        {"code 5 with its pair", [] { undosavestave(doc, 2, uopair); }},
-        {"code 6 range", [] { undosave(doc, 1, uorange, 3); }},
-        {"code 8", [] { undosave(doc, 1, uoeverystave, 4); }},
-        {"code 10", [] { undosave(doc, 0, uowholescore, 0); }},
+        {"code 3 with its moved stave", [&] { undosave(doc, 2, uoinserted, 1); }},
+        {"code 3 after the last stave", [&] { undosave(doc, 4, uoinserted, 2); }},
+        {"code 5 with its pair", [&] { undosavestave(doc, 2, uopair); }},
+        {"code 6 range", [&] { undosave(doc, 1, uorange, 3); }},
+        {"code 8", [&] { undosave(doc, 1, uoeverystave, 4); }},
+        {"code 10", [&] { undosave(doc, 0, uowholescore, 0); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

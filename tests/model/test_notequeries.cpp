@@ -97,7 +97,7 @@ TEST_F(NoteQueries, BeamGroupStemDirection)
         {{1, -1, -2}, 0}, {{1, 2, -4}, 1}, {{2, -3}, 0}, {{3, -3}, 1},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         for (size_t i = 0; i < c.ps.size(); ++i) {
