@@ -57,7 +57,7 @@ void neatenpair(TMDIChild &w, uint16_t upperfirst, uint16_t lowerlast)
         if (!isstave(score, s) || !systemhasnotes(score, s)) continue;
         uint16_t f = 0, l = 0;
         systemextent(score, s, f, l);
-        neatenstaves(score, w.session(), f, l, false, false, neatenfactor);
+        neatenstaves(w.document(), w.session(), f, l, false, false, neatenfactor);
     }
     w.session().currentstave = keep;
     w.erasestaves(upperfirst, std::min<uint16_t>(lowerlast, score.stavecount));
@@ -95,7 +95,7 @@ void acmultbarcompressExecute(TMDIChild &w)
         showmessagebox("Merge to multi-" + termbar() + " rest", text, mtinformation, mbok);
         return;
     }
-    compressmultirests(w.score(), w.session());
+    compressmultirests(w.document(), w.session());
     w.setmode(emmusic);
     w.drawall(uint8_t(w.shownpage));
 }
@@ -180,7 +180,7 @@ void acMoveLastDownExecute(TMDIChild &w)
     uint16_t nextfirst = 0, nextlast = 0;
     systemextent(score, uint16_t(last + 1), nextfirst, nextlast);
     Tedit edit(w.document(), first, nextlast, uorange);
-    movelastbardown(score, session, session.currentstave);
+    movelastbardown(w.document(), session, session.currentstave);
     neatenpair(w, first, nextlast);
     edit.commit(Tedit::redrawnone);
 }
@@ -196,7 +196,7 @@ void acMoveFirstUpExecute(TMDIChild &w)
     uint16_t prevfirst = 0, prevlast = 0;
     systemextent(score, uint16_t(first - 1), prevfirst, prevlast);
     Tedit edit(w.document(), prevfirst, last, uorange);
-    movefirstbarup(score, session, session.currentstave);
+    movefirstbarup(w.document(), session, session.currentstave);
     neatenpair(w, prevfirst, last);
     edit.commit(Tedit::redrawnone);
 }

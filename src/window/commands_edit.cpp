@@ -76,7 +76,7 @@ void acUndoExecute(TMDIChild &w)
     w.drawfocus(false);
     forgetfocus(w);
     // The undo's change notice draws the page and sets the caption.
-    undolaststep(w.document());
+    undolaststep(w.document(), session);
     if (score.stavecount >= 1 && session.currentstave >= score.stavecount) w.setcurrentstave(score.stavecount, true);
 }
 

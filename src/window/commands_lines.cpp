@@ -138,7 +138,7 @@ void acMerge2curvesExecute(TMDIChild &w)
     const uint16_t s = session.selection[1].stave;
     Tedit edit(w.document(), s);
     // The merge's own edit joins this one.
-    mergetwocurves(score, session);
+    mergetwocurves(w.document(), session);
     clearselection(session);
     edit.commit();
     w.setmode(emmusic);

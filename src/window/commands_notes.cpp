@@ -342,7 +342,7 @@ void respellchoice(TMDIChild &w, int choice)
     Tsession &session = w.session();
     if (session.focusstave < 0 || session.focusobject <= 0) return;
     std::string choices;
-    enharmonicchange(score, session, uint16_t(session.focusstave), session.focusobject, false, choices);
+    enharmonicchange(w.document(), session, uint16_t(session.focusstave), session.focusobject, false, choices);
     respellfocus(w, choices, choice);
 }
 

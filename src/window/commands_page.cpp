@@ -160,7 +160,7 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
         return;
     }
     w.setplatesize();
-    repaginate(score, w.session(), pageimageheight(score));
+    repaginate(w.document(), w.session(), pageimageheight(score));
     if (redraw) w.drawall(1);
 }
 
@@ -203,7 +203,7 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
         showmessagebox("Error", loadstr(msgstavetoosmall) + "\n\n" + loadstr(msgresettoold), mterror, mbok);
     } else {
         w.setplatesize();
-        repaginatewindow(score, w.session());
+        repaginatewindow(w.document(), w.session());
         edit.commit(Tedit::redrawnone);
     }
     w.gotopage(1, redraw);
@@ -260,7 +260,7 @@ void AdjustStaveverticalspacing1Click(TMDIChild &w)
 {
     TVertJust dialog(&w);
     if (w.showdialog(dialog) != mryes) return;
-    respacestaves(w.score(), uint16_t(w.shownpage), dialog.rgSpacetype->itemindex() == 0);
+    respacestaves(w.document(), uint16_t(w.shownpage), dialog.rgSpacetype->itemindex() == 0);
 }
 
 void miPageBreakAfterClick(TMDIChild &w)
@@ -275,7 +275,7 @@ void miPageBreakAfterClick(TMDIChild &w)
     r.pagebreak = !r.pagebreak;
     if (QAction *item = w.action(QStringLiteral("miPageBreakAfter"))) item->setChecked(r.pagebreak);
     flattenpages(score);
-    repaginatewindow(score, session);
+    repaginatewindow(w.document(), session);
     edit.commit(Tedit::redrawnone);
     w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
 }
@@ -284,7 +284,7 @@ void miStrongRepaginateClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tedit edit(w.document(), 1, score.stavecount, uoeverystave);
-    if (strongrepaginate(score, 0, Tedit::unrecorded) == 0) return;
+    if (strongrepaginate(w.document(), 0, Tedit::unrecorded) == 0) return;
     w.session().currentstave = 1;
     edit.commit(Tedit::redrawnone);
     w.drawall(1);

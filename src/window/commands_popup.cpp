@@ -278,7 +278,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     // Enharmonic spellings of the note.
     std::string alternatives;
     if (r && note && !perc)
-        enharmonicchange(score, session, uint16_t(session.focusstave), session.focusobject, false, alternatives);
+        enharmonicchange(w.document(), session, uint16_t(session.focusstave), session.focusobject, false, alternatives);
     const size_t comma = alternatives.find(',');
     const std::string first = alternatives.substr(0, comma);
     const std::string second = comma == std::string::npos ? std::string() : alternatives.substr(comma + 1);

@@ -59,7 +59,7 @@ void deletestavecommand(TMDIChild &w)
     // One step of the whole score, as every window command is: the stave
     // operation's own edit joins it.
     Tedit edit(w.document(), 1, score.stavecount, uowholescore);
-    deletestave(score, session, session.currentstave);
+    deletestave(w.document(), session, session.currentstave);
     edit.commit(Tedit::redrawpage);
 }
 
@@ -115,7 +115,7 @@ void mergescore(TMDIChild &w, bool after)
     if (!file.empty() && session.currentstave >= 1) {
         const uint16_t position = after ? session.currentstave : uint16_t(session.currentstave - 1);
         Tedit edit(w.document(), 1, uint16_t(score.stavecount), uowholescore);
-        mergescorefile(score, session, position, file, merged);
+        mergescorefile(w.document(), session, position, file, merged);
         if (merged) edit.commit(Tedit::redrawpage);
     }
     w.drawall(uint8_t(w.shownpage));

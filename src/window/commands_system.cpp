@@ -47,7 +47,7 @@ void acNewsystemExecute(TMDIChild &w)
     // The system is added as one undo step of its own, with the bar numbers
     // of the staves before it.
     Tedit edit(w.document(), 1, score.stavecount, uowholescore);
-    if (addsystem(score, session)) edit.commit(Tedit::redrawnone);
+    if (addsystem(w.document(), session)) edit.commit(Tedit::redrawnone);
     else edit.abandon();
     w.enablemenusbymode();
 }
@@ -64,9 +64,9 @@ void acnewsystembelowExecute(TMDIChild &w)
     Tedit edit(w.document(), 1, score.stavecount, uowholescore);
     // Below the last system a copy of it is appended instead.
     if (last >= score.stavecount) {
-        if (!addsystem(score, session)) return;
+        if (!addsystem(w.document(), session)) return;
     } else {
-        insertsystem(score, session, first, last, false);
+        insertsystem(w.document(), session, first, last, false);
     }
     w.gotostave(uint16_t(last + 1), true, true);
     w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
@@ -82,7 +82,7 @@ void acNewsystemaboveExecute(TMDIChild &w)
     systemextent(score, session.currentstave, first, last);
     if (first > 1) showmessageonce(msginsertabove, 4, false);
     Tedit edit(w.document(), 1, score.stavecount, uowholescore);
-    insertsystem(score, session, first, uint16_t(first - 1), true);
+    insertsystem(w.document(), session, first, uint16_t(first - 1), true);
     w.gotostave(first, true, true);
     w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
     edit.commit(Tedit::redrawnone);
@@ -99,7 +99,7 @@ void acDelsystemExecute(TMDIChild &w)
         return;
     }
     if (showmessageonce(msgdeletesystem, 3, true) == mrcancel) return;
-    deletesystem(score, w.session(), w.session().currentstave);
+    deletesystem(w.document(), w.session(), w.session().currentstave);
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -107,7 +107,7 @@ void acSysWizExecute(TMDIChild &w)
 {
     if (w.session().editmode != emmusic) return;
     // The wizard takes its own undo step, marks the score and redraws.
-    runsystemwizard(w.score(), w.session(), w.session().currentstave);
+    runsystemwizard(w.document(), w.session(), w.session().currentstave);
 }
 
 void acJustifyallExecute(TMDIChild &w)
@@ -118,7 +118,7 @@ void acJustifyallExecute(TMDIChild &w)
     uint16_t first = 0, last = 0;
     systemextent(score, session.currentstave, first, last);
     Tedit edit(w.document(), first, last, uorange);
-    if (justifysystem(score, session, session.currentstave, firstmusicx(score, first, last), true) == 0) return;
+    if (justifysystem(w.document(), session, session.currentstave, firstmusicx(score, first, last), true) == 0) return;
     edit.commit();
     w.showeditcursor(true, true);
 }

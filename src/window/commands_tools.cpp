@@ -96,7 +96,7 @@ void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst)
         // there is nothing to neaten.
         const bool music = first >= 1 && last <= score.stavecount && !nomusicafter(score, first, last, 0);
         Twaitcursor wait(music);
-        if (!neatenstaves(score, w.session(), first, last, justify, alignfirst, neatenfactor)) return;
+        if (!neatenstaves(w.document(), w.session(), first, last, justify, alignfirst, neatenfactor)) return;
         if (extent == nxsystem) {
             w.erasestaves(first, last);
             w.redrawstaves(first, last);
@@ -346,10 +346,10 @@ void miChoirtoPianoReductionClick(TMDIChild &w)
     {
         // The hourglass goes also when the reduction throws.
         const Twaitcursor wait(true);
-        reduced = pianoreduction(score, w.session(), first, last, choice.type);
+        reduced = pianoreduction(w.document(), w.session(), first, last, choice.type);
     }
     if (!reduced) return;
-    repaginate(score, w.session(), pageimageheight(score), Tedit::unrecorded);
+    repaginate(w.document(), w.session(), pageimageheight(score), Tedit::unrecorded);
     edit.commit(Tedit::redrawpage);
 }
 

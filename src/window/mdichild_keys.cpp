@@ -533,7 +533,7 @@ std::vector<Tkeyroute> buildroutes()
     });
     press(27, modes(emdrawing), kfany, "drawshape", [](W &w, int, uint8_t) { shapetoolrelease(w, 1, 0, 0); });
     press(13, modes(emjustify), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
-        if (justifycurrentsystem(w.score(), w.session(), w.session().currentstave, w.session().cursorx, true) > 0) {
+        if (justifycurrentsystem(w.document(), w.session(), w.session().currentstave, w.session().cursorx, true) > 0) {
             w.redrawcursorsystem();
             w.showeditcursor(true, false);
         }

@@ -412,7 +412,7 @@ void TMDIChild::enharmonickey()
     const uint16_t s = uint16_t(session().focusstave);
     showfocusobject(papercolour, true, false);
     std::string list;
-    const int done = enharmonicchange(sc, session(), s, session().focusobject, true, list);
+    const int done = enharmonicchange(document(), session(), s, session().focusobject, true, list);
     if (done == enharmonicnotnote) uihooks().beep();
     if (done == enharmonicapplied) {
         erasestaves(s, s);
