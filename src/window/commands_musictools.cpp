@@ -61,7 +61,7 @@ void acTransposeExecute(TMDIChild &w)
     // open after a refusal.
     const auto apply = [&score, &w](const Txposechoice &choice) {
         const Ttransposition &t = choice.run;
-        Tedit edit(t.first, t.last, t.first == t.last ? uoinplace : uorange);
+        Tedit edit(w.document(), t.first, t.last, t.first == t.last ? uoinplace : uorange);
         if (!runtransposition(score, w.session(), t)) return false;
         edit.commit(choice.extent == 0 ? Tedit::redrawrange : Tedit::redrawpage);
         return true;
@@ -100,7 +100,7 @@ void acRefreshTABExecute(TMDIChild &w)
     Tscore &score = w.score();
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || score.staves[c]->stype < 2 || score.staves[c]->stype > 4) return;
-    Tedit edit(c > 1 ? uint16_t(c - 1) : c, c, uorange);
+    Tedit edit(w.document(), c > 1 ? uint16_t(c - 1) : c, c, uorange);
     filltabstave(score, w.session(), c, true, tabshowsrhythm(score, c) == 1, false);
     edit.commit();
 }

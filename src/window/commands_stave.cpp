@@ -69,7 +69,7 @@ private:
 template <typename F> void wholescoreedit(TMDIChild &w, F operation)
 {
     Tscore &score = w.score();
-    Tedit edit(1, score.stavecount, uowholescore);
+    Tedit edit(w.document(), 1, score.stavecount, uowholescore);
     if (operation()) edit.commit(Tedit::redrawnone);
 }
 
@@ -180,7 +180,7 @@ void acDelEmptyStavesExecute(TMDIChild &w)
     const std::string text =
         inttoshortstr(n) + " stave" + pluralsuffix(n) + " found to delete.\n\nPlease confirm deletion.";
     if (showmessagebox(heading, text, mtconfirmation, mbyes | mbno) != mryes) return;
-    Tedit edit(1, score.stavecount, uoeverystave);
+    Tedit edit(w.document(), 1, score.stavecount, uoeverystave);
     deleteemptystaves(score, uint16_t(last + 1), uint16_t(score.stavecount), true);
     strongrepaginate(score, 0, Tedit::unrecorded);
     w.session().currentstave = 1;
@@ -196,7 +196,7 @@ void acJoindownExecute(TMDIChild &w)
     Tscore &score = w.score();
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || c >= laststaveonpage(score, uint16_t(w.shownpage))) return;
-    Tedit edit(c, uint16_t(c + 1), uopair);
+    Tedit edit(w.document(), c, uint16_t(c + 1), uopair);
     score.staves[c]->join = true;
     edit.commit();
 }
@@ -208,7 +208,7 @@ void acnojoindownExecute(TMDIChild &w)
     if (!isstave(score, c)) return;
     uint16_t first = c, last = c;
     systemextent(score, c, first, last);
-    Tedit edit(first, last, uorange);
+    Tedit edit(w.document(), first, last, uorange);
     const uint16_t page = uint16_t(w.shownpage);
     Tstaverecord &r = *score.staves[c];
     if (firststaveonpage(score, page) < c && !score.staves[c - 1]->bracket) r.bracket = false;
@@ -226,7 +226,7 @@ void setbrace(TMDIChild &w, bool brace)
     Tscore &score = w.score();
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || !score.staves[c]->join || score.staves[c]->brace == brace) return;
-    Tedit edit(c);
+    Tedit edit(w.document(), c);
     score.staves[c]->brace = brace;
     edit.commit();
     w.showeditcursor(true, true);
@@ -382,7 +382,7 @@ void ac8vaExecute(TMDIChild &w)
     }
     if (stave < 1 || stave > score.stavecount) return;
     const uint16_t s = uint16_t(stave);
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     const int before = score.staves[s]->nobj;
     addoctavemarking(score, w.session(), s, x, octaves, 100, jog);
     if (score.staves[s]->nobj == before) return;

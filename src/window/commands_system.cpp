@@ -46,7 +46,7 @@ void acNewsystemExecute(TMDIChild &w)
     }
     // The system is added as one undo step of its own, with the bar numbers
     // of the staves before it.
-    Tedit edit(1, score.stavecount, uowholescore);
+    Tedit edit(w.document(), 1, score.stavecount, uowholescore);
     if (addsystem(score, session)) edit.commit(Tedit::redrawnone);
     else edit.abandon();
     w.enablemenusbymode();
@@ -61,7 +61,7 @@ void acnewsystembelowExecute(TMDIChild &w)
     systemextent(score, session.currentstave, first, last);
     if (last < score.stavecount) showmessageonce(msginsertbelow, 4, false);
     // One step with the bar numbers the new system's drawing renews.
-    Tedit edit(1, score.stavecount, uowholescore);
+    Tedit edit(w.document(), 1, score.stavecount, uowholescore);
     // Below the last system a copy of it is appended instead.
     if (last >= score.stavecount) {
         if (!addsystem(score, session)) return;
@@ -81,7 +81,7 @@ void acNewsystemaboveExecute(TMDIChild &w)
     uint16_t first = 0, last = 0;
     systemextent(score, session.currentstave, first, last);
     if (first > 1) showmessageonce(msginsertabove, 4, false);
-    Tedit edit(1, score.stavecount, uowholescore);
+    Tedit edit(w.document(), 1, score.stavecount, uowholescore);
     insertsystem(score, session, first, uint16_t(first - 1), true);
     w.gotostave(first, true, true);
     w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
@@ -117,7 +117,7 @@ void acJustifyallExecute(TMDIChild &w)
     if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
     systemextent(score, session.currentstave, first, last);
-    Tedit edit(first, last, uorange);
+    Tedit edit(w.document(), first, last, uorange);
     if (justifysystem(score, session, session.currentstave, firstmusicx(score, first, last), true) == 0) return;
     edit.commit();
     w.showeditcursor(true, true);
@@ -134,7 +134,7 @@ void acTimeAlignExecute(TMDIChild &w)
         showmessageonce(msgonestavealign, everylevel, false);
         return;
     }
-    Tedit edit(first, last, uorange);
+    Tedit edit(w.document(), first, last, uorange);
     timealign(score, session, session.currentstave, 3, 0);
     edit.commit();
 }

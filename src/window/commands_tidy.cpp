@@ -110,7 +110,7 @@ void acTidyToolsExecute(TMDIChild &w)
     tidyrangestaves(w, range, first, last);
     if (first < 1 || last < first || last > score.stavecount) return;
     // The passes' own edits join this one.
-    Tedit edit(first, last, uorange);
+    Tedit edit(w.document(), first, last, uorange);
 
     const std::string bar = termbar();
     std::string text;

@@ -209,7 +209,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         break;
     case 920:
     case 930: {
-        Tedit edit(blockfirststave, blocklaststave, uorange);
+        Tedit edit(document(), blockfirststave, blocklaststave, uorange);
         alignselectedobjects(sc, session, result == 920, true, session.focusstave, session.focusobject);
         drawblockrect(blockstart, blockend, 1);
         uint16_t a = blockfirststave, b = blockfirststave;

@@ -122,7 +122,7 @@ bool TMDIChild::loadscore()
             const std::string untitled = "/NO NAME.SVQ";
             if (opening.ok && opening.imported && openeddocumentpath.size() >= untitled.size() &&
                 openeddocumentpath.compare(openeddocumentpath.size() - untitled.size(), untitled.size(), untitled) == 0) {
-                scorefilename = "NoName";
+                document().path = "NoName";
                 setWindowTitle(QStringLiteral("NoName"));
             }
             fontscale = opening.ratio;

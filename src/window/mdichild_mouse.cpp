@@ -492,7 +492,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case emmovestave:
         setscreencursor(0);
         {
-            Tedit edit(session.currentstave, session.currentstave, uomoved);
+            Tedit edit(document(), session.currentstave, session.currentstave, uomoved);
             for (uint16_t s = session.currentstave; s >= 1 && s <= laststaveonpage(sc, uint16_t(shownpage)); ++s)
                 shiftstave(sc, s, y - stavemovestarty);
             setdraglimits(sc, session, session.currentstave, session.currentstave);

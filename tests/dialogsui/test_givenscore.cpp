@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         resetterminology();
-        resetscore();
+        resetscore(doc, session);
         // The open score differs from the given one in everything looked at.
         for (uint16_t s = 1; s <= 2; ++s) {
             score.staves[s] = newstaverecord();
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         midievents.clear();
-        resetscore();
+        resetscore(doc, session);
     }
     Tscore other;
 };

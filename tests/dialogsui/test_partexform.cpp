@@ -51,17 +51,17 @@ protected:
     {
         resetterminology();
         initpresets();
-        ASSERT_TRUE(svtool::readscore("test", orchestra));
-        scorefilename = orchestra;
+        ASSERT_TRUE(svtool::readscore(doc, session, "test", orchestra));
+        doc.path = orchestra;
         filedirectory = dir.path().toStdString();
         partsfolder.clear();
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
     // The document as saved, but for the lines that tell the time and the
     // machine's memory.
     std::string text() const
     {
-        std::istringstream in(writescoretext(orchestra, 0, score.stavecount, false, false, -1));
+        std::istringstream in(writepreparedscoretext(score, orchestra, 0, score.stavecount, false, false, -1));
         std::string out, line;
         while (std::getline(in, line))
             if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -157,7 +157,7 @@ TEST_F(Partexform, StartExtractsAndCloseOrCancel)
     };
     for (const Case c : {Case{false, mrcancel}, Case{true, mrok}}) {
         SCOPED_TRACE(c.start);
-        ASSERT_TRUE(svtool::readscore("test", orchestra));
+        ASSERT_TRUE(svtool::readscore(doc, session, "test", orchestra));
         // The piano's lower stave has a name of its own: the part takes the
         // upper one's, the score keeps both.
         score.staves[4]->sname = "Left hand";

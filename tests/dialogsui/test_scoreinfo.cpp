@@ -24,12 +24,12 @@ class Scoreinfo : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         initscoreoptions(score.scoreoptions);
         createstavezero(score);
         for (int n : {0, 1, 3, 5}) score.scorefonts[size_t(n)] = {true, n == 0 ? "Arial" : "Times New Roman", 12, 0, 0, 1};
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
     static Tobjectrecord &text(Tstaverecord &r, uint8_t kind, uint8_t font, bool continuation = false)
     {
         Tobjectrecord &o = svtest::add(r, kind, 100, r.sy);

@@ -50,7 +50,7 @@ protected:
     // Systems of the given sizes, 60 units between staves and 100 between
     // systems; every stave opens with a treble clef and key of `key` flats
     // and holds one note.
-    static void build(const std::vector<int> &sizes, int8_t key = -2)
+    void build(const std::vector<int> &sizes, int8_t key = -2)
     {
         int y = 60, number = 0;
         for (int size : sizes) {
@@ -84,18 +84,18 @@ protected:
         }
         session.currentstave = 1;
     }
-    static std::string document()
+    std::string document()
     {
-        const std::string text = writescoretext("score.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "score.svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     }
-    static std::vector<std::string> names()
+    std::vector<std::string> names()
     {
         std::vector<std::string> v;
         for (uint32_t s = 1; s <= score.stavecount; ++s) v.emplace_back(score.staves[s]->sname.view());
         return v;
     }
-    static int count(uint16_t s, uint8_t kind)
+    int count(uint16_t s, uint8_t kind)
     {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == kind;
@@ -204,16 +204,16 @@ TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
         std::function<void()> edit;
     };
     const std::vector<Case> cases = {
-        {"insert above the first", {2, 2}, [] { insertsystem(score, session, 1, 0, true); }},
-        {"insert below the last", {2, 3}, [] { insertsystem(score, session, 3, 5, false); }},
-        {"insert between", {1, 2, 1}, [] { insertsystem(score, session, 2, 3, false); }},
-        {"delete the first", {2, 2}, [] { deletesystem(score, session, 1); }},
-        {"delete a middle one", {1, 2, 1}, [] { deletesystem(score, session, 2); }},
-        {"delete the last", {1, 3}, [] { deletesystem(score, session, 4); }},
+        {"insert above the first", {2, 2}, [&] { insertsystem(score, session, 1, 0, true); }},
+        {"insert below the last", {2, 3}, [&] { insertsystem(score, session, 3, 5, false); }},
+        {"insert between", {1, 2, 1}, [&] { insertsystem(score, session, 2, 3, false); }},
+        {"delete the first", {2, 2}, [&] { deletesystem(score, session, 1); }},
+        {"delete a middle one", {1, 2, 1}, [&] { deletesystem(score, session, 2); }},
+        {"delete the last", {1, 3}, [&] { deletesystem(score, session, 4); }},
     };
     for (const Case &c : cases) {
         resetundo(doc);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         score.pagesetup.width = 8.5;
         score.pagesetup.height = 11;

@@ -74,7 +74,7 @@ TEST_F(Barlengthcheck, EqualBarsGiveNothingAShortBarIsListed)
         {{4, 4, 2, 4}, 1, 3},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &st = addstave();
         bars(st, c.lengths);

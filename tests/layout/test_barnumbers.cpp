@@ -86,7 +86,7 @@ TEST_F(Barnumbers, FullFirstBarNumbersItsBarline2AndUpbeat1)
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(st.sbarn, 1);
 
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     Tstaverecord &up = addstave();
     timesig(up, 20, 4, 4);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,7 +60,7 @@ protected:
         ScoreTest::TearDown();
     }
     // Every stave record as bytes, with the count.
-    static std::vector<std::vector<uint8_t>> bytes()
+    std::vector<std::vector<uint8_t>> bytes() const
     {
         std::vector<std::vector<uint8_t>> all;
         for (uint32_t s = 0; s <= score.stavecount; ++s) {
@@ -67,20 +68,20 @@ protected:
         }
         return all;
     }
-    static void change(uint16_t s, int16_t x) { addnote(*score.staves[s], x, 2); }
+    void change(uint16_t s, int16_t x) { addnote(*score.staves[s], x, 2); }
     // An edit of stave 1 with inner edits elsewhere: stave 4 in place and
     // one stave inserted after stave 2.
-    static void nested()
+    void nested()
     {
-        Tedit edit(1);
+        Tedit edit(doc, 1);
         change(1, 300);
         {
-            Tedit inner(4);
+            Tedit inner(doc, 4);
             change(4, 320);
             inner.commit();
         }
         {
-            Tedit inserted(2, 2, uoinserted);
+            Tedit inserted(doc, 2, 2, uoinserted);
             insertstaverecord(score, 3);
             score.staves[3]->sname = "Added";
             inserted.commit();
@@ -98,7 +99,7 @@ TEST_F(Edit, NestedEditsAreOneStepThatUndoesWhole)
     EXPECT_FALSE(editopen(doc));
     ASSERT_EQ(recorder.notices.size(), 1u) << "inner edits send no notice of their own";
     EXPECT_TRUE(recorder.notices[0].whole) << "a stave was inserted inside it";
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(bytes(), before) << "one undo takes back every stave the edits touched";
     EXPECT_FALSE(canundo(doc.journal));
 }
@@ -108,7 +109,7 @@ TEST_F(Edit, NestedEditsAreOneStepThatUndoesWhole)
 TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
 {
     {
-        Tedit earlier(3);
+        Tedit earlier(doc, 3);
         change(3, 250);
         earlier.commit();
     }
@@ -120,13 +121,13 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
         recorder.notices.clear();
         EXPECT_THROW(
             {
-                Tedit edit(1);
+                Tedit edit(doc, 1);
                 change(1, 300);
                 if (depth == 0) throw std::runtime_error("refused");
-                Tedit inner(4);
+                Tedit inner(doc, 4);
                 change(4, 320);
                 if (depth == 1) throw std::runtime_error("refused");
-                Tedit inserted(2, 2, uoinserted);
+                Tedit inserted(doc, 2, 2, uoinserted);
                 insertstaverecord(score, 3);
                 session.currentstave = 5;
                 session.cursorx = 999;
@@ -147,9 +148,9 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
     // Undo still works: a new edit undoes, and so does the one before.
     const auto last = bytes();
     nested();
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(bytes(), last);
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.staves[3]->nobj, 1);
     EXPECT_FALSE(canundo(doc.journal));
 }
@@ -160,25 +161,25 @@ TEST_F(Edit, ModifiedFollowsTheJournalPosition)
     EXPECT_FALSE(scoremodified(doc));
     nested();
     EXPECT_TRUE(scoremodified(doc));
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_FALSE(scoremodified(doc)) << "back at the saved position";
 
     nested();
     markscoresaved(doc);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_TRUE(scoremodified(doc)) << "before the saved position";
     {
-        Tedit edit(2);
+        Tedit edit(doc, 2);
         change(2, 260);
         edit.commit();
     }
     EXPECT_TRUE(scoremodified(doc)) << "the same depth again, but not the saved score";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_TRUE(scoremodified(doc));
 
     markscoresaved(doc);
     {
-        Tedit edit(Tedit::unrecorded);
+        Tedit edit(doc, Tedit::unrecorded);
         change(2, 270);
         edit.commit();
     }
@@ -191,8 +192,8 @@ TEST_F(Edit, ModifiedFollowsTheJournalPosition)
 TEST_F(Edit, UndoGivesBackTheGapItsStepStored)
 {
     score.scoreoptions.lsg = 30;
-    const auto step = [](int32_t gap, int16_t x) {
-        Tedit edit(1);
+    const auto step = [&](int32_t gap, int16_t x) {
+        Tedit edit(doc, 1);
         change(1, x);
         score.scoreoptions.lsg = gap;
         edit.commit();
@@ -200,14 +201,14 @@ TEST_F(Edit, UndoGivesBackTheGapItsStepStored)
     step(40, 300);
     step(40, 310); // the gap as it was
     step(55, 320);
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.scoreoptions.lsg, 40);
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.scoreoptions.lsg, 40);
     step(60, 330); // in place of the two undone
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.scoreoptions.lsg, 40);
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.scoreoptions.lsg, 30);
     EXPECT_FALSE(canundo(doc.journal));
 }
@@ -217,17 +218,17 @@ TEST_F(Edit, UndoGivesBackTheGapItsStepStored)
 TEST_F(Edit, UnrecordedEditsRecordNothing)
 {
     {
-        Tedit edit(Tedit::unrecorded);
-        Tedit inner(1, 4, uorange);
+        Tedit edit(doc, Tedit::unrecorded);
+        Tedit inner(doc, 1, 4, uorange);
         change(1, 300);
         inner.commit();
         edit.commit();
     }
     EXPECT_EQ(doc.journal.recordcount, 0);
     {
-        Tedit edit(1, 4, uorange);
-        Tedit quiet(Tedit::unrecorded);
-        Tedit inner(2, 2, uoinserted);
+        Tedit edit(doc, 1, 4, uorange);
+        Tedit quiet(doc, Tedit::unrecorded);
+        Tedit inner(doc, 2, 2, uoinserted);
         insertstaverecord(score, 3);
         inner.commit();
         quiet.commit();
@@ -241,16 +242,16 @@ TEST_F(Edit, UnrecordedEditsRecordNothing)
 TEST_F(Edit, CoveredInnerEditsAddNoRecords)
 {
     {
-        Tedit edit(1, 3, uorange);
-        Tedit inner(2);
+        Tedit edit(doc, 1, 3, uorange);
+        Tedit inner(doc, 2);
         change(2, 300);
         inner.commit();
         edit.commit();
     }
     EXPECT_EQ(doc.journal.recordcount, 3);
     {
-        Tedit edit(0, 0, uowholescore);
-        Tedit inner(1, 1, uoinserted);
+        Tedit edit(doc, 0, 0, uowholescore);
+        Tedit inner(doc, 1, 1, uoinserted);
         insertstaverecord(score, 2);
         inner.commit();
         edit.commit();
@@ -258,8 +259,8 @@ TEST_F(Edit, CoveredInnerEditsAddNoRecords)
     EXPECT_EQ(doc.journal.recordcount, 3 + 5) << "the whole score alone";
     recorder.notices.clear();
     {
-        Tedit edit(1);
-        Tedit inner(4);
+        Tedit edit(doc, 1);
+        Tedit inner(doc, 4);
         change(4, 300);
         inner.commit();
         edit.commit();
@@ -285,30 +286,30 @@ TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
 {
     struct Case {
         const char *name;
-        void (*step)();
+        std::function<void()> step;
     };
     const Case cases[] = {
-        {"staves apart", [] {
-             Tedit edit(1);
+        {"staves apart", [&] {
+             Tedit edit(doc, 1);
              change(1, 300);
-             Tedit inner(7);
+             Tedit inner(doc, 7);
              change(7, 320);
              inner.commit();
              edit.commit();
          }},
-        {"a range", [] {
-             Tedit edit(2, 4, uorange);
+        {"a range", [&] {
+             Tedit edit(doc, 2, 4, uorange);
              change(2, 300);
              change(4, 320);
              edit.commit();
          }},
-        {"a pair", [] {
-             Tedit edit(6, 6, uopair);
+        {"a pair", [&] {
+             Tedit edit(doc, 6, 6, uopair);
              change(6, 300);
              change(7, 320);
              edit.commit();
          }},
-        {"a stave inserted", nested},
+        {"a stave inserted", [&] { nested(); }},
     };
     // Two more systems, the current stave apart from the others.
     for (int s = 5; s <= 8; ++s) addnote(addstave(s % 2 == 1), 100 * s, s);
@@ -329,7 +330,7 @@ TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
         const uint16_t count = score.stavecount;
         Failinghooks failing;
         installuihooks(&failing);
-        EXPECT_THROW(undolaststep(doc), std::runtime_error);
+        EXPECT_THROW(undolaststep(doc, session), std::runtime_error);
         installuihooks(nullptr);
         EXPECT_FALSE(editopen(doc));
         EXPECT_EQ(score.stavecount, count);

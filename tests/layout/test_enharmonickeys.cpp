@@ -22,14 +22,14 @@ protected:
     void SetUp() override
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         initscoreoptions(score.scoreoptions);
         createstavezero(score);
     }
-    void TearDown() override { resetscore(); }
-    static Tstaverecord &stave(int32_t y, const char *name)
+    void TearDown() override { resetscore(doc, session); }
+    Tstaverecord &stave(int32_t y, const char *name)
     {
         Tstaverecord &r = *appendstave(score);
         r.sy = y;

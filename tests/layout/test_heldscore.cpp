@@ -49,7 +49,7 @@ protected:
 
 TEST_F(Heldscore, ReadersAnswerForTheScoreTheyAreHanded)
 {
-    const auto open = answers([](uint16_t s) {
+    const auto open = answers([&](uint16_t s) {
         return std::vector<int64_t>{lastbarlinex(score, s),         needsclosingbarline(score, s), systemnumber(score, s),
                                     firststaveofsystemno(score, s), samesystemsizes(score, 1, s),  notepositioncount(score, s, 0, 1000),
                                     firstnoteafter(score, s, 100)};

@@ -187,7 +187,7 @@ TEST_F(Inkcolumns, WhiteBarKeepsItsProportionsAndBlackBarsMoveRigidly)
     EXPECT_EQ(st.objects[3].x, 500);
 
     // A bar whose every column is black keeps its widths: f = 1.
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     Tstaverecord &b = addstave();
     barline(b, 120);                          // the music starts here

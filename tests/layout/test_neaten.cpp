@@ -75,7 +75,7 @@ TEST_F(Neaten, NoteSpacingByDurationEqualOrHalfway)
     std::vector<int32_t> result[3];
     const double spacing[3] = {0, 1, 0.5};
     for (int i = 0; i < 3; ++i) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         onesystem();
         respacesystem(score, session, 1, 0, spacing[i]);
@@ -98,7 +98,7 @@ TEST_F(Neaten, NoteSpacingByDurationEqualOrHalfway)
 TEST_F(Neaten, NeighbouringChordNamesOfEitherKindKeepApart)
 {
     for (const uint8_t kind : {oktext, okfulltext}) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         add(a, okclef, 30, a.sy);
@@ -127,7 +127,7 @@ TEST_F(Neaten, NeighbouringChordNamesOfEitherKindKeepApart)
 TEST_F(Neaten, OpeningClefDistanceByLeftSpacing)
 {
     for (uint8_t level : {uint8_t(2), uint8_t(0)}) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         onesystem();
         score.scoreoptions.neaten1 = level;
@@ -142,7 +142,7 @@ TEST_F(Neaten, AKeyChangeAfterTheOpeningKeyKeepsClearOfIt)
 {
     for (const int staves : {1, 2}) {
         SCOPED_TRACE(staves);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         for (int n = 1; n <= staves; ++n) {
             Tstaverecord &a = addstave();
@@ -236,7 +236,7 @@ TEST_F(Neaten, AFermataStaysOverTheNoteItHolds)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         add(a, okclef, 30, a.sy);

@@ -30,7 +30,7 @@ struct Chooser : Treflowdialogs {
     int shown = 0;
     std::vector<std::string> titles;
     std::vector<bool> marktitles;
-    int choosescheme(const Treflowchoice &choice, int &chosen) override
+    int choosescheme(const Tscore &, const Treflowchoice &choice, int &chosen) override
     {
         ++shown;
         seen = choice;
@@ -143,7 +143,7 @@ protected:
     }
 
     // The bars of part i (from 0) of every system, in order.
-    static std::vector<Bar> bars(int part, int &barlines)
+    std::vector<Bar> bars(int part, int &barlines)
     {
         std::vector<Bar> out;
         barlines = 0;
@@ -173,21 +173,21 @@ protected:
         return out;
     }
 
-    static std::vector<std::vector<Note>> music(int part, int &barlines)
+    std::vector<std::vector<Note>> music(int part, int &barlines)
     {
         std::vector<std::vector<Note>> v;
         for (const Bar &b : bars(part, barlines)) v.push_back(b.notes);
         return v;
     }
 
-    static std::vector<Tstaverecord> snapshot()
+    std::vector<Tstaverecord> snapshot()
     {
         std::vector<Tstaverecord> v;
         for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(*score.staves[s]);
         return v;
     }
     // The score's own fields and objects; run-time work fields aside.
-    static bool same(const std::vector<Tstaverecord> &before)
+    bool same(const std::vector<Tstaverecord> &before)
     {
         if (before.size() != score.stavecount) return false;
         for (uint32_t s = 1; s <= score.stavecount; ++s) {
@@ -198,13 +198,13 @@ protected:
         }
         return true;
     }
-    static int count(uint16_t s, uint8_t kind)
+    int count(uint16_t s, uint8_t kind)
     {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == kind;
         return n;
     }
-    static int32_t reflow() { return reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx, 0); }
+    int32_t reflow() { return reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx, 0); }
 
     Chooser chooser;
 };
@@ -263,7 +263,7 @@ TEST_F(Reflowscore, MusicAfterASystemsLastBarlineTravels)
     build(2);
     // An unfinished bar at the end of system 1 on both staves.
     for (uint16_t s : {1, 2}) addnote(*score.staves[s], 965, 7, 1);
-    auto flat = [](int part, int &barlines) {
+    auto flat = [&](int part, int &barlines) {
         std::vector<Note> v;
         for (const auto &bar : music(part, barlines)) v.insert(v.end(), bar.begin(), bar.end());
         return v;
@@ -286,7 +286,7 @@ TEST_F(Reflowscore, ASystemsOpeningBarlineMakesNoEmptyBar)
     std::size_t offered = 1;
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
         resetreflowlib();
@@ -327,7 +327,7 @@ TEST_F(Reflowscore, ASystemsOpeningBarlineMakesNoEmptyBar)
 // every stave is limited to it afterwards and what stood beyond went.
 TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
 {
-    auto flat = [](int part) {
+    auto flat = [&](int part) {
         int barlines = 0;
         std::vector<Note> v;
         for (const auto &bar : music(part, barlines)) v.insert(v.end(), bar.begin(), bar.end());
@@ -336,7 +336,7 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
     std::size_t offered = 1;
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
         resetreflowlib();
@@ -360,7 +360,7 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
 }
 
 // The key in force at every note of a one-stave part, in order.
-static std::vector<int> keysatnotes()
+static std::vector<int> keysatnotes(const Tscore &score)
 {
     std::vector<int> keys;
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
@@ -388,7 +388,7 @@ TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
     for (const int16_t keyx : {955, 990})
     for (std::size_t scheme = 0; scheme < offered; ++scheme) {
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1) + ", key at " + std::to_string(keyx));
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
         resetreflowlib();
@@ -399,13 +399,13 @@ TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
         for (uint16_t s : {2, 3})
             for (int k = 1; k <= score.staves[s]->nobj; ++k)
                 if (score.staves[s]->objects[k].typ == okkeysig) score.staves[s]->objects[k].keysig.ks = 7;
-        const std::vector<int> before = keysatnotes();
+        const std::vector<int> before = keysatnotes(score);
         chooser.pick = [&](const Treflowchoice &c) {
             offered = c.schemes.size();
             return int(scheme);
         };
         ASSERT_GT(reflow(), 0);
-        EXPECT_EQ(keysatnotes(), before);
+        EXPECT_EQ(keysatnotes(score), before);
     }
     EXPECT_GT(offered, 2u);
 }
@@ -414,7 +414,7 @@ TEST_F(Reflowscore, AbortTakesThePreparationBack)
 {
     for (bool journal : {false, true}) {
         SCOPED_TRACE(journal ? "undo journal" : "no journal");
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
         if (journal) {
@@ -448,20 +448,20 @@ TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
              addstave();
          }, 2005, false, false},
         {"object near the wrong stave",
-         [] {
+         [&] {
              Tobjectrecord &o = score.staves[1]->objects[6];
              o.y = score.staves[2]->sy - 10;
          },
          2013, false, false},
         {"ragged left edges",
-         [] {
+         [&] {
              score.staves[3]->minx = -50;
              score.staves[6]->objects[5].gaset |= gaimmobile;
          },
          2002, false, false},
         {"the same number of systems", [] {}, 2003, true, true},
         {"immobile text below the top stave",
-         [] {
+         [&] {
              Tobjectrecord &t = add(*score.staves[3], okfulltext, 400, 330);
              t.ftext.fatt |= taimmobile;
              t.ftext.fstr = "Allegro";
@@ -469,7 +469,7 @@ TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         build(3);
         c.setup();
@@ -506,7 +506,7 @@ TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
     const auto top = music(0, before);
     chooser.pick = anotherscheme;
     ASSERT_GT(reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, 450, 0), 0);
-    auto immobile = [](uint16_t s) {
+    auto immobile = [&](uint16_t s) {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += (score.staves[s]->objects[k].gaset & gaimmobile) != 0;
         return n;

@@ -160,7 +160,7 @@ TEST_F(StaveHelpers, RangeTestsAndGathering)
 TEST_F(StaveHelpers, FullTextsCountAsTheSimpleTextsTheyWere)
 {
     for (const uint8_t kind : {oktext, okfulltext}) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         Tobjectrecord &head = add(a, kind, 160);
@@ -174,7 +174,7 @@ TEST_F(StaveHelpers, FullTextsCountAsTheSimpleTextsTheyWere)
         // Two systems of three treble staves; the first braces its second
         // and third. In the second, the stave with lyrics under it is the
         // voice: the brace goes to the next.
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         for (int s = 1; s <= 6; ++s) add(addstave(s % 3 != 0), okclef, 20).clef.clef = cleftreble;
         score.staves[2]->brace = true;

@@ -18,8 +18,8 @@ protected:
         initpresets();
         score.scoreoptions.platewidth = 1000;
     }
-    static int32_t left(uint16_t s, int k) { return objectleftx(score, s, k, true, false); }
-    static int32_t right(uint16_t s, int k) { return objectrightx(score, s, k, true); }
+    int32_t left(uint16_t s, int k) { return objectleftx(score, s, k, true, false); }
+    int32_t right(uint16_t s, int k) { return objectrightx(score, s, k, true); }
 };
 
 TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
@@ -38,7 +38,7 @@ TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
     add(a, okbarline, 600, a.sy);
     addnote(a, 700, 1);
     ASSERT_LE(systemfullness(score, session, 1), 0.4);
-    EXPECT_EQ(tidystavestarts(score, session, 2, 2), 1);
+    EXPECT_EQ(tidystavestarts(doc, session, 2, 2), 1);
 
     for (uint16_t s : {1, 2}) {
         EXPECT_EQ(score.staves[s]->objects[1].x, 30) << "the clef 20 after the left end";
@@ -80,7 +80,7 @@ TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
     const std::pair<uint8_t, bool> cases[] = {{8, true}, {4, true}, {10, true}, {0, true}, {2, false}, {3, false}};
     for (const auto &[type, moves] : cases) {
         SCOPED_TRACE("text type " + std::to_string(type));
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         add(a, okclef, 45, a.sy);
@@ -90,7 +90,7 @@ TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
         addnote(a, 320, 0);
         add(a, okbarline, 600, a.sy);
         addnote(a, 700, 1);
-        ASSERT_EQ(tidystavestarts(score, session, 1, 1), 1);
+        ASSERT_EQ(tidystavestarts(doc, session, 1, 1), 1);
         EXPECT_LT(a.objects[4].x, 320) << "the music moved up";
         if (moves) {
             EXPECT_LT(a.objects[3].x, a.objects[4].x) << "still before its note";
@@ -123,7 +123,7 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
 {
     for (const uint8_t first : {okbarline, oknote}) {
         SCOPED_TRACE(first == okbarline ? "a barline first" : "a note first");
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave(true);
         Tstaverecord &b = addstave();
@@ -137,7 +137,7 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
             for (int n = 0; n < 12; ++n) addnote(*r, 70 + n * 60, n % 5);
         }
         add(a, okbarline, 790, a.sy);
-        ASSERT_EQ(tidystavestarts(score, session, 1, 1), 1);
+        ASSERT_EQ(tidystavestarts(doc, session, 1, 1), 1);
         for (uint16_t s : {1, 2}) {
             const Tstaverecord &r = *score.staves[s];
             std::map<uint8_t, int32_t> at;  // the first x of each kind

@@ -66,14 +66,13 @@ protected:
         o.ftext.fstr = text;
         return o;
     }
-    static int count(const Tstaverecord &st, uint8_t kind, int symbol = -1)
+    int count(const Tstaverecord &st, uint8_t kind, int symbol = -1)
     {
         int n = 0;
         for (int k = 1; k <= st.nobj; ++k)
             n += st.objects[k].typ == kind && (symbol < 0 || st.objects[k].sy == symbol);
         return n;
     }
-    static std::vector<std::string> savedstaves(score) { return svtest::savedstaves(score); }
     // Systems of the given sizes on one page, staves 40 apart, systems 40
     // apart below that.
     void systems(std::initializer_list<int> sizes)
@@ -171,7 +170,7 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
          1, 1},
     };
     // The pitch of each note, as playback reads them.
-    const auto pitches = [] {
+    const auto pitches = [&] {
         computestavepitches(score, session, 1, false);
         std::vector<float> v;
         for (int k = 1; k <= score.staves[1]->nobj; ++k)
@@ -179,7 +178,7 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
         return v;
     };
     // Notes that play a grace before them.
-    const auto gracesheard = [] {
+    const auto gracesheard = [&] {
         Tplaystaves live(score, session);
         linkornaments(live, 1, 0);
         int n = 0;
@@ -188,17 +187,17 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
         doc.journal.levels = 20;
         undoopen(doc.journal);
         Tstaverecord &st = addstave();
         c.build(st);
-        const std::vector<std::string> before = savedstaves(score);
+        const std::vector<std::string> before = svtest::savedstaves(score);
         const int heard = gracesheard();
         const std::vector<float> played = pitches();
-        EXPECT_EQ(removeredundantaccidentals(score, session, 1), c.removed);
+        EXPECT_EQ(removeredundantaccidentals(doc, session, 1), c.removed);
         EXPECT_EQ(count(*score.staves[1], okaccidental), c.accidentalsleft);
         EXPECT_EQ(gracesheard(), heard);
         EXPECT_EQ(pitches(), played);
@@ -208,8 +207,8 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
             if (o.typ == oknote && o.note.nalink) EXPECT_EQ(score.staves[1]->objects[o.note.nalink].typ, okaccidental);
         }
         if (c.removed) {
-            undolaststep(doc);
-            EXPECT_EQ(savedstaves(score), before) << "one undo step takes the pass back";
+            undolaststep(doc, session);
+            EXPECT_EQ(svtest::savedstaves(score), before) << "one undo step takes the pass back";
         }
     }
 }
@@ -223,7 +222,7 @@ TEST_F(Tidytools, ALowerStaveReadsTheBarsOfItsSystemAndKeepsItsOwnObjects)
     sharpnote(low, 200, 2);
     sharpnote(low, 300, 2);
     add(low, oktempo, 120, low.sy - 40);
-    EXPECT_EQ(removeredundantaccidentals(score, session, 2), 1) << "only the one in the second bar repeats";
+    EXPECT_EQ(removeredundantaccidentals(doc, session, 2), 1) << "only the one in the second bar repeats";
     EXPECT_EQ(count(*score.staves[2], okaccidental), 2);
     EXPECT_EQ(count(*score.staves[2], okbarline), 0);
     EXPECT_EQ(count(*score.staves[2], oktempo), 1);
@@ -266,7 +265,7 @@ TEST_F(Tidytools, SeparatorsGoBetweenLargeSystemsOnAPage)
     };
     for (const Case &c : {Case{{4, 4}, 1}, Case{{3, 3}, 0}, Case{{4, 3}, 0}, Case{{5, 4, 4}, 2}}) {
         SCOPED_TRACE(c.placed);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         systems(c.sizes);
         EXPECT_EQ(placesystemseparators(score, session, 1, score.stavecount, false), c.placed);
@@ -346,9 +345,9 @@ TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
     lyric(*score.staves[3], 120, "-");
     lyric(*score.staves[3], 300, "la");
     addnote(*score.staves[4], 100, 0);
-    const std::vector<std::string> before = savedstaves(score);
-    EXPECT_EQ(tidyscore(score, session, 1, score.stavecount), 2);
-    const std::vector<std::string> after = savedstaves(score);
+    const std::vector<std::string> before = svtest::savedstaves(score);
+    EXPECT_EQ(tidyscore(doc, session, 1, score.stavecount), 2);
+    const std::vector<std::string> after = svtest::savedstaves(score);
     ASSERT_EQ(after.size(), before.size());
     // Block 0 is stave 0, the header stave.
     EXPECT_EQ(after[0], before[0]);
@@ -356,8 +355,8 @@ TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
     EXPECT_EQ(after[2], before[2]);
     EXPECT_NE(after[3], before[3]);
     EXPECT_EQ(after[4], before[4]);
-    undolaststep(doc);
-    EXPECT_EQ(savedstaves(score), before);
+    undolaststep(doc, session);
+    EXPECT_EQ(svtest::savedstaves(score), before);
     EXPECT_FALSE(canundo(doc.journal));
 }
 

@@ -27,7 +27,7 @@ protected:
         o.note.s = 0;
         return o;
     }
-    static std::vector<int32_t> notexs(uint16_t s)
+    std::vector<int32_t> notexs(uint16_t s)
     {
         std::vector<int32_t> v;
         const Tstaverecord &r = *score.staves[s];
@@ -35,7 +35,7 @@ protected:
             if (r.objects[k].typ == oknote && !objectisfullbarrest(score, r.objects[k])) v.push_back(r.objects[k].x);
         return v;
     }
-    static std::vector<int32_t> barlinexs(uint16_t s)
+    std::vector<int32_t> barlinexs(uint16_t s)
     {
         std::vector<int32_t> v;
         const Tstaverecord &r = *score.staves[s];
@@ -43,7 +43,7 @@ protected:
             if (r.objects[k].typ == okbarline) v.push_back(r.objects[k].x);
         return v;
     }
-    static int fullbarrests(uint16_t s)
+    int fullbarrests(uint16_t s)
     {
         int n = 0;
         const Tstaverecord &r = *score.staves[s];

@@ -60,7 +60,7 @@ TEST_F(Timegrid, BarlinesFallWhereTheSignatureOrFourFourPutsThem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.top << "/" << c.bottom << " bars " << c.bars.size());
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &st = addstave();
         st.pagen = 1;

@@ -55,7 +55,7 @@ protected:
             if (r.objects[k].typ == oknote) v.push_back(r.objects[k].note.p);
         return v;
     }
-    static std::vector<float> pitches()
+    std::vector<float> pitches()
     {
         std::vector<float> v;
         for (int s = 1; s <= score.stavecount; ++s) {
@@ -87,7 +87,7 @@ TEST_F(Transposition, OneSemitoneUpMovesNotesOrAccidentalsAsTheKeyDecides)
         {-6, 1, 0, 1},   // G flat to G
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &r = melody(cleftreble, c.ks, {-6, -2, 0, 3});
         accidental(r, 200, -3, 0);
@@ -112,7 +112,7 @@ TEST_F(Transposition, EveryNoteSoundsExactlyTheDistanceHigherOrLower)
 {
     // Keys of sharps and flats, both clefs, accidentals of every kind.
     auto build = [this] {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = melody(cleftreble, 0, {-6, -4, -2});
         accidental(a, 190, -3, 1);
@@ -170,7 +170,7 @@ TEST_F(Transposition, SixAccidentalKeysAreWrittenAsChosen)
         {0, 5, 0, 0, -1},  // one flat asks nothing
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &r = melody(cleftreble, c.ks, {0, 2});
         const std::vector<float> before = pitches();
@@ -271,7 +271,7 @@ TEST_F(Transposition, AnAccidentalThatCannotChangeFurtherIsSpeltTheOtherWay)
     };
     for (const Case &c : cases) {
         const auto build = [&] {
-            resetscore();
+            resetscore(doc, session);
             createstavezero(score);
             Tstaverecord &r = melody(cleftreble, c.ks, {c.p - 1, c.p + 1});
             accidental(r, 200, c.p, c.code);
@@ -352,7 +352,7 @@ TEST_F(Transposition, AChordNameStaysCentredOverItsNote)
         int semitones;
     } cases[] = {{"C", 1}, {bflat, 1}, {"Am7/G", 2}, {fsharp + "m", -1}, {"E", 6}, {"G7", -7}};
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &r = melody(cleftreble, 0, {0, 2});
         Tobjectrecord &name = add(r, okfulltext, 0, r.sy - 40);

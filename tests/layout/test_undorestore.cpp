@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ TEST_F(Undorestore, DeletedStaveComesBackAtItsNumber)
     undosave(doc, 2, uoremoved, 1);
     removestaverecord(score, 2);
     ASSERT_EQ(score.stavecount, 3);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Stave 1", "Stave 2", "Stave 3", "Stave 4"}));
     EXPECT_EQ(score.staves[2]->objects[1].x, 200);
     EXPECT_FALSE(canundo(doc.journal));
@@ -66,7 +67,7 @@ TEST_F(Undorestore, PageGeometryAndCursorComeBack)
     session.currentstave = 1;
     session.cursorx = 7;
     score.staves[2]->objects[1].x = 555;
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[2]->objects[1].x, 200);
     EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5);
     EXPECT_DOUBLE_EQ(score.pagesetup.leftm, 0);
@@ -84,7 +85,7 @@ TEST_F(Undorestore, InsertedStavesGoAndTheMovedOneReturns)
     insertstaverecord(score, 4)->sname = "new b";
     score.staves[5]->sy += 300;
     score.staves[6]->sy += 300;
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Stave 1", "Stave 2", "Stave 3", "Stave 4"}));
     EXPECT_EQ(score.staves[3]->sy, 300);
     EXPECT_EQ(score.staves[4]->sy, 400);
@@ -97,7 +98,7 @@ TEST_F(Undorestore, WholeScoreAndEveryStaveSteps)
     removestaverecord(score, 1);
     removestaverecord(score, 1);
     appendstave(score)->sname = "extra";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Stave 1", "Stave 2", "Stave 3", "Stave 4"}));
     EXPECT_FALSE(canundo(doc.journal));
     EXPECT_EQ(score.scorepagecount, 1);
@@ -108,10 +109,10 @@ TEST_F(Undorestore, NothingRecordedStepReportsNoChange)
     undosave(doc, 1, uonone, 1);
     int16_t s;
     bool changed = true;
-    undorestore(doc, s, changed, false);
+    undorestore(doc, session, s, changed, false);
     EXPECT_FALSE(changed);
     undosavestave(doc, 1, uoinplace);
-    undorestore(doc, s, changed, false);
+    undorestore(doc, session, s, changed, false);
     EXPECT_TRUE(changed);
     EXPECT_EQ(s, 1);
 }
@@ -123,7 +124,7 @@ TEST_F(Undorestore, PageCheckShowsThePageOfTheStave)
     undosavestave(doc, 1, uoinplace);
     int16_t s;
     bool changed;
-    undorestore(doc, s, changed, true);
+    undorestore(doc, session, s, changed, true);
     ASSERT_FALSE(links.shownpages.empty());
     EXPECT_EQ(links.shownpages.back(), 2);
 }
@@ -132,10 +133,10 @@ TEST_F(Undorestore, UndoOffAndNothingLeftShowTheirMessages)
 {
     int16_t s;
     bool changed;
-    undorestore(doc, s, changed, true);
+    undorestore(doc, session, s, changed, true);
     resetundo(doc);
     undoopen(doc.journal);   // depth 0
-    undorestore(doc, s, changed, true);
+    undorestore(doc, session, s, changed, true);
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text, "Undo depth exceeded. Cannot undo.");
     EXPECT_EQ(links.messages[1].text, "Undo is off: depth set at 0.\n\nCannot undo.");
@@ -145,14 +146,14 @@ TEST_F(Undorestore, UndoOffAndNothingLeftShowTheirMessages)
 // its n says.
 TEST_F(Undorestore, DropLastStepForgetsEveryRecordOfTheStep)
 {
-    struct Case { const char *what; void (*record)(); };
+    struct Case { const char *what; std::function<void()> record; };
     const Case cases[] = {
-        {"code 3 with its moved stave", [] { undosave(doc, 2, uoinserted, 1); }},
-        {"code 3 after the last stave", [] { undosave(doc, 4, uoinserted, 2); }},
-        {"code 5 with its pair", [] { undosavestave(doc, 2, uopair); }},
-        {"code 6 range", [] { undosave(doc, 1, uorange, 3); }},
-        {"code 8", [] { undosave(doc, 1, uoeverystave, 4); }},
-        {"code 10", [] { undosave(doc, 0, uowholescore, 0); }},
+        {"code 3 with its moved stave", [&] { undosave(doc, 2, uoinserted, 1); }},
+        {"code 3 after the last stave", [&] { undosave(doc, 4, uoinserted, 2); }},
+        {"code 5 with its pair", [&] { undosavestave(doc, 2, uopair); }},
+        {"code 6 range", [&] { undosave(doc, 1, uorange, 3); }},
+        {"code 8", [&] { undosave(doc, 1, uoeverystave, 4); }},
+        {"code 10", [&] { undosave(doc, 0, uowholescore, 0); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -44,7 +44,7 @@ class ScoreTest : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::createstavezero(score);
         sv::resetmydialoglib();
         sv::createsuppressedmessages();
@@ -54,7 +54,7 @@ protected:
     {
         sv::installuihooks(nullptr);
         sv::resetmydialoglib();
-        sv::resetscore();
+        sv::resetscore(doc, session);
     }
 
     std::vector<std::string> messagetexts() const

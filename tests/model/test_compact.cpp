@@ -394,7 +394,7 @@ TEST_F(Compact, StemTremolosOfUnbeamedNotesLengthenTheStem)
         {4, 4, 0, 1, 0}, {4, 4, 0, 5, 0},   // small notes and acciaccaturas keep theirs
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &st = addstave();
         Tobjectrecord &n = addnote(st, 100, 0, c.d);

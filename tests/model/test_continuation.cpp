@@ -116,7 +116,7 @@ TEST_F(Continuation, StavesNamedAlikeEachKeepTheirOwnPart)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         build(c.systems);
         linkstavesacrosssystems(score);
@@ -142,7 +142,7 @@ TEST_F(Continuation, LinksFoundOnDemandAreThoseOfTheWholeScore)
         {{"Solo"}},
     };
     for (const auto &systems : scores) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         build(systems);
         for (int s = 1; s <= score.stavecount; ++s) score.staves[s]->predecessorstave = 99;

@@ -104,7 +104,7 @@ TEST_F(Extents, GlyphsNotesAndShapesWiden)
          0, -60 + 19 - 20},
     };
     for (const Case &c : cases) {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         Tstaverecord &st = addstave();
         c.build(st);
         computestaveextents(score, st);
@@ -239,7 +239,7 @@ TEST_F(Extents, StavesAtTheEdgeOfTheRangeStayThere)
     // A stave at either end of the y range: what lies beyond the edge is
     // held at the edge instead of coming round from the other end.
     for (const int32_t sy : {INT32_MAX, INT32_MIN}) {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         Tstaverecord &st = addstave();
         st.sy = sy;
         addnote(st, 100, sy > 0 ? -8 : 8);
@@ -258,7 +258,7 @@ TEST_F(Extents, UpdatestaveTidiesAndDefaultsTheLowerVoice)
 {
     struct { uint8_t midiU, midiD, wantD; } cases[] = {{5, 0, 5}, {0, 7, 0}, {5, 7, 7}};
     for (auto c : cases) {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         addstave(true);
         Tstaverecord &second = addstave();
         second.midiU = c.midiU;

@@ -62,7 +62,7 @@ protected:
     }
 
     // The open score's bytes: every stave's image and the whole-score values.
-    static std::vector<std::vector<uint8_t>> openbytes()
+    std::vector<std::vector<uint8_t>> openbytes()
     {
         const Tscore &open = score;
         std::vector<std::vector<uint8_t>> v;
@@ -193,7 +193,7 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
              EXPECT_EQ(o->staves[2]->sname.str(), "Cello/Bass") << "a named stave keeps its name";
          }},
         {"the plate is the given score's and what lies off it",
-         [] {
+         [&] {
              const auto o = held();
              o->scoreoptions.platewidth = 80;
              o->pagesetup.height = 11;
@@ -208,7 +208,7 @@ TEST_F(Handedscorequeries, RoutinesReadAndChangeOnlyTheScoreTheyAreHanded)
              EXPECT_EQ(o->staves[1]->nobj, 5) << "counting deletes nothing";
          }},
         {"texts, right ends and misplaced objects are the given score's",
-         [] {
+         [&] {
              const auto o = held();
              EXPECT_TRUE(hasuntypedtext(*o));
              EXPECT_EQ(firstimmobiletextstave(*o, 1, 4), 3);

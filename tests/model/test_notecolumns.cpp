@@ -24,7 +24,7 @@ protected:
 TEST_F(NoteColumnsTest, ChainWithinToleranceFormsOneColumnByMeanOrMinimum)
 {
     for (bool mean : {true, false}) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave(true);
         Tstaverecord &b = addstave();
@@ -42,7 +42,7 @@ TEST_F(NoteColumnsTest, MeanRoundsHalvesToEvenAndOneNoteMovesNothing)
 {
     struct Case { int a, b, want; } cases[] = {{100, 101, 100}, {101, 102, 102}};
     for (const auto &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         addnote(a, c.a, 0);
@@ -50,7 +50,7 @@ TEST_F(NoteColumnsTest, MeanRoundsHalvesToEvenAndOneNoteMovesNothing)
         alignnotecolumns(score, session, 1, 1, 5, true, false, false);
         EXPECT_EQ(xs(1), (std::vector<int>{c.want, c.want}));
     }
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     Tstaverecord &a = addstave();
     addnote(a, 300, 0);
@@ -62,7 +62,7 @@ TEST_F(NoteColumnsTest, MeanRoundsHalvesToEvenAndOneNoteMovesNothing)
 TEST_F(NoteColumnsTest, StemDownSecondMovesUnderStemUpNoteWithinTwelve)
 {
     for (int x : {110, 113}) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         addnote(a, 100, 0).note.s = 0;

@@ -18,7 +18,7 @@ using namespace sv;
 
 TEST_F(Noteentry, LetterGoesToTheNearestStepOfItsClef)
 {
-    resetscore();
+    resetscore(doc, session);
     initscoreoptions(score.scoreoptions);
     struct Case {
         uint8_t clef;

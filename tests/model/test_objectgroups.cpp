@@ -43,7 +43,7 @@ TEST_F(Objectgroups, CoincidentBarlinesMergeByRank)
         {{3, 2, 0}, {3}},     // not exactly the two repeats: the first of equal rank stays
     };
     for (const auto &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &st = addstave();
         addnote(st, 50, 0);

@@ -60,10 +60,10 @@ class TextChains : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         r = appendstave(score);
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
 
     int text(uint8_t kind, bool piece, uint8_t link)
     {

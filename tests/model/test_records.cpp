@@ -27,8 +27,8 @@ int nonzerobytesbesideskindandsymbol(const Tobjectrecord &o)
 
 class Records : public svtest::Scoretest {
 protected:
-    void SetUp() override { resetscore(); }
-    void TearDown() override { resetscore(); }
+    void SetUp() override { resetscore(doc, session); }
+    void TearDown() override { resetscore(doc, session); }
 };
 
 TEST_F(Records, InitObjectRecordIsNothingWithoutSymbolAndOtherwiseZero)
@@ -299,7 +299,7 @@ TEST_F(Records, ScoreStateResetsToItsInitialValues)
     score.stavegroups[130].name = "Brass";
     score.stavegroups[255].members[5].instrument = 9;
     setstavescale(score, 0.25);
-    resetscore();
+    resetscore(doc, session);
     EXPECT_EQ(score.stavecount, 0);
     EXPECT_EQ(score.staves[1], nullptr);
     EXPECT_EQ(session.currentstave, 0);

@@ -10,7 +10,7 @@ namespace {
 
 using svtest::ScoreTest;
 
-std::vector<std::pair<int, int>> entries()
+std::vector<std::pair<int, int>> entries(const Tsession &session)
 {
     std::vector<std::pair<int, int>> v;
     for (int i = 1; i <= session.selectioncount; ++i) v.emplace_back(session.selection[i].stave, session.selection[i].object);
@@ -61,7 +61,7 @@ TEST_F(Selection, SelectingTwiceKeepsOneEntryAndRemovalTellsTheWindow)
     sv::selectobject(session, 1, 5);
     sv::selectobject(session, 2, 7);
     sv::selectobject(session, 1, 5);
-    EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{1, 5}, {2, 7}}));
+    EXPECT_EQ(entries(session), (std::vector<std::pair<int, int>>{{1, 5}, {2, 7}}));
     EXPECT_TRUE(sv::isselected(session, 2, 7));
     EXPECT_EQ(sv::selectionindex(session, 2, 7), 2);
     EXPECT_EQ(sv::selectionindex(session, 2, 5), 0);
@@ -73,7 +73,7 @@ TEST_F(Selection, SelectingTwiceKeepsOneEntryAndRemovalTellsTheWindow)
     EXPECT_EQ(links.selectioncounts, 0);
 
     sv::deselectobject(session, 1, 5);
-    EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{2, 7}}));
+    EXPECT_EQ(entries(session), (std::vector<std::pair<int, int>>{{2, 7}}));
     EXPECT_EQ(links.selectioncounts, 1);
     EXPECT_TRUE(links.modes.empty());
 
@@ -121,10 +121,10 @@ TEST_F(Selection, SortByXInterleavesStavesAndDropsAdjacentDuplicates)
     session.selection[5] = sv::Tselectionentry{2, 1, 0};
 
     sv::sortselection(score, session);
-    EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{3, 1}, {2, 2}, {2, 1}, {1, 1}}));
+    EXPECT_EQ(entries(session), (std::vector<std::pair<int, int>>{{3, 1}, {2, 2}, {2, 1}, {1, 1}}));
 
     sv::sortselectionbystave(score, session);
-    EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(entries(session), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {2, 1}, {3, 1}}));
     EXPECT_TRUE(sv::selectionentrybefore(score, session, 1, 2));
     EXPECT_TRUE(sv::selectionentrybefore(score, session, 2, 3));
     EXPECT_FALSE(sv::selectionentrybefore(score, session, 3, 2));
@@ -158,12 +158,12 @@ TEST_F(Selection, ChordExtentTakesOneVoiceAndBeamExtentTheWholeGroup)
     st.objects[6].note.b_lf = 5;
 
     sv::changeselection(score, session, 1, 2, 1, 1);
-    EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}}));
+    EXPECT_EQ(entries(session), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}}));
     EXPECT_GT(links.toolstatuses, 0);
 
     sv::clearselection(session);
     sv::changeselection(score, session, 1, 7, 1, 2); // from the group's last chord
-    EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 7}}));
+    EXPECT_EQ(entries(session), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 7}}));
 
     sv::changeselection(score, session, 1, 5, 0, 2);
     EXPECT_EQ(session.selectioncount, 0);
@@ -187,7 +187,7 @@ TEST_F(Selection, BeamWalkStopsWhereTheBeamLeavesTheStave)
     st.objects[3].note.bodn = true;
     st.objects[4].note.b_lf = 3; // a stale back link
     sv::changeselection(score, session, 2, 2, 1, 2);
-    EXPECT_EQ(entries(), (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}}));
+    EXPECT_EQ(entries(session), (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}}));
 
     // A looping chain still ends.
     st.objects[3].note.bodn = false;

@@ -30,7 +30,7 @@ protected:
         o.note.showtail = true;
         return o;
     }
-    static void select(std::initializer_list<std::pair<int, int>> entries)
+    void select(std::initializer_list<std::pair<int, int>> entries)
     {
         clearselection(session);
         for (auto [s, k] : entries) selectobject(session, s, k);
@@ -106,7 +106,7 @@ TEST_F(SelectionTests, TupletPossible)
     EXPECT_TRUE(tupletpossible(score, session, 2));
 
     // a chord of two quavers plus one quaver: 16 + 16 units
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     Tstaverecord &b = addstave();
     quaver(b, 100, 0);
@@ -316,7 +316,7 @@ TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
         {"nothing after: still across", {{100, 4}, {150, 2}}, 2, 1, 255, 0},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         for (const auto &[x, p] : c.notes) addnote(a, int16_t(x), int8_t(p));
@@ -328,7 +328,7 @@ TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
     }
 
     // Selected notes tied to notes of another pitch outside the selection.
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     Tstaverecord &a = addstave();
     addnote(a, 100, 2);

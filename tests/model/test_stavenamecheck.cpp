@@ -69,7 +69,7 @@ TEST_F(Stavenamecheck, EachResultGivesItsReport)
          "WARNING: stave name \"Piano\" is repeated on 2 occurrences but refers in each case to connected staves."},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         systems(c.systems);
         std::vector<std::string> report;
@@ -88,7 +88,7 @@ TEST_F(Stavenamecheck, DuplicatesAreDetailedAndDefaultNamesGoIntoTheScore)
     EXPECT_EQ(check(report), 16);
     EXPECT_TRUE(holds(report, "ERROR: repeated name in unbraced stave at stave 3:Violin"));
 
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     links.modified.clear();
     systems({{"Flute", "Oboe", "  "}});
@@ -126,7 +126,7 @@ TEST_F(Stavenamecheck, FileNameCharactersAreListedInCodeOrder)
               (std::vector<std::string>{"  /", "  :", "  ?"}));
     EXPECT_EQ(report.back(), "If you wish to avoid this then change the stave name(s)");
     report.clear();
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     systems({{"Violin"}});
     checkstavenamechars(score, 1, &report, chars);

@@ -12,10 +12,10 @@ class StaveQueries : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
 
     static Tobjectrecord &add(Tstaverecord &r, uint8_t kind, int16_t x)
     {

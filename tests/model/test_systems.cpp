@@ -23,12 +23,12 @@ class Systems : public svtest::Scoretest {
 protected:
     svtest::Scriptedhooks ui;
 
-    void SetUp() override { resetscore(); }
-    void TearDown() override { resetscore(); }
+    void SetUp() override { resetscore(doc, session); }
+    void TearDown() override { resetscore(doc, session); }
 
     void build(const std::vector<Stavespec> &spec)
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         for (const Stavespec &s : spec) {
             Tstaverecord *r = appendstave(score);

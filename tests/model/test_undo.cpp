@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <memory>
 #include <tuple>
@@ -123,18 +124,19 @@ TEST_F(Undo, ResetGivesTheDocumentAFreshJournal)
         void scorechanged(const Tchange &) override { ++changes; }
     } counter;
     struct Putback {
-        Teditlistener *before = editlistener(doc);
-        ~Putback() { installeditlistener(doc, before); }
-    } putback;
+        Tdocument &document;
+        Teditlistener *before = editlistener(document);
+        ~Putback() { installeditlistener(document, before); }
+    } putback{doc};
     installeditlistener(doc, &counter);
     open(10);
     {
-        Tedit edit(2);
+        Tedit edit(doc, 2);
         edit.commit();
     }
     markscoresaved(doc);
     {
-        Tedit edit(3);
+        Tedit edit(doc, 3);
         edit.commit();
     }
     ASSERT_TRUE(scoremodified(doc));
@@ -149,7 +151,7 @@ TEST_F(Undo, ResetGivesTheDocumentAFreshJournal)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
     EXPECT_EQ(editlistener(doc), &counter);
     {
-        Tedit edit(1);
+        Tedit edit(doc, 1);
         edit.commit();
     }
     EXPECT_EQ(counter.changes, 3);
@@ -219,36 +221,36 @@ TEST_F(Undo, EachOperationCodeWritesItsRecords)
     using R = std::vector<std::tuple<int, int, int>>;
     struct Case {
         const char *what;
-        void (*record)();
+        std::function<void()> record;
         R expected;
     };
     const Case cases[] = {
-        {"in place", [] { undosavestave(doc, 2, uoinplace); }, R{{1, 2, 1}}},
-        {"removed", [] { undosave(doc, 2, uoremoved, 1); }, R{{2, 2, 1}}},
-        {"inserted", [] { undosave(doc, 1, uoinserted, 2); }, R{{4, 2, 1}, {3, 1, 2}}},
-        {"inserted after the last", [] { undosave(doc, 4, uoinserted, 1); }, R{{3, 4, 1}}},
-        {"moved", [] { undosavestave(doc, 3, uomoved); }, R{{4, 3, 1}}},
-        {"pair", [] { undosavestave(doc, 2, uopair); }, R{{1, 3, 1}, {5, 2, 1}}},
-        {"pair at the last stave", [] { undosavestave(doc, 4, uopair); }, R{{5, 4, 1}}},
-        {"range", [] { undosaverange(doc, 1, 3, uorange); }, R{{1, 3, 1}, {1, 2, 1}, {6, 1, 3}}},
-        {"range by code", [] { undosave(doc, 2, uorange, 3); }, R{{1, 4, 1}, {1, 3, 1}, {6, 2, 3}}},
+        {"in place", [&] { undosavestave(doc, 2, uoinplace); }, R{{1, 2, 1}}},
+        {"removed", [&] { undosave(doc, 2, uoremoved, 1); }, R{{2, 2, 1}}},
+        {"inserted", [&] { undosave(doc, 1, uoinserted, 2); }, R{{4, 2, 1}, {3, 1, 2}}},
+        {"inserted after the last", [&] { undosave(doc, 4, uoinserted, 1); }, R{{3, 4, 1}}},
+        {"moved", [&] { undosavestave(doc, 3, uomoved); }, R{{4, 3, 1}}},
+        {"pair", [&] { undosavestave(doc, 2, uopair); }, R{{1, 3, 1}, {5, 2, 1}}},
+        {"pair at the last stave", [&] { undosavestave(doc, 4, uopair); }, R{{5, 4, 1}}},
+        {"range", [&] { undosaverange(doc, 1, 3, uorange); }, R{{1, 3, 1}, {1, 2, 1}, {6, 1, 3}}},
+        {"range by code", [&] { undosave(doc, 2, uorange, 3); }, R{{1, 4, 1}, {1, 3, 1}, {6, 2, 3}}},
         {"system by an edit",
-         [] {
+         [&] {
              uint16_t first = 0, last = 0;
              systemextent(score, 2, first, last);
-             Tedit edit(first, last, uorange);
+             Tedit edit(doc, first, last, uorange);
              edit.commit();
          },
          R{{1, 4, 1}, {1, 3, 1}, {1, 2, 1}, {6, 1, 4}}},
-        {"nothing for a stave", [] { undosavestave(doc, 2, uonone); }, R{}},
-        {"nothing as a step", [] { undosave(doc, 2, uonone, 1); }, R{{7, 2, 1}}},
-        {"every stave", [] { undosave(doc, 0, uoeverystave, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {8, 4, 4}}},
-        {"whole score as 9", [] { undosave(doc, 0, uowholescore9, 0); },
+        {"nothing for a stave", [&] { undosavestave(doc, 2, uonone); }, R{}},
+        {"nothing as a step", [&] { undosave(doc, 2, uonone, 1); }, R{{7, 2, 1}}},
+        {"every stave", [&] { undosave(doc, 0, uoeverystave, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {8, 4, 4}}},
+        {"whole score as 9", [&] { undosave(doc, 0, uowholescore9, 0); },
          R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"whole score", [] { undosave(doc, 0, uowholescore, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"whole score from one stave", [] { undosavestave(doc, 3, uowholescore); },
+        {"whole score", [&] { undosave(doc, 0, uowholescore, 0); }, R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
+        {"whole score from one stave", [&] { undosavestave(doc, 3, uowholescore); },
          R{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {10, 4, 4}}},
-        {"stave out of range", [] { undosavestave(doc, 5, uoinplace); }, R{}},
+        {"stave out of range", [&] { undosavestave(doc, 5, uoinplace); }, R{}},
     };
     for (const Case &c : cases) {
         open(10);
@@ -312,7 +314,7 @@ TEST_F(Undo, DepthZeroRecordsNothingAndSaysUndoIsOff)
     undosave(doc, 0, uowholescore, 0);
     resetedits(doc);
     {
-        Tedit edit(2);
+        Tedit edit(doc, 2);
         edit.commit();
     }
     EXPECT_EQ(doc.journal.recordcount, 0);
@@ -397,8 +399,8 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
 {
     open(10);
     resetedits(doc);
-    const auto edit = [](int s, int x) {
-        Tedit e{uint16_t(s)};
+    const auto edit = [&](int s, int x) {
+        Tedit e{doc, uint16_t(s)};
         score.staves[s]->objects[1].x = int16_t(x);
         e.commit();
     };

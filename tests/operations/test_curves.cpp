@@ -157,7 +157,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     EXPECT_EQ(st().objects[firstanchor].curve.catt & tieinvisible, 0);
     EXPECT_EQ(invisibleanchors, 2);
 
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     stave(100);
     note(st(), 100, 0);
@@ -189,7 +189,7 @@ TEST_F(Curves, MergeByDistance)
         EXPECT_EQ(st().objects[k].curve.c_rt, k < 5 ? k + 1 : 0) << k;
     }
     // 20 apart: the first goes to the midpoint, the second disappears.
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     stave(100);
     twocurves(st());

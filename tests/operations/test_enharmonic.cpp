@@ -23,7 +23,7 @@ protected:
         note(r, x, p).note.nalink = uint8_t(accidental);
         return r.nobj;
     }
-    static int focus(uint16_t s, int k)
+    int focus(uint16_t s, int k)
     {
         session.focusstave = s;
         session.focusobject = k;

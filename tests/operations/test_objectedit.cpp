@@ -43,7 +43,7 @@ protected:
         return o;
     }
     // Selects objects first..last of stave s.
-    static void selectrange(uint16_t s, int first, int last)
+    void selectrange(uint16_t s, int first, int last)
     {
         for (int k = first; k <= last; ++k) selectobject(session, s, k);
     }
@@ -236,7 +236,7 @@ protected:
         blockstart = QPoint(90, 80);
         dragblockstart = QPoint(190, 390);     // dx 100, dy 10 against the staves
     }
-    static Tstaverecord &st(int s) { return *score.staves[s]; }
+    Tstaverecord &st(int s) { return *score.staves[s]; }
 };
 
 TEST_F(Blockcopy, CopiesKeepLinksInsideTheBlockOnly)

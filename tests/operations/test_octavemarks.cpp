@@ -56,7 +56,7 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
         doc.journal.levels = 20;

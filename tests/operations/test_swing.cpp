@@ -46,7 +46,7 @@ protected:
         }
         return k;
     }
-    static uint16_t dm(int s, int k) { return score.staves[s]->objects[k].note.dm; }
+    uint16_t dm(int s, int k) { return score.staves[s]->objects[k].note.dm; }
 };
 
 } // namespace
@@ -143,7 +143,7 @@ TEST_F(Swing, CurveInversionMirrorsTheInnerAnchors)
         {{{50, 100}, {50, 80}, {50, 60}}, {100, 80, 60}},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &st = addstave();
         for (auto [x, y] : c.anchors) add(st, okcurve, x, y);

@@ -40,7 +40,7 @@ TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
     EXPECT_EQ(noteons, 4);
     EXPECT_EQ(mididirectory, QDir(dir.path()).absolutePath().toStdString());
     // Nothing to play: no file, size 0.
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     addstave();
     EXPECT_EQ(writescoremidifile(score, QDir(dir.path()).filePath(QStringLiteral("n.mid")).toStdString()), 0);

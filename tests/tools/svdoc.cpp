@@ -90,6 +90,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -130,30 +131,32 @@ int usage()
 
 // Reads IN as the program opens a score: the same check, readers, repairs
 // and conversions.
-bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
+bool readscore(sv::Tdocument &doc, sv::Tsession &session, const std::string &name,
+               sv::Tscoreopening *opening = nullptr)
 {
-    return svtool::openscore(name, opening);
+    return svtool::openscore(doc, session, name, opening);
 }
 
 // Writes OUT as the program saves a score: a work file beside it, read back
 // whole, renamed into place; a link keeps naming the file it names. --plain
 // writes the unscrambled text the same way. False, said, when not written:
 // what OUT held stays.
-bool saveout(const std::string &out, bool plain = false)
+bool saveout(sv::Tscore &score, sv::Tsession &session, const std::string &out, bool plain = false)
 {
     if (!plain) return sv::savescorefile(score, session, out, 0, score.stavecount, false, false, false, -1);
     std::string why;
-    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writescoretext(out, 0, score.stavecount, false, false, -1), why))
+    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writepreparedscoretext(score, out, 0, score.stavecount, false, false, -1), why))
         return true;
     std::cerr << "svdoc: " << out << ": not saved: " << why << "\n";
     return false;
 }
 
 // svdoc open: what the opening reported, then the score's size.
-int open(const std::string &name)
+int open(sv::Tdocument &doc, sv::Tsession &session, const std::string &name)
 {
     sv::Tscoreopening opening;
-    const bool ok = readscore(name, &opening);
+    const bool ok = readscore(doc, session, name, &opening);
+    const sv::Tscore &score = doc.score;
     if (!ok) {
         std::cout << "refused\n";
         return 1;
@@ -238,7 +241,8 @@ void dump(const std::string &text)
 
 // Reads IN, runs the pass over the score, saves OUT (scrambled unless
 // --plain).
-int passandsave(int argc, char **argv, void (*pass)())
+int passandsave(sv::Tdocument &doc, sv::Tsession &session, int argc, char **argv,
+                void (*pass)(sv::Tscore &score, sv::Tsession &session))
 {
     bool plain = false;
     int i = 2;
@@ -248,17 +252,17 @@ int passandsave(int argc, char **argv, void (*pass)())
     }
     if (argc != i + 2) return usage();
     const std::string in = argv[i], out = argv[i + 1];
-    if (!readscore(in)) return 1;
-    pass();
-    return saveout(out, plain) ? 0 : 1;
+    if (!readscore(doc, session, in)) return 1;
+    pass(doc.score, session);
+    return saveout(doc.score, session, out, plain) ? 0 : 1;
 }
 
-void stemspass()
+void stemspass(sv::Tscore &score, sv::Tsession &)
 {
     std::cout << sv::optimisestemsrange(score, 1, score.stavecount) << " stems changed\n";
 }
 
-void tupletspass()
+void tupletspass(sv::Tscore &score, sv::Tsession &session)
 {
     sv::beamedtupletmarksrange(score, 1, score.stavecount);
     // Marks that stood where new ones went are gone from their staves.
@@ -266,26 +270,26 @@ void tupletspass()
 }
 
 // The page height is the score's own page set-up less its margins.
-void paginatepass()
+void paginatepass(sv::Tscore &score, sv::Tsession &session)
 {
     std::cout << sv::repaginate(score, session, sv::pageimageheight(score), sv::Tedit::unrecorded) << " pages\n";
 }
 
-void doublepass() { sv::changenotevalues(score, 1, score.stavecount, false); }
-void halvepass() { sv::changenotevalues(score, 1, score.stavecount, true); }
+void doublepass(sv::Tscore &score, sv::Tsession &) { sv::changenotevalues(score, 1, score.stavecount, false); }
+void halvepass(sv::Tscore &score, sv::Tsession &) { sv::changenotevalues(score, 1, score.stavecount, true); }
 
 // The reduction with the dialog's first choices (whole score, SATB), then
 // the pages cut again as the window does; a refusal ends with status 1.
 bool reduced = false;
-void choirpianopass()
+void choirpianopass(sv::Tscore &score, sv::Tsession &session)
 {
     reduced = sv::pianoreduction(score, session, 1, score.stavecount, sv::reducesatb);
-    if (reduced) paginatepass();
+    if (reduced) paginatepass(score, session);
 }
 
 // The first pair of bar rests in neighbouring bars of a system's first
 // stave, merged; false when there is none.
-bool mergeonepair()
+bool mergeonepair(sv::Tscore &score, sv::Tsession &session)
 {
     for (uint16_t s = 1; s <= score.stavecount; s = uint16_t(sv::laststaveofsystem(score, s) + 1)) {
         const sv::Tstaverecord &r = *score.staves[s];
@@ -332,7 +336,8 @@ struct Schemechooser : sv::Treflowdialogs, svtool::Stderrboxes {
     bool inputbox(const std::string &, const std::string &, std::string &) override { return true; }
 };
 
-int reflow(const std::string &in, const std::string &out, const char *schemetext)
+int reflow(sv::Tdocument &doc, sv::Tsession &session, const std::string &in, const std::string &out,
+           const char *schemetext)
 {
     char *end = nullptr;
     const long scheme = std::strtol(schemetext, &end, 10);
@@ -348,7 +353,8 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
             sv::installuihooks(nullptr);
         }
     } uninstall;
-    if (!readscore(in)) return 1;
+    if (!readscore(doc, session, in)) return 1;
+    sv::Tscore &score = doc.score;
     if (score.stavecount < 1) {
         std::cerr << "svdoc: " << in << ": no staves to reflow\n";
         return 1;
@@ -364,7 +370,7 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
     uint32_t systems = 0;
     for (uint16_t s = 1; s <= score.stavecount; ++s) systems += sv::isfirstofsystem(score, s);
     std::cout << "scheme " << result << ": " << systems << " systems, " << score.stavecount << " staves\n";
-    return saveout(out) ? 0 : 1;
+    return saveout(score, session, out) ? 0 : 1;
 }
 
 } // namespace
@@ -378,16 +384,22 @@ int main(int argc, char **argv)
     struct Uninstall {
         ~Uninstall() { sv::installuihooks(nullptr); }
     } uninstall;
+    // On the heap: a score is too large for the stack.
+    const auto document = std::make_unique<sv::Tdocument>();
+    const auto ownsession = std::make_unique<sv::Tsession>();
+    sv::Tdocument &doc = *document;
+    sv::Tscore &score = doc.score;
+    sv::Tsession &session = *ownsession;
     try {
         if (command == "open") {
             if (argc != 3) return usage();
-            return open(argv[2]);
+            return open(doc, session, argv[2]);
         }
-        if (command == "save") return passandsave(argc, argv, [] {});
+        if (command == "save") return passandsave(doc, session, argc, argv, [](sv::Tscore &, sv::Tsession &) {});
         if (command == "double" || command == "halve")
-            return passandsave(argc, argv, command == "double" ? doublepass : halvepass);
+            return passandsave(doc, session, argc, argv, command == "double" ? doublepass : halvepass);
         if (command == "choirpiano") {
-            const int status = passandsave(argc, argv, choirpianopass);
+            const int status = passandsave(doc, session, argc, argv, choirpianopass);
             if (status != 0) return status;
             // A refused reduction leaves no file behind.
             if (!reduced) std::remove(argv[argc - 1]);
@@ -395,21 +407,21 @@ int main(int argc, char **argv)
         }
         if (command == "stems" || command == "tuplets" || command == "paginate") {
             sv::initpresets();
-            return passandsave(argc, argv,
+            return passandsave(doc, session, argc, argv,
                                command == "stems"      ? stemspass
                                : command == "tuplets" ? tupletspass
                                                       : paginatepass);
         }
         if (command == "legacy") {
             if (argc != 4) return usage();
-            const bool written = readscore(argv[2]) && sv::writelegacyscore(score, session, argv[3], 0, score.stavecount, false, false);
+            const bool written = readscore(doc, session, argv[2]) && sv::writelegacyscore(score, session, argv[3], 0, score.stavecount, false, false);
             return written ? 0 : 1;
         }
         if (command == "renumber") {
             if (argc != 4) return usage();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             sv::refreshbarnumbers(score, session);
-            return saveout(argv[3]) ? 0 : 1;
+            return saveout(score, session, argv[3]) ? 0 : 1;
         }
         if (command == "staveop") {
             if (argc != 6) return usage();
@@ -420,7 +432,7 @@ int main(int argc, char **argv)
             if (!end || *end != '\0') return usage();
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
-            const bool read = readscore(argv[2]);
+            const bool read = readscore(doc, session, argv[2]);
             const bool stave = read && n >= (op == "add" ? 0 : 1) && n <= score.stavecount;
             if (read && !stave) std::cerr << "svdoc: no stave " << argv[5] << "\n";
             bool saved = stave;
@@ -429,7 +441,7 @@ int main(int argc, char **argv)
                 if (op == "add") sv::addstave(score, session, uint16_t(n), false, 0, 0, false, false);
                 else if (op == "delete") sv::deletestave(score, session, session.currentstave);
                 else if ((op == "join") != score.staves[n]->join) sv::joinstaves(score, session, session.currentstave, false);
-                if (!saveout(argv[3])) saved = false;
+                if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
             return saved ? 0 : 1;
@@ -444,7 +456,7 @@ int main(int argc, char **argv)
             sv::initpresets();
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
-            const bool read = readscore(argv[2]);
+            const bool read = readscore(doc, session, argv[2]);
             uint16_t first = 0;
             for (long i = 1, s = 1; read && s <= score.stavecount; ++i, s = sv::laststaveofsystem(score, uint16_t(s)) + 1)
                 if (i == n) {
@@ -457,7 +469,7 @@ int main(int argc, char **argv)
                 session.currentstave = first;
                 if (way == "up") sv::movefirstbarup(score, session, first);
                 else sv::movelastbardown(score, session, first);
-                if (!saveout(argv[3])) saved = false;
+                if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
             return saved ? 0 : 1;
@@ -467,12 +479,12 @@ int main(int argc, char **argv)
             sv::initpresets();
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
-            const bool read = readscore(argv[2]);
+            const bool read = readscore(doc, session, argv[2]);
             bool saved = read;
             if (read) {
                 int guard = 0;
-                while (guard++ < 100000 && mergeonepair()) {}
-                if (!saveout(argv[3])) saved = false;
+                while (guard++ < 100000 && mergeonepair(score, session)) {}
+                if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
             return saved ? 0 : 1;
@@ -488,13 +500,13 @@ int main(int argc, char **argv)
             sv::initpresets();
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
-            const bool read = readscore(argv[2]);
+            const bool read = readscore(doc, session, argv[2]);
             bool saved = read;
             if (read) {
                 if (level >= 0) score.scoreoptions.neaten1 = uint8_t(level);
                 for (uint32_t s = 1; s <= score.stavecount; s = uint32_t(sv::laststaveofsystem(score, uint16_t(s))) + 1)
                     sv::respacesystem(score, session, uint16_t(s), score.scoreoptions.proximity, 0);
-                if (!saveout(argv[3])) saved = false;
+                if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
             return saved ? 0 : 1;
@@ -502,9 +514,9 @@ int main(int argc, char **argv)
         if (command == "missingstaves") {
             if (argc != 4) return usage();
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             sv::createmissingstaves(score, session, 1, score.stavecount);
-            return saveout(argv[3]) ? 0 : 1;
+            return saveout(score, session, argv[3]) ? 0 : 1;
         }
         if (command == "transpose") {
             if (argc != 5) return usage();
@@ -515,22 +527,24 @@ int main(int argc, char **argv)
                 return 1;
             }
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             sv::Ttransposition t = sv::wholescoretransposition(score, int(n));
             t.sixkey = sv::asksixaccidentalkey(sv::findsixaccidentalkey(score, t.selected, t.first, t.last, t.semitones));
             if (!sv::runtransposition(score, session, t)) return 1;
-            return saveout(argv[3]) ? 0 : 1;
+            return saveout(score, session, argv[3]) ? 0 : 1;
         }
         if (command == "tidy") {
             sv::initpresets();
-            return passandsave(argc, argv, [] { sv::tidyscore(score, session, 1, score.stavecount); });
+            return passandsave(doc, session, argc, argv, [](sv::Tscore &score, sv::Tsession &session) {
+                sv::tidyscore(score, session, 1, score.stavecount);
+            });
         }
         if (command == "describe") {
             if (argc != 5) return usage();
             char *end = nullptr, *end2 = nullptr;
             const long s = std::strtol(argv[3], &end, 10), k = std::strtol(argv[4], &end2, 10);
             if (!end || *end != '\0' || !end2 || *end2 != '\0') return usage();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             if (s < 1 || s > score.stavecount || k < 1 || k > score.staves[s]->nobj) {
                 std::cerr << "svdoc: no object " << argv[4] << " on stave " << argv[3] << "\n";
                 return 1;
@@ -540,7 +554,7 @@ int main(int argc, char **argv)
         }
         if (command == "reflow") {
             if (argc != 5) return usage();
-            return reflow(argv[2], argv[3], argv[4]);
+            return reflow(doc, session, argv[2], argv[3], argv[4]);
         }
         if (command == "merge") {
             if (argc != 6) return usage();
@@ -548,7 +562,7 @@ int main(int argc, char **argv)
             const long after = std::strtol(argv[4], &end, 10);
             if (!end || *end != '\0' || after < 0) return usage();
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             if (after > score.stavecount) {
                 std::cerr << "svdoc: no stave " << argv[4] << "\n";
                 return 1;
@@ -556,12 +570,12 @@ int main(int argc, char **argv)
             bool ok = false;
             sv::mergescorefile(score, session, uint16_t(after), argv[3], ok);
             if (!ok) return 1;
-            return saveout(argv[5]) ? 0 : 1;
+            return saveout(score, session, argv[5]) ? 0 : 1;
         }
         if (command == "barcheck") {
             if (argc != 3) return usage();
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             bool aborted = false;
             const int32_t n = sv::checkbarlengths(score, session, 1, uint16_t(score.stavecount), true, aborted, false, 0xFFFF, false);
             for (int32_t i = 1; i <= n; ++i) {
@@ -575,19 +589,19 @@ int main(int argc, char **argv)
         if (command == "parts") {
             if (argc != 4) return usage();
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
-            sv::scorefilename = argv[2];
+            if (!readscore(doc, session, argv[2])) return 1;
+            doc.path = argv[2];
             sv::namenamelessstaves(score);
             sv::Tpartchoices choices;
             sv::defaultpartchoices(score, choices, argv[3]);
-            const bool done = sv::extractparts(score, session, choices);
+            const bool done = sv::extractparts(score, session, doc.path, choices);
             for (const std::string &file : choices.written) std::printf("%s\n", file.c_str());
             return done && std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();
-            if (!readscore(argv[2])) return 1;
-            dump(sv::writescoretext(argv[2], 0, score.stavecount, false, false, -1));
+            if (!readscore(doc, session, argv[2])) return 1;
+            dump(sv::writepreparedscoretext(score, argv[2], 0, score.stavecount, false, false, -1));
             return std::cout.flush() ? 0 : 1;
         }
     } catch (const std::exception &e) {
