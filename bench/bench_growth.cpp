@@ -172,7 +172,7 @@ void BM_Growth_PlayOneStave(benchmark::State &state) { playbench(state, false); 
 
 // Takes the scheme next to the present layout's, with more systems.
 struct Chooser : sv::Treflowdialogs {
-    int choosescheme(const sv::Treflowchoice &choice, int &chosen) override
+    int choosescheme(const sv::Tscore &, const sv::Treflowchoice &choice, int &chosen) override
     {
         chosen = choice.selected >= 1 ? choice.selected - 1 : choice.schemes.size() > 1 ? 1 : 0;
         return 1;

@@ -83,7 +83,7 @@ TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
 {
     build(300);
     for (uint32_t s = 1; s < 300; ++s) score.staves[s]->pagebreak = true;
-    EXPECT_EQ(repaginate(score, session, pageimageheight(score), sv::Tedit::unrecorded), 300);
+    EXPECT_EQ(repaginate(doc, session, pageimageheight(score), sv::Tedit::unrecorded), 300);
     const std::string file = dir.filePath("Long.SVQ").toStdString();
     ASSERT_TRUE(savescoredispatch(score, session, file, 0, score.stavecount, false, false, 1, false, -1));
     resetscore(doc, session);
@@ -125,7 +125,7 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
     setstavescale(score, 0.3);
     saved.push_back(document());
 
-    ASSERT_GT(repaginate(score, session, pageimageheight(score)), 1);   // cut into pages
+    ASSERT_GT(repaginate(doc, session, pageimageheight(score)), 1);   // cut into pages
     saved.push_back(document());
 
     undosavestave(doc, 2, uopair);          // two staves renamed
@@ -136,7 +136,7 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
     for (size_t k = saved.size() - 1; k > 0; --k) {
         SCOPED_TRACE("undoing step " + std::to_string(k));
         ASSERT_TRUE(canundo(doc.journal));
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(document(), saved[k - 1]);
     }
     EXPECT_FALSE(canundo(doc.journal));

@@ -233,7 +233,7 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
             const bool opened = readscorefile(doc, session, base, false).ok;
             const uint16_t staves = score.stavecount;
             bool merged = false;
-            if (opened) mergescorefile(score, session, staves, cut, merged);
+            if (opened) mergescorefile(doc, session, staves, cut, merged);
             if (!opened || merged || score.stavecount != staves) wrong.push_back(where + ": merged");
             else if (records > 0 && !said(boxes, incomplete) && !said(boxes, "File read error in ") &&
                      !said(boxes, "File has impossible size"))

@@ -106,7 +106,7 @@ protected:
 TEST_F(Systeminsertion, AboveTheFirstSystemGivesStavesWithoutClefOrKey)
 {
     build({2, 2});
-    insertsystem(score, session, 1, 0, true);
+    insertsystem(doc, session, 1, 0, true);
     ASSERT_EQ(score.stavecount, 6);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 2", "Voice 1", "Voice 2", "Voice 3", "Voice 4"}));
     for (uint16_t s = 1; s <= 2; ++s) {
@@ -130,7 +130,7 @@ TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
 {
     build({1, 3}, -3);
     // Above the three-stave system: the one-stave system is the one before.
-    insertsystem(score, session, 2, 1, true);
+    insertsystem(doc, session, 2, 1, true);
     ASSERT_EQ(score.stavecount, 7);
     EXPECT_EQ(systemstavecount(score, 2), 3);
     EXPECT_EQ(count(2, okclef), 1);
@@ -149,7 +149,7 @@ TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
 TEST_F(Systeminsertion, BelowASystemCopiesItsShape)
 {
     build({3, 1});
-    insertsystem(score, session, 1, 3, false);
+    insertsystem(doc, session, 1, 3, false);
     ASSERT_EQ(score.stavecount, 7);
     EXPECT_EQ(systemstavecount(score, 1), 3);
     EXPECT_EQ(systemstavecount(score, 4), 3);
@@ -168,7 +168,7 @@ TEST_F(Systeminsertion, DeletingTheLastSystemMovesTheCursorUp)
     build({2, 2});
     const int32_t y1 = score.staves[1]->sy, y2 = score.staves[2]->sy;
     session.currentstave = 4;
-    deletesystem(score, session, 4);
+    deletesystem(doc, session, 4);
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(session.currentstave, 2);
     EXPECT_EQ(score.staves[1]->sy, y1);
@@ -179,7 +179,7 @@ TEST_F(Systeminsertion, DeletingAMiddleSystemClosesTheGap)
 {
     build({1, 2, 1});
     const int32_t y2 = score.staves[2]->sy;
-    deletesystem(score, session, 3);
+    deletesystem(doc, session, 3);
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 4"}));
     EXPECT_EQ(session.currentstave, 2);
@@ -190,7 +190,7 @@ TEST_F(Systeminsertion, TheOnlySystemIsNotDeleted)
 {
     build({3});
     const std::string before = document();
-    deletesystem(score, session, 2);
+    deletesystem(doc, session, 2);
     EXPECT_EQ(score.stavecount, 3);
     EXPECT_EQ(document(), before);
     EXPECT_FALSE(canundo(doc.journal));
@@ -204,12 +204,12 @@ TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
         std::function<void()> edit;
     };
     const std::vector<Case> cases = {
-        {"insert above the first", {2, 2}, [&] { insertsystem(score, session, 1, 0, true); }},
-        {"insert below the last", {2, 3}, [&] { insertsystem(score, session, 3, 5, false); }},
-        {"insert between", {1, 2, 1}, [&] { insertsystem(score, session, 2, 3, false); }},
-        {"delete the first", {2, 2}, [&] { deletesystem(score, session, 1); }},
-        {"delete a middle one", {1, 2, 1}, [&] { deletesystem(score, session, 2); }},
-        {"delete the last", {1, 3}, [&] { deletesystem(score, session, 4); }},
+        {"insert above the first", {2, 2}, [&] { insertsystem(doc, session, 1, 0, true); }},
+        {"insert below the last", {2, 3}, [&] { insertsystem(doc, session, 3, 5, false); }},
+        {"insert between", {1, 2, 1}, [&] { insertsystem(doc, session, 2, 3, false); }},
+        {"delete the first", {2, 2}, [&] { deletesystem(doc, session, 1); }},
+        {"delete a middle one", {1, 2, 1}, [&] { deletesystem(doc, session, 2); }},
+        {"delete the last", {1, 3}, [&] { deletesystem(doc, session, 4); }},
     };
     for (const Case &c : cases) {
         resetundo(doc);
@@ -225,7 +225,7 @@ TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
         c.edit();
         EXPECT_NE(document(), before) << c.name;
         EXPECT_TRUE(canundo(doc.journal)) << c.name;
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(document(), before) << c.name;
         EXPECT_FALSE(canundo(doc.journal)) << c.name;
     }

@@ -951,7 +951,7 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
         }
     }
     for (int k = 1; k <= r.nobj; ++k)
-        if (r.objects[k].typ == oknote) noteheadx(score, 1, k);
+        if (r.objects[k].typ == oknote) noteheadx(score, session, 1, k);
     Bitmap page(1400, 600);
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());

@@ -77,7 +77,7 @@ std::vector<Ttune> exampletunes()
 
 // The reflow dialog answered with the scheme it offers.
 struct Keepscheme : Treflowdialogs {
-    int choosescheme(const Treflowchoice &choice, int &chosen) override
+    int choosescheme(const Tscore &, const Treflowchoice &choice, int &chosen) override
     {
         chosen = choice.selected;
         return mrok;

@@ -84,7 +84,7 @@ TEST_F(Swing, PairsOfBeamedQuaversAndNothingElse)
     const std::vector<std::string> after = svtest::savedstaves(score);
     EXPECT_NE(after[1], before[1]);
     EXPECT_EQ(after[2], before[2]) << "another stave is left alone";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(svtest::savedstaves(score), before) << "one step takes it back";
 
     swingstave(score, 1, 3, 60, false);

@@ -18,11 +18,10 @@ using Midiservices = svtest::ScoreTest;
 
 TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
 {
-    scorefilename.clear();
-    EXPECT_EQ(proposedmidiname(), "NoName");
-    scorefilename = "/music/scores/Minuet in G.svq";
-    EXPECT_EQ(proposedmidiname(), "Minuet in G");
-    scorefilename.clear();
+    EXPECT_EQ(proposedmidiname(doc), "NoName");
+    doc.path = "/music/scores/Minuet in G.svq";
+    EXPECT_EQ(proposedmidiname(doc), "Minuet in G");
+    doc.path.clear();
 
     score.scoreoptions.fullbarrest = 1;
     Tstaverecord &st = addstave();

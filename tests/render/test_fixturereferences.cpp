@@ -62,7 +62,7 @@ struct Answers : sv::Treflowdialogs, sv::Tuihooks {
         return sv::defaultbuttonresult(request.buttons);
     }
     bool inputbox(const std::string &, const std::string &, std::string &) override { return true; }
-    int choosescheme(const sv::Treflowchoice &, int &chosen) override
+    int choosescheme(const sv::Tscore &, const sv::Treflowchoice &, int &chosen) override
     {
         chosen = 0;
         return 1;

@@ -242,7 +242,7 @@ void dump(const std::string &text)
 // Reads IN, runs the pass over the score, saves OUT (scrambled unless
 // --plain).
 int passandsave(sv::Tdocument &doc, sv::Tsession &session, int argc, char **argv,
-                void (*pass)(sv::Tscore &score, sv::Tsession &session))
+                void (*pass)(sv::Tdocument &doc, sv::Tsession &session))
 {
     bool plain = false;
     int i = 2;
@@ -253,44 +253,47 @@ int passandsave(sv::Tdocument &doc, sv::Tsession &session, int argc, char **argv
     if (argc != i + 2) return usage();
     const std::string in = argv[i], out = argv[i + 1];
     if (!readscore(doc, session, in)) return 1;
-    pass(doc.score, session);
+    pass(doc, session);
     return saveout(doc.score, session, out, plain) ? 0 : 1;
 }
 
-void stemspass(sv::Tscore &score, sv::Tsession &)
+void stemspass(sv::Tdocument &doc, sv::Tsession &)
 {
+    sv::Tscore &score = doc.score;
     std::cout << sv::optimisestemsrange(score, 1, score.stavecount) << " stems changed\n";
 }
 
-void tupletspass(sv::Tscore &score, sv::Tsession &session)
+void tupletspass(sv::Tdocument &doc, sv::Tsession &session)
 {
+    sv::Tscore &score = doc.score;
     sv::beamedtupletmarksrange(score, 1, score.stavecount);
     // Marks that stood where new ones went are gone from their staves.
     for (uint16_t s = 1; s <= score.stavecount; ++s) sv::compactstave(score, session, s, false);
 }
 
 // The page height is the score's own page set-up less its margins.
-void paginatepass(sv::Tscore &score, sv::Tsession &session)
+void paginatepass(sv::Tdocument &doc, sv::Tsession &session)
 {
-    std::cout << sv::repaginate(score, session, sv::pageimageheight(score), sv::Tedit::unrecorded) << " pages\n";
+    std::cout << sv::repaginate(doc, session, sv::pageimageheight(doc.score), sv::Tedit::unrecorded) << " pages\n";
 }
 
-void doublepass(sv::Tscore &score, sv::Tsession &) { sv::changenotevalues(score, 1, score.stavecount, false); }
-void halvepass(sv::Tscore &score, sv::Tsession &) { sv::changenotevalues(score, 1, score.stavecount, true); }
+void doublepass(sv::Tdocument &doc, sv::Tsession &) { sv::changenotevalues(doc.score, 1, doc.score.stavecount, false); }
+void halvepass(sv::Tdocument &doc, sv::Tsession &) { sv::changenotevalues(doc.score, 1, doc.score.stavecount, true); }
 
 // The reduction with the dialog's first choices (whole score, SATB), then
 // the pages cut again as the window does; a refusal ends with status 1.
 bool reduced = false;
-void choirpianopass(sv::Tscore &score, sv::Tsession &session)
+void choirpianopass(sv::Tdocument &doc, sv::Tsession &session)
 {
-    reduced = sv::pianoreduction(score, session, 1, score.stavecount, sv::reducesatb);
-    if (reduced) paginatepass(score, session);
+    reduced = sv::pianoreduction(doc, session, 1, doc.score.stavecount, sv::reducesatb);
+    if (reduced) paginatepass(doc, session);
 }
 
 // The first pair of bar rests in neighbouring bars of a system's first
 // stave, merged; false when there is none.
-bool mergeonepair(sv::Tscore &score, sv::Tsession &session)
+bool mergeonepair(sv::Tdocument &doc, sv::Tsession &session)
 {
+    const sv::Tscore &score = doc.score;
     for (uint16_t s = 1; s <= score.stavecount; s = uint16_t(sv::laststaveofsystem(score, s) + 1)) {
         const sv::Tstaverecord &r = *score.staves[s];
         int pending = 0;   // a bar rest followed so far only by its barline
@@ -302,7 +305,7 @@ bool mergeonepair(sv::Tscore &score, sv::Tsession &session)
                 sv::clearselection(session);
                 sv::selectobject(session, s, pending);
                 sv::selectobject(session, s, i);
-                return sv::compressmultirests(score, session);
+                return sv::compressmultirests(doc, session);
             }
             if (barrest) {
                 pending = i;
@@ -324,7 +327,7 @@ struct Schemechooser : sv::Treflowdialogs, svtool::Stderrboxes {
     long scheme;
     std::size_t offered = 0;
     explicit Schemechooser(long n) : Stderrboxes("svdoc"), scheme(n) {}
-    int choosescheme(const sv::Treflowchoice &choice, int &chosen) override
+    int choosescheme(const sv::Tscore &, const sv::Treflowchoice &choice, int &chosen) override
     {
         std::cout << choice.extra << "\n";
         for (std::size_t i = 0; i < choice.schemes.size(); ++i)
@@ -395,7 +398,7 @@ int main(int argc, char **argv)
             if (argc != 3) return usage();
             return open(doc, session, argv[2]);
         }
-        if (command == "save") return passandsave(doc, session, argc, argv, [](sv::Tscore &, sv::Tsession &) {});
+        if (command == "save") return passandsave(doc, session, argc, argv, [](sv::Tdocument &, sv::Tsession &) {});
         if (command == "double" || command == "halve")
             return passandsave(doc, session, argc, argv, command == "double" ? doublepass : halvepass);
         if (command == "choirpiano") {
@@ -438,9 +441,9 @@ int main(int argc, char **argv)
             bool saved = stave;
             if (stave) {
                 session.currentstave = uint16_t(n);
-                if (op == "add") sv::addstave(score, session, uint16_t(n), false, 0, 0, false, false);
-                else if (op == "delete") sv::deletestave(score, session, session.currentstave);
-                else if ((op == "join") != score.staves[n]->join) sv::joinstaves(score, session, session.currentstave, false);
+                if (op == "add") sv::addstave(doc, session, uint16_t(n), false, 0, 0, false, false);
+                else if (op == "delete") sv::deletestave(doc, session, session.currentstave);
+                else if ((op == "join") != score.staves[n]->join) sv::joinstaves(doc, session, session.currentstave, false);
                 if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -467,8 +470,8 @@ int main(int argc, char **argv)
             bool saved = first != 0;
             if (first) {
                 session.currentstave = first;
-                if (way == "up") sv::movefirstbarup(score, session, first);
-                else sv::movelastbardown(score, session, first);
+                if (way == "up") sv::movefirstbarup(doc, session, first);
+                else sv::movelastbardown(doc, session, first);
                 if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -483,7 +486,7 @@ int main(int argc, char **argv)
             bool saved = read;
             if (read) {
                 int guard = 0;
-                while (guard++ < 100000 && mergeonepair(score, session)) {}
+                while (guard++ < 100000 && mergeonepair(doc, session)) {}
                 if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
@@ -515,7 +518,7 @@ int main(int argc, char **argv)
             if (argc != 4) return usage();
             sv::initpresets();
             if (!readscore(doc, session, argv[2])) return 1;
-            sv::createmissingstaves(score, session, 1, score.stavecount);
+            sv::createmissingstaves(doc, session, 1, score.stavecount);
             return saveout(score, session, argv[3]) ? 0 : 1;
         }
         if (command == "transpose") {
@@ -535,8 +538,8 @@ int main(int argc, char **argv)
         }
         if (command == "tidy") {
             sv::initpresets();
-            return passandsave(doc, session, argc, argv, [](sv::Tscore &score, sv::Tsession &session) {
-                sv::tidyscore(score, session, 1, score.stavecount);
+            return passandsave(doc, session, argc, argv, [](sv::Tdocument &doc, sv::Tsession &session) {
+                sv::tidyscore(doc, session, 1, doc.score.stavecount);
             });
         }
         if (command == "describe") {
@@ -568,7 +571,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             bool ok = false;
-            sv::mergescorefile(score, session, uint16_t(after), argv[3], ok);
+            sv::mergescorefile(doc, session, uint16_t(after), argv[3], ok);
             if (!ok) return 1;
             return saveout(score, session, argv[5]) ? 0 : 1;
         }
