@@ -78,7 +78,7 @@ void BM_ImportBook(benchmark::State &state)
     sv::createsuppressedmessages();
     sv::resetabcreader();
     sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-    int staves = 0;
+    int files = 0;
     for (auto _ : state) {
         for (const auto &tune : book) {
             sv::Tabccharset unsupported;
@@ -86,11 +86,11 @@ void BM_ImportBook(benchmark::State &state)
             sv::resetabcimport();
             if (!sv::importabc(tune, 1, unsupported, path, title, 0.25, dir.path().toStdString()))
                 state.SkipWithError("a tune was refused");
-            staves += sv::abcstavecount;
+            files += !path.empty();
         }
     }
     state.counters["tunes"] = benchmark::Counter(double(book.size()), benchmark::Counter::kIsIterationInvariantRate);
-    benchmark::DoNotOptimize(staves);
+    benchmark::DoNotOptimize(files);
 }
 BENCHMARK(BM_ImportBook)->Unit(benchmark::kMillisecond);
 

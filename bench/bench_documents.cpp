@@ -32,9 +32,12 @@ namespace {
 
 constexpr int stavecount = 2000;
 
-void buildscore(int count = stavecount) { svbench::buildpagesscore(count); }
+void buildscore(sv::Tdocument &doc, sv::Tsession &session, int count = stavecount)
+{
+    svbench::buildpagesscore(doc, session, count);
+}
 
-int64_t objectcount()
+int64_t objectcount(const sv::Tscore &score)
 {
     int64_t n = 0;
     for (int s = 0; s <= score.stavecount; ++s) n += score.staves[s]->nobj;
@@ -44,8 +47,9 @@ int64_t objectcount()
 const std::string &plaintext()
 {
     static const std::string text = [] {
-        buildscore();
-        return sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1);
+        svbench::Tbenchdocument bench;
+        buildscore(bench.doc, bench.session);
+        return sv::writepreparedscoretext(bench.score, "bench.svq", 0, bench.score.stavecount, false, false, -1);
     }();
     return text;
 }
@@ -83,29 +87,29 @@ const std::string &scrambledtext()
 const std::string &tenmegabytetext()
 {
     static const std::string text = [] {
-        buildscore(int(stavecount * 10e6 / double(scrambledtext().size())));
-        return scrambled(sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1));
+        svbench::Tbenchdocument bench;
+        buildscore(bench.doc, bench.session, int(stavecount * 10e6 / double(scrambledtext().size())));
+        return scrambled(
+            sv::writepreparedscoretext(bench.score, "bench.svq", 0, bench.score.stavecount, false, false, -1));
     }();
     return text;
 }
 
-void readonce(const std::string &text)
+void readonce(sv::Tscore &score, const std::string &text)
 {
-    bool partial, istemplate, ghb;
-    int version;
-    double ratio;
-    uint8_t nfonts;
-    if (sv::readtaggedscoretext(text, partial, istemplate, version, ratio, ghb, nfonts) != 0)
+    if (sv::replacewithtaggedscoretext(score, text).status != 0)
         throw std::runtime_error(sv::scorereaderror);
 }
 
 void BM_write(benchmark::State &state)
 {
-    buildscore();
-    const int64_t objects = objectcount();
+    svbench::Tbenchdocument bench;
+    sv::Tscore &score = bench.score;
+    buildscore(bench.doc, bench.session);
+    const int64_t objects = objectcount(score);
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -116,24 +120,26 @@ void BM_write(benchmark::State &state)
 
 // What is read writes back as the same text, once the reader's own
 // normalisations (an unset page number of stave 0 reads as 1) are in it.
-void checkroundtrip(const std::string &text)
+void checkroundtrip(sv::Tscore &score, const std::string &text)
 {
-    const auto score = [](const std::string &t) { return t.substr(t.find("SCORE")); };
-    readonce(text);
-    const std::string first = sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1);
-    readonce(first);
-    if (score(sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1)) != score(first))
+    const auto scorepart = [](const std::string &t) { return t.substr(t.find("SCORE")); };
+    readonce(score, text);
+    const std::string first = sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1);
+    readonce(score, first);
+    if (scorepart(sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1)) !=
+        scorepart(first))
         throw std::runtime_error("the score read back differs from the score written");
 }
 
 void readbench(benchmark::State &state, const std::string &text)
 {
-    checkroundtrip(text);
+    svbench::Tbenchdocument bench;
+    checkroundtrip(bench.score, text);
     int64_t objects = 0;
     for (auto _ : state) {
-        readonce(text);
+        readonce(bench.score, text);
         state.PauseTiming();
-        objects = objectcount();
+        objects = objectcount(bench.score);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -155,21 +161,24 @@ void BM_readscrambled(benchmark::State &state)
 void BM_open(benchmark::State &state)
 {
     const std::string name = writetemporary(scrambledtext());
+    svbench::Tbenchdocument bench;
+    sv::Tdocument &doc = bench.doc;
+    sv::Tsession &session = bench.session;
     doc.journal.levels = 0;
     int64_t objects = 0;
     for (auto _ : state) {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         const sv::Tscoreopening opening = sv::readscorefile(doc, session, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         state.PauseTiming();
-        objects = objectcount();
+        objects = objectcount(doc.score);
         state.ResumeTiming();
     }
     std::remove(name.c_str());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(scrambledtext().size()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objects);
     state.counters["objects"] = static_cast<double>(objects);
-    state.counters["staves"] = static_cast<double>(score.stavecount);
+    state.counters["staves"] = static_cast<double>(doc.score.stavecount);
 }
 
 // The anchor of reading: std::from_chars over every number of the same
@@ -207,9 +216,13 @@ void BM_fromcharsanchor(benchmark::State &state)
 void openanddrawpage1(benchmark::State &state, const std::string &text)
 {
     const std::string name = writetemporary(text);
+    svbench::Tbenchdocument bench;
+    sv::Tdocument &doc = bench.doc;
+    sv::Tsession &session = bench.session;
+    sv::Tscore &score = doc.score;
     doc.journal.levels = 0;
     for (auto _ : state) {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         const sv::Tscoreopening opening = sv::readscorefile(doc, session, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         const sv::Tpagesetup &p = score.pagesetup;
@@ -242,7 +255,10 @@ void BM_open10mbanddrawpage1(benchmark::State &state)
 // the drawing-order sort is the work.
 void BM_compactreversed(benchmark::State &state)
 {
-    buildscore();
+    svbench::Tbenchdocument bench;
+    sv::Tscore &score = bench.score;
+    sv::Tsession &session = bench.session;
+    buildscore(bench.doc, session);
     for (int s = 1; s <= score.stavecount; ++s) {
         sv::Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= r.nobj; ++k) r.objects[k].x = static_cast<int16_t>(700 - 6 * k);
@@ -255,7 +271,7 @@ void BM_compactreversed(benchmark::State &state)
         state.ResumeTiming();
         for (int s = 1; s <= score.stavecount; ++s) sv::compactstave(score, session, static_cast<uint16_t>(s), true);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount(score));
     state.counters["staves"] = static_cast<double>(score.stavecount);
 }
 
@@ -264,7 +280,10 @@ void BM_compactreversed(benchmark::State &state)
 // objectorder, so no pass ever finds the stave in order.
 void BM_compactsharedaccidentals(benchmark::State &state)
 {
-    buildscore();
+    svbench::Tbenchdocument bench;
+    sv::Tscore &score = bench.score;
+    sv::Tsession &session = bench.session;
+    buildscore(bench.doc, session);
     for (int s = 1; s <= score.stavecount; ++s) {
         sv::Tstaverecord &r = *score.staves[s];
         for (int k = 10; k + 1 <= r.nobj; k += 10) {
@@ -288,7 +307,7 @@ void BM_compactsharedaccidentals(benchmark::State &state)
         state.ResumeTiming();
         for (int s = 1; s <= score.stavecount; ++s) sv::compactstave(score, session, static_cast<uint16_t>(s), true);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objectcount(score));
     state.counters["staves"] = static_cast<double>(score.stavecount);
 }
 
@@ -304,21 +323,25 @@ int64_t residentbytes()
 // size of its file: 6,000 staves of 100 objects.
 void BM_memory6000staves(benchmark::State &state)
 {
-    buildscore(6000);
-    const std::string name = writetemporary(sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1));
+    svbench::Tbenchdocument bench;
+    sv::Tdocument &doc = bench.doc;
+    sv::Tsession &session = bench.session;
+    sv::Tscore &score = doc.score;
+    buildscore(doc, session, 6000);
+    const std::string name = writetemporary(sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1));
     std::ifstream file(name, std::ios::binary | std::ios::ate);
     const double filesize = double(file.tellg());
     doc.journal.levels = 0;
     double above = 0;
     for (auto _ : state) {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         malloc_trim(0);
         const int64_t base = residentbytes();
         const sv::Tscoreopening opening = sv::readscorefile(doc, session, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
         above = double(residentbytes() - base);
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
     std::remove(name.c_str());
     state.counters["fileMB"] = filesize / 1e6;
     state.counters["aboveMB"] = above / 1e6;

@@ -43,13 +43,20 @@ using svbench::stavesperpage;
 // Where notes are typed: room after the last bar of every stave.
 constexpr int typedx = 700;
 
-void buildpages(int pages)
+void buildpages(sv::Tdocument &doc, sv::Tsession &session, int pages)
 {
     sv::initpresets();
     sv::resetprogramstate();
     session.editmode = session.previouseditmode = sv::emnothing;
-    svbench::buildpagesscore(pages * stavesperpage);
-    score.scorepagecount = pages;
+    svbench::buildpagesscore(doc, session, pages * stavesperpage);
+    doc.score.scorepagecount = pages;
+}
+
+svbench::Tbenchdocument builtpages(int pages)
+{
+    svbench::Tbenchdocument bench;
+    buildpages(bench.doc, bench.session, pages);
+    return bench;
 }
 
 // The stave typed on: in the middle page, the first of a system.
@@ -61,7 +68,7 @@ std::string temporaryname(const char *extension)
 }
 
 // The pages the score reached, for the figures to be read against.
-void countpages(benchmark::State &state)
+void countpages(benchmark::State &state, const sv::Tscore &score)
 {
     state.counters["pages"] = score.stavecount ? score.staves[score.stavecount]->pagen : 0;
     state.counters["staves"] = score.stavecount;
@@ -78,10 +85,13 @@ template <class Build> void warmup(benchmark::State &state, Build build)
 
 void BM_Growth_Open(benchmark::State &state)
 {
-    buildpages(int(state.range(0)));
+    const svbench::Tbenchdocument bench = builtpages(int(state.range(0)));
+    sv::Tdocument &doc = bench.doc;
+    sv::Tsession &session = bench.session;
+    sv::Tscore &score = doc.score;
     const std::string name = temporaryname(".svq");
     {
-        const std::string text = sv::writescoretext("bench.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1);
         std::FILE *f = std::fopen(name.c_str(), "wb");
         if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) throw std::runtime_error("no file");
         std::fclose(f);
@@ -89,23 +99,25 @@ void BM_Growth_Open(benchmark::State &state)
     }
     doc.journal.levels = 0;
     for (auto _ : state) {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         const sv::Tscoreopening opening = sv::readscorefile(doc, session, name, false);
         if (!opening.ok) state.SkipWithError("the score did not open");
     }
-    countpages(state);
+    countpages(state, score);
     state.counters["bytes"] = double(sv::filesize64(name));
     std::remove(name.c_str());
 }
 
 void BM_Growth_Save(benchmark::State &state)
 {
-    buildpages(int(state.range(0)));
+    const svbench::Tbenchdocument bench = builtpages(int(state.range(0)));
+    sv::Tscore &score = bench.score;
+    sv::Tsession &session = bench.session;
     const std::string name = temporaryname(".svq");
     for (auto _ : state)
         if (!sv::savescoredispatch(score, session, name, 0, score.stavecount, false, false, score.scoreoptions.fileformat, false, -1))
             state.SkipWithError("the score was not saved");
-    countpages(state);
+    countpages(state, score);
     state.counters["bytes"] = double(sv::filesize64(name));
     std::remove(name.c_str());
 }
@@ -113,7 +125,8 @@ void BM_Growth_Save(benchmark::State &state)
 // Save as MIDI: the whole piece with its repeats.
 void BM_Growth_MidiExport(benchmark::State &state)
 {
-    buildpages(int(state.range(0)));
+    const svbench::Tbenchdocument bench = builtpages(int(state.range(0)));
+    sv::Tscore &score = bench.score;
     const std::string name = temporaryname(".mid");
     sv::Tbuildoptions options;
     options.rangekind = 4;
@@ -122,7 +135,7 @@ void BM_Growth_MidiExport(benchmark::State &state)
     warmup(state, [&] { return sv::buildmidiwithoutundo(score, name, options); });
     for (auto _ : state)
         if (!sv::buildmidiwithoutundo(score, name, options)) state.SkipWithError("no performance");
-    countpages(state);
+    countpages(state, score);
     state.counters["events"] = double(sv::performance.size());
     std::remove(name.c_str());
 }
@@ -132,7 +145,9 @@ void BM_Growth_MidiExport(benchmark::State &state)
 void playbench(benchmark::State &state, bool whole)
 {
     const int pages = int(state.range(0));
-    buildpages(pages);
+    const svbench::Tbenchdocument bench = builtpages(pages);
+    sv::Tscore &score = bench.score;
+    sv::Tsession &session = bench.session;
     session.currentstave = middlestave(pages);
     const std::string name = temporaryname(".MID");
     sv::Tbuildoptions o;
@@ -146,7 +161,7 @@ void playbench(benchmark::State &state, bool whole)
     warmup(state, [&] { return sv::buildmidifile(score, name, o); });
     for (auto _ : state)
         if (!sv::buildmidifile(score, name, o)) state.SkipWithError("no performance");
-    countpages(state);
+    countpages(state, score);
     state.counters["events"] = double(sv::performance.size());
     std::remove(name.c_str());
 }
@@ -157,7 +172,7 @@ void BM_Growth_PlayOneStave(benchmark::State &state) { playbench(state, false); 
 
 // Takes the scheme next to the present layout's, with more systems.
 struct Chooser : sv::Treflowdialogs {
-    int choosescheme(const sv::Treflowchoice &choice, int &chosen) override
+    int choosescheme(const sv::Tscore &, const sv::Treflowchoice &choice, int &chosen) override
     {
         chosen = choice.selected >= 1 ? choice.selected - 1 : choice.schemes.size() > 1 ? 1 : 0;
         return 1;
@@ -169,17 +184,21 @@ void BM_Growth_Reflow(benchmark::State &state)
 {
     Chooser chooser;
     sv::installreflowdialogs(&chooser);
+    const svbench::Tbenchdocument bench;
+    sv::Tdocument &doc = bench.doc;
+    sv::Tsession &session = bench.session;
+    const sv::Tscore &score = doc.score;
     int64_t bars = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        buildpages(int(state.range(0)));
+        buildpages(doc, session, int(state.range(0)));
         state.ResumeTiming();
         if (sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx, 0) < 0)
             state.SkipWithError("the reflow was refused");
         bars = sv::reflowbarcount;
     }
     sv::installreflowdialogs(nullptr);
-    countpages(state);
+    countpages(state, score);
     state.counters["bars"] = double(bars);
 }
 
@@ -187,7 +206,9 @@ void BM_Growth_Reflow(benchmark::State &state)
 void BM_Growth_PdfPage(benchmark::State &state)
 {
     const int pages = int(state.range(0));
-    buildpages(pages);
+    const svbench::Tbenchdocument bench = builtpages(pages);
+    sv::Tscore &score = bench.score;
+    sv::Tsession &session = bench.session;
     sv::resetdrawstate();
     sv::Tuihooks quiet;
     sv::installuihooks(&quiet);
@@ -196,38 +217,40 @@ void BM_Growth_PdfPage(benchmark::State &state)
     for (auto _ : state)
         if (!sv::exportpdf(score, session, name, "Bench", page, page)) state.SkipWithError("no PDF");
     sv::installuihooks(nullptr);
-    countpages(state);
+    countpages(state, score);
     state.counters["bytes"] = double(sv::filesize64(name));
     std::remove(name.c_str());
 }
 
 // The keys, typed into the window on the middle page.
 struct Typing : svbench::Tbenchwindow {
-    explicit Typing(int pages) : Tbenchwindow((buildpages(pages), middlestave(pages))) {}
+    explicit Typing(int pages) : Tbenchwindow(builtpages(pages), middlestave(pages)) {}
     void letter()
     {
-        session.cursorx = typedx;
+        held.session.cursorx = typedx;
         type(Qt::Key_E, QStringLiteral("e"));
     }
     void enter() { type(Qt::Key_Return, QStringLiteral("\r")); }
-    int objects() const { return score.staves[stave]->nobj; }
+    int objects() const { return held.score.staves[stave]->nobj; }
 };
 
 void BM_Growth_Letter(benchmark::State &state)
 {
     Typing typing(int(state.range(0)));
+    const sv::Tscore &score = typing.held.score;
     for (auto _ : state) {
         typing.letter();
         state.PauseTiming();
         typing.send(Qt::Key_Escape, QStringLiteral("\x1b"));
         state.ResumeTiming();
     }
-    countpages(state);
+    countpages(state, score);
 }
 
 void BM_Growth_LetterEnter(benchmark::State &state)
 {
     Typing typing(int(state.range(0)));
+    const sv::Tscore &score = typing.held.score;
     const int before = typing.objects();
     for (auto _ : state) {
         typing.letter();
@@ -236,7 +259,7 @@ void BM_Growth_LetterEnter(benchmark::State &state)
         typing.takeback(state, typedx, before);
         state.ResumeTiming();
     }
-    countpages(state);
+    countpages(state, score);
 }
 
 double threadcpums()
@@ -267,7 +290,7 @@ void BM_Growth_FirstLetterEnter(benchmark::State &state)
             if (first) state.counters["first"] = spent;
             first = false;
             if (typing.objects() != before + 1) state.SkipWithError("the note was not stored");
-            countpages(state);
+            countpages(state, typing.held.score);
         }
         state.ResumeTiming();
     }
@@ -277,6 +300,7 @@ void BM_Growth_FirstLetterEnter(benchmark::State &state)
 void BM_Growth_Undo(benchmark::State &state)
 {
     Typing typing(int(state.range(0)));
+    const sv::Tscore &score = typing.held.score;
     const int before = typing.objects();
     for (auto _ : state) {
         state.PauseTiming();
@@ -289,7 +313,7 @@ void BM_Growth_Undo(benchmark::State &state)
         if (typing.objects() != before) state.SkipWithError("the note was not undone");
         state.ResumeTiming();
     }
-    countpages(state);
+    countpages(state, score);
 }
 
 void BM_DrawDensePage(benchmark::State &state) { svbench::drawdensepage(state); }

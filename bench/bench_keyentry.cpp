@@ -42,10 +42,13 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
 
 // Bars of four crotchets with a barline after each, leaving room at the
 // end of each stave for the notes typed.
-void buildscore()
+svbench::Tbenchdocument builtscore()
 {
+    svbench::Tbenchdocument bench;
+    sv::Tscore &score = bench.score;
+    sv::Tsession &session = bench.session;
     sv::initpresets();
-    sv::resetscore();
+    sv::resetscore(bench.doc, session);
     sv::resetprogramstate();
     session.editmode = session.previouseditmode = sv::emnothing;
     sv::initscoreoptions(score.scoreoptions);
@@ -79,37 +82,38 @@ void buildscore()
         }
         sv::updatestave(score, session, static_cast<uint16_t>(s));
     }
+    return bench;
 }
 
-struct Session : svbench::Tbenchwindow {
-    Session() : Tbenchwindow((buildscore(), shownstave)) {}
+struct Keyentry : svbench::Tbenchwindow {
+    Keyentry() : Tbenchwindow(builtscore(), shownstave) {}
 };
 
 void BM_LetterToPendingNote(benchmark::State &state)
 {
-    Session session;
-    session.cursorx = 790;
+    Keyentry entry;
+    entry.held.session.cursorx = 790;
     for (auto _ : state) {
-        session.type(Qt::Key_E, QStringLiteral("e"));
+        entry.type(Qt::Key_E, QStringLiteral("e"));
         state.PauseTiming();
-        session.send(Qt::Key_Escape, QStringLiteral("\x1b"));
+        entry.send(Qt::Key_Escape, QStringLiteral("\x1b"));
         state.ResumeTiming();
     }
-    state.counters["objects"] = score.staves[shownstave]->nobj;
+    state.counters["objects"] = entry.held.score.staves[shownstave]->nobj;
 }
 BENCHMARK(BM_LetterToPendingNote)->Unit(benchmark::kMicrosecond);
 
 void BM_LetterAndEnterStoreTheNote(benchmark::State &state)
 {
-    Session session;
-    sv::Tstaverecord &r = *score.staves[shownstave];
+    Keyentry entry;
+    sv::Tstaverecord &r = *entry.held.score.staves[shownstave];
     const uint8_t before = r.nobj;
     for (auto _ : state) {
-        session.cursorx = 790;
-        session.type(Qt::Key_E, QStringLiteral("e"));
-        session.type(Qt::Key_Return, QStringLiteral("\r"));
+        entry.held.session.cursorx = 790;
+        entry.type(Qt::Key_E, QStringLiteral("e"));
+        entry.type(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();
-        session.takeback(state, 790, before);
+        entry.takeback(state, 790, before);
         state.ResumeTiming();
     }
 }
@@ -119,19 +123,19 @@ BENCHMARK(BM_LetterAndEnterStoreTheNote)->Unit(benchmark::kMicrosecond);
 // the page's repaint among them, are done before the time stops.
 void BM_LetterAndEnterOnTheScreen(benchmark::State &state)
 {
-    Session session;
-    if (session.window->activatetimer) session.window->activatetimer->stop();
-    session.window->resize(1000, 800);
-    session.window->show();
+    Keyentry entry;
+    if (entry.window->activatetimer) entry.window->activatetimer->stop();
+    entry.window->resize(1000, 800);
+    entry.window->show();
     QCoreApplication::processEvents();
-    sv::Tstaverecord &r = *score.staves[shownstave];
+    sv::Tstaverecord &r = *entry.held.score.staves[shownstave];
     const uint8_t before = r.nobj;
     for (auto _ : state) {
-        session.cursorx = 790;
-        session.keyandevents(Qt::Key_E, QStringLiteral("e"));
-        session.keyandevents(Qt::Key_Return, QStringLiteral("\r"));
+        entry.held.session.cursorx = 790;
+        entry.keyandevents(Qt::Key_E, QStringLiteral("e"));
+        entry.keyandevents(Qt::Key_Return, QStringLiteral("\r"));
         state.PauseTiming();
-        session.takeback(state, 790, before);
+        entry.takeback(state, 790, before);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

@@ -1,4 +1,5 @@
 // PDF export of a 100-page score: time and bytes per page.
+#include "benchscores.h"
 #include "model/common.h"
 #include "model/presets.h"
 #include "model/session.h"
@@ -21,9 +22,10 @@ namespace {
 constexpr int pages = 100;
 
 // Four staves a page, each with a title text, boxes and lines across it.
-void makescore()
+void makescore(sv::Tdocument &doc, sv::Tsession &session)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
+    sv::Tscore &score = doc.score;
     sv::createstavezero(score);
     sv::setstavescale(score, 0.27);
     score.pagesetup = sv::Tpagesetup{8.27, 11.69, 0.6, 0.6, 0.6, 0.6, 0, 0, 0, false, 0};
@@ -66,7 +68,8 @@ void BM_PdfExport100Pages(benchmark::State &state)
     sv::ensureguiapplication();
     sv::initpresets();
     sv::resetdrawstate();
-    makescore();
+    svbench::Tbenchdocument bench;
+    makescore(bench.doc, bench.session);
     sv::Tuihooks quiet;
     sv::installuihooks(&quiet);
     const std::string name = QDir::temp().filePath(QStringLiteral("bench_pdf.pdf")).toStdString();
@@ -74,7 +77,7 @@ void BM_PdfExport100Pages(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        sv::exportpdf(score, session, name, "Bench", 1, pages);
+        sv::exportpdf(bench.score, bench.session, name, "Bench", 1, pages);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         size = sv::filesize64(name);
     }

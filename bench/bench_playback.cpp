@@ -27,9 +27,10 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
     return o;
 }
 
-void buildscore()
+void buildscore(sv::Tdocument &doc, sv::Tsession &session)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
+    sv::Tscore &score = doc.score;
     sv::resetscoreoptions(score.scoreoptions);
     sv::createstavezero(score);
     for (int s = 1; s <= pages * stavesperpage; ++s) {
@@ -67,12 +68,13 @@ void buildscore()
 
 void BM_BuildAndWritePerformance(benchmark::State &state)
 {
-    buildscore();
+    svbench::Tbenchdocument bench;
+    buildscore(bench.doc, bench.session);
     const std::string path = "/tmp/svbench_playback_" + std::to_string(getpid()) + ".mid";
     sv::Tbuildoptions options;
     options.nomessages = true;
     for (auto _ : state) {
-        if (!sv::buildmidiwithoutundo(score, path, options)) state.SkipWithError("no performance");
+        if (!sv::buildmidiwithoutundo(bench.score, path, options)) state.SkipWithError("no performance");
         benchmark::DoNotOptimize(sv::performance.size());
     }
     state.counters["events"] = double(sv::performance.size());
@@ -83,12 +85,13 @@ BENCHMARK(BM_BuildAndWritePerformance)->Unit(benchmark::kMillisecond);
 // The shared generated score at state.range(0) pages.
 void buildandtime(benchmark::State &state, sv::Tbuildoptions options, bool tofile)
 {
-    svbench::buildpagesscore(int(state.range(0)) * svbench::stavesperpage);
+    svbench::Tbenchdocument bench;
+    svbench::buildpagesscore(bench.doc, bench.session, int(state.range(0)) * svbench::stavesperpage);
     const std::string path = "/tmp/svbench_playback_" + std::to_string(getpid()) + ".mid";
     options.nomessages = true;
     options.nofile = !tofile;
     for (auto _ : state) {
-        if (!sv::buildmidifile(score, path, options)) state.SkipWithError("no performance");
+        if (!sv::buildmidifile(bench.score, path, options)) state.SkipWithError("no performance");
         benchmark::DoNotOptimize(sv::performance.size());
     }
     state.counters["events"] = double(sv::performance.size());

@@ -3,6 +3,7 @@
 // bar, and a hairpin across a barline. The whole command is timed:
 // checks, preparation, schemes, rebuild, repairs, tidying and repagination.
 // Users wait for this one; it should stay well under a second.
+#include "benchscores.h"
 #include "layout/pagination.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
@@ -28,9 +29,10 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int x, int y)
     return o;
 }
 
-void buildscore()
+void buildscore(sv::Tdocument &doc, sv::Tsession &session)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
+    sv::Tscore &score = doc.score;
     sv::initscoreoptions(score.scoreoptions);
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
     sv::setstavescale(score, 0.3);
@@ -82,7 +84,7 @@ void buildscore()
 
 // Takes the scheme next to the present layout's, with more systems.
 struct Chooser : sv::Treflowdialogs {
-    int choosescheme(const sv::Treflowchoice &choice, int &chosen) override
+    int choosescheme(const sv::Tscore &, const sv::Treflowchoice &choice, int &chosen) override
     {
         chosen = choice.selected >= 1 ? choice.selected - 1 : choice.schemes.size() > 1 ? 1 : 0;
         return 1;
@@ -94,10 +96,14 @@ void BM_ReflowHundredPages(benchmark::State &state)
     sv::initpresets();
     Chooser chooser;
     sv::installreflowdialogs(&chooser);
+    svbench::Tbenchdocument bench;
+    sv::Tdocument &doc = bench.doc;
+    sv::Tsession &session = bench.session;
+    const sv::Tscore &score = doc.score;
     int64_t pages = 0, bars = 0, staves = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        buildscore();
+        buildscore(doc, session);
         state.ResumeTiming();
         const int32_t scheme = sv::reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx, 0);
         if (scheme < 0) state.SkipWithError("the reflow was refused");

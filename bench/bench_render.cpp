@@ -22,6 +22,7 @@ BENCHMARK(BM_DrawDensePage)->Unit(benchmark::kMillisecond);
 void BM_DrawDensePageWithLayout(benchmark::State &state)
 {
     Page page;
+    sv::Tscore &score = page.held.score;
     for (auto _ : state) {
         for (int s = 1; s <= score.stavecount; ++s)
             for (int i = 1; i <= score.staves[s]->nobj; ++i)

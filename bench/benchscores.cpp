@@ -16,17 +16,18 @@ constexpr int objectsperstave = 100;
 using svtest::add;
 using svtest::note;
 
-QSize builtdensepage()
+QSize builtdensepage(sv::Tdocument &doc, sv::Tsession &session)
 {
-    builddensepage();
-    return svtool::pageimagesize(score);
+    builddensepage(doc, session);
+    return svtool::pageimagesize(doc.score);
 }
 
 } // namespace
 
-void buildpagesscore(int count)
+void buildpagesscore(sv::Tdocument &doc, sv::Tsession &session, int count)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
+    sv::Tscore &score = doc.score;
     sv::initscoreoptions(score.scoreoptions);
     score.scoreoptions.description = "Benchmark score";
     score.pagesetup = {8.27, 11.69, 0.5, 0.5, 0.6, 0.6, 0, 0.3, 0.3, false, 0};
@@ -76,12 +77,13 @@ void buildpagesscore(int count)
     }
 }
 
-void builddensepage()
+void builddensepage(sv::Tdocument &doc, sv::Tsession &session)
 {
     constexpr int stavesonpage = 8;
     constexpr int barsperstave = 20;
     sv::initpresets();
-    sv::resetscore();
+    sv::resetscore(doc, session);
+    sv::Tscore &score = doc.score;
     sv::initscoreoptions(score.scoreoptions);
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
     sv::createstavezero(score);
@@ -114,7 +116,7 @@ void builddensepage()
     }
 }
 
-Tdensepage::Tdensepage() : size(builtdensepage()), image(size.width(), size.height())
+Tdensepage::Tdensepage() : size(builtdensepage(held.doc, held.session)), image(size.width(), size.height())
 {
     sv::resetdrawstate();
     sv::setrendertargets(&image.canvas(), nullptr, nullptr);
@@ -124,7 +126,7 @@ void Tdensepage::draw()
 {
     image.canvas().brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
     image.canvas().FillRect(0, 0, image.width(), image.height());
-    sv::drawpageobjects(score, session, 1);
+    sv::drawpageobjects(held.score, held.session, 1);
 }
 
 // The redraw after an edit: chord layouts are computed, the page is drawn.
@@ -144,7 +146,7 @@ void drawdensepage(benchmark::State &state)
 int Tdensepage::objects() const
 {
     int n = 0;
-    for (int s = 1; s <= score.stavecount; ++s) n += score.staves[s]->nobj;
+    for (int s = 1; s <= held.score.stavecount; ++s) n += held.score.staves[s]->nobj;
     return n;
 }
 

@@ -13,8 +13,10 @@
 
 namespace svbench {
 
-Tbenchwindow::Tbenchwindow(uint16_t shownstave) : stave(shownstave)
+Tbenchwindow::Tbenchwindow(const Tbenchdocument &built, uint16_t shownstave) : held(built), stave(shownstave)
 {
+    sv::Tdocument &doc = held.doc;
+    sv::Tsession &session = held.session;
     sv::resetdrawstate();
     sv::reseteditmarks();
     sv::resetnoteentry();
@@ -23,17 +25,17 @@ Tbenchwindow::Tbenchwindow(uint16_t shownstave) : stave(shownstave)
     sv::undoopen(doc.journal);
     session.editmode = 1;
     session.currentstave = shownstave;
-    window = std::make_unique<sv::TMDIChild>(QStringLiteral("bench.svq"));
+    window = std::make_unique<sv::TMDIChild>(QStringLiteral("bench.svq"), held.owneddocument, held.ownedsession);
     window->setuppageimage();
-    window->shownpage = score.staves[shownstave]->pagen;
+    window->shownpage = doc.score.staves[shownstave]->pagen;
     window->drawall(static_cast<uint8_t>(window->shownpage));
 }
 
 Tbenchwindow::~Tbenchwindow()
 {
     window.reset();
-    sv::resetundo(doc);
-    sv::resetscore();
+    sv::resetundo(held.doc);
+    sv::resetscore(held.doc, held.session);
 }
 
 void Tbenchwindow::send(int key, const QString &text)
@@ -56,6 +58,8 @@ void Tbenchwindow::keyandevents(int key, const QString &text)
 
 void Tbenchwindow::takeback(benchmark::State &state, int x, int objectsbefore)
 {
+    sv::Tscore &score = held.score;
+    sv::Tsession &session = held.session;
     sv::Tstaverecord &r = *score.staves[stave];
     if (r.nobj != objectsbefore + 1) state.SkipWithError("the note was not stored");
     for (int k = 1; k <= r.nobj; ++k)

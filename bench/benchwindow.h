@@ -2,6 +2,7 @@
 // keys delivered as the event loop delivers them.
 #pragma once
 
+#include "benchscores.h"
 #include "window/mdichild.h"
 
 #include <benchmark/benchmark.h>
@@ -14,10 +15,12 @@
 namespace svbench {
 
 struct Tbenchwindow {
+    Tbenchdocument held;
     std::unique_ptr<sv::TMDIChild> window;
     uint16_t stave;
-    // The window shows the page of the stave, which is the current one.
-    explicit Tbenchwindow(uint16_t shownstave);
+    // The window over the document built shows the page of the stave, which
+    // is the current one.
+    Tbenchwindow(const Tbenchdocument &built, uint16_t shownstave);
     ~Tbenchwindow();
     Tbenchwindow(const Tbenchwindow &) = delete;
     Tbenchwindow &operator=(const Tbenchwindow &) = delete;

@@ -28,9 +28,9 @@ class Cleanscore : public svtest::Scoretest {
 protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
-    static void reset()
+    void reset()
     {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::resetreadwrite();
         sv::resetfonttable();
         sv::resetscramble();
@@ -136,7 +136,7 @@ inline int runsvdoc(const QStringList &arguments, std::string *err = nullptr)
 }
 
 // A five-line stave at 100 on page 1 from x 25 to 700, appended.
-inline sv::Tstaverecord &recordstave()
+inline sv::Tstaverecord &recordstave(sv::Tscore &score)
 {
     sv::Tstaverecord &st = *sv::appendstave(score);
     st.sy = 100;
@@ -147,14 +147,10 @@ inline sv::Tstaverecord &recordstave()
     return st;
 }
 
-// Reads a tagged score file; the reader's result, 0 when it read.
-inline int readtaggedback(const std::string &file)
+// Reads a tagged score file into score; the reader's result, 0 when it read.
+inline int readtaggedback(sv::Tscore &score, const std::string &file)
 {
-    bool partial = false, istemplate = false, ghb = false;
-    int version = 0;
-    double ratio = 1;
-    uint8_t nfonts = 0;
-    return sv::readtaggedscorefile(file, partial, istemplate, version, ratio, ghb, nfonts);
+    return sv::replacewithtaggedscorefile(score, file).status;
 }
 
 } // namespace documenttest

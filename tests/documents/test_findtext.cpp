@@ -32,13 +32,7 @@ protected:
     }
     std::string recordfile()
     {
-        bool partial = false, istemplate = false, ghb = false;
-        int version = 0;
-        double ratio = 1;
-        uint8_t nfonts = 0;
-        EXPECT_EQ(readtaggedscorefile(fixture("texts-of-every-kind-plain.svq"), partial, istemplate, version, ratio,
-                                      ghb, nfonts),
-                  0);
+        EXPECT_EQ(replacewithtaggedscorefile(score, fixture("texts-of-every-kind-plain.svq")).status, 0);
         // Reading joins a chain of simple texts into one full text: put the
         // pieces back as the older format holds them.
         const char *pieces[] = {"Allegro", "Vivace ma ", "non troppo"};

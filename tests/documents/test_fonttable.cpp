@@ -29,7 +29,7 @@ protected:
         }
         return o;
     }
-    static void font(int i, const char *name, int size, uint8_t style = 0, uint8_t charset = 1)
+    void font(int i, const char *name, int size, uint8_t style = 0, uint8_t charset = 1)
     {
         score.scorefonts[i] = {true, name, size, style, 0, charset};
     }

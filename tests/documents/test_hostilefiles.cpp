@@ -152,7 +152,7 @@ protected:
     // Opened as the program opens it, within the time allowed.
     Tscoreopening open(const std::string &file)
     {
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetfonttable();
         const Pipewriter writer(file);
@@ -166,10 +166,10 @@ protected:
     // A one-stave record file whose font 1 is named name and used by a text.
     std::string recordfilewithfont(const std::string &file, const std::string &name)
     {
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         createstavezero(score);
-        Tstaverecord &st = documenttest::recordstave();
+        Tstaverecord &st = documenttest::recordstave(score);
         Tobjectrecord &text = st.objects[++st.nobj];
         initobjectkind(text, oktext);
         text.x = 40;
@@ -265,7 +265,7 @@ TEST_F(Hostile, PageNumbersPastTheScoresPagesAreBroughtBack)
     EXPECT_EQ(score.staves[3]->pagen, 3);
 
     // Staves of a system share their page; a page never falls back.
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     const struct { uint16_t page; bool join; uint16_t mended; } staveset[] = {
         {4, true, 1}, {9, false, 1}, {9, false, 1}, {2, false, 1}, {12, true, 2}, {0, false, 2}, {13, false, 3},
@@ -292,7 +292,7 @@ TEST_F(Hostile, LineEndsInFontNamesAndTextsReadBack)
     // saving on (the first settles what opening mends) the same file.
     std::string saved;
     for (const char *file : {"first.svq", "second.svq", "third.svq"}) {
-        const std::string text = writescoretext(file, 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, file, 0, score.stavecount, false, false, -1);
         writebytes(path(file), text);
         ASSERT_TRUE(open(path(file)).ok) << file << ": " << scorereaderror;
         EXPECT_EQ(score.scorefonts[1].name, name) << file;

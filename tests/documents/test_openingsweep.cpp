@@ -34,7 +34,7 @@ using namespace sv;
 using documenttest::Tdocument;
 
 // Each step of opening over every stave before the next step starts.
-bool stepsinturn(int version, bool handover)
+bool stepsinturn(sv::Tscore &score, sv::Tsession &session, int version, bool handover)
 {
     for (uint32_t s = 1; s <= score.stavecount; ++s) cachemultirestcounts(score, uint16_t(s));
     const bool badcurves = checkcurvelinks(score, 1, score.stavecount);
@@ -58,19 +58,19 @@ bool stepsinturn(int version, bool handover)
     return badcurves;
 }
 
-std::vector<Tstaverecord> takestaves()
+std::vector<Tstaverecord> takestaves(const sv::Tscore &score)
 {
     std::vector<Tstaverecord> kept;
     for (uint32_t s = 0; s <= score.stavecount; ++s) kept.push_back(score.staves[s] ? *score.staves[s] : Tstaverecord{});
     return kept;
 }
 
-void putstaves(const std::vector<Tstaverecord> &kept)
+void putstaves(sv::Tscore &score, const std::vector<Tstaverecord> &kept)
 {
     for (size_t s = 0; s < kept.size(); ++s) *score.staves[s] = kept[s];
 }
 
-std::vector<std::vector<uint8_t>> staveimages()
+std::vector<std::vector<uint8_t>> staveimages(const sv::Tscore &score)
 {
     std::vector<std::vector<uint8_t>> images;
     for (uint32_t s = 0; s <= score.stavecount; ++s) images.push_back(svtest::stavebytes(*score.staves[s]));
@@ -88,7 +88,7 @@ protected:
     // The document as read, its page numbers mended, before the settling.
     bool readdocument(const std::string &path, int &version)
     {
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetfonttable();
         resetrecordformat();
@@ -96,7 +96,7 @@ protected:
         if (check > 0) return false;
         scramblekey = scramblekeyof(check);
         if (check < 0) {
-            const Ttaggedread r = readtaggedscorefile(path);
+            const Ttaggedread r = replacewithtaggedscorefile(score, path);
             if (r.status != 0) return false;
             version = r.version;
         } else {
@@ -104,7 +104,7 @@ protected:
             options.acceptlaterversion = [] { return true; };
             Trecordreadresult r;
             try {
-                if (!readrecordscorefile(path, options, r)) return false;
+                if (!replacewithrecordscorefile(score, path, options, r)) return false;
             } catch (const Ebadfile &) {
                 return false;
             }
@@ -119,19 +119,19 @@ protected:
     // Both ways over the score as it stands, for its own version and two
     // older ones that convert, as an import's hand-over file and as a plain
     // file.
-    static void settlesalike(const std::string &name, int own)
+    void settlesalike(const std::string &name, int own)
     {
-        const std::vector<Tstaverecord> read = takestaves();
+        const std::vector<Tstaverecord> read = takestaves(score);
         for (const int version : {own, 600, 500}) {
             for (const bool handover : {false, true}) {
                 SCOPED_TRACE(name + " version " + std::to_string(version) + (handover ? " hand-over" : ""));
-                putstaves(read);
-                const bool stepsbad = stepsinturn(version, handover);
-                const auto steps = staveimages();
-                putstaves(read);
+                putstaves(score, read);
+                const bool stepsbad = stepsinturn(score, session, version, handover);
+                const auto steps = staveimages(score);
+                putstaves(score, read);
                 const bool sweepbad = settleopenedstaves(score, session, version, handover);
                 EXPECT_EQ(sweepbad, stepsbad);
-                const auto sweep = staveimages();
+                const auto sweep = staveimages(score);
                 ASSERT_EQ(sweep.size(), steps.size());
                 for (size_t s = 0; s < steps.size(); ++s) ASSERT_TRUE(sweep[s] == steps[s]) << "stave " << s;
             }
@@ -170,7 +170,7 @@ TEST_F(Openingsweep, ConvertedTunesSettleAsStepByStep)
 }
 
 // Staves of one system with a crotchet-spaced note at x 60 on each.
-void threestaves()
+void threestaves(sv::Tscore &score)
 {
     createstavezero(score);
     for (int s = 1; s <= 3; ++s) {
@@ -184,7 +184,7 @@ void threestaves()
     }
 }
 
-Tnotedata &addquaver(int s, int16_t x)
+Tnotedata &addquaver(sv::Tscore &score, int s, int16_t x)
 {
     Tstaverecord &r = *score.staves[s];
     Tobjectrecord &o = r.objects[++r.nobj];
@@ -198,7 +198,7 @@ Tnotedata &addquaver(int s, int16_t x)
 
 struct Tbuiltscore {
     const char *name;
-    void (*build)();
+    void (*build)(sv::Tscore &score);
     int stave, object;  // the note whose beam step by step drops
 };
 
@@ -208,13 +208,13 @@ struct Tbuiltscore {
 const Tbuiltscore builtscores[] = {
     // Stave 3's first compaction drops the partner (past the stave's end)
     // and another note takes its slot.
-    {"a beam down to a note dropped", [] {
-         threestaves();
-         for (int s = 1; s <= 3; ++s) addquaver(s, 60);
-         Tnotedata &above = addquaver(2, 100);
+    {"a beam down to a note dropped", [](sv::Tscore &score) {
+         threestaves(score);
+         for (int s = 1; s <= 3; ++s) addquaver(score, s, 60);
+         Tnotedata &above = addquaver(score, 2, 100);
          above.b_rt = 1;
          above.bodn = true;
-         Tnotedata &dropped = addquaver(3, 800);
+         Tnotedata &dropped = addquaver(score, 3, 800);
          dropped.b_lf = 2;
          dropped.b_bup = true;
          std::swap(score.staves[3]->objects[1], score.staves[3]->objects[2]);
@@ -223,18 +223,18 @@ const Tbuiltscore builtscores[] = {
     // A note of stave 2 beamed from above and from below at once: stave
     // 3's first compaction renumbers its own end of the beam and tells the
     // note of stave 2, which then no longer answers stave 1.
-    {"a note beamed from above and from below", [] {
-         threestaves();
-         addquaver(3, 10);  // before the stave's start: dropped
-         addquaver(1, 60);
-         Tnotedata &top = addquaver(1, 100);
+    {"a note beamed from above and from below", [](sv::Tscore &score) {
+         threestaves(score);
+         addquaver(score, 3, 10);  // before the stave's start: dropped
+         addquaver(score, 1, 60);
+         Tnotedata &top = addquaver(score, 1, 100);
          top.b_rt = 1;
          top.bodn = true;
-         Tnotedata &middle = addquaver(2, 110);
+         Tnotedata &middle = addquaver(score, 2, 110);
          middle.b_lf = 2;
          middle.b_bup = true;
          middle.b_bdn = true;
-         Tnotedata &bottom = addquaver(3, 120);
+         Tnotedata &bottom = addquaver(score, 3, 120);
          bottom.b_rt = 1;
          bottom.boup = true;
      },
@@ -246,12 +246,12 @@ class Builtsweep : public Openingsweep, public ::testing::WithParamInterface<Tbu
 TEST_P(Builtsweep, SettlesAsStepByStep)
 {
     const Tbuiltscore &c = GetParam();
-    c.build();
-    const std::vector<Tstaverecord> read = takestaves();
+    c.build(score);
+    const std::vector<Tstaverecord> read = takestaves(score);
     ASSERT_NE(score.staves[c.stave]->objects[c.object].note.b_rt, 0);
-    stepsinturn(scorefileversion, false);
+    stepsinturn(score, session, scorefileversion, false);
     ASSERT_EQ(score.staves[c.stave]->objects[c.object].note.b_rt, 0) << "the case no longer shows the order";
-    putstaves(read);
+    putstaves(score, read);
     settlesalike(c.name, scorefileversion);
 }
 

@@ -88,9 +88,9 @@ protected:
     std::string recordfile(const std::string &name, int version, uint8_t setflags = 0,
                            const std::function<void()> &extra = {})
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
-        Tstaverecord &st = documenttest::recordstave();
+        Tstaverecord &st = documenttest::recordstave(score);
         Tobjectrecord &clef = st.objects[++st.nobj];
         initobjectkind(clef, okclef);
         clef.x = 30;
@@ -100,7 +100,7 @@ protected:
         bytes[8] = uint8_t(version);
         bytes[9] = uint8_t(version >> 8);
         bytes[3] |= setflags;
-        resetscore();
+        resetscore(doc, session);
         const std::string file = path(name);
         writefile(file, std::string(bytes.begin(), bytes.end()));
         return file;
@@ -204,7 +204,7 @@ TEST_F(OpenScore, TaggedFilesPlainAndScrambled)
     EXPECT_EQ(scramblekey, 0);
 
     scramblescorefile(path("a.svq"), 'a');
-    resetscore();
+    resetscore(doc, session);
     r = readscorefile(doc, session, path("a.svq"), false);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.classification, -353);
@@ -225,7 +225,7 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     EXPECT_EQ(score.stavecount, 0);
     EXPECT_TRUE(hooks.pages.empty());
 
-    resetscore();
+    resetscore(doc, session);
     hooks.messages.clear();
     hooks.answers = {mrok};
     EXPECT_TRUE(readscorefile(doc, session, path("newer.svq"), false).ok);
@@ -236,7 +236,7 @@ TEST_F(OpenScore, DeclinedNewerTaggedFileIsARefusal)
     none = none.substr(0, none.find("STAVE 1"));
     none.replace(none.find("staves 1;"), 9, "staves 0;");
     writefile(path("none.svq"), none);
-    resetscore();
+    resetscore(doc, session);
     hooks.messages.clear();
     EXPECT_TRUE(readscorefile(doc, session, path("none.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
     EXPECT_TRUE(hooks.shown("There are no staves at all in the file you have read.\rI am creating one empty one"));
@@ -265,7 +265,7 @@ TEST_F(OpenScore, RecordFilesByVersion)
     // An early file: the old two-line time signature over digit objects 9
     // and 10 becomes one 12/4 signature on the stave's line.
     hooks.messages.clear();
-    const std::string early = recordfile("early.svq", 400, 0, [] {
+    const std::string early = recordfile("early.svq", 400, 0, [&] {
         Tstaverecord &st = *score.staves[1];
         auto add = [&](int x, int y, uint8_t sy) {
             Tobjectrecord &o = st.objects[++st.nobj];
@@ -316,7 +316,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
     ASSERT_TRUE(readscorefile(doc, session, path("open.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
     score.scoreoptions.title = "Kept";
     scoreangle = 7;
-    const std::string before = writescoretext("x", 0, score.stavecount, false, false, -1);
+    const std::string before = writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
     for (const auto &c : cases) {
         hooks.messages.clear();
         hooks.pages.clear();
@@ -324,7 +324,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
         hooks.answers = {c.answer};
         EXPECT_FALSE(readscorefile(doc, session, c.file, false).ok) << c.file;
         EXPECT_TRUE(hooks.shown(c.said)) << ::testing::PrintToString(hooks.texts());
-        EXPECT_EQ(writescoretext("x", 0, score.stavecount, false, false, -1), before) << c.file;
+        EXPECT_EQ(writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1), before) << c.file;
         EXPECT_EQ(score.stavecount, 1) << c.file;
         EXPECT_EQ(scoreangle, 7) << c.file;
         EXPECT_TRUE(hooks.pages.empty()) << c.file;
@@ -343,7 +343,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
 TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
 {
     // An import leaves its beamed triplet unmarked; opening marks it.
-    const std::string file = recordfile("handover.svq", 801, rfimported, [] {
+    const std::string file = recordfile("handover.svq", 801, rfimported, [&] {
         Tstaverecord &st = *score.staves[1];
         for (int i = 0; i < 3; ++i) {
             Tobjectrecord &n = st.objects[++st.nobj];
@@ -397,7 +397,7 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
 
 TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
 {
-    const std::string file = recordfile("curves.svq", 801, 0, [] {
+    const std::string file = recordfile("curves.svq", 801, 0, [&] {
         Tstaverecord &st = *score.staves[1];
         auto anchor = [&](int x) -> Tobjectrecord & {
             Tobjectrecord &o = st.objects[++st.nobj];
@@ -428,9 +428,9 @@ TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
 // the figures typed above a rest are still its count.
 TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
 {
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
-    Tstaverecord &st = documenttest::recordstave();
+    Tstaverecord &st = documenttest::recordstave(score);
     Tobjectrecord &rest = st.objects[++st.nobj];
     initobjectkind(rest, oksymbol);
     rest.sy = 137;
@@ -442,9 +442,9 @@ TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
     figures.y = 80;
     figures.text.text = "12";
     const std::string file = path("multirest.svq");
-    writescorefile(file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
     ASSERT_NE(readfile(file).find("\"12\""), std::string::npos) << "written as a text";
-    resetscore();
+    resetscore(doc, session);
     ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     int rests = 0, texts = 0;
     for (int k = 1; k <= score.staves[1]->nobj; ++k) {
@@ -461,7 +461,7 @@ TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
 
 TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)
 {
-    const std::string file = recordfile("two.svq", 801, 0, [] {
+    const std::string file = recordfile("two.svq", 801, 0, [&] {
         for (int s = 1; s <= 2; ++s) {
             Tstaverecord &st = s == 1 ? *score.staves[1] : *appendstave(score);
             if (s == 2) {
@@ -483,7 +483,7 @@ TEST_F(OpenScore, EmergencyOptionsLeaveOutKindsOnStaves)
     ASSERT_EQ(hooks.inputs.size(), 2u);
     EXPECT_EQ(hooks.inputs[0].value, "CLHBST~K#&DN");
     EXPECT_EQ(hooks.inputs[1].value, "1-255");
-    const auto notes = [](int s) {
+    const auto notes = [&](int s) {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == oknote;
         return n;
@@ -538,7 +538,7 @@ class Conversions : public OpenScore {
 protected:
     Tstaverecord &stave()
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &st = *appendstave(score);
         st.sy = 100;

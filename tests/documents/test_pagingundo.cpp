@@ -41,9 +41,9 @@ protected:
         installuihooks(nullptr);
         Cleanscore::TearDown();
     }
-    static void build(int count)
+    void build(int count)
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         score.pagesetup.width = 8.5;
         score.pagesetup.height = 11;
@@ -72,9 +72,9 @@ protected:
         }
     }
     // The score as a document, without the header's date and machine lines.
-    static std::string document()
+    std::string document()
     {
-        const std::string text = writescoretext("score.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "score.svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     }
 };
@@ -83,10 +83,10 @@ TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
 {
     build(300);
     for (uint32_t s = 1; s < 300; ++s) score.staves[s]->pagebreak = true;
-    EXPECT_EQ(repaginate(score, session, pageimageheight(score), sv::Tedit::unrecorded), 300);
+    EXPECT_EQ(repaginate(doc, session, pageimageheight(score), sv::Tedit::unrecorded), 300);
     const std::string file = dir.filePath("Long.SVQ").toStdString();
     ASSERT_TRUE(savescoredispatch(score, session, file, 0, score.stavecount, false, false, 1, false, -1));
-    resetscore();
+    resetscore(doc, session);
     ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     ASSERT_EQ(score.stavecount, 300);
     for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(score.staves[s]->pagen, s) << "stave " << s;
@@ -125,7 +125,7 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
     setstavescale(score, 0.3);
     saved.push_back(document());
 
-    ASSERT_GT(repaginate(score, session, pageimageheight(score)), 1);   // cut into pages
+    ASSERT_GT(repaginate(doc, session, pageimageheight(score)), 1);   // cut into pages
     saved.push_back(document());
 
     undosavestave(doc, 2, uopair);          // two staves renamed
@@ -136,7 +136,7 @@ TEST_F(Pagingundo, EditsUndoneStepByStepGiveBackEachSavedDocument)
     for (size_t k = saved.size() - 1; k > 0; --k) {
         SCOPED_TRACE("undoing step " + std::to_string(k));
         ASSERT_TRUE(canundo(doc.journal));
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(document(), saved[k - 1]);
     }
     EXPECT_FALSE(canundo(doc.journal));
@@ -148,16 +148,16 @@ TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)
     build(3);
     score.staves[1]->pagebreak = true;
     const std::string in = dir.filePath("in.svq").toStdString();
-    writescorefile(in, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
     const QString out = dir.filePath("out.svq");
     QProcess p;
     p.start(QStringLiteral(SV_SVDOC), {"paginate", QString::fromStdString(in), out});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.readAllStandardOutput().toStdString(), "2 pages\n");
-    resetscore();
+    resetscore(doc, session);
     resetreadwrite();
-    const Ttaggedread r = readtaggedscorefile(out.toStdString());
+    const Ttaggedread r = replacewithtaggedscorefile(score, out.toStdString());
     ASSERT_EQ(r.status, 0) << r.error;
     ASSERT_EQ(score.stavecount, 3);
     EXPECT_EQ(score.staves[1]->pagen, 1);

@@ -14,14 +14,14 @@ namespace {
 
 using namespace documenttest;
 
-sv::Ttaggedread readtext(const std::string &text)
+sv::Ttaggedread readtext(sv::Tscore &score, const std::string &text)
 {
-    return sv::readtaggedscoretext(text);
+    return sv::replacewithtaggedscoretext(score, text);
 }
 
-sv::Ttaggedread readfile(const std::string &name)
+sv::Ttaggedread readfile(sv::Tscore &score, const std::string &name)
 {
-    return sv::readtaggedscorefile(name);
+    return sv::replacewithtaggedscorefile(score, name);
 }
 
 class Documents : public Cleanscore {
@@ -50,9 +50,10 @@ sv::Tobjectrecord &add(sv::Tstaverecord &r, uint8_t kind, int16_t x)
 
 // A score with every object kind and a value off its default in every field
 // the format saves.
-void buildrichscore()
+void buildrichscore(sv::Tdocument &doc, sv::Tsession &session)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
+    sv::Tscore &score = doc.score;
     sv::Tscoreoptions &o = score.scoreoptions;
     sv::initscoreoptions(o);
     o.description = "Sonata for \"two\" `players` \x1d";
@@ -310,16 +311,16 @@ void buildrichscore()
 
 // Closes the score as opening another does; the instrument groups stay,
 // since they come from the group library and not from files.
-void closescore()
+void closescore(sv::Tdocument &doc, sv::Tsession &session)
 {
-    const auto groups = score.stavegroups;
-    sv::resetscore();
-    score.stavegroups = groups;
+    const auto groups = doc.score.stavegroups;
+    sv::resetscore(doc, session);
+    doc.score.stavegroups = groups;
 }
 
-std::string writtentext()
+std::string writtentext(sv::Tscore &score)
 {
-    return sv::writescoretext("rich.svq", 0, score.stavecount, false, false, -1);
+    return sv::writepreparedscoretext(score, "rich.svq", 0, score.stavecount, false, false, -1);
 }
 
 std::string describe(const sv::Tstaverecord &a, const sv::Tstaverecord &b)
@@ -332,8 +333,8 @@ std::string describe(const sv::Tstaverecord &a, const sv::Tstaverecord &b)
 
 TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
 {
-    buildrichscore();
-    const std::string first = writtentext();
+    buildrichscore(doc, session);
+    const std::string first = writtentext(score);
     std::vector<std::unique_ptr<sv::Tstaverecord>> saved;
     for (int s = 0; s <= score.stavecount; ++s) saved.push_back(std::make_unique<sv::Tstaverecord>(*score.staves[s]));
     const sv::Tscoreoptions before = score.scoreoptions;
@@ -341,9 +342,9 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
     const auto fontsbefore = score.scorefonts;
     const int count = score.stavecount;
 
-    closescore();
+    closescore(doc, session);
     score.naturalsinkeychange = false;
-    const sv::Ttaggedread rr = readtext(first);
+    const sv::Ttaggedread rr = readtext(score, first);
     ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
     EXPECT_EQ(rr.version, 801);
     EXPECT_TRUE(rr.ghbmusic);
@@ -394,7 +395,7 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
     EXPECT_NE(first.find("\r\nObject 33 [ x 340; y 214; sy 37; gaset $1a; typ=newpatch;]\r\n"), std::string::npos);
     EXPECT_EQ(score.staves[1]->objects[33].patch.cpatch2, -1);
 
-    const std::string second = writtentext();
+    const std::string second = writtentext(score);
     EXPECT_EQ(body(second), body(first));
     for (const std::string &line : crlflines(first)) EXPECT_LE(line.size(), 204u) << line;
 }
@@ -412,9 +413,9 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
         o.x = static_cast<int16_t>(k);
     }
     r.nobj = sv::objectslots - 1;
-    const std::string text = sv::writescoretext("full.svq", 0, 1, false, false, -1);
-    sv::resetscore();
-    ASSERT_EQ(readtext(text).status, 0) << sv::scorereaderror;
+    const std::string text = sv::writepreparedscoretext(score, "full.svq", 0, 1, false, false, -1);
+    sv::resetscore(doc, session);
+    ASSERT_EQ(readtext(score, text).status, 0) << sv::scorereaderror;
     const sv::Tobjectrecord &last = score.staves[1]->objects[sv::objectslots - 1];
     EXPECT_EQ(last.x, sv::objectslots - 1);
     EXPECT_EQ(last.sy, 254);
@@ -448,7 +449,7 @@ TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
     n.y = 100;
     n.note.s = 3;
 
-    const std::string written = sv::writescoretext("one-note.svq", 0, 1, false, false, -1);
+    const std::string written = sv::writepreparedscoretext(score, "one-note.svq", 0, 1, false, false, -1);
     const std::string expected = documenttest::readfile(fixture("one-note-plain.svq"));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(body(written), body(expected));
@@ -464,7 +465,7 @@ TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
     EXPECT_EQ(keys, (std::vector<std::string>{"fileversion", "progname", "progver", "filename", "maker", "userlev",
                                               "datestamp", "osver", "memory", "screentype", "screenppi"}));
     // A template leaves out what identifies the machine and the user.
-    const auto templ = crlflines(sv::writescoretext("t.svt", 0, 1, true, false, -1));
+    const auto templ = crlflines(sv::writepreparedscoretext(score, "t.svt", 0, 1, true, false, -1));
     keys.clear();
     for (size_t i = 4; i < templ.size() && templ[i] != " ]"; ++i) keys.push_back(templ[i].substr(1, templ[i].find(' ', 1) - 1));
     EXPECT_EQ(keys, (std::vector<std::string>{"fileversion", "progname", "progver", "filename", "datestamp", "screenppi"}));
@@ -480,20 +481,20 @@ TEST_F(Documents, EscapesWriteAndReadBack)
     EXPECT_EQ(sv::escapescoretext("a\rb\nc`r"), "a`rb`lc``r");
     EXPECT_EQ(sv::unescapescoretext("a`rb`lc``r"), "a\rb\nc`r");
 
-    buildrichscore();
-    const std::string text = writtentext();
+    buildrichscore(doc, session);
+    const std::string text = writtentext(score);
     EXPECT_NE(text.find("fstr \"Allegro `#`n`b`  ``x `Qcon`Q brio\";"), std::string::npos);
-    sv::resetscore();
-    ASSERT_EQ(readtext(text).status, 0);
+    sv::resetscore(doc, session);
+    ASSERT_EQ(readtext(score, text).status, 0);
     EXPECT_EQ(score.staves[1]->objects[22].ftext.fstr, "Allegro \x1b\x1c\x1d\x1e `x \"con\" brio");
     EXPECT_EQ(score.staves[0]->objects[1].text.text, "Title `Q\"");
 }
 
 TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
 {
-    buildrichscore();
+    buildrichscore(doc, session);
     const std::string name = path("saved.svq");
-    sv::writescorefile(name, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, name, 0, score.stavecount, false, false, false, -1);
     const std::string plain = documenttest::readfile(name);
     sv::scramblescorefile(name);
     const std::string scrambled = documenttest::readfile(name);
@@ -506,16 +507,16 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
     }
     EXPECT_EQ(descramble(scrambled), trimmedlines(plain));
 
-    closescore();
-    const sv::Ttaggedread rr = readfile(name);
+    closescore(doc, session);
+    const sv::Ttaggedread rr = readfile(score, name);
     ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
     EXPECT_EQ(sv::scramblekey, 0);
-    EXPECT_EQ(body(sv::writescoretext(name, 0, score.stavecount, false, false, -1)), body(plain));
+    EXPECT_EQ(body(sv::writepreparedscoretext(score, name, 0, score.stavecount, false, false, -1)), body(plain));
 }
 
 TEST_F(Documents, LongValuesStayWholeWithinShortLines)
 {
-    buildrichscore();
+    buildrichscore(doc, session);
     std::string description;
     for (int i = 0; description.size() < 255; ++i) description += (i % 7 == 0) ? "`\"\x1e " : "word ";
     description.resize(255);
@@ -532,14 +533,14 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     for (int i = 1; i <= 30; ++i) l.line.pedpts[i] = static_cast<uint16_t>(65535 - i);
 
     const std::string file = path("long.svq");
-    sv::writescorefile(file, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
     const std::string plain = documenttest::readfile(file);
     for (const std::string &line : crlflines(plain)) EXPECT_LE(line.size(), 204u) << line;
     sv::scramblescorefile(file, 'k');
     for (const std::string &line : crlflines(documenttest::readfile(file))) EXPECT_LE(line.size(), 255u);
 
-    sv::resetscore();
-    ASSERT_EQ(readfile(file).status, 0) << sv::scorereaderror;
+    sv::resetscore(doc, session);
+    ASSERT_EQ(readfile(score, file).status, 0) << sv::scorereaderror;
     EXPECT_EQ(score.scoreoptions.description, description);
     EXPECT_EQ(score.staves[2]->sname, name);
     for (int row = 0; row < 16; ++row)
@@ -555,11 +556,11 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
 TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
 {
     for (size_t shift = 0; shift < 4; ++shift) {
-        buildrichscore();
+        buildrichscore(doc, session);
         std::string name(shift, 'a');
         name.resize(255, '"');
         score.staves[2]->sname = name;
-        const std::string text = sv::writescoretext("q.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = sv::writepreparedscoretext(score, "q.svq", 0, score.stavecount, false, false, -1);
         int broken = 0;
         for (const std::string &line : crlflines(text)) {
             EXPECT_LE(line.size(), 204u) << shift;
@@ -575,59 +576,57 @@ TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
             }
         }
         EXPECT_EQ(broken, 2) << shift; // 255 pairs need three lines
-        sv::resetscore();
-        ASSERT_EQ(readtext(text).status, 0) << shift << ": " << sv::scorereaderror;
+        sv::resetscore(doc, session);
+        ASSERT_EQ(readtext(score, text).status, 0) << shift << ": " << sv::scorereaderror;
         EXPECT_EQ(score.staves[2]->sname, name) << shift;
     }
 }
 
 TEST_F(Documents, StaveRangesAndTemplates)
 {
-    buildrichscore();
+    buildrichscore(doc, session);
     score.staves[2]->pagen = 5;
     // A range numbers its sections from 1 and its pages from the first stave.
-    const std::string range = sv::writescoretext("part.svq", 2, 2, false, true, -1);
+    const std::string range = sv::writepreparedscoretext(score, "part.svq", 2, 2, false, true, -1);
     EXPECT_NE(range.find(" staves 1;"), std::string::npos);
     EXPECT_NE(range.find(" partial=Y;"), std::string::npos);
     EXPECT_NE(range.find("STAVE 1 /1\r\n"), std::string::npos);
     EXPECT_EQ(range.find("STAVE 0"), std::string::npos);
     EXPECT_NE(range.find("{Total 1 objects on staves 2-2}"), std::string::npos);
-    closescore();
-    bool partial = false, istemplate = true, ghb = false;
-    int version = 0;
-    double ratio = 0;
-    uint8_t nfonts = 0;
-    ASSERT_EQ(sv::readtaggedscoretext(range, partial, istemplate, version, ratio, ghb, nfonts), 0);
-    EXPECT_TRUE(partial);
-    EXPECT_FALSE(istemplate);
+    closescore(doc, session);
+    sv::Ttaggedread read = sv::replacewithtaggedscoretext(score, range);
+    ASSERT_EQ(read.status, 0);
+    EXPECT_TRUE(read.partial);
+    EXPECT_FALSE(read.istemplate);
     EXPECT_EQ(score.stavecount, 1);
     EXPECT_EQ(score.staves[1]->pagen, 1);
     EXPECT_EQ(score.staves[1]->midiU, 130);
 
     // A template: no maker, pages from 1, and its description dropped on reading.
-    buildrichscore();
-    const std::string templ = sv::writescoretext("t.svt", 0, score.stavecount, true, false, -1);
+    buildrichscore(doc, session);
+    const std::string templ = sv::writepreparedscoretext(score, "t.svt", 0, score.stavecount, true, false, -1);
     EXPECT_EQ(templ.find(" maker "), std::string::npos);
     EXPECT_NE(templ.find(" template=Y;"), std::string::npos);
-    closescore();
-    ASSERT_EQ(sv::readtaggedscoretext(templ, partial, istemplate, version, ratio, ghb, nfonts), 0);
-    EXPECT_TRUE(istemplate);
-    EXPECT_FALSE(partial);
+    closescore(doc, session);
+    read = sv::replacewithtaggedscoretext(score, templ);
+    ASSERT_EQ(read.status, 0);
+    EXPECT_TRUE(read.istemplate);
+    EXPECT_FALSE(read.partial);
     EXPECT_TRUE(score.scoreoptions.description.empty());
     EXPECT_EQ(score.staves[1]->pagen, 1);
 }
 
 TEST_F(Documents, VerboseObjectLinesReadAlike)
 {
-    buildrichscore();
-    const std::string plain = writtentext();
+    buildrichscore(doc, session);
+    const std::string plain = writtentext(score);
     sv::debugoptions.set('2' - 32);
-    const std::string verbose = writtentext();
+    const std::string verbose = writtentext(score);
     sv::debugoptions.reset();
     EXPECT_NE(verbose.find(" Object 6 {of 33, stave 1} [ x 100; y 214; sy 15; gaset $8; typ=note; p -3;"), std::string::npos);
-    closescore();
-    ASSERT_EQ(readtext(verbose).status, 0) << sv::scorereaderror;
-    EXPECT_EQ(body(writtentext()), body(plain));
+    closescore(doc, session);
+    ASSERT_EQ(readtext(score, verbose).status, 0) << sv::scorereaderror;
+    EXPECT_EQ(body(writtentext(score)), body(plain));
 }
 
 } // namespace

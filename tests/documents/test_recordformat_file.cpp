@@ -44,9 +44,9 @@ Rec objectrec(int stave, int index, int kind)
     return Rec().b(0, stave).b(1, index).b(7, kind);
 }
 
-bool read(const std::vector<uint8_t> &bytes, Trecordreadresult &result, Trecordreadoptions options = {})
+bool read(Tscore &score, const std::vector<uint8_t> &bytes, Trecordreadresult &result, Trecordreadoptions options = {})
 {
-    return readrecordscore(bytes, "test.svq", options, result);
+    return replacewithrecordscore(score, bytes, "test.svq", options, result);
 }
 
 class RecordFile : public documenttest::Cleanscore {
@@ -96,7 +96,7 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
         objectrec(3, 1, 29),
     });
     Trecordreadresult result;
-    ASSERT_TRUE(read(bytes, result, {.screenppi = 96}));
+    ASSERT_TRUE(read(score, bytes, result, {.screenppi = 96}));
 
     EXPECT_EQ(result.version, 301);
     EXPECT_EQ(result.ghb, 1);
@@ -212,7 +212,7 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
 TEST_F(RecordFile, HandMadeFixtureReadsToItsScore)
 {
     Trecordreadresult result;
-    ASSERT_TRUE(readrecordscorefile(SV_FIXTURES "/record-three-staves-801.svq", {.screenppi = 96}, result));
+    ASSERT_TRUE(replacewithrecordscorefile(score, SV_FIXTURES "/record-three-staves-801.svq", {.screenppi = 96}, result));
     EXPECT_EQ(result.version, 801);
     EXPECT_EQ(result.fontcount, 1);
     EXPECT_DOUBLE_EQ(result.ratio, 1.0);
@@ -285,7 +285,7 @@ TEST_F(RecordFile, StartPageAndStaveZeroDependOnTheVersion)
         {801, 4, 0, 1, true, 2.0},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         std::vector<Rec> recs = {header(c.version, 1).b(10, c.headerpage).b(17, 192).b(20, 0),
                                  Rec().w(16, c.pagerecord).w(19, 50)};
         if (c.ownstavezero) recs.push_back(Rec().w(0, 77).b(7, 1).b(15, 128 | 1));
@@ -296,7 +296,7 @@ TEST_F(RecordFile, StartPageAndStaveZeroDependOnTheVersion)
         for (const Rec &r : recs) bytes.insert(bytes.end(), r.r.begin(), r.r.end());
 
         Trecordreadresult result;
-        ASSERT_TRUE(read(bytes, result, {.screenppi = 96})) << c.version;
+        ASSERT_TRUE(read(score, bytes, result, {.screenppi = 96})) << c.version;
         EXPECT_EQ(score.scoreoptions.startpage, c.startpage) << c.version;
         EXPECT_DOUBLE_EQ(result.ratio, c.ratio) << c.version;
         EXPECT_DOUBLE_EQ(score.stavescale, 0.1) << c.version;
@@ -313,13 +313,13 @@ TEST_F(RecordFile, RefusalsAndTheLaterVersionQuestion)
 {
     const std::vector<uint8_t> minimal = join({header(801, 0), Rec(), Rec().b(15, 129)});
     Trecordreadresult result;
-    EXPECT_TRUE(read(minimal, result));
+    EXPECT_TRUE(read(score, minimal, result));
 
     auto old = minimal;
     old[8] = 299 & 255;
     old[9] = 299 >> 8;
     try {
-        read(old, result);
+        read(score, old, result);
         FAIL() << "version 299 read";
     } catch (const Ebadfile &e) {
         EXPECT_STREQ(e.what(), "Cannot load NoteWorthy files into this program.");
@@ -328,21 +328,21 @@ TEST_F(RecordFile, RefusalsAndTheLaterVersionQuestion)
     auto marker = minimal;
     marker[2] = 0x54;
     try {
-        read(marker, result);
+        read(score, marker, result);
         FAIL() << "wrong marker read";
     } catch (const Ebadfile &e) {
         EXPECT_STREQ(e.what(), "File load failed.\n\nFile is not a Scorevane or NoteWorthy 2 file.");
     }
-    EXPECT_TRUE(read(marker, result, {.skipmarkertest = true}));
+    EXPECT_TRUE(read(score, marker, result, {.skipmarkertest = true}));
 
     auto later = minimal;
     later[8] = 802 & 255;
     later[9] = 802 >> 8;
     int asked = 0;
-    EXPECT_FALSE(read(later, result, {.acceptlaterversion = [&] { ++asked; return false; }}));
-    EXPECT_TRUE(read(later, result, {.acceptlaterversion = [&] { ++asked; return true; }}));
+    EXPECT_FALSE(read(score, later, result, {.acceptlaterversion = [&] { ++asked; return false; }}));
+    EXPECT_TRUE(read(score, later, result, {.acceptlaterversion = [&] { ++asked; return true; }}));
     EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(read(minimal, result, {.acceptlaterversion = [&] { ++asked; return false; }}));
+    EXPECT_TRUE(read(score, minimal, result, {.acceptlaterversion = [&] { ++asked; return false; }}));
     EXPECT_EQ(asked, 2);
 }
 
@@ -353,7 +353,7 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
     appendstave(score);
     try {
         Trecordreadresult result;
-        read(join({header(801, 20000), Rec()}), result);
+        read(score, join({header(801, 20000), Rec()}), result);
         FAIL() << "20000 staves read";
     } catch (const Ebadfile &e) {
         EXPECT_NE(std::string(e.what()).find("20000"), std::string::npos) << e.what();
@@ -367,7 +367,7 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
         bytes.resize(cut);
         try {
             Trecordreadresult result;
-            read(bytes, result);
+            read(score, bytes, result);
             FAIL() << "cut at " << cut << " read";
         } catch (const Ecutrecordfile &e) {
             EXPECT_EQ(std::string(e.what()), "File is incomplete at line " + std::to_string((cut + 21) / 22));
@@ -400,7 +400,7 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
         objectrec(1, 255, okdynamic),
     });
     Trecordreadresult result;
-    ASSERT_TRUE(read(bytes, result));
+    ASSERT_TRUE(read(score, bytes, result));
     EXPECT_EQ(score.scoreoptions.description.view(), std::string(21, 'd'));
     EXPECT_EQ(score.scorefonts[1].name, "ABCDEFGHIJKLMNOPQRSTabcdefghijkl");
     EXPECT_EQ(score.staves[1]->nobj, 251);
@@ -413,9 +413,10 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
 
 // A score whose records hold only what the format keeps, so that reading
 // the written file must give back the very same bytes.
-void buildscore(int count)
+void buildscore(sv::Tdocument &doc, sv::Tsession &session, int count)
 {
-    resetscore();
+    sv::Tscore &score = doc.score;
+    resetscore(doc, session);
     Tstaverecord *zero = createstavezero(score);
     zero->staveno = 0;
     zero->lines = 5;  // what every stave without a stored count reads as
@@ -464,9 +465,9 @@ void buildscore(int count)
     score.naturalsinkeychange = true;
     score.pagesetup = {8.27, 11.69, 0.5, 0.6, 0.7, 0.8, 0.25, 0.375, 0.125, true, 1};
     setstavescale(score, 0.275);
-    Tscorefont score{true, "Times New Roman", 11, fontitalic, 0x00102030, 0};
-    score.scoreoptions.scorefont = score;
-    score.scorefonts[0] = score;
+    Tscorefont font{true, "Times New Roman", 11, fontitalic, 0x00102030, 0};
+    score.scoreoptions.scorefont = font;
+    score.scorefonts[0] = font;
     score.scorefonts[1] = {true, "A font with a name of 25c", 14, fontbold | fontunderline, 0x000000FF, 161};
     score.scorefonts[2] = {true, "Arial", 9, 0, 0, 1};
 }
@@ -512,7 +513,7 @@ void addobjects(Tstaverecord &st)
     h.hairpin.hvol = 127;
 }
 
-std::vector<std::unique_ptr<Tstaverecord>> snapshot()
+std::vector<std::unique_ptr<Tstaverecord>> snapshot(const Tscore &score)
 {
     std::vector<std::unique_ptr<Tstaverecord>> copy;
     for (int s = 0; s <= score.stavecount; ++s) {
@@ -524,10 +525,10 @@ std::vector<std::unique_ptr<Tstaverecord>> snapshot()
 
 TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
 {
-    buildscore(3);
+    buildscore(doc, session, 3);
     addobjects(*score.staves[1]);
     addobjects(*score.staves[3]);
-    const auto before = snapshot();
+    const auto before = snapshot(score);
     const Tscoreoptions optionsbefore = score.scoreoptions;
     const Tpagesetup pagebefore = score.pagesetup;
 
@@ -570,11 +571,11 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
     for (int k = 0; k <= 8; ++k) expected.push_back({3, k});
     EXPECT_EQ(order, expected);
 
-    resetscore();
+    resetscore(doc, session);
     resetrecordformat();
     score.naturalsinkeychange = false;
     Trecordreadresult result;
-    ASSERT_TRUE(read(bytes, result, {.screenppi = 96}));
+    ASSERT_TRUE(read(score, bytes, result, {.screenppi = 96}));
     EXPECT_EQ(result.ghb, 1);
     EXPECT_EQ(scoreangle, 15);
     EXPECT_EQ(result.fontcount, 3);
@@ -616,7 +617,7 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
 
 TEST_F(RecordFile, FontNamesSplitAtTwentyAndStopAtThirtyTwo)
 {
-    buildscore(1);
+    buildscore(doc, session, 1);
     score.scorefonts[1].name = std::string(40, 'n').replace(0, 3, "Abc");
     const auto bytes = buildlegacyscore(score, {.first = 0, .last = 1, .fontsinuse = 2});
     const uint8_t *a = &bytes[(2 + 2) * recordsize];
@@ -627,23 +628,23 @@ TEST_F(RecordFile, FontNamesSplitAtTwentyAndStopAtThirtyTwo)
     // font 0's second record carries the rest of a 15-character name: none
     EXPECT_EQ(bytes[3 * recordsize], 0);
 
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(read(bytes, result));
+    ASSERT_TRUE(read(score, bytes, result));
     EXPECT_EQ(score.scorefonts[1].name, "Abc" + std::string(29, 'n'));
 }
 
 TEST_F(RecordFile, EveryFontNumberInUseStillGivesAReadableFile)
 {
-    buildscore(2);
+    buildscore(doc, session, 2);
     for (int f = 3; f <= 255; ++f) score.scorefonts[f] = {true, "Font " + std::to_string(f), 10, 0, 0, 0};
     const auto bytes = buildlegacyscore(score, {.first = 0, .last = 2, .fontsinuse = 255});
     EXPECT_EQ(bytes[20], 255);
     ASSERT_EQ(bytes.size() / recordsize, 2 + 2 * 255 + 3 + 2 + 1 + 1);
 
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(read(bytes, result));
+    ASSERT_TRUE(read(score, bytes, result));
     EXPECT_EQ(result.fontcount, 255);
     EXPECT_EQ(score.scorefonts[254].name, "Font 254");
     ASSERT_EQ(score.stavecount, 2);
@@ -653,7 +654,7 @@ TEST_F(RecordFile, EveryFontNumberInUseStillGivesAReadableFile)
 
 TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
 {
-    buildscore(8);
+    buildscore(doc, session, 8);
     addobjects(*score.staves[6]);
     const auto bytes = buildlegacyscore(score, {.first = 5, .last = 7, .fontsinuse = 0});
     EXPECT_EQ(bytes[0], 3);
@@ -667,10 +668,10 @@ TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
     for (size_t at = staverecs + 3 * recordsize; at < bytes.size(); at += recordsize) stavebytes.push_back(bytes[at]);
     EXPECT_EQ(stavebytes, (std::vector<int>{1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3}));
 
-    const auto before = snapshot();
-    resetscore();
+    const auto before = snapshot(score);
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(read(bytes, result));
+    ASSERT_TRUE(read(score, bytes, result));
     EXPECT_TRUE(result.partial);
     ASSERT_EQ(score.stavecount, 3);
     EXPECT_TRUE(score.staves[0]->invisible);
@@ -680,7 +681,7 @@ TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
 
     // First 0 always means the whole score, never a partial file that would
     // still carry a stave-0 record.
-    buildscore(4);
+    buildscore(doc, session, 4);
     const auto whole = buildlegacyscore(score, {.first = 0, .last = 3});
     EXPECT_EQ(whole[0], 4);
     EXPECT_EQ(whole[3] & rfpartial, 0);
@@ -688,7 +689,7 @@ TEST_F(RecordFile, StaveRangeIsPartialAndNumberedFromOne)
 
 TEST_F(RecordFile, StaveNumbersBeyond255WrapAndAreRecovered)
 {
-    buildscore(300);
+    buildscore(doc, session, 300);
     for (int s : {255, 256, 257, 300}) {
         Tstaverecord &st = *score.staves[s];
         st.nobj = 1;
@@ -701,9 +702,9 @@ TEST_F(RecordFile, StaveNumbersBeyond255WrapAndAreRecovered)
     EXPECT_EQ(bytes[0], 300 & 255);
     EXPECT_EQ(bytes[15], 1);
 
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(read(bytes, result));
+    ASSERT_TRUE(read(score, bytes, result));
     ASSERT_EQ(score.stavecount, 300);
     EXPECT_EQ(result.skipped, 0);
     for (int s : {255, 256, 257, 300}) {
@@ -730,12 +731,12 @@ TEST_F(RecordFile, TemplateCarriesItsDescriptionInPiecesOf21)
         {std::string(70, 'd'), 0x30, std::string(63, 'd')},
     };
     for (const Case &c : cases) {
-        buildscore(1);
+        buildscore(doc, session, 1);
         const auto bytes = buildlegacyscore(score, {.first = 0, .last = 1, .templateflag = true, .description = c.description});
         EXPECT_EQ(bytes[3] & (rftemplate | rfdescriptionmask), rftemplate | c.bits) << c.description.size();
-        resetscore();
+        resetscore(doc, session);
         Trecordreadresult result;
-        ASSERT_TRUE(read(bytes, result));
+        ASSERT_TRUE(read(score, bytes, result));
         EXPECT_TRUE(result.templateflag);
         EXPECT_EQ(score.scoreoptions.description.view(), c.back);
         EXPECT_EQ(score.stavecount, 1);
@@ -744,7 +745,7 @@ TEST_F(RecordFile, TemplateCarriesItsDescriptionInPiecesOf21)
 
 TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
 {
-    buildscore(3);
+    buildscore(doc, session, 3);
     score.staves[1]->size = 2;
     score.staves[1]->ossia = false;
     score.staves[1]->legacymark = 0;
@@ -765,9 +766,9 @@ TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
     EXPECT_EQ(s1[2 * recordsize + 7], 251);
     EXPECT_EQ(bytes[21], 15 | 3 << 4);
 
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(read(bytes, result));
+    ASSERT_TRUE(read(score, bytes, result));
     EXPECT_EQ(score.staves[1]->size, 1);
     EXPECT_FALSE(score.staves[1]->ossia);
     EXPECT_EQ(score.staves[2]->lines, 5);
@@ -779,15 +780,15 @@ TEST_F(RecordFile, StaveFieldsNeverSpillIntoTheirNeighbours)
 // the three bits cannot hold fall back to five.
 TEST_F(RecordFile, TabStavesOfFourAndSixLinesReadBackWithTheirCount)
 {
-    buildscore(3);
+    buildscore(doc, session, 3);
     score.staves[1]->lines = 4;
     score.staves[2]->lines = 6;
     score.staves[3]->lines = 1;
     for (int s = 1; s <= 3; ++s) score.staves[s]->stype = 2;
     const auto bytes = buildlegacyscore(score, {.first = 0, .last = 3});
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(read(bytes, result));
+    ASSERT_TRUE(read(score, bytes, result));
     EXPECT_EQ(score.staves[1]->lines, 4);
     EXPECT_EQ(score.staves[2]->lines, 6);
     EXPECT_EQ(score.staves[3]->lines, 1);
@@ -795,7 +796,7 @@ TEST_F(RecordFile, TabStavesOfFourAndSixLinesReadBackWithTheirCount)
 
 TEST_F(RecordFile, ScoreTestsOfTheWriter)
 {
-    buildscore(2);
+    buildscore(doc, session, 2);
     EXPECT_TRUE(fitsrecordformat(score, 1, 2));
     EXPECT_FALSE(hasmorethanclefsandkeys(score, 1, 2));
     EXPECT_FALSE(haslegacylosses(score, 1, 2));
@@ -823,7 +824,7 @@ TEST_F(RecordFile, ScoreTestsOfTheWriter)
 
 TEST_F(RecordFile, FileReaderReadsFromDiskAndReportsMissingFiles)
 {
-    buildscore(2);
+    buildscore(doc, session, 2);
     addobjects(*score.staves[2]);
     const auto bytes = buildlegacyscore(score, {.first = 0, .last = 2});
     QTemporaryDir dir;
@@ -832,12 +833,12 @@ TEST_F(RecordFile, FileReaderReadsFromDiskAndReportsMissingFiles)
         std::ofstream out(name, std::ios::binary);
         out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     }
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(readrecordscorefile(name, {}, result));
+    ASSERT_TRUE(replacewithrecordscorefile(score, name, {}, result));
     EXPECT_EQ(score.stavecount, 2);
     EXPECT_EQ(score.staves[2]->nobj, 8);
-    EXPECT_THROW(readrecordscorefile(name + ".missing", {}, result), Ebadfile);
+    EXPECT_THROW(replacewithrecordscorefile(score, name + ".missing", {}, result), Ebadfile);
 }
 
 } // namespace

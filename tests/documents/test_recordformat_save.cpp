@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         resetrecordformat();
         name = dir.filePath("Legacy.SVQ").toStdString();
@@ -55,7 +55,7 @@ protected:
     void TearDown() override
     {
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
     }
 
@@ -84,9 +84,9 @@ TEST_F(LegacySave, WholeScoreIsWrittenAndReadsBack)
     EXPECT_EQ(bytes.size() % 22, 0);
     EXPECT_EQ(uint8_t(bytes[16]), 1);  // the pipe-music flag
 
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(readrecordscorefile(name, {}, result));
+    ASSERT_TRUE(replacewithrecordscorefile(score, name, {}, result));
     EXPECT_EQ(result.ghb, 1);
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_TRUE(score.staves[1]->join);
@@ -196,9 +196,9 @@ TEST_F(LegacySave, TemplateAsksAboutObjectsAndForADescription)
     ui.modes.clear();
     EXPECT_TRUE(writelegacyscore(score, session, name, 1, 2, true, false));
     EXPECT_EQ(ui.modes, (std::vector<int>{23, 4}));
-    resetscore();
+    resetscore(doc, session);
     Trecordreadresult result;
-    ASSERT_TRUE(readrecordscorefile(name, {}, result));
+    ASSERT_TRUE(replacewithrecordscorefile(score, name, {}, result));
     EXPECT_TRUE(result.templateflag);
     EXPECT_TRUE(result.partial);
     EXPECT_EQ(score.scoreoptions.description.view(), "Duet");

@@ -47,9 +47,10 @@ void writefile(const QString &name, const QByteArray &bytes)
 
 // A score that uses what the format keeps, in the form a reader leaves it
 // (stored line counts, positions of accidentals that match their height).
-void buildscore()
+void buildscore(sv::Tdocument &doc, sv::Tsession &session)
 {
-    resetscore();
+    sv::Tscore &score = doc.score;
+    resetscore(doc, session);
     resetrecordformat();
     Tstaverecord *zero = createstavezero(score);
     zero->lines = 5;
@@ -106,9 +107,9 @@ void buildscore()
 
 TEST_F(SvdocRecord, LegacyCommandKeepsEveryFieldOfARecordFile)
 {
-    buildscore();
+    buildscore(doc, session);
     const QByteArray in = bytesof(buildlegacyscore(score, {.first = 0, .last = 3, .fontsinuse = 2, .screenppi = 96, .ghb = 1}));
-    resetscore();
+    resetscore(doc, session);
     QTemporaryDir dir;
     writefile(dir.filePath("in.svq"), in);
 
@@ -232,7 +233,7 @@ TEST_F(RecordCuts, EveryCutAtARecordBoundaryIsRefused)
             const bool opened = readscorefile(doc, session, base, false).ok;
             const uint16_t staves = score.stavecount;
             bool merged = false;
-            if (opened) mergescorefile(score, session, staves, cut, merged);
+            if (opened) mergescorefile(doc, session, staves, cut, merged);
             if (!opened || merged || score.stavecount != staves) wrong.push_back(where + ": merged");
             else if (records > 0 && !said(boxes, incomplete) && !said(boxes, "File read error in ") &&
                      !said(boxes, "File has impossible size"))

@@ -69,7 +69,7 @@ protected:
 
     bool open(const std::string &file)
     {
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetfonttable();
         resetrecordformat();
@@ -104,7 +104,7 @@ TEST_F(Roundtrip, EveryAcceptedDocumentComesBackTheSame)
         if (!open(file)) continue;
         ++accepted;
         const auto [second, third] =
-            twosavings("roundtrip.svq", [] { return writescoretext("roundtrip.svq", 0, score.stavecount, false, false, -1); });
+            twosavings("roundtrip.svq", [&] { return writepreparedscoretext(score, "roundtrip.svq", 0, score.stavecount, false, false, -1); });
         EXPECT_EQ(scoretext(second), scoretext(third)) << file;
     }
     // The corpus holds documents the reader takes: a test over none proves nothing.
@@ -165,7 +165,7 @@ TEST_F(Roundtrip, WhatTheRecordFormatKeepsComesBackTheSame)
     for (const std::string &file : inputs()) {
         if (!open(file) || !fitsrecordformat(score, 0, score.stavecount) || haslegacylosses(score, 0, score.stavecount)) continue;
         ++kept;
-        const auto legacy = [] {
+        const auto legacy = [&] {
             Tlegacywrite what;
             compactfonts(score, what.fontsinuse);
             what.last = score.stavecount;

@@ -3,6 +3,7 @@
 // (features that format drops included): whatever opening mends, it mends
 // once. Run over every fixture, the example score and every tune of the
 // example books of abcmidi and abcm2ps as the import converts them.
+#include "../support/scoretest.h"
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
@@ -74,9 +75,9 @@ std::string firstdifference(const std::string &a, const std::string &b)
 
 enum class Tformat { tagged, record };
 
-bool openas(const std::string &name)
+bool openas(sv::Tdocument &doc, sv::Tsession &session, const std::string &name)
 {
-    resetscore();
+    resetscore(doc, session);
     resetreadwrite();
     resetfonttable();
     resetrecordformat();
@@ -85,7 +86,7 @@ bool openas(const std::string &name)
     return ok;
 }
 
-bool saveas(const std::string &name, Tformat format)
+bool saveas(sv::Tscore &score, sv::Tsession &session, const std::string &name, Tformat format)
 {
     if (format == Tformat::record) return writelegacyscore(score, session, name, 0, score.stavecount, false, false);
     return savescorefile(score, session, name, 0, int(score.stavecount), false, false, false, -1);
@@ -93,13 +94,14 @@ bool saveas(const std::string &name, Tformat format)
 
 // Opens source, saves it as work, then opens and saves work twice more;
 // the texts of the second and third saves.
-std::pair<std::string, std::string> threesaves(const std::string &source, const std::string &work, Tformat format)
+std::pair<std::string, std::string> threesaves(sv::Tdocument &doc, sv::Tsession &session, const std::string &source,
+                                                const std::string &work, Tformat format)
 {
     std::string texts[3];
     std::string from = source;
     for (std::string &text : texts) {
-        if (!openas(from)) return {"not opened: " + from, ""};
-        if (!saveas(work, format)) return {"not saved", ""};
+        if (!openas(doc, session, from)) return {"not opened: " + from, ""};
+        if (!saveas(doc.score, session, work, format)) return {"not saved", ""};
         text = format == Tformat::tagged ? tagtext(work) : filebytes(work);
         from = work;
     }
@@ -110,12 +112,12 @@ using documenttest::Tdocument;
 using documenttest::converttunes;
 using documenttest::fixtures;
 
-class Settling : public ::testing::TestWithParam<Tformat> {
+class Settling : public svtest::Scoretest, public ::testing::WithParamInterface<Tformat> {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override
     {
-        resetscore();
+        resetscore(doc, session);
         resetundo(doc);
     }
     void settles(const std::vector<Tdocument> &docs, int &checked)
@@ -123,8 +125,8 @@ protected:
         const std::string work = dir.path().toStdString() + "/work.svq";
         for (const Tdocument &d : docs) {
             SCOPED_TRACE(d.name);
-            if (!openas(d.path)) continue;
-            const auto [second, third] = threesaves(d.path, work, GetParam());
+            if (!openas(doc, session, d.path)) continue;
+            const auto [second, third] = threesaves(doc, session, d.path, work, GetParam());
             ASSERT_FALSE(second.empty());
             EXPECT_TRUE(second == third) << "the third save differs from the second " << firstdifference(second, third);
             ++checked;

@@ -83,7 +83,7 @@ protected:
     }
     void build(int count)
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         for (int s = 1; s <= count; ++s) {
             Tstaverecord *st = appendstave(score);
@@ -98,7 +98,7 @@ protected:
     }
     std::string path(const char *name) const { return dir.filePath(name).toStdString(); }
     // The score saved while the file system takes no file larger than `bytes`.
-    static bool savewithin(const std::string &file, rlim_t bytes)
+    bool savewithin(const std::string &file, rlim_t bytes)
     {
         struct sigaction ignore {}, old {};
         ignore.sa_handler = SIG_IGN;
@@ -114,7 +114,7 @@ protected:
         return written;
     }
     // Opens a saved file as the program does; the stave names it holds.
-    static std::vector<std::string> reopen(const std::string &file, Tscoreopening &r)
+    std::vector<std::string> reopen(const std::string &file, Tscoreopening &r)
     {
         r = readscorefile(doc, session, file, false);
         std::vector<std::string> names;
@@ -167,7 +167,7 @@ TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
     EXPECT_EQ(backupcopyname(file), backup);
     Tscoreopening r;
     EXPECT_EQ(reopen(file, r).size(), 7u);
-    EXPECT_EQ(scorefilename, file);
+    EXPECT_EQ(doc.path, file);
     EXPECT_EQ(ui->history, std::vector<std::string>{file});
     EXPECT_EQ(ui->captions, std::vector<std::string>{file});
 
@@ -212,12 +212,12 @@ TEST_F(Saving, AChosenNameGetsTheScoreExtensionAndReplacesOnlyOnYes)
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, "my.song.svq already exists.\rDo you want to replace it?");
     EXPECT_EQ(readfile(file), "another score");
-    EXPECT_TRUE(scorefilename.empty());
+    EXPECT_TRUE(doc.path.empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(typed)));
 
     ui->answers = {mryes};
     ASSERT_TRUE(savechosenscore(doc, session, typed, 0, score.stavecount, true));
-    EXPECT_EQ(scorefilename, file);
+    EXPECT_EQ(doc.path, file);
     Tscoreopening r;
     EXPECT_EQ(reopen(file, r).size(), 7u);
 }
@@ -521,15 +521,15 @@ TEST_F(Saving, CatalogueReadsTaggedScrambledAndRecordTemplates)
     const std::string folder = templatefolder + "/";
 
     score.scoreoptions.description = "Plain quartet";
-    writescorefile(folder + "plain.svt", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "plain.svt", 0, score.stavecount, false, true, false, -1);
     const std::string longtext(90, 'L');
     score.scoreoptions.description = longtext;
-    writescorefile(folder + "Long.SVT", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "Long.SVT", 0, score.stavecount, false, true, false, -1);
     score.scoreoptions.description = "Scrambled trio";
-    writescorefile(folder + "Scrambled.SVT", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "Scrambled.SVT", 0, score.stavecount, false, true, false, -1);
     scramblescorefile(folder + "Scrambled.SVT", 'q');
     score.scoreoptions.description = "";
-    writescorefile(folder + "Nameless.SVT", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "Nameless.SVT", 0, score.stavecount, false, true, false, -1);
 
     // Record files: one saved as a template with its description, one
     // without any description record.

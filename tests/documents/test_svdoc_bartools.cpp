@@ -55,18 +55,18 @@ protected:
             if (s % 2 == 1) add(okbarline, 800);
         }
         const std::string in = dir.filePath("in.svq").toStdString();
-        writescorefile(in, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
         return in;
     }
     void readback(const QString &out)
     {
         reset();
-        ASSERT_EQ(readtaggedback(out.toStdString()), 0);
+        ASSERT_EQ(readtaggedback(score, out.toStdString()), 0);
     }
     // Pitches and durations of the notes (rests left out) of every part (the
     // staves at one place of their systems), system after system, each stave
     // in x order.
-    static std::vector<std::vector<std::pair<int, int>>> music()
+    std::vector<std::vector<std::pair<int, int>>> music()
     {
         std::vector<std::vector<std::pair<int, int>>> all;
         for (int s = 1; s <= score.stavecount; ++s) {
@@ -83,7 +83,7 @@ protected:
         }
         return all;
     }
-    static int multirests(int s)
+    int multirests(int s)
     {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += ismultirest(score.staves[s]->objects[k]);

@@ -25,7 +25,7 @@ struct Shape {
     std::vector<int32_t> rightmost;
 };
 
-Shape shapeofscore()
+Shape shapeofscore(const sv::Tscore &score)
 {
     Shape shape;
     for (int s = 1; s <= score.stavecount; ++s) {
@@ -59,7 +59,7 @@ class Svdocneaten : public Cleanscore {
 protected:
     // A score of `systems` systems of two staves: 4/4, bars of mixed
     // lengths crowded to the left of a wide stave.
-    static void buildscore(int systems)
+    void buildscore(int systems)
     {
         createstavezero(score);
         for (int system = 0; system < systems; ++system)
@@ -113,13 +113,13 @@ TEST_F(Svdocneaten, KeepsTimeOrderBarsAndStaveEnds)
     QTemporaryDir dir;
     buildscore(3);
     const std::string in = dir.filePath("in.svq").toStdString();
-    writescorefile(in, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
     std::vector<std::string> inputs = {in, fixture("beamed-triplet-loose-stems-plain.svq"),
                                        fixture("one-note-plain.svq"), fixture("record-three-staves-801.svq")};
     for (const std::string &name : inputs)
         for (const char *level : {"0", "2"}) {
-            ASSERT_TRUE(svtool::readscore("test", name)) << name;
-            const Shape before = shapeofscore();
+            ASSERT_TRUE(svtool::readscore(doc, session, "test", name)) << name;
+            const Shape before = shapeofscore(score);
             std::vector<int32_t> xs;
             for (int i = 1; i <= score.staves[1]->nobj; ++i) xs.push_back(score.staves[1]->objects[i].x);
             std::vector<int32_t> ends;
@@ -128,8 +128,8 @@ TEST_F(Svdocneaten, KeepsTimeOrderBarsAndStaveEnds)
             QFile::remove(out);
             std::string err;
             ASSERT_EQ(runsvdoc({"neaten", QString::fromStdString(name), out, level}, &err), 0) << name << err;
-            ASSERT_TRUE(svtool::readscore("test", out.toStdString())) << name;
-            const Shape after = shapeofscore();
+            ASSERT_TRUE(svtool::readscore(doc, session, "test", out.toStdString())) << name;
+            const Shape after = shapeofscore(score);
             std::vector<int32_t> moved;
             for (int i = 1; i <= score.staves[1]->nobj; ++i) moved.push_back(score.staves[1]->objects[i].x);
             if (name == in) {
@@ -157,7 +157,7 @@ TEST_F(Svdocneaten, DISABLED_HundredPageBenchmark)
     QTemporaryDir dir;
     buildscore(800);
     const std::string in = dir.filePath("big.svq").toStdString();
-    writescorefile(in, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
     QElapsedTimer timer;
     timer.start();
     ASSERT_EQ(runsvdoc({"neaten", QString::fromStdString(in), dir.filePath("o.svq")}), 0);

@@ -18,19 +18,15 @@ using namespace sv;
 
 class Svdocreflow : public Cleanscore {
 protected:
-    static void read(const std::string &name)
+    void read(const std::string &name)
     {
         reset();
-        bool partial = false, istemplate = false, ghb = false;
-        int version = 0;
-        double ratio = 1;
-        uint8_t nfonts = 0;
-        ASSERT_EQ(readtaggedscorefile(name, partial, istemplate, version, ratio, ghb, nfonts), 0);
+        ASSERT_EQ(replacewithtaggedscorefile(score, name).status, 0);
     }
     using Bar = std::vector<std::tuple<int, int, int>>;   // pitch, duration, rest
     // The bars of every part (place in the system), system after system,
     // split at the barlines of the system's first stave.
-    static std::vector<std::vector<Bar>> bars()
+    std::vector<std::vector<Bar>> bars()
     {
         std::vector<std::vector<Bar>> parts;
         for (uint16_t f = 1; f <= score.stavecount; f = uint16_t(laststaveofsystem(score, f) + 1)) {
@@ -55,7 +51,7 @@ protected:
         }
         return parts;
     }
-    static int systems()
+    int systems()
     {
         int n = 0;
         for (uint16_t s = 1; s <= score.stavecount; ++s) n += isfirstofsystem(score, s);

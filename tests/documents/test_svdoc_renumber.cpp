@@ -54,17 +54,13 @@ TEST_F(Svdocrenumber, NumbersTheBarsAndSavesScrambled)
         }
     }
     const std::string in = dir.filePath("in.svq").toStdString();
-    writescorefile(in, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
     const QString out = dir.filePath("out.svq");
     ASSERT_EQ(runsvdoc({"renumber", QString::fromStdString(in), out}), 0);
     EXPECT_NE(readfile(out.toStdString())[4], 'C');   // scrambled like every save
 
     reset();
-    bool partial = false, istemplate = false, ghb = false;
-    int version = 0;
-    double ratio = 1;
-    uint8_t nfonts = 0;
-    ASSERT_EQ(readtaggedscorefile(out.toStdString(), partial, istemplate, version, ratio, ghb, nfonts), 0);
+    ASSERT_EQ(readtaggedback(score, out.toStdString()), 0);
     std::vector<int> numbers;
     for (int s = 1; s <= score.stavecount; ++s)
         for (int i = 1; i <= score.staves[s]->nobj; ++i)

@@ -50,13 +50,13 @@ protected:
         score.staves[2]->objects[2].note.t_rt = 3;
         score.staves[2]->objects[3].note.t_lf = 2;
         const std::string in = dir.filePath("in.svq").toStdString();
-        writescorefile(in, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
         return in;
     }
     void readback(const QString &out)
     {
         reset();
-        ASSERT_EQ(readtaggedback(out.toStdString()), 0);
+        ASSERT_EQ(readtaggedback(score, out.toStdString()), 0);
     }
     // Every link names an object of its stave, a cross-stave beam a stave
     // of the table.

@@ -50,7 +50,7 @@ protected:
     // Systems of the given sizes, 60 units between staves and 100 between
     // systems; every stave opens with a treble clef and key of `key` flats
     // and holds one note.
-    static void build(const std::vector<int> &sizes, int8_t key = -2)
+    void build(const std::vector<int> &sizes, int8_t key = -2)
     {
         int y = 60, number = 0;
         for (int size : sizes) {
@@ -84,18 +84,18 @@ protected:
         }
         session.currentstave = 1;
     }
-    static std::string document()
+    std::string document()
     {
-        const std::string text = writescoretext("score.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "score.svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     }
-    static std::vector<std::string> names()
+    std::vector<std::string> names()
     {
         std::vector<std::string> v;
         for (uint32_t s = 1; s <= score.stavecount; ++s) v.emplace_back(score.staves[s]->sname.view());
         return v;
     }
-    static int count(uint16_t s, uint8_t kind)
+    int count(uint16_t s, uint8_t kind)
     {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == kind;
@@ -106,7 +106,7 @@ protected:
 TEST_F(Systeminsertion, AboveTheFirstSystemGivesStavesWithoutClefOrKey)
 {
     build({2, 2});
-    insertsystem(score, session, 1, 0, true);
+    insertsystem(doc, session, 1, 0, true);
     ASSERT_EQ(score.stavecount, 6);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 2", "Voice 1", "Voice 2", "Voice 3", "Voice 4"}));
     for (uint16_t s = 1; s <= 2; ++s) {
@@ -130,7 +130,7 @@ TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
 {
     build({1, 3}, -3);
     // Above the three-stave system: the one-stave system is the one before.
-    insertsystem(score, session, 2, 1, true);
+    insertsystem(doc, session, 2, 1, true);
     ASSERT_EQ(score.stavecount, 7);
     EXPECT_EQ(systemstavecount(score, 2), 3);
     EXPECT_EQ(count(2, okclef), 1);
@@ -149,7 +149,7 @@ TEST_F(Systeminsertion, OnlyAsManyStavesAsThePreviousSystemHasGetClefAndKey)
 TEST_F(Systeminsertion, BelowASystemCopiesItsShape)
 {
     build({3, 1});
-    insertsystem(score, session, 1, 3, false);
+    insertsystem(doc, session, 1, 3, false);
     ASSERT_EQ(score.stavecount, 7);
     EXPECT_EQ(systemstavecount(score, 1), 3);
     EXPECT_EQ(systemstavecount(score, 4), 3);
@@ -168,7 +168,7 @@ TEST_F(Systeminsertion, DeletingTheLastSystemMovesTheCursorUp)
     build({2, 2});
     const int32_t y1 = score.staves[1]->sy, y2 = score.staves[2]->sy;
     session.currentstave = 4;
-    deletesystem(score, session, 4);
+    deletesystem(doc, session, 4);
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(session.currentstave, 2);
     EXPECT_EQ(score.staves[1]->sy, y1);
@@ -179,7 +179,7 @@ TEST_F(Systeminsertion, DeletingAMiddleSystemClosesTheGap)
 {
     build({1, 2, 1});
     const int32_t y2 = score.staves[2]->sy;
-    deletesystem(score, session, 3);
+    deletesystem(doc, session, 3);
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Voice 1", "Voice 4"}));
     EXPECT_EQ(session.currentstave, 2);
@@ -190,7 +190,7 @@ TEST_F(Systeminsertion, TheOnlySystemIsNotDeleted)
 {
     build({3});
     const std::string before = document();
-    deletesystem(score, session, 2);
+    deletesystem(doc, session, 2);
     EXPECT_EQ(score.stavecount, 3);
     EXPECT_EQ(document(), before);
     EXPECT_FALSE(canundo(doc.journal));
@@ -204,16 +204,16 @@ TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
         std::function<void()> edit;
     };
     const std::vector<Case> cases = {
-        {"insert above the first", {2, 2}, [] { insertsystem(score, session, 1, 0, true); }},
-        {"insert below the last", {2, 3}, [] { insertsystem(score, session, 3, 5, false); }},
-        {"insert between", {1, 2, 1}, [] { insertsystem(score, session, 2, 3, false); }},
-        {"delete the first", {2, 2}, [] { deletesystem(score, session, 1); }},
-        {"delete a middle one", {1, 2, 1}, [] { deletesystem(score, session, 2); }},
-        {"delete the last", {1, 3}, [] { deletesystem(score, session, 4); }},
+        {"insert above the first", {2, 2}, [&] { insertsystem(doc, session, 1, 0, true); }},
+        {"insert below the last", {2, 3}, [&] { insertsystem(doc, session, 3, 5, false); }},
+        {"insert between", {1, 2, 1}, [&] { insertsystem(doc, session, 2, 3, false); }},
+        {"delete the first", {2, 2}, [&] { deletesystem(doc, session, 1); }},
+        {"delete a middle one", {1, 2, 1}, [&] { deletesystem(doc, session, 2); }},
+        {"delete the last", {1, 3}, [&] { deletesystem(doc, session, 4); }},
     };
     for (const Case &c : cases) {
         resetundo(doc);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         score.pagesetup.width = 8.5;
         score.pagesetup.height = 11;
@@ -225,7 +225,7 @@ TEST_F(Systeminsertion, OneUndoGivesTheSavedDocumentBack)
         c.edit();
         EXPECT_NE(document(), before) << c.name;
         EXPECT_TRUE(canundo(doc.journal)) << c.name;
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(document(), before) << c.name;
         EXPECT_FALSE(canundo(doc.journal)) << c.name;
     }

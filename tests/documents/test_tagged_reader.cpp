@@ -15,16 +15,12 @@ namespace {
 
 using namespace documenttest;
 
-int readscore(const std::string &text, int *version = nullptr, bool *partial = nullptr)
+int readscore(sv::Tscore &score, const std::string &text, int *version = nullptr, bool *partial = nullptr)
 {
-    bool p = false, t = false, ghb = false;
-    int v = 0;
-    double ratio = 0;
-    uint8_t nfonts = 0;
-    const int result = sv::readtaggedscoretext(text, p, t, v, ratio, ghb, nfonts);
-    if (version) *version = v;
-    if (partial) *partial = p;
-    return result;
+    const sv::Ttaggedread read = sv::replacewithtaggedscoretext(score, text);
+    if (version) *version = read.version;
+    if (partial) *partial = read.partial;
+    return read.status;
 }
 
 using TaggedReader = Cleanscore;
@@ -42,7 +38,7 @@ TEST_F(TaggedReader, KeysInAnyOrderAbsentKeysTakeTheirDefaults)
     // Left from a piped score read before.
     score.scoreoptions.spin = 1;
     score.scoreoptions.notspin = false;
-    ASSERT_EQ(readscore(readfile(fixture("keys-shuffled-and-absent-plain.svq"))), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, readfile(fixture("keys-shuffled-and-absent-plain.svq"))), 0) << sv::scorereaderror;
     const sv::Tstaverecord &s = *score.staves[1];
     EXPECT_EQ(s.midiU, 41);
     EXPECT_EQ(s.midiD, 41);                  // midiU came first and midiD is absent
@@ -130,16 +126,16 @@ TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfObjectKeys)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        sv::resetscore();
-        ASSERT_EQ(readscore(replaced(good, noteline, std::string("Object 1 [ x 1; ") + c.line + "]")), 0)
+        sv::resetscore(doc, session);
+        ASSERT_EQ(readscore(score, replaced(good, noteline, std::string("Object 1 [ x 1; ") + c.line + "]")), 0)
             << sv::scorereaderror;
         c.check(score.staves[1]->objects[1]);
     }
 
     // Before version 512 a clef is a number.
-    sv::resetscore();
+    sv::resetscore(doc, session);
     std::string old = replaced(good, noteline, "Object 1 [ x 1; typ=clef; clef 5;]");
-    ASSERT_EQ(readscore(replaced(old, "fileversion 801;", "fileversion 500;")), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, replaced(old, "fileversion 801;", "fileversion 500;")), 0) << sv::scorereaderror;
     EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 5);
 }
 
@@ -182,20 +178,16 @@ TEST_F(TaggedReader, TokensAndNumbersWhereverTheyLie)
         const std::string text = replaced(good, noteline, c.object);
         for (bool scrambled : {false, true}) {
             if (scrambled && !c.scrambled) continue;
-            sv::resetscore();
+            sv::resetscore(doc, session);
             int result;
             if (scrambled) {
                 QTemporaryDir dir;
                 const std::string name = dir.filePath("s.svq").toStdString();
                 writefile(name, text);
                 sv::scramblescorefile(name, 'k');
-                bool p, t, g;
-                int v;
-                double r;
-                uint8_t n;
-                result = sv::readtaggedscorefile(name, p, t, v, r, g, n);
+                result = sv::replacewithtaggedscorefile(score, name).status;
             } else {
-                result = readscore(text);
+                result = readscore(score, text);
             }
             ASSERT_EQ(result, 0) << (scrambled ? "scrambled: " : "plain: ") << sv::scorereaderror;
             const sv::Tobjectrecord &o = score.staves[1]->objects[1];
@@ -215,7 +207,7 @@ TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfScoreAndStaveKeys)
                     "  pagen 0; midiU 9; startpage 7; lines 6; tabp \"40,0,30\"; xtnl q; sy q;\r\n"
                     "  percmap \"(122007),[99999999],1615009\";\r\n nobj 1;");
     text = replaced(text, "fsize 12; ]", "fsize 12; fcolour 255; fcharset q; ]");
-    ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
     const sv::Tscoreoptions &o = score.scoreoptions;
     EXPECT_EQ(o.title, "Second line");
     EXPECT_EQ(o.tempo, 120);
@@ -244,7 +236,7 @@ TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfScoreAndStaveKeys)
 TEST_F(TaggedReader, UnknownKeysTakeTheirValuesWithThem)
 {
     int version = 0;
-    ASSERT_EQ(readscore(readfile(fixture("unknown-keys-with-values-plain.svq")), &version), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, readfile(fixture("unknown-keys-with-values-plain.svq")), &version), 0) << sv::scorereaderror;
     EXPECT_EQ(version, 801);
     EXPECT_EQ(score.scoreoptions.tempo, 90);
     const sv::Tobjectrecord &o = score.staves[1]->objects[1];
@@ -261,7 +253,7 @@ TEST_F(TaggedReader, KeysOfAnotherKindLeaveThePayloadAlone)
     // Kinds share one payload area: "ks" would land on the note's duration
     // and "8up" on its position.
     const std::string text = replaced(readfile(fixture("one-note-plain.svq")), "d 1/4;]", "d 1/4; ks 6; 8up=Y; cdep 9;]");
-    ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
     const sv::Tobjectrecord &n = score.staves[1]->objects[1];
     EXPECT_EQ(n.note.d, 3);
     EXPECT_EQ(n.note.p, 0);
@@ -270,7 +262,7 @@ TEST_F(TaggedReader, KeysOfAnotherKindLeaveThePayloadAlone)
 
 TEST_F(TaggedReader, EmptyGroupBlockKeepsTheFonts)
 {
-    ASSERT_EQ(readscore(readfile(fixture("empty-group-block-plain.svq"))), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, readfile(fixture("empty-group-block-plain.svq"))), 0) << sv::scorereaderror;
     EXPECT_EQ(score.scorefonts[0].name, "Georgia");
     EXPECT_EQ(score.scoreoptions.scorefont.name, "Georgia");
     EXPECT_EQ(score.scorefonts[2].name, "Courier New");
@@ -279,11 +271,11 @@ TEST_F(TaggedReader, EmptyGroupBlockKeepsTheFonts)
     EXPECT_EQ(score.staves[1]->objects[1].ftext.fstr, "Andante");
 
     // The writer leaves out a block that would be empty: unnamed groups in use.
-    const std::string text = sv::writescoretext("x.svq", 0, score.stavecount, false, false, -1);
+    const std::string text = sv::writepreparedscoretext(score, "x.svq", 0, score.stavecount, false, false, -1);
     EXPECT_EQ(text.find("GROUP"), std::string::npos);
     EXPECT_EQ(text.find(" [\r\n ]\r\n"), std::string::npos);
-    sv::resetscore();
-    ASSERT_EQ(readscore(text), 0);
+    sv::resetscore(doc, session);
+    ASSERT_EQ(readscore(score, text), 0);
     EXPECT_EQ(score.scorefonts[1].name, "Courier New"); // compacted: font 2 became 1
     EXPECT_EQ(score.staves[1]->objects[1].ftext.ffnt, 1);
 }
@@ -302,15 +294,15 @@ TEST_F(TaggedReader, DoubledQuoteInsideAQuotedValueIsOneQuote)
         {R"("""B")", R"("B)"},
     };
     for (const auto &c : cases) {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         const std::string text = replaced(plain, "fname \"Times New Roman\"", std::string("fname ") + c.written);
-        ASSERT_EQ(readscore(text), 0) << c.written << ": " << sv::scorereaderror;
+        ASSERT_EQ(readscore(score, text), 0) << c.written << ": " << sv::scorereaderror;
         EXPECT_EQ(score.scorefonts[0].name, c.name) << c.written;
         EXPECT_EQ(score.scorefonts[0].size, 12) << c.written; // the statement after it is read as before
     }
 }
 
-std::vector<std::vector<uint8_t>> staveimages();
+std::vector<std::vector<uint8_t>> staveimages(const sv::Tscore &score);
 
 TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
 {
@@ -336,22 +328,22 @@ TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
         {"a stave missing", replaced(good, "STAVE 1 /1", "STAVE 2 /1")},
     };
     for (const Case &c : cases) {
-        sv::resetscore();
-        EXPECT_EQ(readscore(c.text), 1) << c.what;
+        sv::resetscore(doc, session);
+        EXPECT_EQ(readscore(score, c.text), 1) << c.what;
         EXPECT_EQ(sv::scorereaderror.rfind("File is incomplete at line ", 0), 0u) << c.what << ": " << sv::scorereaderror;
         for (int s = 1; s <= score.stavecount; ++s) EXPECT_TRUE(score.staves[s]) << c.what;
     }
     // Over a larger open score: the open score stays as it was.
-    sv::resetscore();
+    sv::resetscore(doc, session);
     for (int s = 0; s <= 5; ++s) s == 0 ? sv::createstavezero(score) : sv::appendstave(score);
     const sv::Tstaverecord *third = score.staves[3].get();
-    const auto before = staveimages();
-    EXPECT_EQ(readscore(readfile(fixture("staves-cut-short-plain.svq"))), 1);
+    const auto before = staveimages(score);
+    EXPECT_EQ(readscore(score, readfile(fixture("staves-cut-short-plain.svq"))), 1);
     EXPECT_EQ(sv::scorereaderror, "File is incomplete at line 29");
     EXPECT_EQ(score.stavecount, 5);
     EXPECT_EQ(score.staves[3].get(), third);
-    EXPECT_TRUE(staveimages() == before);
-    EXPECT_EQ(readscore(good), 0);
+    EXPECT_TRUE(staveimages(score) == before);
+    EXPECT_EQ(readscore(score, good), 0);
     EXPECT_TRUE(sv::scorereaderror.empty());
 }
 
@@ -362,7 +354,7 @@ TEST_F(TaggedReader, NewerFileAsksBeforeReading)
     int answer = 2;
     boxes.answer = [&](const sv::Tmessagerequest &) { return answer; };
     sv::installuihooks(&boxes);
-    EXPECT_EQ(readscore(newer), 2);
+    EXPECT_EQ(readscore(score, newer), 2);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Reading Score");
     EXPECT_EQ(boxes.shown[0].buttons, 4 | 8);
@@ -370,7 +362,7 @@ TEST_F(TaggedReader, NewerFileAsksBeforeReading)
     EXPECT_EQ(score.stavecount, 0);
     answer = 1;
     int version = 0;
-    EXPECT_EQ(readscore(newer, &version), 0);
+    EXPECT_EQ(readscore(score, newer, &version), 0);
     EXPECT_EQ(version, 802);
     EXPECT_EQ(score.scoreoptions.fileversion, 802);
     EXPECT_EQ(score.stavecount, 1);
@@ -382,7 +374,7 @@ TEST_F(TaggedReader, PartialFilesNumberStavesFromOne)
     text = replaced(text, "preprocess=N;", "preprocess=N; partial=Y;");
     text.erase(text.find("STAVE 0 /1"), text.find("STAVE 1 /1") - text.find("STAVE 0 /1"));
     bool partial = false;
-    ASSERT_EQ(readscore(text, nullptr, &partial), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, text, nullptr, &partial), 0) << sv::scorereaderror;
     EXPECT_TRUE(partial);
     EXPECT_EQ(score.stavecount, 1);
     EXPECT_EQ(score.staves[1]->objects[1].typ, sv::oknote);
@@ -417,7 +409,7 @@ struct Objectlines {
     const char *lines;
 };
 
-std::vector<std::vector<uint8_t>> staveimages()
+std::vector<std::vector<uint8_t>> staveimages(const sv::Tscore &score)
 {
     std::vector<std::vector<uint8_t>> images;
     for (int s = 0; s <= score.stavecount; ++s) images.push_back(svtest::stavebytes(*score.staves[s]));
@@ -441,15 +433,15 @@ TEST_F(TaggedReader, AScoreReadOverALargerOneEqualsOneReadAfresh)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lines);
         const std::string text = withobjects(c.nobj, c.lines);
-        sv::resetscore();
-        ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
-        const auto afresh = staveimages();
+        sv::resetscore(doc, session);
+        ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
+        const auto afresh = staveimages(score);
 
-        sv::resetscore();
-        ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
+        sv::resetscore(doc, session);
+        ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
         ASSERT_EQ(score.staves[1]->objects[60].hairpin.hwid, 40);
-        ASSERT_EQ(readscore(text), 0) << sv::scorereaderror;
-        EXPECT_TRUE(staveimages() == afresh);
+        ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
+        EXPECT_TRUE(staveimages(score) == afresh);
         EXPECT_EQ(score.staves[1]->objects.used(), c.nobj == 0 ? 0 : std::min(c.nobj + 1, sv::objectslots));
     }
 }
@@ -461,20 +453,20 @@ TEST_F(TaggedReader, AReadCutShortLeavesTheOpenScoreAsItWas)
     const std::string whole = withobjects(5, "Object 1 [ x 5; typ=note;]\nObject 4 [ x 6; typ=hair; hwid 3;]\n"
                                              "Object 5 [ x 7; typ=note; p 2;]\n");
     const std::string cut = whole.substr(0, whole.find("p 2;"));
-    sv::resetscore();
-    ASSERT_EQ(readscore(cut), 1);
+    sv::resetscore(doc, session);
+    ASSERT_EQ(readscore(score, cut), 1);
     EXPECT_EQ(score.stavecount, 0);
     EXPECT_FALSE(score.staves[0]);
     EXPECT_FALSE(score.staves[1]);
 
-    ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
-    const auto before = staveimages();
-    const std::string options = sv::writescoretext("x", 0, score.stavecount, false, false, -1);
-    ASSERT_EQ(readscore(cut), 1);
-    EXPECT_TRUE(staveimages() == before);
-    EXPECT_EQ(sv::writescoretext("x", 0, score.stavecount, false, false, -1), options);
+    ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
+    const auto before = staveimages(score);
+    const std::string options = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
+    ASSERT_EQ(readscore(score, cut), 1);
+    EXPECT_TRUE(staveimages(score) == before);
+    EXPECT_EQ(sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1), options);
 
-    ASSERT_EQ(readscore(whole), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, whole), 0) << sv::scorereaderror;
     EXPECT_EQ(score.staves[1]->objects[5].x, 7);
     EXPECT_EQ(score.staves[1]->objects[5].note.p, 2);
     EXPECT_EQ(score.staves[1]->objects[6].typ, sv::oknothing);
@@ -509,12 +501,12 @@ TEST_F(TaggedReader, AKindClearsWhatCameBeforeItButPlaceAndSymbol)
     for (const bool over : {false, true}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(c.keys) + (over ? " over a crowded stave" : ""));
-            sv::resetscore();
+            sv::resetscore(doc, session);
             if (over) {
-                ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
+                ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
             }
             const std::string n = std::to_string(c.number);
-            ASSERT_EQ(readscore(withobjects(c.number, "Object " + n + " [ " + c.keys + "]\n")), 0)
+            ASSERT_EQ(readscore(score, withobjects(c.number, "Object " + n + " [ " + c.keys + "]\n")), 0)
                 << sv::scorereaderror;
             sv::Tobjectrecord expected;
             c.expected(expected);
@@ -570,13 +562,13 @@ TEST_F(TaggedReader, KeysReadAlikeWhetherTheyShareALineOrNot)
             SCOPED_TRACE(std::string(c.lines) + (over ? " over a crowded stave" : ""));
             std::vector<std::vector<uint8_t>> images[2];
             for (const bool split : {false, true}) {
-                sv::resetscore();
+                sv::resetscore(doc, session);
                 if (over) {
-                    ASSERT_EQ(readscore(crowdedscore()), 0) << sv::scorereaderror;
+                    ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
                 }
                 const std::string lines = split ? onetokenaline(c.lines) : std::string(c.lines);
-                ASSERT_EQ(readscore(withobjects(c.nobj, lines)), 0) << sv::scorereaderror;
-                images[split] = staveimages();
+                ASSERT_EQ(readscore(score, withobjects(c.nobj, lines)), 0) << sv::scorereaderror;
+                images[split] = staveimages(score);
             }
             EXPECT_TRUE(images[0] == images[1]);
         }
@@ -593,15 +585,11 @@ TEST_F(TaggedReader, ScrambledAndPlainReadAlike)
     writefile(name, plain);
     sv::scramblescorefile(name, 'Q');
     ASSERT_EQ(readfile(name)[4], 'Q');
-    bool p, t, g;
-    int v;
-    double r;
-    uint8_t n;
-    ASSERT_EQ(sv::readtaggedscorefile(name, p, t, v, r, g, n), 0) << sv::scorereaderror;
-    const std::string fromscrambled = sv::writescoretext("x", 0, score.stavecount, false, false, -1);
-    sv::resetscore();
-    ASSERT_EQ(readscore(plain), 0);
-    const std::string fromplain = sv::writescoretext("x", 0, score.stavecount, false, false, -1);
+    ASSERT_EQ(sv::replacewithtaggedscorefile(score, name).status, 0) << sv::scorereaderror;
+    const std::string fromscrambled = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
+    sv::resetscore(doc, session);
+    ASSERT_EQ(readscore(score, plain), 0);
+    const std::string fromplain = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
     EXPECT_EQ(fromscrambled.substr(fromscrambled.find("SCORE")), fromplain.substr(fromplain.find("SCORE")));
     // Header lines 5 to 14 are kept for the header box.
     EXPECT_EQ(sv::fileheaderlines.size(), 10u);

@@ -6,6 +6,8 @@
 #include "interchange/abcimport.h"
 #include "interchange/abcreader.h"
 #include "model/common.h"
+#include "model/document.h"
+#include "model/session.h"
 
 #include "leaksuppressions.h"
 
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
     std::vector<std::string> lines(1);
+    // On the heap: a score is too large for the stack.
+    const auto document = std::make_unique<sv::Tdocument>();
+    const auto ownsession = std::make_unique<sv::Tsession>();
+    sv::Tdocument &doc = *document;
+    sv::Tscore &score = doc.score;
+    sv::Tsession &session = *ownsession;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == '\n') lines.emplace_back();
         else lines.back() += char(data[i]);
@@ -35,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sv::Tabccharset unsupported;
     std::string path, title;
     if (!sv::importabc(lines, size % 2, unsupported, path, title, 0.25, dir.path().toStdString())) return 0;
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::Trecordreadresult result;
-    if (!sv::readrecordscorefile(path, {}, result) || !result.imported || result.skipped != 0 ||
+    if (!sv::replacewithrecordscorefile(score, path, {}, result) || !result.imported || result.skipped != 0 ||
         !result.problems.empty() || score.stavecount < 1)
         std::abort();
     return 0;

@@ -6,6 +6,8 @@
 #include "interchange/omrresult.h"
 #include "interchange/scanconvert.h"
 #include "model/common.h"
+#include "model/document.h"
+#include "model/session.h"
 
 #include "leaksuppressions.h"
 
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
     static sv::Tomrtables tables;
+    // On the heap: a score is too large for the stack.
+    const auto document = std::make_unique<sv::Tdocument>();
+    const auto ownsession = std::make_unique<sv::Tsession>();
+    sv::Tdocument &doc = *document;
+    sv::Tscore &score = doc.score;
+    sv::Tsession &session = *ownsession;
     const std::string text(reinterpret_cast<const char *>(data), size);
     std::string error;
     sv::Tomrreadoptions options;
@@ -47,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
     file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
     file.close();
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::Trecordreadresult result;
-    if (!sv::readrecordscorefile(path.toStdString(), {}, result) || result.skipped != 0 || score.stavecount < 1)
+    if (!sv::replacewithrecordscorefile(score, path.toStdString(), {}, result) || result.skipped != 0 || score.stavecount < 1)
         std::abort();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
 #include "model/common.h"
+#include "model/document.h"
+#include "model/session.h"
 
 #include "leaksuppressions.h"
 
@@ -15,18 +17,14 @@
 
 namespace {
 
-int readtext(const std::string &text)
+int readtext(sv::Tscore &score, const std::string &text)
 {
-    bool partial = false, istemplate = false, ghb = false;
-    int version = 0;
-    double ratio = 0;
-    uint8_t nfonts = 0;
-    return sv::readtaggedscoretext(text, partial, istemplate, version, ratio, ghb, nfonts);
+    return sv::replacewithtaggedscoretext(score, text).status;
 }
 
-void reset()
+void reset(sv::Tdocument &doc, sv::Tsession &session)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetreadwrite();
     sv::resetfonttable();
 }
@@ -36,7 +34,11 @@ void reset()
 const std::string &crowdedtext()
 {
     static const std::string text = [] {
-        reset();
+        // On the heap: a score is too large for the stack.
+        const auto doc = std::make_unique<sv::Tdocument>();
+        const auto session = std::make_unique<sv::Tsession>();
+        sv::Tscore &score = doc->score;
+        reset(*doc, *session);
         sv::createstavezero(score);
         for (int s = 1; s <= 3; ++s) {
             sv::Tstaverecord &r = *sv::appendstave(score);
@@ -52,7 +54,7 @@ const std::string &crowdedtext()
             }
             r.nobj = uint8_t(sv::maxobjects - 2 * s);
         }
-        return sv::writescoretext("crowded.svq", 0, score.stavecount, false, false, -1);
+        return sv::writepreparedscoretext(score, "crowded.svq", 0, score.stavecount, false, false, -1);
     }();
     return text;
 }
@@ -62,10 +64,13 @@ const std::string &crowdedtext()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string &crowded = crowdedtext();
-    reset();
-    if (readtext(std::string(reinterpret_cast<const char *>(data), size)) == 0) {
+    const auto doc = std::make_unique<sv::Tdocument>();
+    const auto session = std::make_unique<sv::Tsession>();
+    sv::Tscore &score = doc->score;
+    reset(*doc, *session);
+    if (readtext(score, std::string(reinterpret_cast<const char *>(data), size)) == 0) {
         // Every stave's record as bytes, every slot included.
-        const auto staves = [] {
+        const auto staves = [&] {
             std::vector<uint8_t> bytes;
             const auto image = std::make_unique<sv::Tstaveimage>();
             for (int s = 0; s <= score.stavecount; ++s) {
@@ -75,13 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             return bytes;
         };
-        const std::string written = sv::writescoretext("fuzz.svq", 0, score.stavecount, false, false, -1);
+        const std::string written = sv::writepreparedscoretext(score, "fuzz.svq", 0, score.stavecount, false, false, -1);
         // Read over crowded staves, then into a cleared score: the same
         // staves both ways.
-        if (readtext(crowded) != 0 || readtext(written) != 0) std::abort();
+        if (readtext(score, crowded) != 0 || readtext(score, written) != 0) std::abort();
         const std::vector<uint8_t> over = staves();
-        reset();
-        if (readtext(written) != 0 || staves() != over) std::abort();
+        reset(*doc, *session);
+        if (readtext(score, written) != 0 || staves() != over) std::abort();
     }
     return 0;
 }

@@ -26,11 +26,11 @@ inline std::vector<std::string> textlines(const std::string &text)
 }
 
 // An empty score on an A4 page with half-inch margins.
-inline void resetforabc()
+inline void resetforabc(sv::Tdocument &doc, sv::Tsession &session)
 {
     sv::resetabcreader();
     sv::resetabcimport();
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::createsuppressedmessages();
@@ -50,11 +50,11 @@ inline int inkin(sv::Bitmap &page, int32_t sy, int x1, int y1, int x2, int y2)
     return ink;
 }
 
-inline void clearabc()
+inline void clearabc(sv::Tdocument &doc, sv::Tsession &session)
 {
     sv::resetabcreader();
     sv::resetabcimport();
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::defaultpagesetup = sv::Tpagesetup{};
 }
 

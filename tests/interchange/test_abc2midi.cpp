@@ -259,7 +259,7 @@ int lengthof(const Tnotedata &n)
     return int(std::lround(l));
 }
 
-std::vector<std::vector<Tonset>> scorelines()
+std::vector<std::vector<Tonset>> scorelines(sv::Tscore &score, sv::Tsession &session)
 {
     std::vector<std::vector<Tonset>> lines;
     for (int s = 1; s <= score.stavecount; ++s) {
@@ -346,12 +346,12 @@ TEST_F(Abc2midi, EveryLineOfTheExampleTunesAgrees)
                 continue;
             }
             ++compared;
-            resetscore();
+            resetscore(doc, session);
             resetfonttable();
             Trecordreadresult result;
-            ASSERT_TRUE(readrecordscorefile(converted, {}, result)) << name;
+            ASSERT_TRUE(replacewithrecordscorefile(score, converted, {}, result)) << name;
             QFile::remove(QString::fromStdString(converted));
-            const std::vector<std::vector<Tonset>> ours = scorelines();
+            const std::vector<std::vector<Tonset>> ours = scorelines(score, session);
             bool twice = false;
             for (const auto &line : ours)
                 for (const Tonset &o : line)
@@ -443,19 +443,19 @@ TEST_F(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
             return m.text.find("tuplets inside other tuplets") != std::string::npos;
         });
         EXPECT_EQ(told, c.nested ? 1 : 0);
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         Trecordreadresult result;
-        ASSERT_TRUE(readrecordscorefile(converted, {}, result));
+        ASSERT_TRUE(replacewithrecordscorefile(score, converted, {}, result));
         QFile::remove(QString::fromStdString(converted));
         std::vector<Tonset> ours;
-        for (const auto &line : scorelines()) ours.insert(ours.end(), line.begin(), line.end());
+        for (const auto &line : scorelines(score, session)) ours.insert(ours.end(), line.begin(), line.end());
         EXPECT_EQ(ours.size(), theirs.size());
         EXPECT_TRUE(ours == theirs) << "\n  ours:     " << describe(ours, 0, ours.size())
                                     << "\n  abc2midi: " << describe(theirs, 0, theirs.size());
     }
     defaultpagesetup = saved;
-    resetscore();
+    resetscore(doc, session);
 }
 
 // Where the score plays other notes than abc2midi by design; empty when the
@@ -569,7 +569,7 @@ TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
             abctildeisroll = false;
             ASSERT_TRUE(converted) << name << ": abc2midi plays it, the import refuses it: "
                                    << (hooks.messages.empty() ? std::string("?") : hooks.messages.back().text);
-            resetscore();
+            resetscore(doc, session);
             resetfonttable();
             resetrecordformat();
             ASSERT_TRUE(openconvertedabc(doc, session, path).ok) << name;
@@ -619,7 +619,7 @@ TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
     }
     defaultpagesetup = saved;
     mutechord = false;
-    resetscore();
+    resetscore(doc, session);
     std::cout << "Tunes played: " << played << ", the same pitches as abc2midi: " << agreed
               << ", different by design: " << bydesign << "; abc2midi silent: " << silent << "\n"
               << table.str();

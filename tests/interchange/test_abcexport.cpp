@@ -55,18 +55,18 @@ protected:
     QTemporaryDir dir;
     svtest::Scriptedhooks hooks;
 
-    void SetUp() override { svtest::resetforabc(); }
-    void TearDown() override { svtest::clearabc(); }
+    void SetUp() override { svtest::resetforabc(doc, session); }
+    void TearDown() override { svtest::clearabc(doc, session); }
 
     void load(const std::string &text, double stavesize = 0.25)
     {
         Tabccharset unsupported;
         std::string path, title;
         ASSERT_TRUE(importabc(lines(text), 1, unsupported, path, title, stavesize, dir.path().toStdString()));
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         Trecordreadresult result;
-        ASSERT_TRUE(readrecordscorefile(path, {}, result));
+        ASSERT_TRUE(replacewithrecordscorefile(score, path, {}, result));
         ASSERT_GE(score.stavecount, 1);
     }
 
@@ -131,7 +131,7 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.abc);
-        resetscore();
+        resetscore(doc, session);
         load(std::string("X:1\nM:4/4\n") + c.abc);
         const std::string line = staveline(1, 4);
         EXPECT_EQ(line.rfind(c.expected, 0), 0u) << line;
@@ -226,7 +226,7 @@ TEST_F(Abcexport, ReexportedTunesKeepTheirSigns)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.abc);
-        resetscore();
+        resetscore(doc, session);
         load(std::string("X:1\nM:4/4\nL:1/8\nK:C\n") + c.abc);
         const std::string line = staveline(1, 4);
         EXPECT_NE(line.find(c.present), std::string::npos) << line;
@@ -248,7 +248,7 @@ TEST_F(Abcexport, ARepeatEndClosingASecondEndingEndsTheSection)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.abc);
-        resetscore();
+        resetscore(doc, session);
         load(std::string("X:1\nM:2/4\nL:1/4\nK:C\n") + c.abc);
         std::string all;
         for (const std::string &l : buildabctext(score, abcexportdefaults(score))) all += l + "\n";
@@ -277,7 +277,7 @@ TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
 {
     load("X:1\nM:4/4\nL:1/4\nK:C\nA B c d|\ne f g a|\n");
     ASSERT_EQ(score.stavecount, 2);
-    auto half = [](uint16_t s, int32_t x1, int32_t x2) {
+    auto half = [&](uint16_t s, int32_t x1, int32_t x2) {
         Tstaverecord &r = *score.staves[s];
         for (const int32_t x : {x1, x2}) {
             Tobjectrecord &o = r.objects[++r.nobj];
@@ -288,7 +288,7 @@ TEST_F(Abcexport, TheHalvesOfASlurAcrossASystemBreakAreOneSlur)
             if (x == x2) r.objects[r.nobj - 1].curve.c_rt = r.nobj;
         }
     };
-    auto notex = [](uint16_t s, bool last) {
+    auto notex = [&](uint16_t s, bool last) {
         int32_t x = last ? INT32_MIN : INT32_MAX;
         for (int k = 1; k <= score.staves[s]->nobj; ++k)
             if (score.staves[s]->objects[k].typ == oknote) x = last ? std::max<int32_t>(x, score.staves[s]->objects[k].x)
@@ -309,8 +309,8 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
 {
     load("X:1\nT:The Tune\nC:A. Composer\nM:4/4\nL:1/8\nK:C\n\"Eb\"A2 \"D\"B2|\n");
     const std::string file = dir.filePath("tune.svq").toStdString();
-    writescorefile(file, 0, score.stavecount, false, false, false, -1);
-    resetscore();
+    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    resetscore(doc, session);
     resetfonttable();
     ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     bool full = false;
@@ -484,7 +484,7 @@ TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
     ASSERT_TRUE(importabctune(lines("X:1\nL:1/8\nK:C\n{_/E}D4 _/E2 ^/F2 G2|\n"), 1, unsupported, path, title, 0,
                               dir.path().toStdString()));
     EXPECT_NE(std::find(macrolist.begin(), macrolist.end(), "QUARTERTONES"), macrolist.end());
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
     resetrecordformat();
     ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
@@ -509,7 +509,7 @@ TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
                                     "G A c _B A G F _/E  D _/E  F G A c {_B} A2 {G} F4 |\n"
                                     "FFF A2 G2 {F} _/E_/E_/E G2 F2 {_/E} DDDF2 _/E2|\n"),
                               1, unsupported, path, title, 0, dir.path().toStdString()));
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
     resetrecordformat();
     ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
@@ -537,10 +537,10 @@ TEST_F(Abcexport, AModeWithAnExplicitAccidentalKeepsItsSharps)
 // driver's tune, alone and appended to a book, reads without a fault.
 TEST_F(Abcexport, ASongKeepsItsTempoEndingsAndSlurs)
 {
-    const QString score = QStringLiteral(SV_FIXTURES "/song-six-eight-dotted-tempo-lyrics-slurs-endings-plain.svq");
+    const QString song = QStringLiteral(SV_FIXTURES "/song-six-eight-dotted-tempo-lyrics-slurs-endings-plain.svq");
     const QString out = dir.filePath(QStringLiteral("song.abc"));
     QProcess driver;
-    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), score, out});
+    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), song, out});
     ASSERT_TRUE(driver.waitForFinished(60000));
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
     std::vector<std::string> tune;
@@ -587,18 +587,18 @@ TEST_F(Abcexport, ASongKeepsItsTempoEndingsAndSlurs)
 // as the editor opens it.
 TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)
 {
-    const std::string score = SV_SOURCE_DIR "/examples/minuet.svq";
+    const std::string minuet = SV_SOURCE_DIR "/examples/minuet.svq";
     const std::string out = dir.filePath("minuet.abc").toStdString();
     QProcess driver;
-    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), QString::fromStdString(score),
+    driver.start(QStringLiteral(SV_SVABC), {QStringLiteral("--export"), QString::fromStdString(minuet),
                                             QString::fromStdString(out)});
     ASSERT_TRUE(driver.waitForFinished(60000));
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
     std::vector<std::string> written;
     ASSERT_TRUE(readabclines(out, written));
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
-    ASSERT_TRUE(readscorefile(doc, session, score, false).ok);
+    ASSERT_TRUE(readscorefile(doc, session, minuet, false).ok);
     const std::vector<std::string> built = buildabctext(score, abcexportdefaults(score));
     EXPECT_EQ(written, built);
     // Two staves a system: two voices, the lower one with its bar lines and

@@ -1,5 +1,6 @@
 // A converted tune is written to a file named after its title: the name is
 // UTF-8, as Linux file names are, whatever the title's letters.
+#include "../support/scoretest.h"
 #include "abcfixture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 
 namespace {
 
-TEST(Abcfilenames, TheFileIsNamedAfterTheTitleInUtf8)
+using Abcfilenames = svtest::Scoretest;
+
+TEST_F(Abcfilenames, TheFileIsNamedAfterTheTitleInUtf8)
 {
     const std::string longtitle(150, '\xe9');
     const struct {
@@ -26,7 +29,7 @@ TEST(Abcfilenames, TheFileIsNamedAfterTheTitleInUtf8)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title.substr(0, 30));
-        svtest::resetforabc();
+        svtest::resetforabc(doc, session);
         QTemporaryDir dir;
         sv::Tabccharset unsupported;
         std::string path, title;
@@ -38,7 +41,7 @@ TEST(Abcfilenames, TheFileIsNamedAfterTheTitleInUtf8)
             << "whole UTF-8 characters";
         if (!c.file.empty()) EXPECT_EQ(name, c.file);
         else EXPECT_LE(name.size(), 130u);
-        svtest::clearabc();
+        svtest::clearabc(doc, session);
     }
 }
 

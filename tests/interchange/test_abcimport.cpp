@@ -48,8 +48,8 @@ protected:
     std::vector<uint8_t> bytes;
     Trecordreadresult result;
 
-    void SetUp() override { svtest::resetforabc(); }
-    void TearDown() override { svtest::clearabc(); }
+    void SetUp() override { svtest::resetforabc(doc, session); }
+    void TearDown() override { svtest::clearabc(doc, session); }
 
     // Converts, keeps the file's bytes and reads it back into the score.
     bool convert(const std::string &text, int density = 0, double stavesize = 0.25)
@@ -61,9 +61,9 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray b = f.readAll();
         bytes.assign(b.begin(), b.end());
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
-        EXPECT_TRUE(readrecordscorefile(path, {}, result));
+        EXPECT_TRUE(replacewithrecordscorefile(score, path, {}, result));
         return true;
     }
 
@@ -155,7 +155,7 @@ TEST_F(Abcimport, FileLayoutTitleComposerAndStaves)
 TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
 {
     ASSERT_TRUE(convert("T:Reel\nC:Trad\nK:G\nGABc dedB|\n"));
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
     const Tscoreopening opening = readscorefile(doc, session, path, false);
     EXPECT_TRUE(opening.ok);
@@ -205,7 +205,7 @@ TEST_F(Abcimport, AnImportLeavesTheOpenScoreAlone)
         for (int s = 1; s <= count; ++s) EXPECT_EQ(bytesof(*score.staves[s]), before[size_t(s - 1)]) << "stave " << s;
     }
     // The written tune, opened, carries its own fields.
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
     ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
     EXPECT_EQ(score.scoreoptions.abcfields[abcT].str(), "Reel");
@@ -821,7 +821,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     ASSERT_TRUE(convert("T:Chords\nL:1/4\nK:C\n"
                         "[F/A] z [D/F]> [C/E] [c2e] z [CE]/ z (3[A//df][A//ef][A//cg] z |\n"
                         "(3c/d/e/(3f/g/a/ z c/(3d//e//f// z//(3z//c//d// z|\n"));
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
     ASSERT_TRUE(readscorefile(doc, session, path, false).ok);
     ASSERT_EQ(score.stavecount, 2);
@@ -932,7 +932,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
 TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
 {
     ASSERT_TRUE(convert("T:Seconds\nL:1/8\nK:C\n[^F,,E,,]/[^F,,E,,]/[D,,^F,,]/[D,,^F,,]/ [ce]/[ec]/[ce]/[ec]/ z4|\n"));
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
     ASSERT_TRUE(readscorefile(doc, session, path, false).ok);
     const Tstaverecord &r = *score.staves[1];
@@ -951,7 +951,7 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
         }
     }
     for (int k = 1; k <= r.nobj; ++k)
-        if (r.objects[k].typ == oknote) noteheadx(score, 1, k);
+        if (r.objects[k].typ == oknote) noteheadx(score, session, 1, k);
     Bitmap page(1400, 600);
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());

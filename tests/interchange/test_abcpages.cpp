@@ -77,7 +77,7 @@ std::vector<Ttune> exampletunes()
 
 // The reflow dialog answered with the scheme it offers.
 struct Keepscheme : Treflowdialogs {
-    int choosescheme(const Treflowchoice &choice, int &chosen) override
+    int choosescheme(const Tscore &, const Treflowchoice &choice, int &chosen) override
     {
         chosen = choice.selected;
         return mrok;
@@ -85,7 +85,7 @@ struct Keepscheme : Treflowdialogs {
 };
 
 // The time signatures of the score in reading order.
-std::vector<std::pair<int, int>> meters()
+std::vector<std::pair<int, int>> meters(const sv::Tscore &score)
 {
     std::vector<std::pair<int, int>> m;
     for (int s = 1; s <= score.stavecount; ++s)
@@ -103,7 +103,7 @@ std::vector<std::pair<int, int>> meters()
 // of its right end, the last one so short when it holds as many bars as the
 // middle one above (in a tune of one voice, whose voices do not stand one
 // after another). One line per fault.
-std::vector<std::string> pagefaults(bool onevoice)
+std::vector<std::string> pagefaults(sv::Tscore &score, bool onevoice)
 {
     std::vector<std::string> faults;
     for (int s = 1; s <= score.stavecount; ++s) {
@@ -271,7 +271,7 @@ std::vector<std::string> pagefaults(bool onevoice)
             faults.push_back(stave + " ends at " + std::to_string(last) + " of " + std::to_string(r.maxx));
     }
     // The last stave, holding as many bars as the middle one above, as long as they are.
-    const auto bars = [](int s) {
+    const auto bars = [&](int s) {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == okbarline ? 1 : 0;
         return n;
@@ -291,7 +291,7 @@ std::vector<std::string> pagefaults(bool onevoice)
 
 // Page p drawn as the screen shows it, or as it prints (at three times the
 // size), with or without the clefs' octave figures.
-QImage drawnpage(int page, bool print, bool octaves)
+QImage drawnpage(sv::Tscore &score, const sv::Tsession &session, int page, bool print, bool octaves)
 {
     std::vector<std::pair<Tobjectrecord *, Tclefdata>> clefs;
     if (!octaves)
@@ -319,12 +319,12 @@ QImage drawnpage(int page, bool print, bool octaves)
 // What the drawn pages show wrong: a chord without the stem of its length,
 // or without the flag or beam of a quaver or shorter; a clef's octave figure
 // missing beside its clef, or standing elsewhere, on the screen or in print.
-std::vector<std::string> drawnfaults()
+std::vector<std::string> drawnfaults(sv::Tscore &score, const sv::Tsession &session)
 {
     std::vector<std::string> faults;
     for (int page = 1; page <= svtool::lastpage(score); ++page) {
         const std::string where = "page " + std::to_string(page);
-        Bitmap screen(drawnpage(page, false, true));
+        Bitmap screen(drawnpage(score, session, page, false, true));
         for (int s = 1; s <= score.stavecount; ++s) {
             if (svtool::pageofstave(score, uint16_t(s)) != page) continue;
             const Tstaverecord &r = *score.staves[s];
@@ -372,7 +372,7 @@ std::vector<std::string> drawnfaults()
                     if (const Tobjectrecord &o = score.staves[s]->objects[k]; o.typ == okclef && (o.clef.up8 || o.clef.dn8))
                         clefs.emplace_back(QRect(scale * (o.x - 25), scale * (o.y - 70), scale * 50, scale * 140), false);
             if (clefs.empty()) continue;
-            const QImage with = drawnpage(page, print, true), without = drawnpage(page, print, false);
+            const QImage with = drawnpage(score, session, page, print, true), without = drawnpage(score, session, page, print, false);
             const std::string how = where + (print ? " in print" : " on the screen");
             bool stray = false;
             for (int y = 0; y < with.height() && !stray; ++y)
@@ -423,7 +423,7 @@ std::vector<std::pair<int, int>> readtupletgroups(const std::vector<std::string>
 
 // Every tuplet group read has its own figure, showing its number, and a
 // bracket unless one beam holds exactly its notes.
-std::vector<std::string> tupletfaults(const std::vector<std::pair<int, int>> &groups)
+std::vector<std::string> tupletfaults(const sv::Tscore &score, const std::vector<std::pair<int, int>> &groups)
 {
     struct Tplaced {
         int stave;
@@ -532,10 +532,10 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
         std::string path, title;
         resetabcimport();
         if (!importabc(t.lines, 1, unsupported, path, title, 0.25, dir.path().toStdString())) continue;
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         Trecordreadresult result;
-        ASSERT_TRUE(readrecordscorefile(path, {}, result));
+        ASSERT_TRUE(replacewithrecordscorefile(score, path, {}, result));
         QFile::remove(QString::fromStdString(path));
         ++checked;
         for (int s = 1; s <= score.stavecount; ++s) {
@@ -557,11 +557,11 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
                 }
             }
         }
-        const auto before = meters();
+        const auto before = meters(score);
         resetundo(doc);
         score.scoreoptions.platewidth = score.staves[1]->maxx;
         reflowscore(doc, session, 1, score.stavecount, 0, 0.25, 0.25, score.staves[1]->maxx, 0);
-        EXPECT_EQ(meters(), before) << "reflow keeps every time signature";
+        EXPECT_EQ(meters(score), before) << "reflow keeps every time signature";
         resetundo(doc);
 
         // The Import ABC command's way, with the import window's defaults:
@@ -570,7 +570,7 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
         abctildeisroll = true;
         const std::vector<std::pair<int, int>> tuplets = readtupletgroups(t.lines);
         ASSERT_TRUE(importabctune(t.lines, 1, unsupported, path, title, 0, dir.path().toStdString()));
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         resetrecordformat();
         hooks.messages.clear();
@@ -585,8 +585,8 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
         const bool onevoice = std::none_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {
             return l.rfind("V:", 0) == 0 || l.find("[V:") != std::string::npos;
         });
-        std::vector<std::string> found = pagefaults(onevoice);
-        const std::vector<std::string> drawn = drawnfaults(), grouped = tupletfaults(tuplets);
+        std::vector<std::string> found = pagefaults(score, onevoice);
+        const std::vector<std::string> drawn = drawnfaults(score, session), grouped = tupletfaults(score, tuplets);
         found.insert(found.end(), drawn.begin(), drawn.end());
         found.insert(found.end(), grouped.begin(), grouped.end());
         for (const std::string &f : found) {
@@ -596,7 +596,7 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
     }
     installreflowdialogs(nullptr);
     defaultpagesetup = saved;
-    resetscore();
+    resetscore(doc, session);
     EXPECT_GT(checked, 20);
     std::cout << checked << " tunes looked at, " << faults << " faults on the editor's pages\n";
 }

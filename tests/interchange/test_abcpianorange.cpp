@@ -80,12 +80,12 @@ TEST_F(Abcpianorange, EveryKeyUnderEveryClefPlaysAtItsPitch)
         }
     }
     QTemporaryDir dir;
-    const std::string score = dir.filePath("keys.svq").toStdString(), abc = dir.filePath("keys.abc").toStdString(),
+    const std::string file = dir.filePath("keys.svq").toStdString(), abc = dir.filePath("keys.abc").toStdString(),
                       ours = dir.filePath("ours.mid").toStdString(), theirs = dir.filePath("theirs.mid").toStdString();
-    writescorefile(score, 0, score.stavecount, false, false, false, -1);
-    ASSERT_EQ(std::system((std::string(SV_SVMIDI) + " " + score + " " + ours + " > /dev/null 2>&1").c_str()), 0);
+    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    ASSERT_EQ(std::system((std::string(SV_SVMIDI) + " " + file + " " + ours + " > /dev/null 2>&1").c_str()), 0);
     ASSERT_EQ(playedpitches(ours), wanted) << "the program's own performance";
-    ASSERT_EQ(std::system((std::string(SV_SVABC) + " --export " + score + " " + abc + " > /dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((std::string(SV_SVABC) + " --export " + file + " " + abc + " > /dev/null 2>&1").c_str()), 0);
     ASSERT_EQ(std::system(("abc2midi " + abc + " -o " + theirs + " > /dev/null 2>&1").c_str()), 0);
     const std::vector<int> played = playedpitches(theirs);
     ASSERT_EQ(played.size(), wanted.size());
@@ -102,7 +102,7 @@ TEST_F(Abcpianorange, AStaveWithoutAKeySignaturePlaysInC)
     };
     for (const Case c : {Case{"the next line", false}, Case{"the stave below", true}}) {
         SCOPED_TRACE(c.what);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         // F above middle C's octave, in D major and then under no key signature.
         Tstaverecord &upper = addstave(c.together);
@@ -116,13 +116,13 @@ TEST_F(Abcpianorange, AStaveWithoutAKeySignaturePlaysInC)
         addnote(lower, c.together ? 200 : 100, 4, 3);
         if (!c.together) add(lower, okbarline, 300, lower.sy);
         QTemporaryDir dir;
-        const std::string score = dir.filePath("keys.svq").toStdString(), abc = dir.filePath("keys.abc").toStdString(),
+        const std::string file = dir.filePath("keys.svq").toStdString(), abc = dir.filePath("keys.abc").toStdString(),
                           ours = dir.filePath("ours.mid").toStdString(),
                           theirs = dir.filePath("theirs.mid").toStdString();
-        writescorefile(score, 0, score.stavecount, false, false, false, -1);
-        ASSERT_EQ(std::system((std::string(SV_SVMIDI) + " " + score + " " + ours + " > /dev/null 2>&1").c_str()), 0);
+        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+        ASSERT_EQ(std::system((std::string(SV_SVMIDI) + " " + file + " " + ours + " > /dev/null 2>&1").c_str()), 0);
         ASSERT_EQ(playedpitches(ours), (std::vector<int>{78, 77})) << "the program's own performance";
-        ASSERT_EQ(std::system((std::string(SV_SVABC) + " --export " + score + " " + abc + " > /dev/null 2>&1").c_str()),
+        ASSERT_EQ(std::system((std::string(SV_SVABC) + " --export " + file + " " + abc + " > /dev/null 2>&1").c_str()),
                   0);
         ASSERT_EQ(std::system(("abc2midi " + abc + " -o " + theirs + " > /dev/null 2>&1").c_str()), 0);
         EXPECT_EQ(playedpitches(theirs), (std::vector<int>{78, 77}));

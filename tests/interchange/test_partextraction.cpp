@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -47,7 +48,7 @@ struct Tnote {
 };
 using Tline = std::vector<Tnote>;   // the notes of one stave in time order
 
-Tline notesof(uint16_t s)
+Tline notesof(const sv::Tscore &score, uint16_t s)
 {
     std::vector<std::pair<int, Tnote>> found;
     const sv::Tstaverecord &r = *score.staves[s];
@@ -61,14 +62,14 @@ Tline notesof(uint16_t s)
     return line;
 }
 
-bool load(const std::string &file)
+bool load(sv::Tdocument &doc, sv::Tsession &session, const std::string &file)
 {
     sv::initpresets();
-    return svtool::readscore("test", file);
+    return svtool::readscore(doc, session, "test", file);
 }
 
 // Per system, the lines of the staves named name (in stave order).
-std::vector<std::vector<Tline>> partlines(const std::string &name)
+std::vector<std::vector<Tline>> partlines(const sv::Tscore &score, const std::string &name)
 {
     std::vector<std::vector<Tline>> systems;
     for (uint16_t s = 1; s <= score.stavecount;) {
@@ -76,7 +77,7 @@ std::vector<std::vector<Tline>> partlines(const std::string &name)
         sv::systemextent(score, s, first, last);
         std::vector<Tline> lines;
         for (uint16_t t = first; t <= last; ++t)
-            if (sv::uppertrimmed(score.staves[t]->sname.view()) == sv::uppertrimmed(name)) lines.push_back(notesof(t));
+            if (sv::uppertrimmed(score.staves[t]->sname.view()) == sv::uppertrimmed(name)) lines.push_back(notesof(score, t));
         systems.push_back(lines);
         s = uint16_t(last + 1);
     }
@@ -118,15 +119,15 @@ std::vector<std::string> worktempfiles()
 }
 
 // Runs the engine in this process with the wizard's defaults.
-bool extract(const std::string &score, const std::string &folder, sv::Tpartchoices &choices,
-             void (*adjust)(sv::Tpartchoices &) = nullptr)
+bool extract(sv::Tdocument &doc, sv::Tsession &session, const std::string &file, const std::string &folder,
+             sv::Tpartchoices &choices, const std::function<void(sv::Tpartchoices &)> &adjust = {})
 {
-    if (!load(score)) return false;
-    sv::scorefilename = score;
-    sv::namenamelessstaves(score);
-    sv::defaultpartchoices(score, choices, folder);
+    if (!load(doc, session, file)) return false;
+    doc.path = file;
+    sv::namenamelessstaves(doc.score);
+    sv::defaultpartchoices(doc.score, choices, folder);
     if (adjust) adjust(choices);
-    return sv::extractparts(score, session, choices);
+    return sv::extractparts(doc.score, session, doc.path, choices);
 }
 
 TEST_F(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
@@ -156,10 +157,10 @@ TEST_F(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
             EXPECT_EQ(svdoc({"open", QString::fromStdString(folder + "/" + file)}).code, 0) << file;
         }
         for (const auto &[filepart, stavename] : c.partofname) {
-            ASSERT_TRUE(load(c.fixture));
-            std::vector<std::vector<Tline>> wanted = partlines(stavename);
-            ASSERT_TRUE(load(folder + "/" + fs::path(c.fixture).stem().string() + " (" + filepart + ").SVQ"));
-            const std::vector<std::vector<Tline>> got = partlines(stavename);
+            ASSERT_TRUE(load(doc, session, c.fixture));
+            std::vector<std::vector<Tline>> wanted = partlines(score, stavename);
+            ASSERT_TRUE(load(doc, session, folder + "/" + fs::path(c.fixture).stem().string() + " (" + filepart + ").SVQ"));
+            const std::vector<std::vector<Tline>> got = partlines(score, stavename);
             ASSERT_EQ(got.size(), wanted.size()) << filepart;
             for (size_t j = 0; j < got.size(); ++j) {
                 // A system that lacks the part has a stave of rests in the part.
@@ -172,15 +173,15 @@ TEST_F(Partextraction, DriverWritesOneScorePerPartWithTheNotesOfItsStaves)
             }
         }
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, MissingPartGetsRestsWithTheClefOfTheSystemBefore)
 {
     QTemporaryDir dir;
     sv::Tpartchoices choices;
-    ASSERT_TRUE(extract(orchestra, dir.path().toStdString(), choices));
-    ASSERT_TRUE(load(dir.path().toStdString() + "/flute-oboe-piano-oboe-missing-later-plain (Oboe).SVQ"));
+    ASSERT_TRUE(extract(doc, session, orchestra, dir.path().toStdString(), choices));
+    ASSERT_TRUE(load(doc, session, dir.path().toStdString() + "/flute-oboe-piano-oboe-missing-later-plain (Oboe).SVQ"));
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(score.staves[2]->sname.view(), "Oboe");
     EXPECT_EQ(score.scoreoptions.xtst, 2);
@@ -196,20 +197,20 @@ TEST_F(Partextraction, MissingPartGetsRestsWithTheClefOfTheSystemBefore)
         }
     }
     EXPECT_EQ(rests, 2);   // one for each bar
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(load(orchestra));
-    sv::scorefilename = orchestra;
+    ASSERT_TRUE(load(doc, session, orchestra));
+    doc.path = orchestra;
     sv::namenamelessstaves(score);
-    const std::string before = sv::writescoretext(orchestra, 0, score.stavecount, false, false, -1);
+    const std::string before = sv::writepreparedscoretext(score, orchestra, 0, score.stavecount, false, false, -1);
     sv::Tpartchoices choices;
     sv::defaultpartchoices(score, choices, dir.path().toStdString());
-    ASSERT_TRUE(sv::extractparts(score, session, choices));
-    const std::string after = sv::writescoretext(orchestra, 0, score.stavecount, false, false, -1);
+    ASSERT_TRUE(sv::extractparts(score, session, doc.path, choices));
+    const std::string after = sv::writepreparedscoretext(score, orchestra, 0, score.stavecount, false, false, -1);
     auto statements = [](const std::string &text) {
         std::vector<std::string> kept;
         size_t pos = 0;
@@ -231,14 +232,14 @@ TEST_F(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
     EXPECT_EQ(score.staves[4]->xtnl, 0);
     EXPECT_EQ(score.scoreoptions.xtst, 1);
     EXPECT_TRUE(worktempfiles().empty());
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
 {
     QTemporaryDir dir;
     sv::Tpartchoices choices;
-    ASSERT_TRUE(extract(horn, dir.path().toStdString(), choices));
+    ASSERT_TRUE(extract(doc, session, horn, dir.path().toStdString(), choices));
     const struct {
         const char *file, *text;
         std::vector<int> pitches;
@@ -248,7 +249,7 @@ TEST_F(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        ASSERT_TRUE(load(dir.path().toStdString() + "/" + c.file));
+        ASSERT_TRUE(load(doc, session, dir.path().toStdString() + "/" + c.file));
         std::string text;
         std::vector<int> pitches;
         for (int k = 1; k <= sv::lastobject(*score.staves[1]); ++k) {
@@ -259,7 +260,7 @@ TEST_F(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(pitches, c.pitches);
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, FileNamesStayInsideTheFolder)
@@ -297,14 +298,14 @@ TEST_F(Partextraction, FileNamesStayInsideTheFolder)
     // A stave called so is extracted into the folder itself.
     QTemporaryDir dir;
     sv::Tpartchoices choices;
-    ASSERT_TRUE(extract(horn, dir.path().toStdString(), choices, [](sv::Tpartchoices &c) {
+    ASSERT_TRUE(extract(doc, session, horn, dir.path().toStdString(), choices, [&](sv::Tpartchoices &c) {
         score.staves[2]->sname = "../../A/B";
         c.skip[1] = true;
     }));
     ASSERT_EQ(choices.written.size(), 1u);
     EXPECT_EQ(fs::path(choices.written[0]).parent_path(), fs::path(dir.path().toStdString()));
     EXPECT_EQ(filesin(dir.path().toStdString()), std::vector<std::string>{"horn-two-parts-plain (------A-B).SVQ"});
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, OverwriteQuestionAnswers)
@@ -334,7 +335,7 @@ TEST_F(Partextraction, OverwriteQuestionAnswers)
         svtest::Scriptedhooks hooks;
         hooks.answers.push_back(c.answer);
         sv::Tpartchoices choices;
-        EXPECT_EQ(extract(orchestra, dir.path().toStdString(), choices), c.result);
+        EXPECT_EQ(extract(doc, session, orchestra, dir.path().toStdString(), choices), c.result);
         EXPECT_EQ(choices.written.size(), c.written);
         EXPECT_EQ(fs::file_size(flute) != 3, c.rewritten);
         if (!c.rewritten) EXPECT_EQ(fs::last_write_time(flute), mtime);
@@ -346,7 +347,7 @@ TEST_F(Partextraction, OverwriteQuestionAnswers)
         EXPECT_EQ(aborted, c.abortmessage);
         EXPECT_TRUE(worktempfiles().empty());
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, SkippedPartsAndASingleStaveScore)
@@ -358,7 +359,7 @@ TEST_F(Partextraction, SkippedPartsAndASingleStaveScore)
         EXPECT_GE(total, done > 0 ? 1 : 0);
         log.push_back(text);
     };
-    ASSERT_TRUE(extract(orchestra, dir.path().toStdString() + "/", choices,
+    ASSERT_TRUE(extract(doc, session, orchestra, dir.path().toStdString() + "/", choices,
                         [](sv::Tpartchoices &c) { c.skip[2] = true; }));
     EXPECT_EQ(log, (std::vector<std::string>{"Preparing extraction", "Extracting \"Flute\" part", "  ... completed",
                                               "Extracting \"Oboe\" part", " ... skipped", "Extracting \"Piano\" part",
@@ -369,10 +370,10 @@ TEST_F(Partextraction, SkippedPartsAndASingleStaveScore)
     std::vector<std::pair<int32_t, int32_t>> steps;
     sv::Tpartchoices single;
     single.progress = [&](const std::string &, int32_t done, int32_t total) { steps.push_back({done, total}); };
-    ASSERT_TRUE(extract(SV_FIXTURES "/one-note-plain.svq", one.path().toStdString(), single));
+    ASSERT_TRUE(extract(doc, session, SV_FIXTURES "/one-note-plain.svq", one.path().toStdString(), single));
     EXPECT_EQ(single.written.size(), 1u);
     for (auto [done, total] : steps) EXPECT_LE(done, std::max(total, 1));
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
@@ -384,7 +385,7 @@ TEST_F(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
         hooks.answers.push_back(answer);
         sv::Tpartchoices choices;
         const bool done =
-            extract(orchestra, dir.path().toStdString(), choices, [](sv::Tpartchoices &c) { c.together[1] = true; });
+            extract(doc, session, orchestra, dir.path().toStdString(), choices, [](sv::Tpartchoices &c) { c.together[1] = true; });
         ASSERT_FALSE(hooks.messages.empty());
         EXPECT_EQ(hooks.messages[0].text,
                   "Making staves 1 and 2 have the same name, ie \"Flute\"\n\nPressing Abort will cancel the whole part "
@@ -400,13 +401,13 @@ TEST_F(Partextraction, StavesPutTogetherTakeTheFirstOnesName)
         }
         EXPECT_TRUE(worktempfiles().empty());
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 // Every sounding note of the score by system, place, step and length.
 using Tplaced = std::tuple<int, int, int, int, int>;   // system, x, p, d, dots
 // With stypes: the kinds of the staves that hold notes, by name.
-std::multiset<Tplaced> placednotes(std::map<std::string, std::set<int>> *stypes = nullptr)
+std::multiset<Tplaced> placednotes(const sv::Tscore &score, std::map<std::string, std::set<int>> *stypes = nullptr)
 {
     std::multiset<Tplaced> v;
     int system = 0;
@@ -455,19 +456,19 @@ TEST_F(Partextraction, EveryNoteGoesToExactlyOnePart)
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const std::string folder = dir.path().toStdString();
-        ASSERT_TRUE(load(band));
+        ASSERT_TRUE(load(doc, session, band));
         for (uint16_t s = 1; s <= 3; ++s) {
             if (!c.names.empty()) score.staves[s]->sname = c.names[s - 1];
             score.staves[s]->join = c.joined && s < 3;
         }
         std::map<std::string, std::set<int>> stypes;
-        const std::multiset<Tplaced> all = placednotes(&stypes);
+        const std::multiset<Tplaced> all = placednotes(score, &stypes);
         ASSERT_EQ(all.size(), 24u);
         const std::string scorefile = folder + "/band.svq";
-        sv::writescorefile(scorefile, 0, score.stavecount, false, false, false, -1);
+        sv::writepreparedscorefile(score, scorefile, 0, score.stavecount, false, false, false, -1);
 
         sv::Tpartchoices choices;
-        ASSERT_TRUE(extract(scorefile, folder, choices));
+        ASSERT_TRUE(extract(doc, session, scorefile, folder, choices));
         std::vector<std::string> expected{"band.svq"};
         for (const std::string &f : c.files) expected.push_back("band (" + f + ").SVQ");
         std::sort(expected.begin(), expected.end());
@@ -475,9 +476,9 @@ TEST_F(Partextraction, EveryNoteGoesToExactlyOnePart)
 
         std::multiset<Tplaced> together;
         for (const std::string &file : choices.written) {
-            ASSERT_TRUE(load(file)) << file;
+            ASSERT_TRUE(load(doc, session, file)) << file;
             std::map<std::string, std::set<int>> kinds;
-            const std::multiset<Tplaced> part = placednotes(&kinds);
+            const std::multiset<Tplaced> part = placednotes(score, &kinds);
             EXPECT_FALSE(part.empty()) << file;
             ASSERT_EQ(kinds.size(), 1u) << file << ": one name for the part's staves";
             for (int kind : kinds.begin()->second)
@@ -494,7 +495,7 @@ TEST_F(Partextraction, EveryNoteGoesToExactlyOnePart)
             EXPECT_EQ(b, a);
         }
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 // A long name is cut between two characters, never inside one: the
@@ -560,18 +561,18 @@ TEST_F(Partextraction, EveryScoreAndTuneAtHandGoesIntoItsPartsNoteForNote)
     }
     std::sort(scores.begin(), scores.end());
     int compared = 0, parted = 0;
-    for (const std::string &score : scores) {
-        SCOPED_TRACE(score);
-        if (!load(score)) continue;   // fixtures damaged on purpose
-        const std::multiset<Tplaced> all = placednotes();
+    for (const std::string &name : scores) {
+        SCOPED_TRACE(name);
+        if (!load(doc, session, name)) continue;   // fixtures damaged on purpose
+        const std::multiset<Tplaced> all = placednotes(score);
         QTemporaryDir dir;
         sv::Tpartchoices choices;
-        ASSERT_TRUE(extract(score, dir.path().toStdString(), choices));
+        ASSERT_TRUE(extract(doc, session, name, dir.path().toStdString(), choices));
         ASSERT_FALSE(choices.written.empty());
         std::multiset<Tplaced> together;
         for (const std::string &file : choices.written) {
-            ASSERT_TRUE(load(file)) << file;
-            const std::multiset<Tplaced> part = placednotes();
+            ASSERT_TRUE(load(doc, session, file)) << file;
+            const std::multiset<Tplaced> part = placednotes(score);
             together.insert(part.begin(), part.end());
         }
         EXPECT_EQ(together, all);
@@ -581,7 +582,7 @@ TEST_F(Partextraction, EveryScoreAndTuneAtHandGoesIntoItsPartsNoteForNote)
     if (tunes > 0) EXPECT_GE(tunes, 60) << "the books' tunes convert";
     EXPECT_GE(compared, 20 + tunes);
     EXPECT_GE(parted, 5) << "scores of several parts among them";
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 } // namespace

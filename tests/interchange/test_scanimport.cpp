@@ -67,7 +67,7 @@ protected:
 
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         resetrecordformat();
         createsuppressedmessages();
@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        resetscore();
+        resetscore(doc, session);
         defaultpagesetup = Tpagesetup{};
         scanfitchooser = nullptr;
     }
@@ -102,9 +102,9 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
         f.close();
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
-        ASSERT_TRUE(readrecordscorefile(path.toStdString(), {}, result));
+        ASSERT_TRUE(replacewithrecordscorefile(score, path.toStdString(), {}, result));
     }
 
     std::vector<const Tobjectrecord *> ofkind(int s, uint8_t kind)
@@ -253,7 +253,6 @@ TEST_F(Scanimport, TwoJoinedStavesOfOneSystem)
     QFile::copy(QString(SV_FIXTURES) + "/scan-one-system-two-staves-joined.mro", QString::fromStdString(resultfile));
     const std::string out = dir.filePath("Scanned.SVQ").toStdString();
     ASSERT_TRUE(readomrresult(score, resultfile, true, out, {}, options, t));
-    EXPECT_EQ(scorefilename, out);
     QFile f(QString::fromStdString(out));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray b = f.readAll();
@@ -268,9 +267,9 @@ TEST_F(Scanimport, TwoJoinedStavesOfOneSystem)
     EXPECT_EQ(uint8_t(b[22 * 5 + 6]), 0x09);  // stave 1: joined and braced
     EXPECT_EQ(uint8_t(b[22 * 6 + 6]) & 0x09, 0);
 
-    resetscore();
+    resetscore(doc, session);
     resetfonttable();
-    ASSERT_TRUE(readrecordscorefile(out, {}, result));
+    ASSERT_TRUE(replacewithrecordscorefile(score, out, {}, result));
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(ofkind(1, okbarline).size(), 2u);
     EXPECT_TRUE(ofkind(2, okbarline).empty());

@@ -68,14 +68,14 @@ TEST_F(Svabc, ConvertsATuneIntoAScoreFile)
     // time signature at the line's start.
     EXPECT_EQ(r.out, "1\tThe Test Reel\t2 staves\t75 objects\n");
     // What it writes is the score the editor opened, tidied and saved.
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetreadwrite();
     ASSERT_TRUE(sv::readscorefile(doc, session, out.toStdString(), false).ok);
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 2);   // K:D
     EXPECT_EQ(score.staves[2]->objects[2].keysig.ks, -3);  // K:Bb mix
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
@@ -130,13 +130,14 @@ TEST_F(Svabc, ItsScoreSurvivesEveryLaterOpening)
 }
 
 // Pitches and lengths of every stave, in order.
-std::vector<std::vector<std::string>> notesbystave(const QString &path)
+std::vector<std::vector<std::string>> notesbystave(sv::Tdocument &doc, sv::Tsession &session, const QString &path)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::resetreadwrite();
     EXPECT_TRUE(sv::readscorefile(doc, session, path.toStdString(), false).ok) << path.toStdString();
+    const sv::Tscore &score = doc.score;
     std::vector<std::vector<std::string>> out;
     for (int s = 1; s <= score.stavecount; ++s) {
         out.emplace_back();
@@ -150,7 +151,7 @@ std::vector<std::vector<std::string>> notesbystave(const QString &path)
                                  std::to_string(n.dm >> 8));
         }
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
     return out;
 }
 
@@ -165,7 +166,7 @@ std::multiset<std::string> warnings(const std::string &output)
 }
 
 // The score svabc makes of a one-tune book, opened as the editor opens it.
-bool convertedscore(const QTemporaryDir &dir, const QByteArray &tune)
+bool convertedscore(sv::Tdocument &doc, sv::Tsession &session, const QTemporaryDir &dir, const QByteArray &tune)
 {
     const QString book = dir.path() + "/tune.abc", out = dir.path() + "/tune.svq";
     QFile f(book);
@@ -173,7 +174,7 @@ bool convertedscore(const QTemporaryDir &dir, const QByteArray &tune)
     f.close();
     const Toolrun r = svabc({book, out});
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
     sv::resetreadwrite();
@@ -181,7 +182,7 @@ bool convertedscore(const QTemporaryDir &dir, const QByteArray &tune)
 }
 
 // Objects of one kind on every stave, in order, each as a number.
-std::vector<int> everyobject(uint8_t kind, int (*of)(const sv::Tobjectrecord &))
+std::vector<int> everyobject(const sv::Tscore &score, uint8_t kind, int (*of)(const sv::Tobjectrecord &))
 {
     std::vector<int> out;
     for (int s = 1; s <= score.stavecount; ++s)
@@ -191,7 +192,7 @@ std::vector<int> everyobject(uint8_t kind, int (*of)(const sv::Tobjectrecord &))
 }
 
 // Every text, simple or full (opening makes titles full texts).
-std::vector<std::string> everytext()
+std::vector<std::string> everytext(const sv::Tscore &score)
 {
     std::vector<std::string> out;
     for (int s = 1; s <= score.stavecount; ++s)
@@ -220,35 +221,35 @@ TEST_F(Svabc, EveryNoteOfALineIsReadAndNothingElse)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.music);
         QTemporaryDir dir;
-        ASSERT_TRUE(convertedscore(dir, QByteArray("X:1\nT:Line\nM:4/4\nL:1/8\nK:C\n") + c.music + "\n"));
-        EXPECT_EQ(everyobject(sv::oknote, pitch), c.pitches);
-        EXPECT_EQ(everyobject(sv::oksymbol, symbol), c.symbols);
+        ASSERT_TRUE(convertedscore(doc, session, dir, QByteArray("X:1\nT:Line\nM:4/4\nL:1/8\nK:C\n") + c.music + "\n"));
+        EXPECT_EQ(everyobject(score, sv::oknote, pitch), c.pitches);
+        EXPECT_EQ(everyobject(score, sv::oksymbol, symbol), c.symbols);
     }
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Svabc, BarlinesEndingsAndComposersAsWritten)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(convertedscore(dir, "X:1\nT:Endings\nC:Trad.\nC:Arr. Ann\nM:2/4\nL:1/8\nK:G\n"
+    ASSERT_TRUE(convertedscore(doc, session, dir, "X:1\nT:Endings\nC:Trad.\nC:Arr. Ann\nM:2/4\nL:1/8\nK:G\n"
                                     "|:\"G\"AB cd|[1 \"D\"ef ga:|[2 \"G\"gf ed|]\n"));
     // A single barline before the first ending.
-    EXPECT_EQ(everyobject(sv::okbarline, [](const sv::Tobjectrecord &o) { return int(o.barline.btyp); }),
+    EXPECT_EQ(everyobject(score, sv::okbarline, [](const sv::Tobjectrecord &o) { return int(o.barline.btyp); }),
               (std::vector<int>{2, 0, 3, 5}));
-    const std::vector<std::string> texts = everytext();
+    const std::vector<std::string> texts = everytext(score);
     for (const char *composer : {"Trad.", "Arr. Ann"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), composer), texts.end()) << composer;
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Svabc, ATitleInUtf8IsReadAsUtf8)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(convertedscore(dir, "X:1\nT:Caf\xC3\xA9 No\xC3\xABl\nK:C\nCDEF|\n"));
-    const std::vector<std::string> texts = everytext();
+    ASSERT_TRUE(convertedscore(doc, session, dir, "X:1\nT:Caf\xC3\xA9 No\xC3\xABl\nK:C\nCDEF|\n"));
+    const std::vector<std::string> texts = everytext(score);
     // In the score's character set, never a letter for each byte.
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Caf\xE9 No\xEBl"), texts.end());
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
@@ -260,10 +261,10 @@ TEST_F(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
     ASSERT_FALSE(tunes.isEmpty());
     for (const QString &name : tunes) {
         SCOPED_TRACE(name.toStdString());
-        const QString score = dir.path() + "/" + name + ".svq", exported = dir.path() + "/" + name + ".out.abc",
+        const QString svq = dir.path() + "/" + name + ".svq", exported = dir.path() + "/" + name + ".out.abc",
                       back = dir.path() + "/" + name + ".back.svq";
-        ASSERT_EQ(svabc({QStringLiteral(SV_FIXTURES "/") + name, score}).code, 0);
-        const Toolrun out = svabc({QStringLiteral("--export"), score, exported});
+        ASSERT_EQ(svabc({QStringLiteral(SV_FIXTURES "/") + name, svq}).code, 0);
+        const Toolrun out = svabc({QStringLiteral("--export"), svq, exported});
         ASSERT_EQ(out.code, 0) << out.err;
         QFile text(exported);
         ASSERT_TRUE(text.open(QIODevice::ReadOnly));
@@ -285,7 +286,7 @@ TEST_F(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
             EXPECT_EQ(QString::fromStdString(ps.out + ps.err).indexOf(QStringLiteral("rror")), -1) << ps.err;
         }
         ASSERT_EQ(svabc({exported, back}).code, 0);
-        EXPECT_EQ(notesbystave(back), notesbystave(score));
+        EXPECT_EQ(notesbystave(doc, session, back), notesbystave(doc, session, svq));
     }
     EXPECT_EQ(svabc({QStringLiteral("--export"), dir.path() + "/missing.svq", dir.path() + "/x.abc"}).code, 2);
     EXPECT_EQ(svabc({QStringLiteral("--export"), dir.path() + "/x.svq"}).code, 64);
@@ -383,13 +384,14 @@ void joinchords(std::vector<Tplayed> &notes)
 
 // The score as its performance plays it, built as svmidi builds it, with
 // each note's role; false when the score is not played.
-bool scoreperformance(const QString &score, const QString &midicsv, const QString &midi, std::vector<Tplayed> &all)
+bool scoreperformance(sv::Tdocument &doc, sv::Tsession &session, const QString &file, const QString &midicsv, const QString &midi, std::vector<Tplayed> &all)
 {
     svtest::Scriptedhooks hooks;
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetreadwrite();
-    if (!sv::readscorefile(doc, session, score.toStdString(), false).ok) return false;
+    if (!sv::readscorefile(doc, session, file.toStdString(), false).ok) return false;
     sv::undoclose(doc.journal);
+    sv::Tscore &score = doc.score;
     sv::Tbuildoptions options;
     options.pickupshift = true;
     options.rangekind = 4;
@@ -591,7 +593,7 @@ struct Tchecked {
 
 // Exports the score, reads the export with abcm2ps and abc2midi, and
 // compares abc2midi's notes with the score's performance.
-void checkexport(const QString &score, const std::string &name, const QString &work, Tchecked &count)
+void checkexport(sv::Tdocument &doc, sv::Tsession &session, const QString &file, const std::string &name, const QString &work, Tchecked &count)
 {
     SCOPED_TRACE(name);
     const QString abcm2ps = QStandardPaths::findExecutable(QStringLiteral("abcm2ps"));
@@ -599,13 +601,13 @@ void checkexport(const QString &score, const std::string &name, const QString &w
     const QString midicsv = QStandardPaths::findExecutable(QStringLiteral("midicsv"));
     const QString abc = work + "/export.abc", played = work + "/score.mid", read = work + "/export.mid";
     QFile::remove(read);
-    const Toolrun exported = svabc({QStringLiteral("--export"), score, abc});
+    const Toolrun exported = svabc({QStringLiteral("--export"), file, abc});
     ASSERT_EQ(exported.code, 0) << exported.err;
     const Toolrun ps = run(abcm2ps, {abc, QStringLiteral("-O"), work + "/export.ps"});
     EXPECT_FALSE(hasline(ps.out + ps.err, "error")) << ps.out << ps.err;
     const Toolrun midi = run(abc2midi, {abc, QStringLiteral("-o"), read});
     std::vector<Tplayed> scorenotes;
-    if (!scoreperformance(score, midicsv, played, scorenotes)) {
+    if (!scoreperformance(doc, session, file, midicsv, played, scorenotes)) {
         // The score itself is not played: only the tools' reading counts.
         ++count.unplayable;
         return;
@@ -645,10 +647,10 @@ TEST_F(Svabc, ExportsOfEveryFixtureAndTunePlayAsTheScoreAndPassTheAbcTools)
     for (const QString &f : QDir(QStringLiteral(SV_FIXTURES)).entryList({QStringLiteral("*.svq")}, QDir::Files))
         scores << QStringLiteral(SV_FIXTURES "/") + f;
     scores << QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq");
-    for (const QString &score : scores) {
-        const Toolrun open = run(QStringLiteral(SV_SVDOC), {QStringLiteral("open"), score});
+    for (const QString &svq : scores) {
+        const Toolrun open = run(QStringLiteral(SV_SVDOC), {QStringLiteral("open"), svq});
         if (open.code != 0) continue;  // refused on opening: nothing to export
-        checkexport(score, QFileInfo(score).fileName().toStdString(), dir.path(), fixtures);
+        checkexport(doc, session, svq, QFileInfo(svq).fileName().toStdString(), dir.path(), fixtures);
     }
     EXPECT_GE(fixtures.equal, 15);
     QStringList books;
@@ -661,7 +663,7 @@ TEST_F(Svabc, ExportsOfEveryFixtureAndTunePlayAsTheScoreAndPassTheAbcTools)
         svabc({book, out});
         for (const QString &f : QDir(out).entryList({QStringLiteral("*.SVQ")}, QDir::Files)) {
             const std::string name = QFileInfo(book).fileName().toStdString() + ":" + std::to_string(f.left(4).toInt());
-            checkexport(out + "/" + f, name, dir.path(), tunes);
+            checkexport(doc, session, out + "/" + f, name, dir.path(), tunes);
         }
     }
     std::cout << "fixtures: " << fixtures.equal << " equal, " << fixtures.unplayable << " not played; tunes: "
@@ -692,13 +694,13 @@ TEST_F(Svabc, ATuneStartsAtTheFileStartUnlessItHasAnUpbeat)
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {
-        const QString abc = dir.path() + "/tune.abc", score = dir.path() + "/tune.svq", midi = dir.path() + "/tune.mid";
+        const QString abc = dir.path() + "/tune.abc", svq = dir.path() + "/tune.svq", midi = dir.path() + "/tune.mid";
         QFile f(abc);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray("X:1\nT:Pickup\nM:4/4\nL:1/4\nK:C\n") + c.music + "\n");
         f.close();
-        ASSERT_EQ(svabc({abc, score}).code, 0) << c.what;
-        const Toolrun m = run(QStringLiteral(SV_SVMIDI), {score, midi});
+        ASSERT_EQ(svabc({abc, svq}).code, 0) << c.what;
+        const Toolrun m = run(QStringLiteral(SV_SVMIDI), {svq, midi});
         ASSERT_EQ(m.code, 0) << c.what << m.err;
         const std::vector<Tplayed> notes = playednotes(midicsv, midi);
         ASSERT_FALSE(notes.empty()) << c.what;

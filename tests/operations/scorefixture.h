@@ -16,21 +16,21 @@ class ScoreFixture : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         createstavezero(score);
     }
     void TearDown() override
     {
-        resetscore();
+        resetscore(doc, session);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
     }
 
     // A five-line stave at y with lines from x 0 to 1000, joined to the
     // next when join is set.
-    static Tstaverecord &stave(int32_t y, bool join = false, uint16_t page = 1)
+    Tstaverecord &stave(int32_t y, bool join = false, uint16_t page = 1)
     {
         Tstaverecord *r = appendstave(score);
         r->sy = y;
@@ -75,7 +75,7 @@ protected:
         linkanchors(r, 2, 3);
         linkanchors(r, 4, 5);
     }
-    static void select(std::initializer_list<std::pair<uint16_t, uint8_t>> objects)
+    void select(std::initializer_list<std::pair<uint16_t, uint8_t>> objects)
     {
         session.selection.assign(1, Tselectionentry{});
         for (auto [s, i] : objects) session.selection.push_back(Tselectionentry{s, i, 0});

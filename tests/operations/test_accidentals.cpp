@@ -88,7 +88,7 @@ TEST_F(Accidentals, IntervalsPickGapsAndKerns)
         {0, 1, 6, 1, 0},               // a seventh: separate groups
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         stave(100);
         Tobjectrecord &low = noteacc(c.lowp, c.lowt);

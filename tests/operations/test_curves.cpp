@@ -157,7 +157,7 @@ TEST_F(Curves, ConvertTieKeepsItInvisibleSlurLosesIt)
     EXPECT_EQ(st().objects[firstanchor].curve.catt & tieinvisible, 0);
     EXPECT_EQ(invisibleanchors, 2);
 
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     stave(100);
     note(st(), 100, 0);
@@ -183,13 +183,13 @@ TEST_F(Curves, MergeByDistance)
     twocurves(st()); // anchors at x 10..50, y 0
     st().objects[4].x = 60; // 30 units from anchor 3
     select({{1, 3}, {1, 4}});
-    mergetwocurves(score, session);
+    mergetwocurves(doc, session);
     for (int k = 1; k <= 5; ++k) {
         EXPECT_EQ(st().objects[k].curve.c_lf, k - 1) << k;
         EXPECT_EQ(st().objects[k].curve.c_rt, k < 5 ? k + 1 : 0) << k;
     }
     // 20 apart: the first goes to the midpoint, the second disappears.
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     stave(100);
     twocurves(st());
@@ -197,7 +197,7 @@ TEST_F(Curves, MergeByDistance)
     st().objects[4].y = 0;
     st().objects[3].x = 30;
     select({{1, 3}, {1, 4}});
-    mergetwocurves(score, session);
+    mergetwocurves(doc, session);
     EXPECT_EQ(st().objects[3].x, 40);
     EXPECT_EQ(st().objects[4].typ, oknothing);
     EXPECT_EQ(st().objects[3].curve.c_rt, 5);

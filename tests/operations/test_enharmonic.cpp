@@ -23,7 +23,7 @@ protected:
         note(r, x, p).note.nalink = uint8_t(accidental);
         return r.nobj;
     }
-    static int focus(uint16_t s, int k)
+    int focus(uint16_t s, int k)
     {
         session.focusstave = s;
         session.focusobject = k;
@@ -42,12 +42,12 @@ TEST_F(Enharmonic, FSharpListsThenCyclesThroughItsSpellings)
     note(r, 50, 0);
     const int k = focus(1, accidentalnote(r, 100, -3, 1));
     std::string list;
-    EXPECT_EQ(enharmonicchange(score, session, 1, k, false, list), enharmonicnone);
+    EXPECT_EQ(enharmonicchange(doc, session, 1, k, false, list), enharmonicnone);
     EXPECT_EQ(list, "Gb,Ex");
     EXPECT_EQ(r.objects[k].note.p, -3) << "listing moves nothing";
     EXPECT_FLOAT_EQ(r.objects[k].note.m, 66.0f) << "but refreshes the stored pitch";
 
-    EXPECT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicapplied);
+    EXPECT_EQ(enharmonicchange(doc, session, 1, k, true, list), enharmonicapplied);
     const Tobjectrecord &g = r.objects[session.focusobject];
     EXPECT_EQ(g.typ, oknote);
     EXPECT_EQ(g.note.p, -2);
@@ -56,7 +56,7 @@ TEST_F(Enharmonic, FSharpListsThenCyclesThroughItsSpellings)
     EXPECT_EQ(accidentalof(r, g).acc.ap, -2);
     EXPECT_EQ(session.inserttemplate.note.p, -2) << "the working copy follows the focus note";
 
-    EXPECT_EQ(enharmonicchange(score, session, 1, session.focusobject, true, list), enharmonicapplied);
+    EXPECT_EQ(enharmonicchange(doc, session, 1, session.focusobject, true, list), enharmonicapplied);
     const Tobjectrecord &e = r.objects[session.focusobject];
     EXPECT_EQ(e.note.p, -4);
     EXPECT_EQ(accidentalof(r, e).acc.atyp, 2) << "E double sharp";
@@ -68,7 +68,7 @@ TEST_F(Enharmonic, KeySignatureSpellingDropsTheAccidental)
     add(r, okkeysig, 10).keysig.ks = -1; // B flat
     const int k = focus(1, accidentalnote(r, 100, -1, 1)); // A sharp
     std::string list;
-    ASSERT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicapplied);
+    ASSERT_EQ(enharmonicchange(doc, session, 1, k, true, list), enharmonicapplied);
     const Tobjectrecord &b = r.objects[session.focusobject];
     EXPECT_EQ(b.note.p, 0);
     EXPECT_EQ(b.note.nalink, 0);
@@ -81,14 +81,14 @@ TEST_F(Enharmonic, RefusalsChangeNothing)
     const int k = focus(1, accidentalnote(r, 100, -3, 1));
     std::string list = "old";
     initobjectkind(session.inserttemplate, okclef);
-    EXPECT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicnotnote);
+    EXPECT_EQ(enharmonicchange(doc, session, 1, k, true, list), enharmonicnotnote);
     EXPECT_TRUE(list.empty());
     focus(1, k);
     r.stype = 1;
-    EXPECT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicnone);
+    EXPECT_EQ(enharmonicchange(doc, session, 1, k, true, list), enharmonicnone);
     r.stype = 0;
     r.objects[k].note.head = 1;
-    EXPECT_EQ(enharmonicchange(score, session, 1, k, true, list), enharmonicnone);
+    EXPECT_EQ(enharmonicchange(doc, session, 1, k, true, list), enharmonicnone);
     EXPECT_EQ(r.objects[k].note.p, -3);
 }
 

@@ -33,11 +33,11 @@ protected:
             b.midiU = 43;
         }
     }
-    static void patch(int s, int x, int instrument)
+    void patch(int s, int x, int instrument)
     {
         add(*score.staves[s], okpatch, x).patch.cpatch1 = instrument;
     }
-    static std::vector<int> upper()
+    std::vector<int> upper()
     {
         std::vector<int> v;
         for (int s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->midiU);
@@ -135,7 +135,7 @@ TEST_F(Instruments, TheScoreFileCarriesTheGroupTextByteForByte)
     st.midiU = 130;
     QTemporaryDir dir;
     const std::string name = dir.filePath("groups.svq").toStdString();
-    writescorefile(name, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, name, 0, score.stavecount, false, false, false, -1);
     QFile f(QString::fromStdString(name));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -159,7 +159,7 @@ namespace {
 
 TEST_F(Instrumentwords, CaptionsLookupsOrderAndTranspositionWording)
 {
-    resetscore();
+    resetscore(doc, session);
     EXPECT_EQ(instrumentcaption(score, 0), "(Not allocated)");
     EXPECT_EQ(instrumentcaption(score, 1), "Acoustic Grand Piano");
     EXPECT_EQ(instrumentcaption(score, 129), "Silence");
@@ -191,7 +191,7 @@ TEST_F(Instrumentwords, CaptionsLookupsOrderAndTranspositionWording)
     language = 1;
     EXPECT_EQ(transpositionwording(-7), "7 half steps lower");
     language = 0;
-    resetscore();
+    resetscore(doc, session);
 }
 
 } // namespace

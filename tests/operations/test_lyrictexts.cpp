@@ -27,7 +27,7 @@ protected:
         }
         for (int s : slots) r.nobj = std::max<uint8_t>(r.nobj, static_cast<uint8_t>(s));
     }
-    static int lyricwidth(const std::string &text)
+    int lyricwidth(const std::string &text)
     {
         Bitmap b(1, 1);
         b.canvas().font = scorefontfont(score.scorefonts[1]);
@@ -123,18 +123,14 @@ TEST_F(Lyrictexts, OlderDocumentsGetTheirExtendersMeasuredOnLoad)
     o.ftext.ffnt = 1;
     o.ftext.fstr = "la___";
     r.nobj = 1;
-    const std::string text = writescoretext("", 1, 1, false, false, 2);
+    const std::string text = writepreparedscoretext(score, "", 1, 1, false, false, 2);
     auto load = [&](const std::string &version) {
         std::string t = text;
         const size_t at = t.find("fileversion ");
         EXPECT_NE(at, std::string::npos);
         t.replace(at, t.find(';', at) - at, "fileversion " + version);
-        resetscore();
-        bool partial = false, istemplate = false, ghb = false;
-        int v = 0;
-        double ratio = 0;
-        uint8_t nfonts = 0;
-        EXPECT_EQ(readtaggedscoretext(t, partial, istemplate, v, ratio, ghb, nfonts), 0) << t;
+        resetscore(doc, session);
+        EXPECT_EQ(replacewithtaggedscoretext(score, t).status, 0) << t;
         return score.staves[1]->objects[1];
     };
     const Tobjectrecord old = load("590");

@@ -162,7 +162,7 @@ TEST_F(NotePitches, OctaveSignsAndTheirLines)
         {146, 70, 1, 4, 12},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &r = stave(100);
         note(r, 50, 0);                                     // 1: before the sign

@@ -26,7 +26,7 @@ TEST_F(Notevaluechange, DoublingCutsTheBeamsOfNotesThatBecomeCrotchets)
         {"demisemiquavers become semiquavers", {6, 6, 6, 6}, {true, true, true, false}},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &r = addstave();
         std::vector<int> k;

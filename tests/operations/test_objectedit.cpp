@@ -43,7 +43,7 @@ protected:
         return o;
     }
     // Selects objects first..last of stave s.
-    static void selectrange(uint16_t s, int first, int last)
+    void selectrange(uint16_t s, int first, int last)
     {
         for (int k = first; k <= last; ++k) selectobject(session, s, k);
     }
@@ -236,7 +236,7 @@ protected:
         blockstart = QPoint(90, 80);
         dragblockstart = QPoint(190, 390);     // dx 100, dy 10 against the staves
     }
-    static Tstaverecord &st(int s) { return *score.staves[s]; }
+    Tstaverecord &st(int s) { return *score.staves[s]; }
 };
 
 TEST_F(Blockcopy, CopiesKeepLinksInsideTheBlockOnly)
@@ -261,7 +261,7 @@ TEST_F(Blockcopy, CopiesKeepLinksInsideTheBlockOnly)
     selectobject(session, 1, 4);
     selectobject(session, 1, 5);
     selectobject(session, 2, 1);
-    ASSERT_TRUE(copyblockselection(score, session, false));
+    ASSERT_TRUE(copyblockselection(doc, session, false));
     const Tstaverecord &t = st(3);
     ASSERT_EQ(t.nobj, 5);
     EXPECT_EQ(t.objects[2].x, 200);
@@ -290,7 +290,7 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     selectrange(1, 1, 200);
     doc.journal.levels = 20;
     undoopen(doc.journal);
-    ASSERT_TRUE(copyblockselection(score, session, false));
+    ASSERT_TRUE(copyblockselection(doc, session, false));
     EXPECT_EQ(st(3).nobj, 251);
     EXPECT_EQ(doc.journal.recordcount, 2);
     EXPECT_TRUE(hooks.messages.empty());
@@ -302,7 +302,7 @@ TEST_F(Blockcopy, CapacityIsTwoHundredAndFiftyOneObjects)
     selectrange(2, 1, 200);
     const Tstaverecord before = t;
     const int records = doc.journal.recordcount;
-    EXPECT_FALSE(copyblockselection(score, session, false));
+    EXPECT_FALSE(copyblockselection(doc, session, false));
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].caption, "Stave full");
     EXPECT_EQ(hooks.messages[0].kind, mterror);
@@ -326,7 +326,7 @@ TEST_F(Blockcopy, MoveDeletesTheSourcesAndClearsCoveredBarRests)
     selectrange(1, 1, 2);
     blocklaststave = 1;
     targetlaststave = 3;
-    ASSERT_TRUE(copyblockselection(score, session, true));
+    ASSERT_TRUE(copyblockselection(doc, session, true));
     // Notes land at 120 and 160: the first bar's rest goes, the second stays.
     EXPECT_EQ(st(1).nobj, 0);
     int rests = 0, notes = 0;

@@ -56,7 +56,7 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
         doc.journal.levels = 20;
@@ -82,7 +82,7 @@ TEST_F(Octavemarks, PlacedClearOfTheNotes)
         EXPECT_EQ(line->line.wend, c.endleg ? 4 : 0);
         const std::vector<std::string> after = svtest::savedstaves(score);
         EXPECT_EQ(after[2], before[2]) << "another stave is left alone";
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(svtest::savedstaves(score), before) << "one step takes it back";
     }
 }

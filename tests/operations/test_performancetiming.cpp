@@ -108,7 +108,7 @@ TEST_F(Performancetiming, SmallNotesOnlyWhenAsked)
     ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, grace));
     EXPECT_EQ(columns(), (Columns{{40, 0}, {60, 0.5}, {90, 1.5}}));
 
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     addstave();
     EXPECT_FALSE(buildperformancecolumns(score, session, 1, 1, {}));

@@ -30,7 +30,7 @@ protected:
         bool operator==(const Entered &) const = default;
     };
     // The notes at x, lowest position first, stem up before stem down.
-    static std::vector<Entered> notesat(uint16_t s, int x)
+    std::vector<Entered> notesat(uint16_t s, int x)
     {
         std::vector<Entered> found;
         const Tstaverecord &r = *score.staves[s];
@@ -41,7 +41,7 @@ protected:
                   [](const Entered &a, const Entered &b) { return a.p != b.p ? a.p < b.p : a.stem < b.stem; });
         return found;
     }
-    static int accidentals(uint16_t s)
+    int accidentals(uint16_t s)
     {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == okaccidental;

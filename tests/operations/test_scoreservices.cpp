@@ -185,7 +185,7 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     setstavescale(score, 0.3);
     QTemporaryDir dir;
     const std::string tagged = dir.filePath("a.svq").toStdString(), record = dir.filePath("b.svq").toStdString();
-    writescorefile(tagged, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, tagged, 0, score.stavecount, false, false, false, -1);
     ASSERT_TRUE(writelegacyscore(score, session, record, 0, score.stavecount, false, false));
     // The record file's header says 259 staves and a page 11 inches high.
     QFile f(QString::fromStdString(record));

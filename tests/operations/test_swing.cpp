@@ -46,7 +46,7 @@ protected:
         }
         return k;
     }
-    static uint16_t dm(int s, int k) { return score.staves[s]->objects[k].note.dm; }
+    uint16_t dm(int s, int k) { return score.staves[s]->objects[k].note.dm; }
 };
 
 } // namespace
@@ -84,7 +84,7 @@ TEST_F(Swing, PairsOfBeamedQuaversAndNothingElse)
     const std::vector<std::string> after = svtest::savedstaves(score);
     EXPECT_NE(after[1], before[1]);
     EXPECT_EQ(after[2], before[2]) << "another stave is left alone";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(svtest::savedstaves(score), before) << "one step takes it back";
 
     swingstave(score, 1, 3, 60, false);
@@ -143,7 +143,7 @@ TEST_F(Swing, CurveInversionMirrorsTheInnerAnchors)
         {{{50, 100}, {50, 80}, {50, 60}}, {100, 80, 60}},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &st = addstave();
         for (auto [x, y] : c.anchors) add(st, okcurve, x, y);

@@ -166,7 +166,7 @@ TEST_F(TabStaves, CreateSkipsBraceGroupsWithoutTheAllFlag)
     score.staves[1]->join = true;
     stave(200);
     stave(300);
-    createtabstave(score, session, 1, 3, false, 0, 0, guitar, 3, "", false, false);
+    createtabstave(doc, session, 1, 3, false, 0, 0, guitar, 3, "", false, false);
     EXPECT_EQ(score.stavecount, 4);
     EXPECT_TRUE(score.staves[4]->stype == 3);
     EXPECT_TRUE(inbracegroup(score, 2));

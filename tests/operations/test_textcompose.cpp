@@ -31,7 +31,7 @@ protected:
         add(head, okbarline, 600, 100);
         stave(200);
     }
-    static Tobjectrecord &barrest(uint16_t s, int16_t x, int8_t p = 0)
+    Tobjectrecord &barrest(uint16_t s, int16_t x, int8_t p = 0)
     {
         Tobjectrecord &o = note(*score.staves[s], x, p, true);
         o.note.d = score.scoreoptions.fullbarrest;

@@ -35,7 +35,7 @@ protected:
         resettempowords();
         ScoreFixture::TearDown();
     }
-    static Tobjectrecord &text(uint16_t s, const std::string &t, int16_t x, int32_t dy, uint8_t font = 0)
+    Tobjectrecord &text(uint16_t s, const std::string &t, int16_t x, int32_t dy, uint8_t font = 0)
     {
         Tobjectrecord &o = add(*score.staves[s], okfulltext, x, score.staves[s]->sy + dy);
         o.ftext.fstr = t;

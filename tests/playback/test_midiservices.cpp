@@ -18,11 +18,10 @@ using Midiservices = svtest::ScoreTest;
 
 TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
 {
-    scorefilename.clear();
-    EXPECT_EQ(proposedmidiname(), "NoName");
-    scorefilename = "/music/scores/Minuet in G.svq";
-    EXPECT_EQ(proposedmidiname(), "Minuet in G");
-    scorefilename.clear();
+    EXPECT_EQ(proposedmidiname(doc), "NoName");
+    doc.path = "/music/scores/Minuet in G.svq";
+    EXPECT_EQ(proposedmidiname(doc), "Minuet in G");
+    doc.path.clear();
 
     score.scoreoptions.fullbarrest = 1;
     Tstaverecord &st = addstave();
@@ -40,7 +39,7 @@ TEST_F(Midiservices, MidiFileOfTheScoreWithItsProposedName)
     EXPECT_EQ(noteons, 4);
     EXPECT_EQ(mididirectory, QDir(dir.path()).absolutePath().toStdString());
     // Nothing to play: no file, size 0.
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     addstave();
     EXPECT_EQ(writescoremidifile(score, QDir(dir.path()).filePath(QStringLiteral("n.mid")).toStdString()), 0);

@@ -274,7 +274,7 @@ TEST_F(Performance, EveryWrittenGraceSoundsBeforeWhatItLeadsTo)
     };
     for (const Tcase &c : cases) {
         SCOPED_TRACE(c.what);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         timesig(a, 20, 4, 4);
@@ -320,7 +320,7 @@ TEST_F(Performance, AFirstSystemOfOneBarFindsThePickupInTheNextSystem)
         {"three crotchets", 3, 96},
     };
     for (const auto &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         timesig(a, 20, 4, 4);
@@ -542,13 +542,13 @@ TEST_F(Performance, TheScoreIsTheSameAfterwards)
     note(b, 40, 2, 2);
     barline(a, 120, 3);
     // The header's clock and memory load change between two writes.
-    const auto score = [&] {
-        const std::string text = writescoretext(path + ".svq", 0, score.stavecount, false, false, -1);
+    const auto saved = [&] {
+        const std::string text = writepreparedscoretext(score, path + ".svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     };
-    const std::string before = score();
+    const std::string before = saved();
     ASSERT_TRUE(buildmidifile(score, path, options()));
-    EXPECT_EQ(score(), before);
+    EXPECT_EQ(saved(), before);
     EXPECT_EQ(svtest::independentreaders(path), "");
 }
 
@@ -568,28 +568,28 @@ TEST_F(Performance, TheScoreIsAsSavedWhileTheBuildShowsAMessage)
     note(b, 40, -6);
     rest(a, 80, 1); // a bar rest without a time signature: "4/4 assumed"
     barline(a, 120);
-    const auto score = [&] {
-        const std::string text = writescoretext(path + ".svq", 0, score.stavecount, false, false, -1);
+    const auto saved = [&] {
+        const std::string text = writepreparedscoretext(score, path + ".svq", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE 1 of 1"));
     };
     struct Watching : svtest::Recordinglinks {
-        std::function<std::string()> score;
+        std::function<std::string()> saved;
         std::vector<std::string> seen;
         int messagebox(const Tmessagerequest &request, bool &ticked) override
         {
-            seen.push_back(score());
+            seen.push_back(saved());
             return Recordinglinks::messagebox(request, ticked);
         }
     } watching;
-    watching.score = score;
-    const std::string before = score();
+    watching.saved = saved;
+    const std::string before = saved();
     installuihooks(&watching);
     const bool built = buildmidifile(score, path, options());
     installuihooks(&links);
     ASSERT_TRUE(built);
     ASSERT_EQ(watching.seen.size(), 1u);
     EXPECT_EQ(watching.seen[0], before);
-    EXPECT_EQ(score(), before);
+    EXPECT_EQ(saved(), before);
 }
 
 #ifdef SV_SVMIDI
@@ -840,7 +840,7 @@ TEST_F(Performance, AChordNamePlaysWithTheNoteUnderItsMiddle)
     } cases[] = {{"Cmaj7", 60, 96}, {"Cmaj7", 40, 0}, {"Cmaj7", 61, 96}, {"C", 50, 96}, {"C", 42, 0}, {"C", 90, 96}};
     for (const Case &c : cases) {
         resetperformance();
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
         note(a, 40);

@@ -37,7 +37,7 @@ protected:
     {
         sv::ensureguiapplication();
         sv::initpresets();
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::resetdrawstate();
         sv::resetprogramstate();
         session.editmode = session.previouseditmode = sv::emnothing;
@@ -60,10 +60,10 @@ protected:
         sv::resetprogramstate();
         session.editmode = session.previouseditmode = sv::emnothing;
         sv::resetpagedata();
-        sv::resetscore();
+        sv::resetscore(doc, session);
     }
 
-    static void letter(double margin)
+    void letter(double margin)
     {
         score.pagesetup = sv::Tpagesetup{8.5, 11, margin, margin, margin, margin, 0, 0, 0, false, 0};
     }

@@ -48,7 +48,7 @@ protected:
         o.y = y;
         return o;
     }
-    static void whiteout(int s)
+    void whiteout(int s)
     {
         sv::Tobjectrecord &w = add(*score.staves[s], sv::okdrawobject, 700, 700);
         w.draw = sv::Tdrawdata{true, true, 0, 2, 10, 10};

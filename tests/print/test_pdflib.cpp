@@ -326,11 +326,11 @@ TEST_F(PdfExport, ADocumentThatCannotBeWrittenIsSaidAndNothingIsReplaced)
 TEST_F(PdfExport, DriverExportsADocumentAndRefusesBadInput)
 {
     makepages(2);
-    const std::string score = path("two.svq");
-    sv::writescorefile(score, 0, score.stavecount, false, false, false, -1);
+    const std::string file = path("two.svq");
+    sv::writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
     int code = -1;
     QProcess p;
-    p.start(QStringLiteral(SV_SVPDF), {QString::fromStdString(score), QString::fromStdString(path("two.pdf"))});
+    p.start(QStringLiteral(SV_SVPDF), {QString::fromStdString(file), QString::fromStdString(path("two.pdf"))});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const std::string pdf = readfile(path("two.pdf"));

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetdrawstate();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
@@ -37,7 +37,7 @@ protected:
         resetdrawstate();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
-        resetscore();
+        resetscore(doc, session);
     }
 
     static void fill(Bitmap &b, uint32_t colour)

@@ -62,7 +62,7 @@ struct Answers : sv::Treflowdialogs, sv::Tuihooks {
         return sv::defaultbuttonresult(request.buttons);
     }
     bool inputbox(const std::string &, const std::string &, std::string &) override { return true; }
-    int choosescheme(const sv::Treflowchoice &, int &chosen) override
+    int choosescheme(const sv::Tscore &, const sv::Treflowchoice &, int &chosen) override
     {
         chosen = 0;
         return 1;
@@ -87,16 +87,16 @@ protected:
         sv::resetdrawstate();
         sv::resetprogramstate();
         session.editmode = session.previouseditmode = sv::emnothing;
-        sv::resetscore();
+        sv::resetscore(doc, session);
     }
 
     // From the score section on: the header holds the date, the machine
     // and the file's name.
-    static std::string savedtext()
+    std::string savedtext()
     {
-        const std::string text = sv::writescoretext("fixture.svq", 0, score.stavecount, false, false, -1);
-        const size_t score = text.find("SCORE");
-        const std::string s = score == std::string::npos ? text : text.substr(score);
+        const std::string text = sv::writepreparedscoretext(score, "fixture.svq", 0, score.stavecount, false, false, -1);
+        const size_t at = text.find("SCORE");
+        const std::string s = at == std::string::npos ? text : text.substr(at);
         return hex(fnv(s.data(), s.size())) + " " + std::to_string(s.size());
     }
     std::string page(int n)
@@ -117,7 +117,7 @@ protected:
     void record(const std::string &name)
     {
         const std::string path = name == "minuet.svq" ? SV_SOURCE_DIR "/examples/minuet.svq" : SV_FIXTURES "/" + name;
-        if (!svtool::openscore(path)) {
+        if (!svtool::openscore(doc, session, path)) {
             got[name + " open"] = "refused";
             return;
         }
@@ -127,7 +127,7 @@ protected:
         for (uint32_t s = 1; s <= score.stavecount; s = uint32_t(sv::laststaveofsystem(score, uint16_t(s))) + 1)
             sv::respacesystem(score, session, uint16_t(s), score.scoreoptions.proximity, 0);
         got[name + " neaten"] = savedtext();
-        if (!svtool::openscore(path) || score.stavecount < 1) return;
+        if (!svtool::openscore(doc, session, path) || score.stavecount < 1) return;
         const int32_t scheme =
             sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx, 0);
         got[name + " reflow"] = scheme < 0 ? "refused" : savedtext();
@@ -137,7 +137,7 @@ protected:
     // drawn and reflowed: more music than the fixtures hold.
     void recordbuiltscore()
     {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::initscoreoptions(score.scoreoptions);
         score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
         sv::setstavescale(score, 0.3);
@@ -235,7 +235,8 @@ TEST_F(FixtureReferences, SavedTextPagesNeatenAndReflowAreAsBefore)
 
 // The ink of some objects measured the plain way: drawn alone on a whole
 // white page of their stave's size, every pixel looked at.
-sv::Tinkspan drawninkspan(uint16_t s, const std::function<bool(int k)> &wanted)
+sv::Tinkspan drawninkspan(sv::Tscore &score, const sv::Tsession &session, uint16_t s,
+                          const std::function<bool(int k)> &wanted)
 {
     sv::Tinkspan span;
     sv::Tstaverecord &r = *score.staves[s];
@@ -284,7 +285,7 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
     QStringList names = QDir(QStringLiteral(SV_FIXTURES)).entryList({QStringLiteral("*.svq")}, QDir::Files, QDir::Name);
     int columns = 0;
     for (const QString &name : names) {
-        if (!svtool::openscore(SV_FIXTURES "/" + name.toStdString())) continue;
+        if (!svtool::openscore(doc, session, SV_FIXTURES "/" + name.toStdString())) continue;
         sv::resetdrawstate();
         for (uint16_t s = 1; s <= score.stavecount; ++s) {
             const sv::Tstaverecord &r = *score.staves[s];
@@ -296,14 +297,14 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
             xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
             for (int x : xs) {
                 const auto column = [&](int k) { return r.objects[k].x == x && r.objects[k].typ != sv::oknothing; };
-                const sv::Tinkspan want = drawninkspan(s, column);
+                const sv::Tinkspan want = drawninkspan(score, session, s, column);
                 const sv::Tinkspan got = sv::objectsinkspan(score, session, s, column);
                 EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s << " x " << x;
                 EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s << " x " << x;
                 ++columns;
             }
             const auto near = [&](int k) { return r.objects[k].x < 200 && r.objects[k].typ != sv::oknothing; };
-            const sv::Tinkspan want = drawninkspan(s, near), got = sv::objectsinkspan(score, session, s, near);
+            const sv::Tinkspan want = drawninkspan(score, session, s, near), got = sv::objectsinkspan(score, session, s, near);
             EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s;
             EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s;
             // The measures leave the stave its own record, as it was.

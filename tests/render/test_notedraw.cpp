@@ -110,7 +110,7 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     drawrest(score, 1, 1, 0, false);
     EXPECT_EQ(r.sy, 49);
     // The line it hangs from: step 8.
-    onexpect([] {
+    onexpect([&] {
         drawglyph(49, 150, 76, 0, false, false, 1.0f);
         drawledgerline(score, 1, 100, 150, 7, 8, 0, false);
     });
@@ -122,7 +122,7 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     r.note.p = -6;
     r.y = 124;
     drawrest(score, 1, 1, 0, false);
-    onexpect([] {
+    onexpect([&] {
         drawglyph(51, 150, 124, 0, false, false, 1.0f);
         drawledgerline(score, 1, 100, 150, 7, -6, 0, false);
     });
@@ -359,7 +359,7 @@ TEST_F(Beams, SlopeIsHalvedAndClamped)
     // Stem ends 40 units apart over 50: 0.4; 60 apart: 0.6 clamped to 0.4.
     const Case cases[] = {{8, 20}, {13, 20}, {3, 10}};
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord *s = appendstave(score);
         s->sy = 150;

@@ -38,9 +38,10 @@ using svtest::note;
 
 // One stave of music (clef, chord with a sharp, a beamed pair, a rest) and
 // the TAB stave below it, on a page of Letter size.
-void writesample(const std::string &file)
+void writesample(sv::Tdocument &doc, sv::Tsession &session, const std::string &file)
 {
-    resetscore();
+    sv::Tscore &score = doc.score;
+    resetscore(doc, session);
     initpresets();
     initscoreoptions(score.scoreoptions);
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
@@ -64,15 +65,16 @@ void writesample(const std::string &file)
     ASSERT_TRUE(addtabstave(score, 1, 3, 10, 0, 0, tuning));
     score.staves[2]->pagen = 1;
     filltabstave(score, session, 1, true, false, false);
-    writescorefile(file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
 }
 
 using Svrender = sv::test::RenderTest;
 
 // A Letter page with one empty stave at y 100.
-Tstaverecord &onestavescore()
+Tstaverecord &onestavescore(sv::Tdocument &doc, sv::Tsession &session)
 {
-    resetscore();
+    sv::Tscore &score = doc.score;
+    resetscore(doc, session);
     initpresets();
     initscoreoptions(score.scoreoptions);
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.3, 0.3, false, 0};
@@ -83,10 +85,10 @@ Tstaverecord &onestavescore()
 TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
 {
     QTemporaryDir dir;
-    const QString doc = dir.filePath("sample.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-    writesample(doc.toStdString());
+    const QString file = dir.filePath("sample.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
+    writesample(doc, session, file.toStdString());
     std::string err;
-    ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
+    ASSERT_EQ(svrender({file, png}, &err), 0) << err;
     const QImage image(png);
     const int w = int(std::nearbyint(7.5 * score.pixelsperinch)), h = int(std::nearbyint(10 * score.pixelsperinch));
     EXPECT_EQ(image.size(), QSize(w, h));
@@ -97,7 +99,7 @@ TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
     }
     EXPECT_EQ(image.pixel(10, 99) & 0xFFFFFF, 0xFFFFFFu);
 
-    ASSERT_EQ(svrender({doc, printed, "--print", "--page", "1"}, &err), 0) << err;
+    ASSERT_EQ(svrender({file, printed, "--print", "--page", "1"}, &err), 0) << err;
     const QImage bitmap(printed);
     EXPECT_EQ(bitmap.size(), QSize(3 * w, 3 * h));
     EXPECT_EQ(bitmap.depth(), 1);
@@ -109,16 +111,16 @@ TEST_F(Svrender, DrawsThePageImageAndThePrintBitmap)
 TEST_F(Svrender, WritesEveryPictureFormatThroughTheProgramsWriters)
 {
     QTemporaryDir dir;
-    const QString doc = dir.filePath("sample.svq");
-    writesample(doc.toStdString());
+    const QString file = dir.filePath("sample.svq");
+    writesample(doc, session, file.toStdString());
     std::string err;
-    ASSERT_EQ(svrender({doc, dir.filePath("page.png"), "--print"}, &err), 0) << err;
+    ASSERT_EQ(svrender({file, dir.filePath("page.png"), "--print"}, &err), 0) << err;
     const QImage png = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
     struct Case {
         const char *file, *reader;
     } cases[] = {{"page.pcx", "pcxtoppm"}, {"page.tif", "tifftopnm"}, {"page.bmp", "bmptopnm"}, {"page.gif", "giftopnm"}};
     for (const Case &c : cases) {
-        ASSERT_EQ(svrender({doc, dir.filePath(c.file), "--print"}, &err), 0) << c.file << err;
+        ASSERT_EQ(svrender({file, dir.filePath(c.file), "--print"}, &err), 0) << c.file << err;
         QProcess reader;
         reader.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("%1 '%2' | pnmtopng > '%3'")
                                                                       .arg(c.reader, dir.filePath(c.file),
@@ -133,7 +135,7 @@ TEST_F(Svrender, WritesEveryPictureFormatThroughTheProgramsWriters)
                 differences += (qGray(back.pixel(x, y)) < 128) != (qGray(png.pixel(x, y)) < 128);
         EXPECT_EQ(differences, 0) << c.file;
     }
-    EXPECT_EQ(svrender({doc, dir.filePath("page.jpg")}, &err), 64);
+    EXPECT_EQ(svrender({file, dir.filePath("page.jpg")}, &err), 64);
     EXPECT_NE(err.find("names no picture format"), std::string::npos) << err;
 }
 
@@ -145,7 +147,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
     QTemporaryDir dir;
     for (bool respace : {false, true}) {
         SCOPED_TRACE(respace ? "respaced" : "not respaced");
-        Tstaverecord &r = onestavescore();
+        Tstaverecord &r = onestavescore(doc, session);
         add(r, okclef, 30, 100).clef.clef = cleftreble;
         add(r, okkeysig, 60, 100).keysig.ks = 1;
         Tobjectrecord &time = add(r, oktimesig, 0, 100);
@@ -167,11 +169,11 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
             r = transposed;
             for (int k = 1; k <= r.nobj; ++k)
                 if (std::find(kinds.begin(), kinds.end(), r.objects[k].typ) == kinds.end()) r.objects[k].typ = oknothing;
-            const QString doc = dir.filePath(QStringLiteral("%1.svq").arg(name));
+            const QString file = dir.filePath(QStringLiteral("%1.svq").arg(name));
             const QString png = dir.filePath(QStringLiteral("%1.png").arg(name));
-            writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
+            writepreparedscorefile(score, file.toStdString(), 0, score.stavecount, false, false, false, -1);
             std::string err;
-            EXPECT_EQ(svrender({doc, png}, &err), 0) << err;
+            EXPECT_EQ(svrender({file, png}, &err), 0) << err;
             return QImage(png).convertToFormat(QImage::Format_RGB32);
         };
         const QImage lines = drawn({}, "lines"), key = drawn({okkeysig}, "key"), timesig = drawn({oktimesig}, "time"),
@@ -190,7 +192,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
         if (respace) EXPECT_EQ(shared, 0) << "the sharps run into the time signature";
         else EXPECT_GT(shared, 0) << "the case must be one where the signatures would meet";
     }
-    resetscore();
+    resetscore(doc, session);
 }
 
 // A dotted-crotchet tempo mark prints its note, "=" and number together, where
@@ -198,17 +200,17 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
 TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
 {
     QTemporaryDir dir;
-    Tstaverecord &r = onestavescore();
+    Tstaverecord &r = onestavescore(doc, session);
     Tobjectrecord &t = add(r, oktempo, 150, 50);
     t.tempo.tdur = 3;
     t.tempo.tdots = 1;
     t.tempo.tbpm = 60;
     computestaveextents(score, r);
-    const QString doc = dir.filePath("tempo.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-    writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
+    const QString file = dir.filePath("tempo.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
+    writepreparedscorefile(score, file.toStdString(), 0, score.stavecount, false, false, false, -1);
     std::string err;
-    ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
-    ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;
+    ASSERT_EQ(svrender({file, png}, &err), 0) << err;
+    ASSERT_EQ(svrender({file, printed, "--print"}, &err), 0) << err;
     // The ink above the stave, in screen pixels.
     auto inkbox = [](const QString &file, int scale) {
         const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
@@ -224,7 +226,7 @@ TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
     EXPECT_NEAR(print.right(), screen.right(), 3) << "the number beside its note";
     EXPECT_NEAR(print.top(), screen.top(), 3);
     EXPECT_NEAR(print.bottom(), screen.bottom(), 3);
-    resetscore();
+    resetscore(doc, session);
 }
 
 // The octave figure of a treble clef, above or below it, prints where the
@@ -234,17 +236,17 @@ TEST_F(Svrender, APrintedClefsOctaveFigureStandsWhereTheScreenShowsIt)
     for (const bool up : {true, false}) {
         SCOPED_TRACE(up ? "up an octave" : "down an octave");
         QTemporaryDir dir;
-        Tstaverecord &r = onestavescore();
+        Tstaverecord &r = onestavescore(doc, session);
         Tobjectrecord &c = add(r, okclef, 30, 100);
         c.clef.clef = 0;
         c.clef.up8 = up;
         c.clef.dn8 = !up;
         computestaveextents(score, r);
-        const QString doc = dir.filePath("clef.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-        writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
+        const QString file = dir.filePath("clef.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
+        writepreparedscorefile(score, file.toStdString(), 0, score.stavecount, false, false, false, -1);
         std::string err;
-        ASSERT_EQ(svrender({doc, png}, &err), 0) << err;
-        ASSERT_EQ(svrender({doc, printed, "--print"}, &err), 0) << err;
+        ASSERT_EQ(svrender({file, png}, &err), 0) << err;
+        ASSERT_EQ(svrender({file, printed, "--print"}, &err), 0) << err;
         // The ink beyond the clef's own reach above or below the stave, in screen pixels.
         auto inkbox = [up](const QString &file, int scale) {
             const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
@@ -263,26 +265,26 @@ TEST_F(Svrender, APrintedClefsOctaveFigureStandsWhereTheScreenShowsIt)
         EXPECT_NEAR(print.right(), screen.right(), 3);
         EXPECT_NEAR(print.top(), screen.top(), 3);
         EXPECT_NEAR(print.bottom(), screen.bottom(), 3);
-        resetscore();
+        resetscore(doc, session);
     }
 }
 
 TEST_F(Svrender, BadInputExitsNonZeroWithAMessage)
 {
     QTemporaryDir dir;
-    const QString doc = dir.filePath("sample.svq");
-    writesample(doc.toStdString());
+    const QString file = dir.filePath("sample.svq");
+    writesample(doc, session, file.toStdString());
     std::string err;
-    EXPECT_EQ(svrender({doc, dir.filePath("a.png"), "--page", "2"}, &err), 2);
+    EXPECT_EQ(svrender({file, dir.filePath("a.png"), "--page", "2"}, &err), 2);
     EXPECT_NE(err.find("no page 2"), std::string::npos) << err;
     EXPECT_NE(svrender({dir.filePath("missing.svq"), dir.filePath("a.png")}, &err), 0);
     EXPECT_NE(err.find("Score cannot be found"), std::string::npos) << err;
     EXPECT_NE(svrender({QString::fromStdString(std::string(SV_FIXTURES) + "/staves-cut-short-plain.svq"),
                         dir.filePath("a.png")}),
               0);
-    EXPECT_EQ(svrender({doc, dir.filePath("a.png"), "--page", "0"}), 64);
-    EXPECT_EQ(svrender({doc}), 64);
-    EXPECT_NE(svrender({doc, dir.filePath("no/such/folder/a.png")}), 0);
+    EXPECT_EQ(svrender({file, dir.filePath("a.png"), "--page", "0"}), 64);
+    EXPECT_EQ(svrender({file}), 64);
+    EXPECT_NE(svrender({file, dir.filePath("no/such/folder/a.png")}), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
 }
 

@@ -10,6 +10,8 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "services/textcodec.h"
+#include "model/document.h"
+#include "model/session.h"
 #include "model/undo.h"
 #include "services/uihooks.h"
 
@@ -37,12 +39,12 @@ private:
 };
 
 // A file that is not a tagged document is read as a record file.
-inline bool readrecordscore(const std::string &program, const std::string &name)
+inline bool readrecordscore(sv::Tscore &score, const std::string &program, const std::string &name)
 {
     sv::resetrecordformat();
     sv::Trecordreadresult result;
     try {
-        if (!sv::readrecordscorefile(name, {}, result)) {
+        if (!sv::replacewithrecordscorefile(score, name, {}, result)) {
             std::cerr << program << ": " << name << ": a later version, not read\n";
             return false;
         }
@@ -55,9 +57,9 @@ inline bool readrecordscore(const std::string &program, const std::string &name)
     return true;
 }
 
-inline bool readscore(const std::string &program, const std::string &name)
+inline bool readscore(sv::Tdocument &doc, sv::Tsession &session, const std::string &program, const std::string &name)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetreadwrite();
     std::string head;
     if (sv::readdocument(name, head) != sv::Tdocumentopen::ok) {
@@ -65,12 +67,8 @@ inline bool readscore(const std::string &program, const std::string &name)
         return false;
     }
     if (head.size() < 4 || !sv::isscorefiletag(head[0], head[1], head[2], head[3]))
-        return readrecordscore(program, name);
-    bool partial = false, istemplate = false, ghb = false;
-    int version = 0;
-    double ratio = 1;
-    uint8_t nfonts = 0;
-    const int result = sv::readtaggedscorefile(name, partial, istemplate, version, ratio, ghb, nfonts);
+        return readrecordscore(doc.score, program, name);
+    const int result = sv::replacewithtaggedscorefile(doc.score, name).status;
     if (result == 0) return true;
     const std::string why = !sv::scorereaderror.empty() ? sv::scorereaderror
                             : result == 2                ? std::string("no staves, or a newer file declined")
@@ -80,9 +78,10 @@ inline bool readscore(const std::string &program, const std::string &name)
 }
 
 // The whole opening, its messages through the installed message boxes.
-inline bool openscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
+inline bool openscore(sv::Tdocument &doc, sv::Tsession &session, const std::string &name,
+                      sv::Tscoreopening *opening = nullptr)
 {
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetreadwrite();
     const sv::Tscoreopening result = sv::readscorefile(doc, session, name, false);
     sv::undoclose(doc.journal);

@@ -44,6 +44,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,8 @@ std::vector<Ttune> splittunes(const std::vector<std::string> &lines)
 
 // Converts one tune into target, its hand-over file made in the folder
 // work; prints its line. True when converted and read back.
-bool convert(const Ttune &tune, const std::string &target, const QTemporaryDir &work, Collectingboxes &boxes)
+bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const std::string &target,
+             const QTemporaryDir &work, Collectingboxes &boxes)
 {
     boxes.messages.clear();
     if (!work.isValid()) {
@@ -141,12 +143,13 @@ bool convert(const Ttune &tune, const std::string &target, const QTemporaryDir &
     }
     // The hand-over file is opened and tidied as the editor does it, then
     // saved as the user would save it.
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetreadwrite();
     sv::resetfonttable();
     sv::resetrecordformat();
     const sv::Tscoreopening opening = sv::openconvertedabc(doc, session, path);
     sv::undoclose(doc.journal);
+    sv::Tscore &score = doc.score;
     if (!opening.ok) {
         std::cout << tune.number << "\t" << shown << "\trefused on opening: "
                   << (boxes.messages.empty() ? std::string("not read") : boxes.messages.back()) << "\n";
@@ -155,7 +158,7 @@ bool convert(const Ttune &tune, const std::string &target, const QTemporaryDir &
     // Saved as the editor saves it, scrambled, but with no flush to the
     // disk per tune: a driver's output, not a user's document.
     const std::string text = sv::scrambledscoretext(
-        sv::writescoretext(target, 0, score.stavecount, false, false, -1), target);
+        sv::writepreparedscoretext(score, target, 0, score.stavecount, false, false, -1), target);
     QFile file(QString::fromLocal8Bit(target.c_str()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
@@ -188,16 +191,17 @@ std::string filenamefor(const Ttune &tune)
 
 // The score opened as the editor opens it, exported as the export window
 // first shows it.
-int exportscore(const std::string &in, const std::string &out)
+int exportscore(sv::Tdocument &doc, sv::Tsession &session, const std::string &in, const std::string &out)
 {
     svtool::Stderrboxes boxes("svabc");
     sv::installuihooks(&boxes);
     sv::createsuppressedmessages();
-    if (!svtool::openscore(in)) {
+    if (!svtool::openscore(doc, session, in)) {
         std::cerr << "svabc: " << in << ": not opened\n";
         sv::installuihooks(nullptr);
         return 2;
     }
+    const sv::Tscore &score = doc.score;
     const bool existed = sv::filesize64(out) >= 0;
     int error = 0;
     const bool written = sv::writeabclines(out, sv::buildabctext(score, sv::abcexportdefaults(score)), &error);
@@ -212,9 +216,12 @@ int exportscore(const std::string &in, const std::string &out)
 
 int main(int argc, char **argv)
 {
+    // On the heap: a score is too large for the stack.
+    const auto document = std::make_unique<sv::Tdocument>();
+    const auto session = std::make_unique<sv::Tsession>();
     if (argc >= 2 && std::string(argv[1]) == "--export") {
         if (argc != 4) return usage();
-        return exportscore(argv[2], argv[3]);
+        return exportscore(*document, *session, argv[2], argv[3]);
     }
     if (argc != 3 && argc != 5) return usage();
     const std::string in = argv[1], out = argv[2];
@@ -268,7 +275,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const QTemporaryDir work;
-        failures += convert(*tune, out, work, boxes) ? 0 : 1;
+        failures += convert(*document, *session, *tune, out, work, boxes) ? 0 : 1;
         std::cout.flush();
     } else {
         if (!QDir().mkpath(QString::fromStdString(out))) {
@@ -280,7 +287,7 @@ int main(int argc, char **argv)
         // gone once its tune is opened.
         const QTemporaryDir work;
         for (const Ttune &t : tunes) {
-            failures += convert(t, out + "/" + filenamefor(t), work, boxes) ? 0 : 1;
+            failures += convert(*document, *session, t, out + "/" + filenamefor(t), work, boxes) ? 0 : 1;
             std::cout.flush();
         }
     }

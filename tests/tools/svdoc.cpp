@@ -90,6 +90,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -130,30 +131,32 @@ int usage()
 
 // Reads IN as the program opens a score: the same check, readers, repairs
 // and conversions.
-bool readscore(const std::string &name, sv::Tscoreopening *opening = nullptr)
+bool readscore(sv::Tdocument &doc, sv::Tsession &session, const std::string &name,
+               sv::Tscoreopening *opening = nullptr)
 {
-    return svtool::openscore(name, opening);
+    return svtool::openscore(doc, session, name, opening);
 }
 
 // Writes OUT as the program saves a score: a work file beside it, read back
 // whole, renamed into place; a link keeps naming the file it names. --plain
 // writes the unscrambled text the same way. False, said, when not written:
 // what OUT held stays.
-bool saveout(const std::string &out, bool plain = false)
+bool saveout(sv::Tscore &score, sv::Tsession &session, const std::string &out, bool plain = false)
 {
     if (!plain) return sv::savescorefile(score, session, out, 0, score.stavecount, false, false, false, -1);
     std::string why;
-    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writescoretext(out, 0, score.stavecount, false, false, -1), why))
+    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writepreparedscoretext(score, out, 0, score.stavecount, false, false, -1), why))
         return true;
     std::cerr << "svdoc: " << out << ": not saved: " << why << "\n";
     return false;
 }
 
 // svdoc open: what the opening reported, then the score's size.
-int open(const std::string &name)
+int open(sv::Tdocument &doc, sv::Tsession &session, const std::string &name)
 {
     sv::Tscoreopening opening;
-    const bool ok = readscore(name, &opening);
+    const bool ok = readscore(doc, session, name, &opening);
+    const sv::Tscore &score = doc.score;
     if (!ok) {
         std::cout << "refused\n";
         return 1;
@@ -238,7 +241,8 @@ void dump(const std::string &text)
 
 // Reads IN, runs the pass over the score, saves OUT (scrambled unless
 // --plain).
-int passandsave(int argc, char **argv, void (*pass)())
+int passandsave(sv::Tdocument &doc, sv::Tsession &session, int argc, char **argv,
+                void (*pass)(sv::Tdocument &doc, sv::Tsession &session))
 {
     bool plain = false;
     int i = 2;
@@ -248,45 +252,48 @@ int passandsave(int argc, char **argv, void (*pass)())
     }
     if (argc != i + 2) return usage();
     const std::string in = argv[i], out = argv[i + 1];
-    if (!readscore(in)) return 1;
-    pass();
-    return saveout(out, plain) ? 0 : 1;
+    if (!readscore(doc, session, in)) return 1;
+    pass(doc, session);
+    return saveout(doc.score, session, out, plain) ? 0 : 1;
 }
 
-void stemspass()
+void stemspass(sv::Tdocument &doc, sv::Tsession &)
 {
+    sv::Tscore &score = doc.score;
     std::cout << sv::optimisestemsrange(score, 1, score.stavecount) << " stems changed\n";
 }
 
-void tupletspass()
+void tupletspass(sv::Tdocument &doc, sv::Tsession &session)
 {
+    sv::Tscore &score = doc.score;
     sv::beamedtupletmarksrange(score, 1, score.stavecount);
     // Marks that stood where new ones went are gone from their staves.
     for (uint16_t s = 1; s <= score.stavecount; ++s) sv::compactstave(score, session, s, false);
 }
 
 // The page height is the score's own page set-up less its margins.
-void paginatepass()
+void paginatepass(sv::Tdocument &doc, sv::Tsession &session)
 {
-    std::cout << sv::repaginate(score, session, sv::pageimageheight(score), sv::Tedit::unrecorded) << " pages\n";
+    std::cout << sv::repaginate(doc, session, sv::pageimageheight(doc.score), sv::Tedit::unrecorded) << " pages\n";
 }
 
-void doublepass() { sv::changenotevalues(score, 1, score.stavecount, false); }
-void halvepass() { sv::changenotevalues(score, 1, score.stavecount, true); }
+void doublepass(sv::Tdocument &doc, sv::Tsession &) { sv::changenotevalues(doc.score, 1, doc.score.stavecount, false); }
+void halvepass(sv::Tdocument &doc, sv::Tsession &) { sv::changenotevalues(doc.score, 1, doc.score.stavecount, true); }
 
 // The reduction with the dialog's first choices (whole score, SATB), then
 // the pages cut again as the window does; a refusal ends with status 1.
 bool reduced = false;
-void choirpianopass()
+void choirpianopass(sv::Tdocument &doc, sv::Tsession &session)
 {
-    reduced = sv::pianoreduction(score, session, 1, score.stavecount, sv::reducesatb);
-    if (reduced) paginatepass();
+    reduced = sv::pianoreduction(doc, session, 1, doc.score.stavecount, sv::reducesatb);
+    if (reduced) paginatepass(doc, session);
 }
 
 // The first pair of bar rests in neighbouring bars of a system's first
 // stave, merged; false when there is none.
-bool mergeonepair()
+bool mergeonepair(sv::Tdocument &doc, sv::Tsession &session)
 {
+    const sv::Tscore &score = doc.score;
     for (uint16_t s = 1; s <= score.stavecount; s = uint16_t(sv::laststaveofsystem(score, s) + 1)) {
         const sv::Tstaverecord &r = *score.staves[s];
         int pending = 0;   // a bar rest followed so far only by its barline
@@ -298,7 +305,7 @@ bool mergeonepair()
                 sv::clearselection(session);
                 sv::selectobject(session, s, pending);
                 sv::selectobject(session, s, i);
-                return sv::compressmultirests(score, session);
+                return sv::compressmultirests(doc, session);
             }
             if (barrest) {
                 pending = i;
@@ -320,7 +327,7 @@ struct Schemechooser : sv::Treflowdialogs, svtool::Stderrboxes {
     long scheme;
     std::size_t offered = 0;
     explicit Schemechooser(long n) : Stderrboxes("svdoc"), scheme(n) {}
-    int choosescheme(const sv::Treflowchoice &choice, int &chosen) override
+    int choosescheme(const sv::Tscore &, const sv::Treflowchoice &choice, int &chosen) override
     {
         std::cout << choice.extra << "\n";
         for (std::size_t i = 0; i < choice.schemes.size(); ++i)
@@ -332,7 +339,8 @@ struct Schemechooser : sv::Treflowdialogs, svtool::Stderrboxes {
     bool inputbox(const std::string &, const std::string &, std::string &) override { return true; }
 };
 
-int reflow(const std::string &in, const std::string &out, const char *schemetext)
+int reflow(sv::Tdocument &doc, sv::Tsession &session, const std::string &in, const std::string &out,
+           const char *schemetext)
 {
     char *end = nullptr;
     const long scheme = std::strtol(schemetext, &end, 10);
@@ -348,7 +356,8 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
             sv::installuihooks(nullptr);
         }
     } uninstall;
-    if (!readscore(in)) return 1;
+    if (!readscore(doc, session, in)) return 1;
+    sv::Tscore &score = doc.score;
     if (score.stavecount < 1) {
         std::cerr << "svdoc: " << in << ": no staves to reflow\n";
         return 1;
@@ -364,7 +373,7 @@ int reflow(const std::string &in, const std::string &out, const char *schemetext
     uint32_t systems = 0;
     for (uint16_t s = 1; s <= score.stavecount; ++s) systems += sv::isfirstofsystem(score, s);
     std::cout << "scheme " << result << ": " << systems << " systems, " << score.stavecount << " staves\n";
-    return saveout(out) ? 0 : 1;
+    return saveout(score, session, out) ? 0 : 1;
 }
 
 } // namespace
@@ -378,16 +387,22 @@ int main(int argc, char **argv)
     struct Uninstall {
         ~Uninstall() { sv::installuihooks(nullptr); }
     } uninstall;
+    // On the heap: a score is too large for the stack.
+    const auto document = std::make_unique<sv::Tdocument>();
+    const auto ownsession = std::make_unique<sv::Tsession>();
+    sv::Tdocument &doc = *document;
+    sv::Tscore &score = doc.score;
+    sv::Tsession &session = *ownsession;
     try {
         if (command == "open") {
             if (argc != 3) return usage();
-            return open(argv[2]);
+            return open(doc, session, argv[2]);
         }
-        if (command == "save") return passandsave(argc, argv, [] {});
+        if (command == "save") return passandsave(doc, session, argc, argv, [](sv::Tdocument &, sv::Tsession &) {});
         if (command == "double" || command == "halve")
-            return passandsave(argc, argv, command == "double" ? doublepass : halvepass);
+            return passandsave(doc, session, argc, argv, command == "double" ? doublepass : halvepass);
         if (command == "choirpiano") {
-            const int status = passandsave(argc, argv, choirpianopass);
+            const int status = passandsave(doc, session, argc, argv, choirpianopass);
             if (status != 0) return status;
             // A refused reduction leaves no file behind.
             if (!reduced) std::remove(argv[argc - 1]);
@@ -395,21 +410,21 @@ int main(int argc, char **argv)
         }
         if (command == "stems" || command == "tuplets" || command == "paginate") {
             sv::initpresets();
-            return passandsave(argc, argv,
+            return passandsave(doc, session, argc, argv,
                                command == "stems"      ? stemspass
                                : command == "tuplets" ? tupletspass
                                                       : paginatepass);
         }
         if (command == "legacy") {
             if (argc != 4) return usage();
-            const bool written = readscore(argv[2]) && sv::writelegacyscore(score, session, argv[3], 0, score.stavecount, false, false);
+            const bool written = readscore(doc, session, argv[2]) && sv::writelegacyscore(score, session, argv[3], 0, score.stavecount, false, false);
             return written ? 0 : 1;
         }
         if (command == "renumber") {
             if (argc != 4) return usage();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             sv::refreshbarnumbers(score, session);
-            return saveout(argv[3]) ? 0 : 1;
+            return saveout(score, session, argv[3]) ? 0 : 1;
         }
         if (command == "staveop") {
             if (argc != 6) return usage();
@@ -420,16 +435,16 @@ int main(int argc, char **argv)
             if (!end || *end != '\0') return usage();
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
-            const bool read = readscore(argv[2]);
+            const bool read = readscore(doc, session, argv[2]);
             const bool stave = read && n >= (op == "add" ? 0 : 1) && n <= score.stavecount;
             if (read && !stave) std::cerr << "svdoc: no stave " << argv[5] << "\n";
             bool saved = stave;
             if (stave) {
                 session.currentstave = uint16_t(n);
-                if (op == "add") sv::addstave(score, session, uint16_t(n), false, 0, 0, false, false);
-                else if (op == "delete") sv::deletestave(score, session, session.currentstave);
-                else if ((op == "join") != score.staves[n]->join) sv::joinstaves(score, session, session.currentstave, false);
-                if (!saveout(argv[3])) saved = false;
+                if (op == "add") sv::addstave(doc, session, uint16_t(n), false, 0, 0, false, false);
+                else if (op == "delete") sv::deletestave(doc, session, session.currentstave);
+                else if ((op == "join") != score.staves[n]->join) sv::joinstaves(doc, session, session.currentstave, false);
+                if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
             return saved ? 0 : 1;
@@ -444,7 +459,7 @@ int main(int argc, char **argv)
             sv::initpresets();
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
-            const bool read = readscore(argv[2]);
+            const bool read = readscore(doc, session, argv[2]);
             uint16_t first = 0;
             for (long i = 1, s = 1; read && s <= score.stavecount; ++i, s = sv::laststaveofsystem(score, uint16_t(s)) + 1)
                 if (i == n) {
@@ -455,9 +470,9 @@ int main(int argc, char **argv)
             bool saved = first != 0;
             if (first) {
                 session.currentstave = first;
-                if (way == "up") sv::movefirstbarup(score, session, first);
-                else sv::movelastbardown(score, session, first);
-                if (!saveout(argv[3])) saved = false;
+                if (way == "up") sv::movefirstbarup(doc, session, first);
+                else sv::movelastbardown(doc, session, first);
+                if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
             return saved ? 0 : 1;
@@ -467,12 +482,12 @@ int main(int argc, char **argv)
             sv::initpresets();
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
-            const bool read = readscore(argv[2]);
+            const bool read = readscore(doc, session, argv[2]);
             bool saved = read;
             if (read) {
                 int guard = 0;
-                while (guard++ < 100000 && mergeonepair()) {}
-                if (!saveout(argv[3])) saved = false;
+                while (guard++ < 100000 && mergeonepair(doc, session)) {}
+                if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
             return saved ? 0 : 1;
@@ -488,13 +503,13 @@ int main(int argc, char **argv)
             sv::initpresets();
             svtool::Stderrboxes boxes("svdoc");
             sv::installuihooks(&boxes);
-            const bool read = readscore(argv[2]);
+            const bool read = readscore(doc, session, argv[2]);
             bool saved = read;
             if (read) {
                 if (level >= 0) score.scoreoptions.neaten1 = uint8_t(level);
                 for (uint32_t s = 1; s <= score.stavecount; s = uint32_t(sv::laststaveofsystem(score, uint16_t(s))) + 1)
                     sv::respacesystem(score, session, uint16_t(s), score.scoreoptions.proximity, 0);
-                if (!saveout(argv[3])) saved = false;
+                if (!saveout(score, session, argv[3])) saved = false;
             }
             sv::installuihooks(nullptr);
             return saved ? 0 : 1;
@@ -502,9 +517,9 @@ int main(int argc, char **argv)
         if (command == "missingstaves") {
             if (argc != 4) return usage();
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
-            sv::createmissingstaves(score, session, 1, score.stavecount);
-            return saveout(argv[3]) ? 0 : 1;
+            if (!readscore(doc, session, argv[2])) return 1;
+            sv::createmissingstaves(doc, session, 1, score.stavecount);
+            return saveout(score, session, argv[3]) ? 0 : 1;
         }
         if (command == "transpose") {
             if (argc != 5) return usage();
@@ -515,22 +530,24 @@ int main(int argc, char **argv)
                 return 1;
             }
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             sv::Ttransposition t = sv::wholescoretransposition(score, int(n));
             t.sixkey = sv::asksixaccidentalkey(sv::findsixaccidentalkey(score, t.selected, t.first, t.last, t.semitones));
             if (!sv::runtransposition(score, session, t)) return 1;
-            return saveout(argv[3]) ? 0 : 1;
+            return saveout(score, session, argv[3]) ? 0 : 1;
         }
         if (command == "tidy") {
             sv::initpresets();
-            return passandsave(argc, argv, [] { sv::tidyscore(score, session, 1, score.stavecount); });
+            return passandsave(doc, session, argc, argv, [](sv::Tdocument &doc, sv::Tsession &session) {
+                sv::tidyscore(doc, session, 1, doc.score.stavecount);
+            });
         }
         if (command == "describe") {
             if (argc != 5) return usage();
             char *end = nullptr, *end2 = nullptr;
             const long s = std::strtol(argv[3], &end, 10), k = std::strtol(argv[4], &end2, 10);
             if (!end || *end != '\0' || !end2 || *end2 != '\0') return usage();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             if (s < 1 || s > score.stavecount || k < 1 || k > score.staves[s]->nobj) {
                 std::cerr << "svdoc: no object " << argv[4] << " on stave " << argv[3] << "\n";
                 return 1;
@@ -540,7 +557,7 @@ int main(int argc, char **argv)
         }
         if (command == "reflow") {
             if (argc != 5) return usage();
-            return reflow(argv[2], argv[3], argv[4]);
+            return reflow(doc, session, argv[2], argv[3], argv[4]);
         }
         if (command == "merge") {
             if (argc != 6) return usage();
@@ -548,20 +565,20 @@ int main(int argc, char **argv)
             const long after = std::strtol(argv[4], &end, 10);
             if (!end || *end != '\0' || after < 0) return usage();
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             if (after > score.stavecount) {
                 std::cerr << "svdoc: no stave " << argv[4] << "\n";
                 return 1;
             }
             bool ok = false;
-            sv::mergescorefile(score, session, uint16_t(after), argv[3], ok);
+            sv::mergescorefile(doc, session, uint16_t(after), argv[3], ok);
             if (!ok) return 1;
-            return saveout(argv[5]) ? 0 : 1;
+            return saveout(score, session, argv[5]) ? 0 : 1;
         }
         if (command == "barcheck") {
             if (argc != 3) return usage();
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
+            if (!readscore(doc, session, argv[2])) return 1;
             bool aborted = false;
             const int32_t n = sv::checkbarlengths(score, session, 1, uint16_t(score.stavecount), true, aborted, false, 0xFFFF, false);
             for (int32_t i = 1; i <= n; ++i) {
@@ -575,19 +592,19 @@ int main(int argc, char **argv)
         if (command == "parts") {
             if (argc != 4) return usage();
             sv::initpresets();
-            if (!readscore(argv[2])) return 1;
-            sv::scorefilename = argv[2];
+            if (!readscore(doc, session, argv[2])) return 1;
+            doc.path = argv[2];
             sv::namenamelessstaves(score);
             sv::Tpartchoices choices;
             sv::defaultpartchoices(score, choices, argv[3]);
-            const bool done = sv::extractparts(score, session, choices);
+            const bool done = sv::extractparts(score, session, doc.path, choices);
             for (const std::string &file : choices.written) std::printf("%s\n", file.c_str());
             return done && std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (command == "dump") {
             if (argc != 3) return usage();
-            if (!readscore(argv[2])) return 1;
-            dump(sv::writescoretext(argv[2], 0, score.stavecount, false, false, -1));
+            if (!readscore(doc, session, argv[2])) return 1;
+            dump(sv::writepreparedscoretext(score, argv[2], 0, score.stavecount, false, false, -1));
             return std::cout.flush() ? 0 : 1;
         }
     } catch (const std::exception &e) {

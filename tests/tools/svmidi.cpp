@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -21,11 +22,14 @@ int main(int argc, char **argv)
         sv::initpresets();
         svtool::Stderrboxes boxes("svmidi");
         sv::installuihooks(&boxes);
-        if (!svtool::openscore(argv[1])) return 1;
+        // On the heap: a score is too large for the stack.
+        const auto doc = std::make_unique<sv::Tdocument>();
+        const auto session = std::make_unique<sv::Tsession>();
+        if (!svtool::openscore(*doc, *session, argv[1])) return 1;
         sv::Tbuildoptions options;
         options.pickupshift = true;
         options.rangekind = 4;
-        const bool built = sv::buildmidiwithoutundo(score, argv[2], options);
+        const bool built = sv::buildmidiwithoutundo(doc->score, argv[2], options);
         sv::installuihooks(nullptr);
         if (!built) {
             std::fprintf(stderr, "svmidi: %s: no performance written\n", argv[1]);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -46,7 +47,11 @@ int main(int argc, char **argv)
     svtool::Stderrboxes boxes("svpdf");
     sv::installuihooks(&boxes);
     try {
-        if (!svtool::openscore(in)) return 1;
+        // On the heap: a score is too large for the stack.
+        const auto doc = std::make_unique<sv::Tdocument>();
+        const auto session = std::make_unique<sv::Tsession>();
+        if (!svtool::openscore(*doc, *session, in)) return 1;
+        sv::Tscore &score = doc->score;
         int pages = 0;
         for (int s = 1; s <= score.stavecount; ++s)
             if (score.staves[s]) pages = std::max<int>(pages, score.staves[s]->pagen);
@@ -68,11 +73,11 @@ int main(int argc, char **argv)
             platform::setprinteroutputfile(out);
             sv::Tbookletoptions options;
             options.boxesonly = boxesonly;
-            if (sv::printbooklet(score, session, options, pages) == 0) {
+            if (sv::printbooklet(score, *session, options, pages) == 0) {
                 std::cerr << "svpdf: " << out << ": nothing was printed\n";
                 return 1;
             }
-        } else if (!sv::exportpdf(score, session, out, sv::makername(), 1, pages)) {
+        } else if (!sv::exportpdf(score, *session, out, sv::makername(), 1, pages)) {
             return 1;   // said through the boxes
         }
     } catch (const std::exception &e) {

@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -94,7 +95,11 @@ int main(int argc, char **argv)
     svtool::Stderrboxes boxes("svrender");
     sv::installuihooks(&boxes);
     try {
-        if (!svtool::openscore(in)) return 1;
+        // On the heap: a score is too large for the stack.
+        const auto doc = std::make_unique<sv::Tdocument>();
+        const auto session = std::make_unique<sv::Tsession>();
+        if (!svtool::openscore(*doc, *session, in)) return 1;
+        sv::Tscore &score = doc->score;
         if (score.stavecount == 0) {
             std::cerr << "svrender: " << in << ": the score has no staves\n";
             return 1;
@@ -111,7 +116,7 @@ int main(int argc, char **argv)
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::rendertobitmap = print;
         sv::layoutpage(score, page);
-        sv::drawpageobjects(score, session, page);
+        sv::drawpageobjects(score, *session, page);
         sv::rendertobitmap = false;
         if (code != 0) {
             // The writers report their own failures through the boxes.

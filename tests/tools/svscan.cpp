@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <iostream>
+#include <memory>
 #include <string>
 
 int main(int argc, char **argv)
@@ -43,6 +44,9 @@ int main(int argc, char **argv)
         std::cerr << "svscan: " << q.text1 << " " << (landscape ? q.button2 : q.button1) << "\n";
         return landscape ? 900 : 1;
     };
+    // On the heap: a score is too large for the stack.
+    const auto doc = std::make_unique<sv::Tdocument>();
+    sv::Tscore &score = doc->score;
     sv::Tomrtables tables;
     bool converted = false;
     try {
@@ -54,7 +58,7 @@ int main(int argc, char **argv)
         sv::installuihooks(nullptr);
         return 1;
     }
-    if (!svtool::readrecordscore("svscan", out)) {
+    if (!svtool::readrecordscore(score, "svscan", out)) {
         sv::installuihooks(nullptr);
         return 1;
     }
