@@ -1406,7 +1406,7 @@ Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::str
 {
     const Tscoreopening opened = readscorefile(doc, session, path, false);
     if (opened.ok) handoverabcfields(doc.score);
-    if (opened.ok) playmacrocommands(doc.score, session);
+    if (opened.ok) playmacrocommands(doc, session);
     macrolist.clear();
     return opened;
 }

@@ -146,6 +146,14 @@ TEST(Layers, NoProgramWideScoreJournalOrSession)
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
+// Each test owns its document: no test file, support header or driver keeps
+// one at namespace scope for the tests after it to find.
+TEST(Layers, NoTestSharesAScoreJournalOrSession)
+{
+    const std::vector<std::string> faults = statefaults(fs::path(SV_SOURCE_DIR) / "tests", {});
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
 TEST(Layers, StateCheckFindsNamespaceScopeStateOnly)
 {
     const fs::path root = fs::temp_directory_path() / ("svstate-" + std::to_string(::getpid()));

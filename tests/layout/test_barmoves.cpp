@@ -116,7 +116,7 @@ TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
 {
     twosystems();
     const auto before = pitches(*score.staves[1]);
-    movefirstbarup(score, session, 2);
+    movefirstbarup(doc, session, 2);
     const Tstaverecord &a = *score.staves[1];
     int both = 0;
     for (int i = 1; i <= a.nobj; ++i) both += a.objects[i].typ == okbarline && a.objects[i].barline.btyp == 4;
@@ -137,7 +137,7 @@ TEST_F(Barmoves, FirstBarUpOverRepeatEndAndStartGivesRepeatBoth)
 TEST_F(Barmoves, LastBarDownKeepsTheMusicAndRepairsTheOpening)
 {
     twosystems(0, 0);
-    movelastbardown(score, session, 1);
+    movelastbardown(doc, session, 1);
     EXPECT_EQ(pitches(*score.staves[1]), std::vector<int>{1});
     EXPECT_EQ(pitches(*score.staves[2]), (std::vector<int>{2, 3, 4, 5}));
     // The moved bar opens the lower stave in the bass clef and two sharps it
@@ -166,7 +166,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     Tstaverecord &b = addstave();
     addnote(b, 100, 2);
     barline(b, 200);
-    movelastbardown(score, session, 1);
+    movelastbardown(doc, session, 1);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Problem moving bar");
     EXPECT_EQ(links.messages[0].text, "No clearly defined bars found in this system - Move not performed");
@@ -175,7 +175,7 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
 
     Tstaverecord &c = addstave();
     addnote(c, 100, 2);
-    movefirstbarup(score, session, 3);   // no barline: one entry
+    movefirstbarup(doc, session, 3);   // no barline: one entry
     EXPECT_EQ(links.messages.back().text, "No clear bars found in this system : move not performed");
 }
 
@@ -197,7 +197,7 @@ TEST_F(Barmoves, TheOnlyBarTakesItsRepeatStartAndTheKeyStaysFirst)
     barline(b, 150);
     addnote(b, 250, 4);
     barline(b, 350);
-    movelastbardown(score, session, 1);
+    movelastbardown(doc, session, 1);
     EXPECT_TRUE(links.messages.empty());
     EXPECT_EQ(pitches(*score.staves[1]), std::vector<int>{});
     EXPECT_EQ(pitches(*score.staves[2]), (std::vector<int>{1, 3, 4}));
@@ -232,7 +232,7 @@ TEST_F(Barmoves, TheBarMovedDownGoesBeforeAKeyChangeOpeningTheSystem)
     barline(b, 220);
     addnote(b, 320, 4);
     barline(b, 420);
-    movelastbardown(score, session, 1);
+    movelastbardown(doc, session, 1);
     EXPECT_TRUE(links.messages.empty());
     ASSERT_EQ(pitches(*score.staves[2]), (std::vector<int>{2, 3, 4}));
     std::map<int, int> x;

@@ -66,7 +66,7 @@ TEST_F(Bartools, CourtesyKeyAddedOnceBeforeAChangeOfKey)
     Tstaverecord &b = addstave();
     key(b, 40, 2);
     addnote(b, 100, 0);
-    addcourtesykeysignatures(score, session, 1, 2);
+    addcourtesykeysignatures(doc, session, 1, 2);
     ASSERT_EQ(a.nobj, 3);
     const Tobjectrecord &k = a.objects[3];
     EXPECT_EQ(k.typ, okkeysig);
@@ -76,7 +76,7 @@ TEST_F(Bartools, CourtesyKeyAddedOnceBeforeAChangeOfKey)
     EXPECT_EQ(k.y, a.sy);
     EXPECT_GT(a.objects[2].x, 500);   // its system was justified again
 
-    addcourtesykeysignatures(score, session, 1, 2);
+    addcourtesykeysignatures(doc, session, 1, 2);
     EXPECT_EQ(a.nobj, 3);
     EXPECT_EQ(count(b, okkeysig), 1);   // the last system never gets one
 }
@@ -91,7 +91,7 @@ TEST_F(Bartools, NoCourtesyKeyForTheSameKeyOrWithoutABarline)
     key(b, 40, 2);
     Tstaverecord &c = addstave();
     addnote(c, 100, 0);
-    addcourtesykeysignatures(score, session, 1, 3);
+    addcourtesykeysignatures(doc, session, 1, 3);
     EXPECT_EQ(count(a, okkeysig), 1);
     EXPECT_EQ(count(b, okkeysig), 1);   // key 2 to key 0, but no barline to stand after
 }
@@ -183,7 +183,7 @@ TEST_F(Multirests, TwoRestsOfConsecutiveBarsBecomeOneOfTwoBars)
     Tstaverecord &st = onestave();
     select2(1, 4, 1, 2);   // in reverse order on purpose
     ASSERT_TRUE(twobarrestsselected(score, session));
-    ASSERT_TRUE(compressmultirests(score, session));
+    ASSERT_TRUE(compressmultirests(doc, session));
     ASSERT_EQ(st.nobj, 5);
     const Tobjectrecord &rest = st.objects[2];
     EXPECT_EQ(rest.typ, oksymbol);
@@ -204,7 +204,7 @@ TEST_F(Multirests, NotesBetweenShowTheMessageAndChangeNothing)
     barline(st, 800);
     const Tstaverecord before = st;
     select2(1, 2, 1, 8);
-    EXPECT_FALSE(compressmultirests(score, session));
+    EXPECT_FALSE(compressmultirests(doc, session));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "There are other notes than simple full bar rests between the two rests.\n\nOperation cannot be "
@@ -231,7 +231,7 @@ TEST_F(Multirests, AcrossSystemsTheLowerStaveJoinsTheUpper)
     barline(c, 600);
     select2(1, 3, 3, 2);
     ASSERT_TRUE(onlybarrestsbetween(score, session));
-    ASSERT_TRUE(compressmultirests(score, session));
+    ASSERT_TRUE(compressmultirests(doc, session));
     ASSERT_EQ(score.stavecount, 2);   // the system between went
     EXPECT_EQ(a.objects[3].typ, oksymbol);
     EXPECT_EQ(a.objects[3].spare, 3);

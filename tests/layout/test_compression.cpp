@@ -42,9 +42,9 @@ TEST_F(Compression, ReleaseWithoutADirection)
     spread();
     session.currentstave = 1;
     compresspress(session, 250);
-    compressdrag(score, session, 254);   // within 5 units: nothing chosen
+    compressdrag(doc, session, 254);   // within 5 units: nothing chosen
     EXPECT_EQ(compressdirection, 0);
-    compressatx(score, session, 254);
+    compressatx(doc, session, 254);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "System compression");
     EXPECT_EQ(links.messages[0].text, "No objects in that direction to compress!");
@@ -59,12 +59,12 @@ TEST_F(Compression, SqueezingRightKeepsInkAndOrderAndImmobileTexts)
     fixed.ftext.fatt = taimmobile;
     session.currentstave = 1;
     compresspress(session, 150);
-    compressdrag(score, session, 170);
+    compressdrag(doc, session, 170);
     ASSERT_EQ(compressdirection, 2);
     const int32_t target = compressiontarget;
     EXPECT_EQ(target, objectleftx(score, 1, 2, false, false) - 7);
     const int32_t width2 = objectrightx(score, 1, 2, false) - objectleftx(score, 1, 2, false, false);
-    compressatx(score, session, target + 300);
+    compressatx(doc, session, target + 300);
     EXPECT_EQ(fixed.x, 250);
     EXPECT_LT(st.objects[1].x, st.objects[2].x);
     EXPECT_LT(st.objects[2].x, st.objects[3].x);
@@ -87,11 +87,11 @@ TEST_F(Compression, AFullSystemIsRefusedAndLeavesNoUndoStep)
     session.currentstave = 1;
     session.cursorx = 119;
     bool done = false;
-    compressstep(score, session, 1, 1, 119, done, false, true);
+    compressstep(doc, session, 1, 1, 119, done, false, true);
     ASSERT_TRUE(done);
     const int32_t before = doc.journal.recordcount;
     compressdirection = 1;
-    compressatx(score, session, compressiontarget + 5);
+    compressatx(doc, session, compressiontarget + 5);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Cannot compress: too little space available");
     EXPECT_EQ(doc.journal.recordcount, before);
@@ -144,7 +144,7 @@ TEST_F(Compression, MovingTheRightEndInPastAClosingBarline)
     const int k = lastobject(st);
     bar.x += st.maxx + 1 - objectrightx(score, 1, k, false);
     ASSERT_EQ(objectrightx(score, 1, k, false), st.maxx + 1);
-    ASSERT_TRUE(compresssystemto(score, session, 1, 800, 2));
+    ASSERT_TRUE(compresssystemto(doc, session, 1, 800, 2));
     EXPECT_EQ(st.maxx, 800);
     for (int k = 1; k <= lastobject(st); ++k) EXPECT_LE(objectrightx(score, 1, k, false), 801) << k;
     EXPECT_TRUE(links.messages.empty());

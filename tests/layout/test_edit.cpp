@@ -99,7 +99,7 @@ TEST_F(Edit, NestedEditsAreOneStepThatUndoesWhole)
     EXPECT_FALSE(editopen(doc));
     ASSERT_EQ(recorder.notices.size(), 1u) << "inner edits send no notice of their own";
     EXPECT_TRUE(recorder.notices[0].whole) << "a stave was inserted inside it";
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(bytes(), before) << "one undo takes back every stave the edits touched";
     EXPECT_FALSE(canundo(doc.journal));
 }
@@ -148,9 +148,9 @@ TEST_F(Edit, ExceptionLeavesScoreAndUndoWorking)
     // Undo still works: a new edit undoes, and so does the one before.
     const auto last = bytes();
     nested();
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(bytes(), last);
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.staves[3]->nobj, 1);
     EXPECT_FALSE(canundo(doc.journal));
 }
@@ -161,12 +161,12 @@ TEST_F(Edit, ModifiedFollowsTheJournalPosition)
     EXPECT_FALSE(scoremodified(doc));
     nested();
     EXPECT_TRUE(scoremodified(doc));
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_FALSE(scoremodified(doc)) << "back at the saved position";
 
     nested();
     markscoresaved(doc);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_TRUE(scoremodified(doc)) << "before the saved position";
     {
         Tedit edit(doc, 2);
@@ -174,7 +174,7 @@ TEST_F(Edit, ModifiedFollowsTheJournalPosition)
         edit.commit();
     }
     EXPECT_TRUE(scoremodified(doc)) << "the same depth again, but not the saved score";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_TRUE(scoremodified(doc));
 
     markscoresaved(doc);
@@ -201,14 +201,14 @@ TEST_F(Edit, UndoGivesBackTheGapItsStepStored)
     step(40, 300);
     step(40, 310); // the gap as it was
     step(55, 320);
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.scoreoptions.lsg, 40);
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.scoreoptions.lsg, 40);
     step(60, 330); // in place of the two undone
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.scoreoptions.lsg, 40);
-    EXPECT_TRUE(undolaststep(doc));
+    EXPECT_TRUE(undolaststep(doc, session));
     EXPECT_EQ(score.scoreoptions.lsg, 30);
     EXPECT_FALSE(canundo(doc.journal));
 }
@@ -330,7 +330,7 @@ TEST_F(Edit, UndoFailingMidwayLeavesTheScoreAsItWas)
         const uint16_t count = score.stavecount;
         Failinghooks failing;
         installuihooks(&failing);
-        EXPECT_THROW(undolaststep(doc), std::runtime_error);
+        EXPECT_THROW(undolaststep(doc, session), std::runtime_error);
         installuihooks(nullptr);
         EXPECT_FALSE(editopen(doc));
         EXPECT_EQ(score.stavecount, count);

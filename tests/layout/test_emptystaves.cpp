@@ -176,7 +176,7 @@ TEST_F(Emptystaves, ManyMissingStavesShowProgress)
         st.pagen = 1;
         computestaveextents(score, st);
     }
-    EXPECT_EQ(insertstaves(score, session, 1, score.stavecount, {"S1", "B", "C"}), 22);
+    EXPECT_EQ(insertstaves(doc, session, 1, score.stavecount, {"S1", "B", "C"}), 22);
     EXPECT_EQ(score.stavecount, 36);
     EXPECT_EQ(progress.captions, std::vector<std::string>{"Inserting staves"});
     ASSERT_EQ(progress.positions.size(), 12u);

@@ -31,7 +31,7 @@ namespace {
 // What a neaten asks of the window: the point it was asked at.
 struct Neatenpoints : Tlayouthooks {
     std::vector<int32_t> xs;
-    void neatennotes(int32_t x, int32_t, int) override { xs.push_back(x); }
+    void neatennotes(Tdocument &, Tsession &, int32_t x, int32_t, int) override { xs.push_back(x); }
 };
 
 class Handedsession : public svtest::ScoreTest {
@@ -100,9 +100,9 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
          [&] {
              Tsession other = sessionat(1, 0);
              other.editmode = emedit;
-             EXPECT_EQ(novicehintid(score, other), 516);
+             EXPECT_EQ(novicehintid(doc, other), 516);
              other.editmode = emsymbol;
-             EXPECT_EQ(novicehintid(score, other), 32767);
+             EXPECT_EQ(novicehintid(doc, other), 32767);
          }},
         {"a compression press and drag start from the given session's cursor",
          [&] {
@@ -111,7 +111,7 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
              compresspress(other, 250);
              EXPECT_EQ(other.cursorx, 250);
              // Left of 250 but right of the open cursor at 77.
-             compressdrag(score, other, 150);
+             compressdrag(doc, other, 150);
              EXPECT_EQ(compressdirection, 1);
              EXPECT_EQ(other.cursorx, 250);
          }},
@@ -119,7 +119,7 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
          [&] {
              openstaves(3);
              Tsession other = sessionat(3, 120);
-             deletestave(score, other, 3);
+             deletestave(doc, other, 3);
              ASSERT_EQ(score.stavecount, 2);
              EXPECT_EQ(other.currentstave, 2);
          }},
@@ -129,7 +129,7 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
              score.staves[1]->minx = 25;
              const int32_t start = systemmusicstart(score, 1);
              Tsession other = sessionat(1, start + 50);
-             ASSERT_TRUE(addsystem(score, other));
+             ASSERT_TRUE(addsystem(doc, other));
              ASSERT_EQ(score.stavecount, 2);
              EXPECT_EQ(other.currentstave, 2);
              EXPECT_EQ(other.cursorx, start);
@@ -139,14 +139,14 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
              openstaves(3);
              Tsession other = sessionat(3, 0);
              links.gotostaves.clear();
-             repaginate(score, other, 150, Tedit::unrecorded);
+             repaginate(doc, other, 150, Tedit::unrecorded);
              EXPECT_EQ(links.gotostaves, std::vector<int>{3});
          }},
         {"deleting a system puts the given session's cursor on the one before",
          [&] {
              openstaves(3);
              Tsession other = sessionat(3, 0);
-             deletesystem(score, other, 3);
+             deletesystem(doc, other, 3);
              ASSERT_EQ(score.stavecount, 2);
              EXPECT_EQ(other.currentstave, 2);
          }},
@@ -155,8 +155,8 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
              openstaves(1);
              Neatenpoints window;
              installlayouthooks(&window);
-             const Tsession other = sessionat(1, 345);
-             play1macro(score, other, "NEATEN 1");
+             Tsession other = sessionat(1, 345);
+             play1macro(doc, other, "NEATEN 1");
              EXPECT_EQ(window.xs, std::vector<int32_t>{345});
          }},
         {"a focus off the shown page is cleared in the given session",
@@ -197,7 +197,7 @@ TEST_F(Handedsession, EnharmonicChangeReadsAndMovesTheGivenSessionsFocus)
     other.focusobject = k;
     other.inserttemplate = n;
     std::string list;
-    ASSERT_EQ(enharmonicchange(score, other, 1, k, true, list), enharmonicapplied)
+    ASSERT_EQ(enharmonicchange(doc, other, 1, k, true, list), enharmonicapplied)
         << "the given session's template is a note; the open one's is not";
     const Tobjectrecord &moved = r.objects[other.focusobject];
     EXPECT_EQ(moved.typ, oknote);
@@ -207,7 +207,7 @@ TEST_F(Handedsession, EnharmonicChangeReadsAndMovesTheGivenSessionsFocus)
     expectopensessionkept();
 
     Tsession plain = sessionat(1, 0);
-    EXPECT_EQ(enharmonicchange(score, plain, 1, other.focusobject, true, list), enharmonicnotnote);
+    EXPECT_EQ(enharmonicchange(doc, plain, 1, other.focusobject, true, list), enharmonicnotnote);
 }
 
 // A compression step is told where it starts: it neither reads nor moves
@@ -216,14 +216,14 @@ TEST_F(Handedsession, CompressionStepLeavesTheCursorAlone)
 {
     openstaves(1);
     bool done = false;
-    compressstep(score, session, 1, 2, 150, done, false, false);
+    compressstep(doc, session, 1, 2, 150, done, false, false);
     ASSERT_TRUE(done);
     const int32_t target = compressiontarget;
     EXPECT_EQ(session.cursorx, 77);
 
     session.cursorx = target;
     done = false;
-    compressstep(score, session, 1, 2, 150, done, false, false);
+    compressstep(doc, session, 1, 2, 150, done, false, false);
     EXPECT_TRUE(done) << "the column under the cursor is a column like any other";
     EXPECT_EQ(compressiontarget, target);
     EXPECT_EQ(session.cursorx, target);

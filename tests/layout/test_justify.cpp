@@ -27,12 +27,12 @@ TEST_F(Justify, NothingRightOfStartIsRefused)
 {
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
-    EXPECT_EQ(justifysystem(score, session, 1, 2000, true), 0);
+    EXPECT_EQ(justifysystem(doc, session, 1, 2000, true), 0);
     EXPECT_EQ(messagetexts(), std::vector<std::string>{"Nothing to do. Justify aborted."});
     EXPECT_EQ(a.objects[1].x, 100);
     Tstaverecord &empty = addstave();
     (void)empty;
-    EXPECT_EQ(justifysystem(score, session, 2, 0, true), 1) << "a system without objects";
+    EXPECT_EQ(justifysystem(doc, session, 2, 0, true), 1) << "a system without objects";
 }
 
 TEST_F(Justify, RightmostAtStaveEndKeepsEveryPosition)
@@ -45,7 +45,7 @@ TEST_F(Justify, RightmostAtStaveEndKeepsEveryPosition)
     (void)bar;
     a.maxx = int16_t(objectrightx(score, 1, 2, false));
     b.maxx = a.maxx;
-    EXPECT_EQ(justifysystem(score, session, 1, 50, false), 1);
+    EXPECT_EQ(justifysystem(doc, session, 1, 50, false), 1);
     EXPECT_EQ(a.objects[1].x, 100);
     EXPECT_EQ(a.objects[2].x, 500);
     EXPECT_EQ(b.objects[1].x, 300);
@@ -65,7 +65,7 @@ TEST_F(Justify, ScalesRightOfStartAndKeepsLineStarts)
     fixed.text.tatt = taimmobile;
     const int32_t right = objectrightx(score, 1, 3, false);
     a.maxx = int16_t(200 + 2 * (right - 200));  // factor 2 from x0 = 200
-    ASSERT_EQ(justifysystem(score, session, 1, 200, false), 1);
+    ASSERT_EQ(justifysystem(doc, session, 1, 200, false), 1);
     EXPECT_EQ(a.objects[1].x, 100) << "left of x0";
     EXPECT_EQ(a.objects[2].x, 400);
     EXPECT_EQ(a.objects[3].x + (right - 500), 200 + 2 * (right - 200)) << "barline keeps its width";
@@ -186,7 +186,7 @@ TEST_F(Heardbyposition, JustifyingSpreadsOrSqueezesAroundThem)
     // From 50: the barline's right edge to 1100 spreads, then to 400 squeezes.
     for (const int16_t right : {1100, 400}) {
         score.staves[1]->maxx = right;
-        ASSERT_EQ(justifysystem(score, session, 1, 50, false), 1);
+        ASSERT_EQ(justifysystem(doc, session, 1, 50, false), 1);
         const int32_t barline = score.staves[1]->objects[score.staves[1]->nobj].x;
         EXPECT_TRUE(barline > right - 20 && barline < right) << barline;
         check("justified to " + std::to_string(right));
@@ -206,7 +206,7 @@ TEST_F(Heardbyposition, TidyingTheOpeningKeepsThem)
     Tstaverecord &a = *score.staves[1];
     for (int k = 2; k <= a.nobj; ++k) a.objects[k].x = int16_t(a.objects[k].x + 200);
     a.maxx = 920;
-    ASSERT_EQ(tidystavestarts(score, session, 1, 1), 1);
+    ASSERT_EQ(tidystavestarts(doc, session, 1, 1), 1);
     EXPECT_LT(a.objects[2].x, 320);
     check("tidied");
 }

@@ -12,7 +12,7 @@ using namespace sv;
 struct NeatenSpy : Tlayouthooks {
     std::vector<int> choices;
     std::vector<int32_t> ys;
-    void neatennotes(int32_t, int32_t y, int choice) override
+    void neatennotes(Tdocument &, Tsession &, int32_t, int32_t y, int choice) override
     {
         choices.push_back(choice);
         ys.push_back(y);
@@ -69,7 +69,7 @@ TEST_F(MacroCommands, TupletTakesStaveListThenNumber)
     for (const Case &c : cases) {
         resetscore(doc, session);
         Tstaverecord &b = sixnotes();
-        play1macro(score, session, c.line);
+        play1macro(doc, session, c.line);
         EXPECT_EQ(tupletdigits(b), c.digits) << c.line;
     }
 }
@@ -80,7 +80,7 @@ TEST_F(MacroCommands, NeatenTakesAWholeNumberWhoseLowByteIsZeroToThree)
     NeatenSpy spy;
     installlayouthooks(&spy);
     for (const char *line : {"NEATEN 4", "NEATEN two", "NEATEN 2x", "NEATEN 2 3", "NEATEN", "neaten 0", "NEATEN 259"})
-        play1macro(score, session, line);
+        play1macro(doc, session, line);
     EXPECT_EQ(spy.choices, (std::vector<int>{0, 3}));
     ASSERT_EQ(spy.ys.size(), 2u);
     EXPECT_EQ(spy.ys[0], score.staves[1]->sy) << "the press lands on stave 1";
@@ -90,7 +90,7 @@ TEST_F(MacroCommands, DelstaveListsDeleteFromTheBottomUp)
 {
     for (int i = 1; i <= 10; ++i) addstave().sname = "s" + std::to_string(i);
     macrolist = {"DELSTAVE 9", "DELSTAVE 4", "DELSTAVE 0", "DELSTAVE 11", "DELSTAVE 2a"};
-    playmacrocommands(score, session);
+    playmacrocommands(doc, session);
     ASSERT_EQ(score.stavecount, 8);
     EXPECT_EQ(score.staves[4]->sname, "s5");
     EXPECT_EQ(score.staves[8]->sname, "s10");
@@ -101,7 +101,7 @@ TEST_F(MacroCommands, DelstaveOneCopiesNoGroupingFlags)
 {
     addstave(true).sname = "one";
     addstave().sname = "two";
-    play1macro(score, session, "DELSTAVE 1");
+    play1macro(doc, session, "DELSTAVE 1");
     ASSERT_EQ(score.stavecount, 1);
     EXPECT_EQ(score.staves[1]->sname, "two");
     EXPECT_FALSE(score.staves[1]->join);
@@ -111,7 +111,7 @@ TEST_F(MacroCommands, GhbTurnsEveryFormattingOptionOn)
 {
     Tstaverecord &a = addstave();
     addnote(a, 100, 0).note.s = 0;
-    play1macro(score, session, "GHB");
+    play1macro(doc, session, "GHB");
     EXPECT_EQ(score.scoreoptions.temperament, 4);
     EXPECT_EQ(a.xpose, 1);
     EXPECT_EQ(a.impliedkeysig, 2);
@@ -123,7 +123,7 @@ TEST_F(MacroCommands, DebugLetterLShowsEachLineBeforeItRuns)
 {
     addstave();
     debugoptions.set(size_t('L' - ' '));
-    play1macro(score, session, "frobnicate 1");
+    play1macro(doc, session, "frobnicate 1");
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "frobnicate 1");
 }

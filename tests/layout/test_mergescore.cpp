@@ -70,7 +70,7 @@ TEST_F(Mergescore, ThreeStavesAfterStaveTwoOfFive)
     const std::string other = taggedfile("other.svq", 3);
     build("A", 5, false);
     bool ok = false;
-    mergescorefile(score, session, 2, other, ok);
+    mergescorefile(doc, session, 2, other, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(names(), (std::vector<std::string>{"A1", "A2", "B1", "B2", "B3", "A3", "A4", "A5"}));
     EXPECT_EQ(score.staves[6]->miny, score.staves[5]->maxy + 10);
@@ -86,7 +86,7 @@ TEST_F(Mergescore, BeforeTheFirstStaveTheMergedStavesOpenTheScoreAtTen)
     const std::string other = taggedfile("other.svq", 2);
     build("A", 2, false);
     bool ok = false;
-    mergescorefile(score, session, 0, other, ok);
+    mergescorefile(doc, session, 0, other, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(names(), (std::vector<std::string>{"B1", "B2", "A1", "A2"}));
     EXPECT_EQ(score.staves[1]->miny, 10);
@@ -102,7 +102,7 @@ TEST_F(Mergescore, StavesMergedAfterTheLastAreOnAPage)
         fresh();
         build("A", 2, false);
         bool ok = false;
-        mergescorefile(score, session, 2, file, ok);
+        mergescorefile(doc, session, 2, file, ok);
         ASSERT_TRUE(ok) << file;
         ASSERT_EQ(score.stavecount, 4u);
         for (uint32_t s = 1; s <= score.stavecount; ++s) EXPECT_EQ(score.staves[s]->pagen, 1) << file << " stave " << s;
@@ -136,7 +136,7 @@ TEST_F(Mergescore, RefusalsLeaveTheScoreAlone)
         build("A", 2, false);
         const int32_t y = score.staves[2]->sy;
         bool ok = true;
-        mergescorefile(score, session, 1, c.file, ok);
+        mergescorefile(doc, session, 1, c.file, ok);
         EXPECT_FALSE(ok) << c.file;
         EXPECT_EQ(score.stavecount, 2u);
         EXPECT_EQ(score.staves[2]->sy, y);
@@ -168,7 +168,7 @@ TEST_F(Mergescore, RecordFileFontsFollowTheScoresFonts)
         score.scorefonts[f] = Tscorefont{true, "Own " + std::to_string(f), 12, 0, 0, 1};
     }
     bool ok = false;
-    mergescorefile(score, session, 1, path("record.svq"), ok);
+    mergescorefile(doc, session, 1, path("record.svq"), ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(score.stavecount, 3u);
     std::vector<int> fonts;

@@ -62,7 +62,7 @@ protected:
     void tidy()
     {
         for (uint32_t s = 1; s <= score.stavecount; ++s) computestaveextents(score, *score.staves[s]);
-        repaginate(score, session, pageimageheight(score), sv::Tedit::unrecorded);
+        repaginate(doc, session, pageimageheight(score), sv::Tedit::unrecorded);
     }
     std::vector<std::string> names() const
     {
@@ -134,7 +134,7 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
     const auto before = image();
     const uint16_t count = score.stavecount;
 
-    ASSERT_TRUE(createmissingstaves(score, session, 1, score.stavecount));
+    ASSERT_TRUE(createmissingstaves(doc, session, 1, score.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Clarinet", "Flute", "Oboe", "Clarinet", "Flute",
                                                  "Oboe", "Clarinet"}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, true, false, true, true, false, true, true, false}));
@@ -165,7 +165,7 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
     EXPECT_EQ(links.messages.back().heading, "Create missing staves");
     EXPECT_TRUE(doc.journal.enabled);
 
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.stavecount, count);
     EXPECT_TRUE(image() == before);
     EXPECT_FALSE(canundo(doc.journal));
@@ -188,7 +188,7 @@ TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
     tidy();
     const auto before = onsets(3);
 
-    ASSERT_TRUE(createmissingstaves(score, session, 1, score.stavecount));
+    ASSERT_TRUE(createmissingstaves(doc, session, 1, score.stavecount));
     ASSERT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Flute", "Oboe"}));
     EXPECT_EQ(onsets(3), before);
     // The semibreve rest of the last bar is a full-bar rest: four crotchets here.
@@ -200,7 +200,7 @@ TEST_F(Missingstaves, OneSystemInsertsNothing)
 {
     system(100, {"Flute", "Oboe"});
     tidy();
-    EXPECT_TRUE(createmissingstaves(score, session, 1, score.stavecount));
+    EXPECT_TRUE(createmissingstaves(doc, session, 1, score.stavecount));
     EXPECT_EQ(score.stavecount, 2);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "No empty staves inserted.");
@@ -230,7 +230,7 @@ TEST_F(Missingstaves, RefusalsChangeNothing)
         system(400, c.later);
         tidy();
         const auto before = image();
-        EXPECT_FALSE(createmissingstaves(score, session, 1, score.stavecount));
+        EXPECT_FALSE(createmissingstaves(doc, session, 1, score.stavecount));
         EXPECT_TRUE(image() == before);
         EXPECT_FALSE(canundo(doc.journal));
         ASSERT_FALSE(links.messages.empty());
@@ -244,24 +244,24 @@ TEST_F(Missingstaves, DuplicateNamesAreRenamedFirst)
     system(100, {"Violin", "Violin", "Cello"});
     system(400, {"Violin", "Cello"});
     tidy();
-    ASSERT_TRUE(createmissingstaves(score, session, 1, score.stavecount));
+    ASSERT_TRUE(createmissingstaves(doc, session, 1, score.stavecount));
     EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin (2)", "Cello", "Violin", "Violin (2)", "Cello"}));
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
               "Some staves had the same name within the same system. These have been renamed slightly for clarity.");
     EXPECT_EQ(links.messages[1].text, "One empty stave inserted.");
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin", "Cello", "Violin", "Cello"}));
     EXPECT_FALSE(canundo(doc.journal));
 
     // A refusal keeps its renaming as an undo step of its own.
     score.staves[4]->sname = "Viola";
     links.messages.clear();
-    EXPECT_FALSE(createmissingstaves(score, session, 1, score.stavecount));
+    EXPECT_FALSE(createmissingstaves(doc, session, 1, score.stavecount));
     EXPECT_EQ(links.messages.at(1).kind, mterror);
     EXPECT_EQ(names()[1], "Violin (2)");
     ASSERT_TRUE(canundo(doc.journal));
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(names()[1], "Violin");
 }
 
@@ -271,7 +271,7 @@ TEST_F(Missingstaves, AStaveMissingAtTheTopTakesTheBarlines)
     system(400, {"Clarinet"});
     tidy();
     std::vector<std::string> master{"Flute", "Clarinet"};
-    EXPECT_EQ(addmissingstaves(score, session, 3, master), 1);
+    EXPECT_EQ(addmissingstaves(doc, session, 3, master), 1);
     ASSERT_EQ(score.stavecount, 4);
     EXPECT_EQ(score.staves[3]->sname, "Flute");
     EXPECT_FALSE(score.staves[2]->join);

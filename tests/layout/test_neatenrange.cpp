@@ -92,7 +92,7 @@ TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
     add(a, okclef, 30, a.sy);
     add(a, okbarline, 220, a.sy);
     const int32_t steps = doc.journal.recordcount;
-    EXPECT_FALSE(neatenstaves(score, session, 1, 1, false, false, 0.5));
+    EXPECT_FALSE(neatenstaves(doc, session, 1, 1, false, false, 0.5));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].heading, "Neaten");
     EXPECT_EQ(links.messages[0].text, "No notes to neaten on these staves!");
@@ -103,7 +103,7 @@ TEST_F(Neatenrange, NoMusicIsRefusedWithoutAnUndoStep)
     uint16_t first = 0, last = 0;
     ASSERT_TRUE(neatenextentstaves(score, nxallbutlast, 1, 1, first, last));
     links.messages.clear();
-    EXPECT_FALSE(neatenstaves(score, session, first, last, false, false, 0.5));
+    EXPECT_FALSE(neatenstaves(doc, session, first, last, false, false, 0.5));
     EXPECT_EQ(links.messages.size(), 1u);
 }
 
@@ -115,12 +115,12 @@ TEST_F(Neatenrange, AllButTheLastLeavesTheLastSystemAndUndoesAsOneStep)
     const std::vector<int16_t> before1 = xs(1), before2 = xs(2), before3 = xs(3);
     uint16_t first = 0, last = 0;
     ASSERT_TRUE(neatenextentstaves(score, nxallbutlast, 3, 1, first, last));
-    ASSERT_TRUE(neatenstaves(score, session, first, last, false, false, 0.5));
+    ASSERT_TRUE(neatenstaves(doc, session, first, last, false, false, 0.5));
     EXPECT_NE(xs(1), before1) << "the first system is spread out";
     EXPECT_NE(xs(2), before2);
     EXPECT_EQ(xs(3), before3) << "the last system stays";
     EXPECT_TRUE(links.messages.empty());
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(xs(1), before1);
     EXPECT_EQ(xs(2), before2);
 }
@@ -132,11 +132,11 @@ TEST_F(Neatenrange, CleanupNeatenWorksWithoutAWindow)
     const std::vector<int16_t> before1 = xs(1), before2 = xs(2);
     // The default hook: the press makes stave 2 current, extent 0 is its system.
     links.page = 1;
-    layouthooks().neatennotes(300, score.staves[2]->sy, nxsystem);
+    layouthooks().neatennotes(doc, session, 300, score.staves[2]->sy, nxsystem);
     EXPECT_EQ(session.currentstave, 2);
     EXPECT_EQ(xs(1), before1);
     EXPECT_NE(xs(2), before2);
-    EXPECT_TRUE(runcleanupline(score, session, "NEATEN 3"));
+    EXPECT_TRUE(runcleanupline(doc, session, "NEATEN 3"));
     EXPECT_NE(xs(1), before1) << "the whole score";
 }
 

@@ -97,7 +97,7 @@ TEST_F(ObjectExtents, NoteEdgesByFlagDotsAndDisplacedHead)
     Tobjectrecord &b = addnote(st, 500, 0, 0);
     b.note.headx = 512;
     b.note.validated = true;
-    EXPECT_EQ(noteheadx(score, 1, 5), 512);
+    EXPECT_EQ(noteheadx(score, session, 1, 5), 512);
     EXPECT_EQ(objectleftx(score, 1, 5, false, false), 512 - 8);
     EXPECT_EQ(objectleftx(score, 1, 5, true, false), 500 - 8);
     EXPECT_EQ(objectleftoffset(score, 1, 5), 500 - 504);

@@ -71,7 +71,7 @@ TEST_F(Pagination, ScoreThatFitsMovesNothingAndLeavesNoStep)
     build({false, false, false});
     openjournal();
     const std::vector<int> before = ys();
-    EXPECT_EQ(repaginate(score, session, 2000), 1);
+    EXPECT_EQ(repaginate(doc, session, 2000), 1);
     EXPECT_EQ(ys(), before);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(doc.journal.recordcount, 0);
@@ -83,7 +83,7 @@ TEST_F(Pagination, SystemEndingExactlyOnTheHeightStays)
 {
     build({false, false, false});
     const int32_t exact = score.staves[2]->maxy;
-    EXPECT_EQ(repaginate(score, session, exact, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(repaginate(doc, session, exact, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
     EXPECT_EQ(score.staves[3]->miny, 25);
     EXPECT_TRUE(scoremodified(doc));
@@ -95,7 +95,7 @@ TEST_F(Pagination, OneUnitLessStartsANewPageWithItsTopAt25)
     build({false, false, false});
     const int32_t y1 = score.staves[1]->sy;
     const int32_t gap = score.staves[3]->sy - score.staves[2]->sy;
-    EXPECT_EQ(repaginate(score, session, score.staves[2]->maxy - 1, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(repaginate(doc, session, score.staves[2]->maxy - 1, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(score.staves[1]->sy, y1);            // page 1 keeps its place
     EXPECT_EQ(score.staves[2]->miny, 25);
@@ -109,7 +109,7 @@ TEST_F(Pagination, PageBreakForcesANewPage)
 {
     build({false, false, false});
     score.staves[1]->pagebreak = true;
-    EXPECT_EQ(repaginate(score, session, 5000, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(repaginate(doc, session, 5000, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(score.staves[2]->miny, 25);
 }
@@ -117,7 +117,7 @@ TEST_F(Pagination, PageBreakForcesANewPage)
 TEST_F(Pagination, TooTallFirstSystemWarnsAndStaysOnPageOne)
 {
     build({true, false, false});
-    EXPECT_EQ(repaginate(score, session, 150, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(repaginate(doc, session, 150, sv::Tedit::unrecorded), 2);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages[0].text, "Cannot fit system 1 on page 1");
     EXPECT_EQ(links.messages[0].heading, "Repagination");
@@ -142,7 +142,7 @@ TEST_F(Pagination, ThreeHundredPagesKeepSixteenBitNumbers)
     std::vector<bool> joins(300, false);
     build(joins);
     for (uint32_t s = 1; s < 300; ++s) score.staves[s]->pagebreak = true;
-    EXPECT_EQ(repaginate(score, session, 5000, sv::Tedit::unrecorded), 300);
+    EXPECT_EQ(repaginate(doc, session, 5000, sv::Tedit::unrecorded), 300);
     for (uint32_t s = 1; s <= 300; ++s) ASSERT_EQ(score.staves[s]->pagen, s);
     EXPECT_EQ(firststaveonpage(score, 300), 300);
     EXPECT_EQ(laststaveonpage(score, 299), 299);
@@ -158,7 +158,7 @@ TEST_F(Pagination, StrongRepaginationAsksForTheGap)
     score.scoreoptions.lsg = 40;
     links.inputanswers = {std::string("abc")};
     const int32_t h = score.staves[2]->maxy - score.staves[2]->miny;
-    EXPECT_EQ(strongrepaginate(score, 0, sv::Tedit::unrecorded), 1);
+    EXPECT_EQ(strongrepaginate(doc, 0, sv::Tedit::unrecorded), 1);
     ASSERT_EQ(links.inputs.size(), 1u);
     EXPECT_EQ(links.inputs[0].caption, "Strong repagination");
     EXPECT_EQ(links.inputs[0].prompt, "Please confirm or amend this gap between systems:");
@@ -177,14 +177,14 @@ TEST_F(Pagination, StrongRepaginationCancelledOrSingleStaveDoesNothing)
     build({false, false});
     const std::vector<int> before = ys();
     links.inputanswers = {std::nullopt};
-    EXPECT_EQ(strongrepaginate(score, -1, sv::Tedit::unrecorded), 0);
+    EXPECT_EQ(strongrepaginate(doc, -1, sv::Tedit::unrecorded), 0);
     EXPECT_EQ(ys(), before);
     EXPECT_TRUE(links.messages.empty());
 
     resetscore(doc, session);
     createstavezero(score);
     build({false});
-    EXPECT_EQ(strongrepaginate(score, 0, sv::Tedit::unrecorded), 1);
+    EXPECT_EQ(strongrepaginate(doc, 0, sv::Tedit::unrecorded), 1);
     EXPECT_EQ(links.inputs.size(), 1u);   // only the first call asked
 }
 
@@ -201,7 +201,7 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
     flattenpages(score);
     const int32_t h2 = score.staves[2]->maxy - score.staves[2]->miny;
     const int32_t gap = height - score.staves[1]->maxy - h2;
-    EXPECT_EQ(strongrepaginate(score, gap, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(strongrepaginate(doc, gap, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(score.staves[2]->miny, 25);
     EXPECT_EQ(score.staves[3]->miny, score.staves[2]->maxy + gap);
@@ -209,20 +209,20 @@ TEST_F(Pagination, StrongRepaginationUsesAStrictFitAndWarnsWhenTooTall)
     EXPECT_EQ(links.messages.size(), 1u);
     // One unit less and it fits on page 1.
     links.messages.clear();
-    EXPECT_EQ(strongrepaginate(score, gap - 1, sv::Tedit::unrecorded), 2);
+    EXPECT_EQ(strongrepaginate(doc, gap - 1, sv::Tedit::unrecorded), 2);
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
 
     // A one-stave system taller than the page.
     links.messages.clear();
     score.staves[3]->maxy = score.staves[3]->miny + height;
-    strongrepaginate(score, 30, sv::Tedit::unrecorded);
+    strongrepaginate(doc, 30, sv::Tedit::unrecorded);
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,
               "System of Stave 3 is too large to fit on page 2.\n\nThe system hangs off the bottom.");
     // In American words the stave is a staff.
     links.messages.clear();
     language = 1;
-    strongrepaginate(score, 30, sv::Tedit::unrecorded);
+    strongrepaginate(doc, 30, sv::Tedit::unrecorded);
     resetterminology();
     ASSERT_GE(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text,

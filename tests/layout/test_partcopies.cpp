@@ -21,7 +21,7 @@ protected:
         session.editmode = emmusic;
         userlevel = 1;
         session.inserting = false;
-        scorefilename.clear();
+        doc.path.clear();
         ScoreTest::TearDown();
     }
 };
@@ -83,28 +83,28 @@ TEST_F(PartCopies, NoviceHints)
     Tstaverecord &a = addstave();
     session.currentstave = 1;
     session.editmode = emselecting;
-    EXPECT_EQ(novicehintid(score, session), 32767);
+    EXPECT_EQ(novicehintid(doc, session), 32767);
     session.editmode = emedit;
-    EXPECT_EQ(novicehintid(score, session), 516);
+    EXPECT_EQ(novicehintid(doc, session), 516);
     session.editmode = emmusic;
-    scorefilename = "/home/u/song.svq";
-    EXPECT_EQ(novicehintid(score, session), 32767) << "an opened score gets no hint";
+    doc.path = "/home/u/song.svq";
+    EXPECT_EQ(novicehintid(doc, session), 32767) << "an opened score gets no hint";
     isnewscore = true;
     for (const char *unsaved : {"", "NoName1", "/data/AutoSave.SVQ"}) {
-        scorefilename = unsaved;
-        EXPECT_EQ(novicehintid(score, session), 560) << unsaved;
+        doc.path = unsaved;
+        EXPECT_EQ(novicehintid(doc, session), 560) << unsaved;
     }
-    scorefilename = "/home/u/song.svq";
-    EXPECT_EQ(novicehintid(score, session), 506);
+    doc.path = "/home/u/song.svq";
+    EXPECT_EQ(novicehintid(doc, session), 506);
     add(a, okclef, 20);
-    EXPECT_EQ(novicehintid(score, session), 508);
+    EXPECT_EQ(novicehintid(doc, session), 508);
     add(a, okkeysig, 40);
-    EXPECT_EQ(novicehintid(score, session), 518);
+    EXPECT_EQ(novicehintid(doc, session), 518);
     addnote(a, 60, 0);
-    EXPECT_EQ(novicehintid(score, session), 514);
+    EXPECT_EQ(novicehintid(doc, session), 514);
     session.inserting = true;
     session.inserttemplate.typ = oknote;
-    EXPECT_EQ(novicehintid(score, session), 524);
+    EXPECT_EQ(novicehintid(doc, session), 524);
 }
 
 TEST_F(PartCopies, ProgramInfoLines)

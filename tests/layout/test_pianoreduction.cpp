@@ -74,7 +74,7 @@ TEST_F(Pianoreduction, FivePositionsByStaveSize)
 TEST_F(Pianoreduction, AThreeVoiceSystemPutsVoiceThreeAloneStemUp)
 {
     choir(3);
-    ASSERT_TRUE(pianoreduction(score, session, 1, 3, reducesatb));
+    ASSERT_TRUE(pianoreduction(doc, session, 1, 3, reducesatb));
     ASSERT_EQ(score.stavecount, 5);
     EXPECT_EQ(count(4, false, 0), 2);
     EXPECT_EQ(count(4, false, 1), 2);
@@ -123,7 +123,7 @@ TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
         score.staves[3]->objects[1].clef.dn8 = c.eightbelow;
         score.staves[3]->sname = c.name;
         score.staves[3]->xpose = c.xpose;
-        ASSERT_TRUE(pianoreduction(score, session, 1, 4, c.type)) << name;
+        ASSERT_TRUE(pianoreduction(doc, session, 1, 4, c.type)) << name;
         EXPECT_EQ(score.staves[5]->objects[2].note.p, c.upperfirst) << name;
         EXPECT_EQ(firstclef(score, 6).clef, c.lowerclef) << name;
         int8_t lowerfirst = 0;
@@ -141,7 +141,7 @@ TEST_F(Pianoreduction, EverySystemOfTheWholeScoreGetsItsPair)
 {
     choir(4);
     choir(4);
-    ASSERT_TRUE(pianoreduction(score, session, 1, score.stavecount, reducesatb));
+    ASSERT_TRUE(pianoreduction(doc, session, 1, score.stavecount, reducesatb));
     EXPECT_EQ(score.stavecount, 12);
     for (uint16_t s : {5, 11}) EXPECT_TRUE(score.staves[s]->brace) << s;
     for (uint16_t s : {6, 12}) EXPECT_FALSE(score.staves[s]->join) << s;

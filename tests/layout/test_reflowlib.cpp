@@ -439,7 +439,7 @@ TEST_F(Reflowbuild, TwoSystemsRebuiltAsOneKeepTheMusic)
     ASSERT_EQ(reflowbarcount, 4);
     for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = 1;
     reflowleftend = 10;
-    EXPECT_EQ(rebuildstaves(score, session, 900, saved), 0);
+    EXPECT_EQ(rebuildstaves(doc, session, 900, saved), 0);
 
     ASSERT_EQ(score.stavecount, 1);
     EXPECT_EQ(score.staves[2], nullptr);

@@ -30,7 +30,7 @@ struct Chooser : Treflowdialogs {
     int shown = 0;
     std::vector<std::string> titles;
     std::vector<bool> marktitles;
-    int choosescheme(const Treflowchoice &choice, int &chosen) override
+    int choosescheme(const Tscore &, const Treflowchoice &choice, int &chosen) override
     {
         ++shown;
         seen = choice;

@@ -299,7 +299,7 @@ TEST_F(Courtesy, DecliningLeavesScoreUnchanged)
     std::vector<std::unique_ptr<Tstaverecord>> copies;
     for (int s = 1; s <= 4; ++s) copies.push_back(std::make_unique<Tstaverecord>(*score.staves[s]));
     links.answers.push_back(mrno);
-    EXPECT_EQ(checksystemchanges(score, session, 1, 4, true), 1);
+    EXPECT_EQ(checksystemchanges(doc, session, 1, 4, true), 1);
     ASSERT_EQ(links.messages.size(), 1u);
     const std::string &text = links.messages[0].text;
     EXPECT_NE(text.find("KEY SIGNATURE changes"), std::string::npos);
@@ -313,7 +313,7 @@ TEST_F(Courtesy, DecliningLeavesScoreUnchanged)
 TEST_F(Courtesy, RepairAddsKeyBeforeFinalBarline)
 {
     build();
-    EXPECT_EQ(checksystemchanges(score, session, 1, 4, false), 2);
+    EXPECT_EQ(checksystemchanges(doc, session, 1, 4, false), 2);
     EXPECT_TRUE(links.messages.empty());
     // The music squeezed left; the courtesy key follows the final barline,
     // which becomes a double bar, and still ends within the stave.
@@ -325,7 +325,7 @@ TEST_F(Courtesy, RepairAddsKeyBeforeFinalBarline)
     EXPECT_LT(r.objects[r.nobj - 1].x, 900);
     EXPECT_LT(r.objects[r.nobj].x, 900);
     EXPECT_EQ(lastkeysig(score, 2), 0);   // the second stave keeps its key
-    EXPECT_EQ(checksystemchanges(score, session, 1, 4, true), 0);
+    EXPECT_EQ(checksystemchanges(doc, session, 1, 4, true), 0);
 }
 
 TEST_F(Reflowsupport, SystemShapeChecks)
@@ -399,12 +399,12 @@ protected:
 TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
 {
     // Too short for the fraction: nothing changes, not even the right ends.
-    justifyifful(score, session, 1, 1000, 0.75);
+    justifyifful(doc, session, 1, 1000, 0.75);
     EXPECT_EQ(score.staves[1]->objects[4].x, 500);
     EXPECT_EQ(score.staves[2]->maxx, 1000);
 
     // Full enough and short of the width: spread out to it.
-    justifyifful(score, session, 1, 600, 0.75);
+    justifyifful(doc, session, 1, 600, 0.75);
     EXPECT_EQ(score.staves[1]->maxx, 600);
     EXPECT_EQ(score.staves[2]->maxx, 600);
     EXPECT_GT(score.staves[1]->objects[4].x, 500);
@@ -413,7 +413,7 @@ TEST_F(Justifyifful, SpreadsSqueezesOrLeavesBySize)
 
     // Beyond the width: squeezed into it, order kept.
     const int32_t before = score.staves[1]->objects[4].x;
-    justifyifful(score, session, 2, 400, 0);
+    justifyifful(doc, session, 2, 400, 0);
     EXPECT_EQ(score.staves[1]->maxx, 400);
     EXPECT_LT(score.staves[1]->objects[4].x, before);
     EXPECT_LE(score.staves[1]->objects[4].x, 400);
@@ -427,7 +427,7 @@ TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
     Tstaverecord &a = *score.staves[1];
     addnote(a, 620, 1);
     addnote(a, 700, 2);
-    justifyifful(score, session, 1, 450, 0);
+    justifyifful(doc, session, 1, 450, 0);
     EXPECT_EQ(a.maxx, 450);
     int32_t previous = INT32_MIN;
     for (int k = 1; k <= a.nobj; ++k) {
@@ -440,7 +440,7 @@ TEST_F(Justifyifful, AnOpenLastBarIsSqueezedWithTheRest)
 TEST_F(Justifyifful, NoWidthAnywhereDoesNothing)
 {
     score.staves[1]->maxx = 0;
-    justifyifful(score, session, 1, 0, 0);
+    justifyifful(doc, session, 1, 0, 0);
     EXPECT_EQ(score.staves[1]->objects[4].x, 500);
     EXPECT_EQ(score.staves[2]->maxx, 1000);
 }

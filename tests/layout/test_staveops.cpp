@@ -63,7 +63,7 @@ protected:
 TEST_F(StaveOps, AddingAfterTheLastStaveOfASystemExtendsIt)
 {
     system(3);
-    ASSERT_TRUE(sv::addstave(score, session, 3, false, 0, 0, false, false));
+    ASSERT_TRUE(sv::addstave(doc, session, 3, false, 0, 0, false, false));
     ASSERT_EQ(score.stavecount, 4);
     EXPECT_TRUE(score.staves[3]->join);
     EXPECT_FALSE(score.staves[4]->join);
@@ -80,11 +80,11 @@ TEST_F(StaveOps, AddingInsideASystemAsksAndAddingAboveTheHeadTakesItsBarlines)
     add(*score.staves[1], okbarline, 300, 100);
     add(*score.staves[1], oktempo, 40, 100);
     links.answers.push_back(mrcancel);
-    EXPECT_FALSE(sv::addstave(score, session, 1, false, 0, 0, true, false));
+    EXPECT_FALSE(sv::addstave(doc, session, 1, false, 0, 0, true, false));
     EXPECT_EQ(score.stavecount, 2);
     EXPECT_NE(links.messages.at(0).text.find("via Stave > System wizard."), std::string::npos);
 
-    ASSERT_TRUE(sv::addstave(score, session, 0, true, 0, 0, false, true));
+    ASSERT_TRUE(sv::addstave(doc, session, 0, true, 0, 0, false, true));
     ASSERT_EQ(score.stavecount, 3);
     EXPECT_EQ(count(*score.staves[1], okbarline), 1);
     EXPECT_EQ(count(*score.staves[2], okbarline), 0);
@@ -99,7 +99,7 @@ TEST_F(StaveOps, NoStaveIsAddedToAFullTable)
     system(1);
     const uint16_t real = score.stavecount;
     score.stavecount = maxstaves;
-    EXPECT_FALSE(sv::addstave(score, session, 1, false, 0, 0, false, false));
+    EXPECT_FALSE(sv::addstave(doc, session, 1, false, 0, 0, false, false));
     score.stavecount = real;
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Not enough staves available to complete this operation.");
@@ -121,7 +121,7 @@ TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
     down.note.b_lf = 3;
     down.note.b_bup = true;
     session.currentstave = 1;
-    deletestave(score, session, session.currentstave);
+    deletestave(doc, session, session.currentstave);
     ASSERT_EQ(score.stavecount, 1);
     const Tstaverecord &r = *score.staves[1];
     EXPECT_TRUE(r.showbn);
@@ -149,7 +149,7 @@ TEST_F(StaveOps, DeletingAHeadAboveAFullStaveKeepsWhatFits)
     add(*score.staves[1], okbarline, 300, 100);
     for (int i = 0; i < maxobjects - 1; ++i) addnote(*score.staves[2], 50 + i, 0);
     session.currentstave = 1;
-    deletestave(score, session, session.currentstave);
+    deletestave(doc, session, session.currentstave);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
               "Too many objects on new top stave to retain bar lines and tempo marks correctly.");
@@ -163,7 +163,7 @@ TEST_F(StaveOps, DeletingTheLastStaveOfASystemEndsItAbove)
     system(3);
     score.staves[2]->brackdown = score.staves[2]->brace = true;
     session.currentstave = 1;
-    deletestave(score, session, 3); // the stave given, not the cursor's
+    deletestave(doc, session, 3); // the stave given, not the cursor's
     EXPECT_EQ(score.stavecount, 2);
     EXPECT_EQ(session.currentstave, 1);
     EXPECT_FALSE(score.staves[2]->join);
@@ -180,11 +180,11 @@ TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
     add(*score.staves[1], oktempo, 40, 90);
     add(*score.staves[2], okbarline, 604, 200); // within 5 units: no second copy
     session.currentstave = 1;
-    joinstaves(score, session, session.currentstave, false);
+    joinstaves(doc, session, session.currentstave, false);
     EXPECT_FALSE(score.staves[1]->join);
     EXPECT_EQ(count(*score.staves[2], okbarline), 2);
     for (int k = 2; k <= score.staves[2]->nobj; ++k) EXPECT_GE(score.staves[2]->objects[k].x, score.staves[2]->objects[k - 1].x);
-    joinstaves(score, session, session.currentstave, false);
+    joinstaves(doc, session, session.currentstave, false);
     EXPECT_TRUE(score.staves[1]->join);
     EXPECT_EQ(count(*score.staves[2], okbarline), 0);
     EXPECT_EQ(count(*score.staves[1], okbarline), 2); // its own barline at 604 lay within 5 of 600
@@ -192,12 +192,12 @@ TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)
     EXPECT_TRUE(scoremodified(doc));
 
     session.currentstave = 2;
-    joinstaves(score, session, session.currentstave, false);
+    joinstaves(doc, session, session.currentstave, false);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Joining Staves");
     EXPECT_FALSE(score.staves[2]->join);
 
-    joinstaves(score, session, 1, false); // the stave given, not the cursor's
+    joinstaves(doc, session, 1, false); // the stave given, not the cursor's
     EXPECT_EQ(links.messages.size(), 1u);
     EXPECT_FALSE(score.staves[1]->join);
 }
@@ -216,7 +216,7 @@ TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
         return true;
     };
     links.answers.push_back(mryes);
-    joinstaves(score, session, session.currentstave, true);
+    joinstaves(doc, session, session.currentstave, true);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Change of transposition distance");
     EXPECT_NE(links.messages[0].text.find("from no transposition to 2 semitones up"), std::string::npos);
@@ -238,7 +238,7 @@ TEST_F(StaveOps, TranspositionAnsweredYesMovesEveryNote)
         return true;
     };
     links.answers.push_back(mrno);
-    joinstaves(score, session, session.currentstave, true);
+    joinstaves(doc, session, session.currentstave, true);
     EXPECT_EQ(st.xpose, 0);
     EXPECT_EQ(st.objects[2].note.p, -1);
 }
@@ -261,7 +261,7 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         return true;
     };
     addnote(*score.staves[1], 100, 2);
-    joinstaves(score, session, session.currentstave, true);
+    joinstaves(doc, session, session.currentstave, true);
     EXPECT_EQ(score.staves[1]->sname, "Piccolo");
     EXPECT_EQ(score.staves[3]->sname, "Piccolo");
     EXPECT_EQ(score.staves[3]->midiU, 73);
@@ -278,7 +278,7 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
         a.name = "Nothing";
         return false;
     };
-    joinstaves(score, session, session.currentstave, true);
+    joinstaves(doc, session, session.currentstave, true);
     EXPECT_EQ(score.staves[1]->sname, "Piccolo");
 }
 
@@ -309,7 +309,7 @@ TEST_F(StaveOps, NamingAnUnnamedStaveNamesOnlyItAndItsPlaceLaterOn)
         a.name = "Piano";
         return true;
     };
-    joinstaves(score, session, session.currentstave, true);
+    joinstaves(doc, session, session.currentstave, true);
     std::vector<std::string> names;
     for (int s = 1; s <= score.stavecount; ++s) names.push_back(score.staves[s]->sname.str());
     EXPECT_EQ(names, (std::vector<std::string>{"Voice", "Piano", "", "Voice", "Piano", ""}));

@@ -50,7 +50,7 @@ TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
     marked.gaset = gareplicatable;
     add(a, okfulltext, 300, a.sy - 30);
     add(a, okclef, 400, a.sy).clef.clef = 2;   // the last clef is the one carried
-    ASSERT_TRUE(addsystem(score, session));
+    ASSERT_TRUE(addsystem(doc, session));
     ASSERT_EQ(score.stavecount, 2);
     const Tstaverecord &b = *score.staves[2];
     EXPECT_FALSE(a.join);
@@ -68,11 +68,11 @@ TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
     EXPECT_EQ(session.currentstave, 2);
 
     a.objects[2].x = 90;   // 65 from the left end: the key goes to 75
-    ASSERT_TRUE(addsystem(score, session));
+    ASSERT_TRUE(addsystem(doc, session));
     EXPECT_EQ(score.staves[3]->objects[2].x, 50);   // copied from the second system
     score.staves[3]->objects[2].x = 90;
     score.staves[3]->minx = 10;   // a left end further left: the new system follows it
-    ASSERT_TRUE(addsystem(score, session));
+    ASSERT_TRUE(addsystem(doc, session));
     EXPECT_EQ(score.staves[4]->minx, 10);
     EXPECT_EQ(score.staves[4]->objects[1].x, 45 - 15);
     EXPECT_EQ(score.staves[4]->objects[2].x, 75 - 15);
@@ -82,7 +82,7 @@ TEST_F(Systemops, EqualGapsAndTooFewSystems)
 {
     pagestave(100);
     pagestave(150);
-    respacestaves(score, 1, false);
+    respacestaves(doc, 1, false);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Respace staves");
     EXPECT_EQ(links.messages[0].text, "There are not enough systems on this page to perform a respace.\nYou must have at "
@@ -91,13 +91,13 @@ TEST_F(Systemops, EqualGapsAndTooFewSystems)
 
     pagestave(400);
     pagestave(451);
-    respacestaves(score, 1, false);
+    respacestaves(doc, 1, false);
     EXPECT_EQ(score.staves[1]->sy, 100);
     EXPECT_EQ(score.staves[4]->sy, 451);
     const int32_t gap = score.staves[2]->miny - score.staves[1]->maxy;
     for (int s = 3; s <= 4; ++s) EXPECT_EQ(score.staves[s]->miny - score.staves[s - 1]->maxy, gap) << s;
 
-    respacestaves(score, 1, true);
+    respacestaves(doc, 1, true);
     EXPECT_EQ(score.staves[2]->sy, 100 + 351 / 3);
     EXPECT_EQ(score.staves[3]->sy, 100 + 2 * (351 / 3));
 }
@@ -109,18 +109,18 @@ TEST_F(Systemops, SystemEnds)
     add(a, okbarline, 300, a.sy);
     Tstaverecord &b = addstave();
     addnote(b, 120, 0);
-    EXPECT_TRUE(setsystemleft(score, session, 1, 800, 2));   // right of everything: only the ends move
+    EXPECT_TRUE(setsystemleft(doc, session, 1, 800, 2));   // right of everything: only the ends move
     EXPECT_EQ(a.maxx, 800);
     EXPECT_EQ(b.maxx, 800);
     EXPECT_EQ(a.objects[1].x, 100);
 
-    EXPECT_TRUE(setsystemleft(score, session, 2, 110, 1));   // right of the first note: the music follows once
+    EXPECT_TRUE(setsystemleft(doc, session, 2, 110, 1));   // right of the first note: the music follows once
     EXPECT_EQ(a.minx, 110);
     EXPECT_EQ(b.minx, 110);
     EXPECT_EQ(a.objects[1].x, 200);
     EXPECT_EQ(b.objects[1].x, 220);
 
-    EXPECT_FALSE(setsystemleft(score, session, 1, 700, 1));
+    EXPECT_FALSE(setsystemleft(doc, session, 1, 700, 1));
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Not enough stave length: objects would fall off one or more of the staves.");
     EXPECT_EQ(a.minx, 110);
@@ -140,7 +140,7 @@ TEST_F(Systemops, RightEndLeftOfTheMusicSqueezesIt)
     const Tstaverecord before = a;
 
     session.cursorx = 600;   // the window passes its cursor
-    EXPECT_TRUE(setsystemleft(score, session, 1, session.cursorx, 2));
+    EXPECT_TRUE(setsystemleft(doc, session, 1, session.cursorx, 2));
     EXPECT_TRUE(links.messages.empty());
     EXPECT_EQ(a.maxx, 600);
     EXPECT_EQ(b.maxx, 600);
@@ -157,7 +157,7 @@ TEST_F(Systemops, RightEndLeftOfTheMusicSqueezesIt)
     // Too little room: refused with a message, nothing moves.
     const int16_t barline = a.objects[a.nobj].x;
     session.cursorx = 40;
-    EXPECT_FALSE(setsystemleft(score, session, 1, session.cursorx, 2));
+    EXPECT_FALSE(setsystemleft(doc, session, 1, session.cursorx, 2));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].caption, "Moving system right");
     EXPECT_EQ(links.messages[0].text, "The system is too full to compress this much. The musical objects would overlap.");
@@ -225,7 +225,7 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
 
     blockfirststave = blocklaststave = 1;
     links.answers.push_back(mrno);
-    deleteblock(score, session);
+    deleteblock(doc, session);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Delete bar lines along with everything else?");
     int barlines = 0, texts = 0;

@@ -38,7 +38,7 @@ TEST_F(Systemstarts, OpeningSpacedAndMusicMovedUp)
     add(a, okbarline, 600, a.sy);
     addnote(a, 700, 1);
     ASSERT_LE(systemfullness(score, session, 1), 0.4);
-    EXPECT_EQ(tidystavestarts(score, session, 2, 2), 1);
+    EXPECT_EQ(tidystavestarts(doc, session, 2, 2), 1);
 
     for (uint16_t s : {1, 2}) {
         EXPECT_EQ(score.staves[s]->objects[1].x, 30) << "the clef 20 after the left end";
@@ -90,7 +90,7 @@ TEST_F(Systemstarts, TextsBeforeTheFirstNoteMoveWithTheMusic)
         addnote(a, 320, 0);
         add(a, okbarline, 600, a.sy);
         addnote(a, 700, 1);
-        ASSERT_EQ(tidystavestarts(score, session, 1, 1), 1);
+        ASSERT_EQ(tidystavestarts(doc, session, 1, 1), 1);
         EXPECT_LT(a.objects[4].x, 320) << "the music moved up";
         if (moves) {
             EXPECT_LT(a.objects[3].x, a.objects[4].x) << "still before its note";
@@ -137,7 +137,7 @@ TEST_F(Systemstarts, ACrampedOpeningEndsBeforeItsMusic)
             for (int n = 0; n < 12; ++n) addnote(*r, 70 + n * 60, n % 5);
         }
         add(a, okbarline, 790, a.sy);
-        ASSERT_EQ(tidystavestarts(score, session, 1, 1), 1);
+        ASSERT_EQ(tidystavestarts(doc, session, 1, 1), 1);
         for (uint16_t s : {1, 2}) {
             const Tstaverecord &r = *score.staves[s];
             std::map<uint8_t, int32_t> at;  // the first x of each kind

@@ -40,7 +40,7 @@ struct Wizardhooks : Tsyswizardhooks {
     bool newscore = false;
     int startwith = -1;
     std::vector<std::string> saved; // "template N" or "score A-B", with the stave names then
-    std::unique_ptr<TSysWizform> createform() override
+    std::unique_ptr<TSysWizform> createform(Tscore &, const Tsession &) override
     {
         auto form = std::make_unique<Scriptedform>();
         form->user = [this](TSysWizform &f) {
@@ -144,7 +144,7 @@ TEST_F(Systemwizard, AppendOnAnEmptyScoreMakesTheFirstStaveAtTheDefaultPlace)
     };
     links.window = false; // no repagination
     const bool journal = doc.journal.enabled;
-    runsystemwizard(score, session, 0);
+    runsystemwizard(doc, session, 0);
     EXPECT_TRUE(hooks.newscore);
     EXPECT_EQ(hooks.startwith, wsemptysystem);
     ASSERT_EQ(score.stavecount, 2);
@@ -173,7 +173,7 @@ TEST_F(Systemwizard, AppendCopiesTheGapsOfALastSystemOfTheSameSize)
     score.staves[2]->sy = 160;
     score.staves[3]->sy = 250;
     form({wizstave("A"), wizstave("B", 4), wizstave("C")});
-    applysystemwizard(score, session, false);
+    applysystemwizard(doc, session, false);
     ASSERT_EQ(score.stavecount, 6);
     EXPECT_EQ(score.staves[4]->sy, score.staves[3]->maxy + 30);
     EXPECT_EQ(score.staves[5]->sy - score.staves[4]->sy, 60);
@@ -245,7 +245,7 @@ TEST_F(Systemwizard, ReplacingWithTheSameSizeUpdatesStavesOneForOne)
     tenor.transposition = -12;
     form({tenor, wizstave("Bass", 1)});
     links.answers = {mryes, mryes};
-    EXPECT_EQ(applywizardtosystem(score, session, 3), 1);
+    EXPECT_EQ(applywizardtosystem(doc, session, 3), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"S", "A", "Tenor", "Bass"}));
     EXPECT_EQ(score.staves[3]->xpose, -12);
     EXPECT_TRUE(firstclef(score, 3).dn8);
@@ -259,7 +259,7 @@ TEST_F(Systemwizard, OneMoreWizardStaveInsertsTheMissingNameInPlace)
     session.currentstave = 3;
     form({wizstave("Flute"), wizstave("Oboe"), wizstave("Cello", 1)});
     links.answers = {mryes};
-    EXPECT_EQ(applywizardtosystem(score, session, 3), 2);
+    EXPECT_EQ(applywizardtosystem(doc, session, 3), 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "Cello", "Flute", "Oboe", "Cello"}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, false, true, true, false}));
     EXPECT_EQ(systemstavecount(score, 3), 3);
@@ -276,7 +276,7 @@ TEST_F(Systemwizard, MoreWizardStavesWithUnnamedStavesAskBeforeOverwriting)
         systems({2}, {"Horn", ""});
         form({wizstave("Violin"), wizstave("Viola"), wizstave("Cello")});
         links.answers = {answer, mryes, mryes};
-        const int r = applywizardtosystem(score, session, 1);
+        const int r = applywizardtosystem(doc, session, 1);
         ASSERT_FALSE(links.messages.empty());
         EXPECT_EQ(links.messages[0].heading, "System construction wizard");
         EXPECT_NE(links.messages[0].text.find("(ie \"Horn\", \"<no name>\")"), std::string::npos);
@@ -295,7 +295,7 @@ TEST_F(Systemwizard, FewerWizardStavesDeleteTheUnnamedOnes)
 {
     systems({3}, {"Flute", "Oboe", "Horn"});
     form({wizstave("horn "), wizstave("Flute")});
-    EXPECT_EQ(applywizardtosystem(score, session, 1), 2);
+    EXPECT_EQ(applywizardtosystem(doc, session, 1), 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Flute", "horn "}));
     EXPECT_EQ(joins(), (std::vector<bool>{true, false}));
 }
@@ -304,7 +304,7 @@ TEST_F(Systemwizard, FewerWizardStavesWithNoNameInCommonChangeNothing)
 {
     systems({3}, {"Flute", "Oboe", "Horn"});
     form({wizstave("Harp")});
-    EXPECT_EQ(applywizardtosystem(score, session, 1), 0);
+    EXPECT_EQ(applywizardtosystem(doc, session, 1), 0);
     EXPECT_EQ(score.stavecount, 3);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text,
@@ -326,14 +326,14 @@ TEST_F(Systemwizard, ReplaceAllRefusesSystemsOfDifferentSizes)
     systems({2, 3}, {"A", "B", "A", "B", "C"});
     session.currentstave = 1;
     TSysWizform &f = form({wizstave("A"), wizstave("B")});
-    EXPECT_EQ(replaceallsystems(score, session, session.currentstave), 0);
+    EXPECT_EQ(replaceallsystems(doc, session, session.currentstave), 0);
     EXPECT_EQ(score.stavecount, 5);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find("You may find the command Stave>Insert missing Staves useful first."),
               std::string::npos);
     f.setstavename(1, "Alto");
     links.messages.clear();
-    EXPECT_EQ(replaceallsystems(score, session, session.currentstave), 0);
+    EXPECT_EQ(replaceallsystems(doc, session, session.currentstave), 0);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find("You changed one or more of the stave names"), std::string::npos);
 }
@@ -355,7 +355,7 @@ TEST_F(Systemwizard, ReplaceAllFromThisPointOnOrFromTheStart)
         w.linecount = 1;
         form({w, w});
         links.answers = {c.answer, mryes, mryes, mryes, mryes, mryes, mryes};
-        replaceallsystems(score, session, session.currentstave);
+        replaceallsystems(doc, session, session.currentstave);
         std::vector<uint8_t> lines;
         for (int s = 1; s <= score.stavecount; ++s) lines.push_back(score.staves[s]->lines);
         EXPECT_EQ(lines, c.lines);
@@ -377,7 +377,7 @@ TEST_F(Systemwizard, RunFillsTheFormFromTheSystemAndIsOneUndoStep)
         f.outputchoice = woreplace;
     };
     links.answers = {mryes};
-    runsystemwizard(score, session, 4);
+    runsystemwizard(doc, session, 4);
     ASSERT_EQ(hooks.shown.size(), 2u);
     EXPECT_EQ(hooks.shown[1].name, "Cello");
     EXPECT_EQ(hooks.shown[1].clef, 1);
@@ -386,7 +386,7 @@ TEST_F(Systemwizard, RunFillsTheFormFromTheSystemAndIsOneUndoStep)
     EXPECT_FALSE(hooks.newscore);
     EXPECT_EQ(firstclef(score, 4).clef, 2);
     EXPECT_TRUE(scoremodified(doc));
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(firstclef(score, 4).clef, 1);
     EXPECT_EQ(score.stavecount, 4);
     resetundo(doc);
@@ -404,7 +404,7 @@ TEST_F(Systemwizard, SavingTheSystemLeavesTheScoreAsItWas)
             f.setwizardstave(1, wizstave("Harp"));
             f.outputchoice = istemplate ? wotemplate : woscorefile;
         };
-        runsystemwizard(score, session, 1);
+        runsystemwizard(doc, session, 1);
     }
     EXPECT_EQ(hooks.saved, (std::vector<std::string>{"template 3 Horn Tuba Harp", "score 3-3 Horn Tuba Harp"}));
     EXPECT_EQ(names(), before);
@@ -417,7 +417,7 @@ TEST_F(Systemwizard, CancelChangesNothing)
     systems({2}, {"Horn", "Tuba"});
     const Tstaverecord stave1 = *score.staves[1];
     hooks.user = [](TSysWizform &f) { f.setstavecount(0); };
-    runsystemwizard(score, session, 1);
+    runsystemwizard(doc, session, 1);
     EXPECT_EQ(score.stavecount, 2);
     EXPECT_TRUE(svtest::stavebytes(stave1) == svtest::stavebytes(*score.staves[1]));
     EXPECT_TRUE(links.modified.empty());
@@ -453,7 +453,7 @@ TEST_F(Systemwizard, ReplaceAllGivesEveryNewStaveItsOwnPlaceInItsSystem)
         for (const std::string &name : c.wizard) list.push_back(wizstave(name, clefnone)); // nothing to draw yet
         form(list);
         links.answers = {mryes, mryes};
-        EXPECT_EQ(replaceallsystems(score, session, session.currentstave), 2) << c.what;
+        EXPECT_EQ(replaceallsystems(doc, session, session.currentstave), 2) << c.what;
         EXPECT_EQ(names(), c.after) << c.what;
         EXPECT_EQ(joins(), c.joins) << c.what;
         for (int s = 1; s <= score.stavecount; ++s) {

@@ -197,7 +197,7 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
         const std::vector<std::string> before = svtest::savedstaves(score);
         const int heard = gracesheard();
         const std::vector<float> played = pitches();
-        EXPECT_EQ(removeredundantaccidentals(score, session, 1), c.removed);
+        EXPECT_EQ(removeredundantaccidentals(doc, session, 1), c.removed);
         EXPECT_EQ(count(*score.staves[1], okaccidental), c.accidentalsleft);
         EXPECT_EQ(gracesheard(), heard);
         EXPECT_EQ(pitches(), played);
@@ -207,7 +207,7 @@ TEST_F(Tidytools, RedundantAccidentalsInTheirBar)
             if (o.typ == oknote && o.note.nalink) EXPECT_EQ(score.staves[1]->objects[o.note.nalink].typ, okaccidental);
         }
         if (c.removed) {
-            undolaststep(doc);
+            undolaststep(doc, session);
             EXPECT_EQ(svtest::savedstaves(score), before) << "one undo step takes the pass back";
         }
     }
@@ -222,7 +222,7 @@ TEST_F(Tidytools, ALowerStaveReadsTheBarsOfItsSystemAndKeepsItsOwnObjects)
     sharpnote(low, 200, 2);
     sharpnote(low, 300, 2);
     add(low, oktempo, 120, low.sy - 40);
-    EXPECT_EQ(removeredundantaccidentals(score, session, 2), 1) << "only the one in the second bar repeats";
+    EXPECT_EQ(removeredundantaccidentals(doc, session, 2), 1) << "only the one in the second bar repeats";
     EXPECT_EQ(count(*score.staves[2], okaccidental), 2);
     EXPECT_EQ(count(*score.staves[2], okbarline), 0);
     EXPECT_EQ(count(*score.staves[2], oktempo), 1);
@@ -346,7 +346,7 @@ TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
     lyric(*score.staves[3], 300, "la");
     addnote(*score.staves[4], 100, 0);
     const std::vector<std::string> before = svtest::savedstaves(score);
-    EXPECT_EQ(tidyscore(score, session, 1, score.stavecount), 2);
+    EXPECT_EQ(tidyscore(doc, session, 1, score.stavecount), 2);
     const std::vector<std::string> after = svtest::savedstaves(score);
     ASSERT_EQ(after.size(), before.size());
     // Block 0 is stave 0, the header stave.
@@ -355,7 +355,7 @@ TEST_F(Tidytools, TheWholePassLeavesUntouchedStavesAloneAndIsOneUndoStep)
     EXPECT_EQ(after[2], before[2]);
     EXPECT_NE(after[3], before[3]);
     EXPECT_EQ(after[4], before[4]);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(svtest::savedstaves(score), before);
     EXPECT_FALSE(canundo(doc.journal));
 }

@@ -3,6 +3,7 @@
 #include "model/session.h"
 #include "layout/undorestore.h"
 #include "../model/scorebuilder.h"
+#include "../support/sessioncursor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,13 @@ protected:
         setstavescale(score, 0.25);
         session.currentstave = 3;
         session.cursorx = 0x12345;
+        installeditlistener(doc, &cursor);
         doc.journal.levels = 20;
         undoopen(doc.journal);
     }
     void TearDown() override
     {
+        installeditlistener(doc, nullptr);
         resetundo(doc);
         ScoreTest::TearDown();
     }
@@ -45,6 +48,7 @@ protected:
         for (uint32_t s = 1; s <= score.stavecount; ++s) v.emplace_back(score.staves[s]->sname.view());
         return v;
     }
+    svtest::Sessioncursor cursor{session};
 };
 
 TEST_F(Undorestore, DeletedStaveComesBackAtItsNumber)
@@ -52,7 +56,7 @@ TEST_F(Undorestore, DeletedStaveComesBackAtItsNumber)
     undosave(doc, 2, uoremoved, 1);
     removestaverecord(score, 2);
     ASSERT_EQ(score.stavecount, 3);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Stave 1", "Stave 2", "Stave 3", "Stave 4"}));
     EXPECT_EQ(score.staves[2]->objects[1].x, 200);
     EXPECT_FALSE(canundo(doc.journal));
@@ -67,7 +71,7 @@ TEST_F(Undorestore, PageGeometryAndCursorComeBack)
     session.currentstave = 1;
     session.cursorx = 7;
     score.staves[2]->objects[1].x = 555;
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[2]->objects[1].x, 200);
     EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5);
     EXPECT_DOUBLE_EQ(score.pagesetup.leftm, 0);
@@ -85,7 +89,7 @@ TEST_F(Undorestore, InsertedStavesGoAndTheMovedOneReturns)
     insertstaverecord(score, 4)->sname = "new b";
     score.staves[5]->sy += 300;
     score.staves[6]->sy += 300;
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Stave 1", "Stave 2", "Stave 3", "Stave 4"}));
     EXPECT_EQ(score.staves[3]->sy, 300);
     EXPECT_EQ(score.staves[4]->sy, 400);
@@ -98,7 +102,7 @@ TEST_F(Undorestore, WholeScoreAndEveryStaveSteps)
     removestaverecord(score, 1);
     removestaverecord(score, 1);
     appendstave(score)->sname = "extra";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Stave 1", "Stave 2", "Stave 3", "Stave 4"}));
     EXPECT_FALSE(canundo(doc.journal));
     EXPECT_EQ(score.scorepagecount, 1);
@@ -109,10 +113,10 @@ TEST_F(Undorestore, NothingRecordedStepReportsNoChange)
     undosave(doc, 1, uonone, 1);
     int16_t s;
     bool changed = true;
-    undorestore(doc, s, changed, false);
+    undorestore(doc, session, s, changed, false);
     EXPECT_FALSE(changed);
     undosavestave(doc, 1, uoinplace);
-    undorestore(doc, s, changed, false);
+    undorestore(doc, session, s, changed, false);
     EXPECT_TRUE(changed);
     EXPECT_EQ(s, 1);
 }
@@ -124,7 +128,7 @@ TEST_F(Undorestore, PageCheckShowsThePageOfTheStave)
     undosavestave(doc, 1, uoinplace);
     int16_t s;
     bool changed;
-    undorestore(doc, s, changed, true);
+    undorestore(doc, session, s, changed, true);
     ASSERT_FALSE(links.shownpages.empty());
     EXPECT_EQ(links.shownpages.back(), 2);
 }
@@ -133,10 +137,10 @@ TEST_F(Undorestore, UndoOffAndNothingLeftShowTheirMessages)
 {
     int16_t s;
     bool changed;
-    undorestore(doc, s, changed, true);
+    undorestore(doc, session, s, changed, true);
     resetundo(doc);
     undoopen(doc.journal);   // depth 0
-    undorestore(doc, s, changed, true);
+    undorestore(doc, session, s, changed, true);
     ASSERT_EQ(links.messages.size(), 2u);
     EXPECT_EQ(links.messages[0].text, "Undo depth exceeded. Cannot undo.");
     EXPECT_EQ(links.messages[1].text, "Undo is off: depth set at 0.\n\nCannot undo.");

@@ -95,6 +95,7 @@ protected:
         ScoreTest::TearDown();
     }
     Tdocument other;
+    Tsession othersession; // the session of the window that would show `other`
 };
 
 struct Editcase {
@@ -155,7 +156,7 @@ TEST_F(Handededit, EditAndUndoChangeTheirDocumentOnly)
         EXPECT_TRUE(scoremodified(other));
         EXPECT_EQ(stateof(doc), open);
 
-        EXPECT_TRUE(undolaststep(other));
+        EXPECT_TRUE(undolaststep(other, othersession));
         const Documentstate undone = stateof(other);
         EXPECT_EQ(undone.stavecount, before.stavecount);
         EXPECT_EQ(undone.staves, before.staves);

@@ -216,7 +216,7 @@ TEST_F(NoteQueries, FormatForPipeMusic)
     addnote(a, 90, 2).note.nsize = 1;
     Tghboptions o;
     o.gracestemup = o.gracethreebeams = o.largestemdown = o.sound = o.transpose = o.impliedkey = o.temperament = true;
-    EXPECT_TRUE(formatforghb(score, o));
+    EXPECT_TRUE(formatforghb(doc, o));
     EXPECT_EQ(a.objects[1].note.s, 1);
     EXPECT_EQ(a.objects[2].note.s, 0);
     EXPECT_EQ(a.objects[2].note.d, 6);
@@ -226,10 +226,10 @@ TEST_F(NoteQueries, FormatForPipeMusic)
     EXPECT_EQ(score.scoreoptions.temperament, 4);
     Tghboptions r;
     r.remove = true;
-    EXPECT_TRUE(formatforghb(score, r));
+    EXPECT_TRUE(formatforghb(doc, r));
     EXPECT_EQ(a.xpose, 0);
     EXPECT_EQ(a.midiD, 0);
     EXPECT_EQ(score.scoreoptions.temperament, 0);
     a.nobj = 0;
-    EXPECT_FALSE(formatforghb(score, r));
+    EXPECT_FALSE(formatforghb(doc, r));
 }

@@ -4,6 +4,7 @@
 #include "model/undo.h"
 #include "model/session.h"
 #include "scorebuilder.h"
+#include "../support/sessioncursor.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
@@ -57,9 +58,11 @@ protected:
         score.pagesetup.orientation = 1;
         session.currentstave = 3;
         session.cursorx = 0x12345;
+        installeditlistener(doc, &cursor);
     }
     void TearDown() override
     {
+        installeditlistener(doc, nullptr);
         resetundo(doc);
         ScoreTest::TearDown();
     }
@@ -90,6 +93,7 @@ protected:
         }
         return v;
     }
+    svtest::Sessioncursor cursor{session};
 };
 
 TEST_F(Undo, RecordLayoutIsFixed)
