@@ -36,7 +36,7 @@ bool freenote(const sv::Tscore &score, uint16_t &stave, int &k, QPoint &head)
                 continue;
             stave = s;
             k = i;
-            head = QPoint(sv::noteheadx(score, s, i), o.y);
+            head = QPoint(sv::noteheadplace(score, s, i).x, o.y);
             return true;
         }
     }
@@ -136,7 +136,7 @@ QPoint endnote(const sv::Tscore &score, uint16_t s, bool last)
         if (o.typ != sv::oknote || o.note.rest) continue;
         if (!found || (last ? o.x > r.objects[found].x : o.x < r.objects[found].x)) found = i;
     }
-    return found ? QPoint(sv::noteheadx(score, s, found), r.objects[found].y) : QPoint(-1, -1);
+    return found ? QPoint(sv::noteheadplace(score, s, found).x, r.objects[found].y) : QPoint(-1, -1);
 }
 
 int curves(const sv::Tscore &score, uint16_t s)

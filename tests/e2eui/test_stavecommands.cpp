@@ -48,7 +48,7 @@ TEST_F(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
     for (int i = 1; i <= doc.score.staves[1]->nobj && !k; ++i)
         if (doc.score.staves[1]->objects[i].typ == sv::oknote && !doc.score.staves[1]->objects[i].note.rest) k = i;
     ASSERT_GT(k, 0);
-    const QPoint head(sv::noteheadx(doc.score, 1, k), doc.score.staves[1]->objects[k].y);
+    const QPoint head(sv::noteheadplace(doc.score, 1, k).x, doc.score.staves[1]->objects[k].y);
 
     Scoresession editor;
     ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
