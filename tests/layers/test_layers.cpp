@@ -137,10 +137,10 @@ TEST(Layers, SourceTreeIncludesOnlyDownward)
 }
 
 // Still standing: the open document and its session, until the score window
-// owns them, and the staves an ABC import, a scan's conversion and a reflow
-// build before they hand them over.
+// owns them, and the staves an ABC import and a scan's conversion build
+// before they hand them over.
 const std::set<std::string> standing = {"thedocument", "thescore",   "thesession",
-                                        "abcstaves",   "scanstaves", "reflownewstaves"};
+                                        "abcstaves",   "scanstaves"};
 
 TEST(Layers, NoProgramWideScoreJournalOrSession)
 {
