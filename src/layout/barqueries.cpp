@@ -100,6 +100,16 @@ int32_t musicstartx(const Tscore &score, uint16_t s)
     return musicstart(score, s, flag);
 }
 
+namespace {
+
+// However its chord places the head (moved a head's width and a half to the
+// left at most), a note's right edge lies less than this left of its x: a
+// note further right than this cannot be first, and its chord need not be
+// laid out to know it.
+constexpr int32_t notereach = 40;
+
+} // namespace
+
 int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds)
 {
     int32_t m = INT32_MAX;
@@ -111,6 +121,7 @@ int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_
             const bool wanted = (o.typ < 32 && (kinds & kindbit(o.typ))) ||
                                 ((kinds & kindbit(oknote)) && ismultirestsymbol(o));
             if (!wanted) continue;
+            if (o.typ == oknote && int32_t(o.x) - notereach >= m) continue;
             const int32_t right = objectrightx(score, uint16_t(s), i, false);
             if (right < m) {
                 m = right;

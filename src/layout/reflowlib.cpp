@@ -46,30 +46,18 @@ Tbarinfoarray reflowallbars(1);
 int32_t reflowbarcount = 0;
 int32_t reflowstavespersystem = 1;
 int32_t reflowsystemcount = 0;
-std::deque<Tstaverecord> reflownewstaves;
-std::vector<int32_t> reflownextx;
-int32_t reflownewstavecount = 0;
 int16_t reflowleftend = 0;
 double reflowdensity = 0.6;
 
 namespace {
 
-// Per stave of a system (from 1): what each new system opens with.
-Tclefarray carriedclefs;
-std::vector<int32_t> carriedkeys;
-Ttimesigarray openingtimes;
-std::vector<bool> timewritten;
-// The run being gathered.
-uint16_t runsource = 1, runtarget = 1;
-int runfirst = 1, runlast = 0;
-
-Tstaverecord &newstave(uint16_t s)
+Tstaverecord &newstave(Treflowbuild &build, uint16_t s)
 {
-    if (reflownewstaves.size() <= s) {
-        reflownewstaves.resize(std::size_t(s) + 1);
-        reflownextx.resize(std::size_t(s) + 1, 0);
+    if (build.staves.size() <= s) {
+        build.staves.resize(std::size_t(s) + 1);
+        build.nextx.resize(std::size_t(s) + 1, 0);
     }
-    return reflownewstaves[s];
+    return build.staves[s];
 }
 
 void clearobjects(Tstaverecord &r)
@@ -536,21 +524,21 @@ uint8_t spacinglevelfordensity(double density)
     return density < 0.50 ? 2 : density < 0.55 ? 1 : 0;
 }
 
-void beginreflowbuild(int32_t stavespersystem)
+void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem)
 {
     const std::size_t n = std::size_t(std::max(1, stavespersystem)) + 1;
     reflowstavespersystem = std::max(1, stavespersystem);
-    carriedclefs.assign(n, noclef());
-    carriedkeys.assign(n, 0);
-    openingtimes.assign(n, 0);
-    timewritten.assign(n, false);
-    reflownewstaves.clear();
-    reflownextx.clear();
-    reflownewstavecount = 0;
-    runsource = 1;
-    runtarget = 1;
-    runfirst = 1;
-    runlast = 0;
+    build.carriedclefs.assign(n, noclef());
+    build.carriedkeys.assign(n, 0);
+    build.openingtimes.assign(n, 0);
+    build.timewritten.assign(n, false);
+    build.staves.clear();
+    build.nextx.clear();
+    build.count = 0;
+    build.runsource = 1;
+    build.runtarget = 1;
+    build.runfirst = 1;
+    build.runlast = 0;
 }
 
 // The opening time signature, also one that follows an opening barline
@@ -567,17 +555,17 @@ uint32_t openingtime(const Tscore &score, uint16_t s)
     return packtimesig(0, 0);
 }
 
-void startnewsystem(const Tscore &score, uint16_t target)
+void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
 {
     const int n = reflowstavespersystem;
-    if (target < 1 || int(carriedclefs.size()) <= n || score.stavecount < n) return;
+    if (target < 1 || int(build.carriedclefs.size()) <= n || score.stavecount < n) return;
     if (target == 1) {
         for (int i = 1; i <= n; ++i) {
-            carriedclefs[i] = firstclef(score, uint16_t(i));
-            openingtimes[i] = openingtime(score, uint16_t(i));
-            carriedkeys[i] = stavekeysig(score, uint16_t(i));
-            timewritten[i] = false;
-            Tstaverecord &r = newstave(uint16_t(i));
+            build.carriedclefs[i] = firstclef(score, uint16_t(i));
+            build.openingtimes[i] = openingtime(score, uint16_t(i));
+            build.carriedkeys[i] = stavekeysig(score, uint16_t(i));
+            build.timewritten[i] = false;
+            Tstaverecord &r = newstave(build, uint16_t(i));
             r = *score.staves[i];
             r.maxx = 32767;
             if (i > 1) {
@@ -609,8 +597,8 @@ void startnewsystem(const Tscore &score, uint16_t target)
     } else {
         for (int i = 1; i <= n; ++i) {
             const uint16_t s = uint16_t(target + i - 1);
-            const int32_t previous = newstave(uint16_t(s - 1)).sy;
-            Tstaverecord &r = newstave(s);
+            const int32_t previous = newstave(build, uint16_t(s - 1)).sy;
+            Tstaverecord &r = newstave(build, s);
             // The stave's settings without its music: copying the objects
             // only to clear them would cost a whole stave a system.
             std::memcpy(static_cast<void *>(static_cast<Tstavefields *>(&r)),
@@ -631,19 +619,19 @@ void startnewsystem(const Tscore &score, uint16_t target)
     int32_t widest = 0;
     for (int i = 1; i <= n; ++i) {
         const uint16_t s = uint16_t(target + i - 1);
-        const uint32_t time = timewritten[i] ? 0 : openingtimes[i];
-        timewritten[i] = true;
-        Tstaverecord &r = newstave(s);
-        reflownextx[s] = addclefkeytime(score, r, carriedclefs[i], carriedkeys[i], time,
+        const uint32_t time = build.timewritten[i] ? 0 : build.openingtimes[i];
+        build.timewritten[i] = true;
+        Tstaverecord &r = newstave(build, s);
+        build.nextx[s] = addclefkeytime(score, r, build.carriedclefs[i], build.carriedkeys[i], time,
                                         spacinglevelfordensity(reflowdensity), uint16_t(i));
         computestaveextents(score, r);
-        widest = std::max(widest, reflownextx[s]);
+        widest = std::max(widest, build.nextx[s]);
     }
-    for (int i = 1; i <= n; ++i) reflownextx[std::size_t(target + i - 1)] = widest;
-    reflownewstavecount = target + n - 1;
+    for (int i = 1; i <= n; ++i) build.nextx[std::size_t(target + i - 1)] = widest;
+    build.count = target + n - 1;
 }
 
-void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint16_t target)
+void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int first, int last, uint16_t target)
 {
     if (!isstave(score, source) || first < 1 || last < first || last > lastobject(*score.staves[source])) return;
     const int n = reflowstavespersystem;
@@ -702,35 +690,35 @@ void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint1
         }
     }
     if (smallest > largest) return;
-    newstave(uint16_t(target + n - 1));
+    newstave(build, uint16_t(target + n - 1));
     const bool opening = target == 1 && source == 1 && first == 1;
     // The first bars keep their places unless the new opening is wider than
     // the old one and would run into them.
-    const int32_t after = reflownextx[target] - smallest + 13;
+    const int32_t after = build.nextx[target] - smallest + 13;
     const int32_t shift = opening ? std::max(0, after) : after;
     std::vector<Tstaverecord *> targets;
-    for (int i = 0; i < n; ++i) targets.push_back(&reflownewstaves[std::size_t(target + i)]);
-    copyrunobjects(score, sf, taken, targets, shift, carriedclefs, carriedkeys);
-    for (int i = 0; i < n; ++i) reflownextx[std::size_t(target + i)] = largest + shift;
+    for (int i = 0; i < n; ++i) targets.push_back(&build.staves[std::size_t(target + i)]);
+    copyrunobjects(score, sf, taken, targets, shift, build.carriedclefs, build.carriedkeys);
+    for (int i = 0; i < n; ++i) build.nextx[std::size_t(target + i)] = largest + shift;
 }
 
-void placebar(const Tscore &score, int32_t b)
+void placebar(const Tscore &score, Treflowbuild &build, int32_t b)
 {
     if (b < 1 || b > reflowbarcount) {
-        copybarrun(score, runsource, runfirst, runlast, runtarget);
+        copybarrun(score, build, build.runsource, build.runfirst, build.runlast, build.runtarget);
         return;
     }
     const Tbarinfo &bar = reflowallbars[std::size_t(b)];
-    if (bar.targetstave > runtarget || bar.sourcestave > runsource)
-        copybarrun(score, runsource, runfirst, runlast, runtarget);
-    if (bar.targetstave > runtarget) {
-        runfirst = runlast + 1;
-        startnewsystem(score, bar.targetstave);
+    if (bar.targetstave > build.runtarget || bar.sourcestave > build.runsource)
+        copybarrun(score, build, build.runsource, build.runfirst, build.runlast, build.runtarget);
+    if (bar.targetstave > build.runtarget) {
+        build.runfirst = build.runlast + 1;
+        startnewsystem(score, build, bar.targetstave);
     }
-    if (bar.sourcestave != runsource) runfirst = 1;
-    runsource = bar.sourcestave;
-    runtarget = bar.targetstave;
-    runlast = bar.barlineobject;
+    if (bar.sourcestave != build.runsource) build.runfirst = 1;
+    build.runsource = bar.sourcestave;
+    build.runtarget = bar.targetstave;
+    build.runlast = bar.barlineobject;
 }
 
 int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
@@ -752,17 +740,20 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend,
             if (change) o.gaset &= uint8_t(~galinestart);
         }
     }
-    beginreflowbuild(n);
-    startnewsystem(score, 1);
-    for (int32_t b = 1; b <= reflowbarcount; ++b) placebar(score, b);
-    placebar(score, 0);
-    const int32_t count = std::min<int32_t>(reflownewstavecount, maxstaves);
-    for (int32_t s = 1; s <= count; ++s) relinkcutties(reflownewstaves[std::size_t(s)]);
+    // On the heap: the new staves are a score's worth of records.
+    const auto held = std::make_unique<Treflowbuild>();
+    Treflowbuild &build = *held;
+    beginreflowbuild(build, n);
+    startnewsystem(score, build, 1);
+    for (int32_t b = 1; b <= reflowbarcount; ++b) placebar(score, build, b);
+    placebar(score, build, 0);
+    const int32_t count = std::min<int32_t>(build.count, maxstaves);
+    for (int32_t s = 1; s <= count; ++s) relinkcutties(build.staves[std::size_t(s)]);
 
     const uint16_t oldcount = score.stavecount;
     for (int32_t s = 1; s <= count; ++s) {
         if (!score.staves[s]) score.staves[s] = std::make_unique<Tstaverecord>();
-        *score.staves[s] = std::move(reflownewstaves[std::size_t(s)]);
+        *score.staves[s] = std::move(build.staves[std::size_t(s)]);
     }
     score.stavecount = uint16_t(count);
     for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) mergeopeningkeysignatures(score, s);
@@ -963,7 +954,6 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
 
 void resetreflowlib()
 {
-    beginreflowbuild(1);
     reflowallbars.assign(1, Tbarinfo{});
     reflowbarcount = 0;
     reflowstavespersystem = 1;

@@ -97,12 +97,22 @@ int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target);
 
 // ---- Rebuilding the staves from the bars
 
-// The new staves (used from element 1, reflownewstavecount of them) and the
-// x where each one's next bar run may start. A deque: a stave added never
-// moves the ones built before it.
-extern std::deque<Tstaverecord> reflownewstaves;
-extern std::vector<int32_t> reflownextx;
-extern int32_t reflownewstavecount;
+// A rebuild under way, held by the reflow that runs it: the new staves
+// (used from element 1, `count` of them) and the x where each one's next bar
+// run may start (a deque: a stave added never moves the ones built before
+// it); per stave of a system (from 1) what each new system opens with; and
+// the run of bars being gathered.
+struct Treflowbuild {
+    std::deque<Tstaverecord> staves;
+    std::vector<int32_t> nextx;
+    int32_t count = 0;
+    Tclefarray carriedclefs;
+    std::vector<int32_t> carriedkeys;
+    Ttimesigarray openingtimes;
+    std::vector<bool> timewritten;
+    uint16_t runsource = 1, runtarget = 1;
+    int runfirst = 1, runlast = 0;
+};
 // Left end of the staves after the first system.
 extern int16_t reflowleftend;
 // The chosen scheme's density, which sets the opening's spacing.
@@ -112,15 +122,15 @@ extern double reflowdensity;
 uint8_t spacinglevelfordensity(double density);
 // Sets up the carried clefs, keys and opening times and the run cursor for
 // a rebuild of staves per system.
-void beginreflowbuild(int32_t stavespersystem);
+void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem);
 // Builds the new system whose first stave is target with its opening.
-void startnewsystem(const Tscore &score, uint16_t target);
+void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target);
 // Adds bar b (1-based into reflowallbars) to the run being gathered, copying
 // the run when the bar goes elsewhere; b 0 copies the last run.
-void placebar(const Tscore &score, int32_t b);
+void placebar(const Tscore &score, Treflowbuild &build, int32_t b);
 // Copies objects first..last of the source system's bars onto the new
 // system starting at target.
-void copybarrun(const Tscore &score, uint16_t source, int first, int last, uint16_t target);
+void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int first, int last, uint16_t target);
 
 // Builds the new systems from reflowallbars (target staves set) and puts
 // them in place of the score's staves: ties cut by the old breaks relinked,

@@ -349,49 +349,83 @@ void reverseline(Tobjectrecord &o)
 
 } // namespace
 
+namespace {
+
+// What cutting one object at a barline did.
+enum class Tcut { none, piece, full };
+
+Tcut cutlineat(Tstaverecord &r, int i, int32_t bx)
+{
+    Tobjectrecord &o = r.objects[i];
+    if (o.line.relx < 0) reverseline(o);
+    const int32_t x = o.x, relx = o.line.relx, rely = o.line.rely, end = x + relx;
+    if (!(x <= bx && bx < end)) return Tcut::none;
+    if (r.nobj >= objectslots - 1) return Tcut::full;
+    Tobjectrecord piece = o;
+    o.line.relx = tox16(bx - x);
+    o.line.rely = tox16(roundhalfaway(double(bx - x) * rely / relx));
+    o.line.wend &= uint8_t(~0x04);
+    piece.x = tox16(bx);
+    piece.y = o.y + o.line.rely;
+    piece.line.relx = tox16(end - bx);
+    piece.line.rely = tox16(roundhalfaway(double(rely) * (end - bx) / relx));
+    piece.line.wend &= uint8_t(~0x02);
+    appendobject(r, piece);
+    return Tcut::piece;
+}
+
+Tcut cuthairpinat(Tstaverecord &r, int i, int32_t bx)
+{
+    Tobjectrecord &o = r.objects[i];
+    const int32_t x = o.x, end = x + o.hairpin.hwid;
+    if (!((x <= bx && bx < end) || (end <= bx && bx < x))) return Tcut::none;
+    if (r.nobj >= objectslots - 1) return Tcut::full;
+    Tobjectrecord piece = o;
+    piece.x = tox16(bx);
+    // The piece keeps the hairpin's own end, so joining restores it.
+    piece.hairpin.hwid = tox16(end - bx);
+    o.hairpin.hwid = tox16(bx - x);
+    appendobject(r, piece);
+    return Tcut::piece;
+}
+
+// Cuts the objects of one kind at a barline, in slot order as they stood
+// when the cut began: those listed are the stave's objects of that kind,
+// and the pieces cut off join the list.
+template <class Cut> void cutlisted(Tstaverecord &r, std::vector<int> &listed, int32_t bx, Cut cut)
+{
+    const size_t present = listed.size();
+    for (size_t k = 0; k < present; ++k) {
+        const Tcut done = cut(r, listed[k], bx);
+        if (done == Tcut::full) return;
+        if (done == Tcut::piece) listed.push_back(r.nobj);
+    }
+}
+
+std::vector<int> slotsofkind(const Tstaverecord &r, uint8_t kind)
+{
+    std::vector<int> listed;
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == kind) listed.push_back(i);
+    return listed;
+}
+
+} // namespace
+
 void cutlinesatbarline(Tscore &score, uint16_t s, int32_t bx)
 {
     Tstaverecord *r = staveat(score, s);
     if (!r) return;
-    const int present = lastobject(*r);
-    for (int i = 1; i <= present; ++i) {
-        Tobjectrecord &o = r->objects[i];
-        if (o.typ != okline) continue;
-        if (o.line.relx < 0) reverseline(o);
-        const int32_t x = o.x, relx = o.line.relx, rely = o.line.rely, end = x + relx;
-        if (!(x <= bx && bx < end)) continue;
-        if (r->nobj >= objectslots - 1) return;
-        Tobjectrecord piece = o;
-        o.line.relx = tox16(bx - x);
-        o.line.rely = tox16(roundhalfaway(double(bx - x) * rely / relx));
-        o.line.wend &= uint8_t(~0x04);
-        piece.x = tox16(bx);
-        piece.y = o.y + o.line.rely;
-        piece.line.relx = tox16(end - bx);
-        piece.line.rely = tox16(roundhalfaway(double(rely) * (end - bx) / relx));
-        piece.line.wend &= uint8_t(~0x02);
-        appendobject(*r, piece);
-    }
+    std::vector<int> lines = slotsofkind(*r, okline);
+    cutlisted(*r, lines, bx, cutlineat);
 }
 
 void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx)
 {
     Tstaverecord *r = staveat(score, s);
     if (!r) return;
-    const int present = lastobject(*r);
-    for (int i = 1; i <= present; ++i) {
-        Tobjectrecord &o = r->objects[i];
-        if (o.typ != okhairpin) continue;
-        const int32_t x = o.x, end = x + o.hairpin.hwid;
-        if (!((x <= bx && bx < end) || (end <= bx && bx < x))) continue;
-        if (r->nobj >= objectslots - 1) return;
-        Tobjectrecord piece = o;
-        piece.x = tox16(bx);
-        // The piece keeps the hairpin's own end, so joining restores it.
-        piece.hairpin.hwid = tox16(end - bx);
-        o.hairpin.hwid = tox16(bx - x);
-        appendobject(*r, piece);
-    }
+    std::vector<int> hairpins = slotsofkind(*r, okhairpin);
+    cutlisted(*r, hairpins, bx, cuthairpinat);
 }
 
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
@@ -423,9 +457,14 @@ void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, 
         for (int pass = 0; pass < 10 && cutcurvesatbarlines(score, uint16_t(s), bars) != 0; ++pass) {
         }
         cutcurvesatbarlines(score, uint16_t(s), bars);
-        for (int32_t bx : bars) {
-            cutlinesatbarline(score, uint16_t(s), bx);
-            cuthairpinsatbarline(score, uint16_t(s), bx);
+        // The stave's lines and hairpins are listed once, not looked for
+        // among all its objects at each barline.
+        if (Tstaverecord *r = staveat(score, uint16_t(s))) {
+            std::vector<int> lines = slotsofkind(*r, okline), hairpins = slotsofkind(*r, okhairpin);
+            for (int32_t bx : bars) {
+                cutlisted(*r, lines, bx, cutlineat);
+                cutlisted(*r, hairpins, bx, cuthairpinat);
+            }
         }
         compactstave(score, session, uint16_t(s), false);
     }

@@ -136,9 +136,8 @@ TEST(Layers, SourceTreeIncludesOnlyDownward)
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
-// Still standing: the staves an ABC import, a scan's conversion and a reflow
-// build before they hand them over.
-const std::set<std::string> standing = {"reflownewstaves"};
+// No namespace-scope variable is left standing.
+const std::set<std::string> standing = {};
 
 TEST(Layers, NoProgramWideScoreJournalOrSession)
 {

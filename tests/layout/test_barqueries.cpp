@@ -263,3 +263,59 @@ TEST_F(Barqueries, ClearMusicStartMovesObjectsPastIt)
 }
 
 } // namespace
+
+// However a chord moves its heads to the left (seconds on a down stem, two
+// whole-note voices in unison, voices that clash), no note's right edge lies
+// 40 or more left of its x: the search for a system's first music passes
+// over notes further right than that without laying out their chords.
+TEST_F(Barqueries, NoNoteEndsFarLeftOfItsX)
+{
+    Tstaverecord &a = addstave();
+    struct Tcase {
+        int8_t p1;
+        uint8_t s1, d1;
+        int8_t p2;
+        uint8_t s2, d2, dots, head;
+    };
+    const Tcase cases[] = {
+        {0, 1, 3, 1, 1, 3, 0, 0}, // a second on a down stem
+        {0, 1, 0, 1, 1, 0, 3, 0}, // dotted breves a second apart
+        {0, 1, 1, 0, 0, 1, 0, 0}, // semibreves in unison, two voices
+        {0, 1, 2, 1, 0, 3, 2, 0}, // voices a step apart
+        {0, 1, 0, 1, 1, 0, 3, 5}, // wide heads
+        {2, 1, 4, 3, 1, 4, 1, 1},
+    };
+    int x = 100;
+    for (const Tcase &c : cases) {
+        for (int which = 0; which < 2; ++which) {
+            Tobjectrecord &o = addnote(a, x, which ? c.p2 : c.p1, which ? c.d2 : c.d1);
+            o.note.s = which ? c.s2 : c.s1;
+            o.note.dots = c.dots;
+            o.note.head = c.head;
+        }
+        x += 100;
+    }
+    int32_t furthestleft = INT32_MAX;
+    for (int k = 1; k <= lastobject(a); ++k) {
+        const int32_t reach = objectrightx(score, 1, k, false) - a.objects[k].x;
+        EXPECT_GT(reach, -40) << "note " << k;
+        furthestleft = std::min(furthestleft, reach);
+    }
+    // The table does move heads left of their notes.
+    EXPECT_LT(furthestleft, 0);
+}
+
+// The head a second moves left of a down stem may end before the first
+// note of an earlier stave: it is the first music, though its note stands
+// further right.
+TEST_F(Barqueries, AHeadMovedLeftOnALaterStaveComesFirst)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    addnote(a, 100, 4).note.s = 1;
+    addnote(b, 115, 0).note.s = 1;
+    addnote(b, 115, 1).note.s = 1;
+    const int32_t moved = objectrightx(score, 2, 1, false);
+    ASSERT_LT(moved, objectrightx(score, 1, 1, false));
+    EXPECT_EQ(firstofkinds(score, 1, 2, kindbit(oknote)), moved);
+}

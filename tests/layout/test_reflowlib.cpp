@@ -2,6 +2,8 @@
 #include "model/presets.h"
 #include "../model/scorebuilder.h"
 
+#include <memory>
+
 namespace {
 
 using namespace sv;
@@ -357,14 +359,15 @@ TEST_F(Reflowbuild, BarsMoveIntoNewSystemsInOrder)
     ASSERT_EQ(reflowbarcount, 4);
     const uint16_t targets[] = {0, 1, 1, 1, 2};
     for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = targets[m];
-    beginreflowbuild(1);
+    const auto build = std::make_unique<Treflowbuild>();
+    beginreflowbuild(*build, 1);
     reflowleftend = 10;
-    startnewsystem(score, 1);
-    for (int m = 1; m <= reflowbarcount; ++m) placebar(score, m);
-    placebar(score, 0);
+    startnewsystem(score, *build, 1);
+    for (int m = 1; m <= reflowbarcount; ++m) placebar(score, *build, m);
+    placebar(score, *build, 0);
 
-    ASSERT_EQ(reflownewstavecount, 2);
-    const Tstaverecord &x = reflownewstaves[1], &y = reflownewstaves[2];
+    ASSERT_EQ(build->count, 2);
+    const Tstaverecord &x = build->staves[1], &y = build->staves[2];
     int bars1 = 0, bars2 = 0;
     EXPECT_EQ(pitches(x, bars1), (std::vector<int>{0, 0, 2}));
     EXPECT_EQ(bars1, 3);
