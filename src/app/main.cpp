@@ -43,7 +43,7 @@ public:
 // open score's.
 bool optionspagelayout(bool scoreloaded, sv::Tpagesetup &setup, double &stavesize, bool &inches)
 {
-    std::string name = sv::scorefilename;
+    std::string name = sv::mainform()->showndocument().path;
     if (const auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
     const QString caption = scoreloaded ? QStringLiteral("Layout setup  for ") + QString::fromStdString(name)
                                         : QStringLiteral("Default page layout");

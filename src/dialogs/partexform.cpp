@@ -653,7 +653,7 @@ bool TPartExForm::extractparts()
     choices_.progress = [this](const std::string &text, int32_t done, int32_t total) { progress(text, done, total); };
     memoprogress->clear();
     // The parts are cut from the copy; the window shows their saves.
-    const bool done = sv::extractparts(score_, window_, choices_);
+    const bool done = sv::extractparts(score_, window_, doc_.path, choices_);
     choices_.progress = nullptr;
     return done;
 }

@@ -1,5 +1,5 @@
 // The writers of a score document in the form that is handed the score it
-// writes (the forms without it write the open document's): the tagged text,
+// writes: the tagged text,
 // the stored bytes of a save, the record file and the font and group
 // tables they read.
 #pragma once

@@ -128,7 +128,6 @@ std::string acImportExecute(QWidget *frame)
     }
     std::string scorefile;
     if (installedimporter->runimport(frame, scorefile) != mrok || scorefile.empty()) return {};
-    scorefilename = scorefile;
     return scorefile;
 }
 

@@ -174,7 +174,7 @@ void Tmainframehooks::showpage(int32_t page) { form_.showpage(page); }
 void Tmainframehooks::showtargetstatus() { form_.showtargetstatus(targetfirststave); }
 void Tmainframehooks::flashstatus(const std::string &text) { form_.flashstatus(text); }
 void Tmainframehooks::endflash() { form_.endflash(); }
-void Tmainframehooks::savelastfileedited() { form_.savelastfileedited(scorefilename); }
+void Tmainframehooks::savelastfileedited() { form_.savelastfileedited(form_.showndocument().path); }
 void Tmainframehooks::exitprogram() { form_.close(); }
 void Tmainframehooks::runoptions(int page) { acOptionsExecute(form_, page); }
 void Tmainframehooks::rulerschanged(bool shown) { sv::showruler = shown; }
@@ -182,7 +182,9 @@ void Tmainframehooks::createmdichild(const QString &name) { form_.replacescorewi
 
 // ---------------------------------------------------------------- creation
 
-TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindow(parent), arguments_(arguments)
+TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent), arguments_(arguments), document_(std::make_shared<Tdocument>()),
+      session_(std::make_shared<Tsession>())
 {
     theform = this;
     mainformwidget = this;

@@ -178,11 +178,12 @@ public:
     void miPurgeHistoryListClick();
     // The open score window, or null.
     TMDIChild *scorechild() const { return child_; }
-    // The active score window's document; the open one while none is active.
+    // The score window's document, the frame's own while none is open; they
+    // are one: the frame hands its document to each window it opens.
     Tdocument &showndocument() const;
-    // The active score window's score; the open score while none is active.
+    // The shown document's score.
     Tscore &shownscore() const;
-    // The active score window's editing session; the open one while none is.
+    // The score window's editing session, the frame's own while none is open.
     Tsession &shownsession() const;
     // The tutorial panel under the status line.
     TTutorialPanel &tutorialpanel() const { return *tutorial_; }
@@ -232,6 +233,10 @@ private:
     QStackedWidget *client_ = nullptr;
     QWidget *frontpage_ = nullptr;
     TMDIChild *child_ = nullptr;
+    // Read into from the settings at start, handed to each score window and
+    // kept when it closes: the next score starts from what the last one left.
+    std::shared_ptr<Tdocument> document_;
+    std::shared_ptr<Tsession> session_;
     int32_t currentpage_ = 0;
     bool closedone_ = false;
     std::unique_ptr<Tframeuihooks> hooks_;

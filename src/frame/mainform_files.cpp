@@ -63,7 +63,7 @@ std::string chosenfolder(const std::string &file)
 
 void TMainForm::CreateMDIChild(const std::string &name, bool modified)
 {
-    scorefilename = name;
+    document_->path = name;
     if (modified) isnewscore = false;
     openeddocumentpath = name;
     const std::string autosavename = "AutoSave.SVQ";
@@ -71,7 +71,7 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
                            name.compare(name.size() - autosavename.size(), autosavename.size(), autosavename) == 0;
     const QString caption = recovered ? QStringLiteral("NoName1") : platform::filenametext(name);
 
-    auto *window = new TMDIChild(caption, client_);
+    auto *window = new TMDIChild(caption, document_, session_, client_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     child_ = window;
     client_->addWidget(window);

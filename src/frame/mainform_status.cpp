@@ -118,9 +118,9 @@ void TMainForm::buildstatusline()
     connect(pgControl, &QTabBar::tabBarClicked, this, [this](int index) { pgControlChange(index); });
 }
 
-Tdocument &TMainForm::showndocument() const { return child_ ? child_->document() : thedocument; }
-Tscore &TMainForm::shownscore() const { return child_ ? child_->score() : thescore; }
-Tsession &TMainForm::shownsession() const { return child_ ? child_->session() : thesession; }
+Tdocument &TMainForm::showndocument() const { return child_ ? child_->document() : *document_; }
+Tscore &TMainForm::shownscore() const { return child_ ? child_->score() : document_->score; }
+Tsession &TMainForm::shownsession() const { return child_ ? child_->session() : *session_; }
 
 void TMainForm::showpage(int32_t page)
 {

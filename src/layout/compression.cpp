@@ -234,7 +234,6 @@ void compresspress(Tsession &session, int32_t x)
 
 void compressdrag(Tdocument &doc, const Tsession &session, int32_t x)
 {
-    Tscore &score = doc.score;
     if (compressdirection != 0) return;
     const int32_t pressed = session.cursorx;
     const uint8_t d = x > pressed + 5 ? 2 : x < pressed - 5 ? 1 : 0;

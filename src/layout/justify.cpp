@@ -287,7 +287,6 @@ void keepnoteattachments(Tscore &score, const std::vector<Tnoteattachment> &atta
 
 int justifycurrentsystem(Tdocument &doc, const Tsession &session, uint16_t stave, int32_t x0, bool withmessage)
 {
-    Tscore &score = doc.score;
     return justifysystem(doc, session, stave, x0, withmessage);
 }
 } // namespace sv

@@ -317,7 +317,6 @@ namespace {
 // Deletes stave t through the stave command, keeping the cursor stave.
 void deletewizardstave(Tdocument &doc, Tsession &session, uint16_t t)
 {
-    Tscore &score = doc.score;
     const uint16_t keep = session.currentstave;
     session.currentstave = t;
     deletestave(doc, session, t);

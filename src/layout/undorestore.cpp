@@ -228,6 +228,4 @@ void undorestore(Tdocument &doc, Tsession &session, int16_t &s, bool &changed, b
     j.busy = wasbusy;
 }
 
-// The open document, for callers not yet handed one.
-
 } // namespace sv

@@ -311,7 +311,7 @@ void Tedit::restore()
         score.systemlistcount = systemcountbefore_;
         const uint16_t last = score.stavecount;
         score.scorepagecount = last > 0 && score.staves[last] ? score.staves[last]->pagen : 0;
-        const uint16_t cursorstave = editcursor(doc_).stave;
+        const uint16_t cursorstave = sessioncursor(doc_).stave;
         if (isstave(score, cursorstave)) uihooks().showpage(score.staves[cursorstave]->pagen);
         uihooks().rebuildpagetabs(score.scorepagecount);
     } else {
@@ -359,7 +359,7 @@ void installeditlistener(Tdocument &doc, Teditlistener *l) { doc.journal.listene
 
 Teditlistener *editlistener(const Tdocument &doc) { return doc.journal.listener; }
 
-Tcursorplace editcursor(const Tdocument &doc)
+Tcursorplace sessioncursor(const Tdocument &doc)
 {
     return doc.journal.listener ? doc.journal.listener->cursorplace() : Tcursorplace{};
 }

@@ -141,7 +141,7 @@ public:
 void installeditlistener(Tdocument &doc, Teditlistener *listener);
 Teditlistener *editlistener(const Tdocument &doc);
 // The cursor as the document's listener tells it; stave 0, x 0 without one.
-Tcursorplace editcursor(const Tdocument &doc);
+Tcursorplace sessioncursor(const Tdocument &doc);
 
 // The functions below work on the document they are given.
 // An edit is open.

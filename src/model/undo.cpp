@@ -130,7 +130,7 @@ void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
     packpagesetup(score.pagesetup, w.header.pagesetup);
     w.header.stavescale = float(score.stavescale);
     w.header.operation = code;
-    const Tcursorplace cursor = editcursor(doc);
+    const Tcursorplace cursor = sessioncursor(doc);
     w.header.currentstave = int16_t(cursor.stave);
     w.header.cursorx = int16_t(uint16_t(uint32_t(cursor.x) & 0xFFFF));
     if (s >= 0 && s <= score.stavecount && score.staves[s]) {

@@ -56,8 +56,7 @@ struct Tundorecord {
 static_assert(offsetof(Tundorecord, image) == 104);
 static_assert(sizeof(Tundorecord) == 104 + sizeof(Tstaveimage));
 
-// The routines below work on the journal (or document) they are given; the
-// forms without one work on the open document's.
+// The routines below work on the journal (or document) they are given.
 void undoopen(Tjournal &j);
 void undoclose(Tjournal &j);
 // The journal's writing side, for the edit transaction (model/edit.h)

@@ -58,8 +58,7 @@ std::vector<std::string> macrolist;
 
 namespace {
 
-// Everything but the open document's path, which the document owns and
-// which may not be built yet while the program's statics start.
+// Run while the program's statics start, as well as by the reset.
 void resetprogramdefaults()
 {
     macrolist.clear();

@@ -215,7 +215,7 @@ void acUniformHairpinsExecute(TMDIChild &w)
         first = 1;
         last = score.stavecount;
     }
-    Tedit edit(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+    Tedit edit(w.document(), first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
     int32_t n = 0;
     for (uint16_t s = first; s <= last; ++s)
         if (score.staves[s]) n += uniformhairpins(*score.staves[s], hairpinmouth, hairpinvertical);

@@ -50,11 +50,12 @@ public:
         uint16_t lo = 0, hi = 0;
         selectionstaverange(w.session(), lo, hi);
         if (hi < lo) return;
-        edit_.emplace(lo, hi, lo == hi ? uint8_t(uoinplace) : uint8_t(uorange));
+        edit_.emplace(w.document(), lo, hi, lo == hi ? uint8_t(uoinplace) : uint8_t(uorange));
     }
     Tselectionedit(TMDIChild &w, uint16_t first, uint16_t last)
     {
-        if (!w.session().inserting) edit_.emplace(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+        if (!w.session().inserting)
+            edit_.emplace(w.document(), first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
     }
     void commit()
     {

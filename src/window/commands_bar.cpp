@@ -57,7 +57,7 @@ void neatenpair(TMDIChild &w, uint16_t upperfirst, uint16_t lowerlast)
         if (!isstave(score, s) || !systemhasnotes(score, s)) continue;
         uint16_t f = 0, l = 0;
         systemextent(score, s, f, l);
-        neatenstaves(score, w.session(), f, l, false, false, neatenfactor);
+        neatenstaves(w.document(), w.session(), f, l, false, false, neatenfactor);
     }
     w.session().currentstave = keep;
     w.erasestaves(upperfirst, std::min<uint16_t>(lowerlast, score.stavecount));
@@ -78,7 +78,7 @@ void maketimebarat(TMDIChild &w, int kind)
     // runs to the next barline of any kind.
     const int32_t to = kind == 1 ? nextbarlineoftype(score, first, x, (1u << 3) | (1u << 4)) - 5
                                  : nextbarlineoftype(score, first, x, allbarlinetypes);
-    Tedit edit(session.currentstave);
+    Tedit edit(w.document(), session.currentstave);
     if (!maketimebar(score, session.currentstave, from, to, 12, "Times New Roman", kind == 1 ? "1" : "2", kind)) return;
     edit.commit();
 }
@@ -95,7 +95,7 @@ void acmultbarcompressExecute(TMDIChild &w)
         showmessagebox("Merge to multi-" + termbar() + " rest", text, mtinformation, mbok);
         return;
     }
-    compressmultirests(w.score(), w.session());
+    compressmultirests(w.document(), w.session());
     w.setmode(emmusic);
     w.drawall(uint8_t(w.shownpage));
 }
@@ -131,7 +131,7 @@ void miMultibarrestvalueClick(TMDIChild &w)
     if (o.typ != oksymbol || o.sy != multibarrestsymbol) return;
     const int32_t n = askbarcount(o.spare);
     if (n == 0 || n == o.spare) return;
-    Tedit edit{uint16_t(session.focusstave)};
+    Tedit edit{w.document(), uint16_t(session.focusstave)};
     o.spare = uint16_t(n);
     refreshbarnumbers(score, session);
     edit.widen(1, score.stavecount);
@@ -152,7 +152,7 @@ void acRenBarsExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
-    Tedit edit(1, score.stavecount, uorange);
+    Tedit edit(w.document(), 1, score.stavecount, uorange);
     renumberscore(score, w.session());
     edit.commit(Tedit::redrawpage);
 }
@@ -179,8 +179,8 @@ void acMoveLastDownExecute(TMDIChild &w)
     if (last >= score.stavecount) return;
     uint16_t nextfirst = 0, nextlast = 0;
     systemextent(score, uint16_t(last + 1), nextfirst, nextlast);
-    Tedit edit(first, nextlast, uorange);
-    movelastbardown(score, session, session.currentstave);
+    Tedit edit(w.document(), first, nextlast, uorange);
+    movelastbardown(w.document(), session, session.currentstave);
     neatenpair(w, first, nextlast);
     edit.commit(Tedit::redrawnone);
 }
@@ -195,8 +195,8 @@ void acMoveFirstUpExecute(TMDIChild &w)
     if (first <= 1) return;
     uint16_t prevfirst = 0, prevlast = 0;
     systemextent(score, uint16_t(first - 1), prevfirst, prevlast);
-    Tedit edit(prevfirst, last, uorange);
-    movefirstbarup(score, session, session.currentstave);
+    Tedit edit(w.document(), prevfirst, last, uorange);
+    movefirstbarup(w.document(), session, session.currentstave);
     neatenpair(w, prevfirst, last);
     edit.commit(Tedit::redrawnone);
 }
@@ -242,7 +242,7 @@ void acBarmaintainExecute(TMDIChild &w)
         return;
     case 2: {
         if (score.stavecount == 0) break;
-        Tedit edit(1, score.stavecount, uorange);
+        Tedit edit(w.document(), 1, score.stavecount, uorange);
         if (before.barnumtype == 0 && score.scoreoptions.barnumtype != 0) showsystembarnumbers(score);
         renumberbars(score, w.session(), 1, score.stavecount, form.barnumber(), score.scoreoptions.barnumfreq, true, 0,
                      0, false, "");
@@ -272,7 +272,7 @@ void miForcebarnumbertobeClick(TMDIChild &w)
     const int32_t n = form.forcednumber();
     if (n < 0 || n == o.barline.fbn) return;
     // Every bar number after it may change: the whole score is the step.
-    Tedit edit(1, score.stavecount, uorange);
+    Tedit edit(w.document(), 1, score.stavecount, uorange);
     o.barline.fbn = uint16_t(n);
     renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
                  uint16_t(session.focusstave), uint8_t(session.focusobject), true, "");

@@ -121,7 +121,7 @@ void acBarcheckExecute(TMDIChild &w)
         if (window) showproblembar(*window, stave, bar);
     };
     list->show();
-    list->FormShow(score);
+    list->FormShow(w.document());
     list->setcaptionline("To see a bar, click it and select 'Show'");
     list->setfootline("To erase the ?s press F5 (Page>Refresh)");
     list->activateWindow();

@@ -61,7 +61,7 @@ void miDeleteoffscreenobjectsClick(TMDIChild &w)
                        mtconfirmation, mbyes | mbno) != mryes)
         return;
     if (score.stavecount == 0) return;
-    Tedit edit(1, score.stavecount, uorange);
+    Tedit edit(w.document(), 1, score.stavecount, uorange);
     const uint16_t page = uint16_t(w.shownpage);
     const int n = deleteoffplateobjects(score, w.session(), firststaveonpage(score, page), laststaveonpage(score, page), true);
     showmessagebox("Tidying",
@@ -83,7 +83,7 @@ void miSeparateHyphensinLyricsClick(TMDIChild &w)
                        mtconfirmation, mbyes | mbno) != mryes)
         return;
     if (score.stavecount == 0) return;
-    Tedit edit(1, score.stavecount, uorange);
+    Tedit edit(w.document(), 1, score.stavecount, uorange);
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
         if (!score.staves[s]) continue;
         const uint8_t before = score.staves[s]->nobj;
@@ -102,7 +102,7 @@ void miDelDuplicFermataClick(TMDIChild &w)
         return;
     // One step of the whole score and a redraw: the emptied marks would
     // otherwise stay on the page and could not be taken back.
-    Tedit edit(1, score.stavecount, uorange);
+    Tedit edit(w.document(), 1, score.stavecount, uorange);
     int n = 0;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
         if (const int cleared = deleteduplicatefermatas(score, s)) {
@@ -121,7 +121,7 @@ void acHuntthepianoExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
-    Tedit edit(1, score.stavecount, uoeverystave);
+    Tedit edit(w.document(), 1, score.stavecount, uoeverystave);
     if (showmessagebox("Hunt the piano", loadstr(msghuntthepiano), mtconfirmation, mbok | mbabort) != mrok) return;
     const int r = alignbraces(score, 1, score.stavecount, false);
     if (r == 0) {

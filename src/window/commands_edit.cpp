@@ -76,7 +76,7 @@ void acUndoExecute(TMDIChild &w)
     w.drawfocus(false);
     forgetfocus(w);
     // The undo's change notice draws the page and sets the caption.
-    undolaststep(w.document());
+    undolaststep(w.document(), session);
     if (score.stavecount >= 1 && session.currentstave >= score.stavecount) w.setcurrentstave(score.stavecount, true);
 }
 
@@ -95,7 +95,7 @@ void acDelFocusobjectExecute(TMDIChild &w)
     // bars after a barline are numbered again to the score's end.
     const bool renumber = o.typ == okbarline || (o.typ == oksymbol && o.sy == multibarrestsymbol);
     if (o.typ == okpatch || renumber) hi = score.stavecount;
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
 
     if (o.typ == oknote && !o.note.rest) {
         if (o.note.d > 3 && (o.note.b_lf != 0 || o.note.b_rt != 0)) unbeamnote(score, s, k);
@@ -144,7 +144,7 @@ void acDeleteBlkExecute(TMDIChild &w)
         w.setmode(emmusic);
         return;
     }
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
     for (const auto &[s, k] : doomed) deleteobject(score, s, k);
     for (uint16_t s = lo; s <= hi; ++s)
         if (score.staves[s]) compactstave(score, session, s, true);

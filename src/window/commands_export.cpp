@@ -77,10 +77,10 @@ bool askwordexport(int32_t pagecount, const std::string &filename, Twordexportch
 
 // The file name the open dialog holds: the score last opened or saved
 // under a new name, without its extension.
-std::string proposedpicturename()
+std::string proposedpicturename(const Tdocument &doc)
 {
-    if (scorefilename.empty()) return "NoName";
-    return changeextension(scorefilename, "");
+    if (doc.path.empty()) return "NoName";
+    return changeextension(doc.path, "");
 }
 
 std::string folderof(const std::string &path)
@@ -171,7 +171,7 @@ void acPCXoutputExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
     int format = w.picturefilterindex;
-    const std::string proposed = proposedpicturename();
+    const std::string proposed = proposedpicturename(w.document());
     const std::string file = picturefiledialog(proposed, folderof(proposed), w.picturefilter.toStdString(), format);
     if (file.empty() || format < 1 || format > 6) return;
     Twaiting waiting(w);
@@ -193,7 +193,7 @@ void acPCXallExecute(TMDIChild &w)
     Tscore &score = w.score();
     w.picturefilter = QString::fromStdString(picturefilefilter());
     int format = framehooks().gfxformat();
-    const std::string proposed = proposedpicturename();
+    const std::string proposed = proposedpicturename(w.document());
     const std::string file = picturefiledialog(proposed, folderof(proposed), w.picturefilter.toStdString(), format);
     if (file.empty() || format < 1 || format > 6) return;
     const int32_t remembered = w.shownpage;
@@ -247,9 +247,10 @@ void acPagetoClipExecute(TMDIChild &w)
 void acExportWordExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
-    const std::string folder = folderof(scorefilename);
+    const std::string &path = w.document().path;
+    const std::string folder = folderof(path);
     Twordexportchoice choice;
-    const bool ok = wordexportdialog(score.scorepagecount, changeextension(nameof(scorefilename), ".odt"), choice);
+    const bool ok = wordexportdialog(score.scorepagecount, changeextension(nameof(path), ".odt"), choice);
     if (ok) makeworddocument(w, choice.first, choice.last, folder, choice.filename);
 }
 
@@ -257,7 +258,7 @@ void makeworddocument(TMDIChild &w, int32_t first, int32_t last, const std::stri
                       const std::string &filename)
 {
     Tscore &score = w.score();
-    std::string name = nameof(filename.empty() ? scorefilename : filename);
+    std::string name = nameof(filename.empty() ? w.document().path : filename);
     if (!makelegalfilename(name))
         showmessagebox("Word file name changed",
                        "Your file name contained illegal characters. It has been changed to \"" + name + "\"",

@@ -54,7 +54,7 @@ void acExportABCExecute(TMDIChild &w)
 
 void miExporttoPDFClick(TMDIChild &w)
 {
-    exportscoretopdf(w.score(), w.session(), &w, scorefilename);
+    exportscoretopdf(w.score(), w.session(), &w, w.document().path);
 }
 
 namespace {

@@ -148,7 +148,7 @@ void miLayoutGuideClick(TMDIChild &) { showhelptopic(13000); }
 int showscoreinformation(TMDIChild &w, int page)
 {
     Tscore &score = w.score();
-    TInfoForm form(score);
+    TInfoForm form(w.document());
     form.setmodified = [&w] { w.changedwithoutundo(); };
     form.runchange = [&w](QDialog &d) { return w.showdialog(d); };
     form.tabs->setCurrentIndex(page);

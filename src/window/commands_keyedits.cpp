@@ -38,7 +38,7 @@ void togglesystemflag(TMDIChild &w, int message, void (*flip)(Tscore &, uint16_t
     }
     uint16_t first = 0, last = 0;
     systemextent(score, session.currentstave, first, last);
-    Tedit edit(first, last, uorange);
+    Tedit edit(w.document(), first, last, uorange);
     flip(score, session.currentstave);
     edit.commit();
     w.showeditcursor(true, true);
@@ -191,7 +191,7 @@ void randomtune(TMDIChild &w)
         return true;
     };
     if (randomtunechooser ? randomtunechooser(tune) : ask(tune)) {
-        Tedit edit(session.currentstave);
+        Tedit edit(w.document(), session.currentstave);
         std::random_device seed;
         std::mt19937 random(seed());
         writerandomtune(score, session.currentstave, tune, random);

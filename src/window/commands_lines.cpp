@@ -65,7 +65,7 @@ void setlinestyle(TMDIChild &w, uint8_t style)
     if (w.sesize) w.sesize->setEnabled(style > 0);
     Tobjectrecord *o = focusof(w.score(), w.session(), okline);
     if (!w.focusopen || !o) return;
-    Tedit edit{uint16_t(w.session().focusstave)};
+    Tedit edit{w.document(), uint16_t(w.session().focusstave)};
     Tlinedata &l = o->line;
     l.ltyp = style;
     if (style == 1) {
@@ -98,7 +98,7 @@ void joinwithslur(TMDIChild &w, bool over)
     }
     if (session.focusobject == a.object) return;
     const uint16_t s = a.stave;
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     Tnotedata &an = score.staves[s]->objects[a.object].note, &fn = score.staves[s]->objects[session.focusobject].note;
     if (score.staves[s]->objects[a.object].x < score.staves[s]->objects[session.focusobject].x) {
         if (an.t_rt == 0) {
@@ -136,9 +136,9 @@ void acMerge2curvesExecute(TMDIChild &w)
     if (session.selectioncount < 2 || !validobject(score, session.selection[1].stave, session.selection[1].object))
         return;
     const uint16_t s = session.selection[1].stave;
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     // The merge's own edit joins this one.
-    mergetwocurves(score, session);
+    mergetwocurves(w.document(), session);
     clearselection(session);
     edit.commit();
     w.setmode(emmusic);
@@ -151,7 +151,7 @@ void acDelcurveExecute(TMDIChild &w)
     Tobjectrecord *o = focusof(score, session, okcurve);
     if (!o) return;
     const uint16_t s = uint16_t(session.focusstave);
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     selectobjectgroup(score, session, s, *o);
     for (int i = 1; i <= session.selectioncount; ++i)
         if (session.selection[i].stave == s && validobject(score, s, session.selection[i].object))
@@ -179,7 +179,7 @@ void miCreateAnchorpointClick(TMDIChild &w)
         showmessagebox(heading + " full", "Stave too complex to add another anchor.", mterror, mbok);
         return;
     }
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     const int focus = session.focusobject;
     const int k = ++r.nobj;
     r.objects[k] = r.objects[focus];
@@ -210,7 +210,7 @@ void miInvertCurveClick(TMDIChild &w)
         clearselection(session);
         return;
     }
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     invertcurve(score, session, s, session.selection[1].object);
     compactstave(score, session, s, true);
     clearselection(session);
@@ -223,7 +223,7 @@ void miflatcurveClick(TMDIChild &w)
     Tscore &score = w.score();
     Tsession &session = w.session();
     if (!focusof(score, session, okcurve)) return;
-    Tedit edit{uint16_t(session.focusstave)};
+    Tedit edit{w.document(), uint16_t(session.focusstave)};
     if (!togglecurveflat(score, session, uint16_t(session.focusstave), session.focusobject)) return;
     edit.commit();
 }
@@ -236,7 +236,7 @@ void miConvertslurtocurveClick(TMDIChild &w)
     if (!o || o->typ != oknote) return;
     const uint16_t s = uint16_t(session.focusstave);
     const int before = score.staves[s]->nobj;
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     convertslurtocurve(score, session, s, session.focusobject);
     if (score.staves[s]->nobj == before) return;
     session.focusstave = session.focusobject = -1;
@@ -250,7 +250,7 @@ void miPedallingLineClick(TMDIChild &w)
 {
     Tobjectrecord *o = focusof(w.score(), w.session(), okline);
     if (!w.focusopen || !o) return;
-    Tedit edit{uint16_t(w.session().focusstave)};
+    Tedit edit{w.document(), uint16_t(w.session().focusstave)};
     Tlinedata &l = o->line;
     const bool was = l.ltyp == linepedal;
     l.ltyp = linepedal;
@@ -280,7 +280,7 @@ void addpedalpoint(TMDIChild &w, int32_t x)
     Tlinedata &l = o->line;
     // The list has room for a fixed number of points only.
     if (l.count >= l.pedpts.size()) return;
-    Tedit edit{uint16_t(w.session().focusstave)};
+    Tedit edit{w.document(), uint16_t(w.session().focusstave)};
     ++l.count;
     l.pedpts[l.count] = uint16_t(x);
     sortwords(l.pedpts.begin(), l.count);
@@ -295,7 +295,7 @@ void deletepedalpoint(TMDIChild &w, int32_t x)
     const int count = std::min<int>(l.count, int(l.pedpts.size()));
     const int i = findpedalpoint(x, l.pedpts.begin(), count, l.gap);
     if (i == 0) return;
-    Tedit edit{uint16_t(w.session().focusstave)};
+    Tedit edit{w.document(), uint16_t(w.session().focusstave)};
     l.pedpts[i] = 65535;
     sortwords(l.pedpts.begin(), count);
     l.pedpts[count] = 0;

@@ -38,7 +38,7 @@ void FormatforGHB1Click(TMDIChild &w)
     // The formatting is its own edit; the temperament is a score option,
     // which its undo step does not hold.
     const uint8_t temperament = score.scoreoptions.temperament;
-    formatforghb(score, o);
+    formatforghb(w.document(), o);
     if (score.scoreoptions.temperament != temperament) w.changedwithoutundo();
     w.drawall(uint8_t(w.shownpage));
 }
@@ -47,7 +47,7 @@ void micourtesykeysigchangesClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
-    addcourtesykeysignatures(score, w.session(), 1, score.stavecount);
+    addcourtesykeysignatures(w.document(), w.session(), 1, score.stavecount);
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -61,7 +61,7 @@ void acTransposeExecute(TMDIChild &w)
     // open after a refusal.
     const auto apply = [&score, &w](const Txposechoice &choice) {
         const Ttransposition &t = choice.run;
-        Tedit edit(t.first, t.last, t.first == t.last ? uoinplace : uorange);
+        Tedit edit(w.document(), t.first, t.last, t.first == t.last ? uoinplace : uorange);
         if (!runtransposition(score, w.session(), t)) return false;
         edit.commit(choice.extent == 0 ? Tedit::redrawrange : Tedit::redrawpage);
         return true;
@@ -87,9 +87,9 @@ void miTABtoolsClick(TMDIChild &w)
         const uint16_t first = extent == 0 ? c : 1, last = extent == 0 ? c : score.stavecount;
         uint8_t pitches[12] = {};
         std::copy(d.tuning().begin(), d.tuning().end(), pitches);
-        createtabstave(score, w.session(), first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
+        createtabstave(w.document(), w.session(), first, last, extent != 2, int8_t(d.stavesize()), int8_t(d.capo()), pitches,
                        uint8_t(d.tabstyle()), d.focusedname(), d.durations(), extent == 1);
-        strongrepaginate(score, score.scoreoptions.lsg, Tedit::unrecorded);
+        strongrepaginate(w.document(), score.scoreoptions.lsg, Tedit::unrecorded);
         w.changedwithoutundo();
     }
     w.drawall(uint8_t(w.shownpage));
@@ -100,7 +100,7 @@ void acRefreshTABExecute(TMDIChild &w)
     Tscore &score = w.score();
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || score.staves[c]->stype < 2 || score.staves[c]->stype > 4) return;
-    Tedit edit(c > 1 ? uint16_t(c - 1) : c, c, uorange);
+    Tedit edit(w.document(), c > 1 ? uint16_t(c - 1) : c, c, uorange);
     filltabstave(score, w.session(), c, true, tabshowsrhythm(score, c) == 1, false);
     edit.commit();
 }

@@ -67,7 +67,7 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
     if (!o || kind < -4 || kind > 4) return false;
     const uint16_t s = uint16_t(session.focusstave);
     Tstaverecord &r = *score.staves[s];
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     resetchordaccidentals(score, s, o->x);
     const uint8_t a = o->note.nalink;
     if (a != 0) {
@@ -96,7 +96,7 @@ bool deletenoteaccidental(TMDIChild &w)
     Tstaverecord &r = *score.staves[s];
     const uint8_t a = o->note.nalink;
     if (a == 0 || a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     deleteobject(score, s, a);
     compactstave(score, w.session(), s, true);
     edit.commit();
@@ -123,7 +123,7 @@ void maketuplets(TMDIChild &w, uint8_t a, uint8_t b, uint8_t n)
     // The notes picked may lie on several staves.
     uint16_t lo = 0, hi = 0;
     selectionstaverange(session, lo, hi);
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
     for (int i = 1; i <= session.selectioncount; ++i) {
         const Tselectionentry e = session.selection[i];
         if (validobject(score, e.stave, e.object) && score.staves[e.stave]->objects[e.object].typ == oknote)
@@ -141,7 +141,7 @@ void acTripletiseExecute(TMDIChild &w)
     Tsession &session = w.session();
     Tobjectrecord *o = focusrecord(score, session);
     if (!o || o->typ != oknote) return;
-    Tedit edit{uint16_t(session.focusstave)};
+    Tedit edit{w.document(), uint16_t(session.focusstave)};
     settupletratio(score, 3, 2, uint16_t(session.focusstave), session.focusobject);
     edit.commit();
 }
@@ -180,7 +180,7 @@ bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
         showmessagebox("Stave full", loadstr(msgstavetoocomplex), mterror, mbok);
         return false;
     }
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     const Tnotedata first = r.objects[n1].note;
     const uint16_t ratio = uint16_t(choice.count | (choice.playedin << 8));
     const int8_t pos = tupletnoteposition(score, s, first.s, x1, x2);
@@ -248,7 +248,7 @@ void miPrincipalBeamonlyClick(TMDIChild &w)
     const uint16_t s = uint16_t(w.session().focusstave);
     uint16_t lo = s, hi = s;
     chainstaverange(w.score(), s, w.session().focusobject, lo, hi);
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
     o->note.singleb = !o->note.singleb;
     edit.commit();
     w.showeditcursor(true, true);
@@ -271,7 +271,7 @@ void miReversestemofallClick(TMDIChild &w)
         group.set(size_t(session.focusobject));
     }
     if (group.none()) return;
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     std::set<int32_t> xs;
     for (int k = 1; k < objectslots; ++k)
         if (group.test(size_t(k))) {
@@ -288,7 +288,7 @@ void miOptimisenotestemsClick(TMDIChild &w)
     Tscore &score = w.score();
     const uint16_t s = w.session().currentstave;
     if (s < 1 || s > score.stavecount || !score.staves[s]) return;
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     Tobjectset all;
     for (int k = 1; k <= lastobject(*score.staves[s]); ++k) all.set(size_t(k));
     optimisenotestems(score, s, all);
@@ -300,7 +300,7 @@ void miMaketiedottedClick(TMDIChild &w)
 {
     Tobjectrecord *o = focusnote(w.score(), w.session());
     if (!o) return;
-    Tedit edit{uint16_t(w.session().focusstave)};
+    Tedit edit{w.document(), uint16_t(w.session().focusstave)};
     o->note.tieatt ^= tiedotted;
     edit.commit();
 }
@@ -315,7 +315,7 @@ void respellfocus(TMDIChild &w, const std::string &choices, int choice)
     const std::string name = choice == 1 ? choices.substr(0, comma)
                                          : (comma == std::string::npos ? std::string() : choices.substr(comma + 1));
     if (name.empty()) return;
-    Tedit edit{uint16_t(session.focusstave)};
+    Tedit edit{w.document(), uint16_t(session.focusstave)};
     respellnote(score, uint16_t(session.focusstave), session.focusobject, name[0], name.substr(1));
     edit.commit();
 }
@@ -338,11 +338,10 @@ namespace {
 // The other spellings of the focus note, asked for when chosen.
 void respellchoice(TMDIChild &w, int choice)
 {
-    Tscore &score = w.score();
     Tsession &session = w.session();
     if (session.focusstave < 0 || session.focusobject <= 0) return;
     std::string choices;
-    enharmonicchange(score, session, uint16_t(session.focusstave), session.focusobject, false, choices);
+    enharmonicchange(w.document(), session, uint16_t(session.focusstave), session.focusobject, false, choices);
     respellfocus(w, choices, choice);
 }
 

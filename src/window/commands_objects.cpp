@@ -95,7 +95,7 @@ void acDeleteObExecute(TMDIChild &w)
     // The cursor stave's current object is the one focused on it.
     const uint16_t s = session.currentstave;
     if (session.focusstave != int32_t(s) || !validobject(score, s, session.focusobject)) return;
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     deleteobject(score, s, uint8_t(session.focusobject));
     session.focusstave = session.focusobject = -1;
     w.setfocusopen(false);
@@ -112,7 +112,7 @@ void alignselection(TMDIChild &w, int direction)
     uint16_t lo = 0, hi = 0;
     selectionstaverange(session, lo, hi);
     if (session.selectioncount > 0 && lo <= hi && hi <= score.stavecount) {
-        Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+        Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
         std::vector<Tobjectrecord> before;
         for (uint16_t s = lo; s <= hi; ++s)
             if (score.staves[s])
@@ -149,7 +149,7 @@ void acVisibleExecute(TMDIChild &w)
     Tsession &session = w.session();
     if (!validobject(score, session.focusstave, session.focusobject)) return;
     const uint16_t s = uint16_t(session.focusstave);
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     Tobjectrecord &o = objectat(score, s, session.focusobject);
     o.gaset ^= gainvisible;
     const uint8_t state = o.gaset & gainvisible;
@@ -186,7 +186,7 @@ void acBeamExecute(TMDIChild &w)
     }
     uint16_t lo = s, hi = s;
     chainstaverange(score, s, partner, lo, hi);
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
     o->note.b_lf = uint8_t(partner);
     o->note.b_bup = o->note.b_bdn = false;
     Tobjectrecord &p = objectat(score, s, partner);
@@ -204,7 +204,7 @@ void acUnbeamExecute(TMDIChild &w)
     const uint16_t s = uint16_t(w.session().focusstave);
     uint16_t lo = s, hi = s;
     chainstaverange(score, s, w.session().focusobject, lo, hi);
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
     const uint16_t ps = leftpartnerstave(score, s, o->note);
     if (validobject(score, ps, o->note.b_lf)) {
         Tobjectrecord &p = objectat(score, ps, o->note.b_lf);
@@ -225,7 +225,7 @@ void acReverseStemExecute(TMDIChild &w)
     Tobjectrecord *o = focusrecord(score, w.session());
     if (!o || !isnote(*o)) return;
     const uint16_t s = uint16_t(w.session().focusstave);
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     if (o->note.s == 0) o->note.s = 1;
     else if (o->note.s == 1) o->note.s = 0;
     unifychordduration(score, s, o->x, o->note.s);
@@ -242,7 +242,7 @@ void miFlatbeamClick(TMDIChild &w)
     const uint16_t s = uint16_t(session.focusstave);
     uint16_t lo = s, hi = s;
     chainstaverange(score, s, session.focusobject, lo, hi);
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
     const bool flat = !o->note.flatb;
     // Along the right links, then the left ones, across staves as the flags say.
     for (const bool right : {true, false}) {
@@ -270,7 +270,7 @@ void acCrossStaveBeamExecute(TMDIChild &w)
     if (!isnote(objectat(score, a.stave, a.object)) || !isnote(objectat(score, b.stave, b.object))) return;
     if (a.stave == b.stave) {
         const uint16_t s = a.stave;
-        Tedit edit(s);
+        Tedit edit(w.document(), s);
         const int l = std::min(a.object, b.object), r = std::max(a.object, b.object);
         Tnotedata &left = objectat(score, s, l).note, &right = objectat(score, s, r).note;
         if (left.b_rt == 0) {
@@ -285,7 +285,7 @@ void acCrossStaveBeamExecute(TMDIChild &w)
         const Tselectionentry up = a.stave < b.stave ? a : b, down = a.stave < b.stave ? b : a;
         Tobjectrecord &u = objectat(score, up.stave, up.object), &d = objectat(score, down.stave, down.object);
         if (std::abs(u.x - d.x) > 10) {
-            Tedit edit(up.stave, down.stave, uopair);
+            Tedit edit(w.document(), up.stave, down.stave, uopair);
             Tobjectrecord &upper = objectat(score, up.stave, up.object),
                           &lower = objectat(score, down.stave, down.object);
             if (lower.x < upper.x - 10) {
@@ -338,7 +338,7 @@ void beamtremolo(TMDIChild &w, int count)
     if (!twoselected(score, w.session(), a, b) || count < 0 || count > 4) return;
     if (objectat(score, a.stave, a.object).typ != oknote || objectat(score, b.stave, b.object).typ != oknote) return;
     const uint16_t lo = std::min(a.stave, b.stave), hi = std::max(a.stave, b.stave);
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
     // Each side's note that carries the chord's tail takes the links.
     auto representative = [&score](const Tselectionentry &e) {
         const int t = chordtailnote(score, e.stave, e.object);
@@ -441,7 +441,7 @@ void setgeneralattributes(TMDIChild &w, const int (&groups)[5])
     uint16_t lo = 0, hi = 0;
     selectionstaverange(session, lo, hi);
     if (session.selectioncount > 0 && lo <= hi && hi <= score.stavecount) {
-        Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+        Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
         for (int i = 1; i <= session.selectioncount; ++i) {
             if (!validobject(score, session.selection[i].stave, session.selection[i].object)) continue;
             Tobjectrecord &o = objectat(score, session.selection[i].stave, session.selection[i].object);
@@ -494,7 +494,7 @@ void changefocus(TMDIChild &w, uint8_t kind, F change)
     Tobjectrecord *o = focusrecord(score, w.session());
     if (!o || o->typ != kind) return;
     const uint16_t s = uint16_t(w.session().focusstave);
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     change(*o);
     if (kind == okaccidental) arrangeaccidentalsoflink(score, s, w.session().focusobject);
     edit.commit();
@@ -609,7 +609,7 @@ void acMoveObExecute(TMDIChild &w, int direction)
     const uint16_t s = uint16_t(session.focusstave);
     const int t = int(s) + direction;
     if (t < 1 || t > score.stavecount) return;
-    Tedit edit(uint16_t(std::min<int>(s, t)), uint16_t(std::max<int>(s, t)), uopair);
+    Tedit edit(w.document(), uint16_t(std::min<int>(s, t)), uint16_t(std::max<int>(s, t)), uopair);
     if (!moveobjectstostave(score, session, s, session.focusobject, direction)) return;
     session.focusstave = session.focusobject = -1;
     w.setfocusopen(false);
@@ -623,7 +623,7 @@ void miksEnharmonicChangeClick(TMDIChild &w)
     Tobjectrecord *o = focusrecord(score, session);
     if (!o || o->typ != okkeysig) return;
     const uint16_t s = uint16_t(session.focusstave);
-    Tedit edit(s, score.stavecount, uorange);
+    Tedit edit(w.document(), s, score.stavecount, uorange);
     const int8_t before = o->keysig.ks;
     enharmonickeychange(score, session, s, session.focusobject);
     // The count leaves out the signature itself: a key with no notes after it changes too.

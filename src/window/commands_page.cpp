@@ -77,7 +77,7 @@ bool editpagelayout(TMDIChild &w, Tpagesetup &setup)
 {
     Tscore &score = w.score();
     TPageLayout2 dialog(&w);
-    std::string name = scorefilename;
+    std::string name = w.document().path;
     if (const auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
     dialog.setWindowTitle(QString::fromStdString("Layout setup for " + name));
     dialog.score = &score;
@@ -160,7 +160,7 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
         return;
     }
     w.setplatesize();
-    repaginate(score, w.session(), pageimageheight(score));
+    repaginate(w.document(), w.session(), pageimageheight(score));
     if (redraw) w.drawall(1);
 }
 
@@ -187,7 +187,7 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
     const int choice = layoutchange(w, oldwidth, limitwidth, newwidth);
     if (choice <= 0 || choice > 4) return;
     // The scale and the staves as one step, taken back whole when it fails.
-    Tedit edit(0, 0, uowholescore);
+    Tedit edit(w.document(), 0, 0, uowholescore);
     if (choice == 2 || choice == 3) changestavewidths(score, newwidth - oldwidth, choice == 3);
     setstavescale(score, newscale);
     if (choice == 4 &&
@@ -203,7 +203,7 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
         showmessagebox("Error", loadstr(msgstavetoosmall) + "\n\n" + loadstr(msgresettoold), mterror, mbok);
     } else {
         w.setplatesize();
-        repaginatewindow(score, w.session());
+        repaginatewindow(w.document(), w.session());
         edit.commit(Tedit::redrawnone);
     }
     w.gotopage(1, redraw);
@@ -217,7 +217,7 @@ void acPageLayoutExecute(TMDIChild &w)
     const int32_t oldwidth = usablepagewidth(old, score.stavescale);
     // One step holds the page set-up, the stave scale and every stave with
     // the headers and footers of stave 0.
-    Tedit edit(0, score.stavecount, uorange);
+    Tedit edit(w.document(), 0, score.stavecount, uorange);
     if (!(pagelayouteditor ? pagelayouteditor(score.pagesetup) : editpagelayout(w, score.pagesetup))) {
         score.pagesetup = old;
         score.stavescale = oldscale;
@@ -260,7 +260,7 @@ void AdjustStaveverticalspacing1Click(TMDIChild &w)
 {
     TVertJust dialog(&w);
     if (w.showdialog(dialog) != mryes) return;
-    respacestaves(w.score(), uint16_t(w.shownpage), dialog.rgSpacetype->itemindex() == 0);
+    respacestaves(w.document(), uint16_t(w.shownpage), dialog.rgSpacetype->itemindex() == 0);
 }
 
 void miPageBreakAfterClick(TMDIChild &w)
@@ -270,12 +270,12 @@ void miPageBreakAfterClick(TMDIChild &w)
     if (!isstave(score, session.currentstave)) return;
     // A page break is a change of the score like any other: it can be undone
     // and it is saved.
-    Tedit edit(1, score.stavecount, uoeverystave);
+    Tedit edit(w.document(), 1, score.stavecount, uoeverystave);
     Tstaverecord &r = *score.staves[session.currentstave];
     r.pagebreak = !r.pagebreak;
     if (QAction *item = w.action(QStringLiteral("miPageBreakAfter"))) item->setChecked(r.pagebreak);
     flattenpages(score);
-    repaginatewindow(score, session);
+    repaginatewindow(w.document(), session);
     edit.commit(Tedit::redrawnone);
     w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
 }
@@ -283,8 +283,8 @@ void miPageBreakAfterClick(TMDIChild &w)
 void miStrongRepaginateClick(TMDIChild &w)
 {
     Tscore &score = w.score();
-    Tedit edit(1, score.stavecount, uoeverystave);
-    if (strongrepaginate(score, 0, Tedit::unrecorded) == 0) return;
+    Tedit edit(w.document(), 1, score.stavecount, uoeverystave);
+    if (strongrepaginate(w.document(), 0, Tedit::unrecorded) == 0) return;
     w.session().currentstave = 1;
     edit.commit(Tedit::redrawnone);
     w.drawall(1);

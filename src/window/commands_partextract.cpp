@@ -13,7 +13,7 @@ void acPartExtractExecute(TMDIChild &w)
 {
     bool changed = false;
     {
-        TPartExForm wizard(w.score(), w.session(), &w);
+        TPartExForm wizard(w.document(), w.session(), &w);
         w.showdialog(wizard);
         changed = wizard.changedscore;
     }

@@ -90,7 +90,7 @@ bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t 
     session.tools.dragorigin = session.tools.dragpoint;
     Tstaverecord *r = cursorstave(score, session);
     if (!r || stavefull(w)) return false;
-    Tedit edit(session.currentstave);
+    Tedit edit(w.document(), session.currentstave);
     Tobjectrecord &o = append(*r, okline);
     o.x = int16_t(start.x());
     o.y = start.y();
@@ -114,7 +114,7 @@ bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
     takestaveat(w, vertex.x(), vertex.y());
     Tstaverecord *r = cursorstave(score, session);
     if (!r || stavefull(w)) return false;
-    Tedit edit(session.currentstave);
+    Tedit edit(w.document(), session.currentstave);
     Tobjectrecord &o = append(*r, okhairpin);
     o.x = int16_t(vertex.x());
     o.y = vertex.y();
@@ -249,7 +249,7 @@ bool splitatbreak(TMDIChild &w, const std::vector<QPoint> &clicked)
         showmessagebox("Over-specified curve", loadstr(msgtoomanycurvepoints), mterror, mbok);
         return true;
     }
-    Tedit edit(early, late, uorange);
+    Tedit edit(w.document(), early, late, uorange);
     appendcurve(w, early, first);
     appendcurve(w, late, second);
     updatestave(score, w.session(), early);
@@ -270,7 +270,7 @@ int finishcurve(TMDIChild &w)
     sortcurvepoints(session.tools.curvepointcount);
     const std::vector<QPoint> clicked(points.begin() + 1, points.begin() + 1 + session.tools.curvepointcount);
     if (!splitatbreak(w, clicked)) {
-        Tedit edit(session.currentstave);
+        Tedit edit(w.document(), session.currentstave);
         appendcurve(w, uint16_t(session.currentstave), clicked);
         updatestave(score, session, session.currentstave);
         edit.commit();
@@ -303,7 +303,7 @@ bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape)
     if (!r || stavefull(w)) return false;
     // The step must not hold the pending shape itself.
     r->nobj = uint8_t(r->nobj - 1);
-    Tedit edit(session.currentstave);
+    Tedit edit(w.document(), session.currentstave);
     r->nobj = uint8_t(r->nobj + 1);
     r->objects[r->nobj] = shape;
     updatestave(score, session, session.currentstave);
@@ -422,7 +422,7 @@ int placesymbol(TMDIChild &w, int32_t x, int32_t y)
         w.setmode(emmusic);
         return 0;
     }
-    Tedit edit(session.currentstave);
+    Tedit edit(w.document(), session.currentstave);
     const uint8_t symbol = session.inserttemplate.sy;
     Tobjectrecord &o = r->objects[r->nobj + 1];
     o = session.inserttemplate;

@@ -278,7 +278,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     // Enharmonic spellings of the note.
     std::string alternatives;
     if (r && note && !perc)
-        enharmonicchange(score, session, uint16_t(session.focusstave), session.focusobject, false, alternatives);
+        enharmonicchange(w.document(), session, uint16_t(session.focusstave), session.focusobject, false, alternatives);
     const size_t comma = alternatives.find(',');
     const std::string first = alternatives.substr(0, comma);
     const std::string second = comma == std::string::npos ? std::string() : alternatives.substr(comma + 1);
@@ -479,7 +479,7 @@ void storetemplate(TMDIChild &w)
     Tobjectrecord *o = focusslot(score, session);
     if (!o) return;
     const uint16_t s = uint16_t(session.focusstave);
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     w.showfocusobject(papercolour, true, false);
     *o = session.inserttemplate;
     if (o->typ == okaccidental && s >= 1) arrangeaccidentalsoflink(score, s, session.focusobject);
@@ -549,7 +549,7 @@ void togglefontstyle(TMDIChild &w, int style)
     if (session.selectioncount < 2) {
         Tobjectrecord *o = focusslot(score, session);
         if (!o || !istext(o->typ)) return;
-        Tedit edit{uint16_t(session.focusstave)};
+        Tedit edit{w.document(), uint16_t(session.focusstave)};
         w.showfocusobject(papercolour, true, false);
         toggle(*o);
         session.inserttemplate.payload[0] = o->payload[0];
@@ -560,7 +560,7 @@ void togglefontstyle(TMDIChild &w, int style)
     uint16_t lo = 0, hi = 0;
     selectionstaverange(session, lo, hi);
     if (lo > hi) return;
-    Tedit edit(lo, hi, uorange);
+    Tedit edit(w.document(), lo, hi, uorange);
     bool changed = false;
     for (int32_t i = 1; i <= session.selectioncount; ++i) {
         const Tselectionentry e = session.selection[size_t(i)];
@@ -701,7 +701,7 @@ void togglearrow(TMDIChild &w, bool up)
     Tsession &session = w.session();
     Tobjectrecord *o = focusslot(score, session);
     if (!o || o->typ != okarpeggiando) return;
-    Tedit edit{uint16_t(session.focusstave)};
+    Tedit edit{w.document(), uint16_t(session.focusstave)};
     w.showfocusobject(papercolour, true, false);
     if (up) o->arpeggio.aup = !o->arpeggio.aup;
     else o->arpeggio.adn = !o->arpeggio.adn;
@@ -720,7 +720,7 @@ template <typename F> void changecurve(TMDIChild &w, F change)
     Tstaverecord &r = *score.staves[s];
     session.inserttemplate = *o;
     change(session.inserttemplate.curve);
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     int first = session.focusobject;
     for (int guard = 0; guard < objectslots && r.objects[first].curve.c_lf > 0 &&
                         r.objects[first].curve.c_lf <= lastobject(r);

@@ -138,7 +138,7 @@ void acPropertiesExecute(TMDIChild &w)
         uint16_t lo = s, hi = s;
         editreach(score, lo, hi);
         std::optional<Tedit> edit;
-        if (!ownstransaction(kind, true)) edit.emplace(lo, hi, lo == hi ? uoinplace : uorange);
+        if (!ownstransaction(kind, true)) edit.emplace(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
         editattributes(w, kind, true, changed);
         initobjectrecord(session.inserttemplate);
         clearselection(session);
@@ -202,7 +202,7 @@ void acChgAttrExecute(TMDIChild &w)
     if (ownstransaction(kind, false)) {
         editattributes(w, kind, false, changed);
     } else {
-        Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+        Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
         const bool hasroutine = hasattributeroutine(kind, false);
         editattributes(w, kind, false, changed);
         // A kind without a dialog still counts as one attribute change.

@@ -58,8 +58,8 @@ void deletestavecommand(TMDIChild &w)
     if (showmessageonce(msgconfirmdelete, 3, true) != mrok) return;
     // One step of the whole score, as every window command is: the stave
     // operation's own edit joins it.
-    Tedit edit(1, score.stavecount, uowholescore);
-    deletestave(score, session, session.currentstave);
+    Tedit edit(w.document(), 1, score.stavecount, uowholescore);
+    deletestave(w.document(), session, session.currentstave);
     edit.commit(Tedit::redrawpage);
 }
 
@@ -68,7 +68,7 @@ void sortstavecommand(TMDIChild &w)
     Tscore &score = w.score();
     Tsession &session = w.session();
     if (!cursorstave(score, session)) return;
-    Tedit edit(session.currentstave);
+    Tedit edit(w.document(), session.currentstave);
     updatestave(score, session, session.currentstave);
     edit.commit();
 }
@@ -81,7 +81,7 @@ void changestavesize(TMDIChild &w)
     if (!r) return;
     uint16_t first = session.currentstave, last = session.currentstave;
     systemextent(score, session.currentstave, first, last);
-    Tedit edit(session.currentstave);
+    Tedit edit(w.document(), session.currentstave);
     edit.widen(first, last);
     w.erasestaves(first, last);
     r->size ^= 1;
@@ -114,8 +114,8 @@ void mergescore(TMDIChild &w, bool after)
     bool merged = false;
     if (!file.empty() && session.currentstave >= 1) {
         const uint16_t position = after ? session.currentstave : uint16_t(session.currentstave - 1);
-        Tedit edit(1, uint16_t(score.stavecount), uowholescore);
-        mergescorefile(score, session, position, file, merged);
+        Tedit edit(w.document(), 1, uint16_t(score.stavecount), uowholescore);
+        mergescorefile(w.document(), session, position, file, merged);
         if (merged) edit.commit(Tedit::redrawpage);
     }
     w.drawall(uint8_t(w.shownpage));
@@ -146,7 +146,7 @@ void MergeFileBeforeClick(TMDIChild &w)
     mergescore(w, false);
 }
 
-void SaveasTemplateClick(TMDIChild &w) { savetemplatedialog(w.score(), w.session(), scorefilename, 1); }
+void SaveasTemplateClick(TMDIChild &w) { savetemplatedialog(w.score(), w.session(), w.document().path, 1); }
 
 namespace {
 

@@ -229,7 +229,7 @@ void timeredrawTimer(TMDIChild &w)
         if (w.midiinlock) lock = std::unique_lock<std::mutex>(*w.midiinlock);
         keys = w.heldkeys;
     }
-    Tedit edit(target, split ? uint16_t(target + 1) : target, split ? uorange : uoinplace);
+    Tedit edit(w.document(), target, split ? uint16_t(target + 1) : target, split ? uorange : uoinplace);
     w.showeditcursor(false, false);
     const uint8_t duration = uint8_t(std::clamp(w.keyboardduration, 0, 7));
     if (split) splitchordtostaves(score, session, target, session.cursorx, keys, stem, duration);
@@ -469,7 +469,7 @@ void miChangepercmapClick(TMDIChild &w)
         return;
     }
     // The map is the stave's, outside the notes: one step back takes it.
-    Tedit edit{s};
+    Tedit edit{w.document(), s};
     entry = form.chosensound();
     edit.commit(Tedit::redrawnone);
     showmessagebox("Percussion map", "Percussion map for this note set to " + drumsoundname(entry), mtinformation, mbok);
@@ -492,7 +492,7 @@ void miAddastextClick(TMDIChild &w)
     Tsession &session = w.session();
     if (!focusof(score, session, oknote)) return;
     const uint16_t s = uint16_t(session.focusstave);
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     addpercussionlabel(score, session, s, session.focusobject);
     edit.commit(Tedit::redrawnone);
     w.redrawstave(s);
@@ -585,7 +585,7 @@ void acswungExecute(TMDIChild &w)
     } else if (range == 3) {
         systemextent(score, s, lo, hi);
     }
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
     switch (range) {
     case 0: setswingpair(score, s, int(session.focusobject), ratio); break;
     case 1: swingstave(score, s, d, ratio, false); break;
@@ -641,7 +641,7 @@ void tbswungClick(TMDIChild &w)
     form.thisdupletonly();
     form.setswingratio(50);
     if (w.showdialog(form) != mrok) return;
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     // A share that leaves the first note no length changes nothing.
     if (!swingpair(score, s, k1, k2, form.swingratio())) return;
     edit.commit(Tedit::redrawnone);

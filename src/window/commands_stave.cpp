@@ -52,7 +52,7 @@ public:
     ~Tstavecommandhooks() override { installstaveophooks(previous_); }
     bool staveattributesdialog(Tstaveattributes &a) override { return runstaveattributes(w_, a); }
     void flattenpages() override { sv::flattenpages(w_.score()); }
-    void repaginate() override { repaginatewindow(w_.score(), w_.session()); }
+    void repaginate() override { repaginatewindow(w_.document(), w_.session()); }
     void cleartabtexts(uint16_t s) override { deletefretnumbers(w_.score(), w_.session(), s); }
     void filltabstave(uint16_t s) override
     {
@@ -69,7 +69,7 @@ private:
 template <typename F> void wholescoreedit(TMDIChild &w, F operation)
 {
     Tscore &score = w.score();
-    Tedit edit(1, score.stavecount, uowholescore);
+    Tedit edit(w.document(), 1, score.stavecount, uowholescore);
     if (operation()) edit.commit(Tedit::redrawnone);
 }
 
@@ -180,9 +180,9 @@ void acDelEmptyStavesExecute(TMDIChild &w)
     const std::string text =
         inttoshortstr(n) + " stave" + pluralsuffix(n) + " found to delete.\n\nPlease confirm deletion.";
     if (showmessagebox(heading, text, mtconfirmation, mbyes | mbno) != mryes) return;
-    Tedit edit(1, score.stavecount, uoeverystave);
+    Tedit edit(w.document(), 1, score.stavecount, uoeverystave);
     deleteemptystaves(score, uint16_t(last + 1), uint16_t(score.stavecount), true);
-    strongrepaginate(score, 0, Tedit::unrecorded);
+    strongrepaginate(w.document(), 0, Tedit::unrecorded);
     w.session().currentstave = 1;
     edit.commit(Tedit::redrawnone);
     w.drawall(1);
@@ -196,7 +196,7 @@ void acJoindownExecute(TMDIChild &w)
     Tscore &score = w.score();
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || c >= laststaveonpage(score, uint16_t(w.shownpage))) return;
-    Tedit edit(c, uint16_t(c + 1), uopair);
+    Tedit edit(w.document(), c, uint16_t(c + 1), uopair);
     score.staves[c]->join = true;
     edit.commit();
 }
@@ -208,7 +208,7 @@ void acnojoindownExecute(TMDIChild &w)
     if (!isstave(score, c)) return;
     uint16_t first = c, last = c;
     systemextent(score, c, first, last);
-    Tedit edit(first, last, uorange);
+    Tedit edit(w.document(), first, last, uorange);
     const uint16_t page = uint16_t(w.shownpage);
     Tstaverecord &r = *score.staves[c];
     if (firststaveonpage(score, page) < c && !score.staves[c - 1]->bracket) r.bracket = false;
@@ -226,7 +226,7 @@ void setbrace(TMDIChild &w, bool brace)
     Tscore &score = w.score();
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c) || !score.staves[c]->join || score.staves[c]->brace == brace) return;
-    Tedit edit(c);
+    Tedit edit(w.document(), c);
     score.staves[c]->brace = brace;
     edit.commit();
     w.showeditcursor(true, true);
@@ -241,7 +241,7 @@ void acStaveAttributesExecute(TMDIChild &w)
 {
     {
         Tstavecommandhooks hooks(w);
-        joinstaves(w.score(), w.session(), w.session().currentstave, true);
+        joinstaves(w.document(), w.session(), w.session().currentstave, true);
     }
     enableplaceitems(w);
 }
@@ -255,7 +255,7 @@ void newstave(TMDIChild &w, bool above)
     if (!isstave(score, c)) return;
     Tstavecommandhooks hooks(w);
     wholescoreedit(w, [&] {
-        return addstave(score, w.session(), uint16_t(above ? c - 1 : c), above, 0, 0, true, true, true);
+        return addstave(w.document(), w.session(), uint16_t(above ? c - 1 : c), above, 0, 0, true, true, true);
     });
     w.drawall(uint8_t(w.shownpage));
 }
@@ -265,7 +265,7 @@ void cutsystem(TMDIChild &w, uint8_t mode)
     Tscore &score = w.score();
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
-    wholescoreedit(w, [&] { return setsystemleft(score, w.session(), c, w.session().cursorx, mode); });
+    wholescoreedit(w, [&] { return setsystemleft(w.document(), w.session(), c, w.session().cursorx, mode); });
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -281,7 +281,7 @@ void acFillSystemExecute(TMDIChild &w)
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
     // The operation records its own step, renamed staves included.
-    if (!createmissingstaves(score, w.session(), 1, score.stavecount)) return;
+    if (!createmissingstaves(w.document(), w.session(), 1, score.stavecount)) return;
     updateundocommand(w.document().journal);
     w.enablemenusbymode();
     const uint16_t c = w.session().currentstave;
@@ -337,8 +337,8 @@ void miInsertemptystavesClick(TMDIChild &w)
         std::vector<std::string> list;
         liststavenames(score, first1, last1, list);
         const Tsession &session = w.session();
-        for (int32_t n = insertstaves(score, session, first, last, list); n > 0;
-             n = insertstaves(score, session, first, last, list)) {
+        for (int32_t n = insertstaves(w.document(), session, first, last, list); n > 0;
+             n = insertstaves(w.document(), session, first, last, list)) {
             total += n;
             last = uint16_t(last + n);
         }
@@ -356,7 +356,7 @@ void miInsertemptystavesClick(TMDIChild &w)
     else text = inttoshortstr(total) + " empty staves inserted.";
     showmessagebox(heading, text, mtinformation, mbok);
     if (score.stavecount > countbefore) {
-        repaginatewindow(score, w.session());
+        repaginatewindow(w.document(), w.session());
         w.drawall(uint8_t(score.staves[w.session().currentstave]->pagen));
     }
 }
@@ -382,7 +382,7 @@ void ac8vaExecute(TMDIChild &w)
     }
     if (stave < 1 || stave > score.stavecount) return;
     const uint16_t s = uint16_t(stave);
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     const int before = score.staves[s]->nobj;
     addoctavemarking(score, w.session(), s, x, octaves, 100, jog);
     if (score.staves[s]->nobj == before) return;

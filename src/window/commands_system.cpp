@@ -46,8 +46,8 @@ void acNewsystemExecute(TMDIChild &w)
     }
     // The system is added as one undo step of its own, with the bar numbers
     // of the staves before it.
-    Tedit edit(1, score.stavecount, uowholescore);
-    if (addsystem(score, session)) edit.commit(Tedit::redrawnone);
+    Tedit edit(w.document(), 1, score.stavecount, uowholescore);
+    if (addsystem(w.document(), session)) edit.commit(Tedit::redrawnone);
     else edit.abandon();
     w.enablemenusbymode();
 }
@@ -61,12 +61,12 @@ void acnewsystembelowExecute(TMDIChild &w)
     systemextent(score, session.currentstave, first, last);
     if (last < score.stavecount) showmessageonce(msginsertbelow, 4, false);
     // One step with the bar numbers the new system's drawing renews.
-    Tedit edit(1, score.stavecount, uowholescore);
+    Tedit edit(w.document(), 1, score.stavecount, uowholescore);
     // Below the last system a copy of it is appended instead.
     if (last >= score.stavecount) {
-        if (!addsystem(score, session)) return;
+        if (!addsystem(w.document(), session)) return;
     } else {
-        insertsystem(score, session, first, last, false);
+        insertsystem(w.document(), session, first, last, false);
     }
     w.gotostave(uint16_t(last + 1), true, true);
     w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
@@ -81,8 +81,8 @@ void acNewsystemaboveExecute(TMDIChild &w)
     uint16_t first = 0, last = 0;
     systemextent(score, session.currentstave, first, last);
     if (first > 1) showmessageonce(msginsertabove, 4, false);
-    Tedit edit(1, score.stavecount, uowholescore);
-    insertsystem(score, session, first, uint16_t(first - 1), true);
+    Tedit edit(w.document(), 1, score.stavecount, uowholescore);
+    insertsystem(w.document(), session, first, uint16_t(first - 1), true);
     w.gotostave(first, true, true);
     w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
     edit.commit(Tedit::redrawnone);
@@ -99,7 +99,7 @@ void acDelsystemExecute(TMDIChild &w)
         return;
     }
     if (showmessageonce(msgdeletesystem, 3, true) == mrcancel) return;
-    deletesystem(score, w.session(), w.session().currentstave);
+    deletesystem(w.document(), w.session(), w.session().currentstave);
     w.drawall(uint8_t(w.shownpage));
 }
 
@@ -107,7 +107,7 @@ void acSysWizExecute(TMDIChild &w)
 {
     if (w.session().editmode != emmusic) return;
     // The wizard takes its own undo step, marks the score and redraws.
-    runsystemwizard(w.score(), w.session(), w.session().currentstave);
+    runsystemwizard(w.document(), w.session(), w.session().currentstave);
 }
 
 void acJustifyallExecute(TMDIChild &w)
@@ -117,8 +117,8 @@ void acJustifyallExecute(TMDIChild &w)
     if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
     systemextent(score, session.currentstave, first, last);
-    Tedit edit(first, last, uorange);
-    if (justifysystem(score, session, session.currentstave, firstmusicx(score, first, last), true) == 0) return;
+    Tedit edit(w.document(), first, last, uorange);
+    if (justifysystem(w.document(), session, session.currentstave, firstmusicx(score, first, last), true) == 0) return;
     edit.commit();
     w.showeditcursor(true, true);
 }
@@ -134,7 +134,7 @@ void acTimeAlignExecute(TMDIChild &w)
         showmessageonce(msgonestavealign, everylevel, false);
         return;
     }
-    Tedit edit(first, last, uorange);
+    Tedit edit(w.document(), first, last, uorange);
     timealign(score, session, session.currentstave, 3, 0);
     edit.commit();
 }

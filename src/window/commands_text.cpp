@@ -364,7 +364,7 @@ void completetext(TMDIChild &w, bool leave)
         const int32_t top =
             std::max(header ? INT32_MIN : 0, session.tools.textposition.y() - heightof(session.tools.typedtext));
         const uint8_t font = findoraddfont(score, defaultfont);
-        Tedit edit(session.currentstave);
+        Tedit edit(w.document(), session.currentstave);
         const uint8_t kind = header ? (session.previouseditmode == emhead ? okheadertext : okfootertext) : okfulltext;
         const uint8_t flags = header ? uint8_t(session.tools.textflags | 1) : session.tools.textflags;
         std::bitset<256> created;

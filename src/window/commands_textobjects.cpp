@@ -112,7 +112,7 @@ void centretextobject(TMDIChild &w)
     const uint8_t font = o->typ == okfulltext ? o->ftext.ffnt : o->text.font;
     const int32_t width =
         musictextwidth(scorefontfont(score.scorefonts[font]), objecttext(score, s, session.focusobject, false));
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     o->x = int16_t((w.pageimage.width() - width) / 2);
     edit.commit();
     movemousetoobject(w, s, session.focusobject);
@@ -129,7 +129,7 @@ void miEdittextClick(TMDIChild &w)
     std::string text = objecttext(score, s, session.focusobject, false);
     std::replace(text.begin(), text.end(), kHardspace, ' ');
     if (!askforstring("Edit text", "Type new text here:", text)) return;
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     if (text.find_first_not_of(' ') != std::string::npos) {
         if (!setobjecttext(score, s, session.focusobject, text)) return;
     } else {
@@ -159,7 +159,7 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
         showmessagebox(convertheading, "There are no 'b' or '#' characters to convert.\r\rAborting.", mterror, mbok);
         return;
     }
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     o = focusrecord(score, w.session());
     if (!(o->ftext.fatt & tatransposable)) {
         const int answer = showmessagebox(convertheading, "This text is not marked as transposable. Do you want me to make it so?",
@@ -202,7 +202,7 @@ void settextobjectfont(TMDIChild &w, const Tscorefont &font)
     uint16_t lo = 0, hi = 0;
     selectionstaverange(session, lo, hi);
     if (session.selectioncount <= 0 || lo > hi || hi > score.stavecount) return;
-    Tedit edit(lo, hi, lo == hi ? uoinplace : uorange);
+    Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
     const uint8_t n = findoraddfont(score, font);
     for (int i = 1; i <= session.selectioncount; ++i) {
         const Tselectionentry e = session.selection[i];
@@ -271,7 +271,7 @@ void tbalterfavfontClick(TMDIChild &w)
     int slot = 0;
     // A font replaced throughout the score is one undo step.
     std::optional<Tedit> edit;
-    if (score.stavecount >= 1) edit.emplace(1, score.stavecount, uowholescore);
+    if (score.stavecount >= 1) edit.emplace(w.document(), 1, score.stavecount, uowholescore);
     bool replaced = false;
     showfavouritefonts(w, 1, slot, &replaced);
     if (edit && replaced) edit->commit(Tedit::redrawpage);
@@ -302,7 +302,7 @@ void miEnharmonicchangeClick(TMDIChild &w)
     Tobjectrecord *focus = focusrecord(w.score(), session);
     if (!focus || (focus->typ != oktext && focus->typ != okfulltext)) return;
     Tobjectrecord &o = *focus;
-    Tedit edit{uint16_t(session.focusstave)};
+    Tedit edit{w.document(), uint16_t(session.focusstave)};
     const int32_t width = textwidth(w.score(), uint16_t(session.focusstave), session.focusobject);
     // Longer respellings are cut to what the text field holds.
     if (o.typ == oktext) o.text.text = enharmonictext(o.text.text.str(), false).substr(0, 10);

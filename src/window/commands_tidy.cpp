@@ -110,7 +110,7 @@ void acTidyToolsExecute(TMDIChild &w)
     tidyrangestaves(w, range, first, last);
     if (first < 1 || last < first || last > score.stavecount) return;
     // The passes' own edits join this one.
-    Tedit edit(first, last, uorange);
+    Tedit edit(w.document(), first, last, uorange);
 
     const std::string bar = termbar();
     std::string text;
@@ -133,13 +133,13 @@ void acTidyToolsExecute(TMDIChild &w)
     }
     if (bits & tbaccidentals)
         for (uint16_t s = first; s <= last; ++s) {
-            accidentals += removeredundantaccidentals(score, w.session(), s);
+            accidentals += removeredundantaccidentals(w.document(), w.session(), s);
             linkaccidentals(score, s);
             accidentals += arrangechordaccidentals(score, s, 0);
         }
     if (bits & tbjustify)
         for (uint16_t s = first; s <= last; ++s) {
-            justifysystem(score, w.session(), s, 0, false);
+            justifysystem(w.document(), w.session(), s, 0, false);
             justified += isfirstofsystem(score, s);
         }
     const bool music = rangehasnotes(score, first, last);
@@ -147,7 +147,7 @@ void acTidyToolsExecute(TMDIChild &w)
         for (uint16_t s = first; s <= last; ++s)
             if (isfirstofsystem(score, s)) aligned += alignsystemcolumns(score, w.session(), s, 5, false, false, false);
     if (bits & tbstarts) {
-        tidystavestarts(score, w.session(), first, last);
+        tidystavestarts(w.document(), w.session(), first, last);
         tidied = last - first + 1;
     }
     if (bits & tbhyphens) hyphens = tidylyrichyphens(score, w.session(), first, last);

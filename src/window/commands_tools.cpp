@@ -96,7 +96,7 @@ void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst)
         // there is nothing to neaten.
         const bool music = first >= 1 && last <= score.stavecount && !nomusicafter(score, first, last, 0);
         Twaitcursor wait(music);
-        if (!neatenstaves(score, w.session(), first, last, justify, alignfirst, neatenfactor)) return;
+        if (!neatenstaves(w.document(), w.session(), first, last, justify, alignfirst, neatenfactor)) return;
         if (extent == nxsystem) {
             w.erasestaves(first, last);
             w.redrawstaves(first, last);
@@ -149,7 +149,7 @@ void AlignNotes1Click(TMDIChild &w)
         first = 1;
         last = score.stavecount;
     }
-    Tedit edit(first, last, first == last ? uoinplace : uorange);
+    Tedit edit(w.document(), first, last, first == last ? uoinplace : uorange);
     if (extent == 0) alignnotecolumns(score, session, first, last, proximity, average, grace, false);
     else
         for (uint16_t s = first; s <= last; ++s)
@@ -230,7 +230,7 @@ void acStyleCheckExecute(TMDIChild &w)
     if (!isstave(score, first) || !isstave(score, last) || first > last) return;
     TRTFReport report;
     writestylereport(score, w.session(), report, first, last, actions, styleadvisoroptions,
-                     std::filesystem::path(scorefilename).filename().string());
+                     std::filesystem::path(w.document().path).filename().string());
     w.showdialog(report);
 }
 
@@ -296,7 +296,7 @@ void miHyphenationcheckClick(TMDIChild &w)
         if (w.showdialog(form) != mrok) return;
         fixes = form.corrections();
     }
-    Tedit edit(first, last, first == last ? uoinplace : uorange);
+    Tedit edit(w.document(), first, last, first == last ? uoinplace : uorange);
     for (const Thyphenfix &fix : fixes) correcthyphenation(score, w.session(), fix);
     edit.commit(Tedit::redrawpage);
 }
@@ -325,7 +325,7 @@ void miDoubleHalvenotevaluesClick(TMDIChild &w)
     Tscore &score = w.score();
     uint16_t first = 0, last = 0;
     if (!chosenstaves(score, w.session(), choice.wholescore, first, last)) return;
-    Tedit edit(first, last, first == last ? uoinplace : uorange);
+    Tedit edit(w.document(), first, last, first == last ? uoinplace : uorange);
     changenotevalues(score, first, last, choice.halve);
     edit.commit();
 }
@@ -341,15 +341,15 @@ void miChoirtoPianoReductionClick(TMDIChild &w)
     Tscore &score = w.score();
     uint16_t first = 0, last = 0;
     if (!chosenstaves(score, w.session(), choice.wholescore, first, last)) return;
-    Tedit edit(1, score.stavecount, uoeverystave);
+    Tedit edit(w.document(), 1, score.stavecount, uoeverystave);
     bool reduced = false;
     {
         // The hourglass goes also when the reduction throws.
         const Twaitcursor wait(true);
-        reduced = pianoreduction(score, w.session(), first, last, choice.type);
+        reduced = pianoreduction(w.document(), w.session(), first, last, choice.type);
     }
     if (!reduced) return;
-    repaginate(score, w.session(), pageimageheight(score), Tedit::unrecorded);
+    repaginate(w.document(), w.session(), pageimageheight(score), Tedit::unrecorded);
     edit.commit(Tedit::redrawpage);
 }
 

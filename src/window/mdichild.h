@@ -841,7 +841,7 @@ extern std::function<std::string(const std::string &, const std::string &)> prin
 // Where a MIDI file is saved: the fixed MIDI folder, the folder the last one
 // went to, the score's own folder, else the documents folder; never the
 // run's temporary folder, which goes when the program ends.
-std::string midisavefolder();
+std::string midisavefolder(const Tdocument &doc);
 // What the menus are enabled from: the score, whether its journal can undo
 // and the session's mode and cursor.
 Tmenustate currentmenustate(const Tdocument &doc, const Tsession &session);

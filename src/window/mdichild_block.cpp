@@ -200,7 +200,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         refreshbarnumbers(sc, session);
         break;
     case 999:
-        deleteblock(sc, session);
+        deleteblock(document(), session);
         clearblock();
         setmode(emmusic);
         setmodified(true);
@@ -209,7 +209,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         break;
     case 920:
     case 930: {
-        Tedit edit(blockfirststave, blocklaststave, uorange);
+        Tedit edit(document(), blockfirststave, blocklaststave, uorange);
         alignselectedobjects(sc, session, result == 920, true, session.focusstave, session.focusobject);
         drawblockrect(blockstart, blockend, 1);
         uint16_t a = blockfirststave, b = blockfirststave;
@@ -275,7 +275,7 @@ void TMDIChild::blockaccept(uint8_t mode)
     Tscore &sc = score();
     Tsession &session = this->session();
     const bool move = mode == emblockmove;
-    copyselectiontostaves(sc, session, move, true);
+    copyselectiontostaves(document(), session, move, true);
     if (move) drawblockrect(blockstart, blockend, 0);
     if (!move && !copyonce && isvalidstave(sc, targetfirststave)) {
         showframepage(sc.staves[targetfirststave]->pagen);

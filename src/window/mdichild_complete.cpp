@@ -90,14 +90,15 @@ std::string objectname(uint8_t kind) { return kind == okkeysig ? "key signature"
 
 // A signature just placed, offered to the other staves: a C major key on the
 // first stave to every stave of the score, any other signature to its system.
-void copysignature(Tscore &score, const Tsession &session, const Tobjectrecord &t, const Tstaverecord &rr,
+void copysignature(Tdocument &doc, const Tsession &session, const Tobjectrecord &t, const Tstaverecord &rr,
                    uint16_t receiving, bool signature, uint16_t &sigfirst, uint16_t &siglast, bool &copied,
                    bool &wholepage)
 {
+    Tscore &score = doc.score;
     if (t.typ == okkeysig && t.keysig.ks == 0 && receiving == 1 && score.stavecount >= 2) {
         if (showmessagebox("Key signature", loadstr(msgcmajoreverystave), mtconfirmation, mbyes | mbno) == mryes) {
             // The copies join the insertion's step: one undo takes both.
-            Tedit copies(2, score.stavecount, uorange);
+            Tedit copies(doc, 2, score.stavecount, uorange);
             const int32_t dx = t.x - score.staves[1]->minx;
             compactstave(score, session, 1, true);
             for (uint16_t s = 2; s <= score.stavecount; ++s) {
@@ -121,7 +122,7 @@ void copysignature(Tscore &score, const Tsession &session, const Tobjectrecord &
             == mryes) {
             uint16_t first = 0, last = 0;
             systemextent(score, receiving, first, last);
-            Tedit copies(first, last, uorange);
+            Tedit copies(doc, first, last, uorange);
             for (uint16_t s = first; s <= last; ++s) {
                 if (s == receiving) continue;
                 Tstaverecord &o = *score.staves[s];
@@ -169,7 +170,7 @@ void TMDIChild::completeinsertion(bool advance)
             r.objects[j].note.b_rt = 0;
             heldlink = j;
         }
-    Tedit edit(cs);
+    Tedit edit(document(), cs);
     ++r.nobj;
     if (heldlink) r.objects[heldlink].note.b_rt = uint8_t(slot);
 
@@ -179,7 +180,7 @@ void TMDIChild::completeinsertion(bool advance)
     std::optional<Tedit> receivingedit;
     if (t.typ == okbarline) {
         receiving = firststaveofsystem(sc, cs);
-        if (receiving != cs) receivingedit.emplace(receiving);
+        if (receiving != cs) receivingedit.emplace(document(), receiving);
         Tstaverecord &f = *sc.staves[receiving];
         // On the cursor stave the pending barline already holds its slot.
         const bool full = receiving == cs ? f.nobj > maxobjects : f.nobj >= maxobjects;
@@ -224,7 +225,7 @@ void TMDIChild::completeinsertion(bool advance)
             }
             bool copied = false, wholepage = false;
             const bool signature = t.typ == okkeysig || t.typ == oktimesig || t.typ == okcommontime;
-            copysignature(sc, session, t, rr, receiving, signature, sigfirst, siglast, copied, wholepage);
+            copysignature(document(), session, t, rr, receiving, signature, sigfirst, siglast, copied, wholepage);
             if (wholepage) {
                 drawall(uint8_t(shownpage));
                 drawfocus(true);

@@ -211,7 +211,7 @@ void TMDIChild::changepitch(int key)
     const bool letter = up >= 'A' && up <= 'G';
     if (!letter && key != '(' && key != '=' && up != 'F' && up != 'P') return;
     const uint16_t s = uint16_t(session.focusstave);
-    Tedit edit(s);
+    Tedit edit(document(), s);
     o = focusrecord(sc, session);
     Tstaverecord &r = *sc.staves[s];
     if (kind == oknote && !o->note.rest && letter) {

@@ -112,7 +112,7 @@ void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
     if (!o) return;
     const uint16_t s = uint16_t(session.focusstave);
     Tstaverecord &r = *w.score().staves[s];
-    Tedit edit(s);
+    Tedit edit(w.document(), s);
     w.drawfocus(false);
     if (o->typ == okline) {
         if (session.pointer.hitpart == 0) {
@@ -175,7 +175,7 @@ void movefocusvertically(TMDIChild &w, bool up)
         const uint16_t next = n.t_rt == tieacrosssystem ? nextsystemstave(w.score(), s) : 0;
         const uint16_t first = previous >= 1 ? std::min(previous, s) : s;
         const uint16_t last = next >= 1 ? std::max(next, s) : s;
-        Tedit edit(first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
+        Tedit edit(w.document(), first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
         w.drawfocus(false);
         const int8_t oldp = n.p;
         int change = n.rest ? (up ? 2 : -2) : step;
@@ -203,7 +203,7 @@ void movefocusvertically(TMDIChild &w, bool up)
         return;
     }
     if (o->typ == okaccidental) {
-        Tedit edit(s);
+        Tedit edit(w.document(), s);
         w.drawfocus(false);
         o->acc.ap = int8_t(std::clamp(o->acc.ap + step, -127, 127));
         o->y = r.sy - half * o->acc.ap;

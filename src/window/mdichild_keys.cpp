@@ -157,7 +157,7 @@ void tieundo(W &w, int, uint8_t)
 {
     const Tobjectrecord *f = focusrecord(w.score(), w.session());
     if (!w.focusopen || !f || (f->typ != oknote && f->typ != okaccidental && f->typ != okcurve)) return;
-    Tedit step{uint16_t(w.session().focusstave)};
+    Tedit step{w.document(), uint16_t(w.session().focusstave)};
     step.commit(Tedit::redrawnone);
 }
 
@@ -194,7 +194,7 @@ void lyricextenders(W &w, int, uint8_t)
 {
     Tsession &session = w.session();
     if (!isstave(w.score(), session.currentstave)) return;
-    Tedit edit(session.currentstave);
+    Tedit edit(w.document(), session.currentstave);
     updatelyricextenders(w.score(), int(session.currentstave));
     edit.commit(Tedit::redrawnone);
 }
@@ -533,7 +533,7 @@ std::vector<Tkeyroute> buildroutes()
     });
     press(27, modes(emdrawing), kfany, "drawshape", [](W &w, int, uint8_t) { shapetoolrelease(w, 1, 0, 0); });
     press(13, modes(emjustify), kfany, "justifycurrentsystem", [](W &w, int, uint8_t) {
-        if (justifycurrentsystem(w.score(), w.session(), w.session().currentstave, w.session().cursorx, true) > 0) {
+        if (justifycurrentsystem(w.document(), w.session(), w.session().currentstave, w.session().cursorx, true) > 0) {
             w.redrawcursorsystem();
             w.showeditcursor(true, false);
         }

@@ -366,11 +366,12 @@ void TMDIChild::FileExitItemClick()
 void TMDIChild::FileSaveAsItemClick()
 {
     // The whole score, stave 0 with its headers and footers included.
-    if (!savescoredialog(document(), session(), scorefilename, 0, score().stavecount, true)) return;
+    std::string &path = document().path;
+    if (!savescoredialog(document(), session(), path, 0, score().stavecount, true)) return;
     setmodified(false);
     framehooks().savelastfileedited();
     if (!framehooks().fixeddirectories())
-        filedirectory = platform::filenamebytes(QFileInfo(platform::filenametext(scorefilename)).absolutePath()) + "/";
+        filedirectory = platform::filenamebytes(QFileInfo(platform::filenametext(path)).absolutePath()) + "/";
 }
 
 void TMDIChild::PrintOptionsClick()

@@ -122,7 +122,7 @@ bool TMDIChild::loadscore()
             const std::string untitled = "/NO NAME.SVQ";
             if (opening.ok && opening.imported && openeddocumentpath.size() >= untitled.size() &&
                 openeddocumentpath.compare(openeddocumentpath.size() - untitled.size(), untitled.size(), untitled) == 0) {
-                scorefilename = "NoName";
+                document().path = "NoName";
                 setWindowTitle(QStringLiteral("NoName"));
             }
             fontscale = opening.ratio;
@@ -164,7 +164,7 @@ bool TMDIChild::loadscore()
     for (uint16_t s = 1; s <= sc.stavecount; ++s) computestaveextents(sc, *sc.staves[s]);
 
     session.tools.drawingenabled = false;
-    if (!newscore && !debugoption('-')) repaginate(sc, session, pageimage.height());
+    if (!newscore && !debugoption('-')) repaginate(document(), session, pageimage.height());
     if (!newscore) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         try {
@@ -187,7 +187,7 @@ bool TMDIChild::loadscore()
     sc.scoreoptions.scorefont = sc.scorefonts[0];
     if (!newscore) refreshbarnumbers(sc, session);
 
-    playmacrocommands(sc, session);
+    playmacrocommands(document(), session);
     const int32_t page = uihooks().currentpage();
     drawall(uint8_t(page > 0 ? page : 1));
     macrolist.clear();

@@ -315,8 +315,8 @@ void TMDIChild::entermovingobject()
         // staves it holds.
         uint16_t first = 0, last = 0;
         const bool system = systemextent(score(), uint16_t(session.focusstave), first, last) > 1;
-        Tedit step(system ? first : uint16_t(session.focusstave), system ? last : uint16_t(session.focusstave),
-                   system ? uorange : uoinplace);
+        const auto fs = uint16_t(session.focusstave);
+        Tedit step(document(), system ? first : fs, system ? last : fs, system ? uorange : uoinplace);
         step.commit(Tedit::redrawnone);
         Tobjectrecord o;
         if (getfocusobject(score(), session, o)) session.tools.dragorigin = QPoint(o.x, o.y);

@@ -299,10 +299,10 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         if ((shift & ssleft) && compressdirection == 0) {
             bool acted = false;
             if (x > session.cursorx + 5) {
-                compressstep(sc, session, session.currentstave, 2, session.cursorx, acted, true, true);
+                compressstep(document(), session, session.currentstave, 2, session.cursorx, acted, true, true);
                 if (acted) compressdirection = 2;
             } else if (x < session.cursorx - 5) {
-                compressstep(sc, session, session.currentstave, 1, session.cursorx, acted, true, true);
+                compressstep(document(), session, session.currentstave, 1, session.cursorx, acted, true, true);
                 if (acted) compressdirection = 1;
             }
         }
@@ -492,7 +492,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case emmovestave:
         setscreencursor(0);
         {
-            Tedit edit(session.currentstave, session.currentstave, uomoved);
+            Tedit edit(document(), session.currentstave, session.currentstave, uomoved);
             for (uint16_t s = session.currentstave; s >= 1 && s <= laststaveonpage(sc, uint16_t(shownpage)); ++s)
                 shiftstave(sc, s, y - stavemovestarty);
             setdraglimits(sc, session, session.currentstave, session.currentstave);
@@ -504,7 +504,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case emjustify:
         if (button == 0) {
             session.currentstave = nearestpagestave(sc, x, y);
-            if (justifycurrentsystem(sc, session, session.currentstave, x, true)) {
+            if (justifycurrentsystem(document(), session, session.currentstave, x, true)) {
                 uint16_t first = session.currentstave, last = session.currentstave;
                 systemextent(sc, session.currentstave, first, last);
                 erasestaves(first, last);

@@ -123,7 +123,7 @@ void TMDIChild::redrawcursorsystem()
 void TMDIChild::RepaginateitemClick()
 {
     flattenpages(score());
-    repaginatewindow(score(), session());
+    repaginatewindow(document(), session());
     refreshbarnumbers(score(), session());
     drawall(uint8_t(uihooks().currentpage()));
 }

@@ -49,7 +49,7 @@ void TMDIChild::setfocusstem(uint8_t stem)
     Tscore &sc = score();
     Tobjectrecord *o = focusnote(sc, session(), false);
     if (!o) return;
-    Tedit edit{uint16_t(fs(session()))};
+    Tedit edit{document(), uint16_t(fs(session()))};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     n.s = stem;
@@ -70,7 +70,7 @@ void TMDIChild::togglefocusgrace()
 {
     Tobjectrecord *o = focusnote(score(), session(), true);
     if (!o) return;
-    Tedit edit{uint16_t(fs(session()))};
+    Tedit edit{document(), uint16_t(fs(session()))};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     n.d = 4;
@@ -87,7 +87,7 @@ void TMDIChild::cyclefocusmarks(char key)
 {
     Tobjectrecord *o = focusnote(score(), session(), key != '.');
     if (!o) return;
-    Tedit edit{uint16_t(fs(session()))};
+    Tedit edit{document(), uint16_t(fs(session()))};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (key == '\'')
@@ -110,7 +110,7 @@ void TMDIChild::setfocuslength(int digit)
     const uint8_t d = uint8_t(digit - 1);
     if (o->note.d == d) return;
     const uint16_t s = fs(session);
-    Tedit edit{uint16_t(s)};
+    Tedit edit{document(), uint16_t(s)};
     showfocusobject(papercolour, true, false);
     Tobjectset chord;
     notesatxstem(sc, s, o->x, o->note.s, chord);
@@ -158,7 +158,7 @@ void TMDIChild::togglefocussize()
     Tobjectrecord *o = focusrecord(sc, session());
     if (!o || (o->typ != okclef && o->typ != oknote && o->typ != okaccidental)) return;
     const uint16_t s = fs(session());
-    Tedit edit{uint16_t(s)};
+    Tedit edit{document(), uint16_t(s)};
     showfocusobject(papercolour, true, false);
     if (o->typ == okclef) {
         o->clef.csize = o->clef.csize ? 0 : 1;
@@ -181,7 +181,7 @@ void TMDIChild::stepfocusarpeggio(int step)
 {
     Tobjectrecord *o = focusrecord(score(), session());
     if (!o || o->typ != okarpeggiando) return;
-    Tedit edit{uint16_t(fs(session()))};
+    Tedit edit{document(), uint16_t(fs(session()))};
     showfocusobject(papercolour, true, false);
     o->arpeggio.ntw = int8_t(std::clamp(o->arpeggio.ntw + step, 2, 127));
     showfocusobject(editcolour, false, false);
@@ -210,7 +210,7 @@ void TMDIChild::tiefocusnote(bool over)
     if (!o) return;
     const uint16_t s = fs(session());
     Tstaverecord &r = *sc.staves[s];
-    Tedit edit{uint16_t(s)};
+    Tedit edit{document(), uint16_t(s)};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (n.t_lf) {
@@ -255,7 +255,7 @@ void TMDIChild::slurfocusnote(bool over)
     if (!o) return;
     const uint16_t s = fs(session());
     Tstaverecord &r = *sc.staves[s];
-    Tedit edit{uint16_t(s)};
+    Tedit edit{document(), uint16_t(s)};
     showfocusobject(papercolour, true, false);
     Tnotedata &n = o->note;
     if (n.t_lf) {
@@ -283,7 +283,7 @@ void TMDIChild::toggleflatfocus()
     Tobjectrecord *o = focusrecord(sc, session());
     if (!o) return;
     const uint16_t s = fs(session());
-    Tedit edit{uint16_t(s)};
+    Tedit edit{document(), uint16_t(s)};
     Tstaverecord &r = *sc.staves[s];
     if (o->typ == oknote && !o->note.rest && o->note.t_lf) {
         showfocusobject(papercolour, true, false);

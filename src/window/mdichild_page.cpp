@@ -127,7 +127,7 @@ bool TMDIChild::setuppageimage()
         showmessagebox("Configuration problem", loadstr(msgnomemory), mterror, mbok);
     }
     // Resizing made the page image a new canvas: drawing must go to it.
-    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
+    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas(), &session());
     if (!failed) {
         MainImage->resize(pageimage.width(), pageimage.height());
         prepareinkscratch(pageimage.width(), pageimage.height());

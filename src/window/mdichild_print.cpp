@@ -99,16 +99,17 @@ void TMDIChild::acPrintExecute()
         if (!name.empty() && platform::isprinterinstalled(name)) platform::selectprinter(name);
     }
     Tprintchoice choice;
-    if (!askprintchoice(score(), session(), scorefilename, shownpage, choice, this)) return;
+    if (!askprintchoice(score(), session(), document().path, shownpage, choice, this)) return;
     const std::vector<std::string> names = platform::printernames();
     const bool tofile = (choice.printerindex >= 0 && size_t(choice.printerindex) < names.size()
                              ? names[size_t(choice.printerindex)]
                              : platform::currentprintername()) == platform::pdfprintername;
     if (tofile) {
         // The PDF printer writes a file: the user names it, as for any file.
-        const QFileInfo score(toqstring(scorefilename));
-        const bool named = !scorefilename.empty() && scorefilename.compare(0, 6, "NoName") != 0 &&
-                           scorefilename != autosavefilename() && score.absoluteDir().exists();
+        const std::string &path = document().path;
+        const QFileInfo score(toqstring(path));
+        const bool named = !path.empty() && path.compare(0, 6, "NoName") != 0 && path != autosavefilename() &&
+                           score.absoluteDir().exists();
         const QString suffix = score.suffix();
         const bool lower = !suffix.isEmpty() && suffix == suffix.toLower();
         const std::string proposed = fromqstring((named ? score.completeBaseName() : QStringLiteral("NoName")) +

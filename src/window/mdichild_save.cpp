@@ -114,22 +114,23 @@ void TMDIChild::acSaveExecute()
 {
     Tsession &session = this->session();
     Tscore &sc = score();
+    Tdocument &doc = document();
     if (session.editmode == emtext || session.editmode == emhead || session.editmode == emfoot) {
         // In text entry Ctrl+S types a sharp sign, which the shortcut would swallow.
         QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, QString(QChar(19)));
         QCoreApplication::sendEvent(this, &key);
     }
     bool saved = false;
-    if (scoreneedsname(scorefilename)) {
-        const bool unnamed = endswith(scorefilename, "AutoSave.SVQ") || endswith(scorefilename, "Scanned.SVQ") ||
-                             scorefilename.empty();
-        const std::string name = changeextension(unnamed ? std::string("NoName") : scorefilename, ".SVQ");
+    if (scoreneedsname(doc.path)) {
+        const bool unnamed = endswith(doc.path, "AutoSave.SVQ") || endswith(doc.path, "Scanned.SVQ") ||
+                             doc.path.empty();
+        const std::string name = changeextension(unnamed ? std::string("NoName") : doc.path, ".SVQ");
         std::string folder = filedirectory;
         if (folder.empty()) folder = platform::documentsfolderpath();
         saved = saveunderchosenname(name, folder);
     } else {
         // The name opened is the name written; the file it replaces is the one backed up.
-        const std::string target = scoresavename(scorefilename);
+        const std::string target = scoresavename(doc.path);
         if (scorefilechangedondisk(document(), target)) {
             // Written since it was read or saved here: replacing it loses that work.
             const int answer = showmessageboxwithdefault(
@@ -140,14 +141,14 @@ void TMDIChild::acSaveExecute()
             if (answer != mryes) return;
         }
         if (fileexists(target)) makebackupcopy(target);
-        const bool renamed = target != scorefilename;
-        scorefilename = target;
-        saved = savescoredispatch(sc, session, scorefilename, 0, sc.stavecount, userlevel < 4, false,
+        const bool renamed = target != doc.path;
+        doc.path = target;
+        saved = savescoredispatch(sc, session, doc.path, 0, sc.stavecount, userlevel < 4, false,
                                   sc.scoreoptions.fileformat, false, -1);
         // A backup or template is saved as a score: the title names the file written.
-        if (renamed) uihooks().setscorecaption(scorefilename);
-        uihooks().addtohistory(scorefilename);
-        if (saved) rememberscorefile(document(), scorefilename);
+        if (renamed) uihooks().setscorecaption(doc.path);
+        uihooks().addtohistory(doc.path);
+        if (saved) rememberscorefile(document(), doc.path);
     }
     // A failed save keeps the mark, so closing still asks.
     if (saved) setmodified(false);
@@ -184,8 +185,8 @@ void TMDIChild::autosavescore()
     std::filesystem::create_directories(platform::programdatafolder(), error);
     savecrashcopy(score(), session(), autosavefilename());
     framehooks().savelastfileedited();
-    if (fixeddirectories[0].empty() && !folderof(scorefilename).empty())
-        filedirectory = folderof(scorefilename);
+    if (fixeddirectories[0].empty() && !folderof(document().path).empty())
+        filedirectory = folderof(document().path);
     if (timerbackup) {
         timerbackup->stop();
         timerbackup->setInterval(std::clamp<int32_t>(framehooks().backupinterval(), 1, 60) * backupminutems);
@@ -224,27 +225,28 @@ void TMDIChild::suspendbackup(bool suspending)
     else timerbackup->start();
 }
 
-std::string midisavefolder()
+std::string midisavefolder(const Tdocument &doc)
 {
     const auto usable = [](const std::string &folder) { return !keptfolder(folder).empty(); };
     if (usable(fixeddirectories[1])) return fixeddirectories[1];
     if (usable(mididirectory)) return mididirectory;
-    const std::string score = folderof(scorefilename);
-    if (scorefilename != autosavefilename() && usable(score)) return score;
+    const std::string score = folderof(doc.path);
+    if (doc.path != autosavefilename() && usable(score)) return score;
     const std::string documents = platform::documentsfolderpath();
     return usable(documents) ? documents : std::string();
 }
 
 int64_t TMDIChild::savemidifile()
 {
-    const std::string base = scorefilename.empty() ? std::string("NoName") : scorefilename;
+    const std::string &path = document().path;
+    const std::string base = path.empty() ? std::string("NoName") : path;
     const std::string name = base.substr(base.find_last_of('/') + 1);
     const std::string extension = name.substr(std::min(name.size(), name.find_last_of('.')));
     const bool lower = !extension.empty() && std::none_of(extension.begin(), extension.end(), [](char c) {
         return c >= 'A' && c <= 'Z';
     });
     const std::string proposed = changeextension(name, lower ? ".mid" : ".MID");
-    const std::string chosen = savemididialog ? savemididialog(proposed, midisavefolder()) : std::string();
+    const std::string chosen = savemididialog ? savemididialog(proposed, midisavefolder(document())) : std::string();
     if (chosen.empty()) return 0;
     Tbuildoptions options;
     options.rangekind = 4;

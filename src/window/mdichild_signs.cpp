@@ -69,7 +69,7 @@ void TMDIChild::changeaccidental(int8_t code)
     const uint16_t s = uint16_t(session.focusstave);
     if (o->typ == oknote && !o->note.rest) {
         // The step holds the chord's accidentals as they were before the reset.
-        Tedit edit(s);
+        Tedit edit(document(), s);
         showfocusobject(papercolour, true, false);
         resetchordaccidentals(sc, s, o->x);
         setnoteaccidental(sc, s, session.focusobject, code);
@@ -78,7 +78,7 @@ void TMDIChild::changeaccidental(int8_t code)
         if (feedbackon() && feedbacklevel != 0) soundnote(s, session.focusobject);
         edit.commit(Tedit::redrawnone);
     } else if (o->typ == okaccidental) {
-        Tedit edit(s);
+        Tedit edit(document(), s);
         showfocusobject(papercolour, true, false);
         o->acc.atyp = doubled(o->acc.atyp, code);
         o->sy = accidentalcodeglyph(o->acc.atyp);
@@ -97,7 +97,7 @@ void TMDIChild::xkey()
     if ((o->typ == oknote && !o->note.rest) || o->typ == okaccidental) {
         changeaccidental(2);
     } else if (o->typ == oktext || o->typ == okfulltext) {
-        Tedit edit{uint16_t(session.focusstave)};
+        Tedit edit{document(), uint16_t(session.focusstave)};
         showfocusobject(papercolour, true, false);
         toggletextboxed(sc, uint16_t(session.focusstave), session.focusobject);
         playclick();
@@ -203,7 +203,7 @@ void TMDIChild::togglependingbrackets()
     Tsession &session = this->session();
     if (!pendingkind(session, okaccidental)) return;
     std::optional<Tedit> edit;
-    if (session.focusstave >= 0) edit.emplace(uint16_t(session.focusstave));
+    if (session.focusstave >= 0) edit.emplace(document(), uint16_t(session.focusstave));
     showcurrentobject(false);
     session.inserttemplate.acc.abrk = !session.inserttemplate.acc.abrk;
     session.inserttemplate.x = int16_t(session.inserttemplate.x + (session.inserttemplate.acc.abrk ? -5 : 5));
@@ -258,7 +258,7 @@ void TMDIChild::stepfocuskey(int step)
 {
     Tobjectrecord *o = focusrecord(score(), session());
     if (!o || o->typ != okkeysig) return;
-    Tedit edit{uint16_t(session().focusstave)};
+    Tedit edit{document(), uint16_t(session().focusstave)};
     showfocusobject(papercolour, true, false);
     o->keysig.ks = stepkeycode(o->keysig.ks, step);
     showfocusobject(editcolour, false, false);
@@ -306,7 +306,7 @@ void TMDIChild::cyclefocusbarline()
     Tscore &sc = score();
     Tobjectrecord *o = focusrecord(sc, session);
     if (!o || o->typ != okbarline) return;
-    Tedit edit{uint16_t(session.focusstave)};
+    Tedit edit{document(), uint16_t(session.focusstave)};
     showfocusobject(papercolour, true, false);
     o->barline.btyp = o->barline.btyp >= 5 ? 0 : uint8_t(o->barline.btyp + 1);
     o->sy = barlinesymbol(o->barline, sc.staves[session.focusstave]->lines,
@@ -412,7 +412,7 @@ void TMDIChild::enharmonickey()
     const uint16_t s = uint16_t(session().focusstave);
     showfocusobject(papercolour, true, false);
     std::string list;
-    const int done = enharmonicchange(sc, session(), s, session().focusobject, true, list);
+    const int done = enharmonicchange(document(), session(), s, session().focusobject, true, list);
     if (done == enharmonicnotnote) uihooks().beep();
     if (done == enharmonicapplied) {
         erasestaves(s, s);

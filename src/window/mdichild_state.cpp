@@ -21,6 +21,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 
+#include <utility>
+
 namespace sv {
 
 namespace {
@@ -39,7 +41,9 @@ QString TMDIChild::newscorecaption()
     return QStringLiteral("NoName%1.SVQ").arg(openwindows() + 1);
 }
 
-TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
+TMDIChild::TMDIChild(const QString &caption, std::shared_ptr<Tdocument> owneddocument,
+                     std::shared_ptr<Tsession> ownedsession, QWidget *parent)
+    : QWidget(parent), document_(std::move(owneddocument)), session_(std::move(ownedsession))
 {
     Tscore &sc = score();
     setWindowTitle(caption);
@@ -65,7 +69,7 @@ TMDIChild::TMDIChild(const QString &caption, QWidget *parent) : QWidget(parent)
     showruler = readsettingbool("Options", "Ruler", false);
     layoutboxes();
     createmodecontrols();
-    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
+    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas(), &session());
 
     noscroll = true;
     cursorshown = false;

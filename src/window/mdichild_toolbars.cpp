@@ -269,7 +269,7 @@ void TMDIChild::showmodehint(int n)
 void TMDIChild::TimerNoviceTimer()
 {
     if (session().editmode == emmusic || session().editmode == emedit) {
-        const int hint = userlevel == 1 ? novicehintid(score(), session()) : 32767;
+        const int hint = userlevel == 1 ? novicehintid(document(), session()) : 32767;
         // No hint for the score: one still up goes with it.
         if (hint != 32767) showmodehint(hint);
         else setshowhints(false);

@@ -783,7 +783,7 @@ void TPlayForm::bbsavemidiClick()
     Tsavedialog dialog(this, QStringLiteral("Save MIDI"));
     dialog.setDefaultSuffix(QStringLiteral("MID"));
     dialog.setNameFilter(QStringLiteral("Midi (*.MID *.mid)"));
-    const std::string score = openeddocumentpath.empty() ? scorefilename : openeddocumentpath;
+    const std::string score = openeddocumentpath.empty() ? owner_.document().path : openeddocumentpath;
     const std::string name = score.substr(score.find_last_of('/') + 1);
     proposefile(dialog, userfolderpath(1), name.empty() ? std::string("NoName.MID") : changeextension(name, ".MID"));
     const int result = savedialogrunner ? savedialogrunner(dialog) : dialog.exec();

@@ -131,7 +131,7 @@ void stringspressed(TMDIChild &w, Qt::KeyboardModifiers held)
     } else if (held == modifierkeys && isstave(score, w.session().currentstave)) {
         const uint16_t s = w.session().currentstave;
         // Housekeeping the user does not undo: the score is only marked changed.
-        Tedit edit(s, s, uoinplace, Tedit::unrecorded);
+        Tedit edit(w.document(), s, s, uoinplace, Tedit::unrecorded);
         compactstave(score, w.session(), s, true);
         edit.commit(Tedit::redrawnone);
         w.redrawstave(s);

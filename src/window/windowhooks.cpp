@@ -64,6 +64,12 @@ void Twindowhooks::scorechanged(const Tchange &change)
     window_.updatenavigationactions();
 }
 
+Tcursorplace Twindowhooks::cursorplace() const
+{
+    const Tsession &session = window_.session();
+    return {session.currentstave, session.cursorx};
+}
+
 void Twindowhooks::editbegun(const Tedit &edit)
 {
     const Tsession &session = window_.session();
@@ -207,8 +213,13 @@ void Twindowhooks::redrawshownpage()
     window_.drawall(uint8_t(window_.shownpage));
 }
 
-void Twindowhooks::neatennotes(int32_t x, int32_t y, int choice)
+void Twindowhooks::neatennotes(Tdocument &doc, Tsession &session, int32_t x, int32_t y, int choice)
 {
+    // A document this window does not show is neatened without it.
+    if (&doc != &window_.document() || &session != &window_.session()) {
+        previouslayout_->neatennotes(doc, session, x, y, choice);
+        return;
+    }
     Tscore &score = window_.score();
     // What the press does for the neaten: the stave at the point becomes the
     // cursor stave. A press sent through the mouse handler would also take

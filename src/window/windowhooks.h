@@ -71,7 +71,7 @@ public:
 
     void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) override;
     void redrawshownpage() override;
-    void neatennotes(int32_t x, int32_t y, int choice) override;
+    void neatennotes(Tdocument &doc, Tsession &session, int32_t x, int32_t y, int choice) override;
 
     // Saving under a new name: the window's caption.
     void setscorecaption(const std::string &filename) override;
@@ -80,6 +80,8 @@ public:
     // An edit committed or abandoned: the caption, the menus and the staves
     // it changed.
     void scorechanged(const Tchange &change) override;
+    // The window's cursor, which the journal keeps with each record.
+    Tcursorplace cursorplace() const override;
     // The cursor as each open edit found it, put back when the edit is
     // abandoned.
     void editbegun(const Tedit &edit) override;

@@ -133,7 +133,7 @@ class Fillattribute : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::createstavezero(score);
         sv::Tstaverecord *r = sv::appendstave(score);
         r->nobj = 3;
@@ -146,7 +146,7 @@ protected:
     void TearDown() override
     {
         sv::resetselection(session);
-        sv::resetscore();
+        sv::resetscore(doc, session);
     }
     // The size attribute through a group: Normal 0, Small 1, No change (code 6).
     int fillsize()

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         resetterminology();
-        resetscore();
+        resetscore(doc, session);
         // The open score differs from the given one in everything looked at.
         for (uint16_t s = 1; s <= 2; ++s) {
             score.staves[s] = newstaverecord();
@@ -39,9 +39,10 @@ protected:
     void TearDown() override
     {
         midievents.clear();
-        resetscore();
+        resetscore(doc, session);
     }
-    Tscore other;
+    Tdocument otherdocument;
+    Tscore &other = otherdocument.score;
 };
 
 TEST_F(Givenscore, ProblemBarsArePlacedOnTheGivenScoresPages)
@@ -52,7 +53,7 @@ TEST_F(Givenscore, ProblemBarsArePlacedOnTheGivenScoresPages)
     midievents[2].stave = 2;
     midievents[2].bar = 5;
     Tbadbarform list;
-    list.FormShow(other);
+    list.FormShow(otherdocument);
     const std::vector<std::string> expected = {"Stave 1 bar 2 (page 4)", "Stave 2 bar 5 (page 5)"};
     EXPECT_EQ(list.lines(), expected);
     // Showing the window keeps what its caller filled in.

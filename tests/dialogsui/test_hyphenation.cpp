@@ -46,14 +46,14 @@ protected:
     void SetUp() override
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         ASSERT_TRUE(loadhyphenation(SV_FIXTURES "/hyphenation/"));
     }
     void TearDown() override
     {
         resethyphenation();
-        resetscore();
+        resetscore(doc, session);
     }
     // A line of syllables at y 140, and one of a second verse lower down.
     Tstaverecord &lyrics(const std::vector<std::string> &syllables)

@@ -33,7 +33,7 @@ class Noteattributes : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::resetselection(session);
         sv::resetterminology();
         sv::createstavezero(score);
@@ -42,14 +42,14 @@ protected:
     void TearDown() override
     {
         sv::resetselection(session);
-        sv::resetscore();
+        sv::resetscore(doc, session);
     }
     sv::Tobjectrecord &addnote(int x, int p, uint8_t d)
     {
         sv::Tobjectrecord &o = svtest::note(*stave, x, p, d);
         return o;
     }
-    static void select(std::initializer_list<int> objects)
+    void select(std::initializer_list<int> objects)
     {
         sv::clearselection(session);
         for (int k : objects) sv::selectobject(session, 1, k);

@@ -51,17 +51,17 @@ protected:
     {
         resetterminology();
         initpresets();
-        ASSERT_TRUE(svtool::readscore("test", orchestra));
-        scorefilename = orchestra;
+        ASSERT_TRUE(svtool::readscore(doc, session, "test", orchestra));
+        doc.path = orchestra;
         filedirectory = dir.path().toStdString();
         partsfolder.clear();
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
     // The document as saved, but for the lines that tell the time and the
     // machine's memory.
     std::string text() const
     {
-        std::istringstream in(writescoretext(orchestra, 0, score.stavecount, false, false, -1));
+        std::istringstream in(writepreparedscoretext(score, orchestra, 0, score.stavecount, false, false, -1));
         std::string out, line;
         while (std::getline(in, line))
             if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(Partexform, TheSummaryFollowsTheChoices)
 {
-    TPartExForm wizard(score, session);
+    TPartExForm wizard(doc, session);
     wizard.show();
     ASSERT_EQ(wizard.stavesinfirstsystem(), 4);
     EXPECT_EQ(wizard.folder(), dir.path().toStdString());
@@ -121,7 +121,7 @@ TEST_F(Partexform, TheSummaryFollowsTheChoices)
 
 TEST_F(Partexform, PagesRunInOrderWithBackAndNext)
 {
-    TPartExForm wizard(score, session);
+    TPartExForm wizard(doc, session);
     wizard.show();
     EXPECT_FALSE(wizard.bbBack->isVisible());
     const char *headings[] = {"Report", "How to extract", "Selected folder for parts is:", "Progress",
@@ -137,7 +137,7 @@ TEST_F(Partexform, PagesRunInOrderWithBackAndNext)
 
 TEST_F(Partexform, ChecksFillTheReports)
 {
-    TPartExForm wizard(score, session);
+    TPartExForm wizard(doc, session);
     wizard.show();
     EXPECT_FALSE(wizard.bbPrintreports->isEnabled());
     wizard.bbBarcheck->click();
@@ -157,14 +157,14 @@ TEST_F(Partexform, StartExtractsAndCloseOrCancel)
     };
     for (const Case c : {Case{false, mrcancel}, Case{true, mrok}}) {
         SCOPED_TRACE(c.start);
-        ASSERT_TRUE(svtool::readscore("test", orchestra));
+        ASSERT_TRUE(svtool::readscore(doc, session, "test", orchestra));
         // The piano's lower stave has a name of its own: the part takes the
         // upper one's, the score keeps both.
         score.staves[4]->sname = "Left hand";
         score.staves[7]->sname = "Left hand";
         const std::string before = text();
         QTemporaryDir out;
-        TPartExForm wizard(score, session);
+        TPartExForm wizard(doc, session);
         wizard.show();
         wizard.setfolder(out.path().toStdString());
         wizard.setseparation(40);
@@ -195,7 +195,7 @@ TEST_F(Partexform, ASeriousNameProblemStopsAndReturnsToTheChecks)
     // Two separate staves of the first system share a name.
     score.staves[2]->sname = "Flute";
     QTemporaryDir out;
-    TPartExForm wizard(score, session);
+    TPartExForm wizard(doc, session);
     wizard.show();
     wizard.setfolder(out.path().toStdString());
     wizard.pages->setCurrentIndex(TPartExForm::pgprogress);
@@ -220,7 +220,7 @@ TEST_F(Partexform, RenameAndNewFolder)
         {std::string("Fife"), mrabort, "Piccolo"},
         {std::nullopt, mryes, "Piccolo"},
     };
-    TPartExForm wizard(score, session);
+    TPartExForm wizard(doc, session);
     wizard.show();
     for (const Case &c : cases) {
         hooks.messages.clear();
@@ -268,7 +268,7 @@ TEST_F(Partexform, PrintReportsOnThePdfPrinter)
     internalversion = "Internal version : 8.0.0.0";
     const std::string pdf = dir.path().toStdString() + "/reports.pdf";
     reportfiledialog = [&](const std::string &, const std::string &) { return pdf; };
-    TPartExForm wizard(score, session);
+    TPartExForm wizard(doc, session);
     wizard.show();
     wizard.bbNamecheck->click();
     svtest::whenmodal([](QWidget *w) {
@@ -292,7 +292,7 @@ TEST_F(Partexform, PrintReportsOnThePdfPrinter)
 
 TEST_F(Partexform, EveryPageReadsAtItsDefaultSize)
 {
-    TPartExForm wizard(score, session);
+    TPartExForm wizard(doc, session);
     wizard.show();
     for (int page = TPartExForm::pgintro; page <= TPartExForm::pgfinished; ++page) {
         wizard.pages->setCurrentIndex(page);

@@ -97,11 +97,11 @@ protected:
     void SetUp() override
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetterminology();
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
     // One stave system of its own with a clef, notes and the barlines.
     Tstaverecord &stave(int y, std::initializer_list<int> barlines = {200, 400})
     {

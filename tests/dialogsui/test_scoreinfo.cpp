@@ -24,12 +24,12 @@ class Scoreinfo : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         initscoreoptions(score.scoreoptions);
         createstavezero(score);
         for (int n : {0, 1, 3, 5}) score.scorefonts[size_t(n)] = {true, n == 0 ? "Arial" : "Times New Roman", 12, 0, 0, 1};
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
     static Tobjectrecord &text(Tstaverecord &r, uint8_t kind, uint8_t font, bool continuation = false)
     {
         Tobjectrecord &o = svtest::add(r, kind, 100, r.sy);
@@ -78,7 +78,7 @@ TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
     EXPECT_EQ(t.maxstavesonpage, 3);
     EXPECT_EQ(t.maxsystemsonpage, 2);
 
-    TInfoForm form(score);
+    TInfoForm form(doc);
     form.activate();
     EXPECT_EQ(form.windowTitle(), "Scorevane Information");
     const struct {
@@ -94,7 +94,7 @@ TEST_F(Scoreinfo, FontsZeroAndOneAreAlwaysListed)
 {
     threestaves(3);
     score.scorefonts[3].charset = 2;
-    TInfoForm form(score);
+    TInfoForm form(doc);
     form.activate();
     const QStringList lines = form.memofont->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
@@ -116,7 +116,7 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
     } cases[] = {{2, true, "Courier New", true}, {2, false, "Times New Roman", false}, {-1, true, "Times New Roman", false}};
     for (const auto &c : cases) {
         score.scorefonts[3].name = "Times New Roman";
-        TInfoForm form(score);
+        TInfoForm form(doc);
         form.activate();
         int marked = 0;
         form.setmodified = [&marked] { ++marked; };

@@ -39,13 +39,13 @@ class Signdialogs : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         initscoreoptions(score.scoreoptions);
         r = &svtest::plainstave(score, 100);
         session.focusstave = 1;
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
     // Objects of one kind on stave 1, all selected.
     Tobjectrecord &object(uint8_t kind)
     {

@@ -23,7 +23,7 @@ class Savepart : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::createstavezero(score);
         // systems: staves 1-2, stave 3, staves 4-5
         for (int s = 1; s <= 5; ++s) {
@@ -34,7 +34,7 @@ protected:
         }
         session.currentstave = 3;
     }
-    void TearDown() override { sv::resetscore(); }
+    void TearDown() override { sv::resetscore(doc, session); }
     svtest::Scriptedhooks hooks;
 };
 
@@ -81,7 +81,7 @@ TEST_F(Savepart, StartZeroShowsAQuestionMarkInRedAndOkRefuses)
     EXPECT_EQ(hooks.messages.size(), 1u) << "closing otherwise is always allowed";
 }
 
-TEST_F(Chooseone, OkWithoutAChoiceCancelsAndAClickChoosesAtOnce)
+TEST(Chooseone, OkWithoutAChoiceCancelsAndAClickChoosesAtOnce)
 {
     struct Case {
         int preset;    // -1 none
@@ -101,7 +101,7 @@ TEST_F(Chooseone, OkWithoutAChoiceCancelsAndAClickChoosesAtOnce)
     }
 }
 
-TEST_F(Changefont, TheChosenFontIsHeldAndDescribed)
+TEST(Changefont, TheChosenFontIsHeldAndDescribed)
 {
     sv::TChangefont form;
     form.fontnumber = 3;
@@ -136,6 +136,8 @@ TEST_F(Changefont, TheChosenFontIsHeldAndDescribed)
 #include "services/ui/toolsform.h"
 
 namespace {
+
+using Dialoghelp = svtest::Scoretest;
 
 TEST_F(Dialoghelp, EachDialogHasItsOwnTopicInTheHelpPages)
 {
@@ -175,6 +177,8 @@ using Dialoghelp = svtest::Scoretest;
 } // namespace
 
 namespace {
+
+using Dialoghelp = svtest::Scoretest;
 
 TEST_F(Dialoghelp, ExplainStartsTheModeOnlyOnThePrimaryMonitor)
 {

@@ -73,11 +73,11 @@ class Globalatt : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         r = &svtest::plainstave(score, 100);
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
     void object(uint8_t gaset)
     {
         svtest::add(*r, okclef, 30 + 10 * r->nobj, r->sy).gaset = gaset;

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         resetterminology();
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
     }
     // n staves named A, B, C ... with bar numbers on the first.
@@ -268,7 +268,10 @@ TEST_F(Wizarddialog, CancellingFromTheOutputPageAsksFirst)
 // A wizard that ends as the test says, after filling its staves.
 class Scriptedwizard : public TSysWizdialog {
 public:
-    Scriptedwizard(int ending, int n) : TSysWizdialog(score, session.currentstave), ending_(ending), n_(n) {}
+    Scriptedwizard(Tscore &score, uint16_t cursorstave, int ending, int n)
+        : TSysWizdialog(score, cursorstave), ending_(ending), n_(n)
+    {
+    }
     void showmodal() override
     {
         setstavecount(n_);
@@ -284,7 +287,7 @@ class Templateselect : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         templatelist.clear();
         for (const char *title : {"Trio", "Choir", "Quartet"}) {
@@ -298,7 +301,7 @@ protected:
     {
         templatelist.clear();
         wizardscore = false;
-        resetscore();
+        resetscore(doc, session);
     }
     QTemporaryDir dir;
     svtest::Scriptedhooks hooks;
@@ -344,13 +347,17 @@ TEST_F(Templateselect, DeletingNeedsASelectionAndAWritableFolder)
 TEST_F(Templateselect, BuildWizardMakesTheScoreOnlyWhenFinished)
 {
     TTemplateSelect select(score);
-    select.makewizard = [] { return std::make_unique<Scriptedwizard>(wizoperationnone, 2); };
+    select.makewizard = [this] {
+        return std::make_unique<Scriptedwizard>(score, session.currentstave, wizoperationnone, 2);
+    };
     select.bbWizardClick();
     EXPECT_EQ(score.stavecount, 0u);
     EXPECT_FALSE(wizardscore);
     EXPECT_EQ(select.result(), 0);
 
-    select.makewizard = [] { return std::make_unique<Scriptedwizard>(wizoperationfinished, 3); };
+    select.makewizard = [this] {
+        return std::make_unique<Scriptedwizard>(score, session.currentstave, wizoperationfinished, 3);
+    };
     select.bbWizardClick();
     ASSERT_EQ(score.stavecount, 3u);
     EXPECT_EQ(score.staves[3]->sname.str(), "Part 3");

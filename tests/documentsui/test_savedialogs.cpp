@@ -36,7 +36,7 @@ protected:
         resettemplates();
         resetmydialoglib();
         createsuppressedmessages();
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetfonttable();
         ui = std::make_unique<svtest::Scriptedhooks>();
@@ -54,7 +54,7 @@ protected:
     void TearDown() override
     {
         ui.reset();
-        resetscore();
+        resetscore(doc, session);
         resettemplates();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
@@ -97,10 +97,10 @@ TEST_F(Savedialogs, SaveScoreDialogOffersTheNameAndSavesTheChosenFile)
     EXPECT_EQ(shown.name, QStringLiteral("My Song.svq")) << "the user's own spelling";
     EXPECT_EQ(shown.folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(shown.filters, QStringList{QStringLiteral("Scorevane (*.svq *.SVQ)")});
-    EXPECT_EQ(scorefilename, chosen.toStdString());
-    resetscore();
+    EXPECT_EQ(doc.path, chosen.toStdString());
+    resetscore(doc, session);
     resetreadwrite();
-    const Ttaggedread r = readtaggedscorefile(chosen.toStdString());
+    const Ttaggedread r = replacewithtaggedscorefile(score, chosen.toStdString());
     EXPECT_EQ(r.status, 0) << r.error;
     EXPECT_EQ(score.stavecount, 2);
 }
@@ -110,7 +110,7 @@ TEST_F(Savedialogs, CancelledSaveWritesNothing)
     Shown shown;
     answer(shown, QString());
     EXPECT_FALSE(savescoredialog(doc, session, "Song.svq", 0, score.stavecount, true));
-    EXPECT_TRUE(scorefilename.empty());
+    EXPECT_TRUE(doc.path.empty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 

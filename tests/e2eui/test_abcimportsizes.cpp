@@ -50,14 +50,14 @@ struct Tsavedimport {
 };
 
 // The stave size and every text of a saved score.
-Tsavedimport savedimport(const QString &score)
+Tsavedimport savedimport(sv::Tdocument &doc, sv::Tsession &session, const QString &file)
 {
     Tsavedimport p;
-    if (!svtool::openscore(score.toStdString())) return p;
-    p.stavesize = score.stavescale;
-    for (int s = 1; s <= score.stavecount; ++s)
-        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = score.staves[s]->objects[k];
+    if (!svtool::openscore(doc, session, file.toStdString())) return p;
+    p.stavesize = doc.score.stavescale;
+    for (int s = 1; s <= doc.score.stavecount; ++s)
+        for (int k = 1; k <= doc.score.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = doc.score.staves[s]->objects[k];
             if (o.typ == sv::okfulltext) p.texts.push_back(sv::cp1252toutf8(o.ftext.fstr.view()));
             if (o.typ == sv::oktext) p.texts.push_back(sv::cp1252toutf8(o.text.text.view()));
         }
@@ -80,9 +80,9 @@ TEST_F(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts
     ASSERT_GT(tunes.size(), 20u) << "the example books of abcmidi and abcm2ps are needed";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    Scoresession session;
-    ASSERT_EQ(session.startempty(home.path()), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.startempty(home.path()), QString());
+    const QString &d = editor.display.display();
 
     int compared = 0;
     for (size_t n = 0; n < tunes.size(); ++n) {
@@ -95,7 +95,7 @@ TEST_F(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts
         f.close();
         const QString driven = home.path() + QStringLiteral("/driven%1.svq").arg(n);
         if (QProcess::execute(QStringLiteral(SV_SVABC), {tune, driven}) != 0) continue;  // refused by both
-        const Tsavedimport bydriver = savedimport(driven);
+        const Tsavedimport bydriver = savedimport(doc, session, driven);
 
         ASSERT_TRUE(focusframe(d));
         ASSERT_EQ(importabcfile(d, tune), QString());
@@ -133,7 +133,7 @@ TEST_F(AbcImportSizes, TheWindowAndTheDriverGiveEveryTuneOneStaveSizeAndItsTexts
         }
         ASSERT_TRUE(waitforfile(converted)) << "Save wrote nothing";
         QThread::msleep(300);
-        const Tsavedimport bywindow = savedimport(converted);
+        const Tsavedimport bywindow = savedimport(doc, session, converted);
         QFile::remove(converted);
         ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+F4")}));
         ASSERT_TRUE(waitfor([&] { return !windowshown(d, withscore); })) << "the score did not close";

@@ -19,15 +19,15 @@ using AbcNeaten = svtest::Scoretest;
 namespace {
 
 // How far each stave's last barline stands from the stave's right end.
-std::vector<int> shortfalls(const QString &score)
+std::vector<int> shortfalls(sv::Tdocument &doc, sv::Tsession &session, const QString &file)
 {
     std::vector<int> out;
-    if (!svtool::openscore(score.toStdString())) return out;
-    for (int s = 1; s <= score.stavecount; ++s) {
+    if (!svtool::openscore(doc, session, file.toStdString())) return out;
+    for (int s = 1; s <= doc.score.stavecount; ++s) {
         int last = 0;
-        for (int k = 1; k <= score.staves[s]->nobj; ++k)
-            if (score.staves[s]->objects[k].typ == sv::okbarline) last = score.staves[s]->objects[k].x;
-        out.push_back(score.staves[s]->maxx - last);
+        for (int k = 1; k <= doc.score.staves[s]->nobj; ++k)
+            if (doc.score.staves[s]->objects[k].typ == sv::okbarline) last = doc.score.staves[s]->objects[k].x;
+        out.push_back(doc.score.staves[s]->maxx - last);
     }
     return out;
 }
@@ -49,12 +49,12 @@ TEST_F(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
     // what the window must show.
     const QString driven = home.path() + QStringLiteral("/driven.svq");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVABC), {tune, driven}), 0);
-    const std::vector<int> bydriver = shortfalls(driven);
+    const std::vector<int> bydriver = shortfalls(doc, session, driven);
     ASSERT_EQ(bydriver.size(), 2u);
 
-    Scoresession session;
-    ASSERT_EQ(session.startempty(home.path()), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.startempty(home.path()), QString());
+    const QString &d = editor.display.display();
 
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));
     ASSERT_EQ(importabcfile(d, tune), QString());
@@ -64,7 +64,7 @@ TEST_F(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
     const QString withscore = QStringLiteral("^Scorevane - \\[.*Two Lines\\.SVQ\\]$");
     ASSERT_TRUE(waitforwindow(d, withscore)) << "the tune did not open";
     const QString shot = home.path() + QStringLiteral("/screen.png");
-    ASSERT_TRUE(waitforpaper(session.program, d, shot)) << "no page was drawn";
+    ASSERT_TRUE(waitforpaper(editor.program, d, shot)) << "no page was drawn";
 
     const QStringList shown = shownwindows(d, withscore);
     ASSERT_EQ(shown.size(), 1);
@@ -73,7 +73,7 @@ TEST_F(AbcNeaten, AnImportedTuneIsNeatenedAndJustifiedAsItLoads)
     ASSERT_TRUE(focuswindow(d, withscore));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
     ASSERT_TRUE(waitforfile(converted)) << "Save wrote nothing";
-    const std::vector<int> after = shortfalls(converted);
+    const std::vector<int> after = shortfalls(doc, session, converted);
     ASSERT_EQ(after.size(), 2u);
     for (int gap : after) EXPECT_LT(gap, 20) << "each line reaches the right end";
     EXPECT_EQ(bytes(tune), original) << "the import changed the user's ABC file";

@@ -28,20 +28,20 @@ TEST_F(Barnumbering, RefreshWithNumbersLeftOfTheStaveIsSaved)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(score.scoreoptions.barnumtype, 0);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_EQ(doc.score.scoreoptions.barnumtype, 0);
     std::vector<bool> heads;
-    for (int s = 1; s <= score.stavecount; ++s) {
-        ASSERT_FALSE(score.staves[s]->showbn);
-        heads.push_back(s == 1 || !score.staves[s - 1]->join);
+    for (int s = 1; s <= doc.score.stavecount; ++s) {
+        ASSERT_FALSE(doc.score.staves[s]->showbn);
+        heads.push_back(s == 1 || !doc.score.staves[s - 1]->join);
     }
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
 
     // Bar > Bar maintenance > Bar maintenance.
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
@@ -55,10 +55,10 @@ TEST_F(Barnumbering, RefreshWithNumbersLeftOfTheStaveIsSaved)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(score.scoreoptions.barnumtype, 2);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(doc.score.scoreoptions.barnumtype, 2);
     std::vector<bool> shown;
-    for (int s = 1; s <= score.stavecount; ++s) shown.push_back(score.staves[s]->showbn);
+    for (int s = 1; s <= doc.score.stavecount; ++s) shown.push_back(doc.score.staves[s]->showbn);
     EXPECT_EQ(shown, heads);
 }
 

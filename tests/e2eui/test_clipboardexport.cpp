@@ -36,8 +36,8 @@ TEST_F(ClipboardExport, ThePageShownIsAnImageOnTheClipboard)
     ASSERT_TRUE(home.isValid());
     const QString score = home.path() + QStringLiteral("/minuet.svq");
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const QSize expected = sv::printbitmapsize(score);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const QSize expected = sv::printbitmapsize(doc.score);
     ASSERT_FALSE(expected.isEmpty());
 
     Virtualdisplay display;

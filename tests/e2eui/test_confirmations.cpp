@@ -28,9 +28,9 @@ TEST_F(Confirmations, EscapeOnTheSaveMidiQuestionAborts)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
 
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
     ASSERT_TRUE(presskeys(d, {"alt+f", "e", "m"}));
@@ -55,9 +55,9 @@ TEST_F(Confirmations, ShortcutsWorkAfterABoxIsClosedFromTheKeyboard)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
     // Only the boxes are given the keys from outside, the introduction's
@@ -82,8 +82,8 @@ TEST_F(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
     ASSERT_TRUE(home.isValid());
     ASSERT_FALSE(pastfirstruns(home.path()).empty());
     const QString score = home.path() + QStringLiteral("/spread.svq");
-    ASSERT_TRUE(svtool::openscore(SV_SOURCE_DIR "/examples/minuet.svq"));
-    sv::Tstaverecord &r = *score.staves[1];
+    ASSERT_TRUE(svtool::openscore(doc, session, SV_SOURCE_DIR "/examples/minuet.svq"));
+    sv::Tstaverecord &r = *doc.score.staves[1];
     int first = 0;
     for (int i = 1; i <= r.nobj && !first; ++i)
         if (r.objects[i].typ == sv::oknote && !r.objects[i].note.rest) first = i;
@@ -94,15 +94,15 @@ TEST_F(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
     mark.y = r.sy + 8;
     mark.arpeggio.ntw = 4;
     const QPoint on(mark.x, mark.y - 12);
-    sv::writescorefile(score.toStdString(), 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(doc.score, score.toStdString(), 0, doc.score.stavecount, false, false, false, -1);
     const QImage page = scorepage(home.path(), score);
     ASSERT_FALSE(page.isNull());
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
 
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
-    const QPoint at = on + session.at;
+    const QPoint at = on + editor.at;
     ASSERT_TRUE(xdotool(d, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
     // The mark under the pointer takes the key.
     ASSERT_TRUE(waitfor([&] {

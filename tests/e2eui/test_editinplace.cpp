@@ -22,7 +22,7 @@ using Editinplace = svtest::Scoretest;
 namespace {
 
 // The first two notes of stave 1, left to right.
-bool twonotes(QPoint &a, QPoint &b)
+bool twonotes(const sv::Tscore &score, QPoint &a, QPoint &b)
 {
     std::vector<QPoint> found;
     const sv::Tstaverecord &r = *score.staves[1];
@@ -44,20 +44,20 @@ TEST_F(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull()) << "the example was not copied or not drawn";
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     QPoint first, second;
-    ASSERT_TRUE(twonotes(first, second)) << "the example has no two notes on its first stave";
-    const int sy = score.staves[1]->sy;
-    const int curvesbefore = [] {
+    ASSERT_TRUE(twonotes(doc.score, first, second)) << "the example has no two notes on its first stave";
+    const int sy = doc.score.staves[1]->sy;
+    const int curvesbefore = [this] {
         int n = 0;
-        for (int i = 1; i <= score.staves[1]->nobj; ++i) n += score.staves[1]->objects[i].typ == sv::okcurve;
+        for (int i = 1; i <= doc.score.staves[1]->nobj; ++i) n += doc.score.staves[1]->objects[i].typ == sv::okcurve;
         return n;
     }();
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
-    const QPoint at = session.at;
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
+    const QPoint at = editor.at;
     const QString window = QStringLiteral("^Scorevane - ");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
@@ -87,8 +87,8 @@ TEST_F(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const sv::Tstaverecord &r = *score.staves[1];
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const sv::Tstaverecord &r = *doc.score.staves[1];
     std::vector<int> anchors;
     const sv::Tobjectrecord *text = nullptr;
     for (int i = 1; i <= r.nobj; ++i) {

@@ -37,7 +37,7 @@ int notesnamed(const sv::Tstaverecord &r, int position)
 
 // A filled note head on the first page below the first stave, free of
 // beams and accidentals and in a space: its stave, x, position and head.
-bool lowernote(uint16_t &stave, int &x, int &p, QPoint &head)
+bool lowernote(const sv::Tscore &score, uint16_t &stave, int &x, int &p, QPoint &head)
 {
     for (uint16_t s = 2; s <= score.stavecount; ++s) {
         const sv::Tstaverecord &r = *score.staves[s];
@@ -72,13 +72,13 @@ TEST_F(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull()) << "the example was not copied or not drawn";
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const int cs = notesnamed(*score.staves[1], 1), ds = notesnamed(*score.staves[1], 2);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const int cs = notesnamed(*doc.score.staves[1], 1), ds = notesnamed(*doc.score.staves[1], 2);
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
-    const QPoint at = session.at;
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
+    const QPoint at = editor.at;
 
     const QString window = QStringLiteral("^Scorevane - ");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
@@ -92,15 +92,15 @@ TEST_F(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(notesnamed(*score.staves[1], 1), cs + 1) << "the C stays";
-    EXPECT_EQ(notesnamed(*score.staves[1], 2), ds) << "the D is undone";
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(notesnamed(*doc.score.staves[1], 1), cs + 1) << "the C stays";
+    EXPECT_EQ(notesnamed(*doc.score.staves[1], 2), ds) << "the D is undone";
 
     uint16_t s = 0;
     int x = 0, p = 0;
     QPoint head;
-    ASSERT_TRUE(lowernote(s, x, p, head)) << "the example has no free note below its first stave";
-    const int before = score.staves[s]->nobj;
+    ASSERT_TRUE(lowernote(doc.score, s, x, p, head)) << "the example has no free note below its first stave";
+    const int before = doc.score.staves[s]->nobj;
     const QPoint pointer = head + at;
     ASSERT_TRUE(xdotool(d, {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
     QThread::msleep(500);
@@ -112,10 +112,10 @@ TEST_F(Editundo, CtrlZTakesBackTheLastNoteAndDeleteTheNoteUnderThePointer)
     std::printf("note at x %d, position %d of stave %d deleted at (%d, %d) on the screen\n", x, p, s, pointer.x(),
                 pointer.y());
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(score.staves[s]->nobj, before - 1);
-    EXPECT_FALSE(hasnote(*score.staves[s], x, p)) << "the note under the pointer is gone";
-    EXPECT_EQ(notesnamed(*score.staves[1], 1), cs + 1) << "the rest of the score stays";
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(doc.score.staves[s]->nobj, before - 1);
+    EXPECT_FALSE(hasnote(*doc.score.staves[s], x, p)) << "the note under the pointer is gone";
+    EXPECT_EQ(notesnamed(*doc.score.staves[1], 1), cs + 1) << "the rest of the score stays";
 }
 
 } // namespace
@@ -131,9 +131,9 @@ TEST_F(Editundo, CtrlZUndoesANeaten)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
     const QString window = QStringLiteral("^Scorevane - ");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     ASSERT_TRUE(focuswindow(d, window));

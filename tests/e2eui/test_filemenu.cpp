@@ -37,12 +37,12 @@ QImage rendered(const QString &score, const QString &png)
     return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
-int scorepages(const QString &score)
+int scorepages(sv::Tdocument &doc, sv::Tsession &session, const QString &file)
 {
-    if (!svtool::openscore(score.toStdString())) return 0;
+    if (!svtool::openscore(doc, session, file.toStdString())) return 0;
     int pages = 0;
-    for (int s = 1; s <= score.stavecount; ++s)
-        if (score.staves[s]) pages = std::max<int>(pages, score.staves[s]->pagen);
+    for (int s = 1; s <= doc.score.stavecount; ++s)
+        if (doc.score.staves[s]) pages = std::max<int>(pages, doc.score.staves[s]->pagen);
     return pages;
 }
 
@@ -99,7 +99,7 @@ TEST_F(FileMenu, OpenIsRefusedWithAScoreOpenCloseMakesRoomAndThePdfOpens)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString handed = QString::fromUtf8(log.readAll()).trimmed();
     EXPECT_TRUE(handed.endsWith(pdf)) << handed.toStdString();
-    EXPECT_EQ(pdfinfopages(pdf), QString::number(scorepages(score)));
+    EXPECT_EQ(pdfinfopages(pdf), QString::number(scorepages(doc, session, score)));
 
     // File | Open with the score open is refused with a box; the score stays.
     ASSERT_TRUE(waitforwindowcount(d, QStringLiteral("^Scorevane$"), 0));
@@ -177,10 +177,10 @@ TEST_F(FileMenu, AbcTuneImportedFromTheFileMenuIsOnThePage)
     QImage screen;
     QPoint at;
     EXPECT_TRUE(waitforpage(program, d, shot, page, screen, at)) << "the tune's page is not on the screen";
-    ASSERT_TRUE(svtool::openscore(converted.toStdString()));
-    ASSERT_EQ(score.stavecount, 1);
+    ASSERT_TRUE(svtool::openscore(doc, session, converted.toStdString()));
+    ASSERT_EQ(doc.score.stavecount, 1);
     int notes = 0;
-    for (int k = 1; k <= score.staves[1]->nobj; ++k) notes += score.staves[1]->objects[k].typ == sv::oknote;
+    for (int k = 1; k <= doc.score.staves[1]->nobj; ++k) notes += doc.score.staves[1]->objects[k].typ == sv::oknote;
     EXPECT_EQ(notes, 11) << "a scale of eight and a chord of three";
 }
 

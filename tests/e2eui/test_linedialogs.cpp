@@ -28,9 +28,9 @@ TEST_F(Linedialogs, ALineMadeThickerThroughItsPropertiesIsSaved)
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_GE(score.staves[1]->nobj, 1);
-    const sv::Tobjectrecord line = score.staves[1]->objects[1];
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_GE(doc.score.staves[1]->nobj, 1);
+    const sv::Tobjectrecord line = doc.score.staves[1]->objects[1];
     ASSERT_EQ(line.typ, sv::okline);
     ASSERT_EQ(line.line.ldep, 1);
 
@@ -68,9 +68,9 @@ TEST_F(Linedialogs, ALineMadeThickerThroughItsPropertiesIsSaved)
     ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_GE(score.staves[1]->nobj, 1);
-    const sv::Tobjectrecord &now = score.staves[1]->objects[1];
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_GE(doc.score.staves[1]->nobj, 1);
+    const sv::Tobjectrecord &now = doc.score.staves[1]->objects[1];
     EXPECT_EQ(now.typ, sv::okline);
     EXPECT_EQ(now.x, line.x);
     EXPECT_EQ(now.line.relx, line.line.relx);

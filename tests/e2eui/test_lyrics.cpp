@@ -56,10 +56,10 @@ TEST_F(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const std::vector<int> notes = notexs(*score.staves[1]);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const std::vector<int> notes = notexs(*doc.score.staves[1]);
     ASSERT_GE(notes.size(), 4u);
-    ASSERT_TRUE(lyricsof(*score.staves[1]).empty());
+    ASSERT_TRUE(lyricsof(*doc.score.staves[1]).empty());
 
     Virtualdisplay display;
     const QString &d = display.display();
@@ -86,8 +86,8 @@ TEST_F(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
     if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) screenshot(d, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
 
     if (qEnvironmentVariableIsSet("SV_KEEP_SCORE")) QFile::copy(score, qEnvironmentVariable("SV_KEEP_SCORE"));
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const std::vector<Tlyric> lyrics = lyricsof(*score.staves[1]);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const std::vector<Tlyric> lyrics = lyricsof(*doc.score.staves[1]);
     ASSERT_EQ(lyrics.size(), 4u);
     const auto named = [&](const std::string &text) {
         for (const Tlyric &l : lyrics)
@@ -115,7 +115,7 @@ TEST_F(Lyrics, SyllablesHyphensAndAnExtenderTypedUnderTheNotesAreSaved)
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, sung}), 0);
     const QImage after = QImage(sung).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(after.size(), page.size());
-    const int below = score.staves[1]->sy + 16, bottom = score.staves[2]->sy - 16;
+    const int below = doc.score.staves[1]->sy + 16, bottom = doc.score.staves[2]->sy - 16;
     const auto addedink = [&](int left, int right) {
         int added = 0;
         for (int y = below; y < bottom && y < page.height(); ++y)

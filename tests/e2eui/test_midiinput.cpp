@@ -29,7 +29,7 @@ namespace {
 
 // The pitch a saved note stands for: its position under the clef and key in
 // force, with its own accidental.
-int soundingpitch(const sv::Tstaverecord &r, int k)
+int soundingpitch(const sv::Tscore &score, const sv::Tstaverecord &r, int k)
 {
     const sv::Tobjectrecord &o = r.objects[k];
     const uint8_t link = o.note.nalink;
@@ -89,11 +89,11 @@ TEST_F(Midiinput, HeldChordThenANoteAreWrittenAndSaved)
     // The notes of the saved score by column, lowest pitch first.
     auto notes = [&] {
         std::map<int, std::vector<int>> columns;
-        if (!QFileInfo::exists(saved) || !svtool::openscore(saved.toStdString())) return columns;
+        if (!QFileInfo::exists(saved) || !svtool::openscore(doc, session, saved.toStdString())) return columns;
         const sv::Tstaverecord &r = *score.staves[1];
         for (int k = 1; k <= r.nobj; ++k)
             if (r.objects[k].typ == sv::oknote && !r.objects[k].note.rest)
-                columns[r.objects[k].x].push_back(soundingpitch(r, k));
+                columns[r.objects[k].x].push_back(soundingpitch(score, r, k));
         for (auto &c : columns) std::sort(c.second.begin(), c.second.end());
         return columns;
     };

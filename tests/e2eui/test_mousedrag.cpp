@@ -24,7 +24,7 @@ namespace {
 
 // A filled note head of the first page that no beam ties to its
 // neighbours, in a space between lines: its stave, index and head point.
-bool freenote(uint16_t &stave, int &k, QPoint &head)
+bool freenote(const sv::Tscore &score, uint16_t &stave, int &k, QPoint &head)
 {
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
         const sv::Tstaverecord &r = *score.staves[s];
@@ -36,7 +36,7 @@ bool freenote(uint16_t &stave, int &k, QPoint &head)
                 continue;
             stave = s;
             k = i;
-            head = QPoint(sv::noteheadx(score, s, i), o.y);
+            head = QPoint(sv::noteheadplace(score, s, i).x, o.y);
             return true;
         }
     }
@@ -66,11 +66,11 @@ TEST_F(Mousedrag, DraggedNoteMovesOnTheScreen)
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     uint16_t s = 0;
     int k = 0;
     QPoint head;
-    ASSERT_TRUE(freenote(s, k, head)) << "the example has no free note head on its first page";
+    ASSERT_TRUE(freenote(doc.score, s, k, head)) << "the example has no free note head on its first page";
 
     Virtualdisplay display;
     ASSERT_FALSE(display.display().isEmpty()) << "Xvfb did not start";
@@ -127,7 +127,7 @@ TEST_F(Mousedrag, DraggedNoteMovesOnTheScreen)
 
 // The head of the first or last note (not a rest) of a stave, as the page
 // shows it.
-QPoint endnote(uint16_t s, bool last)
+QPoint endnote(const sv::Tscore &score, uint16_t s, bool last)
 {
     const sv::Tstaverecord &r = *score.staves[s];
     int found = 0;
@@ -136,10 +136,10 @@ QPoint endnote(uint16_t s, bool last)
         if (o.typ != sv::oknote || o.note.rest) continue;
         if (!found || (last ? o.x > r.objects[found].x : o.x < r.objects[found].x)) found = i;
     }
-    return found ? QPoint(sv::noteheadx(score, s, found), r.objects[found].y) : QPoint(-1, -1);
+    return found ? QPoint(sv::noteheadplace(score, s, found).x, r.objects[found].y) : QPoint(-1, -1);
 }
 
-int curves(uint16_t s)
+int curves(const sv::Tscore &score, uint16_t s)
 {
     int n = 0;
     for (int i = 1; i <= score.staves[s]->nobj; ++i) n += score.staves[s]->objects[i].typ == sv::okcurve;
@@ -158,16 +158,16 @@ TEST_F(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     const QString score = home.path() + QStringLiteral("/slurred.svq");
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(score.stavecount, 4);
-    const QPoint from = endnote(1, true), to = endnote(3, false);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_EQ(doc.score.stavecount, 4);
+    const QPoint from = endnote(doc.score, 1, true), to = endnote(doc.score, 3, false);
     ASSERT_GE(from.x(), 0);
     ASSERT_GE(to.x(), 0);
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
-    const QPoint at = session.at;
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
+    const QPoint at = editor.at;
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("F12")}));
     const auto clickat = [&](QPoint p, const char *button) {
@@ -180,22 +180,25 @@ TEST_F(Mousedrag, ASlurAcrossASystemBreakIsSavedInTwoHalves)
     ASSERT_TRUE(clickat(QPoint(to.x() + 100, to.y() + 60), "3"));
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
-    ASSERT_TRUE(waitfor([&] { return svtool::openscore(score.toStdString()) && score.stavecount == 4 && curves(1) > 0; }))
+    ASSERT_TRUE(waitfor([&] {
+        return svtool::openscore(doc, session, score.toStdString()) && doc.score.stavecount == 4 &&
+               curves(doc.score, 1) > 0;
+    }))
         << "no curve saved";
     ASSERT_TRUE(focusframe(d));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("x")}));
-    ASSERT_TRUE(session.program.waitForFinished(20000)) << "Exit did not end the program";
+    ASSERT_TRUE(editor.program.waitForFinished(20000)) << "Exit did not end the program";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(curves(2) + curves(4), 0);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(curves(doc.score, 2) + curves(doc.score, 4), 0);
     for (const uint16_t s : {uint16_t(1), uint16_t(3)}) {
-        const sv::Tstaverecord &r = *score.staves[s];
+        const sv::Tstaverecord &r = *doc.score.staves[s];
         for (int i = 1; i <= r.nobj; ++i) {
             const sv::Tobjectrecord &o = r.objects[i];
             if (o.typ != sv::okcurve) continue;
             EXPECT_LT(std::abs(o.y - r.sy), 50) << "stave " << s << ": an anchor at " << o.y << ", in another system";
         }
-        EXPECT_GE(curves(s), 2) << "stave " << s << " holds its half";
+        EXPECT_GE(curves(doc.score, s), 2) << "stave " << s << " holds its half";
     }
 }
 

@@ -26,7 +26,7 @@ namespace {
 // and whether a rest; x is left out, which is what neatening changes.
 using Tmusic = std::vector<std::vector<std::tuple<int, int, int, bool>>>;
 
-Tmusic musicofstaves()
+Tmusic musicofstaves(const sv::Tscore &score)
 {
     Tmusic music;
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
@@ -43,7 +43,7 @@ Tmusic musicofstaves()
     return music;
 }
 
-std::vector<int> xsofstaves()
+std::vector<int> xsofstaves(const sv::Tscore &score)
 {
     std::vector<int> xs;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
@@ -58,14 +58,14 @@ TEST_F(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull()) << "the example was not copied or not drawn";
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const Tmusic before = musicofstaves();
-    const std::vector<int> xsbefore = xsofstaves();
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const Tmusic before = musicofstaves(doc.score);
+    const std::vector<int> xsbefore = xsofstaves(doc.score);
     ASSERT_GT(before.size(), 1u);
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
 
     const QString window = QStringLiteral("^Scorevane - ");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
@@ -79,9 +79,9 @@ TEST_F(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(musicofstaves(), before) << "the notes of every stave in time order";
-    EXPECT_NE(xsofstaves(), xsbefore) << "the music was respaced";
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(musicofstaves(doc.score), before) << "the notes of every stave in time order";
+    EXPECT_NE(xsofstaves(doc.score), xsbefore) << "the music was respaced";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ TEST_F(Newscore, TypedTuneIsSavedAsTyped)
     ASSERT_TRUE(program.waitForFinished(20000)) << "Exit did not end the program";
     EXPECT_EQ(program.exitCode(), 0);
 
-    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, saved.toStdString()));
     ASSERT_EQ(score.stavecount, 1);
     const sv::Tstaverecord &st = *score.staves[1];
     // Pitches as stave positions (0 the middle line): each letter is the
@@ -115,7 +116,10 @@ QString homewithquartet(QTemporaryDir &home)
 {
     const QString folder = home.path() + QStringLiteral("/data/Tollanby Software/Scorevane/TEMPLATE");
     QDir().mkpath(folder);
-    sv::resetscore();
+    auto doc = std::make_unique<sv::Tdocument>();
+    sv::Tsession session;
+    sv::resetscore(*doc, session);
+    sv::Tscore &score = doc->score;
     sv::createstavezero(score);
     const char *names[] = {"Violin I", "Violin II", "Viola", "Cello"};
     for (int i = 0; i < 4; ++i) {
@@ -126,8 +130,7 @@ QString homewithquartet(QTemporaryDir &home)
     }
     score.scoreoptions.description = "String quartet";
     const QString path = folder + QStringLiteral("/quartet.svt");
-    sv::writescorefile(path.toStdString(), 0, score.stavecount, false, true, false, -1);
-    sv::resetscore();
+    sv::writepreparedscorefile(score, path.toStdString(), 0, score.stavecount, false, true, false, -1);
     return path;
 }
 
@@ -181,11 +184,11 @@ TEST_F(Newscore, AboveTheFirstLevelAsksTheStaveSize)
     ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"), screen)) << "no page shown";
     saveandexit(program, d, saved);
 
-    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, saved.toStdString()));
     EXPECT_NEAR(score.stavescale, 0.36, 0.001) << "the size chosen";
 }
 
-std::vector<std::string> stavenames()
+std::vector<std::string> stavenames(const sv::Tscore &score)
 {
     std::vector<std::string> names;
     for (uint32_t s = 1; s <= score.stavecount; ++s) names.push_back(score.staves[s]->sname.str());
@@ -222,8 +225,8 @@ TEST_F(Newscore, FromTheWizardGivesTheStavesBuilt)
     ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"), screen)) << "no page shown";
     saveandexit(program, d, saved);
 
-    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
-    EXPECT_EQ(stavenames(), (std::vector<std::string>{"Stave 1", "Bass"}));
+    ASSERT_TRUE(svtool::openscore(doc, session, saved.toStdString()));
+    EXPECT_EQ(stavenames(score), (std::vector<std::string>{"Stave 1", "Bass"}));
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_TRUE(score.staves[1]->join);
     EXPECT_FALSE(score.staves[2]->join);
@@ -248,8 +251,8 @@ TEST_F(Newscore, FromATemplateGivesItsStaves)
     ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"), screen)) << "no page shown";
     saveandexit(program, d, saved);
 
-    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
-    EXPECT_EQ(stavenames(), (std::vector<std::string>{"Violin I", "Violin II", "Viola", "Cello"}));
+    ASSERT_TRUE(svtool::openscore(doc, session, saved.toStdString()));
+    EXPECT_EQ(stavenames(score), (std::vector<std::string>{"Violin I", "Violin II", "Viola", "Cello"}));
 }
 
 TEST_F(Newscore, FirstStartSetsUpTheLibrary)

@@ -27,22 +27,22 @@ TEST_F(Newsystem, CtrlNAppendsOneSystem)
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     uint16_t first = 0, last = 0;
-    sv::systemextent(score, score.stavecount, first, last);
-    const int staves = score.stavecount, lastsystem = last - first + 1;
+    sv::systemextent(doc.score, doc.score.stavecount, first, last);
+    const int staves = doc.score.stavecount, lastsystem = last - first + 1;
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
     ASSERT_TRUE(presskeys(d, {"ctrl+n"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$")))
         << "Ctrl+N changed nothing";
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(score.stavecount, staves + lastsystem);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(doc.score.stavecount, staves + lastsystem);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 
 // A note head on the first page below the first stave, free of beams and
 // accidentals and in a space.
-bool freenote(uint16_t &stave, int &x, int &p, QPoint &head)
+bool freenote(const sv::Tscore &score, uint16_t &stave, int &x, int &p, QPoint &head)
 {
     for (uint16_t s = 2; s <= score.stavecount; ++s) {
         const sv::Tstaverecord &r = *score.staves[s];
@@ -71,18 +71,18 @@ TEST_F(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull()) << "the example was not copied or not drawn";
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     uint16_t s = 0;
     int x = 0, p = 0;
     QPoint head;
-    ASSERT_TRUE(freenote(s, x, p, head)) << "the example has no free note below its first stave";
-    ASSERT_EQ(accidentalof(*score.staves[s], x, p), 127);
+    ASSERT_TRUE(freenote(doc.score, s, x, p, head)) << "the example has no free note below its first stave";
+    ASSERT_EQ(accidentalof(*doc.score.staves[s], x, p), 127);
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
-    const QString &shot = session.shot;
-    const QPoint at = session.at;
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
+    const QString &shot = editor.shot;
+    const QPoint at = editor.at;
 
     const QString window = QStringLiteral("^Scorevane - ");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
@@ -99,18 +99,18 @@ TEST_F(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     ASSERT_TRUE(waitforwindow(d, modified)) << "the Add menu's quarter sharp changed nothing";
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(accidentalof(*score.staves[s], x, p), 3) << "the note has a quarter sharp";
-    const int withaccidental = score.staves[s]->nobj;
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(accidentalof(*doc.score.staves[s], x, p), 3) << "the note has a quarter sharp";
+    const int withaccidental = doc.score.staves[s]->nobj;
 
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"Delete"}));
     ASSERT_TRUE(waitforwindow(d, modified)) << "Delete changed nothing";
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(accidentalof(*score.staves[s], x, p), -127) << "the note is gone";
-    EXPECT_EQ(score.staves[s]->nobj, withaccidental - 2) << "with its accidental";
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(accidentalof(*doc.score.staves[s], x, p), -127) << "the note is gone";
+    EXPECT_EQ(doc.score.staves[s]->nobj, withaccidental - 2) << "with its accidental";
 
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"ctrl+z"}));
@@ -119,9 +119,9 @@ TEST_F(Objectcommands, QuarterSharpFromTheAddMenuSurvivesDeleteAndUndo)
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved));
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(accidentalof(*score.staves[s], x, p), 3) << "Undo brought the note back with its quarter sharp";
-    EXPECT_EQ(score.staves[s]->nobj, withaccidental);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(accidentalof(*doc.score.staves[s], x, p), 3) << "Undo brought the note back with its quarter sharp";
+    EXPECT_EQ(doc.score.staves[s]->nobj, withaccidental);
 }
 
 } // namespace

@@ -42,34 +42,34 @@ TEST_F(Objectmenus, TheClefMenusLastItemPutsAnOctaveSignOnTheClef)
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     int k = 0;
-    for (int i = 1; i <= score.staves[1]->nobj && !k; ++i)
-        if (score.staves[1]->objects[i].typ == sv::okclef) k = i;
+    for (int i = 1; i <= doc.score.staves[1]->nobj && !k; ++i)
+        if (doc.score.staves[1]->objects[i].typ == sv::okclef) k = i;
     ASSERT_GT(k, 0);
-    const sv::Tobjectrecord was = score.staves[1]->objects[k];
+    const sv::Tobjectrecord was = doc.score.staves[1]->objects[k];
     ASSERT_FALSE(was.clef.up8 || was.clef.dn8);
     // A point of the page where the program picks the clef.
     session.currentstave = 1;
     QPoint point;
     for (int dy = 0; dy <= 24 && point.isNull(); dy += 2)
         for (int dx = 0; dx <= 12 && point.isNull(); dx += 2)
-            if (sv::pickobject(score, session.currentstave, {was.x + dx, was.y + dy}, true) == k) point = QPoint(was.x + dx, was.y + dy);
+            if (sv::pickobject(doc.score, session.currentstave, {was.x + dx, was.y + dy}, true) == k) point = QPoint(was.x + dx, was.y + dy);
     ASSERT_FALSE(point.isNull()) << "no point picks the clef";
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
-    const QPoint pointer = point + session.at;
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
+    const QPoint pointer = point + editor.at;
     const QRect around(pointer - QPoint(20, 30), QSize(40, 60));
     ASSERT_TRUE(xdotool(d, {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
-    ASSERT_TRUE(waitfor([&] { return redpixels(session.screen = screenshot(d, session.shot), around) > 20; }))
+    ASSERT_TRUE(waitfor([&] { return redpixels(editor.screen = screenshot(d, editor.shot), around) > 20; }))
         << "the clef under the pointer is not marked";
-    const QImage before = session.screen;
+    const QImage before = editor.screen;
     const QRect beside(pointer + QPoint(10, 10), QSize(120, 80));
     ASSERT_TRUE(xdotool(d, {QStringLiteral("click"), QStringLiteral("3")}));
     ASSERT_TRUE(waitfor([&] {
-        const QImage now = screenshot(d, session.shot);
+        const QImage now = screenshot(d, editor.shot);
         int n = 0;
         for (int y = beside.top(); y <= beside.bottom(); ++y)
             for (int x = beside.left(); x <= beside.right(); ++x) n += now.pixel(x, y) != before.pixel(x, y);
@@ -83,8 +83,8 @@ TEST_F(Objectmenus, TheClefMenusLastItemPutsAnOctaveSignOnTheClef)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const sv::Tobjectrecord &after = score.staves[1]->objects[k];
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const sv::Tobjectrecord &after = doc.score.staves[1]->objects[k];
     EXPECT_EQ(after.typ, sv::okclef);
     EXPECT_TRUE(after.clef.up8);
     EXPECT_FALSE(after.clef.dn8);

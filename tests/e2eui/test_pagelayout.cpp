@@ -28,15 +28,15 @@ TEST_F(Pagelayout, USLetterChosenInTheDialogIsSavedAndReachesThePdf)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), score));
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_NEAR(score.pagesetup.width, 8.27, 1e-9) << "the example is on A4";
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_NEAR(doc.score.pagesetup.width, 8.27, 1e-9) << "the example is on A4";
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
 
     // Page > Page layout, then "&US Letter" and OK.
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
@@ -52,10 +52,10 @@ TEST_F(Pagelayout, USLetterChosenInTheDialogIsSavedAndReachesThePdf)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5);
-    EXPECT_DOUBLE_EQ(score.pagesetup.height, 11);
-    EXPECT_DOUBLE_EQ(score.pagesetup.leftm, 0.6) << "the margins stay";
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_DOUBLE_EQ(doc.score.pagesetup.width, 8.5);
+    EXPECT_DOUBLE_EQ(doc.score.pagesetup.height, 11);
+    EXPECT_DOUBLE_EQ(doc.score.pagesetup.leftm, 0.6) << "the margins stay";
 
     const QString pdf = home.path() + QStringLiteral("/tune.pdf");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVPDF), {score, pdf}), 0);

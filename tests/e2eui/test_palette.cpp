@@ -91,34 +91,34 @@ TEST_F(Palette, APlacedFromThePaletteIsDrawnAndSavedWithItsSymbol)
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
     const QImage glyph = sv::bitmapresource(sv::symbolbitmapname(piano));
     ASSERT_FALSE(glyph.isNull()) << "no picture of the p";
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const int stavey = score.staves[1]->sy;
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const int stavey = doc.score.staves[1]->sy;
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
-    const QPoint spot = freepaper(session.screen, session.at, stavey, 20);
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
+    const QPoint spot = freepaper(editor.screen, editor.at, stavey, 20);
     ASSERT_GE(spot.x(), 0) << "no free paper below the first stave";
-    ASSERT_TRUE(choosefrompalette(d, session.shot, glyph));
+    ASSERT_TRUE(choosefrompalette(d, editor.shot, glyph));
 
     // One click on the page, reached across it as a hand moves.
-    const QPoint target = session.at + spot;
+    const QPoint target = editor.at + spot;
     ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(target.x() + 200), QString::number(target.y() + 150)}));
     ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(target.x()), QString::number(target.y())}));
     ASSERT_TRUE(xdotool(d, {"click", "1"}));
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     ASSERT_TRUE(waitforwindow(d, modified)) << "the click placed nothing";
     int drawn = 0;
-    EXPECT_TRUE(waitfor([&] { return (drawn = newink(session.screen, screenshot(d, session.shot), target, 25)) > 20; }))
+    EXPECT_TRUE(waitfor([&] { return (drawn = newink(editor.screen, screenshot(d, editor.shot), target, 25)) > 20; }))
         << "no new ink where the p was placed (" << drawn << " pixels)";
 
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     int found = 0;
-    for (int s = 1; s <= score.stavecount; ++s)
-        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = score.staves[s]->objects[k];
+    for (int s = 1; s <= doc.score.stavecount; ++s)
+        for (int k = 1; k <= doc.score.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = doc.score.staves[s]->objects[k];
             if (o.typ != sv::oksymbol) continue;
             std::printf("stave %d object %d: symbol %d at (%d, %d); clicked at (%d, %d)\n", s, k, o.sy, o.x,
                         int(o.y), spot.x(), spot.y());
@@ -138,19 +138,19 @@ TEST_F(Palette, APClickedUnderTheVoiceBelongsToTheVoiceWhereverTheInsertionPoint
     const QImage glyph = sv::bitmapresource(sv::symbolbitmapname(piano));
     ASSERT_FALSE(glyph.isNull()) << "no picture of the p";
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score), QString());
+    const QString &d = editor.display.display();
     // The insertion point on the piano's left hand.
-    const QPoint hand = session.at + QPoint(210, lefthand + 6);
+    const QPoint hand = editor.at + QPoint(210, lefthand + 6);
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
     ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(hand.x()), QString::number(hand.y())}));
     ASSERT_TRUE(xdotool(d, {"click", "1"}));
-    const QImage before = settledscreen(d, session.shot);
-    ASSERT_TRUE(choosefrompalette(d, session.shot, glyph)) << "no p chosen in the palette";
+    const QImage before = settledscreen(d, editor.shot);
+    ASSERT_TRUE(choosefrompalette(d, editor.shot, glyph)) << "no p chosen in the palette";
 
     const QPoint spot(345, voice + 40);
-    const QPoint target = session.at + spot;
+    const QPoint target = editor.at + spot;
     ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(target.x() + 200), QString::number(target.y() + 150)}));
     ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(target.x()), QString::number(target.y())}));
     ASSERT_TRUE(xdotool(d, {"click", "1"}));
@@ -158,16 +158,16 @@ TEST_F(Palette, APClickedUnderTheVoiceBelongsToTheVoiceWhereverTheInsertionPoint
     // Away from the pointer, which stands over the spot.
     xdotool(d, {"mousemove", QString::number(target.x() + 300), QString::number(target.y() + 400)});
     int drawn = 0;
-    EXPECT_TRUE(waitfor([&] { return (drawn = newink(before, screenshot(d, session.shot), target, 25)) > 20; }, 5000))
+    EXPECT_TRUE(waitfor([&] { return (drawn = newink(before, screenshot(d, editor.shot), target, 25)) > 20; }, 5000))
         << "the p is not drawn where it was placed (" << drawn << " pixels)";
 
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*song\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     int found = 0;
-    for (int s = 1; s <= score.stavecount; ++s)
-        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
-            const sv::Tobjectrecord &o = score.staves[s]->objects[k];
+    for (int s = 1; s <= doc.score.stavecount; ++s)
+        for (int k = 1; k <= doc.score.staves[s]->nobj; ++k) {
+            const sv::Tobjectrecord &o = doc.score.staves[s]->objects[k];
             if (o.typ != sv::oksymbol || o.sy != piano) continue;
             ++found;
             EXPECT_EQ(s, 1) << "the p is stored on stave " << s << " at (" << o.x << ", " << o.y << ")";

@@ -27,10 +27,11 @@ namespace {
 // The saved document, read as the program reads it and written plainly
 // (the program may save it scrambled), but for the lines that tell the time
 // and the machine's memory.
-QByteArray savedscore(const QString &file)
+QByteArray savedscore(sv::Tdocument &doc, sv::Tsession &session, const QString &file)
 {
-    if (!QFile::exists(file) || !svtool::openscore(file.toStdString())) return {};
-    const std::string text = sv::writescoretext(file.toStdString(), 0, score.stavecount, false, false, -1);
+    if (!QFile::exists(file) || !svtool::openscore(doc, session, file.toStdString())) return {};
+    const std::string text =
+        sv::writepreparedscoretext(doc.score, file.toStdString(), 0, doc.score.stavecount, false, false, -1);
     QByteArray out;
     for (const QByteArray &line : QByteArray::fromStdString(text).split('\n'))
         if (!line.contains(" datestamp ") && !line.contains(" memory ")) out += line + '\n';
@@ -62,16 +63,16 @@ TEST_F(Partextraction, TheOpenScoreStaysAsSavedAndUnmodified)
     const QString score = home.path() + QStringLiteral("/song.SVQ");
     ASSERT_TRUE(copyfixture(QStringLiteral("voice-and-piano-key-change-plain.svq"), score));
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score), QString());
+    const QString &d = editor.display.display();
     const QString unmodified = QStringLiteral("^Scorevane - .*song\\.SVQ\\]$");
     ASSERT_TRUE(waitforwindow(d, unmodified));
 
     // The score as the program saves it before the extraction.
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
     ASSERT_TRUE(saved(d, score)) << "not saved";
-    const QByteArray before = savedscore(score);
+    const QByteArray before = savedscore(doc, session, score);
     ASSERT_FALSE(before.isEmpty());
 
     ASSERT_TRUE(presskeys(d, {"alt+t", "p"}));
@@ -99,7 +100,7 @@ TEST_F(Partextraction, TheOpenScoreStaysAsSavedAndUnmodified)
     EXPECT_TRUE(waitforwindow(d, unmodified, 3000)) << "the score is marked modified";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
     ASSERT_TRUE(saved(d, score)) << "not saved after the extraction";
-    const QByteArray after = savedscore(score);
+    const QByteArray after = savedscore(doc, session, score);
     EXPECT_TRUE(after.contains("sname \"Left hand\"")) << "the piano's lower stave was renamed";
     EXPECT_EQ(after.toStdString(), before.toStdString());
 }

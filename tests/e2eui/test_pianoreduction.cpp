@@ -49,14 +49,14 @@ TEST_F(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     // The alto and the tenor read in the bass clef: the alto shares a piano
     // stave with the soprano's treble clef.
     const QString score = home.path() + QStringLiteral("/choir.SVQ");
-    ASSERT_TRUE(svtool::openscore(SV_FIXTURES "/satb-treble-tenor-plain.svq"));
-    ASSERT_EQ(score.stavecount, 4);
+    ASSERT_TRUE(svtool::openscore(doc, session, SV_FIXTURES "/satb-treble-tenor-plain.svq"));
+    ASSERT_EQ(doc.score.stavecount, 4);
     for (int s : {2, 3}) {
-        ASSERT_EQ(score.staves[s]->objects[1].typ, sv::okclef);
-        score.staves[s]->objects[1].clef.clef = sv::clefbass;
-        sv::computestaveextents(score, *score.staves[s]);
+        ASSERT_EQ(doc.score.staves[s]->objects[1].typ, sv::okclef);
+        doc.score.staves[s]->objects[1].clef.clef = sv::clefbass;
+        sv::computestaveextents(doc.score, *doc.score.staves[s]);
     }
-    sv::writescorefile(score.toStdString(), 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(doc.score, score.toStdString(), 0, doc.score.stavecount, false, false, false, -1);
     const std::map<int, Tnotes> choir = playednotes(score, home.path() + QStringLiteral("/choir.mid"));
     ASSERT_EQ(choir.size(), 4u) << "a track for each voice";
     Tnotes sung;
@@ -65,9 +65,9 @@ TEST_F(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     const QImage page = scorepage(home.path(), score);
     ASSERT_FALSE(page.isNull());
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
     ASSERT_TRUE(presskeys(d, {"alt+t", "c"}));
     QString dialog;
@@ -80,10 +80,10 @@ TEST_F(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*choir\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(score.stavecount, 6);
-    EXPECT_TRUE(hasclef(*score.staves[5]));
-    EXPECT_TRUE(hasclef(*score.staves[6])) << "the lower piano stave has no clef";
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_EQ(doc.score.stavecount, 6);
+    EXPECT_TRUE(hasclef(*doc.score.staves[5]));
+    EXPECT_TRUE(hasclef(*doc.score.staves[6])) << "the lower piano stave has no clef";
     // The choir's tracks come first and are as they were; the piano's follow.
     std::map<int, Tnotes> all = playednotes(score, home.path() + QStringLiteral("/all.mid"));
     Tnotes piano;

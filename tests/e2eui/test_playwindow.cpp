@@ -45,9 +45,9 @@ TEST(Playwindow, SaveMidiPlaysTheRepeatAndOneEndingAndNothingMarksTheScore)
     ASSERT_EQ(keys, (std::vector<int>{63, 65, 67, 68, 70, 72, 70, 68, 63, 65, 67, 68, 70, 72, 67}))
         << "the export plays the repeat and one ending each time";
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score), QString());
+    const QString &d = editor.display.display();
     const QString unmodified = QStringLiteral("^Scorevane - .*song\\.SVQ\\]$");
     ASSERT_TRUE(waitfortitle(d, unmodified));
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));

@@ -26,11 +26,11 @@ namespace {
 
 // The document read as the program reads it and written out as plain text,
 // one line per entry, the save time and the machine's memory left out.
-std::vector<std::string> documentlines(const QString &file)
+std::vector<std::string> documentlines(sv::Tdocument &doc, sv::Tsession &session, const QString &file)
 {
     std::vector<std::string> lines;
-    if (!svtool::openscore(file.toStdString())) return lines;
-    std::istringstream in(sv::writescoretext("x.svq", 0, score.stavecount, false, false, -1));
+    if (!svtool::openscore(doc, session, file.toStdString())) return lines;
+    std::istringstream in(sv::writepreparedscoretext(doc.score, "x.svq", 0, doc.score.stavecount, false, false, -1));
     std::string line;
     while (std::getline(in, line))
         if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -39,7 +39,7 @@ std::vector<std::string> documentlines(const QString &file)
 }
 
 // The first note (not a rest) of stave 1 longer than a breve: its index.
-int firstnote()
+int firstnote(const sv::Tscore &score)
 {
     const sv::Tstaverecord &r = *score.staves[1];
     for (int i = 1; i <= r.nobj; ++i)
@@ -58,15 +58,15 @@ TEST_F(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(svtool::openscore(original.toStdString()));
-    const int k = firstnote();
+    ASSERT_TRUE(svtool::openscore(doc, session, original.toStdString()));
+    const int k = firstnote(doc.score);
     ASSERT_GT(k, 0) << "the example's first stave has no note";
-    const sv::Tobjectrecord target = score.staves[1]->objects[k];
+    const sv::Tobjectrecord target = doc.score.staves[1]->objects[k];
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
-    const QPoint at = session.at;
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
+    const QPoint at = editor.at;
     const QString window = QStringLiteral("^Scorevane - ");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
@@ -84,7 +84,7 @@ TEST_F(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
         QFile f(score);
         return f.open(QIODevice::ReadOnly) && f.readAll() != example;
     })) << "Ctrl+S did not save the unchanged example";
-    const std::vector<std::string> before = documentlines(score);
+    const std::vector<std::string> before = documentlines(doc, session, score);
     ASSERT_FALSE(before.empty());
 
     // A click on the note's head puts the focus on it; Edit > Properties...
@@ -106,10 +106,10 @@ TEST_F(Properties, NoteLengthChangedThroughTheNoteDialogIsAllThatIsSaved)
     ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
 
-    const std::vector<std::string> after = documentlines(score);
+    const std::vector<std::string> after = documentlines(doc, session, score);
     ASSERT_EQ(after.size(), before.size()) << "objects came or went";
-    ASSERT_GE(score.staves[1]->nobj, k);
-    const sv::Tobjectrecord &changed = score.staves[1]->objects[k];
+    ASSERT_GE(doc.score.staves[1]->nobj, k);
+    const sv::Tobjectrecord &changed = doc.score.staves[1]->objects[k];
     EXPECT_EQ(changed.typ, sv::oknote);
     EXPECT_EQ(changed.x, target.x);
     EXPECT_EQ(changed.note.d, target.note.d - 1) << "the note is one value longer";

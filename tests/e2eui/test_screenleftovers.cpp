@@ -27,14 +27,16 @@ TEST_F(Leftovers, WhatATextOrANoteLeavesOnTheScreenIsWhatRedrawDraws)
     const QString score = home.path() + QStringLiteral("/tune.SVQ");
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     // Just above the top line of a stave, right of its third object.
-    const auto onstave = [](int s) { return QPoint(score.staves[s]->objects[3].x + 60, score.staves[s]->sy - 4); };
+    const auto onstave = [this](int s) {
+        return QPoint(doc.score.staves[s]->objects[3].x + 60, doc.score.staves[s]->sy - 4);
+    };
     const QPoint third = onstave(3), first = onstave(1);
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
     const QString window = QStringLiteral("^Scorevane - ");
     struct Case {
         const char *what;
@@ -47,20 +49,20 @@ TEST_F(Leftovers, WhatATextOrANoteLeavesOnTheScreenIsWhatRedrawDraws)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QPoint p = session.at + c.at;
-        const QImage before = settledscreen(d, session.shot);
+        const QPoint p = editor.at + c.at;
+        const QImage before = settledscreen(d, editor.shot);
         ASSERT_TRUE(focuswindow(d, window));
         ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(p.x()), QString::number(p.y())}));
         ASSERT_TRUE(xdotool(d, {"click", "1"}));
         ASSERT_TRUE(presskeys(d, c.keys));
-        ASSERT_TRUE(waitfor([&] { return screenshot(d, session.shot) != before; })) << "nothing was typed";
-        const QImage typed = settledscreen(d, session.shot);
+        ASSERT_TRUE(waitfor([&] { return screenshot(d, editor.shot) != before; })) << "nothing was typed";
+        const QImage typed = settledscreen(d, editor.shot);
         ASSERT_TRUE(presskeys(d, {"alt+v", "r"})); // View, Redraw page
-        const QImage redrawn = settledscreen(d, session.shot);
+        const QImage redrawn = settledscreen(d, editor.shot);
         QRect stale;
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x) {
-                const QPoint s = QPoint(x, y) + session.at;
+                const QPoint s = QPoint(x, y) + editor.at;
                 if (typed.rect().contains(s) && typed.pixel(s) != redrawn.pixel(s)) stale |= QRect(x, y, 1, 1);
             }
         EXPECT_TRUE(stale.isEmpty()) << "left on the screen until Redraw page: " << stale.x() << "," << stale.y()

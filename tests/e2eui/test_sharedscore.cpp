@@ -187,9 +187,9 @@ TEST(Sharedscore, AFileReplacedByAnotherProgramIsNotOverwrittenUnasked)
     ASSERT_TRUE(s.ok);
     Userhome u;
     ASSERT_TRUE(u.ok);
-    Scoresession session;
-    ASSERT_EQ(session.start(u.home.path(), s.score, s.page, false), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(u.home.path(), s.score, s.page, false), QString());
+    const QString &d = editor.display.display();
     const QByteArray other = contents(s.score) + "\r\n";
 
     ASSERT_TRUE(typenote(d, QStringLiteral("c")));

@@ -22,7 +22,7 @@ using Songentry = svtest::Scoretest;
 namespace {
 
 // The stave's objects of a kind, as the saved score holds them.
-std::vector<sv::Tobjectrecord> objectsof(int s, uint8_t kind)
+std::vector<sv::Tobjectrecord> objectsof(const sv::Tscore &score, int s, uint8_t kind)
 {
     std::vector<sv::Tobjectrecord> found;
     for (int k = 1; k <= score.staves[s]->nobj; ++k)
@@ -67,19 +67,19 @@ TEST_F(Songentry, BarlineKeySignatureAndDottedChordAreStoredAsTyped)
     const QString score = home.path() + QStringLiteral("/song.SVQ");
     ASSERT_TRUE(copyfixture(QStringLiteral("voice-and-piano-key-change-plain.svq"), score));
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score), QString());
-    const QString &d = session.display.display();
-    const QPoint at = session.at;
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score), QString());
+    const QString &d = editor.display.display();
+    const QPoint at = editor.at;
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
 
     // A barline typed on the left hand of system 1, where no note stands.
     constexpr int barx = 210;
-    EXPECT_LT(drawnrows(session.screen, at, barx, lefthand1 - 14, lefthand1 + 14), 10);
+    EXPECT_LT(drawnrows(editor.screen, at, barx, lefthand1 - 14, lefthand1 + 14), 10);
     ASSERT_TRUE(clickpage(d, at, QPoint(barx, lefthand1 + 6)));
     ASSERT_TRUE(presskeys(d, {"slash", "space"}));
     EXPECT_TRUE(waitfor([&] {
-        return drawnrows(screenshot(d, session.shot), at, barx, lefthand1 - 14, lefthand1 + 14) >= 25;
+        return drawnrows(screenshot(d, editor.shot), at, barx, lefthand1 - 14, lefthand1 + 14) >= 25;
     })) << "no barline drawn across the left hand";
 
     // Ctrl+K, three flats in the dialog, OK, Space, on the voice of system 2.
@@ -109,19 +109,19 @@ TEST_F(Songentry, BarlineKeySignatureAndDottedChordAreStoredAsTyped)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*song\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
     QThread::msleep(500);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(score.stavecount, 6);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_EQ(doc.score.stavecount, 6);
 
     // The barline went to the first stave of its system, which draws it
     // through the system's staves.
     int typed = 0;
-    for (const sv::Tobjectrecord &b : objectsof(1, sv::okbarline)) typed += std::abs(b.x - barx) <= 3;
+    for (const sv::Tobjectrecord &b : objectsof(doc.score, 1, sv::okbarline)) typed += std::abs(b.x - barx) <= 3;
     EXPECT_EQ(typed, 1) << "the barline is not on the first stave of its system";
-    EXPECT_TRUE(objectsof(3, sv::okbarline).empty());
-    EXPECT_EQ(objectsof(4, sv::okbarline).size(), 4u) << "the next system's barlines changed";
+    EXPECT_TRUE(objectsof(doc.score, 3, sv::okbarline).empty());
+    EXPECT_EQ(objectsof(doc.score, 4, sv::okbarline).size(), 4u) << "the next system's barlines changed";
 
     int threeflats = 0;
-    for (const sv::Tobjectrecord &k : objectsof(4, sv::okkeysig))
+    for (const sv::Tobjectrecord &k : objectsof(doc.score, 4, sv::okkeysig))
         if (std::abs(k.x - keyx) <= 3) {
             EXPECT_EQ(k.keysig.ks, -3) << "the key chosen is not the key placed";
             ++threeflats;
@@ -129,7 +129,7 @@ TEST_F(Songentry, BarlineKeySignatureAndDottedChordAreStoredAsTyped)
     EXPECT_EQ(threeflats, 1);
 
     std::vector<sv::Tobjectrecord> chord;
-    for (const sv::Tobjectrecord &n : objectsof(6, sv::oknote))
+    for (const sv::Tobjectrecord &n : objectsof(doc.score, 6, sv::oknote))
         if (std::abs(n.x - chordx) <= 3) chord.push_back(n);
     ASSERT_EQ(chord.size(), 3u) << "not a chord of three notes";
     for (const sv::Tobjectrecord &n : chord) EXPECT_EQ(int(n.note.dots), 1) << "the note at step " << int(n.note.p);

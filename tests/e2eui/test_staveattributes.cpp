@@ -29,12 +29,12 @@ TEST_F(Staveattributes, TheDialogChangesTheStaveAndTheSavedFileHoldsIt)
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_NE(score.staves[1]->stype, 1);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_NE(doc.score.staves[1]->stype, 1);
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
 
     const QString dialog = QStringLiteral("^Stave Attributes and System Construction$");
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
@@ -52,10 +52,10 @@ TEST_F(Staveattributes, TheDialogChangesTheStaveAndTheSavedFileHoldsIt)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$"))) << "Ctrl+S saved nothing";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(score.staves[1]->sname.str(), "Drums");
-    EXPECT_EQ(score.staves[1]->stype, 1);
-    EXPECT_EQ(score.staves[1]->lines, 3);
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(doc.score.staves[1]->sname.str(), "Drums");
+    EXPECT_EQ(doc.score.staves[1]->stype, 1);
+    EXPECT_EQ(doc.score.staves[1]->lines, 3);
 }
 
 } // namespace

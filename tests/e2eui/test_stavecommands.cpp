@@ -41,42 +41,42 @@ TEST_F(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const int staves = score.stavecount, second = score.staves[2]->nobj;
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const int staves = doc.score.stavecount, second = doc.score.staves[2]->nobj;
     // The first note of the first stave, where its head is drawn.
     int k = 0;
-    for (int i = 1; i <= score.staves[1]->nobj && !k; ++i)
-        if (score.staves[1]->objects[i].typ == sv::oknote && !score.staves[1]->objects[i].note.rest) k = i;
+    for (int i = 1; i <= doc.score.staves[1]->nobj && !k; ++i)
+        if (doc.score.staves[1]->objects[i].typ == sv::oknote && !doc.score.staves[1]->objects[i].note.rest) k = i;
     ASSERT_GT(k, 0);
-    const QPoint head(sv::noteheadx(score, 1, k), score.staves[1]->objects[k].y);
+    const QPoint head(sv::noteheadplace(doc.score, 1, k).x, doc.score.staves[1]->objects[k].y);
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
 
     // Right click on the note: its menu covers the page beside the pointer.
-    const QPoint pointer = head + session.at;
+    const QPoint pointer = head + editor.at;
     ASSERT_TRUE(xdotool(d, {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
     ASSERT_TRUE(waitfor([&] {
-        session.screen = screenshot(d, session.shot);
-        return qRed(session.screen.pixel(pointer)) >= 128 && ink(session.screen.pixel(pointer)); // marked in the edit colour
+        editor.screen = screenshot(d, editor.shot);
+        return qRed(editor.screen.pixel(pointer)) >= 128 && ink(editor.screen.pixel(pointer)); // marked in the edit colour
     })) << "the note under the pointer is not marked";
-    const QImage before = session.screen;
+    const QImage before = editor.screen;
     const QRect beside(pointer + QPoint(10, 10), QSize(120, 80));
     ASSERT_TRUE(xdotool(d, {QStringLiteral("click"), QStringLiteral("3")}));
     // The menu is as white as the paper: its captions and frame, and the
     // stave lines it hides, are what change.
     int open = 0;
     const bool opened = waitfor([&] {
-        session.screen = screenshot(d, session.shot);
-        return (open = changed(before, session.screen, beside)) > 400;
+        editor.screen = screenshot(d, editor.shot);
+        return (open = changed(before, editor.screen, beside)) > 400;
     });
-    if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) QFile::copy(session.shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
+    if (qEnvironmentVariableIsSet("SV_KEEP_SCREENSHOT")) QFile::copy(editor.shot, qEnvironmentVariable("SV_KEEP_SCREENSHOT"));
     ASSERT_TRUE(opened) << "no menu beside the note";
     ASSERT_TRUE(presskeys(d, {"Escape"}));
     ASSERT_TRUE(waitfor([&] {
-        session.screen = screenshot(d, session.shot);
-        return changed(before, session.screen, beside) < open / 4;
+        editor.screen = screenshot(d, editor.shot);
+        return changed(before, editor.screen, beside) < open / 4;
     })) << "Escape left the menu open";
 
     // Stave > Add new stave below (the second item), past the advice that a
@@ -92,11 +92,11 @@ TEST_F(Stavecommands, AddStaveBelowIsSavedAndANoteOpensItsMenu)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     std::printf("menu changed %d pixels beside the note; %d staves before, %d after\n", open, staves,
-                int(score.stavecount));
-    EXPECT_EQ(score.stavecount, staves + 1);
-    EXPECT_EQ(score.staves[3]->nobj, second) << "the old second stave follows the new one";
+                int(doc.score.stavecount));
+    EXPECT_EQ(doc.score.stavecount, staves + 1);
+    EXPECT_EQ(doc.score.staves[3]->nobj, second) << "the old second stave follows the new one";
 }
 
 } // namespace

@@ -40,12 +40,12 @@ std::vector<QPoint> toolbarlists(const QImage &screen)
 }
 
 // Whether a text of the saved score holds the words.
-bool scoretext(const QString &path, const std::string &words)
+bool scoretext(sv::Tdocument &doc, sv::Tsession &session, const QString &path, const std::string &words)
 {
-    if (!svtool::openscore(path.toStdString())) return false;
-    for (int s = 0; s <= score.stavecount; ++s)
-        for (int k = 1; score.staves[s] && k <= score.staves[s]->nobj; ++k)
-            if (sv::rawobjecttext(score, uint16_t(s), k).find(words) != std::string::npos) return true;
+    if (!svtool::openscore(doc, session, path.toStdString())) return false;
+    for (int s = 0; s <= doc.score.stavecount; ++s)
+        for (int k = 1; doc.score.staves[s] && k <= doc.score.staves[s]->nobj; ++k)
+            if (sv::rawobjecttext(doc.score, uint16_t(s), k).find(words) != std::string::npos) return true;
     return false;
 }
 
@@ -57,15 +57,15 @@ TEST_F(Texttool, TypingAfterPickingASizeLandsOnThePage)
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_FALSE(scoretext(score, "Qzx"));
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
+    ASSERT_FALSE(scoretext(doc, session, score, "Qzx"));
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
     const QString window = QStringLiteral("^Scorevane - ");
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"F9"}));
     std::vector<QPoint> lists;
-    ASSERT_TRUE(waitfor([&] { return (lists = toolbarlists(screenshot(d, session.shot))).size() >= 2; }))
+    ASSERT_TRUE(waitfor([&] { return (lists = toolbarlists(screenshot(d, editor.shot))).size() >= 2; }))
         << "no font lists on the tool bar";
     // The size list: one size down from the one shown.
     ASSERT_TRUE(xdotool(d, {"mousemove", QString::number(lists[1].x()), QString::number(lists[1].y())}));
@@ -79,7 +79,7 @@ TEST_F(Texttool, TypingAfterPickingASizeLandsOnThePage)
     ASSERT_TRUE(waitforwindow(d, modified)) << "the typed text did not reach the page";
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
-    EXPECT_TRUE(scoretext(score, "Qzx")) << "the typed text is not in the score";
+    EXPECT_TRUE(scoretext(doc, session, score, "Qzx")) << "the typed text is not in the score";
 
     // Escape ends the tool: the letter typed next is a note again.
     ASSERT_TRUE(presskeys(d, {"F9"}));
@@ -88,7 +88,7 @@ TEST_F(Texttool, TypingAfterPickingASizeLandsOnThePage)
     EXPECT_TRUE(waitforwindow(d, modified, 10000)) << "Escape did not end the text tool";
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
-    EXPECT_FALSE(scoretext(score, "Wv")) << "the abandoned text was kept";
+    EXPECT_FALSE(scoretext(doc, session, score, "Wv")) << "the abandoned text was kept";
 }
 
 } // namespace

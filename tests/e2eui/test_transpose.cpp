@@ -23,7 +23,7 @@ using Transpose = svtest::Scoretest;
 namespace {
 
 // Key codes and note positions of the score, stave by stave.
-std::vector<int> keysandnotes()
+std::vector<int> keysandnotes(const sv::Tscore &score)
 {
     std::vector<int> v;
     for (int s = 1; s <= score.stavecount; ++s)
@@ -46,13 +46,13 @@ TEST_F(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
     const QString reference = home.path() + QStringLiteral("/page1.png");
     ASSERT_EQ(QProcess::execute(QStringLiteral(SV_SVRENDER), {score, reference}), 0);
     const QImage page = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const std::vector<int> before = keysandnotes();
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const std::vector<int> before = keysandnotes(doc.score);
     ASSERT_EQ(before[0], 100) << "the first stave starts in C";
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page, false), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
 
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
@@ -69,8 +69,8 @@ TEST_F(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
 
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    const std::vector<int> after = keysandnotes();
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    const std::vector<int> after = keysandnotes(doc.score);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after[0], 100 - 5) << "C major became D flat major";
     // In C major every note moved one position up.
@@ -79,27 +79,29 @@ TEST_F(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
 
 // The first page of the score drawn by the render driver with only the
 // objects of these kinds on it.
-QImage drawnwith(const QString &score, std::initializer_list<uint8_t> kinds, const QString &name)
+QImage drawnwith(sv::Tdocument &doc, sv::Tsession &session, const QString &file,
+                 std::initializer_list<uint8_t> kinds, const QString &name)
 {
-    if (!svtool::openscore(score.toStdString())) return {};
+    if (!svtool::openscore(doc, session, file.toStdString())) return {};
+    sv::Tscore &score = doc.score;
     for (int s = 1; s <= score.stavecount; ++s)
         for (int k = 1; k <= score.staves[s]->nobj; ++k)
             if (std::find(kinds.begin(), kinds.end(), score.staves[s]->objects[k].typ) == kinds.end())
                 score.staves[s]->objects[k].typ = sv::oknothing;
-    const QString doc = name + QStringLiteral(".svq"), png = name + QStringLiteral(".png");
-    sv::writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
-    if (QProcess::execute(QStringLiteral(SV_SVRENDER), {doc, png}) != 0) return {};
+    const QString saved = name + QStringLiteral(".svq"), png = name + QStringLiteral(".png");
+    sv::writepreparedscorefile(score, saved.toStdString(), 0, score.stavecount, false, false, false, -1);
+    if (QProcess::execute(QStringLiteral(SV_SVRENDER), {saved, png}) != 0) return {};
     return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
 // Pixels inked both by the key signatures and the time signatures, and by
 // the time signatures and the notes, on the page drawn from the score.
-std::pair<int, int> sharedink(const QString &score, const QString &folder)
+std::pair<int, int> sharedink(sv::Tdocument &doc, sv::Tsession &session, const QString &file, const QString &folder)
 {
-    const QImage lines = drawnwith(score, {}, folder + QStringLiteral("/lines")),
-                 keys = drawnwith(score, {sv::okkeysig}, folder + QStringLiteral("/keys")),
-                 times = drawnwith(score, {sv::oktimesig}, folder + QStringLiteral("/times")),
-                 notes = drawnwith(score, {sv::oknote}, folder + QStringLiteral("/notes"));
+    const QImage lines = drawnwith(doc, session, file, {}, folder + QStringLiteral("/lines")),
+                 keys = drawnwith(doc, session, file, {sv::okkeysig}, folder + QStringLiteral("/keys")),
+                 times = drawnwith(doc, session, file, {sv::oktimesig}, folder + QStringLiteral("/times")),
+                 notes = drawnwith(doc, session, file, {sv::oknote}, folder + QStringLiteral("/notes"));
     if (lines.isNull() || keys.size() != lines.size() || times.size() != lines.size() || notes.size() != lines.size())
         return {-1, -1};
     const auto ink = [&](const QImage &a, int x, int y) {
@@ -124,14 +126,14 @@ TEST_F(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
     const QImage page = minuetpage(home.path(), score);
     ASSERT_FALSE(page.isNull());
     QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    ASSERT_EQ(score.staves[1]->objects[2].typ, sv::okkeysig);
-    ASSERT_EQ(score.staves[1]->objects[2].keysig.ks, 1) << "the example is in G major";
-    EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "apart before";
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_EQ(doc.score.staves[1]->objects[2].typ, sv::okkeysig);
+    ASSERT_EQ(doc.score.staves[1]->objects[2].keysig.ks, 1) << "the example is in G major";
+    EXPECT_EQ(sharedink(doc, session, score, home.path()), std::make_pair(0, 0)) << "apart before";
 
-    Scoresession session;
-    ASSERT_EQ(session.start(home.path(), score, page), QString());
-    const QString &d = session.display.display();
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page), QString());
+    const QString &d = editor.display.display();
     const QString window = QStringLiteral("^Scorevane - ");
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
@@ -145,9 +147,9 @@ TEST_F(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
-    ASSERT_TRUE(svtool::openscore(score.toStdString()));
-    EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 3) << "A major";
-    EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "(key and time, time and notes) transposed";
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    EXPECT_EQ(doc.score.staves[1]->objects[2].keysig.ks, 3) << "A major";
+    EXPECT_EQ(sharedink(doc, session, score, home.path()), std::make_pair(0, 0)) << "(key and time, time and notes) transposed";
 
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"F6"}));
@@ -156,7 +158,7 @@ TEST_F(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
     ASSERT_TRUE(focuswindow(d, window));
     ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
     ASSERT_TRUE(waitforwindow(d, saved)) << "Ctrl+S saved nothing";
-    EXPECT_EQ(sharedink(score, home.path()), std::make_pair(0, 0)) << "(key and time, time and notes) neatened";
+    EXPECT_EQ(sharedink(doc, session, score, home.path()), std::make_pair(0, 0)) << "(key and time, time and notes) neatened";
 }
 
 } // namespace

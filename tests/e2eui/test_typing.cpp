@@ -34,7 +34,7 @@ QImage render(const QString &score, const QString &png)
 // The page columns the ink of each note column of stave 1 covers, each
 // column (its notes and rests and their accidentals) drawn alone by the
 // page renderer.
-std::vector<std::pair<int, int>> columnspans(const QString &folder)
+std::vector<std::pair<int, int>> columnspans(sv::Tscore &score, const QString &folder)
 {
     sv::Tstaverecord &r = *score.staves[1];
     const auto kept = std::make_unique<sv::Tstaverecord>(r);
@@ -43,7 +43,8 @@ std::vector<std::pair<int, int>> columnspans(const QString &folder)
         for (int k = 1; k <= r.nobj; ++k)
             if (!wanted(k)) r.objects[k].typ = sv::oknothing;
         const QString file = folder + QStringLiteral("/") + name;
-        sv::writescorefile((file + QStringLiteral(".svq")).toStdString(), 0, score.stavecount, false, false, false, -1);
+        sv::writepreparedscorefile(score, (file + QStringLiteral(".svq")).toStdString(), 0, score.stavecount, false,
+                                   false, false, -1);
         return render(file + QStringLiteral(".svq"), file + QStringLiteral(".png"));
     };
     const QImage lines = drawn([](int) { return false; }, QStringLiteral("lines"));
@@ -123,9 +124,9 @@ TEST_F(Typing, TypedColumnsStayApartAndRedrawFindsNothingStale)
     // stave's top down (above it the screen shows the stave's name) it is
     // the renderer's page but for the one cursor mark, an I-beam 28 units wide
     // and its pen.
-    ASSERT_TRUE(svtool::openscore(saved.toStdString()));
-    ASSERT_EQ(score.stavecount, 1);
-    const int top = score.staves[1]->sy - 30;
+    ASSERT_TRUE(svtool::openscore(doc, session, saved.toStdString()));
+    ASSERT_EQ(doc.score.stavecount, 1);
+    const int top = doc.score.staves[1]->sy - 30;
     const QImage page = render(saved, home.path() + QStringLiteral("/page.png"));
     ASSERT_FALSE(page.isNull());
     QPoint at;
@@ -143,7 +144,7 @@ TEST_F(Typing, TypedColumnsStayApartAndRedrawFindsNothingStale)
     EXPECT_LE(cursor.width(), 32) << "more than the cursor differs from the renderer's page";
     EXPECT_GT(cursor.width(), 0) << "the cursor is shown";
 
-    const std::vector<std::pair<int, int>> spans = columnspans(home.path());
+    const std::vector<std::pair<int, int>> spans = columnspans(score, home.path());
     ASSERT_EQ(spans.size(), 17u);
     for (std::size_t i = 1; i < spans.size(); ++i)
         EXPECT_GT(spans[i].first, spans[i - 1].second + 1)

@@ -81,7 +81,7 @@ protected:
             QFile::copy(QStringLiteral(SV_SOURCE_DIR "/resources/library/") + QLatin1String(name),
                         library() + QLatin1String(name));
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
@@ -99,7 +99,7 @@ protected:
         hooks.reset();
         closesettings();
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
         resetterminology();
         qputenv("XDG_CONFIG_HOME", oldconfig);
         qputenv("XDG_DATA_HOME", olddata);
@@ -237,20 +237,19 @@ TEST_F(Frame, InstrumentGroupsAreReadAtStartAndWrittenAtClose)
         std::ofstream out(groups.toStdString(), std::ios::binary);
         out << "140\xa6" "Brass\xa6" "57,0,100\n";
     }
-    for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
     {
         TMainForm form({});
         form.FormActivate();
-        EXPECT_EQ(score.stavegroups[140].name.str(), "Brass");
-        EXPECT_EQ(score.stavegroups[140].members[1].instrument, 57);
-        score.stavegroups[141].name = "Horns";
-        score.stavegroups[141].members[1] = Tgroupmember{61, -12, 90};
+        Tscore &shown = form.shownscore();
+        EXPECT_EQ(shown.stavegroups[140].name.str(), "Brass");
+        EXPECT_EQ(shown.stavegroups[140].members[1].instrument, 57);
+        shown.stavegroups[141].name = "Horns";
+        shown.stavegroups[141].members[1] = Tgroupmember{61, -12, 90};
         form.FormClose();
     }
     std::ifstream in(groups.toStdString(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "140\xa6" "Brass\xa6" "57,0,100\r\n141\xa6" "Horns\xa6" "61,-12,90\r\n");
-    for (Tstavegroup &g : score.stavegroups.items) g = Tstavegroup{};
 }
 
 TEST_F(Frame, DebugLettersAreReadUpperCasedAndWrittenInOrder)
@@ -359,11 +358,11 @@ TEST_F(Frame, CrashRecoveryOpensTheBackupAsAModifiedNewScore)
         EXPECT_EQ(hooks->messages.back().buttons, mbyes | mbno | mbhelp);
         if (yes) {
             ASSERT_NE(form.scorechild(), nullptr);
-            EXPECT_EQ(scorefilename, autosave);
+            EXPECT_EQ(form.showndocument().path, autosave);
             EXPECT_FALSE(isnewscore);
             // Still so once the window has read the score: nothing is lost by closing it.
             ASSERT_TRUE(waitloaded(form.scorechild()));
-            EXPECT_GT(score.stavecount, 0);
+            EXPECT_GT(form.shownscore().stavecount, 0);
             EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1 (modified)"));
             EXPECT_TRUE(form.scorechild()->modified);
             EXPECT_TRUE(std::filesystem::exists(autosave)) << "the crash copy stays until the score is saved";
@@ -509,7 +508,7 @@ TEST_F(Frame, NewFromTheScoreWindowAndOpenAfterIt)
     EXPECT_EQ(form.scorechild()->windowTitle(), file);
     ASSERT_TRUE(waitloaded(form.scorechild()));
     EXPECT_FALSE(isnewscore);
-    EXPECT_EQ(score.stavecount, 4);
+    EXPECT_EQ(form.shownscore().stavecount, 4);
 }
 
 // A key that two live actions of one window share does nothing at all, so
@@ -650,7 +649,7 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
     EXPECT_EQ(form.history.entries().front(), "/scores/saved as.SVQ");
     uihooks().rebuildpagetabs(3);
     EXPECT_EQ(form.pgControl->count(), 3);
-    scorefilename = "/scores/saved as.SVQ";
+    form.showndocument().path = "/scores/saved as.SVQ";
     framehooks().savelastfileedited();
     platform::IniFile key(platform::registrykeyfile("Software\\Tollanby Software\\" + platform::programbasename()));
     std::string last;
@@ -685,7 +684,7 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
 }
 
 // Six staves in three systems on two pages; stave 1 holds 12 objects.
-void buildsixstaves()
+void buildsixstaves(Tscore &score, Tsession &session)
 {
     for (int s = 1; s <= 6; ++s) {
         Tstaverecord *r = appendstave(score);
@@ -704,7 +703,7 @@ void buildsixstaves()
 
 TEST_F(Frame, StatusLineTexts)
 {
-    buildsixstaves();
+    buildsixstaves(score, session);
     EXPECT_EQ(cp1252toutf8(statuslinetext(doc, session, 1)), "Page 1 of 2 • System 1 of 3 • Stave 1 of 6:  12 objects.");
     language = 1;
     session.currentstave = 6;
@@ -775,7 +774,8 @@ TEST_F(Frame, FlashInTheToolPanel)
     EXPECT_TRUE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     form.endflash();
-    EXPECT_EQ(form.defaults->text().toStdString(), toolstatustext(session, session.editmode, false));
+    EXPECT_EQ(form.defaults->text().toStdString(),
+              toolstatustext(form.shownsession(), form.shownsession().editmode, false));
     EXPECT_FALSE(form.defaults->styleSheet().contains(QStringLiteral("bold")));
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignLeft, Qt::AlignLeft);
 }
@@ -787,22 +787,23 @@ TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
     form.acNewfileExecute();
     TMDIChild *window = form.scorechild();
     ASSERT_NE(window, nullptr);
+    Tscore &open = form.shownscore();
     // A score of four pages whose first page is numbered 5.
     for (int s = 1; s <= 8; ++s) {
-        Tstaverecord *r = appendstave(score);
+        Tstaverecord *r = appendstave(open);
         r->sy = 100 + 200 * ((s - 1) % 2);
         r->minx = 10;
         r->maxx = 600;
         r->lines = 5;
         r->pagen = uint16_t((s + 1) / 2);
     }
-    score.scoreoptions.startpage = 5;
-    session.currentstave = 1;
+    open.scoreoptions.startpage = 5;
+    form.shownsession().currentstave = 1;
     form.showpage(2);
     ASSERT_EQ(form.pgControl->count(), 2);
     EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));
     EXPECT_EQ(form.pgControl->tabText(1), QStringLiteral("6"));
-    EXPECT_EQ(score.scorepagecount, 4);
+    EXPECT_EQ(open.scorepagecount, 4);
     form.showpage(4);
     ASSERT_EQ(form.pgControl->count(), 4);
     EXPECT_EQ(form.pgControl->tabText(2), QStringLiteral("7"));
@@ -820,7 +821,7 @@ TEST_F(Frame, ThousandsOfPageTabsComeQuickly)
 {
     // The tab bar lays out every tab whenever one comes or goes.
     TMainForm form({});
-    score.scoreoptions.startpage = 1;
+    form.shownscore().scoreoptions.startpage = 1;
     const auto start = std::chrono::steady_clock::now();
     form.rebuildpagetabs(3000);
     form.rebuildpagetabs(2990);
@@ -828,7 +829,7 @@ TEST_F(Frame, ThousandsOfPageTabsComeQuickly)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ASSERT_EQ(form.pgControl->count(), 3000);
     EXPECT_EQ(form.pgControl->tabText(2999), QStringLiteral("3000"));
-    score.scoreoptions.startpage = 5;
+    form.shownscore().scoreoptions.startpage = 5;
     form.rebuildpagetabs(3000);
     EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));
     EXPECT_EQ(form.pgControl->tabText(2999), QStringLiteral("3004"));

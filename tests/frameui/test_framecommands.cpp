@@ -137,11 +137,11 @@ protected:
     {
         Framecommands::SetUp();
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetdrawstate();
         resetscorewindowstate();
-        resettoolstate();
+        resettoolstate(session);
         resetpartcopies();
         reseteditmarks();
         resetabcreader();
@@ -162,7 +162,7 @@ protected:
     {
         undoclose(doc.journal);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
         resetpartcopies();
         resetabcimport();
         defaultpagesetup = Tpagesetup{};
@@ -189,7 +189,7 @@ TEST_F(Abcimport, OneTuneOpensDirectlyAndTheScoreLoads)
     EXPECT_EQ(filedirectory, dir.path().toStdString());
 
     openeddocumentpath = path;
-    TMDIChild w(QStringLiteral("reel"));
+    TMDIChild w(QStringLiteral("reel"), owneddocument, ownedsession);
     w.resize(900, 700);
     ASSERT_TRUE(w.loadscore());
     EXPECT_GE(score.stavecount, 2);
@@ -238,7 +238,6 @@ TEST_F(Framecommands, ScanImportSaysSoWithoutAnEngineAndOpensWhatItWrote)
     } fake;
     installscanimporter(&fake);
     EXPECT_EQ(acImportExecute(nullptr), "/scans/page.SVQ");
-    EXPECT_EQ(scorefilename, "/scans/page.SVQ");
     fake.result = mrcancel;
     EXPECT_TRUE(acImportExecute(nullptr).empty());
 }
@@ -370,7 +369,7 @@ TEST_F(Framemenus, ImportAbcOpensTheTuneAndResetIsRefusedWhileItIsOpen)
     clock.start();
     while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
     EXPECT_TRUE(form.scorechild()->scoreloaded);
-    EXPECT_GE(score.stavecount, 2);
+    EXPECT_GE(form.shownscore().stavecount, 2);
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
 
     QAction *reset = find(form, "miResettoFactorydefaults");
@@ -413,9 +412,10 @@ TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
     ASSERT_NE(form.scorechild(), nullptr) << "the tune opens in a score window";
     ASSERT_TRUE(loaded());
-    ASSERT_EQ(score.stavecount, 1);
+    const Tscore &shown = form.shownscore();
+    ASSERT_EQ(shown.stavecount, 1);
     int notes = 0;
-    for (int k = 1; k <= score.staves[1]->nobj; ++k) notes += score.staves[1]->objects[k].typ == oknote;
+    for (int k = 1; k <= shown.staves[1]->nobj; ++k) notes += shown.staves[1]->objects[k].typ == oknote;
     EXPECT_EQ(notes, 11) << "a scale of eight and a chord of three";
 
     // With the score open the window's File menu stands in the bar; Open
@@ -442,7 +442,7 @@ TEST_F(Framemenus, OpenTakesAnAbcTuneAndImportAbcStaysOfferedWithAScoreOpen)
     EXPECT_TRUE(old.isNull()) << "the open score closed";
     ASSERT_NE(form.scorechild(), nullptr);
     EXPECT_TRUE(loaded());
-    EXPECT_EQ(score.stavecount, 1);
+    EXPECT_EQ(form.shownscore().stavecount, 1);
     form.FormClose();
 }
 
@@ -462,8 +462,40 @@ TEST_F(Framemenus, OpenStillOpensAScoreFile)
     form.acOpenFile->trigger();
     EXPECT_EQ(dialogs, std::vector<QString>{QStringLiteral("Scorevane Open File")});
     ASSERT_NE(form.scorechild(), nullptr);
-    EXPECT_EQ(scorefilename, score.toStdString());
+    EXPECT_EQ(form.showndocument().path, score.toStdString());
     EXPECT_EQ(form.history.entries().front(), score.toStdString());
+    form.FormClose();
+}
+
+// The file a scan conversion wrote opens as the document of that name,
+// modified.
+TEST_F(Framemenus, ScanImportOpensTheConvertedFileUnderItsName)
+{
+    const QString converted = dir.filePath(QStringLiteral("page.SVQ"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_FIXTURES "/one-note-plain.svq"), converted));
+    struct Fake : Tscanimporter {
+        std::string written;
+        int runimport(QWidget *, std::string &file) override
+        {
+            file = written;
+            return mrok;
+        }
+    } fake;
+    fake.written = converted.toStdString();
+    installscanimporter(&fake);
+    TMainForm form({});
+    form.FormActivate();
+    find(form, "acImport")->trigger();
+    ASSERT_NE(form.scorechild(), nullptr);
+    EXPECT_EQ(form.showndocument().path, converted.toStdString());
+    EXPECT_EQ(&form.scorechild()->document(), &form.showndocument());
+    QElapsedTimer clock;
+    clock.start();
+    while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
+    ASSERT_TRUE(form.scorechild()->scoreloaded);
+    EXPECT_EQ(form.shownscore().stavecount, 1);
+    EXPECT_TRUE(form.scorechild()->modified);
+    form.scorechild()->setmodified(false);
     form.FormClose();
 }
 

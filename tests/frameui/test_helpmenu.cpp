@@ -257,7 +257,7 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
@@ -269,7 +269,7 @@ protected:
     {
         closesettings();
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
         qputenv("XDG_CONFIG_HOME", oldconfig);
         qputenv("XDG_DATA_HOME", olddata);
     }
@@ -350,7 +350,7 @@ TEST_F(Helpmenu, ProgrammerInformationIsHiddenAndReachedByItsShortcut)
     EXPECT_FALSE(a->isVisible());
     EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     EXPECT_TRUE(form.actions().contains(a)) << "the shortcut works while the item is hidden";
-    score.scoreoptions.fileformat = 1;
+    form.shownscore().scoreoptions.fileformat = 1;
     QString memo, caption;
     framedialogrunner = [&](QDialog &d) {
         caption = d.windowTitle();
@@ -363,7 +363,7 @@ TEST_F(Helpmenu, ProgrammerInformationIsHiddenAndReachedByItsShortcut)
     EXPECT_TRUE(memo.contains("\nScore.fileformat 1\n")) << memo.toStdString();
     EXPECT_TRUE(memo.contains("Each object = 177 bytes"));
     EXPECT_TRUE(memo.contains("Each  stave = 45,224 bytes."));
-    const Tprogrammerfacts facts = programmerfacts(score, form);
+    const Tprogrammerfacts facts = programmerfacts(form.shownscore(), form);
     EXPECT_EQ(facts.version, programversion);
     EXPECT_EQ(facts.backupms, backupinterval * 60000) << "no score open: the frame's interval";
 }

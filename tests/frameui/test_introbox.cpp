@@ -45,7 +45,7 @@ TEST_F(Introbox, NamesAMenuItemThatExists)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     initpresets();
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     resetprogramstate();
     session.editmode = session.previouseditmode = emnothing;
@@ -75,7 +75,7 @@ TEST_F(Introbox, NamesAMenuItemThatExists)
     }
     closesettings();
     resetdrawstate();
-    resetscore();
+    resetscore(doc, session);
     qputenv("XDG_CONFIG_HOME", oldconfig);
     qputenv("XDG_DATA_HOME", olddata);
 

@@ -78,7 +78,7 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
@@ -99,7 +99,7 @@ protected:
         hooks.reset();
         closesettings();
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
         resetterminology();
         qputenv("XDG_CONFIG_HOME", oldconfig);
         qputenv("XDG_DATA_HOME", olddata);
@@ -415,6 +415,7 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
     form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
     TMDIChild *w = form.scorechild();
     ASSERT_TRUE(waitloaded(w));
+    Tscore &shown = w->score();
     auto run = [&form](int size) {
         optionsdialogrunner = [size](TOptionForm2 &d) {
             d.FormActivate();
@@ -427,9 +428,9 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
     // No symbols: nothing to ask.
     run(90);
     EXPECT_TRUE(headings().empty());
-    EXPECT_EQ(score.scoreoptions.defss, -10);
+    EXPECT_EQ(shown.scoreoptions.defss, -10);
 
-    Tstaverecord &st = *score.staves[1];
+    Tstaverecord &st = *shown.staves[1];
     Tobjectrecord &plain = svtest::add(st, oksymbol, st.maxx - 4, st.sy);
     plain.sy = 20;
     plain.omag = -10;
@@ -444,13 +445,13 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
     EXPECT_NE(hooks->messages[0].text.find("currently have 90% size to 80% size?"), std::string::npos);
     EXPECT_EQ(plain.omag, -20);
     EXPECT_EQ(large.omag, 30);
-    EXPECT_EQ(score.scoreoptions.defss, -20);
+    EXPECT_EQ(shown.scoreoptions.defss, -20);
 
     hooks->answers = {mrno};
     run(120);
     EXPECT_EQ(headings().size(), 2u);
     EXPECT_EQ(plain.omag, -20);
-    EXPECT_EQ(score.scoreoptions.defss, 20);
+    EXPECT_EQ(shown.scoreoptions.defss, 20);
     w->setmodified(false);
     form.close();
 }
@@ -459,7 +460,7 @@ TEST_F(Options, TheSoundAndIndicatorButtonsOpenTheirDialogs)
 {
     opensettings((home.path() + QStringLiteral("/options.ini")).toStdString(), 1);
     // As the frame installs it, over the score it shows.
-    optionsdialogs.instrument = [](uint8_t &instrument, std::string &name) {
+    optionsdialogs.instrument = [this](uint8_t &instrument, std::string &name) {
         return choosesound(score, session.currentstave, instrument, name);
     };
     TOptionForm2 d;
@@ -500,7 +501,8 @@ TEST_F(Options, TheScoresChangedPageLayoutIsSettledOnOk)
     form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
     TMDIChild *w = form.scorechild();
     ASSERT_TRUE(waitloaded(w));
-    const Tpagesetup before = score.pagesetup;
+    Tscore &shown = w->score();
+    const Tpagesetup before = shown.pagesetup;
     optionsdialogs.pagelayout = [](bool scoreloaded, Tpagesetup &setup, double &, bool &) {
         EXPECT_TRUE(scoreloaded);
         setup.rightm += 1.0;
@@ -518,10 +520,10 @@ TEST_F(Options, TheScoresChangedPageLayoutIsSettledOnOk)
     // Abandoning the layout change keeps the old page; choosing to keep the
     // staves takes the new margin.
     for (const Case c : {Case{0, before.rightm}, Case{1, before.rightm + 1.0}}) {
-        score.pagesetup = before;
+        shown.pagesetup = before;
         layoutchangechooser = [&c](int32_t, int32_t, int32_t) { return c.choice; };
         acOptionsExecute(form);
-        EXPECT_DOUBLE_EQ(score.pagesetup.rightm, c.right) << "choice " << c.choice;
+        EXPECT_DOUBLE_EQ(shown.pagesetup.rightm, c.right) << "choice " << c.choice;
     }
     layoutchangechooser = nullptr;
     w->setmodified(false);
@@ -630,12 +632,13 @@ TEST_F(Options, BagpipeMusicOffKeepsTheTransposition)
     form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
     TMDIChild *w = form.scorechild();
     ASSERT_TRUE(waitloaded(w));
+    Tscore &shown = w->score();
     setghbmusic(*w, true);
-    EXPECT_EQ(score.scoreoptions.spin, 1);
-    for (uint16_t s = 1; s <= score.stavecount; ++s) EXPECT_EQ(score.staves[s]->xpose, 1);
+    EXPECT_EQ(shown.scoreoptions.spin, 1);
+    for (uint16_t s = 1; s <= shown.stavecount; ++s) EXPECT_EQ(shown.staves[s]->xpose, 1);
     setghbmusic(*w, false);
-    EXPECT_EQ(score.scoreoptions.spin, 0);
-    for (uint16_t s = 1; s <= score.stavecount; ++s) EXPECT_EQ(score.staves[s]->xpose, 1);
+    EXPECT_EQ(shown.scoreoptions.spin, 0);
+    for (uint16_t s = 1; s <= shown.stavecount; ++s) EXPECT_EQ(shown.staves[s]->xpose, 1);
     w->setmodified(false);
     form.close();
 }

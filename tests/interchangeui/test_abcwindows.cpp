@@ -61,7 +61,7 @@ protected:
     {
         resetabcreader();
         resetabcimport();
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         resetrecordformat();
         createsuppressedmessages();
@@ -81,7 +81,7 @@ protected:
         abcdialogrunner = nullptr;
         resetabcreader();
         resetabcimport();
-        resetscore();
+        resetscore(doc, session);
         defaultpagesetup = Tpagesetup{};
         unitsoption = 0;
     }
@@ -105,10 +105,10 @@ protected:
         Tabccharset unsupported;
         std::string path, title;
         ASSERT_TRUE(importabc(lines(abc), 1, unsupported, path, title, 0.25, dir.path().toStdString()));
-        resetscore();
+        resetscore(doc, session);
         resetfonttable();
         Trecordreadresult result;
-        ASSERT_TRUE(readrecordscorefile(path, {}, result));
+        ASSERT_TRUE(replacewithrecordscorefile(score, path, {}, result));
     }
 };
 

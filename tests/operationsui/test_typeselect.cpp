@@ -17,14 +17,14 @@ class Typeselect : public svtest::Scoretest {
 protected:
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord *r = appendstave(score);
         r->sy = 100;
     }
-    void TearDown() override { resetscore(); }
+    void TearDown() override { resetscore(doc, session); }
     // The selection becomes one object of each kind on stave 1.
-    static void select(std::initializer_list<uint8_t> kinds)
+    void select(std::initializer_list<uint8_t> kinds)
     {
         Tstaverecord &r = *score.staves[1];
         session.selection.assign(1, Tselectionentry{});
@@ -62,7 +62,7 @@ TEST_F(Typeselect, ButtonsFollowTheKindsSelected)
         {{okclef, okkeysig, okhairpin, oktext}, {"&Clefs", "&Key signatures", "&Hairpins", "&Text"}},
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         appendstave(score)->sy = 100;
         select(c.kinds);

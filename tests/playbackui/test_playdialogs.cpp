@@ -129,13 +129,13 @@ protected:
     svtest::Scriptedhooks hooks;
     void SetUp() override
     {
-        resetscore();
+        resetscore(doc, session);
         createsuppressedmessages();
     }
     void TearDown() override
     {
         TInstrumentForm::overlayrunner = nullptr;
-        resetscore();
+        resetscore(doc, session);
     }
 };
 

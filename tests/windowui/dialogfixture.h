@@ -34,9 +34,9 @@ protected:
         sv::resetundo(doc);
         WindowTest::TearDown();
     }
-    static sv::Tobjectrecord &object(int k, int s = 1) { return score.staves[s]->objects[k]; }
+    sv::Tobjectrecord &object(int k, int s = 1) { return score.staves[s]->objects[k]; }
     // Objects of stave 1, the first of them the focus object.
-    static void select(std::initializer_list<int> objects)
+    void select(std::initializer_list<int> objects)
     {
         sv::clearselection(session);
         for (int k : objects) sv::selectobject(session, 1, k);
@@ -47,7 +47,7 @@ protected:
     std::string saved()
     {
         const std::string file = (dir.path() + "/score.svq").toStdString();
-        sv::writescorefile(file, 0, score.stavecount, false, false, false, -1);
+        sv::writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -71,11 +71,11 @@ protected:
         };
     }
     static void choose(sv::TRadioGroup *g, int item) { g->itembutton(item)->click(); }
-    static void undolaststep(sv::Tdocument &doc)
+    static void undolaststep(sv::Tdocument &doc, sv::Tsession &session)
     {
         int16_t s = 0;
         bool changed = false;
-        sv::undorestore(doc, s, changed, false);
+        sv::undorestore(doc, session, s, changed, false);
     }
     QTemporaryDir dir;
 };

@@ -5,6 +5,7 @@
 #include "../support/recordbuilders.h"
 #include "layout/barnumbers.h"
 #include "model/common.h"
+#include "model/document.h"
 #include "model/extents.h"
 #include "model/noteentry.h"
 #include "model/pointerstate.h"
@@ -31,17 +32,18 @@
 namespace svtest {
 
 // Every unit reset, then an empty score with undo open at the given level.
-inline void reseteditstate(int level)
+inline void reseteditstate(sv::Tdocument &doc, sv::Tsession &session, int level)
 {
+    sv::Tscore &score = doc.score;
     sv::initpresets();
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetprogramstate();
     session.editmode = session.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
     sv::resetscorewindowstate();
     sv::resetselection(session);
-    sv::resetpointerstate();
-    sv::resettoolstate();
+    sv::resetpointerstate(session);
+    sv::resettoolstate(session);
     sv::reseteditmarks();
     sv::resetnoteentry();
     sv::resetkeymap();
@@ -57,7 +59,7 @@ inline void reseteditstate(int level)
 }
 
 // A five-line stave at sy on page 1 from x 20 to 600, without a clef.
-inline sv::Tstaverecord &pagestave(int sy, bool join = false)
+inline sv::Tstaverecord &pagestave(sv::Tscore &score, int sy, bool join = false)
 {
     sv::Tstaverecord &r = *sv::appendstave(score);
     r.sy = sy;
@@ -70,12 +72,15 @@ inline sv::Tstaverecord &pagestave(int sy, bool join = false)
 }
 
 // The window on page 1 in Music, the page drawn, editing allowed.
-inline void openeditwindow(std::unique_ptr<sv::TMDIChild> &w)
+inline void openeditwindow(const std::shared_ptr<sv::Tdocument> &document,
+                           const std::shared_ptr<sv::Tsession> &owned, std::unique_ptr<sv::TMDIChild> &w)
 {
+    sv::Tscore &score = document->score;
+    sv::Tsession &session = *owned;
     for (int s = 1; s <= score.stavecount; ++s) sv::updatestave(score, session, uint16_t(s));
     score.scorepagecount = 1;
     sv::refreshbarnumbers(score, session);
-    w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
+    w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"), document, owned);
     if (w->activatetimer) w->activatetimer->stop();
     ASSERT_TRUE(w->setuppageimage());
     score.scoreoptions.platewidth = w->pageimage.width();
@@ -90,15 +95,16 @@ inline void openeditwindow(std::unique_ptr<sv::TMDIChild> &w)
 
 // The units the mode and navigation tests touch reset to an empty score at a
 // quarter-inch stave scale.
-inline void resetviewstate()
+inline void resetviewstate(sv::Tdocument &doc, sv::Tsession &session)
 {
+    sv::Tscore &score = doc.score;
     sv::initpresets();
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetprogramstate();
     session.editmode = session.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
     sv::resetscorewindowstate();
-    sv::resettoolstate();
+    sv::resettoolstate(session);
     sv::reseteditmarks();
     sv::initscoreoptions(score.scoreoptions);
     sv::createstavezero(score);
@@ -106,7 +112,7 @@ inline void resetviewstate()
 }
 
 // A stave at y on page p reaching 30 above and below its line.
-inline sv::Tstaverecord &spanstave(int y, int page = 1)
+inline sv::Tstaverecord &spanstave(sv::Tscore &score, int y, int page = 1)
 {
     sv::Tstaverecord &r = plainstave(score, y, page);
     r.miny = r.sy - 30;
@@ -116,9 +122,9 @@ inline sv::Tstaverecord &spanstave(int y, int page = 1)
 
 // A stave at y on page p holding one crotchet, 30 above and below it, bound
 // to the next one when join.
-inline sv::Tstaverecord &crotchetstave(int y, int page, bool join)
+inline sv::Tstaverecord &crotchetstave(sv::Tscore &score, int y, int page, bool join)
 {
-    sv::Tstaverecord &r = spanstave(y, page);
+    sv::Tstaverecord &r = spanstave(score, y, page);
     r.join = join;
     note(r, 150, 0, 3);
     return r;

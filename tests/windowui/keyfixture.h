@@ -4,6 +4,7 @@
 
 #include "../support/recordbuilders.h"
 #include "model/common.h"
+#include "model/document.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
 #include "model/presets.h"
@@ -22,10 +23,11 @@
 
 namespace svtest {
 
-inline void resetforkeyentry()
+inline void resetforkeyentry(sv::Tdocument &doc, sv::Tsession &session)
 {
+    sv::Tscore &score = doc.score;
     sv::initpresets();
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::resetprogramstate();
     session.editmode = session.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
@@ -42,14 +44,15 @@ inline void resetforkeyentry()
 
 // The window over the staves made, on stave 1 in Music, undo open, the page
 // drawn.
-inline void openkeywindow(std::unique_ptr<sv::TMDIChild> &w)
+inline void openkeywindow(const std::shared_ptr<sv::Tdocument> &document,
+                          const std::shared_ptr<sv::Tsession> &session, std::unique_ptr<sv::TMDIChild> &w)
 {
-    session.currentstave = 1;
-    session.cursorx = 200;
-    session.editmode = 1;
-    doc.journal.levels = 10;
-    sv::undoopen(doc.journal);
-    w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"));
+    session->currentstave = 1;
+    session->cursorx = 200;
+    session->editmode = 1;
+    document->journal.levels = 10;
+    sv::undoopen(document->journal);
+    w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"), document, session);
     ASSERT_TRUE(w->setuppageimage());
     w->drawall(1);
 }

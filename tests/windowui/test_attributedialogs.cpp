@@ -104,7 +104,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
                  },
                  [](Tclefattr &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              EXPECT_EQ(object(iclef).clef.clef, cleftenor);
              EXPECT_EQ(object(iclef).clef.csize, 1);
              EXPECT_TRUE(object(iclef).clef.dn8);
@@ -114,7 +114,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
          [] {
              C::answer<Tclefattr>([](Tclefattr &d) { choose(d.rgSize, 1); }, [](Tclefattr &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              EXPECT_EQ(object(iclef).clef.clef, cleftreble);
              EXPECT_EQ(object(iclef2).clef.clef, clefbass);
              EXPECT_TRUE(object(iclef).clef.up8) << "the octave group showed No change";
@@ -132,7 +132,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
                  },
                  [](TKeysigDialog &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              EXPECT_EQ(object(ikey).keysig.ks, -3);
              EXPECT_TRUE(object(ikey).keysig.nat);
          }},
@@ -141,7 +141,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
              C::answer<Ttimesigdialog>([](Ttimesigdialog &d) { choose(d.rgCommontypes, 4); },
                                        [](Ttimesigdialog &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              EXPECT_EQ(object(itime).timesig.top, 6);
              EXPECT_EQ(object(itime).timesig.bot, 8);
              EXPECT_EQ(object(itime).timesig.spec, 0);
@@ -155,7 +155,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
                  },
                  [](Ttimesigdialog &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              EXPECT_EQ(object(itime).timesig.top, 5);
              EXPECT_EQ(object(itime).timesig.bot, 1);
              EXPECT_TRUE(object(itime).timesig.fig1);
@@ -165,7 +165,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
              C::answer<Taccidattform>([](Taccidattform &d) { choose(d.rgcourtesy, 1); },
                                       [](Taccidattform &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              EXPECT_EQ(object(iaccidental).acc.asz, 0);
              EXPECT_EQ(object(iaccidental2).acc.asz, 1);
              EXPECT_EQ(object(iaccidental).acc.atyp, 1);
@@ -178,7 +178,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
              C::answer<Taccidattform>([](Taccidattform &d) { choose(d.rgType, 0); },
                                       [](Taccidattform &d) { return d.bbOK; });
          },
-         [] { EXPECT_EQ(object(iaccidental).acc.atyp, -2); }},
+         [this] { EXPECT_EQ(object(iaccidental).acc.atyp, -2); }},
         {"arpeggiando with five bends and an up arrow", {iarpeggio}, editarpeggios,
          [] {
              C::answer<Twigdlg>(
@@ -188,7 +188,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
                  },
                  [](Twigdlg &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              EXPECT_EQ(object(iarpeggio).arpeggio.ntw, 5);
              EXPECT_TRUE(object(iarpeggio).arpeggio.aup);
              EXPECT_FALSE(object(iarpeggio).arpeggio.adn);
@@ -204,7 +204,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
                  },
                  [](Ttempodialog &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              const Ttempodata &t = object(itempo).tempo;
              EXPECT_EQ(t.tdur, 2);
              EXPECT_EQ(t.tdots, 1);
@@ -221,7 +221,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
                  },
                  [](Tbarlineattr &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              EXPECT_EQ(object(ibarline).barline.btyp, 3);
              EXPECT_TRUE(object(ibarline).barline.show);
          }},
@@ -239,7 +239,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
         EXPECT_TRUE(window->modified);
         EXPECT_TRUE(canundo(doc.journal));
         EXPECT_GT(doc.journal.recordcount, records) << "one undo step";
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(saved(), original) << "the step takes the change back";
         window->setmodified(false);
     }
@@ -318,7 +318,7 @@ TEST_F(Attributedialogs, ATimeSignatureChangeReachesTheOtherStavesNearItOnYes)
         EXPECT_EQ(object(itime).timesig.top, 4);
         EXPECT_EQ(object(1 + 1, 2).timesig.spec, reply == mryes ? 2 : 0) << "4 units away";
         EXPECT_EQ(object(1 + 2, 2).timesig.spec, 0) << "10 units away";
-        undolaststep(doc);
+        undolaststep(doc, session);
     }
 }
 
@@ -343,7 +343,7 @@ TEST_F(Attributedialogs, AWiderKeyMakesRoomOnEveryStaveOfTheSystem)
     const int32_t moved1 = object(itime).x - time1, moved2 = object(3, 2).x - time2;
     EXPECT_GT(moved1, 0);
     EXPECT_NEAR(moved2, moved1, 1) << "the lower stave moves with the upper";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), original) << "one undo step takes it all back";
 }
 

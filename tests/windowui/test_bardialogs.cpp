@@ -61,7 +61,7 @@ protected:
         resetundo(doc);
         doc.journal.levels = 20;
         undoopen(doc.journal);
-        resetscore();
+        resetscore(doc, session);
         initscoreoptions(score.scoreoptions);
         createstavezero(score);
         for (int y : {100, 160, 300, 360, 500}) {
@@ -81,7 +81,7 @@ protected:
     std::string saved()
     {
         const std::string file = scratch.filePath(QStringLiteral("score.svq")).toStdString();
-        writescorefile(file, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -140,7 +140,7 @@ TEST_F(Bardialogs, BarMaintenanceOkIsOneStepAndCancelChangesNothing)
         for (uint16_t s = 1; s <= score.stavecount; ++s) shown.push_back(score.staves[s]->showbn);
         EXPECT_EQ(shown, std::vector<bool>({true, false, true, false, true})) << c.name;
         EXPECT_TRUE(window->modified);
-        undolaststep(doc);
+        undolaststep(doc, session);
         for (uint16_t s = 1; s <= score.stavecount; ++s) EXPECT_FALSE(score.staves[s]->showbn) << c.name << " stave " << s;
         EXPECT_FALSE(canundo(doc.journal)) << c.name;
     }
@@ -230,7 +230,7 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
         EXPECT_EQ(score.staves[3]->objects[6].barline.fbn, 40);
         EXPECT_EQ(score.staves[3]->objects[6].barline.bn, 40);
         EXPECT_EQ(score.staves[3]->objects[8].barline.bn, 41) << "the bars after it follow";
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_TRUE(saved() == before);
     }
 }
@@ -266,7 +266,7 @@ TEST_F(Bardialogs, NeatenDialogRunsTheChosenExtentOrNothing)
         EXPECT_DOUBLE_EQ(neatenfactor, c.spacing);
         EXPECT_EQ(neatenextent, c.extent);
         EXPECT_TRUE(saved() != before);
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_TRUE(saved() == before) << "one step";
     }
 }
@@ -291,7 +291,7 @@ TEST_F(Bardialogs, NeatenAllButLastOnOneSystemFindsNoNotes)
 // Per stave, the notes in order of x: neatening moves them, never past each
 // other. Rests are left out: tidying the system starts fills empty bars.
 using Tnotekey = std::tuple<int, int, bool>;
-std::vector<std::vector<std::vector<Tnotekey>>> notecolumns()
+std::vector<std::vector<std::vector<Tnotekey>>> notecolumns(const Tscore &score)
 {
     std::vector<std::vector<std::vector<Tnotekey>>> all;
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
@@ -317,12 +317,12 @@ TEST_F(Bardialogs, NeatenWholeScoreKeepsEveryFixturesNotesInTimeOrder)
     int opened = 0;
     for (const QString &name : files) {
         // A fixture the reader refuses on purpose holds no music to keep.
-        if (!svtool::openscore(fixtures.filePath(name).toStdString())) continue;
+        if (!svtool::openscore(doc, session, fixtures.filePath(name).toStdString())) continue;
         ++opened;
         doc.journal.levels = 20;
         undoopen(doc.journal); // the reader closes the journal
         open();
-        const auto before = notecolumns();
+        const auto before = notecolumns(score);
         answer<TNeatendlg2>([](TNeatendlg2 &f) {
             f.extents[3]->click();
             f.ok->click();
@@ -330,13 +330,13 @@ TEST_F(Bardialogs, NeatenWholeScoreKeepsEveryFixturesNotesInTimeOrder)
         });
         hooks.messages.clear();
         trigger("acBarNeaten");
-        EXPECT_EQ(notecolumns(), before) << name.toStdString();
+        EXPECT_EQ(notecolumns(score), before) << name.toStdString();
     }
     EXPECT_GT(opened, 0);
 }
 
 // Where every note of every stave stands.
-std::vector<std::vector<int>> noteplaces()
+std::vector<std::vector<int>> noteplaces(const Tscore &score)
 {
     std::vector<std::vector<int>> all;
     for (uint16_t s = 1; s <= score.stavecount; ++s) {
@@ -360,7 +360,7 @@ TEST_F(Bardialogs, NoteAlignmentOkIsOneStepAndAbortChangesNothing)
         notealignextent = 1;
         session.currentstave = 2;
         const std::string before = saved();
-        const auto placesbefore = noteplaces();
+        const auto placesbefore = noteplaces(score);
         answer<TNotealigdlg>([&c](TNotealigdlg &f) {
             EXPECT_EQ(f.extent(), 1);
             EXPECT_EQ(f.SeProximity->value(), 5);
@@ -378,8 +378,8 @@ TEST_F(Bardialogs, NoteAlignmentOkIsOneStepAndAbortChangesNothing)
         // The cursor stave alone has no partner to line up with.
         EXPECT_EQ(score.staves[1]->objects[3].x == score.staves[2]->objects[3].x, c.extent != 0) << c.extent;
         EXPECT_EQ(score.staves[3]->objects[3].x == score.staves[4]->objects[3].x, c.extent == 2) << c.extent;
-        undolaststep(doc);
-        EXPECT_EQ(noteplaces(), placesbefore) << "one step";
+        undolaststep(doc, session);
+        EXPECT_EQ(noteplaces(score), placesbefore) << "one step";
     }
 }
 

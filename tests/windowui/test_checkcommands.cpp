@@ -100,7 +100,7 @@ TEST_F(Checkcommands, AWholeScoreWithoutFaultsCongratulatesInTheUsersWords)
 TEST_F(Checkcommands, TheExampleScoreHasNoBarLengthErrors)
 {
     openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
-    window = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"));
+    window = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"), owneddocument, ownedsession);
     window->resize(1000, 800);
     ASSERT_TRUE(window->loadscore());
     hooks.messages.clear();

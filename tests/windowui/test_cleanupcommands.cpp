@@ -78,7 +78,7 @@ TEST_F(Cleanupcommands, DuplicateFermatasAreCountedInTheReport)
                  {1, "One fermata deleted."},
                  {2, "2 fermata signs deleted."}};
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &r = stave(200);
         for (int d = 0; d <= c.duplicates; ++d) fermata(r, 100, 170 - 10 * d);
@@ -108,7 +108,7 @@ TEST_F(Cleanupcommands, TheRepairsLeaveTheStaveInOrder)
     } cases[] = {{"miSeparateHyphensinLyrics", 2, 2}, {"miDelDuplicFermata", 0, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &r = stave(200);
         const std::pair<int, const char *> syllables[] = {{100, "Hal-"}, {160, "le"}, {220, "lu-"}};

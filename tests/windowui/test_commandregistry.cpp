@@ -8,6 +8,7 @@
 #include "documents/fonttable.h"
 #include "model/modelhelpers.h"
 #include "model/undo.h"
+#include "services/mydialoglib.h"
 #include "window/commandregistry.h"
 #include "window/commands_popup.h"
 #include "window/commands_stave.h"

@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override
     {
-        svtest::reseteditstate(1);
+        svtest::reseteditstate(doc, session, 1);
     }
     void TearDown() override
     {
@@ -63,13 +63,13 @@ protected:
         suppressedmessages.reset();
         resetundo(doc);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
-    static Tstaverecord &stave(int sy, bool join = false) { return svtest::pagestave(sy, join); }
-    void open() { svtest::openeditwindow(w); }
-    static std::string saved()
+    Tstaverecord &stave(int sy, bool join = false) { return svtest::pagestave(score, sy, join); }
+    void open() { svtest::openeditwindow(owneddocument, ownedsession, w); }
+    std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         return at == std::string::npos ? text : text.substr(at);
     }

@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        svtest::resetforkeyentry();
+        svtest::resetforkeyentry(doc, session);
         userlevel = 4;
         createsuppressedmessages();
         for (int y : {150, 300}) {
@@ -56,7 +56,7 @@ protected:
                 o.note.d = 3;
             }
         }
-        svtest::openkeywindow(w);
+        svtest::openkeywindow(owneddocument, ownedsession, w);
     }
     void TearDown() override
     {
@@ -64,7 +64,7 @@ protected:
         resetundo(doc);
         suppressedmessages.reset();
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
     void type(int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -85,26 +85,26 @@ protected:
             else type(Qt::Key_A + (c - 'a'), QString(QChar(c)));
         }
     }
-    static std::vector<std::string> texts(uint16_t s)
+    std::vector<std::string> texts(uint16_t s)
     {
         std::vector<std::string> v;
         for (int k = 1; k <= score.staves[s]->nobj; ++k)
             if (score.staves[s]->objects[k].typ == okfulltext) v.emplace_back(score.staves[s]->objects[k].ftext.fstr.view());
         return v;
     }
-    static const Tobjectrecord *text(uint16_t s, const std::string &t)
+    const Tobjectrecord *text(uint16_t s, const std::string &t)
     {
         for (int k = 1; k <= score.staves[s]->nobj; ++k)
             if (score.staves[s]->objects[k].typ == okfulltext && score.staves[s]->objects[k].ftext.fstr.view() == t)
                 return &score.staves[s]->objects[k];
         return nullptr;
     }
-    static std::string document()
+    std::string document()
     {
-        const std::string t = writescoretext("a.svq", 0, score.stavecount, false, false, -1);
+        const std::string t = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
         return t.substr(t.find("SCORE 1 of 1"));
     }
-    static void fill(uint16_t s, int count)
+    void fill(uint16_t s, int count)
     {
         Tstaverecord &r = *score.staves[s];
         while (r.nobj < count) {

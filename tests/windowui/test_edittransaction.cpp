@@ -70,7 +70,7 @@ protected:
                     return ::testing::AssertionFailure() << "stave " << s << " differs at byte " << i;
         return ::testing::AssertionSuccess();
     }
-    static Bytes score()
+    Bytes stavebytes() const
     {
         Bytes bytes;
         for (int s = 0; s <= score.stavecount; ++s) {
@@ -91,9 +91,9 @@ protected:
 
 TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
 {
-    const auto before = score();
+    const auto before = stavebytes();
     {
-        Tedit edit(2);
+        Tedit edit(doc, 2);
         svtest::note(*score.staves[2], 200, 3, 3);
         svtest::note(*score.staves[2], 250, -2, 2);
         edit.commit();
@@ -109,22 +109,22 @@ TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
     EXPECT_EQ(svtest::differing(drawn, pagewithoutcursor()), 0) << "the page is as a full redraw draws it";
 
     // The step taken is the edit's: undoing it gives the score back.
-    undolaststep(doc);
-    EXPECT_TRUE(same(score(), before));
+    undolaststep(doc, session);
+    EXPECT_TRUE(same(stavebytes(), before));
     EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Edittransaction, RangeCommitRecordsTheRangeAsOneStep)
 {
-    const auto before = score();
+    const auto before = stavebytes();
     {
-        Tedit edit(1, 3, uorange);
+        Tedit edit(doc, 1, 3, uorange);
         for (uint16_t s = 1; s <= 3; ++s) svtest::note(*score.staves[s], 300, 0, 2);
         edit.commit(Tedit::redrawpage);
     }
     EXPECT_EQ(doc.journal.recordcount, 3) << "one record per stave";
-    undolaststep(doc);
-    EXPECT_TRUE(same(score(), before)) << "one undo takes the whole range back";
+    undolaststep(doc, session);
+    EXPECT_TRUE(same(stavebytes(), before)) << "one undo takes the whole range back";
     EXPECT_FALSE(canundo(doc.journal));
 }
 
@@ -145,13 +145,13 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto before = score();
+        const auto before = stavebytes();
         const uint16_t count = score.stavecount;
         const uint16_t cursorstave = session.currentstave;
         const int32_t x = session.cursorx;
         const QImage shown = pagewithoutcursor();
         try {
-            Tedit edit(c.first, c.last, c.code);
+            Tedit edit(doc, c.first, c.last, c.code);
             for (uint16_t s = c.first; s <= c.last; ++s) {
                 svtest::note(*score.staves[s], 220, 2, 3);
                 score.staves[s]->objects[1].x = 44;
@@ -164,7 +164,7 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
         } catch (const std::runtime_error &) {
         }
         EXPECT_EQ(score.stavecount, count);
-        EXPECT_TRUE(same(score(), before));
+        EXPECT_TRUE(same(stavebytes(), before));
         EXPECT_EQ(session.currentstave, cursorstave);
         EXPECT_EQ(session.cursorx, x);
         EXPECT_FALSE(canundo(doc.journal));
@@ -180,11 +180,11 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
 TEST_F(Edittransaction, AbandonedInnerEditPutsTheCursorBack)
 {
     {
-        Tedit outer(1, 3, uorange);
+        Tedit outer(doc, 1, 3, uorange);
         session.currentstave = 3;
         session.cursorx = 220;
         try {
-            Tedit inner(2);
+            Tedit inner(doc, 2);
             svtest::note(*score.staves[2], 240, 2, 3);
             session.currentstave = 1;
             session.cursorx = 400;
@@ -203,22 +203,22 @@ TEST_F(Edittransaction, AbandonedInnerEditPutsTheCursorBack)
 // An abandoned edit takes only its own step: the earlier one still undoes.
 TEST_F(Edittransaction, AbandonKeepsEarlierSteps)
 {
-    const auto first = score();
+    const auto first = stavebytes();
     {
-        Tedit edit(1);
+        Tedit edit(doc, 1);
         svtest::note(*score.staves[1], 120, 4, 3);
         edit.commit();
     }
-    const auto second = score();
+    const auto second = stavebytes();
     {
-        Tedit edit(1, 3, uorange);
+        Tedit edit(doc, 1, 3, uorange);
         svtest::note(*score.staves[3], 120, 4, 3);
     }
-    EXPECT_TRUE(same(score(), second));
+    EXPECT_TRUE(same(stavebytes(), second));
     EXPECT_EQ(doc.journal.recordcount, 1);
     EXPECT_TRUE(window->modified) << "the committed edit keeps its mark";
-    undolaststep(doc);
-    EXPECT_TRUE(same(score(), first));
+    undolaststep(doc, session);
+    EXPECT_TRUE(same(stavebytes(), first));
 }
 
 // With undo off there is no step, but an abandoned edit is still undone.
@@ -227,14 +227,14 @@ TEST_F(Edittransaction, UndoOffStillRestores)
     resetundo(doc);
     doc.journal.levels = 0;
     undoopen(doc.journal);
-    const auto before = score();
+    const auto before = stavebytes();
     {
-        Tedit edit(2);
+        Tedit edit(doc, 2);
         svtest::note(*score.staves[2], 220, 2, 3);
     }
-    EXPECT_TRUE(same(score(), before));
+    EXPECT_TRUE(same(stavebytes(), before));
     {
-        Tedit edit(2);
+        Tedit edit(doc, 2);
         svtest::note(*score.staves[2], 220, 2, 3);
         edit.commit();
     }

@@ -86,12 +86,12 @@ protected:
         extents();
         score.scorepagecount = 3;
         session.currentstave = 2;
-        sv::scorefilename = path("Song.SVQ");
+        doc.path = path("Song.SVQ");
     }
     void TearDown() override
     {
         sv::resetexportcommands();
-        sv::scorefilename.clear();
+        doc.path.clear();
         sv::resetmydialoglib();
         svtest::WindowTest::TearDown();
     }
@@ -201,7 +201,7 @@ TEST_F(Exportcommands, ThePageShownGoesToAPictureOfEachFormatAtThePageSize)
     EXPECT_TRUE(hooks.messages.empty());
 
     // No score name known: both dialogs propose NoName.
-    sv::scorefilename.clear();
+    doc.path.clear();
     asked.clear();
     choosepicture("", 2);
     sv::acPCXoutputExecute(w);

@@ -44,7 +44,7 @@ protected:
         score.scorepagecount = 2;
         session.currentstave = 2;
         sv::filedirectory = dir.path().toStdString();
-        sv::scorefilename = path("song.SVQ");
+        doc.path = path("song.SVQ");
         sv::pdfshellopen = [this](const std::string &p) {
             shellopened.push_back(p);
             return shellcode;
@@ -53,7 +53,7 @@ protected:
     void TearDown() override
     {
         sv::resetpdfexport();
-        sv::scorefilename.clear();
+        doc.path.clear();
         sv::filedirectory.clear();
         svtest::WindowTest::TearDown();
     }
@@ -228,7 +228,7 @@ TEST_F(Filecommands, MidiFileItemAsksFirstAndReportsTheSize)
 TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
 {
     const std::string other = path("other.svq");
-    sv::writescorefile(other, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, other, 0, score.stavecount, false, false, false, -1);
     score.staves[1]->sname = "Upper";
     score.staves[2]->sname = "Lower";
     sv::TMDIChild &w = open();
@@ -256,7 +256,7 @@ TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
         EXPECT_EQ(hooks.messages.back().text.rfind("File  merged. Current page total is ", 0), 0u)
             << hooks.messages.back().text;
         EXPECT_TRUE(w.modified);
-        sv::undolaststep(doc);
+        sv::undolaststep(doc, session);
         EXPECT_EQ(score.stavecount, 2u) << "one step takes the merge back";
     }
     sv::askmergefile = chooser;

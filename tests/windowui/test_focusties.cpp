@@ -28,7 +28,7 @@ protected:
         resetundo(doc);
         WindowTest::TearDown();
     }
-    static Tnotedata &noteof(uint16_t s, int k) { return score.staves[s]->objects[k].note; }
+    Tnotedata &noteof(uint16_t s, int k) { return score.staves[s]->objects[k].note; }
 };
 
 TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
@@ -42,7 +42,7 @@ TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
     svtest::note(*score.staves[1], 400, 4, 3);
     extents();
     open();
-    const auto tie = [](uint16_t s, int k, bool left) -> uint8_t & {
+    const auto tie = [this](uint16_t s, int k, bool left) -> uint8_t & {
         return left ? noteof(s, k).t_lf : noteof(s, k).t_rt;
     };
     // Stave 1: object 2 at step 2 (the partner), object 3 at step 4.
@@ -58,7 +58,7 @@ TEST_F(Focusties, AMovedNoteLeavesItsTiesAcrossTheBreaks)
                                      tie(1, 3, false)};
         EXPECT_EQ(got, (std::array<int, 5>{0, 0, 0, 0, tieacrosssystem})) << up;
         // One undo step brings every half back.
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(noteof(2, 2).p, 2);
         const std::array<int, 4> back{tie(2, 2, true), tie(2, 2, false), tie(1, 2, false), tie(3, 2, true)};
         EXPECT_EQ(back, (std::array<int, 4>{tieacrosssystem, tieacrosssystem, tieacrosssystem, tieacrosssystem}));

@@ -29,8 +29,8 @@ namespace {
 
 class Handedscorecommands : public svtest::Scoretest {
 protected:
-    void SetUp() override { resetscore(); }
-    void TearDown() override { resetscore(); }
+    void SetUp() override { resetscore(doc, session); }
+    void TearDown() override { resetscore(doc, session); }
 
     // Two staves of a brace pair, on pages 1 and 3. Stave 1 is a percussion
     // stave: a crotchet rest at x 60, notes at 90 (p 2) and 120 (p -1), a

@@ -207,7 +207,7 @@ TEST_F(Infocommands, ARedefinedFontReachesTheScoreWhenTheWindowCloses)
         SCOPED_TRACE(confirmed);
         score.scorefonts[1].name = "Times New Roman";
         w.setmodified(false);
-        TMDIChild::dialogrunner = [confirmed](QDialog &d) {
+        TMDIChild::dialogrunner = [this, confirmed](QDialog &d) {
             if (auto *change = dynamic_cast<TChangefont *>(&d)) {
                 change->font.setFamily(QStringLiteral("Courier New"));
                 return confirmed ? int(mrok) : int(mrabort);

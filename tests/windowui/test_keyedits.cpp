@@ -52,7 +52,7 @@ TEST_F(Keyedits, BracketSetsBothStavesAndClearsOnlyItsStart)
     EXPECT_FALSE(score.staves[1]->brackdown);
     EXPECT_TRUE(score.staves[1]->bracket);
     EXPECT_TRUE(score.staves[2]->bracket);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_TRUE(score.staves[1]->brackdown) << "each press one step";
 
     // The brace flips alike; a stave not joined to the next refuses both.
@@ -117,7 +117,7 @@ TEST_F(Keyedits, ARandomTuneOfFiveIsClefKeyAndBeamedQuavers)
         EXPECT_EQ(o.note.b_rt, n < 3 ? n + 4 : 0) << n;
     }
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->nobj, 0);
 
     // A stave with objects gets no tune and no question.

@@ -39,12 +39,12 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        svtest::resetforkeyentry();
+        svtest::resetforkeyentry(doc, session);
         userlevel = 1;
         createsuppressedmessages();
         Tstaverecord &r = svtest::plainstave(score, 100);
         add(r, okclef, 30).clef.clef = cleftreble;
-        svtest::openkeywindow(w);
+        svtest::openkeywindow(owneddocument, ownedsession, w);
     }
     void TearDown() override
     {
@@ -54,7 +54,7 @@ protected:
         suppressedmessages.reset();
         TMDIChild::feedbackdevice = 0;
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
     static Tobjectrecord &add(Tstaverecord &r, uint8_t kind, int16_t x)
     {
@@ -83,8 +83,8 @@ protected:
         QCoreApplication::sendEvent(w.get(), &release);
     }
     void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
-    static Tstaverecord &stave() { return *score.staves[1]; }
-    static Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
+    Tstaverecord &stave() { return *score.staves[1]; }
+    Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
     void focuson(int k)
     {
         session.focusstave = 1;

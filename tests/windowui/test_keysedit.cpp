@@ -6,6 +6,7 @@
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
+#include "layout/undorestore.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
@@ -35,12 +36,12 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        svtest::resetforkeyentry();
+        svtest::resetforkeyentry(doc, session);
         userlevel = 1;
         createsuppressedmessages();
         stave(100, true);
         stave(200, false);
-        svtest::openkeywindow(w);
+        svtest::openkeywindow(owneddocument, ownedsession, w);
     }
     void TearDown() override
     {
@@ -48,15 +49,15 @@ protected:
         resetundo(doc);
         suppressedmessages.reset();
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
-    static Tstaverecord &stave(int32_t y, bool join)
+    Tstaverecord &stave(int32_t y, bool join)
     {
         Tstaverecord &r = svtest::plainstave(score, y);
         r.join = join;
         return r;
     }
-    static Tobjectrecord &add(uint16_t s, uint8_t kind, int16_t x)
+    Tobjectrecord &add(uint16_t s, uint8_t kind, int16_t x)
     {
         Tstaverecord &r = *score.staves[s];
         Tobjectrecord &o = r.objects[++r.nobj];
@@ -65,7 +66,7 @@ protected:
         o.y = r.sy;
         return o;
     }
-    static Tobjectrecord &note(uint16_t s, int16_t x, int8_t p, uint8_t d = 3)
+    Tobjectrecord &note(uint16_t s, int16_t x, int8_t p, uint8_t d = 3)
     {
         Tobjectrecord &o = add(s, oknote, x);
         o.note.p = p;
@@ -83,7 +84,7 @@ protected:
         QCoreApplication::sendEvent(w.get(), &release);
     }
     void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
-    static Tobjectrecord &pending() { return score.staves[session.currentstave]->objects[score.staves[session.currentstave]->nobj]; }
+    Tobjectrecord &pending() { return score.staves[session.currentstave]->objects[score.staves[session.currentstave]->nobj]; }
 };
 
 TEST_F(Keysedit, BarlineTypedOnALowerStaveGoesToTheSystemsFirst)
@@ -297,7 +298,7 @@ TEST_F(Keysedit, ArpeggioKeysOnAPlacedMarkAreEditsOfTheirOwn)
         EXPECT_EQ(score.staves[1]->objects[1].arpeggio.ntw, lengths[k]) << k;
         EXPECT_TRUE(w->modified) << k << ": Close must ask";
         EXPECT_GT(doc.journal.recordcount, records) << k;
-        undolaststep(doc);
+        undolaststep(doc, session);
         ASSERT_EQ(score.staves[1]->objects[1].typ, okarpeggiando);
         EXPECT_EQ(score.staves[1]->objects[1].arpeggio.ntw, 4) << k << ": one Undo takes it back";
     }

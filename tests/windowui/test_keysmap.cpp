@@ -227,7 +227,7 @@ protected:
     std::unique_ptr<Tstaverecord> saved;
     void SetUp() override
     {
-        svtest::resetforkeyentry();
+        svtest::resetforkeyentry(doc, session);
         score.scoreoptions.quartertones = true;
         Tstaverecord &r = svtest::plainstave(score, 100);
         r.nobj = 2;
@@ -239,7 +239,7 @@ protected:
         saved = std::make_unique<Tstaverecord>(r);
         // Keys that open a dialog find it cancelled.
         TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(w->setuppageimage());
     }
     void TearDown() override
@@ -247,7 +247,7 @@ protected:
         w.reset();
         TMDIChild::dialogrunner = nullptr;
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
     void prepare(const Row &row)
     {

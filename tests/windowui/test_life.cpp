@@ -115,7 +115,7 @@ protected:
     {
         opensettings(settingsdir.filePath(QStringLiteral("life.ini")).toStdString(), 1);
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
@@ -135,9 +135,9 @@ protected:
         templatelist.clear();
         resetterminology();
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
-    static Tstaverecord &stave(int sy, int page)
+    Tstaverecord &stave(int sy, int page)
     {
         Tstaverecord &r = svtest::plainstave(score, sy, page);
         return r;
@@ -151,7 +151,7 @@ TEST_F(Life, CreationReadsTheSettingsAndSetsUpCommandsAndTimers)
     frame.interval = 0;
     writesettingstring("Options", "Background", "/no/such/picture.bmp");
     writesettingbool("Startup", "Audiofb", true);
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     EXPECT_EQ(frame.windowopen, std::vector<bool>{true});
     EXPECT_EQ(frame.factoryreset, 1);
     ASSERT_NE(w.timerbackup, nullptr);
@@ -193,7 +193,7 @@ TEST_F(Life, TheAbcExportItemFollowsTheAbcOptionFromTheStart)
 {
     for (const bool on : {true, false}) {
         frame.abc = on;
-        TMDIChild w(QStringLiteral("a.svq"));
+        TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
         for (const char *name : {"acExportABC", "miExportABC"})
             EXPECT_EQ(w.action(QString::fromLatin1(name))->isVisible(), on) << name << " with the option " << on;
     }
@@ -204,7 +204,7 @@ TEST_F(Life, BackupIntervalsOutsideTheirRangeStillArmTheCrashCopy)
     const struct { int32_t minutes, armed; } cases[] = {{INT32_MAX, 60}, {INT32_MIN, 1}, {-5, 1}, {61, 60}, {7, 7}};
     for (const auto c : cases) {
         frame.interval = c.minutes;
-        TMDIChild w(QStringLiteral("a.svq"));
+        TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_NE(w.timerbackup, nullptr);
         EXPECT_TRUE(w.timerbackup->isActive()) << c.minutes;
         EXPECT_EQ(w.timerbackup->interval(), c.armed * backupminutems) << c.minutes;
@@ -213,7 +213,7 @@ TEST_F(Life, BackupIntervalsOutsideTheirRangeStillArmTheCrashCopy)
 
 TEST_F(Life, FileCommandsOnTheWindow)
 {
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     w.action(QStringLiteral("FileNewItem"))->trigger();
     EXPECT_EQ(frame.created, std::vector<QString>{QStringLiteral("NoName2.SVQ")}) << "one window is open";
     EXPECT_TRUE(isnewscore);
@@ -234,7 +234,7 @@ TEST_F(Life, DebugMenusAndCaptionsInTheUsersWords)
 {
     setdebugoption('+', true);
     language = 1;
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     EXPECT_TRUE(w.action(QStringLiteral("midiagnostic"))->isVisible());
     EXPECT_TRUE(w.action(QStringLiteral("mibarInformation"))->isVisible());
     const struct {
@@ -259,7 +259,7 @@ TEST_F(Life, TemplateChoiceForANewScore)
     {
         isnewscore = true;
         frame.templateanswer = 2; // Cancel
-        TMDIChild w(QStringLiteral("NoName1.SVQ"));
+        TMDIChild w(QStringLiteral("NoName1.SVQ"), owneddocument, ownedsession);
         EXPECT_EQ(frame.templateasked, 1);
         EXPECT_EQ(w.templatechoice, -1);
         EXPECT_TRUE(isnewscore);
@@ -268,13 +268,13 @@ TEST_F(Life, TemplateChoiceForANewScore)
         isnewscore = true;
         frame.templateanswer = 1;
         frame.templateindex = 1;
-        TMDIChild w(QStringLiteral("NoName1.SVQ"));
+        TMDIChild w(QStringLiteral("NoName1.SVQ"), owneddocument, ownedsession);
         EXPECT_EQ(w.templatechoice, 1);
         EXPECT_FALSE(isnewscore) << "the template makes the score";
     }
     {
         isnewscore = false; // a document opened: no question
-        TMDIChild w(QStringLiteral("a.svq"));
+        TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
         EXPECT_EQ(frame.templateasked, 2);
         EXPECT_EQ(w.templatechoice, -1);
     }
@@ -286,7 +286,7 @@ TEST_F(Life, ClosingWritesTheSettingsAndFreesThePlayWindow)
     score.scoreoptions.abcfields[abcT] = "Tune";
     wizardscore = true;
     {
-        TMDIChild w(QStringLiteral("a.svq"));
+        TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(playwindow);
         EXPECT_EQ(playwindow->proximity(), 7) << "the play window takes the score's options";
         playwindow->setproximity(9);
@@ -343,10 +343,10 @@ TEST_F(Life, ClosingAnUnsavedScoreAsksWhatToDo)
         QFile crash(QString::fromStdString(autosave));
         ASSERT_TRUE(crash.open(QIODevice::WriteOnly));
         crash.close();
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         note(stave(120, 1), 100, 0, 3);
-        scorefilename = c.name;
+        doc.path = c.name;
         std::vector<QString> asked;
         TMDIChild::dialogrunner = [&](QDialog &d) {
             asked.push_back(d.windowTitle());
@@ -361,7 +361,7 @@ TEST_F(Life, ClosingAnUnsavedScoreAsksWhatToDo)
             return d.result();
         };
         scorenamedialog = [&c](const std::string &, const std::string &) { return c.saveas; };
-        TMDIChild w(QString::fromStdString(c.name));
+        TMDIChild w(QString::fromStdString(c.name), owneddocument, ownedsession);
         w.setmodified(c.modified);
         EXPECT_EQ(w.close(), c.closes);
         EXPECT_EQ(asked, c.answer == none ? std::vector<QString>{}
@@ -386,13 +386,13 @@ TEST_F(Life, ClosingAnUnsavedScoreAsksWhatToDo)
 TEST_F(Life, MidiNotesHandedOverFromTheInputThread)
 {
     {
-        TMDIChild w(QStringLiteral("a.svq"));
+        TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
         EXPECT_FALSE(w.midiinlock) << "no keyboard input, no lock";
         w.midiinnote(0x90, 60, 100);
         EXPECT_TRUE(w.midiinnotes.empty());
     }
     frame.keyboard = true;
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.midiinlock);
     EXPECT_TRUE(w.action(QStringLiteral("acMidiIn"))->isVisible());
     std::vector<std::array<uint8_t, 3>> heard;
@@ -414,7 +414,7 @@ TEST_F(Life, MidiNotesHandedOverFromTheInputThread)
 TEST_F(Life, PrintingCountsStavesAndStopsOnCancel)
 {
     for (int s = 0; s < 3; ++s) note(stave(60 + 60 * s, 1), 100, 0, 3);
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.printimage.setsize(1800, 1200);
     setrendertargets(&w.pageimage.canvas(), &w.printimage.canvas(), &w.printimagebitmap.canvas());
@@ -450,7 +450,7 @@ TEST_F(Life, BarNumbersAtSystemStarts)
     r.showbn = true;
     r.sbarn = 10;
     computestaveextents(score, r);
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     score.scoreoptions.barnumtype = 3;
     score.scoreoptions.barnumfreq = 5;
@@ -477,8 +477,8 @@ TEST_F(Life, BarNumbersAtSystemStarts)
 TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
 {
     score.scoreoptions.fullbarrest = 1;
-    const auto build = [](int bars, bool withrest) {
-        resetscore();
+    const auto build = [this](int bars, bool withrest) {
+        resetscore(doc, session);
         createstavezero(score);
         setstavescale(score, 0.25);
         score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
@@ -502,14 +502,14 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
     QImage four;
     {
         build(4, false);
-        TMDIChild w(QStringLiteral("a.svq"));
+        TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(w.setuppageimage());
         w.shownpage = 1;
         w.drawall(1);
         four = w.pageimage.image().copy(number);
     }
     build(3, true);
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.shownpage = 1;
     w.drawall(1);
@@ -518,7 +518,7 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
     clearselection(session);
     selectobject(session, 1, 2);
     selectobject(session, 1, 4);
-    ASSERT_TRUE(compressmultirests(score, session));
+    ASSERT_TRUE(compressmultirests(doc, session));
     ASSERT_EQ(score.staves[1]->objects[2].spare, 4);
     ASSERT_EQ(score.staves[1]->objects[2].x, 112) << "the rest keeps its place";
     // The merge redraws the page it changed, as the window shows it.
@@ -527,7 +527,7 @@ TEST_F(Life, ExtendedMultiBarRestShowsItsNewCount)
 
 TEST_F(Life, DebugLetterBReportsThePageSize)
 {
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     setdebugoption('B', true);
     ASSERT_TRUE(w.setuppageimage());
     setdebugoption('B', false);
@@ -537,7 +537,7 @@ TEST_F(Life, DebugLetterBReportsThePageSize)
 
 TEST_F(Life, ScrollBarsMoveThePage)
 {
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     w.resize(600, 400);
     w.show();
     ASSERT_TRUE(w.setuppageimage());
@@ -563,7 +563,7 @@ TEST_F(Life, StepsTheToolsStaveWithinTheShownPage)
     stave(100, 1);
     stave(220, 1);
     stave(100, 2);
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.shownpage = 1;
     session.editmode = 7;
@@ -597,7 +597,7 @@ TEST_F(Life, ObjectsErasedAndShownAtTheCoresRequest)
     note(r, 200, 0, 3);
     Tobjectrecord &t = add(r, oktext, 300, 100);
     t.text.text = "Allegro";
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.shownpage = 1;
     t.typ = oknothing;
@@ -622,7 +622,7 @@ TEST_F(Life, BarCheckMarksOnlyOnTheShownPage)
     add(a, okbarline, 400, a.sy);
     Tstaverecord &b = stave(120, 2);
     add(b, okbarline, 200, b.sy);
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.shownpage = 1;
     w.drawall(1);

@@ -106,7 +106,7 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
                  },
                  [](TLineDialog &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              const Tlinedata &l = object(iline).line;
              EXPECT_EQ(l.ldep, 3);
              EXPECT_EQ(l.ltyp, linedashed);
@@ -126,7 +126,7 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
                  },
                  [](TLineDialog &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              for (int k : {iline, iline2}) {
                  EXPECT_EQ(object(k).line.ldep, 5);
                  EXPECT_EQ(object(k).line.wend, 6);
@@ -142,7 +142,7 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
                  },
                  [](THairattrdlg &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              EXPECT_EQ(object(ihairpin).hairpin.deep, 5);
              EXPECT_EQ(object(ihairpin2).hairpin.deep, 5);
              EXPECT_EQ(object(ihairpin).hairpin.hvol, endvolumenext);
@@ -153,7 +153,7 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
              C::answer<THairattrdlg>([](THairattrdlg &d) { choose(d.rgEndVol, 8); },
                                      [](THairattrdlg &d) { return d.bbOK; });
          },
-         [] { EXPECT_EQ(object(ihairpin2).hairpin.hvol, 3); }},
+         [this] { EXPECT_EQ(object(ihairpin2).hairpin.hvol, 3); }},
         {"the middle anchor of a curve: the whole curve follows", {ianchor2},
          [] {
              C::answer<TCurvattDlg>(
@@ -164,7 +164,7 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
                  },
                  [](TCurvattDlg &d) { return d.bbOK; });
          },
-         [] {
+         [this] {
              for (int k : {ianchor1, ianchor2, ianchor3}) {
                  EXPECT_EQ(object(k).curve.cdep, 4) << k;
                  EXPECT_EQ(object(k).curve.catt, 1 | 4) << k;
@@ -182,7 +182,7 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
         c.check();
         EXPECT_GT(doc.journal.recordcount, records);
         EXPECT_TRUE(window->modified);
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(saved(), original) << "one undo takes the whole answer back";
         EXPECT_EQ(doc.journal.recordcount, records);
         window->setmodified(false);
@@ -240,7 +240,7 @@ TEST_F(Linedialogs, TheLineDialogFillsFromTheSelection)
     const Fillcase cases[] = {
         {"one line", {iline}, [] {}, false, true},
         {"two equal lines", {iline, iline2}, [] {}, true, false},
-        {"two lines with different legs", {iline, iline2}, [] { object(iline2).line.leg = 12; }, true, true},
+        {"two lines with different legs", {iline, iline2}, [this] { object(iline2).line.leg = 12; }, true, true},
     };
     for (const Fillcase &c : cases) {
         SCOPED_TRACE(c.name);

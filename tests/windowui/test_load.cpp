@@ -51,13 +51,13 @@ protected:
     void SetUp() override
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
-        resettoolstate();
+        resettoolstate(session);
         resetpartcopies();
         reseteditmarks();
         resettemplates();
@@ -67,7 +67,7 @@ protected:
     {
         undoclose(doc.journal);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
         resetpartcopies();
     }
 };
@@ -88,7 +88,7 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     ASSERT_FALSE(expected.isNull());
 
     openeddocumentpath = doc.toStdString();
-    TMDIChild w(QStringLiteral("minuet.svq"));
+    TMDIChild w(QStringLiteral("minuet.svq"), owneddocument, ownedsession);
     w.resize(1000, 800);
     ASSERT_TRUE(w.loadscore());
     EXPECT_EQ(session.editmode, emmusic);
@@ -127,9 +127,10 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
 
 // A one-stave score with a text, saved as if on a screen of twice this
 // one's resolution.
-QString writefinerscore(const QString &folder)
+QString writefinerscore(Tdocument &doc, Tsession &session, const QString &folder)
 {
-    resetscore();
+    Tscore &score = doc.score;
+    resetscore(doc, session);
     initscoreoptions(score.scoreoptions);
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     createstavezero(score);
@@ -141,7 +142,7 @@ QString writefinerscore(const QString &folder)
     t.text.text = "Andante";
     score.scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
     const QString path = folder + QStringLiteral("/finer.svq");
-    writescorefile(path.toStdString(), 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, path.toStdString(), 0, score.stavecount, false, false, false, -1);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     QString text = QString::fromLatin1(f.readAll());
@@ -152,20 +153,20 @@ QString writefinerscore(const QString &folder)
     text.replace(m.capturedStart(1), m.capturedLength(1), QString::number(2 * m.captured(1).toInt()));
     if (!f.open(QIODevice::WriteOnly)) return QString();
     f.write(text.toLatin1());
-    resetscore();
+    resetscore(doc, session);
     return path;
 }
 
 TEST_F(Load, FontSizeWarningForAScoreFromAnotherScreen)
 {
     QTemporaryDir dir;
-    const QString path = writefinerscore(dir.path());
+    const QString path = writefinerscore(doc, session, dir.path());
     ASSERT_FALSE(path.isEmpty());
     for (int answer : {mrno, mryes}) {
-        resetscore();
+        resetscore(doc, session);
         hooks.messages.clear();
         openeddocumentpath = path.toStdString();
-        TMDIChild w(QStringLiteral("finer.svq"));
+        TMDIChild w(QStringLiteral("finer.svq"), owneddocument, ownedsession);
         hooks.answers = {answer};
         ASSERT_TRUE(w.loadscore());
         // The fonts this computer lacks may be reported after it.
@@ -182,7 +183,7 @@ TEST_F(Load, UnreadableTemplateStartsAnEmptyScore)
 {
     templatelist = {templateline("Piano trio", "/nonexistent/trio.svq")};
     openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
-    TMDIChild w(QStringLiteral("NoName1.SVQ"));
+    TMDIChild w(QStringLiteral("NoName1.SVQ"), owneddocument, ownedsession);
     w.templatechoice = 0;
     ASSERT_TRUE(w.loadscore());
     bool templateerror = false;
@@ -202,7 +203,7 @@ TEST_F(Load, NewScoreIsOneEmptyStaveOnPageOne)
 {
     isnewscore = true;
     defaultpagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-    TMDIChild w(TMDIChild::newscorecaption());
+    TMDIChild w(TMDIChild::newscorecaption(), owneddocument, ownedsession);
     ASSERT_TRUE(w.loadscore());
     ASSERT_EQ(score.stavecount, 1);
     EXPECT_EQ(score.staves[1]->sy, 67);
@@ -222,7 +223,7 @@ TEST_F(Load, NewScoreIsOneEmptyStaveOnPageOne)
 TEST_F(Load, StartUpTimerClosesTheWindowWhenTheDocumentCannotBeRead)
 {
     openeddocumentpath = "/nonexistent/lost.svq";
-    TMDIChild w(QStringLiteral("lost.svq"));
+    TMDIChild w(QStringLiteral("lost.svq"), owneddocument, ownedsession);
     w.show();
     EXPECT_TRUE(w.activatetimer->isActive()) << "started with the window";
     EXPECT_EQ(w.activatetimer->interval(), 200);
@@ -241,7 +242,7 @@ TEST_F(Load, ReflowMusicCommandRebreaksTheScoreAndShowsPageOne)
 {
     struct Firstscheme : Treflowdialogs {
         int asked = 0;
-        int choosescheme(const Treflowchoice &choice, int &chosen) override
+        int choosescheme(const Tscore &, const Treflowchoice &choice, int &chosen) override
         {
             ++asked;
             chosen = 0;
@@ -250,7 +251,7 @@ TEST_F(Load, ReflowMusicCommandRebreaksTheScoreAndShowsPageOne)
     } dialogs;
     installreflowdialogs(&dialogs);
     openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
-    TMDIChild w(QStringLiteral("minuet.svq"));
+    TMDIChild w(QStringLiteral("minuet.svq"), owneddocument, ownedsession);
     w.resize(1000, 800);
     ASSERT_TRUE(w.loadscore());
     const uint16_t before = score.stavecount;

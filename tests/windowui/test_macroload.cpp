@@ -37,19 +37,19 @@ protected:
         undoclose(doc.journal);
         macrolist.clear();
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
         resetpartcopies();
     }
-    static void reset()
+    void reset()
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
-        resettoolstate();
+        resettoolstate(session);
         resetpartcopies();
         reseteditmarks();
         resettemplates();
@@ -63,13 +63,13 @@ protected:
         openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
         QByteArray text;
         {
-            TMDIChild w(QStringLiteral("minuet.svq"));
+            TMDIChild w(QStringLiteral("minuet.svq"), owneddocument, ownedsession);
             w.resize(1000, 800);
             EXPECT_TRUE(w.loadscore());
             EXPECT_TRUE(macrolist.empty()) << "the load clears the list";
             staves = score.stavecount;
             const std::string out = dir.filePath(QStringLiteral("out.svq")).toStdString();
-            writescorefile(out, 0, score.stavecount, false, false, false, -1);
+            writepreparedscorefile(score, out, 0, score.stavecount, false, false, false, -1);
             QFile f(QString::fromStdString(out));
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             for (const QByteArray &line : f.readAll().split('\n'))

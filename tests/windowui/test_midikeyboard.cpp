@@ -46,7 +46,7 @@ protected:
 
     void SetUp() override
     {
-        svtest::resetforkeyentry();
+        svtest::resetforkeyentry(doc, session);
         Tstaverecord &r = svtest::plainstave(score, 100);
         svtest::add(r, okclef, 30, r.sy).clef.clef = cleftreble;
         session.currentstave = 1;
@@ -58,7 +58,7 @@ protected:
     }
     void open()
     {
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
         // The score is built here: the window must not try to read a.svq.
         if (w->activatetimer) w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
@@ -73,14 +73,14 @@ protected:
         midioutput.reset();
         TMDIChild::feedbackdevice = 0;
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
     void play(std::initializer_list<std::array<int, 3>> messages)
     {
         for (const auto &m : messages) midiinputevent(*w, 0, uint8_t(m[0]), uint8_t(m[1]), uint8_t(m[2]));
     }
     // Pitches of the notes at x on stave s, lowest first.
-    static std::vector<int> pitchesat(uint16_t s, int x)
+    std::vector<int> pitchesat(uint16_t s, int x)
     {
         std::vector<int> found;
         const Tstaverecord &r = *score.staves[s];

@@ -8,6 +8,7 @@
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
+#include "layout/partcopies.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/presets.h"
@@ -43,16 +44,16 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        svtest::resetviewstate();
+        svtest::resetviewstate(doc, session);
         score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-        for (int s = 1; s <= 3; ++s) svtest::crotchetstave(100 + 150 * (s - 1), 1, s == 1);
+        for (int s = 1; s <= 3; ++s) svtest::crotchetstave(score, 100 + 150 * (s - 1), 1, s == 1);
         score.scorepagecount = 1;
         session.currentstave = 1;
         doc.journal.levels = 5;
         undoopen(doc.journal);
         session.cursorx = 100;
         userlevel = 2;
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
         w->resize(900, 700);
         ASSERT_TRUE(w->setuppageimage());
         w->drawall(1);
@@ -65,7 +66,7 @@ protected:
         undoclose(doc.journal);
         TMDIChild::dialogrunner = nullptr;
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
     std::vector<std::string> visiblebars() const
     {

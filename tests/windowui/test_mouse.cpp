@@ -62,14 +62,14 @@ protected:
     void SetUp() override
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
         resetselection(session);
-        resetpointerstate();
-        resettoolstate();
+        resetpointerstate(session);
+        resettoolstate(session);
         reseteditmarks();
         resetundo(doc);
         initscoreoptions(score.scoreoptions);
@@ -89,9 +89,9 @@ protected:
         suppressedmessages.reset();
         resetundo(doc);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
-    static Tstaverecord &stave(int sy, int page, bool join = false)
+    Tstaverecord &stave(int sy, int page, bool join = false)
     {
         Tstaverecord &r = *appendstave(score);
         r.sy = sy;
@@ -109,7 +109,7 @@ protected:
         for (int s = 1; s <= score.stavecount; ++s) updatestave(score, session, uint16_t(s));
         score.scorepagecount = uint16_t(pages);
         refreshbarnumbers(score, session); // as opening a score numbers them
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(w->setuppageimage());
         score.scoreoptions.platewidth = w->pageimage.width();
         score.scoreoptions.plateheight = w->pageimage.height();
@@ -176,9 +176,9 @@ protected:
     }
     // The score as the document writer saves it, from its score section on
     // (the file header tells the date and the machine's state).
-    static std::string saved()
+    std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         EXPECT_NE(at, std::string::npos);
         return at == std::string::npos ? text : text.substr(at);
@@ -278,7 +278,7 @@ TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
     EXPECT_EQ(r.objects[1].x, 160) << "its accidental goes with it";
     EXPECT_EQ(r.objects[3].x, 250);
     EXPECT_TRUE(w->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before);
 }
 
@@ -321,7 +321,7 @@ TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
         EXPECT_EQ(r.objects[i + 1].x, xs[i]) << "never sideways";
         EXPECT_EQ(r.objects[i + 1].y, ys[i] - 20);
     }
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before);
 }
 
@@ -366,7 +366,7 @@ TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
     for (int y = 150; y <= 205; ++y)
         for (int x = 100; x <= 520; ++x) ink += w->pageimage.image().pixel(x, y) != page.pixel(x, y);
     EXPECT_EQ(ink, 0) << "a line across the space between the systems";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(a.nobj + b.nobj, 6) << "one Undo takes both halves";
 }
 
@@ -387,7 +387,7 @@ TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
     drag({250, 100}, {270, 100});
     EXPECT_EQ(r.objects[4].x, 270);
     EXPECT_EQ(r.objects[5].x, 300) << "without Ctrl the bars stay";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before);
 
     bool barfirst = false;
@@ -402,7 +402,7 @@ TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
     EXPECT_EQ(r.objects[8].x, 500);
     EXPECT_GT(r.objects[3].x, 200) << "the bar before widens too (music starts at " << start << ")";
     EXPECT_LT(r.objects[3].x, 270);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before) << "the respaced drag is one undo step";
 }
 
@@ -633,8 +633,8 @@ TEST_F(Block, CopyManyStaysUntilARightClick)
     click(420, 200, Qt::RightButton);
     EXPECT_EQ(session.editmode, emmusic);
     EXPECT_EQ(score.staves[1]->nobj, n1 + 4);
-    undolaststep(doc);
-    undolaststep(doc);
+    undolaststep(doc, session);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before) << "each copy is one undo step";
 }
 
@@ -654,7 +654,7 @@ TEST_F(Block, MovedBlockKeepsItsHeightAndUndoesInOneStep)
     std::set<int> xs;
     for (int i = 1; i <= score.staves[1]->nobj; ++i) xs.insert(score.staves[1]->objects[i].x);
     EXPECT_EQ(xs, (std::set<int>{200, 250, 340, 390}));
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before);
 }
 
@@ -754,7 +754,7 @@ TEST_F(Mouse, CtrlPressMovesAStaveOrTheView)
     EXPECT_EQ(score.staves[1]->sy, 100);
     EXPECT_EQ(score.staves[2]->sy, 240) << "the stave and those below it";
     EXPECT_EQ(score.staves[3]->sy, 360);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before);
 
     press(300, 600, Qt::LeftButton, Qt::ControlModifier);
@@ -930,13 +930,13 @@ TEST_F(Block, DeleteAndAlignAreOneUndoStepEach)
     EXPECT_EQ(session.editmode, emmusic);
     EXPECT_EQ(score.staves[1]->nobj, 2);
     EXPECT_EQ(score.staves[2]->nobj, 1);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before);
 
     mark({90, 80}, {160, 120}, 920);
     EXPECT_EQ(session.editmode, emmusic);
     EXPECT_EQ(score.staves[1]->objects[1].x, score.staves[1]->objects[2].x) << "one column";
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before);
 }
 
@@ -1012,7 +1012,7 @@ TEST_F(Mouse, CtrlDraggingANoteMovesItsColumnThroughTheSystem)
     EXPECT_EQ(b.objects[1].x, 170) << "the note below in the same column";
     EXPECT_EQ(a.objects[2].x, 250);
     EXPECT_EQ(session.selectioncount, 0);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(saved(), before) << "one step for the whole system";
 }
 

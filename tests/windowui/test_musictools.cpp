@@ -52,7 +52,7 @@ protected:
     }
     void load(const char *fixture)
     {
-        ASSERT_TRUE(svtool::openscore(std::string(SV_FIXTURES "/") + fixture));
+        ASSERT_TRUE(svtool::openscore(doc, session, std::string(SV_FIXTURES "/") + fixture));
         // Opening a score starts its own journal.
         resetundo(doc);
         doc.journal.levels = 20;
@@ -64,7 +64,7 @@ protected:
     std::string saved()
     {
         const std::string file = dir.filePath(QStringLiteral("saved.svq")).toStdString();
-        writescorefile(file, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;

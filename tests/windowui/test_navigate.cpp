@@ -32,16 +32,16 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        svtest::resetviewstate();
+        svtest::resetviewstate(doc, session);
         score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         const int pages[] = {1, 1, 2, 3};
-        for (int s = 1; s <= 4; ++s) svtest::crotchetstave(s == 2 ? 250 : 100, pages[s - 1], s == 1);
+        for (int s = 1; s <= 4; ++s) svtest::crotchetstave(score, s == 2 ? 250 : 100, pages[s - 1], s == 1);
         score.scorepagecount = 3;
         session.currentstave = 1;
         session.cursorx = 100;
         userlevel = 2;
         language = 0;
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(w->setuppageimage());
         session.editmode = emmusic;
         w->shownpage = 1;
@@ -52,7 +52,7 @@ protected:
         w.reset();
         installsystemhooks(nullptr);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
 };
 

@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         pointer = QCursor::pos();
-        svtest::reseteditstate(4);
+        svtest::reseteditstate(doc, session, 4);
     }
     void TearDown() override
     {
@@ -84,37 +84,37 @@ protected:
         suppressedmessages.reset();
         // The suites after this one start from the program's own state.
         resetselection(session);
-        resetpointerstate();
-        resettoolstate();
+        resetpointerstate(session);
+        resettoolstate(session);
         resetnoteentry();
         resetkeymap();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetundo(doc);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
-    static Tstaverecord &stave(int sy)
+    Tstaverecord &stave(int sy)
     {
-        Tstaverecord &r = svtest::pagestave(sy);
+        Tstaverecord &r = svtest::pagestave(score, sy);
         add(r, okclef, 30, sy).clef.clef = cleftreble;
         return r;
     }
-    void open() { svtest::openeditwindow(w); }
+    void open() { svtest::openeditwindow(owneddocument, ownedsession, w); }
     void focus(int s, int k)
     {
         session.focusstave = s;
         session.focusobject = k;
         w->focusopen = true;
     }
-    static void select(std::initializer_list<std::pair<int, int>> objects)
+    void select(std::initializer_list<std::pair<int, int>> objects)
     {
         clearselection(session);
         for (const auto &[s, k] : objects) selectobject(session, s, k);
     }
-    static std::string saved()
+    std::string saved()
     {
-        const std::string text = writescoretext("a.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
         const size_t at = text.find("SCORE 1 of");
         return at == std::string::npos ? text : text.substr(at);
     }
@@ -418,7 +418,7 @@ TEST_F(Objectcommands, GeneralAttributesOverStavesThreeAndSevenAreOneStep)
         << "the text's own flags follow";
     int16_t s = 0;
     bool changed = false;
-    undorestore(doc, s, changed, true);
+    undorestore(doc, session, s, changed, true);
     EXPECT_FALSE(score.staves[3]->objects[2].gaset & gaglobal);
     EXPECT_FALSE(score.staves[7]->objects[2].gaset & gaglobal);
     EXPECT_FALSE(canundo(doc.journal));

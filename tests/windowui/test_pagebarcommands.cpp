@@ -145,7 +145,7 @@ TEST_F(Pagebarcommands, PageLayoutWithoutHeaderMarginDropsHeadersAsOneStep)
     ASSERT_EQ(score.staves[0]->nobj, 1);
     EXPECT_EQ(score.staves[0]->objects[1].typ, okfootertext);
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[0]->nobj, 2);
     EXPECT_DOUBLE_EQ(score.pagesetup.headm, 0.5);
 
@@ -225,7 +225,7 @@ TEST_F(Pagebarcommands, ChangingAMultiBarRestCountIsOneStep)
     item("miMultibarrestvalue")->trigger();
     EXPECT_EQ(score.staves[1]->objects[2].spare, 12);
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].spare, 3);
     hooks.inputanswers = {std::string("32768")};
     item("miMultibarrestvalue")->trigger();
@@ -259,7 +259,7 @@ TEST_F(Pagebarcommands, TimeBarsEndBeforeTheRepeatOrOnTheNextBarline)
         EXPECT_EQ(line.x - 2, c.from);
         EXPECT_EQ(line.x + line.line.relx, c.to) << c.command << " at " << c.pressx;
         EXPECT_EQ(score.staves[1]->objects[before + 2].ftext.fstr.str(), c.number);
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(score.staves[1]->nobj, before) << "one step";
     }
 }
@@ -311,7 +311,7 @@ TEST_F(Systemcommands, DeletingASystemAsksAndTheOnlySystemStays)
     EXPECT_EQ(hooks.messages[0].heading, "System deletion");
     EXPECT_EQ(hooks.messages[0].text, "Cannot delete the only system. All scores must have at least one system.");
 
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.stavecount, 4) << "one step";
 }
 
@@ -335,7 +335,7 @@ TEST_F(Systemcommands, NewSystemsGoBelowOrAboveTheCursorSystem)
         bool said = false;
         for (const auto &m : hooks.messages) said = said || m.text.starts_with("The stave width and position");
         EXPECT_EQ(said, c.message) << c.command << " from " << c.cursor;
-        undolaststep(doc);
+        undolaststep(doc, session);
         ASSERT_EQ(score.stavecount, 4) << "one step";
     }
 }

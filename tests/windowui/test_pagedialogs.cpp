@@ -48,9 +48,9 @@ protected:
     }
     void trigger(const char *name) { window->action(QString::fromLatin1(name))->trigger(); }
     // The score as saved, without the file header's machine details.
-    static std::string saved()
+    std::string saved()
     {
-        const std::string text = writescoretext("song.SVQ", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "song.SVQ", 0, score.stavecount, false, false, -1);
         return text.substr(text.find("SCORE "));
     }
     // Runs the dialog of the given class through the step, answering with result.
@@ -112,7 +112,7 @@ TEST_F(Pagedialogs, PageLayoutOkIsOneUndoStepAndCancelLeavesTheScoreAsItWas)
             continue;
         }
         EXPECT_NE(saved(), before) << c.what;
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5) << c.what;
         EXPECT_DOUBLE_EQ(score.pagesetup.topm, 0.5) << c.what;
         EXPECT_FALSE(canundo(doc.journal)) << c.what << ": one step";
@@ -147,7 +147,7 @@ TEST_F(Pagedialogs, ANewStaveSizeFromThePageLayoutRelaysTheScore)
     EXPECT_DOUBLE_EQ(score.stavescale, 0.15);
     EXPECT_EQ(score.staves[1]->maxx, oldmaxx + usablepagewidth(score.pagesetup, 0.15) - usablepagewidth(score.pagesetup, 0.25));
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_DOUBLE_EQ(score.stavescale, 0.25);
     EXPECT_EQ(score.staves[1]->maxx, oldmaxx);
 }

@@ -39,7 +39,7 @@ TEST_F(Partextractcommand, TheMenuItemOpensTheWizard)
     };
     for (const Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, true}}) {
         QTemporaryDir dir;
-        scorefilename = dir.path().toStdString() + "/song.SVQ";
+        doc.path = dir.path().toStdString() + "/song.SVQ";
         score.staves[1]->sname = "Flute";
         window->setmodified(false);
         QString title;

@@ -30,7 +30,7 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        svtest::resetforkeyentry();
+        svtest::resetforkeyentry(doc, session);
         userlevel = 2;
         createsuppressedmessages();
         Tstaverecord &r = svtest::plainstave(score, 100);
@@ -46,7 +46,7 @@ protected:
             d.accept();
             return d.result();
         };
-        w = std::make_unique<TMDIChild>(QStringLiteral("NoName1.SVQ"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("NoName1.SVQ"), owneddocument, ownedsession);
         if (w->activatetimer) w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
         w->drawall(1);
@@ -59,7 +59,7 @@ protected:
         suppressedmessages.reset();
         userlevel = 2;
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
     void send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString &text = {})
     {
@@ -72,8 +72,8 @@ protected:
         send(QEvent::KeyRelease, key, mods, text);
     }
     QAction *item(const char *name) { return w->action(QString::fromLatin1(name)); }
-    static Tstaverecord &stave() { return *score.staves[1]; }
-    static Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
+    Tstaverecord &stave() { return *score.staves[1]; }
+    Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
     std::vector<std::string> headings() const
     {
         std::vector<std::string> v;

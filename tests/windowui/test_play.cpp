@@ -58,13 +58,13 @@ protected:
     void SetUp() override
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
-        resettoolstate();
+        resettoolstate(session);
         resetpartcopies();
         reseteditmarks();
         resetplaysettings();
@@ -74,7 +74,7 @@ protected:
         midioutput->setdeviceid(platform::midioutputcount() - 1); // the logging device
         platform::playbackspeed = 40;
         openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
-        w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"), owneddocument, ownedsession);
         w->resize(1000, 800);
         ASSERT_TRUE(w->loadscore());
         hooks.messages.clear(); // what loading said
@@ -87,7 +87,7 @@ protected:
         TPlayForm::savedialogrunner = nullptr;
         undoclose(doc.journal);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
         resetpartcopies();
     }
     static bool waitfor(const std::function<bool()> &done, int ms = 20000)

@@ -117,7 +117,7 @@ TEST_F(Popupmenus, KeySignatureOffersTheEnharmonicKey)
     item("miksm3")->trigger();
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, -3);
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(Popupmenus, BarlineMenuShowsItsNumberAndSetsItsType)
 
     item("miBarDouble")->trigger();
     EXPECT_EQ(score.staves[1]->objects[2].barline.btyp, 1);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].barline.btyp, 3);
 }
 
@@ -179,7 +179,7 @@ TEST_F(Popupmenus, ShapesTurnBetweenRoundAndSquareAboutTheirCentre)
     item("miShapeWhite")->trigger();
     EXPECT_TRUE(score.staves[1]->objects[2].draw.dwhite);
     EXPECT_TRUE(score.staves[1]->objects[2].draw.solid);
-    for (int i = 0; i < 5; ++i) undolaststep(doc);
+    for (int i = 0; i < 5; ++i) undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].draw.dtyp, 0);
     EXPECT_EQ(score.staves[1]->objects[2].x, 100);
     EXPECT_FALSE(canundo(doc.journal));
@@ -205,7 +205,7 @@ TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
     item("miBold")->trigger();
     EXPECT_TRUE(score.scorefonts[score.staves[1]->objects[2].text.font].style & fontbold);
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].text.font, 1);
     EXPECT_FALSE(canundo(doc.journal));
 
@@ -216,7 +216,7 @@ TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
     EXPECT_FALSE(item("miItalic")->isChecked());
     item("miItalic")->trigger();
     for (int k : {2, 3, 4}) EXPECT_TRUE(score.scorefonts[score.staves[1]->objects[k].text.font].style & fontitalic) << k;
-    undolaststep(doc);
+    undolaststep(doc, session);
     for (int k : {2, 3, 4}) EXPECT_FALSE(score.scorefonts[score.staves[1]->objects[k].text.font].style & fontitalic) << k;
     clearselection(session);
 }
@@ -336,7 +336,7 @@ TEST_F(Popupmenus, ClefAndAccidentalChoicesEachStoreOneField)
     rightclick(1, 1);
     EXPECT_TRUE(item("miBassclef")->isChecked());
     EXPECT_TRUE(item("miSmallclef")->isChecked());
-    for (int i = 0; i < steps; ++i) undolaststep(doc);
+    for (int i = 0; i < steps; ++i) undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 0);
     EXPECT_EQ(score.staves[1]->objects[2].acc.atyp, 1);
     EXPECT_FALSE(canundo(doc.journal));
@@ -390,7 +390,7 @@ TEST_F(Popupmenus, OrnamentPropertiesStoresTheAccidentalsAndTrillOptions)
         EXPECT_EQ((std::array<int, 4>{o.sypar1, o.sypar2, o.sypar3, o.sypar4}), c.want) << c.k << c.accept;
         EXPECT_EQ(window->modified, steps > 0);
     }
-    for (int i = 0; i < steps; ++i) undolaststep(doc);
+    for (int i = 0; i < steps; ++i) undolaststep(doc, session);
     EXPECT_EQ(object(2).sypar1, 1);
     EXPECT_EQ(object(3).sypar2, 3);
     EXPECT_FALSE(canundo(doc.journal));
@@ -427,7 +427,7 @@ TEST_F(Popupmenus, EnharmonicKeyChangeRespellsTheSignature)
     item("miksEnharmonicChange")->trigger();
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 6);
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, -6);
 }
 

@@ -78,7 +78,7 @@ TEST_F(Presshold, OnAStaveItsPropertiesAreAskedFor)
 {
     writesettingbool("Options", "AllowHold", true);
     int shownon = 0;
-    TMDIChild::dialogrunner = [&shownon](QDialog &d) {
+    TMDIChild::dialogrunner = [this, &shownon](QDialog &d) {
         if (dynamic_cast<Tbindform *>(&d)) shownon = session.currentstave;
         return int(QDialog::Rejected);
     };

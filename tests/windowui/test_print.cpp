@@ -41,7 +41,7 @@ protected:
         svtest::PrintRun::SetUp();
         makepages(5);
         session.currentstave = 1;
-        window = std::make_unique<sv::TMDIChild>(QStringLiteral("/music/song.SVQ (modified)"));
+        window = std::make_unique<sv::TMDIChild>(QStringLiteral("/music/song.SVQ (modified)"), owneddocument, ownedsession);
         // The pages are made by hand: the loader's start-up timer stays off.
         if (window->activatetimer) window->activatetimer->stop();
     }
@@ -118,7 +118,7 @@ TEST_F(WindowPrint, PrintingToThePdfPrinterAsksForTheFile)
     sv::platform::setprinteroutputfile(std::string());
     score.pagesetup = sv::Tpagesetup{8.270, 11.690, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     ASSERT_TRUE(sv::platform::setprinterpapersize(210 / 25.4, 297 / 25.4));
-    sv::scorefilename = path("My Song.svq");
+    doc.path = path("My Song.svq");
     score.scorepagecount = 4;
     std::vector<std::pair<std::string, std::string>> asked;
     std::string answer = path("chosen.pdf");

@@ -90,7 +90,7 @@ TEST_F(Problembars, TheListShowsEachProblemBarAndItsCount)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.count);
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         int y = 100;
         for (const auto &lengths : c.staves) bars(y += 100, lengths);
@@ -206,7 +206,7 @@ TEST_F(Problembars, PrintListWritesTheHeadingAndLinesToThePdfPrinter)
     bars(200, {4, 3, 4});
     extents();
     open();
-    scorefilename = "/music/song.SVQ";
+    doc.path = "/music/song.SVQ";
     internalversion = "Internal version : 8.0.0.0";
     check();
     QTemporaryDir dir;

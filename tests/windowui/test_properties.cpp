@@ -61,7 +61,7 @@ protected:
     int dialogs = 0;
     void SetUp() override
     {
-        svtest::reseteditstate(1);
+        svtest::reseteditstate(doc, session, 1);
         notedialogpage = 0;
         dialogs = 0;
         hooks.messages.clear();
@@ -74,20 +74,20 @@ protected:
         resetundo(doc);
         resetselection(session);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
-    static Tstaverecord &stave(int sy, bool join = false)
+    Tstaverecord &stave(int sy, bool join = false)
     {
-        Tstaverecord &r = svtest::pagestave(sy, join);
+        Tstaverecord &r = svtest::pagestave(score, sy, join);
         add(r, okclef, 30, sy).clef.clef = 0;
         return r;
     }
-    void open() { svtest::openeditwindow(w); }
+    void open() { svtest::openeditwindow(owneddocument, ownedsession, w); }
     // The whole document as saved, but for the lines that tell the time and
     // the machine's memory.
-    static std::string saved()
+    std::string saved()
     {
-        std::istringstream in(writescoretext("a.svq", 0, score.stavecount, false, false, -1));
+        std::istringstream in(writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1));
         std::string text, line;
         while (std::getline(in, line))
             if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)
@@ -401,7 +401,7 @@ TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
     EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 1);
     EXPECT_EQ(doc.journal.recordcount, steps + 1);
     EXPECT_TRUE(w->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 0);
 }
 

@@ -29,7 +29,7 @@ struct Minuteframe : sv::Tframehooks {
 
 class Recovery : public svtest::WindowTest {
 protected:
-    void score()
+    void makescore()
     {
         sv::Tstaverecord &a = stave(100, 1, true);
         note(a, 120, 2, 3);
@@ -39,9 +39,9 @@ protected:
         extents();
         score.scorepagecount = 1;
     }
-    static std::string reread(const std::string &file, const std::string &scratch)
+    std::string reread(const std::string &file, const std::string &scratch)
     {
-        return svtest::rereadscore(file, scratch);
+        return svtest::rereadscore(doc, session, file, scratch);
     }
 };
 
@@ -53,8 +53,8 @@ TEST_F(Recovery, DISABLED_ChildAutosavesAndWaits)
     Minuteframe frame;
     sv::installframehooks(&frame);
     sv::backupminutems = 40;
-    score();
-    sv::scorefilename = "/nowhere/song.SVQ";
+    makescore();
+    doc.path = "/nowhere/song.SVQ";
     sv::TMDIChild &w = open("song.SVQ");
     w.setmodified(true);
     const std::string autosave = sv::autosavefilename();
@@ -107,12 +107,12 @@ TEST_F(Recovery, KilledAfterAnAutosaveTheBackupIsOfferedAsItWasSaved)
     ASSERT_TRUE(std::filesystem::exists(autosave)) << "the kill left the backup";
 
     // The score the child autosaved, saved here by hand for comparison.
-    score();
+    makescore();
     const std::string direct = home.filePath(QStringLiteral("direct.SVQ")).toStdString();
     ASSERT_TRUE(sv::savescoredispatch(score, session, direct, 0, score.stavecount, false, false, 1, false, -1));
     const std::string scratch = home.filePath(QStringLiteral("text.svq")).toStdString();
     const std::string expected = reread(direct, scratch);
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::createstavezero(score);
 
     {
@@ -123,8 +123,8 @@ TEST_F(Recovery, KilledAfterAnAutosaveTheBackupIsOfferedAsItWasSaved)
                   answers.headings.end());
         sv::TMDIChild *window = form.scorechild();
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(sv::scorefilename, autosave);
-        EXPECT_EQ(reread(sv::scorefilename, scratch), expected);
+        EXPECT_EQ(window->document().path, autosave);
+        EXPECT_EQ(reread(window->document().path, scratch), expected);
         // Once the window has read it, the recovered score is still unsaved
         // and the crash copy still on disk: closing it would ask.
         clock.restart();

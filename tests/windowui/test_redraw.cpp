@@ -121,9 +121,9 @@ TEST_F(Redraw, AChangeWhereTwoSystemsReachIntoEachOtherIsDrawnWhole)
         uint16_t stave; // the stave changed and redrawn
         std::function<void()> change;
     } cases[] = {
-        {"the dynamic changed", 3, [] { score.staves[3]->objects[3].sy = 160; }},
-        {"the dynamic moved", 3, [] { score.staves[3]->objects[3].x += 40; }},
-        {"a note of the lower system under the dynamic", 4, [] { note(*score.staves[4], 215, 7, 4); }},
+        {"the dynamic changed", 3, [this] { score.staves[3]->objects[3].sy = 160; }},
+        {"the dynamic moved", 3, [this] { score.staves[3]->objects[3].x += 40; }},
+        {"a note of the lower system under the dynamic", 4, [this] { note(*score.staves[4], 215, 7, 4); }},
     };
     for (const auto &c : cases) {
         TearDown();

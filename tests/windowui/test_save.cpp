@@ -46,12 +46,14 @@ struct Filinghooks : svtest::Scriptedhooks, sv::Tframehooks {
     std::vector<std::string> history, lastfiles;
     int32_t interval = 10;
     bool backups = true;
-    Filinghooks() { sv::installframehooks(this); }
+    // Told the document whose path the frame would remember.
+    explicit Filinghooks(const sv::Tdocument &document) : document(document) { sv::installframehooks(this); }
     ~Filinghooks() override { sv::installframehooks(nullptr); }
     void addtohistory(const std::string &name) override { history.push_back(name); }
-    void savelastfileedited() override { lastfiles.push_back(sv::scorefilename); }
+    void savelastfileedited() override { lastfiles.push_back(document.path); }
     int32_t backupinterval() override { return interval; }
     bool autobackup() override { return backups; }
+    const sv::Tdocument &document;
 };
 
 class Save : public svtest::WindowTest {
@@ -71,7 +73,7 @@ protected:
     {
         session.inserting = false;
         sv::keepbackups = false;
-        sv::scorefilename.clear();
+        doc.path.clear();
         QFile::remove(QString::fromStdString(sv::autosavefilename()));
         svtest::WindowTest::TearDown();
     }
@@ -99,20 +101,20 @@ protected:
     // Notes in a saved file, as the program reads it back.
     int notes(const std::string &p) const
     {
-        const std::string text = svtest::rereadscore(p, scratch.filePath(QStringLiteral("reread.txt")).toStdString());
+        const std::string text = svtest::rereadscore(doc, session, p, scratch.filePath(QStringLiteral("reread.txt")).toStdString());
         int n = 0;
         for (size_t at = text.find("typ=note"); at != std::string::npos; at = text.find("typ=note", at + 1)) ++n;
         return n;
     }
 
     QTemporaryDir dir, scratch;
-    Filinghooks filing;
+    Filinghooks filing{doc};
 };
 
 TEST_F(Save, AnAutosavedScoreAsksForANameAndProposesNoName)
 {
     for (const char *name : {"AutoSave.SVQ", "Scanned.SVQ", ""}) {
-        sv::scorefilename = *name ? path(name) : std::string();
+        doc.path = *name ? path(name) : std::string();
         sv::TMDIChild &w = open(*name ? name : "NoName1.SVQ");
         w.setmodified(true);
         std::string proposed;
@@ -122,7 +124,7 @@ TEST_F(Save, AnAutosavedScoreAsksForANameAndProposesNoName)
         };
         w.acSaveExecute();
         EXPECT_EQ(proposed, "NoName.SVQ") << name;
-        EXPECT_EQ(sv::scorefilename, path("song.SVQ"));
+        EXPECT_EQ(doc.path, path("song.SVQ"));
         EXPECT_TRUE(exists(path("song.SVQ")));
         EXPECT_FALSE(w.modified);
         EXPECT_EQ(w.windowTitle(), QString::fromStdString(path("song.SVQ")));
@@ -131,7 +133,7 @@ TEST_F(Save, AnAutosavedScoreAsksForANameAndProposesNoName)
         QFile::remove(QString::fromStdString(path("song.SVQ")));
     }
     // A NoName score proposes its own name; Cancel keeps it modified.
-    sv::scorefilename = "NoName3.SVQ";
+    doc.path = "NoName3.SVQ";
     sv::TMDIChild &w = open("NoName3.SVQ");
     w.setmodified(true);
     std::string proposed;
@@ -152,7 +154,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
     sv::TMDIChild &w = open("tune.svq");
     const std::string tune = path("tune.svq"), mine = path("mine.svq");
     ASSERT_TRUE(sv::savescoredispatch(score, session, tune, 0, score.stavecount, false, false, 1, false, -1));
-    sv::scorefilename = tune;
+    doc.path = tune;
     sv::rememberscorefile(doc, tune);
     const QByteArray theirs = "written elsewhere";
     {
@@ -180,7 +182,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
         EXPECT_EQ(w.modified, !a.saved);
     }
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(sv::scorefilename, mine);
+    EXPECT_EQ(doc.path, mine);
     EXPECT_GT(notes(mine), 0);
     // Saved here last: no question.
     filing.messages.clear();
@@ -189,7 +191,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
     EXPECT_TRUE(filing.messages.empty());
     EXPECT_FALSE(w.modified);
     // Yes writes over what another wrote.
-    sv::scorefilename = tune;
+    doc.path = tune;
     sv::rememberscorefile(doc, tune);
     ASSERT_EQ(std::rename(mine.c_str(), tune.c_str()), 0);
     filing.answers = {sv::mryes};
@@ -218,9 +220,9 @@ TEST_F(Save, AnUntitledImportedTuneAsksForAName)
     ASSERT_EQ(handover, path("NO NAME.SVQ"));
     sv::macrolist.clear();
     sv::openeddocumentpath = handover;
-    sv::scorefilename = handover;
+    doc.path = handover;
     window.reset();
-    window = std::make_unique<sv::TMDIChild>(QString::fromStdString(handover));
+    window = std::make_unique<sv::TMDIChild>(QString::fromStdString(handover), owneddocument, ownedsession);
     if (window->activatetimer) window->activatetimer->stop();
     window->resize(900, 700);
     ASSERT_TRUE(window->loadscore());
@@ -233,7 +235,7 @@ TEST_F(Save, AnUntitledImportedTuneAsksForAName)
     };
     window->setmodified(true);
     window->acSaveExecute();
-    EXPECT_EQ(asked, 1) << "Save wrote " << sv::scorefilename << " without asking";
+    EXPECT_EQ(asked, 1) << "Save wrote " << doc.path << " without asking";
     EXPECT_EQ(proposed, "NoName.SVQ");
     EXPECT_FALSE(exists(handover));
     EXPECT_TRUE(window->modified);
@@ -242,7 +244,7 @@ TEST_F(Save, AnUntitledImportedTuneAsksForAName)
 TEST_F(Save, SavingTwiceWithBackupsKeepsTheOldVersion)
 {
     sv::keepbackups = true;
-    sv::scorefilename = path("song.SVQ");
+    doc.path = path("song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
     sv::scorenamedialog = [](const std::string &, const std::string &) -> std::string {
         ADD_FAILURE() << "a named score is not asked for";
@@ -276,11 +278,11 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
     for (const char *name : {"tune.svq", "my.song.svq", "song"}) {
         SCOPED_TRACE(name);
         QFile::copy(QString::fromStdString(path("first.SVQ")), QString::fromStdString(path(name)));
-        sv::scorefilename = path(name);
+        doc.path = path(name);
         w.setmodified(true);
         w.acSaveExecute();
         EXPECT_FALSE(w.modified);
-        EXPECT_EQ(sv::scorefilename, path(name));
+        EXPECT_EQ(doc.path, path(name));
         EXPECT_EQ(notes(path(name)), 2) << "the file opened holds the new note";
         const std::string backup = sv::backupcopyname(path(name));
         EXPECT_EQ(bytes(backup), first) << backup;
@@ -294,7 +296,7 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
 
 TEST_F(Save, SaveAsWritesTheWholeScoreAndAFailureKeepsTheMark)
 {
-    sv::scorefilename = path("song.SVQ");
+    doc.path = path("song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
     auto saveas = [&](const std::string &chosen) {
         svtest::whenmodal([chosen](QWidget *d) {
@@ -328,7 +330,7 @@ TEST_F(Save, SaveAsWritesTheWholeScoreAndAFailureKeepsTheMark)
 // any script are the file's and the title's.
 TEST_F(Save, SaveAsTakesTheTypedNameWholeInAnyScript)
 {
-    sv::scorefilename = path("song.SVQ");
+    doc.path = path("song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
     for (const QString name : {QStringLiteral("Caf\u00e9 \u00d6lberg \u697d\u8b5c.svq"), QStringLiteral("it's \"the\" score.svq")}) {
         SCOPED_TRACE(name.toStdString());
@@ -343,7 +345,7 @@ TEST_F(Save, SaveAsTakesTheTypedNameWholeInAnyScript)
         w.setmodified(true);
         w.FileSaveAsItemClick();
         EXPECT_FALSE(w.modified);
-        EXPECT_EQ(sv::scorefilename, chosen.toStdString());
+        EXPECT_EQ(doc.path, chosen.toStdString());
         EXPECT_EQ(w.windowTitle(), chosen);
         ASSERT_TRUE(QFileInfo(chosen).size() > 0);
     }
@@ -352,7 +354,7 @@ TEST_F(Save, SaveAsTakesTheTypedNameWholeInAnyScript)
 
 TEST_F(Save, AFailedSaveKeepsTheScoreModified)
 {
-    sv::scorefilename = path("missing/folder/song.SVQ");
+    doc.path = path("missing/folder/song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
     w.setmodified(true);
     w.acSaveExecute();
@@ -364,7 +366,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
 {
     filing.interval = 1;
     sv::backupminutems = 40; // one "minute" of the test
-    sv::scorefilename = path("song.SVQ");
+    doc.path = path("song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
     ASSERT_NE(w.timerbackup, nullptr);
     EXPECT_TRUE(w.timerbackup->isActive());
@@ -376,7 +378,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
     clock.start();
     while (!exists(autosave) && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_TRUE(exists(autosave));
-    EXPECT_EQ(sv::scorefilename, path("song.SVQ"));
+    EXPECT_EQ(doc.path, path("song.SVQ"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("song.SVQ (modified)"));
     EXPECT_TRUE(w.modified);
     EXPECT_TRUE(filing.history.empty());
@@ -388,7 +390,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
     // What was autosaved reads back as the score saved by hand does.
     w.timerbackup->stop();
     ASSERT_TRUE(sv::savescoredispatch(score, session, path("direct.SVQ"), 0, score.stavecount, false, false, 1, false, -1));
-    auto reread = [&](const std::string &file) { return svtest::rereadscore(file, path("text.svq")); };
+    auto reread = [&](const std::string &file) { return svtest::rereadscore(doc, session, file, path("text.svq")); };
     const std::string direct = reread(path("direct.SVQ"));
     EXPECT_NE(direct.find("typ=note"), std::string::npos);
     EXPECT_EQ(reread(autosave), direct);
@@ -442,7 +444,7 @@ TEST_F(Save, SaveToMidiWritesTheWholeScoreAndReportsItsSize)
 {
     note(*score.staves[1], 200, 0, 3);
     extents();
-    sv::scorefilename = path("song.SVQ");
+    doc.path = path("song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
     std::string proposed;
     sv::savemididialog = [&](const std::string &p, const std::string &) {
@@ -474,7 +476,7 @@ TEST_F(Save, SaveToMidiWritesTheWholeScoreAndReportsItsSize)
 TEST_F(Save, ABackupCopyThatCannotBeWrittenIsSaidOnce)
 {
     filing.interval = 1;
-    sv::scorefilename = path("song.SVQ");
+    doc.path = path("song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
     const std::string folder = sv::autosavefilename().substr(0, sv::autosavefilename().rfind('/'));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
@@ -495,7 +497,7 @@ TEST_F(Save, ABackupCopyThatCannotBeWrittenIsSaidOnce)
 TEST_F(Save, MidiFilesAreProposedWhereTheyWillStay)
 {
     sv::mididirectory = sv::tempfolder(); // the settings' default
-    sv::scorefilename = path("song.SVQ");
+    doc.path = path("song.SVQ");
     sv::TMDIChild &w = open("song.SVQ");
     std::string folder;
     sv::savemididialog = [&](const std::string &, const std::string &f) {
@@ -508,19 +510,19 @@ TEST_F(Save, MidiFilesAreProposedWhereTheyWillStay)
     QDir(dir.path()).mkdir("midi");
     QDir(dir.path()).mkdir("fixed");
     sv::mididirectory = path("midi") + "/";
-    EXPECT_EQ(sv::midisavefolder(), path("midi") + "/") << "where the last MIDI file went";
+    EXPECT_EQ(sv::midisavefolder(doc), path("midi") + "/") << "where the last MIDI file went";
     sv::fixeddirectories[1] = path("fixed");
-    EXPECT_EQ(sv::midisavefolder(), path("fixed"));
+    EXPECT_EQ(sv::midisavefolder(doc), path("fixed"));
 }
 
 TEST_F(AppMessages, AMiddleClickEndsADrag)
 {
     svtest::Scriptedhooks hooks;
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::createstavezero(score);
     sv::appendstave(score)->lines = 5;
     session.currentstave = 1;
-    sv::TMDIChild w(QStringLiteral("song.SVQ"));
+    sv::TMDIChild w(QStringLiteral("song.SVQ"), owneddocument, ownedsession);
     auto release = [&](Qt::MouseButton button, Qt::KeyboardModifiers mods) {
         QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), button, Qt::NoButton, mods);
         QApplication::sendEvent(w.ScrollBox1, &e);
@@ -537,18 +539,18 @@ TEST_F(AppMessages, AMiddleClickEndsADrag)
     release(Qt::MiddleButton, Qt::NoModifier);
     EXPECT_EQ(session.editmode, sv::emmusic);
     session.editmode = 0;
-    sv::resetscore();
+    sv::resetscore(doc, session);
 }
 
 TEST_F(Save, SavePartOfScoreWritesTheChosenSystemsAlone)
 {
     // Three systems: staves 1 and 2 joined, 3 alone, 4 and 5 joined; each
     // stave's note stands at its own x.
-    sv::resetscore();
+    sv::resetscore(doc, session);
     sv::createstavezero(score);
     for (int s = 1; s <= 5; ++s) note(stave(100 * s, 1, s == 1 || s == 4), 100 + 10 * s, 2, 3);
     extents();
-    sv::scorefilename = path("whole.SVQ");
+    doc.path = path("whole.SVQ");
     sv::TMDIChild &w = open("whole.SVQ");
     sv::userlevel = 2; // the command is not offered to beginners
     w.enablemenusbymode();
@@ -586,12 +588,12 @@ TEST_F(Save, SavePartOfScoreWritesTheChosenSystemsAlone)
         EXPECT_EQ(asked, c.accept) << c.file;
         if (!*c.file) continue;
         EXPECT_EQ(exists(path(c.file)), !c.notexs.empty()) << c.file;
-        EXPECT_EQ(sv::scorefilename, path("whole.SVQ")) << "the window keeps its own file";
+        EXPECT_EQ(doc.path, path("whole.SVQ")) << "the window keeps its own file";
     }
     // Read back last, as reading replaces the score in memory.
     for (const Case &c : cases) {
         if (c.notexs.empty()) continue;
-        ASSERT_TRUE(svtool::openscore(path(c.file)));
+        ASSERT_TRUE(svtool::openscore(doc, session, path(c.file)));
         ASSERT_EQ(score.stavecount, int(c.notexs.size())) << c.file;
         for (int s = 1; s <= score.stavecount; ++s) {
             const sv::Tstaverecord &r = *score.staves[s];

@@ -36,7 +36,7 @@ protected:
         WindowTest::TearDown();
     }
     QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
-    static Tobjectrecord &rest(Tstaverecord &r, int x)
+    Tobjectrecord &rest(Tstaverecord &r, int x)
     {
         Tobjectrecord &o = svtest::note(r, x, 0, score.scoreoptions.fullbarrest);
         o.note.rest = true;
@@ -48,7 +48,7 @@ protected:
         for (const auto &m : hooks.messages) v.push_back(m.heading);
         return v;
     }
-    static std::vector<int16_t> xs(uint16_t s)
+    std::vector<int16_t> xs(uint16_t s)
     {
         std::vector<int16_t> v;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) v.push_back(score.staves[s]->objects[k].x);
@@ -101,8 +101,8 @@ TEST_F(Scorecommands, DeleteEmptyStavesCountsAsThePartSaysAndAsksFirst)
     EXPECT_EQ(session.currentstave, 1);
     EXPECT_TRUE(window->modified);
     // The deletion, then the repagination: two steps back restore the score.
-    undolaststep(doc);
-    undolaststep(doc);
+    undolaststep(doc, session);
+    undolaststep(doc, session);
     EXPECT_EQ(score.stavecount, 8);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Scorecommands, MergeTurnsTheSelectedRestsIntoOneMultiBarRest)
     EXPECT_EQ(r.objects[2].spare, 2);
     EXPECT_EQ(r.objects[4].typ, oknote);
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->nobj, 7);
     EXPECT_EQ(score.staves[1]->objects[2].typ, oknote);
 }
@@ -176,7 +176,7 @@ TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)
     EXPECT_EQ(xs(1), before1) << "this system only";
     EXPECT_NE(xs(2), before2);
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(xs(2), before2);
 
     hooks.messages.clear();
@@ -185,7 +185,7 @@ TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)
     EXPECT_EQ(hooks.messages[0].text.substr(0, 45), "You are about to neaten the notes in EVERY sy");
     EXPECT_NE(xs(1), before1);
     EXPECT_NE(xs(2), before2);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(xs(1), before1) << "one step for the whole score";
     EXPECT_EQ(xs(2), before2);
 

@@ -43,20 +43,20 @@ public:
     {
         w.reset(); // one window at a time, as in the program
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetreadwrite();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
         resetscorewindowstate();
-        resettoolstate();
+        resettoolstate(session);
         reseteditmarks();
         resetundo(doc);
         userlevel = 1;
         doc.journal.levels = 20;
         createsuppressedmessages();
         openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
-        w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"), owneddocument, ownedsession);
         w->resize(1000, 800);
         ASSERT_TRUE(w->loadscore());
         // The stave labels, as the program shows them by default.
@@ -69,7 +69,7 @@ public:
         suppressedmessages.reset();
         resetundo(doc);
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held)
     {
@@ -116,7 +116,7 @@ public:
     QImage page() const { return w->pageimage.image().convertToFormat(QImage::Format_RGB32); }
     // A point on the paper of stave s: above its top line, over its third
     // note's x.
-    static QPoint onstave(uint16_t s)
+    QPoint onstave(uint16_t s)
     {
         const Tstaverecord &r = *score.staves[s];
         int seen = 0;
@@ -179,16 +179,16 @@ TEST_F(Leftovers, AfterAnEditThePageIsWhatAFullRedrawDraws)
          0},
         {"a p placed with the symbol tool", 3,
          [](Leftovers &t) {
-             initobjectkind(session.inserttemplate, oksymbol);
-             session.inserttemplate.sy = 139;
+             initobjectkind(t.session.inserttemplate, oksymbol);
+             t.session.inserttemplate.sy = 139;
              symbolsmany = false;
              t.w->setmode(emsymbol);
-             t.click(onstave(3) + QPoint(40, -24));
+             t.click(t.onstave(3) + QPoint(40, -24));
          }},
         {"the symbol tool left with Escape", 3,
          [](Leftovers &t) {
-             initobjectkind(session.inserttemplate, oksymbol);
-             session.inserttemplate.sy = 139;
+             initobjectkind(t.session.inserttemplate, oksymbol);
+             t.session.inserttemplate.sy = 139;
              t.w->setmode(emsymbol);
              t.keys({"Escape"});
          },
@@ -250,6 +250,7 @@ TEST_F(Leftovers, AChangedSymbolIsDrawnWhereItIsAndGoneFromWhereItWas)
          [drag](Leftovers &t, QPoint at) {
              drag(t, at, QPoint(0, 60));
              t.mouse(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
+             const Tscore &score = t.score;
              for (int k = 1; k <= score.staves[2]->nobj; ++k)
                  if (score.staves[2]->objects[k].typ == oksymbol) at = QPoint(score.staves[2]->objects[k].x, score.staves[2]->objects[k].y);
              ASSERT_GT(score.staves[2]->maxy, score.staves[3]->miny) << "the p stands in the next system's reach";

@@ -46,7 +46,7 @@ protected:
 
     void SetUp() override
     {
-        svtest::resetforkeyentry();
+        svtest::resetforkeyentry(doc, session);
         createsuppressedmessages();
         for (int y : {100, 200}) {
             Tstaverecord &r = svtest::plainstave(score, y);
@@ -57,7 +57,7 @@ protected:
         session.cursorx = 200;
         doc.journal.levels = 10;
         undoopen(doc.journal);
-        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(w->setuppageimage());
         w->drawall(1);
     }
@@ -70,9 +70,9 @@ protected:
         TMDIChild::feedbackdevice = 0;
         suppressedmessages.reset();
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
-    static int focuson(uint16_t s, uint8_t kind, int x)
+    int focuson(uint16_t s, uint8_t kind, int x)
     {
         svtest::add(*score.staves[s], kind, x, score.staves[s]->sy);
         session.focusstave = s;
@@ -147,7 +147,7 @@ TEST_F(Soundcommands, HornpipeSwingOnTwoEqualQuavers)
         {50, 0x0101, 0x0101}, // plain
     };
     for (const Case &c : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &r = svtest::plainstave(score, 100);
         Tobjectrecord &a = svtest::add(r, oknote, 100, r.sy), &b = svtest::add(r, oknote, 130, r.sy);

@@ -88,7 +88,7 @@ protected:
     std::string saved()
     {
         const std::string file = (dir.path() + "/score.svq").toStdString();
-        writescorefile(file, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -96,11 +96,11 @@ protected:
             if (!line.contains(" datestamp ") && !line.contains(" memory ")) text += line.toStdString() + "\n";
         return text;
     }
-    static void undolaststep(Tdocument &doc)
+    static void undolaststep(Tdocument &doc, Tsession &session)
     {
         int16_t s = 0;
         bool changed = false;
-        undorestore(doc, s, changed, false);
+        undorestore(doc, session, s, changed, false);
     }
     // The General MIDI chooser answers with the instrument.
     void chooserpicks(uint8_t instrument)
@@ -125,23 +125,23 @@ TEST_F(Staveattributes, OkWritesTheAnswersIntoTheCursorStaveAsOneUndoStep)
     };
     const Case cases[] = {
         {"name", [](Tbindform &d) { d.edStavename->setText(QStringLiteral("Viola")); },
-         [] { return score.staves[1]->sname == std::string("Viola") && score.staves[2]->sname == std::string("Violin"); }},
-        {"join", [](Tbindform &d) { choose(d.rgConn, 1); }, [] { return score.staves[1]->join; }},
-        {"invisible", [](Tbindform &d) { d.cbinvisible->click(); }, [] { return score.staves[1]->invisible; }},
+         [this] { return score.staves[1]->sname == std::string("Viola") && score.staves[2]->sname == std::string("Violin"); }},
+        {"join", [](Tbindform &d) { choose(d.rgConn, 1); }, [this] { return score.staves[1]->join; }},
+        {"invisible", [](Tbindform &d) { d.cbinvisible->click(); }, [this] { return score.staves[1]->invisible; }},
         {"uniform volume and volume",
          [](Tbindform &d) {
              d.pages->setCurrentWidget(d.pageSound);
              d.cbUniVol->click();
              d.pbvolume->setValue(70);
          },
-         [] { return score.staves[1]->uvol && score.staves[1]->quiet == 30; }},
+         [this] { return score.staves[1]->uvol && score.staves[1]->quiet == 30; }},
         {"drum kit of three lines",
          [](Tbindform &d) {
              choose(d.rgStaveType, 1);
              choose(d.rgstavelines, 2);
          },
-         [] { return score.staves[1]->stype == 1 && score.staves[1]->lines == 3; }},
-        {"bar numbers", [](Tbindform &d) { d.cbbarnums->click(); }, [] { return score.staves[1]->showbn; }},
+         [this] { return score.staves[1]->stype == 1 && score.staves[1]->lines == 3; }},
+        {"bar numbers", [](Tbindform &d) { d.cbbarnums->click(); }, [this] { return score.staves[1]->showbn; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST_F(Staveattributes, OkWritesTheAnswersIntoTheCursorStaveAsOneUndoStep)
         EXPECT_TRUE(c.changed());
         EXPECT_TRUE(window->modified);
         EXPECT_GT(doc.journal.recordcount, records);
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_FALSE(c.changed()) << "one undo step takes it back";
         window->modified = false;
     }
@@ -364,7 +364,7 @@ TEST_F(Staveattributes, ADrumKitStavesHeadChangedOnItsPageIsWrittenOnOkAsOneUndo
             EXPECT_EQ(score.staves[1]->percmap[0][5], 36);
             EXPECT_TRUE(window->modified);
             EXPECT_GT(doc.journal.recordcount, records);
-            undolaststep(doc);
+            undolaststep(doc, session);
             EXPECT_TRUE(percmapsequal(score.staves[1]->percmap, before)) << "one undo step takes it back";
             window->modified = false;
         }

@@ -82,7 +82,7 @@ TEST_F(Stavecommands, JoinSetsTheFlagAsOneUndoStepButNotOnTheLastStaveOfThePage)
     item("acJoindown")->trigger();
     EXPECT_TRUE(score.staves[1]->join);
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_FALSE(score.staves[1]->join);
 }
 
@@ -100,7 +100,7 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
         {false, true, false, true},
     };
     for (const Case &k : cases) {
-        resetscore();
+        resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = music(100, true);
         a.bracket = k.bracketabove;
@@ -125,7 +125,7 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
     }
 
     // The first stave of the page keeps its bracket whatever is above it.
-    resetscore();
+    resetscore(doc, session);
     createstavezero(score);
     Tstaverecord &first = music(100, true);
     first.bracket = true;
@@ -154,7 +154,7 @@ TEST_F(Stavecommands, BraceOnlyJoinedStaves)
     EXPECT_TRUE(score.staves[2]->brace);
     item("acNobracebelow")->trigger();
     EXPECT_FALSE(score.staves[2]->brace);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_TRUE(score.staves[2]->brace);
 }
 
@@ -177,7 +177,7 @@ TEST_F(Stavecommands, AddNewStaveAboveAndBelowIsOneUndoStep)
         EXPECT_EQ(std::string(score.staves[1]->sname), "Flute");
         EXPECT_EQ(std::string(score.staves[3]->sname), "Oboe");
         EXPECT_TRUE(window->modified);
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(score.stavecount, 2) << k.item;
     }
 }
@@ -203,7 +203,7 @@ TEST_F(Stavecommands, DeleteEmptyStavesInSystemRefusesTheFirstSystemAndDeletesEl
     item("miDeleteemptystaves2")->trigger();
     EXPECT_EQ(score.stavecount, 3);
     EXPECT_FALSE(score.staves[3]->join);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.stavecount, 4);
 }
 
@@ -229,7 +229,7 @@ TEST_F(Stavecommands, InsertEmptyStavesInSystemFillsFromTheFirstSystemOrListsStr
     EXPECT_EQ(rests, std::vector<double>{1.0});
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().text, "One empty stave inserted.");
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.stavecount, 5);
 
     // A name that the first system lacks: nothing inserted, the name listed.
@@ -312,7 +312,7 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     EXPECT_EQ(asked, 2);
     EXPECT_GT(score.staves[1]->nobj, before);
     EXPECT_TRUE(window->modified);
-    undolaststep(doc);
+    undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->nobj, before);
     TMDIChild::dialogrunner = nullptr;
 }
@@ -334,7 +334,7 @@ TEST_F(Stavecommands, OctaveMarkingGoesWhereThePressWasWhateverTheHoverDoesMeanw
         session.focusstave = 2;
         window->rightclickx = c.pressx;
         const int before1 = score.staves[1]->nobj, before2 = score.staves[2]->nobj;
-        TMDIChild::dialogrunner = [&c](QDialog &) {
+        TMDIChild::dialogrunner = [this, &c](QDialog &) {
             session.focusstave = c.hovered;
             return int(QDialog::Accepted);
         };

@@ -118,7 +118,7 @@ TEST_F(Textcleanup, EnharmonicChangeRespellsTheFocusTextAsOneStep)
     EXPECT_EQ(full.x, 200);
     int16_t s = 0;
     bool changed = false;
-    undorestore(doc, s, changed, false);
+    undorestore(doc, session, s, changed, false);
     EXPECT_EQ(score.staves[1]->objects[fullindex].ftext.fstr.str(), "Bb/F#");
     EXPECT_EQ(score.staves[1]->objects[simpleindex].text.text.str(), "Eb") << "one step per change";
 }

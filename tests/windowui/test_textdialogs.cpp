@@ -190,7 +190,7 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
         c.check();
         EXPECT_TRUE(window->modified);
         EXPECT_GT(doc.journal.recordcount, records) << "one undo step";
-        undolaststep(doc);
+        undolaststep(doc, session);
         EXPECT_EQ(saved(), original) << "the step takes the change back";
         window->setmodified(false);
     }
@@ -306,7 +306,7 @@ TEST_F(Textdialogs, EditingFavouritesTakesAStepOnlyWhenATextChanges)
         EXPECT_EQ(saved() != original, c.step);
         EXPECT_EQ(score.scorefonts[object(ititle).text.font].name, c.step ? "Courier" : "Serif");
         // The Undo command's whole step, past its confirmation box.
-        if (c.step) EXPECT_TRUE(sv::undolaststep(doc));
+        if (c.step) EXPECT_TRUE(sv::undolaststep(doc, session));
         EXPECT_EQ(doc.journal.recordcount, records);
         EXPECT_EQ(saved(), original);
         EXPECT_FALSE(scoremodified(doc));

@@ -44,7 +44,7 @@ protected:
     // has no chord name button.
     void clickeachtool(QToolBar *bar)
     {
-        TMDIChild::dialogrunner = [](QDialog &) {
+        TMDIChild::dialogrunner = [this](QDialog &) {
             session.tools.chosensymbol = 139; // the symbol tool's chooser answered
             return int(QDialog::Accepted);
         };

@@ -53,7 +53,7 @@ protected:
     }
     void load()
     {
-        ASSERT_TRUE(svtool::openscore(SV_FIXTURES "/keys-and-accidentals-two-staves-plain.svq"));
+        ASSERT_TRUE(svtool::openscore(doc, session, SV_FIXTURES "/keys-and-accidentals-two-staves-plain.svq"));
         resetundo(doc);
         doc.journal.levels = 20;
         undoopen(doc.journal);
@@ -64,7 +64,7 @@ protected:
     std::string saved()
     {
         const std::string file = dir.filePath(QStringLiteral("saved.svq")).toStdString();
-        writescorefile(file, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -92,13 +92,13 @@ protected:
         TMDIChild::dialogrunner = nullptr;
         EXPECT_EQ(shown, 1);
     }
-    static int8_t firstkey(int s)
+    int8_t firstkey(int s)
     {
         for (int k = 1; k <= score.staves[s]->nobj; ++k)
             if (score.staves[s]->objects[k].typ == okkeysig) return score.staves[s]->objects[k].keysig.ks;
         return 99;
     }
-    static int firstnote(int s)
+    int firstnote(int s)
     {
         for (int k = 1; k <= score.staves[s]->nobj; ++k)
             if (score.staves[s]->objects[k].typ == oknote) return score.staves[s]->objects[k].note.p;

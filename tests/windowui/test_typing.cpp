@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<TMDIChild> w;
     void SetUp() override
     {
-        svtest::resetforkeyentry();
+        svtest::resetforkeyentry(doc, session);
         userlevel = 1;
         createsuppressedmessages();
         Tstaverecord &r = svtest::plainstave(score, 100);
@@ -50,7 +50,7 @@ protected:
         session.editmode = emmusic;
         doc.journal.levels = 100;
         undoopen(doc.journal);
-        w = std::make_unique<TMDIChild>(QStringLiteral("typed.svq"));
+        w = std::make_unique<TMDIChild>(QStringLiteral("typed.svq"), owneddocument, ownedsession);
         if (w->activatetimer) w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
         w->shownpage = 1;
@@ -64,7 +64,7 @@ protected:
         resetundo(doc);
         suppressedmessages.reset();
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
     // Keys as a typist sends them: digits, letters (a capital with Shift)
     // and the named keys below.
@@ -108,7 +108,7 @@ const std::vector<std::string> tune = {
 
 // The page columns that the objects (stave, index) for which `wanted` holds
 // cover when the page is drawn with them alone.
-std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
+std::pair<int, int> drawnspan(Tscore &score, const Tsession &session, const std::function<bool(uint16_t, int)> &wanted)
 {
     std::vector<std::unique_ptr<Tstaverecord>> kept;
     for (uint16_t s = 1; s <= score.stavecount; ++s) kept.push_back(std::make_unique<Tstaverecord>(*score.staves[s]));
@@ -144,7 +144,7 @@ std::pair<int, int> drawnspan(const std::function<bool(uint16_t, int)> &wanted)
 
 // Each note column of stave s: its notes and rests and the accidentals
 // before them.
-std::vector<std::pair<int, int>> columnspans(uint16_t s)
+std::vector<std::pair<int, int>> columnspans(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord &r = *score.staves[s];
     std::vector<int> xs;
@@ -152,7 +152,7 @@ std::vector<std::pair<int, int>> columnspans(uint16_t s)
         if (r.objects[k].typ == oknote && (xs.empty() || xs.back() != r.objects[k].x)) xs.push_back(r.objects[k].x);
     std::vector<std::pair<int, int>> spans;
     for (const int x : xs)
-        spans.push_back(drawnspan([&](uint16_t t, int k) {
+        spans.push_back(drawnspan(score, session, [&](uint16_t t, int k) {
             const Tobjectrecord &o = score.staves[t]->objects[k];
             if (t != s || (o.typ != oknote && o.typ != okaccidental)) return false;
             if (o.x == x) return true;
@@ -167,7 +167,7 @@ TEST_F(Typing, ColumnsTypedAtTheDefaultsNeverOverprint)
 {
     keys(tune);
     ASSERT_FALSE(session.inserting);
-    const std::vector<std::pair<int, int>> spans = columnspans(1);
+    const std::vector<std::pair<int, int>> spans = columnspans(score, session, 1);
     ASSERT_EQ(spans.size(), 18u);
     for (std::size_t i = 1; i < spans.size(); ++i)
         EXPECT_GT(spans[i].first, spans[i - 1].second + 1)
@@ -218,8 +218,8 @@ TEST_F(Typing, AnAccidentalKeepsClearOfTheSystemsBarline)
     session.cursorx = 124;
     keys({"s", "c", "space", "c", "space"});
     ASSERT_EQ(lower.nobj, 3);
-    const auto barline = drawnspan([](uint16_t s, int k) { return s == 1 && score.staves[1]->objects[k].typ == okbarline; });
-    const auto column = columnspans(2);
+    const auto barline = drawnspan(score, session, [this](uint16_t s, int k) { return s == 1 && score.staves[1]->objects[k].typ == okbarline; });
+    const auto column = columnspans(score, session, 2);
     ASSERT_EQ(column.size(), 1u);
     EXPECT_GT(column[0].first, barline.second + 1) << "the sharp meets the barline";
 }
@@ -236,7 +236,7 @@ TEST_F(Typing, RedrawAfterTypingFindsNothingStaleAndKeepsTheCursor)
     QTemporaryDir dir;
     const QString doc = dir.filePath(QStringLiteral("typed.svq"));
     const QString png = dir.filePath(QStringLiteral("typed.png"));
-    writescorefile(doc.toStdString(), 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, doc.toStdString(), 0, score.stavecount, false, false, false, -1);
     QProcess p;
     p.start(QStringLiteral(SV_SVRENDER), {doc, png});
     ASSERT_TRUE(p.waitForFinished(60000));

@@ -162,7 +162,7 @@ void smallerstavesize(TPageLayout2 &f)
 
 // Another fixture's name typed into the open dialog's name box, and Open
 // pressed.
-int typeotherscore(QDialog &form)
+int typeotherscore(QDialog &form, const Tscore &)
 {
     auto *f = shown<QFileDialog>(form);
     auto *name = form.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -174,7 +174,7 @@ int typeotherscore(QDialog &form)
 
 // The wizard started from the current system, bar numbers of its first stave
 // switched, and the system replaced by it.
-int rebuildsystem(QDialog &form)
+int rebuildsystem(QDialog &form, const Tscore &)
 {
     auto *wizard = shown<TSysWizdialog>(form);
     if (!wizard || !wizard->rbCurrent->isChecked()) return mrcancel;
@@ -187,29 +187,29 @@ int rebuildsystem(QDialog &form)
 // Forms that change nothing as they open: what a user fills in before the
 // button they press, which the fill returns. Run when the sweep accepts a
 // form, for every form the command shows.
-const std::map<std::string, std::function<int(QDialog &)>> formfills = {
+const std::map<std::string, std::function<int(QDialog &, const Tscore &)>> formfills = {
     {"MergeFileBefore", typeotherscore},
     {"MergeFileAfter", typeotherscore},
     {"acSysWiz", rebuildsystem},
     {"Transpose",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<TXposeForm>(form);
          if (!f) return int(mrcancel);
          f->seDistance->setValue(2); // a tone up
          return press(form, f->bbDoIt);
      }},
     {"miDoubleHalvenotevalues",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<Tdoublehalve>(form);
          return f ? press(form, f->bbHalf) : int(mrcancel);
      }},
     {"miChoirtoPianoReduction",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<Tpianoredform>(form);
          return f ? press(form, f->bbReduce) : int(mrcancel);
      }},
     {"AlignNotes1",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<TNotealigdlg>(form);
          if (!f) return int(mrcancel);
          f->ranges[2]->click(); // the whole score
@@ -217,7 +217,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
          return press(form, f->ok);
      }},
     {"acTidyTools",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<TformTidy>(form);
          if (!f) return int(mrcancel);
          f->allon->click();
@@ -225,7 +225,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
          return press(form, f->ok);
      }},
     {"PageLayoutitem",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<TPageLayout2>(form);
          if (!f) return int(mrcancel);
          // A quarter of an inch more top margin, in the unit the form shows.
@@ -234,7 +234,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
          return press(form, f->bbOK);
      }},
     {"Stavesizeitem",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          if (auto *f = shown<TPageLayout2>(form)) {
              smallerstavesize(*f);
              return press(form, f->bbOK);
@@ -247,12 +247,12 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
          return int(mrcancel);
      }},
     {"AdjustStaveverticalspacing1",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<TVertJust>(form);
          return f ? press(form, f->bbOK) : int(mrcancel);
      }},
     {"miForcebarnumbertobe",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<Tbarnumberform>(form);
          if (!f) return int(mrcancel);
          f->newsequence->click();
@@ -260,20 +260,20 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
          return press(form, f->ok);
      }},
     {"ac8va",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<Tform8va>(form);
          if (!f) return int(mrcancel);
          f->rgtype->itembutton(2)->click(); // an octave lower
          return press(form, f->bbOK);
      }},
     {"mi8vahere",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<Tform8va>(form);
          return f ? press(form, f->bbOK) : int(mrcancel);
      }},
     // The object made invisible, or visible again.
     {"acsetGA",
-     [](QDialog &dialog) {
+     [](QDialog &dialog, const Tscore &) {
          auto &form = dynamic_cast<TGlobalAttForm &>(dialog);
          form.rgInvisible->itembutton(form.rgInvisible->itemindex() == 0 ? 1 : 0)->click();
          form.bbOK->click();
@@ -281,7 +281,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
      }},
     // The first favourite font clicked.
     {"miChoosefromfavouritefonts",
-     [](QDialog &dialog) {
+     [](QDialog &dialog, const Tscore &) {
          auto &form = dynamic_cast<Tfavfontform &>(dialog);
          form.show();
          userclick(form.fonts[0]);
@@ -292,7 +292,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
     // redefined, its uses in the score replaced each time as the question
     // offers by default.
     {"tbalterfavfont",
-     [](QDialog &dialog) {
+     [](QDialog &dialog, const Tscore &score) {
          auto &form = dynamic_cast<Tfavfontform &>(dialog);
          std::vector<QFont> choices;
          for (uint16_t s = 0; s <= score.stavecount && choices.empty(); ++s)
@@ -315,7 +315,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
     // A sharp above the ornament (below when it takes none above), or none
     // where there was one.
     {"miOrnamentProperties",
-     [](QDialog &dialog) {
+     [](QDialog &dialog, const Tscore &) {
          auto &form = dynamic_cast<TornamentForm &>(dialog);
          TRadioGroup *group = form.rgupacc->isEnabled() ? form.rgupacc : form.rglowacc;
          group->itembutton(group->itemindex() == 1 ? 0 : 1)->click();
@@ -324,7 +324,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
      }},
     // Another count of tremolo beams than the pair has.
     {"acbeamtremulo",
-     [](QDialog &dialog) {
+     [](QDialog &dialog, const Tscore &) {
          auto &form = dynamic_cast<TTremulobeams &>(dialog);
          form.rgcount->itembutton(form.beamcount() == 2 ? 3 : 2)->click();
          form.bbOK->click();
@@ -332,7 +332,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
      }},
     // A drum other than the one the note's position plays now.
     {"miChangepercmap",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<TPercmapform>(form);
          if (!f) return int(mrcancel);
          const uint8_t before = f->chosensound();
@@ -347,7 +347,7 @@ const std::map<std::string, std::function<int(QDialog &)>> formfills = {
          return press(form, f->bbCancel);
      }},
     {"tbswung",
-     [](QDialog &form) {
+     [](QDialog &form, const Tscore &) {
          auto *f = shown<TFormSwung>(form);
          if (!f) return int(mrcancel);
          f->rbtime2->click(); // jazz triplets
@@ -426,7 +426,7 @@ protected:
     std::string document()
     {
         const std::string scratch = scratchdir.filePath(QStringLiteral("score.svq")).toStdString();
-        writescorefile(scratch, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, scratch, 0, score.stavecount, false, false, false, -1);
         QFile f(QString::fromStdString(scratch));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;
@@ -441,7 +441,7 @@ protected:
     void openat(const QString &fixture, uint16_t stave, bool newwindow = true)
     {
         resetmydialoglib();
-        ASSERT_TRUE(svtool::openscore(fixture.toStdString())) << fixture.toStdString();
+        ASSERT_TRUE(svtool::openscore(doc, session, fixture.toStdString())) << fixture.toStdString();
         createsuppressedmessages();
         doc.journal.levels = 20;
         undoopen(doc.journal); // the reader closes the journal
@@ -463,7 +463,7 @@ protected:
         TMDIChild::dialogrunner = [this, formanswer, &row](QDialog &form) {
             ++formsshown;
             const auto fill = formfills.find(row.name);
-            return formanswer == mrok && fill != formfills.end() ? fill->second(form) : formanswer;
+            return formanswer == mrok && fill != formfills.end() ? fill->second(form, score) : formanswer;
         };
         hooks.answers.clear();
         // Input boxes are forms too; accepted, they take what the row's user types.
@@ -488,13 +488,13 @@ protected:
             // What it keeps without a step is modified until saved, whatever
             // Undo does with a step it took besides.
             if (doc.journal.recordcount == records) break;
-            undolaststep(doc);
+            undolaststep(doc, session);
             EXPECT_TRUE(scoremodified(doc)) << "marked as keeping a change without a step";
             break;
         case Tundokind::step:
             EXPECT_GT(doc.journal.recordcount, records) << "changed without an undo step";
             EXPECT_FALSE(editopen(doc));
-            undolaststep(doc); // the Undo command, past its confirmation box
+            undolaststep(doc, session); // the Undo command, past its confirmation box
             EXPECT_EQ(firstdifference(document(), saved), "");
             EXPECT_FALSE(scoremodified(doc)) << "back at the saved position";
             EXPECT_EQ(doc.journal.recordcount, records) << "one step";
@@ -528,7 +528,7 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.command);
         resetmydialoglib();
-        ASSERT_TRUE(svtool::openscore(fixtures.filePath(QString::fromLatin1(c.fixture)).toStdString()));
+        ASSERT_TRUE(svtool::openscore(doc, session, fixtures.filePath(QString::fromLatin1(c.fixture)).toStdString()));
         createsuppressedmessages();
         doc.journal.levels = 20;
         undoopen(doc.journal); // the reader closes the journal
@@ -551,7 +551,7 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         EXPECT_NE(firstdifference(document(), saved), "") << "the command changed the score";
         EXPECT_TRUE(scoremodified(doc));
         EXPECT_FALSE(editopen(doc));
-        undolaststep(doc); // the Undo command, past its confirmation box
+        undolaststep(doc, session); // the Undo command, past its confirmation box
         EXPECT_EQ(firstdifference(document(), saved), "");
         EXPECT_FALSE(scoremodified(doc)) << "back at the saved position";
         EXPECT_EQ(doc.journal.recordcount, records) << "the command was one step";
@@ -699,7 +699,7 @@ TEST_F(Undoeverycommand, EveryObjectMenuItemIsUndoneWhole)
     names.move(names.indexOf(QStringLiteral("objects-of-every-menu-more-plain.svq")), 1);
     for (const QString &name : names) {
         const QString file = fixtures.filePath(name);
-        if (!svtool::openscore(file.toStdString())) continue; // some are damaged on purpose
+        if (!svtool::openscore(doc, session, file.toStdString())) continue; // some are damaged on purpose
         for (uint16_t s = 1; s <= score.stavecount; ++s)
             for (int k = 1; score.staves[s] && k <= lastobject(*score.staves[s]); ++k) {
                 const Tobjectrecord &o = score.staves[s]->objects[k];
@@ -779,7 +779,7 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
                             {"objects-of-every-menu-more-plain.svq", 1}};
     const QDir fixtures(QStringLiteral(SV_FIXTURES));
     // The objects of each bar of stave s, notes alone if asked.
-    auto bars = [](uint16_t s, bool notesonly) {
+    auto bars = [this](uint16_t s, bool notesonly) {
         std::vector<std::vector<int>> found(1);
         for (int k = 1; s <= score.stavecount && score.staves[s] && k <= lastobject(*score.staves[s]); ++k) {
             const Tobjectrecord &o = score.staves[s]->objects[k];
@@ -810,7 +810,7 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
     std::set<std::string> seen;
     int ran = 0;
     for (const Place &p : places) {
-        ASSERT_TRUE(svtool::openscore(fixtures.filePath(QString::fromLatin1(p.fixture)).toStdString()));
+        ASSERT_TRUE(svtool::openscore(doc, session, fixtures.filePath(QString::fromLatin1(p.fixture)).toStdString()));
         const uint16_t next = p.stave + 1;
         std::vector<std::pair<Pick, std::vector<std::pair<uint16_t, int>>>> states;
         for (const std::vector<int> &bar : bars(p.stave, false))
@@ -907,7 +907,7 @@ TEST_F(Undoeverycommand, EverySelectionCommandIsUndoneWhole)
 TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
 {
     const QString file = QDir(QStringLiteral(SV_FIXTURES)).filePath(QStringLiteral("objects-of-every-menu-plain.svq"));
-    ASSERT_TRUE(svtool::openscore(file.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, file.toStdString()));
     std::vector<std::pair<uint16_t, int>> lines;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
         for (int k = 1; score.staves[s] && k <= lastobject(*score.staves[s]); ++k)
@@ -981,7 +981,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
     ASSERT_TRUE(finish && finish->isEnabled());
     if (runandundo(*end, finish, mrcancel)) seen.insert(end->name);
     // The curve anchors of the stave, each as its x and its neighbours' x.
-    auto anchors = [] {
+    auto anchors = [this] {
         std::multiset<std::vector<int>> found;
         const Tstaverecord &r = *score.staves[1];
         auto xof = [&r](int k) { return k > 0 && k <= lastobject(r) ? int(r.objects[k].x) : -1; };
@@ -1011,7 +1011,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
 TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
 {
     installsystemwizarddialog();
-    auto names = [] {
+    auto names = [this] {
         std::vector<std::string> found;
         // A name, marked when the stave shows bar numbers.
         for (uint16_t s = 1; s <= score.stavecount; ++s)
@@ -1020,7 +1020,7 @@ TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
     };
     const QString trio =
         QDir(QStringLiteral(SV_FIXTURES)).filePath(QStringLiteral("trio-treble-alto-bass-d-major-plain.svq"));
-    ASSERT_TRUE(svtool::openscore(trio.toStdString()));
+    ASSERT_TRUE(svtool::openscore(doc, session, trio.toStdString()));
     const std::vector<std::string> was = names();
     ASSERT_EQ(was.size(), 3u);
     std::vector<std::string> flipped = was;
@@ -1043,7 +1043,7 @@ TEST_F(Undoeverycommand, FilledFormsDoWhatTheyAsk)
         int forms = 0;
         TMDIChild::dialogrunner = [&](QDialog &form) {
             ++forms;
-            return formfills.at(c.command)(form);
+            return formfills.at(c.command)(form, score);
         };
         window->action(QString::fromLatin1(c.command))->trigger();
         EXPECT_EQ(forms, 1);

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         initpresets();
-        resetscore();
+        resetscore(doc, session);
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
@@ -51,10 +51,10 @@ protected:
     void TearDown() override
     {
         resetdrawstate();
-        resetscore();
+        resetscore(doc, session);
     }
     // A letter page with half-inch margins at a quarter-inch stave scale.
-    static void letterpage()
+    void letterpage()
     {
         setstavescale(score, 0.25);
         score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
@@ -64,7 +64,7 @@ protected:
 TEST_F(Window, NewWindowCaptionAndModifiedSuffix)
 {
     EXPECT_EQ(TMDIChild::newscorecaption(), QStringLiteral("NoName1.SVQ"));
-    TMDIChild w(TMDIChild::newscorecaption());
+    TMDIChild w(TMDIChild::newscorecaption(), owneddocument, ownedsession);
     EXPECT_EQ(scorewindow(), &w);
     EXPECT_EQ(TMDIChild::newscorecaption(), QStringLiteral("NoName2.SVQ"));
     EXPECT_FALSE(w.modified);
@@ -82,7 +82,7 @@ TEST_F(Window, NewWindowCaptionAndModifiedSuffix)
 
 TEST_F(Window, CaptionEndingInABracketKeepsItsName)
 {
-    TMDIChild w(QStringLiteral("/scores/Sonata (draft)"));
+    TMDIChild w(QStringLiteral("/scores/Sonata (draft)"), owneddocument, ownedsession);
     w.setmodified(true);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("/scores/Sonata (draft)"));
     w.setmodified(false);
@@ -93,7 +93,7 @@ TEST_F(Window, CaptionEndingInABracketKeepsItsName)
 TEST_F(Window, ClosingHandsTheHooksBack)
 {
     {
-        TMDIChild w(QStringLiteral("a.svq"));
+        TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
         EXPECT_NE(&uihooks(), static_cast<Tuihooks *>(&hooks));
     }
     EXPECT_EQ(&uihooks(), static_cast<Tuihooks *>(&hooks));
@@ -103,7 +103,7 @@ TEST_F(Window, ClosingHandsTheHooksBack)
 
 TEST_F(Window, AutosaveOnlyInMusicModeWithNothingOpen)
 {
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     w.setmodified(true);
     session.focusobject = -1;
     session.inserting = false;
@@ -129,7 +129,7 @@ TEST_F(Window, PageImageSizeFollowsStaveSizeAndPrintableArea)
     score.pagesetup = {8.5, 11.6, 0.3, 0.5, 0.5, 0.5, 0.5, 0.4, 0.4, false, 0};
     EXPECT_EQ(TMDIChild::pageimagesize(score), QSize(896, 1280));
     EXPECT_EQ(TMDIChild::pageimagebytes(score, 32), 4587520);
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     w.resize(1200, 800);
     w.show();
     ASSERT_TRUE(w.setuppageimage());
@@ -144,7 +144,7 @@ TEST_F(Window, HugePageWarnsAndGoesOn)
 {
     setstavescale(score, 0.05); // 640 pixels per inch
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Video page over 16Mb");
@@ -155,7 +155,7 @@ TEST_F(Window, HugePageWarnsAndGoesOn)
 TEST_F(Window, ScrollsByWheelAndKeysWithinTheEdges)
 {
     letterpage();
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     w.resize(600, 400);
     w.show();
     ASSERT_TRUE(w.setuppageimage());
@@ -184,7 +184,7 @@ TEST_F(Window, ScrollsByWheelAndKeysWithinTheEdges)
 TEST_F(Window, BringsAPointIntoViewOnce)
 {
     letterpage();
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     w.resize(600, 400);
     w.show();
     ASSERT_TRUE(w.setuppageimage());
@@ -208,9 +208,10 @@ using svtest::note;
 
 // Two staves of a first page and one of a second, written by the program's
 // own writer; no gutter, header or footer, so svrender's page is the window's.
-void writesample(const std::string &file)
+void writesample(Tdocument &doc, Tsession &session, const std::string &file)
 {
-    resetscore();
+    Tscore &score = doc.score;
+    resetscore(doc, session);
     initpresets();
     initscoreoptions(score.scoreoptions);
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
@@ -232,24 +233,24 @@ void writesample(const std::string &file)
         note(r, 300, 2, 2);
         computestaveextents(score, r);
     }
-    writescorefile(file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
 }
 
 TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)
 {
     QTemporaryDir dir;
-    const QString doc = dir.filePath("sample.svq");
-    writesample(doc.toStdString());
+    const QString sample = dir.filePath("sample.svq");
+    writesample(doc, session, sample.toStdString());
     for (int page : {1, 2}) {
         const QString png = dir.filePath(QStringLiteral("page%1.png").arg(page));
         QProcess p;
-        p.start(QStringLiteral(SV_SVRENDER), {doc, png, QStringLiteral("--page"), QString::number(page)});
+        p.start(QStringLiteral(SV_SVRENDER), {sample, png, QStringLiteral("--page"), QString::number(page)});
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
 
-        ASSERT_TRUE(svtool::openscore(doc.toStdString()));
-        TMDIChild w(QStringLiteral("sample.svq"));
+        ASSERT_TRUE(svtool::openscore(doc, session, sample.toStdString()));
+        TMDIChild w(QStringLiteral("sample.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(w.setuppageimage());
         w.shownpage = page;
         w.drawall(uint8_t(page));
@@ -282,7 +283,7 @@ TEST_F(Window, PageNumberAndMarginInfo)
     letterpage();
     svtest::plainstave(score, 200, 2);
     score.scorepagecount = 3;
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     score.scoreoptions.withpn = true;
     score.scoreoptions.pnpos = 1; // top centre
@@ -326,7 +327,7 @@ protected:
 
 TEST_F(Marks, CursorShapesDrawnTwiceLeaveThePage)
 {
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
@@ -340,7 +341,7 @@ TEST_F(Marks, CursorShapesDrawnTwiceLeaveThePage)
 
 TEST_F(Marks, EditCursorIsAnIBeamShownOnce)
 {
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
@@ -362,7 +363,7 @@ TEST_F(Marks, EditCursorIsAnIBeamShownOnce)
 
 TEST_F(Marks, TetherAndGhostRemoveThemselves)
 {
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
@@ -391,7 +392,7 @@ TEST_F(Marks, TetherAndGhostRemoveThemselves)
 
 TEST_F(Marks, GhostsOfEveryKindRemoveThemselves)
 {
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
@@ -425,7 +426,7 @@ TEST_F(Marks, GhostsOfEveryKindRemoveThemselves)
 
 TEST_F(Marks, PendingRestGhostShownAndHidden)
 {
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
@@ -454,7 +455,7 @@ TEST_F(Marks, PendingNoteGhostJoinsItsChord)
     r.objects[1].x = 200;
     r.objects[1].y = 100;
     r.objects[1].note.s = 0;
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     r.nobj = 1;
     w.drawall(1);
@@ -490,7 +491,7 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
     r.objects[2].keysig.ks = -2;
     r.objects[2].x = 100;
     r.objects[2].y = 100;
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
@@ -535,7 +536,7 @@ TEST_F(Marks, CurveAnchorMarksInTheAnchorColour)
     initobjectkind(r.objects[1], okcurve);
     r.objects[1].x = 250;
     r.objects[1].y = 60;
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     anchorcolour = 0x00FF00;
@@ -559,7 +560,7 @@ TEST_F(Marks, PreviewPageRunsTheWhiteOutAndFrontPasses)
     r.objects[2].x = 40;
     r.objects[2].y = 60;
     r.objects[2].draw = Tdrawdata{true, true, 0, 2, 60, 80};
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     auto darkin = [&](QRect box) {
         int n = 0;
@@ -600,7 +601,7 @@ TEST_F(Window, HeaderFooterPageShowsItsHelp)
 {
     setstavescale(score, 0.25);
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(0);
     Canvas &c = w.pageimage.canvas();
@@ -623,7 +624,7 @@ TEST_F(Window, BarCheckMarkStandsOverTheBar)
         b.x = int16_t(x);
         b.y = 200;
     }
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     barcheckgrouping = 0;
@@ -646,7 +647,7 @@ TEST_F(Window, RulersTickEveryTenthOfAnInch)
 {
     setstavescale(score, 0.25); // 128 pixels per inch
     score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     w.resize(800, 600);
     w.show();
     ASSERT_TRUE(w.setuppageimage());
@@ -679,13 +680,13 @@ TEST_F(Window, RedrawOfChangedSystemsEqualsAFullPage)
 {
     letterpage();
     for (int s = 1; s <= 3; ++s) {
-        Tstaverecord &r = svtest::spanstave(100 * s);
+        Tstaverecord &r = svtest::spanstave(score, 100 * s);
         Tobjectrecord &b = r.objects[++r.nobj];
         initobjectkind(b, okbarline);
         b.x = int16_t(100 + 50 * s);
         b.y = r.sy;
     }
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage full = w.pageimage.image().copy();
@@ -707,9 +708,9 @@ TEST_F(Window, CursorStaveStaysOnAVisibleStave)
 {
     letterpage();
     for (int s = 1; s <= 4; ++s) {
-        svtest::spanstave(200 * s);
+        svtest::spanstave(score, 200 * s);
     }
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     w.resize(600, 300);
     w.show();
     ASSERT_TRUE(w.setuppageimage());
@@ -743,12 +744,12 @@ TEST_F(Window, MarginInfoAndCoreRequests)
 {
     letterpage();
     for (int s = 1; s <= 2; ++s) {
-        svtest::spanstave(150 + 150 * (s - 1), s);
+        svtest::spanstave(score, 150 + 150 * (s - 1), s);
     }
     score.staves[1]->stype = 1;
     score.staves[1]->xpose = -12;
     score.staves[1]->sname = "Kit";
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
@@ -789,7 +790,7 @@ TEST_F(Window, PreviewOfAPage)
         Tstaverecord &r = svtest::plainstave(score, 200 + 100 * (s - 1));
         r.join = s == 1;
     }
-    TMDIChild w(QStringLiteral("a.svq"));
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
     ASSERT_TRUE(w.setuppageimage());
     Bitmap preview(340, 440);
     w.drawheaderfooterview(1, preview, true, false);

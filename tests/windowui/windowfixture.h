@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         sv::initpresets();
-        sv::resetscore();
+        sv::resetscore(doc, session);
         sv::resetprogramstate();
         session.editmode = session.previouseditmode = sv::emnothing;
         sv::resetdrawstate();
@@ -53,7 +53,7 @@ protected:
         window.reset();
         sv::resetwindowfiling();
         sv::resetdrawstate();
-        sv::resetscore();
+        sv::resetscore(doc, session);
     }
 
     // A five-line stave at y on page p from x 20 to 500, bound to the next
@@ -65,14 +65,14 @@ protected:
         add(r, sv::okclef, 30, r.sy).clef.clef = 0;
         return r;
     }
-    static void extents()
+    void extents()
     {
         for (int s = 1; s <= score.stavecount; ++s) sv::computestaveextents(score, *score.staves[s]);
     }
     sv::TMDIChild &open(const char *caption = "song.SVQ")
     {
         window.reset(); // one window at a time, as in the program
-        window = std::make_unique<sv::TMDIChild>(QString::fromLatin1(caption));
+        window = std::make_unique<sv::TMDIChild>(QString::fromLatin1(caption), owneddocument, ownedsession);
         // The score is made by hand: the loader's start-up timer stays off.
         if (window->activatetimer) window->activatetimer->stop();
         window->resize(900, 700);
@@ -88,10 +88,11 @@ protected:
 
 // A score file opened as the program opens it and written again as plain
 // text, without the header lines that tell the time and the memory.
-inline std::string rereadscore(const std::string &file, const std::string &scratch)
+inline std::string rereadscore(sv::Tdocument &doc, sv::Tsession &session, const std::string &file,
+                               const std::string &scratch)
 {
-    EXPECT_TRUE(svtool::openscore(file)) << file;
-    sv::writescorefile(scratch, 0, score.stavecount, false, false, false, -1);
+    EXPECT_TRUE(svtool::openscore(doc, session, file)) << file;
+    sv::writepreparedscorefile(doc.score, scratch, 0, doc.score.stavecount, false, false, false, -1);
     QFile f(QString::fromStdString(scratch));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     std::string text;
