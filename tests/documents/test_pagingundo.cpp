@@ -1,5 +1,6 @@
 // Pagination, saving and undo together, through saved documents.
 #include "documenttest.h"
+#include "../support/sessioncursor.h"
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
@@ -28,15 +29,18 @@ class Pagingundo : public Cleanscore {
 protected:
     svtest::Scriptedhooks ui;
     QTemporaryDir dir;
+    svtest::Sessioncursor cursor{session};
 
     void SetUp() override
     {
         Cleanscore::SetUp();
         installuihooks(&ui);
         resetundo(doc);
+        installeditlistener(doc, &cursor);
     }
     void TearDown() override
     {
+        installeditlistener(doc, nullptr);
         resetundo(doc);
         installuihooks(nullptr);
         Cleanscore::TearDown();

@@ -37,9 +37,9 @@ protected:
     // The same drawing done on the expectation page.
     void onexpect(const std::function<void()> &draw)
     {
-        setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
+        setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas(), &session);
         draw();
-        setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
+        setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas(), &session);
     }
     bool same() { return page.image() == expect.image(); }
     static std::set<int> columns(Bitmap &b, int y)
