@@ -338,7 +338,6 @@ namespace {
 // The other spellings of the focus note, asked for when chosen.
 void respellchoice(TMDIChild &w, int choice)
 {
-    Tscore &score = w.score();
     Tsession &session = w.session();
     if (session.focusstave < 0 || session.focusobject <= 0) return;
     std::string choices;
