@@ -412,22 +412,6 @@ std::vector<int> slotsofkind(const Tstaverecord &r, uint8_t kind)
 
 } // namespace
 
-void cutlinesatbarline(Tscore &score, uint16_t s, int32_t bx)
-{
-    Tstaverecord *r = staveat(score, s);
-    if (!r) return;
-    std::vector<int> lines = slotsofkind(*r, okline);
-    cutlisted(*r, lines, bx, cutlineat);
-}
-
-void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx)
-{
-    Tstaverecord *r = staveat(score, s);
-    if (!r) return;
-    std::vector<int> hairpins = slotsofkind(*r, okhairpin);
-    cutlisted(*r, hairpins, bx, cuthairpinat);
-}
-
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) tiestocurves(score, session, uint16_t(s), true);

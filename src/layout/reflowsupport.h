@@ -39,8 +39,6 @@ void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t firs
 // One curve pass over a stave with ascending barline xs; returns the number
 // of cuts and middle anchors added.
 int32_t cutcurvesatbarlines(Tscore &score, uint16_t s, const std::vector<int32_t> &barlines);
-void cutlinesatbarline(Tscore &score, uint16_t s, int32_t bx);
-void cuthairpinsatbarline(Tscore &score, uint16_t s, int32_t bx);
 
 bool timesignaturesagree(uint32_t a, uint32_t b);
 // timesigbystep(s, n) for every stave s of 1..last at once (element s).
