@@ -98,7 +98,7 @@ void marknote(const Tscore &score, Tmarker &m, const Tobjectrecord &o, bool rest
         m.columns(n.headx + left - 21, n.headx + right - 21);
 }
 
-void markobject(Tscore &score, Tmarker &m, uint16_t s, int k, const Tstaverecord &r, bool restsascrotchets)
+void markobject(const Tscore &score, Tmarker &m, uint16_t s, int k, const Tstaverecord &r, bool restsascrotchets)
 {
     const Tobjectrecord &o = r.objects[k];
     const int32_t x = o.x;
@@ -324,6 +324,41 @@ void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, u
         for (int32_t c = 0; c <= high; ++c)
             if (map[c]) tick(c, score.staves[first]->sy - 16, score.staves[last]->sy + 16, 0);
     }
+}
+
+std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds,
+                                              const std::vector<int32_t> &starts, const std::vector<int32_t> &ends,
+                                              std::vector<uint8_t> &map, int32_t high)
+{
+    const std::size_t n = std::min(starts.size(), ends.size());
+    std::vector<int32_t> counts(n, 0);
+    if (high < 0 || n < 2) return counts;
+    if (map.size() < std::size_t(high) + 1) map.resize(std::size_t(high) + 1, 0);
+    std::fill(map.begin(), map.begin() + high + 1, 0);
+    // Each wanted object goes to the one stretch holding its x.
+    std::vector<std::vector<std::pair<uint16_t, int>>> members(n);
+    const bool notes = kinds & (1u << oknote);
+    for (uint32_t s = first; s <= last; ++s) {
+        const Tstaverecord *r = stavefor(score, uint16_t(s));
+        if (!r) continue;
+        for (int i = 1; i <= lastobject(*r); ++i) {
+            const Tobjectrecord &o = r->objects[i];
+            const bool wanted = (o.typ < 32 && (kinds & (1u << o.typ))) || (notes && o.typ == oksymbol && o.sy == 137);
+            if (!wanted || (o.typ == oksymbol && o.sy != 137)) continue;
+            const auto at = std::lower_bound(ends.begin() + 1, ends.begin() + std::ptrdiff_t(n), int32_t(o.x));
+            if (at == ends.begin() + std::ptrdiff_t(n)) continue;
+            const std::size_t m = std::size_t(at - ends.begin());
+            if (o.x >= starts[m]) members[m].emplace_back(uint16_t(s), i);
+        }
+    }
+    for (std::size_t m = 1; m < n; ++m) {
+        Tmarker mark{map, high, 0};
+        for (const auto &[s, i] : members[m]) markobject(score, mark, s, i, *score.staves[s], false);
+        if (mark.from > mark.to) continue;
+        counts[m] = countcolumns(map, mark.from, mark.to);
+        std::fill(map.begin() + mark.from, map.begin() + mark.to + 1, 0);
+    }
+    return counts;
 }
 
 void occupiedcolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)

@@ -41,6 +41,12 @@ private:
 void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
                        std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
                        int32_t margin, bool restem = true);
+// For each stretch [starts[m], ends[m]] (m = 1.., in x order, not
+// overlapping) what occupiedcolumnmap would count into a cleared map, with
+// one walk over the objects instead of one a stretch. Stems as they stand.
+std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds,
+                                              const std::vector<int32_t> &starts, const std::vector<int32_t> &ends,
+                                              std::vector<uint8_t> &map, int32_t high);
 // A fresh map of the page width: clefs, key and time signatures, notes and
 // accidentals, and with texts simple, header and footer texts.
 void occupiedcolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);

@@ -63,12 +63,25 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
     for (uint16_t t = first; t <= last; ++t) restemsinrange(score, session, t, INT32_MIN, INT32_MAX);
     std::vector<uint8_t> map;
     const int32_t high = pageimagewidth(score);
+    std::vector<int32_t> starts(std::size_t(n) + 1), ends(std::size_t(n) + 1);
     for (int32_t m = 1; m <= n; ++m) {
         Tbarinfo &b = bars[m];
         b.barstart = m == 1 ? firstmusicx(score, first, last) : bars[m - 1].barend + 1;
         b.firstobject = m == 1 ? 1 : uint8_t(bars[m - 1].barlineobject + 1);
+        starts[std::size_t(m)] = b.barstart;
+        ends[std::size_t(m)] = b.barend;
+    }
+    // The debugging view ticks each bar's map as it is made.
+    const bool oneatatime = layoutdebugging() || !std::is_sorted(ends.begin() + 1, ends.end());
+    const std::vector<int32_t> inks =
+        oneatatime ? std::vector<int32_t>{} : occupiedcolumnsbystretch(score, first, last, kinds, starts, ends, map, high);
+    for (int32_t m = 1; m <= n; ++m) {
+        Tbarinfo &b = bars[m];
         int32_t ink = 0;
-        occupiedcolumnmap(score, session, first, last, b.barstart, b.barend, kinds, map, high, ink, false, true, 0, false);
+        if (oneatatime)
+            occupiedcolumnmap(score, session, first, last, b.barstart, b.barend, kinds, map, high, ink, false, true, 0, false);
+        else
+            ink = inks[std::size_t(m)];
         b.inkwidth = ink;
         b.freewidth = b.barend - b.barstart - ink;
         // The rests-only flag stays 0: nothing here ever sets it.
