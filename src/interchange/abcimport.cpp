@@ -1250,6 +1250,8 @@ bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int de
                 std::string &path, std::string &title, double stavesize, const std::string &folder)
 {
     ensureguiapplication();
+    // Each tune starts afresh: nothing the last one left open carries over.
+    resetabcimport();
     abcstavey = 46;
     abctiecarried = false;
     abcimportlosses = {};

@@ -977,4 +977,18 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
     undoclose(doc.journal);
 }
 
+// An ending still open when one tune stops must not put its bracket over the
+// first bar of the next tune converted.
+TEST_F(Abcimport, AnEndingLeftOpenByOneTuneStaysOutOfTheNext)
+{
+    const std::string next = "X:2\nT:Next\nK:C\nCDEF|GABc|cBAG|\n";
+    ASSERT_TRUE(convert(next));
+    const std::vector<uint8_t> alone = bytes;
+    const size_t lines = ofkind(1, okline).size();
+    ASSERT_TRUE(convert("X:1\nT:Open\nK:C\nCDEF|1 GABc\n"));
+    ASSERT_TRUE(convert(next));
+    EXPECT_EQ(ofkind(1, okline).size(), lines);
+    EXPECT_TRUE(bytes == alone);
+}
+
 } // namespace
