@@ -207,6 +207,14 @@ Tchordpositions chordpositions(const Tstaverecord &r, const Tobjectset &chord, c
     return c;
 }
 
+// The space a note's dot takes before others push it: the space it stands
+// in, or the one above (below for a down stem beside an up one).
+int dotbase(const Tnotedata &m, bool hasup)
+{
+    if (m.p % 2 != 0) return static_cast<int>(m.p);
+    return stemdirection(m) == 1 && hasup ? m.p - 1 : m.p + 1;
+}
+
 // The space of the note's dot: each dotted note of the voice takes a space
 // no other dot of the chord holds, nearest its own.
 int dotspace(const Tstaverecord &r, const Tobjectset &chord, int note, bool hasup)
@@ -215,10 +223,7 @@ int dotspace(const Tstaverecord &r, const Tobjectset &chord, int note, bool hasu
     Tpositionset taken;
     int ownspace = 0;
     bool ownset = false;
-    auto basespace = [&](const Tnotedata &m) {
-        if (m.p % 2 != 0) return static_cast<int>(m.p);
-        return stemdirection(m) == 1 && hasup ? m.p - 1 : m.p + 1;
-    };
+    auto basespace = [&](const Tnotedata &m) { return dotbase(m, hasup); };
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(r, i)) continue;
         const Tnotedata &m = r.objects[i].note;
@@ -291,14 +296,19 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
     const bool small = smallstave(*r);
     const int hw = headwidth(n, false);
 
-    const auto [same, up, down, whole, half, shorter, hasup] = chordpositions(*r, chord, n);
+    // Most chords are one note: its head, dot and stem stand where the rules
+    // below put a note with no other, without the position sets.
+    const bool lone = chord.count() == 1 && chord[size_t(note)];
+    const Tchordpositions c = lone ? Tchordpositions{} : chordpositions(*r, chord, n);
+    const bool hasup = lone ? dir == 0 : c.hasup;
+    const Tpositionset &same = c.same, &up = c.up, &down = c.down, &whole = c.whole;
 
     int32_t headx = obj.x, stemx = obj.x, dotx = obj.x;
 
-    const int ownspace = dotspace(*r, chord, note, hasup);
+    const int ownspace = lone ? dotbase(n, hasup) : dotspace(*r, chord, note, hasup);
     out.doty = r->sy - (ls * ownspace) / 2 + 3;
 
-    const bool otherside = headonotherside(same, n.p, dir);
+    const bool otherside = !lone && headonotherside(same, n.p, dir);
     if (otherside) {
         if (dir == 0) {
             headx += hw;
@@ -309,8 +319,9 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
     }
     out.headmoved = otherside;
 
-    const int lowup = lowest(up), highdown = highest(down);
-    const bool bothvoices = up.any() && down.any();
+    const int lowup = lone ? (dir == 0 ? n.p : 1000) : lowest(up);
+    const int highdown = lone ? (dir == 1 ? n.p : -1000) : highest(down);
+    const bool bothvoices = !lone && up.any() && down.any();
 
     // Two whole-note voices in unison share the place half a head apart.
     if (bothvoices && (up & ~whole).none() && (down & ~whole).none() && lowup == highdown) {
@@ -357,7 +368,7 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
             stemx += hw + 2;
             shifted = true;
         }
-    } else if (dir == 2 && stepapart(down, whole)) {
+    } else if (dir == 2 && !lone && stepapart(down, whole)) {
         headx += hw + 2;
         stemx += hw + 2;
         dotx += hw + 2;
@@ -370,13 +381,18 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
         dotx -= back;
     }
 
-    out.stemend = (dir == 0 && n.p == highest(up)) || (dir == 1 && n.p == lowest(down));
-    out.stemstart = (dir == 0 && n.p == lowup) || (dir == 1 && n.p == highdown);
+    if (lone) {
+        out.stemend = out.stemstart = dir <= 1;
+    } else {
+        out.stemend = (dir == 0 && n.p == highest(up)) || (dir == 1 && n.p == lowest(down));
+        out.stemstart = (dir == 0 && n.p == lowup) || (dir == 1 && n.p == highdown);
+    }
 
     if (bothvoices && lowup == highdown + 1 && dir == 0) dotx += hw;
 
     // Dots clear the head, and a flag on the right of an up stem.
-    const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !otherside && !chordhasbeamedstem(score, s, chord, 0);
+    const bool beamedup = lone ? n.b_lf != 0 || n.b_rt != 0 : chordhasbeamedstem(score, s, chord, 0);
+    const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !otherside && !beamedup;
     int dotoffset;
     if (n.nsize == 0 && !small) dotoffset = flagright ? 7 : 0;
     else dotoffset = flagright ? 1 : -3;
@@ -519,6 +535,15 @@ void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobje
         maxdotx = std::max(maxdotx, place.dotx);
     }
 
+    // A chord of one note has no inner notes.
+    if (chord.count() == 1) {
+        const int i = firstmember(chord);
+        if (i < 256 && validindex(*r, i)) {
+            r->objects[i].note.validated = true;
+            r->objects[i].note.dotx = maxdotx;
+        }
+        return;
+    }
     // Inner notes draw their stem only as far as the outer head.
     int upouter = 0, downouter = 0;
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {

@@ -42,6 +42,7 @@ std::vector<Tchord> stavechords(const Tstaverecord &r)
         if (isnote(r.objects[i])) notes[count++] = {r.objects[i].x, i};
     std::sort(notes, notes + count);
     std::vector<Tchord> chords;
+    chords.reserve(size_t(count));
     for (int k = 0; k < count; ++k) {
         if (chords.empty() || chords.back().x != notes[k].first) chords.push_back({notes[k].first, {}});
         chords.back().notes.set(size_t(notes[k].second));

@@ -4,6 +4,7 @@
 #include "services/programstate.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -276,6 +277,47 @@ TEST_F(ChordLayout, InvalidateClearsOnlyTheChord)
     sv::computechordstems(score, session, 1, 999, true);
     sv::computechordstems(score, session, 7, 200, true);
     sv::invalidatechordstems(score, 7, 200);
+}
+
+// A chord of one note is placed without the position sets the chord rules
+// use; a set naming a slot past the stave's last object goes the long way
+// with the same one note, and both must agree on every kind of note.
+TEST_F(ChordLayout, ALoneNoteIsPlacedAsTheChordRulesPlaceIt)
+{
+    sv::Tstaverecord &st = addstave();
+    sv::Tobjectrecord &o = addnote(st, 300, 0);
+    for (bool bitmap : {false, true})
+        for (uint8_t size : {0, 1})
+            for (int p = -9; p <= 9; ++p)
+                for (uint8_t stem : {0, 1, 2, 3})
+                    for (uint8_t d : {0, 1, 2, 3, 4, 6, 7, 8})
+                        for (uint8_t dots : {0, 1, 2})
+                            for (uint8_t nsize : {0, 1, 5})
+                                for (uint8_t head : {0, 1, 5, 7})
+                                    for (uint8_t beam : {0, 1}) {
+                                        sv::rendertobitmap = bitmap;
+                                        st.size = size;
+                                        o.note.p = int8_t(p);
+                                        o.note.s = stem;
+                                        o.note.d = d;
+                                        o.note.dots = dots;
+                                        o.note.nsize = nsize;
+                                        o.note.head = head;
+                                        o.note.b_rt = beam;
+                                        sv::Tobjectset lone, longway;
+                                        lone.set(1);
+                                        longway.set(1);
+                                        longway.set(200);
+                                        const sv::Tchordplacement a = sv::placechordnote(score, 1, 1, lone);
+                                        const sv::Tchordplacement b = sv::placechordnote(score, 1, 1, longway);
+                                        const auto fields = [](const sv::Tchordplacement &c) {
+                                            return std::tuple(c.headx, c.stemadjust, c.dotx, c.doty, c.stemend,
+                                                              c.stemstart, c.headmoved);
+                                        };
+                                        ASSERT_EQ(fields(a), fields(b))
+                                            << "p " << p << " stem " << int(stem) << " d " << int(d) << " dots "
+                                            << int(dots) << " size " << int(nsize) << " head " << int(head);
+                                    }
 }
 
 } // namespace
