@@ -26,6 +26,13 @@ int firstmember(const Tobjectset &set)
     return i == 0 ? static_cast<int>(set._Find_next(0)) : static_cast<int>(i);
 }
 int nextmember(const Tobjectset &set, int i) { return static_cast<int>(set._Find_next(static_cast<size_t>(i))); }
+// The one member of a set of one, object 0 included; -1 otherwise. Cheaper
+// than counting: counting calls a population count for every word.
+int onlymember(const Tobjectset &set)
+{
+    const size_t i = set._Find_first();
+    return i < set.size() && set._Find_next(i) == set.size() ? static_cast<int>(i) : -1;
+}
 
 Tstaverecord *staverecord(Tscore &score, uint16_t s) { return s <= score.stavecount ? score.staves[s].get() : nullptr; }
 const Tstaverecord *staverecord(const Tscore &score, uint16_t s)
@@ -298,7 +305,7 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
 
     // Most chords are one note: its head, dot and stem stand where the rules
     // below put a note with no other, without the position sets.
-    const bool lone = chord.count() == 1 && chord[size_t(note)];
+    const bool lone = onlymember(chord) == note;
     const Tchordpositions c = lone ? Tchordpositions{} : chordpositions(*r, chord, n);
     const bool hasup = lone ? dir == 0 : c.hasup;
     const Tpositionset &same = c.same, &up = c.up, &down = c.down, &whole = c.whole;
@@ -536,9 +543,8 @@ void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobje
     }
 
     // A chord of one note has no inner notes.
-    if (chord.count() == 1) {
-        const int i = firstmember(chord);
-        if (i < 256 && validindex(*r, i)) {
+    if (const int i = onlymember(chord); i >= 0) {
+        if (validindex(*r, i)) {
             r->objects[i].note.validated = true;
             r->objects[i].note.dotx = maxdotx;
         }
