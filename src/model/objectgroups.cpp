@@ -39,6 +39,7 @@ void clearmembers(Tstaverecord &r, const Tobjectset &set)
 }
 
 Ttexttypeguesser texttypeguesser = nullptr;
+Ttexttypeguess texttypeguess = nullptr;
 
 // Symbols that belong to the note column they stand over.
 bool iscolumnsymbol(uint8_t sy)
@@ -93,6 +94,16 @@ void installtexttypeguesser(Ttexttypeguesser guesser)
 int32_t guesstexttypesinrange(Tscore &score, uint16_t first, uint16_t last, bool overwrite)
 {
     return texttypeguesser ? texttypeguesser(score, first, last, overwrite) : 0;
+}
+
+void installtexttypeguess(Ttexttypeguess guess)
+{
+    texttypeguess = guess;
+}
+
+uint8_t guessedtexttype(const Tscore &score, uint16_t s, int k, bool overwrite)
+{
+    return texttypeguess ? texttypeguess(score, s, k, overwrite) : score.staves[s]->objects[k].ttyp;
 }
 
 void objectgroupset(const Tscore &score, uint16_t s, int k, Tobjectset &out)

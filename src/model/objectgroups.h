@@ -30,6 +30,11 @@ using Ttexttypeguesser = int32_t (*)(Tscore &score, uint16_t first, uint16_t las
 void installtexttypeguesser(Ttexttypeguesser guesser);
 // Runs the installed guesser over first..last; 0 without one.
 int32_t guesstexttypesinrange(Tscore &score, uint16_t first, uint16_t last, bool overwrite);
+// The type that guesser would give full text k of stave s, none stored;
+// the text's own type without one.
+using Ttexttypeguess = uint8_t (*)(const Tscore &score, uint16_t s, int k, bool overwrite);
+void installtexttypeguess(Ttexttypeguess guess);
+uint8_t guessedtexttype(const Tscore &score, uint16_t s, int k, bool overwrite);
 
 // Every member becomes Nothing, then the stave is compacted with barline
 // removal.

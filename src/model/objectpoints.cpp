@@ -319,17 +319,17 @@ bool isnumbertext(const Tobjectrecord &o, int32_t &value)
 
 } // namespace
 
-uint16_t multirestbars(Tscore &score, uint16_t s, int k)
+namespace {
+
+// The figures standing just above multi-bar rest k, each handed to `used`;
+// returns the number they spell, 1 for none.
+template <class Used> uint16_t readmultirestfigures(const Tstaverecord &r, int k, Used used)
 {
-    const Tobjectrecord *rest = objectof(score, s, k);
-    if (!rest) return 0;
-    if (rest->spare != 0) return rest->spare;
-    Tstaverecord &r = *score.staves[s];
     const int32_t w = symbolwidth(137), h = 6 * linespacing[0];
-    const int32_t x = rest->x;
+    const int32_t x = r.objects[k].x;
     int64_t value = 0;
     for (int i = lastobject(r); i >= 1; --i) {
-        Tobjectrecord &o = r.objects[i];
+        const Tobjectrecord &o = r.objects[i];
         if (o.x < x - w) break;
         if (o.x >= x + w || o.y < r.sy - h || o.y > r.sy) continue;
         int32_t number = 0;
@@ -340,12 +340,31 @@ uint16_t multirestbars(Tscore &score, uint16_t s, int k)
         } else {
             continue;
         }
-        initobjectrecord(o);
+        used(i);
         if (value > 65535) value = 65535;
     }
-    if (value == 0) value = 1;
-    r.objects[k].spare = uint16_t(value);
-    return uint16_t(value);
+    return value == 0 ? 1 : uint16_t(value);
+}
+
+} // namespace
+
+uint16_t multirestbars(Tscore &score, uint16_t s, int k)
+{
+    const Tobjectrecord *rest = objectof(score, s, k);
+    if (!rest) return 0;
+    if (rest->spare != 0) return rest->spare;
+    Tstaverecord &r = *score.staves[s];
+    const uint16_t value = readmultirestfigures(r, k, [&r](int i) { initobjectrecord(r.objects[i]); });
+    r.objects[k].spare = value;
+    return value;
+}
+
+uint16_t multirestcount(const Tscore &score, uint16_t s, int k)
+{
+    const Tobjectrecord *rest = objectof(score, s, k);
+    if (!rest) return 0;
+    if (rest->spare != 0) return rest->spare;
+    return readmultirestfigures(*score.staves[s], k, [](int) {});
 }
 
 } // namespace sv

@@ -85,5 +85,7 @@ int digitsymbolvalue(uint8_t sy);
 // symbols, and simple texts holding a number, which are then cleared to
 // Nothing as used up. A simple text that is not a number stays.
 uint16_t multirestbars(Tscore &score, uint16_t s, int k);
+// The same count, read without caching it or clearing the figures.
+uint16_t multirestcount(const Tscore &score, uint16_t s, int k);
 
 } // namespace sv

@@ -124,13 +124,13 @@ void stavegroupextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t
     while (last < syslast && (brace ? score.staves[last]->brace : score.staves[last]->bthru)) ++last;
 }
 
-uint16_t firststaveonpage(Tscore &score, uint16_t page)
+uint16_t firststaveonpage(const Tscore &score, uint16_t page)
 {
     if (page == 0) return 0;
-    // A single stave that was never paginated belongs to page 1.
-    if (score.stavecount == 1) score.staves[1]->pagen = 1;
+    // A single stave belongs to page 1 even if it was never paginated.
+    const auto pageof = [&](uint32_t s) { return score.stavecount == 1 ? uint16_t(1) : score.staves[s]->pagen; };
     uint32_t s = 1;
-    while (s <= score.stavecount && score.staves[s]->pagen < page) ++s;
+    while (s <= score.stavecount && pageof(s) < page) ++s;
     if (s <= score.stavecount) return uint16_t(s);
     showinfomessage("Problem with firststaveonpage " + std::to_string(page));
     return 0;
@@ -144,7 +144,7 @@ uint16_t laststaveonpage(const Tscore &score, uint16_t page)
     return uint16_t(s);
 }
 
-int32_t stavesonpage(Tscore &score, uint16_t page)
+int32_t stavesonpage(const Tscore &score, uint16_t page)
 {
     return int32_t(laststaveonpage(score, page)) - int32_t(firststaveonpage(score, page)) + 1;
 }

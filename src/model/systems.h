@@ -31,10 +31,10 @@ void barthruextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &l
 bool isgroupstart(const Tscore &score, uint16_t s, bool bracegroup);
 void stavegroupextent(const Tscore &score, uint16_t s, uint16_t &first, uint16_t &last, bool barthru, bool brace);
 
-// A lone stave never paginated is put on page 1 on the way.
-uint16_t firststaveonpage(Tscore &score, uint16_t page);
+// A lone stave counts as on page 1, whatever page it holds.
+uint16_t firststaveonpage(const Tscore &score, uint16_t page);
 uint16_t laststaveonpage(const Tscore &score, uint16_t page);
-int32_t stavesonpage(Tscore &score, uint16_t page);
+int32_t stavesonpage(const Tscore &score, uint16_t page);
 bool isfirstonpage(const Tscore &score, uint16_t s);
 bool islastonpage(const Tscore &score, uint16_t s);
 

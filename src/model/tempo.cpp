@@ -115,7 +115,10 @@ double stavebeatlength(const Tscore &score, uint16_t s)
     return 1;
 }
 
-int32_t systemstarttempo(Tscore &score, uint16_t s)
+namespace {
+
+// texttype(first, k): the type full text k of the system's first stave counts as.
+template <class Texttype> int32_t starttempo(const Tscore &score, uint16_t s, Texttype texttype)
 {
     if (!stavep(score, s)) return 0;
     const uint16_t first = firststaveofsystem(score, s);
@@ -128,14 +131,33 @@ int32_t systemstarttempo(Tscore &score, uint16_t s)
             break;
         }
     }
-    guesstexttypesinrange(score, first, first, true);
     for (int k = 1; k <= lastobject(*r); ++k) {
         const Tobjectrecord &o = r->objects[k];
-        if (o.typ != okfulltext || (o.ttyp != 0 && o.ttyp != 4)) continue;
+        if (o.typ != okfulltext) continue;
+        const uint8_t type = texttype(first, k);
+        if (type != 0 && type != 4) continue;
         const int32_t v = tempowordvalue(o.ftext.fstr.view());
         if (v > 10) return roundeven(stavebeatlength(score, first) * v);
     }
     return 0;
+}
+
+} // namespace
+
+int32_t systemstarttempo(Tscore &score, uint16_t s)
+{
+    bool guessed = false;
+    return starttempo(score, s, [&](uint16_t first, int k) {
+        // No text's guess reads another's type: guessing them all at the first asked for is the same.
+        if (!guessed) guesstexttypesinrange(score, first, first, true);
+        guessed = true;
+        return score.staves[first]->objects[k].ttyp;
+    });
+}
+
+int32_t guessedsystemstarttempo(const Tscore &score, uint16_t s)
+{
+    return starttempo(score, s, [&score](uint16_t first, int k) { return guessedtexttype(score, first, k, true); });
 }
 
 void loadtempowords()

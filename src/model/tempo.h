@@ -24,7 +24,12 @@ int32_t firsttempoonstave(const Tscore &score, uint16_t s);
 int32_t tempoat(Tscore &score, uint16_t s, int32_t x);
 double beatlength(uint32_t packedtimesig);
 double stavebeatlength(const Tscore &score, uint16_t s);
+// The tempo the system of s opens with: its opening tempo mark, else a tempo
+// word among the full texts of its first stave of type 0 or 4; 0 for none.
+// The types of those texts are guessed first, and kept.
 int32_t systemstarttempo(Tscore &score, uint16_t s);
+// The same with the types the guessing would give those texts, none kept.
+int32_t guessedsystemstarttempo(const Tscore &score, uint16_t s);
 
 void loadtempowords();
 // Accents stripped, case ignored; 0 when the word is not listed.

@@ -195,7 +195,7 @@ double computestavepitches(Tscore &score, const Tsession &session, uint16_t s, b
 double computestavepitches(Tplaystaves &w, uint16_t s, bool transpose)
 {
     // A live build reads and changes the open score itself.
-    if (w.live()) return computestavepitches(w.scoreitself(), *w.session(), s, transpose);
+    if (w.live()) return computestavepitches(*w.livescore(), *w.session(), s, transpose);
     Tstaverecord *changed = w.isstave(s) ? w.changeable(s) : nullptr;
     if (!changed) return 0;
     uint16_t first, last;

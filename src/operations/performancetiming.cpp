@@ -135,7 +135,11 @@ void walkstave(const Tplaystaves &w, const Tstavelinks &links, uint16_t t, int32
             lastbarx = o.x;
             noteseen = false;
         } else if (o.typ == oksymbol && o.sy == 137) {
-            const int bars = options.onebarmultirests ? 1 : std::max<int>(1, multirestbars(w.scoreitself(), t, uint8_t(i)));
+            // A live walk caches the count as drawing does; a build only reads it.
+            const int count = options.onebarmultirests ? 1
+                              : w.live()               ? multirestbars(*w.livescore(), t, uint8_t(i))
+                                                       : multirestcount(w.score(), t, uint8_t(i));
+            const int bars = std::max(1, count);
             events.push_back({key, upper, bar * bars, !noteseen, t, uint8_t(i)});
             noteseen = true;
         } else if (o.typ == oknote) {

@@ -17,9 +17,9 @@
 
 namespace sv {
 
-Tplaystaves::Tplaystaves(Tscore &score, const Tsession &session) : score_(&score), session_(&session), live_(true) {}
+Tplaystaves::Tplaystaves(Tscore &score, const Tsession &session) : score_(&score), live_(&score), session_(&session) {}
 
-Tplaystaves::Tplaystaves(Tscore &score, uint16_t first, uint16_t last) : score_(&score), live_(false)
+Tplaystaves::Tplaystaves(const Tscore &score, uint16_t first, uint16_t last) : score_(&score)
 {
     copies_.resize(size_t(score.stavecount) + 1);
     if (first < 1 || first > score.stavecount) return;
@@ -41,7 +41,7 @@ const Tstaverecord &Tplaystaves::operator[](uint16_t s) const
 
 Tstaverecord *Tplaystaves::changeable(uint16_t s)
 {
-    if (live_) return s <= score_->stavecount ? score_->staves[s].get() : nullptr;
+    if (live_) return s <= live_->stavecount ? live_->staves[s].get() : nullptr;
     if (s < 1 || s < from_ || s > to_ || !score_->staves[s]) return nullptr;
     // A stave is copied when the build first changes it; until then it is
     // read from the score, which holds the same.
@@ -389,9 +389,9 @@ void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
     }
 }
 
-double settempofields(Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo)
+double settempofields(const Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo)
 {
-    if (first == 1) tempo = systemstarttempo(score, 1);
+    if (first == 1) tempo = guessedsystemstarttempo(score, 1);
     if (tempo == 0) tempo = score.scoreoptions.tempo;
     if (tempo == 0) tempo = 120;
     tempo = std::fabs(tempo);
@@ -475,7 +475,7 @@ int applytechniquetexts(Tplaystaves &w, uint16_t s)
         }
     }
     // A build's copy keeps the changes at its end: it is walked by position.
-    if (appended && w.live()) compactstave(w.scoreitself(), *w.session(), s, true);
+    if (appended && w.live()) compactstave(*w.livescore(), *w.session(), s, true);
     return count;
 }
 

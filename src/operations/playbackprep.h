@@ -27,16 +27,15 @@ class Tplaystaves {
 public:
     Tplaystaves(Tscore &score, const Tsession &session);
     // Over the staves of the systems from first's to last's.
-    Tplaystaves(Tscore &score, uint16_t first, uint16_t last);
+    Tplaystaves(const Tscore &score, uint16_t first, uint16_t last);
     Tplaystaves(const Tplaystaves &) = delete;
     Tplaystaves &operator=(const Tplaystaves &) = delete;
     ~Tplaystaves();
 
-    bool live() const { return live_; }
+    bool live() const { return live_ != nullptr; }
     const Tscore &score() const { return *score_; }
-    // The score itself, for what a walk settles in it (a multirest's bar
-    // count taken into the rest) and for the live changes.
-    Tscore &scoreitself() const { return *score_; }
+    // The score to change, live; null for a build, which changes none.
+    Tscore *livescore() const { return live_; }
     // The session of live staves; null for a build.
     const Tsession *session() const { return session_; }
     bool isstave(uint16_t s) const;
@@ -53,9 +52,9 @@ public:
     std::map<std::pair<uint16_t, int>, uint8_t> links;
 
 private:
-    Tscore *score_;
+    const Tscore *score_;
+    Tscore *live_ = nullptr;
     const Tsession *session_ = nullptr;
-    bool live_;
     uint16_t from_ = 1, to_ = 0;  // the staves a build may change
     std::vector<std::unique_ptr<Tstaverecord>> copies_;
 };
@@ -119,7 +118,7 @@ bool playsuniformvolume(const Tstaverecord &r);
 
 // Sets the tempo and factor in force at every object of the systems of the
 // system-starting staves first..last; returns the tempo after them.
-double settempofields(Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo);
+double settempofields(const Tscore &score, Ttempotable &tempos, uint16_t first, uint16_t last, double tempo);
 
 // "pizz", "con sord" ... texts become hidden instrument changes; returns
 // the number switched on.

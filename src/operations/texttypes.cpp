@@ -165,6 +165,26 @@ int32_t textsneary(const Tscore &score, uint16_t s, int32_t y)
     return n;
 }
 
+namespace {
+
+bool guessable(const Tobjectrecord &o)
+{
+    return o.typ == okfulltext && !(o.ttyp >= 1 && o.ttyp <= 15) && !(o.ftext.fatt & tacontinuation);
+}
+
+// What guesstexttypes makes the type of text k, worked out alone: no
+// text's guess reads the other texts' types.
+uint8_t guessonetext(const Tscore &score, uint16_t s, int k, bool overwrite)
+{
+    const Tobjectrecord &o = score.staves[s]->objects[k];
+    if (!guessable(o) || !(overwrite || o.ttyp == 0)) return o.ttyp;
+    int32_t points[16] = {};
+    scoretext(score, s, k, points);
+    return besttype(points);
+}
+
+} // namespace
+
 int32_t guesstexttypes(Tscore &score, uint16_t s, bool overwrite)
 {
     if (!isstave(score, s)) return 0;
@@ -172,7 +192,7 @@ int32_t guesstexttypes(Tscore &score, uint16_t s, bool overwrite)
     int32_t changed = 0;
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
-        if (o.typ != okfulltext || (o.ttyp >= 1 && o.ttyp <= 15) || (o.ftext.fatt & tacontinuation)) continue;
+        if (!guessable(o)) continue;
         int32_t points[16] = {};
         scoretext(score, s, k, points);
         const uint8_t best = besttype(points);
@@ -186,6 +206,10 @@ int32_t guesstexttypes(Tscore &score, uint16_t s, bool overwrite)
     return changed;
 }
 
-void installtexttypeguessing() { installtexttypeguesser(guessrange); }
+void installtexttypeguessing()
+{
+    installtexttypeguesser(guessrange);
+    installtexttypeguess(guessonetext);
+}
 
 } // namespace sv

@@ -22,7 +22,8 @@ enum : uint8_t {
 // Every text examined gets the alignment of its type. Returns how many
 // types changed.
 int32_t guesstexttypes(Tscore &score, uint16_t s, bool overwrite);
-// Makes guesstexttypes the guesser that the model's range walk runs.
+// Makes guesstexttypes the guesser that the model's range walk runs, and
+// its guess of one text the model's guess without storing.
 void installtexttypeguessing();
 
 // Word tests on a text.

@@ -106,8 +106,8 @@ bool nexttied(const Tplaystaves &w, uint16_t &s, int &i)
 }
 
 struct Buildstate {
-    explicit Buildstate(Tscore &s) : score(s), links(s) {}
-    Tscore &score;
+    explicit Buildstate(const Tscore &s) : score(s), links(s) {}
+    const Tscore &score;
     // The build changes no name, brace or system: links found stand for it.
     const Tstavelinks links;
     Ttempotable tempos;
@@ -953,7 +953,7 @@ double pickupoffset(const Buildstate &b, uint16_t first)
 
 } // namespace
 
-bool buildperformance(Tscore &score, const std::string &filename, const Tbuildoptions &options,
+bool buildperformance(const Tscore &score, const std::string &filename, const Tbuildoptions &options,
                       uint8_t &temperament)
 {
     resetperformance();

@@ -97,10 +97,9 @@ struct Tbuildoptions {
 
 // True when a performance was built (and the file written unless nofile);
 // a file that could not be written is said, and one of that name kept.
-// The score's staves are read only (texts of no type yet are given one, a
-// multirest takes in its number); `temperament` is the tuning the build
-// settles for it: quarter tones when its quarter-tone accidentals are in use.
-bool buildperformance(Tscore &score, const std::string &filename, const Tbuildoptions &options,
+// `temperament` is the tuning the build settles for the score: quarter
+// tones when its quarter-tone accidentals are in use.
+bool buildperformance(const Tscore &score, const std::string &filename, const Tbuildoptions &options,
                       uint8_t &temperament);
 // The same, the score keeping the settled tuning.
 bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options);

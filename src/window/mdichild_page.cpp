@@ -257,8 +257,7 @@ bool TMDIChild::visiblecursorstave(uint16_t &stave) const
     const bool above = isabovetheview(0, c.miny), below = isbelowtheview(0, c.maxy);
     if (above == below) return false;
     const uint8_t page = uint8_t(shownpage);
-    // Finding the page's first stave may mark a lone stave as on page 1.
-    const uint16_t first = firststaveonpage(const_cast<TMDIChild *>(this)->score(), page);
+    const uint16_t first = firststaveonpage(sc, page);
     const uint16_t last = laststaveonpage(sc, page);
     if (first == 0 || last < first) return false;
     if (above) {

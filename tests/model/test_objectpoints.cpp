@@ -196,6 +196,10 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
     EXPECT_EQ(multirestbars(score, 1, 1), 8);
     EXPECT_EQ(st.objects[2].typ, oktext) << "a cached count touches nothing";
     st.objects[1].spare = 0;
+    // Read only, the count is the same and nothing is cleared or cached.
+    EXPECT_EQ(multirestcount(score, 1, 1), 12);
+    EXPECT_EQ(st.objects[2].typ, oktext);
+    EXPECT_EQ(st.objects[1].spare, 0);
     EXPECT_EQ(multirestbars(score, 1, 1), 12);
     EXPECT_EQ(st.objects[2].typ, oknothing);
     EXPECT_EQ(st.objects[1].spare, 12);
@@ -209,6 +213,8 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
     Tobjectrecord &word = add(s2, oktext, 300, 185);
     word.text.text = "rit.";
     add(s2, oksymbol, 300, 250).sy = 12; // below the stave: left alone
+    EXPECT_EQ(multirestcount(score, 2, 1), 32);
+    EXPECT_EQ(s2.objects[2].typ, oksymbol);
     EXPECT_EQ(multirestbars(score, 2, 1), 32);
     EXPECT_EQ(s2.objects[2].typ, oknothing);
     EXPECT_EQ(s2.objects[3].typ, oknothing);
@@ -218,6 +224,7 @@ TEST_F(ObjectPoints, MultiRestCountsFromFiguresAbove)
 
     Tstaverecord &s3 = addstave();
     add(s3, oksymbol, 300, 300).sy = 137;
+    EXPECT_EQ(multirestcount(score, 3, 1), 1);
     EXPECT_EQ(multirestbars(score, 3, 1), 1);
     EXPECT_EQ(s3.objects[1].spare, 1);
 }

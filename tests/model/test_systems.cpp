@@ -191,11 +191,16 @@ TEST_F(Systems, PageHelpersAtTheScoreStart)
     EXPECT_EQ(laststaveonpage(score, 1), 1);
     EXPECT_EQ(firststaveonpage(score, 1), 1);
 
-    // A single stave that was never paginated is put on page 1.
-    build({{.page = 0}});
-    EXPECT_EQ(firststaveonpage(score, 1), 1);
-    EXPECT_EQ(score.staves[1]->pagen, 1);
-    EXPECT_TRUE(ui.messages.empty());
+    // A single stave counts as on page 1, the page it holds left as it is.
+    for (const uint16_t held : {0, 3}) {
+        build({{.page = held}});
+        EXPECT_EQ(firststaveonpage(score, 1), 1) << held;
+        EXPECT_EQ(stavesonpage(score, 1), 1) << held;
+        EXPECT_EQ(score.staves[1]->pagen, held);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    EXPECT_EQ(firststaveonpage(score, 2), 0);
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(Systems, VerticalMovesKeepUncomputedNotePointsAtZero)

@@ -24,6 +24,7 @@ protected:
     void TearDown() override
     {
         installtexttypeguesser(nullptr);
+        installtexttypeguess(nullptr);
         resettempowords();
         ScoreTest::TearDown();
     }
@@ -132,6 +133,14 @@ TEST_F(Tempo, SystemStartTempoFromMarkOrWord)
     Tobjectrecord &t = add(a, okfulltext, 40);
     t.ftext.fstr = "Allegro";
     t.ttyp = 7;
+    // Read only: the type the guess would give, none kept.
+    EXPECT_EQ(guessedsystemstarttempo(score, 2), 0);
+    installtexttypeguess([](const Tscore &, uint16_t, int, bool overwrite) -> uint8_t {
+        EXPECT_TRUE(overwrite);
+        return 4;
+    });
+    EXPECT_EQ(guessedsystemstarttempo(score, 2), 210);
+    EXPECT_EQ(t.ttyp, 7);
     installtexttypeguesser([](Tscore &score, uint16_t first, uint16_t last, bool overwrite) -> int32_t {
         EXPECT_TRUE(overwrite);
         for (int s = first; s <= last; ++s)

@@ -32,6 +32,7 @@ protected:
     void TearDown() override
     {
         installtexttypeguesser(nullptr);
+        installtexttypeguess(nullptr);
         resettempowords();
         ScoreFixture::TearDown();
     }
@@ -70,12 +71,16 @@ TEST_F(Texttypes, EachClueChoosesItsType)
         {"above the first stave words go to the author, not lyrics", 1, "la", 40, -30, 0, ttauthor, 0},
         {"no title on a later stave", 2, "Symphony", 440, -50, 2, ttnone, 0},
     };
+    installtexttypeguessing();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         score.staves[1]->nobj = score.staves[2]->nobj = 0;
         note(*score.staves[2], 200, 0);
         Tobjectrecord &o = text(c.stave, c.text, c.x, c.dy, c.font);
         o.tal = 2;
+        // The guess of the one text, the score unchanged, is the guess stored.
+        EXPECT_EQ(int(guessedtexttype(score, c.stave, score.staves[c.stave]->nobj, false)), int(c.type));
+        EXPECT_EQ(int(o.ttyp), int(ttnone));
         EXPECT_EQ(guesstexttypes(score, c.stave, false), c.type == ttnone ? 0 : 1);
         EXPECT_EQ(int(o.ttyp), int(c.type));
         EXPECT_EQ(int(o.tal), int(c.align));
@@ -103,7 +108,14 @@ TEST_F(Texttypes, OverwriteOnlyReachesDashedTexts)
     EXPECT_EQ(lyric.tal, 0); // a melisma line keeps lyrics left
     EXPECT_EQ(piece.ttyp, ttnone);
 
+    // Without the guessing installed a text keeps its own type.
+    const int dashedk = 2, typedk = 3; // after the note
+    EXPECT_EQ(guessedtexttype(score, 2, dashedk, true), ttdashed);
     installtexttypeguessing();
+    EXPECT_EQ(guessedtexttype(score, 2, dashedk, false), ttdashed);
+    EXPECT_EQ(guessedtexttype(score, 2, dashedk, true), ttchord);
+    EXPECT_EQ(guessedtexttype(score, 2, typedk, true), tttempoword);
+    EXPECT_EQ(dashed.ttyp, ttdashed);
     EXPECT_EQ(guesstexttypesinrange(score, 1, 2, true), 1);
     EXPECT_EQ(dashed.ttyp, ttchord);
     EXPECT_EQ(dashed.tal, 1);

@@ -3,17 +3,22 @@
 
 #include "operations/playbackprep.h"
 
+#include "documents/openscore.h"
 #include "documents/readwrite.h"
+#include "model/objectgroups.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/tempo.h"
+#include "operations/texttypes.h"
 #include "playback/tracks.h"
 #include "services/programstate.h"
 #include "smfreader.h"
+#include "../support/stavebytes.h"
 
 #include <array>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "../model/scorebuilder.h"
 
@@ -531,25 +536,73 @@ TEST_F(Performance, ABuildFromACopyReadsTheCopysTempoMarks)
     EXPECT_EQ(micros, (std::vector<uint32_t>{400000, 400000})); // 150 a minute from the start and at the mark
 }
 
+// The build only reads the score: what it works out it keeps to itself.
 TEST_F(Performance, TheScoreIsTheSameAfterwards)
 {
+    installtexttypeguessing(); // as the program has it
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
+    Tobjectrecord &word = add(a, okfulltext, 10, a.sy - 30);
+    word.ftext.fstr = "Allegro";
+    word.ttyp = 16; // a tempo word only to a fresh guess of its type
+    timesig(a, 15, 3, 4);
+    symbol(a, 20, 137, a.sy);     // a multi-bar rest ...
+    symbol(a, 20, 11, a.sy - 10); // ... of 3 bars by the figure above it
+    barline(a, 30);
     symbol(a, 40, 139, a.sy + 30);
     note(a, 40);
     symbol(a, 70, 166, a.sy - 30); // a trill whose speed the build settles
     note(a, 70, -6, 2);
     note(b, 40, 2, 2);
     barline(a, 120, 3);
-    // The header's clock and memory load change between two writes.
-    const auto saved = [&] {
-        const std::string text = writepreparedscoretext(score, path + ".svq", 0, score.stavecount, false, false, -1);
-        return text.substr(text.find("SCORE 1 of 1"));
+    const auto staves = [&] {
+        std::vector<std::vector<uint8_t>> bytes;
+        for (uint32_t s = 1; s <= score.stavecount; ++s) bytes.push_back(svtest::stavebytes(*score.staves[s]));
+        return bytes;
     };
-    const std::string before = saved();
-    ASSERT_TRUE(buildmidifile(score, path, options()));
-    EXPECT_EQ(saved(), before);
+    const auto before = staves();
+    Tbuildoptions automatic = options();
+    automatic.tempo = -120;
+    // A second build finds the figure and the type as the first did.
+    for (int build = 1; build <= 2; ++build) {
+        ASSERT_FALSE(heard(automatic).empty());
+        EXPECT_EQ(heard(automatic).front().on, 9u * 96) << build; // after three bars of 3/4
+        ASSERT_FALSE(playpositions.empty());
+        EXPECT_DOUBLE_EQ(playpositions.front().secondspercrotchet, 60.0 / 140) << build; // Allegro
+        EXPECT_EQ(staves(), before) << build;
+    }
     EXPECT_EQ(svtest::independentreaders(path), "");
+    installtexttypeguesser(nullptr);
+    installtexttypeguess(nullptr);
+}
+
+// Each score of the fixtures, opened as the program opens it, the same
+// after the whole of it is played.
+TEST_F(Performance, NoFixtureChangesWhilePlayed)
+{
+    installtexttypeguessing();
+    std::vector<std::filesystem::path> fixtures;
+    for (const auto &e : std::filesystem::directory_iterator(SV_FIXTURES))
+        if (e.path().extension() == ".svq") fixtures.push_back(e.path());
+    std::sort(fixtures.begin(), fixtures.end());
+    Tbuildoptions whole = options();
+    whole.tempo = -120;
+    whole.nomessages = true;
+    whole.pickupshift = true;
+    bool played = false;
+    for (const std::filesystem::path &fixture : fixtures) {
+        // Some are refused on opening, as they are meant to be.
+        if (!readscorefile(doc, session, fixture.string(), false).ok) continue;
+        std::vector<std::vector<uint8_t>> before;
+        for (uint32_t s = 0; s <= score.stavecount; ++s) before.push_back(svtest::stavebytes(*score.staves[s]));
+        uint8_t temperament = 0;
+        played = buildperformance(std::as_const(score), path, whole, temperament) || played;
+        for (uint32_t s = 0; s <= score.stavecount; ++s)
+            EXPECT_EQ(svtest::stavebytes(*score.staves[s]), before[s]) << fixture.filename() << " stave " << s;
+    }
+    EXPECT_TRUE(played);
+    installtexttypeguesser(nullptr);
+    installtexttypeguess(nullptr);
 }
 
 // What runs while the build shows a message (the window repaints under a
