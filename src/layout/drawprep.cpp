@@ -286,8 +286,9 @@ void preparedrawchordnotes(Tscore &score, const Tsession &session, uint16_t s, i
     if (!isstave(score, s)) return;
     Tobjectset chord;
     notesatx(score, s, x, chord);
-    for (int j = 1; j < 256 && j < objectslots; ++j)
-        if (chord.test(size_t(j))) prepareobjectbody(score, session, s, j);
+    const int last = std::min(lastobject(*score.staves[s]), 255);
+    for (int j = 1; j <= last; ++j)
+        if (chord[size_t(j)]) prepareobjectbody(score, session, s, j);
 }
 
 void preparedrawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i)
