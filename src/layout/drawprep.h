@@ -38,8 +38,9 @@ void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i
 // The chord of note i drawn afresh with its note i (drawobjectorchord), or
 // object i alone.
 void preparedrawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i);
-// The set drawn as a chord (drawchordset): every chord of the stave laid
-// out afresh, since focus and selection may have changed its notes.
+// The set drawn as a chord (drawchordset): every chord of the stave marked
+// for a fresh layout and the set's own laid out again: a chord redrawn in
+// a highlight shows its notes as they stand, whatever marks an edit left.
 void preparedrawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, int extra);
 void preparedrawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x);
 // The notes of the chord at x, each as drawnote draws it (redrawchord).
