@@ -261,8 +261,10 @@ void preparedrawchordset(Tscore &score, const Tsession &session, uint16_t s, con
     if (set.none() || !isstave(score, s)) return;
     invalidatestavechords(score, s);
     const Tstaverecord &r = *score.staves[s];
-    for (int j = 1; j < 256 && j < objectslots; ++j) {
-        if (!set.test(size_t(j)) || j == extra) continue;
+    // The sets drawn as chords hold the stave's own objects only.
+    const int last = std::min(lastobject(r), 255);
+    for (int j = 1; j <= last; ++j) {
+        if (!set[size_t(j)] || j == extra) continue;
         const Tobjectrecord &o = r.objects[j];
         if (o.typ != oknote) continue;
         prepareobjectbody(score, session, s, j);
