@@ -6,6 +6,7 @@
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
+#include "layout/drawprep.h"
 #include "model/compact.h"
 #include "model/session.h"
 #include "model/undo.h"
@@ -231,6 +232,7 @@ void openanddrawpage1(benchmark::State &state, const std::string &text)
         sv::Bitmap bitmap(1, 1, true);
         sv::resetdrawstate();
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
+        sv::preparedrawpage(score, session, 1);
         sv::drawpageobjects(score, session, 1);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(image.image().constBits());

@@ -2,6 +2,7 @@
 
 #include "../tests/support/recordbuilders.h"
 #include "../tests/tools/pagesketch.h"
+#include "layout/drawprep.h"
 #include "model/common.h"
 #include "model/presets.h"
 #include "render/draw.h"
@@ -126,6 +127,8 @@ void Tdensepage::draw()
 {
     image.canvas().brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
     image.canvas().FillRect(0, 0, image.width(), image.height());
+    // As the window redraws a page: laid out, then drawn.
+    sv::preparedrawpage(held.score, held.session, 1);
     sv::drawpageobjects(held.score, held.session, 1);
 }
 

@@ -15,6 +15,14 @@ namespace {
 
 constexpr int maxgroup = 251;
 
+const Tnotedata *noteat(const Tscore &score, int s, int i)
+{
+    if (s < 1 || s > score.stavecount || !score.staves[s]) return nullptr;
+    const Tstaverecord &r = *score.staves[s];
+    if (i < 1 || i > lastobject(r) || r.objects[i].typ != oknote) return nullptr;
+    return &r.objects[i].note;
+}
+
 Tnotedata *noteat(Tscore &score, int s, int i)
 {
     if (s < 1 || s > score.stavecount || !score.staves[s]) return nullptr;
@@ -28,7 +36,7 @@ int rightstave(int s, const Tnotedata &n) { return n.boup ? s - 1 : n.bodn ? s +
 
 // After the chord layout moved the beam links onto its stem-end note, the
 // note of the chord that now holds them.
-int linkholder(Tscore &score, int s, int i, bool wantleft)
+int linkholder(const Tscore &score, int s, int i, bool wantleft)
 {
     const Tnotedata *n = noteat(score, s, i);
     if (!n || (wantleft ? n->b_lf : n->b_rt) != 0) return i;
@@ -49,7 +57,7 @@ struct Tnoteref {
 };
 
 // The first note of the group; a looping chain stops where it began.
-Tnoteref firstgroupnote(Tscore &score, uint16_t s, int note)
+Tnoteref firstgroupnote(const Tscore &score, uint16_t s, int note)
 {
     Tnoteref f{s, note};
     for (int steps = 0; steps < maxgroup; ++steps) {
@@ -62,8 +70,9 @@ Tnoteref firstgroupnote(Tscore &score, uint16_t s, int note)
     return f;
 }
 
-// A flat beam on any note but the last flattens the whole group.
-bool flattengroup(Tscore &score, Tnoteref first)
+// A flat beam on any note but the last flattens the whole group; with a
+// score to write, every note of the group is marked flat.
+bool flattengroup(Tscore *write, const Tscore &score, Tnoteref first)
 {
     bool flat = false;
     Tnoteref c = first;
@@ -73,10 +82,10 @@ bool flattengroup(Tscore &score, Tnoteref first)
         flat = flat || n->flatb;
         c = {rightstave(c.s, *n), n->b_rt};
     }
-    if (!flat) return false;
+    if (!flat || !write) return flat;
     c = first;
     for (int steps = 0; steps < maxgroup; ++steps) {
-        Tnotedata *n = noteat(score, c.s, c.i);
+        Tnotedata *n = noteat(*write, c.s, c.i);
         if (!n) break;
         n->flatb = true;
         if (n->b_rt == 0) break;
@@ -98,16 +107,18 @@ Tbeamnote beamnote(int s, int i, const Tnotedata &n)
     return e;
 }
 
-// The notes from the first rightward, laying out chords not yet computed.
-void gathergroup(Tscore &score, const Tsession &session, Tnoteref first, std::vector<Tbeamnote> &g)
+// The notes from the first rightward; with a score to write, laying out
+// chords not yet computed.
+void gathergroup(Tscore *write, const Tscore &score, const Tsession *session, Tnoteref first,
+                 std::vector<Tbeamnote> &g)
 {
     Tnoteref c = first;
     bool isfirst = true;
     while (static_cast<int>(g.size()) < maxgroup) {
-        Tnotedata *n = noteat(score, c.s, c.i);
+        const Tnotedata *n = noteat(score, c.s, c.i);
         if (!n) break;
-        if (!n->validated) {
-            computechordstems(score, session, static_cast<uint16_t>(c.s), score.staves[c.s]->objects[c.i].x, true);
+        if (write && !n->validated) {
+            computechordstems(*write, *session, static_cast<uint16_t>(c.s), score.staves[c.s]->objects[c.i].x, true);
             c.i = linkholder(score, c.s, c.i, !isfirst);
             n = noteat(score, c.s, c.i);
         }
@@ -121,11 +132,11 @@ void gathergroup(Tscore &score, const Tsession &session, Tnoteref first, std::ve
     }
 }
 
-void stempoints(Tscore &score, const Tsession &session, std::vector<Tbeamnote> &g)
+void stempoints(Tscore *write, const Tscore &score, const Tsession *session, std::vector<Tbeamnote> &g)
 {
     for (Tbeamnote &e : g) {
-        if (e.n.stemendy == 0) {
-            computechordstems(score, session, e.stave, score.staves[e.stave]->objects[e.index].x, true);
+        if (write && e.n.stemendy == 0) {
+            computechordstems(*write, *session, e.stave, score.staves[e.stave]->objects[e.index].x, true);
             e = beamnote(e.stave, e.index, score.staves[e.stave]->objects[e.index].note);
         }
         e.px = e.n.stemstartx;
@@ -185,7 +196,7 @@ void onewayline(Tbeamgroup &group, bool up, bool flat, int minclear)
 }
 
 // Stems both ways: the line between the natural stem ends of both sides.
-void mixedline(Tscore &score, Tbeamgroup &group, uint16_t s, bool flat)
+void mixedline(const Tscore &score, Tbeamgroup &group, uint16_t s, bool flat)
 {
     std::vector<Tbeamnote> &g = group.notes;
     const int count = static_cast<int>(g.size());
@@ -384,17 +395,21 @@ int beamcount(const Tnotedata &n) { return n.d <= 4 ? 1 : n.d - 3; }
 
 double clampslope(double slope) { return std::clamp(slope, -0.4, 0.4); }
 
-bool layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note, Tbeamgroup &group)
+namespace {
+
+// The beam group's geometry; with a score to write, its chords are laid out
+// first and the points go back into its notes.
+bool beamgroup(Tscore *write, const Tscore &score, const Tsession *session, uint16_t s, int note, Tbeamgroup &group)
 {
     group = Tbeamgroup{};
     const Tnotedata *start = noteat(score, s, note);
     if (!start || (start->b_lf == 0 && start->b_rt == 0)) return false;
     const Tnoteref first = firstgroupnote(score, s, note);
-    const bool flat = flattengroup(score, first);
+    const bool flat = flattengroup(write, score, first);
     std::vector<Tbeamnote> &g = group.notes;
-    gathergroup(score, session, first, g);
+    gathergroup(write, score, session, first, g);
     if (g.size() < 2) return false;
-    stempoints(score, session, g);
+    stempoints(write, score, session, g);
 
     bool anyup = false, anydown = false;
     for (const Tbeamnote &e : g) {
@@ -409,8 +424,21 @@ bool layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int not
     beamlevels(g);
     beamstubs(g);
     stemends(group);
-    for (const Tbeamnote &e : g) score.staves[e.stave]->objects[e.index].note = e.n;
+    if (write)
+        for (const Tbeamnote &e : g) write->staves[e.stave]->objects[e.index].note = e.n;
     return true;
+}
+
+} // namespace
+
+bool layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note, Tbeamgroup &group)
+{
+    return beamgroup(&score, score, &session, s, note, group);
+}
+
+bool beamgroupgeometry(const Tscore &score, uint16_t s, int note, Tbeamgroup &group)
+{
+    return beamgroup(nullptr, score, nullptr, s, note, group);
 }
 
 void layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note)

@@ -74,5 +74,8 @@ struct Tbeamgroup {
 bool layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note, Tbeamgroup &group);
 // The same, for the points it stores.
 void layoutbeamgroup(Tscore &score, const Tsession &session, uint16_t s, int note);
+// The geometry of the group as laid out, for drawing: nothing is computed
+// or stored, the chords are taken as they stand.
+bool beamgroupgeometry(const Tscore &score, uint16_t s, int note, Tbeamgroup &group);
 
 } // namespace sv

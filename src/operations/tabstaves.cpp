@@ -282,19 +282,25 @@ bool inbracegroup(const Tscore &score, uint16_t s)
     return above && above->join && above->brace;
 }
 
-void tabextent(Tscore &score, uint16_t s)
+void tablineextent(const Tstaverecord &r, int &top, int &bottom)
 {
-    Tstaverecord *r = staverecord(score, s);
-    if (!r) return;
     int spacing = 0;
-    if (istab(r)) spacing = tabspacingof(*r);
-    else if (r->stype <= 1) spacing = linespacing[std::min<int>(r->size, 2)];
-    int top = 0, bottom = 0;
-    for (int i = 0; i < r->lines; ++i) {
+    if (istab(&r)) spacing = tabspacingof(r);
+    else if (r.stype <= 1) spacing = linespacing[std::min<int>(r.size, 2)];
+    top = bottom = 0;
+    for (int i = 0; i < r.lines; ++i) {
         const int t = (i % 2 == 1) ? (i + 1) / 2 : -(i / 2);
         top = std::min(top, t * spacing);
         bottom = std::max(bottom, t * spacing);
     }
+}
+
+void tabextent(Tscore &score, uint16_t s)
+{
+    Tstaverecord *r = staverecord(score, s);
+    if (!r) return;
+    int top = 0, bottom = 0;
+    tablineextent(*r, top, bottom);
     r->linetop = static_cast<int16_t>(top);
     r->linebottom = static_cast<int16_t>(bottom);
 }

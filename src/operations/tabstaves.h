@@ -35,8 +35,9 @@ extern const uint8_t rhythmdotglyphs[4];
 bool isrhythmsymbol(uint8_t sy);
 
 bool inbracegroup(const Tscore &score, uint16_t s);
-// Top and bottom offsets of the outermost lines from `sy`, into `linetop`
-// and `linebottom`.
+// Top and bottom offsets of the outermost lines from `sy`; the same into
+// `linetop` and `linebottom`.
+void tablineextent(const Tstaverecord &r, int &top, int &bottom);
 void tabextent(Tscore &score, uint16_t s);
 
 // String and fret of each note of a chord: 0 done, -1 the music stave is not

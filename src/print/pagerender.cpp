@@ -1,5 +1,6 @@
 #include "print/pagerender.h"
 
+#include "layout/drawprep.h"
 #include "layout/notegeometry.h"
 #include "model/common.h"
 #include "model/score.h"
@@ -88,7 +89,7 @@ void drawpageforprint(Tscore &score, const Tsession &session, int32_t page)
         if (!onpage(score, s, page)) continue;
         // Laid out here, before drawing: both write the score.
         tabextent(score, s);
-        preparestavechords(score, session, s);
+        preparedrawstave(score, session, s);
         drawstaveobjects(score, session, s);
         if (!first) first = s;
         last = s;

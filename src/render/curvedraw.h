@@ -22,12 +22,12 @@ void drawcurvescreen(const Tcurvepointi *points, int count, int thickness, bool 
 // The print bitmap's drawer: page units in, black, never xor.
 void drawcurve(const Tcurvepointi *points, int count, int thickness, bool dotted, bool editorial, bool flat,
                int startangle, int endangle);
-// The curve whose first anchor is `first`; on screen the reach it
-// measures goes into the anchor and the stave's extents.
-void drawcurveobject(Tscore &score, const Tsession &session, uint16_t s, int first, uint32_t colour, bool xorflag,
+// The curve whose first anchor is `first`; its reach on the screen is laid
+// out beforehand (preparedrawcurve).
+void drawcurveobject(const Tscore &score, const Tsession &session, uint16_t s, int first, uint32_t colour, bool xorflag,
                      bool marks);
-void drawcurveatanchor(Tscore &score, const Tsession &session, uint16_t s, int anchor, uint32_t colour, bool xorflag,
-                       bool marks);
+void drawcurveatanchor(const Tscore &score, const Tsession &session, uint16_t s, int anchor, uint32_t colour,
+                       bool xorflag, bool marks);
 // Installs the curve drawers in the dispatcher and the curve operations.
 void installcurvedrawers();
 

@@ -114,10 +114,10 @@ void drawbeamstubs(const Tbeamgroup &group, uint32_t colour)
 
 } // namespace
 
-void drawbeams(Tscore &score, const Tsession &session, uint16_t s, int note, uint32_t colour, bool xorflag)
+void drawbeams(const Tscore &score, const Tsession &session, uint16_t s, int note, uint32_t colour, bool xorflag)
 {
     Tbeamgroup group;
-    if (!layoutbeamgroup(score, session, s, note, group)) return;
+    if (!beamgroupgeometry(score, s, note, group)) return;
     drawbeamdebugmarks(group);
     drawbeamstems(group, colour, xorflag);
     drawfullbeams(group, colour);

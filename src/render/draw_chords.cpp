@@ -25,11 +25,10 @@ bool selected(const Tsession &session, uint16_t s, int i)
 
 } // namespace
 
-void drawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour,
+void drawchordset(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour,
                   int extra, uint32_t extracolour)
 {
     if (set.none() || !isstave(score, s)) return;
-    invalidatestavechords(score, s);
     const Tstaverecord &r = *score.staves[s];
     for (int j = 1; j < 256 && j < objectslots; ++j) {
         if (!set.test(size_t(j)) || j == extra) continue;
@@ -50,12 +49,12 @@ void drawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobj
     if (extra != 0 && extra <= lastobject(r)) drawnote(score, session, s, extra, extracolour, false);
 }
 
-void drawchordnotes(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour)
+void drawchordnotes(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour)
 {
     drawchordset(score, session, s, set, colour, 0, 0);
 }
 
-void drawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour)
+void drawchordat(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour)
 {
     Tobjectset notes, rests;
     notesatx(score, s, x, notes);

@@ -1,7 +1,7 @@
 // Curves drawn column by column along a cubic spline.
 #include "render/curvedraw.h"
 
-#include "model/extents.h"
+#include "layout/drawprep.h"
 #include "model/score.h"
 
 #include "operations/curves.h"
@@ -159,15 +159,10 @@ void drawcurve(const Tcurvepointi *in, int count, int t, bool dotted, bool edito
 
 namespace {
 
-struct Tcurvereach {
-    bool measured = false;
-    int32_t lowest = 0, highest = 0;
-};
-
-Tcurvereach drawcurvechain(const Tsession &session, const Tstaverecord &r, int first, uint32_t colour, bool xorflag,
-                           bool marks)
+void drawcurvechain(const Tsession &session, const Tstaverecord &r, int first, uint32_t colour, bool xorflag,
+                    bool marks)
 {
-    if (first < 1 || first >= objectslots || r.objects[first].typ != okcurve) return {};
+    if (first < 1 || first >= objectslots || r.objects[first].typ != okcurve) return;
     const Tobjectrecord &a = r.objects[first];
     if (colour == selectingcolour || colour == editcolour) colour = inkcolour;
     if (!rendertobitmap && session.editmode != empreview && (a.curve.cflags & 1) && colour == 0)
@@ -193,26 +188,23 @@ Tcurvereach drawcurvechain(const Tsession &session, const Tstaverecord &r, int f
         for (int i = 0; i < n; ++i) p[i].y = r.sy + muldiv(p[i].y - r.sy, 5, 8);
     if (rendertobitmap) {
         drawcurve(p, n, 3 * t, dotted, editorial, flat, startangle, endangle);
-        return {};
+        return;
     }
-    Tcurvereach reach{true};
-    drawcurvescreen(p, n, t, true, endangle, startangle, reach.lowest, reach.highest, flat, editorial, dotted, xorflag,
-                    colour);
-    return reach;
+    int32_t lowest = 0, highest = 0;
+    drawcurvescreen(p, n, t, true, endangle, startangle, lowest, highest, flat, editorial, dotted, xorflag, colour);
 }
 
 } // namespace
 
-void drawcurveobject(Tscore &score, const Tsession &session, uint16_t s, int first, uint32_t colour, bool xorflag,
+void drawcurveobject(const Tscore &score, const Tsession &session, uint16_t s, int first, uint32_t colour, bool xorflag,
                      bool marks)
 {
     if (!isstave(score, s)) return;
-    const Tcurvereach reach = drawcurvechain(session, *score.staves[s], first, colour, xorflag, marks);
-    if (reach.measured) recordcurvereach(score, s, first, reach.lowest, reach.highest);
+    drawcurvechain(session, *score.staves[s], first, colour, xorflag, marks);
 }
 
-void drawcurveatanchor(Tscore &score, const Tsession &session, uint16_t s, int anchor, uint32_t colour, bool xorflag,
-                       bool marks)
+void drawcurveatanchor(const Tscore &score, const Tsession &session, uint16_t s, int anchor, uint32_t colour,
+                       bool xorflag, bool marks)
 {
     if (!isstave(score, s)) return;
     drawcurveobject(score, session, s, chainend(score, s, anchor), colour, xorflag, marks);
@@ -221,6 +213,7 @@ void drawcurveatanchor(Tscore &score, const Tsession &session, uint16_t s, int a
 void installcurvedrawers()
 {
     setcurvedrawer([](Tscore &score, const Tsession &session, uint16_t s, int first, bool erase) {
+        preparedrawcurve(score, s, first);
         drawcurveobject(score, session, s, first, erase ? papercolour : inkcolour, false, false);
     });
 }

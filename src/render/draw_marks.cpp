@@ -56,7 +56,7 @@ struct Tempocontext {
 
 } // namespace
 
-void drawtempomarkon(Canvas &c, int32_t x, int32_t y, Tobjectrecord &o, uint32_t colour, bool xorflag)
+void drawtempomarkon(Canvas &c, int32_t x, int32_t y, const Tobjectrecord &o, uint32_t colour, bool xorflag)
 {
     const Ttempodata &t = o.tempo;
     const float f = rendertobitmap ? 3.0f : 1.0f;
@@ -85,14 +85,10 @@ void drawtempomarkon(Canvas &c, int32_t x, int32_t y, Tobjectrecord &o, uint32_t
         ctx.glyph(g1, x - 1, y + 11);
         if (t.tdur >= 2) ctx.stem(x + 3, y + 7, y - 9);
     }
-    const int left = -(symbolwidth(h1) + 10 + tempodotwidths[dots1]);
     if (t.tetyp == 0) {
         x = x0 + 10;
         const std::string bpm = std::to_string(t.tbpm);
         ctx.text(bpm, font, x, y, f);
-        x += width(bpm);
-        o.extleft = int16_t(left);
-        o.extright = int16_t(x - x0);
     } else if (t.tetyp == 1) {
         x = rendertobitmap ? x0 + equals - 10 : x0 + equals + 5;
         ctx.glyph(h2, x, y + 11);
@@ -102,8 +98,6 @@ void drawtempomarkon(Canvas &c, int32_t x, int32_t y, Tobjectrecord &o, uint32_t
             x += tempnoteshift(n2);
             ctx.glyph(tempodotglyphs[dots2], x, y + 11);
         }
-        o.extleft = int16_t(left);
-        o.extright = int16_t(symbolwidth(h2) + 13 + tempodotwidths[dots2]);
     } else if (t.tetyp == 2 && !rendertobitmap) {
         drawresourcebitmap(c, "bmtimer", x0, y + 10, colour, xorflag, false, 1.0f);
         const std::string p = std::to_string(100 + t.tpercent) + "%";
@@ -111,13 +105,11 @@ void drawtempomarkon(Canvas &c, int32_t x, int32_t y, Tobjectrecord &o, uint32_t
         Font small = font;
         small.size = 8;
         ctx.text(p, small, x, y - 20, 1.0f);
-        o.extleft = int16_t(x - x0 - 10);
-        o.extright = int16_t(x - x0 + 10);
     }
     measure->font = kept;
 }
 
-void drawtempomark(Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag)
+void drawtempomark(const Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag)
 {
     Canvas *c = rendertobitmap ? rendercanvas() : pageimagecanvas();
     if (!c) return;

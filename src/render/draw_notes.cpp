@@ -2,6 +2,7 @@
 // articulation marks.
 #include "render/notedraw.h"
 
+#include "layout/drawprep.h"
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/score.h"
@@ -17,8 +18,6 @@
 namespace sv {
 
 namespace {
-
-constexpr uint8_t restglyphs[2][8] = {{50, 49, 51, 52, 53, 54, 55, 56}, {231, 230, 232, 233, 234, 235, 236, 237}};
 
 uint8_t dotglyph(int dots) { return dots == 1 ? 37 : dots == 2 ? 38 : dots == 3 ? 179 : nosymbol; }
 
@@ -155,19 +154,17 @@ void drawnotebody(const Tscore &score, const Tsession &session, uint16_t s, cons
     for (int step = bottom - 2; step >= n.p; step -= 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
 }
 
-void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawrest(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
-    Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
+    const Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
     if (!r || object < 1 || object >= objectslots) return;
-    Tobjectrecord &o = r->objects[object];
+    const Tobjectrecord &o = r->objects[object];
     const Tnotedata &n = o.note;
     const int d = stavespacing(score, s);
     const bool small = d < 8;
     colour = notedrawcolour(n, colour);
     if (n.d > 7) return; // no rest glyph for "no duration"
-    const uint8_t glyph = restglyphs[n.nsize == 1 ? 1 : 0][n.d];
-    drawglyph(glyph, o.x, o.y, colour, xorflag, small, 1.0f);
-    o.sy = glyph;
+    drawglyph(restglyph(n), o.x, o.y, colour, xorflag, small, 1.0f);
     if (n.dots > 0) {
         if (n.d <= 4) drawglyph(dotglyph(n.dots), o.x, o.y - 1, colour, xorflag, small, 1.0f);
         else drawglyph(dotglyph(n.dots), o.x + 4, o.y - d - 1, colour, xorflag, small, 1.0f);

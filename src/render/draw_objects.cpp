@@ -33,8 +33,6 @@ const int8_t keypositions[8][2][7] = {
     {{0, 3, -1, 2, -2, 1, -3}, {4, 1, 5, 2, -1, 3, 0}},
 };
 
-Tobjectset magnifiablesymbols = Tobjectset().set();
-
 namespace {
 
 // Around a line object or hairpin in a page bitmap that is printed: its
@@ -55,17 +53,10 @@ const Tstaverecord *staverecord(const Tscore &score, uint16_t s)
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
-// Symbols the palette offers keep their magnification.
-bool magnifiable(uint8_t sy)
-{
-    if (sy == 137 || sy == 180 || sy == 224 || sy == 225 || sy == 240 || sy == 241) return false;
-    return magnifiablesymbols.test(sy);
-}
-
-void drawsymbolobject(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+void drawsymbolobject(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
 {
     const Tobjectrecord &o = score.staves[s]->objects[i];
-    const float scale = 1.0f + float(o.omag) / 100.0f;
+    const float scale = 1.0f + float(magnifiable(o.sy) ? o.omag : 0) / 100.0f;
     for (int k = 0; k <= o.symbol.rep; ++k) {
         int32_t y = o.y + k * o.symbol.repy;
         if (small) y = stavescaley(score, y, s);
@@ -260,10 +251,11 @@ void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool
     }
 }
 
-void drawmultirestnumber(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
 {
     const Tstaverecord &r = *score.staves[s];
-    const int n = multirestbars(score, s, i);
+    // Counted before drawing (multirestbars); never less than one bar.
+    const int n = std::max<int>(r.objects[i].spare, 1);
     const std::string digits = std::to_string(n);
     int a = symbolwidth(17) + 4;
     int w = int(digits.size()) * a;
@@ -291,7 +283,7 @@ void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colo
         drawglyph(glyphs[o.sypar2], x, y0 + height / 2 + 9, colour, xorflag, small, 1.0f);
 }
 
-void drawselectionrange(Tscore &score, const Tsession &session, int first, int last, uint32_t colour)
+void drawselectionrange(const Tscore &score, const Tsession &session, int first, int last, uint32_t colour)
 {
     const auto &selection = session.selection;
     for (int k = std::max(first, 1); k <= last && k < int(selection.size()); ++k)
@@ -337,17 +329,16 @@ void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, boo
     }
 }
 
-uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool xorflag,
+uint8_t drawobject(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool xorflag,
                    bool redrawneighbours, bool keepcolour)
 {
-    Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || i < 1 || i > lastobject(*r) || i >= objectslots) return 0;
     if (!xorflag && !keepcolour) colour = objectdrawcolour(score, session, s, i, colour);
     if (redrawneighbours && colour == papercolour) redrawnearbyobjects(score, session, s, i, 10, allkinds, papercolour);
-    Tobjectrecord &o = r->objects[i];
+    const Tobjectrecord &o = r->objects[i];
     if ((o.gaset & gainvisible) && (rendertobitmap || ispreviewmode(session) || hideinvisible == 255)) return 0;
     const bool small = r->size != 0 && !(o.gaset & gaglobal);
-    if (!magnifiable(o.sy)) o.omag = 0;
     uint8_t whiteout = 0;
     int width = 0;
     switch (o.typ) {
@@ -413,7 +404,7 @@ uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, ui
     return whiteout;
 }
 
-void redrawnearbyobjects(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds,
+void redrawnearbyobjects(const Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds,
                          uint32_t colour)
 {
     const Tstaverecord *r = staverecord(score, s);
@@ -428,7 +419,8 @@ void redrawnearbyobjects(Tscore &score, const Tsession &session, uint16_t s, int
     }
 }
 
-void redrawobjectsnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds, uint32_t colour)
+void redrawobjectsnearx(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds,
+                        uint32_t colour)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
@@ -441,7 +433,8 @@ void redrawobjectsnearx(Tscore &score, const Tsession &session, uint16_t s, int3
     }
 }
 
-void drawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool keepcolour)
+void drawobjectorchord(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour,
+                       bool keepcolour)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r || i < 1 || i > lastobject(*r)) return;
@@ -462,7 +455,7 @@ void drawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i
     drawobject(score, session, s, i, colour, false, false, keepcolour);
 }
 
-void drawwhiteouts(Tscore &score, const Tsession &session, uint16_t s)
+void drawwhiteouts(const Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
@@ -472,7 +465,7 @@ void drawwhiteouts(Tscore &score, const Tsession &session, uint16_t s)
     }
 }
 
-void drawfrontobjects(Tscore &score, const Tsession &session, uint16_t s)
+void drawfrontobjects(const Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
@@ -480,7 +473,7 @@ void drawfrontobjects(Tscore &score, const Tsession &session, uint16_t s)
         if (r->objects[j].gaset & gaindelible) drawobject(score, session, s, j, inkcolour, false, false, false);
 }
 
-void drawstaveobjects(Tscore &score, const Tsession &session, uint16_t s)
+void drawstaveobjects(const Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
@@ -488,7 +481,7 @@ void drawstaveobjects(Tscore &score, const Tsession &session, uint16_t s)
     for (int i = 1; i <= lastobject(*r); ++i) drawobject(score, session, s, i, inkcolour, false, false, false);
 }
 
-void drawpageobjects(Tscore &score, const Tsession &session, int page)
+void drawpageobjects(const Tscore &score, const Tsession &session, int page)
 {
     auto onpage = [&score, page](int s) {
         return score.staves[s] && (score.staves[s]->pagen ? score.staves[s]->pagen : 1) == page;

@@ -274,21 +274,18 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
     }
 }
 
-void drawnote(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r || object < 1 || object >= objectslots) return;
     const Tobjectrecord &o = r->objects[object];
     if (o.typ != oknote || o.note.rest) return;
-    preparechord(score, session, s, object);
     const bool erasing = colour == papercolour;
     colour = notedrawcolour(o.note, colour);
     uint32_t stemcolour = erasing ? papercolour : inkcolour;
     const bool smallstave = r->size != 0;
     drawnotehead(score, s, object, colour, xorflag);
     const Tnotedata *n = &o.note;
-    const bool beamside = (n->emp >= 4 && n->emp <= 6) || n->stac == 3 || n->stac == 4;
-    if (n->b_rt != 0 && n->b_lf == 0 && beamside) layoutbeamgroup(score, session, s, object);
     if (!beamed(*n)) {
         if (!erasing) stemcolour = n->stemstub ? stubcolour : colour;
         drawstem(session, *n, stemcolour, xorflag, false, smallstave);

@@ -2,6 +2,7 @@
 // system break: three points (start, middle, end) drawn as a curve.
 #include "render/tiedraw.h"
 
+#include "layout/drawprep.h"
 #include "layout/notegeometry.h"
 #include "model/chordlayout.h"
 #include "model/chordsets.h"
@@ -115,7 +116,7 @@ void slurendweights(const Tscore &score, uint16_t s, int left, int right, int &w
     }
 }
 
-bool slurends(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, Tcurvepoint &a,
+bool slurends(const Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, Tcurvepoint &a,
               Tcurvepoint &c)
 {
     const Tstaverecord &r = *score.staves[s];
@@ -159,7 +160,6 @@ bool slurends(Tscore &score, const Tsession &session, uint16_t s, int left, int 
     }
     const bool middles = (l.d == 2 || l.d == 3) && (n.d == 2 || n.d == 3);
     if (!middles && beamlinked(l)) {
-        if (l.fbx == 0) layoutbeamgroup(score, session, s, left);
         a = {l.fbx, l.fby - 2};
     } else if (!middles) {
         a = {l.stemendx + 2, l.stemendy + 2 * stemside(l.s)};
@@ -167,7 +167,6 @@ bool slurends(Tscore &score, const Tsession &session, uint16_t s, int left, int 
         a = {l.stemendx + 2, (l.stemendy + l.stemstarty) / 2};
     }
     if (!middles && beamlinked(n)) {
-        if (n.fbx == 0) layoutbeamgroup(score, session, s, right);
         c = {n.fbx, n.fby - 2};
     } else if (!middles) {
         c = {n.stemendx + 2, n.stemendy - 2 * stemside(stemdirection(n))};
@@ -177,13 +176,12 @@ bool slurends(Tscore &score, const Tsession &session, uint16_t s, int left, int 
     return false;
 }
 
-bool tiepoints(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, bool flatlink,
+bool tiepoints(const Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, bool flatlink,
                Tcurvepoint (&p)[3])
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r || left < 1 || right < 1 || left >= objectslots || right >= objectslots) return false;
     if (r->objects[left].typ != oknote || r->objects[right].typ != oknote) return false;
-    for (int i : {left, right}) preparechord(score, session, s, i);
     const int dir = over ? -1 : 1;
     const bool small = r->size != 0;
     Tcurvepoint a, c;
@@ -257,23 +255,15 @@ void drawtie(const Tscore &score, const Tsession &session, uint16_t s, const Tcu
                     (attributes & tieflat) && flatallowed, colour, xorflag);
 }
 
-void drawtiehalf(Tscore &score, const Tsession &session, uint16_t s, int n, bool fromstart, bool over, uint32_t colour)
+void drawtiehalf(const Tscore &score, const Tsession &session, uint16_t s, int n, bool fromstart, bool over,
+                 uint32_t colour)
 {
-    Tstaverecord *r = isstave(score, s) ? score.staves[s].get() : nullptr;
+    const Tstaverecord *r = staverecord(score, s);
     if (!r || n < 1 || n >= objectslots || r->objects[n].typ != oknote) return;
-    Tobjectrecord &o = r->objects[n];
+    const Tobjectrecord &o = r->objects[n];
     if (!fromstart) {
-        const uint16_t next = nextsystemstave(score, s);
-        const Tstaverecord *nr = staverecord(score, next);
-        if (!nr) return;
-        for (int i = 1; i <= lastobject(*nr); ++i) {
-            const Tobjectrecord &c = nr->objects[i];
-            if (c.typ == oknote && !c.note.rest && c.note.p == o.note.p && c.note.t_lf == 255) {
-                o.note.t_ov = c.note.t_ov;
-                over = c.note.t_ov;
-                break;
-            }
-        }
+        if (!staverecord(score, nextsystemstave(score, s))) return;
+        over = brokentieover(score, s, n, over);
     }
     const int dir = over ? -1 : 1;
     Tcurvepoint p[3];
@@ -297,7 +287,7 @@ void drawtiehalf(Tscore &score, const Tsession &session, uint16_t s, int n, bool
     drawthreepoints(score, session, s, p, 6, false, flat, colour, false);
 }
 
-void drawnoteties(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawnoteties(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
@@ -330,6 +320,8 @@ void installtiedrawers()
                       Tcurvepoint(&points)[3]) {
         const Tstaverecord *r = staverecord(score, s);
         if (!r || right < 1 || right >= objectslots) return false;
+        if (left >= 1 && left < objectslots && r->objects[left].typ == oknote && r->objects[right].typ == oknote)
+            preparedrawtie(score, session, s, left, right, over);
         tiepoints(score, session, s, left, right, over, r->objects[right].note.tieatt & tieflat, points);
         return true;
     });

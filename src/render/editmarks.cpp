@@ -65,14 +65,14 @@ void cursorstrokes(int shape, int x, int t, int b, int mt, int mb, Stroke stroke
 
 } // namespace
 
-void draweditcursor(Tscore &score, uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
+void draweditcursor(const Tscore &score, uint16_t s, int32_t x, int shape, int thickness, uint32_t colour)
 {
     if (s < 1 || s > score.stavecount || !score.staves[s]) return;
-    // Hit tests and octave marks read the line offsets the cursor lays out.
-    tabextent(score, s);
     const Tstaverecord &r = *score.staves[s];
     const int m = stavespacing(score, s) + 1;
-    const int top = r.linetop - m, bottom = r.linebottom + m;
+    int linetop = 0, linebottom = 0;
+    tablineextent(r, linetop, linebottom);
+    const int top = linetop - m, bottom = linebottom + m;
     const int sy = r.sy, t = sy + top, b = sy + bottom;
     auto stroke = [&](int x1, int y1, int x2, int y2) { drawthickline(x1, y1, x2, y2, thickness, colour, true); };
     cursorstrokes(shape, x, t, b, sy + top / 2, sy + bottom / 2, stroke);
@@ -116,6 +116,7 @@ uint8_t drawrecordas(Tscore &score, const Tsession &session, uint16_t s, const T
                      bool xorflag)
 {
     const Tghostslot slot(score, session, s, t);
+    if (slot.index()) preparedrawobject(score, session, s, slot.index());
     return slot.index() ? drawobject(score, session, s, slot.index(), colour, xorflag, false, true) : 0;
 }
 
@@ -161,20 +162,28 @@ void drawcurrentobject(Tscore &score, Tsession &session, bool show, bool xorflag
     const uint32_t colour = show ? putativecolour : papercolour;
     const Tobjectrecord &t = session.inserttemplate;
     const int32_t x = session.cursorx;
-    if (!show && !session.inserting) redrawobjectsnearx(score, session, s, t.x, allkinds, colour);
+    if (!show && !session.inserting) {
+        preparedrawnearx(score, session, s, t.x, allkinds);
+        redrawobjectsnearx(score, session, s, t.x, allkinds, colour);
+    }
     if (t.typ == oknote && !t.note.rest) {
         placependingnote(score, session, s, x, show);
+        preparedrawchordnotes(score, session, s, x);
         redrawchord(score, session, s, x, show, show && session.inserting);
     } else {
         drawinsertionghost(score, session, t, s, colour, xorflag);
     }
     if (!show && session.editmode != emsymbol) drawstavelines(score, session, *score.staves[s], inkcolour);
-    if (show && !session.inserting) redrawobjectsnearx(score, session, s, x, allkinds, inkcolour);
+    if (show && !session.inserting) {
+        preparedrawnearx(score, session, s, x, allkinds);
+        redrawobjectsnearx(score, session, s, x, allkinds, inkcolour);
+    }
 }
 
 void showcurrentobject(Tscore &score, Tsession &session, bool show) { drawcurrentobject(score, session, show, false); }
 
-uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase, bool xorflag)
+uint8_t redrawfocusobject(const Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase,
+                          bool xorflag)
 {
     if (!validstave(score, session.focusstave)) return 0;
     const uint16_t s = uint16_t(session.focusstave);
@@ -204,7 +213,7 @@ uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint3
     return result;
 }
 
-void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
+void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
 {
     const uint16_t s = session.currentstave;
     if (session.editmode != emedit || !validstave(score, s)) return;
@@ -212,7 +221,13 @@ void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, 
     if (editobject < 1 || editobject > lastobject(r)) return;
     const Tobjectrecord &o = r.objects[editobject];
     switch (o.typ) {
-    case okbarline: drawinsertionghost(score, session, o, s, colour, xorflag); break;
+    case okbarline: {
+        // Drawn by the first stave of its system, through all.
+        uint16_t first = s, last = s;
+        systemextent(score, s, first, last);
+        drawbarline(score, first, o.barline, o.x, colour, xorflag);
+        break;
+    }
     case okcurve:
         drawanchormark(o.x, o.y, colour, xorflag);
         drawcurveatanchor(score, session, s, editobject, colour, xorflag, false);
@@ -238,7 +253,7 @@ void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, 
     }
 }
 
-void drawselectedobject(Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag)
+void drawselectedobject(const Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag)
 {
     if (k < 1 || k > session.selectioncount || k >= int(session.selection.size())) return;
     const Tselectionentry &e = session.selection[k];
@@ -248,7 +263,7 @@ void drawselectedobject(Tscore &score, const Tsession &session, int k, uint32_t 
     else drawobject(score, session, e.stave, e.object, colour, xorflag, false, true);
 }
 
-void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xorflag)
+void undrawselectedobject(const Tscore &score, const Tsession &session, int k, bool xorflag)
 {
     if (k < 1 || k > session.selectioncount || k >= int(session.selection.size())) return;
     const Tselectionentry &e = session.selection[k];
@@ -256,7 +271,7 @@ void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xo
     drawselectedobject(score, session, k, objectdrawcolour(score, session, e.stave, e.object, inkcolour), xorflag);
 }
 
-void drawselection(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
+void drawselection(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
 {
     for (int k = 1; k <= session.selectioncount; ++k) drawselectedobject(score, session, k, colour, xorflag);
 }

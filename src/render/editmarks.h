@@ -23,7 +23,7 @@ extern int32_t cursordrawnx, cursory;
 void reseteditmarks();
 
 // The cursor shape around x on stave s, in xor on the page image.
-void draweditcursor(Tscore &score, uint16_t s, int32_t x, int shape, int thickness, uint32_t colour);
+void draweditcursor(const Tscore &score, uint16_t s, int32_t x, int shape, int thickness, uint32_t colour);
 // The cursor shape around (x, y) on a dialog's canvas, not xor.
 void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, uint32_t colour);
 // A rubber line from stave s to a page point, in xor of the Strings colour.
@@ -40,14 +40,15 @@ void showcurrentobject(Tscore &score, Tsession &session, bool show);
 // The focus object (and its chord) in the colour, or erased; nothing when
 // its stave is not on the shown page (the focus is then cleared). Returns
 // the white-out byte of a drawn shape.
-uint8_t redrawfocusobject(Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase, bool xorflag);
+uint8_t redrawfocusobject(const Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase,
+                          bool xorflag);
 // Index in the cursor stave of the object dragged in the Edit mode.
 extern int editobject;
-void drawdraggedobject(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
+void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
 // Selection entry k (1-based); undraw puts it back in its normal colour.
-void drawselectedobject(Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag);
-void undrawselectedobject(Tscore &score, const Tsession &session, int k, bool xorflag);
-void drawselection(Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
+void drawselectedobject(const Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag);
+void undrawselectedobject(const Tscore &score, const Tsession &session, int k, bool xorflag);
+void drawselection(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
 void drawcurveanchors(const Tscore &score, uint16_t s);
 
 } // namespace sv

@@ -166,6 +166,8 @@ Tinkspan objectsinkspan(Tscore &score, const Tsession &session, uint16_t s, cons
         Tstandin standin(score, s);
         Tdrawtargetscope target(&c, print, dib);
         for (int k = 1; k <= last; ++k)
+            if (wanted(k)) preparedrawobject(score, session, s, k);
+        for (int k = 1; k <= last; ++k)
             if (wanted(k)) drawobject(score, session, s, k, 0, false, false, true);
     }
 

@@ -40,7 +40,7 @@ void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int 
 // Dots, articulations and ledger lines of a note at x whose stem base y is y.
 void drawnotebody(const Tscore &score, const Tsession &session, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x,
                   int32_t y, int32_t dotx, int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave);
-void drawrest(Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawrest(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag);
 void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
                           bool xorflag);
 // The accidental object a note links to, in the object's own colour unless
@@ -59,8 +59,8 @@ void nudgeemphasis(const Tnotedata &n, int32_t &ey, int amount, bool attail);
 
 // ---------------------------------------------------------------- beams
 
-// Lays out and draws the beam group holding the note, with its stems.
-void drawbeams(Tscore &score, const Tsession &session, uint16_t s, int note, uint32_t colour, bool xorflag);
+// Draws the beam group holding the note, with its stems, as laid out.
+void drawbeams(const Tscore &score, const Tsession &session, uint16_t s, int note, uint32_t colour, bool xorflag);
 
 // ---------------------------------------------------------------- stems and the note drawer
 
@@ -79,6 +79,6 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
                        bool xorflag);
 // Head, stem, flag, beams (from the group's last note), tremolo strokes,
 // dots, articulations, ledger lines and ties of one note.
-void drawnote(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);
 
 } // namespace sv

@@ -4,6 +4,7 @@
 // white-out shapes and objects drawn in front of them.
 #pragma once
 
+#include "layout/drawprep.h"
 #include "model/common.h"
 #include "model/score.h"
 #include "model/session.h"
@@ -15,24 +16,23 @@ namespace sv {
 
 // Draws object i of stave s; returns the white-out byte of a drawn shape,
 // else 0. Drawing in the paper colour erases.
-uint8_t drawobject(Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool xorflag,
+uint8_t drawobject(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool xorflag,
                    bool redrawneighbours, bool keepcolour);
-void drawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool keepcolour);
+void drawobjectorchord(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour,
+                       bool keepcolour);
 // Objects of the kinds in the set within distance of object i's x in the
 // colour, within twice the distance in ink; i itself excluded.
-void redrawnearbyobjects(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds,
+void redrawnearbyobjects(const Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds,
                          uint32_t colour);
-void redrawobjectsnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds, uint32_t colour);
-void drawwhiteouts(Tscore &score, const Tsession &session, uint16_t s);
-void drawfrontobjects(Tscore &score, const Tsession &session, uint16_t s);
+void redrawobjectsnearx(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds,
+                        uint32_t colour);
+void drawwhiteouts(const Tscore &score, const Tsession &session, uint16_t s);
+void drawfrontobjects(const Tscore &score, const Tsession &session, uint16_t s);
 // Stave lines and every object of stave s, in ink.
-void drawstaveobjects(Tscore &score, const Tsession &session, uint16_t s);
+void drawstaveobjects(const Tscore &score, const Tsession &session, uint16_t s);
 // All staves of a page, then the white-out and front passes.
-void drawpageobjects(Tscore &score, const Tsession &session, int page);
+void drawpageobjects(const Tscore &score, const Tsession &session, int page);
 
-// Symbols that keep their magnification when drawn: those the symbol
-// palette offers (every symbol until the palette narrows it).
-extern Tobjectset magnifiablesymbols;
 
 inline constexpr uint32_t allkinds = (1u << objectkindcount) - 1;
 
@@ -61,20 +61,20 @@ void drawsystemconnectors(const Tscore &score, uint16_t first, uint16_t last);
 
 // Chords: the notes (and rests) of a set drawn together, one extra note
 // last in its own colour.
-void drawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour,
+void drawchordset(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour,
                   int extra, uint32_t extracolour);
-void drawchordnotes(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour);
-void drawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour);
+void drawchordnotes(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour);
+void drawchordat(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour);
 // Redraws the chord at x (erasing without show); with add the insertion
 // template joins it as the last object, drawn in the Putative colour.
 void redrawchord(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show, bool add);
 // packed: segments in the low byte, top arrow in the second, bottom arrow in
 // the third.
 void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed);
-// Tempo marks record their horizontal extent in the object (extleft,
-// extright, relative to x).
-void drawtempomarkon(Canvas &canvas, int32_t x, int32_t y, Tobjectrecord &o, uint32_t colour, bool xorflag);
-void drawtempomark(Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag);
+// A tempo mark's extent (extleft, extright) is laid out before it is
+// drawn (layout/drawprep.h).
+void drawtempomarkon(Canvas &canvas, int32_t x, int32_t y, const Tobjectrecord &o, uint32_t colour, bool xorflag);
+void drawtempomark(const Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag);
 // Screen only: patch changes never reach a printed page or the Preview.
 void drawpatchmark(const Tsession &session, const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag,
                    bool small);
@@ -84,11 +84,11 @@ void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colou
 void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag);
-void drawmultirestnumber(Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
 // The accidental above (symbol parameter 1) and below (parameter 2) a symbol.
 void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
 // Selection entries first..last, colour by attributes.
-void drawselectionrange(Tscore &score, const Tsession &session, int first, int last, uint32_t colour);
+void drawselectionrange(const Tscore &score, const Tsession &session, int first, int last, uint32_t colour);
 void drawlineends(int32_t x, int32_t y, const Tlinedata &line, uint32_t colour, bool xorflag, bool small);
 
 } // namespace sv

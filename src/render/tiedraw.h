@@ -22,16 +22,17 @@ int32_t tiemiddley(const Tscore &score, uint16_t s, Tcurvepoint a, Tcurvepoint c
 void tiemiddleclamp(Tcurvepoint (&points)[3]);
 void slurendweights(const Tscore &score, uint16_t s, int left, int right, int &w1, int &w2);
 // The two ends; true when they sit at the heads rather than the stems.
-bool slurends(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, Tcurvepoint &a,
+bool slurends(const Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, Tcurvepoint &a,
               Tcurvepoint &c);
 // Start, middle and end; returns the flat flag to draw with.
-bool tiepoints(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, bool flatlink,
+bool tiepoints(const Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, bool flatlink,
                Tcurvepoint (&points)[3]);
 void drawtie(const Tscore &score, const Tsession &session, uint16_t s, const Tcurvepoint (&points)[3], uint32_t colour,
              bool xorflag, uint8_t attributes, bool flatallowed);
-void drawtiehalf(Tscore &score, const Tsession &session, uint16_t s, int n, bool fromstart, bool over, uint32_t colour);
+void drawtiehalf(const Tscore &score, const Tsession &session, uint16_t s, int n, bool fromstart, bool over,
+                 uint32_t colour);
 // The ties of one note: to its left partner and across system breaks.
-void drawnoteties(Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawnoteties(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);
 // Installs the tie geometry and the curve drawer in the curve operations.
 void installtiedrawers();
 

@@ -4,6 +4,7 @@
 #include "window/attributeedits.h"
 #include "window/commands_stave.h"
 
+#include "layout/drawprep.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/objects.h"
@@ -188,6 +189,7 @@ void acChgAttrExecute(TMDIChild &w)
         for (int32_t i = session.selectioncount; i >= 1; --i) {
             if (kindsmatch(selectedkind(score, session, i), kind)) continue;
             const Tselectionentry e = session.selection[size_t(i)];
+            preparedrawobject(score, session, e.stave, e.object);
             drawobject(score, session, e.stave, e.object, inkcolour, false, false, true);
             removeselectionentry(session, i);
         }

@@ -1,5 +1,6 @@
 #include "window/commands_sound.h"
 
+#include "layout/drawprep.h"
 #include "services/messages.h"
 #include "window/commandregistry.h"
 #include "window/commands_toolbar.h"
@@ -443,8 +444,10 @@ void miChangebeatsperminuteClick(TMDIChild &w)
         showmessagebox("Input error", "Number out of range: must be 1-255 inclusive", mterror, mbok);
         return;
     }
+    preparedrawobject(score, session, uint16_t(session.focusstave), session.focusobject);
     drawobject(score, session, uint16_t(session.focusstave), session.focusobject, papercolour, false, false, false);
     o->tempo.tbpm = int32_t(bpm);
+    preparedrawobject(score, session, uint16_t(session.focusstave), session.focusobject);
     drawobject(score, session, uint16_t(session.focusstave), session.focusobject, inkcolour, false, false, false);
     w.changedwithoutundo();
 }

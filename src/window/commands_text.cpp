@@ -1,6 +1,7 @@
 #include "window/commands_text.h"
 
 #include "documents/fonttable.h"
+#include "layout/drawprep.h"
 #include "model/common.h"
 #include "model/stavelookups.h"
 #include "model/textmeasure.h"
@@ -470,8 +471,10 @@ void movetextobjects(TMDIChild &w, int32_t dy)
     if (!r) return;
     for (int k = 1; k <= r->nobj; ++k) {
         if (!session.tools.textobjectset.test(size_t(k))) continue;
+        preparedrawobject(score, session, session.currentstave, k, true);
         drawobject(score, session, session.currentstave, k, papercolour, false, true, false);
         r->objects[k].y += dy;
+        preparedrawobject(score, session, session.currentstave, k);
         drawobject(score, session, session.currentstave, k, transposecolour, false, false, true);
     }
     w.changedwithoutundo();

@@ -7,6 +7,7 @@
 #include "model/edit.h"
 
 #include "layout/barnumbers.h"
+#include "layout/drawprep.h"
 #include "layout/stavehelpers.h"
 #include "model/chordlayout.h"
 #include "model/chordsets.h"
@@ -82,6 +83,7 @@ void removelonebarrest(Tscore &score, const Tsession &session, uint16_t s, int32
         }
     }
     if (count != 1) return;
+    preparedrawobject(score, session, s, found);
     drawobject(score, session, s, found, papercolour, false, false, false);
     r.objects[found].typ = oknothing;
 }
@@ -234,8 +236,10 @@ void TMDIChild::completeinsertion(bool advance)
                 if (t.typ == oknote && !t.note.rest) {
                     invalidatechordstems(sc, receiving, t.x);
                     matchchordnotes(sc, receiving, k);
+                    preparedrawchordat(sc, session, receiving, t.x);
                     drawchordat(sc, session, receiving, t.x, inkcolour);
                 } else {
+                    preparedrawobject(sc, session, receiving, k);
                     drawobject(sc, session, receiving, k, inkcolour, false, false, false);
                 }
                 if (copied)
@@ -280,6 +284,7 @@ void TMDIChild::escapekey()
             gatherchordbeamlinks(sc, session.currentstave, session.cursorx, n.s);
         }
         --r->nobj;
+        preparedrawchordat(sc, session, session.currentstave, session.cursorx);
         drawchordat(sc, session, session.currentstave, session.cursorx, inkcolour);
         startinsertion(false);
         if (ScrollBox1) {
@@ -307,7 +312,10 @@ void TMDIChild::droppendingbeam()
     if (partner <= lastobject(*sc.staves[ps])) sc.staves[ps]->objects[partner].note.b_rt = 0;
     n.b_lf = 0;
     mirrorpending(sc, session);
-    if (partner <= lastobject(*sc.staves[ps])) drawobject(sc, session, ps, partner, inkcolour, false, true, false);
+    if (partner <= lastobject(*sc.staves[ps])) {
+        preparedrawobject(sc, session, ps, partner, true);
+        drawobject(sc, session, ps, partner, inkcolour, false, true, false);
+    }
     redrawstavelines(sc, session, session.currentstave);
     showcurrentobject(true);
 }
@@ -343,8 +351,10 @@ void TMDIChild::beamkey()
                 n.b_lf = 0;
                 n.b_bup = n.b_bdn = false;
                 mirrorpending(sc, session);
-                if (partner <= lastobject(*sc.staves[ps]))
+                if (partner <= lastobject(*sc.staves[ps])) {
+                    preparedrawobject(sc, session, ps, partner, true);
                     drawobject(sc, session, ps, partner, inkcolour, false, true, false);
+                }
                 redrawstavelines(sc, session, session.currentstave);
                 showcurrentobject(true);
             } else {
@@ -353,6 +363,7 @@ void TMDIChild::beamkey()
                     showmessageonce(917, 3, false);
                     return;
                 }
+                preparedrawobject(sc, session, session.currentstave, partner);
                 drawobject(sc, session, session.currentstave, partner, papercolour, false, false, false);
                 redrawstavelines(sc, session, session.currentstave);
                 showcurrentobject(false);
@@ -363,6 +374,7 @@ void TMDIChild::beamkey()
                 uint16_t s = session.currentstave;
                 int k = partner;
                 for (int guard = 0; guard < 256 && k > 0 && isstave(sc, s) && k <= lastobject(*sc.staves[s]); ++guard) {
+                    preparedrawobject(sc, session, s, k);
                     drawobject(sc, session, s, k, inkcolour, false, false, false);
                     const Tnotedata &b = sc.staves[s]->objects[k].note;
                     const uint16_t next = backwardpartnerstave(sc, s, b);

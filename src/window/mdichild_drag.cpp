@@ -4,6 +4,7 @@
 // for a barline dropped with Ctrl, respaces the bars on either side.
 #include "window/mdichild.h"
 
+#include "layout/drawprep.h"
 #include "layout/barqueries.h"
 #include "layout/respacebars.h"
 #include "model/chordlayout.h"
@@ -54,14 +55,20 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     systemextent(sc, s, first, last);
     colourstaverange(sc, session, first, last, inkcolour);
     if (kind == oknote) {
-        for (uint16_t t = first; t <= last; ++t) drawchordat(sc, session, t, oldx, papercolour);
+        for (uint16_t t = first; t <= last; ++t) {
+            preparedrawchordat(sc, session, t, oldx);
+            drawchordat(sc, session, t, oldx, papercolour);
+        }
         for (int e = 1; e <= session.selectioncount; ++e) {
             Tobjectrecord so;
             if (getselectedobject(sc, session, e, so) &&
-                (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext || so.typ == okfulltext))
+                (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext || so.typ == okfulltext)) {
+                preparedrawselected(sc, session, e);
                 drawselectedobject(score(), session, e, papercolour, false);
+            }
         }
     } else {
+        preparedrawselection(sc, session);
         drawselection(score(), session, papercolour, false);
     }
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
@@ -78,8 +85,10 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     if (kind == oknote)
         for (uint16_t t = first; t <= last; ++t) {
             clearnotecaches(sc, t);
+            preparedrawchordat(sc, session, t, oldx + dx);
             drawchordat(sc, session, t, oldx + dx, editcolour);
         }
+    preparedrawselection(sc, session);
     drawselection(score(), session, editcolour, false);
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();
@@ -95,6 +104,7 @@ void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t 
     selectobjectgroup(sc, session, s, o);
     sortselection(sc, session);
     const int firstanchor = chainend(sc, s, session.focusobject);
+    preparedrawcurve(sc, s, firstanchor);
     drawcurveobject(sc, session, s, firstanchor, papercolour, false, true);
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
@@ -102,6 +112,7 @@ void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t 
             r.objects[entry.object].y += dy;
     }
     colourstavelines(sc, session, s, inkcolour);
+    preparedrawcurve(sc, s, firstanchor);
     drawcurveobject(sc, session, s, firstanchor, editcolour, false, true);
     session.tools.dragpoint = QPoint(x, y);
     session.selectioncount = 0;
@@ -118,6 +129,7 @@ void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     const int32_t dy = y - session.tools.dragpoint.y();
     selectobjectsatheight(sc, session, s, textkinds, o.y);
     colourstavelines(sc, session, s, inkcolour);
+    preparedrawselection(sc, session);
     drawselection(score(), session, papercolour, false);
     const int32_t newy = o.y + dy;
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
@@ -125,6 +137,7 @@ void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
     }
     colourstavelines(sc, session, s, inkcolour);
+    preparedrawselection(sc, session);
     drawselection(score(), session, editcolour, false);
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();
@@ -211,6 +224,7 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
             const int32_t y1 = nearesttabstring(sc, s, y, s1),
                           y0 = nearesttabstring(sc, s, session.tools.dragpoint.y(), s0);
             if (y1 != y0 && s1 != s0) {
+                preparedrawobject(sc, session, s, session.focusobject);
                 drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
                 o.y += y1 - y0;
                 const int fret = fretnumber(sc, s, s1, o.ftext.fmidi);
@@ -261,15 +275,19 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     y = std::clamp(y, moverect.top(), moverect.bottom());
     const int32_t dx = x - session.tools.dragpoint.x(), dy = y - session.tools.dragpoint.y();
     if (kind == oknote) {
+        preparedrawobject(sc, session, s, session.focusobject);
         drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
+        preparedrawnearby(sc, session, s, session.focusobject, 20, allkinds & ~bit(oknote));
         redrawnearbyobjects(sc, session, s, session.focusobject, 20, allkinds & ~bit(oknote), inkcolour);
         const int a = o.note.nalink;
         if (a >= 1 && a <= r.nobj) {
+            preparedrawobject(sc, session, s, a);
             drawobject(sc, session, s, a, papercolour, false, false, false);
             r.objects[a].x = int16_t(r.objects[a].x + dx);
         }
     } else {
         if (kind == okaccidental) o.acc.auser = true;
+        preparedrawobject(sc, session, s, session.focusobject);
         drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
     }
     colourstavelines(sc, session, s, inkcolour);
@@ -284,10 +302,16 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         clearnotecaches(sc, s);
         computechordstems(sc, session, s, o.x, false);
     }
-    if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj)
+    if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj) {
+        preparedrawobject(sc, session, s, o.note.nalink);
         drawobject(sc, session, s, o.note.nalink, editcolour, false, false, false);
-    if (kind == oknote || kind == okcurve) showfocusobject(editcolour, false, false);
-    else redrawfocusobject(score(), session, shownpage, editcolour, false, false);
+    }
+    if (kind == oknote || kind == okcurve) {
+        showfocusobject(editcolour, false, false);
+    } else {
+        preparedrawfocus(sc, session);
+        redrawfocusobject(score(), session, shownpage, editcolour, false, false);
+    }
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();
 }
@@ -337,7 +361,10 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
         }
     }
     if (column) {
-        for (int e = 1; e <= session.selectioncount; ++e) drawselectedobject(score(), session, e, inkcolour, false);
+        for (int e = 1; e <= session.selectioncount; ++e) {
+            preparedrawselected(sc, session, e);
+            drawselectedobject(score(), session, e, inkcolour, false);
+        }
         session.selectioncount = 0;
     }
     if (anchor) {

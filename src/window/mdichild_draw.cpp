@@ -4,6 +4,7 @@
 #include "window/mdichild.h"
 
 #include "layout/barnumbers.h"
+#include "layout/drawprep.h"
 #include "layout/notegeometry.h"
 #include "model/common.h"
 #include "model/notelinks.h"
@@ -87,7 +88,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     }
     drawstavebarnumber(s, ink);
     if (objects) {
-        preparestavechords(sc, session, s);
+        preparedrawstave(sc, session, s, kinds);
         const int n = lastobject(r);
         for (int i = 1; i <= n; ++i)
             if (kindin(kinds, r.objects[i].typ)) {
@@ -243,7 +244,8 @@ void TMDIChild::drawall(uint8_t page)
         }
     }
     if (preview) {
-        // White-outs cover what all staves drew; front objects then stand over them.
+        // White-outs cover what all staves drew (laid out with them); front
+        // objects then stand over them.
         for (int s = 1; s <= sc.stavecount; ++s)
             if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(sc, session, uint16_t(s));
         for (int s = 1; s <= sc.stavecount; ++s)

@@ -4,6 +4,7 @@
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
 
+#include "layout/drawprep.h"
 #include "model/chordlayout.h"
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
@@ -159,6 +160,7 @@ void TMDIChild::enternote(char letter, bool plain)
             const int8_t step = nearestnotestep(sc, clef, letter, r.laststep, r.lines);
             dotsfromchord = false;
             if (chordatcursor(sc, session, step, chord)) {
+                preparedrawchordat(sc, session, session.currentstave, session.cursorx);
                 drawchordat(sc, session, session.currentstave, session.cursorx, papercolour);
                 n.d = chord.d;
                 n.nsize = chord.nsize;

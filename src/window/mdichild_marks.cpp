@@ -2,10 +2,12 @@
 // decides when the marks of editing are drawn.
 #include "window/mdichild.h"
 
+#include "layout/drawprep.h"
 #include "model/common.h"
 #include "model/systems.h"
 #include "render/draw.h"
 #include "model/staves.h"
+#include "operations/tabstaves.h"
 #include "render/editmarks.h"
 #include "render/pagefurniture.h"
 #include "services/programstate.h"
@@ -21,6 +23,8 @@ void TMDIChild::showeditcursor(bool show, bool scroll)
     if (session.currentstave == 0 || session.currentstave > sc.stavecount || !sc.staves[session.currentstave] ||
         cursorshown == show)
         return;
+    // Hit tests and octave marks read the line offsets the cursor lays out.
+    tabextent(sc, session.currentstave);
     draweditcursor(sc, session.currentstave, session.cursorx, cursortype, cursorthickness, cursorcolour);
     const int32_t sy = sc.staves[session.currentstave]->sy;
     if (scroll) scrollpointintoview(QPoint(session.cursorx, sy));
@@ -34,6 +38,7 @@ uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 {
     const bool hide = session().editmode != emmovingobject && cursorshown;
     if (hide) showeditcursor(false, false);
+    preparedrawfocus(score(), session());
     const uint8_t result = redrawfocusobject(score(), session(), shownpage, colour, erase, xorflag);
     if (hide) showeditcursor(true, true);
     repaintpage();

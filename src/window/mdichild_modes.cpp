@@ -9,6 +9,7 @@
 #include "window/commands_edit.h"
 #include "window/commands_sound.h"
 
+#include "layout/drawprep.h"
 #include "model/common.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
@@ -296,9 +297,11 @@ void TMDIChild::enterselecting()
     Tobjectrecord first;
     if (session.selectioncount > 0 && getselectedobject(score(), session, 1, first) && first.typ == okcurve)
         drawanchormark(first.x, first.y, selectingcolour, false);
-    else if (session.focusstave >= 0 && session.focusobject > 0)
+    else if (session.focusstave >= 0 && session.focusobject > 0) {
+        preparedrawobject(score(), session, uint16_t(session.focusstave), session.focusobject);
         drawobject(score(), session, uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false,
                    false);
+    }
     for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
     for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
     tbslurover->hide();
@@ -539,6 +542,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
     switch (left) {
     case emdefblock: showeditcursor(false, false); break;
     case emselecting:
+        preparedrawselection(score(), session);
         drawselection(score(), session, inkcolour, false);
         session.selectioncount = 0;
         break;

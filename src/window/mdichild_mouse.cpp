@@ -2,6 +2,7 @@
 // handlers, the hover highlight and the pointer shapes that follow the mouse.
 #include "window/mdichild.h"
 
+#include "layout/drawprep.h"
 #include "layout/compression.h"
 #include "layout/justify.h"
 #include "layout/objectextents.h"
@@ -382,6 +383,7 @@ void TMDIChild::releaseselecting(int button, uint8_t shift)
     if (score().staves[session.focusstave]->objects[session.focusobject].typ == oknote && button == 2 &&
         (shift & ssshift)) {
         changeselection(score(), session, session.focusstave, session.focusobject, 1, 2);
+        preparedrawselection(score(), session, 1, session.selectioncount);
         drawselectionrange(score(), session, 1, session.selectioncount, selectingcolour);
     } else if (button == 0 && (shift & ssshift)) {
         if (isselected(session, session.focusstave, session.focusobject)) {
@@ -605,6 +607,7 @@ bool TMDIChild::updatehover()
             hovercurveobject > 0 && hovercurveobject <= sc.staves[hovercurvestave]->nobj &&
             sc.staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
             const int first = chainend(sc, uint16_t(hovercurvestave), hovercurveobject);
+            preparedrawcurve(sc, uint16_t(hovercurvestave), first);
             drawcurveobject(sc, session, uint16_t(hovercurvestave), first, papercolour, false, true);
             drawcurveobject(sc, session, uint16_t(hovercurvestave), first, inkcolour, false, false);
         }
@@ -625,6 +628,7 @@ bool TMDIChild::updatehover()
             drawshape(session, o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
         } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
                    hoverobject <= sc.staves[hoverstave]->nobj) {
+            preparedrawobjectorchord(sc, session, uint16_t(hoverstave), hoverobject);
             drawobjectorchord(sc, session, uint16_t(hoverstave), hoverobject, inkcolour, false);
         }
         hoverstave = session.focusstave;
@@ -646,7 +650,10 @@ bool TMDIChild::updatehover()
             session.focusstave = session.focusobject = -1;
             setfocusopen(false);
             redrawstavearea(uint16_t(hoverstave), 0);
-            if (anchor) drawselection(score(), session, selectingcolour, false);
+            if (anchor) {
+                preparedrawselection(score(), session);
+                drawselection(score(), session, selectingcolour, false);
+            }
         }
         session.focusstave = session.focusobject = -1;
         setfocusopen(false);
@@ -753,6 +760,7 @@ void TMDIChild::setimagecursornumber(int c)
 void TMDIChild::cleardraggedobject()
 {
     if (!draggedshown) return;
+    preparedrawdragged(score(), session(), editobject);
     drawdraggedobject(score(), session(), inkcolour, false);
     draggedshown = false;
 }

@@ -2,6 +2,7 @@
 // while the play window plays, which part of the score is sounding.
 #include "window/mdichild.h"
 
+#include "layout/drawprep.h"
 #include "model/chordsets.h"
 #include "model/common.h"
 #include "model/stavelookups.h"
@@ -162,7 +163,10 @@ void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool
         notesatx(score(), s, x, notes);
         restsatx(score(), s, x, rests);
         for (int i = 1; i < 256; ++i) {
-            if (rests[size_t(i)]) drawrest(score(), s, i, colour, invert);
+            if (rests[size_t(i)]) {
+                preparedrawobject(score(), session(), s, i);
+                drawrest(score(), s, i, colour, invert);
+            }
             else if (notes[size_t(i)]) drawnotehead(score(), s, i, colour, invert);
         }
     }

@@ -1,5 +1,6 @@
 // Accidentals, clefs, key signatures, barlines and attribute flags by key:
 // on the focus object, or made and cycled as the pending object.
+#include "layout/drawprep.h"
 #include "services/messages.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
@@ -136,7 +137,10 @@ void TMDIChild::pendingaccidental(int8_t code)
         t.sy = accidentalcodeglyph(t.acc.atyp);
         t.acc.abrk = false;
         mirrorpending(sc, session);
-        if (wasnote) drawchordat(sc, session, session.currentstave, session.cursorx, inkcolour);
+        if (wasnote) {
+            preparedrawchordat(sc, session, session.currentstave, session.cursorx);
+            drawchordat(sc, session, session.currentstave, session.cursorx, inkcolour);
+        }
         linkaccidentals(sc, session.currentstave);
         showcurrentobject(true);
         startinsertion(true);

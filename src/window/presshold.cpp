@@ -4,6 +4,7 @@
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
 
+#include "layout/drawprep.h"
 #include "layout/hitboxes.h"
 #include "model/common.h"
 #include "model/selection.h"
@@ -199,6 +200,7 @@ void TimerHoldTimer(TMDIChild &w)
         // The note's whole beam group on its stave.
         changeselection(score, session, session.focusstave, session.focusobject, selected ? 0 : 1, 2);
         w.showfocusobject(selectingcolour, false, false);
+        preparedrawselection(score, session, 1, session.selectioncount);
         drawselectionrange(score, session, 1, session.selectioncount, selectingcolour);
         w.enableselectiontools();
         w.holdacted = true;

@@ -1,5 +1,6 @@
 #include "window/windowhooks.h"
 
+#include "layout/drawprep.h"
 #include "model/common.h"
 #include "model/stavelookups.h"
 #include "platform/filenames.h"
@@ -185,6 +186,7 @@ void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
     if (s > score.stavecount || !score.staves[s] || i < 1 || i > score.staves[s]->nobj ||
         score.staves[s]->pagen != window_.shownpage)
         return;
+    preparedrawobject(score, window_.session(), s, i);
     drawobject(score, window_.session(), s, i, colour, false, false, false);
     if (colour == papercolour) redrawstavelines(score, window_.session(), s); // the lines the erase crossed
     window_.repaintpage();
@@ -249,6 +251,7 @@ void Twindowsystemhooks::redrawpage() { window_.drawall(uint8_t(window_.shownpag
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
 void Twindowsystemhooks::drawmarked(uint16_t s, int k)
 {
+    preparedrawobject(window_.score(), window_.session(), s, k);
     drawobject(window_.score(), window_.session(), s, k, markedcolour, false, false, false);
     window_.repaintpage();
 }

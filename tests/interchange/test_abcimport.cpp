@@ -1,4 +1,5 @@
 #include "../support/scoretest.h"
+#include "layout/drawprep.h"
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
@@ -850,6 +851,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
+    preparedrawpage(score, session, 1);
     drawpageobjects(score, session, 1);
     for (size_t c = 0; c < inchord.size(); ++c) {
         SCOPED_TRACE(lengths[c].written);
@@ -956,6 +958,7 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
+    preparedrawpage(score, session, 1);
     drawpageobjects(score, session, 1);
     setrendertargets(nullptr, nullptr, nullptr);
     for (const auto &[x, members] : chords) {

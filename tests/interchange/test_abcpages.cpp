@@ -7,6 +7,7 @@
 // margin, every chord drawn with the stem and flag of its length, and octave
 // clefs with their 8, on the screen and in print.
 #include "../support/scoretest.h"
+#include "layout/drawprep.h"
 #include "interchange/abcimport.h"
 
 #include "documents/fonttable.h"
@@ -309,6 +310,7 @@ QImage drawnpage(sv::Tscore &score, const sv::Tsession &session, int page, bool 
     Bitmap printed(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
     setrendertargets(&image.canvas(), &printed.canvas(), nullptr);
     rendertobitmap = print;
+    preparedrawpage(score, session, page);
     drawpageobjects(score, session, page);
     rendertobitmap = false;
     setrendertargets(nullptr, nullptr, nullptr);

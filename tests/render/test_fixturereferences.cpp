@@ -8,6 +8,7 @@
 #include "../support/stavebytes.h"
 #include "../tools/scoreread.h"
 #include "documents/readwrite.h"
+#include "layout/drawprep.h"
 #include "layout/neaten.h"
 #include "layout/notegeometry.h"
 #include "layout/reflowhooks.h"
@@ -107,6 +108,7 @@ protected:
         sv::Bitmap bitmap(1, 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::layoutpage(score, n);
+        sv::preparedrawpage(score, session, n);
         sv::drawpageobjects(score, session, n);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         const QImage &picture = image.image();
@@ -265,6 +267,8 @@ sv::Tinkspan drawninkspan(sv::Tscore &score, const sv::Tsession &session, uint16
     c.brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
     c.FillRect(0, 0, width, height);
     sv::setrendertargets(&c, print, dib);
+    for (int k = 1; k <= last; ++k)
+        if (wanted(k)) sv::preparedrawobject(score, session, s, k);
     for (int k = 1; k <= last; ++k)
         if (wanted(k)) sv::drawobject(score, session, s, k, 0, false, false, true);
     sv::setrendertargets(page, print, dib);

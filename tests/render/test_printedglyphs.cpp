@@ -1,6 +1,7 @@
 // Notes and marks on the page bitmap (three pixels a unit, 24 a stave
 // space) read as a musician reads them: heads, stems, dots and the marks
 // that are not letters or digits.
+#include "layout/drawprep.h"
 #include "model/chordlayout.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
@@ -37,6 +38,7 @@ protected:
         addnote(150, p, d, stem, dots);
         fill(print, 0xFFFFFF);
         startrendering();
+        preparedrawobject(score, session, 1, 1);
         drawobject(score, session, 1, 1, 0, false, false, false);
         rendertobitmap = false;
     }

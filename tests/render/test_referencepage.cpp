@@ -1,10 +1,13 @@
 // A page holding one object of every drawn kind, rendered into the page
 // bitmap and compared pixel for pixel with a committed picture. The picture
 // changes only on purpose: tests/render/reference/regenerate.sh rewrites it.
+#include "layout/drawprep.h"
 #include "layout/notegeometry.h"
 #include "model/chordlayout.h"
 #include "render/objectdraw.h"
 #include "renderfixture.h"
+#include "../support/stavebytes.h"
+#include "render/curvedraw.h"
 
 #include <QImage>
 
@@ -120,6 +123,7 @@ TEST_F(ReferencePage, OneObjectOfEveryKindMatchesThePicture)
     buildpage();
     startrendering();
     layoutpage(score, 1);
+    preparedrawpage(score, session, 1);
     drawpageobjects(score, session, 1);
     const QImage got = print.image().convertToFormat(QImage::Format_RGB32);
     const QString file = QStringLiteral(SV_SOURCE_DIR "/tests/render/reference/everykind.png");
@@ -134,6 +138,63 @@ TEST_F(ReferencePage, OneObjectOfEveryKindMatchesThePicture)
     for (int y = 0; y < got.height(); ++y)
         for (int x = 0; x < got.width(); ++x) differ += (got.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF);
     EXPECT_EQ(differ, 0) << "pixels differ from " << file.toStdString();
+}
+
+// Drawing only reads the score: what it draws from is laid out before, on
+// the screen and for print alike, and the layout step writes what drawing
+// itself once wrote.
+TEST_F(ReferencePage, DrawingLeavesTheScoreAsItsLayoutLeftIt)
+{
+    buildpage();
+    int rest = 0, curve = 0, multirest = 0;
+    for (int i = 1; i <= st().nobj; ++i) {
+        const Tobjectrecord &o = st().objects[i];
+        if (o.typ == oknote && o.note.rest) rest = i;
+        if (o.typ == okcurve && !curve) curve = i;
+        if (o.typ == oksymbol && o.sy == 137) multirest = i;
+    }
+    ASSERT_TRUE(rest && curve && multirest);
+    Tobjectrecord &tempo = add(oktempo, 150, 40);
+    tempo.tempo.tdur = 3;
+    tempo.tempo.tbpm = 96;
+    const int tempomark = st().nobj;
+    // A digit by the multi-bar rest gives its count; the rest keeps no
+    // magnification.
+    st().objects[multirest].omag = 50;
+    add(oksymbol, 252, 90).sy = 247;
+    const int digit = st().nobj;
+    for (const bool print : {false, true}) {
+        if (print) startrendering();
+        layoutpage(score, 1);
+        preparedrawpage(score, session, 1);
+        const std::vector<uint8_t> before = svtest::stavebytes(st());
+        preparedrawpage(score, session, 1);
+        drawpageobjects(score, session, 1);
+        EXPECT_EQ(svtest::stavebytes(st()), before) << (print ? "print" : "screen");
+    }
+    const Tstaverecord &r = st();
+    EXPECT_EQ(r.objects[multirest].spare, 3);
+    EXPECT_NE(r.objects[digit].typ, oksymbol) << "the digit is taken into the count";
+    EXPECT_EQ(r.objects[multirest].omag, 0);
+    EXPECT_EQ(r.objects[rest].sy, 52) << "a crotchet rest's glyph";
+    EXPECT_EQ(r.objects[tempomark].extleft, -(symbolwidth(90) + 10));
+    EXPECT_GT(r.objects[tempomark].extright, 10);
+    for (int i = 1; i <= r.nobj; ++i)
+        if (r.objects[i].typ == oknote && !r.objects[i].note.rest) EXPECT_TRUE(r.objects[i].note.validated) << i;
+    // The curve's reach is the one the screen drawer measures as it paints.
+    const Tcurvepointi points[3] = {{30, 172}, {70, 160}, {110, 172}};
+    int32_t lowest = 0, highest = 0;
+    drawcurvescreen(points, 3, 3, false, 90, 90, lowest, highest, false, false, false, false, inkcolour);
+    EXPECT_EQ(r.objects[curve].curve.cminy, lowest - 7 - r.sy);
+    EXPECT_EQ(r.objects[curve].curve.cmaxy, highest + 7 - r.sy);
+    // Each object alone, a note with its chord laid out afresh.
+    rendertobitmap = false;
+    for (int i = 1; i <= st().nobj; ++i) {
+        preparedrawobjectorchord(score, session, 1, i);
+        const std::vector<uint8_t> before = svtest::stavebytes(st());
+        drawobjectorchord(score, session, 1, i, editcolour, false);
+        EXPECT_EQ(svtest::stavebytes(st()), before) << "object " << i;
+    }
 }
 
 } // namespace

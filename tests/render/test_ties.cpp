@@ -1,3 +1,4 @@
+#include "layout/drawprep.h"
 #include "model/chordlayout.h"
 #include "model/stavelookups.h"
 #include "model/session.h"
@@ -88,7 +89,9 @@ TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
     st().maxx = 290;
     const int l = addnote(60, -2, 1), r = addnote(140, -2, 1);
     tie(l, r, false);
+    preparedrawobject(score, session, 1, l);
     drawobject(score, session, 1, l, inkcolour, false, false, false);
+    preparedrawobject(score, session, 1, r);
     drawobject(score, session, 1, r, inkcolour, false, false, false);
     // Ink between the heads, below them: the tie.
     int ink = 0;
@@ -129,6 +132,7 @@ TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
     c.note.t_lf = 255;
     c.note.naccid = int8_t(naccidnone);
     ASSERT_EQ(nextsystemstave(score, 1), 2);
+    preparedrawobject(score, session, 1, n);
     drawobject(score, session, 1, n, inkcolour, false, false, false);
     auto ink = [&](QRect r) {
         int k = 0;

@@ -11,6 +11,7 @@
 // bad arguments, a document that cannot be read, a page that does not exist
 // or a picture that cannot be written.
 #include "documents/writefailure.h"
+#include "layout/drawprep.h"
 #include "layout/notegeometry.h"
 #include "model/presets.h"
 #include "print/picturesave.h"
@@ -116,6 +117,7 @@ int main(int argc, char **argv)
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::rendertobitmap = print;
         sv::layoutpage(score, page);
+        sv::preparedrawpage(score, *session, page);
         sv::drawpageobjects(score, *session, page);
         sv::rendertobitmap = false;
         if (code != 0) {

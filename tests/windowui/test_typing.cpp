@@ -5,6 +5,7 @@
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
+#include "layout/drawprep.h"
 #include "documents/readwrite.h"
 #include "layout/notegeometry.h"
 #include "model/undo.h"
@@ -126,6 +127,7 @@ std::pair<int, int> drawnspan(Tscore &score, const Tsession &session, const std:
         b.canvas().FillRect(0, 0, b.width(), b.height());
         setrendertargets(&b.canvas(), print, dib);
         layoutpage(score, 1);
+        preparedrawpage(score, session, 1);
         drawpageobjects(score, session, 1);
         return b.image().copy();
     };

@@ -1,0 +1,407 @@
+#include "layout/drawprep.h"
+
+#include "layout/notegeometry.h"
+#include "model/chordsets.h"
+#include "model/curvespline.h"
+#include "model/extents.h"
+#include "model/objectpoints.h"
+#include "model/objects.h"
+#include "model/session.h"
+#include "model/stavelookups.h"
+#include "model/staves.h"
+#include "model/presets.h"
+#include "operations/curves.h"
+#include "platform/canvas.h"
+#include "platform/fontmetrics.h"
+#include "services/programstate.h"
+#include "services/rounding.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace sv {
+
+Tobjectset magnifiablesymbols = Tobjectset().set();
+
+bool magnifiable(uint8_t sy)
+{
+    if (sy == 137 || sy == 180 || sy == 224 || sy == 225 || sy == 240 || sy == 241) return false;
+    return magnifiablesymbols.test(sy);
+}
+
+uint8_t restglyph(const Tnotedata &n)
+{
+    static constexpr uint8_t glyphs[2][8] = {{50, 49, 51, 52, 53, 54, 55, 56},
+                                              {231, 230, 232, 233, 234, 235, 236, 237}};
+    return n.d > 7 ? 0 : glyphs[n.nsize == 1 ? 1 : 0][n.d];
+}
+
+bool brokentieover(const Tscore &score, uint16_t s, int n, bool over)
+{
+    const Tobjectrecord &o = score.staves[s]->objects[n];
+    const uint16_t next = nextsystemstave(score, s);
+    if (!isstave(score, next)) return over;
+    const Tstaverecord &nr = *score.staves[next];
+    for (int i = 1; i <= lastobject(nr); ++i) {
+        const Tobjectrecord &c = nr.objects[i];
+        if (c.typ == oknote && !c.note.rest && c.note.p == o.note.p && c.note.t_lf == 255) return c.note.t_ov;
+    }
+    return over;
+}
+
+namespace {
+
+Tobjectrecord *objectat(Tscore &score, uint16_t s, int i)
+{
+    if (!isstave(score, s)) return nullptr;
+    Tstaverecord &r = *score.staves[s];
+    if (i < 1 || i > lastobject(r) || i >= objectslots) return nullptr;
+    return &r.objects[i];
+}
+
+bool beamed(const Tnotedata &n) { return n.b_lf != 0 || n.b_rt != 0; }
+bool beamlinked(const Tnotedata &n) { return n.b_lf > 0 || n.b_rt > 0; }
+bool stemup(const Tnotedata &n) { return stemdirection(n) == 0; }
+bool stemless(const Tnotedata &n) { return n.d < 2 || n.s == 2; }
+bool vertical(int angle) { return angle == 90 || angle == -90; }
+
+// Head of a tempo mark's note: a small plain head of that duration.
+uint8_t tempohead(uint8_t d) { return d == 0 ? 97 : d <= 2 ? 89 : 90; }
+
+// A tempo mark's extent about its x as it is drawn: bold 10-point Arial
+// text, small notes; the percentage only on the screen.
+void tempoextent(Tobjectrecord &o)
+{
+    static constexpr int dotwidths[3] = {0, 3, 8};
+    const Ttempodata &t = o.tempo;
+    Font font;
+    font.name = "Arial";
+    font.size = 10;
+    font.style = fsBold;
+    auto width = [&](const std::string &s) { return fontmetrics().textwidth(font, QString::fromStdString(s)); };
+    const int dots1 = std::min<int>(t.tdots, 2), dots2 = std::min<int>(t.tdots2, 2);
+    const int left = -(symbolwidth(tempohead(t.tdur)) + 10 + dotwidths[dots1]);
+    if (t.tetyp == 0) {
+        o.extleft = int16_t(left);
+        o.extright = int16_t(10 + width(std::to_string(t.tbpm)));
+    } else if (t.tetyp == 1) {
+        o.extleft = int16_t(left);
+        o.extright = int16_t(symbolwidth(tempohead(t.tdur2)) + 13 + dotwidths[dots2]);
+    } else if (t.tetyp == 2 && !rendertobitmap) {
+        const int x = -(width(std::to_string(100 + t.tpercent) + "%") / 2);
+        o.extleft = int16_t(x - 10);
+        o.extright = int16_t(x + 10);
+    }
+}
+
+// The half of a tie at note n of stave s that runs on to the next system
+// keeps the direction of its other half.
+void syncbrokentie(Tscore &score, uint16_t s, int n)
+{
+    Tobjectrecord *o = objectat(score, s, n);
+    if (!o || o->typ != oknote) return;
+    o->note.t_ov = brokentieover(score, s, n, o->note.t_ov);
+}
+
+// The beam points a tie from left to right ends on: those of a beamed end
+// not yet laid out, when the tie runs from stem to stem.
+} // namespace
+
+void preparedrawtie(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over)
+{
+    for (int i : {left, right}) preparechord(score, session, s, i);
+    const Tstaverecord &r = *score.staves[s];
+    const Tobjectrecord &lo = r.objects[left], &ro = r.objects[right];
+    const Tnotedata &l = lo.note, &n = ro.note;
+    const bool heads = lo.y == ro.y || stemdirection(l) != stemdirection(n) || (!stemup(l) && over) ||
+                       (stemup(n) && !over) || stemless(l) || stemless(n);
+    const bool middles = (l.d == 2 || l.d == 3) && (n.d == 2 || n.d == 3);
+    if (heads || middles) return;
+    if (beamlinked(l) && l.fbx == 0) layoutbeamgroup(score, session, s, left);
+    if (beamlinked(n) && n.fbx == 0) layoutbeamgroup(score, session, s, right);
+}
+
+namespace {
+
+// The ties drawnoteties draws for note i.
+void prepareties(Tscore &score, const Tsession &session, uint16_t s, int i)
+{
+    const Tstaverecord &r = *score.staves[s];
+    const Tnotedata &n = r.objects[i].note;
+    if (n.t_lf >= 1 && n.t_lf <= 251) {
+        const int left = n.t_lf;
+        if (left < objectslots && r.objects[left].typ == oknote) preparedrawtie(score, session, s, left, i, n.t_ov);
+    } else if (n.t_lf == 255) {
+        const uint16_t prev = prevsystemstave(score, s);
+        if (isstave(score, prev) && score.staves[prev]->pagen == r.pagen) {
+            const int k = lastnoteatpitch(score, prev, n.p);
+            if (k > 0) syncbrokentie(score, prev, k);
+        }
+    }
+    if (n.t_rt == 255) syncbrokentie(score, s, i);
+}
+
+void preparenote(Tscore &score, const Tsession &session, uint16_t s, int i)
+{
+    preparechord(score, session, s, i);
+    const Tnotedata &n = score.staves[s]->objects[i].note;
+    // Marks on the beam side of a group's first note read its beam points.
+    const bool beamside = (n.emp >= 4 && n.emp <= 6) || n.stac == 3 || n.stac == 4;
+    if (n.b_rt != 0 && n.b_lf == 0 && beamside) layoutbeamgroup(score, session, s, i);
+    if (beamed(n) && n.b_rt == 0 && n.stemendnote && n.d >= 4) layoutbeamgroup(score, session, s, i);
+    prepareties(score, session, s, i);
+}
+
+// The reach of a curve's columns as the screen drawer paints them.
+void screencurvereach(const Tcurvepointi *in, int count, int t, bool dotted, int startangle, int endangle,
+                      int32_t &lowest, int32_t &highest)
+{
+    Tcurvepointi p[maxcurvepoints];
+    count = std::min(count, maxcurvepoints);
+    std::copy(in, in + count, p);
+    const int n = prunecurvepoints(p, count);
+    lowest = count > 0 ? in[0].y : 0;
+    highest = lowest + 1;
+    if (n < 2) return;
+    if (n == 2 && vertical(startangle) && vertical(endangle)) {
+        lowest = std::min(lowest, p[1].y);
+        highest = std::max(highest, p[1].y + t);
+        return;
+    }
+    const Tcurvespline spline(p, n, !vertical(startangle), startangle, !vertical(endangle), endangle);
+    for (int32_t x = p[0].x; x <= p[n - 1].x; ++x) {
+        const int32_t y = roundaway(spline.at(x));
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y + (dotted ? 0 : t));
+    }
+}
+
+} // namespace
+
+void preparedrawcurve(Tscore &score, uint16_t s, int first)
+{
+    // Only the screen measures a curve's reach.
+    if (rendertobitmap || !isstave(score, s)) return;
+    const Tstaverecord &r = *score.staves[s];
+    if (first < 1 || first >= objectslots || r.objects[first].typ != okcurve) return;
+    const Tobjectrecord &a = r.objects[first];
+    const bool small = r.size != 0;
+    const int t = small ? muldiv(a.curve.cdep, 5, 8) : a.curve.cdep;
+    Tcurvepointi p[maxcurvepoints];
+    int n = 0, endangle = 90;
+    bool seen[objectslots] = {};
+    for (int k = first; k >= 1 && k < objectslots && n < maxcurvepoints && !seen[k]; k = r.objects[k].curve.c_rt) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != okcurve) break;
+        seen[k] = true;
+        p[n++] = {o.x, o.y};
+        endangle = o.curve.cgrad;
+        if (o.curve.c_rt == 0) break;
+    }
+    if (small)
+        for (int i = 0; i < n; ++i) p[i].y = r.sy + muldiv(p[i].y - r.sy, 5, 8);
+    int32_t lowest = 0, highest = 0;
+    screencurvereach(p, n, t, a.curve.catt & 1, a.curve.cgrad, endangle, lowest, highest);
+    recordcurvereach(score, s, first, lowest, highest);
+}
+
+void preparedrawcurveatanchor(Tscore &score, uint16_t s, int anchor)
+{
+    if (!isstave(score, s)) return;
+    preparedrawcurve(score, s, chainend(score, s, anchor));
+}
+
+namespace {
+
+// What drawing object i writes, but its magnification.
+void prepareobjectbody(Tscore &score, const Tsession &session, uint16_t s, int i)
+{
+    Tobjectrecord *o = objectat(score, s, i);
+    if (!o) return;
+    switch (o->typ) {
+    case oknote:
+        if (!o->note.rest) preparenote(score, session, s, i);
+        else if (o->note.d <= 7) o->sy = restglyph(o->note);
+        break;
+    case oksymbol:
+        if (o->sy == 137) multirestbars(score, s, i);
+        break;
+    case okcurve:
+        if (o->curve.c_rt != 0 && o->curve.c_lf == 0) preparedrawcurve(score, s, i);
+        break;
+    case oktempo: tempoextent(*o); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i)
+{
+    Tobjectrecord *o = objectat(score, s, i);
+    if (!o) return;
+    if (!magnifiable(o->sy)) o->omag = 0;
+    prepareobjectbody(score, session, s, i);
+}
+
+void preparedrawbeams(Tscore &score, const Tsession &session, uint16_t s, int note)
+{
+    layoutbeamgroup(score, session, s, note);
+}
+
+void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i, bool neighbours)
+{
+    if (neighbours) preparedrawnearby(score, session, s, i, 10, ~0u);
+    preparedrawobject(score, session, s, i);
+}
+
+void preparedrawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, int extra)
+{
+    if (set.none() || !isstave(score, s)) return;
+    invalidatestavechords(score, s);
+    const Tstaverecord &r = *score.staves[s];
+    // The sets drawn as chords hold the stave's own objects only.
+    const int last = std::min(lastobject(r), 255);
+    for (int j = 1; j <= last; ++j) {
+        if (!set[size_t(j)] || j == extra) continue;
+        const Tobjectrecord &o = r.objects[j];
+        if (o.typ != oknote) continue;
+        prepareobjectbody(score, session, s, j);
+        if (!o.note.rest && o.note.nalink) preparedrawobjectorchord(score, session, s, o.note.nalink);
+    }
+    const Tobjectrecord *e = extra != 0 && extra <= lastobject(r) ? objectat(score, s, extra) : nullptr;
+    if (e && e->typ == oknote && !e->note.rest) prepareobjectbody(score, session, s, extra);
+}
+
+void preparedrawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x)
+{
+    if (!isstave(score, s)) return;
+    Tobjectset notes, rests;
+    notesatx(score, s, x, notes);
+    restsatx(score, s, x, rests);
+    preparedrawchordset(score, session, s, notes | rests, 0);
+}
+
+void preparedrawchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t x)
+{
+    if (!isstave(score, s)) return;
+    Tobjectset chord;
+    notesatx(score, s, x, chord);
+    const int last = std::min(lastobject(*score.staves[s]), 255);
+    for (int j = 1; j <= last; ++j)
+        if (chord[size_t(j)]) prepareobjectbody(score, session, s, j);
+}
+
+void preparedrawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i)
+{
+    const Tobjectrecord *o = objectat(score, s, i);
+    if (!o || o->typ == okcurve) return;
+    if (o->typ == oknote && !o->note.rest) {
+        Tobjectset chord;
+        notesatx(score, s, o->x, chord);
+        preparedrawchordset(score, session, s, chord, i);
+        if (o->note.nalink) preparedrawobject(score, session, s, o->note.nalink);
+        return;
+    }
+    preparedrawobject(score, session, s, i);
+}
+
+namespace {
+
+// Objects of the kinds within twice the distance of x, but one.
+void preparenear(Tscore &score, const Tsession &session, uint16_t s, int32_t x, int distance, uint32_t kinds,
+                 int except)
+{
+    if (!isstave(score, s)) return;
+    const Tstaverecord &r = *score.staves[s];
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &o = r.objects[j];
+        if (j == except || o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
+        if (std::abs(o.x - x) <= 2 * distance) preparedrawobject(score, session, s, j);
+    }
+}
+
+} // namespace
+
+void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds)
+{
+    const Tobjectrecord *o = objectat(score, s, i);
+    if (o) preparenear(score, session, s, o->x, distance, kinds, i);
+}
+
+void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds)
+{
+    preparenear(score, session, s, x, 10, kinds, 0);
+}
+
+void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)
+{
+    if (!isstave(score, s)) return;
+    preparestavechords(score, session, s);
+    const Tstaverecord &r = *score.staves[s];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const uint8_t kind = r.objects[i].typ;
+        if (kind < 32 && (kinds >> kind & 1u) != 0) preparedrawobject(score, session, s, i);
+    }
+}
+
+void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s)
+{
+    preparedrawstave(score, session, s, ~0u);
+}
+
+void preparedrawpage(Tscore &score, const Tsession &session, int page)
+{
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        if (score.staves[s] && (score.staves[s]->pagen ? score.staves[s]->pagen : 1) == page)
+            preparedrawstave(score, session, s);
+}
+
+void preparedrawselection(Tscore &score, const Tsession &session, int first, int last)
+{
+    const auto &selection = session.selection;
+    for (int k = std::max(first, 1); k <= last && k < int(selection.size()); ++k)
+        preparedrawobject(score, session, uint16_t(selection[k].stave), selection[k].object);
+}
+
+void preparedrawselected(Tscore &score, const Tsession &session, int k)
+{
+    if (k < 1 || k > session.selectioncount || k >= int(session.selection.size())) return;
+    const Tselectionentry &e = session.selection[size_t(k)];
+    const Tobjectrecord *o = objectat(score, e.stave, e.object);
+    if (o && o->typ != okcurve) preparedrawobject(score, session, e.stave, e.object);
+}
+
+void preparedrawselection(Tscore &score, const Tsession &session)
+{
+    for (int k = 1; k <= session.selectioncount; ++k) preparedrawselected(score, session, k);
+}
+
+void preparedrawfocus(Tscore &score, const Tsession &session)
+{
+    if (session.focusstave < 1 || !isstave(score, uint16_t(session.focusstave))) return;
+    const uint16_t s = uint16_t(session.focusstave);
+    const Tobjectrecord *o = objectat(score, s, session.focusobject);
+    if (!o) return;
+    if (o->typ == okcurve) {
+        preparedrawcurveatanchor(score, s, session.focusobject);
+    } else if (o->typ == oknote && !o->note.rest) {
+        Tobjectset chord;
+        notesatx(score, s, o->x, chord);
+        preparedrawchordset(score, session, s, chord, session.focusobject);
+    } else {
+        preparedrawobject(score, session, s, session.focusobject);
+    }
+}
+
+void preparedrawdragged(Tscore &score, const Tsession &session, int k)
+{
+    const uint16_t s = session.currentstave;
+    const Tobjectrecord *o = session.editmode == emedit ? objectat(score, s, k) : nullptr;
+    if (!o) return;
+    if (o->typ == okcurve) preparedrawcurveatanchor(score, s, k);
+    else if (o->typ != okbarline) preparedrawobject(score, session, s, k);
+}
+
+} // namespace sv

@@ -1,0 +1,71 @@
+// The layout a drawing reads, done before it is drawn: the chord layout of
+// each note, the beam groups' points stored in their notes, the tie
+// direction a tie crossing a system break takes from its other half, a
+// rest's glyph, a multi-bar rest's count, the magnification a symbol may
+// keep and, on the screen, a curve's reach. Each entry mirrors one drawing
+// entry (render/objectdraw.h, render/editmarks.h) and lays out what that
+// one draws; drawing then only reads the score.
+#pragma once
+
+#include "model/common.h"
+#include "model/score.h"
+
+#include <cstdint>
+
+namespace sv {
+
+struct Tsession;
+
+// Symbols that keep their magnification when drawn: those the symbol
+// palette offers (every symbol until the palette narrows it).
+extern Tobjectset magnifiablesymbols;
+bool magnifiable(uint8_t sy);
+// Glyph of a rest of that size and duration; 0 for "no duration".
+uint8_t restglyph(const Tnotedata &n);
+// The tie direction of the half at note n of stave s that runs on to the
+// next system: the one of the note it ties to there.
+bool brokentieover(const Tscore &score, uint16_t s, int n, bool over);
+
+// The ends of a tie or slur from note left to note right, as tiepoints
+// finds them.
+void preparedrawtie(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over);
+// The beam group holding the note (drawbeams).
+void preparedrawbeams(Tscore &score, const Tsession &session, uint16_t s, int note);
+// Object i of stave s, as drawobject draws it; with neighbours also the
+// objects it redraws around it.
+void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i);
+void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i, bool neighbours);
+// The chord of note i drawn afresh with its note i (drawobjectorchord), or
+// object i alone.
+void preparedrawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i);
+// The set drawn as a chord (drawchordset): every chord of the stave marked
+// for a fresh layout and the set's own laid out again: a chord redrawn in
+// a highlight shows its notes as they stand, whatever marks an edit left.
+void preparedrawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, int extra);
+void preparedrawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x);
+// The notes of the chord at x, each as drawnote draws it (redrawchord).
+void preparedrawchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t x);
+// Objects near object i or x (redrawnearbyobjects, redrawobjectsnearx).
+void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds);
+void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds);
+// Every object of the stave (or those of the kinds in the bit set), in the
+// order a stave is drawn.
+void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s);
+void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds);
+// Every stave of the page (a stave of page 0 counts as on page 1).
+void preparedrawpage(Tscore &score, const Tsession &session, int page);
+// The selection entries first..last (drawselectionrange); all of them,
+// curves only marked at their anchors (drawselection).
+void preparedrawselection(Tscore &score, const Tsession &session, int first, int last);
+void preparedrawselection(Tscore &score, const Tsession &session);
+// Selection entry k (drawselectedobject).
+void preparedrawselected(Tscore &score, const Tsession &session, int k);
+// The focus object as redrawfocusobject draws it.
+void preparedrawfocus(Tscore &score, const Tsession &session);
+// Object k of the cursor stave being dragged (drawdraggedobject).
+void preparedrawdragged(Tscore &score, const Tsession &session, int k);
+// The curve whose first anchor is `first`, or the one holding `anchor`.
+void preparedrawcurve(Tscore &score, uint16_t s, int first);
+void preparedrawcurveatanchor(Tscore &score, uint16_t s, int anchor);
+
+} // namespace sv
