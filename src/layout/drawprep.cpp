@@ -189,18 +189,8 @@ void preparedrawcurve(Tscore &score, uint16_t s, int first)
     const bool small = r.size != 0;
     const int t = small ? muldiv(a.curve.cdep, 5, 8) : a.curve.cdep;
     Tcurvepointi p[maxcurvepoints];
-    int n = 0, endangle = 90;
-    bool seen[objectslots] = {};
-    for (int k = first; k >= 1 && k < objectslots && n < maxcurvepoints && !seen[k]; k = r.objects[k].curve.c_rt) {
-        const Tobjectrecord &o = r.objects[k];
-        if (o.typ != okcurve) break;
-        seen[k] = true;
-        p[n++] = {o.x, o.y};
-        endangle = o.curve.cgrad;
-        if (o.curve.c_rt == 0) break;
-    }
-    if (small)
-        for (int i = 0; i < n; ++i) p[i].y = r.sy + muldiv(p[i].y - r.sy, 5, 8);
+    int endangle = 90;
+    const int n = curvechainpoints(r, first, p, endangle);
     int32_t lowest = 0, highest = 0;
     screencurvereach(p, n, t, a.curve.catt & 1, a.curve.cgrad, endangle, lowest, highest);
     recordcurvereach(score, s, first, lowest, highest);

@@ -152,6 +152,14 @@ void markobject(const Tscore &score, Tmarker &m, uint16_t s, int k, const Tstave
     }
 }
 
+// An object of the kinds counts; of the symbols only the multi-bar rest,
+// and that as a note.
+bool inkkind(const Tobjectrecord &o, uint32_t kinds)
+{
+    if (o.typ == oksymbol) return o.sy == 137 && (kinds & ((1u << oksymbol) | (1u << oknote)));
+    return o.typ < 32 && (kinds & (1u << o.typ));
+}
+
 int32_t countcolumns(const std::vector<uint8_t> &map, int32_t a, int32_t b)
 {
     const int64_t from = std::max<int32_t>(a, 0), to = std::min<int64_t>(b, int64_t(map.size()) - 1);
@@ -306,15 +314,12 @@ void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, u
         for (uint32_t s = first; s <= last; ++s) restemsinrange(score, session, uint16_t(s), INT32_MIN, INT32_MAX);
     if (clear) std::fill(map.begin(), map.begin() + high + 1, 0);
     Tmarker m{map, high, margin};
-    const bool notes = kinds & (1u << oknote);
     for (uint32_t s = first; s <= last; ++s) {
         const Tstaverecord *r = stavefor(score, uint16_t(s));
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
-            const bool wanted = (o.typ < 32 && (kinds & (1u << o.typ))) || (notes && o.typ == oksymbol && o.sy == 137);
-            if (!wanted || o.x < fromx || o.x > tox) continue;
-            if (o.typ == oksymbol && o.sy != 137) continue;
+            if (!inkkind(o, kinds) || o.x < fromx || o.x > tox) continue;
             markobject(score, m, uint16_t(s), i, *r, restsascrotchets);
         }
     }
@@ -337,14 +342,12 @@ std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t firs
     std::fill(map.begin(), map.begin() + high + 1, 0);
     // Each wanted object goes to the one stretch holding its x.
     std::vector<std::vector<std::pair<uint16_t, int>>> members(n);
-    const bool notes = kinds & (1u << oknote);
     for (uint32_t s = first; s <= last; ++s) {
         const Tstaverecord *r = stavefor(score, uint16_t(s));
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
-            const bool wanted = (o.typ < 32 && (kinds & (1u << o.typ))) || (notes && o.typ == oksymbol && o.sy == 137);
-            if (!wanted || (o.typ == oksymbol && o.sy != 137)) continue;
+            if (!inkkind(o, kinds)) continue;
             const auto at = std::lower_bound(ends.begin() + 1, ends.begin() + std::ptrdiff_t(n), int32_t(o.x));
             if (at == ends.begin() + std::ptrdiff_t(n)) continue;
             const std::size_t m = std::size_t(at - ends.begin());

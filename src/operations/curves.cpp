@@ -9,6 +9,7 @@
 #include "operations/queries.h"
 #include "model/stavewalk.h"
 #include "services/mydialoglib.h"
+#include "services/rounding.h"
 
 #include <algorithm>
 #include <bitset>
@@ -58,6 +59,26 @@ void resetcurves()
 {
     tiegeometry = nullptr;
     curvedrawer = nullptr;
+}
+
+int curvechainpoints(const Tstaverecord &r, int first, Tcurvepointi *p, int &endangle,
+                     const std::function<void(const Tobjectrecord &)> &each)
+{
+    int n = 0;
+    endangle = 90;
+    bool seen[objectslots] = {};
+    for (int k = first; k >= 1 && k < objectslots && n < maxcurvepoints && !seen[k]; k = r.objects[k].curve.c_rt) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != okcurve) break;
+        seen[k] = true;
+        p[n++] = {o.x, o.y};
+        endangle = o.curve.cgrad;
+        if (each) each(o);
+        if (o.curve.c_rt == 0) break;
+    }
+    if (r.size != 0)
+        for (int i = 0; i < n; ++i) p[i].y = r.sy + muldiv(p[i].y - r.sy, 5, 8);
+    return n;
 }
 
 int chainend(const Tscore &score, uint16_t s, int a)

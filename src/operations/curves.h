@@ -4,6 +4,8 @@
 // the clearing of stored note points that lie far away.
 #pragma once
 
+#include "model/curvespline.h"
+
 #include "model/common.h"
 #include "model/score.h"
 #include "model/session.h"
@@ -29,6 +31,13 @@ void settiegeometry(Ttiegeometry geometry);
 void setcurvedrawer(Tcurvedrawer drawer);
 
 int chainend(const Tscore &score, uint16_t s, int a);
+// The anchors of the curve whose first anchor is `first` on stave record r,
+// in order along it (at most maxcurvepoints; a chain that loops stops where
+// it comes back), placed as drawn: on a small stave at 5/8 of their distance
+// from its line. The last anchor's gradient goes in endangle (90 with none);
+// `each` sees every anchor record as it is reached. Returns the count.
+int curvechainpoints(const Tstaverecord &r, int first, Tcurvepointi *p, int &endangle,
+                     const std::function<void(const Tobjectrecord &)> &each = nullptr);
 int chainendrecord(const Tstaverecord &r, int a);
 int curvelastanchor(const Tscore &score, uint16_t s, int a);
 // Every anchor of a's curve becomes an empty record; no compaction.

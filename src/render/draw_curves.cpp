@@ -173,19 +173,11 @@ void drawcurvechain(const Tsession &session, const Tstaverecord &r, int first, u
     const bool dotted = a.curve.catt & 1, editorial = a.curve.catt & 2, flat = a.curve.catt & 4;
     const int startangle = a.curve.cgrad;
     Tcurvepointi p[maxcurvepoints];
-    int n = 0, endangle = 90;
-    bool seen[objectslots] = {};
-    for (int k = first; k >= 1 && k < objectslots && n < maxcurvepoints && !seen[k]; k = r.objects[k].curve.c_rt) {
-        const Tobjectrecord &o = r.objects[k];
-        if (o.typ != okcurve) break;
-        seen[k] = true;
-        p[n++] = {o.x, o.y};
-        endangle = o.curve.cgrad;
-        if (!rendertobitmap && marks) drawanchormark(o.x, o.y, markcolour, xorflag);
-        if (o.curve.c_rt == 0) break;
-    }
-    if (small)
-        for (int i = 0; i < n; ++i) p[i].y = r.sy + muldiv(p[i].y - r.sy, 5, 8);
+    int endangle = 90;
+    const bool showmarks = !rendertobitmap && marks;
+    const int n = curvechainpoints(r, first, p, endangle, [&](const Tobjectrecord &o) {
+        if (showmarks) drawanchormark(o.x, o.y, markcolour, xorflag);
+    });
     if (rendertobitmap) {
         drawcurve(p, n, 3 * t, dotted, editorial, flat, startangle, endangle);
         return;
