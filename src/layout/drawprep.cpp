@@ -22,7 +22,11 @@
 
 namespace sv {
 
+namespace {
 Tobjectset magnifiablesymbols = Tobjectset().set();
+} // namespace
+
+void resetmagnifiablesymbols() { magnifiablesymbols.set(); }
 
 bool magnifiable(uint8_t sy)
 {

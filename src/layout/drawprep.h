@@ -17,9 +17,10 @@ namespace sv {
 struct Tsession;
 
 // Symbols that keep their magnification when drawn: those the symbol
-// palette offers (every symbol until the palette narrows it).
-extern Tobjectset magnifiablesymbols;
+// palette offers (every symbol until the palette narrows it); the reset
+// makes it every symbol again.
 bool magnifiable(uint8_t sy);
+void resetmagnifiablesymbols();
 // Glyph of a rest of that size and duration; 0 for "no duration".
 uint8_t restglyph(const Tnotedata &n);
 // The tie direction of the half at note n of stave s that runs on to the

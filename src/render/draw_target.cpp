@@ -1,5 +1,7 @@
 // Render target, colours and glyph primitives.
 #include "render/draw.h"
+
+#include "layout/drawprep.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
 
@@ -92,7 +94,7 @@ void resetdrawstate()
     obliquelines = true;
     renderoffset = {};
     screenmarks = 0;
-    magnifiablesymbols.set();
+    resetmagnifiablesymbols();
     hfpagenumber = 0;
     hffilename.clear();
     hffilepath.clear();
