@@ -5,6 +5,7 @@
 #include "model/compact.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
+#include "model/stavewalk.h"
 #include "model/systems.h"
 #include "model/edit.h"
 #include "model/modelhelpers.h"
@@ -87,16 +88,6 @@ bool gatherchordbeamlinks(Tscore &score, uint16_t s, int32_t x, uint8_t stem)
     return moved;
 }
 
-void releasependingnotebeams(Tscore &score, uint16_t s)
-{
-    Tstaverecord *r = stavep(score, s);
-    if (!r || s == 0 || r->nobj == 0) return;
-    Tobjectrecord &o = r->objects[lastobject(*r)];
-    if (!isplainnote(o)) return;
-    o.note.p = o.note.s == 1 ? 127 : -127;
-    gatherchordbeamlinks(score, s, o.x, o.note.s);
-}
-
 namespace {
 
 // The pending note in slot `last` takes over the beam of the chord note
@@ -145,28 +136,71 @@ void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, b
     invalidatechordstems(score, s, x);
 }
 
-Tghostslot::Tghostslot(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &record)
-    : score_(&score), s_(s)
+namespace {
+
+// Stave of the note a backward beam link of n reaches.
+uint16_t backwardstave(uint16_t s, const Tnotedata &n)
 {
-    Tstaverecord *r = stavep(score, s);
-    if (!r || s == 0) return;
-    own_ = session.inserting && s == session.currentstave && r->nobj >= 1;
-    const int i = own_ ? lastobject(*r) : r->nobj + 1;
-    if (i < 1 || i >= objectslots) return;
-    index_ = i;
-    keep_ = r->objects[i];
-    keepcount_ = r->nobj;
-    r->objects[i] = record;
-    if (!own_) r->nobj = uint8_t(i);
+    return n.b_bup ? uint16_t(s - 1) : n.b_bdn ? uint16_t(s + 1) : s;
 }
 
+} // namespace
 
-Tghostslot::~Tghostslot()
+int placepending(Tscore &score, const Tsession &session)
 {
-    if (index_ == 0) return;
-    Tstaverecord &r = *score_->staves[s_];
-    r.nobj = keepcount_;
-    if (!own_) r.objects[index_] = keep_;
+    Tstaverecord *r = stavep(score, session.currentstave);
+    if (!session.inserting || !r || session.currentstave == 0 || r->nobj >= objectslots - 1) return 0;
+    const uint16_t s = session.currentstave;
+    const Tobjectrecord &t = session.inserttemplate;
+    const int slot = ++r->nobj;
+    r->objects[slot] = t;
+    if (t.typ == okaccidental) linkaccidentals(score, s);
+    if (!isplainnote(t)) return slot;
+    const Tnotedata &n = t.note;
+    if (session.pendingunbeam) {
+        Tobjectset chord;
+        notesatxstem(score, s, t.x, n.s, chord);
+        for (int j = 1; j < slot; ++j) {
+            if (!chord.test(size_t(j))) continue;
+            Tnotedata &m = r->objects[j].note;
+            if (!m.b_lf) continue;
+            if (Tnotedata *partner = noteat(score, backwardstave(s, m), m.b_lf)) {
+                partner->b_rt = 0;
+                partner->boup = partner->bodn = false;
+            }
+            m.b_lf = 0;
+            m.b_bup = m.b_bdn = false;
+        }
+    }
+    if (n.b_lf)
+        if (Tnotedata *partner = noteat(score, backwardstave(s, n), n.b_lf)) partner->b_rt = uint8_t(slot);
+    if (n.t_lf == tieacrosssystem) setprevsystemtie(score, s, n.p, tieacrosssystem);
+    else if (n.t_lf && n.t_lf < slot && r->objects[n.t_lf].typ == oknote) r->objects[n.t_lf].note.t_rt = uint8_t(slot);
+    return slot;
+}
+
+std::unique_ptr<Tscore> scratchscore(const Tscore &score)
+{
+    auto copy = std::make_unique<Tscore>();
+    for (int s = 0; s <= score.stavecount && s <= maxstaves; ++s)
+        if (score.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
+    copy->stavecount = score.stavecount;
+    copy->scorepagecount = score.scorepagecount;
+    copy->scoreoptions = score.scoreoptions;
+    copy->pagesetup = score.pagesetup;
+    copy->stavescale = score.stavescale;
+    copy->pixelsperinch = score.pixelsperinch;
+    copy->stavegroups = score.stavegroups;
+    copy->scorefonts = score.scorefonts;
+    copy->naturalsinkeychange = score.naturalsinkeychange;
+    copy->systemlist = score.systemlist;
+    copy->systemlistcount = score.systemlistcount;
+    return copy;
+}
+
+Tpendingview::Tpendingview(const Tscore &score, const Tsession &session)
+    : score_(scratchscore(score)), slot_(placepending(*score_, session))
+{
 }
 
 void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem)
