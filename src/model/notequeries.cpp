@@ -179,11 +179,28 @@ int placepending(Tscore &score, const Tsession &session)
     return slot;
 }
 
-std::unique_ptr<Tscore> scratchscore(const Tscore &score)
+std::unique_ptr<Tscore> scratchscore(const Tscore &score, uint16_t around)
 {
     auto copy = std::make_unique<Tscore>();
-    for (int s = 0; s <= score.stavecount && s <= maxstaves; ++s)
-        if (score.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
+    uint16_t first = 0, last = maxstaves;
+    if (around >= 1 && around <= score.stavecount && score.staves[around]) {
+        uint16_t a = around, b = around, ignored = 0;
+        systemextent(score, around, a, b);
+        if (a > 1) systemextent(score, uint16_t(a - 1), a, ignored);
+        if (b < score.stavecount) systemextent(score, uint16_t(b + 1), ignored, b);
+        first = a;
+        last = b;
+    }
+    for (int s = 0; s <= score.stavecount && s <= maxstaves; ++s) {
+        if (!score.staves[s]) continue;
+        if (s >= first && s <= last) {
+            copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
+        } else {
+            copy->staves[s] = std::make_unique<Tstaverecord>();
+            static_cast<Tstavefields &>(*copy->staves[s]) = *score.staves[s];
+            copy->staves[s]->nobj = 0;
+        }
+    }
     copy->stavecount = score.stavecount;
     copy->scorepagecount = score.scorepagecount;
     copy->scoreoptions = score.scoreoptions;
@@ -199,7 +216,7 @@ std::unique_ptr<Tscore> scratchscore(const Tscore &score)
 }
 
 Tpendingview::Tpendingview(const Tscore &score, const Tsession &session)
-    : score_(scratchscore(score)), slot_(placepending(*score_, session))
+    : score_(scratchscore(score, session.currentstave)), slot_(placepending(*score_, session))
 {
 }
 

@@ -35,8 +35,10 @@ void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, b
 // nothing is pending or the stave has no slot free.
 int placepending(Tscore &score, const Tsession &session);
 
-// A copy of the score, for drawing or asking from without writing it.
-std::unique_ptr<Tscore> scratchscore(const Tscore &score);
+// A copy of the score, for drawing or asking from without writing it. With
+// `around`, only the systems before, of and after that stave keep their
+// objects; every other stave keeps its fields and no objects.
+std::unique_ptr<Tscore> scratchscore(const Tscore &score, uint16_t around = 0);
 
 // A scratch copy of the score with the pending insertion placed in it: what
 // the page shows of the pending object and what is asked about it comes

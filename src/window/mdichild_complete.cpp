@@ -191,12 +191,20 @@ void TMDIChild::completeinsertion(bool advance)
         } else {
             int k = 0;
             if (receiving == cs) {
-                // Its partners answer the links the pending object holds.
+                // Its partners answer the links the pending object holds; a
+                // tie from the previous system joins the insertion's step.
+                const uint16_t tied = t.typ == oknote && !t.note.rest && t.note.t_lf == tieacrosssystem
+                                          ? prevsystemstave(sc, cs)
+                                          : uint16_t(0);
+                std::optional<Tedit> tie;
+                if (tied) tie.emplace(document(), tied);
                 k = placepending(sc, session);
+                if (tie) tie->commit(Tedit::redrawnone);
                 if (t.typ == okpatch) {
                     // The instrument it sets carries on along the stave's chain.
-                    edit.widen(cs, sc.stavecount);
+                    Tedit chain(document(), cs, sc.stavecount, uorange);
                     propagatepatchchanges(sc, cs);
+                    chain.commit(Tedit::redrawnone);
                 }
             } else {
                 k = ++rr.nobj;
