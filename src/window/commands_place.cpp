@@ -322,7 +322,6 @@ void drawpending(TMDIChild &w, uint32_t colour, bool xorflag)
 
 void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
 {
-    Tscore &score = w.score();
     Tsession &session = w.session();
     if (button == 1) {
         if (session.tools.rubberbanding) drawpending(w, linecolour, true);
