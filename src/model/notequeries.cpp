@@ -6,6 +6,8 @@
 #include "model/objects.h"
 #include "model/stavelookups.h"
 #include "model/stavewalk.h"
+
+#include <vector>
 #include "model/systems.h"
 #include "model/edit.h"
 #include "model/modelhelpers.h"
@@ -179,9 +181,37 @@ int placepending(Tscore &score, const Tsession &session)
     return slot;
 }
 
-std::unique_ptr<Tscore> scratchscore(const Tscore &score, uint16_t around)
+namespace {
+
+// Copies made around a stave, lent out or kept for the next: each knows the
+// staves it holds, which go when it comes back.
+struct Tlentscratch {
+    std::unique_ptr<Tscore> score;
+    uint16_t first = 0, last = 0;
+    bool lent = false;
+};
+std::vector<Tlentscratch> &scratchpool()
 {
-    auto copy = std::make_unique<Tscore>();
+    static std::vector<Tlentscratch> pool;
+    return pool;
+}
+
+} // namespace
+
+void Tscratchreturn::operator()(Tscore *score) const
+{
+    for (Tlentscratch &e : scratchpool())
+        if (e.score.get() == score) {
+            for (uint32_t s = e.first; s <= e.last; ++s) score->staves[s].reset();
+            score->staves[0].reset();
+            e.lent = false;
+            return;
+        }
+    delete score;
+}
+
+Tscratchscore scratchscore(const Tscore &score, uint16_t around)
+{
     uint16_t first = 0, last = maxstaves;
     if (around >= 1 && around <= score.stavecount && score.staves[around]) {
         uint16_t a = around, b = around, ignored = 0;
@@ -191,16 +221,29 @@ std::unique_ptr<Tscore> scratchscore(const Tscore &score, uint16_t around)
         first = a;
         last = b;
     }
-    for (int s = 0; s <= score.stavecount && s <= maxstaves; ++s) {
-        if (!score.staves[s]) continue;
-        if (s >= first && s <= last) {
-            copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
-        } else {
-            copy->staves[s] = std::make_unique<Tstaverecord>();
-            static_cast<Tstavefields &>(*copy->staves[s]) = *score.staves[s];
-            copy->staves[s]->nobj = 0;
+    const bool whole = first == 0 && last == maxstaves;
+    Tscore *copy = nullptr;
+    if (whole) {
+        copy = new Tscore;
+    } else {
+        Tlentscratch *spare = nullptr;
+        for (Tlentscratch &e : scratchpool())
+            if (!e.lent) spare = &e;
+        if (!spare) {
+            scratchpool().push_back({std::make_unique<Tscore>()});
+            spare = &scratchpool().back();
         }
+        spare->lent = true;
+        spare->first = first;
+        spare->last = last;
+        copy = spare->score.get();
     }
+    Tscratchscore held(copy);
+    // Around a stave only stave 0 and the stave's system and the systems
+    // either side are there, so that a key costs the same on any score.
+    if (!whole && score.staves[0]) copy->staves[0] = std::make_unique<Tstaverecord>(*score.staves[0]);
+    for (int s = first; s <= score.stavecount && s <= last; ++s)
+        if (score.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
     copy->stavecount = score.stavecount;
     copy->scorepagecount = score.scorepagecount;
     copy->scoreoptions = score.scoreoptions;
@@ -210,9 +253,13 @@ std::unique_ptr<Tscore> scratchscore(const Tscore &score, uint16_t around)
     copy->stavegroups = score.stavegroups;
     copy->scorefonts = score.scorefonts;
     copy->naturalsinkeychange = score.naturalsinkeychange;
-    copy->systemlist = score.systemlist;
-    copy->systemlistcount = score.systemlistcount;
-    return copy;
+    copy->systemlist.clear();
+    copy->systemlistcount = 0;
+    if (whole) {
+        copy->systemlist = score.systemlist;
+        copy->systemlistcount = score.systemlistcount;
+    }
+    return held;
 }
 
 Tpendingview::Tpendingview(const Tscore &score, const Tsession &session)

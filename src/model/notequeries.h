@@ -36,9 +36,15 @@ void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, b
 int placepending(Tscore &score, const Tsession &session);
 
 // A copy of the score, for drawing or asking from without writing it. With
-// `around`, only the systems before, of and after that stave keep their
-// objects; every other stave keeps its fields and no objects.
-std::unique_ptr<Tscore> scratchscore(const Tscore &score, uint16_t around = 0);
+// `around`, only stave 0 and the systems before, of and after that stave are
+// there; every other stave is absent (its slot empty).
+// A copy made around a stave comes from a few kept for reuse and goes back to
+// them when dropped: making a whole score afresh costs more than a key.
+struct Tscratchreturn {
+    void operator()(Tscore *score) const;
+};
+using Tscratchscore = std::unique_ptr<Tscore, Tscratchreturn>;
+Tscratchscore scratchscore(const Tscore &score, uint16_t around = 0);
 
 // A scratch copy of the score with the pending insertion placed in it: what
 // the page shows of the pending object and what is asked about it comes
@@ -51,7 +57,7 @@ public:
     int slot() const { return slot_; }
 
 private:
-    std::unique_ptr<Tscore> score_;
+    Tscratchscore score_;
     int slot_ = 0;
 };
 // Every note of the chord takes the chord's largest duration code.

@@ -117,7 +117,7 @@ namespace {
 uint8_t drawrecordas(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t,
                      uint32_t colour, bool xorflag)
 {
-    const std::unique_ptr<Tscore> scratch = scratchscore(score, s);
+    const Tscratchscore scratch = scratchscore(score, s);
     Tstaverecord &r = *scratch->staves[s];
     if (r.nobj >= objectslots - 1) return 0;
     r.objects[++r.nobj] = t;

@@ -52,9 +52,9 @@ Tscratch &thescratch()
 
 // A scratch copy of the score around stave s, whose stave s has no beam
 // links.
-std::unique_ptr<Tscore> unbeamedcopy(const Tscore &score, uint16_t s)
+Tscratchscore unbeamedcopy(const Tscore &score, uint16_t s)
 {
-    std::unique_ptr<Tscore> copy = scratchscore(score, s);
+    Tscratchscore copy = scratchscore(score, s);
     Tstaverecord &r = *copy->staves[s];
     for (int k = 1; k <= lastobject(r); ++k) {
         if (r.objects[k].typ != oknote) continue;
@@ -156,7 +156,7 @@ Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s
     {
         // The objects are drawn from a copy without beam links: whatever the
         // drawing records goes with the copy, and the score is not touched.
-        const std::unique_ptr<Tscore> copy = unbeamedcopy(score, s);
+        const Tscratchscore copy = unbeamedcopy(score, s);
         Tdrawtargetscope target(&c, print, dib);
         for (int k = 1; k <= last; ++k)
             if (wanted(k)) drawobject(*copy, session, s, k, 0, false, false, true);

@@ -44,7 +44,7 @@ Tstaverecord *cursorrecord(Tscore &score, const Tsession &session)
 
 Tpendingdialog::Tpendingdialog(Tdocument &doc, Tsession &session) : doc_(doc), session_(session)
 {
-    std::unique_ptr<Tscore> scratch = scratchscore(doc.score);
+    Tscratchscore scratch = scratchscore(doc.score);
     slot_ = placepending(*scratch, session);
     held_ = std::make_unique<Tscore>(std::move(doc.score));
     doc.score = std::move(*scratch);
