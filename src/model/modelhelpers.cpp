@@ -22,6 +22,7 @@ std::string stavecopyfilename;
 void resetmodelhelpers(Tsession &session)
 {
     session.inserting = false;
+    session.pendingunbeam = false;
     initobjectrecord(session.inserttemplate);
     stavecopyfilename.clear();
 }

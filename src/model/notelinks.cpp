@@ -294,15 +294,13 @@ void mergechordsettings(Tscore &score, uint16_t s, int k)
     }
 }
 
-uint8_t chordsummaryat(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t stemset,
-                       Tnotedata &out, bool &found)
+uint8_t chordsummaryat(const Tscore &score, uint16_t s, int32_t x, uint8_t stemset, Tnotedata &out, bool &found)
 {
     out = Tnotedata{};
     found = false;
     const Tstaverecord *r = staveat(score, s);
     if (!r) return 0;
-    int last = lastobject(*r);
-    if (session.inserting && s == session.currentstave) --last; // the pending note
+    const int last = lastobject(*r);
     Tnotedata sum{};
     bool strem = false;
     for (int j = 1; j <= last; ++j) {

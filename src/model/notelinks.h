@@ -53,10 +53,8 @@ void mergechordsettings(Tscore &score, uint16_t s, int k);
 // What a new note joining the chord at x would take: the payload of the
 // last note whose stem value is in the set (bit v for value v) with the
 // chord's dots, beam links, marks, tremolos and beam flags; found tells
-// whether there was one. A pending insertion's note is not looked at.
-// Returns the most tremolo bars.
-uint8_t chordsummaryat(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint8_t stemset,
-                       Tnotedata &out, bool &found);
+// whether there was one. Returns the most tremolo bars.
+uint8_t chordsummaryat(const Tscore &score, uint16_t s, int32_t x, uint8_t stemset, Tnotedata &out, bool &found);
 // A note (not a rest) at x with the payload's stem value and position.
 bool chordhasnote(const Tscore &score, uint16_t s, int32_t x, const Tnotedata &n);
 // The note at x whose stem goes the payload's way and has a back beam

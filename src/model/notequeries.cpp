@@ -5,6 +5,9 @@
 #include "model/compact.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
+#include "model/stavewalk.h"
+
+#include <vector>
 #include "model/systems.h"
 #include "model/edit.h"
 #include "model/modelhelpers.h"
@@ -87,16 +90,6 @@ bool gatherchordbeamlinks(Tscore &score, uint16_t s, int32_t x, uint8_t stem)
     return moved;
 }
 
-void releasependingnotebeams(Tscore &score, uint16_t s)
-{
-    Tstaverecord *r = stavep(score, s);
-    if (!r || s == 0 || r->nobj == 0) return;
-    Tobjectrecord &o = r->objects[lastobject(*r)];
-    if (!isplainnote(o)) return;
-    o.note.p = o.note.s == 1 ? 127 : -127;
-    gatherchordbeamlinks(score, s, o.x, o.note.s);
-}
-
 namespace {
 
 // The pending note in slot `last` takes over the beam of the chord note
@@ -145,28 +138,133 @@ void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, b
     invalidatechordstems(score, s, x);
 }
 
-Tghostslot::Tghostslot(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &record)
-    : score_(&score), s_(s)
+namespace {
+
+// Stave of the note a backward beam link of n reaches.
+uint16_t backwardstave(uint16_t s, const Tnotedata &n)
 {
-    Tstaverecord *r = stavep(score, s);
-    if (!r || s == 0) return;
-    own_ = session.inserting && s == session.currentstave && r->nobj >= 1;
-    const int i = own_ ? lastobject(*r) : r->nobj + 1;
-    if (i < 1 || i >= objectslots) return;
-    index_ = i;
-    keep_ = r->objects[i];
-    keepcount_ = r->nobj;
-    r->objects[i] = record;
-    if (!own_) r->nobj = uint8_t(i);
+    return n.b_bup ? uint16_t(s - 1) : n.b_bdn ? uint16_t(s + 1) : s;
 }
 
+} // namespace
 
-Tghostslot::~Tghostslot()
+int placepending(Tscore &score, const Tsession &session)
 {
-    if (index_ == 0) return;
-    Tstaverecord &r = *score_->staves[s_];
-    r.nobj = keepcount_;
-    if (!own_) r.objects[index_] = keep_;
+    Tstaverecord *r = stavep(score, session.currentstave);
+    if (!session.inserting || !r || session.currentstave == 0 || r->nobj >= objectslots - 1) return 0;
+    const uint16_t s = session.currentstave;
+    const Tobjectrecord &t = session.inserttemplate;
+    const int slot = ++r->nobj;
+    r->objects[slot] = t;
+    if (t.typ == okaccidental) linkaccidentals(score, s);
+    if (!isplainnote(t)) return slot;
+    const Tnotedata &n = t.note;
+    if (session.pendingunbeam) {
+        Tobjectset chord;
+        notesatxstem(score, s, t.x, n.s, chord);
+        for (int j = 1; j < slot; ++j) {
+            if (!chord.test(size_t(j))) continue;
+            Tnotedata &m = r->objects[j].note;
+            if (!m.b_lf) continue;
+            if (Tnotedata *partner = noteat(score, backwardstave(s, m), m.b_lf)) {
+                partner->b_rt = 0;
+                partner->boup = partner->bodn = false;
+            }
+            m.b_lf = 0;
+            m.b_bup = m.b_bdn = false;
+        }
+    }
+    if (n.b_lf)
+        if (Tnotedata *partner = noteat(score, backwardstave(s, n), n.b_lf)) partner->b_rt = uint8_t(slot);
+    if (n.t_lf == tieacrosssystem) setprevsystemtie(score, s, n.p, tieacrosssystem);
+    else if (n.t_lf && n.t_lf < slot && r->objects[n.t_lf].typ == oknote) r->objects[n.t_lf].note.t_rt = uint8_t(slot);
+    return slot;
+}
+
+namespace {
+
+// Copies made around a stave, lent out or kept for the next: each knows the
+// staves it holds, which go when it comes back.
+struct Tlentscratch {
+    std::unique_ptr<Tscore> score;
+    uint16_t first = 0, last = 0;
+    bool lent = false;
+};
+std::vector<Tlentscratch> &scratchpool()
+{
+    static std::vector<Tlentscratch> pool;
+    return pool;
+}
+
+} // namespace
+
+void Tscratchreturn::operator()(Tscore *score) const
+{
+    for (Tlentscratch &e : scratchpool())
+        if (e.score.get() == score) {
+            for (uint32_t s = e.first; s <= e.last; ++s) score->staves[s].reset();
+            score->staves[0].reset();
+            e.lent = false;
+            return;
+        }
+    delete score;
+}
+
+Tscratchscore scratchscore(const Tscore &score, uint16_t around)
+{
+    uint16_t first = 0, last = maxstaves;
+    if (around >= 1 && around <= score.stavecount && score.staves[around]) {
+        uint16_t a = around, b = around, ignored = 0;
+        systemextent(score, around, a, b);
+        if (a > 1) systemextent(score, uint16_t(a - 1), a, ignored);
+        if (b < score.stavecount) systemextent(score, uint16_t(b + 1), ignored, b);
+        first = a;
+        last = b;
+    }
+    const bool whole = first == 0 && last == maxstaves;
+    Tscore *copy = nullptr;
+    if (whole) {
+        copy = new Tscore;
+    } else {
+        Tlentscratch *spare = nullptr;
+        for (Tlentscratch &e : scratchpool())
+            if (!e.lent) spare = &e;
+        if (!spare) {
+            scratchpool().push_back({std::make_unique<Tscore>()});
+            spare = &scratchpool().back();
+        }
+        spare->lent = true;
+        spare->first = first;
+        spare->last = last;
+        copy = spare->score.get();
+    }
+    Tscratchscore held(copy);
+    // Around a stave only stave 0 and the stave's system and the systems
+    // either side are there, so that a key costs the same on any score.
+    if (!whole && score.staves[0]) copy->staves[0] = std::make_unique<Tstaverecord>(*score.staves[0]);
+    for (int s = first; s <= score.stavecount && s <= last; ++s)
+        if (score.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
+    copy->stavecount = score.stavecount;
+    copy->scorepagecount = score.scorepagecount;
+    copy->scoreoptions = score.scoreoptions;
+    copy->pagesetup = score.pagesetup;
+    copy->stavescale = score.stavescale;
+    copy->pixelsperinch = score.pixelsperinch;
+    copy->stavegroups = score.stavegroups;
+    copy->scorefonts = score.scorefonts;
+    copy->naturalsinkeychange = score.naturalsinkeychange;
+    copy->systemlist.clear();
+    copy->systemlistcount = 0;
+    if (whole) {
+        copy->systemlist = score.systemlist;
+        copy->systemlistcount = score.systemlistcount;
+    }
+    return held;
+}
+
+Tpendingview::Tpendingview(const Tscore &score, const Tsession &session)
+    : score_(scratchscore(score, session.currentstave)), slot_(placepending(*score_, session))
+{
 }
 
 void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem)

@@ -6,6 +6,7 @@
 #include "model/common.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace sv {
 
@@ -19,36 +20,45 @@ int chordmainnote(const Tscore &score, uint16_t s, int32_t x, uint8_t stem);
 // Beam links held by other members move to the main note; true when one
 // moved.
 bool gatherchordbeamlinks(Tscore &score, uint16_t s, int32_t x, uint8_t stem);
-// An abandoned pending note (the last object of s) hands its beam links
-// to the rest of its chord.
-void releasependingnotebeams(Tscore &score, uint16_t s);
-// Before the pending note (the insertion template, held in the last slot
-// of s while inserting) is drawn with the chord at x it joins: a beam link
-// the chord gathers onto it goes back into the template, the template
-// stands in the slot, with `show` it takes over the chord's beam, and the
-// chord is marked for a fresh layout.
+// Before the pending note (held in the last slot of s of a score the
+// pending insertion was placed in, placepending) is drawn with the chord at
+// x it joins: a beam link the chord gathers onto it goes back into the
+// template, the template stands in the slot, with `show` it takes over the
+// chord's beam, and the chord is marked for a fresh layout.
 void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, bool show);
 
-// While it lives, a record stands on stave s to be drawn as one of its
-// objects: in the pending note's own slot while inserting on the cursor
-// stave (where it stays), else in the slot after the last object, which
-// it gives back as it found it.
-class Tghostslot {
+// Puts the pending insertion where completing it stores it: the slot after
+// the cursor stave's last object. The links a pending note holds (its
+// backward beam, its tie or slur) are answered by their partners, the
+// chord's own backward beam is undone when the pending note unbeams it, and
+// a pending accidental is linked to its notes. Returns the slot; 0 when
+// nothing is pending or the stave has no slot free.
+int placepending(Tscore &score, const Tsession &session);
+
+// A copy of the score, for drawing or asking from without writing it. With
+// `around`, only stave 0 and the systems before, of and after that stave are
+// there; every other stave is absent (its slot empty).
+// A copy made around a stave comes from a few kept for reuse and goes back to
+// them when dropped: making a whole score afresh costs more than a key.
+struct Tscratchreturn {
+    void operator()(Tscore *score) const;
+};
+using Tscratchscore = std::unique_ptr<Tscore, Tscratchreturn>;
+Tscratchscore scratchscore(const Tscore &score, uint16_t around = 0);
+
+// A scratch copy of the score with the pending insertion placed in it: what
+// the page shows of the pending object and what is asked about it comes
+// from here, so the open score never holds it.
+class Tpendingview {
 public:
-    Tghostslot(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &record);
-    ~Tghostslot();
-    Tghostslot(const Tghostslot &) = delete;
-    Tghostslot &operator=(const Tghostslot &) = delete;
-    // The slot; 0 when the stave has none free.
-    int index() const { return index_; }
+    Tpendingview(const Tscore &score, const Tsession &session);
+    Tscore &score() { return *score_; }
+    // The pending object's slot on the cursor stave; 0 when none.
+    int slot() const { return slot_; }
 
 private:
-    Tscore *score_ = nullptr;
-    uint16_t s_ = 0;
-    int index_ = 0;
-    bool own_ = false;
-    uint8_t keepcount_ = 0;
-    Tobjectrecord keep_{};
+    Tscratchscore score_;
+    int slot_ = 0;
 };
 // Every note of the chord takes the chord's largest duration code.
 void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem);

@@ -53,9 +53,12 @@ struct Tsession {
     int32_t focusstave = 0;
     int32_t focusobject = -1;    // -1 none
     // An insertion is pending, and the object a following insertion copies
-    // its settings from.
+    // its settings from. The pending object lives here only: the score
+    // receives it when the insertion is completed. A pending note may unbeam
+    // the chord it joins.
     bool inserting = false;
     Tobjectrecord inserttemplate{};
+    bool pendingunbeam = false;
     // The window's edit mode, and the mode before the last real change.
     uint8_t editmode = 0;
     uint8_t previouseditmode = 0;

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace sv {
 
@@ -110,14 +112,17 @@ void drawtether(const Tscore &score, uint16_t s, QPoint p)
 
 namespace {
 
-// Draws a record standing in slot nobj + 1 of stave s (or in the pending
-// insertion's own slot) through the dispatcher, then restores the stave.
-uint8_t drawrecordas(Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t, uint32_t colour,
-                     bool xorflag)
+// Draws a record as the object after the last of stave s, from a scratch
+// copy of the score.
+uint8_t drawrecordas(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t,
+                     uint32_t colour, bool xorflag)
 {
-    const Tghostslot slot(score, session, s, t);
-    if (slot.index()) preparedrawobject(score, session, s, slot.index());
-    return slot.index() ? drawobject(score, session, s, slot.index(), colour, xorflag, false, true) : 0;
+    const Tscratchscore scratch = scratchscore(score, s);
+    Tstaverecord &r = *scratch->staves[s];
+    if (r.nobj >= objectslots - 1) return 0;
+    r.objects[++r.nobj] = t;
+    preparedrawobject(*scratch, session, s, r.nobj);
+    return drawobject(*scratch, session, s, r.nobj, colour, xorflag, false, true);
 }
 
 bool validstave(const Tscore &score, int32_t s)
@@ -155,7 +160,7 @@ void drawinsertionghost(Tscore &score, const Tsession &session, const Tobjectrec
     }
 }
 
-void drawcurrentobject(Tscore &score, Tsession &session, bool show, bool xorflag)
+void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool xorflag)
 {
     const uint16_t s = session.currentstave;
     if (!validstave(score, s)) return;
@@ -166,10 +171,31 @@ void drawcurrentobject(Tscore &score, Tsession &session, bool show, bool xorflag
         preparedrawnearx(score, session, s, t.x, allkinds);
         redrawobjectsnearx(score, session, s, t.x, allkinds, colour);
     }
+    // The pending object is drawn from a scratch copy holding it where it
+    // would be stored; the score is left as it is.
+    std::optional<Tpendingview> view;
+    if (t.typ != okbarline) view.emplace(score, session);
     if (t.typ == oknote && !t.note.rest) {
-        placependingnote(score, session, s, x, show);
-        preparedrawchordnotes(score, session, s, x);
-        redrawchord(score, session, s, x, show, show && session.inserting);
+        Tsession local = session;
+        placependingnote(view->score(), local, s, x, show);
+        preparedrawchordnotes(view->score(), local, s, x);
+        redrawchord(view->score(), local, s, x, show, show && session.inserting);
+    } else if (view && view->slot()) {
+        switch (t.typ) {
+        case okclef:
+        case okkeysig:
+        case oktimesig:
+        case okcommontime:
+        case okaccidental:
+        case oksymbol:
+        case okarpeggiando:
+        case oktempo:
+        case okpatch:
+        case oknote:
+            preparedrawobject(view->score(), session, s, view->slot());
+            drawobject(view->score(), session, s, view->slot(), colour, xorflag, false, true); break;
+        default: break;
+        }
     } else {
         drawinsertionghost(score, session, t, s, colour, xorflag);
     }
@@ -180,7 +206,10 @@ void drawcurrentobject(Tscore &score, Tsession &session, bool show, bool xorflag
     }
 }
 
-void showcurrentobject(Tscore &score, Tsession &session, bool show) { drawcurrentobject(score, session, show, false); }
+void showcurrentobject(Tscore &score, const Tsession &session, bool show)
+{
+    drawcurrentobject(score, session, show, false);
+}
 
 uint8_t redrawfocusobject(const Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase,
                           bool xorflag)

@@ -35,8 +35,8 @@ void drawinsertionghost(Tscore &score, const Tsession &session, const Tobjectrec
                         bool xorflag);
 // The insertion template on the cursor stave: the Putative colour when
 // shown, the paper colour when hidden; a note with the chord it joins.
-void drawcurrentobject(Tscore &score, Tsession &session, bool show, bool xorflag);
-void showcurrentobject(Tscore &score, Tsession &session, bool show);
+void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool xorflag);
+void showcurrentobject(Tscore &score, const Tsession &session, bool show);
 // The focus object (and its chord) in the colour, or erased; nothing when
 // its stave is not on the shown page (the focus is then cleared). Returns
 // the white-out byte of a drawn shape.

@@ -1,6 +1,7 @@
 #include "render/inkspan.h"
 
 #include "model/common.h"
+#include "model/notequeries.h"
 #include "model/score.h"
 #include "model/staves.h"
 #include "platform/canvas.h"
@@ -49,28 +50,20 @@ Tscratch &thescratch()
     return scratch;
 }
 
-// A copy of stave s with no beam links takes the stave's place in the score
-// until it goes.
-class Tstandin {
-public:
-    Tstandin(Tscore &score, uint16_t s) : slot_(score.staves[s]), copy_(std::make_unique<Tstaverecord>(*slot_))
-    {
-        for (int k = 1; k <= lastobject(*copy_); ++k) {
-            if (copy_->objects[k].typ != oknote) continue;
-            Tnotedata &n = copy_->objects[k].note;
-            n.b_lf = n.b_rt = 0;
-            n.b_bup = n.b_bdn = n.boup = n.bodn = false;
-        }
-        slot_.swap(copy_);
+// A scratch copy of the score around stave s, whose stave s has no beam
+// links.
+Tscratchscore unbeamedcopy(const Tscore &score, uint16_t s)
+{
+    Tscratchscore copy = scratchscore(score, s);
+    Tstaverecord &r = *copy->staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        if (r.objects[k].typ != oknote) continue;
+        Tnotedata &n = r.objects[k].note;
+        n.b_lf = n.b_rt = 0;
+        n.b_bup = n.b_bdn = n.boup = n.bodn = false;
     }
-    ~Tstandin() { slot_.swap(copy_); }
-    Tstandin(const Tstandin &) = delete;
-    Tstandin &operator=(const Tstandin &) = delete;
-
-private:
-    std::unique_ptr<Tstaverecord> &slot_;
-    std::unique_ptr<Tstaverecord> copy_;
-};
+    return copy;
+}
 
 // Drawing goes to the given surfaces, on screen, until it goes.
 class Tdrawtargetscope {
@@ -112,7 +105,8 @@ void prepareinkscratch(int pagewidth, int pageheight)
     }
 }
 
-Tinkspan objectsinkspan(Tscore &score, const Tsession &session, uint16_t s, const std::function<bool(int k)> &wanted)
+Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
+                        const std::function<bool(int k)> &wanted)
 {
     Tinkspan span;
     if (!isstave(score, s)) return span;
@@ -160,15 +154,14 @@ Tinkspan objectsinkspan(Tscore &score, const Tsession &session, uint16_t s, cons
     Canvas c(&pixels);
     c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
     {
-        // The objects are drawn from a copy of the stave without beam links,
-        // standing in for the stave while they draw: whatever the drawing
-        // records goes with the copy, and the stave itself is not touched.
-        Tstandin standin(score, s);
+        // The objects are drawn from a copy without beam links: whatever the
+        // drawing records goes with the copy, and the score is not touched.
+        const Tscratchscore copy = unbeamedcopy(score, s);
         Tdrawtargetscope target(&c, print, dib);
         for (int k = 1; k <= last; ++k)
-            if (wanted(k)) preparedrawobject(score, session, s, k);
+            if (wanted(k)) preparedrawobject(*copy, session, s, k);
         for (int k = 1; k <= last; ++k)
-            if (wanted(k)) drawobject(score, session, s, k, 0, false, false, true);
+            if (wanted(k)) drawobject(*copy, session, s, k, 0, false, false, true);
     }
 
     // Row by row the inked run is found from both ends, counted where it

@@ -23,6 +23,7 @@ struct Tinkspan {
 // size: the first measure of a session then costs what later ones do.
 void prepareinkscratch(int pagewidth, int pageheight);
 
-Tinkspan objectsinkspan(Tscore &score, const Tsession &session, uint16_t s, const std::function<bool(int k)> &wanted);
+Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
+                        const std::function<bool(int k)> &wanted);
 
 } // namespace sv

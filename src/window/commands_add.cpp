@@ -42,12 +42,10 @@ bool pendingof(const Tsession &session, uint8_t kind)
     return session.inserting && session.inserttemplate.typ == kind;
 }
 
-// The pending object leaves the stave; nothing is inserted.
+// The pending object is dropped; nothing is inserted.
 void droppending(TMDIChild &w)
 {
     w.showcurrentobject(false);
-    if (Tstaverecord *r = cursorrecord(w.score(), w.session()); r && w.session().inserting && r->nobj > 0)
-        r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
     initobjectrecord(w.session().inserttemplate);
 }
@@ -55,23 +53,19 @@ void droppending(TMDIChild &w)
 // The pending object as the only selection entry, edited by its dialog.
 void editpending(TMDIChild &w, void (*edit)(TMDIChild &, bool &), const char *heading, const char *word)
 {
-    Tscore &score = w.score();
     Tsession &session = w.session();
-    Tstaverecord *r = cursorrecord(score, session);
-    if (!r) return;
-    clearselection(session);
-    selectobject(session, session.currentstave, r->nobj);
-    getselectedobject(score, session, 1, session.inserttemplate);
+    if (!cursorrecord(w.score(), session)) return;
     bool confirmed = false;
-    edit(w, confirmed);
+    Tobjectrecord edited{};
+    {
+        Tpendingdialog pending(w.document(), session);
+        edit(w, confirmed);
+        edited = pending.edited();
+    }
     if (confirmed) {
-        // The dialog wrote the pending object; the ghost on the page is the
-        // template's, which erasing it puts back into the pending slot.
-        Tobjectrecord edited;
-        getselectedobject(score, session, 1, edited);
+        // The ghost on the page is the template's until the edit is shown.
         w.showcurrentobject(false);
         session.inserttemplate = edited;
-        mirrorpending(score, session);
         w.showcurrentobject(true);
         placementmessage(heading, word);
     } else {
@@ -112,24 +106,30 @@ void placetimesignature(TMDIChild &w)
     else
         w.startinsertion(true);
     if (!session.inserting) return; // the stave has no room for another object
-    clearselection(session);
-    selectobject(session, session.currentstave, r->nobj);
     Tobjectrecord &t = session.inserttemplate;
     initobjectkind(t, oktimesig);
     t.x = int16_t(session.cursorx);
     t.y = r->sy;
     t.timesig.top = 4;
     t.timesig.bot = 4;
-    mirrorpending(w.score(), session);
     w.showcurrentobject(false);
-    Ttimesigdialog d(w.score(), session, &w);
-    setwidgetcolour(&d, defaultformcolour);
-    if (w.showdialog(d) == mrok) {
-        Tobjectrecord &o = r->objects[lastobject(*r)];
+    bool chosen = false;
+    int style = 0, upper = 0, lower = 0;
+    {
+        Tpendingdialog pending(w.document(), session);
+        Ttimesigdialog d(w.score(), session, &w);
+        setwidgetcolour(&d, defaultformcolour);
+        chosen = w.showdialog(d) == mrok;
+        style = d.timesigstyle();
+        upper = d.uppernumber();
+        lower = d.lowernumber();
+    }
+    if (chosen) {
+        Tobjectrecord o = t;
         o.typ = oktimesig;
         o.x = int16_t(session.cursorx);
         o.y = r->sy;
-        settimesigchoice(o, d.timesigstyle(), d.uppernumber(), d.lowernumber());
+        settimesigchoice(o, style, upper, lower);
         w.startinsertion(true);
         session.inserttemplate = o;
         w.showcurrentobject(true);

@@ -74,11 +74,11 @@ bool tooclose(const Tsession &session, int32_t x, int32_t y)
 
 } // namespace
 
-bool stavefull(TMDIChild &w)
+bool stavefull(TMDIChild &w, int pending)
 {
     Tscore &score = w.score();
     const Tstaverecord *r = cursorstave(score, w.session());
-    if (!r || r->nobj < fullstave) return false;
+    if (!r || r->nobj + pending < fullstave) return false;
     showmessagebox(loadstr(msgstavefull), loadstr(msgstavetoocomplex), mterror, mbok);
     return true;
 }
@@ -300,9 +300,8 @@ bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape)
     Tscore &score = w.score();
     Tsession &session = w.session();
     Tstaverecord *r = cursorstave(score, session);
-    if (!r || stavefull(w)) return false;
-    // The step must not hold the pending shape itself.
-    r->nobj = uint8_t(r->nobj - 1);
+    // The pending shape counts as one of the stave's objects.
+    if (!r || stavefull(w, 1)) return false;
     Tedit edit(w.document(), session.currentstave);
     r->nobj = uint8_t(r->nobj + 1);
     r->objects[r->nobj] = shape;
@@ -323,14 +322,10 @@ void drawpending(TMDIChild &w, uint32_t colour, bool xorflag)
 
 void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
 {
-    Tscore &score = w.score();
     Tsession &session = w.session();
     if (button == 1) {
         if (session.tools.rubberbanding) drawpending(w, linecolour, true);
-        if (session.inserting) {
-            if (Tstaverecord *r = cursorstave(score, session)) r->nobj = uint8_t(r->nobj - 1);
-            w.startinsertion(false);
-        }
+        if (session.inserting) w.startinsertion(false);
         session.tools.rubberbanding = false;
         w.setmode(emmusic);
         return;
@@ -361,7 +356,6 @@ void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
     session.inserttemplate.typ = okdrawobject;
     session.tools.rubberbanding = false;
     if (completeshapeobject(w, session.inserttemplate)) drawpending(w, inkcolour, false);
-    else if (Tstaverecord *r = cursorstave(score, session)) r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
     session.inserttemplate.typ = oknothing;
     w.setmode(emmusic);

@@ -12,7 +12,7 @@ class TMDIChild;
 struct Tobjectrecord;
 
 // The cursor stave holds 250 objects: the "Stave full" box, true.
-bool stavefull(TMDIChild &w);
+bool stavefull(TMDIChild &w, int pending = 0);
 // A line from start to end on the cursor stave; false when the stave is full.
 bool addline(TMDIChild &w, QPoint start, QPoint end, int32_t thickness, int32_t dash, int32_t gap, uint8_t style);
 // A hairpin with its point at vertex, opening to end; back to Music.

@@ -520,7 +520,6 @@ void setbarlinetype(TMDIChild &w, uint8_t type)
             t.y = y;
         }
         t.barline.btyp = type;
-        mirrorpending(w.score(), w.session());
         w.repaintpage();
         return;
     }

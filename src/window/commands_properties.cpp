@@ -19,6 +19,7 @@
 #include "services/uihooks.h"
 #include "model/edit.h"
 #include "window/mdichild.h"
+#include "window/mdichild_entry.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -106,22 +107,20 @@ void acPropertiesExecute(TMDIChild &w)
     if (score.stavecount == 0) return;
     bool changed = false;
     if (session.inserting && isstave(score, session.currentstave)) {
-        // The pending object already has its slot, the stave's last one.
-        Tstaverecord &r = *score.staves[session.currentstave];
-        const int slot = lastobject(r);
-        if (slot < 1) return;
-        r.objects[slot] = session.inserttemplate;
+        // The dialogs edit the pending object in a scratch copy of the score.
         const int32_t oldstave = session.focusstave, oldobject = session.focusobject;
-        session.focusstave = session.currentstave;
-        session.focusobject = slot;
-        clearselection(session);
-        selectobject(session, session.currentstave, slot);
-        editattributes(w, session.inserttemplate.typ, true, changed);
+        Tobjectrecord edited{};
+        {
+            Tpendingdialog pending(w.document(), session);
+            if (!pending.slot()) return;
+            session.focusstave = session.currentstave;
+            session.focusobject = pending.slot();
+            editattributes(w, session.inserttemplate.typ, true, changed);
+            edited = pending.edited();
+        }
         if (changed) {
-            const Tobjectrecord edited = r.objects[slot];
             w.showcurrentobject(false);
             session.inserttemplate = edited;
-            r.objects[slot] = edited;
             w.showcurrentobject(true);
         }
         session.focusstave = oldstave;

@@ -310,19 +310,17 @@ Tobjectrecord *focusof(Tscore &score, const Tsession &session, uint8_t kind)
 
 namespace {
 
-// The pending insertion of a new object of that kind at the end of the
-// cursor stave, selected alone; nullptr when no insertion could be opened.
+// The pending insertion of a new object of that kind on the cursor stave;
+// nullptr when no insertion could be opened.
 Tobjectrecord *beginnewobject(TMDIChild &w, uint8_t kind, int32_t x, int32_t y)
 {
     Tsession &session = w.session();
-    const uint16_t c = session.currentstave;
     if (session.inserting) w.showcurrentobject(false);
     else w.startinsertion(true);
     Tstaverecord *r = cursorrecord(w.score(), session);
     if (!session.inserting || !r) return nullptr;
     clearselection(session);
-    selectobject(session, c, r->nobj);
-    Tobjectrecord &o = r->objects[lastobject(*r)];
+    Tobjectrecord &o = session.inserttemplate;
     initobjectrecord(o);
     initobjectkind(o, kind);
     o.x = int16_t(x);
@@ -341,7 +339,6 @@ void placenewobject(TMDIChild &w, const Tobjectrecord &o)
 void abandonnewobject(TMDIChild &w)
 {
     w.showcurrentobject(false);
-    if (Tstaverecord *r = cursorrecord(w.score(), w.session())) r->nobj = uint8_t(r->nobj - 1);
     w.startinsertion(false);
     initobjectrecord(w.session().inserttemplate);
 }
@@ -402,7 +399,6 @@ void acInstrumentchangeExecute(TMDIChild &w)
     uint8_t chosen = st.midiU;
     if (playsettingshook().chooseinstrument(score, session.currentstave, chosen)) {
         o.patch.cpatch1 = o.patch.cpatch2 = chosen;
-        propagatepatchchanges(score, c);
         placenewobject(w, o);
     } else {
         abandonnewobject(w);

@@ -554,7 +554,7 @@ public:
     void setstemdirection(uint8_t stem);
     void togglependinggrace();
     void enterrest(bool plain);
-    void soundnote(uint16_t s, int k);
+    void soundnote(const Tscore &score, uint16_t s, int k);
     void startinsertion(bool start);
     // Completing and abandoning.
     void completeinsertion(bool advance);

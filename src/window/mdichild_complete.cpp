@@ -23,6 +23,7 @@
 #include "model/staves.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "operations/instrumentchains.h"
 #include "operations/queries.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
@@ -74,8 +75,7 @@ void removelonebarrest(Tscore &score, const Tsession &session, uint16_t s, int32
     if (end > f.maxx + 2) return;
     Tstaverecord &r = *score.staves[s];
     int found = 0, count = 0;
-    const int last = session.inserting && s == session.currentstave ? lastobject(r) - 1 : lastobject(r);
-    for (int j = 1; j <= last && r.objects[j].x <= end; ++j) {
+    for (int j = 1; j <= lastobject(r) && r.objects[j].x <= end; ++j) {
         const Tobjectrecord &o = r.objects[j];
         if (objectisfullbarrest(score, o) && o.x >= start && o.note.p == 0) {
             found = j;
@@ -163,19 +163,9 @@ void TMDIChild::completeinsertion(bool advance)
     uint16_t receiving = cs;
     Tstaverecord &r = *cursor;
 
-    // The undo step holds the stave without the pending object.
-    const int slot = r.nobj;
-    --r.nobj;
-    int heldlink = 0;
-    for (int j = 1; j <= lastobject(r); ++j)
-        if (isnotelike(r.objects[j]) && r.objects[j].note.b_rt == slot) {
-            r.objects[j].note.b_rt = 0;
-            heldlink = j;
-        }
+    // The undo step holds the score as it was before the insertion: the
+    // pending object reaches the score only here.
     Tedit edit(document(), cs);
-    ++r.nobj;
-    if (heldlink) r.objects[heldlink].note.b_rt = uint8_t(slot);
-
     Tobjectrecord &t = session.inserttemplate;
     uint16_t sigfirst = cs, siglast = cs;
     bool store = true;
@@ -183,42 +173,46 @@ void TMDIChild::completeinsertion(bool advance)
     if (t.typ == okbarline) {
         receiving = firststaveofsystem(sc, cs);
         if (receiving != cs) receivingedit.emplace(document(), receiving);
-        Tstaverecord &f = *sc.staves[receiving];
-        // On the cursor stave the pending barline already holds its slot.
-        const bool full = receiving == cs ? f.nobj > maxobjects : f.nobj >= maxobjects;
-        if (full) {
+        if (sc.staves[receiving]->nobj >= maxobjects) {
             showmessagebox("Stave full", loadstr(msgbarlinenotsaved), mterror, mbok);
             store = false;
-        } else if (receiving != cs) {
-            ++f.nobj;
-            f.objects[lastobject(f)] = t;
-            initobjectrecord(r.objects[slot]);
-            --r.nobj;
         }
     }
     if (t.typ == oknote) {
         removelonebarrest(sc, session, cs, session.cursorx);
         if (!t.note.rest) {
             fixstemdirection(t.note);
-            mirrorpending(sc, session);
             r.laststep = t.note.p;
         }
     }
     if (store) {
         Tstaverecord &rr = *sc.staves[receiving];
-        if (rr.nobj > maxobjects) {
+        if (rr.nobj >= maxobjects) {
             // A full stave keeps its 250 objects.
-            if (receiving == cs) --rr.nobj;
             showmessagebox("Problem", loadstr(msgstaveholdsmost), mterror, mbok);
         } else {
-            const int k = lastobject(rr);
-            rr.objects[k] = t;
-            if (t.typ == oknote && t.note.b_lf) {
-                redrawstavelines(sc, session, receiving);
-                const uint16_t ps = backwardpartnerstave(sc, receiving, t.note);
-                Tstaverecord &p = *sc.staves[ps];
-                if (t.note.b_lf <= lastobject(p)) p.objects[t.note.b_lf].note.b_rt = uint8_t(k);
+            int k = 0;
+            if (receiving == cs) {
+                // Its partners answer the links the pending object holds; a
+                // tie from the previous system joins the insertion's step.
+                const uint16_t tied = t.typ == oknote && !t.note.rest && t.note.t_lf == tieacrosssystem
+                                          ? prevsystemstave(sc, cs)
+                                          : uint16_t(0);
+                std::optional<Tedit> tie;
+                if (tied) tie.emplace(document(), tied);
+                k = placepending(sc, session);
+                if (tie) tie->commit(Tedit::redrawnone);
+                if (t.typ == okpatch) {
+                    // The instrument it sets carries on along the stave's chain.
+                    Tedit chain(document(), cs, sc.stavecount, uorange);
+                    propagatepatchchanges(sc, cs);
+                    chain.commit(Tedit::redrawnone);
+                }
+            } else {
+                k = ++rr.nobj;
+                rr.objects[k] = t;
             }
+            if (t.typ == oknote && t.note.b_lf) redrawstavelines(sc, session, receiving);
             // A column whose ink would touch the music before it moves clear.
             const bool column = t.typ == oknote || t.typ == okaccidental;
             if (const int32_t room = column ? makeroomforcolumn(sc, session, receiving, k) : 0) {
@@ -271,19 +265,12 @@ void TMDIChild::escapekey()
     case emmusic: {
         Tstaverecord *r = cursorrecord(sc, session);
         if (!session.inserting || !r) return;
-        // A pending note inside a chord may hold the chord's beam: it goes
-        // to the remaining notes below instead of being dropped.
+        // A pending note joining a chord drew the chord's beam from its own
+        // stem; the chord draws it again below.
         Tobjectset chord;
         notesatxstem(sc, session.currentstave, session.cursorx, session.inserttemplate.note.s, chord);
-        if (!pendingplainnote(session) || chord.count() < 2) droppendingbeam();
+        if (!pendingplainnote(session) || chord.none()) droppendingbeam();
         showcurrentobject(false);
-        if (pendingplainnote(session)) {
-            Tnotedata &n = session.inserttemplate.note;
-            n.p = n.s == 0 ? -127 : 127;
-            mirrorpending(sc, session);
-            gatherchordbeamlinks(sc, session.currentstave, session.cursorx, n.s);
-        }
-        --r->nobj;
         preparedrawchordat(sc, session, session.currentstave, session.cursorx);
         drawchordat(sc, session, session.currentstave, session.cursorx, inkcolour);
         startinsertion(false);
@@ -309,9 +296,7 @@ void TMDIChild::droppendingbeam()
     showcurrentobject(false);
     const uint16_t ps = backwardpartnerstave(sc, session.currentstave, n);
     const int partner = n.b_lf;
-    if (partner <= lastobject(*sc.staves[ps])) sc.staves[ps]->objects[partner].note.b_rt = 0;
     n.b_lf = 0;
-    mirrorpending(sc, session);
     if (partner <= lastobject(*sc.staves[ps])) {
         preparedrawobject(sc, session, ps, partner, true);
         drawobject(sc, session, ps, partner, inkcolour, false, true, false);
@@ -329,55 +314,52 @@ void TMDIChild::beamkey()
     if (session.inserting && rp) {
         Tnotedata &n = session.inserttemplate.note;
         if (pendingplainnote(session) && n.d >= 4) {
-            Tstaverecord &r = *rp;
-            const int slot = pendingslot(sc, session);
-            mirrorpending(sc, session);
+            const uint16_t cs = session.currentstave;
+            const Tstaverecord &r = *rp;
+            // The beam the pending note holds, else the one of the chord it
+            // joins, is undone; else the note is beamed back.
             Tobjectset chord;
-            notesatxstem(sc, session.currentstave, session.cursorx, n.s, chord);
+            notesatxstem(sc, cs, session.cursorx, n.s, chord);
             int holder = 0;
-            for (int j = 1; j <= lastobject(r) && !holder; ++j)
+            for (int j = 1; j <= lastobject(r) && !holder && !session.pendingunbeam; ++j)
                 if (chord.test(size_t(j)) && r.objects[j].note.b_lf) holder = j;
-            if (holder) {
+            if (n.b_lf || holder) {
                 showcurrentobject(false);
-                Tnotedata &h = r.objects[holder].note;
-                const uint16_t ps = backwardpartnerstave(sc, session.currentstave, h);
+                const Tnotedata h = n.b_lf ? n : r.objects[holder].note;
+                const uint16_t ps = backwardpartnerstave(sc, cs, h);
                 const int partner = h.b_lf;
-                if (partner <= lastobject(*sc.staves[ps])) {
-                    Tnotedata &pn = sc.staves[ps]->objects[partner].note;
-                    pn.b_rt = 0;
-                    pn.boup = pn.bodn = false;
-                }
-                h.b_lf = 0;
+                if (!n.b_lf) session.pendingunbeam = true;
                 n.b_lf = 0;
                 n.b_bup = n.b_bdn = false;
-                mirrorpending(sc, session);
-                if (partner <= lastobject(*sc.staves[ps])) {
-                    preparedrawobject(sc, session, ps, partner, true);
-                    drawobject(sc, session, ps, partner, inkcolour, false, true, false);
+                Tpendingview view(sc, session);
+                if (partner <= lastobject(*view.score().staves[ps])) {
+                    preparedrawobject(view.score(), session, ps, partner, true);
+                    drawobject(view.score(), session, ps, partner, inkcolour, false, true, false);
                 }
-                redrawstavelines(sc, session, session.currentstave);
+                redrawstavelines(sc, session, cs);
                 showcurrentobject(true);
             } else {
-                const int partner = nearestbeamablenote(r, n, session.cursorx);
+                Tpendingview before(sc, session);
+                const int partner = nearestbeamablenote(*before.score().staves[cs], n, session.cursorx);
                 if (partner == 0) {
                     showmessageonce(917, 3, false);
                     return;
                 }
-                preparedrawobject(sc, session, session.currentstave, partner);
-                drawobject(sc, session, session.currentstave, partner, papercolour, false, false, false);
-                redrawstavelines(sc, session, session.currentstave);
+                preparedrawobject(before.score(), session, cs, partner);
+                drawobject(before.score(), session, cs, partner, papercolour, false, false, false);
+                redrawstavelines(sc, session, cs);
                 showcurrentobject(false);
                 n.b_lf = uint8_t(partner);
-                r.objects[partner].note.b_rt = uint8_t(slot);
-                mirrorpending(sc, session);
                 // The group drawn again from the partner back to its start.
-                uint16_t s = session.currentstave;
+                Tpendingview view(sc, session);
+                Tscore &vs = view.score();
+                uint16_t s = cs;
                 int k = partner;
-                for (int guard = 0; guard < 256 && k > 0 && isstave(sc, s) && k <= lastobject(*sc.staves[s]); ++guard) {
-                    preparedrawobject(sc, session, s, k);
-                    drawobject(sc, session, s, k, inkcolour, false, false, false);
-                    const Tnotedata &b = sc.staves[s]->objects[k].note;
-                    const uint16_t next = backwardpartnerstave(sc, s, b);
+                for (int guard = 0; guard < 256 && k > 0 && isstave(vs, s) && k <= lastobject(*vs.staves[s]); ++guard) {
+                    preparedrawobject(vs, session, s, k);
+                    drawobject(vs, session, s, k, inkcolour, false, false, false);
+                    const Tnotedata &b = vs.staves[s]->objects[k].note;
+                    const uint16_t next = backwardpartnerstave(vs, s, b);
                     k = b.b_lf;
                     s = next;
                 }
@@ -403,8 +385,9 @@ void TMDIChild::beamkey()
         }
     }
     if (rp) {
+        Tpendingview view(sc, session);
         Tpagerect rect;
-        objectredrawrect(sc, session.currentstave, pendingslot(sc, session),
+        objectredrawrect(view.score(), session.currentstave, view.slot(),
                          Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
         pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     }

@@ -9,11 +9,13 @@
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
+#include "model/notequeries.h"
 #include "model/notelinks.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
 #include "model/pitch.h"
 #include "model/presets.h"
+#include "model/selection.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/stavewalk.h"
@@ -41,15 +43,23 @@ Tstaverecord *cursorrecord(Tscore &score, const Tsession &session)
     return isstave(score, session.currentstave) ? score.staves[session.currentstave].get() : nullptr;
 }
 
-int pendingslot(const Tscore &score, const Tsession &session)
+Tpendingdialog::Tpendingdialog(Tdocument &doc, Tsession &session) : doc_(doc), session_(session)
 {
-    return isstave(score, session.currentstave) ? lastobject(*score.staves[session.currentstave]) : 0;
+    Tscratchscore scratch = scratchscore(doc.score);
+    slot_ = placepending(*scratch, session);
+    held_ = std::make_unique<Tscore>(std::move(doc.score));
+    doc.score = std::move(*scratch);
+    clearselection(session);
+    if (slot_) selectobject(session, session.currentstave, slot_);
 }
 
-void mirrorpending(Tscore &score, const Tsession &session)
+Tpendingdialog::~Tpendingdialog() { doc_.score = std::move(*held_); }
+
+Tobjectrecord Tpendingdialog::edited() const
 {
-    Tstaverecord *r = cursorrecord(score, session);
-    if (session.inserting && r && r->nobj >= 1) r->objects[lastobject(*r)] = session.inserttemplate;
+    const Tscore &scratch = doc_.score;
+    if (!slot_ || !isstave(scratch, session_.currentstave)) return session_.inserttemplate;
+    return scratch.staves[session_.currentstave]->objects[slot_];
 }
 
 bool pendingkind(const Tsession &session, uint8_t kind)
@@ -92,7 +102,7 @@ bool chordatcursor(const Tscore &score, const Tsession &session, int8_t step, Tn
     candidate.p = step;
     const uint8_t stem = stemdirection(candidate);
     bool found = false;
-    chordsummaryat(score, session, session.currentstave, session.cursorx, uint8_t(1u << stem), out, found);
+    chordsummaryat(score, session.currentstave, session.cursorx, uint8_t(1u << stem), out, found);
     return found;
 }
 
@@ -103,12 +113,11 @@ void TMDIChild::startinsertion(bool start)
     Tsession &session = this->session();
     Tstaverecord *r = cursorrecord(score(), session);
     if (start && !session.inserting && r && r->nobj < objectslots - 1) {
-        ++r->nobj;
         initobjectrecord(session.inserttemplate);
         session.inserttemplate.x = int16_t(session.cursorx);
-        r->objects[lastobject(*r)] = session.inserttemplate;
     }
     if (!start) defaultnote.linc = 0;
+    if (start != session.inserting) session.pendingunbeam = false;
     session.inserting = start && r;
     enablemenusbymode();
 }
@@ -135,7 +144,6 @@ void TMDIChild::enternote(char letter, bool plain)
         a.ap = nearestnotestep(sc, clefcodeat(r, session.cursorx), letter, a.ap, r.lines);
         session.inserttemplate.y = stepy(sc, session.currentstave, a.ap);
         r.laststep = a.ap;
-        mirrorpending(sc, session);
         showcurrentobject(true);
     } else {
         if (!session.inserting)
@@ -186,14 +194,18 @@ void TMDIChild::enternote(char letter, bool plain)
         session.inserttemplate.x = int16_t(session.cursorx);
         session.inserttemplate.y = stepy(sc, session.currentstave, n.p);
         session.inserttemplate.sy = noteglyph(n);
-        mirrorpending(sc, session);
         showcurrentobject(true);
         defaultnote.p = n.p;
-        if (feedbackon() && feedbacklevel != 0) soundnote(session.currentstave, pendingslot(sc, session));
-        linkaccidentals(sc, session.currentstave);
+    }
+    // The chord sounds, and the room the pending object may move in is
+    // measured, with the pending object in its place in a scratch copy.
+    Tpendingview view(sc, session);
+    if (!pendingkind(session, okaccidental)) {
+        if (feedbackon() && feedbacklevel != 0) soundnote(view.score(), session.currentstave, view.slot());
+        linkaccidentals(view.score(), session.currentstave);
     }
     Tpagerect rect;
-    objectredrawrect(sc, session.currentstave, pendingslot(sc, session),
+    objectredrawrect(view.score(), session.currentstave, view.slot(),
                      Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
     pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     redrawstavelines(sc, session, session.currentstave);
@@ -231,7 +243,7 @@ void TMDIChild::changepitch(int key)
         }
         movemouseto(o->x, o->y);
         showfocusobject(editcolour, false, false);
-        if (feedbackon() && feedbacklevel != 0) soundnote(s, session.focusobject);
+        if (feedbackon() && feedbacklevel != 0) soundnote(sc, s, session.focusobject);
     } else if (kind == okaccidental && (key == '(' || letter)) {
         showfocusobject(papercolour, true, false);
         if (key == '(') {
@@ -262,7 +274,6 @@ void TMDIChild::setdefaultlength(uint8_t d)
     if (pendingkind(session(), oknote) && session().inserttemplate.note.d != d) {
         showcurrentobject(false);
         session().inserttemplate.note.d = d;
-        mirrorpending(score(), session());
         showcurrentobject(true);
     }
     uihooks().showtoolstatus();
@@ -287,7 +298,6 @@ void TMDIChild::setstemdirection(uint8_t stem)
             session.inserttemplate.note.nsize = defaultnote.nsize;
         }
         session.inserttemplate.sy = noteglyph(session.inserttemplate.note);
-        mirrorpending(sc, session);
         showcurrentobject(true);
     }
     uihooks().showtoolstatus();
@@ -301,7 +311,6 @@ void TMDIChild::togglependinggrace()
     n.nsize = n.nsize == 5 ? 0 : 5;
     n.d = 4;
     session().inserttemplate.sy = noteglyph(n);
-    mirrorpending(score(), session());
     showcurrentobject(true);
 }
 
@@ -341,13 +350,11 @@ void TMDIChild::enterrest(bool plain)
     session.inserttemplate.y = stepy(sc, session.currentstave, n.p);
     session.inserttemplate.sy = nosymbol;
     startinsertion(true);
-    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
-void TMDIChild::soundnote(uint16_t s, int k)
+void TMDIChild::soundnote(const Tscore &sc, uint16_t s, int k)
 {
-    Tscore &sc = score();
     if (!isstave(sc, s) || !playwindow || playwindow->playing()) return;
     const Tstaverecord &r = *sc.staves[s];
     if (k < 1 || k > lastobject(r) || !isnotenotrest(r.objects[k])) return;

@@ -1,18 +1,16 @@
 // Shared helpers of the keyboard-entry files of the score window: the
-// pending object mirrored in the cursor stave's last slot, steps to page y.
+// pending object, steps to page y.
 #pragma once
 
 #include "model/score.h"
 #include "model/session.h"
 
+#include <memory>
+
 namespace sv {
 
 // The cursor stave's record, or null.
 Tstaverecord *cursorrecord(Tscore &score, const Tsession &session);
-// The pending slot of the cursor stave (its last object).
-int pendingslot(const Tscore &score, const Tsession &session);
-// Copies inserttemplate over the pending slot.
-void mirrorpending(Tscore &score, const Tsession &session);
 // A note (not a rest), any note or rest, or an object of the kind pending.
 bool pendingplainnote(const Tsession &session);
 bool pendingkind(const Tsession &session, uint8_t kind);
@@ -22,6 +20,27 @@ int32_t stepy(const Tscore &score, uint16_t s, int p);
 uint8_t noteglyph(const Tnotedata &n);
 // The focus object when it exists (index above 0), else null.
 Tobjectrecord *focusrecord(Tscore &score, const Tsession &session);
+
+// While it lives the document holds, in its score's place, a scratch copy
+// with the pending object in its slot, selected alone: the dialogs that
+// edit what is selected edit it there. The score comes back as it was.
+class Tpendingdialog {
+public:
+    Tpendingdialog(Tdocument &doc, Tsession &session);
+    ~Tpendingdialog();
+    Tpendingdialog(const Tpendingdialog &) = delete;
+    Tpendingdialog &operator=(const Tpendingdialog &) = delete;
+    // The pending object's slot; 0 when the stave had none free.
+    int slot() const { return slot_; }
+    // The pending object as the dialogs left it.
+    Tobjectrecord edited() const;
+
+private:
+    Tdocument &doc_;
+    const Tsession &session_;
+    std::unique_ptr<Tscore> held_;
+    int slot_ = 0;
+};
 
 // The insertion point's step right after object t was stored on stave s:
 // the score's spacing, widened where the drawn column (flags, dots, heads

@@ -48,7 +48,6 @@ void TMDIChild::horizontalkeymove(int32_t delta)
         else
             pendingrect = QRect(QPoint(0, 0), QPoint(INT32_MAX, INT32_MAX));
         session.inserttemplate.x = int16_t(session.cursorx);
-        mirrorpending(score(), session);
         showcurrentobject(true);
         drawfocus(true);
         return;
@@ -252,7 +251,6 @@ void TMDIChild::movependingvertically(bool up)
     } else if (t.typ == okarpeggiando) {
         t.y -= step;
     }
-    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
@@ -268,9 +266,7 @@ bool TMDIChild::movetonextobjectx(int direction, int32_t x, bool focus)
     int32_t best = 0;
     for (uint16_t t = first; t <= last; ++t) {
         const Tstaverecord &r = *sc.staves[t];
-        int end = lastobject(r);
-        if (session.inserting && t == session.currentstave) --end;
-        for (int k = 1; k <= end; ++k) {
+        for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ != okclef && (o.typ != oknote || objectisfullbarrest(sc, o))) continue;
             if (direction > 0 ? o.x <= x : o.x >= x) continue;

@@ -674,7 +674,6 @@ void TMDIChild::selectsymbol(uint8_t glyph)
     currentsymbol = glyph;
     if (pending) {
         session.inserttemplate.sy = glyph;
-        mirrorpending(score(), session);
         showcurrentobject(true);
     }
 }

@@ -321,7 +321,6 @@ void changepending(TMDIChild &w, bool reststoo, F change)
     if (!pendingkind(w.session(), oknote) || (!reststoo && w.session().inserttemplate.note.rest)) return;
     w.showcurrentobject(false);
     change(w.session().inserttemplate.note);
-    mirrorpending(w.score(), w.session());
     w.showcurrentobject(true);
 }
 
@@ -355,12 +354,11 @@ void TMDIChild::tiependingnote(bool over)
     Tscore &sc = score();
     Tstaverecord *rp = cursorrecord(sc, session);
     if (!rp || !pendingplainnote(session)) return;
-    Tstaverecord &r = *rp;
-    const int slot = pendingslot(sc, session);
+    const Tstaverecord &r = *rp;
     Tnotedata &n = session.inserttemplate.note;
     int partner = 0;
     int32_t best = INT32_MIN;
-    for (int j = 1; j < slot; ++j) {
+    for (int j = 1; j <= lastobject(r); ++j) {
         const Tobjectrecord &o = r.objects[j];
         if (isnotenotrest(o) && o.note.p == n.p && o.x < session.cursorx && o.x > best) {
             best = o.x;
@@ -369,22 +367,14 @@ void TMDIChild::tiependingnote(bool over)
     }
     if (!partner && prevsystemhaspitch(sc, session.currentstave, n.p) == tieacrosssystem) partner = tieacrosssystem;
     if (!partner) return;
+    // The partner answers the tie when the note is stored.
     showcurrentobject(false);
     if (n.t_lf) {
-        if (n.t_lf == tieacrosssystem)
-            setprevsystemtie(sc, session.currentstave, n.p, 0);
-        else if (n.t_lf < slot)
-            r.objects[n.t_lf].note.t_rt = 0;
         n.t_lf = 0;
     } else {
         n.t_ov = over;
         n.t_lf = uint8_t(partner);
-        if (partner == tieacrosssystem)
-            setprevsystemtie(sc, session.currentstave, n.p, tieacrosssystem);
-        else
-            r.objects[partner].note.t_rt = uint8_t(slot);
     }
-    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
@@ -393,13 +383,12 @@ void TMDIChild::slurpendingnote(bool over)
     Tscore &sc = score();
     Tstaverecord *rp = cursorrecord(sc, session());
     if (!rp || !pendingplainnote(session())) return;
-    Tstaverecord &r = *rp;
-    const int slot = pendingslot(sc, session());
+    const Tstaverecord &r = *rp;
     Tnotedata &n = session().inserttemplate.note;
     const uint8_t stem = stemdirection(n);
     int partner = 0;
     int32_t best = INT32_MIN;
-    for (int j = 1; j < slot; ++j) {
+    for (int j = 1; j <= lastobject(r); ++j) {
         const Tobjectrecord &o = r.objects[j];
         if (isnotenotrest(o) && o.note.s == stem && o.x < session().cursorx && o.x > best) {
             best = o.x;
@@ -409,14 +398,11 @@ void TMDIChild::slurpendingnote(bool over)
     if (!partner) return;
     showcurrentobject(false);
     if (n.t_lf) {
-        if (n.t_lf < slot) r.objects[n.t_lf].note.t_rt = 0;
         n.t_lf = 0;
     } else {
         n.t_ov = over;
         n.t_lf = uint8_t(partner);
-        r.objects[partner].note.t_rt = uint8_t(slot);
     }
-    mirrorpending(sc, session());
     showcurrentobject(true);
 }
 
@@ -439,7 +425,6 @@ void TMDIChild::steppendingarpeggio(int step)
         session.inserttemplate.y = rp->sy + stavespacing(sc, session.currentstave);
         session.inserttemplate.sy = nosymbol;
     }
-    mirrorpending(sc, session);
     showcurrentobject(true);
     // Shortened to nothing the mark stays as an object of length 0.
     if (session.inserttemplate.arpeggio.ntw == 0) startinsertion(false);
@@ -473,7 +458,6 @@ void TMDIChild::togglependingsize()
         t.clef.csize = t.clef.csize ? 0 : 1;
         t.sy = clefsymbolnumber(t.clef);
     }
-    mirrorpending(score(), session());
     showcurrentobject(true);
 }
 

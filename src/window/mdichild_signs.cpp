@@ -76,7 +76,7 @@ void TMDIChild::changeaccidental(int8_t code)
         setnoteaccidental(sc, s, session.focusobject, code);
         o = focusrecord(sc, session);
         showfocusobject(editcolour, false, false);
-        if (feedbackon() && feedbacklevel != 0) soundnote(s, session.focusobject);
+        if (feedbackon() && feedbacklevel != 0) soundnote(sc, s, session.focusobject);
         edit.commit(Tedit::redrawnone);
     } else if (o->typ == okaccidental) {
         Tedit edit(document(), s);
@@ -136,12 +136,10 @@ void TMDIChild::pendingaccidental(int8_t code)
         }
         t.sy = accidentalcodeglyph(t.acc.atyp);
         t.acc.abrk = false;
-        mirrorpending(sc, session);
         if (wasnote) {
             preparedrawchordat(sc, session, session.currentstave, session.cursorx);
             drawchordat(sc, session, session.currentstave, session.cursorx, inkcolour);
         }
-        linkaccidentals(sc, session.currentstave);
         showcurrentobject(true);
         startinsertion(true);
     } else if (!session.inserting) {
@@ -149,7 +147,6 @@ void TMDIChild::pendingaccidental(int8_t code)
             showmessagebox("Problem", loadstr(msgstavetoocomplex), mterror, mbok);
             return;
         }
-        ++r.nobj;
         std::memset(t.payload, 0, 13);
         t.typ = okaccidental;
         t.acc.atyp = code;
@@ -159,8 +156,8 @@ void TMDIChild::pendingaccidental(int8_t code)
         t.x = int16_t(session.cursorx);
         t.y = r.sy;
         session.inserting = true;
+        session.pendingunbeam = false;
         enablemenusbymode();
-        mirrorpending(sc, session);
         showcurrentobject(true);
     }
 }
@@ -198,7 +195,6 @@ void TMDIChild::quartertonepending(int direction)
         t.acc.atyp = quartertonestep(t.acc.atyp, direction);
     }
     t.sy = accidentalcodeglyph(t.acc.atyp);
-    mirrorpending(sc, session());
     showcurrentobject(true);
 }
 
@@ -211,7 +207,6 @@ void TMDIChild::togglependingbrackets()
     showcurrentobject(false);
     session.inserttemplate.acc.abrk = !session.inserttemplate.acc.abrk;
     session.inserttemplate.x = int16_t(session.inserttemplate.x + (session.inserttemplate.acc.abrk ? -5 : 5));
-    mirrorpending(score(), session);
     showcurrentobject(true);
     if (edit) edit->commit(Tedit::redrawnone);
 }
@@ -254,7 +249,6 @@ void TMDIChild::pendingclef()
     t.x = int16_t(session.cursorx);
     t.y = r.sy;
     t.sy = clefsymbolnumber(t.clef);
-    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
@@ -300,7 +294,6 @@ void TMDIChild::pendingkey(int step)
     t.x = int16_t(session.cursorx);
     t.y = rp->sy;
     t.sy = nosymbol;
-    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 
@@ -339,7 +332,6 @@ void TMDIChild::pendingbarline()
     t.x = int16_t(session.cursorx);
     t.y = sc.staves[firststaveofsystem(sc, session.currentstave)]->sy;
     t.sy = barlinesymbol(t.barline, rp->lines, systemstavecount(sc, session.currentstave) == 1);
-    mirrorpending(sc, session);
     showcurrentobject(true);
 }
 

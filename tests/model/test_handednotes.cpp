@@ -210,21 +210,15 @@ TEST_F(Handednotes, NoteLinksReadAndChangeTheHeldScore)
              mergechordsettings(*held, 1, 4);
              EXPECT_EQ(st.objects[4].note.d, 6);
          }},
-        {"the held session's pending note is left out of the summary",
+        {"the chord summary is the held stave's",
          [&] {
              auto held = make();
-             Tsession session;
              Tnotedata out;
              bool found = false;
-             chordsummaryat(*held, session, 1, 400, 1, out, found);
+             chordsummaryat(*held, 1, 400, 1, out, found);
              ASSERT_TRUE(found);
              EXPECT_EQ(out.p, 3) << "the last note at 400 speaks for the chord";
              EXPECT_EQ(out.dots, 1);
-             session.inserting = true;
-             session.currentstave = 1;
-             chordsummaryat(*held, session, 1, 400, 1, out, found);
-             ASSERT_TRUE(found);
-             EXPECT_EQ(out.p, 0) << "only the note at 400 before the last";
          }},
         {"the note caches and the chord object set are the held stave's",
          [&] {

@@ -125,8 +125,6 @@ TEST_F(Handedselection, RoutinesReadAndChangeOnlyTheScoreAndSessionTheyAreHanded
              EXPECT_EQ(r.objects[5].note.b_lf, 4);
              unifychordduration(*h, 1, 100, 0);
              EXPECT_EQ(r.objects[3].note.d, 5);
-             releasependingnotebeams(*h, 3);
-             EXPECT_EQ(h->staves[3]->objects[1].note.p, -127);
          }},
         {"note counts and searches over the held staves",
          [] {
@@ -142,19 +140,18 @@ TEST_F(Handedselection, RoutinesReadAndChangeOnlyTheScoreAndSessionTheyAreHanded
              h->staves[2]->objects[2].note.b_lf = 1;
              EXPECT_EQ(firstlinkedinset(*h, 2, 1, set), 2);
          }},
-        {"a ghost stands in the held stave for as long as it lives",
+        {"the pending object stands in a copy of the held score, never in it",
          [] {
              const auto h = heldscore();
              Tsession session = heldsession({});
-             Tobjectrecord record{};
-             initobjectkind(record, oknote);
-             record.x = 700;
-             {
-                 Tghostslot ghost(*h, session, 3, record);
-                 EXPECT_EQ(ghost.index(), 2);
-                 EXPECT_EQ(h->staves[3]->nobj, 2);
-                 EXPECT_EQ(h->staves[3]->objects[2].x, 700);
-             }
+             session.currentstave = 3;
+             session.inserting = true;
+             initobjectkind(session.inserttemplate, oknote);
+             session.inserttemplate.x = 700;
+             Tpendingview view(*h, session);
+             EXPECT_EQ(view.slot(), 2);
+             EXPECT_EQ(view.score().staves[3]->nobj, 2);
+             EXPECT_EQ(view.score().staves[3]->objects[2].x, 700);
              EXPECT_EQ(h->staves[3]->nobj, 1);
          }},
         {"the held selection enables the note tools",

@@ -215,7 +215,7 @@ TEST_F(Notelinks, MergedChordAgreesOnValuesAndBeam)
     EXPECT_TRUE(st.objects[2].note.strem);
 }
 
-TEST_F(Notelinks, ChordSummaryLeavesThePendingNoteOut)
+TEST_F(Notelinks, ChordSummaryTakesTheLastNoteWithTheChordsMarks)
 {
     Tstaverecord &st = addstave();
     quaver(st, 100, 0).stac = 1;
@@ -225,24 +225,18 @@ TEST_F(Notelinks, ChordSummaryLeavesThePendingNoteOut)
     Tnotedata &down = quaver(st, 100, 4);
     down.s = 1;
     down.tbars = 3;
-    quaver(st, 100, 6).dots = 2; // the pending insertion
-    session.inserting = true;
-    session.currentstave = 1;
     Tnotedata out;
     bool found = false;
-    EXPECT_EQ(chordsummaryat(score, session, 1, 100, 0x01, out, found), 0);
+    EXPECT_EQ(chordsummaryat(score, 1, 100, 0x01, out, found), 0);
     EXPECT_TRUE(found);
     EXPECT_EQ(out.p, 2);
     EXPECT_EQ(out.dots, 1);
     EXPECT_EQ(out.b_rt, 5);
     EXPECT_EQ(out.stac, 1);
-    EXPECT_EQ(chordsummaryat(score, session, 1, 100, 0x03, out, found), 3);
+    EXPECT_EQ(chordsummaryat(score, 1, 100, 0x03, out, found), 3);
     EXPECT_EQ(out.p, 4);
-    EXPECT_EQ(chordsummaryat(score, session, 1, 200, 0xFF, out, found), 0);
+    EXPECT_EQ(chordsummaryat(score, 1, 200, 0xFF, out, found), 0);
     EXPECT_FALSE(found);
-    session.inserting = false;
-    EXPECT_EQ(chordsummaryat(score, session, 1, 100, 0x01, out, found), 0);
-    EXPECT_EQ(out.dots, 2);
 }
 
 TEST_F(Notelinks, NoteQuestions)

@@ -6,6 +6,8 @@
 #include "model/session.h"
 
 #include <climits>
+#include <cstring>
+#include <memory>
 
 namespace {
 using NoteLengths = svtest::Scoretest;
@@ -63,18 +65,56 @@ TEST_F(NoteQueries, GatherChordBeamLinksMovesLinksToTheMainNote)
     EXPECT_FALSE(gatherchordbeamlinks(score, 1, 100, 0));
 }
 
-TEST_F(NoteQueries, AbandonedPendingNoteHandsItsLinksOn)
+TEST_F(NoteQueries, PlacedPendingNoteIsAnsweredByItsPartners)
 {
     Tstaverecord &a = addstave();
-    stemmed(a, 50, 0, 0);
-    stemmed(a, 100, 1, 0);
-    stemmed(a, 100, 6, 0); // pending, highest: would be the main note
-    a.objects[1].note.b_rt = 3;
-    a.objects[3].note.b_lf = 1;
-    releasependingnotebeams(score, 1);
-    EXPECT_EQ(a.objects[3].note.p, -127);
-    EXPECT_EQ(a.objects[2].note.b_lf, 1);
-    EXPECT_EQ(a.objects[1].note.b_rt, 2);
+    stemmed(a, 50, 0, 0);  // 1: the note the pending one beams back to
+    stemmed(a, 60, 2, 0);  // 2: the note it ties from
+    stemmed(a, 20, 4, 0);  // 3: beamed forward to 4
+    stemmed(a, 100, 1, 0); // 4: the chord the pending note joins
+    a.objects[3].note.b_rt = 4;
+    a.objects[4].note.b_lf = 3;
+    Tsession session;
+    session.currentstave = 1;
+    session.inserting = true;
+    Tobjectrecord &t = session.inserttemplate;
+    initobjectkind(t, oknote);
+    t.x = 100;
+    t.note.p = 2;
+    t.note.s = 0;
+    t.note.b_lf = 1;
+    t.note.t_lf = 2;
+
+    struct Case {
+        const char *name;
+        bool unbeam;
+        int chordlink, formerpartner;
+    };
+    for (const Case c : {Case{"the chord keeps its beam", false, 3, 4}, Case{"the chord unbeamed", true, 0, 0}}) {
+        session.pendingunbeam = c.unbeam;
+        const auto before = std::make_unique<Tstaveimage>();
+        staveimage(a, *before);
+        Tpendingview view(score, session);
+        const auto after = std::make_unique<Tstaveimage>();
+        staveimage(a, *after);
+        EXPECT_EQ(std::memcmp(before.get(), after.get(), sizeof(Tstaveimage)), 0) << c.name << ": the score as it was";
+        ASSERT_EQ(view.slot(), 5) << c.name;
+        const Tstaverecord &v = *view.score().staves[1];
+        EXPECT_EQ(v.nobj, 5) << c.name;
+        EXPECT_EQ(v.objects[5].note.p, 2) << c.name;
+        EXPECT_EQ(v.objects[1].note.b_rt, 5) << c.name;
+        EXPECT_EQ(v.objects[2].note.t_rt, 5) << c.name;
+        EXPECT_EQ(v.objects[4].note.b_lf, c.chordlink) << c.name;
+        EXPECT_EQ(v.objects[3].note.b_rt, c.formerpartner) << c.name;
+    }
+
+    // Nothing pending, or no slot free: nothing placed.
+    session.inserting = false;
+    EXPECT_EQ(placepending(score, session), 0);
+    session.inserting = true;
+    a.nobj = objectslots - 1;
+    EXPECT_EQ(placepending(score, session), 0);
+    EXPECT_EQ(a.nobj, objectslots - 1);
 }
 
 TEST_F(NoteQueries, UnifyChordDurationTakesTheShortest)

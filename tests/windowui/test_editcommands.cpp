@@ -178,8 +178,8 @@ TEST_F(Editcommands, CtrlZUndoesWhicheverKeyIsReleasedFirst)
     // A plain Z still starts a rest.
     type(Qt::Key_Z, QStringLiteral("z"));
     EXPECT_TRUE(session.inserting);
-    ASSERT_EQ(r.nobj, 2);
-    EXPECT_TRUE(r.objects[2].note.rest);
+    EXPECT_EQ(r.nobj, 1) << "the pending rest stays out of the stave";
+    EXPECT_TRUE(session.inserttemplate.note.rest);
 }
 
 TEST_F(Editcommands, UndoItemFollowsTheJournalThePendingNoteAndTheMode)

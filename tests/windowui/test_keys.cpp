@@ -84,7 +84,7 @@ protected:
     }
     void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
     Tstaverecord &stave() { return *score.staves[1]; }
-    Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
+    Tobjectrecord &pending() { return session.inserttemplate; }
     void focuson(int k)
     {
         session.focusstave = 1;
@@ -98,7 +98,7 @@ TEST_F(Keys, LetterMakesAPendingNoteThatEnterStores)
 {
     letter('e');
     ASSERT_TRUE(session.inserting);
-    ASSERT_EQ(stave().nobj, 2);
+    ASSERT_EQ(stave().nobj, 1) << "the pending note stays out of the stave";
     EXPECT_EQ(pending().typ, oknote);
     EXPECT_EQ(pending().note.p, 3) << "E nearest step 0 in treble";
     EXPECT_EQ(pending().note.d, 3);
@@ -186,7 +186,7 @@ TEST_F(Keys, EscInsideAChordGivesTheBeamBackToItsNotes)
     r.laststep = 0;
     letter('d'); // joins the chord at the cursor above the A
     ASSERT_TRUE(session.inserting);
-    ASSERT_EQ(r.nobj, 4);
+    ASSERT_EQ(r.nobj, 3);
     EXPECT_EQ(pending().note.p, 2);
     type(Qt::Key_Escape, "\x1b");
     EXPECT_FALSE(session.inserting);

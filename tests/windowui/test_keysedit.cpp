@@ -24,7 +24,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -84,8 +87,78 @@ protected:
         QCoreApplication::sendEvent(w.get(), &release);
     }
     void letter(char c) { type(Qt::Key_A + (std::toupper(c) - 'A'), QString(QChar(c))); }
-    Tobjectrecord &pending() { return score.staves[session.currentstave]->objects[score.staves[session.currentstave]->nobj]; }
+    Tobjectrecord &pending() { return session.inserttemplate; }
 };
+
+// The pending object is the session's alone: making it, showing it and
+// drawing the page leave every stave as it was; Enter stores it as one undo
+// step, which takes the score back to what it was.
+TEST_F(Keysedit, PendingObjectsStayOutOfTheScoreUntilStored)
+{
+    note(1, 150, 0, 4);
+    note(2, 150, 2, 4);
+    w->drawall(1); // the layout marks the notes as ones that can take a beam
+    auto images = [&] {
+        std::vector<std::unique_ptr<Tstaveimage>> all;
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            all.push_back(std::make_unique<Tstaveimage>());
+            staveimage(*score.staves[s], *all.back());
+        }
+        return all;
+    };
+    auto same = [](const auto &a, const auto &b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::memcmp(a[i].get(), b[i].get(), sizeof(Tstaveimage)) != 0) return false;
+        return true;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        uint8_t kind;
+        uint16_t receiving;
+    };
+    const Case cases[] = {
+        {"a note beamed back",
+         [&] {
+             defaultnote.d = 4;
+             defaultnote.s = 0;
+             letter('e');
+             type(Qt::Key_Backspace, "\b");
+         },
+         oknote, 2},
+        {"a clef", [&] { w->pendingclef(); }, okclef, 2},
+        {"a barline", [&] { type(Qt::Key_Slash, "/"); }, okbarline, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.currentstave = 2;
+        session.cursorx = 250;
+        const auto before = images();
+        const uint8_t count = score.staves[c.receiving]->nobj;
+        c.make();
+        ASSERT_TRUE(session.inserting);
+        EXPECT_EQ(session.inserttemplate.typ, c.kind);
+        EXPECT_TRUE(same(images(), before)) << "made pending";
+        w->showcurrentobject(false);
+        w->drawall(1);
+        w->showcurrentobject(true);
+        EXPECT_TRUE(same(images(), before)) << "drawn with the pending object shown";
+        const Tobjectrecord pending = session.inserttemplate;
+        type(Qt::Key_Return, "\r");
+        EXPECT_FALSE(session.inserting);
+        const Tstaverecord &r = *score.staves[c.receiving];
+        ASSERT_EQ(r.nobj, count + 1);
+        EXPECT_EQ(r.objects[r.nobj].typ, c.kind);
+        EXPECT_EQ(r.objects[r.nobj].x, pending.x);
+        if (c.kind == oknote) {
+            EXPECT_EQ(r.objects[r.nobj].note.b_lf, 1) << "beamed back to the note before";
+            EXPECT_EQ(r.objects[1].note.b_rt, r.nobj);
+        }
+        EXPECT_TRUE(undolaststep(doc, session));
+        EXPECT_TRUE(same(images(), before)) << "one undo step takes the insertion back";
+    }
+}
 
 TEST_F(Keysedit, BarlineTypedOnALowerStaveGoesToTheSystemsFirst)
 {
@@ -177,7 +250,7 @@ TEST_F(Keysedit, BeamKeyBeamsBackAndUnbeams)
     letter('b');
     type(Qt::Key_Backspace, "\b");
     EXPECT_EQ(pending().note.b_lf, 1);
-    EXPECT_EQ(score.staves[1]->objects[1].note.b_rt, 2);
+    EXPECT_EQ(score.staves[1]->objects[1].note.b_rt, 0) << "the partner answers when the note is stored";
     type(Qt::Key_Backspace, "\b");
     EXPECT_EQ(pending().note.b_lf, 0);
     EXPECT_EQ(score.staves[1]->objects[1].note.b_rt, 0);

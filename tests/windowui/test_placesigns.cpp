@@ -73,7 +73,7 @@ protected:
     }
     QAction *item(const char *name) { return w->action(QString::fromLatin1(name)); }
     Tstaverecord &stave() { return *score.staves[1]; }
-    Tobjectrecord &pending() { return stave().objects[stave().nobj]; }
+    Tobjectrecord &pending() { return session.inserttemplate; }
     std::vector<std::string> headings() const
     {
         std::vector<std::string> v;
@@ -121,7 +121,7 @@ TEST_F(Placesigns, AddKeySignatureStartsOneSharpAndRaisesIt)
     item("PlaceKeysignature")->trigger();
     item("PlaceKeysignature")->trigger();
     EXPECT_EQ(pending().keysig.ks, 3);
-    EXPECT_EQ(stave().nobj, 2) << "still one pending object";
+    EXPECT_EQ(stave().nobj, 1) << "the pending object stays out of the stave";
     EXPECT_TRUE(hooks.messages.empty()) << "no placement message above the beginner's level";
     type(Qt::Key_Escape, QString());
     EXPECT_FALSE(session.inserting);
@@ -161,7 +161,7 @@ TEST_F(Placesigns, AddTimeSignaturePutsAPendingFourFour)
     userlevel = 1;
     item("PlaceTimeSignature")->trigger();
     ASSERT_TRUE(session.inserting);
-    ASSERT_EQ(stave().nobj, 2);
+    ASSERT_EQ(stave().nobj, 1);
     const Tobjectrecord &t = pending();
     EXPECT_EQ(t.typ, oktimesig);
     EXPECT_EQ(t.x, 200);
@@ -208,7 +208,7 @@ TEST_F(Placesigns, SmallAndTabStavesRefuseAsThePartsSay)
         else if (command == "PlaceKeysignature") placekeysignature(*w);
         else placetimesignature(*w);
         EXPECT_EQ(session.inserting, c.pending) << c.command << " size " << int(c.size) << " type " << int(c.type);
-        EXPECT_EQ(stave().nobj, c.pending ? 2 : 1) << c.command;
+        EXPECT_EQ(stave().nobj, 1) << c.command << ": pending or refused, the stave is as it was";
         EXPECT_EQ(hooks.messages.size(), 1u) << c.command << ": a refusal or the placement message";
     }
 }

@@ -294,6 +294,24 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
                                   "my.song.svq", "song", "tune.svq"}));
 }
 
+// A pending note is the session's: a save while it is pending (the Save
+// button, or the save Close offers) writes the score without it, and the
+// stave does not keep it when the save's mode change ends the insertion.
+TEST_F(Save, APendingNoteNeverReachesTheFile)
+{
+    sv::TMDIChild &w = open("song.SVQ");
+    doc.path = path("song.SVQ");
+    session.currentstave = 1;
+    session.cursorx = 200;
+    const int objects = score.staves[1]->nobj;
+    w.enternote('E', true);
+    ASSERT_TRUE(session.inserting);
+    w.setmodified(true);
+    w.acSaveExecute();
+    EXPECT_EQ(score.staves[1]->nobj, objects);
+    EXPECT_EQ(notes(path("song.SVQ")), 1);
+}
+
 TEST_F(Save, SaveAsWritesTheWholeScoreAndAFailureKeepsTheMark)
 {
     doc.path = path("song.SVQ");

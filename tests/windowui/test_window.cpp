@@ -434,10 +434,9 @@ TEST_F(Marks, PendingRestGhostShownAndHidden)
     session.inserttemplate.note.rest = true;
     session.inserttemplate.x = 200;
     session.inserttemplate.y = 100;
-    score.staves[1]->nobj = 1;
-    score.staves[1]->objects[1] = session.inserttemplate;
     session.inserting = true;
     w.showcurrentobject(true);
+    EXPECT_EQ(score.staves[1]->nobj, 0) << "the pending rest stays out of the stave";
     const QRect box = inkbox(w.pageimage.image(), page);
     EXPECT_FALSE(box.isEmpty());
     EXPECT_TRUE(box.intersects(QRect(190, 80, 20, 40))) << "the ghost stands at the insertion point";
@@ -460,14 +459,13 @@ TEST_F(Marks, PendingNoteGhostJoinsItsChord)
     r.nobj = 1;
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
-    r.nobj = 2;
     initobjectkind(session.inserttemplate, oknote);
     session.inserttemplate.x = 200;
     session.inserttemplate.y = 84;
     session.inserttemplate.note.s = 0;
-    r.objects[2] = session.inserttemplate;
     session.inserting = true;
     w.showcurrentobject(true);
+    EXPECT_EQ(r.nobj, 1) << "the pending note stays out of the stave";
     int putative = 0;
     for (int y = 0; y < w.pageimage.height(); ++y)
         for (int x = 150; x < 250; ++x) putative += w.pageimage.canvas().pixel(x, y) == putativecolour;
