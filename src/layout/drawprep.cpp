@@ -5,6 +5,7 @@
 #include "model/curvespline.h"
 #include "model/extents.h"
 #include "model/objectpoints.h"
+#include "model/notequeries.h"
 #include "model/objects.h"
 #include "model/session.h"
 #include "model/stavelookups.h"
@@ -327,6 +328,22 @@ void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i
 void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds)
 {
     preparenear(score, session, s, x, 10, kinds, 0);
+}
+
+void preparedrawcurrentobject(Tscore &score, Tsession &session, int slot, bool show)
+{
+    const uint16_t s = session.currentstave;
+    if (!isstave(score, s)) return;
+    const Tobjectrecord &t = session.inserttemplate;
+    const int32_t x = session.cursorx;
+    if (!show && !session.inserting) preparedrawnearx(score, session, s, t.x, (1u << objectkindcount) - 1);
+    if (t.typ == oknote && !t.note.rest) {
+        placependingnote(score, session, s, x, show);
+        preparedrawchordnotes(score, session, s, x);
+    } else if (slot) {
+        preparedrawobject(score, session, s, slot);
+    }
+    if (show && !session.inserting) preparedrawnearx(score, session, s, x, (1u << objectkindcount) - 1);
 }
 
 void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)

@@ -49,6 +49,11 @@ void preparedrawchordnotes(Tscore &score, const Tsession &session, uint16_t s, i
 // Objects near object i or x (redrawnearbyobjects, redrawobjectsnearx).
 void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds);
 void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds);
+// The pending insertion as drawcurrentobject draws it, from a score holding
+// it in `slot` (a Tpendingview's). A pending note joining a chord takes over
+// the chord's beam there and in the session handed in, which is the
+// drawing's own copy.
+void preparedrawcurrentobject(Tscore &score, Tsession &session, int slot, bool show);
 // Every object of the stave (or those of the kinds in the bit set), in the
 // order a stave is drawn.
 void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s);

@@ -140,6 +140,16 @@ void Tobjectslots::assign(const Tobjectslots &other)
     clearfrom(other.used_);
 }
 
+bool Tobjectslots::sameas(const Tobjectslots &other) const
+{
+    if (used_ != other.used_) return false;
+    for (int b = 0; b * blockslots < used_; ++b) {
+        const int n = std::min(blockslots, used_ - b * blockslots);
+        if (std::memcmp(blocks_[b], other.blocks_[b], sizeof(Tobjectrecord) * std::size_t(n)) != 0) return false;
+    }
+    return true;
+}
+
 void Tobjectslots::release() noexcept
 {
     for (int b = 0; b < held_; ++b) {

@@ -531,6 +531,9 @@ public:
     }
     // Slots 0..used()-1 may hold anything; every later slot reads cleared.
     int used() const { return used_; }
+    // The same bytes in the same used slots (false may also mean the same
+    // values with different padding).
+    bool sameas(const Tobjectslots &other) const;
     // Storage for slots 0..n-1 in one allocation, ahead of their writing.
     void reserve(int n)
     {

@@ -7,6 +7,8 @@
 #include "model/stavelookups.h"
 #include "model/stavewalk.h"
 
+#include <cstring>
+#include <utility>
 #include <vector>
 #include "model/systems.h"
 #include "model/edit.h"
@@ -183,11 +185,13 @@ int placepending(Tscore &score, const Tsession &session)
 
 namespace {
 
-// Copies made around a stave, lent out or kept for the next: each knows the
-// staves it holds, which go when it comes back.
+// Copies made around a stave, lent out or kept for the next. A kept copy
+// keeps its stave records: the next key mostly finds the same staves, and
+// comparing one costs far less than copying it afresh.
 struct Tlentscratch {
     std::unique_ptr<Tscore> score;
-    uint16_t first = 0, last = 0;
+    std::vector<uint16_t> held;                       // staves present, stave 0 among them
+    std::vector<std::unique_ptr<Tstaverecord>> spare; // records kept for reuse
     bool lent = false;
 };
 std::vector<Tlentscratch> &scratchpool()
@@ -196,14 +200,62 @@ std::vector<Tlentscratch> &scratchpool()
     return pool;
 }
 
+bool samestave(const Tstaverecord &a, const Tstaverecord &b)
+{
+    return std::memcmp(static_cast<const Tstavefields *>(&a), static_cast<const Tstavefields *>(&b),
+                       sizeof(Tstavefields)) == 0 &&
+           a.objects.sameas(b.objects);
+}
+
+// The copy's stave t becomes the score's, copied only where it differs.
+void copystave(Tlentscratch &e, const Tscore &score, uint16_t t)
+{
+    std::unique_ptr<Tstaverecord> &mine = e.score->staves[t];
+    if (!mine) {
+        if (!e.spare.empty()) {
+            mine = std::move(e.spare.back());
+            e.spare.pop_back();
+        } else {
+            mine = std::make_unique<Tstaverecord>();
+        }
+    } else if (samestave(*mine, *score.staves[t])) {
+        return;
+    }
+    *mine = *score.staves[t];
+}
+
+// Lends a kept copy holding stave 0 and staves first..last as the score has
+// them, every other stave absent.
+Tscore *lendaround(const Tscore &score, uint16_t first, uint16_t last)
+{
+    Tlentscratch *e = nullptr;
+    for (Tlentscratch &c : scratchpool())
+        if (!c.lent && (!e || (!c.held.empty() && c.held.back() == last))) e = &c;
+    if (!e) {
+        scratchpool().push_back({std::make_unique<Tscore>()});
+        e = &scratchpool().back();
+    }
+    e->lent = true;
+    Tscore &copy = *e->score;
+    const auto wanted = [&](uint16_t t) { return score.staves[t] && (t == 0 || (t >= first && t <= last)); };
+    for (uint16_t t : e->held)
+        if (!wanted(t) && copy.staves[t]) e->spare.push_back(std::move(copy.staves[t]));
+    e->held.clear();
+    for (uint32_t t = 0; t <= score.stavecount && t <= last; t = t == 0 ? first : t + 1)
+        if (wanted(uint16_t(t))) {
+            copystave(*e, score, uint16_t(t));
+            e->held.push_back(uint16_t(t));
+        }
+    if (!(copy.scorefonts == score.scorefonts)) copy.scorefonts = score.scorefonts;
+    return &copy;
+}
+
 } // namespace
 
 void Tscratchreturn::operator()(Tscore *score) const
 {
     for (Tlentscratch &e : scratchpool())
         if (e.score.get() == score) {
-            for (uint32_t s = e.first; s <= e.last; ++s) score->staves[s].reset();
-            score->staves[0].reset();
             e.lent = false;
             return;
         }
@@ -225,25 +277,19 @@ Tscratchscore scratchscore(const Tscore &score, uint16_t around)
     Tscore *copy = nullptr;
     if (whole) {
         copy = new Tscore;
+        for (int s = 0; s <= score.stavecount; ++s)
+            if (score.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
+        copy->scorefonts = score.scorefonts;
+        copy->systemlist = score.systemlist;
+        copy->systemlistcount = score.systemlistcount;
     } else {
-        Tlentscratch *spare = nullptr;
-        for (Tlentscratch &e : scratchpool())
-            if (!e.lent) spare = &e;
-        if (!spare) {
-            scratchpool().push_back({std::make_unique<Tscore>()});
-            spare = &scratchpool().back();
-        }
-        spare->lent = true;
-        spare->first = first;
-        spare->last = last;
-        copy = spare->score.get();
+        // Around a stave only stave 0 and the stave's system and the systems
+        // either side are there, so that a key costs the same on any score.
+        copy = lendaround(score, first, last);
+        copy->systemlist.clear();
+        copy->systemlistcount = 0;
     }
     Tscratchscore held(copy);
-    // Around a stave only stave 0 and the stave's system and the systems
-    // either side are there, so that a key costs the same on any score.
-    if (!whole && score.staves[0]) copy->staves[0] = std::make_unique<Tstaverecord>(*score.staves[0]);
-    for (int s = first; s <= score.stavecount && s <= last; ++s)
-        if (score.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
     copy->stavecount = score.stavecount;
     copy->scorepagecount = score.scorepagecount;
     copy->scoreoptions = score.scoreoptions;
@@ -251,20 +297,86 @@ Tscratchscore scratchscore(const Tscore &score, uint16_t around)
     copy->stavescale = score.stavescale;
     copy->pixelsperinch = score.pixelsperinch;
     copy->stavegroups = score.stavegroups;
-    copy->scorefonts = score.scorefonts;
     copy->naturalsinkeychange = score.naturalsinkeychange;
-    copy->systemlist.clear();
-    copy->systemlistcount = 0;
-    if (whole) {
-        copy->systemlist = score.systemlist;
-        copy->systemlistcount = score.systemlistcount;
-    }
     return held;
 }
 
-Tpendingview::Tpendingview(const Tscore &score, const Tsession &session)
-    : score_(scratchscore(score, session.currentstave)), slot_(placepending(*score_, session))
+namespace {
+
+// Stand-in records kept for reuse: copying into a kept record costs no
+// allocation.
+std::vector<std::unique_ptr<Tstaverecord>> &standinrecords()
 {
+    static std::vector<std::unique_ptr<Tstaverecord>> kept;
+    return kept;
+}
+
+bool crossesstaves(const Tnotedata &n) { return n.b_bup || n.b_bdn || n.boup || n.bodn; }
+
+} // namespace
+
+namespace {
+
+// The view standing in the score now: one placing inside another would place
+// the object twice, so the inner one shows what the outer placed.
+const Tpendingview *&activeview()
+{
+    static const Tpendingview *active = nullptr;
+    return active;
+}
+
+} // namespace
+
+Tpendingview::Tpendingview(Tscore &score, const Tsession &session) : score_(score)
+{
+    if (activeview() && &activeview()->score_ == &score) {
+        slot_ = activeview()->slot();
+        return;
+    }
+    activeview() = this;
+    const uint16_t s = session.currentstave;
+    if (!isstave(score, s)) return;
+    const Tobjectrecord &t = session.inserttemplate;
+    const auto add = [&](uint16_t u) {
+        if (!isstave(score, u) || count_ == int(staves_.size())) return;
+        for (int i = 0; i < count_; ++i)
+            if (staves_[size_t(i)] == u) return;
+        staves_[size_t(count_++)] = u;
+    };
+    add(s);
+    if (t.typ == oknote && !t.note.rest) {
+        // Beams reach the staves either side, and a tie from the previous
+        // system writes there.
+        bool crossing = crossesstaves(t.note);
+        const Tstaverecord &r = *score.staves[s];
+        for (int k = 1; k <= lastobject(r) && !crossing; ++k)
+            crossing = r.objects[k].typ == oknote && crossesstaves(r.objects[k].note);
+        if (crossing) {
+            add(uint16_t(s - 1));
+            add(uint16_t(s + 1));
+        }
+        if (t.note.t_lf == tieacrosssystem) add(prevsystemstave(score, s));
+    }
+    auto &kept = standinrecords();
+    for (int i = 0; i < count_; ++i) {
+        std::unique_ptr<Tstaverecord> standin;
+        if (!kept.empty()) {
+            standin = std::move(kept.back());
+            kept.pop_back();
+            *standin = *score.staves[staves_[size_t(i)]];
+        } else {
+            standin = std::make_unique<Tstaverecord>(*score.staves[staves_[size_t(i)]]);
+        }
+        own_[size_t(i)] = std::exchange(score.staves[staves_[size_t(i)]], std::move(standin));
+    }
+    slot_ = placepending(score, session);
+}
+
+Tpendingview::~Tpendingview()
+{
+    if (activeview() == this) activeview() = nullptr;
+    for (int i = count_ - 1; i >= 0; --i)
+        standinrecords().push_back(std::exchange(score_.staves[staves_[size_t(i)]], std::move(own_[size_t(i)])));
 }
 
 void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem)

@@ -5,6 +5,7 @@
 
 #include "model/common.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -46,18 +47,26 @@ struct Tscratchreturn {
 using Tscratchscore = std::unique_ptr<Tscore, Tscratchreturn>;
 Tscratchscore scratchscore(const Tscore &score, uint16_t around = 0);
 
-// A scratch copy of the score with the pending insertion placed in it: what
-// the page shows of the pending object and what is asked about it comes
-// from here, so the open score never holds it.
+// The pending insertion placed in the score for as long as this lives, to be
+// drawn and asked about. The staves placing it writes (the cursor stave,
+// those its beams and ties reach) stand in the score as scratch copies and
+// the score's own records come back when it ends, so they never hold it.
+// One at a time: a second on the same score would place it twice.
 class Tpendingview {
 public:
-    Tpendingview(const Tscore &score, const Tsession &session);
-    Tscore &score() { return *score_; }
+    Tpendingview(Tscore &score, const Tsession &session);
+    ~Tpendingview();
+    Tpendingview(const Tpendingview &) = delete;
+    Tpendingview &operator=(const Tpendingview &) = delete;
+    Tscore &score() { return score_; }
     // The pending object's slot on the cursor stave; 0 when none.
     int slot() const { return slot_; }
 
 private:
-    Tscratchscore score_;
+    Tscore &score_;
+    std::array<uint16_t, 4> staves_{};
+    std::array<std::unique_ptr<Tstaverecord>, 4> own_;
+    int count_ = 0;
     int slot_ = 0;
 };
 // Every note of the chord takes the chord's largest duration code.

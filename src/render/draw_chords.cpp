@@ -62,7 +62,7 @@ void drawchordat(const Tscore &score, const Tsession &session, uint16_t s, int32
     drawchordnotes(score, session, s, notes | rests, colour);
 }
 
-void redrawchord(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show, bool add)
+void redrawchord(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show, bool add)
 {
     if (!isstave(score, s)) return;
     const int last = lastobject(*score.staves[s]);

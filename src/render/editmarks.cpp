@@ -134,7 +134,7 @@ bool validstave(const Tscore &score, int32_t s)
 
 int editobject = 0;
 
-void drawinsertionghost(Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s, uint32_t colour,
+void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s, uint32_t colour,
                         bool xorflag)
 {
     if (!validstave(score, s)) return;
@@ -160,27 +160,17 @@ void drawinsertionghost(Tscore &score, const Tsession &session, const Tobjectrec
     }
 }
 
-void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool xorflag)
+void drawcurrentobject(const Tscore &score, const Tsession &session, int slot, bool show, bool xorflag)
 {
     const uint16_t s = session.currentstave;
     if (!validstave(score, s)) return;
     const uint32_t colour = show ? putativecolour : papercolour;
     const Tobjectrecord &t = session.inserttemplate;
     const int32_t x = session.cursorx;
-    if (!show && !session.inserting) {
-        preparedrawnearx(score, session, s, t.x, allkinds);
-        redrawobjectsnearx(score, session, s, t.x, allkinds, colour);
-    }
-    // The pending object is drawn from a scratch copy holding it where it
-    // would be stored; the score is left as it is.
-    std::optional<Tpendingview> view;
-    if (t.typ != okbarline) view.emplace(score, session);
+    if (!show && !session.inserting) redrawobjectsnearx(score, session, s, t.x, allkinds, colour);
     if (t.typ == oknote && !t.note.rest) {
-        Tsession local = session;
-        placependingnote(view->score(), local, s, x, show);
-        preparedrawchordnotes(view->score(), local, s, x);
-        redrawchord(view->score(), local, s, x, show, show && session.inserting);
-    } else if (view && view->slot()) {
+        redrawchord(score, session, s, x, show, show && session.inserting);
+    } else if (slot) {
         switch (t.typ) {
         case okclef:
         case okkeysig:
@@ -191,24 +181,19 @@ void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool x
         case okarpeggiando:
         case oktempo:
         case okpatch:
-        case oknote:
-            preparedrawobject(view->score(), session, s, view->slot());
-            drawobject(view->score(), session, s, view->slot(), colour, xorflag, false, true); break;
+        case oknote: drawobject(score, session, s, slot, colour, xorflag, false, true); break;
         default: break;
         }
     } else {
         drawinsertionghost(score, session, t, s, colour, xorflag);
     }
     if (!show && session.editmode != emsymbol) drawstavelines(score, session, *score.staves[s], inkcolour);
-    if (show && !session.inserting) {
-        preparedrawnearx(score, session, s, x, allkinds);
-        redrawobjectsnearx(score, session, s, x, allkinds, inkcolour);
-    }
+    if (show && !session.inserting) redrawobjectsnearx(score, session, s, x, allkinds, inkcolour);
 }
 
-void showcurrentobject(Tscore &score, const Tsession &session, bool show)
+void showcurrentobject(const Tscore &score, const Tsession &session, int slot, bool show)
 {
-    drawcurrentobject(score, session, show, false);
+    drawcurrentobject(score, session, slot, show, false);
 }
 
 uint8_t redrawfocusobject(const Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase,

@@ -31,12 +31,14 @@ void drawtetherline(const Tscore &score, uint16_t s, int32_t x, int32_t y, int w
 void drawtether(const Tscore &score, uint16_t s, QPoint p);
 // The object about to be inserted, at its own place on stave s, through
 // the object dispatcher (a barline through its whole system).
-void drawinsertionghost(Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s, uint32_t colour,
-                        bool xorflag);
+void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s,
+                        uint32_t colour, bool xorflag);
 // The insertion template on the cursor stave: the Putative colour when
-// shown, the paper colour when hidden; a note with the chord it joins.
-void drawcurrentobject(Tscore &score, const Tsession &session, bool show, bool xorflag);
-void showcurrentobject(Tscore &score, const Tsession &session, bool show);
+// shown, the paper colour when hidden; a note with the chord it joins. The
+// score holds the pending object in `slot` (a Tpendingview's, laid out by
+// preparedrawcurrentobject); with no slot it is drawn as a ghost.
+void drawcurrentobject(const Tscore &score, const Tsession &session, int slot, bool show, bool xorflag);
+void showcurrentobject(const Tscore &score, const Tsession &session, int slot, bool show);
 // The focus object (and its chord) in the colour, or erased; nothing when
 // its stave is not on the shown page (the focus is then cleared). Returns
 // the white-out byte of a drawn shape.

@@ -67,7 +67,7 @@ void drawchordnotes(const Tscore &score, const Tsession &session, uint16_t s, co
 void drawchordat(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t colour);
 // Redraws the chord at x (erasing without show); with add the insertion
 // template joins it as the last object, drawn in the Putative colour.
-void redrawchord(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show, bool add);
+void redrawchord(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show, bool add);
 // packed: segments in the low byte, top arrow in the second, bottom arrow in
 // the third.
 void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed);

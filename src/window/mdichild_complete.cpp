@@ -331,37 +331,47 @@ void TMDIChild::beamkey()
                 if (!n.b_lf) session.pendingunbeam = true;
                 n.b_lf = 0;
                 n.b_bup = n.b_bdn = false;
-                Tpendingview view(sc, session);
-                if (partner <= lastobject(*view.score().staves[ps])) {
-                    preparedrawobject(view.score(), session, ps, partner, true);
-                    drawobject(view.score(), session, ps, partner, inkcolour, false, true, false);
+                {
+                    Tpendingview view(sc, session);
+                    if (partner <= lastobject(*view.score().staves[ps])) {
+                        preparedrawobject(view.score(), session, ps, partner, true);
+                        drawobject(view.score(), session, ps, partner, inkcolour, false, true, false);
+                    }
                 }
                 redrawstavelines(sc, session, cs);
                 showcurrentobject(true);
             } else {
-                Tpendingview before(sc, session);
-                const int partner = nearestbeamablenote(*before.score().staves[cs], n, session.cursorx);
+                int partner = 0;
+                {
+                    Tpendingview before(sc, session);
+                    partner = nearestbeamablenote(*before.score().staves[cs], n, session.cursorx);
+                    if (partner) {
+                        preparedrawobject(before.score(), session, cs, partner);
+                        drawobject(before.score(), session, cs, partner, papercolour, false, false, false);
+                    }
+                }
                 if (partner == 0) {
                     showmessageonce(917, 3, false);
                     return;
                 }
-                preparedrawobject(before.score(), session, cs, partner);
-                drawobject(before.score(), session, cs, partner, papercolour, false, false, false);
                 redrawstavelines(sc, session, cs);
                 showcurrentobject(false);
                 n.b_lf = uint8_t(partner);
-                // The group drawn again from the partner back to its start.
-                Tpendingview view(sc, session);
-                Tscore &vs = view.score();
-                uint16_t s = cs;
-                int k = partner;
-                for (int guard = 0; guard < 256 && k > 0 && isstave(vs, s) && k <= lastobject(*vs.staves[s]); ++guard) {
-                    preparedrawobject(vs, session, s, k);
-                    drawobject(vs, session, s, k, inkcolour, false, false, false);
-                    const Tnotedata &b = vs.staves[s]->objects[k].note;
-                    const uint16_t next = backwardpartnerstave(vs, s, b);
-                    k = b.b_lf;
-                    s = next;
+                {
+                    // The group drawn again from the partner back to its start.
+                    Tpendingview view(sc, session);
+                    Tscore &vs = view.score();
+                    uint16_t s = cs;
+                    int k = partner;
+                    for (int guard = 0; guard < 256 && k > 0 && isstave(vs, s) && k <= lastobject(*vs.staves[s]);
+                         ++guard) {
+                        preparedrawobject(vs, session, s, k);
+                        drawobject(vs, session, s, k, inkcolour, false, false, false);
+                        const Tnotedata &b = vs.staves[s]->objects[k].note;
+                        const uint16_t next = backwardpartnerstave(vs, s, b);
+                        k = b.b_lf;
+                        s = next;
+                    }
                 }
                 showcurrentobject(true);
             }

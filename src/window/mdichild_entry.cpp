@@ -43,23 +43,17 @@ Tstaverecord *cursorrecord(Tscore &score, const Tsession &session)
     return isstave(score, session.currentstave) ? score.staves[session.currentstave].get() : nullptr;
 }
 
-Tpendingdialog::Tpendingdialog(Tdocument &doc, Tsession &session) : doc_(doc), session_(session)
+Tpendingdialog::Tpendingdialog(Tdocument &doc, Tsession &session)
+    : score_(doc.score), session_(session), view_(doc.score, session)
 {
-    Tscratchscore scratch = scratchscore(doc.score);
-    slot_ = placepending(*scratch, session);
-    held_ = std::make_unique<Tscore>(std::move(doc.score));
-    doc.score = std::move(*scratch);
     clearselection(session);
-    if (slot_) selectobject(session, session.currentstave, slot_);
+    if (view_.slot()) selectobject(session, session.currentstave, view_.slot());
 }
-
-Tpendingdialog::~Tpendingdialog() { doc_.score = std::move(*held_); }
 
 Tobjectrecord Tpendingdialog::edited() const
 {
-    const Tscore &scratch = doc_.score;
-    if (!slot_ || !isstave(scratch, session_.currentstave)) return session_.inserttemplate;
-    return scratch.staves[session_.currentstave]->objects[slot_];
+    if (!view_.slot() || !isstave(score_, session_.currentstave)) return session_.inserttemplate;
+    return score_.staves[session_.currentstave]->objects[view_.slot()];
 }
 
 bool pendingkind(const Tsession &session, uint8_t kind)

@@ -2,6 +2,7 @@
 // pending object, steps to page y.
 #pragma once
 
+#include "model/notequeries.h"
 #include "model/score.h"
 #include "model/session.h"
 
@@ -21,25 +22,24 @@ uint8_t noteglyph(const Tnotedata &n);
 // The focus object when it exists (index above 0), else null.
 Tobjectrecord *focusrecord(Tscore &score, const Tsession &session);
 
-// While it lives the document holds, in its score's place, a scratch copy
-// with the pending object in its slot, selected alone: the dialogs that
-// edit what is selected edit it there. The score comes back as it was.
+// While it lives the score holds the pending object in its slot (a
+// Tpendingview's stand-in), selected alone: the dialogs that edit what is
+// selected edit it there, and open no undo step while inserting. The score's
+// own records are not written.
 class Tpendingdialog {
 public:
     Tpendingdialog(Tdocument &doc, Tsession &session);
-    ~Tpendingdialog();
     Tpendingdialog(const Tpendingdialog &) = delete;
     Tpendingdialog &operator=(const Tpendingdialog &) = delete;
     // The pending object's slot; 0 when the stave had none free.
-    int slot() const { return slot_; }
+    int slot() const { return view_.slot(); }
     // The pending object as the dialogs left it.
     Tobjectrecord edited() const;
 
 private:
-    Tdocument &doc_;
+    const Tscore &score_;
     const Tsession &session_;
-    std::unique_ptr<Tscore> held_;
-    int slot_ = 0;
+    Tpendingview view_;
 };
 
 // The insertion point's step right after object t was stored on stave s:

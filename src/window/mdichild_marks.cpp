@@ -4,6 +4,8 @@
 
 #include "layout/drawprep.h"
 #include "model/common.h"
+#include "model/notequeries.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "render/draw.h"
 #include "model/staves.h"
@@ -11,6 +13,8 @@
 #include "render/editmarks.h"
 #include "render/pagefurniture.h"
 #include "services/programstate.h"
+
+#include <optional>
 
 namespace sv {
 
@@ -59,7 +63,17 @@ void TMDIChild::showcurrentobject(bool show)
 {
     const bool hadfocus = cursorshown;
     if (hadfocus) drawfocus(false);
-    sv::showcurrentobject(score(), session(), show);
+    {
+        // Shown from the score with the pending object standing in its slot
+        // for the moment, and a copy of the session the note's beam may
+        // change.
+        std::optional<Tpendingview> view;
+        if (session().inserttemplate.typ != okbarline) view.emplace(score(), session());
+        const int slot = view ? view->slot() : 0;
+        Tsession local = session();
+        preparedrawcurrentobject(score(), local, slot, show);
+        sv::showcurrentobject(score(), local, slot, show);
+    }
     if (hadfocus) drawfocus(true);
     repaintpage();
 }

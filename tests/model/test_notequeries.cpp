@@ -94,18 +94,26 @@ TEST_F(NoteQueries, PlacedPendingNoteIsAnsweredByItsPartners)
         session.pendingunbeam = c.unbeam;
         const auto before = std::make_unique<Tstaveimage>();
         staveimage(a, *before);
-        Tpendingview view(score, session);
+        {
+            Tpendingview view(score, session);
+            ASSERT_EQ(view.slot(), 5) << c.name;
+            const Tstaverecord &v = *view.score().staves[1];
+            EXPECT_NE(&v, &a) << c.name << ": a stand-in, not the score's record";
+            EXPECT_EQ(v.nobj, 5) << c.name;
+            EXPECT_EQ(v.objects[5].note.p, 2) << c.name;
+            EXPECT_EQ(v.objects[1].note.b_rt, 5) << c.name;
+            EXPECT_EQ(v.objects[2].note.t_rt, 5) << c.name;
+            EXPECT_EQ(v.objects[4].note.b_lf, c.chordlink) << c.name;
+            EXPECT_EQ(v.objects[3].note.b_rt, c.formerpartner) << c.name;
+            // A view taken inside another shows what the outer one placed.
+            Tpendingview inner(score, session);
+            EXPECT_EQ(inner.slot(), 5) << c.name;
+            EXPECT_EQ(inner.score().staves[1]->nobj, 5) << c.name;
+        }
+        EXPECT_EQ(score.staves[1].get(), &a) << c.name << ": the score's own record back";
         const auto after = std::make_unique<Tstaveimage>();
         staveimage(a, *after);
         EXPECT_EQ(std::memcmp(before.get(), after.get(), sizeof(Tstaveimage)), 0) << c.name << ": the score as it was";
-        ASSERT_EQ(view.slot(), 5) << c.name;
-        const Tstaverecord &v = *view.score().staves[1];
-        EXPECT_EQ(v.nobj, 5) << c.name;
-        EXPECT_EQ(v.objects[5].note.p, 2) << c.name;
-        EXPECT_EQ(v.objects[1].note.b_rt, 5) << c.name;
-        EXPECT_EQ(v.objects[2].note.t_rt, 5) << c.name;
-        EXPECT_EQ(v.objects[4].note.b_lf, c.chordlink) << c.name;
-        EXPECT_EQ(v.objects[3].note.b_rt, c.formerpartner) << c.name;
     }
 
     // Nothing pending, or no slot free: nothing placed.
