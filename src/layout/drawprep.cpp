@@ -346,6 +346,37 @@ void preparedrawcurrentobject(Tscore &score, Tsession &session, int slot, bool s
     if (show && !session.inserting) preparedrawnearx(score, session, s, x, (1u << objectkindcount) - 1);
 }
 
+Tscratchscore preparedrawghost(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t,
+                               int &slot)
+{
+    Tscratchscore scratch = scratchscore(score, s);
+    slot = 0;
+    if (!isstave(*scratch, s)) return scratch;
+    Tstaverecord &r = *scratch->staves[s];
+    if (r.nobj >= objectslots - 1) return scratch;
+    r.objects[++r.nobj] = t;
+    slot = r.nobj;
+    preparedrawobject(*scratch, session, s, slot);
+    return scratch;
+}
+
+Tscratchscore preparedrawunbeamed(const Tscore &score, const Tsession &session, uint16_t s, int last,
+                                  const std::function<bool(int k)> &wanted)
+{
+    Tscratchscore copy = scratchscore(score, s);
+    if (!isstave(*copy, s)) return copy;
+    Tstaverecord &r = *copy->staves[s];
+    for (int k = 1; k <= lastobject(r); ++k) {
+        if (r.objects[k].typ != oknote) continue;
+        Tnotedata &n = r.objects[k].note;
+        n.b_lf = n.b_rt = 0;
+        n.b_bup = n.b_bdn = n.boup = n.bodn = false;
+    }
+    for (int k = 1; k <= last; ++k)
+        if (wanted(k)) preparedrawobject(*copy, session, s, k);
+    return copy;
+}
+
 void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)
 {
     if (!isstave(score, s)) return;

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "model/common.h"
+#include "model/notequeries.h"
 #include "model/score.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace sv {
 
@@ -54,6 +56,14 @@ void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_
 // the chord's beam there and in the session handed in, which is the
 // drawing's own copy.
 void preparedrawcurrentobject(Tscore &score, Tsession &session, int slot, bool show);
+// A scratch copy of the score around stave s holding record t as the object
+// after its last, laid out for drawing, in `slot` (0: the stave is full).
+Tscratchscore preparedrawghost(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t,
+                               int &slot);
+// A scratch copy of the score around stave s whose stave s has no beam
+// links, its objects 1..last that are `wanted` laid out for drawing there.
+Tscratchscore preparedrawunbeamed(const Tscore &score, const Tsession &session, uint16_t s, int last,
+                                  const std::function<bool(int k)> &wanted);
 // Every object of the stave (or those of the kinds in the bit set), in the
 // order a stave is drawn.
 void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s);

@@ -1,5 +1,6 @@
 #include "render/editmarks.h"
 
+#include "layout/drawprep.h"
 #include "layout/notegeometry.h"
 #include "model/objects.h"
 #include "model/score.h"
@@ -117,12 +118,9 @@ namespace {
 uint8_t drawrecordas(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t,
                      uint32_t colour, bool xorflag)
 {
-    const Tscratchscore scratch = scratchscore(score, s);
-    Tstaverecord &r = *scratch->staves[s];
-    if (r.nobj >= objectslots - 1) return 0;
-    r.objects[++r.nobj] = t;
-    preparedrawobject(*scratch, session, s, r.nobj);
-    return drawobject(*scratch, session, s, r.nobj, colour, xorflag, false, true);
+    int slot = 0;
+    const Tscratchscore scratch = preparedrawghost(score, session, s, t, slot);
+    return slot ? drawobject(*scratch, session, s, slot, colour, xorflag, false, true) : 0;
 }
 
 bool validstave(const Tscore &score, int32_t s)

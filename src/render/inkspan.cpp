@@ -1,6 +1,7 @@
 #include "render/inkspan.h"
 
 #include "model/common.h"
+#include "layout/drawprep.h"
 #include "model/notequeries.h"
 #include "model/score.h"
 #include "model/staves.h"
@@ -48,21 +49,6 @@ Tscratch &thescratch()
 {
     static Tscratch scratch;
     return scratch;
-}
-
-// A scratch copy of the score around stave s, whose stave s has no beam
-// links.
-Tscratchscore unbeamedcopy(const Tscore &score, uint16_t s)
-{
-    Tscratchscore copy = scratchscore(score, s);
-    Tstaverecord &r = *copy->staves[s];
-    for (int k = 1; k <= lastobject(r); ++k) {
-        if (r.objects[k].typ != oknote) continue;
-        Tnotedata &n = r.objects[k].note;
-        n.b_lf = n.b_rt = 0;
-        n.b_bup = n.b_bdn = n.boup = n.bodn = false;
-    }
-    return copy;
 }
 
 // Drawing goes to the given surfaces, on screen, until it goes.
@@ -156,10 +142,8 @@ Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s
     {
         // The objects are drawn from a copy without beam links: whatever the
         // drawing records goes with the copy, and the score is not touched.
-        const Tscratchscore copy = unbeamedcopy(score, s);
+        const Tscratchscore copy = preparedrawunbeamed(score, session, s, last, wanted);
         Tdrawtargetscope target(&c, print, dib);
-        for (int k = 1; k <= last; ++k)
-            if (wanted(k)) preparedrawobject(*copy, session, s, k);
         for (int k = 1; k <= last; ++k)
             if (wanted(k)) drawobject(*copy, session, s, k, 0, false, false, true);
     }
