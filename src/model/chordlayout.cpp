@@ -289,33 +289,52 @@ bool headonotherside(const Tpositionset &same, int p, uint8_t dir)
     return otherside;
 }
 
-} // namespace
+// The placement of a note that is its chord's only member: what the rules
+// of placenote come to with no other note, without the position sets.
+Tchordplacement placelonenote(const Tstaverecord &r, int ls, const Tobjectrecord &obj, uint8_t dir)
+{
+    const Tnotedata &n = obj.note;
+    Tchordplacement out;
+    const int ownspace = n.p % 2 != 0 ? int(n.p) : n.p + 1;
+    out.doty = r.sy - (ls * ownspace) / 2 + 3;
+    out.stemend = out.stemstart = dir <= 1;
+    const bool beamed = n.b_lf != 0 || n.b_rt != 0;
+    const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !beamed;
+    int dotoffset;
+    if (n.nsize == 0 && !smallstave(r)) dotoffset = flagright ? 7 : 0;
+    else dotoffset = flagright ? 1 : -3;
+    if (n.d == 0) dotoffset += 4;
+    else if (n.d == 1) dotoffset += 1;
+    out.headx = obj.x;
+    out.stemadjust = rendertobitmap && dir == 1 ? -1 : 0;
+    out.dotx = obj.x + dotoffset;
+    return out;
+}
 
-Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const Tobjectset &chord)
+// The placement of a note of a chord on stave record r whose line spacing
+// is ls; lone when the note is the chord's only member.
+Tchordplacement placenote(const Tscore &score, uint16_t s, const Tstaverecord &rec, int ls, int note,
+                          const Tobjectset &chord, bool lone)
 {
     Tchordplacement out;
-    const Tstaverecord *r = staverecord(score, s);
-    if (!r || !validindex(*r, note)) return out;
+    const Tstaverecord *r = &rec;
     const Tobjectrecord &obj = r->objects[note];
     const Tnotedata &n = obj.note;
     const uint8_t dir = stemdirection(n);
-    const int ls = stavespacing(score, s);
+    if (lone) return placelonenote(rec, ls, obj, dir);
     const bool small = smallstave(*r);
     const int hw = headwidth(n, false);
 
-    // Most chords are one note: its head, dot and stem stand where the rules
-    // below put a note with no other, without the position sets.
-    const bool lone = onlymember(chord) == note;
-    const Tchordpositions c = lone ? Tchordpositions{} : chordpositions(*r, chord, n);
-    const bool hasup = lone ? dir == 0 : c.hasup;
+    const Tchordpositions c = chordpositions(*r, chord, n);
+    const bool hasup = c.hasup;
     const Tpositionset &same = c.same, &up = c.up, &down = c.down, &whole = c.whole;
 
     int32_t headx = obj.x, stemx = obj.x, dotx = obj.x;
 
-    const int ownspace = lone ? dotbase(n, hasup) : dotspace(*r, chord, note, hasup);
+    const int ownspace = dotspace(*r, chord, note, hasup);
     out.doty = r->sy - (ls * ownspace) / 2 + 3;
 
-    const bool otherside = !lone && headonotherside(same, n.p, dir);
+    const bool otherside = headonotherside(same, n.p, dir);
     if (otherside) {
         if (dir == 0) {
             headx += hw;
@@ -326,9 +345,9 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
     }
     out.headmoved = otherside;
 
-    const int lowup = lone ? (dir == 0 ? n.p : 1000) : lowest(up);
-    const int highdown = lone ? (dir == 1 ? n.p : -1000) : highest(down);
-    const bool bothvoices = !lone && up.any() && down.any();
+    const int lowup = lowest(up);
+    const int highdown = highest(down);
+    const bool bothvoices = up.any() && down.any();
 
     // Two whole-note voices in unison share the place half a head apart.
     if (bothvoices && (up & ~whole).none() && (down & ~whole).none() && lowup == highdown) {
@@ -375,7 +394,7 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
             stemx += hw + 2;
             shifted = true;
         }
-    } else if (dir == 2 && !lone && stepapart(down, whole)) {
+    } else if (dir == 2 && stepapart(down, whole)) {
         headx += hw + 2;
         stemx += hw + 2;
         dotx += hw + 2;
@@ -388,17 +407,13 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
         dotx -= back;
     }
 
-    if (lone) {
-        out.stemend = out.stemstart = dir <= 1;
-    } else {
-        out.stemend = (dir == 0 && n.p == highest(up)) || (dir == 1 && n.p == lowest(down));
-        out.stemstart = (dir == 0 && n.p == lowup) || (dir == 1 && n.p == highdown);
-    }
+    out.stemend = (dir == 0 && n.p == highest(up)) || (dir == 1 && n.p == lowest(down));
+    out.stemstart = (dir == 0 && n.p == lowup) || (dir == 1 && n.p == highdown);
 
     if (bothvoices && lowup == highdown + 1 && dir == 0) dotx += hw;
 
     // Dots clear the head, and a flag on the right of an up stem.
-    const bool beamedup = lone ? n.b_lf != 0 || n.b_rt != 0 : chordhasbeamedstem(score, s, chord, 0);
+    const bool beamedup = chordhasbeamedstem(score, s, chord, 0);
     const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !otherside && !beamedup;
     int dotoffset;
     if (n.nsize == 0 && !small) dotoffset = flagright ? 7 : 0;
@@ -413,6 +428,16 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
     out.stemadjust = stemx - obj.x;
     out.dotx = dotx;
     return out;
+}
+
+} // namespace
+
+Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const Tobjectset &chord)
+{
+    const Tstaverecord *r = staverecord(score, s);
+    if (!r || !validindex(*r, note)) return {};
+    // Most chords are one note.
+    return placenote(score, s, *r, stavespacing(score, s), note, chord, onlymember(chord) == note);
 }
 
 namespace {
@@ -481,75 +506,85 @@ void layoutheadedchords(Tscore &score, const Tsession &session, uint16_t s)
             }
 }
 
+namespace {
+
+// Stores the layout of note i of stave record r placed as place.
+void laynote(Tstaverecord &r, int i, const Tchordplacement &place, int ls, bool stubs)
+{
+    Tobjectrecord &o = r.objects[i];
+    Tnotedata &n = o.note;
+    const uint8_t dir = stemdirection(n);
+    o.y = r.sy - 4 * n.p;
+    int v = 0;
+    if (n.head == 5) v = dir == 0 ? -ls : ls;
+    n.stemstartx = o.x + stemsideoffset(n) + place.stemadjust;
+    n.stemstarty = o.y + v;
+
+    double length;
+    if (n.nsize == 0) {
+        length = n.linc + 7;
+        if ((dir == 1 && n.p > 7) || (dir == 0 && n.p < -7)) length = std::abs(n.p) + n.linc;
+        if (!n.xautosh && n.d <= 7 && ((dir == 0 && n.p > 0) || (dir == 1 && n.p < 0)))
+            length = shortstemlength(n.p, false);
+    } else if (n.nsize == 1 || n.nsize == 5) {
+        length = n.linc + 4;
+    } else {
+        length = 7;
+    }
+    if (dir == 1) length = -length;
+    else if (dir != 0) length = 0;
+
+    // Breves and semibreves have no stem: on screen a short stub shows
+    // the stem side, on a printed page the stem ends at its base.
+    n.stemstub = n.d <= 1 && stubs;
+    n.stemendx = n.stemstartx;
+    if (n.stemstub) n.stemendy = n.stemstarty + (dir == 0 ? -16 : dir == 1 ? 16 : 0);
+    else if (n.d <= 1) n.stemendy = n.stemstarty;
+    else n.stemendy = n.stemstarty - static_cast<int32_t>(roundeven(4 * length));
+
+    n.headx = static_cast<int16_t>(place.headx);
+    n.dotx = place.dotx;
+    n.doty = place.doty;
+    n.stemendnote = place.stemend;
+    n.showtail = place.stemend; // the note that draws the tail takes the beams
+    n.stemstartnote = place.stemstart;
+    n.wrongside = place.headmoved;
+}
+
+} // namespace
+
 void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &chord, bool movelinks)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r || chord.none()) return;
-    // Only a layout that moves links needs to know who holds them.
-    const Tbeamholders holders = movelinks ? chordbeamholders(score, s, chord) : Tbeamholders{};
     const int ls = stavespacing(score, s);
     const bool stubs = !rendertobitmap && session.editmode != empreview;
 
+    // A chord of one note moves no links and has no inner notes.
+    if (const int i = onlymember(chord); i >= 0) {
+        if (!validindex(*r, i)) return;
+        laynote(*r, i, placelonenote(*r, ls, r->objects[i], stemdirection(r->objects[i].note)), ls, stubs);
+        r->objects[i].note.validated = true;
+        return;
+    }
+
+    // Only a layout that moves links needs to know who holds them.
+    const Tbeamholders holders = movelinks ? chordbeamholders(score, s, chord) : Tbeamholders{};
     int32_t maxdotx = INT32_MIN;
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
-        const Tchordplacement place = placechordnote(score, s, i, chord);
-        Tobjectrecord &o = r->objects[i];
-        Tnotedata &n = o.note;
-        const uint8_t dir = stemdirection(n);
+        const Tchordplacement place = placenote(score, s, *r, ls, i, chord, false);
+        const uint8_t dir = stemdirection(r->objects[i].note);
 
         if (movelinks && place.stemend && dir <= 1) {
             if (holders.leftnote[dir] != 0 && holders.leftnote[dir] != i) movebeamlink(score, s, holders.leftnote[dir], i, true);
             if (holders.rightnote[dir] != 0 && holders.rightnote[dir] != i)
                 movebeamlink(score, s, holders.rightnote[dir], i, false);
         }
-
-        o.y = r->sy - 4 * n.p;
-        int v = 0;
-        if (n.head == 5) v = dir == 0 ? -ls : ls;
-        n.stemstartx = o.x + stemsideoffset(n) + place.stemadjust;
-        n.stemstarty = o.y + v;
-
-        double length;
-        if (n.nsize == 0) {
-            length = n.linc + 7;
-            if ((dir == 1 && n.p > 7) || (dir == 0 && n.p < -7)) length = std::abs(n.p) + n.linc;
-            if (!n.xautosh && n.d <= 7 && ((dir == 0 && n.p > 0) || (dir == 1 && n.p < 0)))
-                length = shortstemlength(n.p, false);
-        } else if (n.nsize == 1 || n.nsize == 5) {
-            length = n.linc + 4;
-        } else {
-            length = 7;
-        }
-        if (dir == 1) length = -length;
-        else if (dir != 0) length = 0;
-
-        // Breves and semibreves have no stem: on screen a short stub shows
-        // the stem side, on a printed page the stem ends at its base.
-        n.stemstub = n.d <= 1 && stubs;
-        n.stemendx = n.stemstartx;
-        if (n.stemstub) n.stemendy = n.stemstarty + (dir == 0 ? -16 : dir == 1 ? 16 : 0);
-        else if (n.d <= 1) n.stemendy = n.stemstarty;
-        else n.stemendy = n.stemstarty - static_cast<int32_t>(roundeven(4 * length));
-
-        n.headx = static_cast<int16_t>(place.headx);
-        n.dotx = place.dotx;
-        n.doty = place.doty;
-        n.stemendnote = place.stemend;
-        n.showtail = place.stemend; // the note that draws the tail takes the beams
-        n.stemstartnote = place.stemstart;
-        n.wrongside = place.headmoved;
+        laynote(*r, i, place, ls, stubs);
         maxdotx = std::max(maxdotx, place.dotx);
     }
 
-    // A chord of one note has no inner notes.
-    if (const int i = onlymember(chord); i >= 0) {
-        if (validindex(*r, i)) {
-            r->objects[i].note.validated = true;
-            r->objects[i].note.dotx = maxdotx;
-        }
-        return;
-    }
     // Inner notes draw their stem only as far as the outer head.
     int upouter = 0, downouter = 0;
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {

@@ -320,4 +320,49 @@ TEST_F(ChordLayout, ALoneNoteIsPlacedAsTheChordRulesPlaceIt)
                                     }
 }
 
+// The same for the whole layout of a chord of one note: every field it
+// stores, the stem's included, on screen, in preview and on a bitmap, and
+// with links to move.
+TEST_F(ChordLayout, ALoneNoteIsLaidOutAsTheChordRulesLayItOut)
+{
+    sv::Tstaverecord &st = addstave();
+    addnote(st, 300, 0);
+    for (int target : {0, 1, 2})
+        for (uint8_t size : {0, 1})
+            for (int p = -9; p <= 9; ++p)
+                for (uint8_t stem : {0, 1, 2, 3})
+                    for (uint8_t d : {0, 1, 2, 4, 8})
+                        for (uint8_t dots : {0, 1})
+                            for (uint8_t nsize : {0, 1, 5})
+                                for (uint8_t head : {0, 5})
+                                    for (uint8_t beam : {0, 1}) {
+                                        sv::rendertobitmap = target == 2;
+                                        session.editmode = target == 1 ? sv::empreview : 0;
+                                        st.size = size;
+                                        sv::Tnotedata &n = note(1);
+                                        n.p = int8_t(p);
+                                        n.s = stem;
+                                        n.d = d;
+                                        n.dots = dots;
+                                        n.nsize = nsize;
+                                        n.head = head;
+                                        n.b_lf = beam;
+                                        n.linc = int8_t(p % 3);
+                                        n.xautosh = (p & 1) != 0;
+                                        sv::Tobjectset lone, longway;
+                                        lone.set(1);
+                                        longway.set(1);
+                                        longway.set(200);
+                                        const sv::Tobjectrecord before = obj(1);
+                                        sv::layoutchord(score, session, 1, lone, beam != 0);
+                                        const sv::Tobjectrecord a = obj(1);
+                                        obj(1) = before;
+                                        sv::layoutchord(score, session, 1, longway, beam != 0);
+                                        ASSERT_EQ(std::memcmp(&a, &obj(1), sizeof a), 0)
+                                            << "p " << p << " stem " << int(stem) << " d " << int(d) << " size "
+                                            << int(nsize) << " head " << int(head) << " target " << target;
+                                        ASSERT_TRUE(obj(1).note.validated);
+                                    }
+}
+
 } // namespace
