@@ -66,7 +66,7 @@ struct Tmarker {
         if (a > b) return;
         from = std::min(from, a);
         to = std::max(to, b);
-        for (int32_t c = a; c <= b; ++c) map[c] = 1;
+        std::fill(map.begin() + a, map.begin() + b + 1, uint8_t(1));
     }
     // A glyph range: its reference point is 21 units in, widened by the margin.
     void range(int32_t a, int32_t b) { columns(a - 21 - margin, b - 21 + margin); }

@@ -12,6 +12,7 @@
 #include <array>
 #include <bitset>
 #include <cstdlib>
+#include <utility>
 
 namespace sv {
 
@@ -486,38 +487,80 @@ void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32
 }
 
 
+namespace {
+
+void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, int ls, bool stubs);
+
+// Lays out, links kept, each chord of stave s that wanted(x, notes, count)
+// picks, in order of x: the chords stavechords finds, found without a set
+// for each, and a chord of one note laid out directly.
+template <typename Pick>
+void layoutstavechords(Tscore &score, const Tsession &session, uint16_t s, Pick wanted)
+{
+    Tstaverecord *r = staverecord(score, s);
+    if (!r) return;
+    std::pair<int32_t, int> notes[objectslots];
+    int count = 0;
+    const int last = lastobject(*r);
+    for (int i = 1; i <= last; ++i) {
+        const Tobjectrecord &o = r->objects[i];
+        if (o.typ == oknote && !o.note.rest) notes[count++] = {o.x, i};
+    }
+    // A laid-out stave is mostly in order of x already.
+    if (!std::is_sorted(notes, notes + count)) std::sort(notes, notes + count);
+    const int ls = stavespacing(score, s);
+    const bool stubs = !rendertobitmap && session.editmode != empreview;
+    for (int k = 0; k < count;) {
+        int e = k + 1;
+        while (e < count && notes[e].first == notes[k].first) ++e;
+        if (wanted(notes[k].first, notes + k, e - k)) {
+            if (e == k + 1) {
+                Tobjectrecord &o = r->objects[notes[k].second];
+                const uint8_t dir = stemdirection(o.note);
+                laynote(*r, notes[k].second, placelonenote(*r, ls, o, dir), dir, ls, stubs);
+                o.note.validated = true;
+            } else {
+                Tobjectset chord;
+                for (int j = k; j < e; ++j) chord.set(size_t(notes[j].second));
+                layoutchord(score, session, s, chord, false);
+            }
+        }
+        k = e;
+    }
+}
+
+} // namespace
+
 void computestavechords(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox)
 {
-    const Tstaverecord *r = staverecord(score, s);
-    if (!r) return;
-    for (const Tchord &c : stavechords(*r))
-        if (c.x >= fromx && c.x <= tox) layoutchord(score, session, s, c.notes, false);
+    layoutstavechords(score, session, s,
+                      [fromx, tox](int32_t x, const std::pair<int32_t, int> *, int) { return x >= fromx && x <= tox; });
 }
 
 void layoutheadedchords(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    for (const Tchord &c : stavechords(*r))
-        for (int i = firstmember(c.notes); i < 256; i = nextmember(c.notes, i))
-            if (r->objects[i].note.nsize == 0) {
-                layoutchord(score, session, s, c.notes, false);
-                break;
-            }
+    layoutstavechords(score, session, s, [r](int32_t, const std::pair<int32_t, int> *notes, int count) {
+        for (int j = 0; j < count; ++j)
+            if (r->objects[notes[j].second].note.nsize == 0) return true;
+        return false;
+    });
 }
 
 namespace {
 
 // Stores the layout of note i of stave record r placed as place.
-void laynote(Tstaverecord &r, int i, const Tchordplacement &place, int ls, bool stubs)
+void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, int ls, bool stubs)
 {
     Tobjectrecord &o = r.objects[i];
     Tnotedata &n = o.note;
-    const uint8_t dir = stemdirection(n);
     o.y = r.sy - 4 * n.p;
     int v = 0;
     if (n.head == 5) v = dir == 0 ? -ls : ls;
-    n.stemstartx = o.x + stemsideoffset(n) + place.stemadjust;
+    int up, down;
+    sideoffsets(n, up, down);
+    n.stemstartx = o.x + (dir == 0 ? up : dir == 1 ? down : 0) + place.stemadjust;
     n.stemstarty = o.y + v;
 
     double length;
@@ -563,7 +606,8 @@ void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobje
     // A chord of one note moves no links and has no inner notes.
     if (const int i = onlymember(chord); i >= 0) {
         if (!validindex(*r, i)) return;
-        laynote(*r, i, placelonenote(*r, ls, r->objects[i], stemdirection(r->objects[i].note)), ls, stubs);
+        const uint8_t dir = stemdirection(r->objects[i].note);
+        laynote(*r, i, placelonenote(*r, ls, r->objects[i], dir), dir, ls, stubs);
         r->objects[i].note.validated = true;
         return;
     }
@@ -581,7 +625,7 @@ void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobje
             if (holders.rightnote[dir] != 0 && holders.rightnote[dir] != i)
                 movebeamlink(score, s, holders.rightnote[dir], i, false);
         }
-        laynote(*r, i, place, ls, stubs);
+        laynote(*r, i, place, dir, ls, stubs);
         maxdotx = std::max(maxdotx, place.dotx);
     }
 
