@@ -59,7 +59,9 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
         const Tstaverecord &r = *score.staves[t];
         std::vector<int32_t> &rights = staverights[size_t(t - f)];
         rights.resize(size_t(lastobject(r)) + 1);
-        for (int k = 1; k <= lastobject(r); ++k) rights[size_t(k)] = objectrightx(score, t, k, false);
+        // A text's right end is never asked for: a text goes by its x.
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ != oknothing && !istext(r.objects[k])) rights[size_t(k)] = objectrightx(score, t, k, false);
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == oknothing) continue;
@@ -178,14 +180,14 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
                     if (!a.before || m.x > r.objects[a.before].x) a.before = j;
                 }
                 names.push_back(a);
-            } else if (isornamentsymbol(o)) {
+            } else if (o.typ == oksymbol && isornamentsymbol(o)) {
                 int after = 0;
                 if (const int n = ornamentnote(r, k, &after)) {
                     Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
                     if (after) a.after = after, a.afterx = r.objects[after].x;
                     names.push_back(a);
                 }
-            } else if (const int n = fermatanote(r, k)) {
+            } else if (const int n = o.typ == oksymbol ? fermatanote(r, k) : 0) {
                 names.push_back({s, k, n, o.x, r.objects[n].x});
             } else if (isgrace(o) && !o.note.b_rt) {
                 const int n = gracetarget(r, k);
