@@ -43,11 +43,9 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
     bool any = false;
     for (uint16_t t = f; t <= l; ++t) any = any || score.staves[t]->nobj > 0;
     if (!any) return 1;
-    for (uint16_t t = f; t <= l; ++t) {
-        clearnotecaches(score, t);
-        // The extents below want these chords: laid out a stave at a time.
-        layoutheadedchords(score, session, t);
-    }
+    // The extents below want these chords, laid out afresh a stave at a
+    // time; every other note's layout is cleared.
+    for (uint16_t t = f; t <= l; ++t) layoutheadedchords(score, session, t);
 
     int32_t rightmost = x0;
     bool offplate = false;

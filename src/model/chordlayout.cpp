@@ -491,20 +491,34 @@ namespace {
 
 void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, int ls, bool stubs);
 
-// Lays out, links kept, each chord of stave s that wanted(x, notes, count)
+// A note of a stave by its x and its index.
+struct Tnoteat {
+    int32_t x;
+    int i;
+    bool operator<(const Tnoteat &o) const { return x != o.x ? x < o.x : i < o.i; }
+};
+
+// Lays out, links kept, each chord of stave s that wanted(notes, count)
 // picks, in order of x: the chords stavechords finds, found without a set
-// for each, and a chord of one note laid out directly.
-template <typename Pick>
+// for each, and a chord of one note laid out directly. With clear every
+// note's layout is cleared first, as clearnotecaches clears it.
+template <bool clear, typename Pick>
 void layoutstavechords(Tscore &score, const Tsession &session, uint16_t s, Pick wanted)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    std::pair<int32_t, int> notes[objectslots];
+    Tnoteat notes[objectslots];
     int count = 0;
     const int last = lastobject(*r);
     for (int i = 1; i <= last; ++i) {
-        const Tobjectrecord &o = r->objects[i];
-        if (o.typ == oknote && !o.note.rest) notes[count++] = {o.x, i};
+        Tobjectrecord &o = r->objects[i];
+        if (o.typ != oknote) continue;
+        if (clear) {
+            o.note.stemendx = 0;
+            o.note.stemendy = 0;
+            o.note.validated = false;
+        }
+        if (!o.note.rest) notes[count++] = {o.x, i};
     }
     // A laid-out stave is mostly in order of x already.
     if (!std::is_sorted(notes, notes + count)) std::sort(notes, notes + count);
@@ -512,16 +526,16 @@ void layoutstavechords(Tscore &score, const Tsession &session, uint16_t s, Pick 
     const bool stubs = !rendertobitmap && session.editmode != empreview;
     for (int k = 0; k < count;) {
         int e = k + 1;
-        while (e < count && notes[e].first == notes[k].first) ++e;
-        if (wanted(notes[k].first, notes + k, e - k)) {
+        while (e < count && notes[e].x == notes[k].x) ++e;
+        if (wanted(notes + k, e - k)) {
             if (e == k + 1) {
-                Tobjectrecord &o = r->objects[notes[k].second];
+                Tobjectrecord &o = r->objects[notes[k].i];
                 const uint8_t dir = stemdirection(o.note);
-                laynote(*r, notes[k].second, placelonenote(*r, ls, o, dir), dir, ls, stubs);
+                laynote(*r, notes[k].i, placelonenote(*r, ls, o, dir), dir, ls, stubs);
                 o.note.validated = true;
             } else {
                 Tobjectset chord;
-                for (int j = k; j < e; ++j) chord.set(size_t(notes[j].second));
+                for (int j = k; j < e; ++j) chord.set(size_t(notes[j].i));
                 layoutchord(score, session, s, chord, false);
             }
         }
@@ -533,17 +547,17 @@ void layoutstavechords(Tscore &score, const Tsession &session, uint16_t s, Pick 
 
 void computestavechords(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox)
 {
-    layoutstavechords(score, session, s,
-                      [fromx, tox](int32_t x, const std::pair<int32_t, int> *, int) { return x >= fromx && x <= tox; });
+    layoutstavechords<false>(score, session, s,
+                             [fromx, tox](const Tnoteat *notes, int) { return notes->x >= fromx && notes->x <= tox; });
 }
 
 void layoutheadedchords(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    layoutstavechords(score, session, s, [r](int32_t, const std::pair<int32_t, int> *notes, int count) {
+    layoutstavechords<true>(score, session, s, [r](const Tnoteat *notes, int count) {
         for (int j = 0; j < count; ++j)
-            if (r->objects[notes[j].second].note.nsize == 0) return true;
+            if (r->objects[notes[j].i].note.nsize == 0) return true;
         return false;
     });
 }
@@ -564,11 +578,15 @@ void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, 
     n.stemstarty = o.y + v;
 
     double length;
+    // Only a shortened stem has a length in thirds: the others need no rounding.
+    bool whole = true;
     if (n.nsize == 0) {
         length = n.linc + 7;
         if ((dir == 1 && n.p > 7) || (dir == 0 && n.p < -7)) length = std::abs(n.p) + n.linc;
-        if (!n.xautosh && n.d <= 7 && ((dir == 0 && n.p > 0) || (dir == 1 && n.p < 0)))
+        if (!n.xautosh && n.d <= 7 && ((dir == 0 && n.p > 0) || (dir == 1 && n.p < 0))) {
             length = shortstemlength(n.p, false);
+            whole = false;
+        }
     } else if (n.nsize == 1 || n.nsize == 5) {
         length = n.linc + 4;
     } else {
@@ -583,7 +601,7 @@ void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, 
     n.stemendx = n.stemstartx;
     if (n.stemstub) n.stemendy = n.stemstarty + (dir == 0 ? -16 : dir == 1 ? 16 : 0);
     else if (n.d <= 1) n.stemendy = n.stemstarty;
-    else n.stemendy = n.stemstarty - static_cast<int32_t>(roundeven(4 * length));
+    else n.stemendy = n.stemstarty - static_cast<int32_t>(whole ? int64_t(4 * length) : roundeven(4 * length));
 
     n.headx = static_cast<int16_t>(place.headx);
     n.dotx = place.dotx;

@@ -365,4 +365,39 @@ TEST_F(ChordLayout, ALoneNoteIsLaidOutAsTheChordRulesLayItOut)
                                     }
 }
 
+// The headed chords are laid out as one chord at a time lays them out;
+// every other note, a rest and a chord of graces alone, is left with its
+// layout cleared and the rest of its record as it was.
+TEST_F(ChordLayout, HeadedChordsLaidOutAndTheOthersCleared)
+{
+    sv::Tstaverecord &st = addstave();
+    addnote(st, 300, 2).note.s = 1;               // 1: a chord of two
+    addnote(st, 200, 0).note.s = 0;               // 2: alone
+    addnote(st, 300, 3).note.s = 1;               // 3
+    addnote(st, 250, 5).note.nsize = 1;           // 4: a grace alone
+    addnote(st, 300, -4, 4).note.nsize = 1;       // 5: a grace in the headed chord
+    addnote(st, 400, 1).note.rest = true;         // 6: a rest
+    for (int i = 1; i <= st.nobj; ++i) {
+        // Left from an earlier layout somewhere else.
+        note(i).validated = true;
+        note(i).stemendx = 77;
+        note(i).stemendy = 88;
+        note(i).headx = 99;
+    }
+    const sv::Tstaverecord before = st;
+    for (int x : {200, 300}) sv::computechordstems(score, session, 1, x, false);
+    const sv::Tstaverecord alone = st;
+    st = before;
+    sv::layoutheadedchords(score, session, 1);
+    for (int i : {1, 2, 3, 5})
+        EXPECT_EQ(std::memcmp(&st.objects[i], &alone.objects[i], sizeof(sv::Tobjectrecord)), 0) << "object " << i;
+    for (int i : {4, 6}) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(note(i).validated);
+        EXPECT_EQ(note(i).stemendx, 0);
+        EXPECT_EQ(note(i).stemendy, 0);
+        EXPECT_EQ(note(i).headx, 99);
+    }
+}
+
 } // namespace
