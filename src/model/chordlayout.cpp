@@ -292,7 +292,7 @@ bool headonotherside(const Tpositionset &same, int p, uint8_t dir)
 
 // The placement of a note that is its chord's only member: what the rules
 // of placenote come to with no other note, without the position sets.
-Tchordplacement placelonenote(const Tstaverecord &r, int ls, const Tobjectrecord &obj, uint8_t dir)
+inline Tchordplacement placelonenote(const Tstaverecord &r, int ls, const Tobjectrecord &obj, uint8_t dir)
 {
     const Tnotedata &n = obj.note;
     Tchordplacement out;
@@ -489,7 +489,7 @@ void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32
 
 namespace {
 
-void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, int ls, bool stubs);
+inline void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, int ls, bool stubs);
 
 // A note of a stave by its x and its index.
 struct Tnoteat {
@@ -565,7 +565,7 @@ void layoutheadedchords(Tscore &score, const Tsession &session, uint16_t s)
 namespace {
 
 // Stores the layout of note i of stave record r placed as place.
-void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, int ls, bool stubs)
+inline void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, int ls, bool stubs)
 {
     Tobjectrecord &o = r.objects[i];
     Tnotedata &n = o.note;
