@@ -18,6 +18,7 @@
 #include <cassert>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace sv {
 
@@ -66,7 +67,7 @@ struct Tmarker {
         if (a > b) return;
         from = std::min(from, a);
         to = std::max(to, b);
-        for (int32_t c = a; c <= b; ++c) map[c] = 1;
+        std::fill(map.begin() + a, map.begin() + b + 1, uint8_t(1));
     }
     // A glyph range: its reference point is 21 units in, widened by the margin.
     void range(int32_t a, int32_t b) { columns(a - 21 - margin, b - 21 + margin); }
@@ -340,8 +341,15 @@ std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t firs
     if (high < 0 || n < 2) return counts;
     if (map.size() < std::size_t(high) + 1) map.resize(std::size_t(high) + 1, 0);
     std::fill(map.begin(), map.begin() + high + 1, 0);
-    // Each wanted object goes to the one stretch holding its x.
-    std::vector<std::vector<std::pair<uint16_t, int>>> members(n);
+    // Each wanted object goes to the one stretch holding its x; the
+    // objects of a stretch are then marked together, in any order.
+    struct Tmember {
+        std::size_t stretch;
+        uint16_t s;
+        int i;
+    };
+    std::vector<Tmember> found;
+    std::vector<std::size_t> firstof(n + 1, 0);
     for (uint32_t s = first; s <= last; ++s) {
         const Tstaverecord *r = stavefor(score, uint16_t(s));
         if (!r) continue;
@@ -351,12 +359,21 @@ std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t firs
             const auto at = std::lower_bound(ends.begin() + 1, ends.begin() + std::ptrdiff_t(n), int32_t(o.x));
             if (at == ends.begin() + std::ptrdiff_t(n)) continue;
             const std::size_t m = std::size_t(at - ends.begin());
-            if (o.x >= starts[m]) members[m].emplace_back(uint16_t(s), i);
+            if (o.x < starts[m]) continue;
+            found.push_back({m, uint16_t(s), i});
+            ++firstof[m];
         }
     }
+    // Counts into starting places, stretch by stretch.
+    std::size_t place = 0;
+    for (std::size_t m = 0; m <= n; ++m) place += std::exchange(firstof[m], place);
+    std::vector<Tmember> members(found.size());
+    std::vector<std::size_t> next(firstof.begin(), firstof.end() - 1);
+    for (const Tmember &f : found) members[next[f.stretch]++] = f;
     for (std::size_t m = 1; m < n; ++m) {
         Tmarker mark{map, high, 0};
-        for (const auto &[s, i] : members[m]) markobject(score, mark, s, i, *score.staves[s], false);
+        for (std::size_t j = firstof[m]; j < firstof[m + 1]; ++j)
+            markobject(score, mark, members[j].s, members[j].i, *score.staves[members[j].s], false);
         if (mark.from > mark.to) continue;
         counts[m] = countcolumns(map, mark.from, mark.to);
         std::fill(map.begin() + mark.from, map.begin() + mark.to + 1, 0);

@@ -43,17 +43,23 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
     bool any = false;
     for (uint16_t t = f; t <= l; ++t) any = any || score.staves[t]->nobj > 0;
     if (!any) return 1;
-    for (uint16_t t = f; t <= l; ++t) {
-        clearnotecaches(score, t);
-        // The extents below want these chords: laid out a stave at a time.
-        layoutheadedchords(score, session, t);
-    }
+    // The extents below want these chords, laid out afresh a stave at a
+    // time; every other note's layout is cleared.
+    for (uint16_t t = f; t <= l; ++t) layoutheadedchords(score, session, t);
 
     int32_t rightmost = x0;
     bool offplate = false;
     const int32_t width = platewidth(score);
+    // Each object's right end as the system stands, measured once: for the
+    // rightmost here and for the moves below.
+    std::vector<std::vector<int32_t>> staverights(size_t(l - f) + 1);
     for (uint16_t t = f; t <= l; ++t) {
         const Tstaverecord &r = *score.staves[t];
+        std::vector<int32_t> &rights = staverights[size_t(t - f)];
+        rights.resize(size_t(lastobject(r)) + 1);
+        // A text's right end is never asked for: a text goes by its x.
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ != oknothing && !istext(r.objects[k])) rights[size_t(k)] = objectrightx(score, t, k, false);
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == oknothing) continue;
@@ -61,13 +67,13 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
             int32_t right;
             switch (o.typ) {
             case okbarline: case oknote: case okline: case okhairpin:
-                right = objectrightx(score, t, k, false);
+                right = rights[size_t(k)];
                 break;
             case oktext: case okfulltext:
                 right = o.x;
                 break;
             default:
-                right = objectrightx(score, t, k, false) + 5;
+                right = rights[size_t(k)] + 5;
                 break;
             }
             rightmost = std::max(rightmost, right);
@@ -88,11 +94,9 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
         Tstaverecord &r = *score.staves[t];
         // Every new position is worked out on the stave as it stood: only
         // the objects' x change here.
-        std::vector<int32_t> rights(size_t(lastobject(r)) + 1), xs(size_t(lastobject(r)) + 1);
-        for (int k = 1; k <= lastobject(r); ++k) {
-            rights[size_t(k)] = objectrightx(score, t, k, false);
-            xs[size_t(k)] = r.objects[k].x;
-        }
+        const std::vector<int32_t> &rights = staverights[size_t(t - f)];
+        std::vector<int32_t> xs(size_t(lastobject(r)) + 1);
+        for (int k = 1; k <= lastobject(r); ++k) xs[size_t(k)] = r.objects[k].x;
         // notenear on the stave as it stood.
         auto notenearbefore = [&](int32_t x, int32_t tol) -> int32_t {
             for (int i = 1; i <= lastobject(r); ++i) {
@@ -174,14 +178,14 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
                     if (!a.before || m.x > r.objects[a.before].x) a.before = j;
                 }
                 names.push_back(a);
-            } else if (isornamentsymbol(o)) {
+            } else if (o.typ == oksymbol && isornamentsymbol(o)) {
                 int after = 0;
                 if (const int n = ornamentnote(r, k, &after)) {
                     Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
                     if (after) a.after = after, a.afterx = r.objects[after].x;
                     names.push_back(a);
                 }
-            } else if (const int n = fermatanote(r, k)) {
+            } else if (const int n = o.typ == oksymbol ? fermatanote(r, k) : 0) {
                 names.push_back({s, k, n, o.x, r.objects[n].x});
             } else if (isgrace(o) && !o.note.b_rt) {
                 const int n = gracetarget(r, k);

@@ -12,6 +12,7 @@
 #include <array>
 #include <bitset>
 #include <cstdlib>
+#include <utility>
 
 namespace sv {
 
@@ -289,33 +290,52 @@ bool headonotherside(const Tpositionset &same, int p, uint8_t dir)
     return otherside;
 }
 
-} // namespace
+// The placement of a note that is its chord's only member: what the rules
+// of placenote come to with no other note, without the position sets.
+inline Tchordplacement placelonenote(const Tstaverecord &r, int ls, const Tobjectrecord &obj, uint8_t dir)
+{
+    const Tnotedata &n = obj.note;
+    Tchordplacement out;
+    const int ownspace = n.p % 2 != 0 ? int(n.p) : n.p + 1;
+    out.doty = r.sy - (ls * ownspace) / 2 + 3;
+    out.stemend = out.stemstart = dir <= 1;
+    const bool beamed = n.b_lf != 0 || n.b_rt != 0;
+    const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !beamed;
+    int dotoffset;
+    if (n.nsize == 0 && !smallstave(r)) dotoffset = flagright ? 7 : 0;
+    else dotoffset = flagright ? 1 : -3;
+    if (n.d == 0) dotoffset += 4;
+    else if (n.d == 1) dotoffset += 1;
+    out.headx = obj.x;
+    out.stemadjust = rendertobitmap && dir == 1 ? -1 : 0;
+    out.dotx = obj.x + dotoffset;
+    return out;
+}
 
-Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const Tobjectset &chord)
+// The placement of a note of a chord on stave record r whose line spacing
+// is ls; lone when the note is the chord's only member.
+Tchordplacement placenote(const Tscore &score, uint16_t s, const Tstaverecord &rec, int ls, int note,
+                          const Tobjectset &chord, bool lone)
 {
     Tchordplacement out;
-    const Tstaverecord *r = staverecord(score, s);
-    if (!r || !validindex(*r, note)) return out;
+    const Tstaverecord *r = &rec;
     const Tobjectrecord &obj = r->objects[note];
     const Tnotedata &n = obj.note;
     const uint8_t dir = stemdirection(n);
-    const int ls = stavespacing(score, s);
+    if (lone) return placelonenote(rec, ls, obj, dir);
     const bool small = smallstave(*r);
     const int hw = headwidth(n, false);
 
-    // Most chords are one note: its head, dot and stem stand where the rules
-    // below put a note with no other, without the position sets.
-    const bool lone = onlymember(chord) == note;
-    const Tchordpositions c = lone ? Tchordpositions{} : chordpositions(*r, chord, n);
-    const bool hasup = lone ? dir == 0 : c.hasup;
+    const Tchordpositions c = chordpositions(*r, chord, n);
+    const bool hasup = c.hasup;
     const Tpositionset &same = c.same, &up = c.up, &down = c.down, &whole = c.whole;
 
     int32_t headx = obj.x, stemx = obj.x, dotx = obj.x;
 
-    const int ownspace = lone ? dotbase(n, hasup) : dotspace(*r, chord, note, hasup);
+    const int ownspace = dotspace(*r, chord, note, hasup);
     out.doty = r->sy - (ls * ownspace) / 2 + 3;
 
-    const bool otherside = !lone && headonotherside(same, n.p, dir);
+    const bool otherside = headonotherside(same, n.p, dir);
     if (otherside) {
         if (dir == 0) {
             headx += hw;
@@ -326,9 +346,9 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
     }
     out.headmoved = otherside;
 
-    const int lowup = lone ? (dir == 0 ? n.p : 1000) : lowest(up);
-    const int highdown = lone ? (dir == 1 ? n.p : -1000) : highest(down);
-    const bool bothvoices = !lone && up.any() && down.any();
+    const int lowup = lowest(up);
+    const int highdown = highest(down);
+    const bool bothvoices = up.any() && down.any();
 
     // Two whole-note voices in unison share the place half a head apart.
     if (bothvoices && (up & ~whole).none() && (down & ~whole).none() && lowup == highdown) {
@@ -375,7 +395,7 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
             stemx += hw + 2;
             shifted = true;
         }
-    } else if (dir == 2 && !lone && stepapart(down, whole)) {
+    } else if (dir == 2 && stepapart(down, whole)) {
         headx += hw + 2;
         stemx += hw + 2;
         dotx += hw + 2;
@@ -388,17 +408,13 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
         dotx -= back;
     }
 
-    if (lone) {
-        out.stemend = out.stemstart = dir <= 1;
-    } else {
-        out.stemend = (dir == 0 && n.p == highest(up)) || (dir == 1 && n.p == lowest(down));
-        out.stemstart = (dir == 0 && n.p == lowup) || (dir == 1 && n.p == highdown);
-    }
+    out.stemend = (dir == 0 && n.p == highest(up)) || (dir == 1 && n.p == lowest(down));
+    out.stemstart = (dir == 0 && n.p == lowup) || (dir == 1 && n.p == highdown);
 
     if (bothvoices && lowup == highdown + 1 && dir == 0) dotx += hw;
 
     // Dots clear the head, and a flag on the right of an up stem.
-    const bool beamedup = lone ? n.b_lf != 0 || n.b_rt != 0 : chordhasbeamedstem(score, s, chord, 0);
+    const bool beamedup = chordhasbeamedstem(score, s, chord, 0);
     const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !otherside && !beamedup;
     int dotoffset;
     if (n.nsize == 0 && !small) dotoffset = flagright ? 7 : 0;
@@ -413,6 +429,16 @@ Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const 
     out.stemadjust = stemx - obj.x;
     out.dotx = dotx;
     return out;
+}
+
+} // namespace
+
+Tchordplacement placechordnote(const Tscore &score, uint16_t s, int note, const Tobjectset &chord)
+{
+    const Tstaverecord *r = staverecord(score, s);
+    if (!r || !validindex(*r, note)) return {};
+    // Most chords are one note.
+    return placenote(score, s, *r, stavespacing(score, s), note, chord, onlymember(chord) == note);
 }
 
 namespace {
@@ -461,95 +487,166 @@ void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32
 }
 
 
+namespace {
+
+inline void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, int ls, bool stubs);
+
+// A note of a stave by its x and its index.
+struct Tnoteat {
+    int32_t x;
+    int i;
+    bool operator<(const Tnoteat &o) const { return x != o.x ? x < o.x : i < o.i; }
+};
+
+// Lays out, links kept, each chord of stave s that wanted(notes, count)
+// picks, in order of x: the chords stavechords finds, found without a set
+// for each, and a chord of one note laid out directly. With clear every
+// note's layout is cleared first, as clearnotecaches clears it.
+template <bool clear, typename Pick>
+void layoutstavechords(Tscore &score, const Tsession &session, uint16_t s, Pick wanted)
+{
+    Tstaverecord *r = staverecord(score, s);
+    if (!r) return;
+    Tnoteat notes[objectslots];
+    int count = 0;
+    const int last = lastobject(*r);
+    for (int i = 1; i <= last; ++i) {
+        Tobjectrecord &o = r->objects[i];
+        if (o.typ != oknote) continue;
+        if (clear) {
+            o.note.stemendx = 0;
+            o.note.stemendy = 0;
+            o.note.validated = false;
+        }
+        if (!o.note.rest) notes[count++] = {o.x, i};
+    }
+    // A laid-out stave is mostly in order of x already.
+    if (!std::is_sorted(notes, notes + count)) std::sort(notes, notes + count);
+    const int ls = stavespacing(score, s);
+    const bool stubs = !rendertobitmap && session.editmode != empreview;
+    for (int k = 0; k < count;) {
+        int e = k + 1;
+        while (e < count && notes[e].x == notes[k].x) ++e;
+        if (wanted(notes + k, e - k)) {
+            if (e == k + 1) {
+                Tobjectrecord &o = r->objects[notes[k].i];
+                const uint8_t dir = stemdirection(o.note);
+                laynote(*r, notes[k].i, placelonenote(*r, ls, o, dir), dir, ls, stubs);
+                o.note.validated = true;
+            } else {
+                Tobjectset chord;
+                for (int j = k; j < e; ++j) chord.set(size_t(notes[j].i));
+                layoutchord(score, session, s, chord, false);
+            }
+        }
+        k = e;
+    }
+}
+
+} // namespace
+
 void computestavechords(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox)
 {
-    const Tstaverecord *r = staverecord(score, s);
-    if (!r) return;
-    for (const Tchord &c : stavechords(*r))
-        if (c.x >= fromx && c.x <= tox) layoutchord(score, session, s, c.notes, false);
+    layoutstavechords<false>(score, session, s,
+                             [fromx, tox](const Tnoteat *notes, int) { return notes->x >= fromx && notes->x <= tox; });
 }
 
 void layoutheadedchords(Tscore &score, const Tsession &session, uint16_t s)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
-    for (const Tchord &c : stavechords(*r))
-        for (int i = firstmember(c.notes); i < 256; i = nextmember(c.notes, i))
-            if (r->objects[i].note.nsize == 0) {
-                layoutchord(score, session, s, c.notes, false);
-                break;
-            }
+    layoutstavechords<true>(score, session, s, [r](const Tnoteat *notes, int count) {
+        for (int j = 0; j < count; ++j)
+            if (r->objects[notes[j].i].note.nsize == 0) return true;
+        return false;
+    });
 }
+
+namespace {
+
+// Stores the layout of note i of stave record r placed as place.
+inline void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_t dir, int ls, bool stubs)
+{
+    Tobjectrecord &o = r.objects[i];
+    Tnotedata &n = o.note;
+    o.y = r.sy - 4 * n.p;
+    int v = 0;
+    if (n.head == 5) v = dir == 0 ? -ls : ls;
+    int up, down;
+    sideoffsets(n, up, down);
+    n.stemstartx = o.x + (dir == 0 ? up : dir == 1 ? down : 0) + place.stemadjust;
+    n.stemstarty = o.y + v;
+
+    double length;
+    // Only a shortened stem has a length in thirds: the others need no rounding.
+    bool whole = true;
+    if (n.nsize == 0) {
+        length = n.linc + 7;
+        if ((dir == 1 && n.p > 7) || (dir == 0 && n.p < -7)) length = std::abs(n.p) + n.linc;
+        if (!n.xautosh && n.d <= 7 && ((dir == 0 && n.p > 0) || (dir == 1 && n.p < 0))) {
+            length = shortstemlength(n.p, false);
+            whole = false;
+        }
+    } else if (n.nsize == 1 || n.nsize == 5) {
+        length = n.linc + 4;
+    } else {
+        length = 7;
+    }
+    if (dir == 1) length = -length;
+    else if (dir != 0) length = 0;
+
+    // Breves and semibreves have no stem: on screen a short stub shows
+    // the stem side, on a printed page the stem ends at its base.
+    n.stemstub = n.d <= 1 && stubs;
+    n.stemendx = n.stemstartx;
+    if (n.stemstub) n.stemendy = n.stemstarty + (dir == 0 ? -16 : dir == 1 ? 16 : 0);
+    else if (n.d <= 1) n.stemendy = n.stemstarty;
+    else n.stemendy = n.stemstarty - static_cast<int32_t>(whole ? int64_t(4 * length) : roundeven(4 * length));
+
+    n.headx = static_cast<int16_t>(place.headx);
+    n.dotx = place.dotx;
+    n.doty = place.doty;
+    n.stemendnote = place.stemend;
+    n.showtail = place.stemend; // the note that draws the tail takes the beams
+    n.stemstartnote = place.stemstart;
+    n.wrongside = place.headmoved;
+}
+
+} // namespace
 
 void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &chord, bool movelinks)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r || chord.none()) return;
-    // Only a layout that moves links needs to know who holds them.
-    const Tbeamholders holders = movelinks ? chordbeamholders(score, s, chord) : Tbeamholders{};
     const int ls = stavespacing(score, s);
     const bool stubs = !rendertobitmap && session.editmode != empreview;
 
+    // A chord of one note moves no links and has no inner notes.
+    if (const int i = onlymember(chord); i >= 0) {
+        if (!validindex(*r, i)) return;
+        const uint8_t dir = stemdirection(r->objects[i].note);
+        laynote(*r, i, placelonenote(*r, ls, r->objects[i], dir), dir, ls, stubs);
+        r->objects[i].note.validated = true;
+        return;
+    }
+
+    // Only a layout that moves links needs to know who holds them.
+    const Tbeamholders holders = movelinks ? chordbeamholders(score, s, chord) : Tbeamholders{};
     int32_t maxdotx = INT32_MIN;
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {
         if (!chord[i] || !validindex(*r, i)) continue;
-        const Tchordplacement place = placechordnote(score, s, i, chord);
-        Tobjectrecord &o = r->objects[i];
-        Tnotedata &n = o.note;
-        const uint8_t dir = stemdirection(n);
+        const Tchordplacement place = placenote(score, s, *r, ls, i, chord, false);
+        const uint8_t dir = stemdirection(r->objects[i].note);
 
         if (movelinks && place.stemend && dir <= 1) {
             if (holders.leftnote[dir] != 0 && holders.leftnote[dir] != i) movebeamlink(score, s, holders.leftnote[dir], i, true);
             if (holders.rightnote[dir] != 0 && holders.rightnote[dir] != i)
                 movebeamlink(score, s, holders.rightnote[dir], i, false);
         }
-
-        o.y = r->sy - 4 * n.p;
-        int v = 0;
-        if (n.head == 5) v = dir == 0 ? -ls : ls;
-        n.stemstartx = o.x + stemsideoffset(n) + place.stemadjust;
-        n.stemstarty = o.y + v;
-
-        double length;
-        if (n.nsize == 0) {
-            length = n.linc + 7;
-            if ((dir == 1 && n.p > 7) || (dir == 0 && n.p < -7)) length = std::abs(n.p) + n.linc;
-            if (!n.xautosh && n.d <= 7 && ((dir == 0 && n.p > 0) || (dir == 1 && n.p < 0)))
-                length = shortstemlength(n.p, false);
-        } else if (n.nsize == 1 || n.nsize == 5) {
-            length = n.linc + 4;
-        } else {
-            length = 7;
-        }
-        if (dir == 1) length = -length;
-        else if (dir != 0) length = 0;
-
-        // Breves and semibreves have no stem: on screen a short stub shows
-        // the stem side, on a printed page the stem ends at its base.
-        n.stemstub = n.d <= 1 && stubs;
-        n.stemendx = n.stemstartx;
-        if (n.stemstub) n.stemendy = n.stemstarty + (dir == 0 ? -16 : dir == 1 ? 16 : 0);
-        else if (n.d <= 1) n.stemendy = n.stemstarty;
-        else n.stemendy = n.stemstarty - static_cast<int32_t>(roundeven(4 * length));
-
-        n.headx = static_cast<int16_t>(place.headx);
-        n.dotx = place.dotx;
-        n.doty = place.doty;
-        n.stemendnote = place.stemend;
-        n.showtail = place.stemend; // the note that draws the tail takes the beams
-        n.stemstartnote = place.stemstart;
-        n.wrongside = place.headmoved;
+        laynote(*r, i, place, dir, ls, stubs);
         maxdotx = std::max(maxdotx, place.dotx);
     }
 
-    // A chord of one note has no inner notes.
-    if (const int i = onlymember(chord); i >= 0) {
-        if (validindex(*r, i)) {
-            r->objects[i].note.validated = true;
-            r->objects[i].note.dotx = maxdotx;
-        }
-        return;
-    }
     // Inner notes draw their stem only as far as the outer head.
     int upouter = 0, downouter = 0;
     for (int i = firstmember(chord); i < 256; i = nextmember(chord, i)) {

@@ -61,8 +61,9 @@ void computechordstems(Tscore &score, const Tsession &session, uint16_t s, int32
 void layoutchord(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &chord, bool movelinks);
 // Lays out every chord of stave s whose x lies in fromx..tox, links kept.
 void computestavechords(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox);
-// Lays out every chord of stave s holding a note of full size: those whose
-// head x the extents of its objects ask for. Links kept.
+// Clears the layout of every note of stave s as clearnotecaches does, then
+// lays out every chord holding a note of full size: those whose head x the
+// extents of its objects ask for. Links kept.
 void layoutheadedchords(Tscore &score, const Tsession &session, uint16_t s);
 // Clears the computed mark of every note of the chord at x.
 void invalidatechordstems(Tscore &score, uint16_t s, int32_t x);

@@ -278,4 +278,39 @@ TEST_F(Inkcolumns, OneStaveTwinCountsItsOwnInk)
     EXPECT_EQ(a.objects[1].x, 110);           // the other stave stays
 }
 
+// Counting every stretch in one walk gives what a cleared map gives for
+// each stretch alone, whatever order the objects stand in, with objects of
+// two staves in one stretch, ink that overlaps, objects between stretches
+// or beyond the last one, and a stretch that holds nothing.
+TEST_F(Inkcolumns, StretchCountsAgreeWithOneMapAStretch)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    for (int x : {420, 130, 135, 90, 610, 300, 325, 250, 905, 690, 10, 560}) addnote(a, x, 0).note.s = 0;
+    add(a, okclef, 40, a.sy).clef.clef = 1;
+    barline(a, 200);
+    addnote(b, 132, 4).note.dots = 1;
+    addnote(b, 510, -3);
+    add(b, okaccidental, 505, b.sy);
+    addnote(b, 380, 2).note.rest = true;
+    const std::vector<int32_t> starts = {0, 20, 201, 330, 500, 700}, ends = {0, 200, 320, 480, 650, 800};
+    constexpr uint32_t kinds = (1u << okclef) | (1u << oknote) | (1u << okaccidental);
+    // Notes count where their laid-out heads stand.
+    for (uint16_t s : {1, 2}) restemsinrange(score, session, s, INT32_MIN, INT32_MAX);
+    std::vector<uint8_t> map;
+    const std::vector<int32_t> counts = occupiedcolumnsbystretch(score, 1, 2, kinds, starts, ends, map, 1000);
+    ASSERT_EQ(counts.size(), starts.size());
+    for (std::size_t m = 1; m < starts.size(); ++m) {
+        SCOPED_TRACE(m);
+        std::vector<uint8_t> alone;
+        int32_t count = -1;
+        occupiedcolumnmap(score, session, 1, 2, starts[m], ends[m], kinds, alone, 1000, count, false, true, 0, false);
+        EXPECT_EQ(counts[m], count);
+    }
+    EXPECT_GT(counts[1], 0);
+    EXPECT_EQ(counts[5], 0);
+    // The map is left cleared for the next use.
+    EXPECT_EQ(std::count(map.begin(), map.end(), 0), std::ptrdiff_t(map.size()));
+}
+
 } // namespace

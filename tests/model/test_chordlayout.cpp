@@ -320,4 +320,84 @@ TEST_F(ChordLayout, ALoneNoteIsPlacedAsTheChordRulesPlaceIt)
                                     }
 }
 
+// The same for the whole layout of a chord of one note: every field it
+// stores, the stem's included, on screen, in preview and on a bitmap, and
+// with links to move.
+TEST_F(ChordLayout, ALoneNoteIsLaidOutAsTheChordRulesLayItOut)
+{
+    sv::Tstaverecord &st = addstave();
+    addnote(st, 300, 0);
+    for (int target : {0, 1, 2})
+        for (uint8_t size : {0, 1})
+            for (int p = -9; p <= 9; ++p)
+                for (uint8_t stem : {0, 1, 2, 3})
+                    for (uint8_t d : {0, 1, 2, 4, 8})
+                        for (uint8_t dots : {0, 1})
+                            for (uint8_t nsize : {0, 1, 5})
+                                for (uint8_t head : {0, 5})
+                                    for (uint8_t beam : {0, 1}) {
+                                        sv::rendertobitmap = target == 2;
+                                        session.editmode = target == 1 ? sv::empreview : 0;
+                                        st.size = size;
+                                        sv::Tnotedata &n = note(1);
+                                        n.p = int8_t(p);
+                                        n.s = stem;
+                                        n.d = d;
+                                        n.dots = dots;
+                                        n.nsize = nsize;
+                                        n.head = head;
+                                        n.b_lf = beam;
+                                        n.linc = int8_t(p % 3);
+                                        n.xautosh = (p & 1) != 0;
+                                        sv::Tobjectset lone, longway;
+                                        lone.set(1);
+                                        longway.set(1);
+                                        longway.set(200);
+                                        const sv::Tobjectrecord before = obj(1);
+                                        sv::layoutchord(score, session, 1, lone, beam != 0);
+                                        const sv::Tobjectrecord a = obj(1);
+                                        obj(1) = before;
+                                        sv::layoutchord(score, session, 1, longway, beam != 0);
+                                        ASSERT_EQ(std::memcmp(&a, &obj(1), sizeof a), 0)
+                                            << "p " << p << " stem " << int(stem) << " d " << int(d) << " size "
+                                            << int(nsize) << " head " << int(head) << " target " << target;
+                                        ASSERT_TRUE(obj(1).note.validated);
+                                    }
+}
+
+// The headed chords are laid out as one chord at a time lays them out;
+// every other note, a rest and a chord of graces alone, is left with its
+// layout cleared and the rest of its record as it was.
+TEST_F(ChordLayout, HeadedChordsLaidOutAndTheOthersCleared)
+{
+    sv::Tstaverecord &st = addstave();
+    addnote(st, 300, 2).note.s = 1;               // 1: a chord of two
+    addnote(st, 200, 0).note.s = 0;               // 2: alone
+    addnote(st, 300, 3).note.s = 1;               // 3
+    addnote(st, 250, 5).note.nsize = 1;           // 4: a grace alone
+    addnote(st, 300, -4, 4).note.nsize = 1;       // 5: a grace in the headed chord
+    addnote(st, 400, 1).note.rest = true;         // 6: a rest
+    for (int i = 1; i <= st.nobj; ++i) {
+        // Left from an earlier layout somewhere else.
+        note(i).validated = true;
+        note(i).stemendx = 77;
+        note(i).stemendy = 88;
+        note(i).headx = 99;
+    }
+    const sv::Tstaverecord before = st;
+    for (int x : {200, 300}) sv::computechordstems(score, session, 1, x, false);
+    const sv::Tstaverecord alone = st;
+    st = before;
+    sv::layoutheadedchords(score, session, 1);
+    for (int i : {1, 2, 3, 5})
+        EXPECT_EQ(std::memcmp(&st.objects[i], &alone.objects[i], sizeof(sv::Tobjectrecord)), 0) << "object " << i;
+    for (int i : {4, 6}) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(note(i).validated);
+        EXPECT_EQ(note(i).stemendx, 0);
+        EXPECT_EQ(note(i).stemendy, 0);
+        EXPECT_EQ(note(i).headx, 99);
+    }
+}
+
 } // namespace
