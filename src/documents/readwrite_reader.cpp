@@ -356,14 +356,8 @@ std::unique_ptr<Tscore> freshscore(const Tscore &open)
 {
     // On the heap: a score is too large for a thread's stack.
     auto fresh = std::make_unique<Tscore>();
-    fresh->scorepagecount = open.scorepagecount;
-    fresh->scoreoptions = open.scoreoptions;
-    fresh->pagesetup = open.pagesetup;
-    fresh->stavescale = open.stavescale;
-    fresh->pixelsperinch = open.pixelsperinch;
-    fresh->stavegroups = open.stavegroups;
+    copyscorewide(*fresh, open);
     fresh->scorefonts = open.scorefonts;
-    fresh->naturalsinkeychange = open.naturalsinkeychange;
     return fresh;
 }
 

@@ -291,13 +291,7 @@ Tscratchscore scratchscore(const Tscore &score, uint16_t around)
     }
     Tscratchscore held(copy);
     copy->stavecount = score.stavecount;
-    copy->scorepagecount = score.scorepagecount;
-    copy->scoreoptions = score.scoreoptions;
-    copy->pagesetup = score.pagesetup;
-    copy->stavescale = score.stavescale;
-    copy->pixelsperinch = score.pixelsperinch;
-    copy->stavegroups = score.stavegroups;
-    copy->naturalsinkeychange = score.naturalsinkeychange;
+    copyscorewide(*copy, score);
     return held;
 }
 

@@ -22,4 +22,15 @@ void resetscore(Tdocument &doc, Tsession &session)
     resetedits(doc);
 }
 
+void copyscorewide(Tscore &to, const Tscore &from)
+{
+    to.scorepagecount = from.scorepagecount;
+    to.scoreoptions = from.scoreoptions;
+    to.pagesetup = from.pagesetup;
+    to.stavescale = from.stavescale;
+    to.pixelsperinch = from.pixelsperinch;
+    to.stavegroups = from.stavegroups;
+    to.naturalsinkeychange = from.naturalsinkeychange;
+}
+
 } // namespace sv

@@ -60,4 +60,8 @@ inline bool isstave(const Tscore &score, uint16_t s)
 // program setting `defaultpagesetup` is left alone.
 void resetscore(Tdocument &doc, Tsession &session);
 
+// The score-wide fields of `from` (all but the staves, their count, the
+// fonts and the system list) into `to`.
+void copyscorewide(Tscore &to, const Tscore &from);
+
 } // namespace sv

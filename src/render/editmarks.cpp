@@ -123,6 +123,24 @@ uint8_t drawrecordas(const Tscore &score, const Tsession &session, uint16_t s, c
     return slot ? drawobject(*scratch, session, s, slot, colour, xorflag, false, true) : 0;
 }
 
+// The kinds a pending object draws as one object of its stave.
+bool drawnalone(uint8_t kind)
+{
+    switch (kind) {
+    case okclef:
+    case okkeysig:
+    case oktimesig:
+    case okcommontime:
+    case okaccidental:
+    case oksymbol:
+    case okarpeggiando:
+    case oktempo:
+    case okpatch:
+    case oknote: return true;
+    default: return false;
+    }
+}
+
 bool validstave(const Tscore &score, int32_t s)
 {
     return s >= 1 && s <= score.stavecount && score.staves[s];
@@ -144,17 +162,9 @@ void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobj
         drawbarline(score, first, t.barline, t.x, colour, xorflag);
         break;
     }
-    case okclef:
-    case okkeysig:
-    case oktimesig:
-    case okcommontime:
-    case okaccidental:
-    case oksymbol:
-    case okarpeggiando:
-    case oktempo:
-    case okpatch:
-    case oknote: drawrecordas(score, session, s, t, colour, xorflag); break;
-    default: break;
+    default:
+        if (drawnalone(t.typ)) drawrecordas(score, session, s, t, colour, xorflag);
+        break;
     }
 }
 
@@ -169,19 +179,7 @@ void drawcurrentobject(const Tscore &score, const Tsession &session, int slot, b
     if (t.typ == oknote && !t.note.rest) {
         redrawchord(score, session, s, x, show, show && session.inserting);
     } else if (slot) {
-        switch (t.typ) {
-        case okclef:
-        case okkeysig:
-        case oktimesig:
-        case okcommontime:
-        case okaccidental:
-        case oksymbol:
-        case okarpeggiando:
-        case oktempo:
-        case okpatch:
-        case oknote: drawobject(score, session, s, slot, colour, xorflag, false, true); break;
-        default: break;
-        }
+        if (drawnalone(t.typ)) drawobject(score, session, s, slot, colour, xorflag, false, true);
     } else {
         drawinsertionghost(score, session, t, s, colour, xorflag);
     }
