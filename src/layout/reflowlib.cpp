@@ -140,6 +140,15 @@ int32_t fillsystems(Tbarsizes &sizes, int32_t firstwidth, int32_t otherwidth, do
     return system;
 }
 
+// The greedy fill never gives more systems at a higher density when no
+// ink and no weight is negative: every width then shrinks or stays, and a
+// system that starts no earlier reaches at least as far.
+bool fillismonotone(const Tbarsizes &sizes)
+{
+    if (!sizes.inks.empty() && sizes.inks.front() < 0) return false;
+    return std::none_of(sizes.bars.begin(), sizes.bars.end(), [](const Tbarsizes::Tbar &b) { return b.weight < 0; });
+}
+
 } // namespace
 
 int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double density)
@@ -208,6 +217,7 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
     double lo = lower, hi = upper;
     int32_t current = -1;
     Tbarsizes sizes = barsizes();
+    const bool monotone = fillismonotone(sizes);
     for (bool firstpass = true;; firstpass = false) {
         if (!firstpass) {
             lo -= 0.05;
@@ -215,19 +225,58 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
         }
         schemes.clear();
         current = -1;
-        int32_t previous = 0;
-        double t = lo - 0.05;
-        int32_t lastpercent = roundeven32(t * 100 - 1);
-        while (t <= hi + 0.011) {
-            const int32_t g = fillsystems(sizes, firstwidth, otherwidth, t, [](std::size_t, int32_t) {});
-            const int32_t percent = roundeven32(t * 100);
-            if (g != previous && percent != lastpercent && t >= lo - 0.001 && schemes.size() < 100) {
-                schemes.push_back({t, g});
+        // The densities tried, each 0.001 on from the one before (summed,
+        // not multiplied: the sums are the densities offered).
+        std::vector<double> ts;
+        for (double t = lo - 0.05; t <= hi + 0.011; t += 0.001) ts.push_back(t);
+        const int steps = int(ts.size());
+        std::vector<int32_t> known(std::size_t(steps), 0);
+        // The systems at step i; step -1 counts none.
+        auto systemsat = [&](int i) {
+            if (i < 0) return 0;
+            int32_t &g = known[std::size_t(i)];
+            if (g == 0) g = fillsystems(sizes, firstwidth, otherwidth, ts[std::size_t(i)], [](std::size_t, int32_t) {});
+            return g;
+        };
+        auto percentat = [&](int i) { return roundeven32(ts[std::size_t(i)] * 100); };
+        // A scheme is the first step of a percent whose systems differ from
+        // the step before's; each percent offers one at most.
+        int32_t lastpercent = roundeven32((lo - 0.05) * 100 - 1);
+        for (int i = 0; i < steps && schemes.size() < 100;) {
+            const int32_t percent = percentat(i);
+            if (percent == lastpercent || ts[std::size_t(i)] < lo - 0.001) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j + 1 < steps && percentat(j + 1) == percent) ++j;
+            const int32_t before = systemsat(i - 1);
+            int at = -1;
+            if (monotone && ts[std::size_t(std::max(i - 1, 0))] > 0) {
+                // The count only falls as the density rises: a percent that
+                // ends where it began holds no step.
+                if (systemsat(i) != before) {
+                    at = i;
+                } else if (systemsat(j) != before) {
+                    int a = i + 1, b = j;
+                    while (a < b) {
+                        const int m = a + (b - a) / 2;
+                        if (systemsat(m) != before) b = m;
+                        else a = m + 1;
+                    }
+                    at = a;
+                }
+            } else {
+                for (int m = i; m <= j && at < 0; ++m)
+                    if (systemsat(m) != systemsat(m - 1)) at = m;
+            }
+            if (at >= 0) {
+                const int32_t g = systemsat(at);
+                schemes.push_back({ts[std::size_t(at)], g});
                 if (g == reflowsystemcount) current = int32_t(schemes.size()) - 1;
                 lastpercent = percent;
             }
-            t += 0.001;
-            previous = g;
+            i = j + 1;
         }
         if (!(lo > 0.10 && hi <= 0.90 && schemes.size() < 4)) break;
     }

@@ -217,6 +217,42 @@ TEST_F(Drawingorder, WhatTheExchangePassesLeaveOnStavesOfEveryKind)
     }
 }
 
+// A stave in order with objects added at its end, as a cut leaves it: the
+// added ones go among the others, ties of x and y keeping their slots' order,
+// whether they land first, amid or last.
+TEST_F(Drawingorder, ObjectsAddedToAnOrderedStave)
+{
+    const std::unique_ptr<Tstaverecord> st = newstaverecord();
+    const struct {
+        int added[3];   // x of each object added; 0: none
+    } cases[] = {{{5, 0, 0}}, {{600, 0, 0}}, {{300, 100, 450}}, {{200, 200, 200}}, {{700, 50, 400}}};
+    for (const auto &c : cases) {
+        initstaverecord(*st);
+        int n = 0;
+        // Pairs at one x and y tell apart only by their slots.
+        for (int x = 100; x <= 500; x += 50)
+            for (int twice = 0; twice < 2; ++twice) {
+                Tobjectrecord &o = st->objects[++n];
+                initobjectkind(o, twice ? okline : oknote);
+                o.x = int16_t(x);
+                o.y = twice ? 40 : 20;
+            }
+        for (int x : c.added)
+            if (x) {
+                Tobjectrecord &o = st->objects[++n];
+                initobjectkind(o, okline);
+                o.x = int16_t(x);
+                o.y = 40;
+            }
+        st->nobj = uint8_t(n);
+        uint8_t order[256];
+        bool exchanged = false;
+        const std::vector<uint8_t> expected = exchangepasses(*st, n, exchanged);
+        EXPECT_EQ(drawingorder(*st, n, order), exchanged) << c.added[0];
+        EXPECT_EQ(std::vector<uint8_t>(order, order + n + 1), expected) << c.added[0];
+    }
+}
+
 TEST_F(Compact, CrossStaveBeamKeepsOwnLinkAndTellsThePartner)
 {
     Tstaverecord &upper = addstave(true);
