@@ -1,6 +1,7 @@
 #include "layout/reflowlib.h"
 
 #include "layout/barnumbers.h"
+#include "layout/barqueries.h"
 #include "layout/bartools.h"
 #include "layout/inkcolumns.h"
 #include "layout/justify.h"
@@ -255,15 +256,15 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
             if (monotone && ts[std::size_t(std::max(i - 1, 0))] > 0) {
                 // The count only falls as the density rises: a percent that
                 // ends where it began holds no step.
-                if (systemsat(i) != before) {
-                    at = i;
-                } else if (systemsat(j) != before) {
-                    int a = i + 1, b = j;
-                    while (a < b) {
-                        const int m = a + (b - a) / 2;
-                        if (systemsat(m) != before) b = m;
-                        else a = m + 1;
-                    }
+                // (The percent's last step is the next one's step before.)
+                if (systemsat(j) != before) {
+                    int a = i, b = j;
+                    if (systemsat(i) == before)
+                        for (a = i + 1; a < b;) {
+                            const int m = a + (b - a) / 2;
+                            if (systemsat(m) != before) b = m;
+                            else a = m + 1;
+                        }
                     at = a;
                 }
             } else {
@@ -588,6 +589,8 @@ void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem)
     build.runtarget = 1;
     build.runfirst = 1;
     build.runlast = 0;
+    build.countingxs.clear();
+    build.firstnotes.clear();
 }
 
 // The opening time signature, also one that follows an opening barline
@@ -693,25 +696,38 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
     taken.resize(std::size_t(n));
     // A plain barline that opens a later system before any of its notes
     // makes no bar there; amid a system it would be an empty bar that plays.
-    int32_t firstnote = INT32_MAX;
-    for (uint16_t s = sf; s <= sl && s >= sf; ++s)
-        for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
-            if (score.staves[s]->objects[k].typ == oknote)
-                firstnote = std::min<int32_t>(firstnote, score.staves[s]->objects[k].x);
+    if (build.firstnotes.size() <= sf) build.firstnotes.resize(std::size_t(sf) + 1, INT32_MIN);
+    int32_t &firstnote = build.firstnotes[sf];
+    if (firstnote == INT32_MIN) {
+        firstnote = INT32_MAX;
+        for (uint16_t s = sf; s <= sl && s >= sf; ++s)
+            for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
+                if (score.staves[s]->objects[k].typ == oknote)
+                    firstnote = std::min<int32_t>(firstnote, score.staves[s]->objects[k].x);
+    }
+    if (build.countingxs.size() <= sl) build.countingxs.resize(std::size_t(sl) + 1);
     int32_t smallest = INT32_MAX, largest = INT32_MIN;
     for (int i = 0; i < n && sf + i <= sl; ++i) {
         const uint16_t s = uint16_t(sf + i);
         const Tstaverecord &st = *score.staves[s];
         std::vector<int> &list = taken[std::size_t(i)];
+        std::vector<int32_t> &countingx = build.countingxs[s];
+        if (countingx.empty()) {
+            countingx.resize(std::size_t(lastobject(st)) + 1);
+            for (int k = 1; k <= lastobject(st); ++k) {
+                const Tobjectrecord &o = st.objects[k];
+                // Accidentals count a little left of their x; a signature
+                // by its x, as a wide one drawn past the closing barline
+                // belongs to the bar it ends.
+                const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
+                Tpagepoint p{o.x, o.y};
+                if (o.typ != okaccidental && !sign) objectreferencepoint(score, s, k, p);
+                countingx[std::size_t(k)] = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
+            }
+        }
         for (int k = 1; k <= lastobject(st); ++k) {
             const Tobjectrecord &o = st.objects[k];
-            Tpagepoint p{o.x, o.y};
-            objectreferencepoint(score, s, k, p);
-            // Accidentals count a little left of their x; a signature by its
-            // x, as a wide one drawn past the closing barline belongs to the
-            // bar it ends.
-            const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
-            const int32_t px = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
+            const int32_t px = countingx[std::size_t(k)];
             const bool text = istextobject(o);
             const bool inside = (px >= a && px <= e) || (s == source && k == first);
             if (o.typ == okbarline && o.barline.btyp <= 1 && o.x < firstnote && sf > 1) continue;
@@ -942,7 +958,20 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     reflowleftend = int16_t(smallest);
     // Every stave, the last system's too: marks left before the music there
     // would carry the stave-start mark and be left behind.
-    for (uint32_t s = f1; s <= last; ++s) pullintofirstbar(score, uint16_t(s));
+    // Each system's music start found once, unless a pull moves what it counts.
+    int32_t start = 0;
+    uint16_t startsystem = 0;
+    for (uint32_t s = f1; s <= last; ++s) {
+        uint16_t a, b;
+        systemextent(score, uint16_t(s), a, b);
+        if (a != startsystem) {
+            start = firstmusicx(score, a, b);
+            startsystem = a;
+        }
+        bool startmoved = false;
+        pullintofirstbar(score, uint16_t(s), start, startmoved);
+        if (startmoved) startsystem = 0;
+    }
     cutspanningobjects(score, session, first, last);
     // After the cut: its compaction drops closing barlines, and the music
     // after a system's last barline would be left behind without one.

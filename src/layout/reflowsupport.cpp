@@ -963,7 +963,14 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s)
     if (!isstave(score, s)) return 0;
     uint16_t first, last;
     systemextent(score, s, first, last);
-    const int32_t start = firstmusicx(score, first, last);
+    bool startmoved = false;
+    return pullintofirstbar(score, s, firstmusicx(score, first, last), startmoved);
+}
+
+int32_t pullintofirstbar(Tscore &score, uint16_t s, int32_t start, bool &startmoved)
+{
+    startmoved = false;
+    if (!isstave(score, s)) return 0;
     Tstaverecord &r = *score.staves[s];
     int32_t openingx = INT32_MAX;
     for (int i = 1; i <= lastobject(r); ++i)
@@ -983,6 +990,7 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s)
         const bool endsbefore = (o.typ == okline || o.typ == okhairpin) && o.x + width <= start;
         const int32_t x = endsbefore ? std::min<int32_t>(start - width, r.maxx) : start + 1;
         if (x == o.x) continue;
+        if (o.typ == oksymbol && o.sy == 137) startmoved = true;   // a multi-bar rest
         o.x = int16_t(x);
         ++moved;
     }

@@ -472,6 +472,31 @@ TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
     EXPECT_EQ(a.objects[2].x, 100) << "notes are not marks";
 }
 
+// With the music start given, a pull says when it moved what that start
+// counts: a multi-bar rest (symbol 137) does, another symbol does not, and
+// neither does one left where it was.
+TEST_F(Justifyifful, APulledMultiBarRestMovesTheMusicStart)
+{
+    const int32_t start = firstmusicx(score, 1, 2);
+    ASSERT_GT(start, 30);
+    const struct {
+        uint8_t sy;
+        int x;
+        bool moved;
+    } cases[] = {{137, 25, true}, {60, 25, false}, {137, 400, false}};
+    for (const auto &c : cases) {
+        Tstaverecord &a = *score.staves[1];
+        Tobjectrecord &o = add(a, oksymbol, c.x, a.sy);
+        o.sy = c.sy;
+        const int k = a.nobj;
+        bool startmoved = !c.moved;
+        EXPECT_EQ(pullintofirstbar(score, 1, start, startmoved), c.x < start ? 1 : 0) << int(c.sy);
+        EXPECT_EQ(startmoved, c.moved) << int(c.sy) << " at " << c.x;
+        EXPECT_EQ(a.objects[k].x, c.x < start ? start + 1 : c.x);
+        initobjectrecord(a.objects[k]);
+    }
+}
+
 // A chord name before the first note is heard with that note; put at the
 // music start it would stand over the note after, so it stays and travels
 // with its bar. Other texts there, and a name before the opening, go in.
