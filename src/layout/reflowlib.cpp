@@ -589,7 +589,7 @@ void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem)
     build.runtarget = 1;
     build.runfirst = 1;
     build.runlast = 0;
-    build.countingxs.clear();
+    build.oldstaves.clear();
     build.firstnotes.clear();
 }
 
@@ -705,15 +705,18 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
                 if (score.staves[s]->objects[k].typ == oknote)
                     firstnote = std::min<int32_t>(firstnote, score.staves[s]->objects[k].x);
     }
-    if (build.countingxs.size() <= sl) build.countingxs.resize(std::size_t(sl) + 1);
+    if (build.oldstaves.size() <= sl) build.oldstaves.resize(std::size_t(sl) + 1);
     int32_t smallest = INT32_MAX, largest = INT32_MIN;
     for (int i = 0; i < n && sf + i <= sl; ++i) {
         const uint16_t s = uint16_t(sf + i);
         const Tstaverecord &st = *score.staves[s];
         std::vector<int> &list = taken[std::size_t(i)];
-        std::vector<int32_t> &countingx = build.countingxs[s];
-        if (countingx.empty()) {
-            countingx.resize(std::size_t(lastobject(st)) + 1);
+        Treflowbuild::Toldstave &old = build.oldstaves[s];
+        if (old.countingx.empty()) {
+            const std::size_t count = std::size_t(lastobject(st)) + 1;
+            old.countingx.assign(count, INT32_MIN);
+            old.mostcounting.assign(count, INT32_MIN);
+            old.mostx.assign(count, INT32_MIN);
             for (int k = 1; k <= lastobject(st); ++k) {
                 const Tobjectrecord &o = st.objects[k];
                 // Accidentals count a little left of their x; a signature
@@ -722,12 +725,27 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
                 const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
                 Tpagepoint p{o.x, o.y};
                 if (o.typ != okaccidental && !sign) objectreferencepoint(score, s, k, p);
-                countingx[std::size_t(k)] = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
+                old.countingx[std::size_t(k)] = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
+                old.mostcounting[std::size_t(k)] = std::max(old.mostcounting[std::size_t(k) - 1], old.countingx[std::size_t(k)]);
+                old.mostx[std::size_t(k)] = std::max<int32_t>(old.mostx[std::size_t(k) - 1], o.x);
             }
         }
-        for (int k = 1; k <= lastobject(st); ++k) {
+        // Objects before `from` all count left of the run and none lies
+        // right of it: none is taken and the search goes on past them.
+        int from = 1;
+        for (int a1 = 1, b1 = lastobject(st); a1 <= b1;) {
+            const int m = a1 + (b1 - a1) / 2;
+            if (old.mostcounting[std::size_t(m)] < a && old.mostx[std::size_t(m)] <= e) {
+                from = m + 1;
+                a1 = m + 1;
+            } else {
+                b1 = m - 1;
+            }
+        }
+        if (s == source) from = std::min(from, first);
+        for (int k = from; k <= lastobject(st); ++k) {
             const Tobjectrecord &o = st.objects[k];
-            const int32_t px = countingx[std::size_t(k)];
+            const int32_t px = old.countingx[std::size_t(k)];
             const bool text = istextobject(o);
             const bool inside = (px >= a && px <= e) || (s == source && k == first);
             if (o.typ == okbarline && o.barline.btyp <= 1 && o.x < firstnote && sf > 1) continue;

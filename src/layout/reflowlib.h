@@ -114,9 +114,14 @@ struct Treflowbuild {
     int runfirst = 1, runlast = 0;
     // What the runs read from the old staves, worked out once for the
     // whole rebuild (the old staves do not change meanwhile): per old
-    // stave the x each object counts at for its bar, and per old system
+    // stave the x each object counts at for its bar and, over objects
+    // 1..k, the largest of those and of their x (a run skips the objects
+    // that can neither belong to it nor end its search); per old system
     // (by its first stave) the x of its first note.
-    std::vector<std::vector<int32_t>> countingxs;
+    struct Toldstave {
+        std::vector<int32_t> countingx, mostcounting, mostx;
+    };
+    std::vector<Toldstave> oldstaves;
     std::vector<int32_t> firstnotes;
 };
 // Left end of the staves after the first system.

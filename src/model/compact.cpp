@@ -402,12 +402,18 @@ namespace {
 // does unless an accidental shares its drawing x with another object.
 bool ordersobjects(const Tstaverecord &st, int n, const int *drawx)
 {
-    // Drawing x and "is an accidental" in one key: equal x lie side by side.
-    int64_t keys[256];
-    for (int i = 1; i <= n; ++i) keys[i - 1] = int64_t(drawx[i]) * 2 + (st.objects[i].typ == okaccidental);
-    std::sort(keys, keys + n);
-    for (int i = 1; i < n; ++i)
-        if ((keys[i] >> 1) == (keys[i - 1] >> 1) && ((keys[i] | keys[i - 1]) & 1)) return false;
+    // The accidentals' x, sorted; an object meets an accidental other than
+    // itself when its x is there more often than it is one.
+    int accx[256];
+    int count = 0;
+    for (int i = 1; i <= n; ++i)
+        if (st.objects[i].typ == okaccidental) accx[count++] = drawx[i];
+    if (count == 0) return true;
+    std::sort(accx, accx + count);
+    for (int i = 1; i <= n; ++i) {
+        const auto [lo, hi] = std::equal_range(accx, accx + count, drawx[i]);
+        if (hi - lo > (st.objects[i].typ == okaccidental ? 1 : 0)) return false;
+    }
     return true;
 }
 
