@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <optional>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -305,11 +306,14 @@ void collectscorebars(Tscore &score, const Tsession &session)
         Tstaverecord &r = *score.staves[s];
         for (int32_t m = 1; m <= n; ++m) {
             reflowallbars.push_back(bars[m]);
-            char label[16];
-            std::snprintf(label, sizeof label, "%d/%d", bars[m].freewidth, bars[m].freewidth + bars[m].inkwidth);
+            // "free/full", as %d/%d would write it.
+            char label[32];
+            char *end = std::to_chars(label, label + sizeof label, bars[m].freewidth).ptr;
+            *end++ = '/';
+            end = std::to_chars(end, label + sizeof label, bars[m].freewidth + bars[m].inkwidth).ptr;
             Tobjectrecord &o = r.objects[bars[m].barlineobject];
             std::memset(o.sypar, 0, sizeof o.sypar);
-            const std::size_t len = std::min<std::size_t>(std::strlen(label), 7);
+            const std::size_t len = std::min<std::size_t>(std::size_t(end - label), 7);
             o.sypar[0] = int8_t(len);
             std::memcpy(&o.sypar[1], label, len);
         }
