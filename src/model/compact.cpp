@@ -488,8 +488,26 @@ bool drawingorder(const Tstaverecord &st, int n, uint8_t *order)
         // is sorted, then merged in behind them.
         int first = 2;
         while (!before(order[first], order[first - 1])) ++first;
-        std::stable_sort(order + first, order + n + 1, before);
-        std::inplace_merge(order + 1, order + first, order + n + 1, before);
+        uint8_t tail[256];
+        const int count = n + 1 - first;
+        std::copy(order + first, order + n + 1, tail);
+        if (count <= 32) {
+            // Few added: inserted one by one, none passing an equal.
+            for (int i = 1; i < count; ++i) {
+                const uint8_t v = tail[i];
+                int j = i;
+                for (; j > 0 && before(v, tail[j - 1]); --j) tail[j] = tail[j - 1];
+                tail[j] = v;
+            }
+        } else {
+            std::stable_sort(tail, tail + count, before);
+        }
+        // Merged from the back; on a tie the one from the ordered part
+        // stays in front.
+        for (int i = first - 1, j = count - 1, out = n; j >= 0; --out) {
+            if (i >= 1 && before(tail[j], order[i])) order[out] = order[i--];
+            else order[out] = tail[j--];
+        }
         return true;
     }
     bool rising = true;
