@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <optional>
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -715,6 +716,7 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
         const uint16_t s = uint16_t(sf + i);
         const Tstaverecord &st = *score.staves[s];
         std::vector<int> &list = taken[std::size_t(i)];
+        std::bitset<objectslots + 1> listed;   // what list holds
         Treflowbuild::Toldstave &old = build.oldstaves[s];
         if (old.countingx.empty()) {
             const std::size_t count = std::size_t(lastobject(st)) + 1;
@@ -756,8 +758,9 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
             if (inside && o.typ != oknothing && !(o.gaset & galinestart) &&
                 !(text && (istextcontinuation(o) || (o.gaset & gaimmobile) ||
                            (o.typ == oktext && (o.text.tatt & taimmobile)))) &&
-                std::find(list.begin(), list.end(), k) == list.end()) {
+                !listed.test(std::size_t(k))) {
                 list.push_back(k);
+                listed.set(std::size_t(k));
                 smallest = std::min<int32_t>(smallest, o.x);
                 // A closing barline stands at the stave's end and goes
                 // after the rebuild: the next bar follows what it closes.
@@ -769,8 +772,9 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
                 if (text)
                     for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots;
                          c = textlinkof(st.objects[c])) {
-                        if (std::find(list.begin(), list.end(), c) != list.end()) break;
+                        if (listed.test(std::size_t(c))) break;
                         list.push_back(c);
+                        listed.set(std::size_t(c));
                     }
             }
             if (o.x > e) break;
