@@ -111,6 +111,30 @@ TEST_F(Reflowsupport, CurveOverThreeBarsCutAndRejoined)
     EXPECT_EQ(count(a, okcurve), 3);
 }
 
+// A piece left with two anchors gets one between them, on the curve as it
+// was before the cut (the spline through all three), not on the piece.
+TEST_F(Reflowsupport, AMiddleAnchorFollowsTheUncutCurve)
+{
+    Tstaverecord &a = addstave();
+    anchor(a, 100, 50, 0, 2);      // 1
+    anchor(a, 300, 10, 1, 3);      // 2
+    anchor(a, 500, 50, 2, 0);      // 3
+    EXPECT_EQ(cutcurvesatbarlines(score, 1, {400}), 2);
+    const std::vector<std::pair<int32_t, int32_t>> uncut{{100, 50}, {300, 10}, {500, 50}};
+    const int32_t y = splinevalue(uncut, 450);
+    // The piece's own two anchors would put it at their mean.
+    ASSERT_NE(y, (splinevalue(uncut, 400) + 50) / 2);
+    int middles = 0;
+    for (int i = 1; i <= a.nobj; ++i) {
+        const Tobjectrecord &o = a.objects[i];
+        if (o.typ != okcurve || !o.curve.cmark) continue;
+        ++middles;
+        EXPECT_EQ(o.x, 450);
+        EXPECT_EQ(o.y, y);
+    }
+    EXPECT_EQ(middles, 1);
+}
+
 TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
 {
     Tstaverecord &a = addstave();
