@@ -1,6 +1,7 @@
 #include "layout/reflowlib.h"
 
 #include "layout/barnumbers.h"
+#include "layout/barqueries.h"
 #include "layout/bartools.h"
 #include "layout/inkcolumns.h"
 #include "layout/justify.h"
@@ -36,6 +37,8 @@
 #include <algorithm>
 #include <optional>
 #include <array>
+#include <bitset>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -140,6 +143,15 @@ int32_t fillsystems(Tbarsizes &sizes, int32_t firstwidth, int32_t otherwidth, do
     return system;
 }
 
+// The greedy fill never gives more systems at a higher density when no
+// ink and no weight is negative: every width then shrinks or stays, and a
+// system that starts no earlier reaches at least as far.
+bool fillismonotone(const Tbarsizes &sizes)
+{
+    if (!sizes.inks.empty() && sizes.inks.front() < 0) return false;
+    return std::none_of(sizes.bars.begin(), sizes.bars.end(), [](const Tbarsizes::Tbar &b) { return b.weight < 0; });
+}
+
 } // namespace
 
 int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double density)
@@ -208,6 +220,7 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
     double lo = lower, hi = upper;
     int32_t current = -1;
     Tbarsizes sizes = barsizes();
+    const bool monotone = fillismonotone(sizes);
     for (bool firstpass = true;; firstpass = false) {
         if (!firstpass) {
             lo -= 0.05;
@@ -215,19 +228,58 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
         }
         schemes.clear();
         current = -1;
-        int32_t previous = 0;
-        double t = lo - 0.05;
-        int32_t lastpercent = roundeven32(t * 100 - 1);
-        while (t <= hi + 0.011) {
-            const int32_t g = fillsystems(sizes, firstwidth, otherwidth, t, [](std::size_t, int32_t) {});
-            const int32_t percent = roundeven32(t * 100);
-            if (g != previous && percent != lastpercent && t >= lo - 0.001 && schemes.size() < 100) {
-                schemes.push_back({t, g});
+        // The densities tried, each 0.001 on from the one before (summed,
+        // not multiplied: the sums are the densities offered).
+        std::vector<double> ts;
+        for (double t = lo - 0.05; t <= hi + 0.011; t += 0.001) ts.push_back(t);
+        const int steps = int(ts.size());
+        std::vector<int32_t> known(std::size_t(steps), 0);
+        // The systems at step i; step -1 counts none.
+        auto systemsat = [&](int i) {
+            if (i < 0) return 0;
+            int32_t &g = known[std::size_t(i)];
+            if (g == 0) g = fillsystems(sizes, firstwidth, otherwidth, ts[std::size_t(i)], [](std::size_t, int32_t) {});
+            return g;
+        };
+        auto percentat = [&](int i) { return roundeven32(ts[std::size_t(i)] * 100); };
+        // A scheme is the first step of a percent whose systems differ from
+        // the step before's; each percent offers one at most.
+        int32_t lastpercent = roundeven32((lo - 0.05) * 100 - 1);
+        for (int i = 0; i < steps && schemes.size() < 100;) {
+            const int32_t percent = percentat(i);
+            if (percent == lastpercent || ts[std::size_t(i)] < lo - 0.001) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j + 1 < steps && percentat(j + 1) == percent) ++j;
+            const int32_t before = systemsat(i - 1);
+            int at = -1;
+            if (monotone && ts[std::size_t(std::max(i - 1, 0))] > 0) {
+                // The count only falls as the density rises: a percent that
+                // ends where it began holds no step.
+                // (The percent's last step is the next one's step before.)
+                if (systemsat(j) != before) {
+                    int a = i, b = j;
+                    if (systemsat(i) == before)
+                        for (a = i + 1; a < b;) {
+                            const int m = a + (b - a) / 2;
+                            if (systemsat(m) != before) b = m;
+                            else a = m + 1;
+                        }
+                    at = a;
+                }
+            } else {
+                for (int m = i; m <= j && at < 0; ++m)
+                    if (systemsat(m) != systemsat(m - 1)) at = m;
+            }
+            if (at >= 0) {
+                const int32_t g = systemsat(at);
+                schemes.push_back({ts[std::size_t(at)], g});
                 if (g == reflowsystemcount) current = int32_t(schemes.size()) - 1;
                 lastpercent = percent;
             }
-            t += 0.001;
-            previous = g;
+            i = j + 1;
         }
         if (!(lo > 0.10 && hi <= 0.90 && schemes.size() < 4)) break;
     }
@@ -255,11 +307,14 @@ void collectscorebars(Tscore &score, const Tsession &session)
         Tstaverecord &r = *score.staves[s];
         for (int32_t m = 1; m <= n; ++m) {
             reflowallbars.push_back(bars[m]);
-            char label[16];
-            std::snprintf(label, sizeof label, "%d/%d", bars[m].freewidth, bars[m].freewidth + bars[m].inkwidth);
+            // "free/full", as %d/%d would write it.
+            char label[32];
+            char *end = std::to_chars(label, label + sizeof label, bars[m].freewidth).ptr;
+            *end++ = '/';
+            end = std::to_chars(end, label + sizeof label, bars[m].freewidth + bars[m].inkwidth).ptr;
             Tobjectrecord &o = r.objects[bars[m].barlineobject];
             std::memset(o.sypar, 0, sizeof o.sypar);
-            const std::size_t len = std::min<std::size_t>(std::strlen(label), 7);
+            const std::size_t len = std::min<std::size_t>(std::size_t(end - label), 7);
             o.sypar[0] = int8_t(len);
             std::memcpy(&o.sypar[1], label, len);
         }
@@ -539,6 +594,8 @@ void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem)
     build.runtarget = 1;
     build.runfirst = 1;
     build.runlast = 0;
+    build.oldstaves.clear();
+    build.firstnotes.clear();
 }
 
 // The opening time signature, also one that follows an opening barline
@@ -644,33 +701,66 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
     taken.resize(std::size_t(n));
     // A plain barline that opens a later system before any of its notes
     // makes no bar there; amid a system it would be an empty bar that plays.
-    int32_t firstnote = INT32_MAX;
-    for (uint16_t s = sf; s <= sl && s >= sf; ++s)
-        for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
-            if (score.staves[s]->objects[k].typ == oknote)
-                firstnote = std::min<int32_t>(firstnote, score.staves[s]->objects[k].x);
+    if (build.firstnotes.size() <= sf) build.firstnotes.resize(std::size_t(sf) + 1, INT32_MIN);
+    int32_t &firstnote = build.firstnotes[sf];
+    if (firstnote == INT32_MIN) {
+        firstnote = INT32_MAX;
+        for (uint16_t s = sf; s <= sl && s >= sf; ++s)
+            for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
+                if (score.staves[s]->objects[k].typ == oknote)
+                    firstnote = std::min<int32_t>(firstnote, score.staves[s]->objects[k].x);
+    }
+    if (build.oldstaves.size() <= sl) build.oldstaves.resize(std::size_t(sl) + 1);
     int32_t smallest = INT32_MAX, largest = INT32_MIN;
     for (int i = 0; i < n && sf + i <= sl; ++i) {
         const uint16_t s = uint16_t(sf + i);
         const Tstaverecord &st = *score.staves[s];
         std::vector<int> &list = taken[std::size_t(i)];
-        for (int k = 1; k <= lastobject(st); ++k) {
+        std::bitset<objectslots + 1> listed;   // what list holds
+        Treflowbuild::Toldstave &old = build.oldstaves[s];
+        if (old.countingx.empty()) {
+            const std::size_t count = std::size_t(lastobject(st)) + 1;
+            old.countingx.assign(count, INT32_MIN);
+            old.mostcounting.assign(count, INT32_MIN);
+            old.mostx.assign(count, INT32_MIN);
+            for (int k = 1; k <= lastobject(st); ++k) {
+                const Tobjectrecord &o = st.objects[k];
+                // Accidentals count a little left of their x; a signature
+                // by its x, as a wide one drawn past the closing barline
+                // belongs to the bar it ends.
+                const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
+                Tpagepoint p{o.x, o.y};
+                if (o.typ != okaccidental && !sign) objectreferencepoint(score, s, k, p);
+                old.countingx[std::size_t(k)] = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
+                old.mostcounting[std::size_t(k)] = std::max(old.mostcounting[std::size_t(k) - 1], old.countingx[std::size_t(k)]);
+                old.mostx[std::size_t(k)] = std::max<int32_t>(old.mostx[std::size_t(k) - 1], o.x);
+            }
+        }
+        // Objects before `from` all count left of the run and none lies
+        // right of it: none is taken and the search goes on past them.
+        int from = 1;
+        for (int a1 = 1, b1 = lastobject(st); a1 <= b1;) {
+            const int m = a1 + (b1 - a1) / 2;
+            if (old.mostcounting[std::size_t(m)] < a && old.mostx[std::size_t(m)] <= e) {
+                from = m + 1;
+                a1 = m + 1;
+            } else {
+                b1 = m - 1;
+            }
+        }
+        if (s == source) from = std::min(from, first);
+        for (int k = from; k <= lastobject(st); ++k) {
             const Tobjectrecord &o = st.objects[k];
-            Tpagepoint p{o.x, o.y};
-            objectreferencepoint(score, s, k, p);
-            // Accidentals count a little left of their x; a signature by its
-            // x, as a wide one drawn past the closing barline belongs to the
-            // bar it ends.
-            const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
-            const int32_t px = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
+            const int32_t px = old.countingx[std::size_t(k)];
             const bool text = istextobject(o);
             const bool inside = (px >= a && px <= e) || (s == source && k == first);
             if (o.typ == okbarline && o.barline.btyp <= 1 && o.x < firstnote && sf > 1) continue;
             if (inside && o.typ != oknothing && !(o.gaset & galinestart) &&
                 !(text && (istextcontinuation(o) || (o.gaset & gaimmobile) ||
                            (o.typ == oktext && (o.text.tatt & taimmobile)))) &&
-                std::find(list.begin(), list.end(), k) == list.end()) {
+                !listed.test(std::size_t(k))) {
                 list.push_back(k);
+                listed.set(std::size_t(k));
                 smallest = std::min<int32_t>(smallest, o.x);
                 // A closing barline stands at the stave's end and goes
                 // after the rebuild: the next bar follows what it closes.
@@ -682,8 +772,9 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
                 if (text)
                     for (int c = textlinkof(o); c > 0 && c <= lastobject(st) && list.size() < objectslots;
                          c = textlinkof(st.objects[c])) {
-                        if (std::find(list.begin(), list.end(), c) != list.end()) break;
+                        if (listed.test(std::size_t(c))) break;
                         list.push_back(c);
+                        listed.set(std::size_t(c));
                     }
             }
             if (o.x > e) break;
@@ -893,7 +984,20 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     reflowleftend = int16_t(smallest);
     // Every stave, the last system's too: marks left before the music there
     // would carry the stave-start mark and be left behind.
-    for (uint32_t s = f1; s <= last; ++s) pullintofirstbar(score, uint16_t(s));
+    // Each system's music start found once, unless a pull moves what it counts.
+    int32_t start = 0;
+    uint16_t startsystem = 0;
+    for (uint32_t s = f1; s <= last; ++s) {
+        uint16_t a, b;
+        systemextent(score, uint16_t(s), a, b);
+        if (a != startsystem) {
+            start = firstmusicx(score, a, b);
+            startsystem = a;
+        }
+        bool startmoved = false;
+        pullintofirstbar(score, uint16_t(s), start, startmoved);
+        if (startmoved) startsystem = 0;
+    }
     cutspanningobjects(score, session, first, last);
     // After the cut: its compaction drops closing barlines, and the music
     // after a system's last barline would be left behind without one.

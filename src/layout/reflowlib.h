@@ -112,6 +112,17 @@ struct Treflowbuild {
     std::vector<bool> timewritten;
     uint16_t runsource = 1, runtarget = 1;
     int runfirst = 1, runlast = 0;
+    // What the runs read from the old staves, worked out once for the
+    // whole rebuild (the old staves do not change meanwhile): per old
+    // stave the x each object counts at for its bar and, over objects
+    // 1..k, the largest of those and of their x (a run skips the objects
+    // that can neither belong to it nor end its search); per old system
+    // (by its first stave) the x of its first note.
+    struct Toldstave {
+        std::vector<int32_t> countingx, mostcounting, mostx;
+    };
+    std::vector<Toldstave> oldstaves;
+    std::vector<int32_t> firstnotes;
 };
 // Left end of the staves after the first system.
 extern int16_t reflowleftend;
@@ -121,7 +132,7 @@ extern double reflowdensity;
 // 2 below 0.50, 1 up to 0.55, 0 from there.
 uint8_t spacinglevelfordensity(double density);
 // Sets up the carried clefs, keys and opening times and the run cursor for
-// a rebuild of staves per system.
+// a rebuild of staves per system; forgets what was read from old staves.
 void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem);
 // Builds the new system whose first stave is target with its opening.
 void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target);

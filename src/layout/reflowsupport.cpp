@@ -236,15 +236,47 @@ int chainstart(const Tstaverecord &r, int k)
     return k;
 }
 
+// What a chain's walk reads of a stave's anchors, kept from before a cut.
+struct Tanchorslots {
+    struct Tslot {
+        bool anchor = false;
+        uint8_t next = 0;
+        int16_t x = 0;
+        int32_t y = 0;
+    };
+    std::array<Tslot, objectslots> slots;
+
+    explicit Tanchorslots(const Tstaverecord &r)
+    {
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ == okcurve) slots[std::size_t(k)] = {true, o.curve.c_rt, o.x, o.y};
+        }
+    }
+};
+
+bool isanchor(const Tanchorslots &r, int k)
+{
+    return k >= 1 && k < objectslots && r.slots[std::size_t(k)].anchor;
+}
+int nextanchor(const Tanchorslots &r, int k) { return r.slots[std::size_t(k)].next; }
+std::pair<int32_t, int32_t> anchorpoint(const Tanchorslots &r, int k)
+{
+    return {r.slots[std::size_t(k)].x, r.slots[std::size_t(k)].y};
+}
+int nextanchor(const Tstaverecord &r, int k) { return r.objects[k].curve.c_rt; }
+std::pair<int32_t, int32_t> anchorpoint(const Tstaverecord &r, int k) { return {r.objects[k].x, r.objects[k].y}; }
+
 // The points of the chain from its first anchor, sorted by x, a point within
 // 1 of the one before it in the sorted list dropped.
-std::vector<std::pair<int32_t, int32_t>> chainpoints(const Tstaverecord &r, int first)
+template <class Anchors>
+std::vector<std::pair<int32_t, int32_t>> chainpoints(const Anchors &r, int first)
 {
     std::vector<std::pair<int32_t, int32_t>> all;
     std::vector<bool> seen(objectslots + 1, false);
-    for (int k = first; isanchor(r, k) && !seen[k] && all.size() < 100; k = r.objects[k].curve.c_rt) {
+    for (int k = first; isanchor(r, k) && !seen[k] && all.size() < 100; k = nextanchor(r, k)) {
         seen[k] = true;
-        all.emplace_back(r.objects[k].x, r.objects[k].y);
+        all.push_back(anchorpoint(r, k));
     }
     std::stable_sort(all.begin(), all.end(), [](auto &a, auto &b) { return a.first < b.first; });
     std::vector<std::pair<int32_t, int32_t>> kept;
@@ -282,7 +314,7 @@ int32_t cutcurvesatbarlines(Tscore &score, uint16_t s, const std::vector<int32_t
         }
     // Only curves are cut: a stave without one needs no copy.
     if (!curves) return 0;
-    auto saved = std::make_unique<Tstaverecord>(r);
+    const Tanchorslots saved(r);
 
     int32_t count = 0;
     const int present = lastobject(r);
@@ -326,7 +358,7 @@ int32_t cutcurvesatbarlines(Tscore &score, uint16_t s, const std::vector<int32_t
         const int b = c.c_rt;
         Tobjectrecord mid = r.objects[a];
         mid.x = tox16((int32_t(r.objects[a].x) + r.objects[b].x) / 2);
-        mid.y = splinevalue(chainpoints(*saved, r.objects[a].curve.cfirst), mid.x);
+        mid.y = splinevalue(chainpoints(saved, r.objects[a].curve.cfirst), mid.x);
         mid.curve.c_lf = uint8_t(a);
         mid.curve.c_rt = uint8_t(b);
         mid.curve.cmark = 1;
@@ -963,7 +995,14 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s)
     if (!isstave(score, s)) return 0;
     uint16_t first, last;
     systemextent(score, s, first, last);
-    const int32_t start = firstmusicx(score, first, last);
+    bool startmoved = false;
+    return pullintofirstbar(score, s, firstmusicx(score, first, last), startmoved);
+}
+
+int32_t pullintofirstbar(Tscore &score, uint16_t s, int32_t start, bool &startmoved)
+{
+    startmoved = false;
+    if (!isstave(score, s)) return 0;
     Tstaverecord &r = *score.staves[s];
     int32_t openingx = INT32_MAX;
     for (int i = 1; i <= lastobject(r); ++i)
@@ -983,6 +1022,7 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s)
         const bool endsbefore = (o.typ == okline || o.typ == okhairpin) && o.x + width <= start;
         const int32_t x = endsbefore ? std::min<int32_t>(start - width, r.maxx) : start + 1;
         if (x == o.x) continue;
+        if (o.typ == oksymbol && o.sy == 137) startmoved = true;   // a multi-bar rest
         o.x = int16_t(x);
         ++moved;
     }

@@ -61,6 +61,10 @@ int32_t fixrepeatbarlines(Tscore &score, const Tsession &session, uint16_t first
 // a line or hairpin ending there is moved to end at the music start.
 // Returns how many moved.
 int32_t pullintofirstbar(Tscore &score, uint16_t s);
+// The same with the music start of s's system given (firstmusicx of the
+// system); startmoved tells that a mark the music start counts (a multi-bar
+// rest) moved, so that the start must be found again.
+int32_t pullintofirstbar(Tscore &score, uint16_t s, int32_t start, bool &startmoved);
 
 // Fits s's system to the right end width (0: the first stave's own) when its
 // last barline reaches the fraction of it: spread when short, squeezed when

@@ -400,13 +400,20 @@ namespace {
 
 // Whether objectorder orders these objects (a strict weak ordering): it
 // does unless an accidental shares its drawing x with another object.
-bool ordersobjects(const Tstaverecord &st, int n)
+bool ordersobjects(const Tstaverecord &st, int n, const int *drawx)
 {
-    std::pair<int, bool> xs[256];
-    for (int i = 1; i <= n; ++i) xs[i - 1] = {effectivex(st.objects[i]), st.objects[i].typ == okaccidental};
-    std::sort(xs, xs + n);
-    for (int i = 1; i < n; ++i)
-        if (xs[i].first == xs[i - 1].first && (xs[i].second || xs[i - 1].second)) return false;
+    // The accidentals' x, sorted; an object meets an accidental other than
+    // itself when its x is there more often than it is one.
+    int accx[256];
+    int count = 0;
+    for (int i = 1; i <= n; ++i)
+        if (st.objects[i].typ == okaccidental) accx[count++] = drawx[i];
+    if (count == 0) return true;
+    std::sort(accx, accx + count);
+    for (int i = 1; i <= n; ++i) {
+        const auto [lo, hi] = std::equal_range(accx, accx + count, drawx[i]);
+        if (hi - lo > (st.objects[i].typ == okaccidental ? 1 : 0)) return false;
+    }
     return true;
 }
 
@@ -461,13 +468,46 @@ void passesbyrun(const Tstaverecord &st, int n, uint8_t *order, Before &&before)
 bool drawingorder(const Tstaverecord &st, int n, uint8_t *order)
 {
     for (int i = 0; i <= n; ++i) order[i] = uint8_t(i);
-    const auto before = [&](uint8_t a, uint8_t b) { return objectorder(st.objects[a], st.objects[b]); };
+    // objectorder with each drawing x worked out once.
+    int drawx[256];
+    for (int i = 1; i <= n; ++i) drawx[i] = effectivex(st.objects[i]);
+    const auto before = [&](uint8_t a, uint8_t b) {
+        if (drawx[a] != drawx[b]) return drawx[a] < drawx[b];
+        const Tobjectrecord &oa = st.objects[a], &ob = st.objects[b];
+        if (oa.typ == okaccidental) return true;
+        if (oa.y != ob.y) return oa.y < ob.y;
+        return payloadtext(oa) < payloadtext(ob);
+    };
     int k = n;
     while (k >= 2 && !before(order[k], order[k - 1])) --k;
     if (k < 2) return false;
-    if (ordersobjects(st, n)) {
-        // Exchange passes sort stably; so does this, in fewer steps.
-        std::stable_sort(order + 1, order + n + 1, before);
+    if (ordersobjects(st, n, drawx)) {
+        // Exchange passes sort stably; so does this, in fewer steps. The
+        // objects before the first one out of order are in order already
+        // (a compacted stave with objects added at its end): only the rest
+        // is sorted, then merged in behind them.
+        int first = 2;
+        while (!before(order[first], order[first - 1])) ++first;
+        uint8_t tail[256];
+        const int count = n + 1 - first;
+        std::copy(order + first, order + n + 1, tail);
+        if (count <= 32) {
+            // Few added: inserted one by one, none passing an equal.
+            for (int i = 1; i < count; ++i) {
+                const uint8_t v = tail[i];
+                int j = i;
+                for (; j > 0 && before(v, tail[j - 1]); --j) tail[j] = tail[j - 1];
+                tail[j] = v;
+            }
+        } else {
+            std::stable_sort(tail, tail + count, before);
+        }
+        // Merged from the back; on a tie the one from the ordered part
+        // stays in front.
+        for (int i = first - 1, j = count - 1, out = n; j >= 0; --out) {
+            if (i >= 1 && before(tail[j], order[i])) order[out] = order[i--];
+            else order[out] = tail[j--];
+        }
         return true;
     }
     bool rising = true;
@@ -668,8 +708,13 @@ int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
         byx[i - 1] = uint8_t(i);
         xs[i] = st.objects[i].x;
     }
-    if (!std::is_sorted(xs + 1, xs + n + 1))
-        std::stable_sort(byx, byx + n, [&](uint8_t a, uint8_t b) { return xs[a] < xs[b]; });
+    if (!std::is_sorted(xs + 1, xs + n + 1)) {
+        // x and slot in one key: a plain sort keeps slots of one x in order.
+        int32_t keys[256];
+        for (int i = 1; i <= n; ++i) keys[i - 1] = (int32_t(xs[i]) + 32768) * 256 + i;
+        std::sort(keys, keys + n);
+        for (int r = 0; r < n; ++r) byx[r] = uint8_t(keys[r] & 255);
+    }
     int16_t rank[256];
     for (int r = 0; r < n; ++r) rank[byx[r]] = int16_t(r);
     uint8_t near[256];

@@ -1,8 +1,10 @@
 #include "layout/reflowlib.h"
 #include "model/presets.h"
+#include "services/rounding.h"
 #include "../model/scorebuilder.h"
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -137,6 +139,84 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
     EXPECT_EQ(w2, 800 + 400 - a.maxx - reflowallbars[9].barstart);
     // Denser schemes give fewer systems.
     EXPECT_GT(schemes.front().systems, schemes.back().systems);
+}
+
+// The schemes are those of trying every density 0.001 apart (as summed)
+// and keeping, once per percent, the first density whose system count
+// differs from the one before: scores of few bars (long flat stretches, a
+// widened window), many bars (a new count at almost every step), heavy bars
+// and bars of negative weight.
+TEST_F(Reflowlib, SchemesAreThoseOfEveryDensityTried)
+{
+    const auto tryevery = [](int32_t w1, int32_t w2, double lo, double hi, int32_t &current) {
+        std::vector<Tcompressionscheme> schemes;
+        for (bool firstpass = true;; firstpass = false) {
+            if (!firstpass) {
+                lo -= 0.05;
+                hi += 0.05;
+            }
+            schemes.clear();
+            current = -1;
+            int32_t previous = 0;
+            double t = lo - 0.05;
+            int32_t lastpercent = roundeven32(t * 100 - 1);
+            while (t <= hi + 0.011) {
+                const int32_t g = assignbarstosystems(w1, w2, t);
+                const int32_t percent = roundeven32(t * 100);
+                if (g != previous && percent != lastpercent && t >= lo - 0.001 && schemes.size() < 100) {
+                    schemes.push_back({t, g});
+                    if (g == reflowsystemcount) current = int32_t(schemes.size()) - 1;
+                    lastpercent = percent;
+                }
+                t += 0.001;
+                previous = g;
+            }
+            if (!(lo > 0.10 && hi <= 0.90 && schemes.size() < 4)) break;
+        }
+        thinschemes(schemes, current);
+        return schemes;
+    };
+    std::mt19937 random(74);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const struct {
+        int bars, inkfrom, inkspread, weightfrom, weightspread;
+        double upper, lower;
+    } cases[] = {
+        {5, 50, 200, 0, 20, 0.75, 0.30},      // few bars: flat stretches, the window widens
+        {300, 20, 80, 0, 30, 0.75, 0.30},     // a new count at almost every step
+        {60, 10, 40, 60, 80, 0.75, 0.30},     // weight rather than width breaks
+        {40, 0, 120, -40, 90, 0.75, 0.30},    // negative weights
+        {80, 0, 60, 0, 10, 0.55, 0.50},       // a narrow window
+    };
+    for (const auto &c : cases)
+        for (int trial = 0; trial < 4; ++trial) {
+            bars(c.bars, 0, 0, 1 + pick(30));
+            for (int b = 1; b <= c.bars; ++b) {
+                Tbarinfo &bar = reflowallbars[std::size_t(b)];
+                bar.inkwidth = c.inkfrom + pick(c.inkspread);
+                bar.weight = int8_t(c.weightfrom + pick(c.weightspread));
+                // The later bars from a second old system of another width.
+                if (trial % 2 && b > c.bars / 3) {
+                    bar.sourcestave = 2;
+                    bar.barstart = 60 + (b - c.bars / 3) * 90;
+                    bar.barend = bar.barstart + 89;
+                }
+            }
+            std::vector<std::string> texts;
+            std::vector<Tcompressionscheme> schemes;
+            int32_t w1 = 0, w2 = 0;
+            const int32_t current =
+                findcompressionschemes(score, 0, 300 + pick(900), texts, w1, w2, schemes, c.upper, c.lower);
+            int32_t expectedcurrent = -1;
+            const std::vector<Tcompressionscheme> expected = tryevery(w1, w2, c.lower, c.upper, expectedcurrent);
+            ASSERT_EQ(schemes.size(), expected.size()) << c.bars << " bars, trial " << trial;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(schemes[i].density, expected[i].density) << c.bars << " bars, trial " << trial << ", " << i;
+                EXPECT_EQ(schemes[i].systems, expected[i].systems) << c.bars << " bars, trial " << trial << ", " << i;
+            }
+            EXPECT_EQ(current, expectedcurrent) << c.bars << " bars, trial " << trial;
+            EXPECT_EQ(texts.size(), schemes.size());
+        }
 }
 
 // Inks repeated and distinct, weights of both signs, a first system

@@ -111,6 +111,30 @@ TEST_F(Reflowsupport, CurveOverThreeBarsCutAndRejoined)
     EXPECT_EQ(count(a, okcurve), 3);
 }
 
+// A piece left with two anchors gets one between them, on the curve as it
+// was before the cut (the spline through all three), not on the piece.
+TEST_F(Reflowsupport, AMiddleAnchorFollowsTheUncutCurve)
+{
+    Tstaverecord &a = addstave();
+    anchor(a, 100, 50, 0, 2);      // 1
+    anchor(a, 300, 10, 1, 3);      // 2
+    anchor(a, 500, 50, 2, 0);      // 3
+    EXPECT_EQ(cutcurvesatbarlines(score, 1, {400}), 2);
+    const std::vector<std::pair<int32_t, int32_t>> uncut{{100, 50}, {300, 10}, {500, 50}};
+    const int32_t y = splinevalue(uncut, 450);
+    // The piece's own two anchors would put it at their mean.
+    ASSERT_NE(y, (splinevalue(uncut, 400) + 50) / 2);
+    int middles = 0;
+    for (int i = 1; i <= a.nobj; ++i) {
+        const Tobjectrecord &o = a.objects[i];
+        if (o.typ != okcurve || !o.curve.cmark) continue;
+        ++middles;
+        EXPECT_EQ(o.x, 450);
+        EXPECT_EQ(o.y, y);
+    }
+    EXPECT_EQ(middles, 1);
+}
+
 TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
 {
     Tstaverecord &a = addstave();
@@ -470,6 +494,31 @@ TEST_F(Justifyifful, MarksBeforeTheMusicJoinTheFirstBar)
     EXPECT_EQ(a.objects[9].x, 5);
     EXPECT_EQ(a.objects[10].x, 400);
     EXPECT_EQ(a.objects[2].x, 100) << "notes are not marks";
+}
+
+// With the music start given, a pull says when it moved what that start
+// counts: a multi-bar rest (symbol 137) does, another symbol does not, and
+// neither does one left where it was.
+TEST_F(Justifyifful, APulledMultiBarRestMovesTheMusicStart)
+{
+    const int32_t start = firstmusicx(score, 1, 2);
+    ASSERT_GT(start, 30);
+    const struct {
+        uint8_t sy;
+        int x;
+        bool moved;
+    } cases[] = {{137, 25, true}, {60, 25, false}, {137, 400, false}};
+    for (const auto &c : cases) {
+        Tstaverecord &a = *score.staves[1];
+        Tobjectrecord &o = add(a, oksymbol, c.x, a.sy);
+        o.sy = c.sy;
+        const int k = a.nobj;
+        bool startmoved = !c.moved;
+        EXPECT_EQ(pullintofirstbar(score, 1, start, startmoved), c.x < start ? 1 : 0) << int(c.sy);
+        EXPECT_EQ(startmoved, c.moved) << int(c.sy) << " at " << c.x;
+        EXPECT_EQ(a.objects[k].x, c.x < start ? start + 1 : c.x);
+        initobjectrecord(a.objects[k]);
+    }
 }
 
 // A chord name before the first note is heard with that note; put at the

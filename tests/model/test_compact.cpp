@@ -217,6 +217,42 @@ TEST_F(Drawingorder, WhatTheExchangePassesLeaveOnStavesOfEveryKind)
     }
 }
 
+// A stave in order with objects added at its end, as a cut leaves it: the
+// added ones go among the others, ties of x and y keeping their slots' order,
+// whether they land first, amid or last.
+TEST_F(Drawingorder, ObjectsAddedToAnOrderedStave)
+{
+    const std::unique_ptr<Tstaverecord> st = newstaverecord();
+    const struct {
+        int added[3];   // x of each object added; 0: none
+    } cases[] = {{{5, 0, 0}}, {{600, 0, 0}}, {{300, 100, 450}}, {{200, 200, 200}}, {{700, 50, 400}}};
+    for (const auto &c : cases) {
+        initstaverecord(*st);
+        int n = 0;
+        // Pairs at one x and y tell apart only by their slots.
+        for (int x = 100; x <= 500; x += 50)
+            for (int twice = 0; twice < 2; ++twice) {
+                Tobjectrecord &o = st->objects[++n];
+                initobjectkind(o, twice ? okline : oknote);
+                o.x = int16_t(x);
+                o.y = twice ? 40 : 20;
+            }
+        for (int x : c.added)
+            if (x) {
+                Tobjectrecord &o = st->objects[++n];
+                initobjectkind(o, okline);
+                o.x = int16_t(x);
+                o.y = 40;
+            }
+        st->nobj = uint8_t(n);
+        uint8_t order[256];
+        bool exchanged = false;
+        const std::vector<uint8_t> expected = exchangepasses(*st, n, exchanged);
+        EXPECT_EQ(drawingorder(*st, n, order), exchanged) << c.added[0];
+        EXPECT_EQ(std::vector<uint8_t>(order, order + n + 1), expected) << c.added[0];
+    }
+}
+
 TEST_F(Compact, CrossStaveBeamKeepsOwnLinkAndTellsThePartner)
 {
     Tstaverecord &upper = addstave(true);
@@ -549,6 +585,51 @@ TEST_F(Duplicates, KindTests)
     EXPECT_TRUE(samenotefordupes(a, b));
     b.d = 5;
     EXPECT_FALSE(samenotefordupes(a, b));
+}
+
+// Every later object of the same kind within one unit of x and y is
+// compared, however the slots lie in x: crowded staves out of order in x
+// (as accidentals and notes leave them), runs of one x, chains of
+// duplicates where one already removed repeats nothing.
+TEST_F(Compact, DuplicatesAsEveryLaterObjectComparedInTurn)
+{
+    const auto repeats = [](const Tobjectrecord &a, const Tobjectrecord &b) {
+        if (b.typ != a.typ || std::abs(b.x - a.x) > 1 || std::abs(int64_t(b.y) - a.y) > 1) return false;
+        if (a.typ == oknote) return samenotefordupes(a.note, b.note);
+        if (a.typ == okbarline) return a.barline.btyp == b.barline.btyp;
+        return a.typ == okclef && sameclef(a.clef, b.clef);
+    };
+    std::mt19937 random(104);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const uint8_t kinds[] = {oknote, okbarline, okclef};
+    const std::unique_ptr<Tstaverecord> copy = newstaverecord();
+    Tstaverecord &st = addstave();
+    for (int trial = 0; trial < 300; ++trial) {
+        st.objects.clear();
+        st.nobj = 0;
+        const int n = 1 + pick(trial % 2 ? 250 : 20);
+        const int spread = std::array{2, 6, 60}[size_t(trial % 3)];
+        for (int k = 1; k <= n; ++k) {
+            // Rising in x, or any x within the spread.
+            Tobjectrecord &o = add(st, kinds[pick(3)], trial % 5 == 0 ? 100 + k / 3 : 100 + pick(spread), pick(3));
+            o.note.p = int8_t(pick(2));
+            o.note.d = uint8_t(2 + pick(3));
+            if (o.typ == okbarline) o.barline.btyp = uint8_t(pick(2));
+            if (o.typ == okclef) o.clef.clef = uint8_t(pick(2));
+        }
+        *copy = st;
+        int expected = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (copy->objects[i].typ == oknothing) continue;
+            for (int j = i + 1; j <= n; ++j)
+                if (repeats(copy->objects[i], copy->objects[j])) {
+                    initobjectrecord(copy->objects[j]);
+                    ++expected;
+                }
+        }
+        ASSERT_EQ(findduplicateobjects(score, 1, true, false), expected) << "trial " << trial;
+        for (int k = 1; k <= n; ++k) EXPECT_EQ(st.objects[k].typ, copy->objects[k].typ) << "trial " << trial << ", " << k;
+    }
 }
 
 TEST_F(Compact, LiveTestReleasesTiePartnersOfANoteOffTheStave)
