@@ -158,7 +158,8 @@ void preparenote(Tscore &score, const Tsession &session, uint16_t s, int i)
     prepareties(score, session, s, i);
 }
 
-// The reach of a curve's columns as the screen drawer paints them.
+} // namespace
+
 void screencurvereach(const Tcurvepointi *in, int count, int t, bool dotted, int startangle, int endangle,
                       int32_t &lowest, int32_t &highest)
 {
@@ -182,7 +183,6 @@ void screencurvereach(const Tcurvepointi *in, int count, int t, bool dotted, int
     }
 }
 
-} // namespace
 
 void preparedrawcurve(Tscore &score, uint16_t s, int first)
 {

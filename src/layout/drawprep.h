@@ -16,6 +16,7 @@
 
 namespace sv {
 
+struct Tcurvepointi;
 struct Tsession;
 
 // Symbols that keep their magnification when drawn: those the symbol
@@ -82,6 +83,11 @@ void preparedrawfocus(Tscore &score, const Tsession &session);
 void preparedrawdragged(Tscore &score, const Tsession &session, int k);
 // The curve whose first anchor is `first`, or the one holding `anchor`.
 void preparedrawcurve(Tscore &score, uint16_t s, int first);
+// The rows a curve through these points reaches on the screen, as
+// drawcurvescreen paints its columns (thickness t below the line unless
+// dotted).
+void screencurvereach(const Tcurvepointi *points, int count, int t, bool dotted, int startangle, int endangle,
+                      int32_t &lowest, int32_t &highest);
 void preparedrawcurveatanchor(Tscore &score, uint16_t s, int anchor);
 
 } // namespace sv

@@ -15,10 +15,9 @@ struct Tsession;
 
 inline constexpr uint32_t curvemarkcolour = 0xFF80FF;
 
-// The page image's drawer; with draw clear it only measures the extent.
-void drawcurvescreen(const Tcurvepointi *points, int count, int thickness, bool draw, int endangle, int startangle,
-                     int32_t &lowest, int32_t &highest, bool flat, bool editorial, bool dotted, bool xorflag,
-                     uint32_t colour);
+// The page image's drawer (its reach: screencurvereach, layout/drawprep).
+void drawcurvescreen(const Tcurvepointi *points, int count, int thickness, int endangle, int startangle, bool flat,
+                     bool editorial, bool dotted, bool xorflag, uint32_t colour);
 // The print bitmap's drawer: page units in, black, never xor.
 void drawcurve(const Tcurvepointi *points, int count, int thickness, bool dotted, bool editorial, bool flat,
                int startangle, int endangle);

@@ -61,23 +61,17 @@ void bitmapline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width)
 
 } // namespace
 
-void drawcurvescreen(const Tcurvepointi *in, int count, int t, bool draw, int endangle, int startangle,
-                     int32_t &lowest, int32_t &highest, bool flat, bool editorial, bool dotted, bool xorflag,
-                     uint32_t colour)
+void drawcurvescreen(const Tcurvepointi *in, int count, int t, int endangle, int startangle, bool flat,
+                     bool editorial, bool dotted, bool xorflag, uint32_t colour)
 {
     Tcurvepointi p[maxcurvepoints];
     count = std::min(count, maxcurvepoints);
     std::copy(in, in + count, p);
     const int n = prunecurvepoints(p, count);
-    lowest = count > 0 ? in[0].y : 0;
-    highest = lowest + 1;
     if (n < 2) return;
     const int32_t first = p[0].x, last = p[n - 1].x;
     flatcurveregion = {flat, first, last - first};
     if (n == 2 && vertical(startangle) && vertical(endangle)) {
-        lowest = std::min(lowest, p[1].y);
-        highest = std::max(highest, p[1].y + t);
-        if (!draw) return;
         if (!dotted) {
             for (int k = 0; k < t; ++k) drawthickline(p[0].x, p[0].y + k, p[1].x, p[1].y + k, 1, colour, xorflag);
         } else {
@@ -93,17 +87,15 @@ void drawcurvescreen(const Tcurvepointi *in, int count, int t, bool draw, int en
     int32_t prev = roundaway(spline.at(first));
     for (int32_t x = first; x <= last; ++x) {
         const int32_t y = roundaway(spline.at(x));
-        lowest = std::min(lowest, y);
-        highest = std::max(highest, y + (dotted ? 0 : t));
-        if (draw && !dotted && x > first) flatline(x - 1, prev, x, y, colour, xorflag);
-        if (draw && t > 0 && !xorflag && !(dotted && leftout(x, first, last))) {
+        if (!dotted && x > first) flatline(x - 1, prev, x, y, colour, xorflag);
+        if (t > 0 && !xorflag && !(dotted && leftout(x, first, last))) {
             const int32_t th = taper(t, x, first, last);
             for (int32_t cx = flatcurveregion.map(x) - 1; cx <= flatcurveregion.map(x); ++cx)
                 drawthickline(cx, y, cx, y + th, 1, colour, xorflag);
         }
         prev = y;
     }
-    if (editorial && draw) {
+    if (editorial) {
         const int32_t xm = (first + last) / 2, ym = roundaway(spline.at(xm));
         flatline(xm, ym - 5, xm, ym + t + 5, colour, xorflag);
     }
@@ -182,8 +174,7 @@ void drawcurvechain(const Tsession &session, const Tstaverecord &r, int first, u
         drawcurve(p, n, 3 * t, dotted, editorial, flat, startangle, endangle);
         return;
     }
-    int32_t lowest = 0, highest = 0;
-    drawcurvescreen(p, n, t, true, endangle, startangle, lowest, highest, flat, editorial, dotted, xorflag, colour);
+    drawcurvescreen(p, n, t, endangle, startangle, flat, editorial, dotted, xorflag, colour);
 }
 
 } // namespace

@@ -238,8 +238,7 @@ void drawthreepoints(const Tscore &score, const Tsession &session, uint16_t s, c
         drawcurve(q, 3, rendert, dotted, false, flat, 90, 90);
         return;
     }
-    int32_t lo = 0, hi = 0;
-    drawcurvescreen(q, 3, 1, true, 90, 90, lo, hi, flat, false, dotted, xorflag, colour);
+    drawcurvescreen(q, 3, 1, 90, 90, flat, false, dotted, xorflag, colour);
     if (colour == papercolour) redrawstavelines(score, session, s);
 }
 

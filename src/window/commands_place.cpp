@@ -171,9 +171,8 @@ void drawcurvepreview(TMDIChild &w)
     std::array<Tcurvepointi, maxcurvepoints + 1> p{};
     for (int i = 1; i <= session.tools.curvepointcount; ++i)
         p[size_t(i - 1)] = {points[size_t(i)].x(), points[size_t(i)].y()};
-    int32_t lowest = 0, highest = 0;
-    drawcurvescreen(p.data(), session.tools.curvepointcount, w.curvethickness, true, 90, 90, lowest, highest,
-                    w.curveflags & 4, false, session.tools.curvedashed, true, linecolour);
+    drawcurvescreen(p.data(), session.tools.curvepointcount, w.curvethickness, 90, 90, w.curveflags & 4, false,
+                    session.tools.curvedashed, true, linecolour);
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "layout/drawprep.h"
 #include "model/curvespline.h"
 #include "render/curvedraw.h"
 #include "renderfixture.h"
@@ -40,9 +41,8 @@ class Curves : public RenderTest {};
 TEST_F(Curves, ScreenCurveFollowsTheNaturalSplineWithinAPixel)
 {
     const Tcurvepointi points[] = {{40, 120}, {90, 80}, {150, 100}, {220, 60}};
-    int32_t lo = 0, hi = 0;
     fill(page, 0xFFFFFF);
-    drawcurvescreen(points, 4, 1, true, 90, 90, lo, hi, false, false, false, false, inkcolour);
+    drawcurvescreen(points, 4, 1, 90, 90, false, false, false, false, inkcolour);
     const std::vector<double> xs{40, 90, 150, 220}, ys{120, 80, 100, 60};
     for (int x = 41; x < 220; ++x) {
         // Ink within one pixel of the independent curve in every column,
@@ -56,8 +56,14 @@ TEST_F(Curves, ScreenCurveFollowsTheNaturalSplineWithinAPixel)
         for (int y = 0; y < y0 - 2 - int(std::ceil(slope)); ++y)
             ASSERT_EQ(page.canvas().pixel(x, y), 0xFFFFFFu) << "column " << x << " row " << y;
     }
+    // The reach the layout records holds every row the drawer inked.
+    int32_t lo = 0, hi = 0;
+    screencurvereach(points, 4, 1, false, 90, 90, lo, hi);
     EXPECT_LE(lo, 60);
     EXPECT_GE(hi, 120);
+    const QRect ink = inkbox(page);
+    EXPECT_GE(ink.top(), lo);
+    EXPECT_LE(ink.bottom(), hi);
 }
 
 TEST_F(Curves, ClampedEndsLeaveAtTheirAngles)
@@ -79,8 +85,7 @@ TEST_F(Curves, PruningAndDegenerateCurves)
     EXPECT_EQ(points[1].x, 30);  // 11 is within 2 of 10
     EXPECT_EQ(points[2].x, 50);
     const Tcurvepointi one[] = {{20, 20}};
-    int32_t lo = 0, hi = 0;
-    drawcurvescreen(one, 1, 3, true, 90, 90, lo, hi, false, false, false, false, inkcolour);
+    drawcurvescreen(one, 1, 3, 90, 90, false, false, false, false, inkcolour);
     EXPECT_EQ(inkbox(page), QRect());
 }
 
@@ -89,8 +94,7 @@ TEST_F(Curves, DottedCurvesAlternateBySpan)
     for (const auto &[width, step] : {std::pair{110, 5}, std::pair{22, 2}}) {
         fill(page, 0xFFFFFF);
         const Tcurvepointi points[] = {{20, 100}, {20 + width, 100}};
-        int32_t lo = 0, hi = 0;
-        drawcurvescreen(points, 2, 2, true, 90, 90, lo, hi, false, false, true, false, inkcolour);
+        drawcurvescreen(points, 2, 2, 90, 90, false, false, true, false, inkcolour);
         for (int x = 20; x <= 20 + width; ++x) {
             const bool ink = page.canvas().pixel(x, 101) != 0xFFFFFF;
             EXPECT_EQ(ink, ((x - 20) / step) % 2 == 1) << width << " column " << x;
@@ -102,7 +106,7 @@ TEST_F(Curves, MeasuringDrawsNothing)
 {
     const Tcurvepointi points[] = {{40, 120}, {90, 80}, {150, 100}};
     int32_t lo = 0, hi = 0;
-    drawcurvescreen(points, 3, 4, false, 90, 90, lo, hi, false, false, false, false, inkcolour);
+    screencurvereach(points, 3, 4, false, 90, 90, lo, hi);
     EXPECT_EQ(inkbox(page), QRect());
     EXPECT_LT(lo, 85);
     EXPECT_GE(hi, 104);

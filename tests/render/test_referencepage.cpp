@@ -181,10 +181,10 @@ TEST_F(ReferencePage, DrawingLeavesTheScoreAsItsLayoutLeftIt)
     EXPECT_GT(r.objects[tempomark].extright, 10);
     for (int i = 1; i <= r.nobj; ++i)
         if (r.objects[i].typ == oknote && !r.objects[i].note.rest) EXPECT_TRUE(r.objects[i].note.validated) << i;
-    // The curve's reach is the one the screen drawer measures as it paints.
+    // The curve's reach is the one of its anchors as the screen paints them.
     const Tcurvepointi points[3] = {{30, 172}, {70, 160}, {110, 172}};
     int32_t lowest = 0, highest = 0;
-    drawcurvescreen(points, 3, 3, false, 90, 90, lowest, highest, false, false, false, false, inkcolour);
+    screencurvereach(points, 3, 3, false, 90, 90, lowest, highest);
     EXPECT_EQ(r.objects[curve].curve.cminy, lowest - 7 - r.sy);
     EXPECT_EQ(r.objects[curve].curve.cmaxy, highest + 7 - r.sy);
     // Each object alone, a note with its chord laid out afresh.
