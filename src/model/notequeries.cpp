@@ -255,43 +255,26 @@ Tscore *lendaround(const Tscore &score, uint16_t first, uint16_t last)
 void Tscratchreturn::operator()(Tscore *score) const
 {
     for (Tlentscratch &e : scratchpool())
-        if (e.score.get() == score) {
-            e.lent = false;
-            return;
-        }
-    delete score;
+        if (e.score.get() == score) e.lent = false;
 }
 
 Tscratchscore scratchscore(const Tscore &score, uint16_t around)
 {
-    uint16_t first = 0, last = maxstaves;
-    if (around >= 1 && around <= score.stavecount && score.staves[around]) {
-        uint16_t a = around, b = around, ignored = 0;
-        systemextent(score, around, a, b);
-        if (a > 1) systemextent(score, uint16_t(a - 1), a, ignored);
-        if (b < score.stavecount) systemextent(score, uint16_t(b + 1), ignored, b);
-        first = a;
-        last = b;
+    // Only stave 0 and the stave's system and the systems either side are
+    // there, so that a key costs the same on any score.
+    uint16_t first = 1, last = 0;
+    if (isstave(score, around)) {
+        uint16_t ignored = 0;
+        first = last = around;
+        systemextent(score, around, first, last);
+        if (first > 1) systemextent(score, uint16_t(first - 1), first, ignored);
+        if (last < score.stavecount) systemextent(score, uint16_t(last + 1), ignored, last);
     }
-    const bool whole = first == 0 && last == maxstaves;
-    Tscore *copy = nullptr;
-    if (whole) {
-        copy = new Tscore;
-        for (int s = 0; s <= score.stavecount; ++s)
-            if (score.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
-        copy->scorefonts = score.scorefonts;
-        copy->systemlist = score.systemlist;
-        copy->systemlistcount = score.systemlistcount;
-    } else {
-        // Around a stave only stave 0 and the stave's system and the systems
-        // either side are there, so that a key costs the same on any score.
-        copy = lendaround(score, first, last);
-        copy->systemlist.clear();
-        copy->systemlistcount = 0;
-    }
-    Tscratchscore held(copy);
-    copy->stavecount = score.stavecount;
-    copyscorewide(*copy, score);
+    Tscratchscore held(lendaround(score, first, last));
+    held->systemlist.clear();
+    held->systemlistcount = 0;
+    held->stavecount = score.stavecount;
+    copyscorewide(*held, score);
     return held;
 }
 

@@ -36,16 +36,16 @@ void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, b
 // nothing is pending or the stave has no slot free.
 int placepending(Tscore &score, const Tsession &session);
 
-// A copy of the score, for drawing or asking from without writing it. With
-// `around`, only stave 0 and the systems before, of and after that stave are
-// there; every other stave is absent (its slot empty).
-// A copy made around a stave comes from a few kept for reuse and goes back to
-// them when dropped: making a whole score afresh costs more than a key.
+// A copy of the score around a stave, for drawing or asking from without
+// writing it: only stave 0 and the systems before, of and after that stave
+// are there, every other stave is absent (its slot empty). The copies come
+// from a few kept for reuse and go back to them when dropped: making one
+// afresh costs more than a key.
 struct Tscratchreturn {
     void operator()(Tscore *score) const;
 };
 using Tscratchscore = std::unique_ptr<Tscore, Tscratchreturn>;
-Tscratchscore scratchscore(const Tscore &score, uint16_t around = 0);
+Tscratchscore scratchscore(const Tscore &score, uint16_t around);
 
 // The pending insertion placed in the score for as long as this lives, to be
 // drawn and asked about. The staves placing it writes (the cursor stave,
