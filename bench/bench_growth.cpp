@@ -15,6 +15,7 @@
 #include "model/presets.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "platform/memory.h"
 #include "playback/performance.h"
 #include "print/pdflib.h"
 #include "render/draw.h"
@@ -342,6 +343,8 @@ BENCHMARK(BM_Growth_PdfPage)->Apply(pagecounts);
 // The window and the fonts need the application.
 int main(int argc, char **argv)
 {
+    // As the program starts.
+    sv::platform::keepfreedmemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 #include "layout/ui/reflowdialog.h"
 #include "model/presets.h"
 #include "platform/filenames.h"
+#include "platform/memory.h"
 #include "print/ui/pagelayoutdialog.h"
 #include "services/programstate.h"
 #include "operations/texttypes.h"
@@ -57,6 +58,7 @@ bool optionspagelayout(bool scoreloaded, sv::Tpagesetup &setup, double &stavesiz
 
 int main(int argc, char *argv[])
 {
+    sv::platform::keepfreedmemory();
     // A file named like one of Qt's options is still a file.
     sv::platform::Tcommandline commandline = sv::platform::splitcommandline(argc, argv);
     int qtargc = int(commandline.forqt.size()) - 1;
