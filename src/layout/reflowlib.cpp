@@ -845,6 +845,8 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend,
     for (int32_t s = 1; s <= count; ++s) {
         if (!score.staves[s]) score.staves[s] = std::make_unique<Tstaverecord>();
         *score.staves[s] = std::move(build.staves[std::size_t(s)]);
+        // Built a bar run at a time; every pass from here on walks it.
+        score.staves[s]->objects.pack();
     }
     score.stavecount = uint16_t(count);
     for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) mergeopeningkeysignatures(score, s);

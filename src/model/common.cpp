@@ -97,6 +97,7 @@ void Tobjectslots::claim(int k)
 {
     if (k < 0 || k >= objectslots) throw std::out_of_range("object slot " + std::to_string(k));
     allocate(k >> blockbits);
+    for (int i = used_; i <= k; ++i) blocks_[i >> blockbits][i & (blockslots - 1)] = cleared(i);
     used_ = int16_t(std::max<int>(used_, k + 1));
 }
 
@@ -104,20 +105,11 @@ void Tobjectslots::allocate(int last)
 {
     if (last < held_) return;
     const int first = held_;
-    auto *run = new Tobjectrecord[std::size_t(last + 1 - first) * blockslots];
-    for (int b = first; b <= last; ++b) {
-        Tobjectrecord *block = run + (b - first) * blockslots;
-        for (int i = 0; i < blockslots; ++i) block[i] = cleared(b * blockslots + i);
-        blocks_[b] = block;
-    }
+    // Left unwritten: a slot is cleared when it is claimed.
+    auto *run = static_cast<Tobjectrecord *>(::operator new(sizeof(Tobjectrecord) * std::size_t(last + 1 - first) * blockslots));
+    for (int b = first; b <= last; ++b) blocks_[b] = run + (b - first) * blockslots;
     runs_ |= 1u << first;
     held_ = int16_t(last + 1);
-}
-
-void Tobjectslots::clearfrom(int k)
-{
-    for (int i = std::max(k, 0); i < used_; ++i) blocks_[i >> blockbits][i & (blockslots - 1)] = cleared(i);
-    used_ = int16_t(std::min<int>(used_, std::max(k, 0)));
 }
 
 void Tobjectslots::settle(const Tobjectset &written)
@@ -132,12 +124,20 @@ void Tobjectslots::settle(const Tobjectset &written)
 
 void Tobjectslots::assign(const Tobjectslots &other)
 {
-    if (other.used_ > 0) claim(other.used_ - 1);
+    if (other.used_ > 0) allocate((other.used_ - 1) >> blockbits);
     for (int b = 0; b * blockslots < other.used_; ++b) {
         const int n = std::min(blockslots, other.used_ - b * blockslots);
         std::memcpy(static_cast<void *>(blocks_[b]), other.blocks_[b], sizeof(Tobjectrecord) * std::size_t(n));
     }
-    clearfrom(other.used_);
+    used_ = other.used_;
+}
+
+void Tobjectslots::pack()
+{
+    if ((runs_ & (runs_ - 1)) == 0) return;
+    Tobjectslots packed;
+    packed.assign(*this);
+    *this = std::move(packed);
 }
 
 bool Tobjectslots::sameas(const Tobjectslots &other) const
@@ -153,7 +153,7 @@ bool Tobjectslots::sameas(const Tobjectslots &other) const
 void Tobjectslots::release() noexcept
 {
     for (int b = 0; b < held_; ++b) {
-        if (runs_ & (1u << b)) delete[] blocks_[b];
+        if (runs_ & (1u << b)) ::operator delete(blocks_[b]);
         blocks_[b] = nullptr;
     }
     used_ = held_ = 0;

@@ -494,7 +494,8 @@ static_assert(sizeof(Tobjectrecord) == 40 + objectpayloadsize, "padding crept in
 // never written reads as a cleared object (initobjectrecord), slots 0 and
 // objectslots-1 as zeros. Blocks never move: a reference to an object lasts
 // as long as its stave. Reading through a non-const stave claims the slot,
-// so loops that only read stop at `used()`.
+// so loops that only read stop at `used()`. Storage past used() holds
+// whatever it held: it is cleared as it is claimed, not as it is allocated.
 class Tobjectslots {
 public:
     static constexpr int blockbits = 3;
@@ -521,8 +522,7 @@ public:
 
     const Tobjectrecord &operator[](int k) const
     {
-        const Tobjectrecord *block = blocks_[k >> blockbits];
-        return block ? block[k & (blockslots - 1)] : cleared(k);
+        return k < used_ ? blocks_[k >> blockbits][k & (blockslots - 1)] : cleared(k);
     }
     Tobjectrecord &operator[](int k)
     {
@@ -542,7 +542,10 @@ public:
     // Every slot cleared and the storage given back.
     void clear() { release(); }
     // Slots from k on cleared (their storage kept).
-    void clearfrom(int k);
+    void clearfrom(int k) { used_ = int16_t(std::clamp<int>(k, 0, used_)); }
+    // The used slots in one allocation, for walks that read them in order.
+    // Blocks move: only where no reference to an object is held.
+    void pack();
     // Ends a rewrite that left the old slots in place: the slots below
     // used() not in `written` read cleared, and used() ends past the last
     // one written.
