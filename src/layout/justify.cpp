@@ -85,7 +85,7 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
         return 0;
     }
     if (stretchonly && rightmost > score.staves[s]->maxx) return 1;
-    Tedit edit(doc, f, l, f == l ? uoinplace : uorange);
+    Tedit edit(doc, f, l, f == l ? uoinplace : uorange, Tedit::recorded, Tedit::completes);
     const std::vector<Tnoteattachment> attachments = noteattachments(score, f, l);
     const double factor = double(score.staves[s]->maxx - x0) / double(rightmost - x0);
     auto scale = [&](int64_t v) { return int64_t(std::nearbyint(double(v - x0) * factor)) + x0; };

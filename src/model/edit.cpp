@@ -31,8 +31,8 @@ Tedit::Tedit(Tdocument &doc, uint16_t stave) : Tedit(doc, stave, stave, uoinplac
 
 Tedit::Tedit(Tdocument &doc, Tkind kind) : Tedit(doc, 0, 0, uonone, kind) {}
 
-Tedit::Tedit(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code, Tkind kind)
-    : doc_(doc), outer_(doc_.journal.innermost), kind_(kind),
+Tedit::Tedit(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code, Tkind kind, Tending ending)
+    : doc_(doc), outer_(doc_.journal.innermost), kind_(kind), ending_(ending),
       code_(code == uowholescore9 ? uowholescore : code), first_(first), last_(std::max(first, last)),
       recordsbefore_(doc_.journal.recordcount), stavecountbefore_(doc_.score.stavecount),
       pagesetupbefore_(doc_.score.pagesetup), stavescalebefore_(doc_.score.stavescale),
@@ -124,6 +124,10 @@ void Tedit::begin(uint8_t code)
 // the copy of the edit inside it.
 void Tedit::keeprollback(int32_t ring)
 {
+    // Inside an edit that puts back the whole score, one that only ends in
+    // commit needs no copy: what ends it early ends that one too. (Within a
+    // reflow, each system's justification would otherwise copy it.)
+    if (ending_ == completes && !whole_ && outer_ && outer_->whole_) return;
     const Tscore &score = doc_.score;
     const Tjournal &j = doc_.journal;
     bool journalled = !outer_ && code_ == uowholescore && recording() && !j.steplost && j.capacity > 0 &&

@@ -54,10 +54,18 @@ public:
         undoing,    // the undo command itself: steps back instead of forward
     };
 
+    // How the edit may end.
+    enum Tending : uint8_t {
+        mayrefuse, // without commit (a refusal, an early return): its staves go back
+        completes, // once begun it commits; only an error ends it otherwise, and
+                   // that error ends the edits around it too
+    };
+
     // Staves first..last with the journal's operation code: in place (one
     // stave), the pair from first, a range, or every stave or the whole
     // score (the range is then the whole score). uonone declares nothing.
-    Tedit(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code, Tkind kind = recorded);
+    Tedit(Tdocument &doc, uint16_t first, uint16_t last, uint8_t code, Tkind kind = recorded,
+          Tending ending = mayrefuse);
     // One stave changed in place.
     Tedit(Tdocument &doc, uint16_t stave);
     // No staves of its own: inside a recorded edit, the part of it whose
@@ -94,6 +102,7 @@ private:
     Tdocument &doc_;
     Tedit *outer_;
     Tkind kind_;
+    Tending ending_;
     uint8_t code_;
     uint16_t first_, last_;
     uint16_t drawfirst_, drawlast_;

@@ -270,6 +270,57 @@ TEST_F(Edit, CoveredInnerEditsAddNoRecords)
     EXPECT_EQ(recorder.notices[0].last, 4);
 }
 
+// An edit that only ends in commit, inside one that puts back the whole
+// score, leans on that one: however they end, with undo on or off, the score
+// is what both made or what it was before both. Inside an edit that puts back
+// only its range, it still puts back its own staves when abandoned.
+TEST_F(Edit, AnEditThatCompletesLeansOnTheWholeScoreAroundIt)
+{
+    {
+        const std::vector<uint8_t> second = svtest::stavebytes(*score.staves[2]);
+        Tedit outer(doc, 1, 4, uorange);
+        change(1, 290);
+        {
+            Tedit edit(doc, 2, 3, uorange, Tedit::recorded, Tedit::completes);
+            change(2, 310);
+            edit.abandon();
+        }
+        EXPECT_EQ(svtest::stavebytes(*score.staves[2]), second) << "its own copy put it back";
+        outer.commit();
+    }
+    const auto before = bytes();
+    for (const int32_t levels : {20, 0}) {
+        SCOPED_TRACE(levels);
+        resetundo(doc);
+        doc.journal.levels = levels;
+        undoopen(doc.journal);
+        EXPECT_THROW(
+            {
+                Tedit outer(doc, 0, 0, uowholescore);
+                change(1, 295);
+                Tedit edit(doc, 2, 3, uorange, Tedit::recorded, Tedit::completes);
+                change(2, 310);
+                throw std::runtime_error("failed");
+            },
+            std::runtime_error);
+        EXPECT_FALSE(editopen(doc));
+        EXPECT_EQ(bytes(), before);
+    }
+    {
+        Tedit outer(doc, 0, 0, uowholescore);
+        change(1, 295);
+        {
+            Tedit edit(doc, 2, 3, uorange, Tedit::recorded, Tedit::completes);
+            change(2, 310);
+            change(3, 330);
+            edit.commit();
+        }
+        outer.commit();
+    }
+    for (const uint16_t s : {1, 2, 3}) EXPECT_NE(svtest::stavebytes(*score.staves[s]), before[s]) << s;
+    EXPECT_EQ(svtest::stavebytes(*score.staves[4]), before[4]);
+}
+
 // Fails an undo once its first record is put back: the stave restored, the
 // current stave compacted.
 class Failinghooks : public Tuihooks {
