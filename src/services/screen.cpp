@@ -1,5 +1,6 @@
 #include "services/screen.h"
 
+#include "platform/fontmetrics.h"
 #include "platform/printer.h"
 #include "services/files.h"
 #include "services/rounding.h"
@@ -19,6 +20,7 @@
 #include <bitset>
 #include <cstdio>
 #include <thread>
+#include <unordered_map>
 
 namespace sv {
 
@@ -200,22 +202,52 @@ void assignfont(Font &font, const std::string &name, int style, int size)
     font.size = size;
 }
 
+namespace {
+
+struct Twidthkey {
+    Font font;
+    std::string text;
+    bool operator==(const Twidthkey &) const = default;
+};
+
+struct Twidthkeyhash {
+    std::size_t operator()(const Twidthkey &k) const
+    {
+        std::size_t h = std::hash<std::string>()(k.text);
+        for (const std::size_t v : {std::hash<std::string>()(k.font.name), std::size_t(k.font.size),
+                                    std::size_t(k.font.style), std::size_t(k.font.charset), std::size_t(k.font.color)})
+            h = h * 1000003u ^ v;
+        return h;
+    }
+};
+
+} // namespace
+
 int textwidthinfont(const std::string &text, const Font &font)
 {
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    Canvas c(&scratch);
-    c.font = font;
-    return c.TextWidth(toqstring(text));
+    // Shaping a text costs as much as drawing a few staves, and scores and
+    // imports measure the same few texts (titles, names, lyrics) over and
+    // over; the system's fonts do not change while the program runs.
+    thread_local std::unordered_map<Twidthkey, int, Twidthkeyhash> known;
+    Twidthkey key{font, text};
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    const int width = fontmetrics().textwidth(font, toqstring(text));
+    if (known.size() >= 20000) known.clear();
+    known.emplace(std::move(key), width);
+    return width;
 }
 
 void textextentinfont(const std::string &text, const Font &font, double heightfactor, int &width, int &height)
 {
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    Canvas c(&scratch);
-    c.font = font;
-    const QSize e = c.TextExtent(toqstring(text));
-    width = e.width();
-    height = roundeven32(e.height() * heightfactor);
+    // Every line of a font is as high; texts come in a few fonts in turn.
+    thread_local Font lastfont;
+    thread_local int lastheight = -1;
+    if (lastheight < 0 || !(font == lastfont)) {
+        lastheight = fontmetrics().textheight(font);
+        lastfont = font;
+    }
+    width = textwidthinfont(text, font);
+    height = roundeven32(lastheight * heightfactor);
 }
 
 void textoutangled(Canvas &canvas, int x, int y, const std::string &text, const std::string &fontname, int size,
