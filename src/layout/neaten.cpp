@@ -28,6 +28,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace sv {
@@ -58,10 +59,27 @@ void appendcolumn(const Tneatencolumn &c)
     col(neatencolumncount) = c;
 }
 
+// In order of their left edges, columns of one place kept in their order.
 void sortneatencolumns()
 {
-    std::stable_sort(neatencolumns.begin() + 1, neatencolumns.begin() + 1 + neatencolumncount,
-                     [](const Tneatencolumn &a, const Tneatencolumn &b) { return a.left < b.left; });
+    const auto first = neatencolumns.begin() + 1, last = first + neatencolumncount;
+    const auto byleft = [](const Tneatencolumn &a, const Tneatencolumn &b) { return a.left < b.left; };
+    // Most calls find the columns in order, or all but one just appended.
+    const auto unsorted = std::is_sorted_until(first, last, byleft);
+    if (unsorted == last) return;
+    if (unsorted + 1 == last) {
+        std::rotate(std::upper_bound(first, unsorted, *unsorted, byleft), unsorted, last);
+        return;
+    }
+    // Columns carry their members: each is moved once, to its place.
+    static std::vector<std::pair<int32_t, int32_t>> places;
+    static std::vector<Tneatencolumn> sorted;
+    places.clear();
+    for (auto it = first; it != last; ++it) places.emplace_back(it->left, int32_t(it - first));
+    std::sort(places.begin(), places.end());
+    sorted.resize(places.size());
+    for (size_t j = 0; j < places.size(); ++j) sorted[j] = std::move(first[places[j].second]);
+    std::move(sorted.begin(), sorted.end(), first);
 }
 
 void dropmergedcolumns()
