@@ -860,7 +860,10 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         if (head == "V:") found.set('V');
         if (head == "P:") found.set('P');
     }
-    for (Tabcevent &e : abcevents) e = Tabcevent{};
+    // Only the events a parse since the last clearing can have written.
+    static int written = abcmaxevents;
+    const int dirty = std::max(written, abceventcount);
+    for (int i = 0; i <= dirty; ++i) abcevents[size_t(i)] = Tabcevent{};
     abcevents[0].barafter = abcnobar;
     abcevents[0].accidental = abcnoaccidental;
     abcevents[0].decoration = abcnodecoration;
@@ -880,7 +883,7 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
     replaceall(t, U"<<<", std::u32string(1, chless3));
     replaceall(t, U">>", std::u32string(1, chgreater2));
     replaceall(t, U"<<", std::u32string(1, chless2));
-    for (char32_t d = '1'; d <= '9'; ++d) {
+    for (char32_t d = '1'; d <= '9' && t.find(U'[') != std::u32string::npos; ++d) {
         replaceall(t, std::u32string(U"| [") + d, std::u32string(U"|[") + d);
         replaceall(t, std::u32string(U"|[") + d, std::u32string(U"|") + d);
     }
@@ -1099,6 +1102,7 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             e.lengthden = doubled8(doubled8(e.lengthden, greater), less);
         }
     }
+    written = abceventcount;
     return abceventcount;
 }
 

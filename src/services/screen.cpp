@@ -17,10 +17,12 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdio>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace sv {
 
@@ -239,15 +241,16 @@ int textwidthinfont(const std::string &text, const Font &font)
 
 void textextentinfont(const std::string &text, const Font &font, double heightfactor, int &width, int &height)
 {
-    // Every line of a font is as high; texts come in a few fonts in turn.
-    thread_local Font lastfont;
-    thread_local int lastheight = -1;
-    if (lastheight < 0 || !(font == lastfont)) {
-        lastheight = fontmetrics().textheight(font);
-        lastfont = font;
+    // Every line of a font is as high, and texts come in a few fonts in turn.
+    thread_local std::vector<std::pair<Font, int>> heights;
+    auto known = std::find_if(heights.begin(), heights.end(), [&](const auto &h) { return h.first == font; });
+    if (known == heights.end()) {
+        if (heights.size() >= 64) heights.clear();
+        heights.emplace_back(font, fontmetrics().textheight(font));
+        known = heights.end() - 1;
     }
     width = textwidthinfont(text, font);
-    height = roundeven32(lastheight * heightfactor);
+    height = roundeven32(known->second * heightfactor);
 }
 
 void textoutangled(Canvas &canvas, int x, int y, const std::string &text, const std::string &fontname, int size,
