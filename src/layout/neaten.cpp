@@ -163,13 +163,6 @@ bool isinnotelessbar(Tscore &score, uint16_t s, int k)
     return true;
 }
 
-bool ismember(int32_t i, uint16_t s, int k)
-{
-    for (const Tneatenmember &m : col(i).members)
-        if (m.stave == s && m.object == k) return true;
-    return false;
-}
-
 // Where x goes when the columns after column i move by delta.
 int32_t shiftedx(int32_t i, int32_t delta, int32_t x, uint8_t kind)
 {
@@ -189,16 +182,19 @@ void shiftcolumnsafter(Tscore &score, int32_t i, int32_t delta)
     // The objects of the note columns that move go with them, also one that
     // was placed overlapping column i: a key change close after the opening
     // key has joined the first notes' column.
-    std::vector<std::bitset<objectslots>> carried(size_t(nlast - nfirst + 1));
+    // Column i's own objects stay.
+    std::vector<std::bitset<objectslots>> carried(size_t(nlast - nfirst + 1)), own(carried.size());
     for (int32_t j = i + 1; j <= neatencolumncount; ++j)
         if (col(j).cls == ncnote)
             for (const Tneatenmember &m : col(j).members)
                 if (m.stave >= nfirst && m.stave <= nlast) carried[size_t(m.stave - nfirst)].set(m.object);
+    for (const Tneatenmember &m : col(i).members)
+        if (m.stave >= nfirst && m.stave <= nlast) own[size_t(m.stave - nfirst)].set(m.object);
     for (uint16_t s = nfirst; s <= nlast; ++s) {
         Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
-            if (o.typ == oknothing || isimmobiletextobject(o) || ismember(i, s, k)) continue;
+            if (o.typ == oknothing || isimmobiletextobject(o) || own[size_t(s - nfirst)][size_t(k)]) continue;
             const int32_t oldx = o.x;
             const int32_t anchor = o.typ == okkeysig ? oldx - 7 : oldx;
             const int32_t nx =
