@@ -884,8 +884,9 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
     replaceall(t, U">>", std::u32string(1, chgreater2));
     replaceall(t, U"<<", std::u32string(1, chless2));
     for (char32_t d = '1'; d <= '9' && t.find(U'[') != std::u32string::npos; ++d) {
-        replaceall(t, std::u32string(U"| [") + d, std::u32string(U"|[") + d);
-        replaceall(t, std::u32string(U"|[") + d, std::u32string(U"|") + d);
+        const char32_t spaced[] = {'|', ' ', '[', d}, bracketed[] = {'|', '[', d}, plain[] = {'|', d};
+        replaceall(t, {spaced, 4}, {bracketed, 3});
+        replaceall(t, {bracketed, 3}, {plain, 2});
     }
     // A chord written right after a bar line keeps its bracket.
     auto startschord = [&](char32_t c) {
