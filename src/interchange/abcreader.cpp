@@ -873,17 +873,26 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
     std::string cut = line.substr(0, line.find('%'));
     st.text = widen(cut);
     std::u32string &t = st.text;
-    replaceall(t, U":||:", U"::");
-    replaceall(t, U":|]", U":|");
-    replaceall(t, U"[|:", U"|:");
-    replaceall(t, U"[|", U"||");
-    replaceall(t, U"^^", std::u32string(1, chdoublesharp));
-    replaceall(t, U"__", std::u32string(1, chdoubleflat));
-    replaceall(t, U">>>", std::u32string(1, chgreater3));
-    replaceall(t, U"<<<", std::u32string(1, chless3));
-    replaceall(t, U">>", std::u32string(1, chgreater2));
-    replaceall(t, U"<<", std::u32string(1, chless2));
-    for (char32_t d = '1'; d <= '9' && t.find(U'[') != std::u32string::npos; ++d) {
+    // Most lines hold few of the signs these marks open with: a mark is
+    // looked for only where its first sign is (no tidying makes one).
+    std::bitset<128> signs;
+    for (const char32_t c : t)
+        if (c < 128) signs.set(c);
+    if (signs[':']) {
+        replaceall(t, U":||:", U"::");
+        replaceall(t, U":|]", U":|");
+    }
+    if (signs['[']) {
+        replaceall(t, U"[|:", U"|:");
+        replaceall(t, U"[|", U"||");
+    }
+    if (signs['^']) replaceall(t, U"^^", std::u32string(1, chdoublesharp));
+    if (signs['_']) replaceall(t, U"__", std::u32string(1, chdoubleflat));
+    if (signs['>']) replaceall(t, U">>>", std::u32string(1, chgreater3));
+    if (signs['<']) replaceall(t, U"<<<", std::u32string(1, chless3));
+    if (signs['>']) replaceall(t, U">>", std::u32string(1, chgreater2));
+    if (signs['<']) replaceall(t, U"<<", std::u32string(1, chless2));
+    for (char32_t d = '1'; d <= '9' && signs['['] && t.find(U'[') != std::u32string::npos; ++d) {
         const char32_t spaced[] = {'|', ' ', '[', d}, bracketed[] = {'|', '[', d}, plain[] = {'|', d};
         replaceall(t, {spaced, 4}, {bracketed, 3});
         replaceall(t, {bracketed, 3}, {plain, 2});
