@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -209,18 +210,33 @@ namespace {
 struct Twidthkey {
     Font font;
     std::string text;
-    bool operator==(const Twidthkey &) const = default;
+};
+
+// A key looked up without copying its font and text.
+struct Twidthkeyview {
+    const Font &font;
+    std::string_view text;
 };
 
 struct Twidthkeyhash {
-    std::size_t operator()(const Twidthkey &k) const
+    using is_transparent = void;
+    static std::size_t hash(const Font &font, std::string_view text)
     {
-        std::size_t h = std::hash<std::string>()(k.text);
-        for (const std::size_t v : {std::hash<std::string>()(k.font.name), std::size_t(k.font.size),
-                                    std::size_t(k.font.style), std::size_t(k.font.charset), std::size_t(k.font.color)})
+        std::size_t h = std::hash<std::string_view>()(text);
+        for (const std::size_t v : {std::hash<std::string_view>()(font.name), std::size_t(font.size),
+                                    std::size_t(font.style), std::size_t(font.charset), std::size_t(font.color)})
             h = h * 1000003u ^ v;
         return h;
     }
+    std::size_t operator()(const Twidthkey &k) const { return hash(k.font, k.text); }
+    std::size_t operator()(const Twidthkeyview &k) const { return hash(k.font, k.text); }
+};
+
+struct Twidthkeyequal {
+    using is_transparent = void;
+    bool operator()(const Twidthkey &a, const Twidthkey &b) const { return a.font == b.font && a.text == b.text; }
+    bool operator()(const Twidthkeyview &a, const Twidthkey &b) const { return a.font == b.font && a.text == b.text; }
+    bool operator()(const Twidthkey &a, const Twidthkeyview &b) const { return a.font == b.font && a.text == b.text; }
 };
 
 } // namespace
@@ -230,12 +246,11 @@ int textwidthinfont(const std::string &text, const Font &font)
     // Shaping a text costs as much as drawing a few staves, and scores and
     // imports measure the same few texts (titles, names, lyrics) over and
     // over; the system's fonts do not change while the program runs.
-    thread_local std::unordered_map<Twidthkey, int, Twidthkeyhash> known;
-    Twidthkey key{font, text};
-    if (const auto it = known.find(key); it != known.end()) return it->second;
+    thread_local std::unordered_map<Twidthkey, int, Twidthkeyhash, Twidthkeyequal> known;
+    if (const auto it = known.find(Twidthkeyview{font, text}); it != known.end()) return it->second;
     const int width = fontmetrics().textwidth(font, toqstring(text));
     if (known.size() >= 20000) known.clear();
-    known.emplace(std::move(key), width);
+    known.emplace(Twidthkey{font, text}, width);
     return width;
 }
 
