@@ -9,7 +9,6 @@
 #include "platform/canvas.h"
 #include "services/rounding.h"
 #include "services/screen.h"
-#include "services/textcodec.h"
 #include "services/uihooks.h"
 
 #include <algorithm>
