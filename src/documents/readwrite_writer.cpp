@@ -274,9 +274,13 @@ std::string memorytext()
 std::string makername()
 {
     if (!fileheaderinfo.maker.empty()) return fileheaderinfo.maker;
-    if (const passwd *pw = getpwuid(getuid())) return pw->pw_name;
-    const char *user = std::getenv("USER");
-    return user ? user : "";
+    // Looked up once: the user does not change while the program runs.
+    static const std::string user = [] {
+        if (const passwd *pw = getpwuid(getuid())) return std::string(pw->pw_name);
+        const char *name = std::getenv("USER");
+        return std::string(name ? name : "");
+    }();
+    return user;
 }
 
 namespace {

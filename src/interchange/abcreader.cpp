@@ -860,7 +860,10 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         if (head == "V:") found.set('V');
         if (head == "P:") found.set('P');
     }
-    for (Tabcevent &e : abcevents) e = Tabcevent{};
+    // Only the events a parse since the last clearing can have written.
+    static int written = abcmaxevents;
+    const int dirty = std::max(written, abceventcount);
+    for (int i = 0; i <= dirty; ++i) abcevents[size_t(i)] = Tabcevent{};
     abcevents[0].barafter = abcnobar;
     abcevents[0].accidental = abcnoaccidental;
     abcevents[0].decoration = abcnodecoration;
@@ -870,19 +873,29 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
     std::string cut = line.substr(0, line.find('%'));
     st.text = widen(cut);
     std::u32string &t = st.text;
-    replaceall(t, U":||:", U"::");
-    replaceall(t, U":|]", U":|");
-    replaceall(t, U"[|:", U"|:");
-    replaceall(t, U"[|", U"||");
-    replaceall(t, U"^^", std::u32string(1, chdoublesharp));
-    replaceall(t, U"__", std::u32string(1, chdoubleflat));
-    replaceall(t, U">>>", std::u32string(1, chgreater3));
-    replaceall(t, U"<<<", std::u32string(1, chless3));
-    replaceall(t, U">>", std::u32string(1, chgreater2));
-    replaceall(t, U"<<", std::u32string(1, chless2));
-    for (char32_t d = '1'; d <= '9'; ++d) {
-        replaceall(t, std::u32string(U"| [") + d, std::u32string(U"|[") + d);
-        replaceall(t, std::u32string(U"|[") + d, std::u32string(U"|") + d);
+    // Most lines hold few of the signs these marks open with: a mark is
+    // looked for only where its first sign is (no tidying makes one).
+    std::bitset<128> signs;
+    for (const char32_t c : t)
+        if (c < 128) signs.set(c);
+    if (signs[':']) {
+        replaceall(t, U":||:", U"::");
+        replaceall(t, U":|]", U":|");
+    }
+    if (signs['[']) {
+        replaceall(t, U"[|:", U"|:");
+        replaceall(t, U"[|", U"||");
+    }
+    if (signs['^']) replaceall(t, U"^^", std::u32string(1, chdoublesharp));
+    if (signs['_']) replaceall(t, U"__", std::u32string(1, chdoubleflat));
+    if (signs['>']) replaceall(t, U">>>", std::u32string(1, chgreater3));
+    if (signs['<']) replaceall(t, U"<<<", std::u32string(1, chless3));
+    if (signs['>']) replaceall(t, U">>", std::u32string(1, chgreater2));
+    if (signs['<']) replaceall(t, U"<<", std::u32string(1, chless2));
+    for (char32_t d = '1'; d <= '9' && signs['['] && t.find(U'[') != std::u32string::npos; ++d) {
+        const char32_t spaced[] = {'|', ' ', '[', d}, bracketed[] = {'|', '[', d}, plain[] = {'|', d};
+        replaceall(t, {spaced, 4}, {bracketed, 3});
+        replaceall(t, {bracketed, 3}, {plain, 2});
     }
     // A chord written right after a bar line keeps its bracket.
     auto startschord = [&](char32_t c) {
@@ -1099,6 +1112,7 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             e.lengthden = doubled8(doubled8(e.lengthden, greater), less);
         }
     }
+    written = abceventcount;
     return abceventcount;
 }
 

@@ -28,6 +28,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace sv {
@@ -58,10 +59,27 @@ void appendcolumn(const Tneatencolumn &c)
     col(neatencolumncount) = c;
 }
 
+// In order of their left edges, columns of one place kept in their order.
 void sortneatencolumns()
 {
-    std::stable_sort(neatencolumns.begin() + 1, neatencolumns.begin() + 1 + neatencolumncount,
-                     [](const Tneatencolumn &a, const Tneatencolumn &b) { return a.left < b.left; });
+    const auto first = neatencolumns.begin() + 1, last = first + neatencolumncount;
+    const auto byleft = [](const Tneatencolumn &a, const Tneatencolumn &b) { return a.left < b.left; };
+    // Most calls find the columns in order, or all but one just appended.
+    const auto unsorted = std::is_sorted_until(first, last, byleft);
+    if (unsorted == last) return;
+    if (unsorted + 1 == last) {
+        std::rotate(std::upper_bound(first, unsorted, *unsorted, byleft), unsorted, last);
+        return;
+    }
+    // Columns carry their members: each is moved once, to its place.
+    static std::vector<std::pair<int32_t, int32_t>> places;
+    static std::vector<Tneatencolumn> sorted;
+    places.clear();
+    for (auto it = first; it != last; ++it) places.emplace_back(it->left, int32_t(it - first));
+    std::sort(places.begin(), places.end());
+    sorted.resize(places.size());
+    for (size_t j = 0; j < places.size(); ++j) sorted[j] = std::move(first[places[j].second]);
+    std::move(sorted.begin(), sorted.end(), first);
 }
 
 void dropmergedcolumns()
@@ -145,13 +163,6 @@ bool isinnotelessbar(Tscore &score, uint16_t s, int k)
     return true;
 }
 
-bool ismember(int32_t i, uint16_t s, int k)
-{
-    for (const Tneatenmember &m : col(i).members)
-        if (m.stave == s && m.object == k) return true;
-    return false;
-}
-
 // Where x goes when the columns after column i move by delta.
 int32_t shiftedx(int32_t i, int32_t delta, int32_t x, uint8_t kind)
 {
@@ -171,16 +182,19 @@ void shiftcolumnsafter(Tscore &score, int32_t i, int32_t delta)
     // The objects of the note columns that move go with them, also one that
     // was placed overlapping column i: a key change close after the opening
     // key has joined the first notes' column.
-    std::vector<std::bitset<objectslots>> carried(size_t(nlast - nfirst + 1));
+    // Column i's own objects stay.
+    std::vector<std::bitset<objectslots>> carried(size_t(nlast - nfirst + 1)), own(carried.size());
     for (int32_t j = i + 1; j <= neatencolumncount; ++j)
         if (col(j).cls == ncnote)
             for (const Tneatenmember &m : col(j).members)
                 if (m.stave >= nfirst && m.stave <= nlast) carried[size_t(m.stave - nfirst)].set(m.object);
+    for (const Tneatenmember &m : col(i).members)
+        if (m.stave >= nfirst && m.stave <= nlast) own[size_t(m.stave - nfirst)].set(m.object);
     for (uint16_t s = nfirst; s <= nlast; ++s) {
         Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
-            if (o.typ == oknothing || isimmobiletextobject(o) || ismember(i, s, k)) continue;
+            if (o.typ == oknothing || isimmobiletextobject(o) || own[size_t(s - nfirst)][size_t(k)]) continue;
             const int32_t oldx = o.x;
             const int32_t anchor = o.typ == okkeysig ? oldx - 7 : oldx;
             const int32_t nx =

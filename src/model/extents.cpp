@@ -7,9 +7,8 @@
 #include "model/session.h"
 #include "model/textmeasure.h"
 #include "platform/canvas.h"
-#include "platform/fontmetrics.h"
 #include "services/rounding.h"
-#include "services/textcodec.h"
+#include "services/screen.h"
 #include "services/uihooks.h"
 
 #include <algorithm>
@@ -19,7 +18,6 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
-#include <unordered_map>
 
 namespace sv {
 
@@ -230,39 +228,9 @@ int32_t scoremusictextwidth(const Tscore &score, uint8_t font, const std::string
     return musictextwidth(measuringfont(score, font), text);
 }
 
-namespace {
-
-struct Twidthkey {
-    Font font;
-    std::string text;
-    bool operator==(const Twidthkey &) const = default;
-};
-
-struct Twidthkeyhash {
-    std::size_t operator()(const Twidthkey &k) const
-    {
-        std::size_t h = std::hash<std::string>()(k.text);
-        for (const std::size_t v : {std::hash<std::string>()(k.font.name), std::size_t(k.font.size),
-                                    std::size_t(k.font.style), std::size_t(k.font.charset), std::size_t(k.font.color)})
-            h = h * 1000003u ^ v;
-        return h;
-    }
-};
-
-} // namespace
-
 int32_t scoretextwidth(const Tscore &score, uint8_t font, const std::string &text)
 {
-    // Shaping a text costs as much as drawing a few staves, and a score
-    // measures the same few texts (titles, names, lyrics) over and over; the
-    // system's fonts do not change while the program runs.
-    thread_local std::unordered_map<Twidthkey, int32_t, Twidthkeyhash> known;
-    Twidthkey key{measuringfont(score, font), text};
-    if (const auto it = known.find(key); it != known.end()) return it->second;
-    const int32_t width = fontmetrics().textwidth(key.font, toqstring(text));
-    if (known.size() >= 20000) known.clear();
-    known.emplace(std::move(key), width);
-    return width;
+    return textwidthinfont(text, measuringfont(score, font));
 }
 
 namespace {

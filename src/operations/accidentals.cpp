@@ -184,8 +184,8 @@ int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x)
     Tarrangement w;
     for (auto &t : w.table) t.atyp = static_cast<int8_t>(naccidnone);
     Tpositionset seen, plainacc, shiftedup, shifteddown;
-    for (int i = 1; i < 256; ++i) {
-        if (!chord[i]) continue;
+    // The set bits only: this runs for every chord with an accidental.
+    for (size_t i = chord._Find_next(0); i < chord.size(); i = chord._Find_next(i)) {
         const Tobjectrecord &o = r->objects[i];
         const int k = o.note.p + 128;
         if (seen[k]) continue;
@@ -206,10 +206,10 @@ int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x)
     while (all.any()) {
         Tpositionset group;
         int prev = -1;
-        for (int k = 0; k < 256; ++k) {
-            if (!all[k]) continue;
+        for (size_t at = all._Find_first(); at < all.size(); at = all._Find_next(at)) {
+            const int k = int(at);
             if (prev >= 0 && k - prev >= 6) break;
-            group.set(k);
+            group.set(at);
             prev = k;
         }
         all &= ~group;

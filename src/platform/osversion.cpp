@@ -41,16 +41,31 @@ public:
     bool getversionex(Tosversioninfo &info) override
     {
         if (info.size != osversioninfosize) return false;
-        utsname u{};
-        if (uname(&u) == 0) parsekernelrelease(u.release, info.majorversion, info.minorversion, info.buildnumber);
+        // Read once: every saved file asks, and the host does not change.
+        if (!read) {
+            utsname u{};
+            named = uname(&u) == 0;
+            if (named) parsekernelrelease(u.release, host.majorversion, host.minorversion, host.buildnumber);
+            std::string text = readfile("/etc/os-release");
+            if (text.empty()) text = readfile("/usr/lib/os-release");
+            host.csdversion = osreleaseprettyname(text).substr(0, csdversionmax);
+            read = true;
+        }
+        if (named) {
+            info.majorversion = host.majorversion;
+            info.minorversion = host.minorversion;
+            info.buildnumber = host.buildnumber;
+        }
         info.platformid = VER_PLATFORM_UNIX;
-        std::string text = readfile("/etc/os-release");
-        if (text.empty()) text = readfile("/usr/lib/os-release");
-        info.csdversion = osreleaseprettyname(text).substr(0, csdversionmax);
+        info.csdversion = host.csdversion;
         return true;
     }
 
     bool localmachinekeyexists(std::string_view) override { return false; }
+
+private:
+    bool read = false, named = false;
+    Tosversioninfo host;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "services/screen.h"
 
+#include "platform/fontmetrics.h"
 #include "platform/printer.h"
 #include "services/files.h"
 #include "services/rounding.h"
@@ -16,9 +17,13 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdio>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 
 namespace sv {
 
@@ -200,22 +205,67 @@ void assignfont(Font &font, const std::string &name, int style, int size)
     font.size = size;
 }
 
+namespace {
+
+struct Twidthkey {
+    Font font;
+    std::string text;
+};
+
+// A key looked up without copying its font and text.
+struct Twidthkeyview {
+    const Font &font;
+    std::string_view text;
+};
+
+struct Twidthkeyhash {
+    using is_transparent = void;
+    static std::size_t hash(const Font &font, std::string_view text)
+    {
+        std::size_t h = std::hash<std::string_view>()(text);
+        for (const std::size_t v : {std::hash<std::string_view>()(font.name), std::size_t(font.size),
+                                    std::size_t(font.style), std::size_t(font.charset), std::size_t(font.color)})
+            h = h * 1000003u ^ v;
+        return h;
+    }
+    std::size_t operator()(const Twidthkey &k) const { return hash(k.font, k.text); }
+    std::size_t operator()(const Twidthkeyview &k) const { return hash(k.font, k.text); }
+};
+
+struct Twidthkeyequal {
+    using is_transparent = void;
+    bool operator()(const Twidthkey &a, const Twidthkey &b) const { return a.font == b.font && a.text == b.text; }
+    bool operator()(const Twidthkeyview &a, const Twidthkey &b) const { return a.font == b.font && a.text == b.text; }
+    bool operator()(const Twidthkey &a, const Twidthkeyview &b) const { return a.font == b.font && a.text == b.text; }
+};
+
+} // namespace
+
 int textwidthinfont(const std::string &text, const Font &font)
 {
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    Canvas c(&scratch);
-    c.font = font;
-    return c.TextWidth(toqstring(text));
+    // Shaping a text costs as much as drawing a few staves, and scores and
+    // imports measure the same few texts (titles, names, lyrics) over and
+    // over; the system's fonts do not change while the program runs.
+    thread_local std::unordered_map<Twidthkey, int, Twidthkeyhash, Twidthkeyequal> known;
+    if (const auto it = known.find(Twidthkeyview{font, text}); it != known.end()) return it->second;
+    const int width = fontmetrics().textwidth(font, toqstring(text));
+    if (known.size() >= 20000) known.clear();
+    known.emplace(Twidthkey{font, text}, width);
+    return width;
 }
 
 void textextentinfont(const std::string &text, const Font &font, double heightfactor, int &width, int &height)
 {
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    Canvas c(&scratch);
-    c.font = font;
-    const QSize e = c.TextExtent(toqstring(text));
-    width = e.width();
-    height = roundeven32(e.height() * heightfactor);
+    // Every line of a font is as high, and texts come in a few fonts in turn.
+    thread_local std::vector<std::pair<Font, int>> heights;
+    auto known = std::find_if(heights.begin(), heights.end(), [&](const auto &h) { return h.first == font; });
+    if (known == heights.end()) {
+        if (heights.size() >= 64) heights.clear();
+        heights.emplace_back(font, fontmetrics().textheight(font));
+        known = heights.end() - 1;
+    }
+    width = textwidthinfont(text, font);
+    height = roundeven32(known->second * heightfactor);
 }
 
 void textoutangled(Canvas &canvas, int x, int y, const std::string &text, const std::string &fontname, int size,

@@ -336,6 +336,54 @@ TEST_F(Abcreader, LongLinesAreCutAtTheEventLimit)
     EXPECT_EQ(ev(abcmaxevents).letter, 'A');
 }
 
+namespace {
+
+// Every event of the table as text, the unused ones after the count too.
+std::string eventtable()
+{
+    std::string out;
+    for (const Tabcevent &e : abcevents) {
+        const int values[] = {e.letter, e.octave, e.greater, e.less, e.lengthnum, e.lengthden, e.tuplet,
+                              e.tupletnumber, e.defaultduration, e.chordstate, e.accidental, e.barafter, e.ending,
+                              e.tie, e.joined, e.grace, e.staccato, e.roll, e.decoration, e.keychange, e.newkey,
+                              e.newmeter.top, e.newmeter.bot, e.newmeter.fig1, e.newmeter.spec, e.object,
+                              e.slurstart, e.clefchange, e.newclef.clef, e.newclef.up8, e.newclef.dn8, e.barrest};
+        for (const int v : values) out += std::to_string(v) + ",";
+        out += std::string(std::string_view(e.annotation)) + ";";
+    }
+    return out;
+}
+
+} // namespace
+
+// A line read after another leaves nothing of the other in the table: the
+// same events as read first thing.
+TEST_F(Abcreader, ALineLeavesNothingOfTheLineBefore)
+{
+    std::string full;
+    for (int i = 0; i < 300; ++i) full += "~^f'2>";
+    struct Case {
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"!trill!\"Am\"^c'3/2-(d.e) [CEG]2 | [K:D] (3abc :|2 z4 |]", "A B"},
+        {full, "(3abc"},
+        {full, ""},
+        {"[M:6/8][K:clef=bass] _B,,>c' Z2 ||", "|"},
+        {"a b c", full},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before.substr(0, 40) + " then " + c.after);
+        resetabcreader();
+        const int alone = line(c.after);
+        const std::string fresh = eventtable();
+        resetabcreader();
+        line(c.before);
+        EXPECT_EQ(line(c.after), alone);
+        EXPECT_EQ(eventtable(), fresh);
+    }
+}
+
 TEST_F(Abcreader, TextEscapes)
 {
     EXPECT_EQ(decodeabctext("Caf\\'e"), "Caf\xE9");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -224,6 +225,12 @@ TEST(HostVersion, ThisMachineIsNamedByItsBasicRecord)
     EXPECT_EQ(info.csdversion, svtest::osreleaseprettyname());
     EXPECT_LE(info.csdversion.size(), sv::csdversionmax);
     EXPECT_FALSE(host.localmachinekeyexists("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009"));
+    // Asked again (every saved file asks), the host answers alike.
+    sv::Tosversioninfo again;
+    again.size = sv::osversioninfosize;
+    ASSERT_TRUE(host.getversionex(again));
+    EXPECT_EQ(std::tie(again.majorversion, again.minorversion, again.buildnumber, again.platformid, again.csdversion),
+              std::tie(info.majorversion, info.minorversion, info.buildnumber, info.platformid, info.csdversion));
 
     // Not a Windows family: the name falls back to the short name, which is
     // the service-pack text alone.

@@ -1,4 +1,7 @@
+#include "platform/fontmetrics.h"
 #include "platform/printer.h"
+#include "services/rounding.h"
+#include "services/textcodec.h"
 #include "services/screen.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,29 @@ TEST(Fonts, Descriptions)
     EXPECT_EQ(f.size, 14);
     EXPECT_EQ(f.style, sv::fsItalic);
     EXPECT_EQ(f.charset, 204);
+}
+
+// Kept measurements answer for their own font and text only: the same text
+// in fonts that differ in one property, and fonts measured in turn, each as
+// the font provider measures it afresh.
+TEST(Fonts, KeptMeasurementsFollowTheFontAndText)
+{
+    const sv::Font fonts[] = {font("Arial", 12, 0), font("Arial", 24, 0), font("Arial", 12, sv::fsBold),
+                              font("Times New Roman", 12, 0), font("Symbol", 12, 0, 2)};
+    const char *texts[] = {"Hello", "abc", "Hello world, hello", "", "\xE9t\xE9"};
+    for (int round = 0; round < 2; ++round)
+        for (const sv::Font &f : fonts)
+            for (const char *t : texts) {
+                SCOPED_TRACE(f.name + " " + std::to_string(f.size) + " " + std::to_string(f.style) + " \"" + t + "\"");
+                int w = 0, h = 0;
+                sv::textextentinfont(t, f, 1.5, w, h);
+                const int width = sv::fontmetrics().textwidth(f, sv::toqstring(t));
+                EXPECT_EQ(w, width);
+                EXPECT_EQ(sv::textwidthinfont(t, f), width);
+                EXPECT_EQ(h, sv::roundeven32(sv::fontmetrics().textheight(f) * 1.5));
+            }
+    // Widths that differ by font must not come back for one another.
+    EXPECT_NE(sv::textwidthinfont("Hello", fonts[0]), sv::textwidthinfont("Hello", fonts[1]));
 }
 
 TEST(Fonts, MeasuringAndDrawing)

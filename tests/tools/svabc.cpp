@@ -170,9 +170,10 @@ bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const
     for (int s = 1; s <= score.stavecount; ++s) objects += score.staves[s]->nobj;
     std::cout << tune.number << "\t" << shown << "\t" << score.stavecount << " staves\t" << objects << " objects";
     if (!opening.imported) std::cout << "\tnot taken as an import";
-    if (QFile::exists(QString::fromLocal8Bit(path.c_str()))) std::cout << "\thand-over file left behind";
+    const bool leftbehind = QFile::exists(QString::fromLocal8Bit(path.c_str()));
+    if (leftbehind) std::cout << "\thand-over file left behind";
     std::cout << "\n";
-    return opening.imported && !QFile::exists(QString::fromLocal8Bit(path.c_str()));
+    return opening.imported && !leftbehind;
 }
 
 std::string filenamefor(const Ttune &tune)
