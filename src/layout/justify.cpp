@@ -57,22 +57,22 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
         const Tstaverecord &r = *score.staves[t];
         std::vector<int32_t> &rights = staverights[size_t(t - f)];
         rights.resize(size_t(lastobject(r)) + 1);
-        // A text's right end is never asked for: a text goes by its x.
-        for (int k = 1; k <= lastobject(r); ++k)
-            if (r.objects[k].typ != oknothing && !istext(r.objects[k])) rights[size_t(k)] = objectrightx(score, t, k, false);
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (o.typ == oknothing) continue;
-            if (istext(o) && (textflags(o) & (taimmobile | tacontinuation))) continue;
             int32_t right;
             switch (o.typ) {
-            case okbarline: case oknote: case okline: case okhairpin:
-                right = rights[size_t(k)];
-                break;
+            case oknothing:
+                continue;
+            // A text's right end is never asked for: a text goes by its x.
             case oktext: case okfulltext:
+                if (textflags(o) & (taimmobile | tacontinuation)) continue;
                 right = o.x;
                 break;
+            case okbarline: case oknote: case okline: case okhairpin:
+                right = rights[size_t(k)] = objectrightx(score, t, k, false);
+                break;
             default:
+                rights[size_t(k)] = objectrightx(score, t, k, false);
                 right = rights[size_t(k)] + 5;
                 break;
             }
@@ -128,7 +128,8 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
                 extent = clamp16(e - nx);
                 continue;
             }
-            if (x <= x0 || hasimmobileattribute(o)) continue;
+            // Texts, the only kinds that may be immobile, went above.
+            if (x <= x0) continue;
             if (o.typ == oknote && o.note.s == 2) {
                 const int32_t n = notenearbefore(x, 12);
                 o.x = clamp16(n <= 0 ? scale(x) : int64_t(x) + scale(n) - n);
