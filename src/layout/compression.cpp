@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace sv {
@@ -38,15 +39,25 @@ void emptymap()
     columnmaphigh = 0;
 }
 
-bool occupied(int32_t c)
-{
-    return c >= 0 && c <= columnmaphigh && size_t(c) < columnmap.size() && columnmap[size_t(c)];
-}
-
+// Columns off the map count as free.
 int32_t occupiedbetween(int32_t a, int32_t b)
 {
+    const int64_t lo = std::max(a, 0);
+    const int64_t hi = std::min({int64_t(b), int64_t(columnmaphigh), int64_t(columnmap.size()) - 1});
+    if (lo > hi) return 0;
+    const uint8_t *p = columnmap.data() + lo;
+    const uint8_t *const end = columnmap.data() + hi + 1;
     int32_t n = 0;
-    for (int32_t c = std::max(a, 0); c <= b && c <= columnmaphigh; ++c) n += occupied(c);
+    // Eight columns at a time: a byte's top bit is set when it is not zero,
+    // and the multiplication adds the eight bits up in the top byte.
+    constexpr uint64_t low = 0x7F7F7F7F7F7F7F7FULL;
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        const uint64_t set = (((w & low) + low) | w) & ~low;
+        n += int32_t(((set >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    for (; p < end; ++p) n += *p != 0;
     return n;
 }
 
@@ -108,11 +119,7 @@ void compressstep(Tdocument &doc, const Tsession &session, uint16_t s, uint8_t d
     for (int32_t c = std::max<int32_t>(head.minx, 0); c <= music && c <= columnmaphigh; ++c)
         columnmap[size_t(c)] = 1;
     const Tstaverecord &r = *score.staves[s];
-    int32_t n = 0;
-    if (d == 2)
-        for (int32_t c = x0; c <= r.maxx; ++c) n += occupied(c);
-    else
-        for (int32_t c = x0; c >= r.minx; --c) n += occupied(c);
+    const int32_t n = d == 2 ? occupiedbetween(x0, r.maxx) : occupiedbetween(r.minx, x0);
     if (n == 0) {
         if (withmessage) showmessageboxcentred(heading, "", "Nothing to do!", mtinformation, mbok, 0, false);
         emptymap();
@@ -147,22 +154,31 @@ bool compresssystem(Tscore &score, uint16_t f, uint16_t l, int32_t t, int32_t x,
     }
     double ratio = double(span) / double(free);
     if (ratio < 0) ratio = 0;
-    // Columns off the page keep their place; the map covers 0..high only.
-    std::vector<int32_t> moved(size_t(columnmaphigh) + 1);
-    for (int32_t c = 0; c <= columnmaphigh; ++c) moved[size_t(c)] = c;
+    // Columns off the page keep their place; the map covers 0..high only,
+    // and of it only the columns walked move. Each walked column's place is
+    // kept unrounded: only the objects' columns are asked for.
+    const int32_t from = d == 1 ? head.minx : t, to = d == 1 ? t : head.maxx;
+    const int32_t lo = std::max(from, 0), hi = std::min(to, columnmaphigh);
+    std::vector<double> places(lo <= hi ? size_t(hi - lo) + 1 : 0);
+    // Columns off the map are free; after the last kept place the walk
+    // changes nothing, and it stops there.
+    const int64_t top = std::min(int64_t(columnmaphigh), int64_t(columnmap.size()) - 1);
+    const uint8_t *const ink = columnmap.data();
     double pos = d == 1 ? head.minx : head.maxx;
     if (d == 1) {
-        for (int32_t c = head.minx; c <= t; ++c) {
-            if (c >= 0 && c <= columnmaphigh) moved[size_t(c)] = roundeven32(pos);
-            pos += occupied(c) ? 1 : ratio;
+        for (int32_t c = head.minx; c < lo && c <= t; ++c) pos += ratio;
+        for (int32_t c = lo; c <= hi; ++c) {
+            places[size_t(c - lo)] = pos;
+            pos += c <= top && ink[c] ? 1 : ratio;
         }
     } else {
-        for (int32_t c = head.maxx; c >= t; --c) {
-            if (c >= 0 && c <= columnmaphigh) moved[size_t(c)] = roundeven32(pos);
-            pos -= occupied(c) ? 1 : ratio;
+        for (int32_t c = head.maxx; c > hi && c >= t; --c) pos -= ratio;
+        for (int32_t c = hi; c >= lo; --c) {
+            places[size_t(c - lo)] = pos;
+            pos -= c <= top && ink[c] ? 1 : ratio;
         }
     }
-    auto map = [&moved](int32_t c) { return c >= 0 && c < int32_t(moved.size()) ? moved[size_t(c)] : c; };
+    auto map = [&](int32_t c) { return c >= lo && c <= hi ? roundeven32(places[size_t(c - lo)]) : c; };
     for (uint16_t s = f; s <= l; ++s) {
         Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {

@@ -57,22 +57,22 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
         const Tstaverecord &r = *score.staves[t];
         std::vector<int32_t> &rights = staverights[size_t(t - f)];
         rights.resize(size_t(lastobject(r)) + 1);
-        // A text's right end is never asked for: a text goes by its x.
-        for (int k = 1; k <= lastobject(r); ++k)
-            if (r.objects[k].typ != oknothing && !istext(r.objects[k])) rights[size_t(k)] = objectrightx(score, t, k, false);
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (o.typ == oknothing) continue;
-            if (istext(o) && (textflags(o) & (taimmobile | tacontinuation))) continue;
             int32_t right;
             switch (o.typ) {
-            case okbarline: case oknote: case okline: case okhairpin:
-                right = rights[size_t(k)];
-                break;
+            case oknothing:
+                continue;
+            // A text's right end is never asked for: a text goes by its x.
             case oktext: case okfulltext:
+                if (textflags(o) & (taimmobile | tacontinuation)) continue;
                 right = o.x;
                 break;
+            case okbarline: case oknote: case okline: case okhairpin:
+                right = rights[size_t(k)] = objectrightx(score, t, k, false);
+                break;
             default:
+                rights[size_t(k)] = objectrightx(score, t, k, false);
                 right = rights[size_t(k)] + 5;
                 break;
             }
@@ -90,7 +90,10 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
     const double factor = double(score.staves[s]->maxx - x0) / double(rightmost - x0);
     auto scale = [&](int64_t v) { return int64_t(std::nearbyint(double(v - x0) * factor)) + x0; };
 
-    for (uint16_t t = f; t <= l; ++t) {
+    // Already meeting the right end, every place maps to itself: only the
+    // attachments below may still move.
+    const bool moves = rightmost != score.staves[s]->maxx;
+    for (uint16_t t = f; moves && t <= l; ++t) {
         Tstaverecord &r = *score.staves[t];
         // Every new position is worked out on the stave as it stood: only
         // the objects' x change here.
@@ -128,7 +131,8 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
                 extent = clamp16(e - nx);
                 continue;
             }
-            if (x <= x0 || hasimmobileattribute(o)) continue;
+            // Texts, the only kinds that may be immobile, went above.
+            if (x <= x0) continue;
             if (o.typ == oknote && o.note.s == 2) {
                 const int32_t n = notenearbefore(x, 12);
                 o.x = clamp16(n <= 0 ? scale(x) : int64_t(x) + scale(n) - n);
@@ -161,15 +165,21 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
         uint8_t clef = clefnone;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (o.typ == okclef) clef = o.clef.clef;
-            if (o.typ == okaccidental) {
+            switch (o.typ) {
+            case okclef:
+                clef = o.clef.clef;
+                break;
+            case okaccidental: {
                 // A chord's accidentals stand in columns up to some way before it.
                 const int n = accidentalnote(r, k, clef);
                 if (n && r.objects[n].x >= o.x && r.objects[n].x - o.x <= 80)
                     accidentals.push_back({s, k, n, o.x, r.objects[n].x});
-            } else if (istext(o) && (textflags(o) & tatransposable) && !(textflags(o) & tacontinuation)) {
+                break;
+            }
+            case oktext: case okfulltext: {
+                if (!(textflags(o) & tatransposable) || (textflags(o) & tacontinuation)) break;
                 const int n = chordnamenote(score, s, k);
-                if (!n) continue;
+                if (!n) break;
                 Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
                 a.lead = textwidth(score, s, k) / 2 - 5;
                 for (int j = 1; j <= lastobject(r); ++j) {
@@ -178,34 +188,45 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
                     if (!a.before || m.x > r.objects[a.before].x) a.before = j;
                 }
                 names.push_back(a);
-            } else if (o.typ == oksymbol && isornamentsymbol(o)) {
-                int after = 0;
-                if (const int n = ornamentnote(r, k, &after)) {
-                    Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
-                    if (after) a.after = after, a.afterx = r.objects[after].x;
-                    names.push_back(a);
+                break;
+            }
+            case oksymbol:
+                if (isornamentsymbol(o)) {
+                    int after = 0;
+                    if (const int n = ornamentnote(r, k, &after)) {
+                        Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
+                        if (after) a.after = after, a.afterx = r.objects[after].x;
+                        names.push_back(a);
+                    }
+                } else if (const int n = fermatanote(r, k)) {
+                    names.push_back({s, k, n, o.x, r.objects[n].x});
                 }
-            } else if (const int n = o.typ == oksymbol ? fermatanote(r, k) : 0) {
-                names.push_back({s, k, n, o.x, r.objects[n].x});
-            } else if (isgrace(o) && !o.note.b_rt) {
-                const int n = gracetarget(r, k);
-                if (n && r.objects[n].x != o.x && !gracereaches(o, r.objects[n])) {
-                    Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
-                    a.unheard = true;
-                    unheard.push_back(a);
+                break;
+            case oknote:
+                if (isgrace(o)) {
+                    if (o.note.b_rt) break;
+                    const int n = gracetarget(r, k);
+                    if (n && r.objects[n].x != o.x && !gracereaches(o, r.objects[n])) {
+                        Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
+                        a.unheard = true;
+                        unheard.push_back(a);
+                    }
+                } else if (o.note.nsize == 0) {
+                    // The graces before it, each near enough to the next.
+                    int next = k;
+                    for (int j = k - 1; j >= 1; --j) {
+                        const Tobjectrecord &g = r.objects[j];
+                        if (g.typ == okbarline || (g.typ == oknote && !isgrace(g))) break;
+                        if (!isgrace(g)) continue;
+                        const Tobjectrecord &n = r.objects[next];
+                        if (g.x >= n.x || n.x - g.x > gracereach(n)) break;
+                        graces.push_back({s, j, next, g.x, n.x});
+                        next = j;
+                    }
                 }
-            } else if (o.typ == oknote && o.note.nsize == 0) {
-                // The graces before it, each near enough to the next.
-                int next = k;
-                for (int j = k - 1; j >= 1; --j) {
-                    const Tobjectrecord &g = r.objects[j];
-                    if (g.typ == okbarline || (g.typ == oknote && !isgrace(g))) break;
-                    if (!isgrace(g)) continue;
-                    const Tobjectrecord &n = r.objects[next];
-                    if (g.x >= n.x || n.x - g.x > gracereach(n)) break;
-                    graces.push_back({s, j, next, g.x, n.x});
-                    next = j;
-                }
+                break;
+            default:
+                break;
             }
         }
     }

@@ -50,15 +50,15 @@ int clefglyph(uint8_t sy)
     return sy < 4 ? sy : 3;
 }
 
-// A note with its head where its chord's layout puts it; headx its x.
-Tnotedata placednote(const Tscore &score, uint16_t s, int k, const Tnotedata &n, int32_t &headx)
+// Where the note's chord layout puts its head; a laid-out one as it stands.
+Tnotehead placedhead(const Tscore &score, uint16_t s, int k, const Tnotedata &n)
 {
-    const Tnotehead head = noteheadplace(score, s, k);
-    Tnotedata placed = n;
-    placed.wrongside = head.wrongside;
-    headx = head.x;
-    return placed;
+    return n.validated ? Tnotehead{n.headx, n.wrongside} : noteheadplace(score, s, k);
 }
+
+// The edges of a note whose head stands at x, on the side given.
+int32_t noteleftside(const Tnotedata &n, bool wrongside, int32_t x);
+int32_t noterightside(const Tnotedata &n, bool wrongside, int32_t x);
 
 int32_t leftedge(const Tscore &score, uint16_t s, const Tobjectrecord &o, int k, bool useownx, bool fromlink)
 {
@@ -76,9 +76,8 @@ int32_t leftedge(const Tscore &score, uint16_t s, const Tobjectrecord &o, int k,
         const Tnotedata &n = o.note;
         int32_t left;
         if (n.nsize == 0 && !n.rest && !useownx) {
-            int32_t headx = 0;
-            const Tnotedata placed = placednote(score, s, k, n, headx);
-            left = noteleftat(placed, headx);
+            const Tnotehead head = placedhead(score, s, k, n);
+            left = noteleftside(n, head.wrongside, head.x);
         } else {
             left = noteleftat(n, x);
         }
@@ -171,16 +170,22 @@ int32_t noteheadx(Tscore &score, const Tsession &session, uint16_t s, int k)
 }
 
 
-int32_t noteleftat(const Tnotedata &n, int32_t x)
+int32_t noteleftat(const Tnotedata &n, int32_t x) { return noteleftside(n, n.wrongside, x); }
+
+int32_t noterightat(const Tnotedata &n, int32_t x) { return noterightside(n, n.wrongside, x); }
+
+namespace {
+
+int32_t noteleftside(const Tnotedata &n, bool wrongside, int32_t x)
 {
     if (n.nsize != 0) return x - 3;
     if (n.rest) return x - 5;
     int32_t left = x - headleft[clamped(n.d, 8)];
-    if (n.wrongside && n.s == 0 && !isfreebeamablenote(n)) left += 9;
+    if (wrongside && n.s == 0 && !isfreebeamablenote(n)) left += 9;
     return left;
 }
 
-int32_t noterightat(const Tnotedata &n, int32_t x)
+int32_t noterightside(const Tnotedata &n, bool wrongside, int32_t x)
 {
     const bool flag = isfreebeamablenote(n) && n.s == 0;
     if (n.nsize != 0) return x + 3 + (flag ? 2 : 0);
@@ -189,14 +194,16 @@ int32_t noterightat(const Tnotedata &n, int32_t x)
         return n.dots == 0 || n.dots > 3 ? x + 7 : x + symbolglyphbounds(dotglyphs[n.dots]).right();
     }
     int32_t right = x + headright[clamped(n.d, 8)];
-    if (flag && !n.wrongside) right += 9;
+    if (flag && !wrongside) right += 9;
     right += (flag ? flagdotsroom : dotsroom)[clamped(n.dots, 3)];
-    if (n.wrongside) {
+    if (wrongside) {
         if (n.s == 0 && !isfreebeamablenote(n)) right += 9;
         else if (n.s == 1) right -= 9;
     }
     return right;
 }
+
+} // namespace
 
 int32_t objectleftx(const Tscore &score, uint16_t s, int k, bool useownx, bool fromlink)
 {
@@ -222,9 +229,8 @@ int32_t objectrightx(const Tscore &score, uint16_t s, int k, bool useownx)
     case oknote: {
         const Tnotedata &n = o.note;
         if (n.nsize != 0 || n.rest || useownx) return noterightat(n, x);
-        int32_t headx = 0;
-        const Tnotedata placed = placednote(score, s, k, n, headx);
-        return noterightat(placed, headx);
+        const Tnotehead head = placedhead(score, s, k, n);
+        return noterightside(n, head.wrongside, head.x);
     }
     case okaccidental:
         return leftedge(score, s, o, k, useownx, false);

@@ -6,7 +6,10 @@
 #include "model/undo.h"
 #include "model/session.h"
 #include "services/programstate.h"
+#include "services/rounding.h"
 #include "../model/scorebuilder.h"
+
+#include <vector>
 
 namespace {
 
@@ -148,6 +151,179 @@ TEST_F(Compression, MovingTheRightEndInPastAClosingBarline)
     EXPECT_EQ(st.maxx, 800);
     for (int k = 1; k <= lastobject(st); ++k) EXPECT_LE(objectrightx(score, 1, k, false), 801) << k;
     EXPECT_TRUE(links.messages.empty());
+}
+
+// A step finds the object beyond the start but counts only the ink between
+// the start and the stave's end, of objects standing within the stave: none
+// there, nothing to do.
+TEST_F(Compression, AStepWithNoInkTowardsTheEndHasNothingToDo)
+{
+    struct Case {
+        const char *what;
+        uint8_t d;
+        int32_t minx, maxx, notex, x0;
+        bool nothing;
+    };
+    const Case cases[] = {
+        {"right: the note wholly past the end", 2, 10, 1000, 1100, 990, true},
+        {"right: the note just inside the end", 2, 10, 1000, 995, 990, false},
+        {"right: starting past the end", 2, 10, 1000, 1100, 1050, true},
+        {"left: starting before the left end", 1, 10, 1000, 8, 9, true},
+        {"left: the note just inside the left end", 1, 10, 1000, 12, 13, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        score.stavecount = 0;
+        links.messages.clear();
+        resetcompression();
+        Tstaverecord &st = addstave();
+        st.minx = int16_t(c.minx);
+        st.maxx = int16_t(c.maxx);
+        // The music starts at the barline: no column after it is taken.
+        add(st, okbarline, 50, st.sy);
+        addnote(st, c.notex, 0);
+        bool done = false;
+        compressstep(doc, session, 1, c.d, c.x0, done, false, true);
+        EXPECT_TRUE(done);
+        const bool told = !links.messages.empty() && links.messages.back().text == "Nothing to do!";
+        EXPECT_EQ(told, c.nothing);
+        EXPECT_EQ(columnmap.empty(), c.nothing);
+    }
+}
+
+// The squeeze as it was first written, column by column over the whole
+// map: the oracle for the one that walks only the columns that move.
+bool squeezedcolumnbycolumn(std::vector<Tstaverecord> &staves, const std::vector<uint8_t> &map, int32_t high, int32_t t,
+                            int32_t x, uint8_t d)
+{
+    auto occupied = [&](int32_t c) { return c >= 0 && c <= high && size_t(c) < map.size() && map[size_t(c)]; };
+    auto between = [&](int32_t a, int32_t b) {
+        int32_t n = 0;
+        for (int32_t c = std::max(a, 0); c <= b && c <= high; ++c) n += occupied(c);
+        return n;
+    };
+    if (map.empty() || d == 0) return false;
+    const Tstaverecord &head = staves.front();
+    const int32_t n = d == 1 ? between(head.minx, t) : between(t, head.maxx);
+    const int32_t free = d == 1 ? t - head.minx - n : head.maxx - t - n;
+    const int32_t span = d == 1 ? x - head.minx - n : head.maxx - x - n;
+    if (free <= 0) return false;
+    double ratio = double(span) / double(free);
+    if (ratio < 0) ratio = 0;
+    std::vector<int32_t> moved(size_t(high) + 1);
+    for (int32_t c = 0; c <= high; ++c) moved[size_t(c)] = c;
+    double pos = d == 1 ? head.minx : head.maxx;
+    if (d == 1) {
+        for (int32_t c = head.minx; c <= t; ++c) {
+            if (c >= 0 && c <= high) moved[size_t(c)] = roundeven32(pos);
+            pos += occupied(c) ? 1 : ratio;
+        }
+    } else {
+        for (int32_t c = head.maxx; c >= t; --c) {
+            if (c >= 0 && c <= high) moved[size_t(c)] = roundeven32(pos);
+            pos -= occupied(c) ? 1 : ratio;
+        }
+    }
+    auto to = [&](int32_t c) { return c >= 0 && c < int32_t(moved.size()) ? moved[size_t(c)] : c; };
+    for (Tstaverecord &r : staves)
+        for (int k = 1; k <= lastobject(r); ++k) {
+            Tobjectrecord &o = r.objects[k];
+            if (istextobject(o) && hasimmobileattribute(o)) continue;
+            const int32_t x0 = o.x, nx = to(x0);
+            if (o.typ == okline) {
+                o.line.relx = int16_t(to(x0 + o.line.relx) - nx);
+                if (o.line.ltyp == 6)
+                    for (int p = 1; p <= o.line.count && p <= 30; ++p)
+                        o.line.pedpts[p] = uint16_t(to(x0 + int16_t(o.line.pedpts[p])) - nx);
+            } else if (o.typ == oktext && o.text.emel > 0) {
+                o.text.emel = int16_t(to(x0 + o.text.emel) - nx);
+            } else if (o.typ == okfulltext && o.ftext.fmel > 0) {
+                o.ftext.fmel = int16_t(to(x0 + o.ftext.fmel) - nx);
+            }
+            o.x = int16_t(nx);
+        }
+    return true;
+}
+
+// Every object's places: x and the reaches the squeeze moves with it.
+std::vector<int32_t> places(const Tstaverecord &r)
+{
+    std::vector<int32_t> v;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        v.push_back(o.x);
+        if (o.typ == okline) {
+            v.push_back(o.line.relx);
+            for (int p = 1; p <= o.line.count; ++p) v.push_back(o.line.pedpts[p]);
+        }
+        if (o.typ == oktext) v.push_back(o.text.emel);
+        if (o.typ == okfulltext) v.push_back(o.ftext.fmel);
+    }
+    return v;
+}
+
+TEST_F(Compression, SqueezeMatchesTheColumnByColumnWalk)
+{
+    struct Case {
+        const char *what;
+        int32_t minx, maxx, high, mapsize, t, x;
+        uint8_t d;
+    };
+    const Case cases[] = {
+        {"squeezed right", 10, 1000, 1200, 1201, 300, 500, 2},
+        {"squeezed left", 10, 1000, 1200, 1201, 700, 400, 1},
+        {"stretched right", 10, 1000, 1200, 1201, 500, 300, 2},
+        {"stretched left", 10, 1000, 1200, 1201, 400, 700, 1},
+        {"from a column before the page", 10, 1000, 1200, 1201, -30, 100, 2},
+        {"from a left end before the page", -40, 1000, 1200, 1201, 200, 150, 1},
+        {"right end past the map", 10, 1300, 1200, 1201, 400, 600, 2},
+        {"squeezed left from a column past the map", 10, 1300, 1200, 1201, 1250, 700, 1},
+        {"map shorter than its high column", 10, 1000, 1200, 800, 300, 650, 2},
+        {"map shorter, squeezed left", 10, 1000, 1200, 800, 900, 500, 1},
+        {"past the far end: no room given", 10, 1000, 1200, 1201, 300, 1100, 2},
+        {"no free column", 10, 1000, 1200, 1201, 990, 995, 2},
+        {"target past the right end", 10, 1000, 1200, 1201, 1010, 900, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetcompression();
+        score.stavecount = 0;
+        for (int i = 0; i < 2; ++i) {
+            Tstaverecord &st = addstave(i == 0);
+            st.minx = int16_t(c.minx);
+            st.maxx = int16_t(c.maxx);
+            for (int x : {-20, 5, 10, 150, 299, 300, 301, 450 + i, 999, 1000, 1150, 1250}) addnote(st, x, 0);
+            Tobjectrecord &pedal = add(st, okline, 200, st.sy + 40);
+            pedal.line.relx = 300;
+            pedal.line.ltyp = 6;
+            pedal.line.count = 3;
+            pedal.line.pedpts[1] = 50;
+            pedal.line.pedpts[2] = 120;
+            pedal.line.pedpts[3] = 300;
+            add(st, okline, 900, st.sy + 40).line.relx = -200;
+            add(st, oktext, 250, st.sy - 40).text.emel = 100;
+            add(st, oktext, 260, st.sy - 40);
+            add(st, okfulltext, 400, st.sy - 40).ftext.fmel = 60;
+            Tobjectrecord &fixed = add(st, okfulltext, 350, st.sy - 40);
+            fixed.ftext.fatt = taimmobile;
+            fixed.ftext.fmel = 30;
+        }
+        std::vector<uint8_t> map(size_t(c.mapsize));
+        // Any value but 0 is ink, however many objects marked it.
+        const uint8_t marks[] = {1, 0x80, 0xFF, 3};
+        for (size_t i = 0; i < map.size(); ++i) map[i] = (i * 7919 % 13) < 5 ? marks[i % 4] : 0;
+        // Every column from 960 to the end is ink: the last case has no room.
+        for (size_t i = 960; i < map.size(); ++i) map[i] = 1;
+        const std::vector<int32_t> before = places(*score.staves[1]);
+        std::vector<Tstaverecord> expected{*score.staves[1], *score.staves[2]};
+        const bool expectdone = squeezedcolumnbycolumn(expected, map, c.high, c.t, c.x, c.d);
+        columnmap = map;
+        columnmaphigh = c.high;
+        EXPECT_EQ(compresssystem(score, 1, 2, c.t, c.x, c.d), expectdone);
+        for (int s = 1; s <= 2; ++s) EXPECT_EQ(places(*score.staves[s]), places(expected[size_t(s - 1)])) << s;
+        // A squeeze that moved nothing would prove nothing.
+        if (expectdone) EXPECT_NE(places(expected[0]), before);
+    }
 }
 
 } // namespace

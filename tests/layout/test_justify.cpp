@@ -193,6 +193,44 @@ TEST_F(Heardbyposition, JustifyingSpreadsOrSqueezesAroundThem)
     }
 }
 
+// Once its rightmost meets the end, justifying the system again, from
+// wherever, moves nothing: not the music, its lines and texts, nor what is
+// heard with a note.
+TEST_F(Heardbyposition, JustifyingAgainMovesNothing)
+{
+    Tstaverecord &a = *score.staves[1];
+    Tobjectrecord &pedal = add(a, okline, 130, a.sy + 50);
+    pedal.line.relx = 400;
+    pedal.line.ltyp = 6;
+    pedal.line.count = 2;
+    pedal.line.pedpts[1] = 90;
+    pedal.line.pedpts[2] = 260;
+    add(a, okhairpin, 320, a.sy + 40).hairpin.hwid = 120;
+    add(a, oktext, 210, a.sy - 60).text.emel = 150;
+    check("with lines and texts");
+    auto places = [&a] {
+        std::vector<int32_t> v;
+        for (int k = 1; k <= lastobject(a); ++k) {
+            const Tobjectrecord &o = a.objects[k];
+            v.push_back(o.x);
+            if (o.typ == okline) v.insert(v.end(), {o.line.relx, o.line.pedpts[1], o.line.pedpts[2]});
+            if (o.typ == okhairpin) v.push_back(o.hairpin.hwid);
+            if (o.typ == oktext) v.push_back(o.text.emel);
+        }
+        return v;
+    };
+    for (const int32_t again : {50, 130, 300}) {
+        SCOPED_TRACE(again);
+        a.maxx = 1100;
+        ASSERT_EQ(justifysystem(doc, session, 1, 50, false), 1);
+        const std::vector<int32_t> justified = places();
+        ASSERT_EQ(objectrightx(score, 1, h.fartarget + 1, false), 1100) << "the barline meets the end";
+        ASSERT_EQ(justifysystem(doc, session, 1, again, false), 1);
+        EXPECT_EQ(places(), justified);
+        check("justified again");
+    }
+}
+
 TEST_F(Heardbyposition, ASqueezeToAReflowWidthKeepsThem)
 {
     squeezestaves(score, 1, 1, 700, 360);

@@ -112,6 +112,51 @@ TEST_F(ObjectExtents, NoteEdgesByFlagDotsAndDisplacedHead)
     EXPECT_EQ(objectleftx(score, 1, 6, false, false), 490 + glyphoffsets[29].x - 12 - 2);
 }
 
+// A note's edges by its head as the layout places it, measured as they
+// first were: on a copy of the note carrying the placed head's side.
+TEST_F(ObjectExtents, NoteEdgesMatchACopyCarryingThePlacedHead)
+{
+    struct Case {
+        const char *what;
+        uint8_t d, dots, stem;
+        bool tail, wrongside, validated;
+        int16_t headx;
+    };
+    const Case cases[] = {
+        {"laid-out crotchet", 3, 0, 0, false, false, true, 100},
+        {"laid-out head moved aside, stem up", 2, 1, 0, false, true, true, 109},
+        {"laid-out head moved aside, stem down", 2, 0, 1, false, true, true, 91},
+        {"laid-out quaver with its flag", 4, 2, 0, true, false, true, 100},
+        {"laid-out quaver moved aside", 4, 1, 0, true, true, true, 109},
+        {"not laid out, cached side ignored", 3, 0, 0, false, true, false, 140},
+        {"not laid out quaver", 4, 3, 1, true, false, false, 60},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        score.stavecount = 0;
+        Tstaverecord &st = addstave();
+        // A second below in the same chord: laying it out may move a head.
+        for (int p : {0, 1}) {
+            Tobjectrecord &o = addnote(st, 100, p, c.d);
+            o.note.dots = c.dots;
+            o.note.s = c.stem;
+            o.note.showtail = c.tail;
+            o.note.wrongside = c.wrongside;
+            o.note.validated = c.validated;
+            o.note.headx = c.headx;
+        }
+        for (int k = 1; k <= 2; ++k) {
+            const Tnotehead head = noteheadplace(score, 1, k);
+            Tnotedata placed = st.objects[k].note;
+            placed.wrongside = head.wrongside;
+            EXPECT_EQ(objectrightx(score, 1, k, false), noterightat(placed, head.x)) << k;
+            EXPECT_EQ(objectleftx(score, 1, k, false, false), noteleftat(placed, head.x)) << k;
+            // By its own x the cached side still counts.
+            EXPECT_EQ(objectrightx(score, 1, k, true), noterightat(st.objects[k].note, 100)) << k;
+        }
+    }
+}
+
 TEST_F(ObjectExtents, EdgesOfOtherKinds)
 {
     Tstaverecord &st = addstave();
