@@ -132,13 +132,60 @@ int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_
     return m;
 }
 
+namespace {
+
+// The kind sets the music start weighs, each searched as firstofkinds
+// searches it: they share no kind, so one walk serves all five.
+enum Tstartset { ssbar, ssclef, sskey, sstime, ssother, sscount };
+
+int startset(const Tobjectrecord &o)
+{
+    switch (o.typ) {
+    case okbarline: return ssbar;
+    case okclef: return ssclef;
+    case okkeysig: return sskey;
+    case oktimesig: return sstime;
+    case oknote:
+    case okaccidental:
+    case okarpeggiando: return ssother;
+    default: return ismultirestsymbol(o) ? ssother : -1;
+    }
+}
+
+std::array<int32_t, sscount> firstofstartsets(const Tscore &score, uint16_t first, uint16_t last)
+{
+    std::array<int32_t, sscount> m;
+    m.fill(INT32_MAX);
+    for (uint32_t s = first; s <= last; ++s) {
+        const Tstaverecord *r = stavefor(score, uint16_t(s));
+        if (!r) continue;
+        // The sets still searching on this stave.
+        unsigned open = (1u << sscount) - 1;
+        for (int i = 1; open && i <= lastobject(*r); ++i) {
+            const Tobjectrecord &o = r->objects[i];
+            const int set = startset(o);
+            if (set < 0 || !(open & (1u << set))) continue;
+            if (o.typ == oknote && int32_t(o.x) - notereach >= m[set]) continue;
+            const int32_t right = objectrightx(score, uint16_t(s), i, false);
+            if (right < m[set]) {
+                m[set] = right;
+                open &= ~(1u << set);
+            }
+        }
+    }
+    return m;
+}
+
+} // namespace
+
 int32_t firstmusicxflag(const Tscore &score, uint16_t first, uint16_t last, bool &barlinefirst)
 {
-    const int32_t bar = firstofkinds(score, first, last, kindbit(okbarline));
-    int32_t clef = firstofkinds(score, first, last, kindbit(okclef));
-    int32_t key = firstofkinds(score, first, last, kindbit(okkeysig));
-    int32_t time = firstofkinds(score, first, last, kindbit(oktimesig));
-    const int32_t other = firstofkinds(score, first, last, kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
+    const std::array<int32_t, sscount> found = firstofstartsets(score, first, last);
+    const int32_t bar = found[ssbar];
+    int32_t clef = found[ssclef];
+    int32_t key = found[sskey];
+    int32_t time = found[sstime];
+    const int32_t other = found[ssother];
     if (bar != INT32_MAX && other > bar) {
         barlinefirst = true;
         return bar;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -165,8 +166,27 @@ int32_t countcolumns(const std::vector<uint8_t> &map, int32_t a, int32_t b)
 {
     const int64_t from = std::max<int32_t>(a, 0), to = std::min<int64_t>(b, int64_t(map.size()) - 1);
     if (from > to) return 0;
-    // One bound, not two a column: the count runs over the page width for every bar.
-    return int32_t(std::count_if(map.begin() + from, map.begin() + to + 1, [](uint8_t v) { return v != 0; }));
+    // The count runs over the page width for every bar: eight columns a
+    // step. In t a byte is 1 where the column is empty (its low seven bits
+    // cannot carry into the next byte); each byte of the sum takes at most
+    // 255 steps before it is folded into the total.
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, ones = 0x0101010101010101ULL, pairs = 0x00FF00FF00FF00FFULL;
+    const uint8_t *p = map.data() + from;
+    const uint8_t *const end = map.data() + to + 1;
+    int64_t empty = 0;
+    while (end - p >= 8) {
+        uint64_t sum = 0;
+        for (int step = 0; step < 255 && end - p >= 8; ++step, p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            sum += (~(((w & low7) + low7) | w | low7) >> 7) & ones;
+        }
+        const uint64_t halves = (sum & pairs) + ((sum >> 8) & pairs);
+        empty += int64_t((halves * 0x0001000100010001ULL) >> 48);
+    }
+    int32_t n = int32_t((p - (map.data() + from)) - empty);
+    for (; p < end; ++p) n += *p != 0;
+    return n;
 }
 
 void tick(int32_t x, int32_t y1, int32_t y2, uint32_t colour)

@@ -9,6 +9,8 @@
 #include "../model/scorebuilder.h"
 
 #include <climits>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -318,4 +320,86 @@ TEST_F(Barqueries, AHeadMovedLeftOnALaterStaveComesFirst)
     const int32_t moved = objectrightx(score, 2, 1, false);
     ASSERT_LT(moved, objectrightx(score, 1, 1, false));
     EXPECT_EQ(firstofkinds(score, 1, 2, kindbit(oknote)), moved);
+}
+
+namespace {
+
+// The music start as five separate searches, one a kind set: the oracle
+// for the single walk firstmusicxflag makes.
+int32_t firstmusicxbysearches(const Tscore &score, uint16_t first, uint16_t last, bool &barlinefirst)
+{
+    const int32_t bar = firstofkinds(score, first, last, kindbit(okbarline));
+    int32_t clef = firstofkinds(score, first, last, kindbit(okclef));
+    int32_t key = firstofkinds(score, first, last, kindbit(okkeysig));
+    int32_t time = firstofkinds(score, first, last, kindbit(oktimesig));
+    const int32_t other = firstofkinds(score, first, last, kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
+    barlinefirst = bar != INT32_MAX && other > bar;
+    if (barlinefirst) return bar;
+    if (clef > other) clef = INT32_MAX;
+    if (key > other) key = INT32_MAX;
+    if (time > other) time = INT32_MAX;
+    if (time != INT32_MAX) return time + 10;
+    if (key != INT32_MAX) return key + 10;
+    if (clef != INT32_MAX) return clef + 10;
+    if (other == INT32_MAX) return 0;
+    return std::max(other - 20, 0);
+}
+
+} // namespace
+
+// Systems of one to three staves holding openings, barlines, notes (chords
+// among them, heads moved left), accidentals, arpeggios, multi-bar rests
+// and objects that never count, in any order: an object that does not beat
+// the minimum so far lets a later one of its kind on the same stave try.
+TEST_F(Barqueries, FirstMusicXAgreesWithASearchPerKind)
+{
+    std::mt19937 random(20261216);
+    auto pick = [&random](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+    const uint8_t kinds[] = {okclef, okkeysig, oktimesig, okbarline, oknote, oknote, oknote, okaccidental,
+                             okarpeggiando, oksymbol, oksymbol, oktext};
+    bool sawbarlinefirst = false, sawopening = false, sawmusiconly = false;
+    for (int c = 0; c < 400; ++c) {
+        const uint16_t first = uint16_t(score.stavecount + 1);
+        const int staves = pick(1, 3);
+        for (int t = 0; t < staves; ++t) {
+            Tstaverecord &st = addstave(t + 1 < staves);
+            const int n = pick(0, 12);
+            for (int k = 0; k < n; ++k) {
+                const uint8_t kind = kinds[pick(0, int(std::size(kinds)) - 1)];
+                const int x = pick(0, 300);
+                if (kind == oknote) {
+                    Tobjectrecord &o = addnote(st, x, pick(-8, 8), uint8_t(pick(0, 7)));
+                    o.note.s = uint8_t(pick(0, 1));
+                    o.note.dots = uint8_t(pick(0, 2));
+                    o.note.rest = pick(0, 5) == 0;
+                    // Another note of the chord, often a second away.
+                    if (pick(0, 2) == 0) {
+                        Tobjectrecord &b = addnote(st, x, o.note.p + pick(0, 1), o.note.d);
+                        b.note.s = o.note.s;
+                    }
+                    continue;
+                }
+                Tobjectrecord &o = add(st, kind, x, st.sy);
+                if (kind == okclef) o.clef.clef = uint8_t(pick(0, 2));
+                if (kind == okkeysig) o.keysig.ks = int8_t(pick(-7, 7));
+                if (kind == oktimesig) {
+                    o.timesig.top = uint8_t(pick(2, 12));
+                    o.timesig.bot = uint8_t(pick(0, 1) ? 4 : 8);
+                }
+                if (kind == oksymbol) o.sy = pick(0, 1) ? 137 : 30;
+            }
+        }
+        const uint16_t last = uint16_t(score.stavecount);
+        bool expectedflag = false, flag = !expectedflag;
+        const int32_t expected = firstmusicxbysearches(score, first, last, expectedflag);
+        EXPECT_EQ(firstmusicxflag(score, first, last, flag), expected) << "case " << c;
+        EXPECT_EQ(flag, expectedflag) << "case " << c;
+        sawbarlinefirst |= expectedflag;
+        sawopening |= !expectedflag && expected > 0 && firstofkinds(score, first, last, kindbit(okclef)) != INT32_MAX;
+        sawmusiconly |= expected == 0;
+    }
+    // The table reaches each way the start is found.
+    EXPECT_TRUE(sawbarlinefirst);
+    EXPECT_TRUE(sawopening);
+    EXPECT_TRUE(sawmusiconly);
 }

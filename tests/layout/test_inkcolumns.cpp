@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -102,6 +104,30 @@ TEST_F(Inkcolumns, MapKeptFromAnEarlierMeasureCountsItsMarks)
                           false);
         EXPECT_EQ(count, c.count) << c.fromx << ".." << c.tox << (c.clear ? " cleared" : " kept");
     }
+}
+
+// A kept map counts every column holding anything, whatever the byte, up
+// to the high column and no further: maps of every length around the
+// eight-column steps and the folds of long counts.
+TEST_F(Inkcolumns, KeptMapCountsEveryNonzeroColumnUpToHigh)
+{
+    Tstaverecord &st = addstave();
+    addnote(st, 30, 0).note.rest = true;
+    std::mt19937 random(1216);
+    const uint8_t values[] = {0, 0, 0, 1, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
+    const int32_t highs[] = {0, 1, 6, 7, 8, 9, 15, 16, 2039, 2040, 2041, 2047, 2048, 2055, 4087, 4096, 6001};
+    for (const int32_t high : highs)
+        for (const int density : {0, 1, 3, 8}) {
+            // Beyond high the map holds marks that must not count.
+            std::vector<uint8_t> map(std::size_t(high) + 20, 1);
+            for (int32_t c = 0; c <= high; ++c)
+                map[std::size_t(c)] = density == 8 ? values[random() % std::size(values)]
+                                                   : int(random() % 8) < density ? 1 : 0;
+            int32_t count = -1;
+            occupiedcolumnmap(score, session, 1, 1, 0, 1000, 1u << oknote, map, high, count, false, false, 0, false);
+            const auto expected = std::count_if(map.begin(), map.begin() + high + 1, [](uint8_t v) { return v != 0; });
+            EXPECT_EQ(count, expected) << "high " << high << " density " << density;
+        }
 }
 
 TEST_F(Inkcolumns, NoteExtents)
