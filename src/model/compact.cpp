@@ -828,13 +828,15 @@ int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
     int16_t xs[256];
     int16_t rank[256];
     if (!rising) {
-        for (int i = 1; i <= n; ++i) xs[i] = st.objects[i].x;
         // x and slot in one key: a plain sort keeps slots of one x in order.
         int32_t keys[256];
-        for (int i = 1; i <= n; ++i) keys[i - 1] = (int32_t(xs[i]) + 32768) * 256 + i;
-        std::sort(keys, keys + n);
-        for (int r = 0; r < n; ++r) byx[r] = uint8_t(keys[r] & 255);
-        for (int r = 0; r < n; ++r) rank[byx[r]] = int16_t(r);
+        for (int r = 0; r < m; ++r) {
+            xs[live[r]] = livex[r];
+            keys[r] = (int32_t(livex[r]) + 32768) * 256 + live[r];
+        }
+        std::sort(keys, keys + m);
+        for (int r = 0; r < m; ++r) byx[r] = uint8_t(keys[r] & 255);
+        for (int r = 0; r < m; ++r) rank[byx[r]] = int16_t(r);
     }
     uint8_t near[256];
     // live[next] is the first slot after i that was not Nothing at the start.
@@ -853,7 +855,7 @@ int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
         } else {
             int lo = rank[i], hi = rank[i];
             while (lo > 0 && xs[byx[lo - 1]] >= xs[i] - 1) --lo;
-            while (hi + 1 < n && xs[byx[hi + 1]] <= xs[i] + 1) ++hi;
+            while (hi + 1 < m && xs[byx[hi + 1]] <= xs[i] + 1) ++hi;
             for (int r = lo; r <= hi; ++r)
                 if (byx[r] > i) near[nearcount++] = byx[r];
             std::sort(near, near + nearcount);
