@@ -613,7 +613,7 @@ TEST_F(Compact, EachKindThatCanRepeatAndOnlyThose)
             const int second = lastobject(st);
             EXPECT_EQ(findduplicateobjects(score, uint16_t(score.stavecount), true, false), row.repeats ? 1 : 0)
                 << int(row.kind) << " " << rising;
-            EXPECT_EQ(st.objects[second].typ, row.repeats ? oknothing : row.kind) << int(row.kind) << " " << rising;
+            EXPECT_EQ(st.objects[second].typ, row.repeats ? uint8_t(oknothing) : row.kind) << int(row.kind) << " " << rising;
             EXPECT_EQ(st.objects[second - 1].typ, row.kind) << int(row.kind) << " " << rising;
         }
     }
