@@ -578,11 +578,19 @@ void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t firs
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
         Tstaverecord *r = staveat(score, uint16_t(s));
         if (!r) continue;
-        if (rejoincurves(*r)) compactstave(score, session, uint16_t(s), false);
-        if (rejoinlines(*r)) compactstave(score, session, uint16_t(s), false);
-        if (rejoinhairpins(*r)) compactstave(score, session, uint16_t(s), false);
+        bool compacted = false;
+        for (bool (*join)(Tstaverecord &) : {rejoincurves, rejoinlines, rejoinhairpins})
+            if (join(*r)) {
+                compactstave(score, session, uint16_t(s), false);
+                compacted = true;
+            }
+        // A join that finds nothing leaves hairpins as they were and
+        // touches only curves and lines, which a fixed stave does not
+        // hold; without curves no tie comes back either.
+        const bool fixed = compacted && compactedstaveisfixed(score, uint16_t(s));
         curvestoties(score, uint16_t(s), true);
-        compactstave(score, session, uint16_t(s), false);
+        if (fixed) compactfixedstave(session, uint16_t(s));
+        else compactstave(score, session, uint16_t(s), false);
     }
 }
 

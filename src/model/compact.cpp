@@ -593,6 +593,99 @@ void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropb
     if (s == session.currentstave) uihooks().showstatusline();
 }
 
+namespace {
+
+// A note the repair, the attribute pass and the renumbering of a second
+// compaction leave alone: every link names a note of this stave (n slots)
+// that answers it, beams join notes at two x and only where the durations
+// or tremolos allow them, and no tremolo waits to be cleared.
+bool notekeeps(const Tstaverecord &st, int k, int n)
+{
+    const Tobjectrecord &o = st.objects[k];
+    const Tnotedata &d = o.note;
+    if (d.boup || d.bodn || d.b_bup || d.b_bdn || d.nalink != 0) return false;
+    if (o.x < st.minx || o.x > st.maxx || o.x < -100) return false;
+    if (int(d.tbars) <= int(d.d) - 3 && (d.tbars != 0 || d.strem || d.btrem)) return false;
+    if (d.b_lf == 0 && d.b_rt == 0 && d.strem && d.nsize != 1 && d.nsize != 5) return false;
+    const int last = std::min(n, 250);
+    const auto partner = [&](int link) -> const Tobjectrecord * {
+        if (link < 1 || link > last || link == k || st.objects[link].typ != oknote) return nullptr;
+        return &st.objects[link];
+    };
+    if (d.b_rt != 0) {
+        const Tobjectrecord *p = partner(d.b_rt);
+        if (!p || p->note.b_lf != k || p->x == o.x || (d.d < 4 && !p->note.btrem)) return false;
+    }
+    if (d.b_lf != 0) {
+        const Tobjectrecord *p = partner(d.b_lf);
+        if (!p || p->note.b_rt != k || p->x == o.x || (d.d < 4 && !d.btrem)) return false;
+    }
+    if (d.t_rt != 0) {
+        const Tobjectrecord *p = partner(d.t_rt);
+        if (!p || p->note.t_lf != k) return false;
+    }
+    if (d.t_lf != 0) {
+        const Tobjectrecord *p = partner(d.t_lf);
+        if (!p || p->note.t_rt != k) return false;
+    }
+    return true;
+}
+
+bool sameflag(uint8_t a, uint8_t aflag, uint8_t b, uint8_t bflag) { return bool(a & aflag) == bool(b & bflag); }
+
+} // namespace
+
+bool compactedstaveisfixed(const Tscore &score, uint16_t s)
+{
+    if (s < 1 || s > score.stavecount) return false;
+    const Tstaverecord &st = *score.staves[s];
+    const int n = lastobject(st);
+    if (n != st.nobj) return false;
+    // Repeated objects went in the first compaction, and nothing it did
+    // afterwards to these kinds changes what the duplicate test reads.
+    for (int k = 1; k <= n; ++k) {
+        const Tobjectrecord &o = st.objects[k];
+        if (o.x < -100) return false;
+        if (o.typ != okfulltext && (o.gaset & gaglobal)) return false;
+        switch (o.typ) {
+        case okclef:
+            if (o.clef.clef == clefnone || o.sy != clefsymbolnumber(o.clef)) return false;
+            break;
+        case okkeysig:
+        case oktimesig:
+            break;
+        case okbarline:
+            if (o.barline.btyp >= 9) return false;
+            break;
+        case okhairpin:
+            if (o.hairpin.hwid == 0) return false;
+            break;
+        case oknote:
+            if (!notekeeps(st, k, n)) return false;
+            break;
+        case okfulltext: {
+            const uint8_t att = o.ftext.fatt;
+            if (o.ftext.flink > n || trimspaces(o.ftext.fstr.view(), true, true).empty()) return false;
+            if (!sameflag(att, taglobal, o.gaset, gaglobal) || !sameflag(att, tatransposable, o.gaset, gatransposable) ||
+                !sameflag(att, taimmobile, o.gaset, gaimmobile))
+                return false;
+            if ((att & tacontinuation) && (o.x != 0 || o.y != st.sy)) return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    uint8_t order[256];
+    return !drawingorder(st, n, order);
+}
+
+void compactfixedstave(const Tsession &session, uint16_t s)
+{
+    if (debugoption('G')) return;
+    if (s == session.currentstave) uihooks().showstatusline();
+}
+
 void deleteobject(Tscore &score, uint16_t s, uint8_t k)
 {
     Tstaverecord *st = stave(score, s);
@@ -688,6 +781,22 @@ bool samenotefordupes(const Tnotedata &a, const Tnotedata &b)
     return (a.d > 2) != (b.d > 2);
 }
 
+namespace {
+
+// The kinds of which one object can repeat another; Nothing repeats nothing.
+bool mayrepeat(uint8_t typ)
+{
+    switch (typ) {
+    case okclef: case okkeysig: case oktimesig: case okbarline: case oknote: case okaccidental:
+    case okline: case oksymbol: case okarpeggiando: case okhairpin: case okdrawobject:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
 {
     Tstaverecord *stp = stave(score, s);
@@ -702,34 +811,55 @@ int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
     // ones near each object are found from the slots in order of x. An
     // object removed on the way keeps its place in that order but is
     // Nothing, which repeats nothing.
+    // Slots that are Nothing at the start repeat nothing and are repeated
+    // by nothing. When the others rise in x (a compacted stave nearly
+    // always, and one with gaps left by joins) the later ones near an
+    // object are those straight after it.
+    uint8_t live[256];
+    int16_t livex[256];
+    int m = 0;
+    for (int i = 1; i <= n; ++i)
+        if (st.objects[i].typ != oknothing) {
+            live[m] = uint8_t(i);
+            livex[m++] = st.objects[i].x;
+        }
+    const bool rising = std::is_sorted(livex, livex + m);
     uint8_t byx[256];
     int16_t xs[256];
-    for (int i = 1; i <= n; ++i) {
-        byx[i - 1] = uint8_t(i);
-        xs[i] = st.objects[i].x;
-    }
-    if (!std::is_sorted(xs + 1, xs + n + 1)) {
+    int16_t rank[256];
+    if (!rising) {
         // x and slot in one key: a plain sort keeps slots of one x in order.
         int32_t keys[256];
-        for (int i = 1; i <= n; ++i) keys[i - 1] = (int32_t(xs[i]) + 32768) * 256 + i;
-        std::sort(keys, keys + n);
-        for (int r = 0; r < n; ++r) byx[r] = uint8_t(keys[r] & 255);
+        for (int r = 0; r < m; ++r) {
+            xs[live[r]] = livex[r];
+            keys[r] = (int32_t(livex[r]) + 32768) * 256 + live[r];
+        }
+        std::sort(keys, keys + m);
+        for (int r = 0; r < m; ++r) byx[r] = uint8_t(keys[r] & 255);
+        for (int r = 0; r < m; ++r) rank[byx[r]] = int16_t(r);
     }
-    int16_t rank[256];
-    for (int r = 0; r < n; ++r) rank[byx[r]] = int16_t(r);
     uint8_t near[256];
+    // live[next] is the first slot after i that was not Nothing at the start.
+    int next = 0;
     for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &a = st.objects[i];
+        if (next < m && live[next] == i) ++next;
         if (a.typ == okbarline) ++bar;
         if (a.typ == okclef) clef = a.clef.clef;
-        if (a.typ == oknothing) continue;
+        // An object that is not Nothing now was not at the start either.
+        if (!mayrepeat(a.typ)) continue;
         int nearcount = 0;
-        int lo = rank[i], hi = rank[i];
-        while (lo > 0 && xs[byx[lo - 1]] >= xs[i] - 1) --lo;
-        while (hi + 1 < n && xs[byx[hi + 1]] <= xs[i] + 1) ++hi;
-        for (int r = lo; r <= hi; ++r)
-            if (byx[r] > i) near[nearcount++] = byx[r];
-        std::sort(near, near + nearcount);
+        if (rising) {
+            const int x = livex[next - 1];
+            for (int r = next; r < m && livex[r] <= x + 1; ++r) near[nearcount++] = live[r];
+        } else {
+            int lo = rank[i], hi = rank[i];
+            while (lo > 0 && xs[byx[lo - 1]] >= xs[i] - 1) --lo;
+            while (hi + 1 < m && xs[byx[hi + 1]] <= xs[i] + 1) ++hi;
+            for (int r = lo; r <= hi; ++r)
+                if (byx[r] > i) near[nearcount++] = byx[r];
+            std::sort(near, near + nearcount);
+        }
         for (int c = 0; c < nearcount; ++c) {
             const int j = near[c];
             Tobjectrecord &b = st.objects[j];

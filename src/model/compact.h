@@ -19,6 +19,14 @@ struct Tsession;
 // barlines (tools copy them there for a moment).
 void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropbarlines);
 
+// For a stave compactstave has just left, nothing changed since: true when
+// compacting it again is known to leave it as it is. Only plain staves are
+// known so (notes with answered links on this stave, barlines, clefs,
+// signatures, hairpins and full texts, in drawing order already).
+bool compactedstaveisfixed(const Tscore &score, uint16_t s);
+// What compactstave does to such a stave: it only refreshes the status line.
+void compactfixedstave(const Tsession &session, uint16_t s);
+
 void deleteobject(Tscore &score, uint16_t s, uint8_t k);
 
 // True when a must be drawn before b. Not an ordering: for two accidentals

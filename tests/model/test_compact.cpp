@@ -587,6 +587,38 @@ TEST_F(Duplicates, KindTests)
     EXPECT_FALSE(samenotefordupes(a, b));
 }
 
+// Two like objects at one place: only the kinds that can repeat lose the
+// second, whatever kind it is.
+TEST_F(Compact, EachKindThatCanRepeatAndOnlyThose)
+{
+    struct Row {
+        uint8_t kind;
+        bool repeats;
+    };
+    const Row rows[] = {
+        {okclef, true},        {okkeysig, true},    {oktimesig, true},     {okbarline, true},
+        {oknote, true},        {okaccidental, true}, {okline, true},       {oksymbol, true},
+        {okarpeggiando, true}, {okhairpin, true},   {okdrawobject, true},  {okcommontime, false},
+        {okother, false},      {oktie, false},      {okcurve, false},      {okdynamic, false},
+        {oktext, false},       {okslur, false},     {okfulltext, false},   {oktempo, false},
+        {okhairpinend, false}, {okpatch, false},    {okothersym, false},
+    };
+    for (const bool rising : {true, false}) {
+        for (const Row &row : rows) {
+            Tstaverecord &st = addstave();
+            // Out of order in x, the finder takes its other way.
+            if (!rising) add(st, okbarline, 300).barline.btyp = 1;
+            add(st, row.kind, 100, 50);
+            add(st, row.kind, 100, 50);
+            const int second = lastobject(st);
+            EXPECT_EQ(findduplicateobjects(score, uint16_t(score.stavecount), true, false), row.repeats ? 1 : 0)
+                << int(row.kind) << " " << rising;
+            EXPECT_EQ(st.objects[second].typ, row.repeats ? uint8_t(oknothing) : row.kind) << int(row.kind) << " " << rising;
+            EXPECT_EQ(st.objects[second - 1].typ, row.kind) << int(row.kind) << " " << rising;
+        }
+    }
+}
+
 // Every later object of the same kind within one unit of x and y is
 // compared, however the slots lie in x: crowded staves out of order in x
 // (as accidentals and notes leave them), runs of one x, chains of
@@ -617,6 +649,10 @@ TEST_F(Compact, DuplicatesAsEveryLaterObjectComparedInTurn)
             if (o.typ == okbarline) o.barline.btyp = uint8_t(pick(2));
             if (o.typ == okclef) o.clef.clef = uint8_t(pick(2));
         }
+        // Gaps as a join leaves them: Nothing at x 0 among objects rising
+        // in x.
+        if (trial % 4 == 3)
+            for (int k = 2; k <= n; k += 3) initobjectrecord(st.objects[k]);
         *copy = st;
         int expected = 0;
         for (int i = 1; i <= n; ++i) {
@@ -725,3 +761,161 @@ TEST_F(Compact, ACountPastTheLastSlotStopsAtTheRecord)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::vector<uint8_t>> scorebytes(const Tscore &score)
+{
+    std::vector<std::vector<uint8_t>> v;
+    for (uint16_t s = 1; s <= score.stavecount; ++s) v.push_back(svtest::stavebytes(*score.staves[s]));
+    return v;
+}
+
+// A stave of every kind a fixed stave may hold: beamed quavers, tied
+// crotchets, signatures, a hairpin, a full text and a barline.
+class Fixedstave : public svtest::ScoreTest {
+protected:
+    static void plainstave(Tstaverecord &st)
+    {
+        add(st, okclef, 20, st.sy).clef.clef = cleftreble;
+        add(st, okkeysig, 40, st.sy).keysig.ks = 2;
+        Tobjectrecord &t = add(st, oktimesig, 55, st.sy);
+        t.timesig.top = t.timesig.bot = 4;
+        Tobjectrecord &q1 = addnote(st, 100, 0, 4);   // 4
+        Tobjectrecord &q2 = addnote(st, 110, 2, 4);   // 5
+        q1.note.b_rt = 5;
+        q2.note.b_lf = 4;
+        Tobjectrecord &c1 = addnote(st, 130, 1);      // 6
+        Tobjectrecord &c2 = addnote(st, 160, 1);      // 7
+        c1.note.t_rt = 7;
+        c2.note.t_lf = 6;
+        add(st, okhairpin, 120, st.sy + 40).hairpin.hwid = 30;
+        Tobjectrecord &f = add(st, okfulltext, 140, st.sy - 30);
+        f.ftext.fstr = "cresc.";
+        add(st, okbarline, 180, st.sy);
+    }
+};
+
+} // namespace
+
+// A compacted stave is known fixed only where a second compaction would
+// change nothing; some it does not know would change.
+TEST_F(Fixedstave, IsLeftAsItIsByASecondCompaction)
+{
+    struct Row {
+        const char *what;
+        void (*build)(Tstaverecord &);
+        bool fixed;
+        bool secondchanges;
+    };
+    const Row rows[] = {
+        {"plain", [](Tstaverecord &st) { plainstave(st); }, true, false},
+        {"empty", [](Tstaverecord &) {}, true, false},
+        // The first repair clears the tremolo only after reading it: the
+        // second then cuts the crotchet's beam.
+        {"tremolo cleared late",
+         [](Tstaverecord &st) {
+             Tobjectrecord &q = addnote(st, 100, 0, 4);
+             Tobjectrecord &c = addnote(st, 110, 2, 3);
+             q.note.b_rt = 2;
+             c.note.b_lf = 1;
+             c.note.btrem = true;
+         },
+         false, true},
+        {"accidental",
+         [](Tstaverecord &st) {
+             plainstave(st);
+             add(st, okaccidental, 95, 0).acc.atyp = 1;
+         },
+         false, false},
+        {"text",
+         [](Tstaverecord &st) {
+             plainstave(st);
+             add(st, oktext, 150, st.sy).text.text = "dolce";
+         },
+         false, false},
+        {"unbeamed stem tremolo",
+         [](Tstaverecord &st) {
+             Tobjectrecord &n = addnote(st, 100, 0, 4);
+             n.note.strem = true;
+             n.note.tbars = 3;
+         },
+         false, false},
+    };
+    for (const Row &row : rows) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &st = addstave();
+        row.build(st);
+        compactstave(score, session, 1, false);
+        EXPECT_EQ(compactedstaveisfixed(score, 1), row.fixed) << row.what;
+        const auto once = scorebytes(score);
+        compactstave(score, session, 1, false);
+        EXPECT_EQ(scorebytes(score) != once, row.secondchanges) << row.what;
+    }
+}
+
+// Against the second compaction itself: random staves of the kinds a fixed
+// stave may hold, links right and wrong, between two staves with notes
+// beamed across.
+TEST_F(Fixedstave, AgreesWithASecondCompaction)
+{
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const uint8_t kinds[] = {oknote, oknote, oknote, okbarline, okclef, okhairpin, okfulltext, okkeysig};
+    int fixed = 0, unknown = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &a = addstave(true);
+        Tstaverecord &b = addstave();
+        for (Tstaverecord *st : {&a, &b}) {
+            const int n = 1 + pick(trial % 2 ? 40 : 8);
+            for (int k = 1; k <= n; ++k) {
+                const uint8_t kind = kinds[pick(8)];
+                Tobjectrecord &o = add(*st, kind, 20 + pick(trial % 3 ? 300 : 20), st->sy + pick(3));
+                if (kind == okbarline) o.barline.btyp = uint8_t(pick(10) == 0 ? 9 : pick(2));
+                if (kind == okclef) o.clef.clef = uint8_t(pick(3));
+                if (kind == okhairpin) o.hairpin.hwid = int16_t(pick(4) * 10);
+                if (kind == okfulltext) o.ftext.fstr = pick(3) ? "rit." : " ";
+                if (kind != oknote) continue;
+                Tnotedata &d = o.note;
+                d.p = int8_t(pick(5));
+                d.d = uint8_t(2 + pick(4));
+                // Mostly answered pairs, now and then one-sided or cross-stave.
+                if (pick(2) && k < n) {
+                    d.b_rt = uint8_t(k + 1 + pick(2));
+                    if (pick(6) == 0) d.bodn = st == &a;
+                }
+                if (pick(3) == 0) d.t_rt = uint8_t(k + 1);
+                if (pick(4) == 0) d.btrem = true;
+                if (pick(4) == 0) d.strem = true;
+                if (pick(4) == 0) d.tbars = uint8_t(pick(5));
+                if (pick(8) == 0) d.nsize = 1;
+            }
+            // Answer most links.
+            for (int k = 1; k <= n; ++k) {
+                Tobjectrecord &o = st->objects[k];
+                if (o.typ != oknote) continue;
+                if (o.note.b_rt && !o.note.bodn && o.note.b_rt <= n && st->objects[o.note.b_rt].typ == oknote && pick(5))
+                    st->objects[o.note.b_rt].note.b_lf = uint8_t(k);
+                if (o.note.t_rt && o.note.t_rt <= n && st->objects[o.note.t_rt].typ == oknote && pick(5))
+                    st->objects[o.note.t_rt].note.t_lf = uint8_t(k);
+            }
+        }
+        for (uint16_t s : {1, 2}) {
+            compactstave(score, session, s, false);
+            if (!compactedstaveisfixed(score, s)) {
+                ++unknown;
+                continue;
+            }
+            ++fixed;
+            const auto once = scorebytes(score);
+            compactstave(score, session, s, false);
+            EXPECT_TRUE(scorebytes(score) == once) << "trial " << trial << ", stave " << s;
+        }
+    }
+    // Both answers were met, so the comparison was made.
+    EXPECT_GT(fixed, 0);
+    EXPECT_GT(unknown, 0);
+}
