@@ -17,6 +17,7 @@
 #include "model/undo.h"
 #include "operations/importtexts.h"
 #include "platform/fontlist.h"
+#include "platform/memory.h"
 #include "services/messages.h"
 #include "services/programstate.h"
 #include "services/files.h"
@@ -37,7 +38,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -461,7 +461,7 @@ Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string
     // The file's text is freed by now. A large one's pages go back to the
     // system rather than stay behind in the heap as large as the file; for
     // a small one the walk over the heap costs more than it gives back.
-    if (filesize64(path) >= trimafterbytes) malloc_trim(0);
+    if (filesize64(path) >= trimafterbytes) platform::releasefreedmemory();
     if (state.skipped > 0) showreadingerror(loadstr(msgdataerror));
     if (state.stop) return result;
 

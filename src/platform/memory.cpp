@@ -8,10 +8,15 @@ void keepfreedmemory()
 {
     // A large edit (a reflow, a whole-score undo) frees about what the next
     // one takes, and memory handed back at once returns a page fault at a
-    // time. These are the bounds the allocator's own sliding thresholds reach
-    // after its first large free; a large file's open still trims at its end.
+    // time: the free heap is kept up to the working memory of the largest
+    // scores, and goes back when a score closes or a large file was read.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
+
+void releasefreedmemory()
+{
+    malloc_trim(0);
 }
 
 } // namespace sv::platform

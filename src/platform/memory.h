@@ -7,5 +7,17 @@ namespace sv::platform {
 // of going back to the system whenever the top of the heap comes free.
 // Called once at the start of a program, before the first score.
 void keepfreedmemory();
+// The free heap's pages go back to the system now.
+void releasefreedmemory();
+
+// Gives the free heap back as it ends: an owner of a score holds one
+// declared before the score, so that it ends after it.
+class Treleaseafter {
+public:
+    Treleaseafter() = default;
+    Treleaseafter(const Treleaseafter &) = delete;
+    Treleaseafter &operator=(const Treleaseafter &) = delete;
+    ~Treleaseafter() { releasefreedmemory(); }
+};
 
 } // namespace sv::platform
