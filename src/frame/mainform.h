@@ -246,6 +246,7 @@ private:
 
     void buildmenus();
     void buildstatusline();
+    void unloadscore();
     void scorewindowclosed();
     // The command-line file checked and recorded; its path, empty when refused.
     std::string opencommandlinefile();

@@ -7,7 +7,10 @@
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "model/score.h"
+#include "model/selection.h"
+#include "model/undo.h"
 #include "platform/filenames.h"
+#include "platform/memory.h"
 #include "services/files.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
@@ -87,7 +90,10 @@ void TMainForm::CreateMDIChild(const std::string &name, bool modified)
     window->loadasmodified = modified;
     connect(window, &QWidget::windowTitleChanged, this, showcaption);
     connect(window, &QObject::destroyed, this, [this, window] {
-        if (child_ == window) child_ = nullptr;
+        // A window that another has already replaced leaves that one's score.
+        const bool shown = child_ == window;
+        if (shown) child_ = nullptr;
+        if (shown && !closing) unloadscore();
         scorewindowclosed();
     });
     mergescoremenus(window);
@@ -148,6 +154,19 @@ void TMainForm::replacescorewindow(const std::string &name, std::function<void()
             CreateMDIChild(name, false);
         },
         Qt::QueuedConnection);
+}
+
+void TMainForm::unloadscore()
+{
+    // No score is loaded once its window is gone: its staves and undo steps
+    // go with it, and the pages they held go back to the system. The score's
+    // options stay, for the commands that still read them without a window.
+    freestaves(document_->score);
+    undoclose(document_->journal);
+    session_->currentstave = 0;
+    session_->cursorx = 0;
+    resetselection(*session_);
+    platform::releasefreedmemory();
 }
 
 void TMainForm::scorewindowclosed()

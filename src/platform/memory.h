@@ -10,14 +10,4 @@ void keepfreedmemory();
 // The free heap's pages go back to the system now.
 void releasefreedmemory();
 
-// Gives the free heap back as it ends: an owner of a score holds one
-// declared before the score, so that it ends after it.
-class Treleaseafter {
-public:
-    Treleaseafter() = default;
-    Treleaseafter(const Treleaseafter &) = delete;
-    Treleaseafter &operator=(const Treleaseafter &) = delete;
-    ~Treleaseafter() { releasefreedmemory(); }
-};
-
 } // namespace sv::platform

@@ -8,7 +8,6 @@
 #include "model/score.h"
 #include "model/session.h"
 #include "platform/canvas.h"
-#include "platform/memory.h"
 #include "services/scorefont.h"
 
 #include <QHash>
@@ -757,8 +756,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The score's pages go back to the system after the window that held it.
-    platform::Treleaseafter releaseafter_;
     std::shared_ptr<Tdocument> document_;
     std::shared_ptr<Tsession> session_;
     // The enabling cache. Each item shows what its rule answers for the

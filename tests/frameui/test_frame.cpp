@@ -14,6 +14,8 @@
 #include "model/common.h"
 #include "model/presets.h"
 #include "model/staves.h"
+#include "model/undo.h"
+#include "model/edit.h"
 #include "platform/filenames.h"
 #include "platform/inifile.h"
 #include "platform/shell.h"
@@ -30,6 +32,8 @@
 #include "window/mdichild.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QDialog>
 #include <QLabel>
@@ -681,6 +685,59 @@ TEST_F(Frame, NewScoreIsNamedAfterTheOpenWindows)
     EXPECT_EQ(form.scorechild(), nullptr);
     EXPECT_EQ(shownmenus(), (QStringList{QStringLiteral("&File"), QStringLiteral("F&onts"), QStringLiteral("&Options"),
                                          QStringLiteral("&User"), QStringLiteral("&Help")}));
+}
+
+// A closed score leaves nothing loaded: its staves and undo steps go with its
+// window, whichever way the window goes; its options stay for the frame.
+TEST_F(Frame, ClosingTheScoreWindowUnloadsItsScore)
+{
+    const std::string file = (home.path() + QStringLiteral("/piece.svq")).toStdString();
+    std::filesystem::copy_file(SV_SOURCE_DIR "/examples/minuet.svq", file);
+    TMainForm form({QString::fromStdString(file)});
+    form.FormActivate();
+    ASSERT_NE(form.scorechild(), nullptr);
+    ASSERT_TRUE(waitloaded(form.scorechild()));
+    Tdocument &shown = form.showndocument();
+    ASSERT_GT(shown.score.stavecount, 1);
+    const auto edit = [](Tdocument &doc) {
+        Tedit step(doc, 1);
+        doc.score.staves[1]->sy += 10;
+        step.commit(Tedit::redrawnone);
+    };
+    edit(shown);
+    ASSERT_TRUE(canundo(shown.journal));
+
+    // Replaced from its own File > New, its changes left unsaved: the new
+    // window's score stays.
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        return qobject_cast<TCloseDlg *>(&d) ? int(TCloseDlg::closewithoutsaving) : int(QDialog::Rejected);
+    };
+    form.scorechild()->FileNewItemClick();
+    settle();
+    ASSERT_NE(form.scorechild(), nullptr);
+    ASSERT_TRUE(waitloaded(form.scorechild()));
+    EXPECT_GT(form.showndocument().score.stavecount, 0);
+    EXPECT_FALSE(canundo(form.showndocument().journal)) << "the old score's steps went with it";
+
+    edit(form.showndocument());
+    ASSERT_TRUE(canundo(form.showndocument().journal));
+    const std::string ring = form.showndocument().journal.name;
+    form.showndocument().score.scoreoptions.startpage = 7;
+    form.scorechild()->close();
+    settle();
+    ASSERT_EQ(form.scorechild(), nullptr);
+    const Tdocument &left = form.showndocument();
+    EXPECT_EQ(left.score.stavecount, 0);
+    EXPECT_TRUE(std::all_of(left.score.staves.begin(), left.score.staves.end(), [](const auto &p) { return !p; }));
+    EXPECT_FALSE(canundo(left.journal));
+    ASSERT_FALSE(ring.empty());
+    EXPECT_FALSE(std::filesystem::exists(ring)) << ring;
+    EXPECT_EQ(form.shownsession().currentstave, 0);
+    EXPECT_EQ(left.score.scoreoptions.startpage, 7);
+    // The frame's own commands still read the options and find no staves.
+    form.showpage(1);
+    form.showstatusline();
+    form.FormClose();
 }
 
 // Six staves in three systems on two pages; stave 1 holds 12 objects.
