@@ -34,6 +34,10 @@ int32_t removeclosingbarlines(Tscore &score, const Tsession &session, uint16_t f
 // two with one x) at x, rounded; one point gives its y, two their mean.
 int32_t splinevalue(const std::vector<std::pair<int32_t, int32_t>> &points, int32_t x);
 
+// Ties that cross a barline turned into curves on staves first..last, then
+// the curves (by chain), lines and hairpins numbered through the range in
+// stave and slot order, each kind from 1.
+void tiesandnumbers(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 // One curve pass over a stave with ascending barline xs; returns the number

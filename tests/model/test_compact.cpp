@@ -641,9 +641,12 @@ TEST_F(Compact, DuplicatesAsEveryLaterObjectComparedInTurn)
         st.nobj = 0;
         const int n = 1 + pick(trial % 2 ? 250 : 20);
         const int spread = std::array{2, 6, 60}[size_t(trial % 3)];
+        // Rising in x, any x within the spread, or rising but for the last
+        // quarter (objects added at the end of an ordered stave).
+        const bool risinghead = trial % 7 == 1;
         for (int k = 1; k <= n; ++k) {
-            // Rising in x, or any x within the spread.
-            Tobjectrecord &o = add(st, kinds[pick(3)], trial % 5 == 0 ? 100 + k / 3 : 100 + pick(spread), pick(3));
+            const bool rising = trial % 5 == 0 || (risinghead && k <= n - n / 4);
+            Tobjectrecord &o = add(st, kinds[pick(3)], rising ? 100 + k / 3 : 100 + pick(spread), pick(3));
             o.note.p = int8_t(pick(2));
             o.note.d = uint8_t(2 + pick(3));
             if (o.typ == okbarline) o.barline.btyp = uint8_t(pick(2));
