@@ -834,6 +834,33 @@ void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16
     }
 }
 
+std::vector<Tstaveends> staveends(const Tscore &score, uint16_t last)
+{
+    std::vector<Tstaveends> ends(std::size_t(last) + 1);
+    for (uint32_t s = 1; s <= last; ++s) {
+        Tstaveends &e = ends[s];
+        e.clef = clefnone;
+        const Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
+        if (!r) continue;
+        // From the end, until the last of each kind is found.
+        bool clef = false, key = false, time = false;
+        for (int i = lastobject(*r); i >= 1 && !(clef && key && time); --i) {
+            const Tobjectrecord &o = r->objects[i];
+            if (!clef && o.typ == okclef && o.clef.clef != clefnone) {
+                e.clef = o.clef.clef;
+                clef = true;
+            } else if (!key && o.typ == okkeysig) {
+                e.key = o.keysig.ks;
+                key = true;
+            } else if (!time && o.typ == oktimesig) {
+                e.time = packedtimesignature(o);
+                time = true;
+            }
+        }
+    }
+    return ends;
+}
+
 int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool)
 {
     Tscore &score = doc.score;
@@ -849,12 +876,19 @@ int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t fir
         lastsystemend = d;
     }
     int clefat = 0, keyat = 0, timeat = 0;
-    const std::vector<uint32_t> intime = timesignaturesbystep(score, lastsystemend, n);
+    const std::vector<Tstaveends> ends = staveends(score, lastsystemend);
+    // The time in force at each stave's end, from the stave n before where
+    // it has none of its own.
+    std::vector<uint32_t> intime(ends.size(), 0);
+    for (std::size_t s = 1; s < ends.size(); ++s) {
+        intime[s] = ends[s].time;
+        if ((intime[s] & 0xFF) == 0 && n > 0 && int32_t(s) - n > 0) intime[s] = intime[s - std::size_t(n)];
+    }
     for (int t = b + 1; t <= lastsystemend; ++t) {
         const int s = t - n;
         if (s < 1) continue;
-        if (!clefat && lastclef(score, uint16_t(s)).clef != firstclef(score, uint16_t(t)).clef) clefat = t;
-        if (!keyat && lastkeysig(score, uint16_t(s)) != stavekeysig(score, uint16_t(t))) keyat = t;
+        if (!clefat && ends[std::size_t(s)].clef != firstclef(score, uint16_t(t)).clef) clefat = t;
+        if (!keyat && ends[std::size_t(s)].key != stavekeysig(score, uint16_t(t))) keyat = t;
         if (!timeat && !timesignaturesagree(intime[std::size_t(s)], openingtime(score, uint16_t(t)))) timeat = t;
         if (clefat && keyat && timeat) break;
     }

@@ -54,6 +54,16 @@ void addcourtesyclefs(Tscore &score, const Tsession &session, uint16_t s, uint16
 // Returns the barline x used, 0 when nothing was added.
 int32_t addcourtesykeys(Tscore &score, const Tsession &session, uint16_t s, uint16_t t);
 void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16_t t, int32_t rightend);
+// What stands last on a stave: the clef kind of the last clef (none:
+// clefnone), the last key signature (none: 0) and the packed last time
+// signature (none: 0).
+struct Tstaveends {
+    uint8_t clef = 0;
+    int8_t key = 0;
+    uint32_t time = 0;
+};
+// Element s for every stave s of 1..last, each stave walked once.
+std::vector<Tstaveends> staveends(const Tscore &score, uint16_t last);
 // 0 nothing to do, 1 the user declined, 2 repaired.
 int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool unused = false);
 

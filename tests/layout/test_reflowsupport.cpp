@@ -229,6 +229,46 @@ TEST_F(Reflowsupport, TiesAndNumbersAsTheSeparatePasses)
     for (int kind = 0; kind < 3; ++kind) EXPECT_GT(reached[kind], 10) << kind;
 }
 
+// One walk from each stave's end finds what the separate lookups find:
+// random staves of clefs (some of kind none), keys, times and notes in any
+// order, or none of them.
+TEST_F(Reflowsupport, StaveEndsAsTheLookupsFindThem)
+{
+    std::mt19937 random(12);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    for (int s = 1; s <= 6; ++s) addstave();
+    for (int trial = 0; trial < 60; ++trial) {
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            Tstaverecord &st = *score.staves[s];
+            st.objects.clear();
+            st.nobj = 0;
+            for (int k = pick(trial % 3 ? 40 : 4); k > 0; --k) {
+                const int x = 20 + pick(900);
+                switch (pick(4)) {
+                case 0: add(st, okclef, x, st.sy).clef.clef = uint8_t(pick(6)); break;
+                case 1: add(st, okkeysig, x, st.sy).keysig.ks = int8_t(pick(15) - 7); break;
+                case 2: {
+                    Tobjectrecord &o = add(st, oktimesig, x, st.sy);
+                    o.timesig.top = uint8_t(pick(3) * 2);
+                    o.timesig.bot = uint8_t(4 << pick(2));
+                    o.timesig.spec = uint8_t(pick(3) == 0);
+                    break;
+                }
+                default: addnote(st, x, pick(5)); break;
+                }
+            }
+        }
+        const uint16_t last = uint16_t(1 + trial % 6);
+        const std::vector<Tstaveends> ends = staveends(score, last);
+        ASSERT_EQ(ends.size(), size_t(last) + 1);
+        for (uint16_t s = 1; s <= last; ++s) {
+            EXPECT_EQ(ends[s].clef, lastclef(score, s).clef) << "trial " << trial << ", stave " << s;
+            EXPECT_EQ(ends[s].key, lastkeysig(score, s)) << "trial " << trial << ", stave " << s;
+            EXPECT_EQ(ends[s].time, timesigbefore(score, s, 0, 0, INT32_MAX)) << "trial " << trial << ", stave " << s;
+        }
+    }
+}
+
 TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
 {
     Tstaverecord &a = addstave();
