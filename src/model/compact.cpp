@@ -657,9 +657,19 @@ bool compactedstaveisfixed(const Tscore &score, uint16_t s)
     if (n != st.nobj) return false;
     // Repeated objects went in the first compaction, and nothing it did
     // afterwards to these kinds changes what the duplicate test reads.
+    // Drawing order is checked on the way, as drawingorder's first look
+    // does: no object is to be drawn before the one in front of it. (An
+    // accidental, which would weigh otherwise, makes no stave fixed.)
+    int lastx = 0;
     for (int k = 1; k <= n; ++k) {
         const Tobjectrecord &o = st.objects[k];
         if (o.x < -100) return false;
+        const int x = effectivex(o);
+        if (k > 1 && x <= lastx) {
+            const Tobjectrecord &p = st.objects[k - 1];
+            if (x < lastx || o.y < p.y || (o.y == p.y && payloadtext(o) < payloadtext(p))) return false;
+        }
+        lastx = x;
         if (o.typ != okfulltext && (o.gaset & gaglobal)) return false;
         switch (o.typ) {
         case okclef:
@@ -690,8 +700,7 @@ bool compactedstaveisfixed(const Tscore &score, uint16_t s)
             return false;
         }
     }
-    uint8_t order[256];
-    return !drawingorder(st, n, order);
+    return true;
 }
 
 void compactfixedstave(const Tsession &session, uint16_t s)
