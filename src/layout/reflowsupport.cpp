@@ -12,6 +12,7 @@
 #include "model/systems.h"
 #include "model/edit.h"
 #include "model/undo.h"
+#include "operations/curvechains.h"
 #include "operations/curves.h"
 #include "operations/queries.h"
 #include "services/library1.h"
@@ -21,6 +22,7 @@
 #include "services/strings.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <iterator>
 
@@ -434,49 +436,76 @@ template <class Cut> void cutlisted(Tstaverecord &r, std::vector<int> &listed, i
     }
 }
 
-std::vector<int> slotsofkind(const Tstaverecord &r, uint8_t kind)
-{
-    std::vector<int> listed;
-    for (int i = 1; i <= lastobject(r); ++i)
-        if (r.objects[i].typ == kind) listed.push_back(i);
-    return listed;
-}
-
 } // namespace
+
+void tiesandnumbers(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
+{
+    // A stave's turn of ties into curves changes nothing that the numbers
+    // of another stave depend on, and a curve chain holds only curves: the
+    // three numberings go along with the ties, each stave read once.
+    uint16_t curveid = 0, lineid = 0, hairpinid = 0;
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        tiestocurves(score, session, uint16_t(s), true);
+        Tstaverecord *r = score.staves[s].get();
+        if (!r) continue;
+        std::bitset<256> visited;
+        for (int k = 1; k <= lastobject(*r); ++k) {
+            Tobjectrecord &o = r->objects[k];
+            if (o.typ == okline) {
+                o.line.lid = ++lineid;
+            } else if (o.typ == okhairpin) {
+                o.hairpin.hid = ++hairpinid;
+            } else if (o.typ == okcurve && !visited[std::size_t(k)]) {
+                ++curveid;
+                const Tobjectset members = curvemembers(*r, k);
+                for (int m = 1; m < 256; ++m)
+                    if (members[std::size_t(m)]) {
+                        r->objects[m].curve.cid = curveid;
+                        visited.set(std::size_t(m));
+                    }
+                o.curve.cid = curveid;
+                visited.set(std::size_t(k));
+            }
+        }
+    }
+}
 
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) tiestocurves(score, session, uint16_t(s), true);
-    numbercurves(score, first, last);
-    numberlines(score, first, last);
-    numberhairpins(score, first, last);
+    tiesandnumbers(score, session, first, last);
     std::vector<int32_t> bars;
+    std::vector<int> lines, hairpins;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
         if (isfirstofsystem(score, uint16_t(s))) {
-            std::array<int32_t, 256> list{};
-            int32_t count = 0;
-            barlinepositions(score, uint16_t(s), list, count);
-            bars.clear();
+            // Only real barlines cut (a bar start put first is not one):
+            // the x of each barline of the system's first stave.
             uint16_t a, b;
             systemextent(score, uint16_t(s), a, b);
             const Tstaverecord &head = *score.staves[a];
-            // Only real barlines cut; a bar start put first is not one.
-            for (int32_t j = 0; j < count && j < 256; ++j)
-                for (int i = 1; i <= lastobject(head); ++i)
-                    if (head.objects[i].typ == okbarline && head.objects[i].x == list[j]) {
-                        bars.push_back(list[j]);
-                        break;
-                    }
+            bars.clear();
+            for (int i = 1; i <= lastobject(head); ++i)
+                if (head.objects[i].typ == okbarline) bars.push_back(head.objects[i].x);
             std::sort(bars.begin(), bars.end());
             bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
         }
-        for (int pass = 0; pass < 10 && cutcurvesatbarlines(score, uint16_t(s), bars) != 0; ++pass) {
-        }
-        cutcurvesatbarlines(score, uint16_t(s), bars);
-        // The stave's lines and hairpins are listed once, not looked for
-        // among all its objects at each barline.
+        // The stave's curves, lines and hairpins are found in one walk;
+        // cutting curves adds only curves. Without a curve the curve
+        // passes change nothing.
         if (Tstaverecord *r = staveat(score, uint16_t(s))) {
-            std::vector<int> lines = slotsofkind(*r, okline), hairpins = slotsofkind(*r, okhairpin);
+            lines.clear();
+            hairpins.clear();
+            bool curves = false;
+            for (int i = 1; i <= lastobject(*r); ++i) {
+                const uint8_t typ = r->objects[i].typ;
+                if (typ == okline) lines.push_back(i);
+                else if (typ == okhairpin) hairpins.push_back(i);
+                else if (typ == okcurve) curves = true;
+            }
+            if (curves) {
+                for (int pass = 0; pass < 10 && cutcurvesatbarlines(score, uint16_t(s), bars) != 0; ++pass) {
+                }
+                cutcurvesatbarlines(score, uint16_t(s), bars);
+            }
             for (int32_t bx : bars) {
                 cutlisted(*r, lines, bx, cutlineat);
                 cutlisted(*r, hairpins, bx, cuthairpinat);
@@ -488,10 +517,13 @@ void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, 
 
 namespace {
 
-bool rejoincurves(Tstaverecord &r)
+// The joins walk only the slots listed for their kind (in slot order, as
+// they stood before the joins; a join turns objects into Nothing and makes
+// none of its kind).
+bool rejoincurves(Tstaverecord &r, const std::vector<int> &curves)
 {
     bool joined = false;
-    for (int i = 1; i <= lastobject(r); ++i) {
+    for (int i : curves) {
         Tobjectrecord &o = r.objects[i];
         if (o.typ != okcurve || !o.curve.cmark) continue;
         const int l = o.curve.c_lf, rt = o.curve.c_rt;
@@ -504,10 +536,12 @@ bool rejoincurves(Tstaverecord &r)
             o.curve.cmark = 0;
         }
     }
-    for (int j = 1; j <= lastobject(r); ++j) {
+    for (size_t jj = 0; jj < curves.size(); ++jj) {
+        const int j = curves[jj];
         const Tobjectrecord &oj = r.objects[j];
         if (oj.typ != okcurve || oj.curve.c_rt != 0 || oj.curve.c_lf == 0) continue;
-        for (int k = j + 1; k <= lastobject(r); ++k) {
+        for (size_t kk = jj + 1; kk < curves.size(); ++kk) {
+            const int k = curves[kk];
             const Tobjectrecord &ok = r.objects[k];
             if (ok.typ != okcurve || ok.curve.cid != oj.curve.cid || ok.curve.c_lf != 0 || ok.curve.c_rt == 0)
                 continue;
@@ -523,18 +557,18 @@ bool rejoincurves(Tstaverecord &r)
     return joined;
 }
 
-bool rejoinlines(Tstaverecord &r)
+bool rejoinlines(Tstaverecord &r, const std::vector<int> &lines)
 {
-    for (int i = 1; i <= lastobject(r); ++i)
-        if (r.objects[i].typ == okline && r.objects[i].line.relx < 0) reverseline(r.objects[i]);
+    for (int i : lines)
+        if (r.objects[i].line.relx < 0) reverseline(r.objects[i]);
     bool any = false;
     for (bool again = true; again;) {
         again = false;
-        for (int i = 1; i <= lastobject(r); ++i) {
-            Tobjectrecord &a = r.objects[i];
+        for (size_t ii = 0; ii < lines.size(); ++ii) {
+            Tobjectrecord &a = r.objects[lines[ii]];
             if (a.typ != okline) continue;
-            for (int j = i + 1; j <= lastobject(r); ++j) {
-                Tobjectrecord &b = r.objects[j];
+            for (size_t jj = ii + 1; jj < lines.size(); ++jj) {
+                Tobjectrecord &b = r.objects[lines[jj]];
                 if (b.typ != okline || b.line.lid != a.line.lid) continue;
                 a.line.relx = tox16(int32_t(b.x) + b.line.relx - a.x);
                 a.line.rely = tox16(int64_t(b.y) + b.line.rely - a.y);
@@ -547,14 +581,16 @@ bool rejoinlines(Tstaverecord &r)
     return any;
 }
 
-bool rejoinhairpins(Tstaverecord &r)
+bool rejoinhairpins(Tstaverecord &r, const std::vector<int> &hairpins)
 {
     bool any = false;
     for (bool again = true; again;) {
         again = false;
-        for (int i = 1; i <= lastobject(r) && !again; ++i) {
+        for (size_t ii = 0; ii < hairpins.size() && !again; ++ii) {
+            const int i = hairpins[ii];
             if (r.objects[i].typ != okhairpin) continue;
-            for (int j = i + 1; j <= lastobject(r) && !again; ++j) {
+            for (size_t jj = ii + 1; jj < hairpins.size() && !again; ++jj) {
+                const int j = hairpins[jj];
                 if (r.objects[j].typ != okhairpin || r.objects[j].hairpin.hid != r.objects[i].hairpin.hid) continue;
                 for (int turn = 0; turn < 2 && !again; ++turn) {
                     Tobjectrecord &a = r.objects[turn ? j : i];
@@ -575,15 +611,39 @@ bool rejoinhairpins(Tstaverecord &r)
 
 void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
+    std::vector<int> curves, lines, hairpins;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
         Tstaverecord *r = staveat(score, uint16_t(s));
         if (!r) continue;
-        bool compacted = false;
-        for (bool (*join)(Tstaverecord &) : {rejoincurves, rejoinlines, rejoinhairpins})
-            if (join(*r)) {
-                compactstave(score, session, uint16_t(s), false);
-                compacted = true;
+        // The kinds' slots listed in one walk, again after a compaction
+        // (which renumbers them).
+        const auto list = [&] {
+            curves.clear();
+            lines.clear();
+            hairpins.clear();
+            for (int i = 1; i <= lastobject(*r); ++i) {
+                const uint8_t typ = r->objects[i].typ;
+                if (typ == okcurve) curves.push_back(i);
+                else if (typ == okline) lines.push_back(i);
+                else if (typ == okhairpin) hairpins.push_back(i);
             }
+        };
+        list();
+        bool compacted = false;
+        if (!curves.empty() && rejoincurves(*r, curves)) {
+            compactstave(score, session, uint16_t(s), false);
+            compacted = true;
+            list();
+        }
+        if (!lines.empty() && rejoinlines(*r, lines)) {
+            compactstave(score, session, uint16_t(s), false);
+            compacted = true;
+            list();
+        }
+        if (!hairpins.empty() && rejoinhairpins(*r, hairpins)) {
+            compactstave(score, session, uint16_t(s), false);
+            compacted = true;
+        }
         // A join that finds nothing leaves hairpins as they were and
         // touches only curves and lines, which a fixed stave does not
         // hold; without curves no tie comes back either.
@@ -774,6 +834,33 @@ void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16
     }
 }
 
+std::vector<Tstaveends> staveends(const Tscore &score, uint16_t last)
+{
+    std::vector<Tstaveends> ends(std::size_t(last) + 1);
+    for (uint32_t s = 1; s <= last; ++s) {
+        Tstaveends &e = ends[s];
+        e.clef = clefnone;
+        const Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
+        if (!r) continue;
+        // From the end, until the last of each kind is found.
+        bool clef = false, key = false, time = false;
+        for (int i = lastobject(*r); i >= 1 && !(clef && key && time); --i) {
+            const Tobjectrecord &o = r->objects[i];
+            if (!clef && o.typ == okclef && o.clef.clef != clefnone) {
+                e.clef = o.clef.clef;
+                clef = true;
+            } else if (!key && o.typ == okkeysig) {
+                e.key = o.keysig.ks;
+                key = true;
+            } else if (!time && o.typ == oktimesig) {
+                e.time = packedtimesignature(o);
+                time = true;
+            }
+        }
+    }
+    return ends;
+}
+
 int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool)
 {
     Tscore &score = doc.score;
@@ -789,12 +876,19 @@ int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t fir
         lastsystemend = d;
     }
     int clefat = 0, keyat = 0, timeat = 0;
-    const std::vector<uint32_t> intime = timesignaturesbystep(score, lastsystemend, n);
+    const std::vector<Tstaveends> ends = staveends(score, lastsystemend);
+    // The time in force at each stave's end, from the stave n before where
+    // it has none of its own.
+    std::vector<uint32_t> intime(ends.size(), 0);
+    for (std::size_t s = 1; s < ends.size(); ++s) {
+        intime[s] = ends[s].time;
+        if ((intime[s] & 0xFF) == 0 && n > 0 && int32_t(s) - n > 0) intime[s] = intime[s - std::size_t(n)];
+    }
     for (int t = b + 1; t <= lastsystemend; ++t) {
         const int s = t - n;
         if (s < 1) continue;
-        if (!clefat && lastclef(score, uint16_t(s)).clef != firstclef(score, uint16_t(t)).clef) clefat = t;
-        if (!keyat && lastkeysig(score, uint16_t(s)) != stavekeysig(score, uint16_t(t))) keyat = t;
+        if (!clefat && ends[std::size_t(s)].clef != firstclef(score, uint16_t(t)).clef) clefat = t;
+        if (!keyat && ends[std::size_t(s)].key != stavekeysig(score, uint16_t(t))) keyat = t;
         if (!timeat && !timesignaturesagree(intime[std::size_t(s)], openingtime(score, uint16_t(t)))) timeat = t;
         if (clefat && keyat && timeat) break;
     }

@@ -34,6 +34,10 @@ int32_t removeclosingbarlines(Tscore &score, const Tsession &session, uint16_t f
 // two with one x) at x, rounded; one point gives its y, two their mean.
 int32_t splinevalue(const std::vector<std::pair<int32_t, int32_t>> &points, int32_t x);
 
+// Ties that cross a barline turned into curves on staves first..last, then
+// the curves (by chain), lines and hairpins numbered through the range in
+// stave and slot order, each kind from 1.
+void tiesandnumbers(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
 // One curve pass over a stave with ascending barline xs; returns the number
@@ -50,6 +54,16 @@ void addcourtesyclefs(Tscore &score, const Tsession &session, uint16_t s, uint16
 // Returns the barline x used, 0 when nothing was added.
 int32_t addcourtesykeys(Tscore &score, const Tsession &session, uint16_t s, uint16_t t);
 void addcourtesytimes(Tscore &score, const Tsession &session, uint16_t s, uint16_t t, int32_t rightend);
+// What stands last on a stave: the clef kind of the last clef (none:
+// clefnone), the last key signature (none: 0) and the packed last time
+// signature (none: 0).
+struct Tstaveends {
+    uint8_t clef = 0;
+    int8_t key = 0;
+    uint32_t time = 0;
+};
+// Element s for every stave s of 1..last, each stave walked once.
+std::vector<Tstaveends> staveends(const Tscore &score, uint16_t last);
 // 0 nothing to do, 1 the user declined, 2 repaired.
 int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last, bool ask, bool unused = false);
 

@@ -294,6 +294,12 @@ void fixattributes(const Tscore &score, int s, Tstaverecord &st)
     }
 }
 
+// The kinds whose links renumber rewrites.
+bool haslinks(uint8_t typ)
+{
+    return typ == oknote || typ == oktie || typ == okcurve || isheadtextkind(typ) || typ == okfulltext;
+}
+
 // Renumbers the links of object o (already at its new index k) through map;
 // a beam link to the stave above or below keeps its value and the partner
 // over there learns the new index instead.
@@ -569,7 +575,7 @@ void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropb
         if (map[k] == 0) continue;
         if (map[k] != k) st.objects[map[k]] = st.objects[k];
         Tobjectrecord &o = st.objects[map[k]];
-        renumber(score, s, map[k], o, map);
+        if (haslinks(o.typ)) renumber(score, s, map[k], o, map);
         if (o.typ == oknote) o.note.nalink = 0;
     }
     for (int k = j + 1; k <= oldn; ++k) initobjectrecord(st.objects[k]);
@@ -582,10 +588,18 @@ void compactstave(Tscore &score, const Tsession &session, uint16_t s, bool dropb
     for (int i = 1; i <= n; ++i) inverse[perm[i]] = uint8_t(i);
     // In place, the renumbering through map above has already left every
     // link inside 1..n and told the partners across staves.
+    // Only the objects that move go through the work area: those that stay
+    // are renumbered where they are (renumbering writes to nothing else on
+    // this stave).
     if (moved) {
-        for (int i = 1; i <= n; ++i) workarea[i] = st.objects[perm[i]];
-        for (int i = 1; i <= n; ++i) renumber(score, s, i, workarea[i], inverse);
-        for (int i = 1; i <= n; ++i) st.objects[i] = workarea[i];
+        for (int i = 1; i <= n; ++i)
+            if (perm[i] != i) workarea[i] = st.objects[perm[i]];
+        for (int i = 1; i <= n; ++i) {
+            Tobjectrecord &o = perm[i] != i ? workarea[i] : st.objects[i];
+            if (haslinks(o.typ)) renumber(score, s, i, o, inverse);
+        }
+        for (int i = 1; i <= n; ++i)
+            if (perm[i] != i) st.objects[i] = workarea[i];
     }
 
     rechaincurves(score, st, s);
@@ -643,9 +657,19 @@ bool compactedstaveisfixed(const Tscore &score, uint16_t s)
     if (n != st.nobj) return false;
     // Repeated objects went in the first compaction, and nothing it did
     // afterwards to these kinds changes what the duplicate test reads.
+    // Drawing order is checked on the way, as drawingorder's first look
+    // does: no object is to be drawn before the one in front of it. (An
+    // accidental, which would weigh otherwise, makes no stave fixed.)
+    int lastx = 0;
     for (int k = 1; k <= n; ++k) {
         const Tobjectrecord &o = st.objects[k];
         if (o.x < -100) return false;
+        const int x = effectivex(o);
+        if (k > 1 && x <= lastx) {
+            const Tobjectrecord &p = st.objects[k - 1];
+            if (x < lastx || o.y < p.y || (o.y == p.y && payloadtext(o) < payloadtext(p))) return false;
+        }
+        lastx = x;
         if (o.typ != okfulltext && (o.gaset & gaglobal)) return false;
         switch (o.typ) {
         case okclef:
@@ -676,8 +700,7 @@ bool compactedstaveisfixed(const Tscore &score, uint16_t s)
             return false;
         }
     }
-    uint8_t order[256];
-    return !drawingorder(st, n, order);
+    return true;
 }
 
 void compactfixedstave(const Tsession &session, uint16_t s)
@@ -834,7 +857,14 @@ int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
             xs[live[r]] = livex[r];
             keys[r] = (int32_t(livex[r]) + 32768) * 256 + live[r];
         }
-        std::sort(keys, keys + m);
+        // The rising run from the start (a compacted stave with objects
+        // added at its end) is sorted already: only the rest is sorted,
+        // then merged with it.
+        const int head = int(std::is_sorted_until(livex, livex + m) - livex);
+        std::sort(keys + head, keys + m);
+        int32_t merged[256];
+        std::merge(keys, keys + head, keys + head, keys + m, merged);
+        std::copy(merged, merged + m, keys);
         for (int r = 0; r < m; ++r) byx[r] = uint8_t(keys[r] & 255);
         for (int r = 0; r < m; ++r) rank[byx[r]] = int16_t(r);
     }

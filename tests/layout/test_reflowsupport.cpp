@@ -5,11 +5,14 @@
 #include "model/presets.h"
 #include "model/stavelookups.h"
 #include "model/session.h"
+#include "operations/curves.h"
+#include "operations/queries.h"
 #include "services/mydialoglib.h"
 #include "../model/scorebuilder.h"
 #include "../support/stavebytes.h"
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -133,6 +136,137 @@ TEST_F(Reflowsupport, AMiddleAnchorFollowsTheUncutCurve)
         EXPECT_EQ(o.y, y);
     }
     EXPECT_EQ(middles, 1);
+}
+
+// Turning ties into curves and numbering curves, lines and hairpins in one
+// walk of each stave leaves the staves as the turn of every stave's ties
+// followed by the three numberings over the range: random staves with
+// ties across barlines and not, curve chains whole, looped and broken, and
+// numbers left over from before.
+TEST_F(Reflowsupport, TiesAndNumbersAsTheSeparatePasses)
+{
+    settiegeometry([](Tscore &sc, const Tsession &, uint16_t s, int left, int right, bool, Tcurvepoint(&p)[3]) {
+        const Tstaverecord &r = *sc.staves[s];
+        p[0] = {r.objects[left].x, r.objects[left].y - 10};
+        p[1] = {(r.objects[left].x + r.objects[right].x) / 2, r.objects[left].y - 20};
+        p[2] = {r.objects[right].x, r.objects[right].y - 10};
+        return true;
+    });
+    std::mt19937 random(31);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    for (int s = 1; s <= 4; ++s) addstave(s % 2 == 1);
+    bool turned = false;
+    int reached[3] = {};
+    for (int trial = 0; trial < 80; ++trial) {
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            Tstaverecord &st = *score.staves[s];
+            st.objects.clear();
+            st.nobj = 0;
+            barline(st, 200);
+            barline(st, 400);
+            for (int k = pick(30); k > 0; --k) {
+                const int x = 20 + pick(560);
+                switch (pick(5)) {
+                case 0: {
+                    // Two notes tied, a tie of one pitch or of two.
+                    const int a = st.nobj + 1;
+                    addnote(st, x, pick(3)).note.t_rt = uint8_t(a + 1);
+                    addnote(st, x + 20 + pick(200), pick(3)).note.t_lf = uint8_t(a);
+                    break;
+                }
+                case 1: {
+                    // A chain of up to four anchors, now and then looped back
+                    // or with a link to a slot that is no anchor.
+                    const int a = st.nobj + 1, n = 1 + pick(4);
+                    for (int i = 0; i < n; ++i) {
+                        Tobjectrecord &o = anchor(st, x + 40 * i, 50, i ? a + i - 1 : 0, i + 1 < n ? a + i + 1 : 0);
+                        o.curve.cid = uint16_t(pick(9));
+                    }
+                    if (pick(6) == 0) st.objects[a + n - 1].curve.c_rt = uint8_t(a);
+                    if (pick(6) == 0) st.objects[a].curve.c_lf = uint8_t(1 + pick(st.nobj));
+                    break;
+                }
+                case 2: add(st, okline, x, 300).line.lid = uint16_t(pick(9)); break;
+                case 3: add(st, okhairpin, x, 320).hairpin.hid = uint16_t(pick(9)); break;
+                default: addnote(st, x, pick(5)); break;
+                }
+            }
+        }
+        const uint16_t first = uint16_t(1 + trial % 2), last = uint16_t(3 + trial % 3);
+        std::vector<Tstaverecord> before;
+        for (uint32_t s = 1; s <= score.stavecount; ++s) before.push_back(*score.staves[s]);
+        int curvesbefore = 0;
+        for (uint32_t s = 1; s <= score.stavecount; ++s) curvesbefore += count(*score.staves[s], okcurve);
+
+        for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) tiestocurves(score, session, uint16_t(s), true);
+        numbercurves(score, first, last);
+        numberlines(score, first, last);
+        numberhairpins(score, first, last);
+        std::vector<Tstaverecord> expected;
+        for (uint32_t s = 1; s <= score.stavecount; ++s) expected.push_back(*score.staves[s]);
+        int curvesafter = 0;
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            const Tstaverecord &r = *score.staves[s];
+            curvesafter += count(r, okcurve);
+            for (int i = 1; i <= r.nobj; ++i) {
+                const Tobjectrecord &o = r.objects[i];
+                if (o.typ == okcurve) reached[0] = std::max<int>(reached[0], o.curve.cid);
+                if (o.typ == okline) reached[1] = std::max<int>(reached[1], o.line.lid);
+                if (o.typ == okhairpin) reached[2] = std::max<int>(reached[2], o.hairpin.hid);
+            }
+        }
+        turned = turned || curvesafter > curvesbefore;
+
+        for (uint32_t s = 1; s <= score.stavecount; ++s) *score.staves[s] = before[s - 1];
+        tiesandnumbers(score, session, first, last);
+        for (uint32_t s = 1; s <= score.stavecount; ++s)
+            EXPECT_TRUE(samestave(*score.staves[s], expected[s - 1])) << "trial " << trial << ", stave " << s;
+    }
+    settiegeometry(nullptr);
+    // The table reached what it is there for: ties turned, and numbers
+    // counted on over several staves.
+    EXPECT_TRUE(turned);
+    for (int kind = 0; kind < 3; ++kind) EXPECT_GT(reached[kind], 10) << kind;
+}
+
+// One walk from each stave's end finds what the separate lookups find:
+// random staves of clefs (some of kind none), keys, times and notes in any
+// order, or none of them.
+TEST_F(Reflowsupport, StaveEndsAsTheLookupsFindThem)
+{
+    std::mt19937 random(12);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    for (int s = 1; s <= 6; ++s) addstave();
+    for (int trial = 0; trial < 60; ++trial) {
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            Tstaverecord &st = *score.staves[s];
+            st.objects.clear();
+            st.nobj = 0;
+            for (int k = pick(trial % 3 ? 40 : 4); k > 0; --k) {
+                const int x = 20 + pick(900);
+                switch (pick(4)) {
+                case 0: add(st, okclef, x, st.sy).clef.clef = uint8_t(pick(6)); break;
+                case 1: add(st, okkeysig, x, st.sy).keysig.ks = int8_t(pick(15) - 7); break;
+                case 2: {
+                    Tobjectrecord &o = add(st, oktimesig, x, st.sy);
+                    o.timesig.top = uint8_t(pick(3) * 2);
+                    o.timesig.bot = uint8_t(4 << pick(2));
+                    o.timesig.spec = uint8_t(pick(3) == 0);
+                    break;
+                }
+                default: addnote(st, x, pick(5)); break;
+                }
+            }
+        }
+        const uint16_t last = uint16_t(1 + trial % 6);
+        const std::vector<Tstaveends> ends = staveends(score, last);
+        ASSERT_EQ(ends.size(), size_t(last) + 1);
+        for (uint16_t s = 1; s <= last; ++s) {
+            EXPECT_EQ(ends[s].clef, lastclef(score, s).clef) << "trial " << trial << ", stave " << s;
+            EXPECT_EQ(ends[s].key, lastkeysig(score, s)) << "trial " << trial << ", stave " << s;
+            EXPECT_EQ(ends[s].time, timesigbefore(score, s, 0, 0, INT32_MAX)) << "trial " << trial << ", stave " << s;
+        }
+    }
 }
 
 TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)

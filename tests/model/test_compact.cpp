@@ -2,6 +2,7 @@
 #include "model/compact.h"
 #include "services/terminology.h"
 #include "model/common.h"
+#include "model/objects.h"
 #include "model/stavewalk.h"
 #include "model/session.h"
 #include "render/draw.h"
@@ -641,9 +642,12 @@ TEST_F(Compact, DuplicatesAsEveryLaterObjectComparedInTurn)
         st.nobj = 0;
         const int n = 1 + pick(trial % 2 ? 250 : 20);
         const int spread = std::array{2, 6, 60}[size_t(trial % 3)];
+        // Rising in x, any x within the spread, or rising but for the last
+        // quarter (objects added at the end of an ordered stave).
+        const bool risinghead = trial % 7 == 1;
         for (int k = 1; k <= n; ++k) {
-            // Rising in x, or any x within the spread.
-            Tobjectrecord &o = add(st, kinds[pick(3)], trial % 5 == 0 ? 100 + k / 3 : 100 + pick(spread), pick(3));
+            const bool rising = trial % 5 == 0 || (risinghead && k <= n - n / 4);
+            Tobjectrecord &o = add(st, kinds[pick(3)], rising ? 100 + k / 3 : 100 + pick(spread), pick(3));
             o.note.p = int8_t(pick(2));
             o.note.d = uint8_t(2 + pick(3));
             if (o.typ == okbarline) o.barline.btyp = uint8_t(pick(2));
@@ -858,6 +862,42 @@ TEST_F(Fixedstave, IsLeftAsItIsByASecondCompaction)
 // Against the second compaction itself: random staves of the kinds a fixed
 // stave may hold, links right and wrong, between two staves with notes
 // beamed across.
+// A stave of kinds that are fixed in themselves is fixed exactly when the
+// drawing order finds nothing to move: random runs of clefs, keys, times,
+// barlines (a start repeat drawn 5 left of its x) and plain notes at a few
+// x and y, in any order.
+TEST_F(Fixedstave, OutOfDrawingOrderIsNotFixed)
+{
+    std::mt19937 random(23);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const uint8_t kinds[] = {okclef, okkeysig, oktimesig, okbarline, oknote};
+    int fixed = 0, moved = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &st = addstave();
+        const int n = 1 + pick(6);
+        for (int k = 1; k <= n; ++k) {
+            const uint8_t kind = kinds[pick(5)];
+            Tobjectrecord &o = add(st, kind, 100 + 5 * pick(3), st.sy + pick(2));
+            if (kind == okclef) {
+                o.clef.clef = uint8_t(pick(2));
+                o.sy = clefsymbolnumber(o.clef);
+            }
+            if (kind == okkeysig) o.keysig.ks = int8_t(pick(3));
+            if (kind == okbarline) o.barline.btyp = uint8_t(pick(4));
+            if (kind == oknote) o.note.p = int8_t(pick(3));
+        }
+        uint8_t order[256];
+        const bool expected = !drawingorder(st, n, order);
+        EXPECT_EQ(compactedstaveisfixed(score, 1), expected) << "trial " << trial;
+        (expected ? fixed : moved) += 1;
+    }
+    // Both answers came up often.
+    EXPECT_GT(fixed, 30);
+    EXPECT_GT(moved, 30);
+}
+
 TEST_F(Fixedstave, AgreesWithASecondCompaction)
 {
     std::mt19937 random(7);
