@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,18 +61,19 @@ public:
     Readfile(const Readfile &) = delete;
     Readfile &operator=(const Readfile &) = delete;
 
-    // Exactly n bytes from the start, else false.
-    bool readstart(uint8_t *out, size_t n) const
+    // Up to n bytes from the start: how many there were, short only at the
+    // file's end or on an error.
+    size_t readstart(uint8_t *out, size_t n) const
     {
-        if (fd_ < 0) return false;
+        if (fd_ < 0) return 0;
         size_t got = 0;
         while (got < n) {
             const ssize_t r = ::pread(fd_, out + got, n - got, off_t(got));
             if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return false;
+            if (r <= 0) break;
             got += size_t(r);
         }
-        return true;
+        return got;
     }
 
     struct stat info {};
@@ -151,13 +153,15 @@ struct Readstate {
     uint8_t ghb = 0;
 };
 
-void readtagged(Tscore &score, const std::string &name, Tscoreopening &result, Readstate &state)
+void readtagged(Tscore &score, const std::string &name, std::string &bytes, Tscoreopening &result, Readstate &state)
 {
     // Read into a score of its own, handed over whole once read: a file
     // that cannot be read leaves the open score as it was.
     const std::unique_ptr<Tscore> fresh = freshscore(score);
     resetscoreheader(fresh->scoreoptions, true);
-    const Ttaggedread r = readtaggedscorefile(name, *fresh);
+    const Ttaggedread r = readtaggedscoretext(bytes, *fresh);
+    // The text goes before the score is handed over.
+    std::string().swap(bytes);
     if (r.read) score = std::move(*fresh);
     result.version = r.version;
     result.templateflag = r.istemplate;
@@ -181,7 +185,7 @@ void readtagged(Tscore &score, const std::string &name, Tscoreopening &result, R
     }
 }
 
-void readrecord(Tscore &score, const std::string &name, Tscoreopening &result, Readstate &state)
+void readrecord(Tscore &score, const std::string &name, std::string &bytes, Tscoreopening &result, Readstate &state)
 {
     state.recordfile = true;
     Trecordreadoptions options;
@@ -199,12 +203,16 @@ void readrecord(Tscore &score, const std::string &name, Tscoreopening &result, R
     resetscoreheader(fresh->scoreoptions, false);
     Trecordreadresult r;
     try {
-        if (!readrecordscorefile(*fresh, name, options, r)) {
+        const bool read = readrecordscore(
+            *fresh, std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), name, options, r);
+        std::string().swap(bytes);
+        if (!read) {
             state.ok = false;
             state.stop = true;
             return;
         }
     } catch (const Ebadfile &e) {
+        std::string().swap(bytes);
         state.ok = false;
         state.stop = true;
         showreadingerror(e.what());
@@ -300,30 +308,41 @@ bool settleopenedstaves(Tscore &score, const Tsession &session, int version, boo
     return badcurves;
 }
 
-int checkscorefile(const std::string &name, bool skip)
+namespace {
+
+// What a file is, from how its opening went, its size and its first bytes
+// (a record's worth, fewer only when the file ends or cannot be read).
+int classifyscorefile(const std::string &name, Tdocumentopen opened, int64_t size, std::span<const uint8_t> start)
 {
-    if (skip) return cfrecord;
-    const Readfile file(name);
-    if (file.result == Tdocumentopen::notfound) return cfnotfound;
-    if (file.result == Tdocumentopen::notplainfile) return cfbadattributes;
-    if (file.result != Tdocumentopen::ok) {
+    if (opened == Tdocumentopen::notfound) return cfnotfound;
+    if (opened == Tdocumentopen::notplainfile) return cfbadattributes;
+    if (opened != Tdocumentopen::ok) {
         // Unreadable: an empty file is that, any other cannot be opened
         // (whatever it holds, it was not looked at).
         struct stat st;
         if (::stat(name.c_str(), &st) == 0 && st.st_size == 0) return cfzerosize;
         return cfreaderror;
     }
-    std::array<uint8_t, 10> head{};
-    if (file.readstart(head.data(), head.size()) &&
-        isscorefiletag(char(head[0]), char(head[1]), char(head[2]), char(head[3])))
-        return head[4] >= 'B' && head[4] <= 'M' ? cfplaintagged : -(256 + head[4]);
-    if (file.info.st_size == 0) return cfzerosize;
-    if (file.info.st_size % off_t(recordsize) != 0) return cfinvalid;
-    Tfilerecord first{};
-    if (!file.readstart(first.data(), first.size())) return cfreaderror;
-    if (get16(&first[1]) == recordformatmarker && first[4] == 'B') return cfrecord;
-    if (get16(&first[8]) == 200 && uppercaseextension(name) == ".NW") return cfrecord;
+    constexpr size_t taglength = 10;
+    if (start.size() >= taglength && isscorefiletag(char(start[0]), char(start[1]), char(start[2]), char(start[3])))
+        return start[4] >= 'B' && start[4] <= 'M' ? cfplaintagged : -(256 + start[4]);
+    if (size == 0) return cfzerosize;
+    if (size % int64_t(recordsize) != 0) return cfinvalid;
+    if (start.size() < recordsize) return cfreaderror;
+    if (get16(&start[1]) == recordformatmarker && start[4] == 'B') return cfrecord;
+    if (get16(&start[8]) == 200 && uppercaseextension(name) == ".NW") return cfrecord;
     return cfinvalid;
+}
+
+} // namespace
+
+int checkscorefile(const std::string &name, bool skip)
+{
+    if (skip) return cfrecord;
+    const Readfile file(name);
+    Tfilerecord first{};
+    const size_t got = file.readstart(first.data(), first.size());
+    return classifyscorefile(name, file.result, file.info.st_size, std::span(first.data(), got));
 }
 
 std::string checkscorefilemessage(int result, const std::string &name)
@@ -387,12 +406,6 @@ void askemergencyoptions(Temergencyoptions &options)
 
 namespace {
 
-std::vector<std::string> &claimedhandovers()
-{
-    static std::vector<std::string> files;
-    return files;
-}
-
 // The same file under either spelling of its path.
 std::string filekey(const std::string &path)
 {
@@ -401,10 +414,41 @@ std::string filekey(const std::string &path)
     return e ? path : p.string();
 }
 
+// A claimed file: its path as given and from the folder current then, and
+// its key once asked for. An import opens the hand-over under the path it
+// claimed it by, which then needs no resolving (a look at each folder).
+struct Tclaimedfile {
+    std::string given;
+    std::string absolute;
+    std::string key;
+    const std::string &keyof()
+    {
+        if (key.empty()) key = filekey(absolute);
+        return key;
+    }
+};
+
+Tclaimedfile claimed(const std::string &path)
+{
+    std::error_code e;
+    const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), e);
+    return {path, e ? path : p.string(), {}};
+}
+
+std::vector<Tclaimedfile> &claimedhandovers()
+{
+    static std::vector<Tclaimedfile> files;
+    return files;
+}
+
 bool unclaimhandoverfile(const std::string &path)
 {
-    std::vector<std::string> &files = claimedhandovers();
-    const auto it = std::find(files.begin(), files.end(), filekey(path));
+    std::vector<Tclaimedfile> &files = claimedhandovers();
+    auto it = std::find_if(files.begin(), files.end(), [&](const Tclaimedfile &f) { return f.given == path; });
+    if (it == files.end()) {
+        const std::string key = filekey(path);
+        it = std::find_if(files.begin(), files.end(), [&](Tclaimedfile &f) { return f.keyof() == key; });
+    }
     if (it == files.end()) return false;
     files.erase(it);
     return true;
@@ -414,9 +458,13 @@ bool unclaimhandoverfile(const std::string &path)
 
 void claimhandoverfile(const std::string &path)
 {
-    std::vector<std::string> &files = claimedhandovers();
-    const std::string key = filekey(path);
-    if (std::find(files.begin(), files.end(), key) == files.end()) files.push_back(key);
+    std::vector<Tclaimedfile> &files = claimedhandovers();
+    if (std::any_of(files.begin(), files.end(), [&](const Tclaimedfile &f) { return f.given == path; })) return;
+    if (!files.empty()) {
+        const std::string key = filekey(path);
+        if (std::any_of(files.begin(), files.end(), [&](Tclaimedfile &f) { return f.keyof() == key; })) return;
+    }
+    files.push_back(claimed(path));
 }
 
 namespace {
@@ -429,7 +477,14 @@ Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string
 {
     Tscore &score = doc.score;
     Tscoreopening result;
-    const int check = checkscorefile(name, debugoption('F'));
+    // The file is read once, for the check and the reading both.
+    const bool checked = !debugoption('F');
+    std::string bytes;
+    const Tdocumentopen opened = checked ? readdocument(name, bytes) : Tdocumentopen::failed;
+    const int check = checked ? classifyscorefile(name, opened, int64_t(bytes.size()),
+                                                  std::span(reinterpret_cast<const uint8_t *>(bytes.data()),
+                                                            std::min(bytes.size(), recordsize)))
+                              : cfrecord;
     result.classification = check;
     scramblekey = scramblekeyof(check);
     if (check > 0) {
@@ -440,28 +495,34 @@ Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string
     if (debugoption('C')) askemergencyoptions(emergency);
 
     std::string path = name;
-    if (!fileexists(path)) {
-        // Reached only when the check was skipped.
-        if (uppercaseextension(path).empty() && fileexists(path + ".NW")) path += ".NW";
-        else if (uppercaseextension(path).empty() && fileexists(path + ".SVQ")) path += ".SVQ";
-        else {
-            showreadingerror(loadstr(msgfilenotfound) + "'" + utf8tocp1252(barename(name)) + "'");
+    if (!checked) {
+        if (!fileexists(path)) {
+            if (uppercaseextension(path).empty() && fileexists(path + ".NW")) path += ".NW";
+            else if (uppercaseextension(path).empty() && fileexists(path + ".SVQ")) path += ".SVQ";
+            else {
+                showreadingerror(loadstr(msgfilenotfound) + "'" + utf8tocp1252(barename(name)) + "'");
+                return result;
+            }
+        }
+        if (readdocument(path, bytes) != Tdocumentopen::ok) {
+            showreadingerror(loadstr(msgreaderror) + path);
             return result;
         }
     }
+    const int64_t filesize = int64_t(bytes.size());
 
     Readstate state;
     if (check < 0) {
-        readtagged(score, path, result, state);
+        readtagged(score, path, bytes, result, state);
     } else {
-        readrecord(score, path, result, state);
+        readrecord(score, path, bytes, result, state);
     }
     // The key served this read.
     scramblekey = 0;
     // The file's text is freed by now. A large one's pages go back to the
     // system rather than stay behind in the heap as large as the file; for
     // a small one the walk over the heap costs more than it gives back.
-    if (filesize64(path) >= trimafterbytes) platform::releasefreedmemory();
+    if (filesize >= trimafterbytes) platform::releasefreedmemory();
     if (state.skipped > 0) showreadingerror(loadstr(msgdataerror));
     if (state.stop) return result;
 

@@ -3,6 +3,7 @@
 #include "documents/scorewriter.h"
 #include "services/library1.h"
 
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -65,6 +66,16 @@ uint32_t packedgroup(std::string_view text, size_t g)
     return v;
 }
 
+// Base-94 digit pairs of 0..94*94-1 as written, the lower digit first.
+constexpr std::array<char, 2 * 94 * 94> digitpairs = [] {
+    std::array<char, 2 * 94 * 94> t{};
+    for (int v = 0; v < 94 * 94; ++v) {
+        t[size_t(2 * v)] = static_cast<char>(v % 94 + 33);
+        t[size_t(2 * v + 1)] = static_cast<char>(v / 94 + 33);
+    }
+    return t;
+}();
+
 // The scrambled line appended to out.
 void appendscrambled(std::string_view plain, uint64_t mask, std::string &out)
 {
@@ -76,14 +87,26 @@ void appendscrambled(std::string_view plain, uint64_t mask, std::string &out)
     char *o = out.data() + at;
     if (mask >> 32 == 0) {
         // Every key a save chooses: each group's value fits 32 bits, and
-        // unsigned division by the constant is a multiplication.
-        for (size_t g = 0; g < groups; ++g) {
-            uint32_t v = packedgroup(text, g) ^ static_cast<uint32_t>(mask);
-            for (size_t d = 0; d < 5; ++d) {
-                o[g * 5 + d] = static_cast<char>(v % 94 + 33);
-                v /= 94;
-            }
+        // unsigned division by the constant is a multiplication. Two digits
+        // at a time; what is left after four is below 94.
+        const auto put = [&](size_t g, uint32_t v) {
+            v ^= static_cast<uint32_t>(mask);
+            const uint32_t low = v % (94 * 94);
+            v /= 94 * 94;
+            const uint32_t middle = v % (94 * 94);
+            v /= 94 * 94;
+            std::memcpy(o + g * 5, &digitpairs[2 * low], 2);
+            std::memcpy(o + g * 5 + 2, &digitpairs[2 * middle], 2);
+            o[g * 5 + 4] = static_cast<char>(v + 33);
+        };
+        // Groups wholly inside the text are read four bytes at once.
+        const size_t whole = std::endian::native == std::endian::little ? std::min(groups, text.size() / 4) : 0;
+        for (size_t g = 0; g < whole; ++g) {
+            uint32_t v;
+            std::memcpy(&v, text.data() + g * 4, 4);
+            put(g, v);
         }
+        for (size_t g = whole; g < groups; ++g) put(g, packedgroup(text, g));
         return;
     }
     for (size_t g = 0; g < groups; ++g) {
@@ -287,6 +310,7 @@ std::string scrambledscoretext(std::string_view data, const std::string &filenam
     if (key < 33 || key > 126 || (key >= 'B' && key <= 'M'))
         throw std::invalid_argument("not a scramble key letter");
     const Keyscope scope(key);
+    const uint64_t mask = static_cast<uint64_t>(scramblemask(key));
 
     size_t pos = 0;
     std::string first(nexttextline(data, pos).substr(0, maxline));
@@ -304,7 +328,7 @@ std::string scrambledscoretext(std::string_view data, const std::string &filenam
         // A scrambled line holds 204 characters; a longer one would lose its end.
         if (trimmed(line).size() > maxgroups * 4)
             throw std::runtime_error(filename + ": line " + std::to_string(number) + " is too long to scramble");
-        out += scrambleline(line);
+        appendscrambled(line, mask, out);
         out += "\r\n";
     }
     return out;

@@ -30,12 +30,14 @@
 #include "services/strings.h"
 #include "services/textcodec.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <map>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sv {
 
@@ -923,11 +925,16 @@ void keepclearofstaveabove(Tstaverecord &r, const Tstaverecord &above)
 
 void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
 {
-    QFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.flush())
-        throw Ebadfile(loadstr(msgabcwritefailed) + path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw Ebadfile(loadstr(msgabcwritefailed) + path);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    if (::close(fd) != 0 || done != bytes.size()) throw Ebadfile(loadstr(msgabcwritefailed) + path);
 }
 
 // Staves that would run past the page's usable height start a new page,

@@ -24,9 +24,47 @@ struct Tsystementry {
     int32_t barlines = 0;  // barlines of the first stave at distinct x
 };
 
+// Slot s owns the record of stave s (see model/common.h); slots 0..maxstaves,
+// all empty when the table is made. A score is made, emptied and handed over
+// several times per file opened, so the table moves as one pointer and
+// emptying visits only the slots up to the highest one handed out writable.
+class Tstavetable {
+public:
+    using slot = std::unique_ptr<Tstaverecord>;
+    Tstavetable();
+    Tstavetable(Tstavetable &&other);
+    // The records held go at once; `other` is left empty.
+    Tstavetable &operator=(Tstavetable &&other) noexcept;
+    Tstavetable(const Tstavetable &) = delete;
+    Tstavetable &operator=(const Tstavetable &) = delete;
+    ~Tstavetable();
+
+    slot &operator[](size_t s)
+    {
+        if (s >= reached_) reached_ = s + 1;
+        return slots_[s];
+    }
+    const slot &operator[](size_t s) const { return slots_[s]; }
+    static constexpr size_t size() { return size_t(maxstaves) + 1; }
+    slot *begin()
+    {
+        reached_ = size();
+        return slots_;
+    }
+    slot *end() { return slots_ + size(); }
+    const slot *begin() const { return slots_; }
+    const slot *end() const { return slots_ + size(); }
+
+private:
+    void release() noexcept;
+    // Every slot is made empty; only those below reached_ can hold a record,
+    // so only they are destroyed.
+    slot *slots_;
+    size_t reached_ = 0; // slots from here on have never been handed out writable, so are empty
+};
+
 struct Tscore {
-    // staves[s] owns the record of stave s (see model/common.h).
-    std::array<std::unique_ptr<Tstaverecord>, maxstaves + 1> staves;
+    Tstavetable staves;
     uint16_t stavecount = 0;
     uint16_t scorepagecount = 0;
     Tscoreoptions scoreoptions{};

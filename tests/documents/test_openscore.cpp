@@ -395,6 +395,42 @@ TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path("bad.svq"))));
 }
 
+// The claim is on the file, not on how its path is spelt: claimed one way and
+// opened another (through a folder and back, "./", a link), it is still the
+// import's own and goes; a file never claimed under any spelling stays.
+TEST_F(OpenScore, AHandOverIsKnownUnderAnySpellingOfItsPath)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_EQ(::symlink(dir.path().toStdString().c_str(), path("link").c_str()), 0);
+    const struct {
+        const char *claimed;
+        const char *opened;
+        bool goes;
+    } cases[] = {
+        {"h.svq", "h.svq", true},
+        {"sub/../h.svq", "h.svq", true},
+        {"h.svq", "sub/../h.svq", true},
+        {"h.svq", "./h.svq", true},
+        {"link/h.svq", "h.svq", true},
+        {"h.svq", "link/h.svq", true},
+        {"other.svq", "h.svq", false},
+    };
+    for (const auto &c : cases) {
+        const std::string file = recordfile("h.svq", 801, rfimported);
+        claimhandoverfile(path(c.claimed));
+        const Tscoreopening r = readscorefile(doc, session, path(c.opened), false);
+        EXPECT_TRUE(r.ok && r.imported) << c.claimed << " / " << c.opened;
+        EXPECT_EQ(QFile::exists(QString::fromStdString(file)), !c.goes) << c.claimed << " / " << c.opened;
+        // Opened a second time, the claim is used up: the file stays.
+        if (c.goes) {
+            recordfile("h.svq", 801, rfimported);
+            ASSERT_TRUE(readscorefile(doc, session, path(c.opened), false).ok);
+            EXPECT_TRUE(QFile::exists(QString::fromStdString(file))) << c.claimed << " / " << c.opened;
+        }
+        QFile::remove(QString::fromStdString(file));
+    }
+}
+
 TEST_F(OpenScore, BadlyLinkedCurveIsRemovedWithTheMessage)
 {
     const std::string file = recordfile("curves.svq", 801, 0, [&] {

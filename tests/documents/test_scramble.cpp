@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -81,6 +82,56 @@ TEST(Scramble, AnyBytesUnscrambleAsTheirBase94Sum)
             }
             ASSERT_EQ(sv::unscrambleline(line), expected) << "key " << key << ", trial " << trial;
         }
+    }
+}
+
+// Every key a save can choose, lines of every length around a group's end
+// and the 204-character limit, any bytes: each group of four (blanks past the
+// end) is its value XOR the mask in five base-94 digits, lowest first, and a
+// text's lines are scrambled as each line alone.
+TEST(Scramble, GroupsAreTheirValueInBase94Digits)
+{
+    uint32_t seed = 777;
+    const auto random = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::vector<int> keys;
+    for (int k = 'N'; k <= 'Y'; ++k) keys.push_back(k);
+    for (int k = 'a'; k <= 'y'; ++k) keys.push_back(k);
+    keys.push_back(255); // a mask past 32 bits
+    std::vector<size_t> sizes;
+    for (size_t n = 1; n <= 13; ++n) sizes.push_back(n);
+    for (size_t n = 199; n <= 210; ++n) sizes.push_back(n);
+    for (int key : keys) {
+        Keyed k(key);
+        const uint64_t mask = static_cast<uint64_t>(sv::scramblemask(key));
+        std::string text = "SVQ1?\r\n";
+        std::string whole = "SVQ1" + std::string(1, char(key)) + "\r\n";
+        for (size_t size : sizes) {
+            std::string line = "#"; // not blank: the scrambler trims blanks
+            while (line.size() < size) line += static_cast<char>(random() % 2 ? 33 + random() % 94 : random() & 0xFF);
+            line.back() = '~';
+            for (char &c : line)
+                if (c == '\r' || c == '\n') c = ' ';
+            std::string expected;
+            for (size_t g = 0; g < std::min<size_t>((size + 3) / 4, 51); ++g) {
+                uint64_t v = 0;
+                for (size_t b = 0; b < 4; ++b) {
+                    const size_t i = g * 4 + b;
+                    v |= uint64_t(i < size ? static_cast<unsigned char>(line[i]) : ' ') << (8 * b);
+                }
+                int64_t value = static_cast<int64_t>(v ^ mask);
+                for (int d = 0; d < 5; ++d) {
+                    const int64_t digit = ((value % 94) + 94) % 94;
+                    expected += static_cast<char>(33 + digit);
+                    value = (value - digit) / 94;
+                }
+            }
+            ASSERT_EQ(sv::scrambleline(line), expected) << "key " << key << ", " << size << " characters";
+            if (size <= 204 && key <= 126) {
+                text += line + "\n";
+                whole += expected + "\r\n";
+            }
+        }
+        if (key <= 126) EXPECT_EQ(sv::scrambledscoretext(text, "t", key), whole) << "key " << key;
     }
 }
 

@@ -30,7 +30,8 @@ public:
         std::string text = sv::cp1252toutf8(request.text);
         for (char &c : text)
             if (c == '\r') c = '\n';
-        std::cerr << program_ << ": " << text << "\n";
+        // One write: standard error is unbuffered.
+        std::cerr << program_ + ": " + text + "\n";
         return sv::defaultbuttonresult(request.buttons);
     }
 

@@ -42,11 +42,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +120,21 @@ std::vector<Ttune> splittunes(const std::vector<std::string> &lines)
     return tunes;
 }
 
+// The file made or emptied and written; false when any of it failed.
+bool writewhole(const std::string &name, const std::string &text)
+{
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return ::close(fd) == 0 && done == text.size();
+}
+
 // Converts one tune into target, its hand-over file made in the folder
 // work; prints its line. True when converted and read back.
 bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const std::string &target,
@@ -159,13 +178,10 @@ bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const
     // disk per tune: a driver's output, not a user's document.
     const std::string text = sv::scrambledscoretext(
         sv::writepreparedscoretext(score, target, 0, score.stavecount, false, false, -1), target);
-    QFile file(QString::fromLocal8Bit(target.c_str()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
+    if (!writewhole(target, text)) {
         std::cout << tune.number << "\t" << shown << "\trefused: " << target << " not written\n";
         return false;
     }
-    file.close();
     int objects = 0;
     for (int s = 1; s <= score.stavecount; ++s) objects += score.staves[s]->nobj;
     std::cout << tune.number << "\t" << shown << "\t" << score.stavecount << " staves\t" << objects << " objects";
@@ -284,9 +300,10 @@ int main(int argc, char **argv)
             sv::installuihooks(nullptr);
             return 2;
         }
-        // One folder for the hand-over files of the whole book: each is
-        // gone once its tune is opened.
-        const QTemporaryDir work;
+        // One folder for the hand-over files of the whole book, each gone
+        // once its tune is opened: inside the output folder, so on its file
+        // system (a RAM disk's book never touches the disk).
+        const QTemporaryDir work(QString::fromStdString(out) + "/.svabc-XXXXXX");
         for (const Ttune &t : tunes) {
             failures += convert(*document, *session, t, out + "/" + filenamefor(t), work, boxes) ? 0 : 1;
             std::cout.flush();
