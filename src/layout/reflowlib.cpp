@@ -1043,8 +1043,9 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     }
     reflowdensity = scheme.density;
     assignbarstosystems(w1, w2, scheme.density);
-    if (hasuntypedtext(score)) guessalltexttypes(score);
-    const int32_t immobile = firstimmobiletextstave(score, 2, score.stavecount);
+    const Ttextsurvey survey = surveytexts(score, 2);
+    if (survey.untyped) guessalltexttypes(score);
+    const int32_t immobile = survey.untyped ? firstimmobiletextstave(score, 2, score.stavecount) : survey.firstimmobile;
     if (immobile > 0) {
         char text[512];
         std::snprintf(text, sizeof text, loadstr(msgimmobiletext).c_str(), termstave().c_str(), int(immobile),
