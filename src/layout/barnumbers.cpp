@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace sv {
 
@@ -124,8 +125,11 @@ bool firstbarisshort(Tscore &score, const Tsession &session, uint16_t s)
     return t != 0 && t < barlength;
 }
 
-void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
-                  uint8_t skipobject, bool doaskt, const std::string &prefix)
+namespace {
+
+void renumber(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw,
+              uint16_t skipstave, uint8_t skipobject, bool doaskt, const std::string &prefix,
+              const std::function<void(uint16_t)> &prepare)
 {
     if (score.stavecount == 0) return;
     const uint16_t a = std::max<uint16_t>(first, 1);
@@ -142,14 +146,19 @@ void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16
             }
         }
     }
-    removeduplicatebarlines(score, session, a, b);
-
     int32_t n = start;
     bool firstbarline = true;
     bool firstsystem = true;
     for (uint32_t s = firststaveofsystem(score, first); s <= last && s <= score.stavecount; s = laststaveofsystem(score, uint16_t(s)) + 1u) {
         uint16_t sysfirst, syslast;
         systemextent(score, uint16_t(s), sysfirst, syslast);
+        // Duplicates go a system at a time, just before it is counted, so
+        // that each stave is visited once: the merge touches only its own
+        // stave and nothing the counting of another system reads.
+        const uint16_t da = std::max(sysfirst, a), db = std::min(syslast, b);
+        if (prepare)
+            for (uint32_t t = da; t <= db; ++t) prepare(uint16_t(t));
+        removeduplicatebarlines(score, session, da, db);
         for (uint32_t t = sysfirst; t <= syslast; ++t)
             if (Tstaverecord *r = stavefor(score, uint16_t(t))) r->sbarn = tofield(n);
         const bool shortfirst = firstsystem && firstbarisshort(score, session, uint16_t(s));
@@ -181,10 +190,19 @@ void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16
     if (redraw) layouthooks().redrawshownpage();
 }
 
-void refreshbarnumbers(Tscore &score, const Tsession &session)
+} // namespace
+
+void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
+                  uint8_t skipobject, bool doaskt, const std::string &prefix)
+{
+    renumber(score, session, first, last, start, frequency, redraw, skipstave, skipobject, doaskt, prefix, {});
+}
+
+void refreshbarnumbers(Tscore &score, const Tsession &session, const std::function<void(uint16_t)> &prepare)
 {
     if (score.stavecount == 0) return;
-    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, false, 0, 0, true, "");
+    renumber(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, false, 0, 0, true, "",
+             prepare);
 }
 
 void copystartbarnumber(Tscore &score, uint16_t a, uint16_t b)

@@ -6,6 +6,7 @@
 
 #include "model/common.h"
 
+#include <functional>
 #include <string>
 
 namespace sv {
@@ -18,8 +19,9 @@ struct Tsession;
 // barline excepted) should go. With redraw the score window redraws.
 void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
                   uint8_t skipobject, bool doaskt, const std::string &prefix);
-// The whole score from stave 1's start number, without asking.
-void refreshbarnumbers(Tscore &score, const Tsession &session);
+// The whole score from stave 1's start number, without asking. prepare, if
+// given, sees each stave just before its system is renumbered.
+void refreshbarnumbers(Tscore &score, const Tsession &session, const std::function<void(uint16_t)> &prepare = {});
 // The number a barline gets after n.
 int32_t nextbarnumber(int32_t n, const Tbarlinedata &b, bool first, bool shortfirst, int32_t marker, int32_t start);
 // The first bar of s's system is an upbeat, shorter than its time signature's bar.

@@ -176,14 +176,40 @@ int32_t strongrepaginate(Tdocument &doc, int32_t gap, Tedit::Tkind kind)
     }
     score.scoreoptions.lsg = gap;
     Tedit edit(doc, 1, score.stavecount, kind == Tedit::recorded ? uoeverystave : uonone, kind);
-    flattenpages(score);
     const int32_t height = pageimageheight(score);
+    // The pages flattened as flattenpages does, a system at a time just
+    // before it is placed, so that each stave is visited once: flattening a
+    // stave reads only itself and the stave above, which went before.
+    int32_t aboveold = 0, abovenew = 0;
+    uint16_t flatpage = score.staves[1]->pagen;
+    auto flatten = [&](uint32_t a, uint32_t b) {
+        for (uint32_t s = a; s <= b; ++s) {
+            clearfarnotepoints(score, uint16_t(s));
+            Tstaverecord &r = *score.staves[s];
+            const int32_t old = r.sy;
+            int32_t y = old;
+            if (s > 1 && r.pagen == flatpage) {
+                y = abovenew + (old - aboveold);
+            } else if (s > 1) {
+                // The stave above has moved already, its extents with it.
+                const Tstaverecord &above = *score.staves[s - 1];
+                y = abovenew + (above.maxy - above.sy) + 10 + (r.sy - r.miny);
+                flatpage = r.pagen;
+            }
+            aboveold = old;
+            abovenew = y;
+            r.pagen = 1;
+            shiftstave(score, uint16_t(s), y - old);
+        }
+    };
 
     uint16_t last = laststaveofsystem(score, 1);
+    flatten(1, last);
     int32_t bottom = score.staves[last]->maxy;
     uint32_t page = 1;
     for (uint32_t f = uint32_t(last) + 1; f <= score.stavecount;) {
         const uint16_t l = laststaveofsystem(score, uint16_t(f));
+        flatten(f, l);
         const int32_t h = score.staves[l]->maxy - score.staves[f]->miny;
         if (bottom + gap + h < height && !score.staves[f - 1]->pagebreak) {
             placestaverun(score, uint16_t(f), l, uint16_t(page), height, bottom + gap);

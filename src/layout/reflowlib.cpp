@@ -864,6 +864,24 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend,
     return splits;
 }
 
+void fitsystems(Tdocument &doc, const Tsession &session, int32_t rightend, double lastfraction)
+{
+    Tscore &score = doc.score;
+    // All three in one visit while the system's records are at hand: none of
+    // them reads or moves another system, nor any stave's right end.
+    const Tpagewidthhold width(score);
+    for (uint32_t s = 1; s <= score.stavecount;) {
+        const uint16_t e = laststaveofsystem(score, uint16_t(s));
+        const bool short_ = e == score.stavecount && rightend > 0 &&
+                            double(lastbarlinex(score, uint16_t(s))) / rightend < lastfraction;
+        if (std::abs(score.staves[s]->maxx - rightend) <= 20 && !short_)
+            justifysystem(doc, session, uint16_t(s), systemopeningend(score, uint16_t(s), e, 10), false);
+        tidysystemstart(doc, session, uint16_t(s));
+        for (uint32_t t = s; t <= e; ++t) computestaveextents(score, *score.staves[t]);
+        s = uint32_t(e) + 1;
+    }
+}
+
 namespace {
 
 const char *const preparing = "Preparing to Reflow";
@@ -912,27 +930,17 @@ bool yes(int msg, uint8_t kind)
 void finishreflow(Tdocument &doc, Tsession &session, double lastfraction)
 {
     Tscore &score = doc.score;
-    // The copied notes' laid-out heads and stems belong to their old places.
-    for (uint32_t s = 1; s <= score.stavecount; ++s) clearnotecaches(score, uint16_t(s));
     uihooks().rebuildpageimage();
     const int32_t x = limitrightends(score, 1, score.stavecount, platewidth(score) - 5);
     if (session.currentstave > score.stavecount) session.currentstave = score.stavecount;
-    refreshbarnumbers(score, session);
+    // The copied notes' laid-out heads and stems belong to their old places:
+    // cleared on the renumbering's walk, which reads none of them.
+    refreshbarnumbers(score, session, [&score](uint16_t s) { clearnotecaches(score, s); });
     rejoinspanningobjects(score, session, 1, score.stavecount);
     removezerosizeobjects(score, session, 1, score.stavecount);
     checksystemchanges(doc, session, 1, score.stavecount, false);
     addcourtesytimes(score, session, 1, score.stavecount, 0);
-    for (uint32_t s = 1; s <= score.stavecount; ++s) {
-        if (!isfirstofsystem(score, uint16_t(s))) continue;
-        const uint16_t e = laststaveofsystem(score, uint16_t(s));
-        // A last system left short stays short.
-        const bool short_ =
-            e == score.stavecount && x > 0 && double(lastbarlinex(score, uint16_t(s))) / x < lastfraction;
-        if (std::abs(score.staves[s]->maxx - x) <= 20 && !short_)
-            justifysystem(doc, session, uint16_t(s), systemopeningend(score, uint16_t(s), e, 10), false);
-    }
-    tidystavestarts(doc, session, 1, score.stavecount);
-    for (uint32_t s = 1; s <= score.stavecount; ++s) computestaveextents(score, *score.staves[s]);
+    fitsystems(doc, session, x, lastfraction);
     layouthooks().redrawshownpage();
     // Without repagination the new systems would all stand on the old pages.
     // The reflow's own edit holds the whole score, for undo and for failure:
@@ -1035,8 +1043,9 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     }
     reflowdensity = scheme.density;
     assignbarstosystems(w1, w2, scheme.density);
-    if (hasuntypedtext(score)) guessalltexttypes(score);
-    const int32_t immobile = firstimmobiletextstave(score, 2, score.stavecount);
+    const Ttextsurvey survey = surveytexts(score, 2);
+    if (survey.untyped) guessalltexttypes(score);
+    const int32_t immobile = survey.untyped ? firstimmobiletextstave(score, 2, score.stavecount) : survey.firstimmobile;
     if (immobile > 0) {
         char text[512];
         std::snprintf(text, sizeof text, loadstr(msgimmobiletext).c_str(), termstave().c_str(), int(immobile),

@@ -152,6 +152,12 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
 // number of double repeats split.
 int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 
+// Justifies each system whose right end is within 20 of rightend (a last
+// system whose music ends short of lastfraction of it stays short), tidies
+// each system's opening and measures its staves' extents: one system at a
+// time, all three before the next system.
+void fitsystems(Tdocument &doc, const Tsession &session, int32_t rightend, double lastfraction);
+
 // ---- The engine
 
 // Reflows staves first..last (the whole score) to the right end: checks,

@@ -49,6 +49,27 @@ int32_t firstimmobiletextstave(const Tscore &score, uint16_t first, uint16_t las
     return -1;
 }
 
+Ttextsurvey surveytexts(const Tscore &score, uint16_t first)
+{
+    Ttextsurvey survey;
+    for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) {
+        if (!score.staves[s]) continue;
+        const Tstaverecord &r = *score.staves[s];
+        const bool looking = s >= first && survey.firstimmobile < 0;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (!istext(o)) continue;
+            if (o.ttyp == 0) {
+                survey.untyped = true;
+                survey.firstimmobile = -1;
+                return survey;
+            }
+            if (looking && hasimmobileflag(o)) survey.firstimmobile = int32_t(s);
+        }
+    }
+    return survey;
+}
+
 int32_t limitrightends(Tscore &score, uint16_t first, uint16_t last, int32_t limit)
 {
     int32_t largest = 0;

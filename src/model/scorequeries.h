@@ -16,6 +16,15 @@ int32_t guessalltexttypes(Tscore &score);
 // The first stave of first..last with a simple or full text marked
 // Immobile; -1 when none.
 int32_t firstimmobiletextstave(const Tscore &score, uint16_t first, uint16_t last);
+// Both in one walk: whether some text is untyped, as hasuntypedtext; and
+// when none is, the first stave of first..the last with an immobile text, as
+// firstimmobiletextstave (-1 when none, or when a text is untyped: guessing
+// its type comes first).
+struct Ttextsurvey {
+    bool untyped = false;
+    int32_t firstimmobile = -1;
+};
+Ttextsurvey surveytexts(const Tscore &score, uint16_t first);
 // x := limit when some right end exceeds it, else the largest right end;
 // every right end above limit becomes x. Returns x.
 int32_t limitrightends(Tscore &score, uint16_t first, uint16_t last, int32_t limit);

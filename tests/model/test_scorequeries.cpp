@@ -2,6 +2,8 @@
 #include "model/session.h"
 #include "scorebuilder.h"
 
+#include <vector>
+
 namespace {
 
 using namespace sv;
@@ -29,6 +31,50 @@ TEST_F(Scorequeries, UntypedAndImmobileTexts)
     EXPECT_EQ(firstimmobiletextstave(score, 1, 3), 1);
     EXPECT_EQ(firstimmobiletextstave(score, 2, 3), 3);
     EXPECT_EQ(firstimmobiletextstave(score, 2, 2), -1);
+}
+
+// The one walk against the two questions asked apart, over texts of either
+// kind, typed or not, immobile or not, on any of four staves; a note flagged
+// immobile is no text.
+TEST_F(Scorequeries, TextSurveyAgreesWithTheTwoQuestions)
+{
+    struct Text {
+        int stave;
+        uint8_t kind;
+        uint8_t ttyp;
+        bool immobile;
+    };
+    const std::vector<std::vector<Text>> cases = {
+        {},
+        {{1, oktext, 2, true}},
+        {{1, oktext, 2, true}, {3, okfulltext, 1, true}},
+        {{2, okfulltext, 1, false}, {2, oktext, 3, true}, {4, oktext, 2, true}},
+        {{4, okfulltext, 5, true}},
+        {{1, okfulltext, 0, false}, {3, oktext, 2, true}},
+        {{3, oktext, 2, true}, {4, okfulltext, 0, false}},
+        {{2, oknote, 0, true}, {3, oktext, 4, false}},
+        {{2, oknote, 0, true}, {3, okfulltext, 4, true}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        resetscore(doc, session);
+        createstavezero(score);
+        for (int s = 1; s <= 4; ++s) addstave();
+        for (const Text &t : cases[c]) {
+            Tobjectrecord &o = add(*score.staves[t.stave], t.kind, 100 + 10 * t.stave);
+            o.ttyp = t.ttyp;
+            if (!t.immobile) continue;
+            if (t.kind == oktext) o.text.tatt |= taimmobile;
+            else if (t.kind == okfulltext) o.ftext.fatt |= taimmobile;
+            else o.gaset |= gaimmobile;
+        }
+        for (const uint16_t from : {1, 2, 3, 5}) {
+            const Ttextsurvey survey = surveytexts(score, from);
+            const bool untyped = hasuntypedtext(score);
+            EXPECT_EQ(survey.untyped, untyped) << "case " << c;
+            EXPECT_EQ(survey.firstimmobile, untyped ? -1 : firstimmobiletextstave(score, from, score.stavecount))
+                << "case " << c << " from " << from;
+        }
+    }
 }
 
 TEST_F(Scorequeries, RightEndsLimited)
