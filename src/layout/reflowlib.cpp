@@ -22,6 +22,7 @@
 #include "model/undo.h"
 #include "layout/undorestore.h"
 #include "model/objectpoints.h"
+#include "model/presets.h"
 #include "model/stavelookups.h"
 #include "model/objects.h"
 #include "model/systems.h"
@@ -596,6 +597,7 @@ void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem)
     build.runlast = 0;
     build.oldstaves.clear();
     build.firstnotes.clear();
+    build.finished = 0;
 }
 
 // The opening time signature, also one that follows an opening barline
@@ -660,7 +662,12 @@ void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
             // only to clear them would cost a whole stave a system.
             std::memcpy(static_cast<void *>(static_cast<Tstavefields *>(&r)),
                         static_cast<const Tstavefields *>(score.staves[i].get()), sizeof(Tstavefields));
-            r.objects.clear();
+            if (build.spare.empty()) {
+                r.objects.clear();
+            } else {
+                r.objects = std::move(build.spare.back());
+                build.spare.pop_back();
+            }
             r.nobj = 0;
             initobjectrecord(r.objects[0]);
             r.minx = reflowleftend;
@@ -688,6 +695,55 @@ void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
     build.count = target + n - 1;
 }
 
+void finishnewstaves(Treflowbuild &build, int32_t last)
+{
+    if (last <= 0) last = build.count;
+    last = std::min<int32_t>({last, build.count, int32_t(build.staves.size()) - 1, maxstaves});
+    for (int32_t s = build.finished + 1; s <= last; ++s) {
+        Tstaverecord &r = build.staves[std::size_t(s)];
+        relinkcutties(r);
+        // Read back while the system's records are still in the cache.
+        Tobjectslots exact(r.objects);
+        build.spare.push_back(std::move(r.objects));
+        build.spare.back().clearfrom(0);
+        r.objects = std::move(exact);
+    }
+    build.finished = std::max(build.finished, last);
+}
+
+int32_t barcountingx(const Tscore &score, uint16_t s, int k)
+{
+    const Tobjectrecord &o = score.staves[s]->objects[k];
+    const int32_t x = o.x;
+    // The reference point's x without its y: a text's height is not
+    // measured.
+    switch (o.typ) {
+    case okaccidental:
+        return x - 3;
+    case okclef:
+    case okkeysig:
+    case oktimesig:
+        return x;
+    case oknote:
+        return o.note.rest ? x : int32_t(o.note.headx);
+    case okline:
+        return x + o.line.relx / 2;
+    case oksymbol: {
+        const Tglyphbox &b = glyphboxes[o.sy];
+        return x - 20 + (b.left + b.right) / 2 + glyphoffsets[o.sy].x;
+    }
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+    case okfulltext:
+        return o.typ == okfulltext && o.ftext.fmel > 0 ? x : x + textwidth(score, s, k) / 2;
+    case okdrawobject:
+        return o.draw.dtyp > 1 && o.draw.dtyp <= 3 ? x + o.draw.p1x / 2 : x;
+    default:
+        return x;
+    }
+}
+
 void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int first, int last, uint16_t target)
 {
     if (!isstave(score, source) || first < 1 || last < first || last > lastobject(*score.staves[source])) return;
@@ -697,20 +753,39 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
     const int32_t e = barendinrecord(r, r.objects[last].x);
     uint16_t sf, sl;
     systemextent(score, source, sf, sl);
-    std::vector<std::vector<int>> taken;
+    std::vector<std::vector<int>> &taken = build.taken;
     taken.resize(std::size_t(n));
+    for (std::vector<int> &list : taken) list.clear();
+    if (build.oldstaves.size() <= sl) build.oldstaves.resize(std::size_t(sl) + 1);
+    // Accidentals count a little left of their x; a signature by its x, as
+    // a wide one drawn past the closing barline belongs to the bar it ends.
+    auto measure = [&](uint16_t s, Treflowbuild::Toldstave &old) {
+        const Tstaverecord &st = *score.staves[s];
+        const std::size_t count = std::size_t(lastobject(st)) + 1;
+        old.countingx.assign(count, INT32_MIN);
+        old.mostcounting.assign(count, INT32_MIN);
+        old.mostx.assign(count, INT32_MIN);
+        for (int k = 1; k <= lastobject(st); ++k) {
+            old.countingx[std::size_t(k)] = barcountingx(score, s, k);
+            old.mostcounting[std::size_t(k)] = std::max(old.mostcounting[std::size_t(k) - 1], old.countingx[std::size_t(k)]);
+            old.mostx[std::size_t(k)] = std::max<int32_t>(old.mostx[std::size_t(k) - 1], st.objects[k].x);
+        }
+    };
     // A plain barline that opens a later system before any of its notes
     // makes no bar there; amid a system it would be an empty bar that plays.
     if (build.firstnotes.size() <= sf) build.firstnotes.resize(std::size_t(sf) + 1, INT32_MIN);
     int32_t &firstnote = build.firstnotes[sf];
     if (firstnote == INT32_MIN) {
+        // The system's first run: each stave read once for its first note
+        // and its counting places.
         firstnote = INT32_MAX;
-        for (uint16_t s = sf; s <= sl && s >= sf; ++s)
+        for (uint16_t s = sf; s <= sl && s >= sf; ++s) {
             for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
                 if (score.staves[s]->objects[k].typ == oknote)
                     firstnote = std::min<int32_t>(firstnote, score.staves[s]->objects[k].x);
+            if (s - sf < n && build.oldstaves[s].countingx.empty()) measure(s, build.oldstaves[s]);
+        }
     }
-    if (build.oldstaves.size() <= sl) build.oldstaves.resize(std::size_t(sl) + 1);
     int32_t smallest = INT32_MAX, largest = INT32_MIN;
     for (int i = 0; i < n && sf + i <= sl; ++i) {
         const uint16_t s = uint16_t(sf + i);
@@ -718,24 +793,7 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
         std::vector<int> &list = taken[std::size_t(i)];
         std::bitset<objectslots + 1> listed;   // what list holds
         Treflowbuild::Toldstave &old = build.oldstaves[s];
-        if (old.countingx.empty()) {
-            const std::size_t count = std::size_t(lastobject(st)) + 1;
-            old.countingx.assign(count, INT32_MIN);
-            old.mostcounting.assign(count, INT32_MIN);
-            old.mostx.assign(count, INT32_MIN);
-            for (int k = 1; k <= lastobject(st); ++k) {
-                const Tobjectrecord &o = st.objects[k];
-                // Accidentals count a little left of their x; a signature
-                // by its x, as a wide one drawn past the closing barline
-                // belongs to the bar it ends.
-                const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
-                Tpagepoint p{o.x, o.y};
-                if (o.typ != okaccidental && !sign) objectreferencepoint(score, s, k, p);
-                old.countingx[std::size_t(k)] = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
-                old.mostcounting[std::size_t(k)] = std::max(old.mostcounting[std::size_t(k) - 1], old.countingx[std::size_t(k)]);
-                old.mostx[std::size_t(k)] = std::max<int32_t>(old.mostx[std::size_t(k) - 1], o.x);
-            }
-        }
+        if (old.countingx.empty()) measure(s, old);
         // Objects before `from` all count left of the run and none lies
         // right of it: none is taken and the search goes on past them.
         int from = 1;
@@ -787,7 +845,8 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
     // the old one and would run into them.
     const int32_t after = build.nextx[target] - smallest + 13;
     const int32_t shift = opening ? std::max(0, after) : after;
-    std::vector<Tstaverecord *> targets;
+    std::vector<Tstaverecord *> &targets = build.targets;
+    targets.clear();
     for (int i = 0; i < n; ++i) targets.push_back(&build.staves[std::size_t(target + i)]);
     copyrunobjects(score, sf, taken, targets, shift, build.carriedclefs, build.carriedkeys);
     for (int i = 0; i < n; ++i) build.nextx[std::size_t(target + i)] = largest + shift;
@@ -804,6 +863,7 @@ void placebar(const Tscore &score, Treflowbuild &build, int32_t b)
         copybarrun(score, build, build.runsource, build.runfirst, build.runlast, build.runtarget);
     if (bar.targetstave > build.runtarget) {
         build.runfirst = build.runlast + 1;
+        finishnewstaves(build, bar.targetstave - 1);
         startnewsystem(score, build, bar.targetstave);
     }
     if (bar.sourcestave != build.runsource) build.runfirst = 1;
@@ -835,18 +895,19 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend,
     const auto held = std::make_unique<Treflowbuild>();
     Treflowbuild &build = *held;
     beginreflowbuild(build, n);
+    // The bars go to their systems in order: the last one's tells how many
+    // new staves there will be.
+    build.staves.reserve(std::size_t(reflowallbars[std::size_t(reflowbarcount)].targetstave) + std::size_t(n));
     startnewsystem(score, build, 1);
     for (int32_t b = 1; b <= reflowbarcount; ++b) placebar(score, build, b);
     placebar(score, build, 0);
     const int32_t count = std::min<int32_t>(build.count, maxstaves);
-    for (int32_t s = 1; s <= count; ++s) relinkcutties(build.staves[std::size_t(s)]);
+    finishnewstaves(build, count);
 
     const uint16_t oldcount = score.stavecount;
     for (int32_t s = 1; s <= count; ++s) {
         if (!score.staves[s]) score.staves[s] = std::make_unique<Tstaverecord>();
         *score.staves[s] = std::move(build.staves[std::size_t(s)]);
-        // Built a bar run at a time; every pass from here on walks it.
-        score.staves[s]->objects.pack();
     }
     score.stavecount = uint16_t(count);
     for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) mergeopeningkeysignatures(score, s);
