@@ -702,6 +702,7 @@ void finishnewstaves(Treflowbuild &build, int32_t last)
     for (int32_t s = build.finished + 1; s <= last; ++s) {
         Tstaverecord &r = build.staves[std::size_t(s)];
         relinkcutties(r);
+        mergeopeningkeysignatures(r);
         // Read back while the system's records are still in the cache.
         Tobjectslots exact(r.objects);
         build.spare.push_back(std::move(r.objects));
@@ -872,25 +873,72 @@ void placebar(const Tscore &score, Treflowbuild &build, int32_t b)
     build.runlast = bar.barlineobject;
 }
 
+namespace {
+
+// The old staves made ready for the rebuild, in order: their openings
+// marked, and later systems' keys and times that change what is in force
+// unmarked, to travel with their bars (a repeated one would only leave its
+// room behind).
+class Toldsystems {
+public:
+    Toldsystems(Tscore &score, int n)
+        : score_(score), n_(n), lastkey_(std::size_t(score.stavecount) + 1, 0),
+          intime_(std::size_t(score.stavecount) + 1, 0)
+    {
+    }
+    // Staves up to last ready.
+    void prepare(uint16_t last)
+    {
+        for (; next_ <= last && next_ <= score_.stavecount; ++next_) {
+            const uint16_t s = next_;
+            if (isstave(score_, s)) markstavestart(*score_.staves[s]);
+            // The time in force at the end of the stave, by earlier systems
+            // when it has none of its own.
+            uint32_t time = timesigbefore(score_, s, 0, 0, INT32_MAX);
+            if ((time & 0xFF) == 0 && n_ > 0 && int32_t(s) - n_ > 0) time = intime_[std::size_t(s - n_)];
+            intime_[s] = time;
+            lastkey_[s] = lastkeysig(score_, s);
+            if (s <= n_ || !score_.staves[s]) continue;
+            const int8_t key = lastkey_[std::size_t(s - n_)];
+            const uint32_t before = intime_[std::size_t(s - n_)];
+            Tstaverecord &r = *score_.staves[s];
+            for (int i = 1; i <= lastobject(r); ++i) {
+                Tobjectrecord &o = r.objects[i];
+                const bool change = (o.typ == okkeysig && o.keysig.ks != key) ||
+                                    (o.typ == oktimesig && !sametimesignature(packedtimesignature(o), before));
+                if (change) o.gaset &= uint8_t(~galinestart);
+            }
+        }
+    }
+
+private:
+    Tscore &score_;
+    int n_;
+    uint16_t next_ = 1;
+    std::vector<int8_t> lastkey_;
+    std::vector<uint32_t> intime_;
+};
+
+// The old system of stave s without its objects, and what the rebuild
+// worked out from them.
+void releaseoldsystem(Tscore &score, Treflowbuild &build, uint16_t s)
+{
+    uint16_t first, last;
+    systemextent(score, s, first, last);
+    for (uint16_t t = first; t <= last && t >= first; ++t) {
+        score.staves[t]->objects.clear();
+        score.staves[t]->nobj = 0;
+        if (t < build.oldstaves.size()) build.oldstaves[t] = {};
+    }
+}
+
+} // namespace
+
 int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
 {
     Tscore &score = doc.score;
     const int n = reflowstavespersystem;
     if (n < 1 || score.stavecount < n || reflowbarcount < 1) return 0;
-    markstavestarts(score);
-    // Later systems' keys and times travel with their bars when they change
-    // what is in force; a repeated one would only leave its room behind.
-    const std::vector<uint32_t> intime = timesignaturesbystep(score, score.stavecount, n);
-    for (uint16_t s = uint16_t(n + 1); s <= score.stavecount && s > n; ++s) {
-        const int8_t key = lastkeysig(score, uint16_t(s - n));
-        const uint32_t time = intime[std::size_t(s - n)];
-        for (int i = 1; i <= lastobject(*score.staves[s]); ++i) {
-            Tobjectrecord &o = score.staves[s]->objects[i];
-            const bool change = (o.typ == okkeysig && o.keysig.ks != key) ||
-                                (o.typ == oktimesig && !sametimesignature(packedtimesignature(o), time));
-            if (change) o.gaset &= uint8_t(~galinestart);
-        }
-    }
     // On the heap: the new staves are a score's worth of records.
     const auto held = std::make_unique<Treflowbuild>();
     Treflowbuild &build = *held;
@@ -898,8 +946,24 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend,
     // The bars go to their systems in order: the last one's tells how many
     // new staves there will be.
     build.staves.reserve(std::size_t(reflowallbars[std::size_t(reflowbarcount)].targetstave) + std::size_t(n));
+    // When the bars come system after system, each old system is made ready
+    // just before its first run and, once its last run is copied, given
+    // back (the reflow's edit holds its own copy): its records are read
+    // from memory once, and the new staves take up their room while it is
+    // still in the cache.
+    bool inorder = true;
+    for (int32_t b = 2; b <= reflowbarcount && inorder; ++b)
+        inorder = reflowallbars[std::size_t(b)].sourcestave >= reflowallbars[std::size_t(b - 1)].sourcestave;
+    Toldsystems old(score, n);
+    old.prepare(inorder ? laststaveofsystem(score, 1) : score.stavecount);
     startnewsystem(score, build, 1);
-    for (int32_t b = 1; b <= reflowbarcount; ++b) placebar(score, build, b);
+    for (int32_t b = 1; b <= reflowbarcount; ++b) {
+        const uint16_t source = reflowallbars[std::size_t(b)].sourcestave;
+        const uint16_t before = b > 1 ? reflowallbars[std::size_t(b - 1)].sourcestave : 0;
+        if (inorder && source != before) old.prepare(laststaveofsystem(score, source));
+        placebar(score, build, b);
+        if (inorder && before >= 1 && before != source) releaseoldsystem(score, build, before);
+    }
     placebar(score, build, 0);
     const int32_t count = std::min<int32_t>(build.count, maxstaves);
     finishnewstaves(build, count);
@@ -910,7 +974,6 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend,
         *score.staves[s] = std::move(build.staves[std::size_t(s)]);
     }
     score.stavecount = uint16_t(count);
-    for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) mergeopeningkeysignatures(score, s);
     removeclosingbarlines(score, session, 1, score.stavecount);
     const int32_t splits = fixrepeatbarlines(score, session, 1, score.stavecount);
     for (int32_t s = 1; s <= count; s += n) justifyifful(doc, session, uint16_t(s), rightend, s + n > count ? 0.75 : 0);

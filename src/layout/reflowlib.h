@@ -145,8 +145,8 @@ void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem);
 // Builds the new system whose first stave is target with its opening.
 void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target);
 // Ends the new staves up to `last` (count when 0): ties cut by the old
-// breaks relinked, each stave's objects moved into one allocation of their
-// size.
+// breaks relinked, doubled keys merged (mergeopeningkeysignatures), each
+// stave's objects moved into one allocation of their size.
 void finishnewstaves(Treflowbuild &build, int32_t last = 0);
 // The x an object of stave s counts at when bars are cut: an accidental a
 // little left of its x, a clef or signature at its x, anything else at its
