@@ -943,9 +943,6 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend,
     const auto held = std::make_unique<Treflowbuild>();
     Treflowbuild &build = *held;
     beginreflowbuild(build, n);
-    // The bars go to their systems in order: the last one's tells how many
-    // new staves there will be.
-    build.staves.reserve(std::size_t(reflowallbars[std::size_t(reflowbarcount)].targetstave) + std::size_t(n));
     // When the bars come system after system, each old system is made ready
     // just before its first run and, once its last run is copied, given
     // back (the reflow's edit holds its own copy): its records are read

@@ -6,6 +6,7 @@
 
 #include "layout/reflowbars.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -98,11 +99,12 @@ int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target);
 
 // A rebuild under way, held by the reflow that runs it: the new staves
 // (used from element 1, `count` of them) and the x where each one's next bar
-// run may start (a stave added may move the ones built before it: hold no
-// reference across one); per stave of a system (from 1) what each new system
-// opens with; and the run of bars being gathered.
+// run may start (a deque: a stave added never moves the ones built before
+// it, and each takes memory a stave gave back, already in the cache, rather
+// than a fresh score's worth); per stave of a system (from 1) what each new
+// system opens with; and the run of bars being gathered.
 struct Treflowbuild {
-    std::vector<Tstaverecord> staves;
+    std::deque<Tstaverecord> staves;
     std::vector<int32_t> nextx;
     int32_t count = 0;
     Tclefarray carriedclefs;
