@@ -93,8 +93,11 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
 
 int32_t mergeopeningkeysignatures(Tscore &score, uint16_t s)
 {
-    if (!isstave(score, s)) return 0;
-    Tstaverecord &r = *score.staves[s];
+    return isstave(score, s) ? mergeopeningkeysignatures(*score.staves[s]) : 0;
+}
+
+int32_t mergeopeningkeysignatures(Tstaverecord &r)
+{
     int firstkey = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];

@@ -36,6 +36,7 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
 // Removes a doubled opening key signature and every key signature that
 // repeats the key before it; returns how many repeats were removed.
 int32_t mergeopeningkeysignatures(Tscore &score, uint16_t s);
+int32_t mergeopeningkeysignatures(Tstaverecord &r);
 
 // Where music may start after the stave's opening clef, key and time.
 int32_t openingend(const Tstaverecord &r, int32_t gap);

@@ -22,6 +22,7 @@
 #include "model/undo.h"
 #include "layout/undorestore.h"
 #include "model/objectpoints.h"
+#include "model/presets.h"
 #include "model/stavelookups.h"
 #include "model/objects.h"
 #include "model/systems.h"
@@ -596,6 +597,7 @@ void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem)
     build.runlast = 0;
     build.oldstaves.clear();
     build.firstnotes.clear();
+    build.finished = 0;
 }
 
 // The opening time signature, also one that follows an opening barline
@@ -660,7 +662,12 @@ void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
             // only to clear them would cost a whole stave a system.
             std::memcpy(static_cast<void *>(static_cast<Tstavefields *>(&r)),
                         static_cast<const Tstavefields *>(score.staves[i].get()), sizeof(Tstavefields));
-            r.objects.clear();
+            if (build.spare.empty()) {
+                r.objects.clear();
+            } else {
+                r.objects = std::move(build.spare.back());
+                build.spare.pop_back();
+            }
             r.nobj = 0;
             initobjectrecord(r.objects[0]);
             r.minx = reflowleftend;
@@ -688,6 +695,56 @@ void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
     build.count = target + n - 1;
 }
 
+void finishnewstaves(Treflowbuild &build, int32_t last)
+{
+    if (last <= 0) last = build.count;
+    last = std::min<int32_t>({last, build.count, int32_t(build.staves.size()) - 1, maxstaves});
+    for (int32_t s = build.finished + 1; s <= last; ++s) {
+        Tstaverecord &r = build.staves[std::size_t(s)];
+        relinkcutties(r);
+        mergeopeningkeysignatures(r);
+        // Read back while the system's records are still in the cache.
+        Tobjectslots exact(r.objects);
+        build.spare.push_back(std::move(r.objects));
+        build.spare.back().clearfrom(0);
+        r.objects = std::move(exact);
+    }
+    build.finished = std::max(build.finished, last);
+}
+
+int32_t barcountingx(const Tscore &score, uint16_t s, int k)
+{
+    const Tobjectrecord &o = score.staves[s]->objects[k];
+    const int32_t x = o.x;
+    // The reference point's x without its y: a text's height is not
+    // measured.
+    switch (o.typ) {
+    case okaccidental:
+        return x - 3;
+    case okclef:
+    case okkeysig:
+    case oktimesig:
+        return x;
+    case oknote:
+        return o.note.rest ? x : int32_t(o.note.headx);
+    case okline:
+        return x + o.line.relx / 2;
+    case oksymbol: {
+        const Tglyphbox &b = glyphboxes[o.sy];
+        return x - 20 + (b.left + b.right) / 2 + glyphoffsets[o.sy].x;
+    }
+    case oktext:
+    case okheadertext:
+    case okfootertext:
+    case okfulltext:
+        return o.typ == okfulltext && o.ftext.fmel > 0 ? x : x + textwidth(score, s, k) / 2;
+    case okdrawobject:
+        return o.draw.dtyp > 1 && o.draw.dtyp <= 3 ? x + o.draw.p1x / 2 : x;
+    default:
+        return x;
+    }
+}
+
 void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int first, int last, uint16_t target)
 {
     if (!isstave(score, source) || first < 1 || last < first || last > lastobject(*score.staves[source])) return;
@@ -697,20 +754,39 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
     const int32_t e = barendinrecord(r, r.objects[last].x);
     uint16_t sf, sl;
     systemextent(score, source, sf, sl);
-    std::vector<std::vector<int>> taken;
+    std::vector<std::vector<int>> &taken = build.taken;
     taken.resize(std::size_t(n));
+    for (std::vector<int> &list : taken) list.clear();
+    if (build.oldstaves.size() <= sl) build.oldstaves.resize(std::size_t(sl) + 1);
+    // Accidentals count a little left of their x; a signature by its x, as
+    // a wide one drawn past the closing barline belongs to the bar it ends.
+    auto measure = [&](uint16_t s, Treflowbuild::Toldstave &old) {
+        const Tstaverecord &st = *score.staves[s];
+        const std::size_t count = std::size_t(lastobject(st)) + 1;
+        old.countingx.assign(count, INT32_MIN);
+        old.mostcounting.assign(count, INT32_MIN);
+        old.mostx.assign(count, INT32_MIN);
+        for (int k = 1; k <= lastobject(st); ++k) {
+            old.countingx[std::size_t(k)] = barcountingx(score, s, k);
+            old.mostcounting[std::size_t(k)] = std::max(old.mostcounting[std::size_t(k) - 1], old.countingx[std::size_t(k)]);
+            old.mostx[std::size_t(k)] = std::max<int32_t>(old.mostx[std::size_t(k) - 1], st.objects[k].x);
+        }
+    };
     // A plain barline that opens a later system before any of its notes
     // makes no bar there; amid a system it would be an empty bar that plays.
     if (build.firstnotes.size() <= sf) build.firstnotes.resize(std::size_t(sf) + 1, INT32_MIN);
     int32_t &firstnote = build.firstnotes[sf];
     if (firstnote == INT32_MIN) {
+        // The system's first run: each stave read once for its first note
+        // and its counting places.
         firstnote = INT32_MAX;
-        for (uint16_t s = sf; s <= sl && s >= sf; ++s)
+        for (uint16_t s = sf; s <= sl && s >= sf; ++s) {
             for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
                 if (score.staves[s]->objects[k].typ == oknote)
                     firstnote = std::min<int32_t>(firstnote, score.staves[s]->objects[k].x);
+            if (s - sf < n && build.oldstaves[s].countingx.empty()) measure(s, build.oldstaves[s]);
+        }
     }
-    if (build.oldstaves.size() <= sl) build.oldstaves.resize(std::size_t(sl) + 1);
     int32_t smallest = INT32_MAX, largest = INT32_MIN;
     for (int i = 0; i < n && sf + i <= sl; ++i) {
         const uint16_t s = uint16_t(sf + i);
@@ -718,24 +794,7 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
         std::vector<int> &list = taken[std::size_t(i)];
         std::bitset<objectslots + 1> listed;   // what list holds
         Treflowbuild::Toldstave &old = build.oldstaves[s];
-        if (old.countingx.empty()) {
-            const std::size_t count = std::size_t(lastobject(st)) + 1;
-            old.countingx.assign(count, INT32_MIN);
-            old.mostcounting.assign(count, INT32_MIN);
-            old.mostx.assign(count, INT32_MIN);
-            for (int k = 1; k <= lastobject(st); ++k) {
-                const Tobjectrecord &o = st.objects[k];
-                // Accidentals count a little left of their x; a signature
-                // by its x, as a wide one drawn past the closing barline
-                // belongs to the bar it ends.
-                const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
-                Tpagepoint p{o.x, o.y};
-                if (o.typ != okaccidental && !sign) objectreferencepoint(score, s, k, p);
-                old.countingx[std::size_t(k)] = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
-                old.mostcounting[std::size_t(k)] = std::max(old.mostcounting[std::size_t(k) - 1], old.countingx[std::size_t(k)]);
-                old.mostx[std::size_t(k)] = std::max<int32_t>(old.mostx[std::size_t(k) - 1], o.x);
-            }
-        }
+        if (old.countingx.empty()) measure(s, old);
         // Objects before `from` all count left of the run and none lies
         // right of it: none is taken and the search goes on past them.
         int from = 1;
@@ -787,7 +846,8 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
     // the old one and would run into them.
     const int32_t after = build.nextx[target] - smallest + 13;
     const int32_t shift = opening ? std::max(0, after) : after;
-    std::vector<Tstaverecord *> targets;
+    std::vector<Tstaverecord *> &targets = build.targets;
+    targets.clear();
     for (int i = 0; i < n; ++i) targets.push_back(&build.staves[std::size_t(target + i)]);
     copyrunobjects(score, sf, taken, targets, shift, build.carriedclefs, build.carriedkeys);
     for (int i = 0; i < n; ++i) build.nextx[std::size_t(target + i)] = largest + shift;
@@ -804,6 +864,7 @@ void placebar(const Tscore &score, Treflowbuild &build, int32_t b)
         copybarrun(score, build, build.runsource, build.runfirst, build.runlast, build.runtarget);
     if (bar.targetstave > build.runtarget) {
         build.runfirst = build.runlast + 1;
+        finishnewstaves(build, bar.targetstave - 1);
         startnewsystem(score, build, bar.targetstave);
     }
     if (bar.sourcestave != build.runsource) build.runfirst = 1;
@@ -812,44 +873,104 @@ void placebar(const Tscore &score, Treflowbuild &build, int32_t b)
     build.runlast = bar.barlineobject;
 }
 
+namespace {
+
+// The old staves made ready for the rebuild, in order: their openings
+// marked, and later systems' keys and times that change what is in force
+// unmarked, to travel with their bars (a repeated one would only leave its
+// room behind).
+class Toldsystems {
+public:
+    Toldsystems(Tscore &score, int n)
+        : score_(score), n_(n), lastkey_(std::size_t(score.stavecount) + 1, 0),
+          intime_(std::size_t(score.stavecount) + 1, 0)
+    {
+    }
+    // Staves up to last ready.
+    void prepare(uint16_t last)
+    {
+        for (; next_ <= last && next_ <= score_.stavecount; ++next_) {
+            const uint16_t s = next_;
+            if (isstave(score_, s)) markstavestart(*score_.staves[s]);
+            // The time in force at the end of the stave, by earlier systems
+            // when it has none of its own.
+            uint32_t time = timesigbefore(score_, s, 0, 0, INT32_MAX);
+            if ((time & 0xFF) == 0 && n_ > 0 && int32_t(s) - n_ > 0) time = intime_[std::size_t(s - n_)];
+            intime_[s] = time;
+            lastkey_[s] = lastkeysig(score_, s);
+            if (s <= n_ || !score_.staves[s]) continue;
+            const int8_t key = lastkey_[std::size_t(s - n_)];
+            const uint32_t before = intime_[std::size_t(s - n_)];
+            Tstaverecord &r = *score_.staves[s];
+            for (int i = 1; i <= lastobject(r); ++i) {
+                Tobjectrecord &o = r.objects[i];
+                const bool change = (o.typ == okkeysig && o.keysig.ks != key) ||
+                                    (o.typ == oktimesig && !sametimesignature(packedtimesignature(o), before));
+                if (change) o.gaset &= uint8_t(~galinestart);
+            }
+        }
+    }
+
+private:
+    Tscore &score_;
+    int n_;
+    uint16_t next_ = 1;
+    std::vector<int8_t> lastkey_;
+    std::vector<uint32_t> intime_;
+};
+
+// The old system of stave s without its objects, and what the rebuild
+// worked out from them.
+void releaseoldsystem(Tscore &score, Treflowbuild &build, uint16_t s)
+{
+    uint16_t first, last;
+    systemextent(score, s, first, last);
+    for (uint16_t t = first; t <= last && t >= first; ++t) {
+        score.staves[t]->objects.clear();
+        score.staves[t]->nobj = 0;
+        if (t < build.oldstaves.size()) build.oldstaves[t] = {};
+    }
+}
+
+} // namespace
+
 int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
 {
     Tscore &score = doc.score;
     const int n = reflowstavespersystem;
     if (n < 1 || score.stavecount < n || reflowbarcount < 1) return 0;
-    markstavestarts(score);
-    // Later systems' keys and times travel with their bars when they change
-    // what is in force; a repeated one would only leave its room behind.
-    const std::vector<uint32_t> intime = timesignaturesbystep(score, score.stavecount, n);
-    for (uint16_t s = uint16_t(n + 1); s <= score.stavecount && s > n; ++s) {
-        const int8_t key = lastkeysig(score, uint16_t(s - n));
-        const uint32_t time = intime[std::size_t(s - n)];
-        for (int i = 1; i <= lastobject(*score.staves[s]); ++i) {
-            Tobjectrecord &o = score.staves[s]->objects[i];
-            const bool change = (o.typ == okkeysig && o.keysig.ks != key) ||
-                                (o.typ == oktimesig && !sametimesignature(packedtimesignature(o), time));
-            if (change) o.gaset &= uint8_t(~galinestart);
-        }
-    }
     // On the heap: the new staves are a score's worth of records.
     const auto held = std::make_unique<Treflowbuild>();
     Treflowbuild &build = *held;
     beginreflowbuild(build, n);
+    // When the bars come system after system, each old system is made ready
+    // just before its first run and, once its last run is copied, given
+    // back (the reflow's edit holds its own copy): its records are read
+    // from memory once, and the new staves take up their room while it is
+    // still in the cache.
+    bool inorder = true;
+    for (int32_t b = 2; b <= reflowbarcount && inorder; ++b)
+        inorder = reflowallbars[std::size_t(b)].sourcestave >= reflowallbars[std::size_t(b - 1)].sourcestave;
+    Toldsystems old(score, n);
+    old.prepare(inorder ? laststaveofsystem(score, 1) : score.stavecount);
     startnewsystem(score, build, 1);
-    for (int32_t b = 1; b <= reflowbarcount; ++b) placebar(score, build, b);
+    for (int32_t b = 1; b <= reflowbarcount; ++b) {
+        const uint16_t source = reflowallbars[std::size_t(b)].sourcestave;
+        const uint16_t before = b > 1 ? reflowallbars[std::size_t(b - 1)].sourcestave : 0;
+        if (inorder && source != before) old.prepare(laststaveofsystem(score, source));
+        placebar(score, build, b);
+        if (inorder && before >= 1 && before != source) releaseoldsystem(score, build, before);
+    }
     placebar(score, build, 0);
     const int32_t count = std::min<int32_t>(build.count, maxstaves);
-    for (int32_t s = 1; s <= count; ++s) relinkcutties(build.staves[std::size_t(s)]);
+    finishnewstaves(build, count);
 
     const uint16_t oldcount = score.stavecount;
     for (int32_t s = 1; s <= count; ++s) {
         if (!score.staves[s]) score.staves[s] = std::make_unique<Tstaverecord>();
         *score.staves[s] = std::move(build.staves[std::size_t(s)]);
-        // Built a bar run at a time; every pass from here on walks it.
-        score.staves[s]->objects.pack();
     }
     score.stavecount = uint16_t(count);
-    for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) mergeopeningkeysignatures(score, s);
     removeclosingbarlines(score, session, 1, score.stavecount);
     const int32_t splits = fixrepeatbarlines(score, session, 1, score.stavecount);
     for (int32_t s = 1; s <= count; s += n) justifyifful(doc, session, uint16_t(s), rightend, s + n > count ? 0.75 : 0);

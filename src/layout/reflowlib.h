@@ -100,8 +100,9 @@ int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target);
 // A rebuild under way, held by the reflow that runs it: the new staves
 // (used from element 1, `count` of them) and the x where each one's next bar
 // run may start (a deque: a stave added never moves the ones built before
-// it); per stave of a system (from 1) what each new system opens with; and
-// the run of bars being gathered.
+// it, and each takes memory a stave gave back, already in the cache, rather
+// than a fresh score's worth); per stave of a system (from 1) what each new
+// system opens with; and the run of bars being gathered.
 struct Treflowbuild {
     std::deque<Tstaverecord> staves;
     std::vector<int32_t> nextx;
@@ -123,6 +124,15 @@ struct Treflowbuild {
     };
     std::vector<Toldstave> oldstaves;
     std::vector<int32_t> firstnotes;
+    // New staves 1..finished are final, each in one allocation of its own.
+    // The system being built writes into storage reused system after
+    // system (`spare` holds it between them), so that a stave's records
+    // are allocated once, at their final size, when its system is done.
+    int32_t finished = 0;
+    std::vector<Tobjectslots> spare;
+    // A run's object lists and target staves, kept for the next run.
+    std::vector<std::vector<int>> taken;
+    std::vector<Tstaverecord *> targets;
 };
 // Left end of the staves after the first system.
 extern int16_t reflowleftend;
@@ -136,6 +146,14 @@ uint8_t spacinglevelfordensity(double density);
 void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem);
 // Builds the new system whose first stave is target with its opening.
 void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target);
+// Ends the new staves up to `last` (count when 0): ties cut by the old
+// breaks relinked, doubled keys merged (mergeopeningkeysignatures), each
+// stave's objects moved into one allocation of their size.
+void finishnewstaves(Treflowbuild &build, int32_t last = 0);
+// The x an object of stave s counts at when bars are cut: an accidental a
+// little left of its x, a clef or signature at its x, anything else at its
+// reference point (objectreferencepoint).
+int32_t barcountingx(const Tscore &score, uint16_t s, int k);
 // Adds bar b (1-based into reflowallbars) to the run being gathered, copying
 // the run when the bar goes elsewhere; b 0 copies the last run.
 void placebar(const Tscore &score, Treflowbuild &build, int32_t b);

@@ -1,8 +1,10 @@
 #include "layout/reflowlib.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
 #include "services/rounding.h"
 #include "../model/scorebuilder.h"
 
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -483,6 +485,126 @@ TEST_F(Reflowbuild, BarsMoveIntoNewSystemsInOrder)
     // The old staves are untouched: the rebuild works on copies.
     EXPECT_EQ(a.nobj, 7);
     EXPECT_EQ(b.nobj, 6);
+}
+
+// Three new systems of two staves from two old ones: the first new system
+// fuller than the second, whose staves are built in the storage the first
+// gave back, and a tie cut by the old break joined again inside the second,
+// which is finished when the third begins.
+TEST_F(Reflowbuild, SystemsBuiltInReusedStorageStartClean)
+{
+    Tstaverecord *old[5] = {};
+    for (int s = 1; s <= 4; ++s) old[s] = &addstave(s % 2 == 1);
+    // Pitch 10 x bar + 1 x stave + note: each note says where it came from.
+    Tobjectrecord *cut[5] = {};
+    for (int s = 1; s <= 4; ++s) {
+        Tstaverecord &st = *old[s];
+        const int system = (s + 1) / 2;
+        opening(st, system == 1);
+        for (int bar = 1; bar <= 3; ++bar) {
+            const int global = bar + (system - 1) * 3;
+            const int notes = global <= 2 ? 4 : 1;
+            for (int j = 0; j < notes; ++j) {
+                Tobjectrecord &o = addnote(st, 100 + (bar - 1) * 200 + j * 30, global * 10 + s + j);
+                if ((global == 3 || global == 4) && j == 0) cut[s] = &o;
+            }
+            add(st, okbarline, 90 + bar * 200, st.sy);
+        }
+    }
+    // Both staves of the old first system end on notes tied over the break
+    // at the same place as the second system's first notes.
+    for (int s = 1; s <= 2; ++s) {
+        cut[s]->note.p = 60 + s;
+        cut[s + 2]->note.p = 60 + s;
+        cut[s]->note.t_rt = tieacrosssystem;
+        cut[s + 2]->note.t_lf = tieacrosssystem;
+    }
+
+    collectscorebars(score, session);
+    ASSERT_EQ(reflowbarcount, 6);
+    const uint16_t targets[] = {0, 1, 1, 3, 3, 5, 5};
+    for (int m = 1; m <= 6; ++m) reflowallbars[m].targetstave = targets[m];
+    const auto build = std::make_unique<Treflowbuild>();
+    beginreflowbuild(*build, 2);
+    reflowleftend = 10;
+    startnewsystem(score, *build, 1);
+    for (int m = 1; m <= reflowbarcount; ++m) placebar(score, *build, m);
+    placebar(score, *build, 0);
+    ASSERT_EQ(build->count, 6);
+    EXPECT_EQ(build->finished, 4) << "the systems before the last are done as the next begins";
+    finishnewstaves(*build);
+    EXPECT_EQ(build->finished, 6);
+
+    const std::vector<int> expected[7] = {
+        {},
+        {11, 12, 13, 14, 21, 22, 23, 24},
+        {12, 13, 14, 15, 22, 23, 24, 25},
+        {61, 61},
+        {62, 62},
+        {53, 63},
+        {54, 64},
+    };
+    for (int s = 1; s <= 6; ++s) {
+        const Tstaverecord &r = build->staves[std::size_t(s)];
+        int barlines = 0;
+        EXPECT_EQ(pitches(r, barlines), expected[s]) << "stave " << s;
+        EXPECT_EQ(barlines, 2) << "stave " << s;
+        for (int k = r.nobj + 1; k < objectslots; ++k)
+            ASSERT_EQ(std::memcmp(&r.objects[k], &Tobjectslots::cleared(k), sizeof(Tobjectrecord)), 0)
+                << "stave " << s << " slot " << k << " of " << int(r.nobj);
+    }
+    for (int s = 3; s <= 4; ++s) {
+        const Tstaverecord &r = build->staves[std::size_t(s)];
+        int from = 0, to = 0;
+        for (int i = 1; i <= r.nobj; ++i)
+            if (r.objects[i].typ == oknote) (from ? to : from) = i;
+        ASSERT_GT(to, 0);
+        EXPECT_EQ(r.objects[from].note.t_rt, to) << "stave " << s;
+        EXPECT_EQ(r.objects[to].note.t_lf, from) << "stave " << s;
+    }
+}
+
+// Where each object counts for its bar is where its reference point lies,
+// found without measuring a text's height: every kind, texts of both kinds
+// with and without a melisma, lines and drawings of every shape.
+TEST_F(Reflowbuild, BarCountingPlacesAreTheReferencePoints)
+{
+    Tstaverecord &st = addstave();
+    add(st, okclef, 20, st.sy);
+    add(st, okkeysig, 45, st.sy).keysig.ks = -3;
+    add(st, oktimesig, 70, st.sy);
+    add(st, okaccidental, 90, st.sy).sy = 3;
+    addnote(st, 100, 2).note.headx = 107;
+    addnote(st, 130, 2).note.rest = true;
+    for (int relx : {0, 7, -9, 30}) add(st, okline, 150, st.sy).line.relx = int16_t(relx);
+    for (int sy : {1, 12, 40}) add(st, oksymbol, 170, st.sy - 20).sy = uint8_t(sy);
+    add(st, okarpeggiando, 180, st.sy).arpeggio.ntw = 4;
+    for (uint8_t kind : {oktext, okheadertext, okfootertext}) add(st, kind, 200, st.sy + 30).text.text = "cresc.";
+    Tobjectrecord &words = add(st, okfulltext, 230, st.sy + 40);
+    words.ftext.fstr = "A longer line of words";
+    Tobjectrecord &melisma = add(st, okfulltext, 260, st.sy + 40);
+    melisma.ftext.fstr = "la";
+    melisma.ftext.fmel = 40;
+    for (int dtyp = 0; dtyp <= 5; ++dtyp) {
+        Tobjectrecord &d = add(st, okdrawobject, 300, st.sy);
+        d.draw.dtyp = uint8_t(dtyp);
+        d.draw.p1x = int16_t(-13 + 9 * dtyp);
+        d.draw.p1y = 5;
+    }
+    add(st, okhairpin, 330, st.sy + 20);
+    add(st, okbarline, 400, st.sy);
+
+    bool measured = false;
+    for (int k = 1; k <= st.nobj; ++k) {
+        const Tobjectrecord &o = st.objects[k];
+        const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
+        Tpagepoint p{o.x, o.y};
+        if (o.typ != okaccidental && !sign) objectreferencepoint(score, 1, k, p);
+        const int32_t expected = o.typ == okaccidental ? o.x - 3 : sign ? o.x : p.x;
+        EXPECT_EQ(barcountingx(score, 1, k), expected) << "object " << k << " kind " << int(o.typ);
+        if (o.typ == okfulltext && o.ftext.fmel == 0) measured = expected > o.x;
+    }
+    EXPECT_TRUE(measured) << "the words were measured";
 }
 
 TEST_F(Reflowbuild, SpacingLevelByDensity)
