@@ -20,6 +20,7 @@
 #include "operations/glyphgeometry.h"
 #include "operations/staveservices.h"
 #include "platform/canvas.h"
+#include "platform/files.h"
 #include "services/messages.h"
 #include "services/programstate.h"
 #include "services/files.h"
@@ -32,12 +33,8 @@
 
 #include <algorithm>
 #include <map>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace sv {
 
@@ -925,16 +922,8 @@ void keepclearofstaveabove(Tstaverecord &r, const Tstaverecord &above)
 
 void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw Ebadfile(loadstr(msgabcwritefailed) + path);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    if (::close(fd) != 0 || done != bytes.size()) throw Ebadfile(loadstr(msgabcwritefailed) + path);
+    if (!platform::writefileinplace(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())))
+        throw Ebadfile(loadstr(msgabcwritefailed) + path);
 }
 
 // Staves that would run past the page's usable height start a new page,

@@ -362,6 +362,20 @@ int writewholefile(const std::string &path, std::string_view bytes, bool keeprea
     return file.error();
 }
 
+bool writefileinplace(const std::string &path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+}
+
 int64_t filesizeof(const std::string &path)
 {
     struct stat st {};

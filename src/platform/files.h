@@ -92,6 +92,11 @@ private:
 // error number.
 int writewholefile(const std::string &path, std::string_view bytes, bool keepreadonly = true);
 
+// The bytes written over the file in place, without the work file and the
+// sync of a saved document: for files made to be read back at once. False
+// when any of it failed.
+bool writefileinplace(const std::string &path, std::string_view bytes);
+
 // Size of a file, -1 when it does not exist or is not a file.
 int64_t filesizeof(const std::string &path);
 

@@ -32,6 +32,7 @@
 #include "model/stavelookups.h"
 #include "services/files.h"
 #include "services/mydialoglib.h"
+#include "platform/files.h"
 #include "services/textcodec.h"
 #include "services/uihooks.h"
 
@@ -42,15 +43,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -120,21 +117,6 @@ std::vector<Ttune> splittunes(const std::vector<std::string> &lines)
     return tunes;
 }
 
-// The file made or emptied and written; false when any of it failed.
-bool writewhole(const std::string &name, const std::string &text)
-{
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    return ::close(fd) == 0 && done == text.size();
-}
-
 // Converts one tune into target, its hand-over file made in the folder
 // work; prints its line. True when converted and read back.
 bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const std::string &target,
@@ -178,7 +160,7 @@ bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const
     // disk per tune: a driver's output, not a user's document.
     const std::string text = sv::scrambledscoretext(
         sv::writepreparedscoretext(score, target, 0, score.stavecount, false, false, -1), target);
-    if (!writewhole(target, text)) {
+    if (!sv::platform::writefileinplace(target, text)) {
         std::cout << tune.number << "\t" << shown << "\trefused: " << target << " not written\n";
         return false;
     }
