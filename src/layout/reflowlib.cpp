@@ -892,11 +892,7 @@ public:
         for (; next_ <= last && next_ <= score_.stavecount; ++next_) {
             const uint16_t s = next_;
             if (isstave(score_, s)) markstavestart(*score_.staves[s]);
-            // The time in force at the end of the stave, by earlier systems
-            // when it has none of its own.
-            uint32_t time = timesigbefore(score_, s, 0, 0, INT32_MAX);
-            if ((time & 0xFF) == 0 && n_ > 0 && int32_t(s) - n_ > 0) time = intime_[std::size_t(s - n_)];
-            intime_[s] = time;
+            intime_[s] = timeinforce(timesigbefore(score_, s, 0, 0, INT32_MAX), intime_, s, n_);
             lastkey_[s] = lastkeysig(score_, s);
             if (s <= n_ || !score_.staves[s]) continue;
             const int8_t key = lastkey_[std::size_t(s - n_)];

@@ -673,14 +673,9 @@ uint16_t systemsize(const Tscore &score, uint16_t s)
 
 } // namespace
 
-std::vector<uint32_t> timesignaturesbystep(const Tscore &score, uint16_t last, int32_t n)
+uint32_t timeinforce(uint32_t own, const std::vector<uint32_t> &inforce, uint32_t s, int32_t n)
 {
-    std::vector<uint32_t> v(std::size_t(last) + 1, 0);
-    for (uint32_t s = 1; s <= last && s <= score.stavecount; ++s) {
-        v[s] = timesigbefore(score, uint16_t(s), 0, 0, INT32_MAX);
-        if ((v[s] & 0xFF) == 0 && n > 0 && int32_t(s) - n > 0) v[s] = v[s - uint32_t(n)];
-    }
-    return v;
+    return (own & 0xFF) == 0 && n > 0 && int32_t(s) - n > 0 ? inforce[s - uint32_t(n)] : own;
 }
 
 bool clefsagree(const Tscore &score, uint16_t s, uint16_t t)
@@ -877,13 +872,8 @@ int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t fir
     }
     int clefat = 0, keyat = 0, timeat = 0;
     const std::vector<Tstaveends> ends = staveends(score, lastsystemend);
-    // The time in force at each stave's end, from the stave n before where
-    // it has none of its own.
     std::vector<uint32_t> intime(ends.size(), 0);
-    for (std::size_t s = 1; s < ends.size(); ++s) {
-        intime[s] = ends[s].time;
-        if ((intime[s] & 0xFF) == 0 && n > 0 && int32_t(s) - n > 0) intime[s] = intime[s - std::size_t(n)];
-    }
+    for (std::size_t s = 1; s < ends.size(); ++s) intime[s] = timeinforce(ends[s].time, intime, uint32_t(s), n);
     for (int t = b + 1; t <= lastsystemend; ++t) {
         const int s = t - n;
         if (s < 1) continue;

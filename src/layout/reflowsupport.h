@@ -45,8 +45,10 @@ void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t firs
 int32_t cutcurvesatbarlines(Tscore &score, uint16_t s, const std::vector<int32_t> &barlines);
 
 bool timesignaturesagree(uint32_t a, uint32_t b);
-// timesigbystep(s, n) for every stave s of 1..last at once (element s).
-std::vector<uint32_t> timesignaturesbystep(const Tscore &score, uint16_t last, int32_t n);
+// The time in force at the end of stave s of a score of n staves a system:
+// its own last time signature `own`, or where it has none, the time in
+// force at the end of stave s - n (element s - n of `inforce`).
+uint32_t timeinforce(uint32_t own, const std::vector<uint32_t> &inforce, uint32_t s, int32_t n);
 bool clefsagree(const Tscore &score, uint16_t s, uint16_t t);
 bool keysagree(const Tscore &score, uint16_t s, uint16_t t);
 bool timesagree(const Tscore &score, uint16_t s, uint16_t t);
