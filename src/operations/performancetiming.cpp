@@ -205,7 +205,11 @@ bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity)
 
     // The grid: one column per key, keys of one system within the
     // proximity of a column's first key joining it.
-    std::stable_sort(events.begin(), events.end(), [](const Ttimedevent &p, const Ttimedevent &q) { return p.key < q.key; });
+    // The walk gives the events system by system: each system's are put in
+    // order alone, and so in the second sort, whose voices (staves) also
+    // follow the systems.
+    const auto system = [](const Ttimedevent &e) { return e.key / 10000; };
+    sortstableinruns(events.begin(), events.end(), system, [](const Ttimedevent &p, const Ttimedevent &q) { return p.key < q.key; });
     std::vector<Tperformancecolumn> grid(1);
     for (Ttimedevent &e : events) {
         Tperformancecolumn &c = grid.back();
@@ -227,7 +231,7 @@ bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity)
         for (int32_t j = k; j <= lasttimed; ++j)
             if (grid[j].time >= 0) grid[j].time += d;
     };
-    std::stable_sort(events.begin(), events.end(), [](const Ttimedevent &p, const Ttimedevent &q) {
+    sortstableinruns(events.begin(), events.end(), system, [](const Ttimedevent &p, const Ttimedevent &q) {
         return p.voice != q.voice ? p.voice < q.voice : p.key < q.key;
     });
     for (std::size_t i = 0; i < events.size(); ++i) {

@@ -5,7 +5,9 @@
 // system sounds (the length of an upbeat, spacing by time).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "model/common.h"
@@ -51,6 +53,30 @@ struct Ttimedevent {
 Tobjectset tremolochordset(const Tstaverecord &r);
 // The second chord of the tremolo that note k leads; 0 when k leads none.
 int tremolopartner(const Tstaverecord &r, int k);
+
+// A stable sort that leaves a list already in order untouched: on a large
+// score the sort's buffer is fresh memory, paid for page by page.
+template <class It, class Less> void sortstable(It first, It last, Less less)
+{
+    if (!std::is_sorted(first, last, less)) std::stable_sort(first, last, less);
+}
+
+// The same order as sortstable, reached a run at a time: each stretch of
+// elements with the same run (a system, a stave) is sorted alone, in cache,
+// and only when the runs do not follow each other in order is the whole
+// list sorted again (which a stable sort may do: within a run, equal
+// elements kept their places).
+template <class It, class Run, class Less> void sortstableinruns(It first, It last, Run run, Less less)
+{
+    for (It from = first; from != last;) {
+        const auto r = run(*from);
+        It to = std::next(from);
+        while (to != last && run(*to) == r) ++to;
+        sortstable(from, to, less);
+        from = to;
+    }
+    sortstable(first, last, less);
+}
 
 // Walks the notes and rests of staves first..last of the systems from
 // first's to last's, in stave order.

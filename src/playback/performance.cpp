@@ -58,11 +58,9 @@ int roundeven(double v)
     return int(std::nearbyint(v));
 }
 
-// A stable sort that leaves a list already in order untouched: on a large
-// score the sort's buffer is fresh memory, paid for page by page.
 template <class T, class Less> void sortstable(std::vector<T> &v, Less less)
 {
-    if (!std::is_sorted(v.begin(), v.end(), less)) std::stable_sort(v.begin(), v.end(), less);
+    sortstable(v.begin(), v.end(), less);
 }
 
 // The time at which position key k sounds: the first column at or after it.
@@ -233,6 +231,31 @@ bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceeven
     return a.kind < b.kind;
 }
 
+// The order a stable sort gives, reached by sorting compact keys (the time,
+// then track, kind and place packed in one word) and moving each event
+// once: a stable sort of a large performance moves every event through
+// memory many times.
+void sortperformance()
+{
+    if (std::is_sorted(performance.begin(), performance.end(), compareperformanceevents)) return;
+    struct Tkey {
+        double time;
+        uint64_t rest;
+    };
+    std::vector<Tkey> keys(performance.size());
+    for (size_t i = 0; i < performance.size(); ++i) {
+        const Tperformanceevent &p = performance[i];
+        keys[i] = {p.time, uint64_t(p.track) << 40 | uint64_t(p.kind) << 32 | uint64_t(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [](const Tkey &a, const Tkey &b) {
+        return a.time != b.time ? a.time < b.time : a.rest < b.rest;
+    });
+    std::vector<Tperformanceevent> sorted;
+    sorted.reserve(performance.capacity());
+    for (const Tkey &k : keys) sorted.push_back(performance[size_t(k.rest & 0xFFFFFFFFu)]);
+    performance.swap(sorted);
+}
+
 namespace {
 
 // Staves to play, by range kind.
@@ -329,9 +352,11 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                 const Tnotedata &n = w[e.stave].objects[e.object].note;
                 if (!n.rest && n.head == 2) touches[{e.stave, e.key}] = n.m;
             }
-    sortstable(timed, [](const Ttimedevent &p, const Ttimedevent &q) {
-        return p.stave != q.stave ? p.stave < q.stave : p.object < q.object;
-    });
+    // In voice order, the events of a stave stand together.
+    sortstableinruns(timed.begin(), timed.end(), [](const Ttimedevent &e) { return e.stave; },
+                     [](const Ttimedevent &p, const Ttimedevent &q) {
+                         return p.stave != q.stave ? p.stave < q.stave : p.object < q.object;
+                     });
     scoreevents.reserve(timed.size());
     for (const Ttimedevent &e : timed) {
         Tscoreevent ev;
@@ -395,6 +420,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
     }
 
     // Signs, marks and repeat signs at the time of the music after them.
+    const size_t signs = scoreevents.size();
     uint32_t system = 0;
     for (uint32_t s = firststaveofsystem(b.score, x); s >= 1 && s <= y && s <= b.score.stavecount;) {
         uint16_t a, z;
@@ -476,11 +502,20 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
     }
     // Position order; a repeat end before other signs at its place, signs before notes.
     auto rank = [](const Tscoreevent &e) { return e.repeatend ? 0 : e.repeatsign ? 1 : e.kind != 0 ? 2 : 3; };
-    sortstable(scoreevents, [&](const Tscoreevent &p, const Tscoreevent &q) {
+    const auto before = [&](const Tscoreevent &p, const Tscoreevent &q) {
         if (p.key != q.key) return p.key < q.key;
         if (rank(p) != rank(q)) return rank(p) < rank(q);
         return p.voice < q.voice;
-    });
+    };
+    // The notes and the signs each come system by system: each list is
+    // sorted a system at a time, and the two merged, notes first where
+    // equal, as one stable sort of both would leave them.
+    const auto bysystem = [](const Tscoreevent &e) { return e.key / 10000; };
+    const auto middle = scoreevents.begin() + std::ptrdiff_t(signs);
+    sortstableinruns(scoreevents.begin(), middle, bysystem, before);
+    sortstableinruns(middle, scoreevents.end(), bysystem, before);
+    if (middle != scoreevents.begin() && middle != scoreevents.end() && before(*middle, *std::prev(middle)))
+        std::inplace_merge(scoreevents.begin(), middle, scoreevents.end(), before);
     // A chord symbol written as a simple text sounds until the stave's next one.
     for (size_t i = 0; i < scoreevents.size(); ++i) {
         Tscoreevent &c = scoreevents[i];
@@ -870,6 +905,10 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
     const bool historical = temperament != 0 && temperament != 5;
     out.writeheader(1, trackcount, 96);
     const bool fixed = b.options.tempo > 0;
+    // Each track's events in performance order, found in one pass.
+    std::vector<std::vector<uint32_t>> tracks(size_t(trackcount) + 1);
+    for (uint32_t i = 0; i < performance.size(); ++i)
+        if (performance[i].track >= 1 && performance[i].track <= trackcount) tracks[performance[i].track].push_back(i);
     for (int k = 1; k <= trackcount; ++k) {
         out.begintrack();
         const int instrument = trackinstruments[size_t(k)];
@@ -883,8 +922,8 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
             if (quartertonetracks & (1u << k)) out.writepitchbend(k - 2, 10240, 0);
         }
         bool firstnote = true;
-        for (const Tperformanceevent &p : performance) {
-            if (p.track != k) continue;
+        for (const uint32_t i : tracks[size_t(k)]) {
+            const Tperformanceevent &p = performance[i];
             const double t = p.time + shift;
             switch (p.kind) {
             case pkprogram: out.writeprogramchange(k - 2, p.data1, t); break;
@@ -1061,7 +1100,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     }
     makeperformance(b);
     if (performance.empty()) return true;
-    sortstable(performance, compareperformanceevents);
+    sortperformance();
     sortstable(playpositions, [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
     Tperformanceevent end;
     end.kind = pkendmarker;
@@ -1073,7 +1112,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         if (temperament == 5 && p.quartertone) ++p.track;
         else if (temperament != 0 && temperament != 5) p.track = uint16_t(pitchclasstrack(p.data1));
     }
-    sortstable(performance, compareperformanceevents);
+    sortperformance();
     if (!b.options.nofile) {
         const int groups = assigngrouptracks(w, x, y);
         if (groups == -1) {
@@ -1082,7 +1121,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
                                mbok);
         } else if (groups == 0) {
             performance = expandgroupnotes(score, performance);
-            sortstable(performance, compareperformanceevents);
+            sortperformance();
         }
     }
 

@@ -119,5 +119,7 @@ double arpeggiodelay(const Tscore &score, uint16_t s, int k, bool downward);
 double arpeggiodelay(const Tstaverecord &r, int k, bool downward);
 // Orders performance events: time, then track, then kind.
 bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b);
+// Puts the performance in that order, equal events as they were made.
+void sortperformance();
 
 } // namespace sv

@@ -1,6 +1,9 @@
 #include "operations/performancetiming.h"
 #include "../model/scorebuilder.h"
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using namespace sv;
@@ -128,6 +131,41 @@ TEST_F(Performancetiming, SystemsFollowOneAnother)
     EXPECT_EQ(performancecolumns[2].xkey, 20050);
     EXPECT_DOUBLE_EQ(performancecolumns[2].time, 2);
     EXPECT_DOUBLE_EQ(performancecolumns[3].time, 3);
+}
+
+// Sorting a run at a time gives the stable sort's order: runs that follow
+// in order, runs out of order, and an order the runs do not follow.
+TEST(Sortstableinruns, GivesTheStableSortsOrder)
+{
+    struct Item {
+        int run, key, made;
+    };
+    std::mt19937 random(11);
+    const auto bykey = [](const Item &a, const Item &b) { return a.run != b.run ? a.run < b.run : a.key < b.key; };
+    const auto bykeyonly = [](const Item &a, const Item &b) { return a.key < b.key; };
+    struct Case {
+        const char *name;
+        bool runsinorder;
+        bool orderfollowsruns;
+    };
+    for (const Case c : {Case{"in order", true, true}, Case{"runs out of order", false, true},
+                         Case{"order apart from runs", true, false}}) {
+        std::vector<Item> items;
+        for (int i = 0; i < 3000; ++i) {
+            const int run = c.runsinorder ? i / 100 : (i / 100 * 7) % 30;
+            items.push_back({run, int(random() % 20), i});
+        }
+        std::vector<Item> expected = items;
+        const auto run = [](const Item &e) { return e.run; };
+        if (c.orderfollowsruns) {
+            std::stable_sort(expected.begin(), expected.end(), bykey);
+            sortstableinruns(items.begin(), items.end(), run, bykey);
+        } else {
+            std::stable_sort(expected.begin(), expected.end(), bykeyonly);
+            sortstableinruns(items.begin(), items.end(), run, bykeyonly);
+        }
+        for (size_t i = 0; i < items.size(); ++i) ASSERT_EQ(items[i].made, expected[i].made) << c.name << " at " << i;
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <tuple>
 #include <utility>
 
@@ -1095,6 +1096,32 @@ TEST_F(Performance, TracksWithoutAnInstrumentTakeTheSoundSetting)
         for (const svtest::Smfevent &e : track)
             if ((e.bytes[0] & 0xF0) == 0xC0) programs.push_back(e.bytes[1]);
     EXPECT_EQ(programs, (std::vector<int>{40, 73}));
+}
+
+// The performance's sort against a stable sort: many equal times (zero of
+// both signs among them), tracks and kinds, in three orders of making.
+TEST(Performancesort, GivesTheStableSortsOrder)
+{
+    std::mt19937 random(7);
+    for (int order = 0; order < 3; ++order) {
+        resetperformance();
+        const double times[] = {0.0, -0.0, 0.5, 1.0, 1.5, 2.0, 0.25};
+        for (int i = 0; i < 5000; ++i) {
+            Tperformanceevent p;
+            p.time = order == 1 ? double(i / 4) * 0.5 : times[random() % 7];
+            if (order == 2 && i % 2) p.time = double(i) / 3 + 0.5; // notes off after their notes on
+            p.track = uint16_t(1 + random() % 3);
+            p.kind = uint8_t(random() % 2 ? pknoteon : pknoteoff);
+            p.key = i; // the place it was made in
+            performance.push_back(p);
+        }
+        std::vector<Tperformanceevent> expected = performance;
+        std::stable_sort(expected.begin(), expected.end(), compareperformanceevents);
+        sortperformance();
+        ASSERT_EQ(performance.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(performance[i].key, expected[i].key) << order << " at " << i;
+    }
+    resetperformance();
 }
 
 } // namespace
