@@ -273,17 +273,8 @@ bool settleopenedstaves(Tscore &score, const Tsession &session, int version, boo
         removeorphantextpieces(*score.staves[s]);
         if (s >= 1) compactstave(score, session, s, true);
     };
-    // The next stave's objects are asked of memory while this one's steps run.
-    const auto fetch = [&score](uint32_t s) {
-        if (s > score.stavecount || !score.staves[s]) return;
-        const Tstaverecord &r = *score.staves[s];
-        for (int k = 0; k <= lastobject(r); ++k) {
-            const char *p = reinterpret_cast<const char *>(&r.objects[k]);
-            for (size_t b = 0; b < sizeof(Tobjectrecord); b += 64) __builtin_prefetch(p + b);
-        }
-    };
     for (uint32_t at = 1; at <= last + tidylag; ++at) {
-        fetch(at + 1);
+        prefetchstaves(score, at);
         if (at <= last) {
             cachemultirestcounts(score, uint16_t(at));
             badcurves = checkcurvelinks(score, uint16_t(at), uint16_t(at)) || badcurves;

@@ -157,7 +157,10 @@ void renumber(Tscore &score, const Tsession &session, uint16_t first, uint16_t l
         // stave and nothing the counting of another system reads.
         const uint16_t da = std::max(sysfirst, a), db = std::min(syslast, b);
         if (prepare)
-            for (uint32_t t = da; t <= db; ++t) prepare(uint16_t(t));
+            for (uint32_t t = da; t <= db; ++t) {
+                prefetchstaves(score, t);
+                prepare(uint16_t(t));
+            }
         removeduplicatebarlines(score, session, da, db);
         for (uint32_t t = sysfirst; t <= syslast; ++t)
             if (Tstaverecord *r = stavefor(score, uint16_t(t))) r->sbarn = tofield(n);

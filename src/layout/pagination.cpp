@@ -70,7 +70,10 @@ int32_t pageimageheight(const Tscore &score)
 void flattenpages(Tscore &score)
 {
     if (score.stavecount == 0) return;
-    for (uint32_t s = 1; s <= score.stavecount; ++s) clearfarnotepoints(score, uint16_t(s));
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
+        clearfarnotepoints(score, uint16_t(s));
+    }
     std::vector<int32_t> oldy(size_t(score.stavecount) + 1), newy(size_t(score.stavecount) + 1);
     for (uint32_t s = 1; s <= score.stavecount; ++s) oldy[s] = score.staves[s]->sy;
     newy[1] = oldy[1];
@@ -86,6 +89,7 @@ void flattenpages(Tscore &score)
         }
     }
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         score.staves[s]->pagen = 1;
         shiftstave(score, uint16_t(s), newy[s] - oldy[s]);
     }
@@ -101,6 +105,7 @@ int32_t repaginate(Tdocument &doc, const Tsession &session, int32_t height, Tedi
 
     Tedit edit(doc, 0, 0, kind == Tedit::recorded ? uowholescore : uonone, kind);
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         clearfarnotepoints(score, uint16_t(s));
         computestaveextents(score, *score.staves[s]);
     }
@@ -143,6 +148,7 @@ int32_t repaginate(Tdocument &doc, const Tsession &session, int32_t height, Tedi
         f = uint32_t(l) + 1;
     }
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         shiftstave(score, uint16_t(s), newy[s] - oldy[s]);
         score.staves[s]->pagen = pageof[s];
     }

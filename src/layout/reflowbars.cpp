@@ -33,7 +33,10 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
     if (!isstave(score, s)) return 0;
     uint16_t first, last;
     systemextent(score, s, first, last);
-    for (uint16_t t = first; t <= last; ++t) markstavestart(*score.staves[t]);
+    for (uint16_t t = first; t <= last; ++t) {
+        prefetchstaves(score, t);
+        markstavestart(*score.staves[t]);
+    }
     guesstexttypesinrange(score, first, last, true);
 
     uint32_t kinds = kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(oknote) |

@@ -115,6 +115,7 @@ int32_t findofflimitsobject(Tscore &score, uint16_t first, uint16_t last, uint16
     stave = 0;
     object = 0;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         const Tstaverecord *r = staveat(score, uint16_t(s));
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i) {
@@ -152,6 +153,7 @@ bool needsclosingbarline(Tscore &score, uint16_t s)
     if (!lastbarlineindex(*head)) return true;
     const int32_t from = lastbarlinex(score, a);
     for (uint32_t t = a; t <= b; ++t) {
+        prefetchstaves(score, t);
         const Tstaverecord &r = *score.staves[t];
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
@@ -445,6 +447,7 @@ void tiesandnumbers(Tscore &score, const Tsession &session, uint16_t first, uint
     // three numberings go along with the ties, each stave read once.
     uint16_t curveid = 0, lineid = 0, hairpinid = 0;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         tiestocurves(score, session, uint16_t(s), true);
         Tstaverecord *r = score.staves[s].get();
         if (!r) continue;
@@ -476,6 +479,7 @@ void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, 
     std::vector<int32_t> bars;
     std::vector<int> lines, hairpins;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         if (isfirstofsystem(score, uint16_t(s))) {
             // Only real barlines cut (a bar start put first is not one):
             // the x of each barline of the system's first stave.
@@ -613,6 +617,7 @@ void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t firs
 {
     std::vector<int> curves, lines, hairpins;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         Tstaverecord *r = staveat(score, uint16_t(s));
         if (!r) continue;
         // The kinds' slots listed in one walk, again after a compaction
@@ -833,6 +838,7 @@ std::vector<Tstaveends> staveends(const Tscore &score, uint16_t last)
 {
     std::vector<Tstaveends> ends(std::size_t(last) + 1);
     for (uint32_t s = 1; s <= last; ++s) {
+        prefetchstaves(score, s);
         Tstaveends &e = ends[s];
         e.clef = clefnone;
         const Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
@@ -875,6 +881,7 @@ int32_t checksystemchanges(Tdocument &doc, const Tsession &session, uint16_t fir
     std::vector<uint32_t> intime(ends.size(), 0);
     for (std::size_t s = 1; s < ends.size(); ++s) intime[s] = timeinforce(ends[s].time, intime, uint32_t(s), n);
     for (int t = b + 1; t <= lastsystemend; ++t) {
+        prefetchstaves(score, uint32_t(t));
         const int s = t - n;
         if (s < 1) continue;
         if (!clefat && ends[std::size_t(s)].clef != firstclef(score, uint16_t(t)).clef) clefat = t;

@@ -486,6 +486,19 @@ struct Tobjectrecord {
 static_assert(std::is_trivially_copyable_v<Tobjectrecord>);
 static_assert(sizeof(Tobjectrecord) == 40 + objectpayloadsize, "padding crept into the object header");
 
+// Asks for the cache line holding p ahead of its reading. Written as asm
+// because nothing a walk computes depends on it, and the compiler drops a
+// builtin prefetch whose result it can prove unused.
+inline void prefetchline(const void *p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(p)));
+#else
+    __builtin_prefetch(p);
+    asm volatile("" : : "r"(p));
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // Stave record
 
@@ -538,6 +551,16 @@ public:
     void reserve(int n)
     {
         if (n > 0) allocate((std::min(n, objectslots) - 1) >> blockbits);
+    }
+    // Asks memory for slots 0..n-1, for a walk about to read them.
+    void prefetch(int n) const
+    {
+        n = std::min<int>(n, used_);
+        for (int b = 0; b * blockslots < n; ++b) {
+            const char *p = reinterpret_cast<const char *>(blocks_[b]);
+            const size_t bytes = size_t(std::min(blockslots, n - b * blockslots)) * sizeof(Tobjectrecord);
+            for (size_t o = 0; o < bytes; o += 64) prefetchline(p + o);
+        }
     }
     // Every slot cleared and the storage given back.
     void clear() { release(); }

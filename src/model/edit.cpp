@@ -136,8 +136,10 @@ void Tedit::keeprollback(int32_t ring)
     for (uint32_t s = 1; journalled && s <= score.stavecount; ++s) journalled = score.staves[s] != nullptr;
     if (journalled) journalled_ = ring;
     const uint32_t last = journalled ? 0 : last_;
-    for (uint32_t s = whole_ ? 0 : first_; s <= last; ++s)
+    for (uint32_t s = whole_ ? 0 : first_; s <= last; ++s) {
+        prefetchstaves(score, s);
         saved_.push_back(score.staves[s] ? copyof(*score.staves[s]) : nullptr);
+    }
 }
 
 // Staves 1.. as the journal's records of this edit hold them, in the order

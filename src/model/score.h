@@ -92,6 +92,21 @@ inline bool isstave(const Tscore &score, uint16_t s)
     return s >= 1 && s <= score.stavecount && score.staves[s];
 }
 
+// Walks over the staves in order read from memory, not the cache, on a large
+// score: called at stave s, asks for the record of s + 2 and the objects of
+// s + 1 (whose record the call at s - 1 asked for).
+inline void prefetchstaves(const Tscore &score, uint32_t s)
+{
+    if (s + 2 <= score.stavecount && score.staves[s + 2]) {
+        const char *p = reinterpret_cast<const char *>(score.staves[s + 2].get());
+        for (size_t o = 0; o < sizeof(Tstaverecord); o += 64) prefetchline(p + o);
+    }
+    if (s + 1 <= score.stavecount && score.staves[s + 1]) {
+        const Tstaverecord &r = *score.staves[s + 1];
+        r.objects.prefetch(lastobject(r) + 1);
+    }
+}
+
 // Back to no score: a fresh one, its options at their defaults
 // (initscoreoptions), naturals at key changes as the program's setting has
 // them; the cursor, selection and edits reset with it. The

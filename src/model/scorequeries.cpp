@@ -42,10 +42,12 @@ int32_t guessalltexttypes(Tscore &score)
 
 int32_t firstimmobiletextstave(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s)
+    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         if (score.staves[s])
             for (int i = 1; i <= lastobject(*score.staves[s]); ++i)
                 if (hasimmobileflag(score.staves[s]->objects[i])) return int32_t(s);
+    }
     return -1;
 }
 
@@ -53,6 +55,7 @@ Ttextsurvey surveytexts(const Tscore &score, uint16_t first)
 {
     Ttextsurvey survey;
     for (uint16_t s = 1; s <= score.stavecount && s >= 1; ++s) {
+        prefetchstaves(score, s);
         if (!score.staves[s]) continue;
         const Tstaverecord &r = *score.staves[s];
         const bool looking = s >= first && survey.firstimmobile < 0;
@@ -89,6 +92,7 @@ int32_t wrongstaveobjects(const Tscore &score, Tsession &session, uint16_t first
 {
     int32_t count = 0;
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         if (!score.staves[s]) continue;
         const Tstaverecord &r = *score.staves[s];
         std::vector<int32_t> neighbours;
@@ -113,6 +117,7 @@ int32_t removezerosizeobjects(Tscore &score, const Tsession &session, uint16_t f
 {
     int32_t removed = 0;
     for (uint32_t s = std::max<uint16_t>(first, 1); s <= last && s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
         if (!score.staves[s]) continue;
         int32_t here = 0;
         for (int i = 1; i <= lastobject(*score.staves[s]); ++i) {

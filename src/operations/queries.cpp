@@ -120,10 +120,12 @@ bool barlinebetween(const Tscore &score, uint16_t s, int32_t x1, int32_t x2)
 
 bool systemstartwithoutbarline(const Tscore &score, uint16_t first, uint16_t last)
 {
-    for (int s = first; s <= last && s <= score.stavecount; ++s)
+    for (int s = first; s <= last && s <= score.stavecount; ++s) {
+        prefetchstaves(score, uint32_t(s));
         if (score.staves[s] && isfirstofsystem(score, uint16_t(s)) &&
             !anyobject(*score.staves[s], [](const Tobjectrecord &o) { return o.typ == okbarline; }))
             return true;
+    }
     return false;
 }
 
