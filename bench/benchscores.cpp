@@ -36,7 +36,7 @@ void buildpagesscore(sv::Tdocument &doc, sv::Tsession &session, int count)
     sv::createstavezero(score);
     for (int s = 1; s <= count; ++s) {
         sv::Tstaverecord &r = *sv::appendstave(score);
-        r.sy = 100 + (s % stavesperpage) * 120;
+        r.sy = 100 + ((s - 1) % stavesperpage) * 120; // the page's staves top to bottom
         r.minx = 25;
         r.maxx = 720;
         r.miny = r.sy - 40;
