@@ -258,7 +258,7 @@ void acOptionsExecute(TMainForm &form, int page)
     }
     if (language != oldlanguage) form.tutorialpanel().loadtutorial(language == 1);
     if (layoutchanged && child) refreshbarnumbers(score, child->session());
-    if (redraw && child) child->drawall(uint8_t(child->shownpage));
+    if (redraw && child) child->drawall(uint16_t(child->shownpage));
 }
 
 void addoptionsandtutorialmenus(TMainForm &form)

@@ -35,7 +35,7 @@ bool rangehasmultirest(Tscore &score, const Tsession &session, uint16_t s, int k
     case rangesystem: systemextent(score, c, first, last); break;
     case rangepage: {
         const int32_t page = uihooks().currentpage();
-        systemextent(score, firststaveonpage(score, uint8_t(page > 0 ? page : 1)), first, last);
+        systemextent(score, firststaveonpage(score, uint16_t(page > 0 ? page : 1)), first, last);
         break;
     }
     case rangewhole: systemextent(score, 1, first, last); break;

@@ -97,7 +97,7 @@ void acmultbarcompressExecute(TMDIChild &w)
     }
     compressmultirests(w.document(), w.session());
     w.setmode(emmusic);
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 int32_t askbarcount(int32_t current)
@@ -238,7 +238,7 @@ void acBarmaintainExecute(TMDIChild &w)
     switch (form.chosenaction()) {
     case 1:
         w.gotobar(uint16_t(std::clamp(form.barnumber(), 0, 65535)));
-        w.drawall(uint8_t(w.shownpage));
+        w.drawall(uint16_t(w.shownpage));
         return;
     case 2: {
         if (score.stavecount == 0) break;
@@ -254,7 +254,7 @@ void acBarmaintainExecute(TMDIChild &w)
     default: break;
     }
     w.changedwithoutundo();
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 void miForcebarnumbertobeClick(TMDIChild &w)

@@ -210,14 +210,14 @@ void acPCXallExecute(TMDIChild &w)
                 w.setmode(emmusic);
                 if (w.shownpage != page) {
                     w.showframepage(page);
-                    w.drawall(uint8_t(page));
+                    w.drawall(uint16_t(page));
                 }
                 w.showframepage(page);
             }
         } restore{w, remembered};
         for (int32_t p = 1; p <= int32_t(score.scorepagecount); ++p) {
             w.showframepage(p);
-            w.drawall(uint8_t(p));
+            w.drawall(uint16_t(p));
             if (!renderpicture(score, w.session(), p, addtofilename(file, pagenumbertext(p)), format, true)) {
                 failed = p;
                 break;

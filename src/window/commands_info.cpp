@@ -156,7 +156,7 @@ int showscoreinformation(TMDIChild &w, int page)
     if (form.fontschanged) {
         score.scorefonts = form.fonts();
         resetfontmetrics();
-        w.drawall(uint8_t(w.shownpage));
+        w.drawall(uint16_t(w.shownpage));
     }
     return form.tabs->currentIndex();
 }

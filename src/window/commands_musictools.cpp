@@ -40,7 +40,7 @@ void FormatforGHB1Click(TMDIChild &w)
     const uint8_t temperament = score.scoreoptions.temperament;
     formatforghb(w.document(), o);
     if (score.scoreoptions.temperament != temperament) w.changedwithoutundo();
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 void micourtesykeysigchangesClick(TMDIChild &w)
@@ -48,7 +48,7 @@ void micourtesykeysigchangesClick(TMDIChild &w)
     Tscore &score = w.score();
     if (score.stavecount == 0) return;
     addcourtesykeysignatures(w.document(), w.session(), 1, score.stavecount);
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 void acTransposeExecute(TMDIChild &w)
@@ -92,7 +92,7 @@ void miTABtoolsClick(TMDIChild &w)
         strongrepaginate(w.document(), score.scoreoptions.lsg, Tedit::unrecorded);
         w.changedwithoutundo();
     }
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 void acRefreshTABExecute(TMDIChild &w)

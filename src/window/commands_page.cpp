@@ -193,7 +193,7 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
     if (choice == 4 &&
         reflowscore(w.document(), w.session(), 1, score.stavecount, 0, oldscale, oldscale, newwidth - 5, 0) == -1) {
         edit.abandon();
-        w.drawall(uint8_t(w.shownpage));
+        w.drawall(uint16_t(w.shownpage));
         return;
     }
     if (!w.setuppageimage()) {
@@ -253,7 +253,7 @@ void acPageNumExecute(TMDIChild &w)
     score.scoreoptions.pnstyle = uint8_t(dialog.numberstyle());
     score.scoreoptions.pnfstyle = uint8_t(dialog.fontstyle());
     w.changedwithoutundo();
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 void AdjustStaveverticalspacing1Click(TMDIChild &w)
@@ -277,7 +277,7 @@ void miPageBreakAfterClick(TMDIChild &w)
     flattenpages(score);
     repaginatewindow(w.document(), session);
     edit.commit(Tedit::redrawnone);
-    w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
+    w.drawall(uint16_t(score.staves[session.currentstave]->pagen));
 }
 
 void miStrongRepaginateClick(TMDIChild &w)

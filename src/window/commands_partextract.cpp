@@ -18,7 +18,7 @@ void acPartExtractExecute(TMDIChild &w)
         changed = wizard.changedscore;
     }
     if (changed) w.changedwithoutundo();
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 namespace {

@@ -233,7 +233,7 @@ void closepreview(TMDIChild &w)
     previewimage(w, true)->hide();
     w.MainImage->show();
     w.showeditcursor(true, false);
-    w.drawall(uint8_t(std::max(1, w.shownpage)));
+    w.drawall(uint16_t(std::max(1, w.shownpage)));
 }
 
 } // namespace sv

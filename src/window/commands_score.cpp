@@ -118,7 +118,7 @@ void mergescore(TMDIChild &w, bool after)
         mergescorefile(w.document(), session, position, file, merged);
         if (merged) edit.commit(Tedit::redrawpage);
     }
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
     showmessagebox("File merge", mergesummary(merged, score.scorepagecount != pages, score.scorepagecount),
                    mtinformation, mbok);
 }

@@ -257,7 +257,7 @@ void newstave(TMDIChild &w, bool above)
     wholescoreedit(w, [&] {
         return addstave(w.document(), w.session(), uint16_t(above ? c - 1 : c), above, 0, 0, true, true, true);
     });
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 void cutsystem(TMDIChild &w, uint8_t mode)
@@ -266,7 +266,7 @@ void cutsystem(TMDIChild &w, uint8_t mode)
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
     wholescoreedit(w, [&] { return setsystemleft(w.document(), w.session(), c, w.session().cursorx, mode); });
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 } // namespace
@@ -285,7 +285,7 @@ void acFillSystemExecute(TMDIChild &w)
     updateundocommand(w.document().journal);
     w.enablemenusbymode();
     const uint16_t c = w.session().currentstave;
-    w.drawall(uint8_t(isstave(score, c) ? score.staves[c]->pagen : w.shownpage));
+    w.drawall(uint16_t(isstave(score, c) ? score.staves[c]->pagen : w.shownpage));
 }
 
 void miDeleteemptystaves2Click(TMDIChild &w)
@@ -305,7 +305,7 @@ void miDeleteemptystaves2Click(TMDIChild &w)
     }
     wholescoreedit(w, [&] { return deleteemptystaves(score, first, last, true) > 0; });
     if (session.currentstave > score.stavecount) session.currentstave = uint16_t(score.stavecount);
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 void miInsertemptystavesClick(TMDIChild &w)
@@ -357,7 +357,7 @@ void miInsertemptystavesClick(TMDIChild &w)
     showmessagebox(heading, text, mtinformation, mbok);
     if (score.stavecount > countbefore) {
         repaginatewindow(w.document(), w.session());
-        w.drawall(uint8_t(score.staves[w.session().currentstave]->pagen));
+        w.drawall(uint16_t(score.staves[w.session().currentstave]->pagen));
     }
 }
 

@@ -69,7 +69,7 @@ void acnewsystembelowExecute(TMDIChild &w)
         insertsystem(w.document(), session, first, last, false);
     }
     w.gotostave(uint16_t(last + 1), true, true);
-    w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
+    w.drawall(uint16_t(score.staves[session.currentstave]->pagen));
     edit.commit(Tedit::redrawnone);
 }
 
@@ -84,7 +84,7 @@ void acNewsystemaboveExecute(TMDIChild &w)
     Tedit edit(w.document(), 1, score.stavecount, uowholescore);
     insertsystem(w.document(), session, first, uint16_t(first - 1), true);
     w.gotostave(first, true, true);
-    w.drawall(uint8_t(score.staves[session.currentstave]->pagen));
+    w.drawall(uint16_t(score.staves[session.currentstave]->pagen));
     edit.commit(Tedit::redrawnone);
 }
 
@@ -100,7 +100,7 @@ void acDelsystemExecute(TMDIChild &w)
     }
     if (showmessageonce(msgdeletesystem, 3, true) == mrcancel) return;
     deletesystem(w.document(), w.session(), w.session().currentstave);
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 void acSysWizExecute(TMDIChild &w)

@@ -101,7 +101,7 @@ void neatennotes(TMDIChild &w, int32_t extent, bool justify, bool alignfirst)
             w.erasestaves(first, last);
             w.redrawstaves(first, last);
         } else {
-            w.drawall(uint8_t(w.shownpage));
+            w.drawall(uint16_t(w.shownpage));
         }
     }
     w.showeditcursor(true, true);

@@ -76,7 +76,7 @@ void acOptionsExecute(TMDIChild &w, int page)
     Tscore &score = w.score();
     framehooks().runoptions(page);
     setghbmusic(w, score.scoreoptions.spin == 1);
-    if (optionsredraw) w.drawall(uint8_t(w.shownpage));
+    if (optionsredraw) w.drawall(uint16_t(w.shownpage));
 }
 
 void miRulerClick(TMDIChild &w)
@@ -89,7 +89,7 @@ void acInvisibleExecute(TMDIChild &w)
 {
     QAction *a = w.action(QStringLiteral("acInvisible"));
     hideinvisible = a && a->isChecked() ? 0 : 255;
-    w.drawall(uint8_t(w.shownpage));
+    w.drawall(uint16_t(w.shownpage));
 }
 
 void FormDeactivate(TMDIChild &w)

@@ -198,7 +198,7 @@ public:
     void drawstave(uint16_t s, uint32_t colour);
     void redrawstave(uint16_t s);
     void drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag);
-    void drawall(uint8_t page);
+    void drawall(uint16_t page);
     void erasestaves(uint16_t first, uint16_t last);
     // The staves' band; with own, never less than their own extents.
     void eraseband(uint16_t first, uint16_t last, bool own);
@@ -218,7 +218,7 @@ public:
     void showcurrentobject(bool show);
     // Redraws the staves of the page reaching into the band y1..y2, or the
     // whole page when none does.
-    void redrawband(uint8_t page, int32_t y1, int32_t y2);
+    void redrawband(uint16_t page, int32_t y1, int32_t y2);
     // Page p reduced into a preview image: with details the drawn page and
     // its header and footer texts, else blue stave lines with red ends.
     void drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details);

@@ -279,7 +279,7 @@ void TMDIChild::blockaccept(uint8_t mode)
     if (move) drawblockrect(blockstart, blockend, 0);
     if (!move && !copyonce && isvalidstave(sc, targetfirststave)) {
         showframepage(sc.staves[targetfirststave]->pagen);
-        drawall(uint8_t(shownpage));
+        drawall(uint16_t(shownpage));
         drawfocus(false);
     }
     movemousetopoint(dragblockend);
@@ -291,7 +291,7 @@ void TMDIChild::blockaccept(uint8_t mode)
         }
         setmode(emmusic);
         session.selectioncount = 0;
-        drawall(uint8_t(shownpage));
+        drawall(uint16_t(shownpage));
     } else {
         drawblockrect(dragblockstart, dragblockend, 0);
     }
@@ -306,7 +306,7 @@ void TMDIChild::blockreject()
         movecursorto(targetfirststave, session().cursorx);
         showframepage(sc.staves[targetfirststave]->pagen);
     }
-    drawall(uint8_t(shownpage));
+    drawall(uint16_t(shownpage));
     setmode(emmusic);
     session().selectioncount = 0;
 }
@@ -352,7 +352,7 @@ void TMDIChild::shiftblocktarget(int32_t delta)
     targetlaststave = uint16_t(l);
     if (sc.staves[f]->pagen != oldpage) {
         showframepage(sc.staves[f]->pagen);
-        drawall(uint8_t(shownpage));
+        drawall(uint16_t(shownpage));
         drawfocus(false);
     }
     dragblockstart.ry() += sc.staves[f]->sy - firsty;

@@ -223,7 +223,7 @@ void TMDIChild::completeinsertion(bool advance)
             const bool signature = t.typ == okkeysig || t.typ == oktimesig || t.typ == okcommontime;
             copysignature(document(), session, t, rr, receiving, signature, sigfirst, siglast, copied, wholepage);
             if (wholepage) {
-                drawall(uint8_t(shownpage));
+                drawall(uint16_t(shownpage));
                 drawfocus(true);
             } else {
                 drawfocus(false);

@@ -50,9 +50,9 @@ int screenwidth()
     return screen ? screen->size().width() : 1024;
 }
 
-uint8_t pageof(const Tscore &score, uint16_t s)
+uint16_t pageof(const Tscore &score, uint16_t s)
 {
-    return uint8_t(score.staves[s]->pagen);
+    return score.staves[s]->pagen;
 }
 
 } // namespace
@@ -202,7 +202,7 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
     }
 }
 
-void TMDIChild::drawall(uint8_t page)
+void TMDIChild::drawall(uint16_t page)
 {
     Tsession &session = this->session();
     Tscore &sc = score();
@@ -273,7 +273,7 @@ void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)
 {
     Tscore &sc = score();
     if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
-    const uint8_t page = pageof(sc, s);
+    const uint16_t page = pageof(sc, s);
     const uint16_t lo = uint16_t(std::max<int>(firststaveonpage(sc, page), s - reach));
     const uint16_t hi = uint16_t(std::min<int>(laststaveonpage(sc, page), s + reach));
     // An erase that takes the cursor's stave also clears its shown mark.
@@ -288,7 +288,7 @@ void TMDIChild::redrawchanged()
 {
     Tsession &session = this->session();
     Tscore &sc = score();
-    const uint8_t page = uint8_t(shownpage);
+    const uint16_t page = uint16_t(shownpage);
     const uint16_t first = firststaveonpage(sc, page), last = laststaveonpage(sc, page);
     if (first == 0 || last < first) return;
     if (last - first >= 256) {
@@ -340,7 +340,7 @@ void TMDIChild::redrawbeamneighbours(uint16_t s, uint32_t colour)
         up = up || o.note.b_bup || o.note.boup;
         down = down || o.note.b_bdn || o.note.bodn;
     }
-    const uint8_t page = pageof(sc, s);
+    const uint16_t page = pageof(sc, s);
     if (up && s != firststaveonpage(sc, page)) drawstave(uint16_t(s - 1), colour);
     if (down && s != laststaveonpage(sc, page)) drawstave(uint16_t(s + 1), colour);
 }

@@ -77,7 +77,7 @@ void TMDIChild::gotoendstave(uint16_t s)
     session.cursorx = sc.staves[s]->minx + 20;
     setcurrentstave(s, true);
     showframepage(sc.staves[s]->pagen);
-    drawall(uint8_t(shownpage));
+    drawall(uint16_t(shownpage));
     showeditcursor(true, true);
     setdraglimits(sc, session, session.currentstave, session.currentstave);
 }
@@ -171,7 +171,7 @@ void TMDIChild::makeStaveNumberOnScreen(uint16_t s)
     if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
     if (sc.staves[s]->pagen != shownpage) {
         showframepage(sc.staves[s]->pagen);
-        drawall(uint8_t(shownpage));
+        drawall(uint16_t(shownpage));
     }
     uint16_t first = s, last = s;
     systemextent(sc, s, first, last);

@@ -390,7 +390,7 @@ void TMDIChild::acReflowExecute()
     const double scale = sc.stavescale;
     if (reflowscore(document(), session(), 1, sc.stavecount, 0, scale, scale, sc.staves[1]->maxx, 0) < 0)
         return;
-    drawall(uint8_t(shownpage));
+    drawall(uint16_t(shownpage));
     gotopage(1, true);
 }
 
@@ -426,7 +426,7 @@ void TMDIChild::stepcursorstave(int delta)
                           : session.editmode == emsymbol ? session.tools.dragpoint
                                                          : QPoint(session.tools.lastmousex, session.tools.lastmousey);
     const int next = session.currentstave + delta;
-    const uint8_t page = uint8_t(shownpage);
+    const uint16_t page = uint16_t(shownpage);
     if (next < firststaveonpage(sc, page) || next > laststaveonpage(sc, page) || next < 1 || next > sc.stavecount)
         return;
     if (!sc.staves[next]) return;

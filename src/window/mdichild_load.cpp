@@ -189,7 +189,7 @@ bool TMDIChild::loadscore()
 
     playmacrocommands(document(), session);
     const int32_t page = uihooks().currentpage();
-    drawall(uint8_t(page > 0 ? page : 1));
+    drawall(uint16_t(page > 0 ? page : 1));
     macrolist.clear();
     uihooks().showstatusline();
     uihooks().showpage(1);

@@ -84,7 +84,7 @@ void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool
     const Tpreviewrects rects = previewrects(sc, image.width(), gutterleft);
     clearpreview(image.canvas());
     if (details) {
-        drawall(uint8_t(p));
+        drawall(uint16_t(p));
         showeditcursor(false, false);
         Canvas &c = image.canvas();
         const CopyMode keep = c.copymode;
@@ -111,7 +111,7 @@ void TMDIChild::drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool
     }
 }
 
-void TMDIChild::redrawband(uint8_t page, int32_t y1, int32_t y2)
+void TMDIChild::redrawband(uint16_t page, int32_t y1, int32_t y2)
 {
     Tscore &sc = score();
     uint16_t first = 0, last = 0;

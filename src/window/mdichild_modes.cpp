@@ -550,7 +550,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         // A text stored on the way out has redrawn its staves, taking the
         // tether with it, and one abandoned has not: only a fresh page is
         // right after either.
-        drawall(uint8_t(shownpage));
+        drawall(uint16_t(shownpage));
         showeditcursor(true, true);
         FileSaveItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
         AppendNewSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -571,9 +571,9 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
                 }
         }
         if (top > bottom) {
-            drawall(uint8_t(shownpage));
+            drawall(uint16_t(shownpage));
         } else {
-            redrawband(uint8_t(shownpage), top, bottom);
+            redrawband(uint16_t(shownpage), top, bottom);
             redrawstaves(session.currentstave, session.currentstave);
         }
         break;
@@ -588,7 +588,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         break;
     case emhairpin:
         if (fastcpu) {
-            drawall(uint8_t(shownpage));
+            drawall(uint16_t(shownpage));
         } else {
             if (!session.tools.rubberbanding && session.currentstave <= sc.stavecount &&
                 sc.staves[session.currentstave])

@@ -501,7 +501,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
             edit.commit(Tedit::redrawnone);
         }
         setmode(emmusic);
-        drawall(uint8_t(shownpage));
+        drawall(uint16_t(shownpage));
         break;
     case emjustify:
         if (button == 0) {

@@ -82,7 +82,7 @@ void TMDIChild::gotopage(uint16_t p, bool redraw)
     }
     showframepage(p);
     setcurrentstave(firststaveonpage(score(), p), true);
-    if (redraw) drawall(uint8_t(shownpage));
+    if (redraw) drawall(uint16_t(shownpage));
 }
 
 void TMDIChild::gotostave(uint16_t s, bool move, bool highlight)
@@ -95,14 +95,14 @@ void TMDIChild::gotostave(uint16_t s, bool move, bool highlight)
         showframepage(page);
         if (highlight && shown) drawfocus(false);
         session().currentstave = s;
-        if (!shown) drawall(uint8_t(page));
+        if (!shown) drawall(uint16_t(page));
         if (highlight && shown) drawfocus(true);
     }
     const bool shown = page == uihooks().currentpage();
     if (!shown) showframepage(page);
     if (highlight && shown) drawfocus(false);
     setcurrentstave(s, false);
-    if (!shown) drawall(uint8_t(page));
+    if (!shown) drawall(uint16_t(page));
     else if (highlight) drawfocus(true);
 }
 
@@ -125,7 +125,7 @@ void TMDIChild::RepaginateitemClick()
     flattenpages(score());
     repaginatewindow(document(), session());
     refreshbarnumbers(score(), session());
-    drawall(uint8_t(uihooks().currentpage()));
+    drawall(uint16_t(uihooks().currentpage()));
 }
 
 void TMDIChild::Pagenumber1Click()

@@ -256,7 +256,7 @@ bool TMDIChild::visiblecursorstave(uint16_t &stave) const
     const Tstaverecord &c = *sc.staves[session.currentstave];
     const bool above = isabovetheview(0, c.miny), below = isbelowtheview(0, c.maxy);
     if (above == below) return false;
-    const uint8_t page = uint8_t(shownpage);
+    const uint16_t page = uint16_t(shownpage);
     const uint16_t first = firststaveonpage(sc, page);
     const uint16_t last = laststaveonpage(sc, page);
     if (first == 0 || last < first) return false;

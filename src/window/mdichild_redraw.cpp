@@ -111,7 +111,7 @@ void TMDIChild::redrawstaves(uint16_t first, uint16_t last)
             std::memcpy(image.scanLine(y0 + y), kept.constScanLine(y), size_t(image.bytesPerLine()));
     // A band reaching an edge of the image took the page number with it.
     if (from == p1 || to == p2)
-        drawpagenumber(sc, uint8_t(page), sc.scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
+        drawpagenumber(sc, page, sc.scoreoptions, pageimage.width(), pageimage.height(), 1, pageimage.canvas(),
                        ispreviewmode(session()) ? 0 : 0xC0C0C0);
 }
 
@@ -128,7 +128,7 @@ void TMDIChild::setcursorx(int32_t x)
 
 void TMDIChild::acRedrawExecute()
 {
-    drawall(uint8_t(shownpage));
+    drawall(uint16_t(shownpage));
 }
 
 void TMDIChild::Redrawstave1Click()

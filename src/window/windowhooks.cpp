@@ -44,7 +44,7 @@ void Twindowhooks::scorechanged(const Tchange &change)
     window_.showmodified(scoremodified(window_.document()));
     window_.enablemenusbymode();
     if (change.abandoned && change.whole) {
-        window_.drawall(uint8_t(window_.shownpage));
+        window_.drawall(uint16_t(window_.shownpage));
     } else {
         switch (change.redraw) {
         case Tedit::redrawrange: {
@@ -56,7 +56,7 @@ void Twindowhooks::scorechanged(const Tchange &change)
             break;
         }
         case Tedit::redrawpage:
-            window_.drawall(uint8_t(window_.shownpage));
+            window_.drawall(uint16_t(window_.shownpage));
             break;
         case Tedit::redrawnone:
             break;
@@ -139,7 +139,7 @@ bool Twindowhooks::askstavesize(double &size) { return previous_->askstavesize(s
 void Twindowhooks::drawpage(int32_t page)
 {
     window_.shownpage = page;
-    window_.drawall(uint8_t(page));
+    window_.drawall(uint16_t(page));
 }
 void Twindowhooks::gotostave(uint16_t s)
 {
@@ -212,7 +212,7 @@ void Twindowhooks::enablemenus()
 
 void Twindowhooks::redrawshownpage()
 {
-    window_.drawall(uint8_t(window_.shownpage));
+    window_.drawall(uint16_t(window_.shownpage));
 }
 
 void Twindowhooks::neatennotes(Tdocument &doc, Tsession &session, int32_t x, int32_t y, int choice)
@@ -245,9 +245,9 @@ void Twindowsystemhooks::showpage(int32_t page)
 {
     if (page == window_.shownpage) return;
     window_.shownpage = page;
-    window_.drawall(uint8_t(page));
+    window_.drawall(uint16_t(page));
 }
-void Twindowsystemhooks::redrawpage() { window_.drawall(uint8_t(window_.shownpage)); }
+void Twindowsystemhooks::redrawpage() { window_.drawall(uint16_t(window_.shownpage)); }
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
 void Twindowsystemhooks::drawmarked(uint16_t s, int k)
 {

@@ -279,4 +279,37 @@ TEST_F(Redraw, AnAreaRedrawAwayFromTheCursorLeavesItDrawn)
     EXPECT_EQ(differing(marked, page(), score.staves[4]->miny - 20), 0) << "the mark is still there";
 }
 
+
+// Pages count on past 255: a page shows its own staves and none of the page
+// 256 further on, whichever way the window gets there.
+TEST_F(Redraw, APagePast255ShowsItsOwnStavesOnly)
+{
+    stave(100, 1);
+    stave(300, 257);
+    note(*score.staves[1], 120, 1, 3);
+    note(*score.staves[2], 140, 2, 3);
+    extents();
+    score.scorepagecount = 257;
+    score.scoreoptions.withpn = false; // the numbers of the two scores differ
+    sv::TMDIChild &w = open();
+    const auto shown = [&](uint16_t p) {
+        w.gotopage(p, true);
+        return page();
+    };
+    const QImage first = shown(1), far = shown(257);
+    EXPECT_EQ(w.shownpage, 257);
+    EXPECT_EQ(session.currentstave, 2);
+    ASSERT_GT(differing(first, far), 0);
+    shown(1);
+    w.gotostave(2, true, false);
+    EXPECT_EQ(w.shownpage, 257);
+    EXPECT_EQ(differing(far, page()), 0) << "going to the stave draws its page";
+
+    // The same staves, the second on page 2.
+    score.staves[2]->pagen = 2;
+    score.scorepagecount = 2;
+    EXPECT_EQ(differing(first, shown(1)), 0) << "page 1 holds stave 1 alone";
+    EXPECT_EQ(differing(far, shown(2)), 0) << "page 257 holds stave 2 alone";
+}
+
 } // namespace
