@@ -163,8 +163,7 @@ void TMainForm::pgControlChange(int index)
     bool isnumber = false;
     int n = pgControl->tabText(index).toInt(&isnumber);
     if (!isnumber) n = 1;
-    // Pages are bytes here, as in the window's page commands.
-    const uint8_t page = uint8_t(n - child_->score().scoreoptions.startpage + 1);
+    const uint16_t page = uint16_t(n - child_->score().scoreoptions.startpage + 1);
     child_->gotopage(page, true);
     child_->ScrollBox1->setFocus();
 }

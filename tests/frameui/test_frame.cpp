@@ -874,6 +874,37 @@ TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
     EXPECT_FALSE(form.pgControl->isVisibleTo(&form));
 }
 
+// A tab past page 255 takes the window to its own page, not to the one 256
+// before it.
+TEST_F(Frame, APageTabPast255GoesToItsPage)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.acNewfileExecute();
+    TMDIChild *window = form.scorechild();
+    ASSERT_NE(window, nullptr);
+    Tscore &open = form.shownscore();
+    for (uint16_t page : {1, 2, 257}) {
+        Tstaverecord *r = appendstave(open);
+        r->sy = 100;
+        r->minx = 10;
+        r->maxx = 600;
+        r->lines = 5;
+        r->pagen = page;
+    }
+    open.scoreoptions.startpage = 1;
+    form.shownsession().currentstave = 1;
+    form.showpage(1);
+    form.rebuildpagetabs(257);
+    ASSERT_EQ(form.pgControl->count(), 257);
+    form.pgControlChange(256);
+    EXPECT_EQ(window->shownpage, 257);
+    EXPECT_EQ(form.currentpage(), 257);
+    EXPECT_EQ(form.shownsession().currentstave, open.stavecount) << "the first stave of page 257";
+    form.pgControlChange(1);
+    EXPECT_EQ(window->shownpage, 2);
+}
+
 TEST_F(Frame, ThousandsOfPageTabsComeQuickly)
 {
     // The tab bar lays out every tab whenever one comes or goes.
