@@ -153,7 +153,7 @@ bool deletestaveclosegap(Tscore &score, uint16_t s)
     if (!isstave(score, s)) return false;
     if (islastonpage(score, s)) return deletestaveat(score, s);
     const int32_t gap = score.staves[s + 1]->sy - score.staves[s]->sy;
-    const uint8_t page = uint8_t(score.staves[s]->pagen);
+    const uint16_t page = score.staves[s]->pagen;
     if (!deletestaveat(score, s)) return false;
     const uint16_t last = laststaveonpage(score, page);
     for (uint32_t t = s; t <= last && t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), -gap);

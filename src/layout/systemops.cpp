@@ -162,7 +162,7 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
     const int32_t left = std::min(ax, bx), right = std::max(ax, bx), top = std::min(ay, by), bottom = std::max(ay, by);
     bool cut = false;
     const int32_t page = hooks->shownpage();
-    const uint16_t from = firststaveonpage(score, uint8_t(page)), to = laststaveonpage(score, uint8_t(page));
+    const uint16_t from = firststaveonpage(score, uint16_t(page)), to = laststaveonpage(score, uint16_t(page));
     for (uint16_t s = from; s >= 1 && s <= to && s <= score.stavecount; ++s) {
         const Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
@@ -358,7 +358,7 @@ bool addsystem(Tdocument &doc, Tsession &session)
 void respacestaves(Tdocument &doc, uint16_t page, bool equaldistances)
 {
     Tscore &score = doc.score;
-    const uint16_t first = firststaveonpage(score, uint8_t(page)), last = laststaveonpage(score, uint8_t(page));
+    const uint16_t first = firststaveonpage(score, page), last = laststaveonpage(score, page);
     const auto systems = systemranges(score);
     int32_t a = 0, b = 0;
     for (size_t i = 1; i < systems.size(); ++i) {

@@ -278,7 +278,7 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     case 2: systemextent(score, o.firststave, x, y); if (o.continueon) y = count; break;
     case 3: {
         // The page the first stave stands on.
-        const uint8_t page = uint8_t(std::clamp<int>(score.staves[o.firststave]->pagen, 1, 255));
+        const uint16_t page = std::max<uint16_t>(score.staves[o.firststave]->pagen, 1);
         const uint16_t pagefirst = firststaveonpage(b.score, page), pagelast = laststaveonpage(score, page);
         if (pagefirst >= 1 && pagelast >= pagefirst) x = pagefirst, y = pagelast;
         o.fromx = 0;

@@ -86,6 +86,17 @@ TEST_F(CleanupCommands, CloseGapMovesTheRestOfThePageUp)
     EXPECT_EQ(score.staves[2]->sy, y4) << "the last stave of a page moves nothing";
 }
 
+TEST_F(CleanupCommands, CloseGapPastPage255)
+{
+    addstave().pagen = 1;
+    for (int i = 0; i < 3; ++i) addstave().pagen = 257;
+    addstave().pagen = 258;
+    const int32_t y3 = score.staves[3]->sy, y5 = score.staves[5]->sy;
+    EXPECT_TRUE(deletestaveclosegap(score, 3));
+    EXPECT_EQ(score.staves[3]->sy, y3) << "stave 4 took stave 3's place";
+    EXPECT_EQ(score.staves[4]->sy, y5) << "the next page is left alone";
+}
+
 TEST_F(CleanupCommands, TidyEmphasesMovesMarksOfTheOuterVoiceToTheTail)
 {
     Tstaverecord &a = addstave();

@@ -102,6 +102,18 @@ TEST_F(Systemops, EqualGapsAndTooFewSystems)
     EXPECT_EQ(score.staves[3]->sy, 100 + 2 * (351 / 3));
 }
 
+// Pages count on past 255: the respace keeps to its own page.
+TEST_F(Systemops, RespacePast255KeepsToItsPage)
+{
+    for (int32_t sy : {100, 150, 400, 451}) pagestave(sy);
+    for (int32_t sy : {100, 150, 400, 451}) pagestave(sy).pagen = 257;
+    respacestaves(doc, 257, true);
+    EXPECT_TRUE(links.messages.empty());
+    EXPECT_EQ(score.staves[2]->sy, 150) << "page 1 is left alone";
+    EXPECT_EQ(score.staves[6]->sy, 100 + 351 / 3);
+    EXPECT_EQ(score.staves[7]->sy, 100 + 2 * (351 / 3));
+}
+
 TEST_F(Systemops, SystemEnds)
 {
     Tstaverecord &a = addstave(true);

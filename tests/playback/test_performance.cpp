@@ -968,6 +968,19 @@ TEST_F(Performance, RangeKinds)
     EXPECT_EQ(heard(o).size(), 4u);
 }
 
+TEST_F(Performance, ThisPagePastPage255)
+{
+    for (uint16_t page : {255, 300, 300}) {
+        Tstaverecord &s = addstave();
+        s.pagen = page;
+        note(s, 40, 0);
+    }
+    Tbuildoptions o = options();
+    o.rangekind = 3;
+    o.firststave = o.laststave = 2;
+    EXPECT_EQ(heard(o).size(), 2u) << "the two staves of page 300";
+}
+
 } // namespace
 
 namespace {
