@@ -837,23 +837,33 @@ TEST_F(Frame, FlashInTheToolPanel)
     EXPECT_EQ(form.defaults->alignment() & Qt::AlignLeft, Qt::AlignLeft);
 }
 
+// A stave of five lines on page `page` at height y, appended to the score.
+void appendpagestave(Tscore &score, uint16_t page, int32_t y)
+{
+    Tstaverecord *r = appendstave(score);
+    r->sy = y;
+    r->minx = 10;
+    r->maxx = 600;
+    r->lines = 5;
+    r->pagen = page;
+}
+
+// The window of a new score opened in the form.
+TMDIChild *newscorewindow(TMainForm &form)
+{
+    form.FormActivate();
+    form.acNewfileExecute();
+    return form.scorechild();
+}
+
 TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
 {
     TMainForm form({});
-    form.FormActivate();
-    form.acNewfileExecute();
-    TMDIChild *window = form.scorechild();
+    TMDIChild *window = newscorewindow(form);
     ASSERT_NE(window, nullptr);
     Tscore &open = form.shownscore();
     // A score of four pages whose first page is numbered 5.
-    for (int s = 1; s <= 8; ++s) {
-        Tstaverecord *r = appendstave(open);
-        r->sy = 100 + 200 * ((s - 1) % 2);
-        r->minx = 10;
-        r->maxx = 600;
-        r->lines = 5;
-        r->pagen = uint16_t((s + 1) / 2);
-    }
+    for (int s = 1; s <= 8; ++s) appendpagestave(open, uint16_t((s + 1) / 2), 100 + 200 * ((s - 1) % 2));
     open.scoreoptions.startpage = 5;
     form.shownsession().currentstave = 1;
     form.showpage(2);
@@ -879,19 +889,10 @@ TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
 TEST_F(Frame, APageTabPast255GoesToItsPage)
 {
     TMainForm form({});
-    form.FormActivate();
-    form.acNewfileExecute();
-    TMDIChild *window = form.scorechild();
+    TMDIChild *window = newscorewindow(form);
     ASSERT_NE(window, nullptr);
     Tscore &open = form.shownscore();
-    for (uint16_t page : {1, 2, 257}) {
-        Tstaverecord *r = appendstave(open);
-        r->sy = 100;
-        r->minx = 10;
-        r->maxx = 600;
-        r->lines = 5;
-        r->pagen = page;
-    }
+    for (uint16_t page : {1, 2, 257}) appendpagestave(open, page, 100);
     open.scoreoptions.startpage = 1;
     form.shownsession().currentstave = 1;
     form.showpage(1);
