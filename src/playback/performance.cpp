@@ -58,11 +58,6 @@ int roundeven(double v)
     return int(std::nearbyint(v));
 }
 
-template <class T, class Less> void sortstable(std::vector<T> &v, Less less)
-{
-    sortstable(v.begin(), v.end(), less);
-}
-
 // The time at which position key k sounds: the first column at or after it.
 double timeatkey(int32_t k, double endtime)
 {
@@ -1101,7 +1096,8 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     makeperformance(b);
     if (performance.empty()) return true;
     sortperformance();
-    sortstable(playpositions, [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
+    sortstable(playpositions.begin(), playpositions.end(),
+               [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
     Tperformanceevent end;
     end.kind = pkendmarker;
     end.track = performance.back().track;
