@@ -4,6 +4,7 @@
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <filesystem>
@@ -93,16 +94,53 @@ private:
     std::unique_ptr<RtMidiOut> out_;
 };
 
-void quietfluidsynth()
+// The synthesizer library and the sixty it needs are loaded on the first
+// sound, not at every start of the program and of each tool.
+#define SV_FLUID_FUNCTIONS(X) \
+    X(fluid_set_log_function) X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setint) \
+    X(fluid_settings_setstr) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload) \
+    X(fluid_synth_noteon) X(fluid_synth_noteoff) X(fluid_synth_key_pressure) X(fluid_synth_cc) \
+    X(fluid_synth_program_change) X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend) X(fluid_synth_sysex) \
+    X(fluid_synth_set_gain) X(new_fluid_audio_driver) X(delete_fluid_audio_driver) X(new_fluid_player) \
+    X(delete_fluid_player) X(fluid_player_add) X(fluid_player_play) X(fluid_player_get_status) \
+    X(fluid_player_join) X(new_fluid_file_renderer) X(delete_fluid_file_renderer) \
+    X(fluid_file_renderer_process_block)
+
+struct Fluidlibrary {
+#define SV_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+    SV_FLUID_FUNCTIONS(SV_FLUID_POINTER)
+#undef SV_FLUID_POINTER
+};
+
+// Null when the library or one of its functions is missing; never unloaded,
+// as a synthesizer may outlive the other statics.
+const Fluidlibrary *loadfluidsynth()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
-    fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    static const Fluidlibrary *const loaded = []() -> const Fluidlibrary * {
+        void *handle = dlopen(SV_FLUIDSYNTH_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        auto *f = new Fluidlibrary;
+        bool complete = true;
+#define SV_FLUID_RESOLVE(name) \
+    f->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    complete = complete && f->name;
+        SV_FLUID_FUNCTIONS(SV_FLUID_RESOLVE)
+#undef SV_FLUID_RESOLVE
+        if (!complete) {
+            delete f;
+            return nullptr;
+        }
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            f->fluid_set_log_function(level, nullptr, nullptr);
+        return f;
+    }();
+    return loaded;
+}
+
+// Only reached through a synthesizer already made, so loaded.
+const Fluidlibrary &fluid()
+{
+    return *loadfluidsynth();
 }
 
 // Settings and synthesizer with the SoundFont loaded; both freed together.
@@ -111,27 +149,27 @@ struct Synthcore {
     fluid_synth_t *synth = nullptr;
     ~Synthcore()
     {
-        if (synth) delete_fluid_synth(synth);
-        if (settings) delete_fluid_settings(settings);
+        if (synth) fluid().delete_fluid_synth(synth);
+        if (settings) fluid().delete_fluid_settings(settings);
     }
     std::string start(bool filerender)
     {
-        quietfluidsynth();
         quietsoundlibrary();
         std::string font = soundfontpath();
         if (font.empty()) return "No General MIDI SoundFont is installed for the synthesizer";
-        settings = new_fluid_settings();
+        if (!loadfluidsynth()) return "The synthesizer library could not be loaded";
+        settings = fluid().new_fluid_settings();
         if (!settings) return "The synthesizer could not be set up";
         // Samples are read when an instrument is chosen: the whole General
         // MIDI SoundFont would take well over a hundred megabytes.
-        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+        fluid().fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
         if (filerender) {
-            fluid_settings_setstr(settings, "player.timing-source", "sample");
-            fluid_settings_setint(settings, "synth.lock-memory", 0);
+            fluid().fluid_settings_setstr(settings, "player.timing-source", "sample");
+            fluid().fluid_settings_setint(settings, "synth.lock-memory", 0);
         }
-        synth = new_fluid_synth(settings);
+        synth = fluid().new_fluid_synth(settings);
         if (!synth) return "The synthesizer could not be set up";
-        if (fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED)
+        if (fluid().fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED)
             return "The SoundFont " + font + " could not be loaded";
         return {};
     }
@@ -165,7 +203,7 @@ public:
             std::lock_guard<std::mutex> lock(synthmutex);
             opensynths.erase(core_.synth);
         }
-        if (driver_) delete_fluid_audio_driver(driver_);
+        if (driver_) fluid().delete_fluid_audio_driver(driver_);
     }
     std::string shortmessage(uint32_t message) override
     {
@@ -175,13 +213,15 @@ public:
         fluid_synth_t *s = core_.synth;
         int r = FLUID_OK;
         switch (status & 0xF0) {
-        case 0x80: r = fluid_synth_noteoff(s, ch, d1); break;
-        case 0x90: r = d2 == 0 ? fluid_synth_noteoff(s, ch, d1) : fluid_synth_noteon(s, ch, d1, d2); break;
-        case 0xA0: r = fluid_synth_key_pressure(s, ch, d1, d2); break;
-        case 0xB0: r = fluid_synth_cc(s, ch, d1, d2); break;
-        case 0xC0: r = fluid_synth_program_change(s, ch, d1); break;
-        case 0xD0: r = fluid_synth_channel_pressure(s, ch, d1); break;
-        case 0xE0: r = fluid_synth_pitch_bend(s, ch, d1 | (d2 << 7)); break;
+        case 0x80: r = fluid().fluid_synth_noteoff(s, ch, d1); break;
+        case 0x90:
+            r = d2 == 0 ? fluid().fluid_synth_noteoff(s, ch, d1) : fluid().fluid_synth_noteon(s, ch, d1, d2);
+            break;
+        case 0xA0: r = fluid().fluid_synth_key_pressure(s, ch, d1, d2); break;
+        case 0xB0: r = fluid().fluid_synth_cc(s, ch, d1, d2); break;
+        case 0xC0: r = fluid().fluid_synth_program_change(s, ch, d1); break;
+        case 0xD0: r = fluid().fluid_synth_channel_pressure(s, ch, d1); break;
+        case 0xE0: r = fluid().fluid_synth_pitch_bend(s, ch, d1 | (d2 << 7)); break;
         default: return {};
         }
         // A note off for a note not sounding is no fault of the caller's.
@@ -193,7 +233,7 @@ public:
         if (bytes.size() < 2 || bytes.front() != 0xF0) return {};
         if (!ready()) return error_;
         size_t n = bytes.size() - (bytes.back() == 0xF7 ? 2 : 1);
-        if (fluid_synth_sysex(core_.synth, reinterpret_cast<const char *>(bytes.data() + 1), int(n), nullptr,
+        if (fluid().fluid_synth_sysex(core_.synth, reinterpret_cast<const char *>(bytes.data() + 1), int(n), nullptr,
                               nullptr, nullptr, 0) == FLUID_FAILED)
             return "The synthesizer refused the system-exclusive message";
         return {};
@@ -206,10 +246,10 @@ private:
         if (!error.empty()) return error;
         {
             std::lock_guard<std::mutex> lock(synthmutex);
-            fluid_synth_set_gain(core_.synth, float(synthgain()));
+            fluid().fluid_synth_set_gain(core_.synth, float(synthgain()));
             opensynths.insert(core_.synth);
         }
-        driver_ = new_fluid_audio_driver(core_.settings, core_.synth);
+        driver_ = fluid().new_fluid_audio_driver(core_.settings, core_.synth);
         if (!driver_) return "The synthesizer found no sound output";
         return {};
     }
@@ -234,7 +274,7 @@ private:
 void applysynthgain(double gain)
 {
     std::lock_guard<std::mutex> lock(synthmutex);
-    for (fluid_synth_t *synth : opensynths) fluid_synth_set_gain(synth, float(gain));
+    for (fluid_synth_t *synth : opensynths) fluid().fluid_synth_set_gain(synth, float(gain));
 }
 
 std::string soundfontpath()
@@ -313,25 +353,25 @@ std::string rendermidifiletowav(const std::string &midifile, const std::string &
     Synthcore core;
     std::string error = core.start(true);
     if (!error.empty()) return error;
-    fluid_settings_setstr(core.settings, "audio.file.name", wavfile.c_str());
-    fluid_settings_setstr(core.settings, "audio.file.type", "wav");
-    fluid_player_t *player = new_fluid_player(core.synth);
+    fluid().fluid_settings_setstr(core.settings, "audio.file.name", wavfile.c_str());
+    fluid().fluid_settings_setstr(core.settings, "audio.file.type", "wav");
+    fluid_player_t *player = fluid().new_fluid_player(core.synth);
     if (!player) return "The synthesizer could not make a player";
-    if (fluid_player_add(player, midifile.c_str()) == FLUID_FAILED) {
-        delete_fluid_player(player);
+    if (fluid().fluid_player_add(player, midifile.c_str()) == FLUID_FAILED) {
+        fluid().delete_fluid_player(player);
         return "The MIDI file " + midifile + " could not be read";
     }
-    fluid_file_renderer_t *renderer = new_fluid_file_renderer(core.synth);
+    fluid_file_renderer_t *renderer = fluid().new_fluid_file_renderer(core.synth);
     if (!renderer) {
-        delete_fluid_player(player);
+        fluid().delete_fluid_player(player);
         return "The WAV file " + wavfile + " could not be written";
     }
-    fluid_player_play(player);
-    while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING)
-        if (fluid_file_renderer_process_block(renderer) != FLUID_OK) break;
-    fluid_player_join(player);
-    delete_fluid_file_renderer(renderer);
-    delete_fluid_player(player);
+    fluid().fluid_player_play(player);
+    while (fluid().fluid_player_get_status(player) == FLUID_PLAYER_PLAYING)
+        if (fluid().fluid_file_renderer_process_block(renderer) != FLUID_OK) break;
+    fluid().fluid_player_join(player);
+    fluid().delete_fluid_file_renderer(renderer);
+    fluid().delete_fluid_player(player);
     return {};
 }
 

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
 using namespace sv;
 
 namespace {
@@ -123,4 +128,28 @@ TEST(Midioutput, SynthesizerOpenedInTheBackgroundEndsAsAPlainOpenWould)
         EXPECT_EQ(out.lasterror(), errortext(reason));
         EXPECT_THROW(out.putshortmessage(0x80, 60, 0), Emidioutputerror);
     }
+}
+
+// The synthesizer library is not mapped until a sound is made; then it is
+// found. Run in a fresh process: other tests here open the synthesizer.
+TEST(MidioutputDeathTest, SynthesizerLibraryLoadsOnTheFirstSound)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto mapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find("libfluidsynth") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_EXIT(
+        {
+            if (mapped()) {
+                std::cerr << "mapped at start";
+                std::_Exit(1);
+            }
+            // Fails on the missing files, after the synthesizer is made.
+            platform::rendermidifiletowav("/nonexistent.mid", "/nonexistent/out.wav");
+            std::_Exit(mapped() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
