@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace sv {
 
@@ -47,16 +49,31 @@ int partof(const Tnotedata &n)
     return stemdirection(n) == 1 ? 1 : 0;
 }
 
-bool twopartsat(const Tstaverecord &r, int32_t x)
-{
-    bool up = false, down = false;
-    for (int i = 1; i <= lastobject(r); ++i) {
-        const Tobjectrecord &o = r.objects[i];
-        if (o.typ != oknote || o.note.rest || o.x != x) continue;
-        (partof(o.note) ? down : up) = true;
+// The parts sounding at each x of a stave, found once: asked at each new
+// place, a walk over the stave would make its walk quadratic.
+class Tpartsbyx {
+public:
+    explicit Tpartsbyx(const Tstaverecord &r)
+    {
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ == oknote && !o.note.rest) at_.push_back({o.x, partof(o.note) ? lowerpart : upperpart});
+        }
+        std::sort(at_.begin(), at_.end());
     }
-    return up && down;
-}
+    bool twopartsat(int32_t x) const
+    {
+        int parts = 0;
+        for (auto it = std::lower_bound(at_.begin(), at_.end(), std::pair<int32_t, int>{x, 0});
+             it != at_.end() && it->first == x; ++it)
+            parts |= it->second;
+        return parts == (upperpart | lowerpart);
+    }
+
+private:
+    static constexpr int upperpart = 1, lowerpart = 2;
+    std::vector<std::pair<int32_t, int>> at_;
+};
 
 // A fermata between the barlines around object k doubles a full bar's rest.
 bool fermatainbar(const Tstaverecord &r, int k)
@@ -121,6 +138,7 @@ void walkstave(const Tplaystaves &w, const Tstavelinks &links, uint16_t t, int32
     int lastpart = -1;
     const int32_t upper = 2 * t - 1;
     const Tobjectset chordset = tremolochordset(r);
+    const Tpartsbyx parts(r);
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         const int32_t key = system * 10000 + o.x;
@@ -159,7 +177,7 @@ void walkstave(const Tplaystaves &w, const Tstavelinks &links, uint16_t t, int32
                 twovoices = true;
                 owed[lastpart] = lastlength;
                 owed[part] = length;
-            } else if (newposition && twopartsat(r, o.x)) {
+            } else if (newposition && parts.twopartsat(o.x)) {
                 twovoices = true;
                 owed[part] = length;
                 owed[1 - part] = 0;
