@@ -141,27 +141,68 @@ void addtocolumn(Tscore &score, const Tsession &session, uint8_t cls, uint16_t s
     appendcolumn(c);
 }
 
-bool isinnotelessbar(Tscore &score, uint16_t s, int k)
-{
-    const int32_t x = score.staves[s]->objects[k].x;
-    const Tstaverecord &head = *score.staves[nfirst];
-    const int32_t start = barlinebefore(score, nfirst, x);
-    int32_t end = head.maxx;
-    for (int i = 1; i <= lastobject(head); ++i)
-        if (head.objects[i].typ == okbarline && head.objects[i].x >= x) {
-            end = head.objects[i].x;
-            break;
-        }
-    for (uint16_t t = nfirst; t <= nlast; ++t) {
-        const Tstaverecord &r = *score.staves[t];
-        for (int i = 1; i <= lastobject(r); ++i) {
-            const Tobjectrecord &o = r.objects[i];
-            if (o.x > end) break;
-            if (o.typ == oknote && !o.note.rest && o.x >= start) return false;
+// Whether the bar around x, by the first stave's barlines, holds no sounding
+// note on any stave, each stave read up to its first object past the bar.
+// The staves stand still while one stave's columns are gathered: what each
+// reaches is found once, not walked again for every note.
+class Tnotelessbars {
+public:
+    explicit Tnotelessbars(const Tscore &score) : score_(score), head_(*score.staves[nfirst])
+    {
+        for (int i = 1; i <= lastobject(head_); ++i)
+            if (head_.objects[i].typ == okbarline) barlines_.push_back(head_.objects[i].x);
+        inorder_ = std::is_sorted(barlines_.begin(), barlines_.end());
+        for (uint16_t t = nfirst; t <= nlast; ++t) {
+            const Tstaverecord &r = *score.staves[t];
+            Tprefix p;
+            int32_t reach = INT32_MIN, heard = INT32_MIN;
+            for (int i = 1; i <= lastobject(r); ++i) {
+                const Tobjectrecord &o = r.objects[i];
+                reach = std::max<int32_t>(reach, o.x);
+                if (o.typ == oknote && !o.note.rest) heard = std::max<int32_t>(heard, o.x);
+                p.reach.push_back(reach);
+                p.heard.push_back(heard);
+            }
+            staves_.push_back(std::move(p));
         }
     }
-    return true;
-}
+
+    bool at(int32_t x) const
+    {
+        int32_t start, end;
+        if (inorder_) {
+            const auto after = std::upper_bound(barlines_.begin(), barlines_.end(), x);
+            start = after == barlines_.begin() ? musicstartx(score_, nfirst) : *(after - 1);
+            const auto from = std::lower_bound(barlines_.begin(), barlines_.end(), x);
+            end = from == barlines_.end() ? head_.maxx : *from;
+        } else {
+            start = barlinebefore(score_, nfirst, x);
+            end = head_.maxx;
+            for (int32_t b : barlines_)
+                if (b >= x) {
+                    end = b;
+                    break;
+                }
+        }
+        for (const Tprefix &p : staves_) {
+            // The objects read are those before the first one past the bar's end.
+            const size_t read = size_t(std::upper_bound(p.reach.begin(), p.reach.end(), end) - p.reach.begin());
+            if (read > 0 && p.heard[read - 1] >= start) return false;
+        }
+        return true;
+    }
+
+private:
+    // Per object, the largest x so far, of any object and of a sounding note.
+    struct Tprefix {
+        std::vector<int32_t> reach, heard;
+    };
+    const Tscore &score_;
+    const Tstaverecord &head_;
+    std::vector<int32_t> barlines_;
+    bool inorder_ = true;
+    std::vector<Tprefix> staves_;
+};
 
 // Where x goes when the columns after column i move by delta.
 int32_t shiftedx(int32_t i, int32_t delta, int32_t x, uint8_t kind)
@@ -525,6 +566,7 @@ void placeopeningclef(Tstaverecord &r)
 void gatherstavecolumns(Tscore &score, const Tsession &session, uint16_t s, int32_t m, bool leaveout)
 {
     const Tstaverecord &r = *score.staves[s];
+    const Tnotelessbars notelessbars(score);
     bool clefseen = false, keyseen = false, timeseen = false, noteseen = false;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -549,7 +591,7 @@ void gatherstavecolumns(Tscore &score, const Tsession &session, uint16_t s, int3
             if (o.sy == 70 || o.sy == 137) addtocolumn(score, session, ncmultirest, s, k);
             break;
         case oknote:
-            if (isinnotelessbar(score, s, k)) addtocolumn(score, session, ncnote, s, k);
+            if (notelessbars.at(o.x)) addtocolumn(score, session, ncnote, s, k);
             if (!isfullbarrest(score, o.note)) {
                 if (o.note.nsize == 0) addtocolumn(score, session, ncnote, s, k);
                 else if (!leaveout) addtocolumn(score, session, ncgrace, s, k);
