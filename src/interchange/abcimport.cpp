@@ -32,9 +32,11 @@
 #include "services/textcodec.h"
 
 #include <algorithm>
-#include <map>
 #include <climits>
 #include <cstdio>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace sv {
 
@@ -285,20 +287,48 @@ void startabcstave(Tstaverecord &r, int n, bool showmeter)
     if (n == 1) addtitleandcomposer(r);
 }
 
-// The notes (not rests) of the stave by their x.
-std::map<int32_t, std::vector<int>> chordsbyx(const Tstaverecord &r)
-{
-    std::map<int32_t, std::vector<int>> byx;
-    for (int k = 1; k <= r.nobj; ++k) {
-        const Tobjectrecord &o = r.objects[k];
-        if (o.typ == oknote && !o.note.rest) byx[o.x].push_back(k);
+// The notes (not rests) of the stave by their x, each chord's in the
+// order of its objects.
+class Tchordsbyx {
+public:
+    explicit Tchordsbyx(const Tstaverecord &r)
+    {
+        std::vector<std::pair<int32_t, int>> notes;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (o.typ == oknote && !o.note.rest) notes.push_back({o.x, k});
+        }
+        std::sort(notes.begin(), notes.end());
+        for (const auto &[x, k] : notes) {
+            xs_.push_back(x);
+            objects_.push_back(k);
+        }
     }
-    return byx;
-}
+    // The chord at x; empty where no note stands.
+    std::span<const int> at(int32_t x) const
+    {
+        const auto [from, to] = std::equal_range(xs_.begin(), xs_.end(), x);
+        return {objects_.data() + (from - xs_.begin()), size_t(to - from)};
+    }
+    // Each chord in turn, from the left.
+    template <class F> void each(F &&f) const
+    {
+        for (size_t i = 0; i < xs_.size();) {
+            size_t j = i;
+            while (j < xs_.size() && xs_[j] == xs_[i]) ++j;
+            f(std::span<const int>(objects_.data() + i, j - i));
+            i = j;
+        }
+    }
+
+private:
+    std::vector<int32_t> xs_;
+    std::vector<int> objects_;
+};
 
 // The note of a chord that holds its beam links: its first, until the
 // links go to the note at the stem's end.
-int abcbeamholder(const Tstaverecord &r, const std::vector<int> &chord)
+int abcbeamholder(const Tstaverecord &r, std::span<const int> chord)
 {
     for (int c : chord)
         if (r.objects[c].note.b_lf || r.objects[c].note.b_rt) return c;
@@ -308,32 +338,32 @@ int abcbeamholder(const Tstaverecord &r, const std::vector<int> &chord)
 // Each beamed chord's links on the note at its stem's end, which draws the
 // stem and the beam; a layout that only measures the chord leaves them where
 // they are.
-void linkabcstemends(Tstaverecord &r, const std::map<int32_t, std::vector<int>> &byx)
+void linkabcstemends(Tstaverecord &r, const Tchordsbyx &byx)
 {
-    for (const auto &[x, chord] : byx) {
-        if (chord.size() < 2) continue;
+    byx.each([&r](std::span<const int> chord) {
+        if (chord.size() < 2) return;
         const int holder = abcbeamholder(r, chord);
         Tnotedata &from = r.objects[holder].note;
-        if (!from.b_lf && !from.b_rt) continue;
+        if (!from.b_lf && !from.b_rt) return;
         int end = holder;
         for (int c : chord) {
             const Tnotedata &n = r.objects[c].note;
             if (n.nsize == r.objects[holder].note.nsize && (from.s == 0 ? n.p > r.objects[end].note.p : n.p < r.objects[end].note.p))
                 end = c;
         }
-        if (end == holder) continue;
+        if (end == holder) return;
         Tnotedata &to = r.objects[end].note;
         to.b_lf = from.b_lf;
         to.b_rt = from.b_rt;
         if (to.b_lf) r.objects[to.b_lf].note.b_rt = uint8_t(end);
         if (to.b_rt) r.objects[to.b_rt].note.b_lf = uint8_t(end);
         from.b_lf = from.b_rt = 0;
-    }
+    });
 }
 
 void setabcstems(Tstaverecord &r)
 {
-    const auto byx = chordsbyx(r);
+    const Tchordsbyx byx(r);
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.b_rt) continue;
@@ -350,8 +380,8 @@ void setabcstems(Tstaverecord &r)
         // Every note of the group's chords counts.
         std::vector<int> concerned;
         for (int g : group) {
-            const auto at = byx.find(r.objects[g].x);
-            if (at != byx.end()) concerned.insert(concerned.end(), at->second.begin(), at->second.end());
+            const std::span<const int> chord = byx.at(r.objects[g].x);
+            concerned.insert(concerned.end(), chord.begin(), chord.end());
         }
         int h = INT_MIN, l = INT_MAX, above = 0, belowcount = 0;
         for (int c : concerned) {
@@ -370,9 +400,7 @@ void setabcstems(Tstaverecord &r)
         else
             stem = h >= -l ? 1 : 0;
         for (int g : group) {
-            const auto at = byx.find(r.objects[g].x);
-            if (at != byx.end())
-                for (int c : at->second) r.objects[c].note.s = stem;
+            for (int c : byx.at(r.objects[g].x)) r.objects[c].note.s = stem;
             r.objects[g].note.s = stem;
         }
     }
