@@ -94,8 +94,8 @@ private:
     std::unique_ptr<RtMidiOut> out_;
 };
 
-// The synthesizer library and the sixty it needs are loaded on the first
-// sound, not at every start of the program and of each tool.
+// The synthesizer library, and the three dozen sound libraries only it
+// needs, load on the first sound, not at every start of every program.
 #define SV_FLUID_FUNCTIONS(X) \
     X(fluid_set_log_function) X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setint) \
     X(fluid_settings_setstr) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload) \
