@@ -134,6 +134,7 @@ TEST(Midioutput, SynthesizerOpenedInTheBackgroundEndsAsAPlainOpenWould)
 // found. Run in a fresh process: other tests here open the synthesizer.
 TEST(MidioutputDeathTest, SynthesizerLibraryLoadsOnTheFirstSound)
 {
+    if (platform::soundfontpath().empty()) GTEST_SKIP() << "no SoundFont: no synthesizer is made";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto mapped = [] {
         std::ifstream maps("/proc/self/maps");
