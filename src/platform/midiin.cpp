@@ -4,8 +4,14 @@
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -125,13 +131,20 @@ std::vector<Timedmessage> readreplay(const std::string &text)
 }
 
 // Watches the replay file on a thread of its own, as a driver would call
-// from its thread, and plays each file that appears.
+// from its thread, and plays each file that appears. The thread sleeps in
+// the kernel until the file's folder changes: an open device that is not
+// used costs no wake-ups.
 class Replayinginput : public Midiinputport {
 public:
     Replayinginput(Midiinputcallback callback, Midisysexcallback sysex)
         : callback_(std::move(callback)), sysex_(std::move(sysex)), path_(midireplayfile())
     {
-        thread_ = std::thread([this] { run(); });
+        stopfd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        watchfd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "svmidireplay");
+            run();
+        });
     }
     ~Replayinginput() override
     {
@@ -140,7 +153,13 @@ public:
             stop_ = true;
         }
         wake_.notify_all();
+        if (stopfd_ >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = write(stopfd_, &one, sizeof one);
+        }
         thread_.join();
+        if (watchfd_ >= 0) close(watchfd_);
+        if (stopfd_ >= 0) close(stopfd_);
     }
 
 private:
@@ -150,24 +169,67 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         return !wake_.wait_for(lock, time, [this] { return stop_; });
     }
+    bool stopped()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return stop_;
+    }
+    // Watches the file's folder for a file written or moved in. False when
+    // there is no folder to watch yet.
+    bool watchfolder()
+    {
+        if (watchfd_ < 0) return false;
+        const std::string folder = std::filesystem::path(path_).parent_path().string();
+        return inotify_add_watch(watchfd_, folder.empty() ? "." : folder.c_str(),
+                                 IN_CLOSE_WRITE | IN_MOVED_TO) >= 0;
+    }
+    // Waits until the folder changes or the device is closed; without a
+    // watch (no folder yet, no inotify) it looks again after a second.
+    // Clears `watching` when the folder went away.
+    bool waitforchange(bool &watching)
+    {
+        pollfd fds[2] = {{stopfd_, POLLIN, 0}, {watchfd_, POLLIN, 0}};
+        const int n = poll(fds, watching ? 2 : 1, watching ? -1 : 1000);
+        if (n < 0 && errno != EINTR) return wait(std::chrono::milliseconds(1000));
+        if (fds[0].revents & POLLIN) return false;
+        if (watching && (fds[1].revents & POLLIN)) {
+            alignas(inotify_event) char buffer[4096];
+            ssize_t got;
+            while ((got = read(watchfd_, buffer, sizeof buffer)) > 0) {
+                for (ssize_t at = 0; at < got;) {
+                    const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
+                    if (e->mask & IN_IGNORED) watching = false;
+                    at += ssize_t(sizeof(inotify_event) + e->len);
+                }
+            }
+        }
+        return !stopped();
+    }
+    void play()
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path_, ec)) return;
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        std::filesystem::remove(path_, ec);
+        for (const Timedmessage &m : readreplay(text.str())) {
+            if (m.delay > 0 && !wait(std::chrono::milliseconds(m.delay))) return;
+            if (stopped()) return;
+            deliver(m.bytes, callback_, sysex_);
+        }
+    }
     void run()
     {
-        while (wait(std::chrono::milliseconds(40))) {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(path_, ec)) continue;
-            std::ifstream in(path_, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            in.close();
-            std::filesystem::remove(path_, ec);
-            for (const Timedmessage &m : readreplay(text.str())) {
-                if (m.delay > 0 && !wait(std::chrono::milliseconds(m.delay))) return;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    if (stop_) return;
-                }
-                deliver(m.bytes, callback_, sysex_);
-            }
+        if (stopfd_ < 0) return;
+        bool watching = watchfolder();
+        // A file already there when the device opens plays at once.
+        play();
+        while (!stopped()) {
+            if (!watching) watching = watchfolder();
+            if (!waitforchange(watching)) return;
+            play();
         }
     }
     Midiinputcallback callback_;
@@ -176,6 +238,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
+    int stopfd_ = -1;
+    int watchfd_ = -1;
     std::thread thread_;
 };
 

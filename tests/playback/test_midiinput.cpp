@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 
@@ -104,6 +107,63 @@ TEST_F(Midiinput, ReplayingDeviceHandsEveryMessageToTheHandlerWithItsIndex)
     in.closedevice(last); // closed already: nothing
     in.setmidihandler({});
     in.setsysexhandler({});
+    platform::setmidireplayfile({});
+}
+
+// The context switches of this process's thread named `name`, or -1.
+long threadswitches(const std::string &name)
+{
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string got;
+        std::getline(comm, got);
+        if (got != name) continue;
+        std::ifstream status(task.path() / "status");
+        long total = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+        return total;
+    }
+    return -1;
+}
+
+// An open device with nothing to play sleeps until its file's folder
+// changes; a folder made after the device opened is watched once it exists.
+TEST_F(Midiinput, ReplayingDeviceIdleMakesNoWakeUpsAndFindsAFolderMadeLater)
+{
+    QTemporaryDir dir;
+    const std::string folder = QDir(dir.path()).filePath(QStringLiteral("later")).toStdString();
+    const std::string file = folder + "/replay.txt";
+    platform::setmidireplayfile(file);
+    Tmidiinput &in = midiinputinstance();
+    const int last = in.count() - 1;
+    Received got;
+    in.setmidihandler([&](int device, uint8_t s, uint8_t d1, uint8_t d2) {
+        std::lock_guard<std::mutex> lock(got.mutex);
+        got.shorts.push_back({device, s, d1, d2});
+        got.arrived.notify_all();
+    });
+    in.opendevice(last);
+    ASSERT_NE(in.devicehandle(last), nullptr);
+
+    std::filesystem::create_directory(folder);
+    writereplay(file, "0 90 3C 64\n");
+    ASSERT_TRUE(got.waitfor(1, 0));
+
+    // Watching now: a quarter of a second with nothing written wakes the
+    // thread not once.
+    const long before = threadswitches("svmidireplay");
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(threadswitches("svmidireplay"), before);
+
+    writereplay(file, "0 80 3C 00\n");
+    ASSERT_TRUE(got.waitfor(2, 0));
+    const std::vector<std::array<int, 4>> want{{last, 0x90, 0x3C, 0x64}, {last, 0x80, 0x3C, 0}};
+    EXPECT_EQ(got.shorts, want);
+
+    in.closedevice(last);
+    in.setmidihandler({});
     platform::setmidireplayfile({});
 }
 
