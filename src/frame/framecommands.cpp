@@ -41,6 +41,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPointer>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFormLayout>
@@ -82,12 +83,14 @@ Tscanimporter *scanimporter() { return installedimporter; }
 namespace {
 
 // The scan window, shown modally with the frame's size and state; on OK the
-// converted score is opened and its tidying commands wait for the load.
+// converted score is opened and its tidying commands wait for the load. It is
+// built on first use: its controls and pictures would cost every start.
 class Tscanwindowimporter : public Tscanimporter {
 public:
-    explicit Tscanwindowimporter(TImportform *window) : window_(window) {}
+    explicit Tscanwindowimporter(QWidget *owner) : owner_(owner) {}
     int runimport(QWidget *frame, std::string &scorefile) override
     {
+        if (!window_) window_ = new TImportform(owner_);
         if (frame) {
             window_->resize(frame->size());
             window_->setWindowState(frame->windowState());
@@ -103,7 +106,8 @@ public:
     }
 
 private:
-    TImportform *window_;
+    QWidget *owner_;
+    QPointer<TImportform> window_;
 };
 
 } // namespace
@@ -111,10 +115,9 @@ private:
 void createscanwindow(QWidget *frame)
 {
     if (installedimporter) return;
-    auto *window = new TImportform(frame);
-    auto *importer = new Tscanwindowimporter(window);
+    auto *importer = new Tscanwindowimporter(frame);
     installscanimporter(importer);
-    QObject::connect(window, &QObject::destroyed, [importer] {
+    QObject::connect(frame, &QObject::destroyed, [importer] {
         if (installedimporter == importer) installscanimporter(nullptr);
         delete importer;
     });

@@ -24,6 +24,8 @@ TEST(Scanwindow, ImportOpensWhatTheWindowWroteAndLeavesItsCommands)
     frame.resize(900, 640);
     createscanwindow(&frame);
     ASSERT_NE(scanimporter(), nullptr);
+    // Built on first use, not at the start.
+    EXPECT_EQ(frame.findChild<TImportform *>(), nullptr);
     struct Tcase {
         int result;
         std::string opened;
@@ -44,6 +46,8 @@ TEST(Scanwindow, ImportOpensWhatTheWindowWroteAndLeavesItsCommands)
         EXPECT_EQ(macrolist.size(), c.opened.empty() ? 0u : 2u);
     }
     EXPECT_TRUE(hooks.messages.empty());
+    // One window, kept for the next import.
+    EXPECT_EQ(frame.findChildren<TImportform *>().size(), 1);
     framedialogrunner = nullptr;
 }
 
