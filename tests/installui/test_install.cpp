@@ -155,8 +155,8 @@ TEST_F(Install, MenuEntryIsValidAndNamesWhatWasInstalled)
     EXPECT_EQ(check.code, 0) << check.out.toStdString() << check.err.toStdString();
     EXPECT_FALSE(check.out.contains(QStringLiteral("error"))) << check.out.toStdString();
 
-    EXPECT_EQ(entryvalue(entry(), QStringLiteral("Name")), QStringLiteral("Scorevane"));
-    EXPECT_EQ(entryvalue(entry(), QStringLiteral("Exec")), QStringLiteral("quenby8 %f"));
+    EXPECT_EQ(entryvalue(entry(), QStringLiteral("Name")).toStdString(), "Scorevane");
+    EXPECT_EQ(entryvalue(entry(), QStringLiteral("Exec")).toStdString(), "quenby8 %f");
     // The icon it names is in the theme, at every size there is.
     const QString icon = entryvalue(entry(), QStringLiteral("Icon"));
     const QStringList sizes = QDir(share(QStringLiteral("icons/hicolor"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -238,13 +238,13 @@ TEST_F(Install, ScoresAreKnownByNameAndContentAndOpenInTheEditor)
         const QString file = home.path() + QLatin1Char('/') + QLatin1String(c.name);
         ASSERT_TRUE(writebytes(file, c.bytes));
         const Tran type = run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), file}, env);
-        EXPECT_EQ(type.out, QLatin1String(c.type)) << c.name << ": " << type.err.toStdString();
+        EXPECT_EQ(type.out.toStdString(), c.type) << c.name << ": " << type.err.toStdString();
     }
     for (const char *type : {"application/x-scorevane-score", "application/x-scorevane-backup",
                              "application/x-scorevane-template"}) {
         const Tran opener =
             run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QLatin1String(type)}, env);
-        EXPECT_EQ(opener.out, appid + QStringLiteral(".desktop")) << type << ": " << opener.err.toStdString();
+        EXPECT_EQ(opener.out.toStdString(), (appid + QStringLiteral(".desktop")).toStdString()) << type << ": " << opener.err.toStdString();
     }
 }
 
