@@ -85,9 +85,11 @@ protected:
     {
         scratch_ = new QTemporaryDir;
         prefix_ = scratch_->path() + QStringLiteral("/prefix");
+        // A packager's staging folder would take the files elsewhere.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DESTDIR"));
         installed_ = run(QStringLiteral(SV_CMAKE),
-                         {QStringLiteral("--install"), QStringLiteral(SV_BUILD_DIR), QStringLiteral("--prefix"), prefix_},
-                         QProcessEnvironment::systemEnvironment());
+                         {QStringLiteral("--install"), QStringLiteral(SV_BUILD_DIR), QStringLiteral("--prefix"), prefix_}, env);
     }
     static void TearDownTestSuite()
     {
