@@ -33,6 +33,11 @@ PACKAGES=(
   dbus at-spi2-core python3-dbus python3-gi python3-xlib python3-pil
   # Opens an exported PDF in the desktop's viewer.
   xdg-utils
+  # What the install test checks the menu entry, the file types and the
+  # software centre's description with (xdg-mime asks GIO for a file's type),
+  # and what the Debian package is made with (dpkg-shlibdeps; CPack finds the
+  # programs to scan with file).
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev file
 )
 
 missing=()
