@@ -21,15 +21,15 @@ namespace sv {
 
 namespace {
 
-std::string folderpart(const std::string &path)
+std::string folderofpath(const std::string &path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string foldername(const std::string &path)
+std::string folderpathname(const std::string &path)
 {
-    const std::string folder = folderpart(path);
+    const std::string folder = folderofpath(path);
     if (folder.empty()) return ".";
     return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
 }
@@ -103,7 +103,7 @@ private:
 
 // The bytes written at a time: large enough for few calls, small enough to
 // stay in the cache while they are written and read back.
-constexpr size_t saveblock = size_t(1) << 20;
+constexpr size_t copyblock = size_t(1) << 20;
 
 // Closes and removes the work file unless it has taken the file's place.
 struct Tworkfile {
@@ -126,7 +126,7 @@ class Tfolderturn {
 public:
     explicit Tfolderturn(const std::string &target)
     {
-        fd_ = ::open(foldername(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd_ = ::open(folderpathname(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
         for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 5) {
             if (errno != EWOULDBLOCK && errno != EINTR) break;
@@ -157,7 +157,7 @@ bool changedbehind(const Tfileguard *guard, const std::string &target)
 // From one open file to another, whole, from the start; the copy flushed.
 int copyfile(int from, int to)
 {
-    std::vector<char> block(saveblock);
+    std::vector<char> block(copyblock);
     if (::ftruncate(to, 0) != 0) return errno;
     off_t at = 0;
     for (;;) {
@@ -175,7 +175,7 @@ std::string keepname(const std::string &target)
 {
     const size_t slash = target.find_last_of('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folderpart(target) + "." + name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 30)) + ".svkeep-" +
+    return folderofpath(target) + "." + name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 30)) + ".svkeep-" +
            std::to_string(::getpid());
 }
 
@@ -272,7 +272,7 @@ int writescorefileinplace(const std::string &target,
         if (guard) guard->written = written;
     }
     // The new name itself on the disk, as the data are.
-    const int folder = ::open(foldername(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folderpathname(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
