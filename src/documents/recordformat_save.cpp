@@ -6,6 +6,7 @@
 #include "documents/fonttable.h"
 #include "documents/readwrite.h"
 #include "documents/savescore.h"
+#include "documents/scorefilewriter.h"
 #include "documents/scorewriter.h"
 #include "model/common.h"
 #include "model/score.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include <fcntl.h>
@@ -61,14 +63,16 @@ int runtimecode(int error)
     }
 }
 
+// A code the messages know says its cause, while writing as well as while
+// opening; any other gives its number.
 void showfileerror(int code, bool whilewriting)
 {
     static constexpr int known[] = {2, 3, 4, 5, 32, 101, 106};
     std::string text;
-    if (whilewriting) {
-        text = formatcode(msgwriteerror, code);
-    } else if (std::find(std::begin(known), std::end(known), code) != std::end(known)) {
+    if (std::find(std::begin(known), std::end(known), code) != std::end(known)) {
         text = loadstr(msgrecordformaterrors + code);
+    } else if (whilewriting) {
+        text = formatcode(msgwriteerror, code);
     } else {
         text = formatcode(msgprocesserror, code);
     }
@@ -103,23 +107,30 @@ bool writestraight(const std::string &name, const std::vector<uint8_t> &bytes)
     return true;
 }
 
-// A file gets the bytes through a work file beside it, which replaces it
-// only once whole: a failure shows its message and leaves the file as it
-// was. A link keeps naming the file it names; a device or a pipe, with no
-// file to replace, takes the bytes as they come.
+// A file gets the bytes through the score files' one writer (its work file,
+// owner and group kept), which replaces it only once whole: a failure shows
+// its message and leaves the file as it was. A link keeps naming the file
+// it names; a device or a pipe, with no file to replace, takes the bytes as
+// they come.
 bool writebytes(const std::string &name, const std::vector<uint8_t> &bytes)
 {
     const std::string target = platform::linkedfile(name);
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         return writestraight(target, bytes);
-    std::string why;
-    if (platform::replacefile(target, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
-                              why))
-        return true;
-    const int code = errno;
-    const bool whilewriting = code == ENOSPC || code == EDQUOT || code == EFBIG || code == EIO;
-    showfileerror(runtimecode(code), whilewriting);
+    const int error = writescorefileinplace(target, [&](const std::function<bool(std::string_view)> &put) {
+        return put(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    });
+    switch (error) {
+    case 0: return true;
+    case savefilereadonly: showfileerror(runtimecode(EACCES), false); break;
+    case savereadback:
+    case savelinetoolong:
+    case saveownerchange:
+        showmessagebox(savingheading, savefailurereason(error, target), mterror, mbok);
+        break;
+    default: showfileerror(runtimecode(error), error == EIO); break;
+    }
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "documents/readwrite.h"
 #include "documents/recordformat.h"
 #include "documents/scorefilestate.h"
+#include "documents/scorefilewriter.h"
 #include "documents/scorewriter.h"
 #include "documents/scramble.h"
 #include "documents/templates.h"
@@ -114,131 +115,9 @@ std::string withscoreextension(const std::string &name, const std::string &exten
     return name + casedlike(extension, own);
 }
 
-bool writeall(int fd, std::string_view text)
-{
-    const char *p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
-// Writes the pieces of a save one after another and reads each back while
-// it is at hand: no whole copy of a large file is ever held. Pieces already
-// written start towards the disk while the next is made.
-class Tworkwriter {
-public:
-    explicit Tworkwriter(int fd) : fd_(fd) {}
-    bool put(std::string_view piece)
-    {
-        if (error_) return false;
-        if (!writeall(fd_, piece)) return fail(errno);
-        ::sync_file_range(fd_, off_t(written_), off_t(piece.size()), SYNC_FILE_RANGE_WRITE);
-        if (!readsback(piece)) return fail(savereadback);
-        written_ += piece.size();
-        return true;
-    }
-    // The pieces flushed and the file as long as they are: 0, or why not.
-    int close()
-    {
-        if (error_) return error_;
-        if (::fsync(fd_) != 0) return errno;
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0 || uint64_t(info.st_size) != written_) return savereadback;
-        return 0;
-    }
-    int error() const { return error_; }
-
-private:
-    bool fail(int error)
-    {
-        error_ = error ? error : EIO;
-        return false;
-    }
-    bool readsback(std::string_view piece)
-    {
-        back_.resize(piece.size());
-        size_t at = 0;
-        while (at < piece.size()) {
-            const ssize_t n = ::pread(fd_, back_.data() + at, piece.size() - at, off_t(written_ + at));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            at += size_t(n);
-        }
-        return std::memcmp(back_.data(), piece.data(), piece.size()) == 0;
-    }
-    int fd_;
-    int error_ = 0;
-    uint64_t written_ = 0;
-    std::vector<char> back_;
-};
-
 // The bytes written at a time: large enough for few calls, small enough to
 // stay in the cache while they are written and read back.
 constexpr size_t saveblock = size_t(1) << 20;
-
-// Closes and removes the work file unless the rename has taken it over.
-struct Tworkfile {
-    std::string name;
-    int fd = -1;
-    ~Tworkfile()
-    {
-        if (!name.empty()) ::unlink(name.c_str());
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// The bytes in a locked work file beside the target, read back, flushed and
-// renamed over the target. 0, or why it failed.
-int writeinplace(const std::string &target, const std::function<bool(const Tbytesink &)> &write)
-{
-    struct stat info {};
-    const bool existed = ::stat(target.c_str(), &info) == 0;
-    // The user marked the file read-only: a rename would get round that.
-    if (existed && ::access(target.c_str(), W_OK) != 0) return errno == EACCES ? savefilereadonly : errno;
-    platform::removestaleworkfiles(target);
-    Tworkfile work;
-    std::string pattern = folderpart(target) + platform::workfilestem(target) + "XXXXXX";
-    work.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (work.fd < 0) return errno;
-    work.name = pattern;
-    // Held until the rename: a save that is running is never taken for a leftover.
-    ::flock(work.fd, LOCK_EX);
-    if (existed) {
-        // The work file renamed over the file would be ours: it takes the
-        // file's owner and group first, or the save is refused.
-        if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
-            ::fchown(work.fd, info.st_uid, info.st_gid) != 0)
-            return saveownerchange;
-        ::fchmod(work.fd, info.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(work.fd, 0666 & ~mask);
-    }
-    Tworkwriter writer(work.fd);
-    const bool whole = write([&](std::string_view piece) { return writer.put(piece); });
-    if (writer.error()) return writer.error();
-    if (!whole) return savelinetoolong;
-    if (const int error = writer.close()) return error;
-    if (::rename(work.name.c_str(), target.c_str()) != 0) return errno;
-    work.name.clear();
-    // The new name itself on the disk, as the data are.
-    const int folder = ::open(foldername(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return 0;
-}
 
 // A link is saved through: the file it names gets the score.
 std::string savedtarget(const std::string &filename)
@@ -264,7 +143,8 @@ void reportfailedsave(const std::string &filename, int error, bool existed, bool
 enum class Tsavekind { score, crashcopy };
 
 bool savetext(Tscore &score, const Tsession &session, const std::string &filename, int first, int last,
-              bool showprogress, bool istemplate, bool numberpagesfromfirst, int fontcount, Tsavekind kind);
+              bool showprogress, bool istemplate, bool numberpagesfromfirst, int fontcount, Tsavekind kind,
+              Tfileguard *guard);
 
 } // namespace
 
@@ -307,12 +187,16 @@ void makebackupcopy(const std::string &filename)
 {
     if (!keepbackups) return;
     const std::string backup = backupcopyname(filename);
+    // A link's backup is a copy of the file it names: a second link would
+    // follow it to the new version, and a second name of the file beside
+    // the link would not be known there for the backup it is.
+    const std::string file = savedtarget(filename);
     std::remove(backup.c_str());
     // A second name for the same file: the previous version stays where it
     // is until the new one replaces it.
-    if (::link(filename.c_str(), backup.c_str()) == 0) return;
+    if (file == filename && ::link(file.c_str(), backup.c_str()) == 0) return;
     std::error_code error;
-    std::filesystem::copy_file(filename, backup, std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::copy_file(file, backup, std::filesystem::copy_options::overwrite_existing, error);
 }
 
 std::string savefailurereason(int error, const std::string &filename)
@@ -379,7 +263,7 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 namespace {
 
 bool savetext(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-              bool numberpagesfromfirst, int fontcount, Tsavekind kind)
+              bool numberpagesfromfirst, int fontcount, Tsavekind kind, Tfileguard *guard)
 {
     const uint8_t previousmode = session.editmode;
     const bool window = uihooks().hasscorewindow();
@@ -414,16 +298,21 @@ bool savetext(Tscore &score, const Tsession &session, const std::string &filenam
     const std::string target = savedtarget(filename);
     const bool existed = exists(target);
     // Scrambled and written as it is made: a large score's text is never held whole.
-    const int error = writeinplace(target, [&](const Tbytesink &put) {
-        return writescorebytes(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount, key, put,
-                               saveblock);
-    });
+    const int error = writescorefileinplace(
+        target,
+        [&](const Tbytesink &put) {
+            return writescorebytes(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount, key, put,
+                                   saveblock);
+        },
+        guard);
     if (error == 0) {
         if (kind == Tsavekind::crashcopy) crashcopyfailuresaid = false;
         return finish(true);
     }
     if (showprogress) uihooks().closeinfosimple();
     showprogress = false;
+    // Changed behind the save: the caller asks what to do.
+    if (error == savechangedbehind) return finish(false);
     if (kind == Tsavekind::score) {
         reportfailedsave(filename, error, existed, false);
     } else if (!crashcopyfailuresaid) {
@@ -436,26 +325,28 @@ bool savetext(Tscore &score, const Tsession &session, const std::string &filenam
 } // namespace
 
 bool savescorefile(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
-                   bool istemplate, bool numberpagesfromfirst, int fontcount)
+                   bool istemplate, bool numberpagesfromfirst, int fontcount, Tfileguard *guard)
 {
     return savetext(score, session, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
-                    Tsavekind::score);
+                    Tsavekind::score, guard);
 }
 
 
 bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
-                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount)
+                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount, Tfileguard *guard)
 {
     (void)format;   // the tagged format is always written
     score.scoreoptions.fileformat = 1;
-    return savescorefile(score, session, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
+    return savescorefile(score, session, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
+                         guard);
 }
 
 
 bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &filename)
 {
     score.scoreoptions.fileformat = 1;
-    return savetext(score, session, filename, 0, int(score.stavecount), false, false, false, -1, Tsavekind::crashcopy);
+    return savetext(score, session, filename, 0, int(score.stavecount), false, false, false, -1, Tsavekind::crashcopy,
+                    nullptr);
 }
 
 
@@ -476,10 +367,12 @@ bool savechosenscore(Tdocument &doc, const Tsession &session, const std::string 
         if (onfixeddrive(name)) filedirectory = folderpart(name);
         if (uihooks().hasscorewindow()) uihooks().setscorecaption(name);
     }
-    const bool saved =
-        savescoredispatch(score, session, name, first, last, userlevel < 4, false, score.scoreoptions.fileformat, false, -1);
+    Tfileguard guard;
+    const bool saved = savescoredispatch(score, session, name, first, last, userlevel < 4, false,
+                                         score.scoreoptions.fileformat, false, -1, &guard);
     if (saved && makecurrent) {
-        rememberscorefile(doc, name);
+        // As written, not as it may be by now: another copy's save since is seen.
+        rememberscorefile(doc, name, guard.written);
         Tlockholder holder;
         takescorelock(doc, name, holder);
     }

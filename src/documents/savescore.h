@@ -4,6 +4,7 @@
 // it in the file's place, so a failed save never costs the previous file.
 #pragma once
 
+#include "documents/scorefilewriter.h"
 #include "model/session.h"
 #include <cstdint>
 #include <string>
@@ -48,10 +49,13 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 // failure said, the previous file left in place). Saving sets the score's
 // format options (and a template's description) and clears the beam ends
 // the file does not keep.
+// With a guard: a file that changed behind the save is left as it is, said
+// to no one, and the guard marked (changed); the file written is stamped.
 bool savescorefile(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
-                   bool istemplate, bool numberpagesfromfirst, int fontcount);
+                   bool istemplate, bool numberpagesfromfirst, int fontcount, Tfileguard *guard = nullptr);
 bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
-                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount);
+                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount,
+                       Tfileguard *guard = nullptr);
 // The whole score as the crash copy, with no progress shown. A failure is
 // said once; after that the copy fails quietly until one is written again.
 bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &filename);
@@ -66,8 +70,7 @@ bool savechosenscore(Tdocument &doc, const Tsession &session, const std::string 
 bool savechosentemplate(Tscore &score, const Tsession &session, const std::string &chosen, uint16_t stave);
 
 // Why a save failed, as the user is told: error is the system's error
-// number, or one of the save's own reasons below.
-enum : int { savereadback = -1, savelinetoolong = -2, savefilereadonly = -3, saveownerchange = -4 };
+// number, or one of the save's own reasons (documents/scorefilewriter.h).
 std::string savefailurereason(int error, const std::string &filename);
 
 // Forgets that a crash-copy failure was said (tests, a new run).

@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,23 +34,21 @@ std::string commandof(const std::string &pid)
     return name;
 }
 
-bool writelock(const std::string &lock, const std::string &text)
+// The lock made with the text and kept open, locked: its descriptor, or -1.
+int writelock(const std::string &lock, const std::string &text)
 {
     const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd < 0) return -1;
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (::write(fd, text.data(), text.size()) == ssize_t(text.size())) return fd;
     ::close(fd);
-    if (!written) ::unlink(lock.c_str());
-    return written;
+    ::unlink(lock.c_str());
+    return -1;
 }
 
-} // namespace
-
-Tfilestamp filestamp(const std::string &path)
+Tfilestamp stampof(const struct stat &info)
 {
     Tfilestamp stamp;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return stamp;
     stamp.known = true;
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;
@@ -56,10 +58,30 @@ Tfilestamp filestamp(const std::string &path)
     return stamp;
 }
 
+} // namespace
+
+Tfilestamp filestamp(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? stampof(info) : Tfilestamp{};
+}
+
+Tfilestamp filestampof(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? stampof(info) : Tfilestamp{};
+}
+
 void rememberscorefile(Tdocument &doc, const std::string &path)
 {
     doc.filereadpath = path;
     doc.filereadstamp = filestamp(path);
+}
+
+void rememberscorefile(Tdocument &doc, const std::string &path, const Tfilestamp &written)
+{
+    doc.filereadpath = path;
+    doc.filereadstamp = written;
 }
 
 void forgetscorefile(Tdocument &doc)
@@ -76,17 +98,80 @@ bool scorefilechangedondisk(const Tdocument &doc, const std::string &path)
     return now.known && now != read;
 }
 
+namespace {
+
+// The file a name stands for: links and the folder's own links resolved.
+std::string resolvedfile(const std::string &path)
+{
+    if (char *real = ::realpath(path.c_str(), nullptr)) {
+        std::string file(real);
+        std::free(real);
+        return file;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (char *real = ::realpath(folder.c_str(), nullptr)) {
+        std::string file(real);
+        std::free(real);
+        return (file == "/" ? file : file + "/") + (slash == std::string::npos ? path : path.substr(slash + 1));
+    }
+    return path;
+}
+
+std::string hex(uint64_t value)
+{
+    char text[20];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The same number for a name in every copy of the program.
+uint64_t namehash(const std::string &name)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const unsigned char c : name) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+// This process's locks, each held open and locked while the score is open:
+// a lock that no process holds so was left by one that ended.
+std::map<std::string, int> &heldlocks()
+{
+    static std::map<std::string, int> held;
+    return held;
+}
+
+// Whether some process holds the lock file open and locked.
+bool lockfileheld(const std::string &lock)
+{
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
 std::string scorelockname(const std::string &path)
 {
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + ".lock";
+    const std::string file = resolvedfile(path);
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    // Several names of one file (hard links) share its lock: the file's number names it.
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1)
+        return folder + ".svlock-" + hex(info.st_dev) + "-" + hex(info.st_ino);
+    const std::string tail = ".lock";
+    if (1 + name.size() + tail.size() <= NAME_MAX) return folder + "." + name + tail;
+    // A long name is cut; the number of the whole keeps it apart from others cut alike.
+    return folder + "." + name.substr(0, NAME_MAX - 1 - 1 - 16 - tail.size()) + "~" + hex(namehash(name)) + tail;
 }
 
 std::string locktext(const Tlockholder &holder)
 {
-    return std::to_string(holder.pid) + "\n" + holder.host + "\n" + holder.user + "\n";
+    return std::to_string(holder.pid) + "\n" + holder.host + "\n" + holder.user + "\n" + holder.file + "\n";
 }
 
 bool parselocktext(const std::string &text, Tlockholder &holder)
@@ -95,6 +180,7 @@ bool parselocktext(const std::string &text, Tlockholder &holder)
     std::string pid;
     if (!std::getline(in, pid) || !std::getline(in, holder.host)) return false;
     std::getline(in, holder.user);
+    std::getline(in, holder.file);
     try {
         size_t used = 0;
         holder.pid = std::stol(pid, &used);
@@ -131,16 +217,23 @@ bool takescorelock(Tdocument &doc, const std::string &path, Tlockholder &holder)
     const std::string lock = scorelockname(path);
     if (heldlock == lock) return true;
     releasescorelock(doc);
-    const Tlockholder me = thisprocess();
+    Tlockholder me = thisprocess();
+    me.file = resolvedfile(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (writelock(lock, locktext(me))) {
+        const int fd = writelock(lock, locktext(me));
+        if (fd >= 0) {
             heldlock = lock;
+            heldlocks()[lock] = fd;
             return true;
         }
         if (errno != EEXIST) return true; // no lock can be made there
         Tlockholder other;
-        if (parselocktext(readfile(lock), other) && !lockisstale(other) &&
-            !(other.pid == me.pid && other.host == me.host)) {
+        // On this computer a copy that holds the score holds its lock file
+        // locked: a process of that number that does not (it ended, and the
+        // number went to another program or another copy) holds nothing.
+        const bool mine = parselocktext(readfile(lock), other) && other.pid == me.pid && other.host == me.host;
+        if (!mine && parselocktext(readfile(lock), other) && !lockisstale(other) &&
+            (other.host != me.host || lockfileheld(lock))) {
             holder = other;
             return false;
         }
@@ -158,6 +251,10 @@ void releasescorelock(Tdocument &doc)
     const Tlockholder me = thisprocess();
     if (parselocktext(readfile(heldlock), holder) && holder.pid == me.pid && holder.host == me.host)
         ::unlink(heldlock.c_str());
+    if (const auto held = heldlocks().find(heldlock); held != heldlocks().end()) {
+        ::close(held->second);
+        heldlocks().erase(held);
+    }
     heldlock.clear();
 }
 

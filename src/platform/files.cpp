@@ -174,8 +174,7 @@ bool readsmallfile(const std::string &path, int64_t largest, std::string &text, 
 
 bool replacefile(const std::string &path, std::string_view bytes, std::string &error)
 {
-    static std::atomic<unsigned> serial{0};
-    const std::string work = path + ".new" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    std::string work;
     const auto failed = [&](int code, int fd) {
         error = std::strerror(code);
         if (fd >= 0) ::close(fd);
@@ -183,13 +182,19 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
         errno = code;
         return false;
     };
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    removestaleworkfiles(path);
+    const int fd = createworkfile(path, work);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     for (size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -197,8 +202,8 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
         done += size_t(n);
     }
     if (::fsync(fd) != 0) return failed(errno, fd);
+    if (::rename(work.c_str(), path.c_str()) != 0) return failed(errno, fd);
     if (::close(fd) != 0) return failed(errno, -1);
-    if (::rename(work.c_str(), path.c_str()) != 0) return failed(errno, -1);
     error.clear();
     return true;
 }
@@ -217,29 +222,51 @@ std::string linkedfile(const std::string &path)
 // A work file untouched this long, and held by no write, is a leftover.
 constexpr int staleworkseconds = 60;
 
+// What follows the name in a work file's name; the process number and a
+// count come after it.
+constexpr char workinfix[] = ".svwork-";
+// Room kept for the infix, a process number and a count of ten digits each.
+constexpr size_t worksuffix = sizeof workinfix - 1 + 10 + 1 + 10;
+
 std::string workfilestem(const std::string &filename)
 {
     const size_t slash = filename.find_last_of('/');
     const std::string name = slash == std::string::npos ? filename : filename.substr(slash + 1);
     // Cut so that the work file's own name stays within the limit.
-    return "." + name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 8)) + ".";
+    return "." + name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 1 - worksuffix)) + workinfix;
 }
 
 bool isworkfilename(const std::string &entry, const std::string &filename)
 {
     const std::string stem = workfilestem(filename);
-    const auto random = [](std::string_view s) {
-        return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) {
-                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-               });
+    if (entry.size() <= stem.size() || entry.compare(0, stem.size(), stem) != 0) return false;
+    const std::string_view rest = std::string_view(entry).substr(stem.size());
+    const size_t dash = rest.find('-');
+    const auto number = [](std::string_view s) {
+        return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    // Earlier versions scrambled the work file through a work file of its own.
-    if (entry.size() == 1 + stem.size() + 6 + 1 + 6 && entry[0] == '.' && entry.compare(1, stem.size(), stem) == 0 &&
-        entry[1 + stem.size() + 6] == '.')
-        return random(std::string_view(entry).substr(1 + stem.size(), 6)) &&
-               random(std::string_view(entry).substr(1 + stem.size() + 7));
-    return entry.size() == stem.size() + 6 && entry.compare(0, stem.size(), stem) == 0 &&
-           random(std::string_view(entry).substr(stem.size()));
+    return dash != std::string_view::npos && number(rest.substr(0, dash)) && number(rest.substr(dash + 1));
+}
+
+int createworkfile(const std::string &filename, std::string &work)
+{
+    static std::atomic<unsigned> count{0};
+    const size_t slash = filename.find_last_of('/');
+    const std::string stem = filename.substr(0, slash == std::string::npos ? 0 : slash + 1) + workfilestem(filename) +
+                             std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        work = stem + std::to_string(count++);
+        const int fd = ::open(work.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            // Held until the rename: a write cleaning up never takes it for a leftover.
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        // One an ended process of the same number left.
+        if (errno != EEXIST) break;
+    }
+    work.clear();
+    return -1;
 }
 
 int removestaleworkfiles(const std::string &filename)
@@ -276,17 +303,12 @@ Wholefile::Wholefile(const std::string &path, bool keepreadonly) : target_(linke
         fail(errno);
         return;
     }
-    const size_t slash = target_.find_last_of('/');
     removestaleworkfiles(target_);
-    work_ = target_.substr(0, slash == std::string::npos ? 0 : slash + 1) + workfilestem(target_) + "XXXXXX";
-    fd_ = ::mkostemp(work_.data(), O_CLOEXEC);
+    fd_ = createworkfile(target_, work_);
     if (fd_ < 0) {
-        work_.clear();
         fail(errno);
         return;
     }
-    // Held until the rename: a score save cleaning up never takes it for a leftover.
-    ::flock(fd_, LOCK_EX);
     mode_t mode = info.st_mode & 07777;
     if (!existed_ || !S_ISREG(info.st_mode)) {
         const mode_t mask = ::umask(0);

@@ -41,18 +41,21 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
 std::string linkedfile(const std::string &path);
 
 // A file replaced whole is written first to a work file beside it: "." +
-// its name + "." + six letters or digits, locked by its writer until it is
-// renamed into place. A writer that was killed leaves it behind.
+// its name + ".svwork-" + the writer's process number + "-" + a count,
+// locked by its writer until it takes the file's place. A writer that was
+// killed leaves it behind; a file of the user's is never named so.
 std::string workfilestem(const std::string &filename);
 bool isworkfilename(const std::string &entry, const std::string &filename);
+// Makes a new work file for a write of the file, beside it, locked until it
+// is closed: its descriptor, and its path in `work`; -1 with errno set.
+int createworkfile(const std::string &filename, std::string &work);
 // Removes the work files that earlier writes of the file left behind: those
 // no running write holds and that have not changed for a minute. Returns how
 // many went.
 int removestaleworkfiles(const std::string &filename);
 
 // A file written whole or not at all: what is written goes to a work file
-// beside it ("." + its name + "." + six letters, as a score's save names
-// its own), which takes the file's place at commit() only once every byte
+// beside it (named as a score's save names its own), which takes the file's place at commit() only once every byte
 // is on the disk. Destroyed uncommitted, the work file goes and a file of
 // that name stays as it was. A link is written through; an existing file's
 // permissions are kept. The first failure's system error number is kept

@@ -131,24 +131,33 @@ void TMDIChild::acSaveExecute()
     } else {
         // The name opened is the name written; the file it replaces is the one backed up.
         const std::string target = scoresavename(doc.path);
-        if (scorefilechangedondisk(document(), target)) {
-            // Written since it was read or saved here: replacing it loses that work.
-            const int answer = showmessageboxwithdefault(
-                loadstr(msgchangedheading), withfilename(msgchangedondisk, target), mtwarning,
-                mbyes | mbno | mbcancel, mrcancel);
-            if (answer == mrno && saveunderchosenname(target.substr(target.find_last_of('/') + 1), folderof(target)))
-                setmodified(false);
-            if (answer != mryes) return;
+        Tfileguard guard;
+        if (target == doc.filereadpath) guard.expected = doc.filereadstamp;
+        // Changed since it was read or saved here, seen now or by another
+        // copy's save finishing while this one wrote: replacing it loses that work.
+        for (bool changed = scorefilechangedondisk(document(), target);; changed = true) {
+            if (changed) {
+                const int answer = showmessageboxwithdefault(
+                    loadstr(msgchangedheading), withfilename(msgchangedondisk, target), mtwarning,
+                    mbyes | mbno | mbcancel, mrcancel);
+                if (answer == mrno &&
+                    saveunderchosenname(target.substr(target.find_last_of('/') + 1), folderof(target)))
+                    setmodified(false);
+                if (answer != mryes) return;
+                guard.expected = {};
+                guard.changed = false;
+            }
+            if (fileexists(target)) makebackupcopy(target);
+            const bool renamed = target != doc.path;
+            doc.path = target;
+            saved = savescoredispatch(sc, session, doc.path, 0, sc.stavecount, userlevel < 4, false,
+                                      sc.scoreoptions.fileformat, false, -1, &guard);
+            // A backup or template is saved as a score: the title names the file written.
+            if (renamed) uihooks().setscorecaption(doc.path);
+            if (!guard.changed) break;
         }
-        if (fileexists(target)) makebackupcopy(target);
-        const bool renamed = target != doc.path;
-        doc.path = target;
-        saved = savescoredispatch(sc, session, doc.path, 0, sc.stavecount, userlevel < 4, false,
-                                  sc.scoreoptions.fileformat, false, -1);
-        // A backup or template is saved as a score: the title names the file written.
-        if (renamed) uihooks().setscorecaption(doc.path);
         uihooks().addtohistory(doc.path);
-        if (saved) rememberscorefile(document(), doc.path);
+        if (saved) rememberscorefile(document(), doc.path, guard.written);
     }
     // A failed save keeps the mark, so closing still asks.
     if (saved) setmodified(false);

@@ -8,14 +8,35 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <fstream>
 #include <optional>
+#include <sstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace sv;
+
+void putbytes(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string bytesof(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // A score window is open and its mode changes are recorded.
 struct Windowhooks : svtest::Scriptedhooks {
@@ -218,10 +239,56 @@ TEST_F(LegacySave, DiskErrorsShowTheirMessages)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text.rfind("An error has occurred during the writing of the file: Access denied.", 0), 0u);
 
+    // A full disk says so, whether it is a device or a file that fills it.
     ui.messages.clear();
     EXPECT_FALSE(writelegacyscore(score, session, "/dev/full", 0, 0, false, false));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file. Error code 101");
+    EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file: Disk Full.");
+
+    putbytes(name, "previous version");
+    ui.messages.clear();
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit saved = limit;
+    limit.rlim_cur = 50;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = writelegacyscore(score, session, name, 0, 0, false, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file: Disk Full.");
+    EXPECT_EQ(bytesof(name), "previous version");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Legacy.SVQ"});
+}
+
+// The record file goes through the score files' one writer: a name of the
+// system's 255 bytes is written, and so is another user's file, which keeps
+// its owner and group.
+TEST_F(LegacySave, LongNamesAndOtherUsersFilesAreWrittenAsScoresAre)
+{
+    const std::string longest = dir.path().toStdString() + "/" + std::string(251, 'r') + ".SVQ";
+    ASSERT_TRUE(writelegacyscore(score, session, longest, 0, 0, false, false));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    resetscore(doc, session);
+    Trecordreadresult result;
+    ASSERT_TRUE(replacewithrecordscorefile(score, longest, {}, result));
+    EXPECT_EQ(score.stavecount, 2);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file for another user";
+    putbytes(name, "their version");
+    ASSERT_EQ(::chown(name.c_str(), 1, 2), 0);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    ASSERT_TRUE(writelegacyscore(score, session, name, 0, 0, false, false));
+    struct stat info {};
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1u);
+    EXPECT_EQ(info.st_gid, 2u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_NE(bytesof(name), "their version");
 }
 
 } // namespace

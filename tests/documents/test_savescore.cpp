@@ -309,37 +309,93 @@ TEST_F(Saving, AFileItsOwnerMadeReadOnlyIsRefusedAndKept)
 }
 
 // Saved over, another user's file stays theirs: root gives the saved file
-// its owner and group; a user who may not is refused and the file kept.
-TEST_F(Saving, AnotherUsersFileKeepsItsOwnerOrIsRefused)
+// its owner and group (a user and a group of different numbers, so that the
+// two cannot be swapped unseen).
+TEST_F(Saving, AnotherUsersFileKeepsItsOwnerAndGroup)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file for another user";
     const std::string file = path("theirs.svq");
     writefile(file, "their version");
-    ASSERT_TRUE(svtest::givetonobody(file, 0666));
+    ASSERT_EQ(::chown(file.c_str(), 1, 2), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, svtest::nobodyuid);
-    EXPECT_EQ(info.st_gid, svtest::nobodygid);
-    EXPECT_EQ(info.st_mode & 07777, 0666u);
+    EXPECT_EQ(info.st_uid, 1u);
+    EXPECT_EQ(info.st_gid, 2u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_NE(readfile(file), "their version");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
+}
 
-    // Root's file in a folder anyone may write: nobody may save over it
-    // only by taking it, which is refused.
-    writefile(file, "root's version");
-    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
+// A shared score in a group's folder (the folder passes its group on, the
+// score is the group's to write): another member saves it. A new file
+// would be the member's own, so the score is written over in place, a
+// whole copy of it kept first; it stays its owner's and the group's, and
+// the backup copy holds the previous version.
+TEST_F(Saving, AGroupMemberSavesASharedScoreInPlaceKeepingItsOwner)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a score another user owns";
+    const std::string folder = path("shared");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 1, svtest::nobodygid), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+    const std::string file = folder + "/Anthem.svq";
+    writefile(file, "the owner's version");
+    ASSERT_EQ(::chown(file.c_str(), 1, svtest::nobodygid), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    keepbackups = true;
     const int status = svtest::runasnobody([&] {
         ui->messages.clear();
-        if (savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1)) return 1;
-        if (ui->messages.size() != 1) return 2;
-        return ui->messages[0].text.find("belongs to another user") == std::string::npos ? 3 : 0;
+        makebackupcopy(file);
+        if (!savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1)) return 1;
+        return ui->messages.empty() ? 0 : 2;
     });
-    EXPECT_EQ(status, 0) << "1: saved and made it nobody's, 2: not said once, 3: the reason is not the owner";
-    EXPECT_EQ(readfile(file), "root's version");
+    keepbackups = false;
+    EXPECT_EQ(status, 0) << "1: refused, 2: something was said";
+    struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 0u);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
+    EXPECT_EQ(info.st_uid, 1u);
+    EXPECT_EQ(info.st_gid, svtest::nobodygid);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(info.st_ino, before.st_ino) << "written in place";
+    Tscoreopening r;
+    EXPECT_EQ(reopen(file, r).size(), 7u);
+    EXPECT_EQ(readfile(backupcopyname(file)), "the owner's version");
+    QStringList left = QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Anthem.svq", "Backup of Anthem.svb"})) << "no work file or copy left";
+
+    // A file the member may not write is refused as before, and kept.
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    const std::string saved = readfile(file);
+    const int refused = svtest::runasnobody([&] {
+        ui->messages.clear();
+        if (savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1)) return 1;
+        return ui->messages.size() == 1 ? 0 : 2;
+    });
+    EXPECT_EQ(refused, 0) << "1: saved over a file it may not write, 2: not said once";
+    EXPECT_EQ(readfile(file), saved);
+}
+
+// A score of several names (hard links) stays one file when saved through
+// any of them: the other name sees the new version.
+TEST_F(Saving, AScoreOfTwoNamesStaysOneFile)
+{
+    const std::string file = path("tune.svq"), other = path("same tune.svq");
+    writefile(file, "previous");
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    keepbackups = true;
+    makebackupcopy(other);
+    ASSERT_TRUE(savescorefile(score, session, other, 0, score.stavecount, false, false, false, -1));
+    keepbackups = false;
+    EXPECT_EQ(readfile(file), readfile(other));
+    Tscoreopening r;
+    EXPECT_EQ(reopen(file, r).size(), 7u);
+    EXPECT_EQ(readfile(backupcopyname(other)), "previous");
 }
 
 // Names up to the system's 255 bytes save, twice, with their backup copy
@@ -372,15 +428,25 @@ TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
     keepbackups = false;
 }
 
-TEST_F(Saving, ALinkIsSavedThroughToItsFile)
+// A score opened through a symbolic link: saved through to its file, and
+// the backup copy beside the link is the file's previous version (a second
+// link would follow the file to its new version).
+TEST_F(Saving, ALinkIsSavedThroughToItsFileAndBackedUpFromIt)
 {
     const std::string real = path("real.svq"), link = path("link.svq");
     writefile(real, "previous");
     ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    keepbackups = true;
+    makebackupcopy(link);
     ASSERT_TRUE(savescorefile(score, session, link, 0, score.stavecount, false, false, false, -1));
+    keepbackups = false;
     EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
     Tscoreopening r;
     EXPECT_EQ(reopen(real, r).size(), 7u);
+    const std::string backup = path("Backup of link.svb");
+    EXPECT_EQ(backupcopyname(link), backup);
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(backup)).isSymLink());
+    EXPECT_EQ(readfile(backup), "previous");
 }
 
 TEST_F(Saving, FailuresAreToldByTheirCause)
@@ -403,19 +469,33 @@ TEST_F(Saving, FailuresAreToldByTheirCause)
 
 // Killed saves and exports leave work files; the next write of that name
 // removes those no write holds and that have not changed for a minute, and
-// nothing else.
+// nothing else: a user's own hidden files beside the score stay, however
+// old.
 TEST_F(Saving, LeftoverWorkFilesOfTheNameGoAtTheNextWrite)
 {
     const std::string file = path("Song.svq");
-    EXPECT_TRUE(platform::isworkfilename(".Song.svq.AbC123", file));
-    EXPECT_TRUE(platform::isworkfilename("..Song.svq.AbC123.dEf456", file));
-    EXPECT_FALSE(platform::isworkfilename(".Song.svq.AbC1-3", file));
+    EXPECT_TRUE(platform::isworkfilename(".Song.svq.svwork-4242-0", file));
+    EXPECT_TRUE(platform::isworkfilename(".Song.svq.svwork-1-123456", file));
+    for (const char *name : {".Song.svq.svwork-4242-", ".Song.svq.svwork--1", ".Song.svq.svwork-42x-1",
+                             ".Song.svq.svwork-4242-1.bak", ".Song.svq.backup", ".Song.svq.AbC123",
+                             ".Song.svq.svwork-12345678901-1"})
+        EXPECT_FALSE(platform::isworkfilename(name, file)) << name;
     const std::pair<const char *, std::function<bool()>> writers[] = {
         {"score save", [&] { return savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1); }},
+        {"record save", [&] { return writelegacyscore(score, session, file, 0, score.stavecount, false, false); }},
         {"export", [&] { return platform::writewholefile(file, "exported") == 0; }},
+        {"settings file", [&] {
+             std::string why;
+             return platform::replacefile(file, "replaced", why);
+         }},
+        {"opening", [&] {
+             platform::removestaleworkfiles(file);
+             return true;
+         }},
     };
     for (const auto &[writer, write] : writers) {
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(dir.filePath(name));
+        writefile(file, "the score");
         auto make = [&](const char *name, bool old) {
             writefile(path(name), "partial");
             if (old) {
@@ -423,23 +503,27 @@ TEST_F(Saving, LeftoverWorkFilesOfTheNameGoAtTheNextWrite)
                 ::utimes(path(name).c_str(), times);
             }
         };
+        make(".Song.svq.svwork-4242-0", true);
+        make(".Song.svq.svwork-4242-1", false);   // may be a write that is starting
+        make(".Song.svq.svwork-4243-7", true);    // held by a running write
+        make(".Other.svq.svwork-4242-0", true);
+        // The user's own files.
+        make(".Song.svq.backup", true);
+        make(".Song.svq.v2copy", true);
         make(".Song.svq.AbC123", true);
         make("..Song.svq.AbC123.dEf456", true);
-        make(".Song.svq.XyZ789", false);    // may be a write that is starting
-        make(".Song.svq.Lck456", true);     // held by a running write
-        make(".Song.svq.AbC12", true);
-        make(".Other.svq.AbC123", true);
-        make("Song.svq.AbC123", true);
-        const int held = ::open(path(".Song.svq.Lck456").c_str(), O_RDONLY);
+        const int held = ::open(path(".Song.svq.svwork-4243-7").c_str(), O_RDONLY);
         ASSERT_GE(held, 0);
         ASSERT_EQ(::flock(held, LOCK_EX), 0);
         ASSERT_TRUE(write()) << writer;
         ::close(held);
         QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         left.sort();
-        EXPECT_EQ(left, (QStringList{".Other.svq.AbC123", ".Song.svq.AbC12", ".Song.svq.Lck456", ".Song.svq.XyZ789",
-                                     "Song.svq", "Song.svq.AbC123"}))
+        EXPECT_EQ(left, (QStringList{"..Song.svq.AbC123.dEf456", ".Other.svq.svwork-4242-0", ".Song.svq.AbC123",
+                                     ".Song.svq.backup", ".Song.svq.svwork-4242-1", ".Song.svq.svwork-4243-7",
+                                     ".Song.svq.v2copy", "Song.svq"}))
             << writer;
+        EXPECT_EQ(readfile(path(".Song.svq.backup")), "partial") << writer;
     }
 }
 

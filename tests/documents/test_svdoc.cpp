@@ -100,7 +100,7 @@ TEST(Svdoc, NoRoomForTheFileKeepsTheOldOne)
         EXPECT_NE(p.exitCode(), 0);
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains("The file on the disk is as it was before this save.") ||
-                    err.contains("not saved: File too large") || err.contains("Error code 101"))
+                    err.contains("not saved: File too large") || err.contains(": Disk Full."))
             << err.toStdString();
         EXPECT_TRUE(readfile(out.toStdString()) == old) << "the old file changed";
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.svq"});

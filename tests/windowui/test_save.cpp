@@ -33,6 +33,8 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <utility>
 
 namespace {
 using AppMessages = svtest::Scoretest;
@@ -50,6 +52,12 @@ struct Filinghooks : svtest::Scriptedhooks, sv::Tframehooks {
     explicit Filinghooks(const sv::Tdocument &document) : document(document) { sv::installframehooks(this); }
     ~Filinghooks() override { sv::installframehooks(nullptr); }
     void addtohistory(const std::string &name) override { history.push_back(name); }
+    // What happens elsewhere while a save writes (the information window is told first).
+    std::function<void()> whilesaving;
+    void setinfosimplemessage(const std::string &) override
+    {
+        if (whilesaving) std::exchange(whilesaving, nullptr)();
+    }
     void savelastfileedited() override { lastfiles.push_back(document.path); }
     int32_t backupinterval() override { return interval; }
     bool autobackup() override { return backups; }
@@ -200,6 +208,51 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
     EXPECT_FALSE(w.modified);
     EXPECT_EQ(filing.messages.size(), 1u);
     EXPECT_GT(notes(tune), 0);
+    sv::releasescorelock(doc);
+    sv::resetscorefilestate(doc);
+}
+
+// Another copy's save lands after Save looked at the file and before its
+// own file is in place: the save is refused and asked about as a file
+// changed before it; Cancel keeps theirs, Yes then writes over it.
+TEST_F(Save, AFileReplacedWhileSavingIsAskedAbout)
+{
+    sv::TMDIChild &w = open("tune.svq");
+    const std::string tune = path("tune.svq");
+    ASSERT_TRUE(sv::savescoredispatch(score, session, tune, 0, score.stavecount, false, false, 1, false, -1));
+    doc.path = tune;
+    sv::rememberscorefile(doc, tune);
+    const QByteArray theirs = "the other copy's notes";
+    const auto replace = [&] {
+        QFile f(QString::fromStdString(tune + ".new"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(theirs);
+        f.close();
+        ASSERT_EQ(std::rename((tune + ".new").c_str(), tune.c_str()), 0);
+    };
+    filing.whilesaving = replace;
+    filing.answers = {sv::mrcancel};
+    w.setmodified(true);
+    w.acSaveExecute();
+    ASSERT_EQ(filing.messages.size(), 1u);
+    EXPECT_EQ(filing.messages[0].heading, "Score changed on disk");
+    EXPECT_EQ(bytes(tune), theirs);
+    EXPECT_TRUE(w.modified);
+
+    filing.messages.clear();
+    sv::rememberscorefile(doc, tune);
+    filing.whilesaving = replace;
+    filing.answers = {sv::mryes};
+    w.acSaveExecute();
+    EXPECT_EQ(filing.messages.size(), 1u);
+    EXPECT_FALSE(w.modified);
+    EXPECT_GT(notes(tune), 0);
+    // Saved here last, as written: the next save asks nothing.
+    filing.messages.clear();
+    w.setmodified(true);
+    w.acSaveExecute();
+    EXPECT_TRUE(filing.messages.empty());
+    EXPECT_FALSE(w.modified);
     sv::releasescorelock(doc);
     sv::resetscorefilestate(doc);
 }

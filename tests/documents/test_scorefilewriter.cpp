@@ -1,0 +1,137 @@
+// The one writer of score files: a save of a known file never replaces one
+// that changed behind it, and two saves of one file at once are one after
+// the other, the second refused when the first changed what it read.
+#include "documents/scorefilestate.h"
+#include "documents/scorefilewriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace sv;
+
+void putfile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string fileof(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What another program does: a new file renamed over the name.
+void replacebehind(const std::string &path, const std::string &text)
+{
+    putfile(path + ".theirs", text);
+    ASSERT_EQ(std::rename((path + ".theirs").c_str(), path.c_str()), 0);
+}
+
+int guardedsave(const std::string &path, const std::string &text, Tfileguard *guard,
+         const std::function<void()> &whilewriting = {})
+{
+    return writescorefileinplace(
+        path,
+        [&](const std::function<bool(std::string_view)> &put) {
+            if (!put(std::string_view(text).substr(0, text.size() / 2))) return false;
+            if (whilewriting) whilewriting();
+            return put(std::string_view(text).substr(text.size() / 2));
+        },
+        guard);
+}
+
+// Whether this process waits for a lock (the kernel's table marks waiters "->").
+bool alockiswaitedfor()
+{
+    std::istringstream locks(fileof("/proc/locks"));
+    const std::string me = " " + std::to_string(::getpid()) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("->") != std::string::npos && line.find(me) != std::string::npos) return true;
+    return false;
+}
+
+class Scorefilewriter : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string file;
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath("tune.svq").toStdString();
+        putfile(file, "as read");
+    }
+    // The files in the folder: the score alone, no work file left.
+    QStringList left() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+// The other copy's save (or another program's) lands while this one writes
+// its work file: this one is refused, theirs stays.
+TEST_F(Scorefilewriter, AFileReplacedWhileTheSaveWritesIsNotReplaced)
+{
+    Tfileguard guard;
+    guard.expected = filestamp(file);
+    EXPECT_EQ(guardedsave(file, "mine, longer than theirs", &guard, [&] { replacebehind(file, "theirs"); }),
+              savechangedbehind);
+    EXPECT_TRUE(guard.changed);
+    EXPECT_EQ(fileof(file), "theirs");
+    EXPECT_EQ(left(), QStringList{"tune.svq"});
+
+    // Without a file to keep (a name chosen and agreed to), it is written, and stamped as written.
+    Tfileguard chosen;
+    EXPECT_EQ(guardedsave(file, "mine", &chosen), 0);
+    EXPECT_FALSE(chosen.changed);
+    EXPECT_EQ(fileof(file), "mine");
+    EXPECT_EQ(chosen.written, filestamp(file));
+    // A file that went while the save wrote loses nothing.
+    Tfileguard gone;
+    gone.expected = filestamp(file);
+    EXPECT_EQ(guardedsave(file, "again", &gone, [&] { std::remove(file.c_str()); }), 0);
+    EXPECT_EQ(fileof(file), "again");
+}
+
+// Copy A has checked the file and is about to put its own in place when
+// copy B's save comes to the same point: B waits for A's turn to end, then
+// finds the file changed and is refused. Without the turn B would check
+// the file A has not yet replaced, put its own in place, and lose it under A's.
+TEST_F(Scorefilewriter, TwoSavesAtOnceTakeTurnsAndTheSecondIsRefused)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        putfile(file, "as read " + std::to_string(round));
+        const Tfilestamp read = filestamp(file);
+        Tfileguard a, b;
+        a.expected = b.expected = read;
+        std::future<int> second;
+        a.beforereplace = [&] {
+            second = std::async(std::launch::async, [&] { return guardedsave(file, "B's notes", &b); });
+            // Until B waits for the turn, or has gone through without it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!alockiswaitedfor() && second.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready &&
+                   std::chrono::steady_clock::now() < deadline) {
+            }
+        };
+        EXPECT_EQ(guardedsave(file, "A's notes", &a), 0);
+        const int bresult = second.get();
+        EXPECT_EQ(bresult, savechangedbehind);
+        EXPECT_TRUE(b.changed);
+        EXPECT_EQ(fileof(file), "A's notes");
+        EXPECT_EQ(left(), QStringList{"tune.svq"});
+    }
+}
+
+} // namespace
