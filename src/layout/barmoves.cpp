@@ -310,6 +310,10 @@ void movelastbardown(Tdocument &doc, Tsession &session, uint16_t s)
     Tedit edit(doc, s1, e2, uorange);
     if (barlinecount(*score.staves[s2]) == 0) addopeningbarline(score, s2, e2);
     Barlist l2 = positions(score, s2);
+    // A last line left open (no closing barline) has music past its last
+    // barline: it makes room for the moved bar with the rest.
+    if (const int32_t end = openbarend(score, s2, e2, l2.last()); end > l2.last() && l2.count < 255)
+        l2.x[size_t(l2.count++)] = end;
     if (!endswithbarline(score, s2)) appendsinglebarline(*score.staves[s2], l2.at(1));
     keepopeningsigns(score, l2, s2, e2);
     const int32_t w = l1.last() - l1.at(l1.count - 1);
@@ -341,7 +345,11 @@ void movelastbardown(Tdocument &doc, Tsession &session, uint16_t s)
     }
     // The move's own edit covers both systems: justification joins it.
     justifysystem(doc, session, s1, firstmusicx(score, s1, e1), false);
-    addmaxx(score, s2, e2, -w);
+    // A short last line keeps as much of the widening as the full lines
+    // above it are wide: squeezed back to its old width, an extra bar would
+    // not fit.
+    const int32_t keep = std::clamp<int32_t>(score.staves[s1]->maxx - (score.staves[s2]->maxx - w), 0, w);
+    addmaxx(score, s2, e2, keep - w);
     justifysystem(doc, session, s2, musicstartx(score, s2), false);
     resolvependingties(score, session, s2, e2);
     repairopenings(score, s1, e1, s2, e2);

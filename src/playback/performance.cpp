@@ -904,6 +904,13 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
     std::vector<std::vector<uint32_t>> tracks(size_t(trackcount) + 1);
     for (uint32_t i = 0; i < performance.size(); ++i)
         if (performance[i].track >= 1 && performance[i].track <= trackcount) tracks[performance[i].track].push_back(i);
+    // Times a hair apart meet on one tick: there a Note Off still goes before
+    // a Note On, or a note that follows its own pitch is cut off at once.
+    for (std::vector<uint32_t> &events : tracks)
+        std::stable_sort(events.begin(), events.end(), [&](uint32_t a, uint32_t c) {
+            const int32_t ta = out.tickof(performance[a].time + shift), tc = out.tickof(performance[c].time + shift);
+            return ta != tc ? ta < tc : performance[a].kind < performance[c].kind;
+        });
     for (int k = 1; k <= trackcount; ++k) {
         out.begintrack();
         const int instrument = trackinstruments[size_t(k)];

@@ -324,9 +324,19 @@ void acbeamtremuloExecute(TMDIChild &w)
     Tscore &score = w.score();
     Tselectionentry a{}, b{};
     if (!twoselected(score, w.session(), a, b)) return;
+    // The most tremolo beams any beam-tremolo note of the two chords has.
+    int offered = 0;
+    for (const Tselectionentry &e : {a, b}) {
+        const Tobjectrecord &o = objectat(score, e.stave, e.object);
+        if (o.typ != oknote) continue;
+        Tobjectset chord;
+        notesatxstem(score, e.stave, o.x, o.note.s, chord);
+        for (int k = 1; k < objectslots; ++k)
+            if (chord.test(k) && objectat(score, e.stave, k).note.btrem)
+                offered = std::max<int>(offered, objectat(score, e.stave, k).note.tbars);
+    }
     TTremulobeams d(&w);
-    d.setbeamcount(objectat(score, a.stave, a.object).typ == oknote ? objectat(score, a.stave, a.object).note.tbars
-                                                                    : 0);
+    d.setbeamcount(offered);
     if (w.showdialog(d) != mrok) return;
     beamtremolo(w, d.beamcount());
 }

@@ -43,7 +43,6 @@ struct Ttexttool {
     int specialstate = 0;   // 1 waiting for the prefix, 2 for the second key
     char prefix = 0;
     int32_t linestartx = 0;
-    int32_t chordoffset = 0;
     bool spaceheld = false;
 };
 Ttexttool tool;
@@ -511,8 +510,10 @@ void movetexttool(TMDIChild &w, int32_t dx, int32_t dy)
     w.movemousetopoint(session.tools.textposition);
     drawtypedtext(w);
     drawtethernow(w);
+    // The next chord name starts at the height this one was moved to (the
+    // start takes a line's height off the offset).
     if (dy != 0 && w.chordmode && cursorstave(score, session))
-        tool.chordoffset = session.tools.tetherpoint.y() - cursorstave(score, session)->sy;
+        w.chordnameoffset = session.tools.tetherpoint.y() + heightof({}) - cursorstave(score, session)->sy;
     if (dy != 0 && session.tools.textobjectset.any()) movetextobjects(w, dy);
     w.repaintpage();
 }

@@ -354,6 +354,7 @@ void installtextobjectcommands(TMDIChild &w)
     rowbutton(w, button("tbalterfavfont", "Edit fav", "Edit your Favourite Fonts"), "tbalterfavfont");
     rowbutton(w, button("tbAbortText", "Abort", "Abort this text"), "tbAbortText");
     rowbutton(w, button("tbTxtCentre", "Centre", "Centre this text"), "tbTxtCentre");
+    rowbutton(w, button("tbcompletetxt", "Complete", "Complete text and return"), "tbcompletetxt");
     rowbutton(w, w.tbBold, "tbBold");
     rowbutton(w, w.tbItalic, "tbItalic");
     rowbutton(w, w.tbUnderline, "tbUnderline");
@@ -406,6 +407,11 @@ const Tcommandrow textobjectsrows[] = {
     {"tbTxtCentre", "", 0, "", "Centre", "", false,
      [](TMDIChild &w) {
          if (w.session().editmode == emtext) centretypedtext(w);
+     },
+     nullptr},
+    {"tbcompletetxt", "", 0, "", "Complete", "", false,
+     [](TMDIChild &w) {
+         if (w.session().editmode == emtext) completetext(w, true);
      },
      nullptr},
     {"miCentertext", "Edit1", 2110, "", "Centralise text", "", false,

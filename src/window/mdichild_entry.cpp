@@ -22,6 +22,7 @@
 #include "model/systems.h"
 #include "model/edit.h"
 #include "model/undo.h"
+#include "operations/pitchnames.h"
 #include "operations/accidentals.h"
 #include "operations/curves.h"
 #include "operations/glyphgeometry.h"
@@ -85,8 +86,6 @@ Tobjectrecord *focusrecord(Tscore &score, const Tsession &session)
 }
 
 namespace {
-
-bool istabstave(const Tstaverecord &r) { return r.stype >= 2 && r.stype <= 4; }
 
 // The notes at the cursor that a note at this step with the default stem
 // would join; their chord-wide settings in out.

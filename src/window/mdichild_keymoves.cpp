@@ -17,6 +17,8 @@
 #include "model/stavelookups.h"
 #include "model/staves.h"
 #include "model/systems.h"
+#include "operations/accidentals.h"
+#include "operations/pitchnames.h"
 #include "operations/queries.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
@@ -36,6 +38,16 @@ void TMDIChild::horizontalkeymove(int32_t delta)
     if (session.editmode == emsymbol) {
         const QPoint p = pointerposition();
         movemouseto(p.x() + delta, p.y());
+        return;
+    }
+    if (session.editmode == emblockmove || session.editmode == emblockcopy) {
+        drawblockrect(dragblockstart, dragblockend, 0);
+        dragblockstart.rx() += delta;
+        dragblockend.rx() += delta;
+        drawblockrect(dragblockstart, dragblockend, 0);
+        session.tools.lastmousex += delta;
+        movemouseto(dragblockend.x(), dragblockend.y());
+        repaintpage();
         return;
     }
     if (session.editmode != emmusic && session.editmode != emkeyboard) return;
@@ -73,6 +85,15 @@ void TMDIChild::verticalkeymove(bool up, bool large)
     if (session.editmode == emsymbol) {
         const QPoint p = pointerposition();
         movemouseto(p.x(), p.y() + delta);
+        return;
+    }
+    // A block holding objects that move freely follows the key up and down
+    // as it follows the mouse.
+    if (session.editmode == emblockmove || session.editmode == emblockcopy) {
+        if (!session.pointer.blockhasfreeobjects) return;
+        const QPoint to = dragblockend + QPoint(0, delta);
+        movemouseto(to.x(), to.y());
+        blockmove(0, to.x(), to.y());
         return;
     }
     if (session.editmode == emkeyboard && focusopen) {
@@ -176,6 +197,7 @@ void movefocusvertically(TMDIChild &w, bool up)
         const uint16_t last = next >= 1 ? std::max(next, s) : s;
         Tedit edit(w.document(), first, last, first == last ? uint8_t(uoinplace) : uint8_t(uorange));
         w.drawfocus(false);
+        if (!n.rest) resetchordaccidentals(w.score(), s, o->x);
         const int8_t oldp = n.p;
         int change = n.rest ? (up ? 2 : -2) : step;
         if (r.lines == 1) change = up ? 1 : -1;
@@ -196,8 +218,11 @@ void movefocusvertically(TMDIChild &w, bool up)
             a.acc.ap = n.p;
             a.y = o->y;
         }
+        // The chord's accidentals are laid out again round the note's new step.
+        if (!n.rest) arrangechordaccidentals(w.score(), s, o->x);
         computestaveextents(w.score(), *w.score().staves[s]);
         edit.commit();
+        if (!n.rest && w.feedbackon() && feedbacklevel != 0) w.soundnote(w.score(), s, w.session().focusobject);
         w.drawfocus(true);
         return;
     }
@@ -206,6 +231,32 @@ void movefocusvertically(TMDIChild &w, bool up)
         w.drawfocus(false);
         o->acc.ap = int8_t(std::clamp(o->acc.ap + step, -127, 127));
         o->y = r.sy - half * o->acc.ap;
+        edit.commit();
+        w.drawfocus(true);
+        return;
+    }
+    if (o->typ == okarpeggiando) {
+        Tedit edit(w.document(), s);
+        w.drawfocus(false);
+        o->y -= step;
+        computestaveextents(w.score(), *w.score().staves[s]);
+        edit.commit();
+        w.movemousetopoint(QPoint(o->x, o->y));
+        w.drawfocus(true);
+        return;
+    }
+    // A fret number goes to the next string up or down, showing the fret
+    // that plays its pitch there.
+    if (o->typ == okfulltext && o->ttyp == 15 && istabstave(r) && tabspacing.inrange(r.tabsize)) {
+        const int string = o->ftext.fwire + (up ? 1 : -1);
+        if (string < 1 || string > r.lines) return;
+        Tedit edit(w.document(), s);
+        w.drawfocus(false);
+        o->ftext.fwire = int8_t(string);
+        o->y += (up ? -1 : 1) * tabspacing[r.tabsize];
+        const int fret = fretnumber(w.score(), s, string, o->ftext.fmidi);
+        o->ftext.fstr = fret < 0 ? std::string("?") : std::to_string(fret);
+        computestaveextents(w.score(), *w.score().staves[s]);
         edit.commit();
         w.drawfocus(true);
         return;
@@ -276,6 +327,36 @@ bool TMDIChild::movetonextobjectx(int direction, int32_t x, bool focus)
     }
     if (found) horizontalkeymove(best - x);
     return found;
+}
+
+bool beamedneighbourat(TMDIChild &w, int direction)
+{
+    Tscore &sc = w.score();
+    const Tsession &session = w.session();
+    const Tobjectrecord *o = focusrecord(sc, session);
+    if (!o || o->typ != oknote || session.inserttemplate.typ != oknote) return false;
+    const uint16_t s = uint16_t(session.focusstave);
+    const Tnotedata &n = o->note;
+    const int partner = direction > 0 ? n.b_rt : n.b_lf;
+    if (partner == 0) return false;
+    const bool above = direction > 0 ? n.boup : n.b_bup, below = direction > 0 ? n.bodn : n.b_bdn;
+    const int ps = s + (below ? 1 : 0) - (above ? 1 : 0);
+    if (!isstave(sc, uint16_t(ps)) || partner > lastobject(*sc.staves[ps])) return false;
+    const int32_t partnerx = sc.staves[ps]->objects[partner].x;
+    uint16_t first = s, last = s;
+    systemextent(sc, s, first, last);
+    bool found = false;
+    int32_t nearest = 0;
+    for (uint16_t t = first; t <= last; ++t) {
+        const Tstaverecord &r = *sc.staves[t];
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &q = r.objects[k];
+            if (q.typ != oknote || (direction > 0 ? q.x <= o->x : q.x >= o->x)) continue;
+            if (!found || (direction > 0 ? q.x < nearest : q.x > nearest)) nearest = q.x;
+            found = true;
+        }
+    }
+    return found && nearest == partnerx;
 }
 
 void TMDIChild::movetosystem(int direction)

@@ -11,6 +11,7 @@
 #include "window/keymap.h"
 #include "window/mdichild_entry.h"
 #include "window/commands_edit.h"
+#include "window/focusmoves.h"
 
 #include "layout/justify.h"
 #include "layout/staveops.h"
@@ -87,7 +88,19 @@ void tab(W &w, int, uint8_t modifiers)
 {
     const int direction = modifiers & kmshift ? -1 : 1;
     w.completeinsertion(false);
-    if (!w.focusopen || w.session().editmode == emkeyboard) w.movetonextobjectx(direction, w.session().cursorx, false);
+    Tsession &session = w.session();
+    if (!w.focusopen || session.editmode == emkeyboard) {
+        w.movetonextobjectx(direction, session.cursorx, false);
+        return;
+    }
+    // The focus note itself moves to the next note or clef x of its system.
+    const Tobjectrecord *o = focusrecord(w.score(), session);
+    if (!o || o->typ != oknote) return;
+    if (beamedneighbourat(w, direction)) {
+        showmessageonce(1088, 4, false);
+        return;
+    }
+    w.movetonextobjectx(direction, o->x, true);
 }
 
 void pagekey(W &w, int key, uint8_t)

@@ -8,6 +8,7 @@
 #include "../model/scorebuilder.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -244,6 +245,44 @@ TEST_F(Barmoves, TheBarMovedDownGoesBeforeAKeyChangeOpeningTheSystem)
     const std::vector<uint8_t> k = kinds(*score.staves[2]);
     EXPECT_EQ(std::vector<uint8_t>(k.begin(), k.begin() + 6),
               (std::vector<uint8_t>{okclef, okkeysig, oknote, okbarline, okkeysig, oknote}));
+}
+
+// Voice and piano; the lower system is a short last line left open, with
+// no barline at all: the moved bar goes in before its music, every stave
+// alike, a barline parts the two, and the line grows to hold them.
+TEST_F(Barmoves, TheBarMovedDownIntoAnOpenLastLineGoesBeforeItsMusic)
+{
+    const std::vector<int> upper{0, 1, 2, 3, 4, 5, 6, 7}, lower{8, 7, 6, 5};
+    for (int system = 0; system < 2; ++system)
+        for (int stave = 0; stave < 2; ++stave) {
+            Tstaverecord &r = addstave(stave == 0);
+            clef(r, 20, stave == 0 ? cleftreble : 1);
+            const std::vector<int> &p = system == 0 ? upper : lower;
+            for (size_t n = 0; n < p.size(); ++n) {
+                addnote(r, 100 + 50 * int(n) + (n >= 4 ? 50 : 0), p[n] - 10 * stave);
+                if (stave == 0 && system == 0 && (n == 3 || n == 7)) barline(r, 300 + 250 * (n == 7));
+            }
+            if (system == 1) r.maxx = 300;   // a short last line
+        }
+    movelastbardown(doc, session, 1);
+    EXPECT_GT(score.staves[3]->maxx, 300) << "the last line grows to take the bar";
+    EXPECT_LE(score.staves[3]->maxx, 1000);
+    EXPECT_TRUE(links.messages.empty());
+    EXPECT_EQ(pitches(*score.staves[1]), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(pitches(*score.staves[3]), (std::vector<int>{4, 5, 6, 7, 8, 7, 6, 5}));
+    EXPECT_EQ(pitches(*score.staves[4]), (std::vector<int>{-6, -5, -4, -3, -2, -3, -4, -5}));
+    for (uint16_t s : {3, 4}) {
+        std::set<int> xs;
+        int notes = 0;
+        for (int i = 1; i <= score.staves[s]->nobj; ++i)
+            if (score.staves[s]->objects[i].typ == oknote) xs.insert(score.staves[s]->objects[i].x), ++notes;
+        EXPECT_EQ(int(xs.size()), notes) << "stave " << s << ": no note lands on another";
+    }
+    // In x order: the moved bar's four notes, a barline, the lower music.
+    const std::vector<uint8_t> k = kinds(*score.staves[3]);
+    const auto first = std::find(k.begin(), k.end(), oknote);
+    ASSERT_GE(k.end() - first, 9);
+    EXPECT_EQ(std::vector<uint8_t>(first, first + 6), (std::vector<uint8_t>{oknote, oknote, oknote, oknote, okbarline, oknote}));
 }
 
 TEST_F(Barmoves, EndsWithBarlineAndOpeningBarline)

@@ -424,6 +424,39 @@ TEST_F(Performance, OrnamentFigures)
     EXPECT_EQ(h[3].on, 96u);
 }
 
+// A figure whose lengths do not add up exactly in binary fractions still
+// ends where the next note of its pitch starts: that note sounds whole,
+// not cut off by the figure's last Note Off at the same tick.
+TEST_F(Performance, TheNoteAfterAnOrnamentOfItsPitchSoundsWhole)
+{
+    struct Case {
+        const char *what;
+        uint8_t symbol, d, dots;
+        int symbolx, lead;   // crotchets of another pitch before the ornament
+    };
+    for (const Case &c : {Case{"trilled crotchet", 166, 3, 0, 0, 4}, Case{"trilled crotchet later", 166, 3, 0, 0, 6},
+                          Case{"trilled minim", 166, 2, 0, 0, 0}, Case{"trilled quaver", 166, 4, 0, 0, 3},
+                          Case{"turn after a dotted crotchet", 136, 3, 1, 40, 4},
+                          Case{"turn after a dotted minim", 136, 2, 1, 40, 5}}) {
+        SCOPED_TRACE(c.what);
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &a = addstave();
+        for (int i = 0; i < c.lead; ++i) note(a, 20 + 10 * i, -2);
+        note(a, 100, -6, c.d).note.dots = c.dots;
+        symbol(a, 100 + c.symbolx, c.symbol, a.sy - 30);
+        note(a, 190, -6);   // the same pitch straight after
+        note(a, 230, -4);   // a plain crotchet to measure against
+        const std::vector<Heard> h = heard(options());
+        ASSERT_GE(h.size(), size_t(c.lead) + 4);
+        EXPECT_GT(h.size(), size_t(c.lead) + 3) << "the ornament sounds as a figure";
+        for (const Heard &n : h) EXPECT_GT(n.off, n.on) << "key " << n.key << " at " << n.on;
+        const Heard &after = h[h.size() - 2], &plain = h.back();
+        EXPECT_EQ(after.key, h[size_t(c.lead)].key);
+        EXPECT_EQ(after.off - after.on, plain.off - plain.on);
+    }
+}
+
 TEST_F(Performance, DynamicsAndHairpins)
 {
     Tstaverecord &a = addstave();

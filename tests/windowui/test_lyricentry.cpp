@@ -8,6 +8,8 @@
 #include "window/commands_lyric.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QToolBar>
 
@@ -80,6 +82,37 @@ TEST_F(Lyricentry, ASecondChordNameStartsWhereTheFirstDid)
     window->action(QStringLiteral("acChordmode"))->trigger();
     EXPECT_EQ(session.editmode, emselecting);
     EXPECT_EQ(session.tools.tetherpoint, before);
+}
+
+// Up and Down move the chord-name tool's point; a chord name placed there
+// makes the next start of the tool begin at that height.
+TEST_F(Lyricentry, TheNextChordNameStartsWhereTheLastWasMovedTo)
+{
+    Tstaverecord &r = stave(300);
+    svtest::note(r, 90, 0, 3);
+    svtest::note(r, 150, 2, 3);
+    extents();
+    open();
+    window->setmode(emmusic);
+    session.currentstave = 1;
+    window->action(QStringLiteral("acChordmode"))->trigger();
+    ASSERT_EQ(session.editmode, emtext);
+    const QPoint first = session.tools.tetherpoint;
+    auto key = [this](int k, const QString &text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &release);
+    };
+    for (int i = 0; i < 6; ++i) key(Qt::Key_Up);
+    key(Qt::Key_Down);
+    ASSERT_EQ(session.tools.tetherpoint.y(), first.y() - 5);
+    key(Qt::Key_C, QStringLiteral("C"));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_NE(session.editmode, emtext);
+    window->setmode(emmusic);
+    window->action(QStringLiteral("acChordmode"))->trigger();
+    EXPECT_EQ(session.tools.tetherpoint.y(), first.y() - 5);
 }
 
 TEST_F(Lyricentry, AFarNoteGetsTheSyllablePaddedPastTheGap)

@@ -361,6 +361,35 @@ TEST_F(Objectcommands, TremoloBeamsAndGeneralAttributesAskThroughTheirDialogs)
     EXPECT_FALSE(r.objects[3].gaset & gaglobal);
 }
 
+// The dialog offers the most tremolo beams a beam-tremolo note of either
+// chord has, not the first selected note's own count.
+TEST_F(Objectcommands, TremoloBeamsOfferTheLargestCountOfBothChords)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 100, 0, 3);
+    note(r, 100, 2, 3).note.tbars = 4;   // no beam tremolo: its count is not offered
+    note(r, 200, 2, 3);
+    Tobjectrecord &tremolo = note(r, 200, 4, 3);
+    tremolo.note.btrem = true;
+    tremolo.note.tbars = 3;
+    open();
+    int offered = -1;
+    TMDIChild::dialogrunner = [&offered](QDialog &d) {
+        if (auto *form = dynamic_cast<TTremulobeams *>(&d)) offered = form->beamcount();
+        return int(QDialog::Rejected);
+    };
+    for (auto order : {std::pair{2, 4}, std::pair{4, 2}}) {
+        select({{1, order.first}, {1, order.second}});
+        offered = -1;
+        acbeamtremuloExecute(*w);
+        EXPECT_EQ(offered, 3) << "selected " << order.first << " then " << order.second;
+    }
+    TMDIChild::dialogrunner = nullptr;
+    int held3 = 0;
+    for (int k = 1; k <= r.nobj; ++k) held3 += r.objects[k].typ == oknote && r.objects[k].note.btrem && r.objects[k].note.tbars == 3;
+    EXPECT_EQ(held3, 1) << "Cancel changes nothing";
+}
+
 TEST_F(Objectcommands, TupletFillRefusalNamesTheNotesItWouldAdd)
 {
     Tstaverecord &r = stave(100);

@@ -1,0 +1,301 @@
+// What the arrow keys, Tab and Shift+Tab move in the score window: the focus
+// note by an octave (its chord's accidentals laid out again, the note
+// sounded), by Tab to the next note or clef of its system, an arpeggio mark
+// by stave steps, a fret number from string to string, and the outline of a
+// block being moved or copied.
+#include "../support/scoretest.h"
+#include "keyfixture.h"
+
+#include "../support/scriptedhooks.h"
+#include "model/common.h"
+#include "model/selection.h"
+#include "model/session.h"
+#include "operations/accidentals.h"
+#include "platform/midi.h"
+#include "playback/midiout.h"
+#include "render/draw.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "window/commands_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+using namespace sv;
+
+class Keymoves : public svtest::Scoretest {
+protected:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+    void SetUp() override
+    {
+        svtest::resetforkeyentry(doc, session);
+        userlevel = 1;
+        createsuppressedmessages();
+        Tstaverecord &r = svtest::plainstave(score, 100);
+        add(r, okclef, 30).clef.clef = cleftreble;
+    }
+    void open() { svtest::openkeywindow(owneddocument, ownedsession, w); }
+    void TearDown() override
+    {
+        w.reset();
+        resetundo(doc);
+        midioutput.reset();
+        suppressedmessages.reset();
+        TMDIChild::feedbackdevice = 0;
+        resetdrawstate();
+        resetscore(doc, session);
+    }
+    static Tobjectrecord &add(Tstaverecord &r, uint8_t kind, int16_t x)
+    {
+        Tobjectrecord &o = r.objects[++r.nobj];
+        initobjectkind(o, kind);
+        o.x = x;
+        o.y = r.sy;
+        return o;
+    }
+    static Tobjectrecord &note(Tstaverecord &r, int16_t x, int8_t p, uint8_t d = 3)
+    {
+        Tobjectrecord &o = add(r, oknote, x);
+        o.note.p = p;
+        o.note.d = d;
+        o.note.naccid = int8_t(naccidnone);
+        o.y = r.sy - 4 * p;
+        return o;
+    }
+    // A note with a sharp linked to it.
+    static int sharpnote(Tstaverecord &r, int16_t x, int8_t p)
+    {
+        Tobjectrecord &a = add(r, okaccidental, int16_t(x - 12));
+        a.acc.ap = p;
+        a.acc.atyp = 1;
+        a.y = r.sy - 4 * p;
+        const int accidental = r.nobj;
+        note(r, x, p).note.nalink = uint8_t(accidental);
+        return r.nobj;
+    }
+    void type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(w.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(w.get(), &release);
+    }
+    Tstaverecord &stave(int s = 1) { return *score.staves[s]; }
+    void focuson(int k, int s = 1)
+    {
+        session.focusstave = s;
+        session.focusobject = k;
+        w->focusopen = true;
+        session.inserttemplate = stave(s).objects[k];
+    }
+    std::vector<std::string> told() const
+    {
+        std::vector<std::string> v;
+        for (const Tmessagerequest &m : hooks.messages) v.push_back(m.text);
+        return v;
+    }
+};
+
+// A chord of C sharp and D sharp needs its sharps side by side; moved up an
+// octave, the D sharp no longer touches the C sharp's and both stand in the
+// first column again, the hand placing given up.
+TEST_F(Keymoves, AnOctaveMoveLaysTheChordsAccidentalsOutAgain)
+{
+    Tstaverecord &r = stave();
+    const int c = sharpnote(r, 200, -6);
+    const int d = sharpnote(r, 200, -5);
+    arrangechordaccidentals(score, 1, 200);
+    const int ca = r.objects[c].note.nalink, da = r.objects[d].note.nalink;
+    ASSERT_NE(r.objects[ca].x, r.objects[da].x) << "a second apart: two columns";
+    r.objects[ca].acc.auser = true;
+    open();
+    focuson(d);
+    type(Qt::Key_Up);
+    ASSERT_EQ(r.objects[d].note.p, 2);
+    EXPECT_EQ(r.objects[da].acc.ap, 2);
+    EXPECT_FALSE(r.objects[ca].acc.auser) << "the chord's hand placing is given up";
+    EXPECT_EQ(r.objects[ca].x, r.objects[da].x) << "an octave and a second apart: one column";
+    type(Qt::Key_Down);
+    EXPECT_NE(r.objects[ca].x, r.objects[da].x) << "back a second apart: two columns";
+}
+
+TEST_F(Keymoves, AnOctaveMoveSoundsTheNoteWithFeedbackOn)
+{
+    Tstaverecord &r = stave();
+    note(r, 200, 3); // E5
+    open();
+    midioutput = std::make_unique<Tmidioutput>();
+    TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
+    w->actogglefeedbackExecute();
+    ASSERT_TRUE(w->feedbackon());
+    focuson(2);
+    platform::resetmidilog();
+    type(Qt::Key_Up);
+    ASSERT_EQ(r.objects[2].note.p, 10);
+    bool sounded = false;
+    for (const auto &m : platform::midilog()) sounded |= m.size() == 3 && m[0] == 0x90 && m[1] == 88 && m[2] > 0;
+    EXPECT_TRUE(sounded) << "E6 sounded";
+    w->notesoff();
+
+    w->actogglefeedbackExecute();
+    ASSERT_FALSE(w->feedbackon());
+    platform::resetmidilog();
+    type(Qt::Key_Down);
+    EXPECT_TRUE(platform::midilog().empty()) << "feedback off: silent";
+}
+
+// Tab moves the focus note to the next note or clef x of its system (a
+// second stave's notes count), Shift+Tab to the previous one; onto the x of
+// the note it is beamed with on that side it is refused.
+TEST_F(Keymoves, TabMovesTheFocusNoteToTheNextPlaceOfItsSystem)
+{
+    Tstaverecord &r = stave();
+    r.join = true;
+    Tstaverecord &lower = svtest::plainstave(score, 200);
+    add(lower, okclef, 30).clef.clef = 1;
+    note(r, 100, 0);
+    note(r, 200, 1);
+    note(lower, 250, -2);
+    note(r, 300, 2);
+    open();
+    focuson(3);
+    const QString tab = QStringLiteral("\t");
+    type(Qt::Key_Tab, Qt::NoModifier, tab);
+    EXPECT_EQ(r.objects[3].x, 250) << "the lower stave's note";
+    type(Qt::Key_Tab, Qt::NoModifier, tab);
+    EXPECT_EQ(r.objects[3].x, 300);
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(r.objects[3].x, 250);
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(r.objects[3].x, 100);
+    EXPECT_TRUE(hooks.messages.empty());
+
+    // Beamed to the note at 300 on its right.
+    r.objects[3].x = 200;
+    r.objects[3].note.d = r.objects[4].note.d = 4;
+    r.objects[3].note.b_rt = 4;
+    r.objects[4].note.b_lf = 3;
+    focuson(3);
+    type(Qt::Key_Tab, Qt::NoModifier, tab);
+    EXPECT_EQ(r.objects[3].x, 250) << "the note at 250 is not its partner";
+    type(Qt::Key_Tab, Qt::NoModifier, tab);
+    EXPECT_EQ(r.objects[3].x, 250) << "onto its partner's x: refused";
+    EXPECT_EQ(told(), (std::vector<std::string>{loadstr(1088)}));
+    focuson(4);
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(r.objects[4].x, 300) << "leftward onto its left partner: refused too";
+    EXPECT_EQ(told().size(), 2u);
+}
+
+TEST_F(Keymoves, UpAndDownMoveAFocusArpeggioByStaveSteps)
+{
+    Tstaverecord &r = stave();
+    note(r, 200, 0);
+    Tobjectrecord &a = add(r, okarpeggiando, 190);
+    a.y = 90;
+    open();
+    focuson(3);
+    type(Qt::Key_Up);
+    EXPECT_EQ(r.objects[3].y, 90 - 7) << "an octave's steps on a five-line stave";
+    type(Qt::Key_Down);
+    type(Qt::Key_Down);
+    EXPECT_EQ(r.objects[3].y, 90 + 7);
+}
+
+// Strings tuned E A D G B E from the bottom; the fret number of E3 (MIDI 52)
+// on the D string.
+TEST_F(Keymoves, UpAndDownMoveAFretNumberFromStringToString)
+{
+    Tstaverecord &r = stave();
+    r.stype = 2;
+    r.lines = 6;
+    r.tabsize = 0;
+    const uint8_t tuning[] = {40, 45, 50, 55, 59, 64};
+    std::copy(std::begin(tuning), std::end(tuning), std::begin(r.tabp));
+    Tobjectrecord &t = add(r, okfulltext, 200);
+    t.ttyp = 15;
+    t.ftext.fmidi = 52;
+    t.ftext.fwire = 3;
+    t.ftext.fstr = std::string("2");
+    t.y = 120;
+    open();
+    focuson(2);
+    type(Qt::Key_Down);
+    EXPECT_EQ(r.objects[2].ftext.fwire, 2);
+    EXPECT_EQ(std::string(r.objects[2].ftext.fstr), "7") << "E3 on the A string";
+    EXPECT_EQ(r.objects[2].y, 120 + tabspacing[0]);
+    type(Qt::Key_Up);
+    type(Qt::Key_Up);
+    EXPECT_EQ(r.objects[2].ftext.fwire, 4);
+    EXPECT_EQ(std::string(r.objects[2].ftext.fstr), "?") << "below the G string's open note";
+    EXPECT_EQ(r.objects[2].y, 120 - tabspacing[0]);
+    r.objects[2].ftext.fwire = 6;
+    focuson(2);
+    type(Qt::Key_Up);
+    EXPECT_EQ(r.objects[2].ftext.fwire, 6) << "no string above the top one";
+    EXPECT_EQ(r.objects[2].y, 120 - tabspacing[0]);
+}
+
+// While a block is moved or copied, Left and Right move its outline, and
+// Up and Down do too when it holds objects that move freely.
+TEST_F(Keymoves, ArrowsMoveTheOutlineOfABlockBeingMoved)
+{
+    note(stave(), 200, 0);
+    open();
+    for (uint8_t mode : {uint8_t(emblockmove), uint8_t(emblockcopy)}) {
+        SCOPED_TRACE(int(mode));
+        session.editmode = mode;
+        blockfirststave = blocklaststave = targetfirststave = targetlaststave = 1;
+        blockstart = QPoint(150, 70);
+        blockend = QPoint(250, 130);
+        dragblockstart = QPoint(300, 70);
+        dragblockend = QPoint(400, 130);
+        session.tools.lastmousex = 400;
+        session.tools.lastmousey = 130;
+        session.pointer.blockhasfreeobjects = false;
+        type(Qt::Key_Right);
+        EXPECT_EQ(dragblockstart, QPoint(301, 70));
+        EXPECT_EQ(dragblockend, QPoint(401, 130));
+        EXPECT_EQ(session.tools.lastmousex, 401);
+        type(Qt::Key_Left, Qt::ControlModifier);
+        EXPECT_EQ(dragblockend, QPoint(391, 130));
+        EXPECT_EQ(session.tools.lastmousex, 391);
+        type(Qt::Key_Down);
+        EXPECT_EQ(dragblockend, QPoint(391, 130)) << "nothing free in the block: it keeps to its staves";
+        session.pointer.blockhasfreeobjects = true;
+        type(Qt::Key_Down);
+        EXPECT_EQ(dragblockstart, QPoint(291, 71));
+        EXPECT_EQ(dragblockend, QPoint(391, 131));
+        EXPECT_EQ(session.tools.lastmousey, 131);
+        EXPECT_EQ(stave().objects[2].x, 200) << "the music waits for the drop";
+    }
+}
+
+// The text tool bar's "Complete text and return" button stores the typed
+// text and leaves the text mode.
+TEST_F(Keymoves, TheCompleteButtonStoresTheTextAndReturns)
+{
+    open();
+    QAction *complete = w->action(QStringLiteral("tbcompletetxt"));
+    ASSERT_NE(complete, nullptr);
+    EXPECT_EQ(complete->toolTip(), QStringLiteral("Complete text and return"));
+    w->setmode(emtext);
+    ASSERT_EQ(session.editmode, emtext);
+    session.tools.textposition = session.tools.tetherpoint = QPoint(250, 60);
+    for (const char c : std::string("Allegro")) w->FormKeyPress(c, 0);
+    const int before = stave().nobj;
+    complete->trigger();
+    EXPECT_NE(session.editmode, emtext);
+    ASSERT_EQ(stave().nobj, before + 1);
+    EXPECT_EQ(stave().objects[before + 1].typ, okfulltext);
+    EXPECT_EQ(std::string(stave().objects[before + 1].ftext.fstr), "Allegro");
+}
+
+} // namespace
