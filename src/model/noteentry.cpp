@@ -98,7 +98,9 @@ int32_t partcolumnat(const Tscore &score, uint16_t s, int32_t x, uint8_t stem)
         }
         start += it->second;
     }
-    const int32_t reach = notebase[column(score.scoreoptions.spacing)];
+    // Space after the last note of a bar stops short of the next bar's
+    // first note by about a note's spacing: two of them still reach it.
+    const int32_t reach = 2 * notebase[column(score.scoreoptions.spacing)];
     if (best != x && std::abs(best - x) <= reach) return best;
     // Else a note of the other part within the score's proximity is one
     // column with it, as the performance hears it.
