@@ -4,6 +4,7 @@
 #include "interchange/abcreader.h"
 #include "model/chordsets.h"
 #include "model/compact.h"
+#include "model/notecolumns.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
 #include "model/systems.h"
@@ -20,6 +21,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -363,6 +365,7 @@ struct Tlinewriter {
             return;
         }
         const int n = lastnote;
+        int lasting = n;
         const Tnotedata &note = r.objects[n].note;
         const bool tuplet = countdown == 0 && note.dm != 0 && reduceratio(note.dm) != reduceratio(257);
         // A note stands against its graces: the blank, if any, went before them.
@@ -392,18 +395,29 @@ struct Tlinewriter {
             line += slurend;
             if (!secondofbroken.count(n)) line += brokenmarks(broken[size_t(n)]);
         } else {
+            // Two parts of the stave meeting here with notes of unequal
+            // lengths: ABC gives a chord one length, so the chord lasts until
+            // the next column starts, as the performance times it: the
+            // length of its shortest note.
+            for (size_t p = 0; p < chord.size(); ++p) {
+                const int at = chord.test(p) ? noteatposition(x, int(p) - 128) : 0;
+                if (at && !grace(at) && duration(at) < duration(lasting)) lasting = at;
+            }
             line += '[';
             for (size_t p = 0; p < chord.size(); ++p) {
                 if (!chord.test(p)) continue;
                 line += pitchof(int(p) - 128);
-                const int at = noteatposition(r.objects[n].x, int(p) - 128);
-                if (!secondofbroken.count(at ? at : n)) line += lengthof(at ? at : n, false);
+                const int at = noteatposition(x, int(p) - 128);
+                if (secondofbroken.count(at ? at : n)) continue;
+                Tnotedata length = r.objects[lasting].note;
+                length.t_rt = tied(at ? at : n) ? 1 : 0;
+                line += abclengthtext(length, false, unit);
             }
             line += ']';
             line += slurend;
             line += brokenmarks(broken[size_t(n)]);
         }
-        time += duration(n);
+        time += duration(lasting);
         barused = true;
         ++events;
         chord.reset();
@@ -877,8 +891,41 @@ std::vector<std::vector<std::string>> splitsystemlines(const std::vector<std::st
 
 } // namespace
 
-std::vector<std::string> buildabctext(const Tscore &score, const Tabcexportfields &f)
+namespace {
+
+// The score with the two parts of each stave, written a little apart
+// within the score's proximity, in one column as the performance hears
+// them, so that they are written as one chord; null when nothing moves.
+std::unique_ptr<Tscore> columnalignedcopy(const Tscore &score)
 {
+    const int32_t proximity = score.scoreoptions.proximity;
+    if (proximity <= 0) return nullptr;
+    auto copy = std::make_unique<Tscore>();
+    copy->stavecount = score.stavecount;
+    copy->scorepagecount = score.scorepagecount;
+    copy->scoreoptions = score.scoreoptions;
+    copy->pagesetup = score.pagesetup;
+    copy->stavescale = score.stavescale;
+    copy->pixelsperinch = score.pixelsperinch;
+    copy->stavegroups = score.stavegroups;
+    copy->scorefonts = score.scorefonts;
+    copy->naturalsinkeychange = score.naturalsinkeychange;
+    copy->systemlist = score.systemlist;
+    copy->systemlistcount = score.systemlistcount;
+    for (uint32_t s = 0; s <= score.stavecount; ++s)
+        if (score.staves[s]) copy->staves[s] = std::make_unique<Tstaverecord>(*score.staves[s]);
+    int moved = 0;
+    for (uint16_t s = 1; s <= copy->stavecount; ++s)
+        if (isstave(*copy, s)) moved += joinpartcolumns(*copy->staves[s], proximity);
+    return moved ? std::move(copy) : nullptr;
+}
+
+} // namespace
+
+std::vector<std::string> buildabctext(const Tscore &given, const Tabcexportfields &f)
+{
+    const std::unique_ptr<Tscore> aligned = columnalignedcopy(given);
+    const Tscore &score = aligned ? *aligned : given;
     std::vector<std::string> out;
     out.push_back("X:" + std::to_string(f.tunenumber));
     const size_t charsetline = out.size();

@@ -9,6 +9,8 @@
 #include "model/common.h"
 #include "model/continuation.h"
 #include "model/defaultnames.h"
+#include "model/notecolumns.h"
+#include "model/objectpoints.h"
 #include "model/stavelookups.h"
 #include "model/stems.h"
 #include "model/systems.h"
@@ -204,6 +206,30 @@ void placebuiltstaves(Tscore &score, const Tbuilt &built)
     score.stavecount = uint16_t(k);
 }
 
+// The first- and second-time bars of a system stand on its first stave,
+// where the performance looks for them; a part cut from another stave
+// repeats as the score does only with copies of them.
+void copytimebars(const Tscore &score, uint16_t first, Tstaverecord &destination)
+{
+    const Tstaverecord &source = *score.staves[first];
+    for (int k = 1; k <= lastobject(source); ++k) {
+        const Tobjectrecord &o = source.objects[k];
+        if (o.gaset & gaglobal) continue; // copied with the Global objects
+        const bool bracket = voltabracketstart(score, first, k) >= 0;
+        const bool number = o.typ == okfulltext && o.ttyp == 14;
+        if ((bracket || number) && !appendobjectcopy(k, source, destination)) return;
+    }
+}
+
+// What a part's stave takes from its system's first stave: barlines,
+// Global objects and the first- and second-time bars.
+void copysystemobjects(const Tscore &score, uint16_t first, Tstaverecord &destination)
+{
+    copybarlines(*score.staves[first], destination, false);
+    copyglobalobjects(*score.staves[first], destination);
+    copytimebars(score, first, destination);
+}
+
 struct Tsystemsource {
     uint16_t stave;     // the part's first stave in the system, or the system's first stave
     bool missing;
@@ -318,10 +344,7 @@ int extractpart(Tscore &score, const Tsession &session, const Tpart &part, Tpart
                 setstaverecordy(r, y);
                 r.pagen = 1;
                 r.showbn = i == 1;
-                if (i == 1 && from != src.first) {
-                    copybarlines(*score.staves[src.first], r, false);
-                    copyglobalobjects(*score.staves[src.first], r);
-                }
+                if (i == 1 && from != src.first) copysystemobjects(score, src.first, r);
             }
             r.brackdown = false;
             r.bracket = false;
@@ -361,7 +384,17 @@ int extracttwoparts(Tscore &score, const Tsession &session, const Tpart &part, T
             if (t == 0) {
                 buildpartstave(score, name, clef, 0, r, true, 1, e.first, y);
             } else {
+                // The parts are told apart where their notes stand at one x:
+                // notes the performance takes as one column are put there to
+                // be told apart, and go back to where they stood.
+                Tstaverecord &both = *score.staves[t];
+                std::vector<int16_t> stood;
+                for (int k = 0; k <= lastobject(both); ++k) stood.push_back(both.objects[k].x);
+                joinpartcolumns(both, score.scoreoptions.proximity);
                 keeppart(score, t, voice, r);
+                for (int k = 1; k <= lastobject(r) && k < int(stood.size()); ++k)
+                    if (r.objects[k].typ != oknothing) r.objects[k].x = stood[size_t(k)];
+                if (t != e.first) copysystemobjects(score, e.first, r);
                 setstaverecordy(r, y);
             }
             r.join = r.brackdown = r.bracket = r.brace = r.bthru = false;
@@ -401,7 +434,8 @@ void defaultpartchoices(const Tscore &score, Tpartchoices &choices, const std::s
     choices.skip.assign(size_t(n) + 1, false);
     for (uint16_t s = 1; s <= n; ++s) {
         choices.twoparts[s] = score.staves[s]->xt2 ? 1 : 0;
-        choices.together[s] = s < n && score.staves[s]->brace && score.staves[s]->bthru;
+        // A stave split into its two parts goes to files of its own.
+        choices.together[s] = s < n && !choices.twoparts[s] && score.staves[s]->brace && score.staves[s]->bthru;
     }
     choices.folder = folder;
 }

@@ -6,6 +6,7 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/continuation.h"
+#include "model/notecolumns.h"
 #include "model/session.h"
 #include "model/systems.h"
 #include "model/timegrid.h"
@@ -234,6 +235,9 @@ int32_t checkbarlengths(Tscore &score, const Tsession &session, uint16_t a, uint
         // from this copy, with no step for undo.
         std::vector<std::unique_ptr<Tstaverecord>> kept;
         for (uint32_t t = first; t <= last; ++t) kept.push_back(std::make_unique<Tstaverecord>(*score.staves[t]));
+        // The two parts of a stave written a little apart are measured as
+        // one column, as the performance hears them.
+        for (uint32_t t = first; t <= last; ++t) joinpartcolumns(*score.staves[t], score.scoreoptions.proximity);
         for (uint32_t t = first; t <= last; ++t)
             if (t != sysfirst) {
                 copybarlinestostave(score, sysfirst, uint16_t(t), false);

@@ -260,11 +260,15 @@ void keeppart(Tscore &score, uint16_t s, uint8_t part, Tstaverecord &out)
     for (int i = lastobject(out); i >= 1; --i) {
         Tobjectrecord &o = out.objects[i];
         if (o.typ == oknote) {
-            if (o.note.rest) {
+            // The collection marked each note and rest of a two-part passage
+            // with its row: 1 the upper part, 2 the lower.
+            const Tgridmark mark = gridmark(s, i);
+            const bool otherpart = o.note.splitmark ? o.note.partno != part : mark.twopart && mark.row != part;
+            if (otherpart) {
+                initobjectrecord(o);
+            } else if (o.note.rest) {
                 o.note.p = 0;
                 o.y = out.sy;
-            } else if (o.note.splitmark && o.note.partno != part) {
-                initobjectrecord(o);
             } else {
                 b = o.note.p;
             }

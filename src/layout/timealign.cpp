@@ -247,6 +247,10 @@ bool timealign(Tscore &score, const Tsession &session, uint16_t s, int32_t toler
     systemextent(score, s, first, last);
     fillemptybarswithrests(score, session, first, last, false);
     if (first == last) return true;
+    // The two parts of a stave written a little apart are one column, as
+    // the performance hears them within the score's proximity.
+    for (uint32_t t = first; t <= last; ++t)
+        if (isstave(score, uint16_t(t))) joinpartcolumns(*score.staves[t], score.scoreoptions.proximity);
     alignsystemcolumns(score, session, first, tolerance, true, false, sizerow != 0);
     deletefullbarrests(score, first, last);
 

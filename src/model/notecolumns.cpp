@@ -156,6 +156,44 @@ int alignnotecolumns(Tscore &score, const Tsession &session, uint16_t first, uin
     return count;
 }
 
+int joinpartcolumns(Tstaverecord &r, int32_t tolerance)
+{
+    if (tolerance <= 0) return 0;
+    std::vector<std::pair<int32_t, int>> notes; // x, object
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == oknote && !o.note.rest && o.note.s <= 1) notes.emplace_back(o.x, k);
+    }
+    std::sort(notes.begin(), notes.end());
+    int moved = 0;
+    for (size_t g = 0; g < notes.size();) {
+        size_t h = g + 1;
+        while (h < notes.size() && notes[h].first - notes[h - 1].first <= tolerance) ++h;
+        // Each part at one x, both parts present: one column.
+        int32_t at[2] = {INT32_MIN, INT32_MIN};
+        bool single = true;
+        for (size_t i = g; i < h; ++i) {
+            int32_t &x = at[r.objects[notes[i].second].note.s];
+            if (x != INT32_MIN && x != notes[i].first) single = false;
+            x = notes[i].first;
+        }
+        if (single && at[0] != INT32_MIN && at[1] != INT32_MIN && at[0] != at[1]) {
+            for (size_t i = g; i < h; ++i) {
+                Tobjectrecord &o = r.objects[notes[i].second];
+                if (o.x == at[0]) continue;
+                const int32_t shift = at[0] - o.x;
+                o.x = int16_t(at[0]);
+                const int a = o.note.nalink;
+                if (a >= 1 && a <= lastobject(r) && r.objects[a].typ == okaccidental)
+                    r.objects[a].x = int16_t(r.objects[a].x + shift);
+                ++moved;
+            }
+        }
+        g = h;
+    }
+    return moved;
+}
+
 int alignsystemcolumns(Tscore &score, const Tsession &session, uint16_t s, int32_t tolerance, bool usemean,
                        bool smallnotes, bool fullbarrests)
 {

@@ -26,6 +26,11 @@ int alignsystemcolumns(Tscore &score, const Tsession &session, uint16_t s, int32
 // other (in a chain) at one x; returns how many notes the column step moved.
 int alignnotecolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t tolerance,
                      bool usemean, bool smallnotes, bool fullbarrests);
+// The two parts of stave r (stems up and down) written a little apart:
+// where notes standing within `tolerance` of one another (in a chain) hold
+// both stem settings, each at one x, they go to the upper part's x, and
+// their accidentals with them. Nothing is compacted. Returns how many moved.
+int joinpartcolumns(Tstaverecord &r, int32_t tolerance);
 bool columnentrybefore(const Tcolumnentry &a, const Tcolumnentry &b);
 // Sorts list[from..to].
 void sortcolumnentries(std::vector<Tcolumnentry> &list, int from, int to);

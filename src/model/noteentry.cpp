@@ -1,10 +1,17 @@
 #include "model/noteentry.h"
 
+#include "model/notevalues.h"
+#include "model/stavelookups.h"
+#include "model/objects.h"
 #include "model/presets.h"
 #include "model/score.h"
 #include "model/staves.h"
+#include "model/systems.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
 
 namespace sv {
 
@@ -47,6 +54,64 @@ int column(uint8_t spacing) { return std::clamp<int>(spacing, 1, 5) - 1; }
 } // namespace
 
 int spacingstep(uint8_t spacing) { return othersymbols[column(spacing)]; }
+
+int32_t partcolumnat(const Tscore &score, uint16_t s, int32_t x, uint8_t stem)
+{
+    if (stem > 1 || !isstave(score, s)) return x;
+    const Tstaverecord &r = *score.staves[s];
+    // The bar around x, from the barlines of the system's first stave.
+    uint16_t first = s, last = s;
+    systemextent(score, s, first, last);
+    int32_t from = INT32_MIN, to = INT32_MAX;
+    if (isstave(score, first)) {
+        const Tstaverecord &top = *score.staves[first];
+        for (int k = 1; k <= lastobject(top); ++k) {
+            const Tobjectrecord &o = top.objects[k];
+            if (o.typ != okbarline) continue;
+            if (o.x <= x) from = std::max<int32_t>(from, o.x);
+            else to = std::min<int32_t>(to, o.x);
+        }
+    }
+    // Each part's places in the bar, with the length of the first note
+    // there; a rest's part is not known until it stands beside a note.
+    std::map<int32_t, double> own, other;
+    bool rests = false;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.x <= from || o.x >= to || o.note.nsize != 0) continue;
+        if (o.note.rest) rests = rests || !isfullbarrest(score, o.note);
+        if (o.note.rest || o.note.s > 1) continue;
+        std::map<int32_t, double> &part = o.note.s == stem ? own : other;
+        part.emplace(o.x, noteduration(o.note, true));
+    }
+    double time = 0;
+    for (const auto &[at, length] : own)
+        if (at < x) time += length;
+    // A bar with rests in it is not timed here: which part a rest belongs
+    // to is not settled until it stands beside a note.
+    double start = 0;
+    int32_t best = x;
+    for (auto it = other.begin(); !rests && it != other.end(); ++it) {
+        if (std::fabs(start - time) < 1e-6) {
+            best = it->first;
+            break;
+        }
+        start += it->second;
+    }
+    // Space after the last note of a bar stops short of the next bar's
+    // first note by about a note's spacing: two of them still reach it.
+    const int32_t reach = 2 * notebase[column(score.scoreoptions.spacing)];
+    if (best != x && std::abs(best - x) <= reach) return best;
+    // Else a note of the other part within the score's proximity is one
+    // column with it, as the performance hears it.
+    int32_t nearest = x, distance = int32_t(score.scoreoptions.proximity) + 1;
+    for (const auto &[at, length] : other)
+        if (std::abs(at - x) < distance) {
+            nearest = at;
+            distance = std::abs(at - x);
+        }
+    return nearest;
+}
 
 int advancewidth(const Tobjectrecord &o, uint8_t pulse, uint8_t spacing)
 {

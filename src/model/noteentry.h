@@ -37,6 +37,14 @@ uint8_t accidentalcodeglyph(int8_t code);
 // A quarter-tone key on an accidental code: flat direction -1 (Q), sharp +1.
 int8_t quartertonestep(int8_t code, int direction);
 
+// Two parts on one stave stand at one x. The x at which a note of the part
+// with stem setting `stem` (0 up, 1 down), typed at x on stave s, sounds with
+// the other part: the x of the other part's note that starts, counted from
+// the start of the bar, when this part's notes before x end, when it stands
+// within two notes' spacing of x; else the nearest note of the other part
+// within the score's proximity; x itself otherwise.
+int32_t partcolumnat(const Tscore &score, uint16_t s, int32_t x, uint8_t stem);
+
 // The clef kind that letters follow at x on stave s: the clef in force on a
 // normal stave, the percussion choice on a percussion stave, treble else.
 uint8_t letterclefkind(const Tscore &score, uint16_t s, int32_t x, uint8_t percussionclef);

@@ -73,10 +73,7 @@ std::string proposedmidiname(const Tdocument &doc)
 
 int64_t writescoremidifile(Tscore &score, const std::string &filename)
 {
-    Tbuildoptions options;
-    options.pickupshift = true;
-    options.rangekind = 4;
-    if (!buildmidiwithoutundo(score, filename, options)) return 0;
+    if (!buildmidiwithoutundo(score, filename, wholescoremidioptions(score))) return 0;
     mididirectory = QFileInfo(QString::fromStdString(filename)).absolutePath().toStdString();
     const int64_t size = filesize64(filename);
     return size > 0 ? size : 0;

@@ -3,6 +3,7 @@
 #include "documents/writefailure.h"
 #include "model/common.h"
 #include "model/continuation.h"
+#include "model/notecolumns.h"
 #include "model/notevalues.h"
 #include "model/objectpoints.h"
 #include "model/objects.h"
@@ -65,6 +66,17 @@ double timeatkey(int32_t k, double endtime)
     const auto first = performancecolumns.begin() + 1, last = first + performancecolumncount;
     const auto c = std::partition_point(first, last, [k](const Tperformancecolumn &p) { return p.xkey < k; });
     return c == last ? endtime : c->time;
+}
+
+// The time of the column that holds a note at key k: columns take in the
+// keys within the proximity after their first, so it is the last column of
+// k's system that starts at or before k; endtime when there is none.
+double columntimeofkey(int32_t k, double endtime)
+{
+    const auto first = performancecolumns.begin() + 1, last = first + performancecolumncount;
+    const auto c = std::partition_point(first, last, [k](const Tperformancecolumn &p) { return p.xkey <= k; });
+    if (c == first || (c - 1)->xkey / 10000 != k / 10000) return endtime;
+    return (c - 1)->time;
 }
 
 // The note that continues a tie from note i of stave s; 0 when none.
@@ -984,7 +996,7 @@ double pickupoffset(const Buildstate &b, uint16_t first)
             if (barseen) {
                 if (bar < 0) return 0;
                 // An over-full first bar is no pickup: nothing may start before 0.
-                return std::max(0.0, bar - timeatkey(system * 10000 + o.x, 0));
+                return std::max(0.0, bar - columntimeofkey(system * 10000 + o.x, 0));
             }
             noteseen = true;
         }
@@ -1042,6 +1054,10 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         if (!w.isstave(uint16_t(s)) || !b.inrange[s]) continue;
         computestavepitches(w, uint16_t(s), true);
         Tstaverecord &r = *w.changeable(uint16_t(s));
+        // The two parts of a stave written a little apart sound as two
+        // parts of one column: the walk finds parts where notes of both
+        // stems stand at one x.
+        if (!b.options.nofile) joinpartcolumns(r, b.options.proximity);
         r.twoparts = quartertones || r.twoparts;
         if (r.midiD == 0) r.midiD = r.midiU;
         applytechniquetexts(w, uint16_t(s));
@@ -1146,6 +1162,25 @@ bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptio
     // The one thing a build settles for the score: quarter tones are tuned as such.
     score.scoreoptions.temperament = temperament;
     return built;
+}
+
+Tbuildoptions wholescoremidioptions(const Tscore &score)
+{
+    Tbuildoptions o;
+    o.pickupshift = true;
+    // The play window opens on automatic tempo when the music starts with a
+    // tempo of its own, else on the score's tempo, fixed.
+    const int32_t tempo = score.scoreoptions.tempo;
+    o.tempo = guessedsystemstarttempo(score, 1) != 0 ? -120 : tempo != 0 ? std::abs(tempo) : 120;
+    o.firststave = 1;
+    o.laststave = score.stavecount;
+    o.rangekind = 4;
+    o.continueon = true;
+    o.repeats = true;
+    o.graceasnormal = score.scoreoptions.playgracenotes;
+    o.proximity = score.scoreoptions.proximity;
+    o.tupletratios = true;
+    return o;
 }
 
 bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options)

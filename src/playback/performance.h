@@ -105,6 +105,10 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
 bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options);
 // Save MIDI's entry: the whole range from fromx 0.
 bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options);
+// What the play window's Save MIDI asks for the whole score with repeats,
+// as it opens on this score: its proximity, grace-note choice and tempo.
+// Every other writer of the whole score as a MIDI file asks the same.
+Tbuildoptions wholescoremidioptions(const Tscore &score);
 
 // Seconds of sounding length lost by articulation: the fraction kept.
 double articulationfraction(uint8_t stac);

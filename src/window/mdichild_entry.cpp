@@ -108,6 +108,11 @@ void TMDIChild::startinsertion(bool start)
     if (start && !session.inserting && r && r->nobj < objectslots - 1) {
         initobjectrecord(session.inserttemplate);
         session.inserttemplate.x = int16_t(session.cursorx);
+        // While an object is pending no object is open under the pointer
+        // (the hit test finds none): the keys act on the pending object,
+        // not on a note the pointer rested on before it.
+        session.focusstave = session.focusobject = -1;
+        setfocusopen(false);
     }
     if (!start) defaultnote.linc = 0;
     if (start != session.inserting) session.pendingunbeam = false;
@@ -160,6 +165,11 @@ void TMDIChild::enternote(char letter, bool plain)
             std::memset(session.inserttemplate.payload, 0, sizeof session.inserttemplate.payload);
             const int8_t step = nearestnotestep(sc, clef, letter, r.laststep, r.lines);
             dotsfromchord = false;
+            // A note of the other part typed beside the note it sounds with
+            // joins that note's column, where playback, the bar check and
+            // the exports look for the parts of a stave.
+            if (!chordatcursor(sc, session, step, chord))
+                session.cursorx = partcolumnat(sc, session.currentstave, session.cursorx, defaultnote.s);
             if (chordatcursor(sc, session, step, chord)) {
                 preparedrawchordat(sc, session, session.currentstave, session.cursorx);
                 drawchordat(sc, session, session.currentstave, session.cursorx, papercolour);

@@ -257,10 +257,8 @@ int64_t TMDIChild::savemidifile()
     const std::string proposed = changeextension(name, lower ? ".mid" : ".MID");
     const std::string chosen = savemididialog ? savemididialog(proposed, midisavefolder(document())) : std::string();
     if (chosen.empty()) return 0;
-    Tbuildoptions options;
-    options.rangekind = 4;
-    options.repeats = true;
-    if (!buildmidiwithoutundo(score(), chosen, options)) return 0;
+    // The box promises the play window's output for the whole score with repeats.
+    if (!buildmidiwithoutundo(score(), chosen, wholescoremidioptions(score()))) return 0;
     mididirectory = folderof(chosen);
     return std::max<int64_t>(0, filesize64(chosen));
 }

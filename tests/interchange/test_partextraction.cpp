@@ -263,6 +263,50 @@ TEST_F(Partextraction, PlaceholderTextsNameTheVoiceOfATwoPartStave)
     sv::resetscore(doc, session);
 }
 
+// A hymn, soprano and alto on the treble stave, tenor and bass on the bass
+// stave, each lower part's notes a few units left of the upper part's (as
+// note entry left them), a repeat with first- and second-time bars marked
+// on the treble stave: each stave's parts go to two files, one part a file,
+// and every file keeps the barlines and both time bars.
+TEST_F(Partextraction, EachPartOfAHymnsStavesGoesToAFileOfItsOwn)
+{
+    const std::string hymn = SV_FIXTURES "/hymn-two-voices-a-stave-voltas-plain.svq";
+    QTemporaryDir dir;
+    sv::Tpartchoices choices;
+    ASSERT_TRUE(extract(doc, session, hymn, dir.path().toStdString(), choices));
+    const std::string prefix = dir.path().toStdString() + "/hymn-two-voices-a-stave-voltas-plain (";
+    const struct {
+        const char *part;
+        std::vector<int> pitches;
+    } cases[] = {
+        {"Soprano Alto 1", {1, 2, 1, 0, -1, -2, -3, 1, -3}},
+        {"Soprano Alto 2", {-1, 0, -1, -2, -3, -3, -4, -6, -3, -6}},
+        {"Tenor Bass 1", {2, 2, 2, 1, 6, 6, 4, 4, 4}},
+        {"Tenor Bass 2", {-5, -2, -1, -5, -5, -1, -5, -5, -5}},
+    };
+    EXPECT_EQ(choices.written.size(), 4u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.part);
+        ASSERT_TRUE(load(doc, session, prefix + c.part + ").SVQ"));
+        ASSERT_EQ(score.stavecount, 1);
+        std::vector<int> pitches;
+        int barlines = 0, timebars = 0, numbers = 0;
+        const sv::Tstaverecord &r = *score.staves[1];
+        for (int k = 1; k <= sv::lastobject(r); ++k) {
+            const sv::Tobjectrecord &o = r.objects[k];
+            if (o.typ == sv::oknote && !o.note.rest) pitches.push_back(o.note.p);
+            barlines += o.typ == sv::okbarline;
+            timebars += o.typ == sv::okline && o.line.legdir == 1 && (o.line.wend & 2);
+            numbers += o.typ == sv::okfulltext && o.ttyp == 14;
+        }
+        EXPECT_EQ(pitches, c.pitches);
+        EXPECT_EQ(barlines, 5);
+        EXPECT_EQ(timebars, 2);
+        EXPECT_EQ(numbers, 2);
+    }
+    sv::resetscore(doc, session);
+}
+
 TEST_F(Partextraction, FileNamesStayInsideTheFolder)
 {
     const std::string folder = "/tmp/parts";

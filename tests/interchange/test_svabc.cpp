@@ -392,10 +392,8 @@ bool scoreperformance(sv::Tdocument &doc, sv::Tsession &session, const QString &
     if (!sv::readscorefile(doc, session, file.toStdString(), false).ok) return false;
     sv::undoclose(doc.journal);
     sv::Tscore &score = doc.score;
-    sv::Tbuildoptions options;
-    options.pickupshift = true;
-    options.rangekind = 4;
-    if (!sv::buildmidiwithoutundo(score, midi.toStdString(), options)) return false;
+    // The score as File > Export > MIDI plays it.
+    if (!sv::buildmidiwithoutundo(score, midi.toStdString(), sv::wholescoremidioptions(score))) return false;
     all = playednotes(midicsv, midi);
     // A historical temperament is how the score is tuned, not what it says:
     // its notes count by their keys.
@@ -583,6 +581,9 @@ const std::map<std::string, Tknown> knowndifferences = {
     {"sample.abc:12", {10320, "abc2midi leaves out graces it finds too long for their note: {gBd}B/, and the "
                               "sixteen graces before D4"}},
     {"sample3.abc:6", {1920, "graces longer than their note ({c4B4}A): abc2midi leaves them out"}},
+    {"hymn-two-voices-a-stave-voltas-plain.svq", {480, "the bass's minim under the tenor's crotchets: ABC gives a "
+                                                        "chord one length, the shortest, so that the next column "
+                                                        "starts in time; the minim sounds a crotchet"}},
     {"untidy-score-plain.svq", {3840, "the second system's notes stand out of line from stave to stave: the "
                                       "score plays them by their columns, abc2midi voice by voice"}},
 };

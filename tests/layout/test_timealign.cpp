@@ -1,8 +1,10 @@
+#include "documents/openscore.h"
 #include "layout/barqueries.h"
 #include "layout/timealign.h"
 #include "model/stavelookups.h"
 #include "../model/scorebuilder.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -51,6 +53,22 @@ protected:
         return n;
     }
 };
+
+// A hymn, two parts a stave, each lower part's notes a few units left of the
+// upper part's (within the score's proximity, which plays them as one
+// column): after the alignment every stave has one column for each time at
+// which one of its parts starts a note.
+TEST_F(TimeAlign, TwoPartsOfAStaveShareTheColumnsOfTheirTimes)
+{
+    ASSERT_TRUE(readscorefile(doc, session, SV_FIXTURES "/hymn-two-voices-a-stave-voltas-plain.svq", false).ok);
+    timealign(score, session, 1, 3, 0);
+    for (const uint16_t s : {1, 2}) {
+        std::vector<int32_t> xs = notexs(s);
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        EXPECT_EQ(xs.size(), 10u) << "stave " << s;
+    }
+}
 
 TEST_F(TimeAlign, OneStaveSystemOnlyGetsItsEmptyBarsFilled)
 {

@@ -26,10 +26,7 @@ int main(int argc, char **argv)
         const auto doc = std::make_unique<sv::Tdocument>();
         const auto session = std::make_unique<sv::Tsession>();
         if (!svtool::openscore(*doc, *session, argv[1])) return 1;
-        sv::Tbuildoptions options;
-        options.pickupshift = true;
-        options.rangekind = 4;
-        const bool built = sv::buildmidiwithoutundo(doc->score, argv[2], options);
+        const bool built = sv::buildmidiwithoutundo(doc->score, argv[2], sv::wholescoremidioptions(doc->score));
         sv::installuihooks(nullptr);
         if (!built) {
             std::fprintf(stderr, "svmidi: %s: no performance written\n", argv[1]);

@@ -7,6 +7,7 @@
 #include "layout/barnumbers.h"
 #include "layout/undorestore.h"
 #include "model/modelhelpers.h"
+#include "model/notecolumns.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "services/programsettings.h"
@@ -322,7 +323,13 @@ TEST_F(Bardialogs, NeatenWholeScoreKeepsEveryFixturesNotesInTimeOrder)
         doc.journal.levels = 20;
         undoopen(doc.journal); // the reader closes the journal
         open();
+        // The two parts of a stave written a little apart sound as one
+        // column, and neatening puts them there.
+        std::vector<Tstaverecord> kept;
+        for (uint16_t s = 1; s <= score.stavecount; ++s) kept.push_back(*score.staves[s]);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) joinpartcolumns(*score.staves[s], score.scoreoptions.proximity);
         const auto before = notecolumns(score);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) *score.staves[s] = kept[s - 1u];
         answer<TNeatendlg2>([](TNeatendlg2 &f) {
             f.extents[3]->click();
             f.ok->click();

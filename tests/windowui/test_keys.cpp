@@ -343,4 +343,76 @@ TEST_F(Keys, DefaultsRestsAndTheFocusNoteByLetter)
     EXPECT_TRUE(session.inserting) << "Shift+letter enters a note even so";
 }
 
+// The pointer rests on a stored dotted chord when Shift+letter or Z starts a
+// pending object: from then on the note keys shape the pending object, and
+// the stored notes keep their dots.
+TEST_F(Keys, KeysOfAPendingObjectActOnItNotOnTheNoteThePointerRestedOn)
+{
+    for (const bool rest : {false, true}) {
+        SCOPED_TRACE(rest ? "a pending rest" : "a pending note");
+        Tstaverecord &r = stave();
+        r.nobj = 1;
+        note(r, 200, 0).note.dots = 1;
+        note(r, 200, 2).note.dots = 1;
+        focuson(2);
+        session.cursorx = 260;
+        if (rest)
+            type(Qt::Key_Z, "z");
+        else
+            type(Qt::Key_E, "E", Qt::ShiftModifier);
+        ASSERT_TRUE(session.inserting);
+        EXPECT_FALSE(w->focusopen);
+        type(Qt::Key_Period, ".");
+        EXPECT_EQ(pending().note.dots, 1) << "the pending object is dotted";
+        EXPECT_EQ(r.objects[2].note.dots, 1);
+        EXPECT_EQ(r.objects[3].note.dots, 1);
+        type(Qt::Key_Space, " ");
+        ASSERT_FALSE(session.inserting);
+        EXPECT_EQ(r.objects[r.nobj].note.dots, 1);
+        EXPECT_EQ(r.objects[r.nobj].note.rest, rest);
+    }
+}
+
+// The upper part written with its stems up; then the stems down and a click
+// a little left of its first note: each letter of the lower part goes into
+// the column of the upper part's note that starts when the lower part's
+// notes before it end, and a lower note that starts between two upper
+// notes stays where Space put it. With automatic stems a letter stays where
+// the click put it.
+TEST_F(Keys, TheLowerPartTypedBesideTheUpperPartGoesIntoItsColumns)
+{
+    score.scoreoptions.pulse = 3;
+    score.scoreoptions.spacing = 3;
+    Tstaverecord &r = stave();
+    note(r, 200, 2);
+    note(r, 230, 1);
+    note(r, 260, 0, 2); // a minim
+    note(r, 300, -1);
+    type(Qt::Key_P, "p");
+    w->setcursorx(184);
+    for (const char k : std::string("g4 e5 f f ")) {
+        if (k == ' ')
+            type(Qt::Key_Space, " ");
+        else if (k >= '1' && k <= '8')
+            type(Qt::Key_0 + (k - '0'), QString(QChar(k)));
+        else
+            letter(k);
+    }
+    std::vector<int> lower;
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == oknote && r.objects[k].note.s == 1) lower.push_back(r.objects[k].x);
+    std::sort(lower.begin(), lower.end());
+    ASSERT_EQ(lower.size(), 4u);
+    EXPECT_EQ(lower[0], 200);
+    EXPECT_EQ(lower[1], 230);
+    EXPECT_GT(lower[2], 230) << "a quaver after the upper part's second note";
+    EXPECT_LT(lower[2], 260);
+    EXPECT_EQ(lower[3], 260) << "the second quaver ends where the minim starts";
+
+    type(Qt::Key_I, "i");
+    w->setcursorx(284);
+    letter('c');
+    EXPECT_EQ(pending().x, 284) << "automatic stems: no part to join";
+}
+
 } // namespace

@@ -27,6 +27,7 @@
 #include "services/programstate.h"
 #include "model/session.h"
 #include "services/strings.h"
+#include "../playback/smfreader.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,52 @@ TEST_F(Play, SaveMidiOfPartOfThePieceAsksFirstAndRemembersTheFolder)
     form.bbsavemidi->click();
     EXPECT_TRUE(hooks.messages.empty());
     closesettings();
+}
+
+// File > Export > MIDI says it gives the play window's Save MIDI of the
+// whole score. A hymn whose lower parts stand a few units left of the upper
+// parts (the play window's proximity takes them as one column): both files
+// sound the same notes at the same times.
+TEST_F(Play, ExportMidiSoundsAsThePlayWindowsSaveMidiOfTheWholeScore)
+{
+    w.reset();
+    resetscore(doc, session);
+    openeddocumentpath = SV_FIXTURES "/hymn-two-voices-a-stave-voltas-plain.svq";
+    w = std::make_unique<TMDIChild>(QStringLiteral("hymn.svq"), owneddocument, ownedsession);
+    w->resize(1000, 800);
+    ASSERT_TRUE(w->loadscore());
+    hooks.messages.clear();
+    QTemporaryDir dir;
+    const QString played = dir.filePath(QStringLiteral("played.MID"));
+    const std::string exported = dir.filePath(QStringLiteral("exported.mid")).toStdString();
+    w->acsound->trigger();
+    ASSERT_TRUE(w->playform && w->playform->isVisible());
+    TPlayForm &form = *w->playform;
+    form.setrange(4);
+    TPlayForm::savedialogrunner = [&](QFileDialog &d) {
+        d.selectFile(played);
+        return int(QDialog::Accepted);
+    };
+    form.bbsavemidi->click();
+    savemididialog = [&](const std::string &, const std::string &) { return exported; };
+    hooks.answers = {mrok, mrok};
+    w->AsMidiFile1Click();
+    savemididialog = nullptr;
+    auto noteson = [](const std::string &path) {
+        std::vector<std::pair<uint32_t, int>> on;
+        for (const auto &track : svtest::readsmf(svtest::filebytes(path)).tracks)
+            for (const svtest::Smfevent &e : track)
+                if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) on.emplace_back(e.tick, e.bytes[1]);
+        std::sort(on.begin(), on.end());
+        return on;
+    };
+    const auto fromplay = noteson(played.toStdString()), fromexport = noteson(exported);
+    ASSERT_EQ(fromplay.size(), 62u);
+    EXPECT_EQ(fromexport, fromplay);
+    // The upbeat's four parts start together.
+    EXPECT_EQ(std::count_if(fromexport.begin(), fromexport.end(),
+                            [&](const auto &n) { return n.first == fromexport.front().first; }),
+              4);
 }
 
 TEST_F(Play, ADeviceThatCannotOpenFailsSoftWithItsReason)
