@@ -292,6 +292,15 @@ Wholefile::Wholefile(const std::string &path, bool keepreadonly) : target_(linke
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
+    } else {
+        // Renamed over the file, the work file would be ours: it takes the
+        // file's owner and group first, or the file stays as it is.
+        struct stat work {};
+        if (::fstat(fd_, &work) != 0 || work.st_uid != info.st_uid || work.st_gid != info.st_gid)
+            if (::fchown(fd_, info.st_uid, info.st_gid) != 0) {
+                fail(ownernotkept);
+                return;
+            }
     }
     ::fchmod(fd_, mode);
 }
