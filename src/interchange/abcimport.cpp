@@ -1269,10 +1269,37 @@ void writeabcobjects(const Tabcstaves &built, std::vector<uint8_t> &out)
 
 namespace {
 
+// The first music line (from 1) that holds characters no text holds, in
+// lines with no tune number field: such lines are no ABC tune but some
+// other file's bytes, whose letters would make staves of notes. 0 when the
+// lines have an X: field or are all text.
+int binaryabcline(const std::vector<std::string> &lines)
+{
+    int first = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        const bool field = line.size() > start + 1 && line[start + 1] == ':' && line[start] != '|';
+        if (field && (line[start] == 'X' || line[start] == 'x')) return 0;
+        if (field || line[start] == '%' || first) continue;
+        const bool binary = std::any_of(line.begin(), line.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (u < 0x20 && u != '\t' && u != '\r' && u != '\n' && u != '\f' && u != 0x1A) || u == 0x7F;
+        });
+        if (binary) first = int(i) + 1;
+    }
+    return first;
+}
+
 // importabc, leaving the staves it built in built (fresh) for the caller.
 bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
                 std::string &path, std::string &title, double stavesize, const std::string &folder)
 {
+    if (const int line = binaryabcline(lines)) {
+        showmessagebox(loadstr(msgabcimport), loadstrwith(msgnotabc, {std::to_string(line)}), mterror, mbok);
+        return false;
+    }
     ensureguiapplication();
     // Each tune starts afresh: nothing the last one left open carries over.
     resetabcimport();

@@ -31,6 +31,7 @@ inline constexpr int msgblankend = 10831;
 inline constexpr int msgnomusicafterkey = 10832;
 inline constexpr int msgfieldsonly = 10833;
 inline constexpr int msgnestedtuplets = 10834;
+inline constexpr int msgnotabc = 10840;
 
 // attributedialogs.txt
 inline constexpr int msgsharpsorflats = 1059;

@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -519,11 +521,37 @@ TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
     EXPECT_EQ(path.find("/../"), std::string::npos);
 }
 
+// Bytes of some other file are no tune: with no X: field and a line that
+// holds characters no text holds, the import refuses them, says why and
+// writes nothing. A tune of text needs no X: field.
+TEST_F(Abcimport, RandomBytesWithoutATuneNumberAreRefused)
+{
+    std::mt19937 random(93);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise += char(random() & 0xFF);
+    hooks.messages.clear();
+    EXPECT_FALSE(convert(noise));
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "ABC import");
+    EXPECT_EQ(hooks.messages[0].text.rfind("This file does not read as an ABC tune: it has no X: field, and its line ", 0),
+              0u)
+        << hooks.messages[0].text;
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << "a file was written";
+
+    // A tune of text without X:, its tabs and a form feed included, is read.
+    hooks.messages.clear();
+    ASSERT_TRUE(convert("T:Plain\nK:G\n\tGABc dedB|\f\n"));
+    EXPECT_TRUE(hooks.messages.empty());
+    EXPECT_EQ(notes(1).size(), 8u);
+}
+
 TEST_F(Abcimport, BinaryJunkNeverCrashes)
 {
     std::mt19937 random(23);
     for (int round = 0; round < 200; ++round) {
-        std::string text = "K:C\n";
+        // A tune number: the junk after it is converted, not refused.
+        std::string text = "X:1\nK:C\n";
         const int length = int(random() % 2000);
         for (int i = 0; i < length; ++i) text += char(random() % 256);
         hooks.messages.clear();
