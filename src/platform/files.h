@@ -103,6 +103,11 @@ int writewholefile(const std::string &path, std::string_view bytes, bool keeprea
 // when any of it failed.
 bool writefileinplace(const std::string &path, std::string_view bytes);
 
+// The bytes in a new file of that name, never over one that is there:
+// 0, EEXIST when the name is taken (a link too, even one naming nothing),
+// else the system's error number; a file begun and not finished goes.
+int writenewfile(const std::string &path, std::string_view bytes);
+
 // Size of a file, -1 when it does not exist or is not a file.
 int64_t filesizeof(const std::string &path);
 

@@ -172,6 +172,40 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
     undoclose(doc.journal);
 }
 
+// A file of the tune's name in the folder is the user's: the tune goes to
+// the first free name after it, and what stands under the name stays, a
+// link naming nothing included.
+TEST_F(Abcimport, AFileOfTheTunesNameIsNeverWrittenOver)
+{
+    const QString mine = dir.path() + "/Reel.SVQ";
+    const QByteArray own = "a score of the user's, not a tune";
+    {
+        QFile f(mine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(own);
+    }
+    const QString dangling = dir.path() + "/Reel (2).SVQ";
+    ASSERT_TRUE(QFile::link(dir.path() + "/nowhere", dangling));
+    ASSERT_TRUE(convert("T:Reel\nK:G\nGABc dedB|\n"));
+    EXPECT_EQ(path, dir.path().toStdString() + "/Reel (3).SVQ");
+    EXPECT_EQ(notes(1).size(), 8u);
+    QFile f(mine);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), own);
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_FALSE(QFile::exists(dir.path() + "/nowhere"));
+
+    // An untitled tune keeps its untitled name when numbered.
+    ASSERT_TRUE(convert("K:C\nCDEF|\n"));
+    EXPECT_EQ(path, dir.path().toStdString() + "/NO NAME.SVQ");
+    EXPECT_TRUE(isuntitledabcfile(path));
+    ASSERT_TRUE(convert("K:C\nCDEF|\n"));
+    EXPECT_EQ(path, dir.path().toStdString() + "/NO NAME (2).SVQ");
+    EXPECT_TRUE(isuntitledabcfile(path));
+    for (const char *other : {"/t/Reel.SVQ", "/t/NO NAME (x).SVQ", "/t/NO NAME ().SVQ", "/t/NO NAMES.SVQ", "/t/NO NAME"})
+        EXPECT_FALSE(isuntitledabcfile(other)) << other;
+}
+
 // Converting a tune, or failing to, leaves the open score as it was: its
 // staves and its fields; the tune's fields go only to the score opened from it.
 TEST_F(Abcimport, AnImportLeavesTheOpenScoreAlone)
