@@ -184,6 +184,7 @@ inline constexpr int msgmissingfonts = 9733;
 inline constexpr int msgchangefonts = 9734;
 inline constexpr int msgomitkinds = 9735;
 inline constexpr int msgomitstaves = 9736;
+inline constexpr int msgbadobjects = 9737;
 inline constexpr int msgisfolder = 36205;
 inline constexpr int msgnotplainfile = 36206;
 
