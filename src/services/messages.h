@@ -154,6 +154,10 @@ inline constexpr int msgstaveholdsmost = 26001;
 inline constexpr int msgforcedbarnumbers = 1079;
 inline constexpr int msgplayscale = 40700;
 
+// mechanics.txt
+inline constexpr int msgundooffdiskfull = 983;
+inline constexpr int msgundooffjournal = 984;
+
 // model.txt
 inline constexpr int msgpitchnames = 6200;
 
