@@ -151,6 +151,10 @@ struct Readstate {
     bool imported = false;
     int32_t skipped = 0;
     uint8_t ghb = 0;
+    // What a record file's reader found wrong, told in one box with the
+    // records it dropped: a damaged file can hold hundreds of faults.
+    std::string readerror;
+    std::string badobjects;
 };
 
 void readtagged(Tscore &score, const std::string &name, std::string &bytes, Tscoreopening &result, Readstate &state)
@@ -215,9 +219,9 @@ void readrecord(Tscore &score, const std::string &name, std::string &bytes, Tsco
         std::string().swap(bytes);
         state.ok = false;
         state.stop = true;
-        showreadingerror(e.what());
+        state.readerror = e.what();
     }
-    for (const std::string &problem : r.problems) showinfomessage(problem);
+    state.badobjects = beyondcountnotice(r);
     state.skipped = r.skipped;
     if (state.stop) return;
     fresh->scoreoptions.fileformat = 1;
@@ -514,7 +518,15 @@ Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string
     // system rather than stay behind in the heap as large as the file; for
     // a small one the walk over the heap costs more than it gives back.
     if (filesize >= trimafterbytes) platform::releasefreedmemory();
-    if (state.skipped > 0) showreadingerror(loadstr(msgdataerror));
+    {
+        std::string said;
+        for (const std::string &part : {state.readerror, state.badobjects,
+                                        state.skipped > 0 ? loadstr(msgdataerror) : std::string()})
+            if (!part.empty()) said += (said.empty() ? "" : "\r\r") + part;
+        // Objects beyond their staves' counts alone are kept, as a notice.
+        if (!said.empty() && state.readerror.empty() && state.skipped == 0) showinfomessage(said);
+        else if (!said.empty()) showreadingerror(said);
+    }
     if (state.stop) return result;
 
     // The score read is the one given now.

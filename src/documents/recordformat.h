@@ -13,6 +13,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sv {
@@ -79,11 +80,16 @@ struct Trecordreadresult {
     uint8_t fontcount = 0;
     double ratio = 1.0;      // file's screen resolution over this screen's
     int32_t skipped = 0;     // object records dropped
-    // "Problem with stave ..." notices for object indexes beyond a stave's
-    // count, in file order; the caller shows them.
-    std::vector<std::string> problems;
+    // Object records whose index lies beyond their stave's count (stave,
+    // object), in file order; the caller tells the user once.
+    std::vector<std::pair<int32_t, int>> beyondcount;
     uint8_t angle = 0;       // the score's angle in degrees, for `scoreangle`
 };
+
+// What the user is told of the objects beyond their staves' counts: the
+// one, or the first and how many on how many staves (one box, however many:
+// a damaged file can hold hundreds). Empty when there are none.
+std::string beyondcountnotice(const Trecordreadresult &result);
 
 struct Trecordreadoptions {
     bool skipmarkertest = false;   // debug letter "F"

@@ -244,8 +244,7 @@ bool readrecordscore(Tscore &score, std::span<const uint8_t> data, const std::st
         applyloadfixes(score, b, uint16_t(s), result.version);
         unpackcompactobject(b, stave.objects[k]);
         if (stave.nobj < k) {
-            result.problems.push_back("Problem with stave " + std::to_string(s) + " at object " +
-                                      std::to_string(k) + "\rFile is bad.");
+            result.beyondcount.emplace_back(s, k);
             stave.nobj = k;
         }
     }
@@ -254,6 +253,21 @@ bool readrecordscore(Tscore &score, std::span<const uint8_t> data, const std::st
     for (uint32_t s = firststave; s <= n; ++s)
         if (found[s] < announced[s]) src.cut();
     return true;
+}
+
+std::string beyondcountnotice(const Trecordreadresult &result)
+{
+    const std::vector<std::pair<int32_t, int>> &objects = result.beyondcount;
+    if (objects.empty()) return {};
+    const auto [stave, object] = objects.front();
+    if (objects.size() == 1)
+        return "Problem with stave " + std::to_string(stave) + " at object " + std::to_string(object) + "\rFile is bad.";
+    std::vector<int32_t> staves;
+    for (const auto &o : objects) staves.push_back(o.first);
+    std::sort(staves.begin(), staves.end());
+    staves.erase(std::unique(staves.begin(), staves.end()), staves.end());
+    return loadstrwith(msgbadobjects, {std::to_string(stave), std::to_string(object), std::to_string(objects.size() - 1),
+                                       std::to_string(objects.size()), std::to_string(staves.size())});
 }
 
 bool readrecordscorefile(Tscore &score, const std::string &name, const Trecordreadoptions &options,

@@ -17,6 +17,7 @@ std::string writefailuretext(const std::string &filename, int error, bool existe
     if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, filename);
     // The folder may be writable while the file the user marked is not.
     if (error == EACCES && existed && ::access(filename.c_str(), W_OK) != 0) error = savefilereadonly;
+    if (error == platform::ownernotkept) error = saveownerchange;
     return text + "\r\r" + savefailurereason(error, filename) + "\r\r" +
            loadstr(existed ? msgkeptprevious : msgnothingwritten);
 }

@@ -32,6 +32,7 @@
 #include "services/textcodec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <span>
@@ -948,10 +949,18 @@ void keepclearofstaveabove(Tstaverecord &r, const Tstaverecord &above)
     abcstavey += shift;
 }
 
-void writefile(const std::string &path, const std::vector<uint8_t> &bytes)
+// The tune's file, under the first free one of "NAME.SVQ", "NAME (2).SVQ",
+// "NAME (3).SVQ" ... in the folder: a score of the user's that has the
+// tune's name stays as it is. The path written.
+std::string writefreefile(const std::string &stem, const std::vector<uint8_t> &bytes)
 {
-    if (!platform::writefileinplace(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())))
-        throw Ebadfile(loadstr(msgabcwritefailed) + path);
+    const std::string_view data(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    for (int n = 1;; ++n) {
+        const std::string path = stem + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".SVQ";
+        const int error = platform::writenewfile(path, data);
+        if (error == 0) return path;
+        if (error != EEXIST || n >= 9999) throw Ebadfile(loadstr(msgabcwritefailed) + path);
+    }
 }
 
 // Staves that would run past the page's usable height start a new page,
@@ -1269,10 +1278,37 @@ void writeabcobjects(const Tabcstaves &built, std::vector<uint8_t> &out)
 
 namespace {
 
+// The first music line (from 1) that holds characters no text holds, in
+// lines with no tune number field: such lines are no ABC tune but some
+// other file's bytes, whose letters would make staves of notes. 0 when the
+// lines have an X: field or are all text.
+int binaryabcline(const std::vector<std::string> &lines)
+{
+    int first = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        const bool field = line.size() > start + 1 && line[start + 1] == ':' && line[start] != '|';
+        if (field && (line[start] == 'X' || line[start] == 'x')) return 0;
+        if (field || line[start] == '%' || first) continue;
+        const bool binary = std::any_of(line.begin(), line.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (u < 0x20 && u != '\t' && u != '\r' && u != '\n' && u != '\f' && u != 0x1A) || u == 0x7F;
+        });
+        if (binary) first = int(i) + 1;
+    }
+    return first;
+}
+
 // importabc, leaving the staves it built in built (fresh) for the caller.
 bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
                 std::string &path, std::string &title, double stavesize, const std::string &folder)
 {
+    if (const int line = binaryabcline(lines)) {
+        showmessagebox(loadstr(msgabcimport), loadstrwith(msgnotabc, {std::to_string(line)}), mterror, mbok);
+        return false;
+    }
     ensureguiapplication();
     // Each tune starts afresh: nothing the last one left open carries over.
     resetabcimport();
@@ -1341,8 +1377,7 @@ bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int de
     }
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    path = dir + name + ".SVQ";
-    if (debugoption('*')) showinfomessage(loadstr(msgsaveabcto) + path);
+    const std::string stem = dir + name;
 
     const int32_t right = abclinelimit;
     for (int s = 1; s <= built.count; ++s) built.staves[size_t(s)]->maxx = int16_t(right);
@@ -1385,7 +1420,8 @@ bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int de
     writeabcscoreheader(built, bytes, stavesize);
     for (int s = 1; s <= built.count; ++s) writeabcstaverecord(built, bytes, s);
     writeabcobjects(built, bytes);
-    writefile(path, bytes);
+    path = writefreefile(stem, bytes);
+    if (debugoption('*')) showinfomessage(loadstr(msgsaveabcto) + path);
     claimhandoverfile(path);
     for (Tabcfont &f : abcfonts) f = {};
     return true;
@@ -1403,6 +1439,20 @@ bool usesquartertones(const Tabcstaves &built)
 }
 
 } // namespace
+
+bool isuntitledabcfile(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string untitled = "NO NAME";
+    if (name.size() < untitled.size() + 4 || name.compare(0, untitled.size(), untitled) != 0 ||
+        name.compare(name.size() - 4, 4, ".SVQ") != 0)
+        return false;
+    const std::string middle = name.substr(untitled.size(), name.size() - untitled.size() - 4);
+    if (middle.empty()) return true;
+    return middle.size() >= 4 && middle.compare(0, 2, " (") == 0 && middle.back() == ')' &&
+           std::all_of(middle.begin() + 2, middle.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+}
 
 bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
                std::string &title, double stavesize, const std::string &folder)

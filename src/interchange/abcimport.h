@@ -44,8 +44,9 @@ inline constexpr double minabcstavesize = 0.2;
 
 void resetabcimport();
 
-// Converts the tune and writes it as folder/TITLE.SVQ (an existing file of
-// that name is overwritten). True with the path when the file was written;
+// Converts the tune and writes it as folder/TITLE.SVQ, or TITLE (2).SVQ and
+// on when a file of that name is there (never over it). True with the path
+// when the file was written;
 // false after a message when the tune has no music or the page leaves no
 // room. File errors raise Ebadfile.
 bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
@@ -57,6 +58,10 @@ bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &
 // in macrolist. Failures as for importabc.
 bool importabctune(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
                    std::string &title, double stavesize, const std::string &folder);
+
+// Whether the path is the file of an untitled tune ("NO NAME.SVQ", or
+// "NO NAME (2).SVQ" and on).
+bool isuntitledabcfile(const std::string &path);
 
 // The information fields of the tune last converted, given to the score
 // its hand-over file was opened as (the import itself leaves every score

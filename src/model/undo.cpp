@@ -3,7 +3,9 @@
 #include "model/edit.h"
 #include "model/systems.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
+#include "services/strings.h"
 
 #include "services/uihooks.h"
 #include <algorithm>
@@ -396,7 +398,11 @@ bool undostepback(Tjournal &j, Tundorecord &record)
         return false;
     }
     if (j.recordcount <= 0) {
-        showmessageonce(981, 4, false);
+        // The journal lost its steps to the disk, not to its depth.
+        if (j.full) showmessageonce(msgundooffdiskfull, 4, false);
+        else if (!j.problem.empty())
+            showtextonce(msgundooffjournal, loadstrwith(msgundooffjournal, {j.problem}), 4, false, 0, false);
+        else showmessageonce(981, 4, false);
         return false;
     }
     stepbackone(j);

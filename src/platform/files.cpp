@@ -314,6 +314,15 @@ Wholefile::Wholefile(const std::string &path, bool keepreadonly) : target_(linke
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
+    } else {
+        // Renamed over the file, the work file would be ours: it takes the
+        // file's owner and group first, or the file stays as it is.
+        struct stat work {};
+        if (::fstat(fd_, &work) != 0 || work.st_uid != info.st_uid || work.st_gid != info.st_gid)
+            if (::fchown(fd_, info.st_uid, info.st_gid) != 0) {
+                fail(ownernotkept);
+                return;
+            }
     }
     ::fchmod(fd_, mode);
 }
@@ -396,6 +405,23 @@ bool writefileinplace(const std::string &path, std::string_view bytes)
         done += size_t(n);
     }
     return ::close(fd) == 0 && done == bytes.size();
+}
+
+int writenewfile(const std::string &path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size() && !error) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = n < 0 ? errno : EIO;
+        else done += size_t(n);
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) ::unlink(path.c_str());
+    return error;
 }
 
 int64_t filesizeof(const std::string &path)

@@ -54,13 +54,19 @@ int createworkfile(const std::string &filename, std::string &work);
 // many went.
 int removestaleworkfiles(const std::string &filename);
 
+// Not a system error number: the file belongs to another user or group,
+// which the new file could not be given.
+inline constexpr int ownernotkept = -4;
+
 // A file written whole or not at all: what is written goes to a work file
 // beside it (named as a score's save names its own), which takes the file's place at commit() only once every byte
 // is on the disk. Destroyed uncommitted, the work file goes and a file of
 // that name stays as it was. A link is written through; an existing file's
-// permissions are kept. The first failure's system error number is kept
-// (error()) and later writes do nothing; with `keepreadonly`, a file the
-// user may not write is refused (EACCES) rather than replaced.
+// owner, group and permissions are kept, and where the owner or group
+// cannot be given to the new file it is refused (ownernotkept) rather than
+// taken over. The first failure's error number is kept (error()) and later
+// writes do nothing; with `keepreadonly`, a file the user may not write is
+// refused (EACCES) rather than replaced.
 class Wholefile {
 public:
     explicit Wholefile(const std::string &path, bool keepreadonly = true);
@@ -99,6 +105,11 @@ int writewholefile(const std::string &path, std::string_view bytes, bool keeprea
 // sync of a saved document: for files made to be read back at once. False
 // when any of it failed.
 bool writefileinplace(const std::string &path, std::string_view bytes);
+
+// The bytes in a new file of that name, never over one that is there:
+// 0, EEXIST when the name is taken (a link too, even one naming nothing),
+// else the system's error number; a file begun and not finished goes.
+int writenewfile(const std::string &path, std::string_view bytes);
 
 // Size of a file, -1 when it does not exist or is not a file.
 int64_t filesizeof(const std::string &path);

@@ -31,6 +31,7 @@ inline constexpr int msgblankend = 10831;
 inline constexpr int msgnomusicafterkey = 10832;
 inline constexpr int msgfieldsonly = 10833;
 inline constexpr int msgnestedtuplets = 10834;
+inline constexpr int msgnotabc = 10840;
 
 // attributedialogs.txt
 inline constexpr int msgsharpsorflats = 1059;
@@ -153,6 +154,10 @@ inline constexpr int msgstaveholdsmost = 26001;
 inline constexpr int msgforcedbarnumbers = 1079;
 inline constexpr int msgplayscale = 40700;
 
+// mechanics.txt
+inline constexpr int msgundooffdiskfull = 983;
+inline constexpr int msgundooffjournal = 984;
+
 // model.txt
 inline constexpr int msgpitchnames = 6200;
 
@@ -183,6 +188,7 @@ inline constexpr int msgmissingfonts = 9733;
 inline constexpr int msgchangefonts = 9734;
 inline constexpr int msgomitkinds = 9735;
 inline constexpr int msgomitstaves = 9736;
+inline constexpr int msgbadobjects = 9737;
 inline constexpr int msgisfolder = 36205;
 inline constexpr int msgnotplainfile = 36206;
 

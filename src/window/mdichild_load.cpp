@@ -9,6 +9,7 @@
 #include "documents/openscore.h"
 #include "documents/savescore.h"
 #include "documents/templates.h"
+#include "interchange/abcimport.h"
 #include "layout/barnumbers.h"
 #include "layout/macrocommands.h"
 #include "layout/pagination.h"
@@ -119,9 +120,7 @@ bool TMDIChild::loadscore()
             success = opening.ok;
             // An untitled tune's converted file is named "NO NAME" and is gone
             // once read: the score has no name of its own, so Save asks for one.
-            const std::string untitled = "/NO NAME.SVQ";
-            if (opening.ok && opening.imported && openeddocumentpath.size() >= untitled.size() &&
-                openeddocumentpath.compare(openeddocumentpath.size() - untitled.size(), untitled.size(), untitled) == 0) {
+            if (opening.ok && opening.imported && isuntitledabcfile(openeddocumentpath)) {
                 document().path = "NoName";
                 setWindowTitle(QStringLiteral("NoName"));
             }

@@ -340,6 +340,80 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
     EXPECT_EQ(scoreangle, 0);
 }
 
+// A record score whose objects are damaged by the hundred opens, or is
+// refused, after one box at most, which names the first damaged object and
+// how many there are: never a box for each. Damaged two ways: the object
+// numbers of nine staves' records pushed past their staves' counts (720
+// objects), and two stretches of the file swapped.
+TEST_F(OpenScore, ADamagedRecordScoreOpensAfterOneBoxAtMost)
+{
+    resetscore(doc, session);
+    createstavezero(score);
+    for (int s = 1; s <= 10; ++s) {
+        Tstaverecord &st = documenttest::recordstave(score);
+        st.sy = 100 * s;
+        Tobjectrecord &clef = st.objects[++st.nobj];
+        initobjectkind(clef, okclef);
+        clef.x = 30;
+        clef.y = st.sy;
+        for (int i = 0; i < 80; ++i) {
+            Tobjectrecord &n = st.objects[++st.nobj];
+            initobjectkind(n, oknote);
+            n.x = int16_t(60 + 7 * i);
+            n.y = st.sy;
+            n.note.d = 3;
+        }
+    }
+    const std::vector<uint8_t> good = buildlegacyscore(score, {.first = 0, .last = score.stavecount, .screenppi = 96});
+    resetscore(doc, session);
+    ASSERT_GT(good.size(), 15000u);
+    ASSERT_EQ(good.size() % recordsize, 0u);
+    const size_t records = good.size() / recordsize;
+    // Header, two records a font, the stave records from stave 0, then the objects.
+    const size_t objects = 1 + 2 * size_t(good[20]) + 11;
+
+    std::string pushed(good.begin(), good.end());
+    int damaged = 0;
+    for (size_t i = objects; i < records; ++i) {
+        char *r = pushed.data() + i * recordsize;
+        if (uint8_t(r[0]) >= 2 && uint8_t(r[1]) >= 1 && uint8_t(r[1]) <= 80) {
+            r[1] = char(uint8_t(r[1]) + 120);
+            ++damaged;
+        }
+    }
+    ASSERT_GE(damaged, 720);
+    std::string swapped(good.begin(), good.end());
+    const size_t length = 3000, first = objects * recordsize + 1001, second = first + length + 2345;
+    ASSERT_LE(second + length, swapped.size());
+    std::swap_ranges(swapped.begin() + std::ptrdiff_t(first), swapped.begin() + std::ptrdiff_t(first + length),
+                     swapped.begin() + std::ptrdiff_t(second));
+
+    const struct {
+        const char *name;
+        std::string bytes;
+        bool opens;
+        std::vector<std::string> said;   // the box's text holds each
+    } cases[] = {
+        {"pushed.svq", pushed, true,
+         {"Problem with stave 2 at object 121, and with 719 more objects: 720 objects on 9 staves in all.\rFile is "
+          "bad."}},
+        {"swapped.svq", swapped, false,
+         {"File is incomplete at line", "Error discovered in file data. Please check your score."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writefile(path(c.name), c.bytes);
+        hooks.messages.clear();
+        resetscore(doc, session);
+        const Tscoreopening opened = readscorefile(doc, session, path(c.name), false);
+        EXPECT_EQ(opened.ok, c.opens);
+        ASSERT_EQ(hooks.messages.size(), 1u) << ::testing::PrintToString(hooks.texts());
+        for (const std::string &part : c.said)
+            EXPECT_NE(hooks.messages[0].text.find(part), std::string::npos) << hooks.messages[0].text;
+        if (c.opens) EXPECT_EQ(score.stavecount, 10);
+    }
+}
+
 TEST_F(OpenScore, OnlyTheImportsOwnHandOverIsDeleted)
 {
     // An import leaves its beamed triplet unmarked; opening marks it.

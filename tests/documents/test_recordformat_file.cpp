@@ -105,8 +105,8 @@ TEST_F(RecordFile, HandMadeEarlyFileReadsWithItsVersionRules)
     EXPECT_DOUBLE_EQ(result.ratio, 1.0);  // resolution not kept before 303
     EXPECT_FALSE(result.templateflag);
     EXPECT_EQ(result.skipped, 2);
-    ASSERT_EQ(result.problems.size(), 1u);
-    EXPECT_EQ(result.problems[0], "Problem with stave 2 at object 5\rFile is bad.");
+    EXPECT_EQ(result.beyondcount, (std::vector<std::pair<int32_t, int>>{{2, 5}}));
+    EXPECT_EQ(beyondcountnotice(result), "Problem with stave 2 at object 5\rFile is bad.");
 
     EXPECT_TRUE(score.naturalsinkeychange);
     EXPECT_TRUE(score.scoreoptions.boxedbarnums);
@@ -217,7 +217,7 @@ TEST_F(RecordFile, HandMadeFixtureReadsToItsScore)
     EXPECT_EQ(result.fontcount, 1);
     EXPECT_DOUBLE_EQ(result.ratio, 1.0);
     EXPECT_EQ(result.skipped, 0);
-    EXPECT_TRUE(result.problems.empty());
+    EXPECT_TRUE(result.beyondcount.empty());
     EXPECT_EQ(score.scorefonts[0].name, "Times New Roman");
     EXPECT_EQ(score.scorefonts[0].size, 12);
     EXPECT_EQ(score.scoreoptions.scorefont.name, "Times New Roman");
@@ -406,7 +406,7 @@ TEST_F(RecordFile, DamagedCountsAndLengthsAreRefusedOrClipped)
     EXPECT_EQ(score.staves[1]->nobj, 251);
     EXPECT_EQ(score.staves[1]->objects[251].typ, okdynamic);
     EXPECT_EQ(result.skipped, 3);
-    EXPECT_TRUE(result.problems.empty());
+    EXPECT_TRUE(result.beyondcount.empty());
 }
 
 // ---------------------------------------------------------------- writing
@@ -581,7 +581,7 @@ TEST_F(RecordFile, WholeScoreHasTheRecordLayoutAndReadsBackEqual)
     EXPECT_EQ(result.fontcount, 3);
     EXPECT_DOUBLE_EQ(result.ratio, 1.0);
     EXPECT_EQ(result.skipped, 0);
-    EXPECT_TRUE(result.problems.empty());
+    EXPECT_TRUE(result.beyondcount.empty());
     ASSERT_EQ(score.stavecount, 3);
     for (int s = 0; s <= 3; ++s)
         EXPECT_TRUE(svtest::stavebytes(*score.staves[s]) == svtest::stavebytes(*before[s])) << "stave " << s;

@@ -1,10 +1,14 @@
 // The real program on a virtual display: Neaten whole score from its Tools
-// menu shortcut keeps the music of every stave.
+// menu shortcut keeps the music of every stave and respaces it as the
+// neatening routine itself does, object by object.
 #include "../support/scoretest.h"
 #include "e2esupport.h"
 
 #include "../tools/scoreread.h"
+#include "layout/neatenrange.h"
 #include "model/common.h"
+#include "model/undo.h"
+#include "services/programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,13 @@ TEST_F(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
     const Tmusic before = musicofstaves(doc.score);
     const std::vector<int> xsbefore = xsofstaves(doc.score);
     ASSERT_GT(before.size(), 1u);
+    // What the command must give: the score neatened whole by the routine
+    // the command runs, with the window's defaults.
+    sv::undoopen(doc.journal);
+    ASSERT_TRUE(sv::neatenstaves(doc, session, 1, doc.score.stavecount, false, false, sv::neatenfactor));
+    const std::vector<int> xsexpected = xsofstaves(doc.score);
+    sv::undoclose(doc.journal);
+    ASSERT_NE(xsexpected, xsbefore) << "the routine changed nothing";
 
     Scoresession editor;
     ASSERT_EQ(editor.start(home.path(), score, page), QString());
@@ -81,7 +92,7 @@ TEST_F(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
 
     ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     EXPECT_EQ(musicofstaves(doc.score), before) << "the notes of every stave in time order";
-    EXPECT_NE(xsofstaves(doc.score), xsbefore) << "the music was respaced";
+    EXPECT_EQ(xsofstaves(doc.score), xsexpected) << "the music was not respaced as neatening spaces it";
 }
 
 } // namespace

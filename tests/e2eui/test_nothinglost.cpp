@@ -1,7 +1,8 @@
 // The real program on a virtual display, as a new user meets it: nothing
 // typed into a score is lost. Exit asks before an unsaved score goes; a
 // program killed after its crash copy was written gets the score back on
-// the next start; File, New replaces the score window, twice.
+// the next start; File, New replaces the score window, twice; an ABC tune
+// imported beside a score of its name leaves that score as it was.
 #include "e2esupport.h"
 
 #include "platform/inifile.h"
@@ -172,6 +173,52 @@ TEST(Nothinglost, ExitAsksCrashCopyComesBackNewReplacesTheScore)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
     }
+}
+
+// File > Import ABC of a tune called Greensleeves, in a folder that holds
+// the user's own Greensleeves.SVQ: the tune opens under another name, and
+// neither the import nor a Save of the tune touches the user's file.
+TEST(Nothinglost, AnAbcImportBesideAScoreOfTheTunesNameLeavesItByteForByte)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.path() + QStringLiteral("/tunes");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString tune = folder + QStringLiteral("/greensleeves.abc");
+    {
+        QFile f(tune);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("X:1\nT:Greensleeves\nM:6/8\nL:1/8\nK:Em\nE|G2A B>cB|A2F D>EF|G2E E>^DE|F2D B,2E|\n");
+    }
+    const QString mine = folder + QStringLiteral("/Greensleeves.SVQ");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), mine));
+    const QByteArray before = contents(mine);
+    ASSERT_FALSE(before.isEmpty());
+
+    Scoresession editor;
+    ASSERT_EQ(editor.startempty(home.path()), QString());
+    const QString &d = editor.display.display();
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane$")));
+    ASSERT_EQ(importabcfile(d, tune), QString());
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^ABC import$"))) << "no ABC window for a one-tune file";
+    ASSERT_TRUE(focuswindow(d, QStringLiteral("^ABC import$")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
+    const QString withscore = QStringLiteral("^Scorevane - \\[.*Greensleeves.*\\.SVQ\\]$");
+    ASSERT_TRUE(waitforwindow(d, withscore)) << "the tune did not open";
+    ASSERT_TRUE(waitforpaper(editor.program, d, home.path() + QStringLiteral("/screen.png"))) << "no page was drawn";
+    const QStringList shown = shownwindows(d, withscore);
+    ASSERT_EQ(shown.size(), 1);
+    const QString converted = windowtitle(d, shown.front()).section(QStringLiteral(" - ["), 1).chopped(1);
+    EXPECT_NE(QFileInfo(converted).absoluteFilePath(), QFileInfo(mine).absoluteFilePath())
+        << "the tune took the user's file's name";
+    EXPECT_EQ(contents(mine), before) << "the import changed the user's score";
+
+    // Saved, the tune goes to its own name.
+    ASSERT_TRUE(focuswindow(d, withscore));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(waitforfile(converted)) << "Save wrote nothing";
+    EXPECT_EQ(contents(mine), before) << "the tune's save changed the user's score";
+    EXPECT_TRUE(contents(converted).startsWith("SV#")) << "the tune was not saved as a score";
 }
 
 } // namespace

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sv::resetrecordformat();
     sv::Trecordreadresult result;
     if (!sv::replacewithrecordscorefile(score, path, {}, result) || !result.imported || result.skipped != 0 ||
-        !result.problems.empty() || score.stavecount < 1)
+        !result.beyondcount.empty() || score.stavecount < 1)
         std::abort();
     return 0;
 }

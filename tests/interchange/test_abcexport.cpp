@@ -583,6 +583,39 @@ TEST_F(Abcexport, ASongKeepsItsTempoEndingsAndSlurs)
     }
 }
 
+// A song of two staves a system whose lower stave, as opening leaves it,
+// has no bar lines of its own: it takes the upper stave's, and with them the
+// first- and second-time bars, so every voice plays both endings.
+TEST_F(Abcexport, EveryVoiceOfASystemGetsItsFirstAndSecondTimeBars)
+{
+    const std::string song = SV_FIXTURES "/song-six-eight-dotted-tempo-lyrics-slurs-endings-plain.svq";
+    ASSERT_TRUE(readscorefile(doc, session, song, false).ok);
+    ASSERT_EQ(score.stavecount, 1);
+    Tstaverecord &upper = *score.staves[1];
+    Tstaverecord &lower = *appendstave(score);
+    lower = upper;
+    lower.staveno = 2;
+    lower.sy = upper.sy + 120;
+    upper.join = true;
+    for (int k = 1; k <= lower.nobj; ++k) {
+        Tobjectrecord &o = lower.objects[k];
+        if (o.typ != oknote && o.typ != okclef && o.typ != okkeysig && o.typ != oktimesig) o.typ = oknothing;
+        else o.y += 120;
+    }
+    const std::vector<std::string> text = buildabctext(score, abcexportdefaults(score));
+    std::string all;
+    for (const std::string &l : text) all += l + "\n";
+    int voices = 0;
+    for (size_t at = all.find("\nV:"); at != std::string::npos; at = all.find("\nV:", at + 1)) {
+        ++voices;
+        const size_t line = all.find('\n', at + 1) + 1;
+        const std::string music = all.substr(line, all.find('\n', line) - line);
+        EXPECT_NE(music.find("|[1"), std::string::npos) << "voice " << voices << ": " << music;
+        EXPECT_NE(music.find(":|[2"), std::string::npos) << "voice " << voices << ": " << music;
+    }
+    EXPECT_EQ(voices, 2) << all;
+}
+
 // What svabc --export writes is what the export window builds for the score
 // as the editor opens it.
 TEST_F(Abcexport, TheDriverExportsAsTheExportWindowDoes)

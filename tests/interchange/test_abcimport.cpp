@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -168,6 +170,40 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
     EXPECT_EQ(ofkind(1, oktext)[1]->text.text, "Trad");
     EXPECT_EQ(notes(1).size(), 8u);
     undoclose(doc.journal);
+}
+
+// A file of the tune's name in the folder is the user's: the tune goes to
+// the first free name after it, and what stands under the name stays, a
+// link naming nothing included.
+TEST_F(Abcimport, AFileOfTheTunesNameIsNeverWrittenOver)
+{
+    const QString mine = dir.path() + "/Reel.SVQ";
+    const QByteArray own = "a score of the user's, not a tune";
+    {
+        QFile f(mine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(own);
+    }
+    const QString dangling = dir.path() + "/Reel (2).SVQ";
+    ASSERT_TRUE(QFile::link(dir.path() + "/nowhere", dangling));
+    ASSERT_TRUE(convert("T:Reel\nK:G\nGABc dedB|\n"));
+    EXPECT_EQ(path, dir.path().toStdString() + "/Reel (3).SVQ");
+    EXPECT_EQ(notes(1).size(), 8u);
+    QFile f(mine);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), own);
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_FALSE(QFile::exists(dir.path() + "/nowhere"));
+
+    // An untitled tune keeps its untitled name when numbered.
+    ASSERT_TRUE(convert("K:C\nCDEF|\n"));
+    EXPECT_EQ(path, dir.path().toStdString() + "/NO NAME.SVQ");
+    EXPECT_TRUE(isuntitledabcfile(path));
+    ASSERT_TRUE(convert("K:C\nCDEF|\n"));
+    EXPECT_EQ(path, dir.path().toStdString() + "/NO NAME (2).SVQ");
+    EXPECT_TRUE(isuntitledabcfile(path));
+    for (const char *other : {"/t/Reel.SVQ", "/t/NO NAME (x).SVQ", "/t/NO NAME ().SVQ", "/t/NO NAMES.SVQ", "/t/NO NAME"})
+        EXPECT_FALSE(isuntitledabcfile(other)) << other;
 }
 
 // Converting a tune, or failing to, leaves the open score as it was: its
@@ -519,11 +555,37 @@ TEST_F(Abcimport, OutsideInputIsCutOrRefusedWithAMessage)
     EXPECT_EQ(path.find("/../"), std::string::npos);
 }
 
+// Bytes of some other file are no tune: with no X: field and a line that
+// holds characters no text holds, the import refuses them, says why and
+// writes nothing. A tune of text needs no X: field.
+TEST_F(Abcimport, RandomBytesWithoutATuneNumberAreRefused)
+{
+    std::mt19937 random(93);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise += char(random() & 0xFF);
+    hooks.messages.clear();
+    EXPECT_FALSE(convert(noise));
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].heading, "ABC import");
+    EXPECT_EQ(hooks.messages[0].text.rfind("This file does not read as an ABC tune: it has no X: field, and its line ", 0),
+              0u)
+        << hooks.messages[0].text;
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << "a file was written";
+
+    // A tune of text without X:, its tabs and a form feed included, is read.
+    hooks.messages.clear();
+    ASSERT_TRUE(convert("T:Plain\nK:G\n\tGABc dedB|\f\n"));
+    EXPECT_TRUE(hooks.messages.empty());
+    EXPECT_EQ(notes(1).size(), 8u);
+}
+
 TEST_F(Abcimport, BinaryJunkNeverCrashes)
 {
     std::mt19937 random(23);
     for (int round = 0; round < 200; ++round) {
-        std::string text = "K:C\n";
+        // A tune number: the junk after it is converted, not refused.
+        std::string text = "X:1\nK:C\n";
         const int length = int(random() % 2000);
         for (int i = 0; i < length; ++i) text += char(random() % 256);
         hooks.messages.clear();

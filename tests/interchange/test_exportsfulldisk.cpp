@@ -1,7 +1,11 @@
-// Exports on a disk that takes only part of the file: the drivers run with
-// a file-size limit (writes past it fail as on a full disk). Each says why
-// and exits non-zero, leaves nothing under the name it was given, keeps an
-// older file of that name byte for byte, and leaves no work file behind.
+// Exports over a file that must be kept. On a disk that takes only part of
+// the file (the drivers run with a file-size limit: writes past it fail as
+// on a full disk) each says why and exits non-zero, leaves nothing under the
+// name it was given, keeps an older file of that name byte for byte, and
+// leaves no work file behind. Over another user's file each keeps its
+// owner, group and mode, or refuses and leaves it as it was.
+#include "../support/asnobody.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,7 +14,10 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,17 +28,11 @@ struct Limitedrun {
     QString err;
 };
 
-// The program in a child whose files may not grow past `bytes`.
-Limitedrun runlimited(const QString &program, const QStringList &arguments, rlim_t bytes)
+// The program in a child set up by `modifier` after the fork.
+Limitedrun runchild(const QString &program, const QStringList &arguments, const std::function<void()> &modifier)
 {
     QProcess p;
-    p.setChildProcessModifier([bytes] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    p.setChildProcessModifier(modifier);
     p.start(program, arguments);
     p.waitForFinished(120000);
     Limitedrun r;
@@ -40,31 +41,46 @@ Limitedrun runlimited(const QString &program, const QStringList &arguments, rlim
     return r;
 }
 
+// The program in a child whose files may not grow past `bytes`.
+Limitedrun runlimited(const QString &program, const QStringList &arguments, rlim_t bytes)
+{
+    return runchild(program, arguments, [bytes] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+}
+
 QByteArray contents(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+// Every export the drivers make: the arguments around the input and output.
+struct Texport {
+    QString program;
+    QString name;
+    QStringList before, after;
+};
+const Texport exports[] = {
+    {QStringLiteral(SV_SVPDF), "score.pdf", {}, {}},
+    {QStringLiteral(SV_SVPDF), "booklet.pdf", {"--booklet"}, {}},
+    {QStringLiteral(SV_SVMIDI), "score.mid", {}, {}},
+    {QStringLiteral(SV_SVRENDER), "page.bmp", {}, {"--print"}},
+    {QStringLiteral(SV_SVRENDER), "page.pcx", {}, {"--print"}},
+    {QStringLiteral(SV_SVRENDER), "page.tif", {}, {"--print"}},
+    {QStringLiteral(SV_SVRENDER), "page.gif", {}, {"--print"}},
+    {QStringLiteral(SV_SVRENDER), "page.png", {}, {"--print"}},
+    {QStringLiteral(SV_SVABC), "tune.abc", {"--export"}, {}},
+};
+
 TEST(Exportsfulldisk, EveryExportFailsWholeSaysWhyAndKeepsTheOldFile)
 {
-    const struct {
-        QString program;
-        QString name;
-        QStringList before, after;   // the arguments around the input and output
-    } cases[] = {
-        {QStringLiteral(SV_SVPDF), "score.pdf", {}, {}},
-        {QStringLiteral(SV_SVPDF), "booklet.pdf", {"--booklet"}, {}},
-        {QStringLiteral(SV_SVMIDI), "score.mid", {}, {}},
-        {QStringLiteral(SV_SVRENDER), "page.bmp", {}, {"--print"}},
-        {QStringLiteral(SV_SVRENDER), "page.pcx", {}, {"--print"}},
-        {QStringLiteral(SV_SVRENDER), "page.tif", {}, {"--print"}},
-        {QStringLiteral(SV_SVRENDER), "page.gif", {}, {"--print"}},
-        {QStringLiteral(SV_SVRENDER), "page.png", {}, {"--print"}},
-        {QStringLiteral(SV_SVABC), "tune.abc", {"--export"}, {}},
-    };
     const QByteArray older = "an older file of that name\n";
-    for (const auto &c : cases) {
+    for (const auto &c : exports) {
         for (const bool there : {true, false}) {
             SCOPED_TRACE(c.name.toStdString() + (there ? " over an older file" : " as a new file"));
             QTemporaryDir dir;
@@ -88,6 +104,91 @@ TEST(Exportsfulldisk, EveryExportFailsWholeSaysWhyAndKeepsTheOldFile)
             EXPECT_EQ(left, there ? QStringList{c.name} : QStringList{});
             if (there) EXPECT_EQ(contents(out), older);
         }
+    }
+}
+
+struct Towner {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+};
+
+Towner ownerof(const QString &file)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0) return {uid_t(-1), gid_t(-1), 0};
+    return {info.st_uid, info.st_gid, mode_t(info.st_mode & 07777)};
+}
+
+// Another user's file, written over by someone allowed to give it back
+// (here root): the new file is that user's and group's, with the same mode.
+// User 1 and group 2 differ, so a swap of the two shows.
+TEST(Exportowners, AnExportOverAnotherUsersFileKeepsItsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const QByteArray older = "an older file of that name\n";
+    for (const auto &c : exports) {
+        SCOPED_TRACE(c.name.toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString out = dir.filePath(c.name);
+        {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(older);
+        }
+        const QByteArray name = QFile::encodeName(out);
+        ASSERT_EQ(::chown(name.constData(), 1, 2), 0);
+        ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+        const Limitedrun r = runchild(c.program, c.before + QStringList{minuet, out} + c.after, [] {});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_NE(contents(out), older) << "nothing was exported";
+        const Towner after = ownerof(out);
+        EXPECT_EQ(after.uid, 1u);
+        EXPECT_EQ(after.gid, 2u);
+        EXPECT_EQ(after.mode, mode_t(0640));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{c.name});
+    }
+}
+
+// A user who may write another user's file in a folder of their own, but
+// may not give a file away: the export is refused with the reason, and the
+// file stays as it was, owner and all.
+TEST(Exportowners, AnExportThatWouldTakeAFileOverIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root to set up";
+    const QByteArray older = "an older file of that name\n";
+    for (const auto &c : exports) {
+        SCOPED_TRACE(c.name.toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(svtest::givetonobody(dir.path().toStdString(), 0755));
+        const QString out = dir.filePath(c.name);
+        {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(older);
+        }
+        const QByteArray name = QFile::encodeName(out);
+        ASSERT_EQ(::chown(name.constData(), 1, 2), 0);
+        ASSERT_EQ(::chmod(name.constData(), 0666), 0);
+        const Limitedrun r = runchild(c.program, c.before + QStringList{minuet, out} + c.after, [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(svtest::nobodygid) != 0 || ::setuid(svtest::nobodyuid) != 0)
+                ::_exit(125);
+        });
+        EXPECT_GT(r.code, 0) << r.err.toStdString();
+        EXPECT_NE(r.code, 125) << "could not become user nobody";
+        EXPECT_TRUE(r.err.contains(out + " could not be saved.")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("The file belongs to another user or group")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("The file on the disk is as it was before this save.")) << r.err.toStdString();
+        EXPECT_EQ(contents(out), older);
+        const Towner after = ownerof(out);
+        EXPECT_EQ(after.uid, 1u);
+        EXPECT_EQ(after.gid, 2u);
+        EXPECT_EQ(after.mode, mode_t(0666));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{c.name});
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -253,6 +254,50 @@ TEST_F(Neaten, AFermataStaysOverTheNoteItHolds)
         EXPECT_EQ(a.objects[fermata].x - a.objects[note].x, c.offset);
         EXPECT_EQ(fermatanote(a, fermata), note);
     }
+}
+
+// A bar whose only notes are on the system's last stave is no empty bar:
+// the full-bar rests above it stay out of the note columns. The staves above
+// come out respaced exactly as when a copy of that last stave follows it
+// (so that the notes stand on a stave that is not the last).
+TEST_F(Neaten, ABarWithNotesOnlyOnTheLastStaveRespacesTheStavesAboveAlike)
+{
+    // The staves, the last `noted` of them with the quavers of bar 2, the
+    // others with a full-bar rest there; the x of every object of the
+    // first three staves after the system is neatened.
+    const auto respaced = [&](int staves, int noted) {
+        resetscore(doc, session);
+        createstavezero(score);
+        resetneaten();
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
+        for (int i = 1; i <= staves; ++i) {
+            Tstaverecord &a = addstave(i < staves);
+            add(a, okclef, 30, a.sy);
+            for (int k = 0; k < 4; ++k) addnote(a, 70 + 20 * k, 0, 3).note.s = 0;
+            add(a, okbarline, 160, a.sy);
+            if (i > staves - noted) {
+                for (int k = 0; k < 8; ++k) addnote(a, 170 + 12 * k, 0, 4).note.s = 0;
+            } else {
+                Tobjectrecord &rest = addnote(a, 200, 0, score.scoreoptions.fullbarrest);
+                rest.note.rest = true;
+            }
+            add(a, okbarline, 300, a.sy);
+        }
+        const auto xs = [&] {
+            std::vector<int32_t> v;
+            for (uint16_t s = 1; s <= 3; ++s)
+                for (int k = 1; k <= score.staves[s]->nobj; ++k) v.push_back(score.staves[s]->objects[k].x);
+            return v;
+        };
+        const std::vector<int32_t> before = xs();
+        respacesystem(score, session, 1, 0, 0);
+        EXPECT_TRUE(messagetexts().empty());
+        EXPECT_NE(xs(), before) << "nothing was respaced";
+        return xs();
+    };
+    const std::vector<int32_t> last = respaced(3, 1), notlast = respaced(4, 2);
+    EXPECT_EQ(last, notlast);
 }
 
 TEST_F(Neaten, KnotMapShiftsInsideColumnsAndStretchesBetween)

@@ -4,11 +4,13 @@
 #include "layout/pianoreduction.h"
 
 #include "../model/scorebuilder.h"
+#include "model/pitch.h"
 #include "model/stavelookups.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +137,53 @@ TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
         EXPECT_EQ(score.staves[1]->objects[2].note.p, 1) << "the choral stave is left alone";
         EXPECT_EQ(score.staves[3]->objects[2].note.p, 3) << "the choral stave is left alone";
     }
+}
+
+// A sharp ends with its bar: the soprano's F sharp in bar 1 and its plain F
+// after the barline, on the piano stave it shares with the alto, come back
+// as they were written, the F of bar 2 without a sign of its own.
+TEST_F(Pianoreduction, ANoteAfterTheBarlineThatEndsASharpsBarNeedsNoSign)
+{
+    const auto position = [](int midi) {
+        for (int p = -20; p <= 20; ++p)
+            if (pitchtomidinote(int8_t(p), cleftreble, 0, 0, 0, 0) == float(midi)) return p;
+        return 99;
+    };
+    const int f = position(65), d = position(62);
+    ASSERT_NE(f, 99);
+    ASSERT_NE(d, 99);
+    for (int i = 1; i <= 4; ++i) {
+        Tstaverecord &r = addstave(i < 4);
+        add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+        const int p = i == 1 ? f : i == 2 ? d : -2;
+        if (i == 1) {
+            Tobjectrecord &sharp = add(r, okaccidental, 90, r.sy);
+            sharp.acc.ap = int8_t(p);
+            sharp.acc.atyp = 1;
+        }
+        addnote(r, 100, p).note.s = 3;
+        add(r, okbarline, 200, r.sy);
+        addnote(r, 250, p).note.s = 3;
+    }
+    ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb));
+    ASSERT_EQ(score.stavecount, 6);
+    const Tstaverecord &upper = *score.staves[5];
+    int sharps = 0, signsinbar2 = 0;
+    for (int k = 1; k <= upper.nobj; ++k) {
+        const Tobjectrecord &o = upper.objects[k];
+        if (o.typ != okaccidental) continue;
+        ++sharps;
+        signsinbar2 += o.x > 200;
+    }
+    EXPECT_EQ(sharps, 1) << "the soprano's sharp, and no other sign";
+    EXPECT_EQ(signsinbar2, 0) << "the F after the barline was given a sign";
+    // The soprano's F of bar 2 is there, where it was written.
+    int bar2 = 0;
+    for (int k = 1; k <= upper.nobj; ++k) {
+        const Tobjectrecord &o = upper.objects[k];
+        bar2 += o.typ == oknote && !o.note.rest && o.x == 250 && o.note.p == f;
+    }
+    EXPECT_EQ(bar2, 1);
 }
 
 TEST_F(Pianoreduction, EverySystemOfTheWholeScoreGetsItsPair)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace svtest {
@@ -29,7 +30,13 @@ struct Recordinglinks : Scriptedhooks {
     void setmodified(bool m) override { modified.push_back(m); }
     void setmode(int m) override { modes.push_back(m); }
     void setundoenabled(bool e) override { undoenabled.push_back(e); }
-    void showstatusline() override { ++statuslines; }
+    // Called at each status line shown, to note what it would say.
+    std::function<void()> onstatusline;
+    void showstatusline() override
+    {
+        ++statuslines;
+        if (onstatusline) onstatusline();
+    }
     void showselectioncount() override { ++selectioncounts; }
     void showtoolstatus() override { ++toolstatuses; }
     std::vector<int> gotostaves, shownpages, pagetabs;

@@ -4,10 +4,12 @@
 #include "scorebuilder.h"
 #include "model/selection.h"
 #include "model/session.h"
+#include "model/stavelookups.h"
 
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 using NoteLengths = svtest::Scoretest;
@@ -123,6 +125,53 @@ TEST_F(NoteQueries, PlacedPendingNoteIsAnsweredByItsPartners)
     a.nobj = objectslots - 1;
     EXPECT_EQ(placepending(score, session), 0);
     EXPECT_EQ(a.nobj, objectslots - 1);
+}
+
+// A pending note on the lower stave of the second system, tied from the
+// same part's last note in the system before: the tie shows there while the
+// note is drawn, in a stand-in, and that stave of the score never holds it.
+TEST_F(NoteQueries, APendingNoteTiedFromThePreviousSystemNeverWritesItsStave)
+{
+    for (int system = 0; system < 2; ++system) {
+        Tstaverecord &upper = addstave(true);
+        upper.sname = "Voice";
+        stemmed(upper, 500, 4, 0);
+        Tstaverecord &lower = addstave(false);
+        lower.sname = "Piano";
+        stemmed(lower, 480, -1, 1);
+        stemmed(lower, 500, 2, 1);
+    }
+    ASSERT_EQ(prevsystemstave(score, 4), 2);
+    Tsession session;
+    session.currentstave = 4;
+    session.inserting = true;
+    Tobjectrecord &t = session.inserttemplate;
+    initobjectkind(t, oknote);
+    t.x = 100;
+    t.note.p = 2;
+    t.note.s = 1;
+    t.note.t_lf = tieacrosssystem;
+
+    std::vector<std::unique_ptr<Tstaveimage>> before;
+    for (uint16_t s = 1; s <= 4; ++s) {
+        before.push_back(std::make_unique<Tstaveimage>());
+        staveimage(*score.staves[s], *before.back());
+    }
+    const Tstaverecord *own = score.staves[2].get();
+    {
+        Tpendingview view(score, session);
+        EXPECT_NE(view.slot(), 0);
+        const Tstaverecord &shown = *view.score().staves[2];
+        EXPECT_NE(&shown, own) << "the stave the tie comes from is the score's own record";
+        EXPECT_EQ(shown.objects[2].note.t_rt, tieacrosssystem) << "the tie is not shown";
+        EXPECT_EQ(own->objects[2].note.t_rt, 0) << "the score's stave holds the pending tie";
+    }
+    EXPECT_EQ(score.staves[2].get(), own);
+    for (uint16_t s = 1; s <= 4; ++s) {
+        const auto after = std::make_unique<Tstaveimage>();
+        staveimage(*score.staves[s], *after);
+        EXPECT_EQ(std::memcmp(before[s - 1].get(), after.get(), sizeof(Tstaveimage)), 0) << "stave " << s;
+    }
 }
 
 TEST_F(NoteQueries, UnifyChordDurationTakesTheShortest)

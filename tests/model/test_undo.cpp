@@ -397,12 +397,16 @@ int descriptorof(const std::string &path)
 }
 
 // The journal's disk full from one edit on, then with room again: the edits
-// are kept without undo, said once, the status line says so until a record
-// is written again, and undo then reaches back to the edits made meanwhile.
+// are kept without undo, said once, Undo says why it cannot, the status line
+// says so until a record is written again and is shown again then, and undo
+// then reaches back to the edits made meanwhile.
 TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
 {
     open(10);
     resetedits(doc);
+    // What the status line says about undo each time it is shown.
+    std::vector<std::string> shown;
+    links.onstatusline = [&] { shown.push_back(undojournalproblem(doc.journal)); };
     const auto edit = [&](int s, int x) {
         Tedit e{doc, uint16_t(s)};
         score.staves[s]->objects[1].x = int16_t(x);
@@ -428,12 +432,23 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     EXPECT_NE(messagetexts()[0].find("the disk holding it"), std::string::npos) << messagetexts()[0];
     EXPECT_EQ(undojournalproblem(doc.journal), "the disk holding the undo journal is full");
     EXPECT_GT(links.statuslines, statuslines);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "the disk holding the undo journal is full");
+
+    // Undo while the disk is full says that, not that the depth ran out.
+    auto rec = std::make_unique<Tundorecord>();
+    EXPECT_FALSE(undostepback(doc.journal, *rec));
+    ASSERT_EQ(messagetexts().size(), 2u);
+    EXPECT_EQ(messagetexts()[1], loadstr(983));
+    EXPECT_EQ(loadstr(983).rfind("Undo is off: the disk holding the undo journal is full.", 0), 0u);
 
     ASSERT_EQ(::dup2(kept, fd), fd);
     const std::vector<uint8_t> before = svtest::stavebytes(*score.staves[2]);
+    const size_t shownbefore = shown.size();
     edit(2, 44);
     EXPECT_TRUE(undojournalproblem(doc.journal).empty());
-    auto rec = std::make_unique<Tundorecord>();
+    ASSERT_GT(shown.size(), shownbefore) << "the status line was not shown again once the journal took a record";
+    EXPECT_EQ(shown.back(), "") << "the status line still says No undo";
     ASSERT_TRUE(undostepback(doc.journal, *rec));
     EXPECT_EQ(readback(*rec), before);
     EXPECT_FALSE(canundo(doc.journal));
@@ -443,7 +458,9 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     edit(3, 55);
     EXPECT_EQ(score.staves[3]->objects[1].x, 55);
     EXPECT_FALSE(undojournalproblem(doc.journal).empty());
-    EXPECT_EQ(messagetexts().size(), 1u);
+    EXPECT_EQ(shown.back(), "the disk holding the undo journal is full");
+    EXPECT_EQ(messagetexts().size(), 2u);
+    links.onstatusline = nullptr;
     ASSERT_EQ(::dup2(kept, fd), fd);
     ::close(kept);
     ::close(full);

@@ -1,8 +1,11 @@
 #include "operations/performancetiming.h"
+#include "operations/playbackprep.h"
 #include "../model/scorebuilder.h"
 
 #include <algorithm>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,6 +119,38 @@ TEST_F(Performancetiming, SmallNotesOnlyWhenAsked)
     addstave();
     EXPECT_FALSE(buildperformancecolumns(score, session, 1, 1, {}));
     EXPECT_EQ(performancecolumncount, 0);
+}
+
+// A grace note of the lower part standing where the upper part rests is no
+// second part sounding there: the notes after it keep the voices they have
+// without it.
+TEST_F(Performancetiming, AGraceAtTheOtherPartsRestLeavesTheVoicesAfterIt)
+{
+    Tstaverecord &a = addstave();
+    note(a, 50, 3, 0).note.rest = true;
+    Tobjectrecord &grace = note(a, 50, 4, 1);
+    grace.note.nsize = 1;
+    note(a, 60, 2, 1);
+    note(a, 80, 3, 0);
+    note(a, 110, 3, 0);
+    note(a, 110, 2, 1);
+    note(a, 140, 3, 0);
+    // (x, voice) of every event but the grace's, in the walk's order.
+    const auto voices = [&] {
+        std::vector<Ttimedevent> events;
+        const Tplaystaves live(score, session);
+        walkperformanceevents(live, 1, 1, Ttimingoptions{}, events);
+        std::vector<std::pair<int, int>> v;
+        for (const Ttimedevent &e : events)
+            if (a.objects[e.object].typ == oknote && a.objects[e.object].note.nsize == 0)
+                v.emplace_back(e.key % 10000, e.voice);
+        return v;
+    };
+    const std::vector<std::pair<int, int>> withgrace = voices();
+    grace.typ = oknothing;
+    const std::vector<std::pair<int, int>> without = voices();
+    ASSERT_EQ(without.size(), 6u);
+    EXPECT_EQ(withgrace, without);
 }
 
 TEST_F(Performancetiming, SystemsFollowOneAnother)

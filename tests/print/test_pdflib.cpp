@@ -4,6 +4,10 @@
 #include "printfixture.h"
 
 #include "print/pdflib.h"
+#include "print/picturesave.h"
+#include "print/worddocument.h"
+#include "documents/writefailure.h"
+#include "../support/failingsync.h"
 #include "services/files.h"
 #include "services/library1.h"
 #include "documents/readwrite.h"
@@ -15,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 using PdfRunLength = svtest::Scoretest;
@@ -320,6 +325,64 @@ TEST_F(PdfExport, ADocumentThatCannotBeWrittenIsSaidAndNothingIsReplaced)
               QStringList{"inside"});
     EXPECT_EQ(QDir(QString::fromStdString(path(""))).entryList(QDir::Files | QDir::Hidden), QStringList{})
         << "no work file left beside it";
+}
+
+// A file whose bytes cannot be flushed to the disk is no export: the PDF,
+// a picture and a word-processor document each say so, and an older file of
+// the name stays as it was, with no work file beside it.
+TEST_F(PdfExport, AnExportWhoseFlushFailsIsSaidAndTheOldFileStays)
+{
+    makepages(1);
+    sv::Bitmap picture(60, 80, true);
+    const std::string older = "an older file of that name\n";
+    const auto failed = [](const std::string &name) {
+        return name + " could not be saved.\r\rThe disk reported an error while the file was written.\r\r"
+                      "The file on the disk is as it was before this save.";
+    };
+    const struct {
+        const char *name;
+        std::function<bool()> write;
+        std::string said;   // the box's text after its lead line, if any
+    } cases[] = {
+        {"old.pdf", [&] { return sv::exportpdf(score, session, path("old.pdf"), "Ann", 1, 1); }, failed(path("old.pdf"))},
+        {"old.bmp", [&] { return sv::picturesave(path("old.bmp"), sv::pcbmp, picture, nullptr, false, {5, 5}, {0, 0}); },
+         "Unable to save output picture file.\r\r" + failed(path("old.bmp"))},
+        {"old.rtf",
+         [&] {
+             try {
+                 sv::saveworddocument(path("old.rtf"), score.pagesetup, {sv::Tpagepicture{"png", 1, 1}});
+             } catch (const sv::Ewritefailed &e) {
+                 sv::reportwritefailure("Word Export", path("old.rtf"), e.error, e.existed);
+                 return false;
+             }
+             return true;
+         },
+         failed(path("old.rtf"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(path(c.name)));
+        {
+            QFile f(QString::fromStdString(path(c.name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(older.data(), qint64(older.size()));
+        }
+        hooks.messages.clear();
+        {
+            svtest::Failingsync failing;
+            EXPECT_FALSE(c.write());
+        }
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].kind, sv::mterror);
+        EXPECT_EQ(hooks.messages[0].text, c.said);
+        QFile f(QString::fromStdString(path(c.name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), older);
+        EXPECT_EQ(QDir(QString::fromStdString(path(""))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QString::fromLatin1(c.name)})
+            << "a work file left beside it";
+        QFile::remove(QString::fromStdString(path(c.name)));
+    }
 }
 
 #ifdef SV_SVPDF

@@ -53,7 +53,8 @@ inline bool readrecordscore(sv::Tscore &score, const std::string &program, const
         std::cerr << program << ": " << name << ": " << sv::cp1252toutf8(e.what()) << "\n";
         return false;
     }
-    for (const std::string &problem : result.problems) std::cerr << program << ": " << sv::cp1252toutf8(problem) << "\n";
+    if (!result.beyondcount.empty())
+        std::cerr << program << ": " << sv::cp1252toutf8(sv::beyondcountnotice(result)) << "\n";
     score.scoreoptions.patch = result.ghb;
     return true;
 }
