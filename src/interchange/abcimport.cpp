@@ -1184,7 +1184,9 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<i
 }
 
 // Where the line's events are cut so that each piece, ending at a barline,
-// fits the stave's length; a bar longer than that stays whole.
+// fits the stave's length; a bar longer than that stays whole. The line's
+// bars are shared as evenly as the pieces it needs allow: no piece is a
+// remnant of a bar or two stretched over a whole system.
 std::vector<int> abclinecuts()
 {
     std::vector<int> cuts;
@@ -1211,7 +1213,50 @@ std::vector<int> abclinecuts()
         if (before) cuts.back() = before;
         else cuts.pop_back();
     }
-    return cuts;
+    if (cuts.empty()) return cuts;
+
+    // As many pieces, their cuts chosen so that the widest is as narrow as
+    // can be: at[i] is the room of events 1..i.
+    const size_t pieces = cuts.size() + 1;
+    std::vector<int> at(size_t(abceventcount) + 1, 0);
+    std::vector<int> bars{0};
+    for (int i = 1; i <= abceventcount; ++i) {
+        at[size_t(i)] = at[size_t(i - 1)] + abceventroom(i, linedensity);
+        if (i < abceventcount && abcevents[size_t(i)].barafter != abcnobar && !abcevents[size_t(i)].ending)
+            bars.push_back(i);
+    }
+    const auto width = [&](int from, int to) { return abcroomwidth(at[size_t(to)] - at[size_t(from)]); };
+    // best[p][b]: the widest piece when events 1..bars[b] make p pieces.
+    constexpr int none = INT_MAX;
+    const size_t n = bars.size();
+    std::vector<std::vector<int>> best(pieces, std::vector<int>(n, none));
+    std::vector<std::vector<size_t>> from(pieces, std::vector<size_t>(n, 0));
+    for (size_t b = 1; b < n; ++b) best[1][b] = width(0, bars[b]);
+    for (size_t p = 2; p < pieces; ++p)
+        for (size_t b = 1; b < n; ++b)
+            for (size_t a = 1; a < b; ++a) {
+                if (best[p - 1][a] == none) continue;
+                const int widest = std::max(best[p - 1][a], width(bars[a], bars[b]));
+                if (widest < best[p][b]) {
+                    best[p][b] = widest;
+                    from[p][b] = a;
+                }
+            }
+    // The last piece runs to the line's end.
+    int widest = none;
+    size_t last = 0;
+    for (size_t b = 1; b < n; ++b) {
+        if (best[pieces - 1][b] == none) continue;
+        const int w = std::max(best[pieces - 1][b], width(bars[b], abceventcount));
+        if (w < widest) {
+            widest = w;
+            last = b;
+        }
+    }
+    if (!last) return cuts;
+    std::vector<int> even(pieces - 1);
+    for (size_t p = pieces - 1, b = last; p >= 1 && b; b = from[p][b], --p) even[p - 1] = bars[b];
+    return even;
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -733,6 +734,23 @@ TEST_F(Abcimport, ALineTooLongForTheStaveIsBrokenAtItsBarlines)
     }
     EXPECT_EQ(total, 24u * 8u);
     EXPECT_EQ(ofkind(score.stavecount, okkeysig).front()->keysig.ks, 2);
+}
+
+TEST_F(Abcimport, ALineCutForTheStaveSharesItsBarsEvenly)
+{
+    // However many bars the line holds, its staves hold about as many each:
+    // no stave is a remnant of a bar or two justified over the whole width.
+    for (int bars = 5; bars <= 25; ++bars) {  // a line holds 255 characters
+        SCOPED_TRACE(bars);
+        std::string line;
+        for (int bar = 0; bar < bars; ++bar) line += "CDEF GABc|";
+        ASSERT_TRUE(convert("T:Long\nM:4/4\nK:C\n" + line + "\n", 1, 0.25));
+        std::vector<int> held;
+        for (int s = 1; s <= score.stavecount; ++s) held.push_back(int(ofkind(s, okbarline).size()));
+        EXPECT_LE(*std::max_element(held.begin(), held.end()) - *std::min_element(held.begin(), held.end()), 1)
+            << score.stavecount << " staves";
+        EXPECT_EQ(std::accumulate(held.begin(), held.end(), 0), bars);
+    }
 }
 
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
