@@ -246,10 +246,28 @@ void addtitleandcomposer(Tstaverecord &r)
 }
 
 // r is a fresh record.
+// How far down the title and every subtitle reach above stave 1.
+int32_t headingsbottom()
+{
+    int32_t below = 10, w = 0, h = 0;
+    if (!abcinfofields[abcT].empty()) {
+        measure(abcinfofields[abcT], 1, w, h);
+        below += h + 4;
+    }
+    for (const std::string &subtitle : abcsubtitles) {
+        if (subtitle.empty()) continue;
+        measure(subtitle, 2, w, h);
+        below += h + 2;
+    }
+    return below;
+}
+
 void startabcstave(Tstaverecord &r, int n, bool showmeter)
 {
     r.minx = 25;
     abcstavey += 112;
+    // Stave 1 stands low enough for every subtitle above it.
+    if (n == 1) abcstavey = std::max(abcstavey, headingsbottom() + 40);
     r.sy = abcstavey;
     r.pagen = 1;
     if (Tobjectrecord *clef = appendobject(r)) {

@@ -8,6 +8,7 @@
 #include "model/undo.h"
 #include "operations/glyphgeometry.h"
 #include "interchange/abcreader.h"
+#include "interchange/abctunebook.h"
 #include "layout/objectextents.h"
 #include "model/common.h"
 #include "model/compact.h"
@@ -869,6 +870,36 @@ TEST_F(Abcimport, LaterTitlesAreSubtitlesUnderTheTitle)
     EXPECT_EQ(texts[1], "Second");
     EXPECT_GT(ys[1], ys[0]);
     EXPECT_LT(ys[1], score.staves[1]->sy - 32);
+}
+
+TEST_F(Abcimport, EverySubtitleOfAUtf8BookIsKeptWithoutMojibake)
+{
+    const std::string book = dir.path().toStdString() + "/serenade.abc";
+    {
+        QFile f(QString::fromStdString(book));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("X:1\nT:Green Island Serenade\nT:\xE7\xBB\xBF\xE5\xB2\x9B\xE5\xB0\x8F\xE5\xA4\x9C\xE6\x9B\xB2\n"
+                "T:L\xC7\x9C D\xC7\x8Eo Xi\xC7\x8Eoy\xC3\xA8q\xC7\x94\nT:\xD0\x97\xD0\xB5\xD0\xBB\xD1\x91\xD0\xBD\xD1\x8B\xD0\xB9\n"
+                "T:Caf\xC3\xA9\nT:Fifth\nT:Sixth\nC:Chen\nM:4/4\nL:1/8\nK:D\nA2 B2 c2 d2|\n");
+    }
+    std::vector<std::string> lines;
+    ASSERT_TRUE(readabclines(book, lines));
+    unsupported.reset();
+    ASSERT_TRUE(importabc(lines, 0, unsupported, path, title, 0.25, dir.path().toStdString()));
+    resetscore(doc, session);
+    resetfonttable();
+    ASSERT_TRUE(replacewithrecordscorefile(score, path, {}, result));
+    std::string all;
+    // Pieces of one text continue it.
+    for (const Tobjectrecord *t : ofkind(1, oktext)) all += (t->text.tatt & 128 ? "" : "|") + std::string(t->text.text);
+    for (const std::string want : {"Green Island Serenade", "?????", "L\xFC Dao Xiaoy\xE8qu", "Caf\xE9", "Fifth", "Sixth"})
+        EXPECT_NE(all.find(want), std::string::npos) << want << " in " << all;
+    // No UTF-8 byte read as a letter of its own.
+    EXPECT_EQ(all.find("\xC3"), std::string::npos) << all;
+    EXPECT_EQ(all.find("\xC7"), std::string::npos) << all;
+    // Every heading above the stave's marks.
+    for (const Tobjectrecord *t : ofkind(1, oktext))
+        if (t->text.tatt == 2) EXPECT_LT(t->y, score.staves[1]->sy - 32) << std::string(t->text.text);
 }
 
 TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)
