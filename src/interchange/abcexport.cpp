@@ -224,6 +224,7 @@ struct Tlinewriter {
     int unit;
     std::string line;
     std::bitset<256> chord;      // stave positions + 128
+    std::bitset<256> unison;     // positions of the chord that hold two notes
     int lastnote = 0;
     bool rest = false;
     int32_t lastx = -INT32_MAX;
@@ -361,6 +362,7 @@ struct Tlinewriter {
     {
         if ((chord.none() && !rest) || lastnote == 0) {
             chord.reset();
+            unison.reset();
             rest = false;
             return;
         }
@@ -388,7 +390,7 @@ struct Tlinewriter {
         if (rest) {
             // "Z" is a whole-bar rest to ABC readers; "z" is a rest of the length given.
             line += isfullbarrest(score, note) ? std::string("Z") : "z" + abclengthtext(note, false, unit);
-        } else if (chord.count() == 1) {
+        } else if (chord.count() == 1 && unison.none()) {
             for (size_t p = 0; p < chord.size(); ++p)
                 if (chord.test(p)) line += pitchof(int(p) - 128);
             if (!secondofbroken.count(n)) line += lengthof(n, broken[size_t(n)] != 0);
@@ -406,12 +408,14 @@ struct Tlinewriter {
             line += '[';
             for (size_t p = 0; p < chord.size(); ++p) {
                 if (!chord.test(p)) continue;
-                line += pitchof(int(p) - 128);
-                const int at = noteatposition(x, int(p) - 128);
-                if (secondofbroken.count(at ? at : n)) continue;
-                Tnotedata length = r.objects[lasting].note;
-                length.t_rt = tied(at ? at : n) ? 1 : 0;
-                line += abclengthtext(length, false, unit);
+                for (int twice = unison.test(p) ? 2 : 1; twice > 0; --twice) {
+                    line += pitchof(int(p) - 128);
+                    const int at = noteatposition(x, int(p) - 128);
+                    if (secondofbroken.count(at ? at : n)) continue;
+                    Tnotedata length = r.objects[lasting].note;
+                    length.t_rt = tied(at ? at : n) ? 1 : 0;
+                    line += abclengthtext(length, false, unit);
+                }
             }
             line += ']';
             line += slurend;
@@ -421,6 +425,7 @@ struct Tlinewriter {
         barused = true;
         ++events;
         chord.reset();
+        unison.reset();
         rest = false;
         joined = false;
         previousgrace = grace(n);
@@ -670,6 +675,8 @@ std::string staveline(const Tscore &score, uint16_t s, int8_t &key, uint32_t &me
                         w.joined = r.objects[j].note.b_lf != 0 && r.objects[j].note.b_lf < k;
                         break;
                     }
+            if (w.chord.test(size_t(std::clamp(int(o.note.p) + 128, 0, 255))))
+                w.unison.set(size_t(std::clamp(int(o.note.p) + 128, 0, 255)));
             w.chord.set(size_t(std::clamp(int(o.note.p) + 128, 0, 255)));
             w.lastnote = k;
             w.lastx = o.x;

@@ -247,10 +247,28 @@ void addtitleandcomposer(Tstaverecord &r)
 }
 
 // r is a fresh record.
+// How far down the title and every subtitle reach above stave 1.
+int32_t headingsbottom()
+{
+    int32_t below = 10, w = 0, h = 0;
+    if (!abcinfofields[abcT].empty()) {
+        measure(abcinfofields[abcT], 1, w, h);
+        below += h + 4;
+    }
+    for (const std::string &subtitle : abcsubtitles) {
+        if (subtitle.empty()) continue;
+        measure(subtitle, 2, w, h);
+        below += h + 2;
+    }
+    return below;
+}
+
 void startabcstave(Tstaverecord &r, int n, bool showmeter)
 {
     r.minx = 25;
     abcstavey += 112;
+    // Stave 1 stands low enough for every subtitle above it.
+    if (n == 1) abcstavey = std::max(abcstavey, headingsbottom() + 40);
     r.sy = abcstavey;
     r.pagen = 1;
     if (Tobjectrecord *clef = appendobject(r)) {
@@ -406,6 +424,19 @@ void setabcstems(Tstaverecord &r)
         }
     }
     linkabcstemends(r, byx);
+    // A unison in a chord ("[cc]") is two notes: the second stands as a
+    // voice of its own with the other stem, since a score holds no two notes
+    // of one place and stem at one x.
+    byx.each([&r](std::span<const int> chord) {
+        for (size_t a = 0; a < chord.size(); ++a)
+            for (size_t b = a + 1; b < chord.size(); ++b) {
+                Tnotedata &first = r.objects[chord[a]].note, &second = r.objects[chord[b]].note;
+                if (first.p != second.p || first.s != second.s || first.nsize != second.nsize) continue;
+                Tnotedata &other = (second.b_lf || second.b_rt) ? first : second;
+                if (other.b_lf || other.b_rt) continue;
+                other.s = uint8_t(1 - other.s);
+            }
+    });
 }
 
 void placeabcsymbols(Tstaverecord &r)
@@ -598,30 +629,68 @@ std::string annotationtext(const Tabcevent &e, char &place, int32_t &w, int32_t 
     return text;
 }
 
-// A slur as a curve through three anchors clear of the heads: on the heads'
-// side, under the notes when both lie below the middle line (stems up).
-void addslurcurve(Tstaverecord &r, int a, int b)
+// A curve through three anchors clear of the heads.
+void addcurve(Tstaverecord &r, const std::array<std::pair<int32_t, int32_t>, 3> &points)
 {
     if (r.nobj + 3 >= maxobjects) return;
-    const Tobjectrecord from = r.objects[a], to = r.objects[b];
-    const bool under = from.note.p < 0 && to.note.p < 0;
-    const int32_t clear = under ? 16 : -16;
-    const int32_t outer = under ? std::max(from.y, to.y) + 26 : std::min(from.y, to.y) - 26;
-    const struct {
-        int32_t x, y;
-    } points[3] = {{from.x, from.y + clear}, {(from.x + to.x) / 2, outer}, {to.x, to.y + clear}};
     const int first = r.nobj + 1;
     for (int i = 0; i < 3; ++i) {
         Tobjectrecord *o = appendobject(r);
         if (!o) return;
         o->typ = okcurve;
-        o->x = int16_t(points[i].x);
-        o->y = points[i].y;
+        o->x = int16_t(points[size_t(i)].first);
+        o->y = points[size_t(i)].second;
         o->curve.cdep = 2;
         o->curve.cgrad = 90;
         o->curve.c_lf = uint8_t(i > 0 ? first + i - 1 : 0);
         o->curve.c_rt = uint8_t(i < 2 ? first + i + 1 : 0);
     }
+}
+
+// A slur as a curve of its own: on the heads' side, under the notes when
+// both lie below the middle line (stems up).
+void addslurcurve(Tstaverecord &r, int a, int b)
+{
+    const Tobjectrecord from = r.objects[a], to = r.objects[b];
+    const bool under = from.note.p < 0 && to.note.p < 0;
+    const int32_t clear = under ? 16 : -16;
+    const int32_t outer = under ? std::max(from.y, to.y) + 26 : std::min(from.y, to.y) - 26;
+    addcurve(r, {{{from.x, from.y + clear}, {(from.x + to.x) / 2, outer}, {to.x, to.y + clear}}});
+}
+
+// The half of a slur that runs on from note a to the stave's end (toend),
+// or comes in from its start to note a.
+void addslurhalf(Tstaverecord &r, int a, bool toend)
+{
+    const Tobjectrecord note = r.objects[a];
+    int32_t other = note.x;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote && !(toend && o.typ == okbarline)) continue;
+        other = toend ? std::max<int32_t>(other, o.x) : std::min<int32_t>(other, o.x);
+    }
+    other = toend ? std::max(other + 4, note.x + 24) : std::min(other - 16, note.x - 24);
+    const bool under = note.note.p < 0;
+    const int32_t clear = under ? 16 : -16, outer = note.y + (under ? 26 : -26);
+    const std::pair<int32_t, int32_t> here{note.x, note.y + clear}, there{other, note.y + clear};
+    addcurve(r, {{toend ? here : there, {(note.x + other) / 2, outer}, toend ? there : here}});
+}
+
+// The slur from the note of event opening to the note just made.
+void addabcslur(Tstaverecord &r, const Tabcevent &e, int opening)
+{
+    if (opening < 1 || opening > abceventcount) return;
+    const Tabcevent &start = abcevents[size_t(opening)];
+    if (&start == &e || !start.object || start.letter == 0 || start.letter == 'Z') return;
+    const Tobjectrecord &from = r.objects[start.object];
+    const Tnotedata &n = r.objects[e.object].note;
+    // A note has one link each way: when a tie or another slur holds it,
+    // the slur becomes a curve of its own; so does a slur between two notes
+    // of one pitch, which a link would make sound as one tied note.
+    const bool taken = from.typ == oknote && (from.note.t_rt != 0 || n.t_lf != 0);
+    const bool samepitch = from.typ == oknote && start.letter == e.letter && start.octave == e.octave;
+    if (taken || samepitch) addslurcurve(r, start.object, e.object);
+    else linknotes(r, start.object, e.object);
 }
 
 void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
@@ -726,19 +795,11 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
             pn.b_rt = e.object;
         }
     }
-    if (e.slurstart >= 1 && e.slurstart < abceventcount + 1) {
-        const Tabcevent &opening = abcevents[e.slurstart];
-        if (&opening != &e && opening.object) {
-            // A note has one link each way: when a tie holds it, the slur
-            // becomes a curve of its own; so does a slur between two notes
-            // of one pitch, which a link would make sound as one tied note.
-            const Tobjectrecord &from = r.objects[opening.object];
-            const bool taken = from.typ == oknote && (from.note.t_rt != 0 || n.t_lf != 0);
-            const bool samepitch = from.typ == oknote && opening.letter == e.letter && opening.octave == e.octave;
-            if (taken || samepitch) addslurcurve(r, opening.object, e.object);
-            else linknotes(r, opening.object, e.object);
-        }
-    }
+    if (n.rest) return;
+    // The inner of two slurs that end together first: it lies nearer the notes.
+    addabcslur(r, e, e.slurstart);
+    addabcslur(r, e, e.slurouter);
+    for (int k = 0; k < e.slursin; ++k) addslurhalf(r, e.object, false);
 }
 
 void addabcsymbol(Tstaverecord &r, const Tabcevent &e, uint8_t symbol)
@@ -1059,8 +1120,9 @@ bool lastlineasfullastheothers(const Tabcstaves &built)
     return abcstavetime(*built.staves[size_t(built.count)]) > 0.75 * times[times.size() / 2];
 }
 
-// One stave of the events now in the event list.
-void buildabcstave(Tabcstaves &built, int n, bool firstline)
+// One stave of the events now in the event list; the slurs opened at the
+// events of runon run on to the next stave.
+void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<int> &runon)
 {
     if (n > abcmaxstaves) {
         ++abcimportlosses.linesdropped;
@@ -1121,6 +1183,10 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline)
         }
         break;
     }
+    for (const int i : runon) {
+        const Tabcevent &e = abcevents[size_t(i)];
+        if (i >= 1 && i <= abceventcount && e.object && e.letter && e.letter != 'Z') addslurhalf(r, e.object, true);
+    }
     setabcstems(r);
     placeabcsymbols(r);
     for (int t = 1; t <= tuplets; ++t) {
@@ -1145,7 +1211,9 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline)
 }
 
 // Where the line's events are cut so that each piece, ending at a barline,
-// fits the stave's length; a bar longer than that stays whole.
+// fits the stave's length; a bar longer than that stays whole. The line's
+// bars are shared as evenly as the pieces it needs allow: no piece is a
+// remnant of a bar or two stretched over a whole system.
 std::vector<int> abclinecuts()
 {
     std::vector<int> cuts;
@@ -1172,7 +1240,50 @@ std::vector<int> abclinecuts()
         if (before) cuts.back() = before;
         else cuts.pop_back();
     }
-    return cuts;
+    if (cuts.empty()) return cuts;
+
+    // As many pieces, their cuts chosen so that the widest is as narrow as
+    // can be: at[i] is the room of events 1..i.
+    const size_t pieces = cuts.size() + 1;
+    std::vector<int> at(size_t(abceventcount) + 1, 0);
+    std::vector<int> bars{0};
+    for (int i = 1; i <= abceventcount; ++i) {
+        at[size_t(i)] = at[size_t(i - 1)] + abceventroom(i, linedensity);
+        if (i < abceventcount && abcevents[size_t(i)].barafter != abcnobar && !abcevents[size_t(i)].ending)
+            bars.push_back(i);
+    }
+    const auto width = [&](int from, int to) { return abcroomwidth(at[size_t(to)] - at[size_t(from)]); };
+    // best[p][b]: the widest piece when events 1..bars[b] make p pieces.
+    constexpr int none = INT_MAX;
+    const size_t n = bars.size();
+    std::vector<std::vector<int>> best(pieces, std::vector<int>(n, none));
+    std::vector<std::vector<size_t>> from(pieces, std::vector<size_t>(n, 0));
+    for (size_t b = 1; b < n; ++b) best[1][b] = width(0, bars[b]);
+    for (size_t p = 2; p < pieces; ++p)
+        for (size_t b = 1; b < n; ++b)
+            for (size_t a = 1; a < b; ++a) {
+                if (best[p - 1][a] == none) continue;
+                const int widest = std::max(best[p - 1][a], width(bars[a], bars[b]));
+                if (widest < best[p][b]) {
+                    best[p][b] = widest;
+                    from[p][b] = a;
+                }
+            }
+    // The last piece runs to the line's end.
+    int widest = none;
+    size_t last = 0;
+    for (size_t b = 1; b < n; ++b) {
+        if (best[pieces - 1][b] == none) continue;
+        const int w = std::max(best[pieces - 1][b], width(bars[b], abceventcount));
+        if (w < widest) {
+            widest = w;
+            last = b;
+        }
+    }
+    if (!last) return cuts;
+    std::vector<int> even(pieces - 1);
+    for (size_t p = pieces - 1, b = last; p >= 1 && b; b = from[p][b], --p) even[p - 1] = bars[b];
+    return even;
 }
 
 } // namespace
@@ -1181,7 +1292,7 @@ void abclinetostave(Tabcstaves &built, int n, bool firstline)
 {
     const std::vector<int> cuts = abclinecuts();
     if (cuts.empty()) {
-        buildabcstave(built, n, firstline);
+        buildabcstave(built, n, firstline, abcslursopen);
         return;
     }
     const std::array<Tabcevent, abcmaxevents + 1> line = abcevents;
@@ -1193,13 +1304,29 @@ void abclinetostave(Tabcstaves &built, int n, bool firstline)
         abcevents = {};
         abcevents[0] = line[0];
         if (piece > 0) abcevents[0].barafter = abcnobar;
+        // A slur from an earlier piece comes in from the stave's start; one
+        // that ends in a later piece runs on to its end.
+        std::vector<int> runon;
         for (int i = from; i <= to; ++i) {
             Tabcevent &e = abcevents[size_t(i - from + 1)];
             e = line[size_t(i)];
-            e.slurstart = e.slurstart >= from ? uint8_t(e.slurstart - from + 1) : 0;
+            for (uint8_t *opening : {&e.slurstart, &e.slurouter}) {
+                if (!*opening) continue;
+                if (*opening >= from) {
+                    *opening = uint8_t(*opening - from + 1);
+                } else {
+                    *opening = 0;
+                    ++e.slursin;
+                }
+            }
         }
+        for (int i = to + 1; i <= count; ++i)
+            for (const int opening : {int(line[size_t(i)].slurstart), int(line[size_t(i)].slurouter)})
+                if (opening >= from && opening <= to) runon.push_back(opening - from + 1);
+        for (const int opening : abcslursopen)
+            if (opening >= from && opening <= to) runon.push_back(opening - from + 1);
         abceventcount = to - from + 1;
-        buildabcstave(built, n + int(piece), firstline && piece == 0);
+        buildabcstave(built, n + int(piece), firstline && piece == 0, runon);
         // The next piece opens with the key, clef and metre the changes left.
         for (int i = from; i <= to; ++i) {
             const Tabcevent &e = line[size_t(i)];

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <sstream>
 
 namespace sv {
@@ -64,6 +65,27 @@ std::array<uint8_t, 94> initialletters()
 
 std::array<Tabcdecoration, abcdecorationcount> decorationcopy;
 bool firstline = true;
+int slurscarried = 0;  // slurs the line before left open
+// The clef each voice (V:) last had, and the voice now read.
+std::map<std::string, Tabcclef> voiceclefs;
+std::string currentvoice;
+
+// A V: field (its text after the colon): the voice it names takes the clef
+// the field gives, else the one it had, else the tune's first.
+void switchvoice(const std::string &value)
+{
+    std::istringstream words(value);
+    std::string id, settings, w;
+    words >> id;
+    while (words >> w) settings += w + ' ';
+    if (id.empty()) return;
+    voiceclefs[currentvoice] = abcclef;
+    Tabcclef clef;
+    if (parseabcclef(settings, clef)) voiceclefs[id] = clef;
+    else if (!voiceclefs.count(id)) voiceclefs[id] = voiceclefs.count("") ? voiceclefs[""] : abcclef;
+    currentvoice = id;
+    abcclef = voiceclefs[id];
+}
 
 bool isblankorcontrol(unsigned char c)
 {
@@ -158,7 +180,7 @@ struct Tlinestate {
     bool roll = false;
     uint8_t decoration = abcnodecoration;
     std::string annotation;
-    int slurstart = 0;
+    std::vector<int> slurs;  // events that opened the slurs still open, innermost last
     int tupletp = 0, tupletq = 0, tupletleft = 0;
     int tupletnumber = 0;
     bool tupletchord = false;  // a tuplet ended on the first note of the open chord
@@ -483,6 +505,7 @@ char abcchordchar = '[';
 bool abctildeisroll = false;
 std::array<Tabcevent, abcmaxevents + 1> abcevents;
 int abceventcount = 0;
+std::vector<int> abcslursopen;
 int abceventsdropped = 0;
 Tabcmusictrace abcmusictrace;
 
@@ -526,6 +549,8 @@ void resetabcreader()
     abcevents = {};
     abceventcount = 0;
     abceventsdropped = 0;
+    abcslursopen.clear();
+    slurscarried = 0;
     firstline = true;
 }
 
@@ -534,6 +559,11 @@ uint8_t findabcdecoration(std::string_view name)
     const std::string u = upper(name);
     for (const Tabcdecoration &d : abcdecorations)
         if (upper(d.name) == u) return d.symbol;
+    // Later names of the same signs.
+    static constexpr std::pair<std::string_view, uint8_t> others[] = {
+        {">", 76}, {"ppp", 159}, {"fff", 160}, {"sfz", 167}};
+    for (const auto &[other, symbol] : others)
+        if (upper(other) == u) return symbol;
     return abcnodecoration;
 }
 
@@ -968,6 +998,22 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
                 // A field the import does not take: its text is no music.
                 if (n1 == 'P' || n1 == 'V' || n1 == 'W') found.set(uint8_t(n1));
                 const size_t close = t.find(U']', st.i);
+                if (n1 == 'V') {
+                    const size_t end = close == std::u32string::npos ? t.size() : close;
+                    const Tabcclef was = abcclef;
+                    switchvoice(narrow(std::u32string_view(t).substr(st.i + 3, end - st.i - 3)));
+                    const bool changed = was.clef != abcclef.clef || was.up8 != abcclef.up8 || was.dn8 != abcclef.dn8;
+                    if (abceventcount == 0) {
+                        abclinestartclef = abcclef;
+                    } else if (changed) {
+                        if (Tabcevent *e = newevent(st)) {
+                            e->letter = 0;
+                            e->clefchange = true;
+                            e->newclef = abcclef;
+                            e->accidental = abcnoaccidental;
+                        }
+                    }
+                }
                 st.i = close == std::u32string::npos ? t.size() : close;
             } else if (abcchordchar == '[') {
                 st.inchord = true;
@@ -990,6 +1036,11 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
                 if (st.inchord) st.chordopen = abceventcount + 1;
                 else chordlength(st);
                 st.tupletchord = false;
+            } else if (const size_t close = t.find(U'+', st.i + 1); close != std::u32string::npos) {
+                // "+1+", "+trill+": a decoration written between plus signs.
+                const uint8_t sym = findabcdecoration(narrow(std::u32string_view(t).substr(st.i + 1, close - st.i - 1)));
+                if (sym != abcnodecoration) st.decoration = sym;
+                st.i = close;
             } else if (abcdecorationletters['+' - '!'] != abcnodecoration) {
                 st.decoration = abcdecorationletters['+' - '!'];
             }
@@ -1022,12 +1073,24 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             st.indenominator = true;
             break;
         case '(':
-            st.slurstart = abceventcount + 1;
+            // "(3" opens a tuplet, not a slur.
+            if (!(st.at(st.i + 1) >= '1' && st.at(st.i + 1) <= '9')) st.slurs.push_back(abceventcount + 1);
             break;
-        case ')':
-            st.current().slurstart = uint8_t(std::min(st.slurstart, abcmaxevents));
-            st.slurstart = 0;
+        case ')': {
+            Tabcevent &closing = st.current();
+            if (st.slurs.empty()) {
+                if (slurscarried > 0 && abceventcount > 0) {
+                    --slurscarried;
+                    ++closing.slursin;
+                }
+                break;
+            }
+            const uint8_t opening = uint8_t(std::min(st.slurs.back(), abcmaxevents));
+            st.slurs.pop_back();
+            if (!closing.slurstart) closing.slurstart = opening;
+            else if (!closing.slurouter) closing.slurouter = opening;
             break;
+        }
         case '|': {
             st.joined = false;
             const char32_t n = st.at(st.i + 1);
@@ -1083,6 +1146,11 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
     }
     if (st.full) ++abceventsdropped;
     if (st.nestedtuplet) found.set('(');
+    // Slurs left open run on into the next line, and no further.
+    abcslursopen.clear();
+    for (const int e : st.slurs)
+        if (e >= 1 && e <= abceventcount) abcslursopen.push_back(e);
+    slurscarried = int(abcslursopen.size());
 
     // The events of the chord (or the lone note) that holds event k.
     const auto chordof = [](int k) {
@@ -1127,6 +1195,10 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
     decorationcopy = abcdecorations;
     firstline = true;
     abceventsdropped = 0;
+    abcslursopen.clear();
+    slurscarried = 0;
+    voiceclefs.clear();
+    currentvoice.clear();
     abcmusictrace = {};
     abcmusictrace.lines = int(lines.size());
     int result = 0;
@@ -1242,10 +1314,17 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
                 if (sink.discardstaves) sink.discardstaves();
                 if (musicmade) abcmusictrace.newtune = linenumber;
                 musicmade = false;
+                slurscarried = 0;
                 resetunitsandaccidentals();
+                voiceclefs.clear();
+                currentvoice.clear();
                 break;
             }
-            case 'P': case 'V': case 'W':
+            case 'V':
+                switchvoice(value);
+                unsupported.set(uint8_t(letter));
+                break;
+            case 'P': case 'W':
                 unsupported.set(uint8_t(letter));
                 break;
             default:

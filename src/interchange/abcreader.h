@@ -53,6 +53,8 @@ struct Tabcevent {
     Ttimesigdata newmeter;
     uint8_t object;
     uint8_t slurstart;
+    uint8_t slurouter;      // a further slur closed here, opened at that event (nested slurs)
+    uint8_t slursin;        // slurs closed here that opened on the line before
     bool clefchange;        // an inline key field that names a clef
     Tabcclef newclef;
     bool barrest;           // 'Z': its length counts whole bars
@@ -101,6 +103,8 @@ extern bool abctildeisroll;
 // Events 1..abceventcount of the line last parsed; event 0 is the line start.
 extern std::array<Tabcevent, abcmaxevents + 1> abcevents;
 extern int abceventcount;
+// Events of the last line parsed whose slurs run on into the next line.
+extern std::vector<int> abcslursopen;
 // Events a line could not hold, since the last parseabc started.
 extern int abceventsdropped;
 

@@ -51,6 +51,21 @@ void appendutf8(std::string &out, char32_t u)
     }
 }
 
+// A character Windows-1252 lacks as its nearest letter there: the letter
+// with fewer marks ("ǜ" as "ü", "ǎ" as "a"); '?' when it has none.
+char nearestbyte(char32_t u)
+{
+    const QString parts = QString::fromUcs4(&u, 1).normalized(QString::NormalizationForm_D);
+    if (parts.size() < 2) return '?';
+    for (const qsizetype keep : {qsizetype(2), qsizetype(1)}) {
+        const QString letter = parts.left(keep).normalized(QString::NormalizationForm_C);
+        if (letter.size() != 1) continue;
+        const int b = encodechar(letter.at(0).unicode());
+        if (b >= 0x20) return static_cast<char>(b);
+    }
+    return '?';
+}
+
 } // namespace
 
 std::string cp1252toutf8(std::string_view text)
@@ -84,7 +99,7 @@ std::string utf8tocp1252(std::string_view text)
         }
         if (!ok) { out += '?'; ++i; continue; }
         const int b = encodechar(u);
-        out += b < 0 ? '?' : static_cast<char>(b);
+        out += b < 0 ? nearestbyte(u) : static_cast<char>(b);
         i += len;
     }
     return out;

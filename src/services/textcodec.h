@@ -10,7 +10,8 @@ class QString;
 namespace sv {
 
 std::string cp1252toutf8(std::string_view text);
-// Characters with no Windows-1252 form become '?'.
+// Characters with no Windows-1252 form become their nearest letter there
+// (the letter with fewer marks), else '?'.
 std::string utf8tocp1252(std::string_view text);
 
 QString toqstring(std::string_view cp1252);

@@ -8,8 +8,10 @@
 #include "model/undo.h"
 #include "operations/glyphgeometry.h"
 #include "interchange/abcreader.h"
+#include "interchange/abctunebook.h"
 #include "layout/objectextents.h"
 #include "model/common.h"
+#include "model/compact.h"
 #include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -653,6 +656,56 @@ TEST_F(Abcimport, TiesCrossLineEndsAndATiedNoteKeepsItsSlur)
     EXPECT_LT(curve[1]->y, std::min(curve[0]->y, curve[2]->y)) << "arched over the notes";
 }
 
+TEST_F(Abcimport, AUnisonInAChordIsTwoNotes)
+{
+    ASSERT_TRUE(convert("K:C\nL:1/8\n[cc]d [B2B2] [CEG]2 [GB][dd]|\n"));
+    compactstave(score, session, 1, true);  // as opening the file does
+    std::map<int32_t, std::vector<const Tobjectrecord *>> byx;
+    for (const Tobjectrecord *n : notes(1)) byx[n->x].push_back(n);
+    std::vector<size_t> sizes;
+    for (const auto &[x, chord] : byx) sizes.push_back(chord.size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{2, 1, 2, 3, 2, 2}));
+    for (const auto &[x, chord] : byx) {
+        if (chord.size() != 2 || chord[0]->note.p != chord[1]->note.p) continue;
+        EXPECT_NE(chord[0]->note.s, chord[1]->note.s) << "a stem each way at x " << x;
+    }
+}
+
+// Slurs of a stave: links between notes of different places, and curves.
+int slursof(const Tscore &score, int s)
+{
+    const Tstaverecord &r = *score.staves[s];
+    int count = 0, anchors = 0;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == okcurve) ++anchors;
+        if (o.typ == oknote && o.note.t_rt >= 1 && o.note.t_rt <= r.nobj && r.objects[o.note.t_rt].note.p != o.note.p)
+            ++count;
+    }
+    return count + anchors / 3;
+}
+
+TEST_F(Abcimport, NestedSlursAndASlurOverALineEndAreKept)
+{
+    ASSERT_TRUE(convert("K:C\nL:1/4\n(e f (g a)) b|\n((c2 (3(d)ef) e2)|\n(c2 (e2)|a4)|\nA B (c|\nd) e|\n"));
+    ASSERT_EQ(score.stavecount, 5);
+    const struct {
+        int stave, slurs;
+    } cases[] = {{1, 2}, {2, 2}, {3, 1}, {4, 1}, {5, 1}};
+    for (const auto &c : cases) EXPECT_EQ(slursof(score, c.stave), c.slurs) << "stave " << c.stave;
+    // The slur leaves c for the end of its stave and comes to d from the
+    // start of the next, arched over the notes.
+    const auto out = ofkind(4, okcurve), in = ofkind(5, okcurve);
+    ASSERT_EQ(out.size(), 3u);
+    ASSERT_EQ(in.size(), 3u);
+    EXPECT_EQ(out[0]->x, notes(4)[2]->x);
+    EXPECT_GT(out[2]->x, notes(4)[2]->x);
+    EXPECT_LT(out[1]->y, out[0]->y);
+    EXPECT_EQ(in[2]->x, notes(5)[0]->x);
+    EXPECT_LT(in[0]->x, notes(5)[0]->x);
+    EXPECT_LT(in[1]->y, in[2]->y);
+}
+
 TEST_F(Abcimport, EveryStaveOfALongTuneLiesOnAPage)
 {
     std::string text = "T:Long\nK:G\n";
@@ -746,6 +799,23 @@ TEST_F(Abcimport, ALineTooLongForTheStaveIsBrokenAtItsBarlines)
     EXPECT_EQ(ofkind(score.stavecount, okkeysig).front()->keysig.ks, 2);
 }
 
+TEST_F(Abcimport, ALineCutForTheStaveSharesItsBarsEvenly)
+{
+    // However many bars the line holds, its staves hold about as many each:
+    // no stave is a remnant of a bar or two justified over the whole width.
+    for (int bars = 5; bars <= 25; ++bars) {  // a line holds 255 characters
+        SCOPED_TRACE(bars);
+        std::string line;
+        for (int bar = 0; bar < bars; ++bar) line += "CDEF GABc|";
+        ASSERT_TRUE(convert("T:Long\nM:4/4\nK:C\n" + line + "\n", 1, 0.25));
+        std::vector<int> held;
+        for (int s = 1; s <= score.stavecount; ++s) held.push_back(int(ofkind(s, okbarline).size()));
+        EXPECT_LE(*std::max_element(held.begin(), held.end()) - *std::min_element(held.begin(), held.end()), 1)
+            << score.stavecount << " staves";
+        EXPECT_EQ(std::accumulate(held.begin(), held.end(), 0), bars);
+    }
+}
+
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
 {
     // 0.5 in is written as 0.333 in: the staves' length and pages follow that.
@@ -801,6 +871,37 @@ TEST_F(Abcimport, AClefInTheKeyFieldSetsTheStavesClef)
     EXPECT_EQ(ofkind(1, oktimesig).size(), 1u);  // the clef change shows no metre
 }
 
+TEST_F(Abcimport, EachVoiceKeepsItsOwnClef)
+{
+    // Voices come one line after another; each line takes its voice's clef.
+    const struct {
+        const char *text;
+        std::vector<uint8_t> clefs;  // of the staves in order
+    } cases[] = {
+        {"T:Piano\nK:C\nV: RH1\nc2 d2|\nV: LH1 clef=bass\nC,2 D,2|\nV: RH1\ne2 f2|\nV: LH1\nC,2 F,2|\n",
+         {cleftreble, clefbass, cleftreble, clefbass}},
+        {"T:Header voices\nV:1 clef=treble\nV:2 clef=bass\nK:G\nV:1\nc2 d2|\nV:2\nC,2 D,2|\n",
+         {cleftreble, clefbass}},
+        // An inline clef opening a voice's line stays with that voice.
+        {"T:Export\nK:C\nV:1\nc2 d2|\nV:2\n[K:bass] C,2 D,2|\nV:1\ne2 f2|\nV:2\nC,2 F,2|\n",
+         {cleftreble, clefbass, cleftreble, clefbass}},
+        {"T:Inline\nK:C\n[V:1] c2 d2|\n[V:2 clef=bass] C,2 D,2|\n[V:1] e2 f2|\n",
+         {cleftreble, clefbass, cleftreble}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(convert(c.text));
+        ASSERT_EQ(score.stavecount, int(c.clefs.size()));
+        for (size_t s = 0; s < c.clefs.size(); ++s) {
+            const Tobjectrecord &clef = score.staves[s + 1]->objects[1];
+            ASSERT_EQ(clef.typ, okclef);
+            EXPECT_EQ(clef.clef.clef, c.clefs[s]) << "stave " << s + 1;
+            // Middle C's octave below lies on the bass clef's second space.
+            if (c.clefs[s] == clefbass) EXPECT_EQ(notes(int(s) + 1).front()->note.p, -1) << "stave " << s + 1;
+        }
+    }
+}
+
 TEST_F(Abcimport, ARollIsAnOrnamentAboveTheNote)
 {
     abctildeisroll = true;
@@ -831,6 +932,36 @@ TEST_F(Abcimport, LaterTitlesAreSubtitlesUnderTheTitle)
     EXPECT_EQ(texts[1], "Second");
     EXPECT_GT(ys[1], ys[0]);
     EXPECT_LT(ys[1], score.staves[1]->sy - 32);
+}
+
+TEST_F(Abcimport, EverySubtitleOfAUtf8BookIsKeptWithoutMojibake)
+{
+    const std::string book = dir.path().toStdString() + "/serenade.abc";
+    {
+        QFile f(QString::fromStdString(book));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("X:1\nT:Green Island Serenade\nT:\xE7\xBB\xBF\xE5\xB2\x9B\xE5\xB0\x8F\xE5\xA4\x9C\xE6\x9B\xB2\n"
+                "T:L\xC7\x9C D\xC7\x8Eo Xi\xC7\x8Eoy\xC3\xA8q\xC7\x94\nT:\xD0\x97\xD0\xB5\xD0\xBB\xD1\x91\xD0\xBD\xD1\x8B\xD0\xB9\n"
+                "T:Caf\xC3\xA9\nT:Fifth\nT:Sixth\nC:Chen\nM:4/4\nL:1/8\nK:D\nA2 B2 c2 d2|\n");
+    }
+    std::vector<std::string> lines;
+    ASSERT_TRUE(readabclines(book, lines));
+    unsupported.reset();
+    ASSERT_TRUE(importabc(lines, 0, unsupported, path, title, 0.25, dir.path().toStdString()));
+    resetscore(doc, session);
+    resetfonttable();
+    ASSERT_TRUE(replacewithrecordscorefile(score, path, {}, result));
+    std::string all;
+    // Pieces of one text continue it.
+    for (const Tobjectrecord *t : ofkind(1, oktext)) all += (t->text.tatt & 128 ? "" : "|") + std::string(t->text.text);
+    for (const std::string want : {"Green Island Serenade", "?????", "L\xFC Dao Xiaoy\xE8qu", "Caf\xE9", "Fifth", "Sixth"})
+        EXPECT_NE(all.find(want), std::string::npos) << want << " in " << all;
+    // No UTF-8 byte read as a letter of its own.
+    EXPECT_EQ(all.find("\xC3"), std::string::npos) << all;
+    EXPECT_EQ(all.find("\xC7"), std::string::npos) << all;
+    // Every heading above the stave's marks.
+    for (const Tobjectrecord *t : ofkind(1, oktext))
+        if (t->text.tatt == 2) EXPECT_LT(t->y, score.staves[1]->sy - 32) << std::string(t->text.text);
 }
 
 TEST_F(Abcimport, ChordNamesSignsEndingsAndTheStaveAboveKeepApart)

@@ -305,6 +305,49 @@ TEST_F(Abcreader, NoteEventsCarryTheirMarks)
     EXPECT_EQ(ev(1).decoration, abcnodecoration);
 }
 
+TEST_F(Abcreader, DecorationsWrittenEitherWayAndTheirLaterNames)
+{
+    const struct {
+        const char *text;
+        uint8_t symbol;
+    } cases[] = {
+        {"!>!c", 76},  {"!accent!c", 76}, {"+1+c", 245},   {"+fermata+c", 65}, {"+5+c", 249},
+        {"!ppp!c", 159}, {"!fff!c", 160}, {"!sfz!c", 167}, {"+nosuch+c", abcnodecoration},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(line(c.text), 1);
+        EXPECT_EQ(ev(1).decoration, c.symbol);
+        EXPECT_EQ(ev(1).letter, 'C');
+    }
+    // A chord between plus signs, when '+' is the chord character, is no decoration.
+    abcchordchar = '+';
+    ASSERT_EQ(line("+ce+ d"), 3);
+    EXPECT_EQ(ev(1).chordstate, 1);
+    EXPECT_EQ(ev(2).chordstate, 2);
+}
+
+TEST_F(Abcreader, NestedSlursAndSlursLeftOpen)
+{
+    // (e f (g a)) b: the inner slur g-a, the outer e-a.
+    ASSERT_EQ(line("(ef(ga))b"), 5);
+    EXPECT_EQ(ev(4).slurstart, 3);
+    EXPECT_EQ(ev(4).slurouter, 1);
+    EXPECT_TRUE(abcslursopen.empty());
+    // "(3" is a tuplet, not a slur.
+    ASSERT_EQ(line("((c2 (3(d)ef) e2)"), 5);
+    EXPECT_EQ(ev(4).slurstart, 1);
+    EXPECT_EQ(ev(5).slurstart, 1);
+    EXPECT_EQ(ev(2).tuplet, 3 | 2 << 8);
+    // A slur left open at the line's end closes on the next line.
+    ASSERT_EQ(line("A B (c"), 3);
+    EXPECT_EQ(abcslursopen, (std::vector<int>{3}));
+    ASSERT_EQ(line("d) e)"), 2);
+    EXPECT_EQ(ev(1).slursin, 1);
+    EXPECT_EQ(ev(2).slursin, 0) << "a slur closed twice is closed once";
+    EXPECT_EQ(ev(1).slurstart, 0);
+}
+
 TEST_F(Abcreader, InlineFieldsAndTheLineEnd)
 {
     ASSERT_EQ(line("ab [K:D] [M:3/4] [L:1/16] c"), 5);

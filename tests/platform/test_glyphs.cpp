@@ -1,3 +1,4 @@
+#include "interchange/abcreader.h"
 #include "platform/canvas.h"
 #include "platform/resources.h"
 
@@ -65,6 +66,31 @@ TEST(Glyphs, FixedBoxesHold)
     };
     const auto names = symbolpictures();
     for (const auto &[n, box] : fixed) EXPECT_EQ(inkbox(bitmapresource(names.at(n))), box) << n;
+}
+
+namespace {
+
+// The share of the ink box's middle row that is inked: the coda's cross
+// runs through it end to end, the segno's strokes cross it a few times.
+double middlerowink(const QImage &image)
+{
+    const QRect box = inkbox(image);
+    const int y = box.center().y();
+    int inked = 0;
+    for (int x = box.left(); x <= box.right(); ++x) inked += qGray(image.pixel(x, y)) < 128;
+    return double(inked) / box.width();
+}
+
+} // namespace
+
+TEST(Glyphs, TheSegnoAndCodaAreDrawnAsTheSymbolNumbersName)
+{
+    const auto names = symbolpictures();
+    const int segno = findabcdecoration("segno"), coda = findabcdecoration("coda");
+    for (const std::string prefix : {"", "h"}) {
+        EXPECT_GT(middlerowink(bitmapresource(prefix + names.at(coda))), 0.8) << prefix << coda;
+        EXPECT_LT(middlerowink(bitmapresource(prefix + names.at(segno))), 0.6) << prefix << segno;
+    }
 }
 
 TEST(Glyphs, NamedPicturesAreFoundWhateverTheCase)

@@ -31,6 +31,20 @@ TEST(TextCodec, RoundTripsEveryAssignedByte)
     EXPECT_EQ(sv::utf8tocp1252("\xE2\x82\xAC \xC3\xA9 \xE4\xB8\xAD"), "\x80 \xE9 ?");
 }
 
+TEST(TextCodec, ALetterWindows1252LacksBecomesItsNearestLetter)
+{
+    const struct {
+        const char *utf8, *cp1252;
+    } cases[] = {
+        {"L\xC7\x9C D\xC7\x8Eo Xi\xC7\x8Eoy\xC3\xA8q\xC7\x94", "L\xFC Dao Xiaoy\xE8qu"},  // pinyin
+        {"\xC5\x91 \xC4\x8D \xC4\x9B", "o c e"},                                              // Hungarian, Czech
+        {"\xC3\xA9", "\xE9"},
+        {"\xE7\xBB\xBF\xE5\xB2\x9B", "??"},  // Chinese: no letter comes near
+        {"\xD0\x97", "?"},                    // Cyrillic
+    };
+    for (const auto &c : cases) EXPECT_EQ(sv::utf8tocp1252(c.utf8), c.cp1252) << c.utf8;
+}
+
 TEST(StringTable, ParsesEscapesAndReportsBadLines)
 {
     std::vector<std::string> errors;

@@ -461,8 +461,9 @@ std::map<int, Design> designs()
     put(112, "bmMUFFLE2", Gcc("scripts.open"));
     put(113, "bmMUFFLE3", Gcc("scripts.halfopen"));
     put(114, "bmMUFFLE4", Gcc("scripts.halfopenvertical"));
-    put(115, "bmSEGNO1", Gcc("scripts.segno"));
-    put(116, "bmSEGNO2", Gcc("scripts.coda"));
+    // The ABC reader's "segno" is 116 and its "coda" 115.
+    put(115, "bmSEGNO1", Gcc("scripts.coda"));
+    put(116, "bmSEGNO2", Gcc("scripts.segno"));
     put(158, "bmSEGNO3", Gcc("scripts.varcoda"));
     put(117, "bmqtrflat", Gc("accidentals.mirroredflat", -1));
     put(118, "bm3qtrflat", Gc("accidentals.mirroredflat.flat", -1.2));
