@@ -114,18 +114,22 @@ int32_t mergeopeningkeysignatures(Tstaverecord &r)
         initobjectrecord(r.objects[firstkey]);
         break;
     }
+    // A doubled sign goes; a key restated before later music (a new
+    // section in the same key) is the user's and stays.
     int32_t removed = 0;
-    bool seen = false;
+    bool seen = false, music = false;
     int8_t previous = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
+        music = music || o.typ == oknote;
         if (o.typ != okkeysig) continue;
-        if (seen && o.keysig.ks == previous) {
+        if (seen && !music && o.keysig.ks == previous) {
             initobjectrecord(o);
             ++removed;
             continue;
         }
         seen = true;
+        music = false;
         previous = o.keysig.ks;
     }
     return removed;

@@ -34,7 +34,8 @@ struct Tbarinfo {
 int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfoarray &bars, bool withtexts);
 
 // Removes a doubled opening key signature and every key signature that
-// repeats the key before it; returns how many repeats were removed.
+// repeats the one before it with no note between them; returns how many
+// repeats were removed.
 int32_t mergeopeningkeysignatures(Tscore &score, uint16_t s);
 int32_t mergeopeningkeysignatures(Tstaverecord &r);
 

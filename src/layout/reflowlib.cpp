@@ -898,9 +898,15 @@ public:
             const int8_t key = lastkey_[std::size_t(s - n_)];
             const uint32_t before = intime_[std::size_t(s - n_)];
             Tstaverecord &r = *score_.staves[s];
+            // A key signature placed after the system's own, before its
+            // music, is the user's, restating the key or not.
+            int openingkeys = 0;
+            bool music = false;
             for (int i = 1; i <= lastobject(r); ++i) {
                 Tobjectrecord &o = r.objects[i];
-                const bool change = (o.typ == okkeysig && o.keysig.ks != key) ||
+                music = music || o.typ == oknote;
+                const bool placed = o.typ == okkeysig && !music && ++openingkeys > 1;
+                const bool change = (o.typ == okkeysig && (o.keysig.ks != key || placed)) ||
                                     (o.typ == oktimesig && !sametimesignature(packedtimesignature(o), before));
                 if (change) o.gaset &= uint8_t(~galinestart);
             }

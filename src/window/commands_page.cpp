@@ -215,9 +215,12 @@ void acPageLayoutExecute(TMDIChild &w)
     const Tpagesetup old = score.pagesetup;
     const double oldscale = score.stavescale;
     const int32_t oldwidth = usablepagewidth(old, score.stavescale);
-    // One step holds the page set-up, the stave scale and every stave with
-    // the headers and footers of stave 0.
-    Tedit edit(w.document(), 0, score.stavecount, uorange);
+    // One step holds the page set-up, the stave scale, the headers and
+    // footers of stave 0 and the whole stave table: a reflow for the new
+    // width changes how many staves there are, which only a whole-score
+    // record gives back.
+    Tedit edit(w.document(), 0);
+    Tedit staves(w.document(), 0, 0, uowholescore);
     if (!(pagelayouteditor ? pagelayouteditor(score.pagesetup) : editpagelayout(w, score.pagesetup))) {
         score.pagesetup = old;
         score.stavescale = oldscale;
@@ -226,6 +229,7 @@ void acPageLayoutExecute(TMDIChild &w)
     setstavescale(score, score.stavescale);
     settlelayoutwidth(w, usablepagewidth(score.pagesetup, score.stavescale), oldwidth, old, false);
     if (std::memcmp(&score.pagesetup, &old, sizeof old) == 0 && score.stavescale == oldscale) return;
+    staves.commit(Tedit::redrawpage);
     if (score.pagesetup.headm == 0) deletestavezerotexts(score, w.session(), okheadertext);
     if (score.pagesetup.footm == 0) deletestavezerotexts(score, w.session(), okfootertext);
     edit.commit(Tedit::redrawpage);

@@ -169,6 +169,12 @@ void Twindowhooks::closeinfosimple() { previous_->closeinfosimple(); }
 void Twindowhooks::erasetiehalf(uint16_t s, int k, int half) { previous_->erasetiehalf(s, k, half); }
 bool Twindowhooks::infosimplecancelled() { return previous_->infosimplecancelled(); }
 void Twindowhooks::rebuildpagetabs(int32_t count) { previous_->rebuildpagetabs(count); }
+void Twindowhooks::rebuildpageimage()
+{
+    const QSize size = TMDIChild::pageimagesize(window_.score());
+    if (window_.pageimage.width() == size.width() && window_.pageimage.height() == size.height()) return;
+    if (window_.setuppageimage()) window_.setplatesize();
+}
 void Twindowhooks::addtohistory(const std::string &filename) { previous_->addtohistory(filename); }
 void Twindowhooks::beep()
 {

@@ -67,6 +67,8 @@ public:
     void eraseobject(uint16_t s, int k) override;
     // The frame's page tabs and file history.
     void rebuildpagetabs(int32_t count) override;
+    // The paper changed (an undo, a reflow): the page image takes its size.
+    void rebuildpageimage() override;
     void addtohistory(const std::string &filename) override;
 
     void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour) override;

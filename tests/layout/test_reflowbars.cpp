@@ -133,12 +133,18 @@ TEST_F(Reflowbars, DuplicateOpeningKeysMerge)
     same.keysig.ks = 3;
     Tobjectrecord &other = add(a, okkeysig, 500, a.sy);
     other.keysig.ks = 1;
+    Tobjectrecord &doubled = add(a, okkeysig, 530, a.sy);
+    doubled.keysig.ks = 1;
+    addnote(a, 600, 0);
     EXPECT_EQ(mergeopeningkeysignatures(score, 1), 1);
     EXPECT_EQ(a.objects[2].typ, oknothing);
     EXPECT_EQ(a.objects[3].typ, okkeysig);
     EXPECT_EQ(a.objects[3].x, 40);
-    EXPECT_EQ(a.objects[5].typ, oknothing);
+    // The key restated after music stays; the one doubled with nothing
+    // between goes.
+    EXPECT_EQ(a.objects[5].typ, okkeysig);
     EXPECT_EQ(a.objects[6].typ, okkeysig);
+    EXPECT_EQ(a.objects[7].typ, oknothing);
 }
 
 TEST_F(Reflowbars, OpeningEnd)

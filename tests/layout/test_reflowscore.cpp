@@ -1,3 +1,4 @@
+#include "documents/openscore.h"
 #include "layout/reflowbars.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
@@ -12,6 +13,7 @@
 #include "services/strings.h"
 #include "../model/scorebuilder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -377,6 +379,73 @@ static std::vector<int> keysatnotes(const Tscore &score)
         }
     }
     return keys;
+}
+
+// The key signatures of part i (from 0), each with the bar it opens or
+// stands in and whether music of its system comes before it.
+struct Placedkey {
+    int bar, ks;
+    bool midsystem;
+};
+static std::vector<Placedkey> placedkeys(const Tscore &score, int part)
+{
+    std::vector<Placedkey> keys;
+    int bar = 1;
+    for (uint16_t f = 1; f <= score.stavecount; f = uint16_t(laststaveofsystem(score, f) + 1)) {
+        std::vector<int32_t> ends;
+        for (int k = 1; k <= score.staves[f]->nobj; ++k)
+            if (score.staves[f]->objects[k].typ == okbarline) ends.push_back(score.staves[f]->objects[k].x);
+        const Tstaverecord &r = *score.staves[f + part];
+        bool music = false;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            music = music || o.typ == oknote;
+            if (o.typ != okkeysig) continue;
+            int b = 0;
+            while (b < int(ends.size()) && o.x > ends[std::size_t(b)]) ++b;
+            keys.push_back({bar + b, o.keysig.ks, music});
+        }
+        bar += int(ends.size());
+    }
+    return keys;
+}
+
+// A key signature the user placed to restate the key (bar 13, right after
+// its system's own) goes with its bar wherever the bar lands, on both
+// staves, as the real change of bar 15 does.
+TEST_F(Reflowscore, AKeyRestatedByTheUserTravelsWithItsBar)
+{
+    std::size_t offered = 1;
+    int landedinside = 0;
+    for (std::size_t scheme = 0; scheme < offered; ++scheme) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
+        resetscore(doc, session);
+        resetundo(doc);
+        resetreflowlib();
+        ASSERT_TRUE(readscorefile(doc, session, std::string(SV_FIXTURES) + "/hymn-key-restated-after-a-systems-own-plain.svq",
+                                  false)
+                        .ok);
+        ASSERT_EQ(score.stavecount, 8);
+        chooser.pick = [&](const Treflowchoice &c) {
+            offered = c.schemes.size();
+            return int(scheme);
+        };
+        ASSERT_GT(reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale,
+                              score.staves[1]->maxx, 0),
+                  0);
+        for (int part = 0; part < 2; ++part) {
+            SCOPED_TRACE("part " + std::to_string(part + 1));
+            const std::vector<Placedkey> keys = placedkeys(score, part);
+            for (const auto [bar, ks] : {std::pair{13, -1}, std::pair{15, -2}}) {
+                const auto at = std::find_if(keys.begin(), keys.end(), [&](const Placedkey &k) { return k.bar == bar; });
+                ASSERT_NE(at, keys.end()) << "no key signature in bar " << bar;
+                EXPECT_EQ(at->ks, ks) << "bar " << bar;
+                if (bar == 13 && part == 0) landedinside += at->midsystem;
+            }
+        }
+    }
+    EXPECT_GT(offered, 2u);
+    EXPECT_GT(landedinside, 0) << "some scheme puts bar 13 inside a system";
 }
 
 // A key change standing after a system's last barline is as wide as its
