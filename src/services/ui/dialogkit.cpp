@@ -342,6 +342,18 @@ QMargins windowframe(const QWidget *window)
     return {};
 }
 
+} // namespace
+
+void fitwindowtoscreen(QWidget *window)
+{
+    if (!window) return;
+    QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen) screen = window->parentWidget() ? window->parentWidget()->screen() : window->screen();
+    if (screen) fitwindow(window, screen->availableGeometry(), windowframe(window));
+}
+
+namespace {
+
 class Tscreenfit : public QObject {
 public:
     using QObject::QObject;
@@ -354,10 +366,7 @@ public:
             return false;
         const Qt::WindowType type = w->windowType();
         if (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool && !qobject_cast<QDialog *>(w)) return false;
-        QScreen *screen = QGuiApplication::screenAt(w->geometry().center());
-        if (!screen) screen = w->parentWidget() ? w->parentWidget()->screen() : w->screen();
-        if (!screen) return false;
-        fitwindow(w, screen->availableGeometry(), windowframe(w));
+        fitwindowtoscreen(w);
         return false;
     }
 };
