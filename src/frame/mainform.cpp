@@ -190,6 +190,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     mainformwidget = this;
     QApplication::setWindowIcon(programicon());
     returnfocusafterboxes();
+    fitwindowsonshow();
     resetprogramsettings();
     hooks_ = std::make_unique<Tframeuihooks>(*this);
     framehooks_ = std::make_unique<Tmainframehooks>(*this);

@@ -11,7 +11,9 @@
 #include "model/staves.h"
 #include "model/stems.h"
 #include "model/systems.h"
+#include "operations/pitchnames.h"
 #include "operations/playbackprep.h"
+#include "operations/tabstaves.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 
@@ -25,7 +27,6 @@ namespace sv {
 namespace {
 
 const char *const heading = "Transposing";
-constexpr char sharpchar = 27, flatchar = 29;
 
 // How the notes and accidentals of the current one-semitone step move; a key
 // signature sets it for what follows, across stave boundaries.
@@ -345,7 +346,9 @@ bool runtransposition(Tscore &score, const Tsession &session, const Ttranspositi
     const std::vector<bool> &sel = t.selected;
     if (t.semitones != 0)
         for (int s = 1; s <= score.stavecount; ++s)
-            if (isselected(score, sel, s)) addkeysignatureatstart(score, session, uint16_t(s));
+            // A TAB stave shows frets, not stave positions: it takes no key.
+            if (isselected(score, sel, s) && !istabstave(*score.staves[s]))
+                addkeysignatureatstart(score, session, uint16_t(s));
     const auto oldends = std::make_unique<Tkeysigends>();
     if (t.respace) systemkeysigends(score, t.first, t.last, *oldends);
     // Chord names keep their notes, and their middles where they stood from
@@ -407,6 +410,13 @@ bool runtransposition(Tscore &score, const Tsession &session, const Ttranspositi
         // Squeezed music may bring the note before too near: over its note.
         if (chordnamenote(score, n.s, n.k) != n.note) r.objects[n.k].x = int16_t(at - half);
     }
+    // The frets of a TAB stave under moved music are refilled, as Refresh TAB
+    // does, or they would show the old pitches.
+    if (t.semitones != 0)
+        for (int s = 1; s < score.stavecount; ++s)
+            if (isselected(score, sel, s) && score.staves[s + 1] && score.staves[s]->stype == 0 &&
+                istabstave(*score.staves[s + 1]))
+                filltabstave(score, session, uint16_t(s), true, tabshowsrhythm(score, uint16_t(s + 1)) == 1, false);
     return true;
 }
 

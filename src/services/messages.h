@@ -175,6 +175,8 @@ inline constexpr int msgfontsizewarning = 205;
 // mouse.txt
 inline constexpr int msgblocksplitcopy = 1010;
 inline constexpr int msgnextpagetoosmall = 1099;
+inline constexpr int msgobjectslocked = 10581;
+inline constexpr int msgobjectsunlocked = 10582;
 
 // opening.txt
 inline constexpr int msgfilenotfound = 102;

@@ -12,6 +12,8 @@
 #include "model/stavelookups.h"
 #include "model/undo.h"
 #include "operations/instrumentchains.h"
+#include "services/messages.h"
+#include "services/strings.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
@@ -64,6 +66,25 @@ void updateundoitem(TMDIChild &w)
 {
     // The journal's depth decides the Undo item alone.
     if (w.acUndo) w.applyitemrule(w.acUndo);
+}
+
+void acToggleEditExecute(TMDIChild &w)
+{
+    // The action has its new check already: ticked allows editing.
+    const bool allowed = w.editingallowed();
+    if (QAction *a = w.action(QStringLiteral("acToggleEdit")))
+        a->setToolTip(allowed ? QStringLiteral("Disable editing") : QStringLiteral("Enable editing"));
+    Tsession &session = w.session();
+    if (!allowed && session.focusstave >= 0 && session.focusobject >= 0) {
+        w.showfocusobject(inkcolour, false, false);
+        forgetfocus(w);
+    }
+    if (allowed && w.findfocusobject()) {
+        w.showfocusobject(editcolour, false, false);
+        w.setfocusopen(true);
+    }
+    // Locked, letters no longer reach the notes under the pointer: say so.
+    w.flashmessage(loadstr(allowed ? msgobjectsunlocked : msgobjectslocked));
 }
 
 void acUndoExecute(TMDIChild &w)
@@ -189,7 +210,7 @@ const Tcommandrow editrows[] = {
      [](TMDIChild &w) { acUndoExecute(w); },
      rule::undoable},
     {"acToggleEdit", "Edit1", 2020, "miAllowediting,tbEdit", "Lock/unlock for editing", "F10", true,
-     nullptr,
+     [](TMDIChild &w) { acToggleEditExecute(w); },
      rule::textcommands},
     {"miBreve", "miDefaultlength", 2140, "", "Breve (&1)", "", true,
      [](TMDIChild &w) { w.defaultlengthitemclick(0); },

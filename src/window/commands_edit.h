@@ -9,6 +9,8 @@ class TMDIChild;
 
 // Undo (Music mode, nothing pending): after the once-only confirmation the
 // last step goes back and the page is drawn again.
+// Lock/unlock for editing (F10): the new state shows in the status line.
+void acToggleEditExecute(TMDIChild &w);
 void acUndoExecute(TMDIChild &w);
 // Undo's menu item and button follow the journal, the mode and a pending
 // insertion.

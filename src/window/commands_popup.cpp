@@ -131,14 +131,14 @@ bool movable(uint8_t kind)
     }
 }
 
-const char *deletecaption(uint8_t kind)
+const char *deletecaption(const Tobjectrecord &o)
 {
-    switch (kind) {
+    switch (o.typ) {
     case okclef: return "Delete clef";
     case okkeysig: return "Delete key signature";
     case oktimesig: return "Delete time signature";
     case okbarline: return "Delete barline";
-    case oknote: return "Delete note";
+    case oknote: return o.note.rest ? "Delete rest" : "Delete note";
     case okaccidental: return "Delete accidental";
     case okline: return "Delete line";
     case okcurve: return "Delete curve";
@@ -275,6 +275,19 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     show(w, "miShowtail", debugoption('?'));
     show(w, "acBeam", note && n.showtail);
     show(w, "acUnbeam", note && n.showtail);
+    // A visible tie or slur that ends here: a tie when it comes from the
+    // same place on the stave (or from the previous system).
+    const bool tied = n.t_lf > 0 && !(n.tieatt & tieinvisible);
+    show(w, "miConvertslurtocurve", tied);
+    show(w, "miMaketiedotted", tied);
+    if (tied && r) {
+        const bool tie = n.t_lf == tieacrosssystem ||
+                         (n.t_lf <= lastobject(*r) && r->objects[n.t_lf].typ == oknote && r->objects[n.t_lf].note.p == n.p);
+        const QString kind = tie ? QStringLiteral("tie") : QStringLiteral("slur");
+        item(w, "miConvertslurtocurve")->setText(QStringLiteral("Convert %1 to curve").arg(kind));
+        item(w, "miMaketiedotted")
+            ->setText(QStringLiteral("Make %1 %2dotted").arg(kind, (n.tieatt & tiedotted) ? QStringLiteral("un") : QString()));
+    }
     // Enharmonic spellings of the note.
     std::string alternatives;
     if (r && note && !perc)
@@ -344,7 +357,7 @@ bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)
     session.inserttemplate = o;
     session.focusstave = s;
     session.focusobject = k;
-    if (QAction *del = item(w, "acDelFocusobject")) del->setText(QString::fromLatin1(deletecaption(o.typ)));
+    if (QAction *del = item(w, "acDelFocusobject")) del->setText(QString::fromLatin1(deletecaption(o)));
     if (o.typ == oksymbol) {
         QAction *mbr = item(w, "miMultibarrestvalue");
         mbr->setVisible(o.sy == 137);

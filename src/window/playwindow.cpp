@@ -1,5 +1,7 @@
 #include "window/playwindow.h"
 
+#include "services/ui/dialogkit.h"
+
 #include "model/common.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
@@ -565,6 +567,8 @@ void TPlayForm::expanddetails()
     panlower->show();
     fullheight_ = std::max(fullheight_, sizeHint().height());
     applyheight(fullheight_);
+    // On a small screen the options scroll rather than run off it.
+    fitwindowtoscreen(this);
 }
 
 void TPlayForm::collapsedetails()

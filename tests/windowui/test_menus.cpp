@@ -6,6 +6,8 @@
 
 #include "model/modelhelpers.h"
 #include "services/colourlib.h"
+#include "services/messages.h"
+#include "services/strings.h"
 #include "services/mydialoglib.h"
 #include "services/ui/dialogkit.h"
 
@@ -196,6 +198,33 @@ TEST_F(Menus, FlashReturnsToTheToolTextAndSelectionIsCounted)
     w.showselectioncount();
     EXPECT_TRUE(w.LabNobjects->isVisible());
     session.selectioncount = 0;
+}
+
+} // namespace
+
+namespace {
+
+// F10 locks and unlocks the objects: the status line says which, and the
+// tool button's hint offers the other way.
+TEST_F(Menus, LockingForEditingIsSaidInTheStatusLine)
+{
+    Statushooks status;
+    sv::TMDIChild &w = open();
+    QAction *lock = w.action(QStringLiteral("acToggleEdit"));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->shortcut(), QKeySequence(Qt::Key_F10));
+    lock->setChecked(true);
+    lock->trigger();
+    EXPECT_FALSE(w.editingallowed());
+    ASSERT_EQ(status.flashes.size(), 1u);
+    EXPECT_EQ(status.flashes.back(), sv::loadstr(sv::msgobjectslocked));
+    EXPECT_NE(status.flashes.back().find("F10"), std::string::npos);
+    EXPECT_EQ(lock->toolTip(), QStringLiteral("Enable editing"));
+    lock->trigger();
+    EXPECT_TRUE(w.editingallowed());
+    ASSERT_EQ(status.flashes.size(), 2u);
+    EXPECT_EQ(status.flashes.back(), sv::loadstr(sv::msgobjectsunlocked));
+    EXPECT_EQ(lock->toolTip(), QStringLiteral("Disable editing"));
 }
 
 } // namespace

@@ -465,6 +465,42 @@ TEST_F(Popupmenus, NoteMenuNamesTheNoteAndItsOtherSpellings)
     EXPECT_FALSE(spellings->menuAction()->isVisible()) << "a rest has no spelling";
 }
 
+// The tie items are for a note a tie or slur ends on, named for which it
+// is; a rest's menu deletes a rest.
+TEST_F(Popupmenus, TieItemsNameTheLinkAndARestIsDeletedAsARest)
+{
+    Tstaverecord &r = stave(100);
+    svtest::note(r, 100, 0, 3);
+    svtest::note(r, 150, 0, 3).note.t_lf = 2;  // tied from the note before
+    svtest::note(r, 200, 2, 3).note.t_lf = 3;  // slurred from a lower note
+    svtest::note(r, 250, 2, 3).note.t_lf = 4;
+    r.objects[5].note.tieatt = tiedotted;
+    svtest::note(r, 300, 2, 3).note.t_lf = 5;
+    r.objects[6].note.tieatt = tieinvisible;
+    svtest::note(r, 350, 0, 3).note.rest = true;
+    extents();
+    open();
+    struct Case {
+        int k;
+        const char *curve, *dotted, *del;
+    } cases[] = {
+        {2, nullptr, nullptr, "Delete note"},
+        {3, "Convert tie to curve", "Make tie dotted", "Delete note"},
+        {4, "Convert slur to curve", "Make slur dotted", "Delete note"},
+        {5, "Convert tie to curve", "Make tie undotted", "Delete note"},
+        {6, nullptr, nullptr, "Delete note"},
+        {7, nullptr, nullptr, "Delete rest"},
+    };
+    for (const Case &c : cases) {
+        rightclick(1, c.k);
+        EXPECT_EQ(item("miConvertslurtocurve")->isVisible(), c.curve != nullptr) << c.k;
+        EXPECT_EQ(item("miMaketiedotted")->isVisible(), c.dotted != nullptr) << c.k;
+        if (c.curve) EXPECT_EQ(item("miConvertslurtocurve")->text(), QString::fromLatin1(c.curve)) << c.k;
+        if (c.dotted) EXPECT_EQ(item("miMaketiedotted")->text(), QString::fromLatin1(c.dotted)) << c.k;
+        EXPECT_EQ(item("acDelFocusobject")->text(), QString::fromLatin1(c.del)) << c.k;
+    }
+}
+
 // A rest takes no accidental: its menu offers none, and the accidental
 // commands (from the note menu or the Add menu) leave it alone.
 TEST_F(Popupmenus, RestMenuOffersNoAccidentalAndTheCommandsAddNone)

@@ -11,7 +11,13 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -254,6 +260,124 @@ void returnfocusafterboxes()
     static QObject *filter = nullptr;
     if (filter || !QCoreApplication::instance()) return;
     filter = new Tboxowners(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
+QRect fittedframe(const QRect &frame, const QRect &available)
+{
+    QRect r(frame.topLeft(), frame.size().boundedTo(available.size()));
+    if (r.right() > available.right()) r.moveRight(available.right());
+    if (r.bottom() > available.bottom()) r.moveBottom(available.bottom());
+    if (r.left() < available.left()) r.moveLeft(available.left());
+    if (r.top() < available.top()) r.moveTop(available.top());
+    return r;
+}
+
+namespace {
+
+constexpr const char *scrolledproperty = "svfitscrolled";
+
+// The window's content moves into a scroll area that fills the window.
+void wrapinscrollarea(QWidget *window)
+{
+    if (window->property(scrolledproperty).toBool()) return;
+    QLayout *layout = window->layout();
+    if (!layout) return;
+    window->setProperty(scrolledproperty, true);
+    auto *content = new QWidget;
+    // Takes the layout, and the widgets it manages, from the window.
+    content->setLayout(layout);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("fitscroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    // The window's own colour and background show through.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+}
+
+} // namespace
+
+void fitwindow(QWidget *window, const QRect &available, const QMargins &frame)
+{
+    if (!window || available.isEmpty()) return;
+    const QSize room = available.size().shrunkBy(frame);
+    QSize size = window->size();
+    if (size.width() > room.width() || size.height() > room.height()) {
+        wrapinscrollarea(window);
+        const QSize scrollbars(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2,
+                               QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+        // Room for the bar that the other direction's cut brings.
+        if (size.height() > room.height()) size.rwidth() += scrollbars.width();
+        if (size.width() > room.width()) size.rheight() += scrollbars.height();
+        size = size.boundedTo(room);
+        window->setMinimumSize(window->minimumSize().boundedTo(size));
+        window->setMaximumSize(window->maximumSize().expandedTo(size));
+        window->resize(size);
+    }
+    const QRect outer(window->pos(), window->size().grownBy(frame));
+    window->move(fittedframe(outer, available).topLeft());
+}
+
+namespace {
+
+// The frame's margins as the window manager draws them, from a window that
+// is on the screen; none when no window shows them yet.
+QMargins windowframe(const QWidget *window)
+{
+    if (const QWindow *handle = window->windowHandle(); handle && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    const QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    for (const QWidget *w : {parent, static_cast<const QWidget *>(QApplication::activeWindow()),
+                             static_cast<const QWidget *>(mainformwidget)}) {
+        if (!w || w == window || !w->isVisible()) continue;
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        if (f == g) continue;
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    }
+    return {};
+}
+
+} // namespace
+
+void fitwindowtoscreen(QWidget *window)
+{
+    if (!window) return;
+    QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen) screen = window->parentWidget() ? window->parentWidget()->screen() : window->screen();
+    if (screen) fitwindow(window, screen->availableGeometry(), windowframe(window));
+}
+
+namespace {
+
+class Tscreenfit : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+        auto *w = static_cast<QWidget *>(o);
+        if (!w->isWindow() || qobject_cast<QMainWindow *>(w) || qobject_cast<QMenu *>(w) || w->inherits("QToolBar") ||
+            w->inherits("QDockWidget"))
+            return false;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool && !qobject_cast<QDialog *>(w)) return false;
+        fitwindowtoscreen(w);
+        return false;
+    }
+};
+
+} // namespace
+
+void fitwindowsonshow()
+{
+    static QObject *filter = nullptr;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new Tscreenfit(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QDialog>
 #include <QImage>
+#include <QMargins>
+#include <QRect>
 
 #include <cstdint>
 #include <initializer_list>
@@ -91,5 +93,19 @@ namespace sv {
 // one that gives focus to nothing) the keyboard's focus would otherwise fall
 // to the screen, where shortcuts reach no window. Once per application.
 void returnfocusafterboxes();
+
+// Where a window of the given outer size (frame included) stands inside the
+// available area: no larger than the area, moved in from its edges.
+QRect fittedframe(const QRect &frame, const QRect &available);
+// Keeps a top-level window inside `available` (screen coordinates) given its
+// frame margins: content too large for it scrolls, once wrapped in a
+// scroll area; a window that fits is only moved in.
+void fitwindow(QWidget *window, const QRect &available, const QMargins &frame);
+// fitwindow on the screen the window stands on, with the frame the window
+// manager gives it; for windows that grow after they are shown.
+void fitwindowtoscreen(QWidget *window);
+// Every dialog and tool window fits the screen it opens on when it is shown.
+// Once per application.
+void fitwindowsonshow();
 
 } // namespace sv
