@@ -437,7 +437,8 @@ TEST_F(Reflowscore, AKeyRestatedByTheUserTravelsWithItsBar)
             SCOPED_TRACE("part " + std::to_string(part + 1));
             const std::vector<Placedkey> keys = placedkeys(score, part);
             for (const auto [bar, ks] : {std::pair{13, -1}, std::pair{15, -2}}) {
-                const auto at = std::find_if(keys.begin(), keys.end(), [&](const Placedkey &k) { return k.bar == bar; });
+                const int wanted = bar;
+                const auto at = std::find_if(keys.begin(), keys.end(), [wanted](const Placedkey &k) { return k.bar == wanted; });
                 ASSERT_NE(at, keys.end()) << "no key signature in bar " << bar;
                 EXPECT_EQ(at->ks, ks) << "bar " << bar;
                 if (bar == 13 && part == 0) landedinside += at->midsystem;
