@@ -75,7 +75,7 @@ TEST(Filing, SaveKeepsTheNameOpenedAndMidiAndPdfGoBesideTheScore)
     ASSERT_TRUE(h.ok);
     const QByteArray original = contents(h.score);
     // Work files of killed saves: one left an hour ago, one a save still holds.
-    const QString leftover = h.music + QStringLiteral("/.tune.svq.AbC123"), held = h.music + QStringLiteral("/.tune.svq.Lck456");
+    const QString leftover = h.music + QStringLiteral("/.tune.svq.svwork-123-0"), held = h.music + QStringLiteral("/.tune.svq.svwork-456-0");
     for (const QString &f : {leftover, held}) {
         QFile w(f);
         ASSERT_TRUE(w.open(QIODevice::WriteOnly));
@@ -111,7 +111,7 @@ TEST(Filing, SaveKeepsTheNameOpenedAndMidiAndPdfGoBesideTheScore)
     QStringList files = QDir(h.music).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     // Beside them the open score's lock.
-    EXPECT_EQ(files, (QStringList{QStringLiteral(".tune.svq.Lck456"), QStringLiteral(".tune.svq.lock"),
+    EXPECT_EQ(files, (QStringList{QStringLiteral(".tune.svq.lock"), QStringLiteral(".tune.svq.svwork-456-0"),
                                   QStringLiteral("Backup of tune.svb"), QStringLiteral("tune.svq")}));
 
     // File, Export, MIDI file: after its question the dialog proposes the score's folder.
