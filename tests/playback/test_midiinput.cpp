@@ -152,8 +152,15 @@ TEST_F(Midiinput, ReplayingDeviceIdleMakesNoWakeUpsAndFindsAFolderMadeLater)
 
     // Watching now: a quarter of a second with nothing written wakes the
     // thread not once.
-    const long before = threadswitches("svmidireplay");
+    // Let the thread settle into its wait after the file it played.
+    long before = threadswitches("svmidireplay");
     ASSERT_GE(before, 0);
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const long now = threadswitches("svmidireplay");
+        if (now == before) break;
+        before = now;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_EQ(threadswitches("svmidireplay"), before);
 
