@@ -114,4 +114,20 @@ TEST_F(FormBooklet, PrintStoresTheChoicesAndPrints)
     EXPECT_TRUE(again.paperweights[3]->isChecked());
 }
 
+// The dialog opens in millimetres whatever units were stored: the margins
+// read in mils must be shown again in millimetres, not keep their mils figure.
+TEST_F(FormBooklet, MarginsStoredWithMilsOpenInMillimetres)
+{
+    sv::writesettingint("Booklet", "Units", 1);
+    sv::writesettingint("Booklet", "TopMargin", 10000);
+    sv::TFormBooklet again;
+    again.setpagecount(5);
+    again.FormActivate();
+    EXPECT_EQ(again.cbUnits->currentText(), QStringLiteral("mm"));
+    EXPECT_EQ(again.unitlabels[0]->text(), QStringLiteral("mm"));
+    EXPECT_NEAR(again.topmargin(), 10, 0.02) << again.edTopMarg->text().toStdString();
+    EXPECT_NEAR(again.mingutter(), 8, 0.02) << again.edGutterMin->text().toStdString();
+    EXPECT_NEAR(again.outermargin(), 12, 0.02) << again.edOuterMargin->text().toStdString();
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "services/ui/dialogkit.h"
+#include "services/ui/messageform.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,45 @@ TEST(ScreenFit, EveryDialogShownFitsItsScreen)
         << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
     EXPECT_EQ(tall.dialog.findChildren<QScrollArea *>().size(), 1);
     tall.dialog.hide();
+}
+
+// The toolkit centres a dialog on its parent only when nobody moved it; the
+// screen fit moves every dialog, so it must do the centring itself.
+TEST(ScreenFit, ADialogNobodyPlacedOpensCentredOnItsOwner)
+{
+    sv::fitwindowsonshow();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.x() + area.width() / 3, area.y() + area.height() / 4, area.width() / 2, area.height() / 2);
+    owner.show();
+    const QPoint centre = owner.frameGeometry().center();
+    auto nearcentre = [&](const QWidget &w) {
+        return (w.frameGeometry().center() - centre).manhattanLength() <= 4;
+    };
+
+    Talldialog child(3);
+    child.dialog.setParent(&owner, Qt::Dialog);
+    child.dialog.show();
+    EXPECT_TRUE(nearcentre(child.dialog)) << "a child dialog at " << child.dialog.x() << "," << child.dialog.y();
+    child.dialog.hide();
+
+    // A box with no parent centres on the main window.
+    QWidget *const mainbefore = sv::mainformwidget;
+    sv::mainformwidget = &owner;
+    Talldialog orphan(3);
+    orphan.dialog.show();
+    EXPECT_TRUE(nearcentre(orphan.dialog)) << "a dialog without a parent at " << orphan.dialog.x() << ","
+                                           << orphan.dialog.y();
+    orphan.dialog.hide();
+    sv::mainformwidget = mainbefore;
+
+    // One the program placed stays where it was put.
+    Talldialog placed(3);
+    placed.dialog.setParent(&owner, Qt::Dialog);
+    placed.dialog.move(area.x() + 5, area.y() + 5);
+    placed.dialog.show();
+    EXPECT_EQ(placed.dialog.pos(), QPoint(area.x() + 5, area.y() + 5));
+    placed.dialog.hide();
 }
 
 } // namespace

@@ -269,7 +269,13 @@ void TFormBooklet::FormActivate()
     setmingutter(8);
     setoutermargin(12);
     drawlayout(bookletpagecount(pagecount_), 1);
+    // The box opens in millimetres: measures shown in stored mils are shown
+    // again, or a 315-mil gutter would read as 315 mm.
+    const double kept[] = {mingutter(), topmargin(), outermargin()};
     cbUnits->setCurrentIndex(0);
+    setmingutter(kept[0]);
+    settopmargin(kept[1]);
+    setoutermargin(kept[2]);
     for (QLabel *l : unitlabels) l->setText(QStringLiteral("mm"));
     rbBackReverse->setEnabled(pagecount_ >= 3);
     activating_ = false;

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QComboBox>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QGroupBox>
@@ -344,6 +345,17 @@ QMargins windowframe(const QWidget *window)
 
 } // namespace
 
+void centreonowner(QWidget *window)
+{
+    if (!window) return;
+    const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) owner = mainformwidget;
+    if (!owner || owner == window || !owner->isVisible()) return;
+    const QSize outer = window->size().grownBy(windowframe(window));
+    const QPoint centre = owner->frameGeometry().center();
+    window->move(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
+}
+
 void fitwindowtoscreen(QWidget *window)
 {
     if (!window) return;
@@ -366,6 +378,9 @@ public:
             return false;
         const Qt::WindowType type = w->windowType();
         if (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool && !qobject_cast<QDialog *>(w)) return false;
+        // Keeping the window on the screen moves it, and a moved dialog is no
+        // longer centred by the toolkit when it shows: centre it here first.
+        if (qobject_cast<QDialog *>(w) && !w->testAttribute(Qt::WA_Moved)) centreonowner(w);
         fitwindowtoscreen(w);
         return false;
     }

@@ -101,6 +101,9 @@ QRect fittedframe(const QRect &frame, const QRect &available);
 // frame margins: content too large for it scrolls, once wrapped in a
 // scroll area; a window that fits is only moved in.
 void fitwindow(QWidget *window, const QRect &available, const QMargins &frame);
+// Centres a top-level window on its owner's window, else on the main window,
+// frames included.
+void centreonowner(QWidget *window);
 // fitwindow on the screen the window stands on, with the frame the window
 // manager gives it; for windows that grow after they are shown.
 void fitwindowtoscreen(QWidget *window);
