@@ -227,7 +227,6 @@ int TMDIChild::showdialog(QDialog &dialog)
 {
     applydialogcolours(&dialog);
     dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    if (QWidget *main = window()) dialog.move(main->geometry().center() - dialog.rect().center());
     const int result = dialogrunner ? dialogrunner(dialog) : dialog.exec();
     dialogresult = result == QDialog::Rejected ? mrcancel : result;
     return dialogresult;

@@ -13,14 +13,17 @@
 #include "layout/undorestore.h"
 #include "print/ui/pagelayoutdialog.h"
 #include "services/mydialoglib.h"
+#include "services/ui/dialogkit.h"
 #include "services/ui/radiogroup.h"
 #include "window/commands_page.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 
 #include <functional>
@@ -256,6 +259,30 @@ TEST_F(Pagedialogs, PageNumberingStoresEveryValueOnOkOnly)
         EXPECT_EQ(score.scoreoptions.startpage, c.startpage);
         EXPECT_EQ(window->modified, c.modified);
     }
+}
+
+// A dialog the window runs opens over the middle of the window's frame,
+// whatever size its layout gives it.
+TEST_F(Pagedialogs, TheWindowsDialogsOpenCentredOnIt)
+{
+    stave(100);
+    extents();
+    open();
+    fitwindowsonshow();
+    QWidget *main = window->window();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    main->setGeometry(area.x() + area.width() / 4, area.y() + area.height() / 6, area.width() * 3 / 4,
+                      area.height() * 5 / 6);
+    main->show();
+    QPoint offcentre(9999, 9999);
+    TMDIChild::dialogrunner = [&](QDialog &d) {
+        d.show();
+        offcentre = d.frameGeometry().center() - main->frameGeometry().center();
+        d.hide();
+        return int(QDialog::Rejected);
+    };
+    trigger("acPageNum");
+    EXPECT_LE(offcentre.manhattanLength(), 4) << offcentre.x() << "," << offcentre.y();
 }
 
 TEST_F(Pagedialogs, VerticalSpacingRespacesThePageShownOnOk)

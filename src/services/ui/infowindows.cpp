@@ -41,15 +41,6 @@ QFont arial(int pixels, bool bold = false, bool italic = false)
 
 } // namespace
 
-void centreonmainform(QWidget *window)
-{
-    QRect over;
-    if (mainformwidget) over = mainformwidget->frameGeometry();
-    else if (QGuiApplication::primaryScreen()) over = QGuiApplication::primaryScreen()->geometry();
-    else return;
-    window->move(over.x() + (over.width() - window->width()) / 2, over.y() + (over.height() - window->height()) / 2);
-}
-
 TReportform::TReportform(QWidget *parent) : TKitDialog(parent)
 {
     setWindowTitle(text(7130));
@@ -202,11 +193,8 @@ namespace {
 template <typename Form>
 Form &residentform()
 {
-    static Form *form = [] {
-        auto *f = new Form;
-        centreonmainform(f);
-        return f;
-    }();
+    // Centred on the main window when first shown, like every dialog.
+    static Form *form = new Form;
     return *form;
 }
 

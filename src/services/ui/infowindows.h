@@ -80,7 +80,4 @@ TExceptionForm &exceptionform();
 // window, which is shown without waiting.
 void showexception(const std::string &message);
 
-// Centres a window on the main window (or the screen without one).
-void centreonmainform(QWidget *window);
-
 } // namespace sv
