@@ -548,7 +548,13 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         break;
     case emcurve:
         if (button == 0) {
-            y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+            // A click on the next or the previous system ends a slur across
+            // the break there; other clicks keep to the cursor's staves.
+            const uint16_t at = nearestpagestave(sc, x, y), cursor = uint16_t(session.currentstave);
+            const bool neighbour = isstave(sc, at) && isstave(sc, cursor) &&
+                                   (firststaveofsystem(sc, at) == laststaveofsystem(sc, cursor) + 1 ||
+                                    laststaveofsystem(sc, at) + 1 == firststaveofsystem(sc, cursor));
+            if (!neighbour) y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
             addcurvepoint(*this, x, y, shift & ssctrl);
             showmodehint(520);
         } else if (button == 1) {

@@ -9,6 +9,7 @@
 #include "documents/readwrite.h"
 #include "layout/barnumbers.h"
 #include "layout/barqueries.h"
+#include "layout/partcopies.h"
 #include "layout/undorestore.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
@@ -328,46 +329,61 @@ TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
 // A slur clicked from the last note of one system to the first of the next
 // is two halves, each on its own system as a tie across the break is: no
 // line runs across the space between the systems.
+// The clicks keep to the cursor's staves, except one on the next system:
+// with two staves a system the click below the lower stave of the cursor's
+// system was held on that stave, and the slur ran back along system 1.
 TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
 {
-    Tstaverecord &a = stave(100, 1);
-    add(a, okclef, 30, 100).clef.clef = cleftreble;
-    note(a, 300, 0, 3);
-    note(a, 540, 1, 3);
-    Tstaverecord &b = stave(260, 1);
-    add(b, okclef, 30, 260).clef.clef = cleftreble;
-    note(b, 80, 2, 3);
-    note(b, 300, 0, 3);
-    open();
-    const QImage page = w->pageimage.image().copy();
-    w->setmode(emcurve);
-    click(540, 80);
-    click(80, 236);
-    click(300, 320, Qt::RightButton);
-    EXPECT_NE(session.editmode, emcurve) << "the curve is finished";
-    struct Half {
-        uint16_t s;
-        int32_t from, to; // the x its anchors must reach
-    };
-    for (const Half h : {Half{1, 540, 580}, Half{2, 60, 80}}) {
-        const Tstaverecord &r = *score.staves[h.s];
-        int32_t left = INT32_MAX, right = INT32_MIN;
-        for (int k = 1; k <= r.nobj; ++k) {
-            const Tobjectrecord &o = r.objects[k];
-            if (o.typ != okcurve) continue;
-            EXPECT_LT(std::abs(o.y - r.sy), 60) << "stave " << h.s << ": an anchor in another system, at " << o.y;
-            left = std::min<int32_t>(left, o.x);
-            right = std::max<int32_t>(right, o.x);
+    const struct {
+        const char *layout;
+        std::vector<int> sys; // each stave's sy; a stave of 2 per system is joined to the next
+        bool paired;
+    } cases[] = {{"a stave a system", {100, 260}, false}, {"two staves a system", {100, 180, 340, 420}, true}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        std::vector<Tstaverecord *> staves;
+        for (size_t i = 0; i < c.sys.size(); ++i) {
+            Tstaverecord &r = stave(c.sys[i], 1, c.paired && i % 2 == 0);
+            add(r, okclef, 30, r.sy).clef.clef = cleftreble;
+            staves.push_back(&r);
         }
-        EXPECT_LE(left, h.from) << "stave " << h.s;
-        EXPECT_GE(right, h.to) << "stave " << h.s;
+        Tstaverecord &a = *staves.front(), &b = *staves[c.paired ? 2 : 1];
+        note(a, 300, 0, 3);
+        note(a, 540, 1, 3);
+        note(b, 80, 2, 3);
+        note(b, 300, 0, 3);
+        open();
+        setdraglimits(score, session, 1, 1); // as opening the score sets them
+        const QImage page = w->pageimage.image().copy();
+        w->setmode(emcurve);
+        click(540, a.sy - 20);
+        click(80, b.sy - 24);
+        click(300, b.sy + 60, Qt::RightButton);
+        EXPECT_NE(session.editmode, emcurve) << c.layout << ": the curve is finished";
+        struct Half {
+            const Tstaverecord &r;
+            int32_t from, to; // the x its anchors must reach
+        };
+        for (const Half h : {Half{a, 540, 580}, Half{b, 60, 80}}) {
+            int32_t left = INT32_MAX, right = INT32_MIN;
+            for (int k = 1; k <= h.r.nobj; ++k) {
+                const Tobjectrecord &o = h.r.objects[k];
+                if (o.typ != okcurve) continue;
+                EXPECT_LT(std::abs(o.y - h.r.sy), 60) << c.layout << " stave at " << h.r.sy << ": an anchor in another system, at " << o.y;
+                left = std::min<int32_t>(left, o.x);
+                right = std::max<int32_t>(right, o.x);
+            }
+            EXPECT_LE(left, h.from) << c.layout << " stave at " << h.r.sy;
+            EXPECT_GE(right, h.to) << c.layout << " stave at " << h.r.sy;
+        }
+        int ink = 0;
+        for (int y = a.sy + 50; y <= b.sy - 55; ++y)
+            for (int x = 100; x <= 520; ++x) ink += w->pageimage.image().pixel(x, y) != page.pixel(x, y);
+        EXPECT_EQ(ink, 0) << c.layout << ": a line across the space between the systems";
+        undolaststep(doc, session);
+        EXPECT_EQ(a.nobj + b.nobj, 6) << c.layout << ": one Undo takes both halves";
     }
-    int ink = 0;
-    for (int y = 150; y <= 205; ++y)
-        for (int x = 100; x <= 520; ++x) ink += w->pageimage.image().pixel(x, y) != page.pixel(x, y);
-    EXPECT_EQ(ink, 0) << "a line across the space between the systems";
-    undolaststep(doc, session);
-    EXPECT_EQ(a.nobj + b.nobj, 6) << "one Undo takes both halves";
 }
 
 TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
