@@ -121,6 +121,9 @@ bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
     o.sy = 254;
     o.hairpin.hwid = int16_t(end.x() - vertex.x());
     o.hairpin.high = int16_t(end.y() - vertex.y());
+    // Drawn along the stave it would be one line: it opens as Uniform
+    // hairpins would open it.
+    if (std::abs(o.hairpin.high) < 2) o.hairpin.high = int16_t(std::abs(hairpinmouth) / 2);
     o.hairpin.deep = uint8_t(w.linethickness & 0xFF);
     o.hairpin.hvol = 127;
     updatestave(score, session, session.currentstave);

@@ -386,6 +386,53 @@ TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
     }
 }
 
+// A hairpin drawn as one drag runs from where the button went down, its
+// point, to where it came up; clicked point first, it runs the same. Drawn
+// along the stave it opens as Uniform hairpins would open it, not as a line.
+TEST_F(Mouse, AHairpinRunsFromWhereItsDrawingBegins)
+{
+    const struct {
+        const char *gesture;
+        bool dragged;
+        QPoint from, to;
+        int32_t x, hwid, high; // high 0: the opening Uniform hairpins gives
+    } cases[] = {
+        {"dragged left to right", true, {200, 140}, {360, 140}, 200, 160, 0},
+        {"dragged right to left", true, {360, 140}, {200, 140}, 360, -160, 0},
+        {"clicked, then dragged open", false, {200, 140}, {360, 150}, 200, 160, 10},
+        {"clicked along the stave", false, {200, 140}, {360, 140}, 200, 160, 0},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        Tstaverecord &r = stave(100, 1);
+        add(r, okclef, 30, 100).clef.clef = cleftreble;
+        note(r, 300, 0, 3);
+        open();
+        setdraglimits(score, session, 1, 1);
+        hairpinmouth = 16; // as the settings give it
+        w->setmode(emhairpin);
+        if (c.dragged) {
+            press(c.from.x(), c.from.y());
+            for (int i = 1; i <= 4; ++i) move(c.from.x() + (c.to.x() - c.from.x()) * i / 4, c.to.y(), Qt::NoModifier);
+            release(c.to.x(), c.to.y());
+        } else {
+            click(c.from.x(), c.from.y());
+            press(c.from.x(), c.from.y());
+            move(c.to.x(), c.to.y());
+            release(c.to.x(), c.to.y());
+        }
+        const Tobjectrecord *pin = nullptr;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == okhairpin) pin = &r.objects[k];
+        ASSERT_NE(pin, nullptr) << c.gesture;
+        EXPECT_EQ(pin->x, c.x) << c.gesture;
+        EXPECT_EQ(pin->hairpin.hwid, c.hwid) << c.gesture;
+        EXPECT_EQ(pin->hairpin.high, c.high ? c.high : hairpinmouth / 2) << c.gesture;
+        EXPECT_NE(session.editmode, emhairpin) << c.gesture << ": one hairpin ends the tool";
+    }
+}
+
 TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
 {
     Tstaverecord &r = stave(100, 1);
