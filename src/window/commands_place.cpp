@@ -212,7 +212,7 @@ int32_t musicstartx(const Tscore &score, uint16_t s)
     return x + 4;
 }
 
-// A half with one anchor clicked bows away from its stave, as a tie's half.
+// A curve of two anchors bows away from its stave, as a tie does.
 void bow(const Tscore &score, std::vector<QPoint> &half, uint16_t s)
 {
     if (half.size() != 2) return;
@@ -272,8 +272,11 @@ int finishcurve(TMDIChild &w)
     sortcurvepoints(session.tools.curvepointcount);
     const std::vector<QPoint> clicked(points.begin() + 1, points.begin() + 1 + session.tools.curvepointcount);
     if (!splitatbreak(w, clicked)) {
+        // Two clicks are a slur from note to note, not a line through them.
+        std::vector<QPoint> anchors = clicked;
+        if (r->nobj + 3 <= fullstave) bow(score, anchors, uint16_t(session.currentstave));
         Tedit edit(w.document(), session.currentstave);
-        appendcurve(w, uint16_t(session.currentstave), clicked);
+        appendcurve(w, uint16_t(session.currentstave), anchors);
         updatestave(score, session, session.currentstave);
         edit.commit();
     }

@@ -386,6 +386,38 @@ TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
     }
 }
 
+// Two clicks of the curve tool, on two note heads, make a slur that bows
+// away from the stave between them, not a line through the heads.
+TEST_F(Mouse, ACurveOfTwoClicksBowsAwayFromTheStave)
+{
+    const struct {
+        const char *where;
+        QPoint a, b;
+        int side; // -1 above, +1 below
+    } cases[] = {{"under heads below the middle", {200, 108}, {300, 104}, 1},
+                 {"over heads above the middle", {200, 92}, {300, 84}, -1}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        Tstaverecord &r = stave(100, 1);
+        add(r, okclef, 30, 100).clef.clef = cleftreble;
+        note(r, 200, -2, 3);
+        note(r, 300, -1, 3);
+        open();
+        setdraglimits(score, session, 1, 1);
+        w->setmode(emcurve);
+        click(c.a.x(), c.a.y());
+        click(c.b.x(), c.b.y());
+        click(400, 160, Qt::RightButton);
+        std::vector<QPoint> anchors;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == okcurve) anchors.emplace_back(r.objects[k].x, r.objects[k].y);
+        ASSERT_EQ(anchors.size(), 3u) << c.where;
+        const int chord = (anchors[0].y() + anchors[2].y()) / 2;
+        EXPECT_GE((anchors[1].y() - chord) * c.side, 5) << c.where << ": the middle anchor at " << anchors[1].y();
+    }
+}
+
 // A hairpin drawn as one drag runs from where the button went down, its
 // point, to where it came up; clicked point first, it runs the same. Drawn
 // along the stave it opens as Uniform hairpins would open it, not as a line.
@@ -1113,6 +1145,48 @@ TEST_F(Block, TargetKeepsShiftingPastAPageBreakOrGoesBack)
 } // namespace
 
 namespace {
+
+// The outline of a block being copied, taken by the mouse onto the next
+// system, takes its target there: the same staves of that system. Within
+// its own system the target stays.
+TEST_F(Block, TheOutlineTakenOntoAnotherSystemTakesTheTargetThere)
+{
+    const struct {
+        const char *what;
+        uint16_t first, last; // the block's staves and the target's
+        int32_t toy;          // where the mouse goes, with the outline's end
+        uint16_t wantfirst, wantlast;
+    } cases[] = {
+        {"both staves to the next system", 1, 2, 430, 3, 4},
+        {"the lower stave to the next system's lower", 2, 2, 430, 4, 4},
+        {"the upper stave to the next system's upper", 1, 1, 350, 3, 3},
+        {"back to the first system", 3, 4, 190, 1, 2},
+        {"within its own system", 1, 1, 170, 1, 1},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        for (const int sy : {100, 180, 340, 420}) {
+            Tstaverecord &r = stave(sy, 1, sy == 100 || sy == 340);
+            note(r, 100, 0, 3);
+            add(r, okbarline, 200, sy);
+        }
+        open();
+        blockfirststave = targetfirststave = c.first;
+        blocklaststave = targetlaststave = c.last;
+        blockstart = dragblockstart = QPoint(90, score.staves[c.first]->sy - 20);
+        blockend = dragblockend = QPoint(190, score.staves[c.last]->sy + 20);
+        session.editmode = emblockcopy;
+        session.tools.lastmousex = dragblockend.x();
+        session.tools.lastmousey = dragblockend.y();
+        setdraglimits(score, session, targetfirststave, targetlaststave);
+        move(dragblockend.x(), c.toy);
+        EXPECT_EQ(targetfirststave, c.wantfirst) << c.what;
+        EXPECT_EQ(targetlaststave, c.wantlast) << c.what;
+        if (c.wantfirst != c.first)
+            EXPECT_EQ(dragblockend.y(), score.staves[c.wantlast]->sy + 20) << c.what << ": the outline is on its staves";
+    }
+}
 
 TEST_F(Block, ActionDialogButtonsCloseWithTheirResults)
 {
