@@ -121,9 +121,6 @@ bool addhairpin(TMDIChild &w, QPoint vertex, QPoint end)
     o.sy = 254;
     o.hairpin.hwid = int16_t(end.x() - vertex.x());
     o.hairpin.high = int16_t(end.y() - vertex.y());
-    // Drawn along the stave it would be one line: it opens as Uniform
-    // hairpins would open it.
-    if (std::abs(o.hairpin.high) < 2) o.hairpin.high = int16_t(std::abs(hairpinmouth) / 2);
     o.hairpin.deep = uint8_t(w.linethickness & 0xFF);
     o.hairpin.hvol = 127;
     updatestave(score, session, session.currentstave);
@@ -212,7 +209,7 @@ int32_t musicstartx(const Tscore &score, uint16_t s)
     return x + 4;
 }
 
-// A curve of two anchors bows away from its stave, as a tie does.
+// A half with one anchor clicked bows away from its stave, as a tie's half.
 void bow(const Tscore &score, std::vector<QPoint> &half, uint16_t s)
 {
     if (half.size() != 2) return;
@@ -272,11 +269,8 @@ int finishcurve(TMDIChild &w)
     sortcurvepoints(session.tools.curvepointcount);
     const std::vector<QPoint> clicked(points.begin() + 1, points.begin() + 1 + session.tools.curvepointcount);
     if (!splitatbreak(w, clicked)) {
-        // Two clicks are a slur from note to note, not a line through them.
-        std::vector<QPoint> anchors = clicked;
-        if (r->nobj + 3 <= fullstave) bow(score, anchors, uint16_t(session.currentstave));
         Tedit edit(w.document(), session.currentstave);
-        appendcurve(w, uint16_t(session.currentstave), anchors);
+        appendcurve(w, uint16_t(session.currentstave), clicked);
         updatestave(score, session, session.currentstave);
         edit.commit();
     }

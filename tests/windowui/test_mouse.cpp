@@ -386,53 +386,19 @@ TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
     }
 }
 
-// Two clicks of the curve tool, on two note heads, make a slur that bows
-// away from the stave between them, not a line through the heads.
-TEST_F(Mouse, ACurveOfTwoClicksBowsAwayFromTheStave)
-{
-    const struct {
-        const char *where;
-        QPoint a, b;
-        int side; // -1 above, +1 below
-    } cases[] = {{"under heads below the middle", {200, 108}, {300, 104}, 1},
-                 {"over heads above the middle", {200, 92}, {300, 84}, -1}};
-    for (const auto &c : cases) {
-        TearDown();
-        SetUp();
-        Tstaverecord &r = stave(100, 1);
-        add(r, okclef, 30, 100).clef.clef = cleftreble;
-        note(r, 200, -2, 3);
-        note(r, 300, -1, 3);
-        open();
-        setdraglimits(score, session, 1, 1);
-        w->setmode(emcurve);
-        click(c.a.x(), c.a.y());
-        click(c.b.x(), c.b.y());
-        click(400, 160, Qt::RightButton);
-        std::vector<QPoint> anchors;
-        for (int k = 1; k <= r.nobj; ++k)
-            if (r.objects[k].typ == okcurve) anchors.emplace_back(r.objects[k].x, r.objects[k].y);
-        ASSERT_EQ(anchors.size(), 3u) << c.where;
-        const int chord = (anchors[0].y() + anchors[2].y()) / 2;
-        EXPECT_GE((anchors[1].y() - chord) * c.side, 5) << c.where << ": the middle anchor at " << anchors[1].y();
-    }
-}
-
 // A hairpin drawn as one drag runs from where the button went down, its
-// point, to where it came up; clicked point first, it runs the same. Drawn
-// along the stave it opens as Uniform hairpins would open it, not as a line.
+// point, to where it came up; clicked point first, it runs the same.
 TEST_F(Mouse, AHairpinRunsFromWhereItsDrawingBegins)
 {
     const struct {
         const char *gesture;
         bool dragged;
         QPoint from, to;
-        int32_t x, hwid, high; // high 0: the opening Uniform hairpins gives
+        int32_t x, hwid;
     } cases[] = {
-        {"dragged left to right", true, {200, 140}, {360, 140}, 200, 160, 0},
-        {"dragged right to left", true, {360, 140}, {200, 140}, 360, -160, 0},
-        {"clicked, then dragged open", false, {200, 140}, {360, 150}, 200, 160, 10},
-        {"clicked along the stave", false, {200, 140}, {360, 140}, 200, 160, 0},
+        {"dragged left to right", true, {200, 140}, {360, 150}, 200, 160},
+        {"dragged right to left", true, {360, 140}, {200, 150}, 360, -160},
+        {"clicked, then dragged open", false, {200, 140}, {360, 150}, 200, 160},
     };
     for (const auto &c : cases) {
         TearDown();
@@ -442,7 +408,6 @@ TEST_F(Mouse, AHairpinRunsFromWhereItsDrawingBegins)
         note(r, 300, 0, 3);
         open();
         setdraglimits(score, session, 1, 1);
-        hairpinmouth = 16; // as the settings give it
         w->setmode(emhairpin);
         if (c.dragged) {
             press(c.from.x(), c.from.y());
@@ -460,7 +425,7 @@ TEST_F(Mouse, AHairpinRunsFromWhereItsDrawingBegins)
         ASSERT_NE(pin, nullptr) << c.gesture;
         EXPECT_EQ(pin->x, c.x) << c.gesture;
         EXPECT_EQ(pin->hairpin.hwid, c.hwid) << c.gesture;
-        EXPECT_EQ(pin->hairpin.high, c.high ? c.high : hairpinmouth / 2) << c.gesture;
+        EXPECT_EQ(pin->hairpin.high, c.to.y() - c.from.y()) << c.gesture;
         EXPECT_NE(session.editmode, emhairpin) << c.gesture << ": one hairpin ends the tool";
     }
 }
