@@ -14,6 +14,7 @@
 #include "operations/enharmonic.h"
 #include "operations/notepitches.h"
 #include "operations/objectedit.h"
+#include "operations/playbackprep.h"
 #include "services/mydialoglib.h"
 
 #include <cctype>
@@ -207,6 +208,13 @@ void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16
     const int32_t resty = 5 * spacingofsize(r.size) / 2;
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
+        if (isornamentsymbol(o)) {
+            // A sign above the stave ornaments the upper part's note, one
+            // below the lower part's; some signs are only read above.
+            // (162 is read by its side of the note).
+            const bool below = part == 1 && !ornamentonlyabove(o.sy) && o.sy != 162;
+            if (below != (o.y > r.sy)) o.y = 2 * r.sy - o.y;
+        }
         if (o.typ != oknote) continue;
         if (o.note.rest) {
             o.note.p = int8_t(part == 0 ? 5 : -5);
@@ -220,7 +228,8 @@ void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16
     for (int k = 1; k <= lastobject(reduced); ++k) {
         Tobjectrecord &o = reduced.objects[k];
         const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
-        if (o.typ == oknote || o.typ == okaccidental || (sign && keep)) continue;
+        // An ornament is part of what its note plays.
+        if (o.typ == oknote || o.typ == okaccidental || isornamentsymbol(o) || (sign && keep)) continue;
         o.typ = oknothing;
     }
 

@@ -158,10 +158,20 @@ bool isuniforminstrument(int i) { return inset(uint8_t(i), {7, 11, 17, 20, 21, 2
 // before it, in whose time the graces then sound; 0 when none.
 int gracetarget(const Tstaverecord &r, int g)
 {
+    // Two parts in the column: a grace leads to the note of its own stem.
+    const auto ofpart = [&r, g](int i) {
+        const uint8_t stem = r.objects[g].note.s;
+        if ((stem != 0 && stem != 1) || r.objects[i].note.s == stem) return i;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            const Tobjectrecord &o = r.objects[j];
+            if (isnote(o) && o.note.nsize == 0 && o.x == r.objects[i].x && o.note.s == stem) return j;
+        }
+        return i;
+    };
     for (int i = g + 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
         if (o.typ != oknote || o.note.nsize != 0) continue;
-        if (!o.note.rest) return i;
+        if (!o.note.rest) return ofpart(i);
         // A note of another part standing there is still the one.
         for (int j = i + 1; j <= lastobject(r); ++j)
             if (isnote(r.objects[j]) && r.objects[j].note.nsize == 0 && r.objects[j].x == o.x) return j;
@@ -187,16 +197,28 @@ bool isornamentsymbol(const Tobjectrecord &o)
            inset(o.sy, {91, 92, 105, 106, 107, 108, 110, 120, 129, 130, 136, 161, 162, 164, 166, 168});
 }
 
+bool ornamentonlyabove(uint8_t symbol) { return inset(symbol, {105, 106, 110, 120, 129, 130, 136, 161, 168}); }
+
 int ornamentnote(const Tstaverecord &r, int k, int *after)
 {
     if (after) *after = 0;
     if (k < 1 || k > lastobject(r) || !isornamentsymbol(r.objects[k])) return 0;
     const Tobjectrecord &o = r.objects[k];
     const uint8_t n = o.sy;
-    if (inset(n, {105, 106, 110, 120, 129, 130, 136, 161, 168}) && o.y > r.sy) return 0;
+    if (ornamentonlyabove(n) && o.y > r.sy) return 0;
     const int32_t x = o.x + (n == 162 ? 10 : 0);
-    const int nearest = nearestnote(r, x, k);
-    if (nearest && std::abs(r.objects[nearest].x - x) < 20) return nearest;
+    int nearest = nearestnote(r, x, k);
+    if (nearest && std::abs(r.objects[nearest].x - x) < 20) {
+        // Two parts in the column: a sign above the stave ornaments the
+        // upper part's note, one below the lower part's.
+        const bool above = o.y <= r.sy;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &c = r.objects[i];
+            if (i == k || !isnote(c) || c.note.rest || c.x != r.objects[nearest].x) continue;
+            if (above ? c.note.p > r.objects[nearest].note.p : c.note.p < r.objects[nearest].note.p) nearest = i;
+        }
+        return nearest;
+    }
     int before = 0, next = 0;
     for (int i = lastobject(r); i >= 1 && !before; --i)
         if (isnote(r.objects[i]) && r.objects[i].x < x) before = i;

@@ -73,6 +73,8 @@ bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note);
 
 // Symbols the playback sounds as ornaments of a note.
 bool isornamentsymbol(const Tobjectrecord &o);
+// The ornament signs that act only when they stand above the stave.
+bool ornamentonlyabove(uint8_t symbol);
 // The note ornament symbol k of r is played on, 0 for none. A turn heard
 // with the note before for standing midway also gives the note after.
 int ornamentnote(const Tstaverecord &r, int k, int *after = nullptr);

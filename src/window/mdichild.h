@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -252,6 +253,8 @@ public:
     void releasemovingobject(uint8_t shift);
     void releaseline(int button, uint8_t shift, int32_t x, int32_t y);
     void releasehairpin(int button, int32_t x, int32_t y);
+    // Where the left button went down for a hairpin not yet begun.
+    std::optional<QPoint> hairpinpress;
     // A right press in Music: the object's, the stave's or the page's menu.
     void rightpress(int32_t x, int32_t y);
     // Moves the hover highlight; true when an object is under the pointer.

@@ -132,6 +132,17 @@ void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
         scrollpointintoview(QPoint(x, y));
         if ((shift & ssleft) || blocktargetmoved) return;
         if (!isvalidstave(sc, targetlaststave) || !isvalidstave(sc, blocklaststave)) return;
+        // Taken onto another system, the target goes there, in the same
+        // place among that system's staves, as Page Down would take it.
+        if (const uint16_t at = nearestpagestave(sc, x, y);
+            isvalidstave(sc, at) && firststaveofsystem(sc, at) != firststaveofsystem(sc, targetlaststave)) {
+            const int32_t last = firststaveofsystem(sc, at) + targetlaststave - firststaveofsystem(sc, targetlaststave);
+            const int32_t first = last - (targetlaststave - targetfirststave);
+            if (first >= firststaveofsystem(sc, at) && last <= laststaveofsystem(sc, at)) {
+                shiftblocktarget(last - targetlaststave);
+                return;
+            }
+        }
         if ((shift & ssshift) || !session.pointer.blockhasfreeobjects) {
             const QPoint reference(blockend.x(),
                                    blockend.y() + sc.staves[targetlaststave]->sy - sc.staves[blocklaststave]->sy);

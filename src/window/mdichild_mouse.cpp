@@ -40,6 +40,9 @@
 #include <QTimer>
 #include <QMouseEvent>
 
+#include <cstdlib>
+#include <utility>
+
 namespace sv {
 
 namespace {
@@ -236,6 +239,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
     case emhairpin:
         if (button == 1) escapekey();
         else showmodehint(540);
+        if (button == 0 && !session.tools.rubberbanding) hairpinpress = QPoint(x, y);
         break;
     default:
         break;
@@ -445,6 +449,7 @@ void TMDIChild::releasehairpin(int button, int32_t x, int32_t y)
 {
     Tsession &session = this->session();
     if (button != 0) return;
+    const std::optional<QPoint> press = std::exchange(hairpinpress, std::nullopt);
     if (session.tools.rubberbanding) {
         drawhairpinarms(*this, session.tools.dragorigin, session.tools.dragpoint);
         session.tools.rubberbanding = false;
@@ -452,9 +457,20 @@ void TMDIChild::releasehairpin(int button, int32_t x, int32_t y)
         setshowhints(false);
     } else {
         drawtetherline(score(), session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
+        // Dragged rather than clicked: the hairpin runs from where the
+        // button went down, its point, to where it came up.
+        const bool dragged = press && std::abs(x - press->x()) >= 8;
+        const QPoint vertex = dragged ? *press : QPoint(x, y);
         // The hairpin goes to the stave it is drawn by.
-        if (const uint16_t by = nearestpagestave(score(), x, y); isstave(score(), by)) setcurrentstave(by, true);
-        y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+        if (const uint16_t by = nearestpagestave(score(), vertex.x(), vertex.y()); isstave(score(), by))
+            setcurrentstave(by, true);
+        const int32_t vy = std::clamp(vertex.y(), dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+        if (dragged) {
+            addhairpin(*this, QPoint(vertex.x(), vy), QPoint(x, y));
+            setshowhints(false);
+            return;
+        }
+        y = vy;
         session.tools.rubberbanding = true;
         session.tools.dragorigin = session.tools.dragpoint = QPoint(x, y);
         showmodehint(542);
@@ -548,7 +564,13 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         break;
     case emcurve:
         if (button == 0) {
-            y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+            // A click on the next or the previous system ends a slur across
+            // the break there; other clicks keep to the cursor's staves.
+            const uint16_t at = nearestpagestave(sc, x, y), cursor = uint16_t(session.currentstave);
+            const bool neighbour = isstave(sc, at) && isstave(sc, cursor) &&
+                                   (firststaveofsystem(sc, at) == laststaveofsystem(sc, cursor) + 1 ||
+                                    laststaveofsystem(sc, at) + 1 == firststaveofsystem(sc, cursor));
+            if (!neighbour) y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
             addcurvepoint(*this, x, y, shift & ssctrl);
             showmodehint(520);
         } else if (button == 1) {

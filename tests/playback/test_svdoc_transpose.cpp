@@ -468,9 +468,11 @@ std::string filetext(const std::filesystem::path &file)
 // and bass clefs: the alto voice goes to the treble stave. Two voices on one
 // piano stave share each bar's accidentals: a sign of one voice must not
 // change the other's note. A transposing stave is played where it sounds; a
-// drum stave gives the piano nothing. A treble-clef tenor is meant to sound
-// an octave lower and goes to the bass stave so (the choral stave without
-// its 8 plays it as written); any other treble stave is played as written.
+// drum stave gives the piano nothing. An ornament or a grace goes with its
+// note to the piano, and sounds there on that note, not on the other part's
+// note in its column. A treble-clef tenor is meant to sound an octave lower
+// and goes to the bass stave so (the choral stave without its 8 plays it as
+// written); any other treble stave is played as written.
 TEST(SvdocChoirpiano, ThePianoPlaysWhatTheChoirSings)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("svtest_svdoc_choirpiano-" + std::to_string(::getpid()));
@@ -485,6 +487,7 @@ TEST(SvdocChoirpiano, ThePianoPlaysWhatTheChoirSings)
     } taken[] = {
         {"trio-treble-alto-bass-d-major-plain.svq", 0},
         {"trio-shared-accidentals-clef-changes-new-key-after-break-plain.svq", 0},
+        {"trio-treble-tenor-bass-a-major-trills-grace-plain.svq", 0},
         {"satb-treble-tenor-plain.svq", 3},
         {"flute-oboe-piano-oboe-missing-later-plain.svq", 0},
         {"guitar-drums-ossia-unbraced-plain.svq", 0},

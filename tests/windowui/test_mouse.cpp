@@ -9,6 +9,7 @@
 #include "documents/readwrite.h"
 #include "layout/barnumbers.h"
 #include "layout/barqueries.h"
+#include "layout/partcopies.h"
 #include "layout/undorestore.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
@@ -328,46 +329,105 @@ TEST_F(Mouse, CtrlDraggingACurveAnchorMovesTheWholeCurveUpOrDown)
 // A slur clicked from the last note of one system to the first of the next
 // is two halves, each on its own system as a tie across the break is: no
 // line runs across the space between the systems.
+// The clicks keep to the cursor's staves, except one on the next system:
+// with two staves a system the click below the lower stave of the cursor's
+// system was held on that stave, and the slur ran back along system 1.
 TEST_F(Mouse, ASlurAcrossASystemBreakIsDrawnInTwoHalves)
 {
-    Tstaverecord &a = stave(100, 1);
-    add(a, okclef, 30, 100).clef.clef = cleftreble;
-    note(a, 300, 0, 3);
-    note(a, 540, 1, 3);
-    Tstaverecord &b = stave(260, 1);
-    add(b, okclef, 30, 260).clef.clef = cleftreble;
-    note(b, 80, 2, 3);
-    note(b, 300, 0, 3);
-    open();
-    const QImage page = w->pageimage.image().copy();
-    w->setmode(emcurve);
-    click(540, 80);
-    click(80, 236);
-    click(300, 320, Qt::RightButton);
-    EXPECT_NE(session.editmode, emcurve) << "the curve is finished";
-    struct Half {
-        uint16_t s;
-        int32_t from, to; // the x its anchors must reach
-    };
-    for (const Half h : {Half{1, 540, 580}, Half{2, 60, 80}}) {
-        const Tstaverecord &r = *score.staves[h.s];
-        int32_t left = INT32_MAX, right = INT32_MIN;
-        for (int k = 1; k <= r.nobj; ++k) {
-            const Tobjectrecord &o = r.objects[k];
-            if (o.typ != okcurve) continue;
-            EXPECT_LT(std::abs(o.y - r.sy), 60) << "stave " << h.s << ": an anchor in another system, at " << o.y;
-            left = std::min<int32_t>(left, o.x);
-            right = std::max<int32_t>(right, o.x);
+    const struct {
+        const char *layout;
+        std::vector<int> sys; // each stave's sy; a stave of 2 per system is joined to the next
+        bool paired;
+    } cases[] = {{"a stave a system", {100, 260}, false}, {"two staves a system", {100, 180, 340, 420}, true}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        std::vector<Tstaverecord *> staves;
+        for (size_t i = 0; i < c.sys.size(); ++i) {
+            Tstaverecord &r = stave(c.sys[i], 1, c.paired && i % 2 == 0);
+            add(r, okclef, 30, r.sy).clef.clef = cleftreble;
+            staves.push_back(&r);
         }
-        EXPECT_LE(left, h.from) << "stave " << h.s;
-        EXPECT_GE(right, h.to) << "stave " << h.s;
+        Tstaverecord &a = *staves.front(), &b = *staves[c.paired ? 2 : 1];
+        note(a, 300, 0, 3);
+        note(a, 540, 1, 3);
+        note(b, 80, 2, 3);
+        note(b, 300, 0, 3);
+        open();
+        setdraglimits(score, session, 1, 1); // as opening the score sets them
+        const QImage page = w->pageimage.image().copy();
+        w->setmode(emcurve);
+        click(540, a.sy - 20);
+        click(80, b.sy - 24);
+        click(300, b.sy + 60, Qt::RightButton);
+        EXPECT_NE(session.editmode, emcurve) << c.layout << ": the curve is finished";
+        struct Half {
+            const Tstaverecord &r;
+            int32_t from, to; // the x its anchors must reach
+        };
+        for (const Half h : {Half{a, 540, 580}, Half{b, 60, 80}}) {
+            int32_t left = INT32_MAX, right = INT32_MIN;
+            for (int k = 1; k <= h.r.nobj; ++k) {
+                const Tobjectrecord &o = h.r.objects[k];
+                if (o.typ != okcurve) continue;
+                EXPECT_LT(std::abs(o.y - h.r.sy), 60) << c.layout << " stave at " << h.r.sy << ": an anchor in another system, at " << o.y;
+                left = std::min<int32_t>(left, o.x);
+                right = std::max<int32_t>(right, o.x);
+            }
+            EXPECT_LE(left, h.from) << c.layout << " stave at " << h.r.sy;
+            EXPECT_GE(right, h.to) << c.layout << " stave at " << h.r.sy;
+        }
+        int ink = 0;
+        for (int y = a.sy + 50; y <= b.sy - 55; ++y)
+            for (int x = 100; x <= 520; ++x) ink += w->pageimage.image().pixel(x, y) != page.pixel(x, y);
+        EXPECT_EQ(ink, 0) << c.layout << ": a line across the space between the systems";
+        undolaststep(doc, session);
+        EXPECT_EQ(a.nobj + b.nobj, 6) << c.layout << ": one Undo takes both halves";
     }
-    int ink = 0;
-    for (int y = 150; y <= 205; ++y)
-        for (int x = 100; x <= 520; ++x) ink += w->pageimage.image().pixel(x, y) != page.pixel(x, y);
-    EXPECT_EQ(ink, 0) << "a line across the space between the systems";
-    undolaststep(doc, session);
-    EXPECT_EQ(a.nobj + b.nobj, 6) << "one Undo takes both halves";
+}
+
+// A hairpin drawn as one drag runs from where the button went down, its
+// point, to where it came up; clicked point first, it runs the same.
+TEST_F(Mouse, AHairpinRunsFromWhereItsDrawingBegins)
+{
+    const struct {
+        const char *gesture;
+        bool dragged;
+        QPoint from, to;
+        int32_t x, hwid;
+    } cases[] = {
+        {"dragged left to right", true, {200, 140}, {360, 150}, 200, 160},
+        {"dragged right to left", true, {360, 140}, {200, 150}, 360, -160},
+        {"clicked, then dragged open", false, {200, 140}, {360, 150}, 200, 160},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        Tstaverecord &r = stave(100, 1);
+        add(r, okclef, 30, 100).clef.clef = cleftreble;
+        note(r, 300, 0, 3);
+        open();
+        setdraglimits(score, session, 1, 1);
+        w->setmode(emhairpin);
+        if (c.dragged) {
+            press(c.from.x(), c.from.y());
+            for (int i = 1; i <= 4; ++i) move(c.from.x() + (c.to.x() - c.from.x()) * i / 4, c.to.y(), Qt::NoModifier);
+            release(c.to.x(), c.to.y());
+        } else {
+            click(c.from.x(), c.from.y());
+            press(c.from.x(), c.from.y());
+            move(c.to.x(), c.to.y());
+            release(c.to.x(), c.to.y());
+        }
+        const Tobjectrecord *pin = nullptr;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == okhairpin) pin = &r.objects[k];
+        ASSERT_NE(pin, nullptr) << c.gesture;
+        EXPECT_EQ(pin->x, c.x) << c.gesture;
+        EXPECT_EQ(pin->hairpin.hwid, c.hwid) << c.gesture;
+        EXPECT_EQ(pin->hairpin.high, c.to.y() - c.from.y()) << c.gesture;
+        EXPECT_NE(session.editmode, emhairpin) << c.gesture << ": one hairpin ends the tool";
+    }
 }
 
 TEST_F(Mouse, DraggedBarlineRespacesItsBarsOnlyWithCtrl)
@@ -1050,6 +1110,48 @@ TEST_F(Block, TargetKeepsShiftingPastAPageBreakOrGoesBack)
 } // namespace
 
 namespace {
+
+// The outline of a block being copied, taken by the mouse onto the next
+// system, takes its target there: the same staves of that system. Within
+// its own system the target stays.
+TEST_F(Block, TheOutlineTakenOntoAnotherSystemTakesTheTargetThere)
+{
+    const struct {
+        const char *what;
+        uint16_t first, last; // the block's staves and the target's
+        int32_t toy;          // where the mouse goes, with the outline's end
+        uint16_t wantfirst, wantlast;
+    } cases[] = {
+        {"both staves to the next system", 1, 2, 430, 3, 4},
+        {"the lower stave to the next system's lower", 2, 2, 430, 4, 4},
+        {"the upper stave to the next system's upper", 1, 1, 350, 3, 3},
+        {"back to the first system", 3, 4, 190, 1, 2},
+        {"within its own system", 1, 1, 170, 1, 1},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        for (const int sy : {100, 180, 340, 420}) {
+            Tstaverecord &r = stave(sy, 1, sy == 100 || sy == 340);
+            note(r, 100, 0, 3);
+            add(r, okbarline, 200, sy);
+        }
+        open();
+        blockfirststave = targetfirststave = c.first;
+        blocklaststave = targetlaststave = c.last;
+        blockstart = dragblockstart = QPoint(90, score.staves[c.first]->sy - 20);
+        blockend = dragblockend = QPoint(190, score.staves[c.last]->sy + 20);
+        session.editmode = emblockcopy;
+        session.tools.lastmousex = dragblockend.x();
+        session.tools.lastmousey = dragblockend.y();
+        setdraglimits(score, session, targetfirststave, targetlaststave);
+        move(dragblockend.x(), c.toy);
+        EXPECT_EQ(targetfirststave, c.wantfirst) << c.what;
+        EXPECT_EQ(targetlaststave, c.wantlast) << c.what;
+        if (c.wantfirst != c.first)
+            EXPECT_EQ(dragblockend.y(), score.staves[c.wantlast]->sy + 20) << c.what << ": the outline is on its staves";
+    }
+}
 
 TEST_F(Block, ActionDialogButtonsCloseWithTheirResults)
 {
