@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <span>
 #include <utility>
 #include <vector>
@@ -1508,16 +1509,59 @@ bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int de
 
     const int32_t right = abclinelimit;
     for (int s = 1; s <= built.count; ++s) built.staves[size_t(s)]->maxx = int16_t(right);
-    // The last stave ends at 5/3 of its music's extent: of its rightmost
-    // object, which need not be the last made (tuplet marks come after);
-    // one that holds about as much music as the lines above is as long.
-    Tstaverecord &lastst = *built.staves[size_t(built.count)];
-    if (lastst.nobj > 0 && !(built.count > 1 && lastlineasfullastheothers(built))) {
+    // A stave's music at the page's spacing: 5/3 of its rightmost object,
+    // which need not be the last made (tuplet marks come after).
+    const auto extent = [](const Tstaverecord &r) {
         int32_t rightmost = 0;
-        for (int k = 1; k <= lastst.nobj; ++k)
-            if (lastst.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, lastst.objects[k].x);
-        lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(rightmost * 5.0 / 3.0)));
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, r.objects[k].x);
+        return roundeven(rightmost * 5.0 / 3.0);
+    };
+    // A line far shorter than the tune's others (a short written line, the
+    // remnant of a cut one) is not spread over the whole width, but about as
+    // its notes would be on the tune's other lines. The opened score is
+    // neatened half evenly, half by time: the step after a column is its
+    // stave's free width times share(), and the tune's steps are those of
+    // its full lines.
+    struct Tspread {
+        double start = 0;           // where the music begins, page units
+        std::vector<double> shares;  // of the free width, a column each
+    };
+    std::vector<Tspread> spreads(size_t(built.count));
+    std::vector<double> steps;
+    for (int s = 1; s < built.count; ++s) {
+        const Tstaverecord &r = *built.staves[size_t(s)];
+        std::map<int32_t, double> columns;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (const Tobjectrecord &o = r.objects[k]; o.typ == oknote && o.note.nsize == 0) {
+                const double d = noteduration(o.note, true);
+                auto [at, fresh] = columns.emplace(o.x, d);
+                if (!fresh) at->second = std::min(at->second, d);
+            }
+        double time = 0;
+        for (const auto &c : columns) time += c.second;
+        if (columns.size() < 2 || !(time > 0)) continue;
+        Tspread &sp = spreads[size_t(s)];
+        sp.start = columns.begin()->first * 5.0 / 3.0;
+        for (const auto &c : columns) sp.shares.push_back(0.5 / double(columns.size()) + 0.5 * c.second / time);
+        std::sort(sp.shares.begin(), sp.shares.end());
+        for (double share : sp.shares) steps.push_back(share * (right - sp.start));
     }
+    if (!steps.empty()) {
+        std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
+        const double most = 1.15 * steps[steps.size() / 2];
+        for (int s = 1; s < built.count; ++s) {
+            const Tspread &sp = spreads[size_t(s)];
+            if (sp.shares.empty()) continue;
+            const double share = sp.shares[sp.shares.size() / 2];
+            if (share * (right - sp.start) > most) built.staves[size_t(s)]->maxx = int16_t(roundeven(sp.start + most / share));
+        }
+    }
+    // The last stave ends at its music's extent; one that holds about as
+    // much music as the lines above is as long.
+    Tstaverecord &lastst = *built.staves[size_t(built.count)];
+    if (lastst.nobj > 0 && !(built.count > 1 && lastlineasfullastheothers(built)))
+        lastst.maxx = int16_t(std::min<int64_t>(right, extent(lastst)));
     Tstaverecord &first = *built.staves[1];
     // A heading wider than the first stave's room goes over the whole line,
     // never off the plate's left edge.

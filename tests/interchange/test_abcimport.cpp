@@ -816,6 +816,29 @@ TEST_F(Abcimport, ALineCutForTheStaveSharesItsBarsEvenly)
     }
 }
 
+TEST_F(Abcimport, AShortLineAmongLongOnesKeepsAboutTheirSpacing)
+{
+    // The short line between full ones, written or left over from a cut,
+    // ends short of the width; the full lines reach it.
+    const struct {
+        const char *music;
+        int shortstave;
+    } cases[] = {
+        {"CDEF GABc|cBAG FEDC|CDEF GABc|cBAG FEDC|\nCDEF GABc|\ncBAG FEDC|CDEF GABc|cBAG FEDC|CDEF GABc|\nC8|\n", 2},
+        {"C2E2 G2c2|c2G2 E2C2|C2E2 G2c2|c2G2 E2C2|\nC8|C8|\nC2E2 G2c2|c2G2 E2C2|C2E2 G2c2|c2G2 E2C2|\nC8|\n", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        ASSERT_TRUE(convert(std::string("T:Lines\nM:4/4\nL:1/8\nK:C\n") + c.music, 1, 0.25));
+        const Tpagesetup &p = defaultpagesetup;
+        const int32_t right = int32_t(std::lround((p.width - p.leftm - p.gutm - p.rightm) * 32 / 0.25)) - 5;
+        for (int s = 1; s < score.stavecount; ++s) {
+            if (s == c.shortstave) EXPECT_LT(score.staves[s]->maxx, right * 3 / 4) << "stave " << s;
+            else EXPECT_EQ(score.staves[s]->maxx, right) << "stave " << s;
+        }
+    }
+}
+
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
 {
     // 0.5 in is written as 0.333 in: the staves' length and pages follow that.
