@@ -75,6 +75,7 @@ std::vector<std::pair<int, int>> endingbrackets;  // line and number of each end
 int32_t lastbarx = 0;
 bool stavefull = false;
 bool abctiecarried = false; // the last line ended on a tie
+bool repeatcarried = false; // the last line ended where a repeat begins
 char tiedletter = 0;        // of the note that tie leaves
 int32_t tiedoctave = 0;
 constexpr uint8_t rollsymbol = 136;
@@ -1087,7 +1088,7 @@ void resetabcimport()
     subtitleobjects.clear();
     runningx = lastbarx = 0;
     stavefull = false;
-    abctiecarried = false;
+    abctiecarried = repeatcarried = false;
     clefshift = 0;
     abclinelimit = 0;
 }
@@ -1137,6 +1138,14 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<i
     Tstaverecord &r = *built.staves[size_t(n)];
     stavefull = false;
     startabcstave(r, n, showmeter);
+    // A repeat that begins where a line ends opens the next line, as it is
+    // played; the line ends at a plain barline, or a repeat's end.
+    if (repeatcarried && (abcevents[0].barafter == abcnobar || abcevents[0].barafter == 0)) abcevents[0].barafter = 2;
+    repeatcarried = false;
+    if (uint8_t &last = abcevents[size_t(abceventcount)].barafter; abceventcount > 0 && (last == 2 || last == 4)) {
+        last = last == 2 ? 0 : 3;
+        repeatcarried = true;
+    }
     if (abcevents[0].barafter != abcnobar) addabcbarline(r, abcevents[0]);
     int tuplets = 0;
     for (int i = 1; i <= abceventcount && !stavefull; ++i) {

@@ -839,6 +839,30 @@ TEST_F(Abcimport, AShortLineAmongLongOnesKeepsAboutTheirSpacing)
     }
 }
 
+TEST_F(Abcimport, ARepeatBegunAtALinesEndOpensTheNextLine)
+{
+    const struct {
+        const char *music;
+        uint8_t ends, opens;  // the first line's last barline, the second's first
+    } cases[] = {
+        {"ABcd|cdef|:\ngfed|cBAG:|\n", 0, 2},
+        {"ABcd|cdef::\ngfed|cBAG:|\n", 3, 2},
+        {"ABcd|cdef|\n|:gfed|cBAG:|\n", 0, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        ASSERT_TRUE(convert(std::string("T:Repeat\nM:4/4\nL:1/8\nK:C\n") + c.music));
+        ASSERT_EQ(score.stavecount, 2);
+        const auto ends = ofkind(1, okbarline), opens = ofkind(2, okbarline);
+        ASSERT_FALSE(ends.empty());
+        ASSERT_FALSE(opens.empty());
+        EXPECT_EQ(ends.back()->barline.btyp, c.ends);
+        EXPECT_GT(ends.back()->x, notes(1).back()->x);
+        EXPECT_EQ(opens.front()->barline.btyp, c.opens);
+        EXPECT_LT(opens.front()->x, notes(2).front()->x);
+    }
+}
+
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
 {
     // 0.5 in is written as 0.333 in: the staves' length and pages follow that.
