@@ -73,6 +73,8 @@ int32_t runningx = 0;
 int32_t annotationright = INT32_MIN;  // right end of the line's last chord name above
 std::vector<std::pair<int, int>> endingbrackets;  // line and number of each ending on the stave
 int32_t lastbarx = 0;
+int32_t endingstartx = 0;  // where the pending ending begins on the stave
+int endingclose = 0;       // the event whose barline ends it; 0 not known
 bool stavefull = false;
 bool abctiecarried = false; // the last line ended on a tie
 bool repeatcarried = false; // the last line ended where a repeat begins
@@ -302,7 +304,8 @@ void startabcstave(Tstaverecord &r, int n, bool showmeter)
             runningx = time->x + (glyphboxes[12].right - 20) + neatengap(ncopeningtime, ncnote, 1) - abcnotespacing;
         }
     }
-    lastbarx = runningx;
+    lastbarx = endingstartx = runningx;
+    endingclose = 0;
     annotationright = INT32_MIN;
     endingbrackets.clear();
     if (n == 1) addtitleandcomposer(r);
@@ -463,15 +466,37 @@ void placeabcsymbols(Tstaverecord &r)
     }
 }
 
+// The event whose barline ends the ending that begins after event from: the
+// first barline that is double, a repeat's or the next ending's; without
+// one on the line, a first ending reaches the line's last barline, a later
+// one its bar's. 0 when no barline follows on the line.
+int endingcloses(int from, uint8_t ending)
+{
+    int plain = 0, last = 0;
+    for (int j = from + 1; j <= abceventcount; ++j) {
+        const Tabcevent &e = abcevents[size_t(j)];
+        if (e.barafter == abcnobar) continue;
+        if (e.barafter != 0 || e.ending) return j;
+        if (!plain) plain = j;
+        last = j;
+    }
+    return ending == 1 ? last : plain;
+}
+
 void addabcbarline(Tstaverecord &r, const Tabcevent &e)
 {
-    if (abcpendingending) {
+    const int at = int(&e - abcevents.data());
+    // An ending carried from the line before ends on this line.
+    if (abcpendingending && !endingclose) endingclose = endingcloses(0, abcpendingending);
+    if (abcpendingending && at == endingclose) {
         setabcstems(r);
         if (Tobjectrecord *line = appendobject(r)) {
             line->typ = okline;
-            line->x = int16_t(lastbarx + 2);
-            line->y = highestnotepoint(r, lastbarx, runningx) - 10;
-            line->line.relx = int16_t(runningx - line->x + abcnotespacing - 2);
+            line->x = int16_t(endingstartx + 2);
+            line->y = highestnotepoint(r, endingstartx, runningx) - 10;
+            // To the barline, which stands further right after a repeat's dots.
+            const int32_t barx = runningx + abcnotespacing + (e.barafter == 3 || e.barafter == 4 ? 8 : 0);
+            line->line.relx = int16_t(barx - line->x - 2);
             line->line.rely = 0;
             line->line.ldep = 1;
             line->line.ltyp = 0;
@@ -482,13 +507,14 @@ void addabcbarline(Tstaverecord &r, const Tabcevent &e)
             const int lineobject = r.nobj;
             if (Tobjectrecord *digit = appendobject(r)) {
                 digit->typ = oksymbol;
-                digit->x = int16_t(lastbarx + 10);
+                digit->x = int16_t(endingstartx + 10);
                 digit->y = liney + 10;
                 digit->sy = uint8_t(190 + abcpendingending);
                 endingbrackets.emplace_back(lineobject, r.nobj);
             }
         }
         abcpendingending = 0;
+        endingclose = 0;
     }
     runningx += abcnotespacing + (e.barafter == 3 || e.barafter == 4 ? 8 : 0);
     if (Tobjectrecord *bar = appendobject(r)) {
@@ -497,7 +523,11 @@ void addabcbarline(Tstaverecord &r, const Tabcevent &e)
         bar->y = r.sy;
         bar->barline.btyp = e.barafter;
     }
-    if (e.ending) abcpendingending = e.ending;
+    if (e.ending) {
+        abcpendingending = e.ending;
+        endingstartx = runningx;
+        endingclose = endingcloses(at, e.ending);
+    }
     lastbarx = runningx;
 }
 

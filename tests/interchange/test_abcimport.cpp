@@ -863,6 +863,41 @@ TEST_F(Abcimport, ARepeatBegunAtALinesEndOpensTheNextLine)
     }
 }
 
+TEST_F(Abcimport, AnEndingsBracketReachesTheBarlineThatEndsIt)
+{
+    // The barlines each bracket runs between, counted on the line from 0.
+    const struct {
+        const char *music;
+        std::vector<std::pair<int, int>> spans;
+    } cases[] = {
+        {"|: CDEF GABc|1 cBAG FEDC | CDEF GABc :|2 cBAG FEDC |]\n", {{1, 3}, {3, 4}}},
+        {"|: CDEF GABc|1 cBAG FEDC :|2 CDEF GABc | cBAG FEDC |\nCDEF GABc|]\n", {{1, 2}, {2, 3}}},
+        {"|: CDEF GABc|1 cBAG FEDC | CDEF GABc | cBAG FEDC :|2 C8 ||\n", {{1, 4}, {4, 5}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        for (const bool opened : {false, true}) {
+            SCOPED_TRACE(opened ? "as the editor opens it" : "as converted");
+            ASSERT_TRUE(convert(std::string("T:Endings\nM:4/4\nL:1/8\nK:C\n") + c.music, 1, 0.25));
+            if (opened) {
+                resetscore(doc, session);
+                resetfonttable();
+                ASSERT_TRUE(importabctune(tune(std::string("T:Endings\nM:4/4\nL:1/8\nK:C\n") + c.music), 1,
+                                          unsupported, path, title, 0.25, dir.path().toStdString()));
+                ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+            }
+            const auto lines = ofkind(1, okline), bars = ofkind(1, okbarline);
+            ASSERT_EQ(lines.size(), c.spans.size());
+            for (size_t b = 0; b < lines.size(); ++b) {
+                const auto [from, to] = c.spans[b];
+                ASSERT_LT(size_t(to), bars.size());
+                EXPECT_NEAR(lines[b]->x, bars[size_t(from)]->x, 4) << "bracket " << b + 1;
+                EXPECT_NEAR(lines[b]->x + lines[b]->line.relx, bars[size_t(to)]->x, 4) << "bracket " << b + 1;
+            }
+        }
+    }
+}
+
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
 {
     // 0.5 in is written as 0.333 in: the staves' length and pages follow that.
