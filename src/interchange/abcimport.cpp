@@ -808,6 +808,12 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
     n.dm = e.tuplet;
     if (tiesource) linknotes(r, tiesource, e.object);
     abcduration(e.defaultduration, e.lengthnum, e.lengthden, n.d, n.dots);
+    // A grace note is small and short whatever the unit length: an eighth
+    // at most, with its flag.
+    if (e.grace && n.d < 4) {
+        n.d = 4;
+        n.dots = 0;
+    }
     // One bar of rest is the whole rest.
     if (e.barrest) {
         n.d = 1;

@@ -898,6 +898,29 @@ TEST_F(Abcimport, AnEndingsBracketReachesTheBarlineThatEndsIt)
     }
 }
 
+TEST_F(Abcimport, GraceNotesAreShortAndClearOfTheirNoteWhateverTheUnitLength)
+{
+    for (const char *unit : {"L:1/4", "L:1/8", "L:1/16", "L:1/2"}) {
+        SCOPED_TRACE(unit);
+        resetscore(doc, session);
+        resetfonttable();
+        ASSERT_TRUE(importabctune(tune(std::string("T:Graces\nM:4/4\n") + unit + "\nK:C\n{C}D {E}F {c2}B {GA}c|\n"), 1,
+                                  unsupported, path, title, 0.25, dir.path().toStdString()));
+        ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+        const auto n = notes(1);
+        int graces = 0;
+        for (size_t i = 0; i + 1 < n.size(); ++i) {
+            if (n[i]->note.nsize != 1) continue;
+            ++graces;
+            EXPECT_GE(n[i]->note.d, 4) << "grace " << i << " is an eighth or shorter";
+            EXPECT_EQ(n[i]->note.dots, 0);
+            // Its head clear of the next head, grace or main.
+            EXPECT_GE(n[i + 1]->x - n[i]->x, 8) << "grace " << i;
+        }
+        EXPECT_EQ(graces, 5);
+    }
+}
+
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
 {
     // 0.5 in is written as 0.333 in: the staves' length and pages follow that.
