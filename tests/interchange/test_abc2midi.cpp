@@ -524,6 +524,36 @@ std::string readall(const QString &path)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
+// The example books of abcmidi and abcm2ps, and the ABC fixtures.
+QStringList examplebooks()
+{
+    QStringList books;
+    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples", SV_FIXTURES})
+        for (const QString &f : QDir(folder).entryList({"*.abc"}, QDir::Files, QDir::Name))
+            books << QString(folder) + "/" + f;
+    return books;
+}
+
+// A run over the books: messages kept, an A4 page, chord names silent (as
+// abc2midi -NGUI leaves them); all as they were afterwards.
+struct Tcorpusrun {
+    svtest::Scriptedhooks hooks;
+    const Tpagesetup saved = defaultpagesetup;
+    Tcorpusrun()
+    {
+        initpresets();
+        createsuppressedmessages();
+        resetabcreader();
+        defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+        mutechord = true;
+    }
+    ~Tcorpusrun()
+    {
+        defaultpagesetup = saved;
+        mutechord = false;
+    }
+};
+
 // What abc2midi plays of the lines, repeats and grace notes included;
 // false when it did not finish.
 bool abc2midipitches(const QString &abc2midi, const std::vector<std::string> &lines, const QString &folder,
@@ -579,18 +609,9 @@ TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
 {
     const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
     ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
-    QStringList books;
-    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples", SV_FIXTURES})
-        for (const QString &f : QDir(folder).entryList({"*.abc"}, QDir::Files, QDir::Name))
-            books << QString(folder) + "/" + f;
-    svtest::Scriptedhooks hooks;
-    initpresets();
-    createsuppressedmessages();
-    resetabcreader();
-    const Tpagesetup saved = defaultpagesetup;
-    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-    // Chord names stay silent, as abc2midi -NGUI leaves them.
-    mutechord = true;
+    const QStringList books = examplebooks();
+    Tcorpusrun run;
+    svtest::Scriptedhooks &hooks = run.hooks;
     QTemporaryDir dir;
     int played = 0, agreed = 0, bydesign = 0, silent = 0;
     std::ostringstream table;
@@ -648,8 +669,6 @@ TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
             }
         }
     }
-    defaultpagesetup = saved;
-    mutechord = false;
     resetscore(doc, session);
     std::cout << "Tunes played: " << played << ", the same pitches as abc2midi: " << agreed
               << ", different by design: " << bydesign << "; abc2midi silent: " << silent << "\n"
@@ -688,22 +707,15 @@ std::vector<std::string> withoutornaments(const std::vector<std::string> &lines)
 }
 
 // Every one-voice tune, its grace notes, decorations and R: fields taken out
-// on both sides, plays abc2midi's pitches, unless the Parts read it otherwise.
+// on both sides, plays abc2midi's pitches, unless the score plays it otherwise
+// by design.
 TEST_F(Abc2midi, EveryOneVoiceTuneWithoutOrnamentsPlaysAbc2midisPitches)
 {
     const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
     ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
-    QStringList books;
-    for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples", SV_FIXTURES})
-        for (const QString &f : QDir(folder).entryList({"*.abc"}, QDir::Files, QDir::Name))
-            books << QString(folder) + "/" + f;
-    svtest::Scriptedhooks hooks;
-    initpresets();
-    createsuppressedmessages();
-    resetabcreader();
-    const Tpagesetup saved = defaultpagesetup;
-    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-    mutechord = true;
+    const QStringList books = examplebooks();
+    Tcorpusrun run;
+    svtest::Scriptedhooks &hooks = run.hooks;
     QTemporaryDir dir;
     int played = 0, agreed = 0;
     std::ostringstream table;
@@ -737,7 +749,7 @@ TEST_F(Abc2midi, EveryOneVoiceTuneWithoutOrnamentsPlaysAbc2midisPitches)
             const std::string why = playeddifference({t.book, t.number, lines});
             if (pipes && why.empty()) {
                 EXPECT_EQ(ours, up) << name << ": the pipes' melody a semitone up";
-                table << "  " << name << ": by the Parts' reading (the pipes' tidy-up: transposed a semitone up), "
+                table << "  " << name << ": by design (the pipes' tidy-up: transposed a semitone up), "
                       << (ours == up ? "the same melody" : "DIFFERS") << "\n";
                 continue;
             }
@@ -750,13 +762,11 @@ TEST_F(Abc2midi, EveryOneVoiceTuneWithoutOrnamentsPlaysAbc2midisPitches)
             for (size_t i = from; i < ours.size() && i < from + 12; ++i) where << ours[i] << " ";
             where << "\n    abc2midi:";
             for (size_t i = from; i < theirs.size() && i < from + 12; ++i) where << " " << theirs[i];
-            table << "  " << name << ": " << (why.empty() ? "DIFFERS" : "by the Parts' reading (" + why + ")") << ", "
+            table << "  " << name << ": " << (why.empty() ? "DIFFERS" : "by design (" + why + ")") << ", "
                   << where.str() << "\n";
             if (why.empty()) ADD_FAILURE() << name << ": " << where.str();
         }
     }
-    defaultpagesetup = saved;
-    mutechord = false;
     resetscore(doc, session);
     std::cout << "One-voice tunes without ornaments played: " << played << ", abc2midi's pitches: " << agreed << "\n"
               << table.str();
