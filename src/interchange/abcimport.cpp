@@ -1158,6 +1158,30 @@ bool lastlineasfullastheothers(const Tabcstaves &built)
     return abcstavetime(*built.staves[size_t(built.count)]) > 0.75 * times[times.size() / 2];
 }
 
+// A tuplet's bracket and the x of its first and last notes.
+struct Ttupletbracket {
+    int line;
+    int32_t first, last;
+};
+
+// Brackets of neighbouring tuplets, each reaching a little past its notes,
+// would meet end to end: each stops short of the middle between them, never
+// short of its own notes.
+void separatetupletbrackets(Tstaverecord &r, std::vector<Ttupletbracket> brackets)
+{
+    constexpr int32_t apart = 4;
+    std::sort(brackets.begin(), brackets.end(), [&r](auto &a, auto &b) { return r.objects[a.line].x < r.objects[b.line].x; });
+    for (size_t b = 1; b < brackets.size(); ++b) {
+        Tobjectrecord &before = r.objects[brackets[b - 1].line], &after = r.objects[brackets[b].line];
+        const int32_t end = before.x + before.line.relx, finish = after.x + after.line.relx;
+        if (after.x - end >= 2 * apart) continue;
+        const int32_t middle = (end + after.x) / 2;
+        before.line.relx = int16_t(std::max(middle - apart, brackets[b - 1].last) - before.x);
+        after.x = int16_t(std::min(middle + apart, brackets[b].first));
+        after.line.relx = int16_t(finish - after.x);
+    }
+}
+
 // One stave of the events now in the event list; the slurs opened at the
 // events of runon run on to the next stave.
 void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<int> &runon)
@@ -1235,6 +1259,7 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<i
     }
     setabcstems(r);
     placeabcsymbols(r);
+    std::vector<Ttupletbracket> brackets;
     for (int t = 1; t <= tuplets; ++t) {
         Tobjectset set;
         int p = 0;
@@ -1247,8 +1272,19 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<i
         }
         if (!set.any()) continue;
         if (r.nobj + 2 > maxobjects) stavefull = true;
+        const int before = r.nobj;
         tupletmarkforgroup(r, set, uint8_t(p));
+        if (r.nobj > before && r.objects[before + 1].typ == okline && r.objects[before + 1].line.ltyp == linegapped) {
+            int32_t first = INT32_MAX, last = INT32_MIN;
+            for (int k = 1; k <= before; ++k)
+                if (set[k]) {
+                    first = std::min<int32_t>(first, r.objects[k].x);
+                    last = std::max<int32_t>(last, r.objects[k].x);
+                }
+            brackets.push_back({before + 1, first, last});
+        }
     }
+    separatetupletbrackets(r, brackets);
     placeabcannotations(r);
     placeabcendings(r);
     if (n == 1) placeabccomposers(r);

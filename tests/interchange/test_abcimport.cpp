@@ -921,6 +921,32 @@ TEST_F(Abcimport, GraceNotesAreShortAndClearOfTheirNoteWhateverTheUnitLength)
     }
 }
 
+TEST_F(Abcimport, NeighbouringTupletBracketsStandApart)
+{
+    const struct {
+        const char *music;
+        size_t brackets;
+    } cases[] = {
+        {"M:3/2\nL:1/4\nK:C\n(3ABc (3def (3gab|(3c'ba (3gfe (3dcB|\n", 6},
+        {"M:2/2\nL:1/8\nK:C\n(3A2B2c2 (3d2e2f2|(3g2a2b2 (3c'2b2a2|\n", 4},
+    };
+    for (const auto &[music, count] : cases) {
+        SCOPED_TRACE(music);
+        resetscore(doc, session);
+        resetfonttable();
+        ASSERT_TRUE(importabctune(tune(std::string("T:Triplets\n") + music), 1, unsupported, path, title, 0.25,
+                                  dir.path().toStdString()));
+        ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+        std::vector<std::pair<int32_t, int32_t>> brackets;
+        for (const Tobjectrecord *o : ofkind(1, okline))
+            if (o->line.ltyp == linegapped) brackets.emplace_back(o->x, o->x + o->line.relx);
+        ASSERT_EQ(brackets.size(), count);
+        std::sort(brackets.begin(), brackets.end());
+        for (size_t b = 1; b < brackets.size(); ++b)
+            EXPECT_GE(brackets[b].first - brackets[b - 1].second, 6) << "brackets " << b << " and " << b + 1;
+    }
+}
+
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
 {
     // 0.5 in is written as 0.333 in: the staves' length and pages follow that.
