@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <span>
 #include <utility>
 #include <vector>
@@ -72,8 +73,11 @@ int32_t runningx = 0;
 int32_t annotationright = INT32_MIN;  // right end of the line's last chord name above
 std::vector<std::pair<int, int>> endingbrackets;  // line and number of each ending on the stave
 int32_t lastbarx = 0;
+int32_t endingstartx = 0;  // where the pending ending begins on the stave
+int endingclose = 0;       // the event whose barline ends it; 0 not known
 bool stavefull = false;
 bool abctiecarried = false; // the last line ended on a tie
+bool repeatcarried = false; // the last line ended where a repeat begins
 char tiedletter = 0;        // of the note that tie leaves
 int32_t tiedoctave = 0;
 constexpr uint8_t rollsymbol = 136;
@@ -300,7 +304,8 @@ void startabcstave(Tstaverecord &r, int n, bool showmeter)
             runningx = time->x + (glyphboxes[12].right - 20) + neatengap(ncopeningtime, ncnote, 1) - abcnotespacing;
         }
     }
-    lastbarx = runningx;
+    lastbarx = endingstartx = runningx;
+    endingclose = 0;
     annotationright = INT32_MIN;
     endingbrackets.clear();
     if (n == 1) addtitleandcomposer(r);
@@ -461,15 +466,37 @@ void placeabcsymbols(Tstaverecord &r)
     }
 }
 
+// The event whose barline ends the ending that begins after event from: the
+// first barline that is double, a repeat's or the next ending's; without
+// one on the line, a first ending reaches the line's last barline, a later
+// one its bar's. 0 when no barline follows on the line.
+int endingcloses(int from, uint8_t ending)
+{
+    int plain = 0, last = 0;
+    for (int j = from + 1; j <= abceventcount; ++j) {
+        const Tabcevent &e = abcevents[size_t(j)];
+        if (e.barafter == abcnobar) continue;
+        if (e.barafter != 0 || e.ending) return j;
+        if (!plain) plain = j;
+        last = j;
+    }
+    return ending == 1 ? last : plain;
+}
+
 void addabcbarline(Tstaverecord &r, const Tabcevent &e)
 {
-    if (abcpendingending) {
+    const int at = int(&e - abcevents.data());
+    // An ending carried from the line before ends on this line.
+    if (abcpendingending && !endingclose) endingclose = endingcloses(0, abcpendingending);
+    if (abcpendingending && at == endingclose) {
         setabcstems(r);
         if (Tobjectrecord *line = appendobject(r)) {
             line->typ = okline;
-            line->x = int16_t(lastbarx + 2);
-            line->y = highestnotepoint(r, lastbarx, runningx) - 10;
-            line->line.relx = int16_t(runningx - line->x + abcnotespacing - 2);
+            line->x = int16_t(endingstartx + 2);
+            line->y = highestnotepoint(r, endingstartx, runningx) - 10;
+            // To the barline, which stands further right after a repeat's dots.
+            const int32_t barx = runningx + abcnotespacing + (e.barafter == 3 || e.barafter == 4 ? 8 : 0);
+            line->line.relx = int16_t(barx - line->x - 2);
             line->line.rely = 0;
             line->line.ldep = 1;
             line->line.ltyp = 0;
@@ -480,13 +507,14 @@ void addabcbarline(Tstaverecord &r, const Tabcevent &e)
             const int lineobject = r.nobj;
             if (Tobjectrecord *digit = appendobject(r)) {
                 digit->typ = oksymbol;
-                digit->x = int16_t(lastbarx + 10);
+                digit->x = int16_t(endingstartx + 10);
                 digit->y = liney + 10;
                 digit->sy = uint8_t(190 + abcpendingending);
                 endingbrackets.emplace_back(lineobject, r.nobj);
             }
         }
         abcpendingending = 0;
+        endingclose = 0;
     }
     runningx += abcnotespacing + (e.barafter == 3 || e.barafter == 4 ? 8 : 0);
     if (Tobjectrecord *bar = appendobject(r)) {
@@ -495,7 +523,11 @@ void addabcbarline(Tstaverecord &r, const Tabcevent &e)
         bar->y = r.sy;
         bar->barline.btyp = e.barafter;
     }
-    if (e.ending) abcpendingending = e.ending;
+    if (e.ending) {
+        abcpendingending = e.ending;
+        endingstartx = runningx;
+        endingclose = endingcloses(at, e.ending);
+    }
     lastbarx = runningx;
 }
 
@@ -776,6 +808,12 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
     n.dm = e.tuplet;
     if (tiesource) linknotes(r, tiesource, e.object);
     abcduration(e.defaultduration, e.lengthnum, e.lengthden, n.d, n.dots);
+    // A grace note is small and short whatever the unit length: an eighth
+    // at most, with its flag.
+    if (e.grace && n.d < 4) {
+        n.d = 4;
+        n.dots = 0;
+    }
     // One bar of rest is the whole rest.
     if (e.barrest) {
         n.d = 1;
@@ -1086,7 +1124,7 @@ void resetabcimport()
     subtitleobjects.clear();
     runningx = lastbarx = 0;
     stavefull = false;
-    abctiecarried = false;
+    abctiecarried = repeatcarried = false;
     clefshift = 0;
     abclinelimit = 0;
 }
@@ -1120,6 +1158,30 @@ bool lastlineasfullastheothers(const Tabcstaves &built)
     return abcstavetime(*built.staves[size_t(built.count)]) > 0.75 * times[times.size() / 2];
 }
 
+// A tuplet's bracket and the x of its first and last notes.
+struct Ttupletbracket {
+    int line;
+    int32_t first, last;
+};
+
+// Brackets of neighbouring tuplets, each reaching a little past its notes,
+// would meet end to end: each stops short of the middle between them, never
+// short of its own notes.
+void separatetupletbrackets(Tstaverecord &r, std::vector<Ttupletbracket> brackets)
+{
+    constexpr int32_t apart = 4;
+    std::sort(brackets.begin(), brackets.end(), [&r](auto &a, auto &b) { return r.objects[a.line].x < r.objects[b.line].x; });
+    for (size_t b = 1; b < brackets.size(); ++b) {
+        Tobjectrecord &before = r.objects[brackets[b - 1].line], &after = r.objects[brackets[b].line];
+        const int32_t end = before.x + before.line.relx, finish = after.x + after.line.relx;
+        if (after.x - end >= 2 * apart) continue;
+        const int32_t middle = (end + after.x) / 2;
+        before.line.relx = int16_t(std::max(middle - apart, brackets[b - 1].last) - before.x);
+        after.x = int16_t(std::min(middle + apart, brackets[b].first));
+        after.line.relx = int16_t(finish - after.x);
+    }
+}
+
 // One stave of the events now in the event list; the slurs opened at the
 // events of runon run on to the next stave.
 void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<int> &runon)
@@ -1136,6 +1198,14 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<i
     Tstaverecord &r = *built.staves[size_t(n)];
     stavefull = false;
     startabcstave(r, n, showmeter);
+    // A repeat that begins where a line ends opens the next line, as it is
+    // played; the line ends at a plain barline, or a repeat's end.
+    if (repeatcarried && (abcevents[0].barafter == abcnobar || abcevents[0].barafter == 0)) abcevents[0].barafter = 2;
+    repeatcarried = false;
+    if (uint8_t &last = abcevents[size_t(abceventcount)].barafter; abceventcount > 0 && (last == 2 || last == 4)) {
+        last = last == 2 ? 0 : 3;
+        repeatcarried = true;
+    }
     if (abcevents[0].barafter != abcnobar) addabcbarline(r, abcevents[0]);
     int tuplets = 0;
     for (int i = 1; i <= abceventcount && !stavefull; ++i) {
@@ -1189,6 +1259,7 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<i
     }
     setabcstems(r);
     placeabcsymbols(r);
+    std::vector<Ttupletbracket> brackets;
     for (int t = 1; t <= tuplets; ++t) {
         Tobjectset set;
         int p = 0;
@@ -1201,8 +1272,19 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<i
         }
         if (!set.any()) continue;
         if (r.nobj + 2 > maxobjects) stavefull = true;
+        const int before = r.nobj;
         tupletmarkforgroup(r, set, uint8_t(p));
+        if (r.nobj > before && r.objects[before + 1].typ == okline && r.objects[before + 1].line.ltyp == linegapped) {
+            int32_t first = INT32_MAX, last = INT32_MIN;
+            for (int k = 1; k <= before; ++k)
+                if (set[k]) {
+                    first = std::min<int32_t>(first, r.objects[k].x);
+                    last = std::max<int32_t>(last, r.objects[k].x);
+                }
+            brackets.push_back({before + 1, first, last});
+        }
     }
+    separatetupletbrackets(r, brackets);
     placeabcannotations(r);
     placeabcendings(r);
     if (n == 1) placeabccomposers(r);
@@ -1508,16 +1590,59 @@ bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int de
 
     const int32_t right = abclinelimit;
     for (int s = 1; s <= built.count; ++s) built.staves[size_t(s)]->maxx = int16_t(right);
-    // The last stave ends at 5/3 of its music's extent: of its rightmost
-    // object, which need not be the last made (tuplet marks come after);
-    // one that holds about as much music as the lines above is as long.
-    Tstaverecord &lastst = *built.staves[size_t(built.count)];
-    if (lastst.nobj > 0 && !(built.count > 1 && lastlineasfullastheothers(built))) {
+    // A stave's music at the page's spacing: 5/3 of its rightmost object,
+    // which need not be the last made (tuplet marks come after).
+    const auto extent = [](const Tstaverecord &r) {
         int32_t rightmost = 0;
-        for (int k = 1; k <= lastst.nobj; ++k)
-            if (lastst.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, lastst.objects[k].x);
-        lastst.maxx = int16_t(std::min<int64_t>(right, roundeven(rightmost * 5.0 / 3.0)));
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ != oktext) rightmost = std::max<int32_t>(rightmost, r.objects[k].x);
+        return roundeven(rightmost * 5.0 / 3.0);
+    };
+    // A line far shorter than the tune's others (a short written line, the
+    // remnant of a cut one) is not spread over the whole width, but about as
+    // its notes would be on the tune's other lines. The opened score is
+    // neatened half evenly, half by time: the step after a column is its
+    // stave's free width times share(), and the tune's steps are those of
+    // its full lines.
+    struct Tspread {
+        double start = 0;           // where the music begins, page units
+        std::vector<double> shares;  // of the free width, a column each
+    };
+    std::vector<Tspread> spreads(size_t(built.count));
+    std::vector<double> steps;
+    for (int s = 1; s < built.count; ++s) {
+        const Tstaverecord &r = *built.staves[size_t(s)];
+        std::map<int32_t, double> columns;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (const Tobjectrecord &o = r.objects[k]; o.typ == oknote && o.note.nsize == 0) {
+                const double d = noteduration(o.note, true);
+                auto [at, fresh] = columns.emplace(o.x, d);
+                if (!fresh) at->second = std::min(at->second, d);
+            }
+        double time = 0;
+        for (const auto &c : columns) time += c.second;
+        if (columns.size() < 2 || !(time > 0)) continue;
+        Tspread &sp = spreads[size_t(s)];
+        sp.start = columns.begin()->first * 5.0 / 3.0;
+        for (const auto &c : columns) sp.shares.push_back(0.5 / double(columns.size()) + 0.5 * c.second / time);
+        std::sort(sp.shares.begin(), sp.shares.end());
+        for (double share : sp.shares) steps.push_back(share * (right - sp.start));
     }
+    if (!steps.empty()) {
+        std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
+        const double most = 1.15 * steps[steps.size() / 2];
+        for (int s = 1; s < built.count; ++s) {
+            const Tspread &sp = spreads[size_t(s)];
+            if (sp.shares.empty()) continue;
+            const double share = sp.shares[sp.shares.size() / 2];
+            if (share * (right - sp.start) > most) built.staves[size_t(s)]->maxx = int16_t(roundeven(sp.start + most / share));
+        }
+    }
+    // The last stave ends at its music's extent; one that holds about as
+    // much music as the lines above is as long.
+    Tstaverecord &lastst = *built.staves[size_t(built.count)];
+    if (lastst.nobj > 0 && !(built.count > 1 && lastlineasfullastheothers(built)))
+        lastst.maxx = int16_t(std::min<int64_t>(right, extent(lastst)));
     Tstaverecord &first = *built.staves[1];
     // A heading wider than the first stave's room goes over the whole line,
     // never off the plate's left edge.

@@ -111,7 +111,9 @@ double walkpitches(const Tplaystaves &w, uint16_t s, uint16_t first, Tstaverecor
 {
     const float xpose = transpose ? float(r.xpose) : 0.0f;
     uint8_t clef = cleftreble;
-    int8_t key = 0;
+    // Pipe music writes no key: its stave sounds the implied one.
+    const int8_t implied = int8_t(r.impliedkeysig);
+    int8_t key = implied;
     // Accidental met in this bar by stave position: 0 none, else code + 16.
     int32_t table[256] = {};
     auto at = [&](int8_t p) -> int32_t & { return table[p + 128]; };
@@ -126,7 +128,7 @@ double walkpitches(const Tplaystaves &w, uint16_t s, uint16_t first, Tstaverecor
             clef = o.clef.clef;
             break;
         case okkeysig:
-            key = o.keysig.ks;
+            key = o.keysig.ks ? o.keysig.ks : implied;
             break;
         case okbarline:
             std::fill(std::begin(table), std::end(table), 0);

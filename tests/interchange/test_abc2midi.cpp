@@ -37,9 +37,10 @@
 #include <regex>
 #include <sstream>
 
-namespace {
-using Abc2midi = svtest::Scoretest;
-} // namespace
+class Abc2midi : public svtest::Scoretest {
+protected:
+    bool importedastheeditor(svtest::Scriptedhooks &hooks, const std::vector<std::string> &lines, const QString &folder);
+};
 
 namespace {
 
@@ -477,6 +478,8 @@ std::string playeddifference(const Ttune &t)
                 return "a part order (P:), which the reader ignores";
             if (f == 'K' && (line.find("transpose") != std::string::npos || line.find("octave") != std::string::npos))
                 return "a transposing key field";
+            if (f == 'K' && std::regex_search(line, std::regex("[+-]8")))
+                return "an octave clef, a sign on the stave; abc2midi sounds its notes an octave away";
             if (f == 'K' && line.find("exp") != std::string::npos) return "an explicit key signature (exp)";
             if (f == 'L' && line.find("1/") == std::string::npos) return "a unit length the reader does not take";
             continue;
@@ -521,22 +524,94 @@ std::string readall(const QString &path)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
+// The example books of abcmidi and abcm2ps, and the ABC fixtures.
+QStringList examplebooks()
 {
-    const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
-    ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
     QStringList books;
     for (const char *folder : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples", SV_FIXTURES})
         for (const QString &f : QDir(folder).entryList({"*.abc"}, QDir::Files, QDir::Name))
             books << QString(folder) + "/" + f;
+    return books;
+}
+
+// A run over the books: messages kept, an A4 page, chord names silent (as
+// abc2midi -NGUI leaves them); all as they were afterwards.
+struct Tcorpusrun {
     svtest::Scriptedhooks hooks;
-    initpresets();
-    createsuppressedmessages();
-    resetabcreader();
     const Tpagesetup saved = defaultpagesetup;
-    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-    // Chord names stay silent, as abc2midi -NGUI leaves them.
-    mutechord = true;
+    Tcorpusrun()
+    {
+        initpresets();
+        createsuppressedmessages();
+        resetabcreader();
+        defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+        mutechord = true;
+    }
+    ~Tcorpusrun()
+    {
+        defaultpagesetup = saved;
+        mutechord = false;
+    }
+};
+
+// What abc2midi plays of the lines, repeats and grace notes included;
+// false when it did not finish.
+bool abc2midipitches(const QString &abc2midi, const std::vector<std::string> &lines, const QString &folder,
+                     std::vector<int> &pitches)
+{
+    const QString abcfile = folder + "/tune.abc", midfile = folder + "/tune.mid";
+    {
+        std::ofstream out(abcfile.toStdString(), std::ios::binary);
+        for (const std::string &l : lines) out << l << "\n";
+    }
+    QFile::remove(midfile);
+    QProcess run;
+    run.start(abc2midi, {abcfile, "-o", midfile, "-NGUI", "-NFNP", "-silent"});
+    if (!run.waitForFinished(30000)) return false;
+    pitches = pitchsequence(readall(midfile));
+    return true;
+}
+
+// How the editor plays a score: repeats taken, an upbeat shifted.
+Tbuildoptions playedoptions()
+{
+    Tbuildoptions options;
+    options.pickupshift = true;
+    options.repeats = true;
+    return options;
+}
+
+} // namespace
+
+// The tune converted with the import window's defaults and opened into the
+// fixture's score as the editor opens it after Import ABC.
+bool Abc2midi::importedastheeditor(svtest::Scriptedhooks &hooks, const std::vector<std::string> &lines, const QString &folder)
+{
+    Tabccharset unsupported;
+    std::string path, title;
+    resetabcimport();
+    abctildeisroll = true;
+    hooks.messages.clear();
+    const bool converted = importabctune(lines, 1, unsupported, path, title, 0, folder.toStdString());
+    abctildeisroll = false;
+    if (!converted) return false;
+    resetscore(doc, session);
+    resetfonttable();
+    resetrecordformat();
+    const bool opened = openconvertedabc(doc, session, path).ok;
+    resetundo(doc);
+    return opened;
+}
+
+namespace {
+
+TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
+{
+    const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
+    ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
+    const QStringList books = examplebooks();
+    Tcorpusrun run;
+    svtest::Scriptedhooks &hooks = run.hooks;
     QTemporaryDir dir;
     int played = 0, agreed = 0, bydesign = 0, silent = 0;
     std::ostringstream table;
@@ -544,42 +619,19 @@ TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
         for (const Ttune &t : readbook(book.toStdString())) {
             const std::string name = t.book + " X:" + std::to_string(t.number);
             // abc2midi plays the tune as written, repeats and grace notes included.
-            const QString abcfile = dir.path() + "/tune.abc", midfile = dir.path() + "/tune.mid";
-            {
-                std::ofstream out(abcfile.toStdString(), std::ios::binary);
-                for (const std::string &l : t.lines) out << l << "\n";
-            }
-            QFile::remove(midfile);
-            QProcess run;
-            run.start(abc2midi, {abcfile, "-o", midfile, "-NGUI", "-NFNP", "-silent"});
-            ASSERT_TRUE(run.waitForFinished(30000)) << name;
-            const std::vector<int> theirs = pitchsequence(readall(midfile));
+            std::vector<int> theirs;
+            ASSERT_TRUE(abc2midipitches(abc2midi, t.lines, dir.path(), theirs)) << name;
             if (theirs.empty()) {
                 table << "  " << name << ": abc2midi plays no pitched note\n";
                 ++silent;
                 continue;
             }
             // The score plays it as the editor does after Import ABC.
-            Tabccharset unsupported;
-            std::string path, title;
-            resetabcimport();
-            abctildeisroll = true;
-            hooks.messages.clear();
-            const bool converted = importabctune(t.lines, 1, unsupported, path, title, 0, dir.path().toStdString());
-            abctildeisroll = false;
-            ASSERT_TRUE(converted) << name << ": abc2midi plays it, the import refuses it: "
+            ASSERT_TRUE(importedastheeditor(hooks, t.lines, dir.path())) << name << ": abc2midi plays it, the import refuses it: "
                                    << (hooks.messages.empty() ? std::string("?") : hooks.messages.back().text);
-            resetscore(doc, session);
-            resetfonttable();
-            resetrecordformat();
-            ASSERT_TRUE(openconvertedabc(doc, session, path).ok) << name;
-            resetundo(doc);
             const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
-            Tbuildoptions options;
-            options.pickupshift = true;
-            options.repeats = true;
             hooks.messages.clear();
-            const bool built = buildmidiwithoutundo(score, ourfile, options);
+            const bool built = buildmidiwithoutundo(score, ourfile, playedoptions());
             const std::string why = playeddifference(t);
             const std::string refusal = hooks.messages.empty() ? std::string("?") : hooks.messages.back().text;
             // Voices one after another can put a voice's repeat start before
@@ -617,11 +669,106 @@ TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
             }
         }
     }
-    defaultpagesetup = saved;
-    mutechord = false;
     resetscore(doc, session);
     std::cout << "Tunes played: " << played << ", the same pitches as abc2midi: " << agreed
               << ", different by design: " << bydesign << "; abc2midi silent: " << silent << "\n"
+              << table.str();
+    EXPECT_GT(played, 50);
+}
+
+// The tune without grace notes, decorations (!name!, +name+, '~' and the
+// letters that stand for one, J, N and R among them, which abc2midi plays as
+// ornaments) and R: fields.
+std::vector<std::string> withoutornaments(const std::vector<std::string> &lines)
+{
+    static const std::regex decorations("![^!]*!|\\+[^+ ]*[^A-Ga-g,'^_=0-9/+ ][^+ ]*\\+|\\{[^}]*\\}|~|[~.HJLMNOPRSTuv]*[HJLMNOPRSTuv](?=[._=^]*[A-Ga-g\\[(])");
+    std::vector<std::string> out;
+    for (const std::string &line : lines) {
+        if (line.rfind("R:", 0) == 0) continue;
+        if (isfield(line) || line.empty() || line[0] == '%') {
+            out.push_back(line);
+            continue;
+        }
+        // Quoted texts stay as they are.
+        std::string plain;
+        size_t at = 0;
+        while (at < line.size()) {
+            const size_t quote = line.find('"', at);
+            const size_t end = quote == std::string::npos ? line.size() : line.find('"', quote + 1);
+            plain += std::regex_replace(line.substr(at, std::min(quote, line.size()) - at), decorations, "");
+            if (quote == std::string::npos) break;
+            const size_t close = end == std::string::npos ? line.size() : end + 1;
+            plain += line.substr(quote, close - quote);
+            at = close;
+        }
+        out.push_back(plain);
+    }
+    return out;
+}
+
+// Every one-voice tune, its grace notes, decorations and R: fields taken out
+// on both sides, plays abc2midi's pitches, unless the score plays it otherwise
+// by design.
+TEST_F(Abc2midi, EveryOneVoiceTuneWithoutOrnamentsPlaysAbc2midisPitches)
+{
+    const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
+    ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
+    const QStringList books = examplebooks();
+    Tcorpusrun run;
+    svtest::Scriptedhooks &hooks = run.hooks;
+    QTemporaryDir dir;
+    int played = 0, agreed = 0;
+    std::ostringstream table;
+    for (const QString &book : books) {
+        for (const Ttune &t : readbook(book.toStdString())) {
+            const bool onevoice = std::none_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {
+                return l.rfind("V:", 0) == 0 || l.find("[V:") != std::string::npos;
+            });
+            if (!onevoice) continue;
+            const std::string name = t.book + " X:" + std::to_string(t.number);
+            const std::vector<std::string> lines = withoutornaments(t.lines);
+            std::vector<int> theirs;
+            ASSERT_TRUE(abc2midipitches(abc2midi, lines, dir.path(), theirs)) << name;
+            if (theirs.empty()) continue;
+            ASSERT_TRUE(importedastheeditor(hooks, lines, dir.path())) << name;
+            const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
+            ASSERT_TRUE(buildmidiwithoutundo(score, ourfile, playedoptions())) << name;
+            ++played;
+            const std::vector<int> ours = pitchsequence(readall(QString::fromStdString(ourfile)));
+            if (ours == theirs) {
+                ++agreed;
+                continue;
+            }
+            // The pipes' tidy-up sounds the tune a semitone up, each pitch
+            // class on its own track for the pipes' temperament: one melody.
+            const bool pipes = std::any_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {
+                return std::regex_search(l, std::regex("^K:\\s*HP"));
+            });
+            std::vector<int> up = theirs;
+            for (int &p : up) ++p;
+            const std::string why = playeddifference({t.book, t.number, lines});
+            if (pipes && why.empty()) {
+                EXPECT_EQ(ours, up) << name << ": the pipes' melody a semitone up";
+                table << "  " << name << ": by design (the pipes' tidy-up: transposed a semitone up), "
+                      << (ours == up ? "the same melody" : "DIFFERS") << "\n";
+                continue;
+            }
+            size_t at = 0;
+            while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
+            std::ostringstream where;
+            where << ours.size() << " notes against " << theirs.size() << ", first difference at note " << at + 1 << ":";
+            const size_t from = at >= 3 ? at - 3 : 0;
+            where << "\n    ours:    ";
+            for (size_t i = from; i < ours.size() && i < from + 12; ++i) where << ours[i] << " ";
+            where << "\n    abc2midi:";
+            for (size_t i = from; i < theirs.size() && i < from + 12; ++i) where << " " << theirs[i];
+            table << "  " << name << ": " << (why.empty() ? "DIFFERS" : "by design (" + why + ")") << ", "
+                  << where.str() << "\n";
+            if (why.empty()) ADD_FAILURE() << name << ": " << where.str();
+        }
+    }
+    resetscore(doc, session);
+    std::cout << "One-voice tunes without ornaments played: " << played << ", abc2midi's pitches: " << agreed << "\n"
               << table.str();
     EXPECT_GT(played, 50);
 }

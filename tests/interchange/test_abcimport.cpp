@@ -816,6 +816,137 @@ TEST_F(Abcimport, ALineCutForTheStaveSharesItsBarsEvenly)
     }
 }
 
+TEST_F(Abcimport, AShortLineAmongLongOnesKeepsAboutTheirSpacing)
+{
+    // The short line between full ones, written or left over from a cut,
+    // ends short of the width; the full lines reach it.
+    const struct {
+        const char *music;
+        int shortstave;
+    } cases[] = {
+        {"CDEF GABc|cBAG FEDC|CDEF GABc|cBAG FEDC|\nCDEF GABc|\ncBAG FEDC|CDEF GABc|cBAG FEDC|CDEF GABc|\nC8|\n", 2},
+        {"C2E2 G2c2|c2G2 E2C2|C2E2 G2c2|c2G2 E2C2|\nC8|C8|\nC2E2 G2c2|c2G2 E2C2|C2E2 G2c2|c2G2 E2C2|\nC8|\n", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        ASSERT_TRUE(convert(std::string("T:Lines\nM:4/4\nL:1/8\nK:C\n") + c.music, 1, 0.25));
+        const Tpagesetup &p = defaultpagesetup;
+        const int32_t right = int32_t(std::lround((p.width - p.leftm - p.gutm - p.rightm) * 32 / 0.25)) - 5;
+        for (int s = 1; s < score.stavecount; ++s) {
+            if (s == c.shortstave) EXPECT_LT(score.staves[s]->maxx, right * 3 / 4) << "stave " << s;
+            else EXPECT_EQ(score.staves[s]->maxx, right) << "stave " << s;
+        }
+    }
+}
+
+TEST_F(Abcimport, ARepeatBegunAtALinesEndOpensTheNextLine)
+{
+    const struct {
+        const char *music;
+        uint8_t ends, opens;  // the first line's last barline, the second's first
+    } cases[] = {
+        {"ABcd|cdef|:\ngfed|cBAG:|\n", 0, 2},
+        {"ABcd|cdef::\ngfed|cBAG:|\n", 3, 2},
+        {"ABcd|cdef|\n|:gfed|cBAG:|\n", 0, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        ASSERT_TRUE(convert(std::string("T:Repeat\nM:4/4\nL:1/8\nK:C\n") + c.music));
+        ASSERT_EQ(score.stavecount, 2);
+        const auto ends = ofkind(1, okbarline), opens = ofkind(2, okbarline);
+        ASSERT_FALSE(ends.empty());
+        ASSERT_FALSE(opens.empty());
+        EXPECT_EQ(ends.back()->barline.btyp, c.ends);
+        EXPECT_GT(ends.back()->x, notes(1).back()->x);
+        EXPECT_EQ(opens.front()->barline.btyp, c.opens);
+        EXPECT_LT(opens.front()->x, notes(2).front()->x);
+    }
+}
+
+TEST_F(Abcimport, AnEndingsBracketReachesTheBarlineThatEndsIt)
+{
+    // The barlines each bracket runs between, counted on the line from 0.
+    const struct {
+        const char *music;
+        std::vector<std::pair<int, int>> spans;
+    } cases[] = {
+        {"|: CDEF GABc|1 cBAG FEDC | CDEF GABc :|2 cBAG FEDC |]\n", {{1, 3}, {3, 4}}},
+        {"|: CDEF GABc|1 cBAG FEDC :|2 CDEF GABc | cBAG FEDC |\nCDEF GABc|]\n", {{1, 2}, {2, 3}}},
+        {"|: CDEF GABc|1 cBAG FEDC | CDEF GABc | cBAG FEDC :|2 C8 ||\n", {{1, 4}, {4, 5}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        for (const bool opened : {false, true}) {
+            SCOPED_TRACE(opened ? "as the editor opens it" : "as converted");
+            ASSERT_TRUE(convert(std::string("T:Endings\nM:4/4\nL:1/8\nK:C\n") + c.music, 1, 0.25));
+            if (opened) {
+                resetscore(doc, session);
+                resetfonttable();
+                ASSERT_TRUE(importabctune(tune(std::string("T:Endings\nM:4/4\nL:1/8\nK:C\n") + c.music), 1,
+                                          unsupported, path, title, 0.25, dir.path().toStdString()));
+                ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+            }
+            const auto lines = ofkind(1, okline), bars = ofkind(1, okbarline);
+            ASSERT_EQ(lines.size(), c.spans.size());
+            for (size_t b = 0; b < lines.size(); ++b) {
+                const auto [from, to] = c.spans[b];
+                ASSERT_LT(size_t(to), bars.size());
+                EXPECT_NEAR(lines[b]->x, bars[size_t(from)]->x, 4) << "bracket " << b + 1;
+                EXPECT_NEAR(lines[b]->x + lines[b]->line.relx, bars[size_t(to)]->x, 4) << "bracket " << b + 1;
+            }
+        }
+    }
+}
+
+TEST_F(Abcimport, GraceNotesAreShortAndClearOfTheirNoteWhateverTheUnitLength)
+{
+    for (const char *unit : {"L:1/4", "L:1/8", "L:1/16", "L:1/2"}) {
+        SCOPED_TRACE(unit);
+        resetscore(doc, session);
+        resetfonttable();
+        ASSERT_TRUE(importabctune(tune(std::string("T:Graces\nM:4/4\n") + unit + "\nK:C\n{C}D {E}F {c2}B {GA}c|\n"), 1,
+                                  unsupported, path, title, 0.25, dir.path().toStdString()));
+        ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+        const auto n = notes(1);
+        int graces = 0;
+        for (size_t i = 0; i + 1 < n.size(); ++i) {
+            if (n[i]->note.nsize != 1) continue;
+            ++graces;
+            EXPECT_GE(n[i]->note.d, 4) << "grace " << i << " is an eighth or shorter";
+            EXPECT_EQ(n[i]->note.dots, 0);
+            // Its head clear of the next head, grace or main.
+            EXPECT_GE(n[i + 1]->x - n[i]->x, 8) << "grace " << i;
+        }
+        EXPECT_EQ(graces, 5);
+    }
+}
+
+TEST_F(Abcimport, NeighbouringTupletBracketsStandApart)
+{
+    const struct {
+        const char *music;
+        size_t brackets;
+    } cases[] = {
+        {"M:3/2\nL:1/4\nK:C\n(3ABc (3def (3gab|(3c'ba (3gfe (3dcB|\n", 6},
+        {"M:2/2\nL:1/8\nK:C\n(3A2B2c2 (3d2e2f2|(3g2a2b2 (3c'2b2a2|\n", 4},
+    };
+    for (const auto &[music, count] : cases) {
+        SCOPED_TRACE(music);
+        resetscore(doc, session);
+        resetfonttable();
+        ASSERT_TRUE(importabctune(tune(std::string("T:Triplets\n") + music), 1, unsupported, path, title, 0.25,
+                                  dir.path().toStdString()));
+        ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+        std::vector<std::pair<int32_t, int32_t>> brackets;
+        for (const Tobjectrecord *o : ofkind(1, okline))
+            if (o->line.ltyp == linegapped) brackets.emplace_back(o->x, o->x + o->line.relx);
+        ASSERT_EQ(brackets.size(), count);
+        std::sort(brackets.begin(), brackets.end());
+        for (size_t b = 1; b < brackets.size(); ++b)
+            EXPECT_GE(brackets[b].first - brackets[b - 1].second, 6) << "brackets " << b << " and " << b + 1;
+    }
+}
+
 TEST_F(Abcimport, ALargeStaveSizeStillFillsTheWidthAtTheSizeWritten)
 {
     // 0.5 in is written as 0.333 in: the staves' length and pages follow that.

@@ -604,3 +604,83 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+
+double median(std::vector<int32_t> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
+}
+
+// The steps between successive note columns of each stave, grace notes left out.
+std::vector<std::vector<int32_t>> notesteps(const Tscore &score)
+{
+    std::vector<std::vector<int32_t>> steps;
+    for (int s = 1; s <= score.stavecount; ++s) {
+        std::vector<int32_t> xs;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[s]->objects[k];
+            if (o.typ == oknote && o.note.nsize == 0) xs.push_back(o.x);
+        }
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        steps.emplace_back();
+        for (size_t i = 1; i < xs.size(); ++i) steps.back().push_back(xs[i] - xs[i - 1]);
+    }
+    return steps;
+}
+
+// As the editor shows a one-voice tune after Import ABC: no system but the
+// last spreads its notes much wider than the tune's notes are spread.
+TEST_F(Abcpages, NoSystemButTheLastIsSpreadWiderThanItsTunesSteps)
+{
+    const std::vector<Ttune> tunes = exampletunes();
+    ASSERT_FALSE(tunes.empty()) << "the example books of abcmidi and abcm2ps are needed";
+    svtest::Scriptedhooks hooks;
+    initpresets();
+    createsuppressedmessages();
+    resetabcreader();
+    const Tpagesetup saved = defaultpagesetup;
+    defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
+    QTemporaryDir dir;
+    int looked = 0;
+    for (const Ttune &t : tunes) {
+        const bool onevoice = std::none_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {
+            return l.rfind("V:", 0) == 0 || l.find("[V:") != std::string::npos;
+        });
+        if (!onevoice) continue;
+        SCOPED_TRACE(t.name);
+        Tabccharset unsupported;
+        std::string path, title;
+        resetabcimport();
+        abctildeisroll = true;
+        const bool converted = importabctune(t.lines, 1, unsupported, path, title, 0, dir.path().toStdString());
+        abctildeisroll = false;
+        if (!converted) continue;
+        resetscore(doc, session);
+        resetfonttable();
+        resetrecordformat();
+        ASSERT_TRUE(openconvertedabc(doc, session, path).imported);
+        resetundo(doc);
+        ++looked;
+        const auto steps = notesteps(score);
+        std::vector<int32_t> all;
+        for (const auto &s : steps) all.insert(all.end(), s.begin(), s.end());
+        const double tune = median(all);
+        if (!(tune > 0)) continue;  // no two notes apart: nothing is spread
+        for (size_t s = 0; s + 1 < steps.size(); ++s) {
+            if (steps[s].empty()) continue;
+            const double spread = median(steps[s]) / tune;
+            EXPECT_LE(spread, 1.5) << "stave " << s + 1 << ": median step " << median(steps[s]) << ", the tune's " << tune;
+        }
+    }
+    defaultpagesetup = saved;
+    resetscore(doc, session);
+    EXPECT_GT(looked, 20);
+}
+
+} // namespace

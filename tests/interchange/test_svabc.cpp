@@ -576,8 +576,6 @@ struct Tknown {
     const char *why;
 };
 const std::map<std::string, Tknown> knowndifferences = {
-    {"sample.abc:4", {8640, "{dedc}d under L:1/4: four crotchet graces before a crotchet, which abc2midi leaves out "
-                            "as longer than their note, in the original tune too"}},
     {"sample.abc:12", {10320, "abc2midi leaves out graces it finds too long for their note: {gBd}B/, and the "
                               "sixteen graces before D4"}},
     {"sample3.abc:6", {1920, "graces longer than their note ({c4B4}A): abc2midi leaves them out"}},
