@@ -631,7 +631,11 @@ void TMDIChild::FormKeyDown(int key, uint8_t modifiers)
         tbslurover->show();
         tbslur->hide();
     }
-    if (key == Qt::Key_Control && session.editmode == emmusic && !session.inserting) swaptextbutton(modifiers);
+    if (key == Qt::Key_Control && session.editmode == emmusic && !session.inserting) {
+        swaptextbutton(modifiers);
+        // The pointer tells at once what a Ctrl drag from here would move.
+        if ((modifiers ^ lastkeyshift) & kmctrl) setcursorbyshift(ssctrl, true);
+    }
     shiftstate = modifiers;
     lastkeyshift = modifiers;
 }

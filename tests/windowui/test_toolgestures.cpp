@@ -421,4 +421,32 @@ TEST_F(Toolgestures, SymbolToolKeysChooseAndRepeat)
     }
 }
 
+// Ctrl pressed with the pointer still shows what a Ctrl drag from there
+// would move: a stave, a barline, the view.
+TEST_F(Toolgestures, CtrlDownShowsWhatADragWouldMove)
+{
+    Tstaverecord &piano = *score.staves[2];
+    svtest::add(piano, okbarline, 420, piano.sy);
+    w->drawall(1);
+    const struct Case {
+        const char *name;
+        QPoint at;
+        int cursor;
+    } cases[] = {
+        {"empty paper: the view", {560, 200}, 16},
+        {"a stave: the stave", {560, 340}, 19},
+        {"a barline: the barline", {420, 260}, 17},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        move(c.at.x(), c.at.y());
+        ASSERT_NE(w->imagecursor, c.cursor);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        QApplication::sendEvent(w.get(), &down);
+        EXPECT_EQ(w->imagecursor, c.cursor);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &up);
+    }
+}
+
 } // namespace
