@@ -397,7 +397,9 @@ bool startsymbolplacement(TMDIChild &w)
     currentsymbol = session.tools.chosensymbol;
     w.symbolpointershown = false;
     session.tools.dragpoint = QPoint(-32768, -32768);
-    w.showhintpair(session.tools.chosensymbol == 180 ? 558 : 562);
+    const uint8_t chosen = session.tools.chosensymbol;
+    const bool centres = chosen == 36 || chosen == 70 || chosen == multibarrest || chosen == 147;
+    w.showhintpair(chosen == 180 ? 558 : centres ? 556 : 562);
     initobjectkind(session.inserttemplate, oksymbol);
     session.inserttemplate.x = -32768;
     session.inserttemplate.y = -32768;
@@ -405,6 +407,7 @@ bool startsymbolplacement(TMDIChild &w)
     session.inserttemplate.symbol.rep = 0;
     session.inserttemplate.symbol.repy = 0;
     session.inserttemplate.symbol.repx = int16_t(symbolglyphbounds(session.tools.chosensymbol).width());
+    session.inserttemplate.omag = int16_t(w.score().scoreoptions.defss & 0xFFFF);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "services/strings.h"
 #include "window/commands_place.h"
 #include "window/playwindow.h"
 
@@ -446,6 +447,29 @@ TEST_F(Toolgestures, CtrlDownShowsWhatADragWouldMove)
         EXPECT_EQ(w->imagecursor, c.cursor);
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
         QApplication::sendEvent(w.get(), &up);
+    }
+}
+
+// The symbol tool tells how its symbol is placed, and places it at the
+// score's default symbol size.
+TEST_F(Toolgestures, SymbolToolHintAndDefaultSize)
+{
+    score.scoreoptions.defss = 3;
+    // The trill extension keeps no size of its own.
+    const struct Case {
+        uint8_t symbol;
+        int hint, size;
+    } cases[] = {{139, 562, 3}, {180, 558, 0}, {36, 556, 3}, {70, 556, 3}, {147, 556, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.symbol));
+        ASSERT_TRUE(startsymbol(c.symbol));
+        EXPECT_EQ(w->ScrollBox1->toolTip().toStdString(), loadstr(c.hint) + loadstr(c.hint + 1));
+        const int before = score.staves[1]->nobj;
+        click(380, 100);
+        ASSERT_EQ(score.staves[1]->nobj, before + 1);
+        EXPECT_EQ(score.staves[1]->objects[score.staves[1]->nobj].omag, c.size);
+        score.staves[1]->nobj = uint8_t(before);
+        w->drawall(1);
     }
 }
 
