@@ -15,6 +15,9 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
+#include "services/debugletters.h"
+#include "services/textcodec.h"
+#include "layout/objectreport.h"
 #include "window/commands_place.h"
 #include "window/playwindow.h"
 
@@ -471,6 +474,38 @@ TEST_F(Toolgestures, SymbolToolHintAndDefaultSize)
         score.staves[1]->nobj = uint8_t(before);
         w->drawall(1);
     }
+}
+
+// With the debug letter "$" the page's hint over an object is that object's
+// report, above the beginner's level only.
+TEST_F(Toolgestures, DebugHintReportsTheObjectUnderThePointer)
+{
+    const Tobjectrecord &n = score.staves[3]->objects[2];
+    const struct Case {
+        int level;
+        bool debug;
+        QPoint at;
+        bool reported;
+    } cases[] = {
+        {2, true, QPoint(n.x, n.y), true},
+        {1, true, QPoint(n.x, n.y), false},
+        {2, false, QPoint(n.x, n.y), false},
+        {2, true, QPoint(560, 200), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + (c.debug ? " $" : "") + " at " + std::to_string(c.at.x()));
+        userlevel = c.level;
+        setdebugoption('$', c.debug);
+        move(c.at.x(), c.at.y());
+        bool canshow = false;
+        TMDIChild::Thintinfo info;
+        w->showhinthandler(w->ScrollBox1, canshow, info);
+        const std::string report = describeobject(score, 3, 2);
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(info.text == toqstring(report), c.reported);
+        EXPECT_EQ(info.colour == 0xF1C7B8u, c.reported);
+    }
+    setdebugoption('$', false);
 }
 
 } // namespace
