@@ -405,6 +405,9 @@ void TMDIChild::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutboxes();
+    // A page narrower than the box stays centred in it.
+    if (MainImage && MainImage->width() < ScrollBox1->width())
+        MainImage->move(std::max(10, (ScrollBox1->width() - MainImage->width()) / 2), MainImage->y());
     noscroll = parentWidget() && width() < parentWidget()->width();
 }
 

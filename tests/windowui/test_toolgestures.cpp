@@ -508,4 +508,24 @@ TEST_F(Toolgestures, DebugHintReportsTheObjectUnderThePointer)
     setdebugoption('$', false);
 }
 
+// A page narrower than the window stays centred as the window grows.
+TEST_F(Toolgestures, ResizingKeepsANarrowPageCentred)
+{
+    w->show();
+    w->resize(700, 600);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->setuppageimage());
+    const int imagewidth = w->MainImage->width();
+    ASSERT_GT(imagewidth, w->ScrollBox1->width());
+    const int wide = w->MainImage->x();
+    for (const int width : {1500, 1900}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 600);
+        QApplication::processEvents();
+        const int box = w->ScrollBox1->width();
+        ASSERT_GT(box, width - 200) << "the box follows the window";
+        EXPECT_EQ(w->MainImage->x(), box > imagewidth ? std::max(10, (box - imagewidth) / 2) : wide);
+    }
+}
+
 } // namespace
