@@ -303,6 +303,10 @@ const Tcommandrow barrows[] = {
     {"miMergetomultibarrest", "Bars1", 7060, "", "Merge to multi-bar rest", "", false,
      [](TMDIChild &w) { acmultbarcompressExecute(w); },
      nullptr},
+    // The selection's pop-up offers it for two bar rests with only rests between.
+    {"miPropdelMerge", "pumpropdel", 11900, "", "Merge to multi-bar rest", "", false,
+     [](TMDIChild &w) { acmultbarcompressExecute(w); },
+     nullptr},
     {"miMake1sttimebar", "Bars1", 7100, "", "Make 1st time bar", "", false,
      [](TMDIChild &w) { miMake1sttimebarClick(w); },
      nullptr, Tundokind::step},

@@ -658,6 +658,10 @@ void installobjectcommands(TMDIChild &w)
             w.toolbarblockactions->addAction(a);
         }
 
+    // The right button in Selecting offers what acts on the selection.
+    for (const char *name : {"acDeleteBlk", "acAlignV", "acAlignH", "miPropdelMerge", "tbAbort2"})
+        placerow(w, "pumpropdel", name);
+
     for (const char *name : {"acBeam", "acUnbeam", "acReverseStem", "miFlatbeam"}) placerow(w, "pumNote", name);
     if (w.acCrossStaveBeam) w.acCrossStaveBeam->setToolTip(QStringLiteral("Connected selected notes with a beam"));
     if (w.acbeamtremulo) w.acbeamtremulo->setToolTip(QStringLiteral("Make a tremulo beam"));

@@ -5,6 +5,7 @@
 #include "dialogs/symbolform.h"
 #include "layout/barnumbers.h"
 #include "layout/objectextents.h"
+#include "layout/partcopies.h"
 #include "operations/glyphgeometry.h"
 #include "services/programsettings.h"
 
@@ -12,6 +13,7 @@
 #include "model/compact.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
+#include "model/noteentry.h"
 #include "model/objects.h"
 #include "model/selection.h"
 #include "model/stavelookups.h"
@@ -29,6 +31,7 @@
 #include "model/edit.h"
 #include "window/mdichild.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -345,6 +348,7 @@ void shapetoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
         t.draw.p1x = t.draw.p1y = 0;
         session.tools.rubberbanding = true;
         session.tools.dragpoint = QPoint(x, y);
+        drawtetherline(w.score(), session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
         w.setshowhints(false);
         drawpending(w, putativecolour, true);
         return;
@@ -390,8 +394,12 @@ bool startsymbolplacement(TMDIChild &w)
         return false;
     }
     session.tools.chosensymbol = palette.chosen();
+    currentsymbol = session.tools.chosensymbol;
+    w.symbolpointershown = false;
     session.tools.dragpoint = QPoint(-32768, -32768);
-    w.showhintpair(session.tools.chosensymbol == 180 ? 558 : 562);
+    const uint8_t chosen = session.tools.chosensymbol;
+    const bool centres = chosen == 36 || chosen == 70 || chosen == multibarrest || chosen == 147;
+    w.showhintpair(chosen == 180 ? 558 : centres ? 556 : 562);
     initobjectkind(session.inserttemplate, oksymbol);
     session.inserttemplate.x = -32768;
     session.inserttemplate.y = -32768;
@@ -399,6 +407,7 @@ bool startsymbolplacement(TMDIChild &w)
     session.inserttemplate.symbol.rep = 0;
     session.inserttemplate.symbol.repy = 0;
     session.inserttemplate.symbol.repx = int16_t(symbolglyphbounds(session.tools.chosensymbol).width());
+    session.inserttemplate.omag = int16_t(w.score().scoreoptions.defss & 0xFFFF);
     return true;
 }
 
@@ -433,22 +442,111 @@ int placesymbol(TMDIChild &w, int32_t x, int32_t y)
     return symbol;
 }
 
+bool onstavelinesymbol(uint8_t symbol)
+{
+    return symbol == multibarrest || symbol == 224 || symbol == 225;
+}
+
+namespace {
+
+// The symbol that follows the pointer and its tether, drawn or taken away
+// (both xor); the page is left as the score draws it.
+void drawsymbolpointer(TMDIChild &w)
+{
+    Tscore &score = w.score();
+    Tsession &session = w.session();
+    const Tobjectrecord &t = session.inserttemplate;
+    if (t.typ != oksymbol || !cursorstave(score, session)) return;
+    drawinsertionghost(score, session, t, session.currentstave, putativecolour, true);
+    drawtether(score, session.currentstave, session.tools.dragpoint);
+    w.symbolpointershown = !w.symbolpointershown;
+}
+
+} // namespace
+
+void hidesymbolpointer(TMDIChild &w)
+{
+    if (w.symbolpointershown) drawsymbolpointer(w);
+    w.symbolpointershown = false;
+    w.repaintpage();
+}
+
+// The pointer's symbol changed where it stands.
+void changepointersymbol(TMDIChild &w, uint8_t glyph, int rep)
+{
+    Tobjectrecord &t = w.session().inserttemplate;
+    if (w.session().editmode != emsymbol || t.typ != oksymbol) return;
+    const bool shown = w.symbolpointershown;
+    hidesymbolpointer(w);
+    w.session().tools.chosensymbol = glyph;
+    t.sy = glyph;
+    t.symbol.rep = uint8_t(std::clamp(rep, 0, 255));
+    t.symbol.repx = int16_t(symbolglyphbounds(glyph).width());
+    if (!shown) return;
+    drawsymbolpointer(w);
+    w.repaintpage();
+}
+
+void choosesymbol(TMDIChild &w, uint8_t glyph)
+{
+    currentsymbol = glyph;
+    const Tobjectrecord &t = w.session().inserttemplate;
+    changepointersymbol(w, glyph, t.typ == oksymbol && t.sy == glyph ? t.symbol.rep : 0);
+}
+
+bool repeatablesymbol(uint8_t glyph)
+{
+    static constexpr uint8_t repeatable[] = {37, 39, 49, 50, 51, 77, 78, 103, 104, 129, 130,
+                                             131, 132, 133, 135, 136, 157, 168, 180};
+    return std::find(std::begin(repeatable), std::end(repeatable), glyph) != std::end(repeatable);
+}
+
+void steprepetition(TMDIChild &w, int delta)
+{
+    const Tobjectrecord &t = w.session().inserttemplate;
+    if (t.typ != oksymbol || !repeatablesymbol(t.sy)) return;
+    changepointersymbol(w, t.sy, t.symbol.rep + delta);
+}
+
+void symboltoolmove(TMDIChild &w, bool shift, int32_t x, int32_t y)
+{
+    Tscore &score = w.score();
+    Tsession &session = w.session();
+    Tobjectrecord &t = session.inserttemplate;
+    if (t.typ != oksymbol || t.sy == nosymbol || !cursorstave(score, session)) return;
+    hidesymbolpointer(w);
+    y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+    if (shift || onstavelinesymbol(t.sy)) y = cursorstave(score, session)->sy;
+    w.scrollpointintoview(QPoint(x, y));
+    t.x = int16_t(x);
+    t.y = y;
+    session.tools.dragpoint = QPoint(x, y);
+    drawsymbolpointer(w);
+    w.repaintpage();
+}
+
 void endsymbolplacement(TMDIChild &w, bool redraw)
 {
     Tsession &session = w.session();
+    hidesymbolpointer(w);
     if (redraw) w.redrawstaves(session.currentstave, session.currentstave);
     clearselection(session);
     w.setmode(emmusic);
     w.setshowhints(false);
 }
 
-void symboltoolrelease(TMDIChild &w, int button, int32_t x, int32_t y)
+void symboltoolrelease(TMDIChild &w, int button, int32_t x, int32_t y, bool shift)
 {
     if (button == 1) {
         endsymbolplacement(w, true);
         return;
     }
     if (button != 0) return;
+    hidesymbolpointer(w);
+    if (shift || onstavelinesymbol(w.session().inserttemplate.sy)) {
+        takestaveat(w, x, y);
+        if (const Tstaverecord *r = cursorstave(w.score(), w.session())) y = r->sy;
+    }
     const int symbol = placesymbol(w, x, y);
     if (w.session().editmode == emsymbol && !symbolsmany) endsymbolplacement(w, symbol != multibarrest);
 }

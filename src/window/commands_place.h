@@ -44,7 +44,17 @@ int placesymbol(TMDIChild &w, int32_t x, int32_t y);
 // Back to Music mode, the placed symbols no longer selected.
 void endsymbolplacement(TMDIChild &w, bool redraw);
 // A button released in the symbol tool: the left places (and ends unless
-// "More than one"), the right ends.
-void symboltoolrelease(TMDIChild &w, int button, int32_t x, int32_t y);
+// "More than one"), the right ends. With shift the symbol goes on the stave.
+void symboltoolrelease(TMDIChild &w, int button, int32_t x, int32_t y, bool shift = false);
+// The chosen symbol follows the pointer, tethered to the cursor stave;
+// hidden before anything else draws on the page.
+void symboltoolmove(TMDIChild &w, bool shift, int32_t x, int32_t y);
+void hidesymbolpointer(TMDIChild &w);
+// The symbol tool's symbol chosen by key, and the repetition count of the
+// repeatable ones stepped, where the pointer stands.
+void choosesymbol(TMDIChild &w, uint8_t glyph);
+void steprepetition(TMDIChild &w, int delta);
+// The multi-bar rest and the dotted and half barlines stand on the stave.
+bool onstavelinesymbol(uint8_t symbol);
 
 } // namespace sv

@@ -184,6 +184,9 @@ public:
     QWidget *panRulerT = nullptr, *panrulerL = nullptr;
     QLabel *ImrulerT = nullptr, *ImrulerL = nullptr;
     Bitmap rulertop{1, 1}, rulerleft{1, 1};
+    QPoint rulermark{-1, -1}; // the pointer's place marked on the rulers
+    bool symbolpointershown = false; // the symbol tool's symbol drawn at the pointer
+    void drawrulermarks(int32_t x, int32_t y);
     bool showruler = false;
     void showrulers(bool show, bool redraw);
     void layoutboxes();
@@ -250,6 +253,8 @@ public:
     void MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y);
     void releasemusic(int button, uint8_t shift);
     void releaseselecting(int button, uint8_t shift);
+    void popupselectionmenu(QPoint at);
+    void tetherfollows(int32_t x, int32_t y);
     void releasemovingobject(uint8_t shift);
     void releaseline(int button, uint8_t shift, int32_t x, int32_t y);
     void releasehairpin(int button, int32_t x, int32_t y);

@@ -4,6 +4,9 @@
 #include "services/messages.h"
 #include "window/mdichild.h"
 #include "window/mdichild_entry.h"
+#include "window/commands_objects.h"
+#include "window/commands_place.h"
+#include "window/playwindow.h"
 #include "model/edit.h"
 
 #include "layout/barnumbers.h"
@@ -261,6 +264,10 @@ void TMDIChild::escapekey()
 {
     Tsession &session = this->session();
     Tscore &sc = score();
+    if (playform && playform->playing) {
+        playform->stopplayback();
+        followingplayback = false;
+    }
     switch (session.editmode) {
     case emmusic: {
         Tstaverecord *r = cursorrecord(sc, session);
@@ -282,7 +289,21 @@ void TMDIChild::escapekey()
         repaintpage();
         return;
     }
+    case emblocksoon:
+        drawcrosshair(session.tools.crosshairpoint, blockcolour);
+        session.tools.crosshairpoint = QPoint(-1, -1);
+        setmode(emmusic);
+        repaintpage();
+        return;
+    case emselecting: tbAbort2Click(*this); return;
+    case emline: endlinemode(); return;
+    case emhairpin:
+        if (session.tools.rubberbanding) drawhairpinarms(*this, session.tools.dragorigin, session.tools.dragpoint);
+        setmode(emmusic);
+        repaintpage();
+        return;
     case emkeyboard: setmode(emmusic); return;
+    // The text tool's Esc is its own key (abandoning asks first).
     default: return;
     }
 }

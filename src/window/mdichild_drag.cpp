@@ -3,6 +3,7 @@
 // objects, a whole curve or a line of texts; the release ends the move and,
 // for a barline dropped with Ctrl, respaces the bars on either side.
 #include "window/mdichild.h"
+#include "window/commands_place.h"
 
 #include "layout/drawprep.h"
 #include "layout/barqueries.h"
@@ -35,8 +36,6 @@ namespace {
 constexpr uint32_t bit(uint8_t kind) { return 1u << kind; }
 constexpr uint32_t columnkinds = bit(okclef) | bit(okkeysig) | bit(oktimesig) | bit(oknote) | bit(oksymbol);
 constexpr uint32_t textkinds = bit(oktext) | bit(okfulltext);
-
-bool onstaveline(uint8_t sy) { return sy == 137 || sy == 224 || sy == 225; }
 
 bool istabnotetext(const Tobjectrecord &o) { return o.typ == okfulltext && o.ttyp == 15; }
 
@@ -238,7 +237,7 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
         break;
     default:
         o.x = int16_t(o.x + dx);
-        if (!withshift && isfreeobjectkind(kind) && !(kind == oksymbol && onstaveline(o.sy))) o.y += dy;
+        if (!withshift && isfreeobjectkind(kind) && !(kind == oksymbol && onstavelinesymbol(o.sy))) o.y += dy;
         else o.y = session.tools.dragorigin.y();
         break;
     }

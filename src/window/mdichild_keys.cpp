@@ -2,6 +2,8 @@
 // character typed) and key-up (the key released with its modifiers), each
 // dispatched through one table by edit mode and focus state.
 #include "window/mdichild.h"
+#include "window/commands_lines.h"
+#include "operations/textcompose.h"
 #include "window/commands_place.h"
 #include "window/commands_preview.h"
 #include "window/commands_score.h"
@@ -188,6 +190,20 @@ void symboldigit(W &w, int key, uint8_t)
 }
 
 void arrowup(W &w, int key, uint8_t) { w.verticalkeymove(key == Qt::Key_Up, true); }
+
+bool dynamicglyph(uint8_t g) { return (g >= 138 && g <= 143) || g == 159 || g == 160; }
+
+// F and P step through the dynamic marks of the palette, and no further.
+void dynamicstep(W &w, bool louder)
+{
+    const uint8_t next = louder ? nextpalettesymbol(currentsymbol) : previouspalettesymbol(currentsymbol);
+    if (dynamicglyph(currentsymbol) && dynamicglyph(next)) w.selectsymbol(next);
+}
+
+void runaction(W &w, const char *name)
+{
+    if (QAction *a = w.action(QString::fromLatin1(name)); a && a->isEnabled()) a->trigger();
+}
 
 void undokey(W &w, int, uint8_t) { acUndoExecute(w); }
 
@@ -384,8 +400,10 @@ std::vector<Tkeyroute> buildroutes()
     }
     up(0, Qt::Key_End, music, kfany, "horizontalkeymove", endkey);
     up(0, Qt::Key_Home, both, kfany, "horizontalkeymove", homekey);
-    up(0, Qt::Key_Left, modes(emsymbol), kfany, "previouspalettesymbol", nullptr);
-    up(0, Qt::Key_Right, modes(emsymbol), kfany, "nextpalettesymbol", nullptr);
+    up(0, Qt::Key_Left, modes(emsymbol), kfany, "previouspalettesymbol",
+       [](W &w, int, uint8_t) { w.selectsymbol(previouspalettesymbol(currentsymbol)); });
+    up(0, Qt::Key_Right, modes(emsymbol), kfany, "nextpalettesymbol",
+       [](W &w, int, uint8_t) { w.selectsymbol(nextpalettesymbol(currentsymbol)); });
     up(0, Qt::Key_Delete, anymode, kfany, "acDelFocusobjectExecute", [](W &w, int, uint8_t) { deletekey(w); });
     up(0, Qt::Key_0, music, kfany, "togglefocussize", sizekey);
     for (int d = 1; d <= 9; ++d) up(0, Qt::Key_0 + d, modes(emsymbol), kfany, "selectsymbol", symboldigit);
@@ -393,11 +411,12 @@ std::vector<Tkeyroute> buildroutes()
         up(0, key, both, kfopen, "changepitch", letterup);
         up(0, key, both, kfclosed, "enternote", letterup);
     }
-    up(0, Qt::Key_F, modes(emsymbol), kfany, "nextpalettesymbol", nullptr);
+    up(0, Qt::Key_F, modes(emsymbol), kfany, "nextpalettesymbol", [](W &w, int, uint8_t) { dynamicstep(w, true); });
     up(0, Qt::Key_K, music, kfopen, "stepfocuskey", keysigkey);
     up(0, Qt::Key_K, music, kfclosed, "pendingkey", keysigkey);
     up(0, Qt::Key_P, music, kfopen, "changepitch", [](W &w, int key, uint8_t) { w.changepitch(key); });
-    up(0, Qt::Key_P, modes(emsymbol), kfany, "previouspalettesymbol", nullptr);
+    up(0, Qt::Key_P, modes(emsymbol), kfany, "previouspalettesymbol",
+       [](W &w, int, uint8_t) { dynamicstep(w, false); });
     up(0, Qt::Key_Q, music, kfopen, "quartertonefocus", quarterkey);
     up(0, Qt::Key_Q, music, kfclosed, "quartertonepending", quarterkey);
     up(0, Qt::Key_R, both, kfopen, "stepfocustremolo", tremolokey);
@@ -447,8 +466,8 @@ std::vector<Tkeyroute> buildroutes()
        [](W &w, int, uint8_t) { changetextsize(w, 1); });
     // Shift+Ctrl.
     up(kmshift | kmctrl, Qt::Key_M, anymode, kfany, "randomtune", [](W &w, int, uint8_t) { randomtune(w); });
-    up(kmshift | kmctrl, Qt::Key_F6, anymode, kfany, "acSysWizExecute", nullptr);
-    up(kmshift | kmctrl, Qt::Key_F12, anymode, kfany, "acPrintExecute", nullptr);
+    up(kmshift | kmctrl, Qt::Key_F6, anymode, kfany, "acSysWizExecute", [](W &w, int, uint8_t) { runaction(w, "acSysWiz"); });
+    up(kmshift | kmctrl, Qt::Key_F12, anymode, kfany, "acPrintExecute", [](W &w, int, uint8_t) { runaction(w, "acPrint"); });
     // Shift+Alt+Ctrl: diagnostics.
     const uint8_t all = kmshift | kmalt | kmctrl;
     up(all, Qt::Key_C, anymode, kfany, "updatelyricextenders", lyricextenders);
@@ -520,8 +539,8 @@ std::vector<Tkeyroute> buildroutes()
     press('~', both, kfopen, "stepfocusarpeggio", arpeggiochar);
     press('~', both, kfclosed, "steppendingarpeggio", arpeggiochar);
     // Characters in the other modes.
-    press('U', modes(emselecting), kfany, "slurselection", nullptr);
-    press('u', modes(emselecting), kfany, "slurselection", nullptr);
+    press('U', modes(emselecting), kfany, "slurselection", [](W &w, int, uint8_t) { joinwithslur(w, true); });
+    press('u', modes(emselecting), kfany, "slurselection", [](W &w, int, uint8_t) { joinwithslur(w, false); });
     for (int c = 32; c < 256; ++c)
         if (c != 127) press(c, modes(emtext), kfany, "typetext", typetext);
     press(8, modes(emtext), kfany, "typetext", typetext);
@@ -530,8 +549,8 @@ std::vector<Tkeyroute> buildroutes()
     // Ctrl with a letter, and Tab, in the text tool.
     for (int c = 1; c <= 26; ++c)
         if (c != 8 && c != 13) press(c, modes(emtext), kfany, "typetext", typetext);
-    press(8, modes(emsymbol), kfany, "steprepetition", nullptr);
-    press(' ', modes(emsymbol), kfany, "steprepetition", nullptr);
+    press(8, modes(emsymbol), kfany, "steprepetition", [](W &w, int, uint8_t) { steprepetition(w, -1); });
+    press(' ', modes(emsymbol), kfany, "steprepetition", [](W &w, int, uint8_t) { steprepetition(w, 1); });
     press(13, modes(emsymbol), kfany, "placesymbol", [](W &w, int, uint8_t) {
         const QPoint p = w.pointerposition();
         symboltoolrelease(w, 0, p.x(), p.y());
@@ -612,7 +631,11 @@ void TMDIChild::FormKeyDown(int key, uint8_t modifiers)
         tbslurover->show();
         tbslur->hide();
     }
-    if (key == Qt::Key_Control && session.editmode == emmusic && !session.inserting) swaptextbutton(modifiers);
+    if (key == Qt::Key_Control && session.editmode == emmusic && !session.inserting) {
+        swaptextbutton(modifiers);
+        // The pointer tells at once what a Ctrl drag from here would move.
+        if ((modifiers ^ lastkeyshift) & kmctrl) setcursorbyshift(ssctrl, true);
+    }
     shiftstate = modifiers;
     lastkeyshift = modifiers;
 }
@@ -681,14 +704,7 @@ bool TMDIChild::CMDialogKey(int key, uint8_t modifiers)
 
 void TMDIChild::selectsymbol(uint8_t glyph)
 {
-    Tsession &session = this->session();
-    const bool pending = session.inserting && session.inserttemplate.typ == oksymbol;
-    if (pending) showcurrentobject(false);
-    currentsymbol = glyph;
-    if (pending) {
-        session.inserttemplate.sy = glyph;
-        showcurrentobject(true);
-    }
+    choosesymbol(*this, glyph);
 }
 
 void TMDIChild::swaptextbutton(uint8_t modifiers)

@@ -403,6 +403,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         break;
     case emblocksoon:
         session.tools.dragpoint = p;
+        session.tools.crosshairpoint = QPoint(-1, -1); // none drawn yet
         showemptytoolbar(true, QStringLiteral("Block Tool: Drag a box around the objects to be selected."));
         break;
     case emdefblock:
@@ -419,6 +420,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         entertext(left, p);
         break;
     case emsymbol:
+        symbolpointershown = false;
         session.selectioncount = 0;
         session.tools.lastmousex = p.x();
         session.tools.lastmousey = p.y();
@@ -557,6 +559,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         PlaceClef->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
         break;
     case emsymbol:
+        hidesymbolpointer(*this);
         redrawstaves(session.currentstave, session.currentstave);
         showeditcursor(true, true);
         break;
@@ -592,13 +595,17 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         } else {
             if (!session.tools.rubberbanding && session.currentstave <= sc.stavecount &&
                 sc.staves[session.currentstave])
-                drawtetherline(sc, session.currentstave, p.x(), p.y(), 1);
+                drawtetherline(sc, session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
             redrawstaves(session.currentstave, session.currentstave);
         }
         showeditcursor(true, true);
         session.tools.rubberbanding = false;
         break;
     case emdrawing:
+        // The tether that followed the pointer goes with a fresh page.
+        drawall(uint16_t(shownpage));
+        showeditcursor(true, true);
+        break;
     case emcompressing: showeditcursor(true, true); break;
     case emblockmove:
     case emblockcopy: setshowhints(false); break;

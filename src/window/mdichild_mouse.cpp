@@ -3,6 +3,7 @@
 #include "window/mdichild.h"
 
 #include "layout/drawprep.h"
+#include "layout/bartools.h"
 #include "layout/compression.h"
 #include "layout/justify.h"
 #include "layout/objectextents.h"
@@ -218,6 +219,8 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
             pickobjectat(sc, session.currentstave, x, y, true);
             uihooks().staveschanged();
             repaintpage();
+        } else if (button == 1) {
+            openfocusproperties();
         }
         break;
     case emcompressing:
@@ -257,8 +260,10 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         mousedowny = y;
     }
     if (session.editmode == empreview) return;
+    drawrulermarks(x, y);
     ScrollBox1->setFocus();
     if (session.editmode == emkeyboard) return;
+    if (session.editmode == emsymbol) hidesymbolpointer(*this);
     updatehover();
     setcursorbyshift(shift, true);
     switch (session.editmode) {
@@ -323,10 +328,14 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
     case emline:
         if (session.tools.rubberbanding && (shift & ssleft)) {
             y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+            if (shift & ssshift) snaptoaxis(x, y, session.tools.dragorigin, true);
+            scrollpointintoview(QPoint(x, y));
             drawrubberband(*this, session.tools.dragorigin, session.tools.dragpoint);
             session.tools.dragpoint = QPoint(x, y);
             drawrubberband(*this, session.tools.dragorigin, session.tools.dragpoint);
             repaintpage();
+        } else if (!(shift & (ssleft | ssright)) && !session.tools.rubberbanding) {
+            tetherfollows(x, y);
         }
         break;
     case emcurve:
@@ -339,11 +348,17 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         session.tools.dragpoint = QPoint(x, y);
         repaintpage();
         break;
+    case emsymbol: symboltoolmove(*this, shift & ssshift, x, y); break;
     case emdrawing:
-        shapetoolmove(*this, x, y);
+        scrollpointintoview(QPoint(x, y));
+        if (session.tools.rubberbanding) shapetoolmove(*this, x, y);
+        else tetherfollows(x, y);
         break;
     case emhairpin:
-        if (session.tools.rubberbanding && (shift & ssleft)) {
+        if (!session.tools.rubberbanding) {
+            tetherfollows(x, y);
+        } else if (shift & ssleft) {
+            scrollpointintoview(QPoint(x, y));
             drawhairpinarms(*this, session.tools.dragorigin, session.tools.dragpoint);
             session.tools.dragpoint = QPoint(x, y);
             drawhairpinarms(*this, session.tools.dragorigin, session.tools.dragpoint);
@@ -354,6 +369,21 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         break;
     }
     blocktargetmoved = false;
+}
+
+// Between gestures the tools keep a line from the cursor stave to the
+// pointer.
+void TMDIChild::tetherfollows(int32_t x, int32_t y)
+{
+    Tscore &sc = score();
+    Tsession &session = this->session();
+    if (session.currentstave < 1 || session.currentstave > sc.stavecount || !sc.staves[session.currentstave]) return;
+    drawtetherline(sc, session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
+    y = std::clamp(y, dragtoplimit, std::max(dragtoplimit, dragbottomlimit));
+    drawtetherline(sc, session.currentstave, x, y, 1);
+    session.tools.lastmousex = x;
+    session.tools.lastmousey = y;
+    repaintpage();
 }
 
 // A plain click puts the cursor there; with Shift the object under the
@@ -383,7 +413,11 @@ void TMDIChild::releaseselecting(int button, uint8_t shift)
         holdacted = false;
         return;
     }
-    if (button == 1 || !findfocusobject()) return;
+    if (button == 1) {
+        popupselectionmenu(QCursor::pos());
+        return;
+    }
+    if (!findfocusobject()) return;
     if (score().staves[session.focusstave]->objects[session.focusobject].typ == oknote && button == 2 &&
         (shift & ssshift)) {
         changeselection(score(), session, session.focusstave, session.focusobject, 1, 2);
@@ -401,6 +435,19 @@ void TMDIChild::releaseselecting(int button, uint8_t shift)
         setmode(emmusic);
     }
     repaintpage();
+}
+
+// Merging is offered only for two selected bar rests with nothing but
+// rests between them.
+void TMDIChild::popupselectionmenu(QPoint at)
+{
+    QMenu *m = menu(QStringLiteral("pumpropdel"));
+    if (!m) return;
+    if (QAction *merge = action(QStringLiteral("miPropdelMerge"))) {
+        merge->setText(action(QStringLiteral("miMergetomultibarrest"))->text());
+        merge->setVisible(twobarrestsselected(score(), session()) && onlybarrestsbetween(score(), session()));
+    }
+    m->popup(at);
 }
 
 // The dragged object is put down; with Ctrl the bars around a barline are
@@ -452,8 +499,9 @@ void TMDIChild::releasehairpin(int button, int32_t x, int32_t y)
     const std::optional<QPoint> press = std::exchange(hairpinpress, std::nullopt);
     if (session.tools.rubberbanding) {
         drawhairpinarms(*this, session.tools.dragorigin, session.tools.dragpoint);
-        session.tools.rubberbanding = false;
+        // Left while the band is on, the tool shows no tether to take away.
         addhairpin(*this, session.tools.dragorigin, QPoint(x, y));
+        session.tools.rubberbanding = false;
         setshowhints(false);
     } else {
         drawtetherline(score(), session.currentstave, session.tools.lastmousex, session.tools.lastmousey, 1);
@@ -499,7 +547,7 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     case emsymbol:
         if (!symbolpress) break;
         symbolpress = false;
-        symboltoolrelease(*this, button, x, y);
+        symboltoolrelease(*this, button, x, y, shift & ssshift);
         break;
     case emselecting:
         releaseselecting(button, shift);
@@ -642,7 +690,7 @@ bool TMDIChild::updatehover()
     const bool found = findfocusobject();
     if (session.focusstave == hoverstave && session.focusobject == hoverobject) return false;
     const bool leftheld = QGuiApplication::mouseButtons() & Qt::LeftButton;
-    if (!leftheld && !found) drawfocus(true);
+    if (!leftheld) drawfocus(!found);
     if (found) {
         if ((hoverstave == -1 || hoverobject == -1) &&
             sc.staves[session.focusstave]->objects[session.focusobject].typ == okdrawobject) {

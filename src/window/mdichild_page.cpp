@@ -355,6 +355,29 @@ void TMDIChild::showrulers(bool show, bool redraw)
     };
     draw(rulertop, true, pw);
     draw(rulerleft, false, ph);
+    rulermark = QPoint(-1, -1);
+    ImrulerT->setPixmap(QPixmap::fromImage(rulertop.image()));
+    ImrulerL->setPixmap(QPixmap::fromImage(rulerleft.image()));
+}
+
+// The pointer's place on both scales, the last place taken away.
+void TMDIChild::drawrulermarks(int32_t x, int32_t y)
+{
+    if (!showruler) return;
+    auto mark = [](Bitmap &b, bool horizontal, int at) {
+        Canvas &c = b.canvas();
+        Penbrushscope keep(c);
+        c.pen = Pen{0x008000, 1, PenStyle::Solid, PenMode::Xor};
+        c.MoveTo(horizontal ? at : 0, horizontal ? 0 : at);
+        c.LineTo(horizontal ? at : 25, horizontal ? 25 : at);
+    };
+    if (rulermark.x() >= 0) {
+        mark(rulertop, true, rulermark.x());
+        mark(rulerleft, false, rulermark.y());
+    }
+    rulermark = QPoint(x, y);
+    mark(rulertop, true, x);
+    mark(rulerleft, false, y);
     ImrulerT->setPixmap(QPixmap::fromImage(rulertop.image()));
     ImrulerL->setPixmap(QPixmap::fromImage(rulerleft.image()));
 }
@@ -382,6 +405,9 @@ void TMDIChild::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutboxes();
+    // A page narrower than the box stays centred in it.
+    if (MainImage && MainImage->width() < ScrollBox1->width())
+        MainImage->move(std::max(10, (ScrollBox1->width() - MainImage->width()) / 2), MainImage->y());
     noscroll = parentWidget() && width() < parentWidget()->width();
 }
 

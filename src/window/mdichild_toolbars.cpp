@@ -1,6 +1,7 @@
 // The tool bar of each edit mode, the empty bar's help line, the text tool
 // bar's font lists, and the running hints over the page.
 #include "window/mdichild.h"
+#include "layout/objectreport.h"
 #include "window/commands_toolbar.h"
 
 #include "layout/partcopies.h"
@@ -282,6 +283,15 @@ void TMDIChild::showhinthandler(QWidget *control, bool &canshow, Thintinfo &info
     if (!control) return;
     canshow = true;
     info.colour = userlevel <= 1 && control == ScrollBox1 ? 0x00FF00 : 0x80FFFF;
+    // Debug letter "$": the report of the object under the mouse.
+    if (userlevel != 1 && debugoption('$') && findfocusobject()) {
+        const QPoint p = pointerposition();
+        info.cursorrect = QRect(p.x() - 5, p.y() - 5, 10, 10);
+        info.colour = 0xF1C7B8;
+        info.maxwidth = 300;
+        info.hidetimeout = 15000;
+        info.text = toqstring(describeobject(score(), uint16_t(session().focusstave), uint8_t(session().focusobject)));
+    }
 }
 
 bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
@@ -295,7 +305,11 @@ bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
         QPalette p = QToolTip::palette();
         p.setColor(QPalette::ToolTipBase, qcolour(info.colour));
         QToolTip::setPalette(p);
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), info.text, ScrollBox1);
+        const QRect rect = info.cursorrect.isNull()
+                               ? QRect()
+                               : QRect(MainImage->mapTo(ScrollBox1, info.cursorrect.topLeft()), info.cursorrect.size());
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), info.text, ScrollBox1, rect,
+                           info.hidetimeout > 0 ? info.hidetimeout : -1);
         return true;
     }
     return QWidget::eventFilter(watched, event);

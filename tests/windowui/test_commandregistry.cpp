@@ -482,6 +482,7 @@ TEST_F(Commandregistry, EveryPopupItemIsARowWithItsHandler)
             ASSERT_NE(row->handler, nullptr);
             int shown = a->actionGroup() ? 1 : 0;
             for (const QMenu *other : w.findChildren<QMenu *>()) shown += other->actions().contains(a);
+            for (const QToolBar *bar : w.findChildren<QToolBar *>()) shown += bar->actions().contains(a);
             EXPECT_EQ(Receivers::of(a, SIGNAL(triggered(bool))) - shown, 1) << "the row's handler alone";
             itemof.emplace(name, popup);
         }

@@ -18,6 +18,7 @@
 
 #include <QDialog>
 #include <QApplication>
+#include <QTimer>
 
 #include <set>
 
@@ -225,6 +226,7 @@ protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
     std::unique_ptr<Tstaverecord> saved;
+    QTimer closer;
     void SetUp() override
     {
         svtest::resetforkeyentry(doc, session);
@@ -237,8 +239,14 @@ protected:
         r.objects[2].x = 100;
         r.objects[2].y = 100;
         saved = std::make_unique<Tstaverecord>(r);
-        // Keys that open a dialog find it cancelled.
+        // Keys that open a dialog find it cancelled, also one shown by its
+        // own event loop (the print dialog).
         TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+        });
+        closer.start();
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(w->setuppageimage());
     }
@@ -295,11 +303,9 @@ TEST_F(Keymap, CtrlEnterCentresTheFocusTextOnlyWithNothingPending)
 TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
 {
     const std::set<std::string> unwired = {
-        "previouspalettesymbol", "nextpalettesymbol",
-        "Neatenwholescore1Click",
-        "acSysWizExecute",
-        "acPrintExecute", "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
-        "printimageswap", "slurselection", "steprepetition"};
+        "Neatenwholescore1Click", // its menu shortcut runs it
+        "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
+        "printimageswap"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())
         if (!TMDIChild::keyroutinewired(r.routine)) found.insert(r.routine);
