@@ -119,6 +119,8 @@ void builddensepage(sv::Tdocument &doc, sv::Tsession &session)
 
 Tdensepage::Tdensepage() : size(builtdensepage(held.doc, held.session)), image(size.width(), size.height())
 {
+    // Laid out as opening a score lays it out.
+    sv::writebacklayout(held.score, held.session);
     sv::resetdrawstate();
     sv::setrendertargets(&image.canvas(), nullptr, nullptr);
 }
