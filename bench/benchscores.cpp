@@ -119,6 +119,8 @@ void builddensepage(sv::Tdocument &doc, sv::Tsession &session)
 
 Tdensepage::Tdensepage() : size(builtdensepage(held.doc, held.session)), image(size.width(), size.height())
 {
+    // Laid out as opening a score lays it out.
+    sv::writebacklayout(held.score, held.session);
     sv::resetdrawstate();
     sv::setrendertargets(&image.canvas(), nullptr, nullptr);
 }
@@ -128,8 +130,8 @@ void Tdensepage::draw()
     image.canvas().brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
     image.canvas().FillRect(0, 0, image.width(), image.height());
     // As the window redraws a page: laid out, then drawn.
-    sv::preparedrawpage(held.score, held.session, 1);
-    sv::drawpageobjects(held.score, held.session, 1);
+    const sv::Tpagelayout laid = sv::preparedrawpage(held.score, held.session, 1);
+    sv::drawpageobjects(laid.score(), held.session, 1);
 }
 
 // The redraw after an edit: chord layouts are computed, the page is drawn.

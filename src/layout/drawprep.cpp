@@ -12,6 +12,7 @@
 #include "model/staves.h"
 #include "model/presets.h"
 #include "operations/curves.h"
+#include "operations/tabstaves.h"
 #include "platform/canvas.h"
 #include "platform/fontmetrics.h"
 #include "services/programstate.h"
@@ -64,6 +65,16 @@ Tobjectrecord *objectat(Tscore &score, uint16_t s, int i)
     if (i < 1 || i > lastobject(r) || i >= objectslots) return nullptr;
     return &r.objects[i];
 }
+
+// A copy around stave s (when it is one) laid out by the routine.
+template <class Layout> Tpagelayout laidaround(const Tscore &score, int s, Layout layout)
+{
+    Tscratchscore laid = scratchscore(score, s >= 1 && s <= score.stavecount ? uint16_t(s) : uint16_t(0));
+    layout(*laid);
+    return Tpagelayout(std::move(laid));
+}
+
+void layoutobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i);
 
 bool beamed(const Tnotedata &n) { return n.b_lf != 0 || n.b_rt != 0; }
 bool beamlinked(const Tnotedata &n) { return n.b_lf > 0 || n.b_rt > 0; }
@@ -263,7 +274,7 @@ void preparedrawchordset(Tscore &score, const Tsession &session, uint16_t s, con
         const Tobjectrecord &o = r.objects[j];
         if (o.typ != oknote) continue;
         prepareobjectbody(score, session, s, j);
-        if (!o.note.rest && o.note.nalink) preparedrawobjectorchord(score, session, s, o.note.nalink);
+        if (!o.note.rest && o.note.nalink) layoutobjectorchord(score, session, s, o.note.nalink);
     }
     const Tobjectrecord *e = extra != 0 && extra <= lastobject(r) ? objectat(score, s, extra) : nullptr;
     if (e && e->typ == oknote && !e->note.rest) prepareobjectbody(score, session, s, extra);
@@ -288,7 +299,10 @@ void preparedrawchordnotes(Tscore &score, const Tsession &session, uint16_t s, i
         if (chord[size_t(j)]) prepareobjectbody(score, session, s, j);
 }
 
-void preparedrawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i)
+namespace {
+
+// The chord of note i laid out afresh with its note i, or object i alone.
+void layoutobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i)
 {
     const Tobjectrecord *o = objectat(score, s, i);
     if (!o || o->typ == okcurve) return;
@@ -300,6 +314,13 @@ void preparedrawobjectorchord(Tscore &score, const Tsession &session, uint16_t s
         return;
     }
     preparedrawobject(score, session, s, i);
+}
+
+} // namespace
+
+Tpagelayout preparedrawobjectorchord(const Tscore &score, const Tsession &session, uint16_t s, int i)
+{
+    return laidaround(score, s, [&](Tscore &laid) { layoutobjectorchord(laid, session, s, i); });
 }
 
 namespace {
@@ -377,9 +398,12 @@ Tscratchscore preparedrawunbeamed(const Tscore &score, const Tsession &session, 
     return copy;
 }
 
-void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)
+namespace {
+
+void layoutstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds, bool printed)
 {
     if (!isstave(score, s)) return;
+    if (printed) tabextent(score, s);
     preparestavechords(score, session, s);
     const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
@@ -388,16 +412,35 @@ void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, uint32
     }
 }
 
-void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s)
+} // namespace
+
+void writebacklayout(Tscore &score, const Tsession &session)
 {
-    preparedrawstave(score, session, s, ~0u);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) layoutstave(score, session, uint16_t(s), ~0u, false);
 }
 
-void preparedrawpage(Tscore &score, const Tsession &session, int page)
+Tpagelayout preparedrawstaves(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last,
+                              uint32_t kinds, bool printed)
 {
+    Tscratchscore laid = scratchscore(score, first, last);
+    for (uint32_t s = first; first && s <= last; ++s) layoutstave(*laid, session, uint16_t(s), kinds, printed);
+    return Tpagelayout(std::move(laid));
+}
+
+Tpagelayout preparedrawstave(const Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)
+{
+    return preparedrawstaves(score, session, s, s, kinds);
+}
+
+Tpagelayout preparedrawpage(const Tscore &score, const Tsession &session, int page, bool printed)
+{
+    uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= score.stavecount; ++s)
-        if (score.staves[s] && (score.staves[s]->pagen ? score.staves[s]->pagen : 1) == page)
-            preparedrawstave(score, session, s);
+        if (score.staves[s] && (score.staves[s]->pagen ? score.staves[s]->pagen : 1) == page) {
+            if (!first) first = s;
+            last = s;
+        }
+    return preparedrawstaves(score, session, first, last, ~0u, printed);
 }
 
 void preparedrawselection(Tscore &score, const Tsession &session, int first, int last)
@@ -420,7 +463,9 @@ void preparedrawselection(Tscore &score, const Tsession &session)
     for (int k = 1; k <= session.selectioncount; ++k) preparedrawselected(score, session, k);
 }
 
-void preparedrawfocus(Tscore &score, const Tsession &session)
+namespace {
+
+void layoutfocus(Tscore &score, const Tsession &session)
 {
     if (session.focusstave < 1 || !isstave(score, uint16_t(session.focusstave))) return;
     const uint16_t s = uint16_t(session.focusstave);
@@ -437,13 +482,25 @@ void preparedrawfocus(Tscore &score, const Tsession &session)
     }
 }
 
-void preparedrawdragged(Tscore &score, const Tsession &session, int k)
+void layoutdragged(Tscore &score, const Tsession &session, int k)
 {
     const uint16_t s = session.currentstave;
     const Tobjectrecord *o = session.editmode == emedit ? objectat(score, s, k) : nullptr;
     if (!o) return;
     if (o->typ == okcurve) preparedrawcurveatanchor(score, s, k);
     else if (o->typ != okbarline) preparedrawobject(score, session, s, k);
+}
+
+} // namespace
+
+Tpagelayout preparedrawfocus(const Tscore &score, const Tsession &session)
+{
+    return laidaround(score, session.focusstave, [&](Tscore &laid) { layoutfocus(laid, session); });
+}
+
+Tpagelayout preparedrawdragged(const Tscore &score, const Tsession &session, int k)
+{
+    return laidaround(score, session.currentstave, [&](Tscore &laid) { layoutdragged(laid, session, k); });
 }
 
 } // namespace sv

@@ -4,7 +4,9 @@
 // rest's glyph, a multi-bar rest's count, the magnification a symbol may
 // keep and, on the screen, a curve's reach. Each entry mirrors one drawing
 // entry (render/objectdraw.h, render/editmarks.h) and lays out what that
-// one draws; drawing then only reads the score.
+// one draws. An entry returning a Tpagelayout lays out a copy, which the
+// drawing reads, and leaves the score as it was; the others still write
+// the score they are handed.
 #pragma once
 
 #include "model/common.h"
@@ -18,6 +20,18 @@ namespace sv {
 
 struct Tcurvepointi;
 struct Tsession;
+
+// What a drawing of some staves reads: a copy of the score holding those
+// staves' systems and the systems either side, laid out for drawing. The
+// score it was taken from stays as it was, whatever is drawn.
+class [[nodiscard]] Tpagelayout {
+public:
+    explicit Tpagelayout(Tscratchscore laid) : laid_(std::move(laid)) {}
+    const Tscore &score() const { return *laid_; }
+
+private:
+    Tscratchscore laid_;
+};
 
 // Symbols that keep their magnification when drawn: those the symbol
 // palette offers (every symbol until the palette narrows it); the reset
@@ -41,7 +55,7 @@ void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i
 void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i, bool neighbours);
 // The chord of note i drawn afresh with its note i (drawobjectorchord), or
 // object i alone.
-void preparedrawobjectorchord(Tscore &score, const Tsession &session, uint16_t s, int i);
+Tpagelayout preparedrawobjectorchord(const Tscore &score, const Tsession &session, uint16_t s, int i);
 // The set drawn as a chord (drawchordset): every chord of the stave marked
 // for a fresh layout and the set's own laid out again: a chord redrawn in
 // a highlight shows its notes as they stand, whatever marks an edit left.
@@ -65,12 +79,18 @@ Tscratchscore preparedrawghost(const Tscore &score, const Tsession &session, uin
 // links, its objects 1..last that are `wanted` laid out for drawing there.
 Tscratchscore preparedrawunbeamed(const Tscore &score, const Tsession &session, uint16_t s, int last,
                                   const std::function<bool(int k)> &wanted);
-// Every object of the stave (or those of the kinds in the bit set), in the
-// order a stave is drawn.
-void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s);
-void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds);
-// Every stave of the page (a stave of page 0 counts as on page 1).
-void preparedrawpage(Tscore &score, const Tsession &session, int page);
+// The layout every stave's drawing reads, stored in the score once when it
+// is opened: editing then finds the stems resolved, the beam points, the
+// rests' glyphs and the notes that take a beam as drawing shows them.
+void writebacklayout(Tscore &score, const Tsession &session);
+// Every object of the staves first..last (or those of the kinds in the bit
+// set), stave by stave in the order a stave is drawn.
+Tpagelayout preparedrawstaves(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last,
+                              uint32_t kinds = ~0u, bool printed = false);
+Tpagelayout preparedrawstave(const Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds = ~0u);
+// Every stave of the page (a stave of page 0 counts as on page 1); printed,
+// each stave's line reach is taken afresh first.
+Tpagelayout preparedrawpage(const Tscore &score, const Tsession &session, int page, bool printed = false);
 // The selection entries first..last (drawselectionrange); all of them,
 // curves only marked at their anchors (drawselection).
 void preparedrawselection(Tscore &score, const Tsession &session, int first, int last);
@@ -78,9 +98,9 @@ void preparedrawselection(Tscore &score, const Tsession &session);
 // Selection entry k (drawselectedobject).
 void preparedrawselected(Tscore &score, const Tsession &session, int k);
 // The focus object as redrawfocusobject draws it.
-void preparedrawfocus(Tscore &score, const Tsession &session);
+Tpagelayout preparedrawfocus(const Tscore &score, const Tsession &session);
 // Object k of the cursor stave being dragged (drawdraggedobject).
-void preparedrawdragged(Tscore &score, const Tsession &session, int k);
+Tpagelayout preparedrawdragged(const Tscore &score, const Tsession &session, int k);
 // The curve whose first anchor is `first`, or the one holding `anchor`.
 void preparedrawcurve(Tscore &score, uint16_t s, int first);
 // The rows a curve through these points reaches on the screen, as

@@ -260,13 +260,20 @@ void Tscratchreturn::operator()(Tscore *score) const
 
 Tscratchscore scratchscore(const Tscore &score, uint16_t around)
 {
-    // Only stave 0 and the stave's system and the systems either side are
+    return scratchscore(score, around, around);
+}
+
+Tscratchscore scratchscore(const Tscore &score, uint16_t from, uint16_t to)
+{
+    // Only stave 0 and the staves' systems and the systems either side are
     // there, so that a key costs the same on any score.
     uint16_t first = 1, last = 0;
-    if (isstave(score, around)) {
+    if (isstave(score, from) && isstave(score, to) && from <= to) {
         uint16_t ignored = 0;
-        first = last = around;
-        systemextent(score, around, first, last);
+        first = from;
+        last = to;
+        systemextent(score, from, first, ignored);
+        systemextent(score, to, ignored, last);
         if (first > 1) systemextent(score, uint16_t(first - 1), first, ignored);
         if (last < score.stavecount) systemextent(score, uint16_t(last + 1), ignored, last);
     }

@@ -46,6 +46,8 @@ struct Tscratchreturn {
 };
 using Tscratchscore = std::unique_ptr<Tscore, Tscratchreturn>;
 Tscratchscore scratchscore(const Tscore &score, uint16_t around);
+// The same around the staves from..to.
+Tscratchscore scratchscore(const Tscore &score, uint16_t from, uint16_t to);
 
 // The pending insertion placed in the score for as long as this lives, to be
 // drawn and asked about. The staves placing it writes (the cursor stave,

@@ -4,7 +4,6 @@
 #include "layout/notegeometry.h"
 #include "model/common.h"
 #include "model/score.h"
-#include "operations/tabstaves.h"
 #include "print/picturesave.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
@@ -81,23 +80,21 @@ bool onpage(const Tscore &score, uint16_t s, int32_t page)
 
 } // namespace
 
-void drawpageforprint(Tscore &score, const Tsession &session, int32_t page)
+void drawpageforprint(const Tscore &score, const Tpagelayout &laid, const Tsession &session, int32_t page)
 {
     drawheaderfooter(score, session, page);
+    const Tscore &drawn = laid.score();
     uint16_t first = 0, last = 0;
-    for (uint16_t s = 1; s <= score.stavecount; ++s) {
-        if (!onpage(score, s, page)) continue;
-        // Laid out here, before drawing: both write the score.
-        tabextent(score, s);
-        preparedrawstave(score, session, s);
-        drawstaveobjects(score, session, s);
+    for (uint16_t s = 1; s <= drawn.stavecount; ++s) {
+        if (!onpage(drawn, s, page)) continue;
+        drawstaveobjects(drawn, session, s);
         if (!first) first = s;
         last = s;
     }
-    if (first) drawsystemconnectors(score, first, last);
+    if (first) drawsystemconnectors(drawn, first, last);
 }
 
-bool renderprintbitmap(Tscore &score, const Tsession &session, int32_t page, bool quiet)
+bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t page, bool quiet)
 {
     const QSize size = printbitmapsize(score);
     if (debugoption('P'))
@@ -147,16 +144,18 @@ bool renderprintbitmap(Tscore &score, const Tsession &session, int32_t page, boo
     rendertobitmap = true;
     quietrender = quiet;
     renderoffset = {0, static_cast<int16_t>(roundeven(printbitmapscale(score) * score.pagesetup.headm))};
-    drawpageforprint(score, session, page);
-    for (uint16_t s = 1; s <= score.stavecount; ++s) {
-        if (!onpage(score, s, page)) continue;
-        drawwhiteouts(score, session, s);
-        drawfrontobjects(score, session, s);
+    const Tpagelayout laid = preparedrawpage(score, session, page, true);
+    drawpageforprint(score, laid, session, page);
+    const Tscore &drawn = laid.score();
+    for (uint16_t s = 1; s <= drawn.stavecount; ++s) {
+        if (!onpage(drawn, s, page)) continue;
+        drawwhiteouts(drawn, session, s);
+        drawfrontobjects(drawn, session, s);
     }
     return true;
 }
 
-bool renderpagetobitmap(Tscore &score, const Tsession &session, int32_t page, Bitmap &bitmap)
+bool renderpagetobitmap(const Tscore &score, const Tsession &session, int32_t page, Bitmap &bitmap)
 {
     if (!renderprintbitmap(score, session, page, true)) return true;
     // The caller takes the picture; the print bitmap keeps the caller's old

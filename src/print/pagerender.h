@@ -13,6 +13,7 @@
 
 namespace sv {
 
+class Tpagelayout;
 struct Tscore;
 struct Tsession;
 
@@ -34,14 +35,15 @@ Bitmap &renderedprintbitmap();
 // Sizes the print bitmap and draws the page into it (the white-out and
 // front-object passes included); false after the resource box when the
 // bitmap cannot be made.
-bool renderprintbitmap(Tscore &score, const Tsession &session, int32_t page, bool quiet);
-// Draws the header, footer and the staves of the page with every object at
-// the current render scale (the white-out and front passes follow apart).
-void drawpageforprint(Tscore &score, const Tsession &session, int32_t page);
+bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t page, bool quiet);
+// Draws the header, footer and the staves of the page, as laid out, with
+// every object at the current render scale (the white-out and front passes
+// follow apart).
+void drawpageforprint(const Tscore &score, const Tpagelayout &laid, const Tsession &session, int32_t page);
 
 // The page rendered into the one-bit print bitmap and copied into the
 // bitmap; true when the rendering failed.
-bool renderpagetobitmap(Tscore &score, const Tsession &session, int32_t page, Bitmap &bitmap);
+bool renderpagetobitmap(const Tscore &score, const Tsession &session, int32_t page, Bitmap &bitmap);
 
 // The page rendered into the print bitmap and handed whole to picturesave
 // with the file name, picture code, ask flag and target bitmap; the page

@@ -196,8 +196,10 @@ public:
     uint8_t screenmarks = 0;
 
     // ------------------------------------------------ drawing (mdichild_draw.cpp)
+    // The objects drawn from the page's layout when one is given, else from
+    // the stave's own.
     void drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
-                           bool objects);
+                           bool objects, const Tscore *laid = nullptr);
     void drawstavekinds(uint16_t s, uint32_t colour, uint32_t kinds);
     void drawstave(uint16_t s, uint32_t colour);
     void redrawstave(uint16_t s);

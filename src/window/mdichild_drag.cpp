@@ -308,8 +308,8 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     if (kind == oknote || kind == okcurve) {
         showfocusobject(editcolour, false, false);
     } else {
-        preparedrawfocus(sc, session);
-        redrawfocusobject(score(), session, shownpage, editcolour, false, false);
+        const Tpagelayout laid = preparedrawfocus(sc, session);
+        redrawfocusobject(laid.score(), session, shownpage, editcolour, false, false);
     }
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdlib>
+#include <optional>
 
 namespace sv {
 
@@ -58,7 +59,7 @@ uint16_t pageof(const Tscore &score, uint16_t s)
 } // namespace
 
 void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
-                                  bool objects)
+                                  bool objects, const Tscore *laid)
 {
     Tsession &session = this->session();
     Tscore &sc = score();
@@ -68,7 +69,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     if (!rendertobitmap && !ispreviewmode(session)) drawstaveinfo(s, invisiblecolour, invisiblecolour, false);
     // Debug letter "T": the page shows every object as it is drawn.
     const bool traced = debugoption('T') && session.editmode != empreview && !rendertobitmap;
-    clearnotecaches(sc, s);
+    if (!laid) clearnotecaches(sc, s);
     const Tstaverecord &r = *sc.staves[s];
     const uint32_t ink = rendertobitmap ? 0 : colour;
     const uint32_t stavecolour = r.invisible && !rendertobitmap ? invisiblecolour : ink;
@@ -88,11 +89,13 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     }
     drawstavebarnumber(s, ink);
     if (objects) {
-        preparedrawstave(sc, session, s, kinds);
-        const int n = lastobject(r);
+        std::optional<Tpagelayout> own;
+        if (!laid) laid = &own.emplace(preparedrawstave(sc, session, s, kinds)).score();
+        const Tstaverecord &drawn = *laid->staves[s];
+        const int n = lastobject(drawn);
         for (int i = 1; i <= n; ++i)
-            if (kindin(kinds, r.objects[i].typ)) {
-                drawobject(sc, session, s, i, ink, false, false, false);
+            if (kindin(kinds, drawn.objects[i].typ)) {
+                drawobject(*laid, session, s, i, ink, false, false, false);
                 if (traced) repaintpage();
             }
     }
@@ -232,9 +235,18 @@ void TMDIChild::drawall(uint16_t page)
         cursorshown = false;
     }
     const uint32_t colour = page == 0 && !rendertobitmap && !preview ? universalcolour : inkcolour;
+    uint16_t first = 0, last = 0;
+    for (uint16_t s = 1; s <= sc.stavecount; ++s)
+        if (sc.staves[s] && pageof(sc, s) == page) {
+            clearnotecaches(sc, s);
+            if (!rendertobitmap && session.editmode != empreview) layoutstavelines(sc, s);
+            if (!first) first = s;
+            last = s;
+        }
+    const Tpagelayout laid = preparedrawstaves(sc, session, first, last);
     for (int s = 1; s <= sc.stavecount; ++s) {
         if (!sc.staves[s] || pageof(sc, uint16_t(s)) != page) continue;
-        drawstavekinds(uint16_t(s), colour, allkinds);
+        drawstavecontents(uint16_t(s), colour, allkinds, true, true, true, &laid.score());
         if (!rendertobitmap && !preview) repaintpage(); // the page builds up stave by stave
         if (rendertobitmap && !exportingpicture) {
             ++printstavesdone;
@@ -247,9 +259,9 @@ void TMDIChild::drawall(uint16_t page)
         // White-outs cover what all staves drew (laid out with them); front
         // objects then stand over them.
         for (int s = 1; s <= sc.stavecount; ++s)
-            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(sc, session, uint16_t(s));
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawwhiteouts(laid.score(), session, uint16_t(s));
         for (int s = 1; s <= sc.stavecount; ++s)
-            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(sc, session, uint16_t(s));
+            if (sc.staves[s] && pageof(sc, uint16_t(s)) == page) drawfrontobjects(laid.score(), session, uint16_t(s));
     }
     if (rendertobitmap) drawheaderfooter(sc, session, page + sc.scoreoptions.startpage - 1);
     else if (page == 0 && !preview) drawheaderfooterhelp(sc, pageimage.canvas(), screenwidth());

@@ -8,6 +8,7 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/savescore.h"
+#include "layout/drawprep.h"
 #include "documents/templates.h"
 #include "interchange/abcimport.h"
 #include "layout/barnumbers.h"
@@ -129,6 +130,7 @@ bool TMDIChild::loadscore()
         }
         if (debugoption('*')) showinfomessage("Score opened : " + openeddocumentpath);
         if (success) {
+            writebacklayout(sc, session);
             MainImage->move(MainImage->x(), 0);
             setcurrentstave(1, true);
             session.editmode = emmusic;

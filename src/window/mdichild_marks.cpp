@@ -42,8 +42,8 @@ uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 {
     const bool hide = session().editmode != emmovingobject && cursorshown;
     if (hide) showeditcursor(false, false);
-    preparedrawfocus(score(), session());
-    const uint8_t result = redrawfocusobject(score(), session(), shownpage, colour, erase, xorflag);
+    const Tpagelayout laid = preparedrawfocus(score(), session());
+    const uint8_t result = redrawfocusobject(laid.score(), session(), shownpage, colour, erase, xorflag);
     if (hide) showeditcursor(true, true);
     repaintpage();
     return result;

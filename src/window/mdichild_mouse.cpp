@@ -698,8 +698,8 @@ bool TMDIChild::updatehover()
             drawshape(session, o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
         } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
                    hoverobject <= sc.staves[hoverstave]->nobj) {
-            preparedrawobjectorchord(sc, session, uint16_t(hoverstave), hoverobject);
-            drawobjectorchord(sc, session, uint16_t(hoverstave), hoverobject, inkcolour, false);
+            const Tpagelayout laid = preparedrawobjectorchord(sc, session, uint16_t(hoverstave), hoverobject);
+            drawobjectorchord(laid.score(), session, uint16_t(hoverstave), hoverobject, inkcolour, false);
         }
         hoverstave = session.focusstave;
         hoverobject = session.focusobject;
@@ -830,8 +830,8 @@ void TMDIChild::setimagecursornumber(int c)
 void TMDIChild::cleardraggedobject()
 {
     if (!draggedshown) return;
-    preparedrawdragged(score(), session(), editobject);
-    drawdraggedobject(score(), session(), inkcolour, false);
+    const Tpagelayout laid = preparedrawdragged(score(), session(), editobject);
+    drawdraggedobject(laid.score(), session(), inkcolour, false);
     draggedshown = false;
 }
 

@@ -157,17 +157,17 @@ void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool
     // Inverted: combined by exclusive-or, so that drawing again gives the
     // notes back; over black ink they show in the indicator colour.
     const uint32_t colour = invert ? playsettings.bouncecolour ^ 0xFFFFFF : playsettings.bouncecolour;
+    if (!isstave(score(), first)) return;
+    const Tpagelayout laid = preparedrawstaves(score(), session(), first, last, 1u << oknote);
+    const Tscore &drawn = laid.score();
     for (uint16_t s = first; s <= last; ++s) {
-        if (!isstave(score(), s)) continue;
+        if (!isstave(drawn, s)) continue;
         Tobjectset notes, rests;
-        notesatx(score(), s, x, notes);
-        restsatx(score(), s, x, rests);
+        notesatx(drawn, s, x, notes);
+        restsatx(drawn, s, x, rests);
         for (int i = 1; i < 256; ++i) {
-            if (rests[size_t(i)]) {
-                preparedrawobject(score(), session(), s, i);
-                drawrest(score(), s, i, colour, invert);
-            }
-            else if (notes[size_t(i)]) drawnotehead(score(), s, i, colour, invert);
+            if (rests[size_t(i)]) drawrest(drawn, s, i, colour, invert);
+            else if (notes[size_t(i)]) drawnotehead(drawn, s, i, colour, invert);
         }
     }
 }

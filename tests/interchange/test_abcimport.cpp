@@ -1175,20 +1175,21 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    preparedrawpage(score, session, 1);
-    drawpageobjects(score, session, 1);
+    const Tpagelayout laid = preparedrawpage(score, session, 1);
+    drawpageobjects(laid.score(), session, 1);
+    const Tstaverecord &drawn = *laid.score().staves[1];
     for (size_t c = 0; c < inchord.size(); ++c) {
         SCOPED_TRACE(lengths[c].written);
         int tail = 0;
         for (int k : inchord[c]) {
-            const Tnotedata &n = r.objects[k].note;
+            const Tnotedata &n = drawn.objects[k].note;
             EXPECT_EQ(n.d, lengths[c].d);
             EXPECT_EQ(n.dots, lengths[c].dots);
             EXPECT_EQ(n.dm == triplet, lengths[c].beamed) << n.dm;
             if (n.stemendnote) tail = k;
         }
         ASSERT_NE(tail, 0);
-        const Tnotedata &n = r.objects[tail].note;
+        const Tnotedata &n = drawn.objects[tail].note;
         EXPECT_EQ(n.b_lf != 0 || n.b_rt != 0, lengths[c].beamed);
         // The stem reaches from the head to its full length.
         EXPECT_GE(std::abs(n.stemendy - n.stemstarty), 20);
@@ -1282,13 +1283,15 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    preparedrawpage(score, session, 1);
-    drawpageobjects(score, session, 1);
+    const Tpagelayout laid = preparedrawpage(score, session, 1);
+    drawpageobjects(laid.score(), session, 1);
     setrendertargets(nullptr, nullptr, nullptr);
+    const Tstaverecord &drawn = *laid.score().staves[1];
     for (const auto &[x, members] : chords) {
-        const auto tail = std::find_if(members.begin(), members.end(), [&](int k) { return r.objects[k].note.stemendnote; });
+        const auto tail =
+            std::find_if(members.begin(), members.end(), [&](int k) { return drawn.objects[k].note.stemendnote; });
         ASSERT_NE(tail, members.end()) << "chord at " << x;
-        const Tnotedata &n = r.objects[*tail].note;
+        const Tnotedata &n = drawn.objects[*tail].note;
         const bool up = n.stemendy < n.stemstarty;
         // The beam at the stem's end, to either side.
         const int y1 = up ? n.stemendy - 5 : n.stemendy - 18, y2 = up ? n.stemendy + 18 : n.stemendy + 5;

@@ -310,8 +310,8 @@ QImage drawnpage(sv::Tscore &score, const sv::Tsession &session, int page, bool 
     Bitmap printed(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
     setrendertargets(&image.canvas(), &printed.canvas(), nullptr);
     rendertobitmap = print;
-    preparedrawpage(score, session, page);
-    drawpageobjects(score, session, page);
+    const Tpagelayout laid = preparedrawpage(score, session, page);
+    drawpageobjects(laid.score(), session, page);
     rendertobitmap = false;
     setrendertargets(nullptr, nullptr, nullptr);
     for (auto &[o, clef] : clefs) o->clef = clef;
@@ -327,9 +327,11 @@ std::vector<std::string> drawnfaults(sv::Tscore &score, const sv::Tsession &sess
     for (int page = 1; page <= svtool::lastpage(score); ++page) {
         const std::string where = "page " + std::to_string(page);
         Bitmap screen(drawnpage(score, session, page, false, true));
+        // The stems as that drawing laid them out.
+        const Tpagelayout laid = preparedrawpage(score, session, page);
         for (int s = 1; s <= score.stavecount; ++s) {
             if (svtool::pageofstave(score, uint16_t(s)) != page) continue;
-            const Tstaverecord &r = *score.staves[s];
+            const Tstaverecord &r = *laid.score().staves[s];
             std::map<std::pair<int32_t, uint8_t>, std::vector<int>> chords;
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &o = r.objects[k];

@@ -108,8 +108,8 @@ protected:
         sv::Bitmap bitmap(1, 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::layoutpage(score, n);
-        sv::preparedrawpage(score, session, n);
-        sv::drawpageobjects(score, session, n);
+        const sv::Tpagelayout laid = sv::preparedrawpage(score, session, n);
+        sv::drawpageobjects(laid.score(), session, n);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         const QImage &picture = image.image();
         uint64_t h = fnv(nullptr, 0);

@@ -375,8 +375,7 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
         EXPECT_FALSE(inkbox(page).isEmpty()) << c.name;
     }
     fill(page, 0xFFFFFF);
-    preparedrawstave(score, session, 1);
-    drawstaveobjects(score, session, 1);
+    drawstaveobjects(preparedrawstave(score, session, 1).score(), session, 1);
     const QImage wholestave = page.image().copy();
 
     Tscore handed = std::move(score);
@@ -392,8 +391,7 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
         EXPECT_TRUE(inkbox(page).isEmpty()) << cases[i].name;
     }
     fill(page, 0xFFFFFF);
-    preparedrawstave(handed, session, 1);
-    drawstaveobjects(handed, session, 1);
+    drawstaveobjects(preparedrawstave(handed, session, 1).score(), session, 1);
     EXPECT_EQ(page.image(), wholestave);
     score = std::move(handed);
 }

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace sv;
 using sv::test::RenderTest;
@@ -123,8 +124,8 @@ TEST_F(ReferencePage, OneObjectOfEveryKindMatchesThePicture)
     buildpage();
     startrendering();
     layoutpage(score, 1);
-    preparedrawpage(score, session, 1);
-    drawpageobjects(score, session, 1);
+    const Tpagelayout laid = preparedrawpage(score, session, 1);
+    drawpageobjects(laid.score(), session, 1);
     const QImage got = print.image().convertToFormat(QImage::Format_RGB32);
     const QString file = QStringLiteral(SV_SOURCE_DIR "/tests/render/reference/everykind.png");
     if (std::getenv("SV_REGENERATE_REFERENCE")) {
@@ -163,16 +164,19 @@ TEST_F(ReferencePage, DrawingLeavesTheScoreAsItsLayoutLeftIt)
     st().objects[multirest].omag = 50;
     add(oksymbol, 252, 90).sy = 247;
     const int digit = st().nobj;
+    std::optional<Tpagelayout> screen;
     for (const bool print : {false, true}) {
         if (print) startrendering();
         layoutpage(score, 1);
-        preparedrawpage(score, session, 1);
-        const std::vector<uint8_t> before = svtest::stavebytes(st());
-        preparedrawpage(score, session, 1);
-        drawpageobjects(score, session, 1);
-        EXPECT_EQ(svtest::stavebytes(st()), before) << (print ? "print" : "screen");
+        const std::vector<uint8_t> kept = svtest::stavebytes(st());
+        Tpagelayout laid = preparedrawpage(score, session, 1);
+        const std::vector<uint8_t> before = svtest::stavebytes(*laid.score().staves[1]);
+        drawpageobjects(laid.score(), session, 1);
+        EXPECT_EQ(svtest::stavebytes(*laid.score().staves[1]), before) << (print ? "print" : "screen");
+        EXPECT_EQ(svtest::stavebytes(st()), kept) << (print ? "print" : "screen") << ": the score is not laid out";
+        if (!print) screen.emplace(std::move(laid));
     }
-    const Tstaverecord &r = st();
+    const Tstaverecord &r = *screen->score().staves[1];
     EXPECT_EQ(r.objects[multirest].spare, 3);
     EXPECT_NE(r.objects[digit].typ, oksymbol) << "the digit is taken into the count";
     EXPECT_EQ(r.objects[multirest].omag, 0);
@@ -190,10 +194,12 @@ TEST_F(ReferencePage, DrawingLeavesTheScoreAsItsLayoutLeftIt)
     // Each object alone, a note with its chord laid out afresh.
     rendertobitmap = false;
     for (int i = 1; i <= st().nobj; ++i) {
-        preparedrawobjectorchord(score, session, 1, i);
-        const std::vector<uint8_t> before = svtest::stavebytes(st());
-        drawobjectorchord(score, session, 1, i, editcolour, false);
-        EXPECT_EQ(svtest::stavebytes(st()), before) << "object " << i;
+        const std::vector<uint8_t> kept = svtest::stavebytes(st());
+        const Tpagelayout alone = preparedrawobjectorchord(score, session, 1, i);
+        const std::vector<uint8_t> before = svtest::stavebytes(*alone.score().staves[1]);
+        drawobjectorchord(alone.score(), session, 1, i, editcolour, false);
+        EXPECT_EQ(svtest::stavebytes(*alone.score().staves[1]), before) << "object " << i;
+        EXPECT_EQ(svtest::stavebytes(st()), kept) << "object " << i << ": the score is not laid out";
     }
 }
 

@@ -117,8 +117,8 @@ int main(int argc, char **argv)
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::rendertobitmap = print;
         sv::layoutpage(score, page);
-        sv::preparedrawpage(score, *session, page);
-        sv::drawpageobjects(score, *session, page);
+        const sv::Tpagelayout laid = sv::preparedrawpage(score, *session, page);
+        sv::drawpageobjects(laid.score(), *session, page);
         sv::rendertobitmap = false;
         if (code != 0) {
             // The writers report their own failures through the boxes.

@@ -4,6 +4,7 @@
 
 #include "../support/recordbuilders.h"
 #include "layout/barnumbers.h"
+#include "layout/drawprep.h"
 #include "model/common.h"
 #include "model/document.h"
 #include "model/extents.h"
@@ -90,6 +91,8 @@ inline void openeditwindow(const std::shared_ptr<sv::Tdocument> &document,
     session.currentstave = 1;
     session.cursorx = 200;
     w->setmode(sv::emmusic);
+    // Laid out as opening a score lays it out.
+    sv::writebacklayout(score, session);
     w->drawall(1);
 }
 

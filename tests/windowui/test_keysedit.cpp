@@ -2,6 +2,7 @@
 // barlines, signatures and notes into bars, the beam key, the length keys
 // on a beamed focus note, accidentals and clefs made pending, and the
 // pending note moved by octaves.
+#include "layout/drawprep.h"
 #include "../support/scoretest.h"
 #include "keyfixture.h"
 
@@ -97,7 +98,8 @@ TEST_F(Keysedit, PendingObjectsStayOutOfTheScoreUntilStored)
 {
     note(1, 150, 0, 4);
     note(2, 150, 2, 4);
-    w->drawall(1); // the layout marks the notes as ones that can take a beam
+    writebacklayout(score, session); // the layout marks the notes as ones that can take a beam
+    w->drawall(1);
     auto images = [&] {
         std::vector<std::unique_ptr<Tstaveimage>> all;
         for (uint16_t s = 1; s <= score.stavecount; ++s) {
@@ -244,7 +246,8 @@ TEST_F(Keysedit, NoteIntoABarRemovesItsLoneWholeBarRest)
 TEST_F(Keysedit, BeamKeyBeamsBackAndUnbeams)
 {
     note(1, 150, 0, 4);
-    w->drawall(1); // the layout marks the note as one that can take a beam
+    writebacklayout(score, session); // the layout marks the note as one that can take a beam
+    w->drawall(1);
     defaultnote.d = 4;
     defaultnote.s = 0;
     letter('b');

@@ -5,6 +5,7 @@
 #include "window/mdichild.h"
 
 #include "../support/recordbuilders.h"
+#include "../support/savedtext.h"
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
 #include "documents/templates.h"
@@ -123,6 +124,30 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     const int32_t moved = score.staves[1]->sy += 7;
     EXPECT_TRUE(w.loadscore());
     EXPECT_EQ(score.staves[1]->sy, moved) << "not read again";
+}
+
+// Opening stores the layout drawing reads, once: every beamed note's stem
+// resolved and its beam point stored, on every stave; showing the pages
+// then leaves what Save writes as it was right after opening.
+TEST_F(Load, OpeningStoresTheBeamsLayoutAndPagingKeepsIt)
+{
+    openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
+    TMDIChild w(QStringLiteral("minuet.svq"), owneddocument, ownedsession);
+    w.resize(1000, 800);
+    ASSERT_TRUE(w.loadscore());
+    int beamed = 0;
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const Tnotedata &n = score.staves[s]->objects[k].note;
+            if (score.staves[s]->objects[k].typ != oknote || (n.b_lf == 0 && n.b_rt == 0)) continue;
+            ++beamed;
+            EXPECT_LT(n.s, 2) << "stave " << s << " object " << k << ": stem resolved";
+            EXPECT_NE(n.fbx, 0) << "stave " << s << " object " << k << ": beam point stored";
+        }
+    EXPECT_GT(beamed, 0);
+    const std::string opened = svtest::savedtext(score);
+    for (int page = 1; page <= int(score.scorepagecount); ++page) w.gotopage(uint16_t(page), true);
+    EXPECT_EQ(svtest::firstdifference(opened, svtest::savedtext(score)), "none");
 }
 
 // A one-stave score with a text, saved as if on a screen of twice this

@@ -7,6 +7,7 @@
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "layout/drawprep.h"
 #include "layout/barnumbers.h"
 #include "layout/barqueries.h"
 #include "layout/partcopies.h"
@@ -110,6 +111,7 @@ protected:
         for (int s = 1; s <= score.stavecount; ++s) updatestave(score, session, uint16_t(s));
         score.scorepagecount = uint16_t(pages);
         refreshbarnumbers(score, session); // as opening a score numbers them
+        writebacklayout(score, session);    // and lays them out
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
         ASSERT_TRUE(w->setuppageimage());
         score.scoreoptions.platewidth = w->pageimage.width();

@@ -127,8 +127,8 @@ std::pair<int, int> drawnspan(Tscore &score, const Tsession &session, const std:
         b.canvas().FillRect(0, 0, b.width(), b.height());
         setrendertargets(&b.canvas(), print, dib);
         layoutpage(score, 1);
-        preparedrawpage(score, session, 1);
-        drawpageobjects(score, session, 1);
+        const Tpagelayout laid = preparedrawpage(score, session, 1);
+        drawpageobjects(laid.score(), session, 1);
         return b.image().copy();
     };
     const QImage lines = drawn(false), one = drawn(true);

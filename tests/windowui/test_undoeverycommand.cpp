@@ -2,6 +2,7 @@
 // undo step that one Undo takes back to the byte, or a change kept without a
 // step. The commands of the menus and of the object menus, run on fixtures
 // where they apply, are held to what their rows say.
+#include "layout/drawprep.h"
 #include "../support/scoretest.h"
 #include "windowfixture.h"
 
@@ -448,7 +449,8 @@ protected:
         if (newwindow || !window) open();
         session.editmode = emmusic;
         session.currentstave = stave;
-        // Drawing settles the glyphs the records keep for rests.
+        // Opening settles the glyphs the records keep for rests.
+        writebacklayout(score, session);
         window->drawall(1);
         markscoresaved(doc);
     }
@@ -535,7 +537,8 @@ TEST_F(Undoeverycommand, OneUndoGivesTheSavedDocumentBack)
         open();
         session.editmode = emmusic;
         session.currentstave = c.stave;
-        // Drawing settles the glyphs the records keep for rests.
+        // Opening settles the glyphs the records keep for rests.
+        writebacklayout(score, session);
         window->drawall(1);
         markscoresaved(doc);
         const int32_t records = doc.journal.recordcount;
