@@ -196,8 +196,9 @@ void BM_Growth_Reflow(benchmark::State &state)
         state.ResumeTiming();
         if (sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx, 0) < 0)
             state.SkipWithError("the reflow was refused");
-        bars = sv::reflowbarcount;
     }
+    // The bars the reflow moved, counted again on its result.
+    bars = sv::collectscorebars(doc.score, session).count;
     sv::installreflowdialogs(nullptr);
     countpages(state, score);
     state.counters["bars"] = double(bars);

@@ -62,6 +62,10 @@ struct Tsession {
     // The window's edit mode, and the mode before the last real change.
     uint8_t editmode = 0;
     uint8_t previouseditmode = 0;
+    // While set, neaten passes a system without barlines over without the
+    // error box: the tidy-up an import queues leaves such a line as it was
+    // converted.
+    bool neatenquietly = false;
     Ttoolstate tools;
     Tpointerstate pointer;
 };

@@ -22,7 +22,6 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        resetreflowlib();
         score.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
 };
