@@ -1148,6 +1148,7 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     choice.showsizes = showsizes != 0;
     choice.stavesizeshown = stavesizeshown;
     choice.currentstavesize = currentstavesize;
+    choice.bars = &bars;
     int chosen = -1;
     const int result = reflowdialogs().choosescheme(score, choice, chosen);
     if (result == mrabort || chosen < 0 || chosen >= int(schemes.size())) {

@@ -760,7 +760,7 @@ void TMDIChild::setimagecursornumber(int c)
 void TMDIChild::cleardraggedobject()
 {
     if (!draggedshown) return;
-    preparedrawdragged(score(), session(), editobject);
+    preparedrawdragged(score(), session(), session().editobject);
     drawdraggedobject(score(), session(), inkcolour, false);
     draggedshown = false;
 }

@@ -59,7 +59,6 @@ protected:
         resetscorewindowstate();
         resettoolstate(session);
         resetpartcopies();
-        reseteditmarks();
         resettemplates();
         userlevel = 2;
     }
