@@ -134,10 +134,11 @@ void BM_Growth_MidiExport(benchmark::State &state)
     options.repeats = true;
     options.nomessages = true;
     warmup(state, [&] { return sv::buildmidiwithoutundo(score, name, options); });
+    sv::Tperformance made;
     for (auto _ : state)
-        if (!sv::buildmidiwithoutundo(score, name, options)) state.SkipWithError("no performance");
+        if (!sv::buildmidiwithoutundo(score, name, options, made)) state.SkipWithError("no performance");
     countpages(state, score);
-    state.counters["events"] = double(sv::performance.size());
+    state.counters["events"] = double(made.events.size());
     std::remove(name.c_str());
 }
 
@@ -160,10 +161,11 @@ void playbench(benchmark::State &state, bool whole)
     o.firststave = o.laststave = session.currentstave;
     if (whole) sv::systemextent(score, 1, o.firststave, o.laststave);
     warmup(state, [&] { return sv::buildmidifile(score, name, o); });
+    sv::Tperformance made;
     for (auto _ : state)
-        if (!sv::buildmidifile(score, name, o)) state.SkipWithError("no performance");
+        if (!sv::buildmidifile(score, name, o, made)) state.SkipWithError("no performance");
     countpages(state, score);
-    state.counters["events"] = double(sv::performance.size());
+    state.counters["events"] = double(made.events.size());
     std::remove(name.c_str());
 }
 
@@ -196,8 +198,9 @@ void BM_Growth_Reflow(benchmark::State &state)
         state.ResumeTiming();
         if (sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx, 0) < 0)
             state.SkipWithError("the reflow was refused");
-        bars = sv::reflowbarcount;
     }
+    // The bars the reflow moved, counted again on its result.
+    bars = sv::collectscorebars(doc.score, session).count;
     sv::installreflowdialogs(nullptr);
     countpages(state, score);
     state.counters["bars"] = double(bars);

@@ -73,11 +73,12 @@ void BM_BuildAndWritePerformance(benchmark::State &state)
     const std::string path = "/tmp/svbench_playback_" + std::to_string(getpid()) + ".mid";
     sv::Tbuildoptions options;
     options.nomessages = true;
+    sv::Tperformance made;
     for (auto _ : state) {
-        if (!sv::buildmidiwithoutundo(bench.score, path, options)) state.SkipWithError("no performance");
-        benchmark::DoNotOptimize(sv::performance.size());
+        if (!sv::buildmidiwithoutundo(bench.score, path, options, made)) state.SkipWithError("no performance");
+        benchmark::DoNotOptimize(made.events.size());
     }
-    state.counters["events"] = double(sv::performance.size());
+    state.counters["events"] = double(made.events.size());
     std::remove(path.c_str());
 }
 BENCHMARK(BM_BuildAndWritePerformance)->Unit(benchmark::kMillisecond);
@@ -90,11 +91,12 @@ void buildandtime(benchmark::State &state, sv::Tbuildoptions options, bool tofil
     const std::string path = "/tmp/svbench_playback_" + std::to_string(getpid()) + ".mid";
     options.nomessages = true;
     options.nofile = !tofile;
+    sv::Tperformance made;
     for (auto _ : state) {
-        if (!sv::buildmidifile(bench.score, path, options)) state.SkipWithError("no performance");
-        benchmark::DoNotOptimize(sv::performance.size());
+        if (!sv::buildmidifile(bench.score, path, options, made)) state.SkipWithError("no performance");
+        benchmark::DoNotOptimize(made.events.size());
     }
-    state.counters["events"] = double(sv::performance.size());
+    state.counters["events"] = double(made.events.size());
     std::remove(path.c_str());
 }
 

@@ -108,9 +108,10 @@ void BM_ReflowHundredPages(benchmark::State &state)
         const int32_t scheme = sv::reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx, 0);
         if (scheme < 0) state.SkipWithError("the reflow was refused");
         pages = score.scorepagecount;
-        bars = sv::reflowbarcount;
         staves = score.stavecount;
     }
+    // The bars the reflow moved, counted again on its result.
+    bars = sv::collectscorebars(doc.score, session).count;
     sv::installreflowdialogs(nullptr);
     state.counters["pages"] = double(pages);
     state.counters["bars"] = double(bars);

@@ -18,7 +18,6 @@ Tbenchwindow::Tbenchwindow(const Tbenchdocument &built, uint16_t shownstave) : h
     sv::Tdocument &doc = held.doc;
     sv::Tsession &session = held.session;
     sv::resetdrawstate();
-    sv::reseteditmarks();
     sv::resetnoteentry();
     sv::resetmodelhelpers(session);
     doc.journal.levels = 10;

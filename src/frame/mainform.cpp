@@ -171,7 +171,7 @@ int32_t Tmainframehooks::defaultspacing() { return sv::defaultspacing; }
 QWidget *Tmainframehooks::mainform() { return &form_; }
 void Tmainframehooks::clearinfolabels() { form_.LabInfo->clear(); }
 void Tmainframehooks::showpage(int32_t page) { form_.showpage(page); }
-void Tmainframehooks::showtargetstatus() { form_.showtargetstatus(targetfirststave); }
+void Tmainframehooks::showtargetstatus(uint16_t targetstave) { form_.showtargetstatus(targetstave); }
 void Tmainframehooks::flashstatus(const std::string &text) { form_.flashstatus(text); }
 void Tmainframehooks::endflash() { form_.endflash(); }
 void Tmainframehooks::savelastfileedited() { form_.savelastfileedited(form_.showndocument().path); }

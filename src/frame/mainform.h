@@ -101,7 +101,7 @@ public:
     QWidget *mainform() override;
     void clearinfolabels() override;
     void showpage(int32_t page) override;
-    void showtargetstatus() override;
+    void showtargetstatus(uint16_t targetstave) override;
     void flashstatus(const std::string &text) override;
     void endflash() override;
     void savelastfileedited() override;

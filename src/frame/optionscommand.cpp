@@ -11,7 +11,6 @@
 #include "frame/tutorial.h"
 #include "layout/barnumbers.h"
 #include "print/bitmapoutput.h"
-#include "render/editmarks.h"
 #include "model/common.h"
 #include "model/toolstate.h"
 #include "operations/scoreservices.h"

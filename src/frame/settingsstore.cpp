@@ -10,7 +10,6 @@
 #include "playback/midiinput.h"
 #include "print/bitmapoutput.h"
 #include "render/draw.h"
-#include "render/editmarks.h"
 #include "services/files.h"
 #include "services/hextext.h"
 #include "services/messages.h"

@@ -102,20 +102,21 @@ void keepopeningsigns(Tscore &score, Barlist &l, uint16_t first, uint16_t last)
 void blockmove(Tdocument &doc, Tsession &session, uint16_t from1, uint16_t from2, uint16_t to1, uint16_t to2, int32_t ax, int32_t bx, int32_t tx,
                int32_t tx2, bool cleanties)
 {
+    Tblockstate &block = session.block;
     Tscore &score = doc.score;
-    blockfirststave = from1;
-    blocklaststave = from2;
-    targetfirststave = to1;
-    targetlaststave = to2;
-    blockstart = QPoint(ax, score.staves[from1]->miny);
-    blockend = QPoint(bx, score.staves[from2]->maxy);
-    dragblockstart = QPoint(tx, score.staves[to1]->miny);
-    dragblockend = QPoint(tx2, score.staves[to2]->maxy);
+    block.firststave = from1;
+    block.laststave = from2;
+    block.targetfirststave = to1;
+    block.targetlaststave = to2;
+    block.start = QPoint(ax, score.staves[from1]->miny);
+    block.end = QPoint(bx, score.staves[from2]->maxy);
+    block.dragstart = QPoint(tx, score.staves[to1]->miny);
+    block.dragend = QPoint(tx2, score.staves[to2]->maxy);
     if (debugoption('E'))
-        for (auto [x1, y1, x2, y2] : {std::array<int32_t, 4>{tx, dragblockstart.y(), tx2, dragblockstart.y()},
-                                     {tx2, dragblockstart.y(), tx2, dragblockend.y()},
-                                     {tx2, dragblockend.y(), tx, dragblockend.y()},
-                                     {tx, dragblockend.y(), tx, dragblockstart.y()}})
+        for (auto [x1, y1, x2, y2] : {std::array<int32_t, 4>{tx, block.dragstart.y(), tx2, block.dragstart.y()},
+                                     {tx2, block.dragstart.y(), tx2, block.dragend.y()},
+                                     {tx2, block.dragend.y(), tx, block.dragend.y()},
+                                     {tx, block.dragend.y(), tx, block.dragstart.y()}})
             layouthooks().drawline(x1, y1, x2, y2, 1, 0x0000FF);
     gathermovableobjects(score, session, from1, from2, ax, bx);
     if (cleanties) cleanselectiontielinks(score, session);

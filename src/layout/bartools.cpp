@@ -353,6 +353,7 @@ void writebarslog()
 
 bool compressmultirests(Tdocument &doc, Tsession &session)
 {
+    Tblockstate &block = session.block;
     Tscore &score = doc.score;
     if (!onlybarrestsbetween(score, session)) {
         showmessageboxcentred(multirestcaption(), "", loadstr(msgotherrests), mterror, mbok, 0, false);
@@ -417,12 +418,12 @@ bool compressmultirests(Tdocument &doc, Tsession &session)
         deleteobjectset(score, session, s2, objectrange(1, b2));
         clearselection(session);
         for (int i = 1; i <= lastobject(*r2); ++i) selectobject(session, s2, i);
-        blockfirststave = blocklaststave = s2;
-        targetfirststave = targetlaststave = s1;
-        blockstart = QPoint(X2 - 1, r2->sy - 40);
-        blockend = QPoint(r2->maxx, r2->sy + 40);
-        dragblockstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
-        dragblockend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
+        block.firststave = block.laststave = s2;
+        block.targetfirststave = block.targetlaststave = s1;
+        block.start = QPoint(X2 - 1, r2->sy - 40);
+        block.end = QPoint(r2->maxx, r2->sy + 40);
+        block.dragstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
+        block.dragend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
         copyselectiontostaves(doc, session, true, true);
         clearselection(session);
         deletestaverecord(score, s2);

@@ -81,9 +81,10 @@ void neatenmacro(Tdocument &doc, Tsession &session, const std::string &parameter
     if (extent > 3 || score.stavecount == 0 || !score.staves[1]) return;
     // A queued neaten leaves lines without barlines alone without a word.
     struct Quietly {
-        Quietly() { neatenquietly = true; }
-        ~Quietly() { neatenquietly = false; }
-    } quietly;
+        Tsession &session;
+        explicit Quietly(Tsession &s) : session(s) { session.neatenquietly = true; }
+        ~Quietly() { session.neatenquietly = false; }
+    } quietly(session);
     layouthooks().neatennotes(doc, session, session.cursorx, score.staves[1]->sy, extent);
 }
 

@@ -33,18 +33,9 @@
 
 namespace sv {
 
-std::vector<Tneatencolumn> neatencolumns(1);
-bool neatenquietly = false;
-int32_t neatencolumncount = 0;
-
 namespace {
 
 constexpr int32_t mergedplace = 1073741823;
-
-// The staves of the system being neatened.
-uint16_t nfirst = 0, nlast = 0;
-
-Tneatencolumn &col(int32_t i) { return neatencolumns[size_t(i)]; }
 
 int64_t roundeven(double v) { return int64_t(std::nearbyint(v)); }
 
@@ -52,17 +43,17 @@ int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, IN
 
 bool isimmobiletextobject(const Tobjectrecord &o) { return hasimmobileattribute(o); }
 
-void appendcolumn(const Tneatencolumn &c)
+void appendcolumn(Tneatencolumns &col, const Tneatencolumn &c)
 {
-    ++neatencolumncount;
-    if (int32_t(neatencolumns.size()) <= neatencolumncount) neatencolumns.resize(neatencolumns.size() + 20);
-    col(neatencolumncount) = c;
+    ++col.count;
+    if (int32_t(col.columns.size()) <= col.count) col.columns.resize(col.columns.size() + 20);
+    col(col.count) = c;
 }
 
 // In order of their left edges, columns of one place kept in their order.
-void sortneatencolumns()
+void sortneatencolumns(Tneatencolumns &col)
 {
-    const auto first = neatencolumns.begin() + 1, last = first + neatencolumncount;
+    const auto first = col.columns.begin() + 1, last = first + col.count;
     const auto byleft = [](const Tneatencolumn &a, const Tneatencolumn &b) { return a.left < b.left; };
     // Most calls find the columns in order, or all but one just appended.
     const auto unsorted = std::is_sorted_until(first, last, byleft);
@@ -82,10 +73,10 @@ void sortneatencolumns()
     std::move(sorted.begin(), sorted.end(), first);
 }
 
-void dropmergedcolumns()
+void dropmergedcolumns(Tneatencolumns &col)
 {
-    sortneatencolumns();
-    while (neatencolumncount > 1 && col(neatencolumncount).cls == ncmerged) --neatencolumncount;
+    sortneatencolumns(col);
+    while (col.count > 1 && col(col.count).cls == ncmerged) --col.count;
 }
 
 void markmerged(Tneatencolumn &c)
@@ -95,12 +86,12 @@ void markmerged(Tneatencolumn &c)
     c.members.clear();
 }
 
-void display(Tscore &score, const std::string &caption)
+void display(const Tneatencolumns &col, Tscore &score, const std::string &caption)
 {
-    if (debugoption('(')) showneatencolumns(score, caption);
+    if (debugoption('(')) showneatencolumns(col, score, caption);
 }
 
-void addtocolumn(Tscore &score, const Tsession &session, uint8_t cls, uint16_t s, int k)
+void addtocolumn(Tneatencolumns &col, Tscore &score, const Tsession &session, uint8_t cls, uint16_t s, int k)
 {
     const Tobjectrecord &o = score.staves[s]->objects[k];
     if (cls == ncnote && o.typ == oknote && o.note.nsize != 0 && notewithinreach(score, s, k, 3) == 0) cls = ncgrace;
@@ -118,7 +109,7 @@ void addtocolumn(Tscore &score, const Tsession &session, uint8_t cls, uint16_t s
     else
         r = objectrightx(score, s, k, o.typ != okaccidental);
     if (cls == ncmultirest) r += 5;
-    for (int32_t i = 1; i <= neatencolumncount; ++i) {
+    for (int32_t i = 1; i <= col.count; ++i) {
         Tneatencolumn &c = col(i);
         if (c.cls != cls || !rangesoverlap(l, r, c.left, c.right)) continue;
         c.left = std::min(c.left, l);
@@ -138,7 +129,7 @@ void addtocolumn(Tscore &score, const Tsession &session, uint8_t cls, uint16_t s
     c.right = c.objright = r;
     c.laststave = s;
     c.members.push_back({s, uint8_t(k)});
-    appendcolumn(c);
+    appendcolumn(col, c);
 }
 
 // Whether the bar around x, by the first stave's barlines, holds no sounding
@@ -147,12 +138,13 @@ void addtocolumn(Tscore &score, const Tsession &session, uint8_t cls, uint16_t s
 // reaches is found once, not walked again for every note.
 class Tnotelessbars {
 public:
-    explicit Tnotelessbars(const Tscore &score) : score_(score), head_(*score.staves[nfirst])
+    Tnotelessbars(const Tscore &score, uint16_t first, uint16_t last)
+        : score_(score), first_(first), head_(*score.staves[first])
     {
         for (int i = 1; i <= lastobject(head_); ++i)
             if (head_.objects[i].typ == okbarline) barlines_.push_back(head_.objects[i].x);
         inorder_ = std::is_sorted(barlines_.begin(), barlines_.end());
-        for (uint16_t t = nfirst; t <= nlast; ++t) {
+        for (uint16_t t = first; t <= last; ++t) {
             const Tstaverecord &r = *score.staves[t];
             Tprefix p;
             int32_t reach = INT32_MIN, heard = INT32_MIN;
@@ -172,11 +164,11 @@ public:
         int32_t start, end;
         if (inorder_) {
             const auto after = std::upper_bound(barlines_.begin(), barlines_.end(), x);
-            start = after == barlines_.begin() ? musicstartx(score_, nfirst) : *(after - 1);
+            start = after == barlines_.begin() ? musicstartx(score_, first_) : *(after - 1);
             const auto from = std::lower_bound(barlines_.begin(), barlines_.end(), x);
             end = from == barlines_.end() ? head_.maxx : *from;
         } else {
-            start = barlinebefore(score_, nfirst, x);
+            start = barlinebefore(score_, first_, x);
             end = head_.maxx;
             for (int32_t b : barlines_)
                 if (b >= x) {
@@ -198,6 +190,7 @@ private:
         std::vector<int32_t> reach, heard;
     };
     const Tscore &score_;
+    uint16_t first_;
     const Tstaverecord &head_;
     std::vector<int32_t> barlines_;
     bool inorder_ = true;
@@ -205,7 +198,7 @@ private:
 };
 
 // Where x goes when the columns after column i move by delta.
-int32_t shiftedx(int32_t i, int32_t delta, int32_t x, uint8_t kind)
+int32_t shiftedx(const Tneatencolumns &col, int32_t i, int32_t delta, int32_t x, uint8_t kind)
 {
     const int32_t ri = col(i).right, ln = col(i + 1).left;
     if (ri <= x && x <= ln) {
@@ -217,39 +210,39 @@ int32_t shiftedx(int32_t i, int32_t delta, int32_t x, uint8_t kind)
     return x;
 }
 
-void shiftcolumnsafter(Tscore &score, int32_t i, int32_t delta)
+void shiftcolumnsafter(Tneatencolumns &col, Tscore &score, int32_t i, int32_t delta)
 {
-    if (delta == 0 || i >= neatencolumncount) return;
+    if (delta == 0 || i >= col.count) return;
     // The objects of the note columns that move go with them, also one that
     // was placed overlapping column i: a key change close after the opening
     // key has joined the first notes' column.
     // Column i's own objects stay.
-    std::vector<std::bitset<objectslots>> carried(size_t(nlast - nfirst + 1)), own(carried.size());
-    for (int32_t j = i + 1; j <= neatencolumncount; ++j)
+    std::vector<std::bitset<objectslots>> carried(size_t(col.last - col.first + 1)), own(carried.size());
+    for (int32_t j = i + 1; j <= col.count; ++j)
         if (col(j).cls == ncnote)
             for (const Tneatenmember &m : col(j).members)
-                if (m.stave >= nfirst && m.stave <= nlast) carried[size_t(m.stave - nfirst)].set(m.object);
+                if (m.stave >= col.first && m.stave <= col.last) carried[size_t(m.stave - col.first)].set(m.object);
     for (const Tneatenmember &m : col(i).members)
-        if (m.stave >= nfirst && m.stave <= nlast) own[size_t(m.stave - nfirst)].set(m.object);
-    for (uint16_t s = nfirst; s <= nlast; ++s) {
+        if (m.stave >= col.first && m.stave <= col.last) own[size_t(m.stave - col.first)].set(m.object);
+    for (uint16_t s = col.first; s <= col.last; ++s) {
         Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
-            if (o.typ == oknothing || isimmobiletextobject(o) || own[size_t(s - nfirst)][size_t(k)]) continue;
+            if (o.typ == oknothing || isimmobiletextobject(o) || own[size_t(s - col.first)][size_t(k)]) continue;
             const int32_t oldx = o.x;
             const int32_t anchor = o.typ == okkeysig ? oldx - 7 : oldx;
             const int32_t nx =
-                carried[size_t(s - nfirst)][size_t(k)] ? anchor + delta : shiftedx(i, delta, anchor, o.typ);
+                carried[size_t(s - col.first)][size_t(k)] ? anchor + delta : shiftedx(col, i, delta, anchor, o.typ);
             if (o.typ == okline)
-                o.line.relx = clamp16(shiftedx(i, delta, oldx + o.line.relx, o.typ) - nx);
+                o.line.relx = clamp16(shiftedx(col, i, delta, oldx + o.line.relx, o.typ) - nx);
             else if (o.typ == oktext && o.text.emel > 0)
-                o.text.emel = clamp16(shiftedx(i, delta, oldx + o.text.emel, o.typ) - nx);
+                o.text.emel = clamp16(shiftedx(col, i, delta, oldx + o.text.emel, o.typ) - nx);
             else if (o.typ == okfulltext && o.ftext.fmel > 0)
-                o.ftext.fmel = clamp16(shiftedx(i, delta, oldx + o.ftext.fmel, o.typ) - nx);
+                o.ftext.fmel = clamp16(shiftedx(col, i, delta, oldx + o.ftext.fmel, o.typ) - nx);
             o.x = clamp16(o.typ == okkeysig ? nx + 7 : nx);
         }
     }
-    for (int32_t j = i + 1; j <= neatencolumncount; ++j) {
+    for (int32_t j = i + 1; j <= col.count; ++j) {
         Tneatencolumn &c = col(j);
         if (c.cls == ncpadding || c.cls == ncmerged) continue;
         c.left += delta;
@@ -259,7 +252,7 @@ void shiftcolumnsafter(Tscore &score, int32_t i, int32_t delta)
 
 } // namespace
 
-int32_t gracenotegap(Tscore &score, int32_t i, int32_t j, int32_t g)
+int32_t gracenotegap(const Tneatencolumns &col, Tscore &score, int32_t i, int32_t j, int32_t g)
 {
     if (col(i).cls != ncgrace || col(j).cls != ncnote) return g;
     auto noteof = [&score](const Tneatenmember &m) -> const Tobjectrecord & { return score.staves[m.stave]->objects[m.object]; };
@@ -291,16 +284,16 @@ int32_t gracenotegap(Tscore &score, int32_t i, int32_t j, int32_t g)
 
 namespace {
 
-void mergecolumnpairs(Tscore &score, uint8_t a, uint8_t b, uint8_t c, int32_t g)
+void mergecolumnpairs(Tneatencolumns &col, Tscore &score, uint8_t a, uint8_t b, uint8_t c, int32_t g)
 {
     bool merged = true;
-    while (merged && !(neatencolumncount >= 2 && col(2).cls == ncmerged)) {
+    while (merged && !(col.count >= 2 && col(2).cls == ncmerged)) {
         merged = false;
-        for (int32_t i = 1; i < neatencolumncount; ++i) {
+        for (int32_t i = 1; i < col.count; ++i) {
             if (col(i).cls != a || col(i + 1).cls != b) continue;
-            const int32_t gap = gracenotegap(score, i, i + 1, g);
+            const int32_t gap = gracenotegap(col, score, i, i + 1, g);
             const int32_t d = col(i + 1).left - col(i).right - gap;
-            shiftcolumnsafter(score, i, -d);
+            shiftcolumnsafter(col, score, i, -d);
             Tneatencolumn &next = col(i + 1);
             next.cls = c;
             next.left = col(i).left;
@@ -311,19 +304,19 @@ void mergecolumnpairs(Tscore &score, uint8_t a, uint8_t b, uint8_t c, int32_t g)
             merged = true;
         }
     }
-    dropmergedcolumns();
+    dropmergedcolumns(col);
 }
 
-void padcolumnpair(Tscore &score, int32_t i, uint8_t level)
+void padcolumnpair(Tneatencolumns &col, Tscore &score, int32_t i, uint8_t level)
 {
     const int32_t g = neatengap(col(i).cls, col(i + 1).cls, level);
     if (g <= 0) return;
-    shiftcolumnsafter(score, i, col(i).right + g - col(i + 1).left);
+    shiftcolumnsafter(col, score, i, col(i).right + g - col(i + 1).left);
     Tneatencolumn pad;
     pad.cls = ncpadding;
     pad.left = pad.objleft = col(i).right;
     pad.right = pad.objright = col(i).right + g;
-    appendcolumn(pad);
+    appendcolumn(col, pad);
 }
 
 bool needsextraroom(Tscore &score, uint16_t s, const Tobjectrecord &note)
@@ -479,14 +472,14 @@ void centrebarrests(Tscore &score, const Tsession &session, uint16_t s)
     if (!head) compactstave(score, session, s, true);
 }
 
-void showneatencolumns(Tscore &score, const std::string &caption)
+void showneatencolumns(const Tneatencolumns &col, Tscore &score, const std::string &caption)
 {
-    if (!debugoption('L') || nfirst == 0) return;
+    if (!debugoption('L') || col.first == 0) return;
     Tlayouthooks &h = layouthooks();
     h.redrawshownpage();
-    const int32_t top = score.staves[nfirst]->sy - 32, bottom = score.staves[nlast]->sy + 32;
+    const int32_t top = score.staves[col.first]->sy - 32, bottom = score.staves[col.last]->sy + 32;
     constexpr uint32_t blue = 0xFF0000, block = 0x808080;
-    for (int32_t i = 1; i <= neatencolumncount; ++i) {
+    for (int32_t i = 1; i <= col.count; ++i) {
         const Tneatencolumn &c = col(i);
         const uint32_t colour = c.cls == ncpadding ? blue : block;
         h.drawline(c.left, top, c.right + 1, top, 1, colour);
@@ -510,16 +503,16 @@ bool systemstarthasbarlines(Tscore &score, uint16_t first, uint16_t last)
     return false;
 }
 
-void startneatencolumns(Tscore &score, uint16_t first, uint16_t last)
+void startneatencolumns(Tneatencolumns &col, Tscore &score, uint16_t first, uint16_t last)
 {
-    nfirst = first;
-    nlast = last;
-    neatencolumncount = 0;
-    neatencolumns.assign(size_t(std::max<int>(50, score.staves[first]->nobj)) + 1, Tneatencolumn{});
+    col.first = first;
+    col.last = last;
+    col.count = 0;
+    col.columns.assign(size_t(std::max<int>(50, score.staves[first]->nobj)) + 1, Tneatencolumn{});
     Tneatencolumn start;
     start.cls = ncstart;
     start.left = start.right = start.objleft = start.objright = score.staves[first]->minx;
-    appendcolumn(start);
+    appendcolumn(col, start);
 }
 
 // The x of the first music object (barline, note, accidental, arpeggio) of
@@ -563,43 +556,43 @@ void placeopeningclef(Tstaverecord &r)
     }
 }
 
-void gatherstavecolumns(Tscore &score, const Tsession &session, uint16_t s, int32_t m, bool leaveout)
+void gatherstavecolumns(Tneatencolumns &col, Tscore &score, const Tsession &session, uint16_t s, int32_t m, bool leaveout)
 {
     const Tstaverecord &r = *score.staves[s];
-    const Tnotelessbars notelessbars(score);
+    const Tnotelessbars notelessbars(score, col.first, col.last);
     bool clefseen = false, keyseen = false, timeseen = false, noteseen = false;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
         switch (o.typ) {
         case okclef:
-            if (!clefseen && !noteseen && o.x < m) addtocolumn(score, session, ncopeningclef, s, k);
-            else if (!leaveout) addtocolumn(score, session, ncclef, s, k);
+            if (!clefseen && !noteseen && o.x < m) addtocolumn(col, score, session, ncopeningclef, s, k);
+            else if (!leaveout) addtocolumn(col, score, session, ncclef, s, k);
             clefseen = true;
             break;
         case okkeysig:
-            addtocolumn(score, session, !keyseen && !noteseen && o.x < m ? ncopeningkey : nckey, s, k);
+            addtocolumn(col, score, session, !keyseen && !noteseen && o.x < m ? ncopeningkey : nckey, s, k);
             keyseen = true;
             break;
         case oktimesig:
-            addtocolumn(score, session, !timeseen && !noteseen && o.x < m ? ncopeningtime : nctime, s, k);
+            addtocolumn(col, score, session, !timeseen && !noteseen && o.x < m ? ncopeningtime : nctime, s, k);
             timeseen = true;
             break;
         case okbarline:
-            addtocolumn(score, session, ncbarline, s, k);
+            addtocolumn(col, score, session, ncbarline, s, k);
             break;
         case oksymbol:
-            if (o.sy == 70 || o.sy == 137) addtocolumn(score, session, ncmultirest, s, k);
+            if (o.sy == 70 || o.sy == 137) addtocolumn(col, score, session, ncmultirest, s, k);
             break;
         case oknote:
-            if (notelessbars.at(o.x)) addtocolumn(score, session, ncnote, s, k);
+            if (notelessbars.at(o.x)) addtocolumn(col, score, session, ncnote, s, k);
             if (!isfullbarrest(score, o.note)) {
-                if (o.note.nsize == 0) addtocolumn(score, session, ncnote, s, k);
-                else if (!leaveout) addtocolumn(score, session, ncgrace, s, k);
+                if (o.note.nsize == 0) addtocolumn(col, score, session, ncnote, s, k);
+                else if (!leaveout) addtocolumn(col, score, session, ncgrace, s, k);
             }
             noteseen = true;
             break;
         case okaccidental:
-            if (!leaveout) addtocolumn(score, session, o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
+            if (!leaveout) addtocolumn(col, score, session, o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
             break;
         default:
             break;
@@ -609,12 +602,12 @@ void gatherstavecolumns(Tscore &score, const Tsession &session, uint16_t s, int3
 
 // Each note or bar-rest column takes the time of its performance column,
 // the last column the music's whole time, which is returned.
-double timeneatencolumns()
+double timeneatencolumns(Tneatencolumns &col)
 {
-    for (int32_t i = 1; i <= neatencolumncount; ++i) col(i).time = -1.0;
+    for (int32_t i = 1; i <= col.count; ++i) col(i).time = -1.0;
     for (int32_t j = 1; j <= performancecolumncount; ++j) {
         const int32_t x = performancecolumns[size_t(j)].xkey;
-        for (int32_t i = 1; i <= neatencolumncount; ++i) {
+        for (int32_t i = 1; i <= col.count; ++i) {
             Tneatencolumn &c = col(i);
             if ((c.cls == ncnote || c.cls == ncmultirest) && c.objleft <= x && x <= c.objright) {
                 c.time = performancecolumns[size_t(j)].time;
@@ -622,19 +615,19 @@ double timeneatencolumns()
             }
         }
     }
-    sortneatencolumns();
+    sortneatencolumns(col);
     double total = 0;
     if (performancecolumncount > 0) {
         const Tperformancecolumn &lastp = performancecolumns[size_t(performancecolumncount)];
         total = lastp.time + lastp.shortest - performancecolumns[1].time;
     }
-    if (col(neatencolumncount).cls != ncnote) col(neatencolumncount).time = total;
-    sortneatencolumns();
+    if (col(col.count).cls != ncnote) col(col.count).time = total;
+    sortneatencolumns(col);
     return total;
 }
 
 // The fixed merge steps, the opening gaps and the merges after them.
-void mergeneatencolumns(Tscore &score, uint8_t level)
+void mergeneatencolumns(Tneatencolumns &col, Tscore &score, uint8_t level)
 {
     const int32_t gracegap = score.scoreoptions.spin == 1 ? 0 : -1;
     struct Step { uint8_t a, b, c; int32_t g; const char *caption; };
@@ -654,35 +647,35 @@ void mergeneatencolumns(Tscore &score, uint8_t level)
         {ncclef, ncnote, ncnote, 5, "after Clef+note"},
     };
     for (const Step &st : steps) {
-        mergecolumnpairs(score, st.a, st.b, st.c, st.g);
-        display(score, st.caption);
+        mergecolumnpairs(col, score, st.a, st.b, st.c, st.g);
+        display(col, score, st.caption);
     }
 
-    const int32_t n = neatencolumncount;
-    for (int32_t i = 1; i < n && i < neatencolumncount; ++i) {
-        padcolumnpair(score, i, level);
-        sortneatencolumns();
+    const int32_t n = col.count;
+    for (int32_t i = 1; i < n && i < col.count; ++i) {
+        padcolumnpair(col, score, i, level);
+        sortneatencolumns(col);
     }
-    display(score, "after add padding");
+    display(col, score, "after add padding");
 
-    mergecolumnpairs(score, ncaccidental, ncnote, ncnote, 2);
-    display(score, "after accid-note");
+    mergecolumnpairs(col, score, ncaccidental, ncnote, ncnote, 2);
+    display(col, score, "after accid-note");
     // Grace notes before a note with an accidental go with it as those
     // before a plain note do: spread over a widened gap they would stand
     // too far off to be heard with it. Their columns leave out the flags.
-    mergecolumnpairs(score, ncgrace, ncnote, ncnote, 8);
-    display(score, "after grace-accid-note");
+    mergecolumnpairs(col, score, ncgrace, ncnote, ncnote, 8);
+    display(col, score, "after grace-accid-note");
     static constexpr int32_t barnote[3] = {5, 10, 15};
-    mergecolumnpairs(score, ncbarline, ncnote, ncnote, barnote[std::min<int>(level, 2)]);
-    mergecolumnpairs(score, ncbarline, ncmultirest, ncmultirest, 10);
-    display(score, "after bar-note");
+    mergecolumnpairs(col, score, ncbarline, ncnote, ncnote, barnote[std::min<int>(level, 2)]);
+    mergecolumnpairs(col, score, ncbarline, ncmultirest, ncmultirest, 10);
+    display(col, score, "after bar-note");
 }
 
 // The columns that touch the start column join it.
-void mergeopeningcolumns(Tscore &score)
+void mergeopeningcolumns(Tneatencolumns &col, Tscore &score)
 {
-    dropmergedcolumns();
-    for (int32_t i = 2; i <= neatencolumncount; ++i) {
+    dropmergedcolumns(col);
+    for (int32_t i = 2; i <= col.count; ++i) {
         Tneatencolumn &c = col(i);
         if (c.cls == ncmerged || col(1).right != c.left) continue;
         col(1).right = c.right;
@@ -692,23 +685,23 @@ void mergeopeningcolumns(Tscore &score)
         markmerged(c);
     }
     if (debugoption('I'))
-        for (int32_t i = neatencolumncount - 1; i >= 1; --i)
+        for (int32_t i = col.count - 1; i >= 1; --i)
             if (col(i).time == -1.0) col(i).time = col(i + 1).time;
-    display(score, "after merge -1s");
-    dropmergedcolumns();
+    display(col, score, "after merge -1s");
+    dropmergedcolumns(col);
 }
 
 // The width the columns leave free, and the width of one unit of time in
 // it; the system's end joins the performance columns.
-double neatenfreewidth(double total, double &unit)
+double neatenfreewidth(const Tneatencolumns &col, double total, double &unit)
 {
     int64_t w = 0;
     int32_t rests = 0;
-    for (int32_t i = 1; i <= neatencolumncount; ++i) {
+    for (int32_t i = 1; i <= col.count; ++i) {
         w += col(i).right - col(i).left;
         if (col(i).cls == ncmultirest) ++rests;
     }
-    const int32_t x1 = col(1).left, x2 = col(neatencolumncount).right;
+    const int32_t x1 = col(1).left, x2 = col(col.count).right;
     const double freew = double(x2 - x1 - w);
     if (freew <= 0) showinfomessage("error");
     // A system whose music takes no time is spaced as one column.
@@ -722,7 +715,7 @@ double neatenfreewidth(double total, double &unit)
 }
 
 // How far chord names over each timed column reach out of it, left and right.
-void chordnamereach(Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &timed, std::vector<int32_t> &nameleft,
+void chordnamereach(const Tneatencolumns &col, Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &timed, std::vector<int32_t> &nameleft,
                     std::vector<int32_t> &nameright)
 {
     const int32_t kcount = int32_t(timed.size());
@@ -750,7 +743,7 @@ struct Tneatenknots {
     std::vector<double> ok, nw, least;
 };
 
-Tneatenknots placeknots(Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &timed,
+Tneatenknots placeknots(const Tneatencolumns &col, Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &timed,
                         const std::vector<int64_t> &g)
 {
     const int32_t kcount = int32_t(timed.size()), nk = 2 * kcount;
@@ -758,7 +751,7 @@ Tneatenknots placeknots(Tscore &score, uint16_t first, uint16_t last, const std:
                     std::vector<double>(size_t(kcount) + 1)};
     std::vector<double> &ok = kn.ok, &nw = kn.nw, &least = kn.least;
     std::vector<int32_t> nameleft, nameright;
-    chordnamereach(score, first, last, timed, nameleft, nameright);
+    chordnamereach(col, score, first, last, timed, nameleft, nameright);
     for (int32_t k = 1; k <= kcount; ++k) {
         const Tneatencolumn &c = col(timed[size_t(k - 1)]);
         ok[size_t(2 * k - 1)] = c.left;
@@ -833,27 +826,28 @@ bool neatensystem(Tscore &score, const Tsession &session, uint16_t first, uint16
 {
     if (!isstave(score, first) || !isstave(score, last) || last < first) return false;
     if (!systemstarthasbarlines(score, first, last)) {
-        if (!neatenquietly) showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
+        if (!session.neatenquietly) showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
         return false;
     }
-    startneatencolumns(score, first, last);
+    Tneatencolumns col;
+    startneatencolumns(col, score, first, last);
     const int32_t m = neatenmusicstartx(score, first, last);
     arrangeaccidentals(score, first, last);
     for (uint16_t s = first; s <= last; ++s) {
         placeopeningclef(*score.staves[s]);
-        gatherstavecolumns(score, session, s, m, leaveout);
+        gatherstavecolumns(col, score, session, s, m, leaveout);
     }
-    const double total = timeneatencolumns();
-    const int32_t e = col(neatencolumncount).right;
-    showneatencolumns(score, "start");
+    const double total = timeneatencolumns(col);
+    const int32_t e = col(col.count).right;
+    showneatencolumns(col, score, "start");
 
-    mergeneatencolumns(score, level);
-    mergeopeningcolumns(score);
+    mergeneatencolumns(col, score, level);
+    mergeopeningcolumns(col, score);
 
     double u = 0;
-    const double freew = neatenfreewidth(total, u);
+    const double freew = neatenfreewidth(col, total, u);
     std::vector<int32_t> timed;
-    for (int32_t i = 1; i <= neatencolumncount; ++i)
+    for (int32_t i = 1; i <= col.count; ++i)
         if (col(i).time >= 0) timed.push_back(i);
     const int32_t kcount = int32_t(timed.size());
     if (kcount == 0) return true;
@@ -864,8 +858,8 @@ bool neatensystem(Tscore &score, const Tsession &session, uint16_t first, uint16
         const double eq = kcount > 1 ? double(roundeven((k - 1) * freew / (kcount - 1))) : 0.0;
         g[size_t(k)] = roundeven(f * eq + (1 - f) * a);
     }
-    Tneatenknots kn = placeknots(score, first, last, timed, g);
-    display(score, "ready to relocate");
+    Tneatenknots kn = placeknots(col, score, first, last, timed, g);
+    display(col, score, "ready to relocate");
     fitknots(score, first, e, kn);
 
     for (uint16_t s = first; s <= last; ++s)
@@ -907,14 +901,6 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
     restorefirstbarrests(score, session);
     for (uint16_t t = first; t <= last; ++t) centrebarrests(score, session, t);
     clearselection(session);
-}
-
-void resetneaten()
-{
-    neatenquietly = false;
-    neatencolumns.assign(1, Tneatencolumn{});
-    neatencolumncount = 0;
-    nfirst = nlast = 0;
 }
 
 } // namespace sv

@@ -33,26 +33,27 @@ struct Tneatencolumn {
     std::vector<Tneatenmember> members;   // at most neatenmembers
 };
 
-// Used from element 1; rebuilt by every neatensystem call.
-extern std::vector<Tneatencolumn> neatencolumns;
-extern int32_t neatencolumncount;
-
-// While set, a system without barlines is passed over without the error box:
-// the tidy-up an import queues leaves such a line as it was converted.
-extern bool neatenquietly;
+// The columns of the system one neaten run respaces (used from element 1,
+// count of them) and that system's staves.
+struct Tneatencolumns {
+    std::vector<Tneatencolumn> columns = std::vector<Tneatencolumn>(1);
+    int32_t count = 0;
+    uint16_t first = 0, last = 0;
+    Tneatencolumn &operator()(int32_t i) { return columns[size_t(i)]; }
+    const Tneatencolumn &operator()(int32_t i) const { return columns[size_t(i)]; }
+};
 
 void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximity, double notespacing);
-// False (with the error box) when no system start of the range has a barline.
+// False (with the error box) when no system start of the range has a
+// barline; the session's neatenquietly passes such a line over without it.
 bool neatensystem(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, uint8_t leftspacing, double notespacing, bool leaveout);
-// The gap between columns i and j of the table: g, or wider for grace notes
-// before a stem-down note that would otherwise collide.
-int32_t gracenotegap(Tscore &score, int32_t i, int32_t j, int32_t g);
+// The gap between columns i and j: g, or wider for grace notes before a
+// stem-down note that would otherwise collide.
+int32_t gracenotegap(const Tneatencolumns &col, Tscore &score, int32_t i, int32_t j, int32_t g);
 void centrebarrests(Tscore &score, const Tsession &session, uint16_t s);
 // Knot arrays are used from element 1.
 int32_t knotmap(int32_t x, const std::vector<double> &o, const std::vector<double> &n, int32_t count);
 void relocateobject(Tscore &score, uint16_t s, int k, const std::vector<double> &o, const std::vector<double> &n, int32_t count);
-void showneatencolumns(Tscore &score, const std::string &caption);
-
-void resetneaten();
+void showneatencolumns(const Tneatencolumns &col, Tscore &score, const std::string &caption);
 
 } // namespace sv

@@ -201,6 +201,7 @@ int findnoteat(const Tscore &score, uint16_t s, int skip, int32_t x, bool rest, 
 
 void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16_t target, uint8_t part, bool keep)
 {
+    Tblockstate &block = session.block;
     Tscore &score = doc.score;
     if (!isstave(score, source) || !isstave(score, target)) return;
     const auto before = std::make_unique<Tstaverecord>(*score.staves[source]);
@@ -236,16 +237,16 @@ void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16
     clearselection(session);
     for (int k = 1; k <= lastobject(reduced); ++k)
         if (reduced.objects[k].typ != oknothing) selectobject(session, source, k);
-    blockfirststave = blocklaststave = source;
-    targetfirststave = targetlaststave = target;
-    blockstart = QPoint(reduced.minx, reduced.miny);
-    blockend = QPoint(reduced.maxx, reduced.maxy);
+    block.firststave = block.laststave = source;
+    block.targetfirststave = block.targetlaststave = target;
+    block.start = QPoint(reduced.minx, reduced.miny);
+    block.end = QPoint(reduced.maxx, reduced.maxy);
     const int32_t dy = score.staves[target]->sy - reduced.sy;
-    dragblockstart = blockstart + QPoint(0, dy);
-    dragblockend = blockend + QPoint(0, dy);
+    block.dragstart = block.start + QPoint(0, dy);
+    block.dragend = block.end + QPoint(0, dy);
     copyselectiontostaves(doc, session, false, true);
     clearselection(session);
-    clearblock();
+    clearblock(session);
     *score.staves[source] = *before;
 }
 

@@ -11,6 +11,7 @@
 namespace sv {
 
 struct Tscore;
+struct Treflowbars;
 
 struct Treflowchoice {
     std::vector<std::string> schemes;   // the list texts
@@ -19,6 +20,7 @@ struct Treflowchoice {
     bool showsizes = false;             // the paper and stave size group
     double stavesizeshown = 0;          // inches
     double currentstavesize = 0;        // inches
+    const Treflowbars *bars = nullptr;  // the bars measured, for the schemes of other sizes
 };
 
 class Treflowdialogs {

@@ -46,12 +46,6 @@
 
 namespace sv {
 
-Tbarinfoarray reflowallbars(1);
-int32_t reflowbarcount = 0;
-int32_t reflowstavespersystem = 1;
-int32_t reflowsystemcount = 0;
-int16_t reflowleftend = 0;
-double reflowdensity = 0.6;
 
 namespace {
 
@@ -101,15 +95,15 @@ struct Tbarsizes {
     std::vector<int32_t> widths;
 };
 
-Tbarsizes barsizes()
+Tbarsizes barsizes(const Treflowbars &all)
 {
     Tbarsizes sizes;
-    for (int32_t b = 1; b <= reflowbarcount; ++b) sizes.inks.push_back(reflowallbars[b].inkwidth);
+    for (int32_t b = 1; b <= all.count; ++b) sizes.inks.push_back(all.bars[b].inkwidth);
     std::sort(sizes.inks.begin(), sizes.inks.end());
     sizes.inks.erase(std::unique(sizes.inks.begin(), sizes.inks.end()), sizes.inks.end());
     sizes.widths.resize(sizes.inks.size());
-    for (int32_t b = 1; b <= reflowbarcount; ++b) {
-        const Tbarinfo &bar = reflowallbars[b];
+    for (int32_t b = 1; b <= all.count; ++b) {
+        const Tbarinfo &bar = all.bars[b];
         const auto at = std::lower_bound(sizes.inks.begin(), sizes.inks.end(), bar.inkwidth);
         sizes.bars.push_back({uint32_t(at - sizes.inks.begin()), bar.weight});
     }
@@ -155,30 +149,30 @@ bool fillismonotone(const Tbarsizes &sizes)
 
 } // namespace
 
-int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double density)
+int32_t assignbarstosystems(Treflowbars &all, int32_t firstwidth, int32_t otherwidth, double density)
 {
-    const int32_t n = std::max<int32_t>(reflowstavespersystem, 1);
-    Tbarsizes sizes = barsizes();
+    const int32_t n = std::max<int32_t>(all.stavespersystem, 1);
+    Tbarsizes sizes = barsizes(all);
     const int32_t system = fillsystems(sizes, firstwidth, otherwidth, density, [&](std::size_t b, int32_t at) {
-        reflowallbars[b].targetstave = uint16_t((at - 1) * n + 1);
+        all.bars[b].targetstave = uint16_t((at - 1) * n + 1);
     });
-    if (reflowsystemcount == 1 && system > 1) {
+    if (all.systemcount == 1 && system > 1) {
         // One old system: spread the bars evenly over the same number.
         const int32_t k = system;
-        std::vector<int64_t> sums(std::size_t(reflowbarcount) + 1, 0);
-        for (int32_t b = 1; b <= reflowbarcount; ++b) sums[b] = sums[b - 1] + reflowallbars[b].inkwidth;
-        const int64_t total = sums[reflowbarcount];
+        std::vector<int64_t> sums(std::size_t(all.count) + 1, 0);
+        for (int32_t b = 1; b <= all.count; ++b) sums[b] = sums[b - 1] + all.bars[b].inkwidth;
+        const int64_t total = sums[all.count];
         std::vector<int64_t> breaks(std::size_t(k) + 1, 0);
         for (int32_t r = 1; r <= k; ++r) {
             const double aim = double(r) * double(total) / double(k);
             int64_t best = sums[1];
-            for (int32_t b = 1; b <= reflowbarcount; ++b)
+            for (int32_t b = 1; b <= all.count; ++b)
                 if (std::fabs(double(sums[b]) - aim) < std::fabs(double(best) - aim)) best = sums[b];
             breaks[r] = best;
         }
         int32_t s = 1;
-        for (int32_t b = 1; b <= reflowbarcount; ++b) {
-            reflowallbars[b].targetstave = uint16_t((s - 1) * n + 1);
+        for (int32_t b = 1; b <= all.count; ++b) {
+            all.bars[b].targetstave = uint16_t((s - 1) * n + 1);
             if (sums[b] >= breaks[s] && s < k) ++s;
         }
     }
@@ -197,14 +191,14 @@ void thinschemes(std::vector<Tcompressionscheme> &schemes, int32_t &current)
     }
 }
 
-int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_t targetright,
+int32_t findcompressionschemes(const Tscore &score, const Treflowbars &all, int32_t currentright, int32_t targetright,
                                std::vector<std::string> &texts, int32_t &firstwidth, int32_t &otherwidth,
                                std::vector<Tcompressionscheme> &schemes, double upper, double lower)
 {
     const int32_t extra = targetright - currentright;
     int32_t s1 = INT32_MAX, e1 = isstave(score, 1) ? score.staves[1]->maxx : 0, s2 = INT32_MAX, e2 = 0;
-    for (int32_t b = 1; b <= reflowbarcount; ++b) {
-        const Tbarinfo &bar = reflowallbars[b];
+    for (int32_t b = 1; b <= all.count; ++b) {
+        const Tbarinfo &bar = all.bars[b];
         if (bar.sourcestave == 1) {
             s1 = std::min(s1, bar.barstart);
             e1 = std::max(e1, bar.barend);
@@ -220,7 +214,7 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
 
     double lo = lower, hi = upper;
     int32_t current = -1;
-    Tbarsizes sizes = barsizes();
+    Tbarsizes sizes = barsizes(all);
     const bool monotone = fillismonotone(sizes);
     for (bool firstpass = true;; firstpass = false) {
         if (!firstpass) {
@@ -277,7 +271,7 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
             if (at >= 0) {
                 const int32_t g = systemsat(at);
                 schemes.push_back({ts[std::size_t(at)], g});
-                if (g == reflowsystemcount) current = int32_t(schemes.size()) - 1;
+                if (g == all.systemcount) current = int32_t(schemes.size()) - 1;
                 lastpercent = percent;
             }
             i = j + 1;
@@ -290,24 +284,22 @@ int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_
     return current;
 }
 
-void collectscorebars(Tscore &score, const Tsession &session)
+Treflowbars collectscorebars(Tscore &score, const Tsession &session)
 {
-    reflowallbars.assign(1, Tbarinfo{});
-    reflowbarcount = 0;
-    reflowsystemcount = 0;
-    if (score.stavecount < 1) return;
+    Treflowbars all;
+    if (score.stavecount < 1) return all;
     uint16_t a, b;
     systemextent(score, 1, a, b);
-    reflowstavespersystem = b - a + 1;
+    all.stavespersystem = b - a + 1;
     const Tpagewidthhold width(score);
     Tbarinfoarray bars;
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         if (!isfirstofsystem(score, uint16_t(s))) continue;
-        ++reflowsystemcount;
+        ++all.systemcount;
         const int32_t n = collectbars(score, session, uint16_t(s), bars, false);
         Tstaverecord &r = *score.staves[s];
         for (int32_t m = 1; m <= n; ++m) {
-            reflowallbars.push_back(bars[m]);
+            all.bars.push_back(bars[m]);
             // "free/full", as %d/%d would write it.
             char label[32];
             char *end = std::to_chars(label, label + sizeof label, bars[m].freewidth).ptr;
@@ -320,7 +312,8 @@ void collectscorebars(Tscore &score, const Tsession &session)
             std::memcpy(&o.sypar[1], label, len);
         }
     }
-    reflowbarcount = int32_t(reflowallbars.size()) - 1;
+    all.count = int32_t(all.bars.size()) - 1;
+    return all;
 }
 
 double unitfactor(int units)
@@ -580,10 +573,12 @@ uint8_t spacinglevelfordensity(double density)
     return density < 0.50 ? 2 : density < 0.55 ? 1 : 0;
 }
 
-void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem)
+void beginreflowbuild(Treflowbuild &build, const Treflowbars &bars)
 {
-    const std::size_t n = std::size_t(std::max(1, stavespersystem)) + 1;
-    reflowstavespersystem = std::max(1, stavespersystem);
+    build.stavespersystem = std::max(1, bars.stavespersystem);
+    build.leftend = bars.leftend;
+    build.density = bars.density;
+    const std::size_t n = std::size_t(build.stavespersystem) + 1;
     build.carriedclefs.assign(n, noclef());
     build.carriedkeys.assign(n, 0);
     build.openingtimes.assign(n, 0);
@@ -616,7 +611,7 @@ uint32_t openingtime(const Tscore &score, uint16_t s)
 
 void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
 {
-    const int n = reflowstavespersystem;
+    const int n = build.stavespersystem;
     if (target < 1 || int(build.carriedclefs.size()) <= n || score.stavecount < n) return;
     if (target == 1) {
         for (int i = 1; i <= n; ++i) {
@@ -670,7 +665,7 @@ void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
             }
             r.nobj = 0;
             initobjectrecord(r.objects[0]);
-            r.minx = reflowleftend;
+            r.minx = build.leftend;
             r.maxx = 32767;
             if (score.stavecount == 1)
                 r.sy = previous + 80;
@@ -687,7 +682,7 @@ void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
         build.timewritten[i] = true;
         Tstaverecord &r = newstave(build, s);
         build.nextx[s] = addclefkeytime(score, r, build.carriedclefs[i], build.carriedkeys[i], time,
-                                        spacinglevelfordensity(reflowdensity), uint16_t(i));
+                                        spacinglevelfordensity(build.density), uint16_t(i));
         computestaveextents(score, r);
         widest = std::max(widest, build.nextx[s]);
     }
@@ -748,7 +743,7 @@ int32_t barcountingx(const Tscore &score, uint16_t s, int k)
 void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int first, int last, uint16_t target)
 {
     if (!isstave(score, source) || first < 1 || last < first || last > lastobject(*score.staves[source])) return;
-    const int n = reflowstavespersystem;
+    const int n = build.stavespersystem;
     const Tstaverecord &r = *score.staves[source];
     const int32_t a = barstartinrecord(r, r.objects[first].x) + 1;
     const int32_t e = barendinrecord(r, r.objects[last].x);
@@ -853,13 +848,13 @@ void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int f
     for (int i = 0; i < n; ++i) build.nextx[std::size_t(target + i)] = largest + shift;
 }
 
-void placebar(const Tscore &score, Treflowbuild &build, int32_t b)
+void placebar(const Tscore &score, Treflowbuild &build, const Treflowbars &bars, int32_t b)
 {
-    if (b < 1 || b > reflowbarcount) {
+    if (b < 1 || b > bars.count) {
         copybarrun(score, build, build.runsource, build.runfirst, build.runlast, build.runtarget);
         return;
     }
-    const Tbarinfo &bar = reflowallbars[std::size_t(b)];
+    const Tbarinfo &bar = bars.bars[std::size_t(b)];
     if (bar.targetstave > build.runtarget || bar.sourcestave > build.runsource)
         copybarrun(score, build, build.runsource, build.runfirst, build.runlast, build.runtarget);
     if (bar.targetstave > build.runtarget) {
@@ -936,34 +931,35 @@ void releaseoldsystem(Tscore &score, Treflowbuild &build, uint16_t s)
 
 } // namespace
 
-int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget)
+int32_t rebuildstaves(Tdocument &doc, const Tsession &session, const Treflowbars &bars, int32_t rightend,
+                      Tstaverecord &savedlast, uint16_t immobiletarget)
 {
     Tscore &score = doc.score;
-    const int n = reflowstavespersystem;
-    if (n < 1 || score.stavecount < n || reflowbarcount < 1) return 0;
+    const int n = bars.stavespersystem;
+    if (n < 1 || score.stavecount < n || bars.count < 1) return 0;
     // On the heap: the new staves are a score's worth of records.
     const auto held = std::make_unique<Treflowbuild>();
     Treflowbuild &build = *held;
-    beginreflowbuild(build, n);
+    beginreflowbuild(build, bars);
     // When the bars come system after system, each old system is made ready
     // just before its first run and, once its last run is copied, given
     // back (the reflow's edit holds its own copy): its records are read
     // from memory once, and the new staves take up their room while it is
     // still in the cache.
     bool inorder = true;
-    for (int32_t b = 2; b <= reflowbarcount && inorder; ++b)
-        inorder = reflowallbars[std::size_t(b)].sourcestave >= reflowallbars[std::size_t(b - 1)].sourcestave;
+    for (int32_t b = 2; b <= bars.count && inorder; ++b)
+        inorder = bars.bars[std::size_t(b)].sourcestave >= bars.bars[std::size_t(b - 1)].sourcestave;
     Toldsystems old(score, n);
     old.prepare(inorder ? laststaveofsystem(score, 1) : score.stavecount);
     startnewsystem(score, build, 1);
-    for (int32_t b = 1; b <= reflowbarcount; ++b) {
-        const uint16_t source = reflowallbars[std::size_t(b)].sourcestave;
-        const uint16_t before = b > 1 ? reflowallbars[std::size_t(b - 1)].sourcestave : 0;
+    for (int32_t b = 1; b <= bars.count; ++b) {
+        const uint16_t source = bars.bars[std::size_t(b)].sourcestave;
+        const uint16_t before = b > 1 ? bars.bars[std::size_t(b - 1)].sourcestave : 0;
         if (inorder && source != before) old.prepare(laststaveofsystem(score, source));
-        placebar(score, build, b);
+        placebar(score, build, bars, b);
         if (inorder && before >= 1 && before != source) releaseoldsystem(score, build, before);
     }
-    placebar(score, build, 0);
+    placebar(score, build, bars, 0);
     const int32_t count = std::min<int32_t>(build.count, maxstaves);
     finishnewstaves(build, count);
 
@@ -1114,7 +1110,7 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
         showmessagebox(preparing, "Left ends of all staves have been set to the leftmost (except system 1)",
                        mtinformation, mbok);
     }
-    reflowleftend = int16_t(smallest);
+    const int16_t leftend = int16_t(smallest);
     // Every stave, the last system's too: marks left before the music there
     // would carry the stave-start mark and be left behind.
     // Each system's music start found once, unless a pull moves what it counts.
@@ -1137,20 +1133,22 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     for (uint32_t s = f1; s <= lastsystem; ++s)
         if (isfirstofsystem(score, uint16_t(s)) && needsclosingbarline(score, uint16_t(s)))
             addclosingbarline(score, uint16_t(s));
-    collectscorebars(score, session);
+    Treflowbars bars = collectscorebars(score, session);
+    bars.leftend = leftend;
 
     std::vector<std::string> texts;
     std::vector<Tcompressionscheme> schemes;
     int32_t w1 = 0, w2 = 0;
     Treflowchoice choice;
-    choice.selected = findcompressionschemes(score, score.staves[1]->maxx, rightend, texts, w1, w2, schemes);
+    choice.selected = findcompressionschemes(score, bars, score.staves[1]->maxx, rightend, texts, w1, w2, schemes);
     choice.schemes = texts;
     char extra[64];
-    std::snprintf(extra, sizeof extra, "Currently there are %d systems", int(reflowsystemcount));
+    std::snprintf(extra, sizeof extra, "Currently there are %d systems", int(bars.systemcount));
     choice.extra = extra;
     choice.showsizes = showsizes != 0;
     choice.stavesizeshown = stavesizeshown;
     choice.currentstavesize = currentstavesize;
+    choice.bars = &bars;
     int chosen = -1;
     const int result = reflowdialogs().choosescheme(score, choice, chosen);
     if (result == mrabort || chosen < 0 || chosen >= int(schemes.size())) {
@@ -1159,13 +1157,13 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     }
     const int32_t c = chosen + 1;
     const Tcompressionscheme scheme = schemes[std::size_t(chosen)];
-    if (scheme.systems == reflowsystemcount &&
+    if (scheme.systems == bars.systemcount &&
         showmessagebox(preparing, loadstr(msgsamesystems), mtconfirmation, mbyes | mbno) != mryes) {
         prep.takeback();
         return c;
     }
-    reflowdensity = scheme.density;
-    assignbarstosystems(w1, w2, scheme.density);
+    bars.density = scheme.density;
+    assignbarstosystems(bars, w1, w2, scheme.density);
     const Ttextsurvey survey = surveytexts(score, 2);
     if (survey.untyped) guessalltexttypes(score);
     const int32_t immobile = survey.untyped ? firstimmobiletextstave(score, 2, score.stavecount) : survey.firstimmobile;
@@ -1181,21 +1179,13 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
 
     // In a score of one system the last stave is also in the first: what
     // stays put there (a title) stays with the first system.
-    const int32_t splits = rebuildstaves(doc, session, rightend, prep.savedlast(), last <= f2 ? last : 0);
+    const int32_t splits = rebuildstaves(doc, session, bars, rightend, prep.savedlast(), last <= f2 ? last : 0);
     if (splits > 0)
         showmessagebox(preparing, std::to_string(splits) + " instances of double-sided repeat bars were fixed.",
                        mtinformation, mbok);
     finishreflow(doc, session, 0.75);
     prep.keep();
     return c;
-}
-
-void resetreflowlib()
-{
-    reflowallbars.assign(1, Tbarinfo{});
-    reflowbarcount = 0;
-    reflowstavespersystem = 1;
-    reflowsystemcount = 0;
 }
 
 } // namespace sv

@@ -16,13 +16,19 @@ struct Tscore;
 struct Tdocument;
 struct Tsession;
 
-// All bars of the score, used from element 1 (reflowbarcount of them).
-extern Tbarinfoarray reflowallbars;
-extern int32_t reflowbarcount;
-// Staves per system, taken from the first system.
-extern int32_t reflowstavespersystem;
-// Systems of the score as it stands.
-extern int32_t reflowsystemcount;
+// The bars of a whole score as one reflow measured them: used from element
+// 1 (count of them), the staves per system of the first system, and the
+// systems of the score as it stood; and what the reflow settles for the new
+// systems: the left end of the staves after the first system, and the
+// chosen density, which sets the openings' spacing.
+struct Treflowbars {
+    Tbarinfoarray bars = Tbarinfoarray(1);
+    int32_t count = 0;
+    int32_t stavespersystem = 1;
+    int32_t systemcount = 0;
+    int16_t leftend = 0;
+    double density = 0.6;
+};
 
 struct Tcompressionscheme {
     double density = 0;
@@ -35,7 +41,7 @@ std::string schemetext(const Tcompressionscheme &scheme, bool current);
 
 // Stores every bar's target stave for the widths of the first and the other
 // systems at the density; returns the number of systems.
-int32_t assignbarstosystems(int32_t firstwidth, int32_t otherwidth, double density);
+int32_t assignbarstosystems(Treflowbars &bars, int32_t firstwidth, int32_t otherwidth, double density);
 
 // Thins a list of more than 16 schemes (1-based numbers; current is the
 // index into the list of the current layout's scheme, -1 for none, kept
@@ -45,13 +51,13 @@ void thinschemes(std::vector<Tcompressionscheme> &schemes, int32_t &current);
 // The schemes for moving the right end from currentright to targetright;
 // returns the index (0-based into schemes) of the scheme that gives the
 // present number of systems, or -1.
-int32_t findcompressionschemes(const Tscore &score, int32_t currentright, int32_t targetright,
+int32_t findcompressionschemes(const Tscore &score, const Treflowbars &bars, int32_t currentright, int32_t targetright,
                                std::vector<std::string> &texts, int32_t &firstwidth, int32_t &otherwidth,
                                std::vector<Tcompressionscheme> &schemes, double upper = 0.75, double lower = 0.30);
 
-// Fills reflowallbars from every system of the score (texts not counted)
-// and counts the systems; labels each barline with "free/full".
-void collectscorebars(Tscore &score, const Tsession &session);
+// The bars of every system of the score (texts not counted) and the
+// systems counted; labels each barline with "free/full".
+Treflowbars collectscorebars(Tscore &score, const Tsession &session);
 
 // ---- The sums of the Reflow dialog
 
@@ -102,8 +108,12 @@ int32_t restoreimmobileobjects(Tstaverecord &saved, Tstaverecord &target);
 // run may start (a deque: a stave added never moves the ones built before
 // it, and each takes memory a stave gave back, already in the cache, rather
 // than a fresh score's worth); per stave of a system (from 1) what each new
-// system opens with; and the run of bars being gathered.
+// system opens with; and the run of bars being gathered. From the bars: the
+// staves per system, the later staves' left end and the density.
 struct Treflowbuild {
+    int32_t stavespersystem = 1;
+    int16_t leftend = 0;
+    double density = 0.6;
     std::deque<Tstaverecord> staves;
     std::vector<int32_t> nextx;
     int32_t count = 0;
@@ -134,16 +144,12 @@ struct Treflowbuild {
     std::vector<std::vector<int>> taken;
     std::vector<Tstaverecord *> targets;
 };
-// Left end of the staves after the first system.
-extern int16_t reflowleftend;
-// The chosen scheme's density, which sets the opening's spacing.
-extern double reflowdensity;
-
 // 2 below 0.50, 1 up to 0.55, 0 from there.
 uint8_t spacinglevelfordensity(double density);
 // Sets up the carried clefs, keys and opening times and the run cursor for
-// a rebuild of staves per system; forgets what was read from old staves.
-void beginreflowbuild(Treflowbuild &build, int32_t stavespersystem);
+// a rebuild of the bars' staves per system; forgets what was read from old
+// staves.
+void beginreflowbuild(Treflowbuild &build, const Treflowbars &bars);
 // Builds the new system whose first stave is target with its opening.
 void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target);
 // Ends the new staves up to `last` (count when 0): ties cut by the old
@@ -154,21 +160,22 @@ void finishnewstaves(Treflowbuild &build, int32_t last = 0);
 // little left of its x, a clef or signature at its x, anything else at its
 // reference point (objectreferencepoint).
 int32_t barcountingx(const Tscore &score, uint16_t s, int k);
-// Adds bar b (1-based into reflowallbars) to the run being gathered, copying
-// the run when the bar goes elsewhere; b 0 copies the last run.
-void placebar(const Tscore &score, Treflowbuild &build, int32_t b);
+// Adds bar b (1-based) to the run being gathered, copying the run when the
+// bar goes elsewhere; b 0 copies the last run.
+void placebar(const Tscore &score, Treflowbuild &build, const Treflowbars &bars, int32_t b);
 // Copies objects first..last of the source system's bars onto the new
 // system starting at target.
 void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int first, int last, uint16_t target);
 
-// Builds the new systems from reflowallbars (target staves set) and puts
+// Builds the new systems from the bars (target staves set) and puts
 // them in place of the score's staves: ties cut by the old breaks relinked,
 // doubled keys and closing barlines removed, repeats repaired at the new
 // breaks, full systems fitted to rightend, no right end beyond it, and the
 // immobile objects of savedlast (the old last stave) put back on the new
 // last stave, or on new stave immobiletarget when it is not 0. Returns the
 // number of double repeats split.
-int32_t rebuildstaves(Tdocument &doc, const Tsession &session, int32_t rightend, Tstaverecord &savedlast, uint16_t immobiletarget = 0);
+int32_t rebuildstaves(Tdocument &doc, const Tsession &session, const Treflowbars &bars, int32_t rightend,
+                      Tstaverecord &savedlast, uint16_t immobiletarget = 0);
 
 // Justifies each system whose right end is within 20 of rightend (a last
 // system whose music ends short of lastfraction of it stays short), tidies
@@ -187,7 +194,5 @@ void fitsystems(Tdocument &doc, const Tsession &session, int32_t rightend, doubl
 // stave is kept within the score.
 int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
                     double stavesizeshown, double currentstavesize, int32_t rightend, uint8_t collectorflag);
-
-void resetreflowlib();
 
 } // namespace sv

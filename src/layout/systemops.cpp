@@ -204,9 +204,10 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
 
 void deleteblock(Tdocument &doc, Tsession &session)
 {
+    Tblockstate &block = session.block;
     Tscore &score = doc.score;
-    if (!stavefor(score, blockfirststave) || !stavefor(score, blocklaststave)) return;
-    Tedit edit(doc, blockfirststave, blocklaststave, uorange);
+    if (!stavefor(score, block.firststave) || !stavefor(score, block.laststave)) return;
+    Tedit edit(doc, block.firststave, block.laststave, uorange);
     bool barlines = false;
     for (int32_t e = 1; e <= session.selectioncount; ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
@@ -231,16 +232,16 @@ void deleteblock(Tdocument &doc, Tsession &session)
     hooks->redrawpage();
 }
 
-void moveblocktargetsystem(Tscore &score, int32_t d)
+void moveblocktargetsystem(Tscore &score, const Tsession &session, int32_t d)
 {
-    if (!stavefor(score, targetfirststave)) return;
-    const uint16_t head = firststaveofsystem(score, targetfirststave);
-    const int32_t o = targetfirststave - head;
+    if (!stavefor(score, session.block.targetfirststave)) return;
+    const uint16_t head = firststaveofsystem(score, session.block.targetfirststave);
+    const int32_t o = session.block.targetfirststave - head;
     int32_t target = 0;
     bool room = true;
     if (d > 0) {
-        target = laststaveofsystem(score, targetfirststave) + 1 + o;
-        room = target + (blocklaststave - blockfirststave) <= score.stavecount;
+        target = laststaveofsystem(score, session.block.targetfirststave) + 1 + o;
+        room = target + (session.block.laststave - session.block.firststave) <= score.stavecount;
     } else {
         target = head == 1 ? 1 : firststaveofsystem(score, uint16_t(head - 1)) + o;
     }
@@ -248,18 +249,19 @@ void moveblocktargetsystem(Tscore &score, int32_t d)
         showmessageboxcentred("Block operation", "", "Cannot fit block into target system.", mterror, mbok, 0, false);
         return;
     }
-    hooks->shiftblocktarget(target - targetfirststave);
+    hooks->shiftblocktarget(target - session.block.targetfirststave);
     if (stavefor(score, uint16_t(target))) hooks->showpage(score.staves[target]->pagen);
 }
 
-void moveblocktargetpage(Tscore &score, int32_t d)
+void moveblocktargetpage(Tscore &score, const Tsession &session, int32_t d)
 {
-    if (!stavefor(score, targetfirststave)) return;
-    const int32_t page = score.staves[targetfirststave]->pagen;
+    const Tblockstate &block = session.block;
+    if (!stavefor(score, block.targetfirststave)) return;
+    const int32_t page = score.staves[block.targetfirststave]->pagen;
     if ((d < 0 && page <= 1) || (d > 0 && page >= score.scorepagecount)) return;
     const int32_t next = page + (d > 0 ? 1 : d < 0 ? -1 : 0);
     const int32_t target = firststaveonpage(score, uint8_t(next));
-    if (target >= 1 && target <= score.stavecount) hooks->shiftblocktarget(target - targetfirststave);
+    if (target >= 1 && target <= score.stavecount) hooks->shiftblocktarget(target - block.targetfirststave);
     hooks->showpage(next);
 }
 

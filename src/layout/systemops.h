@@ -42,8 +42,8 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
 bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k);
 void deleteblock(Tdocument &doc, Tsession &session);
 
-void moveblocktargetsystem(Tscore &score, int32_t direction);
-void moveblocktargetpage(Tscore &score, int32_t direction);
+void moveblocktargetsystem(Tscore &score, const Tsession &session, int32_t direction);
+void moveblocktargetpage(Tscore &score, const Tsession &session, int32_t direction);
 
 // A copy of the last system below it (its last clef and key and its
 // replicatable objects only); false when nothing was added. The cursor

@@ -12,8 +12,6 @@
 
 namespace sv {
 
-QPoint blockstart, blockend, dragblockstart, dragblockend;
-uint16_t blockfirststave = 0, blocklaststave = 0, targetfirststave = 0, targetlaststave = 0;
 
 namespace {
 
@@ -239,11 +237,7 @@ void selectionstaverange(const Tsession &session, uint16_t &lo, uint16_t &hi)
     }
 }
 
-void clearblock()
-{
-    blockstart = blockend = dragblockstart = dragblockend = QPoint(0, 0);
-    blockfirststave = blocklaststave = targetfirststave = targetlaststave = 0;
-}
+void clearblock(Tsession &session) { session.block = Tblockstate{}; }
 
 void clearselection(Tsession &session) { session.selectioncount = 0; }
 
@@ -253,7 +247,7 @@ void resetselection(Tsession &session)
     session.selectioncount = 0;
     session.focusstave = 0;
     session.focusobject = -1;
-    clearblock();
+    clearblock(session);
 }
 
 } // namespace sv

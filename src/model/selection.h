@@ -16,10 +16,6 @@ namespace sv {
 struct Tscore;
 struct Tsession;
 
-// The block being defined or dragged by the score window (one at a time).
-extern QPoint blockstart, blockend, dragblockstart, dragblockend;
-extern uint16_t blockfirststave, blocklaststave, targetfirststave, targetlaststave;
-
 // Entries the selection array starts with (entry 0 included), and its growth.
 inline constexpr int selectionstartlength = 1000;
 inline constexpr int selectiongrowth = 500;
@@ -55,7 +51,7 @@ bool selectionentrybefore(const Tscore &score, const Tsession &session, int32_t 
 // Lowest and highest stave of the entries; 10000 and 0 when empty.
 void selectionstaverange(const Tsession &session, uint16_t &lo, uint16_t &hi);
 // The block corners and stave ranges back to 0; the selection stays.
-void clearblock();
+void clearblock(Tsession &session);
 // Nothing selected (count 0); the array keeps its length.
 void clearselection(Tsession &session);
 

@@ -43,6 +43,14 @@ struct Tpointerstate {
     bool blockhasfreeobjects = false;
 };
 
+// The block being defined or dragged, one at a time: its corners on the
+// page and its staves, and the corners of its dragged outline and the
+// staves that outline lands on.
+struct Tblockstate {
+    QPoint start, end, dragstart, dragend;
+    uint16_t firststave = 0, laststave = 0, targetfirststave = 0, targetlaststave = 0;
+};
+
 struct Tsession {
     // The cursor: its stave and its x.
     uint16_t currentstave = 0;
@@ -62,8 +70,15 @@ struct Tsession {
     // The window's edit mode, and the mode before the last real change.
     uint8_t editmode = 0;
     uint8_t previouseditmode = 0;
+    // While set, neaten passes a system without barlines over without the
+    // error box: the tidy-up an import queues leaves such a line as it was
+    // converted.
+    bool neatenquietly = false;
     Ttoolstate tools;
     Tpointerstate pointer;
+    Tblockstate block;
+    // Index in the cursor stave of the object dragged in the Edit mode.
+    int editobject = 0;
 };
 
 } // namespace sv

@@ -319,8 +319,9 @@ void alignselectedobjects(Tscore &score, const Tsession &session, bool horizonta
 
 void clearcoveredbarrests(Tscore &score, const Tsession &session, uint16_t t, int32_t dx)
 {
-    if (t < 1 || t > score.stavecount || !score.staves[t] || t < targetfirststave) return;
-    const uint16_t source = uint16_t(blockfirststave + (t - targetfirststave));
+    const Tblockstate &block = session.block;
+    if (t < 1 || t > score.stavecount || !score.staves[t] || t < block.targetfirststave) return;
+    const uint16_t source = uint16_t(block.firststave + (t - block.targetfirststave));
     bool any = false;
     int32_t lo = 0, hi = 0;
     for (int32_t i = 1; i <= session.selectioncount; ++i) {
@@ -349,8 +350,9 @@ void clearcoveredbarrests(Tscore &score, const Tsession &session, uint16_t t, in
 
 bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, bool shiftvertically)
 {
+    const Tblockstate &block = session.block;
     Tscore &score = doc.score;
-    const int pairs = int(blocklaststave) - int(blockfirststave) + 1;
+    const int pairs = int(block.laststave) - int(block.firststave) + 1;
     auto exists = [&score](int s) { return s >= 1 && s <= score.stavecount && score.staves[s]; };
     auto entrieson = [&session](int s) {
         int n = 0;
@@ -359,7 +361,7 @@ bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, b
     };
     // Refused before anything is recorded or changed.
     for (int i = 0; i < pairs; ++i) {
-        const int source = blockfirststave + i, target = targetfirststave + i;
+        const int source = block.firststave + i, target = block.targetfirststave + i;
         if (!exists(source) || !exists(target)) continue;
         if (entrieson(source) + score.staves[target]->nobj > maxobjects + 1) {
             showmessageboxover(termstavecap() + loadstr(fullsuffix), "", loadstr(toomanyobjects), mterror, mbok, 0, 0,
@@ -367,19 +369,20 @@ bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, b
             return false;
         }
     }
-    const uint16_t first = move ? std::min(blockfirststave, targetfirststave) : targetfirststave;
-    const uint16_t last = move ? std::max(blocklaststave, targetlaststave) : targetlaststave;
+    const uint16_t first = move ? std::min(block.firststave, block.targetfirststave) : block.targetfirststave;
+    const uint16_t last = move ? std::max(block.laststave, block.targetlaststave) : block.targetlaststave;
     Tedit edit(doc, first, last, uorange);
-    const int32_t dx = dragblockstart.x() - blockstart.x();
+    const int32_t dx = block.dragstart.x() - block.start.x();
     int32_t dy = 0;
-    if (shiftvertically && exists(targetfirststave) && exists(blockfirststave))
-        dy = (dragblockstart.y() - score.staves[targetfirststave]->sy) -
-             (blockstart.y() - score.staves[blockfirststave]->sy);
+    if (shiftvertically && exists(block.targetfirststave) && exists(block.firststave))
+        dy = (block.dragstart.y() - score.staves[block.targetfirststave]->sy) -
+             (block.start.y() - score.staves[block.firststave]->sy);
     for (int i = 0; i < pairs; ++i)
-        if (exists(targetfirststave + i)) clearcoveredbarrests(score, session, uint16_t(targetfirststave + i), dx);
+        if (exists(block.targetfirststave + i))
+            clearcoveredbarrests(score, session, uint16_t(block.targetfirststave + i), dx);
 
     for (int i = 0; i < pairs; ++i) {
-        const int s = blockfirststave + i, t = targetfirststave + i;
+        const int s = block.firststave + i, t = block.targetfirststave + i;
         if (!exists(s) || !exists(t)) continue;
         const Tstaverecord &source = *score.staves[s];
         auto work = std::make_unique<Tstaverecord>(*score.staves[t]);
@@ -449,7 +452,7 @@ bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, b
         for (int32_t e = 1; e <= session.selectioncount; ++e)
             if (exists(session.selection[e].stave)) deleteobject(score, session.selection[e].stave, session.selection[e].object);
         for (int i = 0; i < pairs; ++i)
-            if (exists(blockfirststave + i)) updatestave(score, session, uint16_t(blockfirststave + i));
+            if (exists(block.firststave + i)) updatestave(score, session, uint16_t(block.firststave + i));
     }
     edit.commit(Tedit::redrawnone);
     return true;

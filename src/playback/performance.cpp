@@ -40,18 +40,6 @@ namespace {
 const char savemidiheading[] = "Save to MIDI file";
 } // namespace
 
-std::vector<Tscoreevent> scoreevents;
-std::vector<Tperformanceevent> performance;
-std::vector<Tplayposition> playpositions;
-
-void resetperformance()
-{
-    scoreevents.clear();
-    performance.clear();
-    playpositions.clear();
-    resettracks();
-}
-
 namespace {
 
 int roundeven(double v)
@@ -111,8 +99,9 @@ bool nexttied(const Tplaystaves &w, uint16_t &s, int &i)
 }
 
 struct Buildstate {
-    explicit Buildstate(const Tscore &s) : score(s), links(s) {}
+    Buildstate(const Tscore &s, Tperformance &made) : score(s), out(made), links(s) {}
     const Tscore &score;
+    Tperformance &out;   // what the build makes
     // The build changes no name, brace or system: links found stand for it.
     const Tstavelinks links;
     Ttempotable tempos;
@@ -163,30 +152,31 @@ int noteonvelocity(int velocity, int32_t quiet, bool firstinbar, bool accents)
     return std::clamp(roundeven(keep * v), 0, 127);
 }
 
-std::vector<Tperformanceevent> expandgroupnotes(const Tscore &score, const std::vector<Tperformanceevent> &events)
+std::vector<Tperformanceevent> expandgroupnotes(const Tscore &score, Ttracks &tracks,
+                                                const std::vector<Tperformanceevent> &events)
 {
     std::vector<Tperformanceevent> out;
-    int highest = trackcount;
+    int highest = tracks.trackcount;
     for (int program = 1; program <= 128; ++program) {
-        if (programtracks[size_t(program)] == 0) continue;
+        if (tracks.programtracks[size_t(program)] == 0) continue;
         Tperformanceevent p;
         p.kind = pkprogram;
-        p.track = programtracks[size_t(program)];
+        p.track = tracks.programtracks[size_t(program)];
         p.data1 = uint8_t(program);
         p.instrument = uint16_t(program);
         out.push_back(p);
         highest = std::max<int>(highest, p.track);
     }
-    trackcount = uint8_t(highest);
+    tracks.trackcount = uint8_t(highest);
     for (const Tperformanceevent &e : events) {
         if ((e.kind != pknoteon && e.kind != pknoteoff) || e.instrument <= 129 || e.instrument > 255) {
             out.push_back(e);
             continue;
         }
         for (const Tgroupmember &m : score.stavegroups[e.instrument].members) {
-            if (m.instrument < 1 || m.instrument > 128 || programtracks[m.instrument] == 0) continue;
+            if (m.instrument < 1 || m.instrument > 128 || tracks.programtracks[m.instrument] == 0) continue;
             Tperformanceevent c = e;
-            c.track = programtracks[m.instrument];
+            c.track = tracks.programtracks[m.instrument];
             c.instrument = m.instrument;
             c.data1 = uint8_t(std::clamp(int(e.data1) + m.shift, 0, 127));
             if (e.kind == pknoteon) c.velocity = uint8_t(std::clamp(roundeven(m.volume * double(e.velocity) / 100), 0, 127));
@@ -242,25 +232,25 @@ bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceeven
 // then track, kind and place packed in one word) and moving each event
 // once: a stable sort of a large performance moves every event through
 // memory many times.
-void sortperformance()
+void sortperformance(std::vector<Tperformanceevent> &events)
 {
-    if (std::is_sorted(performance.begin(), performance.end(), compareperformanceevents)) return;
+    if (std::is_sorted(events.begin(), events.end(), compareperformanceevents)) return;
     struct Tkey {
         double time;
         uint64_t rest;
     };
-    std::vector<Tkey> keys(performance.size());
-    for (size_t i = 0; i < performance.size(); ++i) {
-        const Tperformanceevent &p = performance[i];
+    std::vector<Tkey> keys(events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Tperformanceevent &p = events[i];
         keys[i] = {p.time, uint64_t(p.track) << 40 | uint64_t(p.kind) << 32 | uint64_t(i)};
     }
     std::sort(keys.begin(), keys.end(), [](const Tkey &a, const Tkey &b) {
         return a.time != b.time ? a.time < b.time : a.rest < b.rest;
     });
     std::vector<Tperformanceevent> sorted;
-    sorted.reserve(performance.capacity());
-    for (const Tkey &k : keys) sorted.push_back(performance[size_t(k.rest & 0xFFFFFFFFu)]);
-    performance.swap(sorted);
+    sorted.reserve(events.capacity());
+    for (const Tkey &k : keys) sorted.push_back(events[size_t(k.rest & 0xFFFFFFFFu)]);
+    events.swap(sorted);
 }
 
 namespace {
@@ -364,7 +354,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                      [](const Ttimedevent &p, const Ttimedevent &q) {
                          return p.stave != q.stave ? p.stave < q.stave : p.object < q.object;
                      });
-    scoreevents.reserve(timed.size());
+    b.out.scoreevents.reserve(timed.size());
     for (const Ttimedevent &e : timed) {
         Tscoreevent ev;
         ev.time = e.start;
@@ -380,7 +370,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         if (!obj || obj->typ != oknote || obj->note.rest) {
             ev.rest = true;
             ev.silent = true;
-            scoreevents.push_back(ev);
+            b.out.scoreevents.push_back(ev);
             continue;
         }
         const Tnotedata &n = obj->note;
@@ -389,7 +379,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         if (n.t_lf == 255 || (n.t_lf >= 1 && n.t_lf <= lastobject(r) && r.objects[n.t_lf].typ == oknote &&
                               r.objects[n.t_lf].note.m == n.m)) {
             ev.silent = true;
-            scoreevents.push_back(ev);
+            b.out.scoreevents.push_back(ev);
             continue;
         }
         uint16_t ts = e.stave;
@@ -410,7 +400,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         float pitch = n.m;
         if (!o.nofile && n.head == 2) {
             ev.silent = true; // a touch point makes no sound of its own
-            scoreevents.push_back(ev);
+            b.out.scoreevents.push_back(ev);
             continue;
         }
         if (auto touch = touches.find({e.stave, e.key}); touch != touches.end()) {
@@ -423,11 +413,11 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         }
         ev.notekey = uint8_t(std::clamp<int>(int(pitch), 0, 127));
         ev.quartertone = pitch != std::floor(pitch);
-        scoreevents.push_back(ev);
+        b.out.scoreevents.push_back(ev);
     }
 
     // Signs, marks and repeat signs at the time of the music after them.
-    const size_t signs = scoreevents.size();
+    const size_t signs = b.out.scoreevents.size();
     uint32_t system = 0;
     for (uint32_t s = firststaveofsystem(b.score, x); s >= 1 && s <= y && s <= b.score.stavecount;) {
         uint16_t a, z;
@@ -490,7 +480,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     ev.kind = 3;
                     if (ob.barline.btyp == 4) {
                         ev.time = timeatkey(ev.key, endtime);
-                        scoreevents.push_back(ev);
+                        b.out.scoreevents.push_back(ev);
                         ev.repeatend = false;
                     }
                 } else if (o.repeats && top && ob.typ == okline && voltabracketstart(b.score, uint16_t(t), i) >= 0) {
@@ -502,7 +492,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     continue;
                 }
                 ev.time = timeatkey(ev.key, endtime);
-                scoreevents.push_back(ev);
+                b.out.scoreevents.push_back(ev);
             }
         }
         s = uint32_t(z) + 1;
@@ -518,25 +508,25 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
     // sorted a system at a time, and the two merged, notes first where
     // equal, as one stable sort of both would leave them.
     const auto bysystem = [](const Tscoreevent &e) { return e.key / 10000; };
-    const auto middle = scoreevents.begin() + std::ptrdiff_t(signs);
-    sortstableinruns(scoreevents.begin(), middle, bysystem, before);
-    sortstableinruns(middle, scoreevents.end(), bysystem, before);
-    if (middle != scoreevents.begin() && middle != scoreevents.end() && before(*middle, *std::prev(middle)))
-        std::inplace_merge(scoreevents.begin(), middle, scoreevents.end(), before);
+    const auto middle = b.out.scoreevents.begin() + std::ptrdiff_t(signs);
+    sortstableinruns(b.out.scoreevents.begin(), middle, bysystem, before);
+    sortstableinruns(middle, b.out.scoreevents.end(), bysystem, before);
+    if (middle != b.out.scoreevents.begin() && middle != b.out.scoreevents.end() && before(*middle, *std::prev(middle)))
+        std::inplace_merge(b.out.scoreevents.begin(), middle, b.out.scoreevents.end(), before);
     // A chord symbol written as a simple text sounds until the stave's next one.
-    for (size_t i = 0; i < scoreevents.size(); ++i) {
-        Tscoreevent &c = scoreevents[i];
+    for (size_t i = 0; i < b.out.scoreevents.size(); ++i) {
+        Tscoreevent &c = b.out.scoreevents[i];
         if (c.kind != 6 || c.length != 0) continue;
         c.length = endtime - c.time;
-        for (size_t j = i + 1; j < scoreevents.size(); ++j)
-            if (scoreevents[j].kind == 6 && scoreevents[j].stave == c.stave) {
-                c.length = scoreevents[j].time - c.time;
+        for (size_t j = i + 1; j < b.out.scoreevents.size(); ++j)
+            if (b.out.scoreevents[j].kind == 6 && b.out.scoreevents[j].stave == c.stave) {
+                c.length = b.out.scoreevents[j].time - c.time;
                 break;
             }
     }
     // An instrument change holds for the stave's notes after it.
     std::map<uint16_t, int> current;
-    for (Tscoreevent &ev : scoreevents) {
+    for (Tscoreevent &ev : b.out.scoreevents) {
         if (ev.kind == 5) current[ev.stave] = ev.data[0];
         else if (ev.kind == 0 && current.count(ev.stave)) ev.instrument = uint8_t(current[ev.stave]);
     }
@@ -576,11 +566,11 @@ void addnote(Buildstate &b, const Tscoreevent &e, uint16_t track, int key, doubl
     p.kind = pknoteon;
     p.time = on;
     p.velocity = uint8_t(std::clamp(velocity, 0, 127));
-    performance.push_back(p);
+    b.out.events.push_back(p);
     p.kind = pknoteoff;
     p.time = off;
     p.velocity = 0;
-    performance.push_back(p);
+    b.out.events.push_back(p);
 }
 
 // The small notes that sound as one grace with small note g: g and those
@@ -712,7 +702,7 @@ void ornamentnotes(Buildstate &b, const Tscoreevent &e, uint16_t track, double o
                 const Tobjectrecord &grace = r.objects[g];
                 const float pitch = pitchat(b, s, grace.x, grace.note.p, accidentalbefore(b.score, s, grace.x + 1, grace.note.p));
                 addnote(b, e, track, int(std::floor(pitch)) + octave, t, t + el.length, velocity, false, role);
-                performance[performance.size() - 1].quartertone = performance[performance.size() - 2].quartertone =
+                b.out.events[b.out.events.size() - 1].quartertone = b.out.events[b.out.events.size() - 2].quartertone =
                     pitch != std::floor(pitch);
             }
         } else {
@@ -746,7 +736,7 @@ void chordsymbolnotes(const Buildstate &b, const Tscoreevent &e, double t, uint1
     p.data1 = uint8_t(chordinstrument);
     p.instrument = uint16_t(chordinstrument);
     p.time = 0;
-    performance.push_back(p);
+    b.out.events.push_back(p);
     for (size_t k = 0; k < keys.size(); ++k) {
         Tperformanceevent n;
         n.track = track;
@@ -758,11 +748,11 @@ void chordsymbolnotes(const Buildstate &b, const Tscoreevent &e, double t, uint1
         n.kind = pknoteon;
         n.velocity = uint8_t(velocity);
         n.time = t + double(k) * step;
-        performance.push_back(n);
+        b.out.events.push_back(n);
         n.kind = pknoteoff;
         n.velocity = 0;
         n.time = t + e.length;
-        performance.push_back(n);
+        b.out.events.push_back(n);
     }
 }
 
@@ -770,23 +760,23 @@ void makeperformance(Buildstate &b)
 {
     const Tplaystaves &w = *b.w;
     std::vector<Trepeatitem> items;
-    items.reserve(scoreevents.size());
-    for (const Tscoreevent &e : scoreevents) items.push_back({e.time, e.repeatsign, e.volta, e.repeatend});
+    items.reserve(b.out.scoreevents.size());
+    for (const Tscoreevent &e : b.out.scoreevents) items.push_back({e.time, e.repeatsign, e.volta, e.repeatend});
     std::vector<Tplaystep> steps;
     if (b.options.repeats) {
         steps = repeatwalk(items);
     } else {
-        steps.reserve(scoreevents.size());
-        for (size_t i = 0; i < scoreevents.size(); ++i) steps.push_back({i, 0});
+        steps.reserve(b.out.scoreevents.size());
+        for (size_t i = 0; i < b.out.scoreevents.size(); ++i) steps.push_back({i, 0});
     }
     // A note sounds as two events: the list grows once at most.
-    performance.reserve(2 * steps.size());
+    b.out.events.reserve(2 * steps.size());
     bool firstkey = true, firsttime = true;
     const bool fixed = b.options.tempo > 0;
     // Graces before a chord lead the whole chord: its other notes start
     // with the note the graces lead to.
     std::map<std::tuple<uint16_t, int32_t, int32_t>, double> leads;
-    for (const Tscoreevent &e : scoreevents) {
+    for (const Tscoreevent &e : b.out.scoreevents) {
         if (e.kind != 0 || e.object == 0 || e.rest || e.silent || b.options.nofile) continue;
         if (const uint8_t link = w.ornamentlink(e.stave, e.object); link && w[e.stave].objects[link].typ == oknote)
             leads[{e.stave, e.key, e.voice}] = gracelead(b, e, link);
@@ -797,8 +787,9 @@ void makeperformance(Buildstate &b)
         int32_t lastkey = -1;
     } arpeggio;
     for (const Tplaystep &step : steps) {
-        const Tscoreevent &e = scoreevents[step.index];
+        const Tscoreevent &e = b.out.scoreevents[step.index];
         const double t = e.time + step.offset;
+        const std::vector<uint8_t> &voicetracks = b.out.tracks.voicetracks;
         const uint16_t voicetrack = e.voice >= 1 && size_t(e.voice) < voicetracks.size() ? voicetracks[size_t(e.voice)] : 1;
         Tperformanceevent p;
         p.time = t;
@@ -811,7 +802,7 @@ void makeperformance(Buildstate &b)
             p.track = firstkey ? 1 : voicetrack;
             p.data1 = uint8_t(int8_t(e.data[0]));
             firstkey = false;
-            performance.push_back(p);
+            b.out.events.push_back(p);
             continue;
         case 2:
             p.kind = pktimesig;
@@ -819,21 +810,21 @@ void makeperformance(Buildstate &b)
             p.data1 = uint8_t(e.data[0]);
             p.data2 = uint8_t(e.data[1]);
             firsttime = false;
-            performance.push_back(p);
+            b.out.events.push_back(p);
             continue;
         case 4:
             if (fixed) continue;
             p.kind = pktempo;
             p.track = 1;
             p.tempo = roundeven(b.speed * e.data[0]);
-            performance.push_back(p);
+            b.out.events.push_back(p);
             continue;
         case 5:
             p.kind = pkprogram;
             p.track = voicetrack;
             p.data1 = uint8_t(e.data[0]);
             p.instrument = uint16_t(e.data[0]);
-            performance.push_back(p);
+            b.out.events.push_back(p);
             continue;
         case 6:
             chordsymbolnotes(b, e, t, b.chordtrack);
@@ -858,7 +849,7 @@ void makeperformance(Buildstate &b)
         const float tempo = fixed ? 0 : b.tempos.at(e.stave, obj.x).objecttempo;
         const double secs = fixed ? 60.0 / b.options.tempo
                                   : 60.0 / std::max(1.0, double(tempo > 0 ? tempo : b.initialtempo) * b.speed);
-        if (!b.options.nofile) playpositions.push_back({obj.x, e.stave, secs, t});
+        if (!b.options.nofile) b.out.playpositions.push_back({obj.x, e.stave, secs, t});
         if (e.silent && !e.rest) continue;
         if (const uint8_t link = w.ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {
             ornamentnotes(b, e, voicetrack, step.offset, link);
@@ -910,22 +901,24 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
     Tmidistream out(filename);
     const uint8_t temperament = b.temperament;
     const bool historical = temperament != 0 && temperament != 5;
-    out.writeheader(1, trackcount, 96);
+    out.writeheader(1, b.out.tracks.trackcount, 96);
     const bool fixed = b.options.tempo > 0;
     // Each track's events in performance order, found in one pass.
+    const std::vector<Tperformanceevent> &played = b.out.events;
+    const uint8_t trackcount = b.out.tracks.trackcount;
     std::vector<std::vector<uint32_t>> tracks(size_t(trackcount) + 1);
-    for (uint32_t i = 0; i < performance.size(); ++i)
-        if (performance[i].track >= 1 && performance[i].track <= trackcount) tracks[performance[i].track].push_back(i);
+    for (uint32_t i = 0; i < played.size(); ++i)
+        if (played[i].track >= 1 && played[i].track <= trackcount) tracks[played[i].track].push_back(i);
     // Times a hair apart meet on one tick: there a Note Off still goes before
     // a Note On, or a note that follows its own pitch is cut off at once.
     for (std::vector<uint32_t> &events : tracks)
         std::stable_sort(events.begin(), events.end(), [&](uint32_t a, uint32_t c) {
-            const int32_t ta = out.tickof(performance[a].time + shift), tc = out.tickof(performance[c].time + shift);
-            return ta != tc ? ta < tc : performance[a].kind < performance[c].kind;
+            const int32_t ta = out.tickof(played[a].time + shift), tc = out.tickof(played[c].time + shift);
+            return ta != tc ? ta < tc : played[a].kind < played[c].kind;
         });
     for (int k = 1; k <= trackcount; ++k) {
         out.begintrack();
-        const int instrument = trackinstruments[size_t(k)];
+        const int instrument = b.out.tracks.trackinstruments[size_t(k)];
         double last = 0;
         bool any = false;
         if (k == 1) {
@@ -933,11 +926,11 @@ void writeperformance(const Buildstate &b, const std::string &filename, double s
             out.writetempo(fixed ? b.options.tempo : roundeven(b.speed * b.initialtempo), 0);
         } else {
             if (instrument != 129) out.writeprogramchange(k - 2, instrument, 0);
-            if (quartertonetracks & (1u << k)) out.writepitchbend(k - 2, 10240, 0);
+            if (b.out.tracks.quartertonetracks & (1u << k)) out.writepitchbend(k - 2, 10240, 0);
         }
         bool firstnote = true;
         for (const uint32_t i : tracks[size_t(k)]) {
-            const Tperformanceevent &p = performance[i];
+            const Tperformanceevent &p = played[i];
             const double t = p.time + shift;
             switch (p.kind) {
             case pkprogram: out.writeprogramchange(k - 2, p.data1, t); break;
@@ -1007,14 +1000,14 @@ double pickupoffset(const Buildstate &b, uint16_t first)
 } // namespace
 
 bool buildperformance(const Tscore &score, const std::string &filename, const Tbuildoptions &options,
-                      uint8_t &temperament)
+                      uint8_t &temperament, Tperformance &made)
 {
-    resetperformance();
+    made = Tperformance{};
     temperament = score.scoreoptions.temperament;
     if (score.stavecount < 1) return false;
     for (uint32_t s = 1; s <= score.stavecount; ++s)
         if (!score.staves[s]) return false;
-    Buildstate b(score);
+    Buildstate b(score, made);
     b.options = options;
 
     // Tempo and speed.
@@ -1088,25 +1081,26 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
 
     // Tracks.
     if (temperament != 0 && temperament != 5) {
-        resettracks();
-        voicetracks.assign(size_t(2 * score.stavecount + 2), 2);
-        trackcount = 13;
-        for (int k = 2; k <= 13; ++k) trackinstruments[size_t(k)] = std::max<int>(1, b.options.instrument);
+        made.tracks = Ttracks{};
+        made.tracks.voicetracks.assign(size_t(2 * score.stavecount + 2), 2);
+        made.tracks.trackcount = 13;
+        for (int k = 2; k <= 13; ++k) made.tracks.trackinstruments[size_t(k)] = std::max<int>(1, b.options.instrument);
     } else {
-        assigntracks(w, x, y, b.options.continueon, temperament);
-        for (int k = 2; k <= trackcount; ++k) {
+        assigntracks(made.tracks, w, x, y, b.options.continueon, temperament);
+        for (int k = 2; k <= made.tracks.trackcount; ++k) {
             if (b.options.instrument != 0)
-                trackinstruments[size_t(k)] = b.options.instrument;
-            else if (trackinstruments[size_t(k)] <= 0)
-                trackinstruments[size_t(k)] = std::max<int>(1, soundoption);
+                made.tracks.trackinstruments[size_t(k)] = b.options.instrument;
+            else if (made.tracks.trackinstruments[size_t(k)] <= 0)
+                made.tracks.trackinstruments[size_t(k)] = std::max<int>(1, soundoption);
         }
     }
 
-    if (std::any_of(scoreevents.begin(), scoreevents.end(), [](const Tscoreevent &e) { return e.kind == 6; })) {
+    const auto chordsymbol = [](const Tscoreevent &e) { return e.kind == 6; };
+    if (std::any_of(made.scoreevents.begin(), made.scoreevents.end(), chordsymbol)) {
         // The chord track follows the voices' tracks; with fifteen it shares the last.
-        b.chordtrack = uint16_t(std::min(trackcount + 1, 15));
-        trackcount = uint8_t(std::max<int>(trackcount, b.chordtrack));
-        trackinstruments[b.chordtrack] = chordinstrument;
+        b.chordtrack = uint16_t(std::min(made.tracks.trackcount + 1, 15));
+        made.tracks.trackcount = uint8_t(std::max<int>(made.tracks.trackcount, b.chordtrack));
+        made.tracks.trackinstruments[b.chordtrack] = chordinstrument;
     }
     if (b.options.repeats) {
         try {
@@ -1117,30 +1111,30 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         }
     }
     makeperformance(b);
-    if (performance.empty()) return true;
-    sortperformance();
-    sortstable(playpositions.begin(), playpositions.end(),
+    if (made.events.empty()) return true;
+    sortperformance(made.events);
+    sortstable(made.playpositions.begin(), made.playpositions.end(),
                [](const Tplayposition &p, const Tplayposition &q) { return p.time < q.time; });
     Tperformanceevent end;
     end.kind = pkendmarker;
-    end.track = performance.back().track;
-    end.time = performance.back().time + 0.5;
-    performance.push_back(end);
-    for (Tperformanceevent &p : performance) {
+    end.track = made.events.back().track;
+    end.time = made.events.back().time + 0.5;
+    made.events.push_back(end);
+    for (Tperformanceevent &p : made.events) {
         if (p.kind != pknoteon && p.kind != pknoteoff) continue;
         if (temperament == 5 && p.quartertone) ++p.track;
         else if (temperament != 0 && temperament != 5) p.track = uint16_t(pitchclasstrack(p.data1));
     }
-    sortperformance();
+    sortperformance(made.events);
     if (!b.options.nofile) {
-        const int groups = assigngrouptracks(w, x, y);
+        const int groups = assigngrouptracks(made.tracks, w, x, y);
         if (groups == -1) {
             if (!b.options.nomessages)
                 showmessagebox(loadstr(msggroupinstrumentscaption), loadstr(msgtoomanygroupinstruments), mtwarning,
                                mbok);
         } else if (groups == 0) {
-            performance = expandgroupnotes(score, performance);
-            sortperformance();
+            made.events = expandgroupnotes(score, made.tracks, made.events);
+            sortperformance(made.events);
         }
     }
 
@@ -1155,13 +1149,19 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     return true;
 }
 
-bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options)
+bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options, Tperformance &made)
 {
     uint8_t temperament = 0;
-    const bool built = buildperformance(score, filename, options, temperament);
+    const bool built = buildperformance(score, filename, options, temperament, made);
     // The one thing a build settles for the score: quarter tones are tuned as such.
     score.scoreoptions.temperament = temperament;
     return built;
+}
+
+bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options)
+{
+    Tperformance made;
+    return buildmidifile(score, filename, options, made);
 }
 
 Tbuildoptions wholescoremidioptions(const Tscore &score)
@@ -1183,10 +1183,16 @@ Tbuildoptions wholescoremidioptions(const Tscore &score)
     return o;
 }
 
-bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options)
+bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options, Tperformance &made)
 {
     options.fromx = 0;
-    return buildmidifile(score, filename, options);
+    return buildmidifile(score, filename, options, made);
+}
+
+bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options)
+{
+    Tperformance made;
+    return buildmidiwithoutundo(score, filename, options, made);
 }
 
 } // namespace sv

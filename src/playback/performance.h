@@ -4,6 +4,8 @@
 // keeps to itself.
 #pragma once
 
+#include "playback/tracks.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,11 +73,14 @@ struct Tplayposition {
     double time = 0;
 };
 
-// Working lists of the last build; the follow-marker table stays for the play window.
-extern std::vector<Tscoreevent> scoreevents;
-extern std::vector<Tperformanceevent> performance;
-extern std::vector<Tplayposition> playpositions;
-void resetperformance();
+// What one build made: the score's events, the MIDI events on their
+// tracks, and the places the play window's marker follows.
+struct Tperformance {
+    std::vector<Tscoreevent> scoreevents;
+    std::vector<Tperformanceevent> events;
+    std::vector<Tplayposition> playpositions;
+    Ttracks tracks;
+};
 
 struct Tbuildoptions {
     bool pickupshift = false;
@@ -100,10 +105,12 @@ struct Tbuildoptions {
 // `temperament` is the tuning the build settles for the score: quarter
 // tones when its quarter-tone accidentals are in use.
 bool buildperformance(const Tscore &score, const std::string &filename, const Tbuildoptions &options,
-                      uint8_t &temperament);
+                      uint8_t &temperament, Tperformance &made);
 // The same, the score keeping the settled tuning.
+bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options, Tperformance &made);
 bool buildmidifile(Tscore &score, const std::string &filename, const Tbuildoptions &options);
 // Save MIDI's entry: the whole range from fromx 0.
+bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options, Tperformance &made);
 bool buildmidiwithoutundo(Tscore &score, const std::string &filename, Tbuildoptions options);
 // What the play window's Save MIDI asks for the whole score with repeats,
 // as it opens on this score: its proximity, grace-note choice and tempo.
@@ -115,7 +122,9 @@ double articulationfraction(uint8_t stac);
 // The Note On velocity of a note (quiet percentage, accent on the first of a bar).
 int noteonvelocity(int velocity, int32_t quiet, bool firstinbar, bool accents);
 // Group notes replaced by their members' notes on the members' tracks.
-std::vector<Tperformanceevent> expandgroupnotes(const Tscore &score, const std::vector<Tperformanceevent> &events);
+// The track count grows by the members' tracks.
+std::vector<Tperformanceevent> expandgroupnotes(const Tscore &score, Ttracks &tracks,
+                                                const std::vector<Tperformanceevent> &events);
 // Repetitions of a stem tremolo: the note's ticks over the stroke value's, times the dots.
 int tremolocount(uint8_t code, uint8_t dots, uint8_t strokes);
 // How late an arpeggiated chord note starts: one step per chord note it follows.
@@ -123,7 +132,7 @@ double arpeggiodelay(const Tscore &score, uint16_t s, int k, bool downward);
 double arpeggiodelay(const Tstaverecord &r, int k, bool downward);
 // Orders performance events: time, then track, then kind.
 bool compareperformanceevents(const Tperformanceevent &a, const Tperformanceevent &b);
-// Puts the performance in that order, equal events as they were made.
-void sortperformance();
+// Puts the events in that order, equal events as they were made.
+void sortperformance(std::vector<Tperformanceevent> &events);
 
 } // namespace sv

@@ -12,13 +12,6 @@
 
 namespace sv {
 
-std::array<Ttrackrecord, 17> tracktable;
-std::vector<uint8_t> voicetracks;
-uint8_t trackcount = 1;
-std::array<int32_t, 17> trackinstruments{};
-uint32_t quartertonetracks = 0;
-std::array<uint8_t, 129> programtracks{};
-
 namespace {
 
 std::string lower(std::string s)
@@ -42,34 +35,20 @@ const double tunings[7][12] = {
 
 } // namespace
 
-void cleartracktable()
-{
-    for (Ttrackrecord &t : tracktable) t = Ttrackrecord{};
-}
 
-void resettracks()
-{
-    cleartracktable();
-    voicetracks.clear();
-    trackcount = 1;
-    trackinstruments.fill(0);
-    quartertonetracks = 0;
-    programtracks.fill(0);
-}
-
-
-int findnamedtrack(const Tscore &score, uint16_t stave, int32_t instrument)
+int findnamedtrack(const Ttracks &tracks, const Tscore &score, uint16_t stave, int32_t instrument)
 {
     const std::string name = lower(score.staves[stave]->sname.str());
     for (int k = 2; k <= 16; ++k)
-        if (tracktable[size_t(k)].instrument == instrument && lower(tracktable[size_t(k)].name) == name) return k;
+        if (tracks.tracktable[size_t(k)].instrument == instrument && lower(tracks.tracktable[size_t(k)].name) == name)
+            return k;
     return 0;
 }
 
-int findinstrumenttrack(int32_t instrument)
+int findinstrumenttrack(const Ttracks &tracks, int32_t instrument)
 {
     for (int k = 2; k <= 16; ++k)
-        if (tracktable[size_t(k)].instrument == instrument) return k;
+        if (tracks.tracktable[size_t(k)].instrument == instrument) return k;
     return 0;
 }
 
@@ -88,35 +67,36 @@ double temperamentbend(int pitchclass, uint8_t temperament)
     return cents / 200.0;
 }
 
-void assigntracks(const Tplaystaves &w, uint16_t first, uint16_t last, bool continueon, uint8_t temperament)
+void assigntracks(Ttracks &tracks, const Tplaystaves &w, uint16_t first, uint16_t last, bool continueon,
+                  uint8_t temperament)
 {
     const Tscore &score = w.score();
     if (first < 1 || last > score.stavecount || first > last) return;
     if (temperament != 0 && temperament != 5) return;
     const bool quarter = temperament == 5;
     const int limit = quarter ? 15 : 16;
-    trackcount = 1;
-    quartertonetracks = 0;
-    cleartracktable();
-    voicetracks.assign(size_t(2 * score.stavecount + 2), 0);
+    tracks.trackcount = 1;
+    tracks.quartertonetracks = 0;
+    for (Ttrackrecord &t : tracks.tracktable) t = Ttrackrecord{};
+    tracks.voicetracks.assign(size_t(2 * score.stavecount + 2), 0);
     auto place = [&](uint16_t s, int32_t instrument) {
-        int t = findnamedtrack(score, s, instrument);
-        if (t == 0) t = trackcount + 1;
+        int t = findnamedtrack(tracks, score, s, instrument);
+        if (t == 0) t = tracks.trackcount + 1;
         if (t > limit) {
-            int same = findinstrumenttrack(instrument);
+            int same = findinstrumenttrack(tracks, instrument);
             // Past the channels: share a track of the same instrument, else the last channel.
             t = same != 0 ? same : limit;
         }
-        trackcount = uint8_t(std::max<int>(trackcount, t));
-        tracktable[size_t(t)].name = w[s].sname.str();
-        tracktable[size_t(t)].instrument = instrument;
+        tracks.trackcount = uint8_t(std::max<int>(tracks.trackcount, t));
+        tracks.tracktable[size_t(t)].name = w[s].sname.str();
+        tracks.tracktable[size_t(t)].instrument = instrument;
         if (quarter) {
-            Ttrackrecord &twin = tracktable[size_t(t + 1)];
+            Ttrackrecord &twin = tracks.tracktable[size_t(t + 1)];
             twin.name = w[s].sname.str();
             twin.instrument = instrument;
             twin.quartertone = true;
-            quartertonetracks |= 1u << (t + 1);
-            trackcount = uint8_t(std::max<int>(trackcount, t + 1));
+            tracks.quartertonetracks |= 1u << (t + 1);
+            tracks.trackcount = uint8_t(std::max<int>(tracks.trackcount, t + 1));
         }
         return uint8_t(t);
     };
@@ -125,21 +105,22 @@ void assigntracks(const Tplaystaves &w, uint16_t first, uint16_t last, bool cont
         const Tstaverecord &r = w[uint16_t(s)];
         if (r.stype >= 5) continue;
         if (!quarter && r.stype != 1 && r.twoparts && r.midiD != 0 && r.midiU != r.midiD) {
-            voicetracks[2 * s - 1] = place(uint16_t(s), r.midiU);
-            voicetracks[2 * s] = place(uint16_t(s), r.midiD);
+            tracks.voicetracks[2 * s - 1] = place(uint16_t(s), r.midiU);
+            tracks.voicetracks[2 * s] = place(uint16_t(s), r.midiD);
         } else {
             uint8_t t = place(uint16_t(s), r.midiU);
-            voicetracks[2 * s - 1] = voicetracks[2 * s] = t;
+            tracks.voicetracks[2 * s - 1] = tracks.voicetracks[2 * s] = t;
         }
     }
-    for (int k = 2; k <= trackcount; ++k) trackinstruments[size_t(k)] = tracktable[size_t(k)].instrument;
+    for (int k = 2; k <= tracks.trackcount; ++k)
+        tracks.trackinstruments[size_t(k)] = tracks.tracktable[size_t(k)].instrument;
 }
 
 
-int assigngrouptracks(const Tplaystaves &w, uint16_t first, uint16_t last)
+int assigngrouptracks(Ttracks &tracks, const Tplaystaves &w, uint16_t first, uint16_t last)
 {
     const Tscore &score = w.score();
-    programtracks.fill(0);
+    tracks.programtracks.fill(0);
     std::array<bool, 256> inuse{};
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
         if (!w.isstave(uint16_t(s))) continue;
@@ -155,18 +136,18 @@ int assigngrouptracks(const Tplaystaves &w, uint16_t first, uint16_t last)
     if (!any) return 1;
     std::array<bool, 17> used{};
     used[1] = used[10] = true;
-    for (uint8_t t : voicetracks)
+    for (uint8_t t : tracks.voicetracks)
         if (t <= 16) used[t] = true;
     for (int g = 130; g <= 255; ++g) {
         if (!inuse[size_t(g)]) continue;
         for (const Tgroupmember &m : score.stavegroups[g].members) {
-            if (m.instrument < 1 || m.instrument > 128 || programtracks[m.instrument] != 0) continue;
+            if (m.instrument < 1 || m.instrument > 128 || tracks.programtracks[m.instrument] != 0) continue;
             int t = 2;
             while (t <= 16 && used[size_t(t)]) ++t;
             if (t > 16) return -1;
             used[size_t(t)] = true;
-            trackinstruments[size_t(t)] = m.instrument;
-            programtracks[m.instrument] = uint8_t(t);
+            tracks.trackinstruments[size_t(t)] = m.instrument;
+            tracks.programtracks[m.instrument] = uint8_t(t);
         }
     }
     return 0;

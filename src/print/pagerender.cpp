@@ -128,19 +128,17 @@ bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t pag
                         + std::to_string(target.height()) + ")");
 
     Canvas *keeppage = pageimagecanvas();
-    const Tsession *keepsession = rendersession();
-    setrendertargets(keeppage, &printimage.canvas(), &printdibimage.canvas(), keepsession);
+    setrendertargets(keeppage, &printimage.canvas(), &printdibimage.canvas());
     struct Restore {
         Canvas *page;
-        const Tsession *session;
         ~Restore()
         {
             rendertobitmap = false;
             quietrender = false;
             renderoffset = {};
-            setrendertargets(page, nullptr, nullptr, session);
+            setrendertargets(page, nullptr, nullptr);
         }
-    } restore{keeppage, keepsession};
+    } restore{keeppage};
     rendertobitmap = true;
     quietrender = quiet;
     renderoffset = {0, static_cast<int16_t>(roundeven(printbitmapscale(score) * score.pagesetup.headm))};

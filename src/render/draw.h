@@ -39,13 +39,14 @@ extern bool pagehaswhiteouts;
 extern bool printerstrokes;
 
 // The surfaces of the active score window: its page image, its monochrome
-// print image and its colour print bitmap, and the window's session, which
-// says while an object is being dragged. The window installs them; with none
-// installed nothing is drawn, and with no session nothing counts as dragged.
-void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib, const Tsession *session = nullptr);
+// print image and its colour print bitmap. The window installs them; with
+// none installed nothing is drawn.
+void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib);
 Canvas *pageimagecanvas();
-const Tsession *rendersession();
-// An outline in the edit colour drawn while an object is dragged on coloured
+// Whether the window whose surfaces are installed is moving an object; the
+// window says so with its edit mode.
+void setmovingobject(bool moving);
+// An outline in the edit colour drawn while an object is moved on coloured
 // paper: its copy at the last place must be wiped first.
 bool wipesdraggedcopy(uint32_t colour);
 // The three surfaces installed, for whoever draws elsewhere for a moment.

@@ -33,15 +33,20 @@ namespace {
 // What the window installed. Not owned: the window clears them before it goes.
 struct Targets {
     Canvas *page = nullptr, *print = nullptr, *dib = nullptr;
-    const Tsession *session = nullptr;
 } targets;
+bool movingobject = false;
 QPoint lastopaqueglyph;
 
 } // namespace
 
-void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib, const Tsession *session)
+void setrendertargets(Canvas *pageimage, Canvas *printimage, Canvas *printdib)
 {
-    targets = Targets{pageimage, printimage, printdib, session};
+    targets = Targets{pageimage, printimage, printdib};
+}
+
+void setmovingobject(bool moving)
+{
+    movingobject = moving;
 }
 
 void rendertargets(Canvas *&pageimage, Canvas *&printimage, Canvas *&printdib)
@@ -56,15 +61,9 @@ Canvas *pageimagecanvas()
     return targets.page;
 }
 
-const Tsession *rendersession()
-{
-    return targets.session;
-}
-
 bool wipesdraggedcopy(uint32_t colour)
 {
-    return papercolour != 0xFFFFFF && colour == editcolour && targets.session
-           && targets.session->editmode == emmovingobject;
+    return papercolour != 0xFFFFFF && colour == editcolour && movingobject;
 }
 
 Canvas *rendercanvas()
@@ -90,7 +89,7 @@ Tpagemap pagemap()
 
 void resetdrawstate()
 {
-    exportingpicture = usedib = pagehaswhiteouts = printerstrokes = false;
+    exportingpicture = usedib = pagehaswhiteouts = printerstrokes = movingobject = false;
     obliquelines = true;
     renderoffset = {};
     screenmarks = 0;

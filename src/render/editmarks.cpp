@@ -25,18 +25,6 @@
 
 namespace sv {
 
-uint8_t cursortype = 0;
-int32_t cursorthickness = 1;
-int32_t cursordrawnx = 0, cursory = 0;
-
-void reseteditmarks()
-{
-    cursortype = 0;
-    cursorthickness = 1;
-    cursordrawnx = cursory = 0;
-    editobject = 0;
-}
-
 namespace {
 
 // The three cursor shapes between rows t and b: an I-beam, a box, and a
@@ -148,8 +136,6 @@ bool validstave(const Tscore &score, int32_t s)
 
 } // namespace
 
-int editobject = 0;
-
 void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s, uint32_t colour,
                         bool xorflag)
 {
@@ -228,6 +214,7 @@ void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t co
     const uint16_t s = session.currentstave;
     if (session.editmode != emedit || !validstave(score, s)) return;
     const Tstaverecord &r = *score.staves[s];
+    const int editobject = session.editobject;
     if (editobject < 1 || editobject > lastobject(r)) return;
     const Tobjectrecord &o = r.objects[editobject];
     switch (o.typ) {

@@ -15,13 +15,6 @@ namespace sv {
 struct Tscore;
 struct Tsession;
 
-// Cursor settings: shape 0 I-beam, 1 box, 2 corner strokes; pen thickness.
-extern uint8_t cursortype;
-extern int32_t cursorthickness;
-// Where the cursor was last drawn.
-extern int32_t cursordrawnx, cursory;
-void reseteditmarks();
-
 // The cursor shape around x on stave s, in xor on the page image.
 void draweditcursor(const Tscore &score, uint16_t s, int32_t x, int shape, int thickness, uint32_t colour);
 // The cursor shape around (x, y) on a dialog's canvas, not xor.
@@ -44,8 +37,7 @@ void showcurrentobject(const Tscore &score, const Tsession &session, int slot, b
 // the white-out byte of a drawn shape.
 uint8_t redrawfocusobject(const Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase,
                           bool xorflag);
-// Index in the cursor stave of the object dragged in the Edit mode.
-extern int editobject;
+// The session's editobject, dragged in the Edit mode.
 void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
 // Selection entry k (1-based); undraw puts it back in its normal colour.
 void drawselectedobject(const Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag);

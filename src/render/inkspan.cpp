@@ -58,11 +58,11 @@ public:
     {
         rendertargets(page_, print_, dib_);
         rendertobitmap = false;
-        setrendertargets(page, print, dib, session_);
+        setrendertargets(page, print, dib);
     }
     ~Tdrawtargetscope()
     {
-        setrendertargets(page_, print_, dib_, session_);
+        setrendertargets(page_, print_, dib_);
         rendertobitmap = bitmap_;
     }
     Tdrawtargetscope(const Tdrawtargetscope &) = delete;
@@ -70,7 +70,6 @@ public:
 
 private:
     Canvas *page_ = nullptr, *print_ = nullptr, *dib_ = nullptr;
-    const Tsession *session_ = rendersession();
     bool bitmap_;
 };
 

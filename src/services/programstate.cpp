@@ -12,6 +12,8 @@ std::bitset<95> debugoptions;
 uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecolour, modnotecolour, invisiblecolour,
     erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour, transposecolour, immobilecolour,
     warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
+uint8_t cursortype = 0;
+int32_t cursorthickness = 1;
 
 Tscorefont defaultfont;
 std::string openeddocumentpath;
@@ -83,6 +85,8 @@ void resetprogramdefaults()
     immobilecolour = 0x1A16A0;
     warningcolour = 0x0080FF;
     cursorcolour = 0xFF0000;
+    cursortype = 0;
+    cursorthickness = 1;
     stringscolour = 0xFF00FF;
     blockcolour = 0x80FF00;
     linecolour = 0x008000;

@@ -60,6 +60,11 @@ extern uint32_t inkcolour, papercolour, selectingcolour, editcolour, putativecol
     invisiblecolour, erasecolour, anchorcolour, markedcolour, universalcolour, replicatecolour,
     transposecolour, immobilecolour, warningcolour, cursorcolour, stringscolour, blockcolour, linecolour;
 
+// ---- The edit cursor (Options): shape 0 I-beam, 1 box, 2 corner strokes;
+// pen thickness.
+extern uint8_t cursortype;       // 0
+extern int32_t cursorthickness;  // 1
+
 // ---- Drawing target: true while the page is drawn into the print bitmap
 // (three times the scale, in black) instead of the screen image; printing
 // sets it, drawing and the colour queries read it.

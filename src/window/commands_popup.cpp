@@ -353,7 +353,7 @@ bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)
     const Tobjectrecord &o = score.staves[s]->objects[k];
     QMenu *m = w.menu(QString::fromLatin1(objectmenuname(o.typ)));
     if (!m) return false;
-    editobject = k;
+    session.editobject = k;
     session.inserttemplate = o;
     session.focusstave = s;
     session.focusobject = k;

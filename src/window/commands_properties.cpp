@@ -209,7 +209,7 @@ void acChgAttrExecute(TMDIChild &w)
         // A kind without a dialog still counts as one attribute change.
         if (changed || !hasroutine) edit.commit(kind == okcurve ? Tedit::redrawpage : Tedit::redrawrange);
     }
-    if (session.editmode == emdefblock) w.drawblockrect(blockstart, blockend, 0);
+    if (session.editmode == emdefblock) w.drawblockrect(session.block.start, session.block.end, 0);
     if (session.selectioncount >= 1) w.setcurrentstave(session.selection[size_t(session.selectioncount)].stave, true);
     if (session.editmode == emselecting) w.setmode(emmusic);
     w.repaintpage();

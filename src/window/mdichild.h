@@ -54,6 +54,7 @@ class Tappmessagehook;
 class Tstatewatch;
 struct Tprintchoice;
 struct Tobjectrecord;
+struct Tplayposition;
 
 // The widget showing the page image: it paints from the image itself.
 QLabel *newpageview(QWidget *parent, const Bitmap &image);
@@ -121,6 +122,8 @@ public:
     bool rulerinches = false;
     bool midiinenabled = true;
     bool cursorshown = false;
+    // Where the edit cursor was last drawn.
+    int32_t cursordrawnx = 0, cursory = 0;
     bool columnlinesshown = false;
     int16_t printstavetotal = 0, printstavesdone = 0;
     bool followingplayback = false;
@@ -312,6 +315,9 @@ public:
     // The one way to change the edit mode while a score is open: leaves the
     // old mode, enters m and brings the commands, cursor and tool bar along.
     void setmode(uint8_t m);
+    // The page image and print surfaces as the renderer's targets, with
+    // whether this window is moving an object.
+    void installrendertargets();
     void updatenavigationactions();
     // The tool bars, actions and timers of the modes (called once by the constructor).
     void createmodecontrols();
@@ -530,7 +536,7 @@ public:
     void tbMidiOffClick();
     // Runs the follow marker while the play window plays, from the start
     // stave; then puts the cursor where play ended.
-    void playmarker(bool run, uint16_t startstave);
+    void playmarker(bool run, uint16_t startstave, const std::vector<Tplayposition> &positions);
     // The cursor on the first stave of s's system (0: the last stave).
     void afterplaying(uint16_t s);
     // Draws (drawn again: removes) the marker of one event.

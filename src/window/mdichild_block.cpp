@@ -116,6 +116,7 @@ void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
 {
     Tscore &sc = score();
     Tsession &session = this->session();
+    Tblockstate &block = session.block;
     switch (session.editmode) {
     case emblocksoon:
         drawcrosshair(session.tools.crosshairpoint, blockcolour);
@@ -124,37 +125,38 @@ void TMDIChild::blockmove(uint8_t shift, int32_t x, int32_t y)
         break;
     case emdefblock:
         scrollpointintoview(QPoint(x, y));
-        drawblockrect(blockstart, session.tools.dragpoint, 1);
-        session.tools.dragpoint = blockend = QPoint(x, y);
-        drawblockrect(blockstart, blockend, 1);
+        drawblockrect(block.start, session.tools.dragpoint, 1);
+        session.tools.dragpoint = block.end = QPoint(x, y);
+        drawblockrect(block.start, block.end, 1);
         break;
     default: {
         scrollpointintoview(QPoint(x, y));
         if ((shift & ssleft) || blocktargetmoved) return;
-        if (!isvalidstave(sc, targetlaststave) || !isvalidstave(sc, blocklaststave)) return;
+        if (!isvalidstave(sc, block.targetlaststave) || !isvalidstave(sc, block.laststave)) return;
         // Taken onto another system, the target goes there, in the same
         // place among that system's staves, as Page Down would take it.
         if (const uint16_t at = nearestpagestave(sc, x, y);
-            isvalidstave(sc, at) && firststaveofsystem(sc, at) != firststaveofsystem(sc, targetlaststave)) {
-            const int32_t last = firststaveofsystem(sc, at) + targetlaststave - firststaveofsystem(sc, targetlaststave);
-            const int32_t first = last - (targetlaststave - targetfirststave);
+            isvalidstave(sc, at) && firststaveofsystem(sc, at) != firststaveofsystem(sc, block.targetlaststave)) {
+            const int32_t last = firststaveofsystem(sc, at) + block.targetlaststave - firststaveofsystem(sc, block.targetlaststave);
+            const int32_t first = last - (block.targetlaststave - block.targetfirststave);
             if (first >= firststaveofsystem(sc, at) && last <= laststaveofsystem(sc, at)) {
-                shiftblocktarget(last - targetlaststave);
+                shiftblocktarget(last - block.targetlaststave);
                 return;
             }
         }
         if ((shift & ssshift) || !session.pointer.blockhasfreeobjects) {
-            const QPoint reference(blockend.x(),
-                                   blockend.y() + sc.staves[targetlaststave]->sy - sc.staves[blocklaststave]->sy);
+            const QPoint reference(block.end.x(),
+                                   block.end.y() + sc.staves[block.targetlaststave]->sy -
+                                       sc.staves[block.laststave]->sy);
             snaptoaxis(x, y, reference, session.pointer.blockhasfreeobjects);
         }
-        setdraglimits(sc, session, targetfirststave, targetlaststave);
+        setdraglimits(sc, session, block.targetfirststave, block.targetlaststave);
         y = std::clamp(y, dragtoplimit, dragbottomlimit);
-        drawblockrect(dragblockstart, dragblockend, 0);
+        drawblockrect(block.dragstart, block.dragend, 0);
         const QPoint by(x - session.tools.lastmousex, y - session.tools.lastmousey);
-        dragblockstart += by;
-        dragblockend += by;
-        drawblockrect(dragblockstart, dragblockend, 0);
+        block.dragstart += by;
+        block.dragend += by;
+        drawblockrect(block.dragstart, block.dragend, 0);
         session.tools.lastmousex = x;
         session.tools.lastmousey = y;
         break;
@@ -171,48 +173,50 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     uint16_t first = 0, last = 0;
     bool any = false;
     uint32_t kinds = 0;
-    selectinrectangle(sc, session, blockstart.x(), blockstart.y(), blockend.x(), blockend.y(), first, last, any, kinds);
+    const Tblockstate &block = session.block;
+    selectinrectangle(sc, session, block.start.x(), block.start.y(), block.end.x(), block.end.y(), first, last, any,
+                      kinds);
     if (!any) {
         session.cursorx = x;
         showinfoonce(717, 3, false);
-        drawblockrect(blockstart, blockend, 1);
+        drawblockrect(session.block.start, session.block.end, 1);
         setmode(emmusic);
         repaintpage();
         return;
     }
-    blockfirststave = first;
-    blocklaststave = last;
+    session.block.firststave = first;
+    session.block.laststave = last;
     session.pointer.blockhasfreeobjects = (kinds & freeobjectkinds) != 0;
     repaintpage();
     showemptytoolbar(true, QStringLiteral("Select the action to be performed on the block"));
     Tblockmodeaction dialog(this);
     const int result = showdialog(dialog);
-    movemousetopoint(blockend);
+    movemousetopoint(session.block.end);
     switch (result) {
     case 2:
-        drawblockrect(blockstart, blockend, 1);
-        redrawstaves(blockfirststave, blocklaststave);
+        drawblockrect(session.block.start, session.block.end, 1);
+        redrawstaves(session.block.firststave, session.block.laststave);
         setmode(emmusic);
         break;
     case 6:
     case 7:
     case 940:
-        drawblockrect(blockstart, blockend, 0);
-        targetfirststave = blockfirststave;
-        targetlaststave = blocklaststave;
-        dragblockstart = blockstart - blockend + QPoint(session.tools.lastmousex, session.tools.lastmousey);
-        dragblockend = QPoint(session.tools.lastmousex, session.tools.lastmousey);
-        drawblockrect(dragblockstart, dragblockend, 0);
-        drawblockrect(blockstart, blockend, 2);
+        drawblockrect(session.block.start, session.block.end, 0);
+        session.block.targetfirststave = session.block.firststave;
+        session.block.targetlaststave = session.block.laststave;
+        session.block.dragend = QPoint(session.tools.lastmousex, session.tools.lastmousey);
+        session.block.dragstart = session.block.start - session.block.end + session.block.dragend;
+        drawblockrect(session.block.dragstart, session.block.dragend, 0);
+        drawblockrect(session.block.start, session.block.end, 2);
         blocktargetmoved = false;
         copyonce = result == 6;
         setmode(result == 7 ? emblockmove : emblockcopy);
-        framehooks().showtargetstatus();
+        framehooks().showtargetstatus(session.block.targetfirststave);
         refreshbarnumbers(sc, session);
         break;
     case 999:
         deleteblock(document(), session);
-        clearblock();
+        clearblock(session);
         setmode(emmusic);
         setmodified(true);
         refreshbarnumbers(sc, session);
@@ -220,27 +224,27 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         break;
     case 920:
     case 930: {
-        Tedit edit(document(), blockfirststave, blocklaststave, uorange);
+        Tedit edit(document(), session.block.firststave, session.block.laststave, uorange);
         alignselectedobjects(sc, session, result == 920, true, session.focusstave, session.focusobject);
-        drawblockrect(blockstart, blockend, 1);
-        uint16_t a = blockfirststave, b = blockfirststave;
-        systemextent(sc, blockfirststave, a, b);
-        uint16_t c = blocklaststave, d = blocklaststave;
-        systemextent(sc, blocklaststave, c, d);
+        drawblockrect(session.block.start, session.block.end, 1);
+        uint16_t a = session.block.firststave, b = session.block.firststave;
+        systemextent(sc, session.block.firststave, a, b);
+        uint16_t c = session.block.laststave, d = session.block.laststave;
+        systemextent(sc, session.block.laststave, c, d);
         erasestaves(a, d);
         if (result == 920)
             for (uint16_t s = a; s <= d; ++s) updatestave(sc, session, s);
         redrawstaves(a, d);
-        clearblock();
+        clearblock(session);
         setmode(emmusic);
         edit.commit(Tedit::redrawnone);
         break;
     }
     case 900:
     case 901: {
-        const QRect area = QRect(blockstart, blockend).normalized();
-        drawblockrect(blockstart, blockend, 1);
-        redrawstaves(blockfirststave, blocklaststave);
+        const QRect area = QRect(session.block.start, session.block.end).normalized();
+        drawblockrect(session.block.start, session.block.end, 1);
+        redrawstaves(session.block.firststave, session.block.laststave);
         const QImage picture = pageimage.image().copy(area);
         if (result == 901) {
             QApplication::clipboard()->setImage(picture);
@@ -269,15 +273,15 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     }
     case 910:
         acChgAttrExecute(*this);
-        drawblockrect(blockstart, blockend, 1);
-        redrawstaves(blockfirststave, blocklaststave);
-        clearblock();
+        drawblockrect(session.block.start, session.block.end, 1);
+        redrawstaves(session.block.firststave, session.block.laststave);
+        clearblock(session);
         setmode(emmusic);
         break;
     default:
         break;
     }
-    drawblockrect(blockstart, blockend, 1);
+    drawblockrect(session.block.start, session.block.end, 1);
     repaintpage();
 }
 
@@ -285,26 +289,27 @@ void TMDIChild::blockaccept(uint8_t mode)
 {
     Tscore &sc = score();
     Tsession &session = this->session();
+    Tblockstate &block = session.block;
     const bool move = mode == emblockmove;
     copyselectiontostaves(document(), session, move, true);
-    if (move) drawblockrect(blockstart, blockend, 0);
-    if (!move && !copyonce && isvalidstave(sc, targetfirststave)) {
-        showframepage(sc.staves[targetfirststave]->pagen);
+    if (move) drawblockrect(block.start, block.end, 0);
+    if (!move && !copyonce && isvalidstave(sc, block.targetfirststave)) {
+        showframepage(sc.staves[block.targetfirststave]->pagen);
         drawall(uint16_t(shownpage));
         drawfocus(false);
     }
-    movemousetopoint(dragblockend);
-    session.cursorx = dragblockend.x();
+    movemousetopoint(block.dragend);
+    session.cursorx = block.dragend.x();
     if (move || copyonce) {
-        if (isvalidstave(sc, targetfirststave)) {
-            movecursorto(targetfirststave, session.cursorx);
-            showframepage(sc.staves[targetfirststave]->pagen);
+        if (isvalidstave(sc, block.targetfirststave)) {
+            movecursorto(block.targetfirststave, session.cursorx);
+            showframepage(sc.staves[block.targetfirststave]->pagen);
         }
         setmode(emmusic);
         session.selectioncount = 0;
         drawall(uint16_t(shownpage));
     } else {
-        drawblockrect(dragblockstart, dragblockend, 0);
+        drawblockrect(block.dragstart, block.dragend, 0);
     }
     setmodified(true);
     repaintpage();
@@ -312,10 +317,11 @@ void TMDIChild::blockaccept(uint8_t mode)
 
 void TMDIChild::blockreject()
 {
+    Tblockstate &block = session().block;
     Tscore &sc = score();
-    if (isvalidstave(sc, targetfirststave)) {
-        movecursorto(targetfirststave, session().cursorx);
-        showframepage(sc.staves[targetfirststave]->pagen);
+    if (isvalidstave(sc, block.targetfirststave)) {
+        movecursorto(block.targetfirststave, session().cursorx);
+        showframepage(sc.staves[block.targetfirststave]->pagen);
     }
     drawall(uint16_t(shownpage));
     setmode(emmusic);
@@ -325,11 +331,12 @@ void TMDIChild::blockreject()
 void TMDIChild::shiftblocktarget(int32_t delta)
 {
     Tscore &sc = score();
-    if (!isvalidstave(sc, targetfirststave) || !isvalidstave(sc, targetlaststave)) return;
-    const int32_t size = targetlaststave - targetfirststave + 1;
+    const Tblockstate &block = session().block;
+    if (!isvalidstave(sc, block.targetfirststave) || !isvalidstave(sc, block.targetlaststave)) return;
+    const int32_t size = session().block.targetlaststave - session().block.targetfirststave + 1;
     const int32_t page = shownpage;
     if (delta > 0 && page < sc.scorepagecount && stavesonpage(sc, uint16_t(page + 1)) < size &&
-        targetlaststave == laststaveonpage(sc, uint16_t(page))) {
+        session().block.targetlaststave == laststaveonpage(sc, uint16_t(page))) {
         const int32_t onnext = stavesonpage(sc, uint16_t(page + 1));
         char text[512];
         std::snprintf(text, sizeof text, loadstr(msgnextpagetoosmall).c_str(), onnext == 1 ? "is" : "are",
@@ -338,8 +345,8 @@ void TMDIChild::shiftblocktarget(int32_t delta)
         return;
     }
     blocktargetmoved = true;
-    drawblockrect(dragblockstart, dragblockend, 0);
-    const uint16_t oldfirst = targetfirststave, oldlast = targetlaststave;
+    drawblockrect(session().block.dragstart, session().block.dragend, 0);
+    const uint16_t oldfirst = session().block.targetfirststave, oldlast = session().block.targetlaststave;
     const int32_t firsty = sc.staves[oldfirst]->sy, lasty = sc.staves[oldlast]->sy;
     const uint16_t oldpage = sc.staves[oldfirst]->pagen;
     auto shifted = [&](int32_t f, int32_t l) { return f >= 1 && l <= sc.stavecount; };
@@ -354,28 +361,28 @@ void TMDIChild::shiftblocktarget(int32_t delta)
         }
     }
     if (sc.staves[f]->pagen != sc.staves[l]->pagen) {
-        drawblockrect(dragblockstart, dragblockend, 0);
+        drawblockrect(session().block.dragstart, session().block.dragend, 0);
         showmessagebox("Target block problem", loadstr(msgblocksplitcopy), mterror, mbok);
         repaintpage();
         return;
     }
-    targetfirststave = uint16_t(f);
-    targetlaststave = uint16_t(l);
+    session().block.targetfirststave = uint16_t(f);
+    session().block.targetlaststave = uint16_t(l);
     if (sc.staves[f]->pagen != oldpage) {
         showframepage(sc.staves[f]->pagen);
         drawall(uint16_t(shownpage));
         drawfocus(false);
     }
-    dragblockstart.ry() += sc.staves[f]->sy - firsty;
-    dragblockend.ry() += sc.staves[l]->sy - lasty;
-    scrollpointintoview(dragblockstart);
-    scrollpointintoview(dragblockend);
-    drawblockrect(dragblockstart, dragblockend, 0);
-    movemousetopoint(dragblockend);
-    setdraglimits(sc, session(), targetfirststave, targetlaststave);
-    session().tools.lastmousex = dragblockend.x();
-    session().tools.lastmousey = dragblockend.y();
-    framehooks().showtargetstatus();
+    session().block.dragstart.ry() += sc.staves[f]->sy - firsty;
+    session().block.dragend.ry() += sc.staves[l]->sy - lasty;
+    scrollpointintoview(session().block.dragstart);
+    scrollpointintoview(session().block.dragend);
+    drawblockrect(session().block.dragstart, session().block.dragend, 0);
+    movemousetopoint(session().block.dragend);
+    setdraglimits(sc, session(), session().block.targetfirststave, session().block.targetlaststave);
+    session().tools.lastmousex = session().block.dragend.x();
+    session().tools.lastmousey = session().block.dragend.y();
+    framehooks().showtargetstatus(session().block.targetfirststave);
     repaintpage();
 }
 

@@ -274,7 +274,7 @@ void TMDIChild::drawall(uint16_t page)
         }
     }
     if (session.editmode == emblockmove || session.editmode == emblockcopy)
-        framehooks().showtargetstatus();
+        framehooks().showtargetstatus(session.block.targetfirststave);
     else if (!preview) uihooks().showstatusline();
     if (!preview) updatenavigationactions();
     columnlinesshown = false;

@@ -81,7 +81,7 @@ bool TMDIChild::setupheaderfooterview(bool header)
         MainImage->show();
         return false;
     }
-    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas(), &session());
+    installrendertargets();
     pageimage.image().fill(QColor(colourtoqrgb(papercolour)));
     MainImage->resize(pageimage.width(), pageimage.height());
     const int top = header ? 20 : std::max(20, (height() - MainImage->height()) / 2);

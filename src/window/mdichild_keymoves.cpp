@@ -31,6 +31,7 @@ namespace sv {
 void TMDIChild::horizontalkeymove(int32_t delta)
 {
     Tsession &session = this->session();
+    Tblockstate &block = session.block;
     if (session.editmode == emtext) {
         movetexttool(*this, delta, 0);
         return;
@@ -41,12 +42,12 @@ void TMDIChild::horizontalkeymove(int32_t delta)
         return;
     }
     if (session.editmode == emblockmove || session.editmode == emblockcopy) {
-        drawblockrect(dragblockstart, dragblockend, 0);
-        dragblockstart.rx() += delta;
-        dragblockend.rx() += delta;
-        drawblockrect(dragblockstart, dragblockend, 0);
+        drawblockrect(block.dragstart, block.dragend, 0);
+        block.dragstart.rx() += delta;
+        block.dragend.rx() += delta;
+        drawblockrect(block.dragstart, block.dragend, 0);
         session.tools.lastmousex += delta;
-        movemouseto(dragblockend.x(), dragblockend.y());
+        movemouseto(block.dragend.x(), block.dragend.y());
         repaintpage();
         return;
     }
@@ -91,7 +92,7 @@ void TMDIChild::verticalkeymove(bool up, bool large)
     // as it follows the mouse.
     if (session.editmode == emblockmove || session.editmode == emblockcopy) {
         if (!session.pointer.blockhasfreeobjects) return;
-        const QPoint to = dragblockend + QPoint(0, delta);
+        const QPoint to = session.block.dragend + QPoint(0, delta);
         movemouseto(to.x(), to.y());
         blockmove(0, to.x(), to.y());
         return;

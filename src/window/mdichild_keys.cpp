@@ -228,8 +228,14 @@ void lyricextenders(W &w, int, uint8_t)
     edit.commit(Tedit::redrawnone);
 }
 
-void blocktargetpage(W &w, int key, uint8_t) { moveblocktargetpage(w.score(), key == Qt::Key_PageUp ? -1 : 1); }
-void blocktargetsystem(W &w, int key, uint8_t) { moveblocktargetsystem(w.score(), key == Qt::Key_PageUp ? -1 : 1); }
+void blocktargetpage(W &w, int key, uint8_t)
+{
+    moveblocktargetpage(w.score(), w.session(), key == Qt::Key_PageUp ? -1 : 1);
+}
+void blocktargetsystem(W &w, int key, uint8_t)
+{
+    moveblocktargetsystem(w.score(), w.session(), key == Qt::Key_PageUp ? -1 : 1);
+}
 
 // ---- characters
 
@@ -392,7 +398,8 @@ std::vector<Tkeyroute> buildroutes()
         up(0, key, modes(emtext, emsymbol, emline, emcurve, emhairpin, emdrawing), kfany, "stepcursorstave",
            [](W &w, int k, uint8_t) { w.stepcursorstave(k == Qt::Key_PageUp ? -1 : 1); });
         up(0, key, modes(emblockmove, emblockcopy), kfany, "moveblocktarget", [](W &w, int k, uint8_t) {
-            if (k == Qt::Key_PageUp ? targetfirststave > 1 : targetlaststave < w.score().stavecount)
+            const Tblockstate &block = w.session().block;
+            if (k == Qt::Key_PageUp ? block.targetfirststave > 1 : block.targetlaststave < w.score().stavecount)
                 w.shiftblocktarget(k == Qt::Key_PageUp ? -1 : 1);
         });
         up(0, key, modes(empreview), kfany, "steppreview",

@@ -294,6 +294,7 @@ void TMDIChild::closelife()
     frame.clearinfolabels();
     frame.showpage(0);
     session().editmode = emnothing;
+    if (pageimagecanvas() == &pageimage.canvas()) setmovingobject(false);
     if (playwindow && playwindow->isvisible()) playwindow->hide();
     setscreencursor(0);
     // The input's thread must not reach a window that is gone.

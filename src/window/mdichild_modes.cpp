@@ -252,6 +252,7 @@ void TMDIChild::setmode(uint8_t m)
     const uint8_t left = session.editmode;
     session.previouseditmode = session.editmode;
     session.editmode = m;
+    if (pageimagecanvas() == &pageimage.canvas()) setmovingobject(m == emmovingobject);
 
     const int16_t c = editmodecursor(m);
     if (m != emmovingobject) {
@@ -392,7 +393,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
     switch (m) {
     case emmusic:
         setshowhints(false);
-        blockend = blockstart;
+        session.block.end = session.block.start;
         session.inserting = false;
         initobjectrecord(session.inserttemplate);
         session.selectioncount = 0;
@@ -407,7 +408,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         showemptytoolbar(true, QStringLiteral("Block Tool: Drag a box around the objects to be selected."));
         break;
     case emdefblock:
-        blockstart = blockend = p;
+        session.block.start = session.block.end = p;
         setshowhints(false);
         break;
     case emselecting:

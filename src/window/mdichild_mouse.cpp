@@ -830,7 +830,7 @@ void TMDIChild::setimagecursornumber(int c)
 void TMDIChild::cleardraggedobject()
 {
     if (!draggedshown) return;
-    const Tpagelayout laid = preparedrawdragged(score(), session(), editobject);
+    const Tpagelayout laid = preparedrawdragged(score(), session(), session().editobject);
     drawdraggedobject(laid.score(), session(), inkcolour, false);
     draggedshown = false;
 }

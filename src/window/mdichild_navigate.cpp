@@ -77,7 +77,7 @@ void TMDIChild::gotopage(uint16_t p, bool redraw)
 {
     if (p == 0 || p > score().scorepagecount) return;
     if (session().editmode == emblockmove || session().editmode == emblockcopy) {
-        moveblocktargetpage(score(), int32_t(p) - uihooks().currentpage());
+        moveblocktargetpage(score(), session(), int32_t(p) - uihooks().currentpage());
         return;
     }
     showframepage(p);

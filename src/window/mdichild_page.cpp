@@ -127,7 +127,7 @@ bool TMDIChild::setuppageimage()
         showmessagebox("Configuration problem", loadstr(msgnomemory), mterror, mbok);
     }
     // Resizing made the page image a new canvas: drawing must go to it.
-    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas(), &session());
+    installrendertargets();
     if (!failed) {
         MainImage->resize(pageimage.width(), pageimage.height());
         prepareinkscratch(pageimage.width(), pageimage.height());
@@ -450,6 +450,12 @@ void TMDIChild::setscrollbars(bool visible, bool recentre)
     VertScrollBar->setValue(edgelimity - MainImage->y());
     HorzScrollBar->raise();
     VertScrollBar->raise();
+}
+
+void TMDIChild::installrendertargets()
+{
+    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas());
+    setmovingobject(session().editmode == emmovingobject);
 }
 
 } // namespace sv

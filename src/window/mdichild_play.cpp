@@ -195,7 +195,7 @@ void TMDIChild::drawmarker(uint16_t first, uint16_t last, int32_t x)
     lastmarkedstave = first;
 }
 
-void TMDIChild::playmarker(bool run, uint16_t startstave)
+void TMDIChild::playmarker(bool run, uint16_t startstave, const std::vector<Tplayposition> &positions)
 {
     Tscore &sc = score();
     uint16_t marked = 0;
@@ -208,7 +208,7 @@ void TMDIChild::playmarker(bool run, uint16_t startstave)
         gotostave(startstave, true, true);
         const int32_t style = playsettings.bouncestyle;
         if (style == 0) leftbar(sc, startstave, playsettings.bouncecolour);
-        const std::vector<Tplayposition> events = playpositions;
+        const std::vector<Tplayposition> &events = positions;
         for (size_t i = 0; i < events.size(); ++i) {
             uint16_t first = 0, last = 0;
             systemextent(sc, events[i].stave, first, last);

@@ -69,7 +69,7 @@ TMDIChild::TMDIChild(const QString &caption, std::shared_ptr<Tdocument> owneddoc
     showruler = readsettingbool("Options", "Ruler", false);
     layoutboxes();
     createmodecontrols();
-    setrendertargets(&pageimage.canvas(), &printimage.canvas(), &printimagebitmap.canvas(), &session());
+    installrendertargets();
 
     noscroll = true;
     cursorshown = false;
@@ -100,7 +100,10 @@ TMDIChild::~TMDIChild()
     if (!closed_) formclose();
     hooks_.reset();
     if (openwindow == this) openwindow = nullptr;
-    if (pageimagecanvas() == &pageimage.canvas()) setrendertargets(nullptr, nullptr, nullptr);
+    if (pageimagecanvas() == &pageimage.canvas()) {
+        setrendertargets(nullptr, nullptr, nullptr);
+        setmovingobject(false);
+    }
     parkpageimage(pageimage);
 }
 

@@ -702,7 +702,8 @@ void TPlayForm::startplayback()
     o.proximity = segranularity->value();
     o.onebarmultirests = cbNoMBR->isChecked() && cbNoMBR->isEnabled() && cbNoMBR->isVisible();
     o.tupletratios = true;
-    if (tempmidifile.empty() || !buildmidifile(sc, tempmidifile, o)) {
+    Tperformance made;
+    if (tempmidifile.empty() || !buildmidifile(sc, tempmidifile, o, made)) {
         deletetempfiles(true, false);
         if (!debugoption('L')) deleteplaybackmarks(sc, owner_.session());
         setplaybuttons(false);
@@ -730,7 +731,7 @@ void TPlayForm::startplayback()
     }
     playing = true;
     setplaybuttons(true);
-    if (playsettings.bouncing) owner_.playmarker(true, first);
+    if (playsettings.bouncing) owner_.playmarker(true, first, made.playpositions);
 }
 
 void TPlayForm::deletetempfiles(bool both, bool report)

@@ -227,7 +227,7 @@ void TimerHoldTimer(TMDIChild &w)
             w.drawcrosshair(session.tools.crosshairpoint, blockcolour);
             session.tools.crosshairpoint = QPoint(-1, -1);
             w.setmode(emdefblock);
-            blockstart = blockend = at;
+            session.block.start = session.block.end = at;
             w.repaintpage();
             return;
         }

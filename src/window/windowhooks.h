@@ -180,7 +180,7 @@ public:
     virtual void hidefactoryreset() {}                     // "&Reset to Factory defaults"
     virtual void clearinfolabels() {}                      // information label, score panel
     virtual void showpage(int32_t page) {}                 // 0 hides the page tabs
-    virtual void showtargetstatus() {}
+    virtual void showtargetstatus(uint16_t targetstave) {}
     virtual void savelastfileedited() {}
     virtual void exitprogram() {}                          // the frame's Exit action
     // Creates a score window named so, its modified flag clear.

@@ -143,7 +143,6 @@ protected:
         resetscorewindowstate();
         resettoolstate(session);
         resetpartcopies();
-        reseteditmarks();
         resetabcreader();
         resetabcimport();
         createsuppressedmessages();

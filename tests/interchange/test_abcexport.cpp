@@ -491,9 +491,10 @@ TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
     EXPECT_TRUE(score.scoreoptions.quartertones);
     Tbuildoptions options;
     options.nomessages = true;
-    ASSERT_TRUE(buildmidiwithoutundo(score, dir.filePath("q.mid").toStdString(), options));
+    Tperformance made;
+    ASSERT_TRUE(buildmidiwithoutundo(score, dir.filePath("q.mid").toStdString(), options, made));
     std::vector<std::pair<int, bool>> heard;  // key, a quarter tone above it
-    for (const Tperformanceevent &p : performance)
+    for (const Tperformanceevent &p : made.events)
         if (p.kind == pknoteon) heard.push_back({p.data1, p.quartertone});
     const std::vector<std::pair<int, bool>> expected = {{63, true}, {62, false}, {63, true}, {65, true}, {67, false}};
     EXPECT_EQ(heard, expected);
@@ -515,9 +516,10 @@ TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
     ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
     Tbuildoptions options;
     options.nomessages = true;
-    ASSERT_TRUE(buildmidiwithoutundo(score, dir.filePath("g.mid").toStdString(), options));
+    Tperformance made;
+    ASSERT_TRUE(buildmidiwithoutundo(score, dir.filePath("g.mid").toStdString(), options, made));
     std::vector<std::pair<int, bool>> graces; // key, a quarter tone above it
-    for (const Tperformanceevent &p : performance)
+    for (const Tperformanceevent &p : made.events)
         if (p.kind == pknoteon && p.role == nrgrace) graces.push_back({p.data1, p.quartertone});
     const std::vector<std::pair<int, bool>> expected = {{70, false}, {67, false}, {65, false}, {63, true}};
     EXPECT_EQ(graces, expected);

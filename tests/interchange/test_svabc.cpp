@@ -393,14 +393,15 @@ bool scoreperformance(sv::Tdocument &doc, sv::Tsession &session, const QString &
     sv::undoclose(doc.journal);
     sv::Tscore &score = doc.score;
     // The score as File > Export > MIDI plays it.
-    if (!sv::buildmidiwithoutundo(score, midi.toStdString(), sv::wholescoremidioptions(score))) return false;
+    sv::Tperformance made;
+    if (!sv::buildmidiwithoutundo(score, midi.toStdString(), sv::wholescoremidioptions(score), made)) return false;
     all = playednotes(midicsv, midi);
     // A historical temperament is how the score is tuned, not what it says:
     // its notes count by their keys.
     if (score.scoreoptions.temperament != 0 && score.scoreoptions.temperament != 5)
         for (Tplayed &n : all) n.pitch = 2 * n.key;
     std::vector<const sv::Tperformanceevent *> ons;
-    for (const sv::Tperformanceevent &p : sv::performance)
+    for (const sv::Tperformanceevent &p : made.events)
         if (p.kind == sv::pknoteon && !p.percussion) ons.push_back(&p);
     if (ons.empty() || all.empty()) return true;
     double first = ons.front()->time;

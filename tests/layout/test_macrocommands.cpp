@@ -12,10 +12,12 @@ using namespace sv;
 struct NeatenSpy : Tlayouthooks {
     std::vector<int> choices;
     std::vector<int32_t> ys;
-    void neatennotes(Tdocument &, Tsession &, int32_t, int32_t y, int choice) override
+    std::vector<bool> quiet;
+    void neatennotes(Tdocument &, Tsession &session, int32_t, int32_t y, int choice) override
     {
         choices.push_back(choice);
         ys.push_back(y);
+        quiet.push_back(session.neatenquietly);
     }
 };
 
@@ -84,6 +86,8 @@ TEST_F(MacroCommands, NeatenTakesAWholeNumberWhoseLowByteIsZeroToThree)
     EXPECT_EQ(spy.choices, (std::vector<int>{0, 3}));
     ASSERT_EQ(spy.ys.size(), 2u);
     EXPECT_EQ(spy.ys[0], score.staves[1]->sy) << "the press lands on stave 1";
+    EXPECT_EQ(spy.quiet, (std::vector<bool>{true, true})) << "a queued neaten says nothing of lines without barlines";
+    EXPECT_FALSE(session.neatenquietly) << "and the session speaks again after it";
 }
 
 TEST_F(MacroCommands, DelstaveListsDeleteFromTheBottomUp)

@@ -20,14 +20,8 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        resetneaten();
         score.scoreoptions.platewidth = 1200;
         score.scoreoptions.plateheight = 1600;
-    }
-    void TearDown() override
-    {
-        resetneaten();
-        ScoreTest::TearDown();
     }
     // Clef, minim, crotchet, quaver, quaver, closing barline, crowded at the
     // left; the clef and the first note already stand at their opening gaps
@@ -171,6 +165,7 @@ TEST_F(Neaten, GraceNoteGapsBeforeAStemDownNote)
         {4, false, 2, 0, 2},   // the note lies wholly below
         {0, false, 2, 0, 8},
     };
+    Tneatencolumns col;
     for (const Case &c : cases) {
         a.nobj = 0;
         Tobjectrecord &g = addnote(a, 100, c.gracep);
@@ -178,28 +173,35 @@ TEST_F(Neaten, GraceNoteGapsBeforeAStemDownNote)
         g.note.s = 0;
         g.note.b_lf = c.beamed ? 9 : 0;
         addnote(a, 110, c.notep).note.s = 1;
-        neatencolumns.assign(3, Tneatencolumn{});
-        neatencolumncount = 2;
-        neatencolumns[1].cls = ncgrace;
-        neatencolumns[1].members = {{1, 1}};
-        neatencolumns[2].cls = ncnote;
-        neatencolumns[2].members = {{1, 2}};
-        EXPECT_EQ(gracenotegap(score, 1, 2, -1), c.want) << c.gracep << c.beamed;
+        col.columns.assign(3, Tneatencolumn{});
+        col.count = 2;
+        col(1).cls = ncgrace;
+        col(1).members = {{1, 1}};
+        col(2).cls = ncnote;
+        col(2).members = {{1, 2}};
+        EXPECT_EQ(gracenotegap(col, score, 1, 2, -1), c.want) << c.gracep << c.beamed;
     }
     a.objects[2].note.s = 0;
-    EXPECT_EQ(gracenotegap(score, 1, 2, -1), -1) << "a stem-up note";
-    EXPECT_EQ(gracenotegap(score, 1, 2, 0), 0) << "the gap with spin 1";
-    neatencolumns[1].cls = ncnote;
-    EXPECT_EQ(gracenotegap(score, 1, 2, 5), 5);
+    EXPECT_EQ(gracenotegap(col, score, 1, 2, -1), -1) << "a stem-up note";
+    EXPECT_EQ(gracenotegap(col, score, 1, 2, 0), 0) << "the gap with spin 1";
+    col(1).cls = ncnote;
+    EXPECT_EQ(gracenotegap(col, score, 1, 2, 5), 5);
 }
 
 TEST_F(Neaten, RefusesStavesWithoutBarlinesAndSurvivesOneColumn)
 {
     Tstaverecord &a = addstave();
     addnote(a, 100, 0);
-    respacesystem(score, session, 1, 0, 0);
-    EXPECT_EQ(messagetexts(), std::vector<std::string>{"Cannot neaten on staves without barlines"});
-    EXPECT_EQ(a.objects[1].x, 100);
+    // The session of a queued neaten passes the line over without a word.
+    for (const bool quietly : {false, true}) {
+        links.messages.clear();
+        session.neatenquietly = quietly;
+        respacesystem(score, session, 1, 0, 0);
+        EXPECT_EQ(messagetexts(), quietly ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"Cannot neaten on staves without barlines"});
+        EXPECT_EQ(a.objects[1].x, 100);
+    }
+    session.neatenquietly = false;
 
     add(a, okbarline, 300, a.sy);
     links.messages.clear();
@@ -268,7 +270,6 @@ TEST_F(Neaten, ABarWithNotesOnlyOnTheLastStaveRespacesTheStavesAboveAlike)
     const auto respaced = [&](int staves, int noted) {
         resetscore(doc, session);
         createstavezero(score);
-        resetneaten();
         score.scoreoptions.platewidth = 1200;
         score.scoreoptions.plateheight = 1600;
         for (int i = 1; i <= staves; ++i) {

@@ -24,7 +24,6 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        resetneaten();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         score.scoreoptions.platewidth = 1200;
@@ -35,7 +34,6 @@ protected:
     void TearDown() override
     {
         resetundo(doc);
-        resetneaten();
         ScoreTest::TearDown();
     }
     // A stave of music crowded at the left: clef, minim, crotchet, two

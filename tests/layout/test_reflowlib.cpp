@@ -18,17 +18,12 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        resetreflowlib();
     }
-    void TearDown() override
-    {
-        resetreflowlib();
-        ScoreTest::TearDown();
-    }
+    Treflowbars all;
     // Bars of equal ink and weight, as the collector would give them.
-    static void bars(int count, int32_t ink, int8_t weight, int32_t systems, int32_t perstave = 1)
+    void bars(int count, int32_t ink, int8_t weight, int32_t systems, int32_t perstave = 1)
     {
-        reflowallbars.assign(1, Tbarinfo{});
+        all = Treflowbars{};
         for (int i = 1; i <= count; ++i) {
             Tbarinfo b;
             b.barstart = 100 + (i - 1) * 100;
@@ -36,11 +31,11 @@ protected:
             b.inkwidth = ink;
             b.weight = weight;
             b.sourcestave = 1;
-            reflowallbars.push_back(b);
+            all.bars.push_back(b);
         }
-        reflowbarcount = count;
-        reflowsystemcount = systems;
-        reflowstavespersystem = perstave;
+        all.count = count;
+        all.systemcount = systems;
+        all.stavespersystem = perstave;
     }
 };
 
@@ -75,28 +70,28 @@ TEST_F(Reflowlib, GreedyAssignmentByWidthAndWeight)
 {
     bars(10, 50, 10, 2, 3);
     // Width 100 per bar at density 0.5: three bars fill 300.
-    EXPECT_EQ(assignbarstosystems(300, 300, 0.5), 4);
+    EXPECT_EQ(assignbarstosystems(all, 300, 300, 0.5), 4);
     const uint16_t targets[] = {0, 1, 1, 1, 4, 4, 4, 7, 7, 7, 10};
-    for (int b = 1; b <= 10; ++b) EXPECT_EQ(reflowallbars[b].targetstave, targets[b]) << b;
+    for (int b = 1; b <= 10; ++b) EXPECT_EQ(all.bars[b].targetstave, targets[b]) << b;
     // Heavy bars: 5 + 2 x 120 fits in 250, a third does not, whatever the width.
     bars(5, 10, 120, 2);
-    EXPECT_EQ(assignbarstosystems(100000, 100000, 0.5), 3);
-    EXPECT_EQ(reflowallbars[3].targetstave, 2);
+    EXPECT_EQ(assignbarstosystems(all, 100000, 100000, 0.5), 3);
+    EXPECT_EQ(all.bars[3].targetstave, 2);
     // A bar wider than the line still takes a system of its own, not an empty one before it.
     bars(2, 500, 1, 2);
-    EXPECT_EQ(assignbarstosystems(300, 300, 0.5), 2);
-    EXPECT_EQ(reflowallbars[1].targetstave, 1);
+    EXPECT_EQ(assignbarstosystems(all, 300, 300, 0.5), 2);
+    EXPECT_EQ(all.bars[1].targetstave, 1);
 }
 
 TEST_F(Reflowlib, OneSystemSpreadsEvenly)
 {
     bars(6, 30, 1, 1);
-    reflowallbars[6].inkwidth = 100;
+    all.bars[6].inkwidth = 100;
     // Greedy at width 250 packs 1..4, 5, 6; spread evenly by the ink's
     // running sums (breaks nearest 83, 167, 250) gives 1..3, 4..5, 6.
-    EXPECT_EQ(assignbarstosystems(250, 250, 0.5), 3);
+    EXPECT_EQ(assignbarstosystems(all, 250, 250, 0.5), 3);
     const uint16_t targets[] = {0, 1, 1, 1, 2, 2, 3};
-    for (int b = 1; b <= 6; ++b) EXPECT_EQ(reflowallbars[b].targetstave, targets[b]) << b;
+    for (int b = 1; b <= 6; ++b) EXPECT_EQ(all.bars[b].targetstave, targets[b]) << b;
 }
 
 TEST_F(Reflowlib, SchemesFromCollectedBars)
@@ -112,20 +107,20 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
         addnote(b, 40 + bar * 200, 0);
         add(b, okbarline, 200 + bar * 200, b.sy);
     }
-    collectscorebars(score, session);
-    EXPECT_EQ(reflowbarcount, 12);
-    EXPECT_EQ(reflowsystemcount, 2);
-    EXPECT_EQ(reflowallbars[9].sourcestave, 2);
+    all = collectscorebars(score, session);
+    EXPECT_EQ(all.count, 12);
+    EXPECT_EQ(all.systemcount, 2);
+    EXPECT_EQ(all.bars[9].sourcestave, 2);
     // Each barline carries "free/full".
     const Tobjectrecord &line = a.objects[3];
     const std::string label(reinterpret_cast<const char *>(&line.sypar[1]), size_t(line.sypar[0]));
-    EXPECT_EQ(label, std::to_string(reflowallbars[1].freewidth) + "/" +
-                         std::to_string(reflowallbars[1].freewidth + reflowallbars[1].inkwidth));
+    EXPECT_EQ(label, std::to_string(all.bars[1].freewidth) + "/" +
+                         std::to_string(all.bars[1].freewidth + all.bars[1].inkwidth));
 
     std::vector<std::string> texts;
     std::vector<Tcompressionscheme> schemes;
     int32_t w1 = 0, w2 = 0;
-    const int32_t current = findcompressionschemes(score, a.maxx, 400, texts, w1, w2, schemes);
+    const int32_t current = findcompressionschemes(score, all, a.maxx, 400, texts, w1, w2, schemes);
     ASSERT_GE(schemes.size(), 2u);
     EXPECT_LE(schemes.size(), 16u);
     EXPECT_EQ(texts.size(), schemes.size());
@@ -137,8 +132,8 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
         EXPECT_EQ(schemes[current].systems, 2);
         EXPECT_NE(texts[current].find(" [*]"), std::string::npos);
     }
-    EXPECT_EQ(w1, std::max<int32_t>(a.maxx, 120 + 7 * 110) + 400 - a.maxx - reflowallbars[1].barstart);
-    EXPECT_EQ(w2, 800 + 400 - a.maxx - reflowallbars[9].barstart);
+    EXPECT_EQ(w1, std::max<int32_t>(a.maxx, 120 + 7 * 110) + 400 - a.maxx - all.bars[1].barstart);
+    EXPECT_EQ(w2, 800 + 400 - a.maxx - all.bars[9].barstart);
     // Denser schemes give fewer systems.
     EXPECT_GT(schemes.front().systems, schemes.back().systems);
 }
@@ -150,7 +145,7 @@ TEST_F(Reflowlib, SchemesFromCollectedBars)
 // and bars of negative weight.
 TEST_F(Reflowlib, SchemesAreThoseOfEveryDensityTried)
 {
-    const auto tryevery = [](int32_t w1, int32_t w2, double lo, double hi, int32_t &current) {
+    const auto tryevery = [this](int32_t w1, int32_t w2, double lo, double hi, int32_t &current) {
         std::vector<Tcompressionscheme> schemes;
         for (bool firstpass = true;; firstpass = false) {
             if (!firstpass) {
@@ -163,11 +158,11 @@ TEST_F(Reflowlib, SchemesAreThoseOfEveryDensityTried)
             double t = lo - 0.05;
             int32_t lastpercent = roundeven32(t * 100 - 1);
             while (t <= hi + 0.011) {
-                const int32_t g = assignbarstosystems(w1, w2, t);
+                const int32_t g = assignbarstosystems(all, w1, w2, t);
                 const int32_t percent = roundeven32(t * 100);
                 if (g != previous && percent != lastpercent && t >= lo - 0.001 && schemes.size() < 100) {
                     schemes.push_back({t, g});
-                    if (g == reflowsystemcount) current = int32_t(schemes.size()) - 1;
+                    if (g == all.systemcount) current = int32_t(schemes.size()) - 1;
                     lastpercent = percent;
                 }
                 t += 0.001;
@@ -194,7 +189,7 @@ TEST_F(Reflowlib, SchemesAreThoseOfEveryDensityTried)
         for (int trial = 0; trial < 4; ++trial) {
             bars(c.bars, 0, 0, 1 + pick(30));
             for (int b = 1; b <= c.bars; ++b) {
-                Tbarinfo &bar = reflowallbars[std::size_t(b)];
+                Tbarinfo &bar = all.bars[std::size_t(b)];
                 bar.inkwidth = c.inkfrom + pick(c.inkspread);
                 bar.weight = int8_t(c.weightfrom + pick(c.weightspread));
                 // The later bars from a second old system of another width.
@@ -208,7 +203,7 @@ TEST_F(Reflowlib, SchemesAreThoseOfEveryDensityTried)
             std::vector<Tcompressionscheme> schemes;
             int32_t w1 = 0, w2 = 0;
             const int32_t current =
-                findcompressionschemes(score, 0, 300 + pick(900), texts, w1, w2, schemes, c.upper, c.lower);
+                findcompressionschemes(score, all, 0, 300 + pick(900), texts, w1, w2, schemes, c.upper, c.lower);
             int32_t expectedcurrent = -1;
             const std::vector<Tcompressionscheme> expected = tryevery(w1, w2, c.lower, c.upper, expectedcurrent);
             ASSERT_EQ(schemes.size(), expected.size()) << c.bars << " bars, trial " << trial;
@@ -243,12 +238,12 @@ TEST_F(Reflowlib, GreedyAssignmentWithANarrowerFirstSystem)
     for (const auto &c : cases) {
         bars(int(std::size(table)), 0, 0, 3);
         for (std::size_t i = 0; i < std::size(table); ++i) {
-            reflowallbars[i + 1].inkwidth = table[i].ink;
-            reflowallbars[i + 1].weight = table[i].weight;
+            all.bars[i + 1].inkwidth = table[i].ink;
+            all.bars[i + 1].weight = table[i].weight;
         }
-        EXPECT_EQ(assignbarstosystems(300, 500, c.density), c.systems) << c.density;
+        EXPECT_EQ(assignbarstosystems(all, 300, 500, c.density), c.systems) << c.density;
         for (std::size_t b = 1; b <= std::size(table); ++b)
-            EXPECT_EQ(reflowallbars[b].targetstave, c.targets[b - 1]) << c.density << " bar " << b;
+            EXPECT_EQ(all.bars[b].targetstave, c.targets[b - 1]) << c.density << " bar " << b;
     }
 }
 
@@ -382,14 +377,9 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        resetreflowlib();
         score.scoreoptions.platewidth = 1000;
     }
-    void TearDown() override
-    {
-        resetreflowlib();
-        ScoreTest::TearDown();
-    }
+    Treflowbars all;
     void opening(Tstaverecord &st, bool time)
     {
         Tobjectrecord &c = add(st, okclef, 20, st.sy);
@@ -437,16 +427,17 @@ TEST_F(Reflowbuild, BarsMoveIntoNewSystemsInOrder)
     addnote(b, 250, 3);
     add(b, okbarline, 400, b.sy);
 
-    collectscorebars(score, session);
-    ASSERT_EQ(reflowbarcount, 4);
+    all = collectscorebars(score, session);
+    ASSERT_EQ(all.count, 4);
     const uint16_t targets[] = {0, 1, 1, 1, 2};
-    for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = targets[m];
+    for (int m = 1; m <= 4; ++m) all.bars[m].targetstave = targets[m];
     const auto build = std::make_unique<Treflowbuild>();
-    beginreflowbuild(*build, 1);
-    reflowleftend = 10;
+    all.stavespersystem = 1;
+    all.leftend = 10;
+    beginreflowbuild(*build, all);
     startnewsystem(score, *build, 1);
-    for (int m = 1; m <= reflowbarcount; ++m) placebar(score, *build, m);
-    placebar(score, *build, 0);
+    for (int m = 1; m <= all.count; ++m) placebar(score, *build, all, m);
+    placebar(score, *build, all, 0);
 
     ASSERT_EQ(build->count, 2);
     const Tstaverecord &x = build->staves[1], &y = build->staves[2];
@@ -520,16 +511,17 @@ TEST_F(Reflowbuild, SystemsBuiltInReusedStorageStartClean)
         cut[s + 2]->note.t_lf = tieacrosssystem;
     }
 
-    collectscorebars(score, session);
-    ASSERT_EQ(reflowbarcount, 6);
+    all = collectscorebars(score, session);
+    ASSERT_EQ(all.count, 6);
     const uint16_t targets[] = {0, 1, 1, 3, 3, 5, 5};
-    for (int m = 1; m <= 6; ++m) reflowallbars[m].targetstave = targets[m];
+    for (int m = 1; m <= 6; ++m) all.bars[m].targetstave = targets[m];
     const auto build = std::make_unique<Treflowbuild>();
-    beginreflowbuild(*build, 2);
-    reflowleftend = 10;
+    all.stavespersystem = 2;
+    all.leftend = 10;
+    beginreflowbuild(*build, all);
     startnewsystem(score, *build, 1);
-    for (int m = 1; m <= reflowbarcount; ++m) placebar(score, *build, m);
-    placebar(score, *build, 0);
+    for (int m = 1; m <= all.count; ++m) placebar(score, *build, all, m);
+    placebar(score, *build, all, 0);
     ASSERT_EQ(build->count, 6);
     EXPECT_EQ(build->finished, 4) << "the systems before the last are done as the next begins";
     finishnewstaves(*build);
@@ -640,11 +632,11 @@ TEST_F(Reflowbuild, TwoSystemsRebuiltAsOneKeepTheMusic)
     Tstaverecord saved = b;
     initobjectrecord(b.objects[b.nobj]);
 
-    collectscorebars(score, session);
-    ASSERT_EQ(reflowbarcount, 4);
-    for (int m = 1; m <= 4; ++m) reflowallbars[m].targetstave = 1;
-    reflowleftend = 10;
-    EXPECT_EQ(rebuildstaves(doc, session, 900, saved), 0);
+    all = collectscorebars(score, session);
+    ASSERT_EQ(all.count, 4);
+    for (int m = 1; m <= 4; ++m) all.bars[m].targetstave = 1;
+    all.leftend = 10;
+    EXPECT_EQ(rebuildstaves(doc, session, all, 900, saved), 0);
 
     ASSERT_EQ(score.stavecount, 1);
     EXPECT_EQ(score.staves[2], nullptr);

@@ -78,7 +78,6 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        resetreflowlib();
         resetundo(doc);
         score.scoreoptions.platewidth = 1000;
         score.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
@@ -88,7 +87,6 @@ protected:
     {
         installreflowdialogs(nullptr);
         resetundo(doc);
-        resetreflowlib();
         ScoreTest::TearDown();
     }
 
@@ -291,7 +289,6 @@ TEST_F(Reflowscore, ASystemsOpeningBarlineMakesNoEmptyBar)
         resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
-        resetreflowlib();
         score.scoreoptions.platewidth = 1000;
         build(2);
         for (uint16_t s : {3, 4}) {
@@ -341,7 +338,6 @@ TEST_F(Reflowscore, StavesWiderThanThePageKeepEveryNote)
         resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
-        resetreflowlib();
         build(2);
         score.scoreoptions.platewidth = 760;
         const auto top = flat(0), low = flat(1);
@@ -421,7 +417,6 @@ TEST_F(Reflowscore, AKeyRestatedByTheUserTravelsWithItsBar)
         SCOPED_TRACE("scheme " + std::to_string(scheme + 1));
         resetscore(doc, session);
         resetundo(doc);
-        resetreflowlib();
         ASSERT_TRUE(readscorefile(doc, session, std::string(SV_FIXTURES) + "/hymn-key-restated-after-a-systems-own-plain.svq",
                                   false)
                         .ok);
@@ -461,7 +456,6 @@ TEST_F(Reflowscore, AKeyChangeAtASystemEndStaysBeforeItsMusic)
         resetscore(doc, session);
         createstavezero(score);
         resetundo(doc);
-        resetreflowlib();
         score.scoreoptions.platewidth = 1000;
         build(3, 1);
         Tstaverecord &r = *score.staves[1];

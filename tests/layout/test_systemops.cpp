@@ -188,18 +188,18 @@ TEST_F(Systemops, BlockTargetBetweenSystems)
         void shiftblocktarget(int32_t n) override { shifted += n; }
     } hooks;
     installsystemhooks(&hooks);
-    blockfirststave = 1;
-    blocklaststave = 2;
-    targetfirststave = 2;
-    moveblocktargetsystem(score, -1);
+    session.block.firststave = 1;
+    session.block.laststave = 2;
+    session.block.targetfirststave = 2;
+    moveblocktargetsystem(score, session, -1);
     EXPECT_EQ(hooks.shifted, -1);
     hooks.shifted = 0;
-    moveblocktargetsystem(score, 1);   // stave 4 + one more runs past the last stave
+    moveblocktargetsystem(score, session, 1);   // stave 4 + one more runs past the last stave
     EXPECT_EQ(hooks.shifted, 0);
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Cannot fit block into target system.");
-    targetfirststave = 1;
-    moveblocktargetsystem(score, 1);
+    session.block.targetfirststave = 1;
+    moveblocktargetsystem(score, session, 1);
     EXPECT_EQ(hooks.shifted, 2);
     installsystemhooks(nullptr);
 }
@@ -235,7 +235,7 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 1);
 
-    blockfirststave = blocklaststave = 1;
+    session.block.firststave = session.block.laststave = 1;
     links.answers.push_back(mrno);
     deleteblock(doc, session);
     ASSERT_FALSE(links.messages.empty());

@@ -1,9 +1,11 @@
+#include "documents/openscore.h"
 #include "layout/reflowlib.h"
 #include "layout/reflowbars.h"
 #include "layout/ui/reflowdialog.h"
 #include "layout/ui/titleerror.h"
 #include "model/presets.h"
 #include "model/session.h"
+#include "model/undo.h"
 #include "../model/scorebuilder.h"
 
 #include <QApplication>
@@ -22,9 +24,9 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
-        resetreflowlib();
         score.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
     }
+    Treflowbars bars;
 };
 
 TEST_F(Reflowdialog, StaveSizeSums)
@@ -62,7 +64,7 @@ TEST_F(Reflowdialog, StaveSizeSums)
 
 TEST_F(Reflowdialog, NineSchemesAndTheCurrentOneSelected)
 {
-    TReflow form(score);
+    TReflow form(score, bars);
     std::vector<std::string> texts;
     for (int i = 0; i < 9; ++i) texts.push_back(schemetext({0.3 + i * 0.05, 12 - i}, i == 4));
     form.currentstavesize = form.initialstavesize = 0.3;
@@ -79,7 +81,7 @@ TEST_F(Reflowdialog, NineSchemesAndTheCurrentOneSelected)
 
 TEST_F(Reflowdialog, StaveSizeEditing)
 {
-    TReflow form(score);
+    TReflow form(score, bars);
     form.currentstavesize = form.initialstavesize = 0.3;
     form.showsizes(true);
     form.show();
@@ -97,7 +99,7 @@ TEST_F(Reflowdialog, StaveSizeEditing)
 TEST_F(Reflowdialog, ProjectsFromThePageItIsGiven)
 {
     // The open score stays upright; the form is handed a landscape page.
-    TReflow form(score);
+    TReflow form(score, bars);
     form.currentstavesize = form.initialstavesize = 0.3;
     form.scorepage = Tpagesetup{11, 8.5, 1, 1, 1, 1, 0, 0, 0, false, 0};
     form.show();
@@ -109,7 +111,7 @@ TEST_F(Reflowdialog, ProjectsFromThePageItIsGiven)
 TEST_F(Reflowdialog, AbortAndOkResults)
 {
     for (const char *button : {"&Abort", "&OK"}) {
-        TReflow form(score);
+        TReflow form(score, bars);
         form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
         QTimer::singleShot(0, &form, [&] {
             for (QPushButton *b : form.findChildren<QPushButton *>())
@@ -119,7 +121,7 @@ TEST_F(Reflowdialog, AbortAndOkResults)
         EXPECT_EQ(result, std::string(button) == "&OK" ? 1 : 3);
         EXPECT_EQ(form.chosenscheme(), 1);
     }
-    TReflow form(score);
+    TReflow form(score, bars);
     form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
     QTimer::singleShot(0, &form, [&] { form.reject(); });
     EXPECT_EQ(form.exec(), 3) << "Escape aborts";
@@ -162,6 +164,33 @@ TEST_F(Reflowdialog, AbortInTheEngineTakesThePreparationBack)
             EXPECT_EQ(std::memcmp(&score.staves[s]->objects[k], &before[s - 1].objects[k], sizeof(Tobjectrecord)), 0)
                 << s << " " << k;
     }
+}
+
+// Schemes worked out again in the open dialog come from the bars the
+// reflow measured.
+TEST_F(Reflowdialog, SchemesWorkedOutAgainFromTheReflowsBars)
+{
+    ASSERT_TRUE(readscorefile(doc, session, std::string(SV_FIXTURES) + "/hymn-key-restated-after-a-systems-own-plain.svq",
+                              false)
+                    .ok);
+    resetundo(doc);
+    installreflowforms(nullptr);
+    int offered = 0, again = 0;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TReflow *>(QApplication::activeModalWidget());
+        if (!form) return;
+        offered = form->schemecount();
+        form->recompute();
+        again = form->schemecount();
+        form->reject();
+    });
+    EXPECT_EQ(reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale,
+                          score.staves[1]->maxx, 0),
+              -1);
+    installreflowdialogs(nullptr);
+    resetundo(doc);
+    EXPECT_GT(offered, 1);
+    EXPECT_GT(again, 1);
 }
 
 TEST_F(Reflowdialog, TitleWordsChosenInTheReport)

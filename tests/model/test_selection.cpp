@@ -233,15 +233,15 @@ TEST_F(Selection, EntriesGoStaleOnCompactionAndReadAsNothing)
 TEST_F(Selection, ClearblockResetsTheBlockButNotTheSelection)
 {
     sv::selectobject(session, 1, 1);
-    sv::blockstart = QPoint(3, 4);
-    sv::dragblockend = QPoint(5, 6);
-    sv::blockfirststave = 2;
-    sv::targetlaststave = 7;
-    sv::clearblock();
-    EXPECT_EQ(sv::blockstart, QPoint(0, 0));
-    EXPECT_EQ(sv::dragblockend, QPoint(0, 0));
-    EXPECT_EQ(sv::blockfirststave, 0);
-    EXPECT_EQ(sv::targetlaststave, 0);
+    session.block.start = QPoint(3, 4);
+    session.block.dragend = QPoint(5, 6);
+    session.block.firststave = 2;
+    session.block.targetlaststave = 7;
+    sv::clearblock(session);
+    EXPECT_EQ(session.block.start, QPoint(0, 0));
+    EXPECT_EQ(session.block.dragend, QPoint(0, 0));
+    EXPECT_EQ(session.block.firststave, 0);
+    EXPECT_EQ(session.block.targetlaststave, 0);
     EXPECT_EQ(session.selectioncount, 1);
 }
 

@@ -229,12 +229,12 @@ protected:
         stave(200, false);
         stave(400, true);
         stave(500, false);
-        blockfirststave = 1;
-        blocklaststave = 2;
-        targetfirststave = 3;
-        targetlaststave = 4;
-        blockstart = QPoint(90, 80);
-        dragblockstart = QPoint(190, 390);     // dx 100, dy 10 against the staves
+        session.block.firststave = 1;
+        session.block.laststave = 2;
+        session.block.targetfirststave = 3;
+        session.block.targetlaststave = 4;
+        session.block.start = QPoint(90, 80);
+        session.block.dragstart = QPoint(190, 390);     // dx 100, dy 10 against the staves
     }
     Tstaverecord &st(int s) { return *score.staves[s]; }
 };
@@ -324,8 +324,8 @@ TEST_F(Blockcopy, MoveDeletesTheSourcesAndClearsCoveredBarRests)
     note(st(1), 20, 0);
     note(st(1), 60, 1);
     selectrange(1, 1, 2);
-    blocklaststave = 1;
-    targetlaststave = 3;
+    session.block.laststave = 1;
+    session.block.targetlaststave = 3;
     ASSERT_TRUE(copyblockselection(doc, session, true));
     // Notes land at 120 and 160: the first bar's rest goes, the second stays.
     EXPECT_EQ(st(1).nobj, 0);

@@ -52,7 +52,6 @@ protected:
     }
     void TearDown() override
     {
-        resetperformance();
         std::filesystem::remove(path);
         ScoreTest::TearDown();
     }
@@ -93,10 +92,12 @@ protected:
         o.nomessages = false;
         return o;
     }
+    // What the last build made.
+    Tperformance made;
     // Every note heard in the file written, in time order.
     std::vector<Heard> heard(const Tbuildoptions &o)
     {
-        EXPECT_TRUE(buildmidifile(score, path, o));
+        EXPECT_TRUE(buildmidifile(score, path, o, made));
         svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
         std::vector<Heard> notes;
         for (const auto &track : f.tracks)
@@ -561,7 +562,7 @@ TEST_F(Performance, ABuildFromACopyReadsTheCopysTempoMarks)
     Tbuildoptions automatic = options();
     automatic.tempo = -120;
     uint8_t temperament = 0;
-    ASSERT_TRUE(buildperformance(*copy, path, automatic, temperament));
+    ASSERT_TRUE(buildperformance(*copy, path, automatic, temperament, made));
     const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
     std::vector<uint32_t> micros;
     for (const auto &e : f.tracks[0])
@@ -601,8 +602,8 @@ TEST_F(Performance, TheScoreIsTheSameAfterwards)
     for (int build = 1; build <= 2; ++build) {
         ASSERT_FALSE(heard(automatic).empty());
         EXPECT_EQ(heard(automatic).front().on, 9u * 96) << build; // after three bars of 3/4
-        ASSERT_FALSE(playpositions.empty());
-        EXPECT_DOUBLE_EQ(playpositions.front().secondspercrotchet, 60.0 / 140) << build; // Allegro
+        ASSERT_FALSE(made.playpositions.empty());
+        EXPECT_DOUBLE_EQ(made.playpositions.front().secondspercrotchet, 60.0 / 140) << build; // Allegro
         EXPECT_EQ(staves(), before) << build;
     }
     EXPECT_EQ(svtest::independentreaders(path), "");
@@ -630,7 +631,7 @@ TEST_F(Performance, NoFixtureChangesWhilePlayed)
         std::vector<std::vector<uint8_t>> before;
         for (uint32_t s = 0; s <= score.stavecount; ++s) before.push_back(svtest::stavebytes(*score.staves[s]));
         uint8_t temperament = 0;
-        played = buildperformance(std::as_const(score), path, whole, temperament) || played;
+        played = buildperformance(std::as_const(score), path, whole, temperament, made) || played;
         for (uint32_t s = 0; s <= score.stavecount; ++s)
             EXPECT_EQ(svtest::stavebytes(*score.staves[s]), before[s]) << fixture.filename() << " stave " << s;
     }
@@ -706,6 +707,40 @@ TEST_F(Svmidi, WritesAFileTheSynthesizerPlays)
 } // namespace
 
 namespace {
+
+// Each build makes its own value: a build of one stave leaves the whole
+// score's build as it was, and a build into a value used before replaces
+// what it held.
+TEST_F(Performance, EachBuildMakesItsOwnValue)
+{
+    Tstaverecord &voice = addstave(true);
+    note(voice, 40, -6);
+    note(voice, 80, -5);
+    Tstaverecord &piano = addstave();
+    piano.midiU = piano.midiD = 1;
+    note(piano, 40, 2);
+    note(piano, 80, 3, 2);
+    const auto heardof = [](const Tperformance &p) {
+        std::vector<std::tuple<double, int, int, int>> v;
+        for (const Tperformanceevent &e : p.events) v.emplace_back(e.time, e.track, e.kind, e.data1);
+        return v;
+    };
+    Tbuildoptions whole = options(), top = options();
+    top.rangekind = 0;
+    top.firststave = top.laststave = 1;
+    Tperformance first, second;
+    ASSERT_TRUE(buildmidifile(score, path, whole, first));
+    const auto before = heardof(first);
+    const uint8_t tracks = first.tracks.trackcount;
+    ASSERT_TRUE(buildmidifile(score, path, top, second));
+    EXPECT_LT(second.events.size(), first.events.size());
+    EXPECT_EQ(heardof(first), before) << "the stave's build left the whole score's alone";
+    EXPECT_EQ(first.tracks.trackcount, tracks);
+    ASSERT_TRUE(buildmidifile(score, path, whole, second));
+    EXPECT_EQ(heardof(second), before) << "built again into a used value: the same, nothing kept";
+    EXPECT_EQ(second.tracks.trackcount, tracks);
+    EXPECT_EQ(second.playpositions.size(), first.playpositions.size());
+}
 
 TEST_F(Performance, SignaturesGoToTheConductorTrack)
 {
@@ -926,7 +961,6 @@ TEST_F(Performance, AChordNamePlaysWithTheNoteUnderItsMiddle)
         uint32_t onset;
     } cases[] = {{"Cmaj7", 60, 96}, {"Cmaj7", 40, 0}, {"Cmaj7", 61, 96}, {"C", 50, 96}, {"C", 42, 0}, {"C", 90, 96}};
     for (const Case &c : cases) {
-        resetperformance();
         resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
@@ -1150,7 +1184,7 @@ TEST(Performancesort, GivesTheStableSortsOrder)
 {
     std::mt19937 random(7);
     for (int order = 0; order < 3; ++order) {
-        resetperformance();
+        std::vector<Tperformanceevent> performance;
         const double times[] = {0.0, -0.0, 0.5, 1.0, 1.5, 2.0, 0.25};
         for (int i = 0; i < 5000; ++i) {
             Tperformanceevent p;
@@ -1163,11 +1197,10 @@ TEST(Performancesort, GivesTheStableSortsOrder)
         }
         std::vector<Tperformanceevent> expected = performance;
         std::stable_sort(expected.begin(), expected.end(), compareperformanceevents);
-        sortperformance();
+        sortperformance(performance);
         ASSERT_EQ(performance.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(performance[i].key, expected[i].key) << order << " at " << i;
     }
-    resetperformance();
 }
 
 } // namespace

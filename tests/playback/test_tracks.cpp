@@ -15,11 +15,7 @@ using namespace sv;
 
 class Tracks : public svtest::ScoreTest {
 protected:
-    void TearDown() override
-    {
-        resettracks();
-        ScoreTest::TearDown();
-    }
+    Ttracks tracks;
     Tstaverecord &stave(const char *name, uint8_t up, uint8_t down = 0, bool two = false)
     {
         Tstaverecord &r = addstave();
@@ -37,12 +33,12 @@ TEST_F(Tracks, SameNamedStavesShareATrack)
         stave("RH", 1);
         stave("LH", 1);
     }
-    assigntracks(Tplaystaves(score, session), 1, 6, true, 0);
-    EXPECT_EQ(trackcount, 3);
-    EXPECT_EQ(voicetracks[1], 2);
-    EXPECT_EQ(voicetracks[3], 3);
-    EXPECT_EQ(voicetracks[9], 2);
-    EXPECT_EQ(voicetracks[11], 3);
+    assigntracks(tracks, Tplaystaves(score, session), 1, 6, true, 0);
+    EXPECT_EQ(tracks.trackcount, 3);
+    EXPECT_EQ(tracks.voicetracks[1], 2);
+    EXPECT_EQ(tracks.voicetracks[3], 3);
+    EXPECT_EQ(tracks.voicetracks[9], 2);
+    EXPECT_EQ(tracks.voicetracks[11], 3);
 }
 
 TEST_F(Tracks, InstrumentsAndPartsOpenTracks)
@@ -52,14 +48,14 @@ TEST_F(Tracks, InstrumentsAndPartsOpenTracks)
     stave("", 1);
     stave("", 1);
     stave("V", 41, 43, true);
-    assigntracks(Tplaystaves(score, session), 1, 5, false, 0);
-    EXPECT_EQ(voicetracks[1], 2);
-    EXPECT_EQ(voicetracks[3], 3);
-    EXPECT_EQ(voicetracks[5], 4);
-    EXPECT_EQ(voicetracks[7], 4);
-    EXPECT_EQ(voicetracks[9], 5);
-    EXPECT_EQ(voicetracks[10], 6);
-    EXPECT_EQ(trackinstruments[6], 43);
+    assigntracks(tracks, Tplaystaves(score, session), 1, 5, false, 0);
+    EXPECT_EQ(tracks.voicetracks[1], 2);
+    EXPECT_EQ(tracks.voicetracks[3], 3);
+    EXPECT_EQ(tracks.voicetracks[5], 4);
+    EXPECT_EQ(tracks.voicetracks[7], 4);
+    EXPECT_EQ(tracks.voicetracks[9], 5);
+    EXPECT_EQ(tracks.voicetracks[10], 6);
+    EXPECT_EQ(tracks.trackinstruments[6], 43);
 }
 
 TEST_F(Tracks, QuarterToneTwins)
@@ -67,9 +63,9 @@ TEST_F(Tracks, QuarterToneTwins)
     stave("A", 1);
     stave("B", 1);
     stave("C", 1);
-    assigntracks(Tplaystaves(score, session), 1, 3, false, 5);
-    EXPECT_EQ(trackcount, 7);
-    EXPECT_EQ(quartertonetracks, (1u << 3) | (1u << 5) | (1u << 7));
+    assigntracks(tracks, Tplaystaves(score, session), 1, 3, false, 5);
+    EXPECT_EQ(tracks.trackcount, 7);
+    EXPECT_EQ(tracks.quartertonetracks, (1u << 3) | (1u << 5) | (1u << 7));
 }
 
 TEST_F(Tunings, Bends)

@@ -30,7 +30,7 @@ protected:
         Tstaverecord *s = appendstave(score);
         s->sy = 100;
         s->lines = 5;
-        setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas(), &session);
+        setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
     }
     void TearDown() override
     {

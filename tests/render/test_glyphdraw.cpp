@@ -120,7 +120,7 @@ TEST_F(GlyphDraw, XorGlyphWipesItsStaleCopyOnColouredPaperWhileMoving)
     papercolour = 0x80E0FF;
     fill(page, papercolour);
     const QImage blank = page.image().copy();
-    session.editmode = emmovingobject;
+    setmovingobject(true);
     drawglyph(26, 100, 100, editcolour, false, false, 1.0f); // left behind opaque
     drawglyph(26, 150, 100, editcolour, true, false, 1.0f);
     drawglyph(26, 150, 100, editcolour, true, false, 1.0f);

@@ -38,9 +38,9 @@ protected:
     // The same drawing done on the expectation page.
     void onexpect(const std::function<void()> &draw)
     {
-        setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas(), &session);
+        setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
         draw();
-        setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas(), &session);
+        setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
     }
     bool same() { return page.image() == expect.image(); }
     static std::set<int> columns(Bitmap &b, int y)

@@ -206,7 +206,7 @@ TEST_F(ObjectDraw, ArpeggioColumnGrowsUpwardWithItsArrows)
 {
     Bitmap expect{300, 200};
     drawarpeggio(100, 100, inkcolour, false, false, 3u | 1u << 8 | 1u << 16);
-    setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas(), &session);
+    setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
     for (int y : {106, 98, 90}) drawglyph(157, 102, y, inkcolour, false, false, 1.0f);
     drawglyph(241, 102, 106, inkcolour, false, false, 1.0f);
     drawglyph(240, 102, 90, inkcolour, false, false, 1.0f);
@@ -411,7 +411,7 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     preparedrawobject(score, session, 1, 3);
     drawobject(score, session, 1, 3, inkcolour, false, false, false);
     // Three naturals at the sharps' places 2 units left, then two flats.
-    setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas(), &session);
+    setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
     int x = 98;
     for (int p : {4, 1, 5}) {
         drawglyph(48, x, 100 - 8 * p / 2, inkcolour, false, false, 1.0f);
@@ -429,7 +429,7 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     st().objects[2].keysig.ks = 0;
     st().objects[3].keysig.ks = 0;
     fill(page, 0xFFFFFF);
-    setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas(), &session);
+    setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
     preparedrawobject(score, session, 1, 2);
     drawobject(score, session, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(colours(0, 0, 299, 199), std::set<uint32_t>{invisiblecolour});

@@ -26,13 +26,14 @@ int main(int argc, char **argv)
         const auto doc = std::make_unique<sv::Tdocument>();
         const auto session = std::make_unique<sv::Tsession>();
         if (!svtool::openscore(*doc, *session, argv[1])) return 1;
-        const bool built = sv::buildmidiwithoutundo(doc->score, argv[2], sv::wholescoremidioptions(doc->score));
+        sv::Tperformance made;
+        const bool built = sv::buildmidiwithoutundo(doc->score, argv[2], sv::wholescoremidioptions(doc->score), made);
         sv::installuihooks(nullptr);
         if (!built) {
             std::fprintf(stderr, "svmidi: %s: no performance written\n", argv[1]);
             return 1;
         }
-        std::printf("%zu MIDI events, %d tracks\n", sv::performance.size(), int(sv::trackcount));
+        std::printf("%zu MIDI events, %d tracks\n", made.events.size(), int(made.tracks.trackcount));
         if (argc == 5) {
             const std::string error = sv::platform::rendermidifiletowav(argv[2], argv[4]);
             if (!error.empty()) {

@@ -45,7 +45,6 @@ inline void reseteditstate(sv::Tdocument &doc, sv::Tsession &session, int level)
     sv::resetselection(session);
     sv::resetpointerstate(session);
     sv::resettoolstate(session);
-    sv::reseteditmarks();
     sv::resetnoteentry();
     sv::resetkeymap();
     sv::resetundo(doc);
@@ -108,7 +107,6 @@ inline void resetviewstate(sv::Tdocument &doc, sv::Tsession &session)
     sv::resetdrawstate();
     sv::resetscorewindowstate();
     sv::resettoolstate(session);
-    sv::reseteditmarks();
     sv::initscoreoptions(score.scoreoptions);
     sv::createstavezero(score);
     sv::setstavescale(score, 0.25);

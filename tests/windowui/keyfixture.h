@@ -32,7 +32,6 @@ inline void resetforkeyentry(sv::Tdocument &doc, sv::Tsession &session)
     session.editmode = session.previouseditmode = sv::emnothing;
     sv::resetdrawstate();
     sv::resetscorewindowstate();
-    sv::reseteditmarks();
     sv::resetnoteentry();
     sv::resetmodelhelpers(session);
     sv::resetkeymap();

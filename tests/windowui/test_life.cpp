@@ -71,7 +71,7 @@ struct Scriptedframe : Tframehooks {
     void setscorewindowopen(bool open) override { windowopen.push_back(open); }
     void hidefactoryreset() override { ++factoryreset; }
     void showpage(int32_t page) override { pages.push_back(page); }
-    void showtargetstatus() override { ++targetstatuses; }
+    void showtargetstatus(uint16_t) override { ++targetstatuses; }
     int choosetemplate(Tscore &, int32_t &index) override
     {
         ++templateasked;

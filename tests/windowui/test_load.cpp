@@ -60,7 +60,6 @@ protected:
         resetscorewindowstate();
         resettoolstate(session);
         resetpartcopies();
-        reseteditmarks();
         resettemplates();
         userlevel = 2;
     }

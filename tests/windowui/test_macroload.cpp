@@ -51,7 +51,6 @@ protected:
         resetscorewindowstate();
         resettoolstate(session);
         resetpartcopies();
-        reseteditmarks();
         resettemplates();
         userlevel = 2;
     }

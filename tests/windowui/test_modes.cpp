@@ -304,6 +304,25 @@ TEST_F(Modes, MovingObjectRecordsUndoAndKeepsThePointer)
     EXPECT_EQ(w->moverect.right(), 2147483647);
 }
 
+// The renderer wipes the stale copy of an outline drawn on coloured paper
+// only while this window moves an object.
+TEST_F(Modes, OnlyMovingAnObjectWipesItsStaleCopy)
+{
+    session.focusstave = 2;
+    session.focusobject = 1;
+    papercolour = 0x80E0FF;
+    const struct {
+        uint8_t mode;
+        bool wipes;
+    } cases[] = {{emmovingobject, true}, {emmusic, false}, {emselecting, false}, {emmovingobject, true}};
+    for (const auto &c : cases) {
+        w->setmode(c.mode);
+        EXPECT_EQ(wipesdraggedcopy(editcolour), c.wipes) << int(c.mode);
+    }
+    w->setmode(emmusic);
+    papercolour = 0xFFFFFF;
+}
+
 TEST_F(Modes, SelectingStartsWithTheFocusObject)
 {
     session.focusstave = 3;

@@ -72,7 +72,6 @@ protected:
         resetselection(session);
         resetpointerstate(session);
         resettoolstate(session);
-        reseteditmarks();
         resetundo(doc);
         initscoreoptions(score.scoreoptions);
         createstavezero(score);
@@ -709,8 +708,8 @@ TEST_F(Block, MovedBlockKeepsItsHeightAndUndoesInOneStep)
     mark({90, 80}, {160, 240}, 7);
     ASSERT_EQ(session.editmode, 15);
     move(400, 150); // no free objects: only sideways
-    EXPECT_EQ(dragblockend.y(), 240);
-    EXPECT_EQ(dragblockend.x(), 400);
+    EXPECT_EQ(session.block.dragend.y(), 240);
+    EXPECT_EQ(session.block.dragend.x(), 400);
     click(400, 150);
     EXPECT_EQ(session.editmode, emmusic);
     std::set<int> xs;
@@ -728,10 +727,10 @@ TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
     open(2);
     note(*score.staves[1], 100, 0, 3);
     note(*score.staves[2], 100, 0, 3);
-    blockfirststave = targetfirststave = 1;
-    blocklaststave = targetlaststave = 2;
-    dragblockstart = QPoint(90, 80);
-    dragblockend = QPoint(160, 240);
+    session.block.firststave = session.block.targetfirststave = 1;
+    session.block.laststave = session.block.targetlaststave = 2;
+    session.block.dragstart = QPoint(90, 80);
+    session.block.dragend = QPoint(160, 240);
     session.editmode = 16;
     w->FormKeyUp(Qt::Key_PageDown, 0);
     EXPECT_EQ(w->lastkeyroutine, "moveblocktarget");
@@ -739,22 +738,22 @@ TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
     EXPECT_EQ(hooks.messages[0].heading, "Target block problem");
     EXPECT_EQ(hooks.messages[0].text, "There is only 1 stave on the next page. This is not enough to take these "
                                       "objects which spread over 2 staves.\n\nBlock move abandoned.");
-    EXPECT_EQ(targetfirststave, 1);
+    EXPECT_EQ(session.block.targetfirststave, 1);
     EXPECT_EQ(w->shownpage, 1);
 
     // A one-stave target at the page's foot goes on to the next page.
-    targetfirststave = targetlaststave = blocklaststave = 2;
-    blockfirststave = 2;
-    dragblockstart = QPoint(90, 200);
-    dragblockend = QPoint(160, 240);
+    session.block.targetfirststave = session.block.targetlaststave = session.block.laststave = 2;
+    session.block.firststave = 2;
+    session.block.dragstart = QPoint(90, 200);
+    session.block.dragend = QPoint(160, 240);
     w->FormKeyUp(Qt::Key_PageDown, 0);
-    EXPECT_EQ(targetfirststave, 3);
+    EXPECT_EQ(session.block.targetfirststave, 3);
     EXPECT_EQ(w->shownpage, 2);
-    EXPECT_EQ(dragblockend.y(), 120) << "the outline keeps its place on its stave";
+    EXPECT_EQ(session.block.dragend.y(), 120) << "the outline keeps its place on its stave";
     EXPECT_TRUE(w->blocktargetmoved);
     move(300, 300);
     EXPECT_FALSE(w->blocktargetmoved);
-    EXPECT_EQ(dragblockend.y(), 120) << "the move right after the shift leaves the target";
+    EXPECT_EQ(session.block.dragend.y(), 120) << "the move right after the shift leaves the target";
 }
 
 } // namespace
@@ -1086,25 +1085,25 @@ TEST_F(Block, TargetKeepsShiftingPastAPageBreakOrGoesBack)
     stave(100, 3);
     stave(220, 3);
     open(3);
-    blockfirststave = 2;
-    blocklaststave = 3;
-    targetfirststave = 2;
-    targetlaststave = 3;
+    session.block.firststave = 2;
+    session.block.laststave = 3;
+    session.block.targetfirststave = 2;
+    session.block.targetlaststave = 3;
     session.editmode = 16;
     w->shownpage = 2;
-    dragblockstart = QPoint(90, 80);
-    dragblockend = QPoint(160, 240);
+    session.block.dragstart = QPoint(90, 80);
+    session.block.dragend = QPoint(160, 240);
     w->shiftblocktarget(1); // 3..4 would straddle: on to 4..5
-    EXPECT_EQ(targetfirststave, 4);
-    EXPECT_EQ(targetlaststave, 5);
+    EXPECT_EQ(session.block.targetfirststave, 4);
+    EXPECT_EQ(session.block.targetlaststave, 5);
     EXPECT_EQ(w->shownpage, 3);
     EXPECT_TRUE(hooks.messages.empty());
-    targetfirststave = 2;
-    targetlaststave = 3;
+    session.block.targetfirststave = 2;
+    session.block.targetlaststave = 3;
     w->shownpage = 2;
     w->shiftblocktarget(-1); // 1..2 straddles and cannot go on
-    EXPECT_EQ(targetfirststave, 2);
-    EXPECT_EQ(targetlaststave, 3);
+    EXPECT_EQ(session.block.targetfirststave, 2);
+    EXPECT_EQ(session.block.targetlaststave, 3);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Cannot split a block over 2 pages while copying.");
 }
@@ -1139,19 +1138,19 @@ TEST_F(Block, TheOutlineTakenOntoAnotherSystemTakesTheTargetThere)
             add(r, okbarline, 200, sy);
         }
         open();
-        blockfirststave = targetfirststave = c.first;
-        blocklaststave = targetlaststave = c.last;
-        blockstart = dragblockstart = QPoint(90, score.staves[c.first]->sy - 20);
-        blockend = dragblockend = QPoint(190, score.staves[c.last]->sy + 20);
+        session.block.firststave = session.block.targetfirststave = c.first;
+        session.block.laststave = session.block.targetlaststave = c.last;
+        session.block.start = session.block.dragstart = QPoint(90, score.staves[c.first]->sy - 20);
+        session.block.end = session.block.dragend = QPoint(190, score.staves[c.last]->sy + 20);
         session.editmode = emblockcopy;
-        session.tools.lastmousex = dragblockend.x();
-        session.tools.lastmousey = dragblockend.y();
-        setdraglimits(score, session, targetfirststave, targetlaststave);
-        move(dragblockend.x(), c.toy);
-        EXPECT_EQ(targetfirststave, c.wantfirst) << c.what;
-        EXPECT_EQ(targetlaststave, c.wantlast) << c.what;
+        session.tools.lastmousex = session.block.dragend.x();
+        session.tools.lastmousey = session.block.dragend.y();
+        setdraglimits(score, session, session.block.targetfirststave, session.block.targetlaststave);
+        move(session.block.dragend.x(), c.toy);
+        EXPECT_EQ(session.block.targetfirststave, c.wantfirst) << c.what;
+        EXPECT_EQ(session.block.targetlaststave, c.wantlast) << c.what;
         if (c.wantfirst != c.first)
-            EXPECT_EQ(dragblockend.y(), score.staves[c.wantlast]->sy + 20) << c.what << ": the outline is on its staves";
+            EXPECT_EQ(session.block.dragend.y(), score.staves[c.wantlast]->sy + 20) << c.what << ": the outline is on its staves";
     }
 }
 

@@ -123,7 +123,7 @@ TEST_F(Navigate, InBlockTargetModesPagesMoveTheTargetOnePage)
 {
     Targethooks target;
     installsystemhooks(&target);
-    targetfirststave = 1;
+    session.block.targetfirststave = 1;
     for (uint8_t mode : {emblockmove, emblockcopy}) {
         target.shifts.clear();
         target.pages.clear();

@@ -67,7 +67,6 @@ protected:
         resetscorewindowstate();
         resettoolstate(session);
         resetpartcopies();
-        reseteditmarks();
         resetplaysettings();
         userlevel = 2;
         platform::resetmidilog();
@@ -156,16 +155,19 @@ TEST_F(Play, StopDuringPlayLeavesTheCursorOnTheLastMarkedSystemAndTheMarkerWasAL
         shot = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
         EXPECT_FALSE(w->cursorshown) << "the focus mark hides while the marker runs";
         // The 2-pixel red line at one event's x, above the stave's top line.
-        for (const Tplayposition &p : playpositions) {
-            uint16_t first = 0, last = 0;
-            systemextent(score, p.stave, first, last);
-            const int y = score.staves[first]->sy - 28;
-            auto red = [&](int x) { return (shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000; };
-            if (red(p.x) && red(p.x + 1) && !red(p.x - 1) && !red(p.x + 2)) {
-                linex = p.x;
-                shownsystem = first;
+        for (uint16_t s = 1; s <= score.stavecount; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+                const Tobjectrecord &o = score.staves[s]->objects[k];
+                if (o.typ != oknote || o.note.rest) continue;
+                uint16_t first = 0, last = 0;
+                systemextent(score, s, first, last);
+                const int y = score.staves[first]->sy - 28;
+                auto red = [&](int x) { return (shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000; };
+                if (red(o.x) && red(o.x + 1) && !red(o.x - 1) && !red(o.x + 2)) {
+                    linex = o.x;
+                    shownsystem = first;
+                }
             }
-        }
         form.bbstop->click();
     });
     form.bbPlay->click();

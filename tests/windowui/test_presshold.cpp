@@ -70,7 +70,7 @@ TEST_F(Presshold, OnEmptyPaperABlockStartsFromTheNearestStave)
     session.currentstave = 1;
     ASSERT_TRUE(hold(700, 380, emdefblock));
     EXPECT_EQ(session.currentstave, 3);
-    EXPECT_EQ(blockstart, QPoint(700, 380));
+    EXPECT_EQ(session.block.start, QPoint(700, 380));
     EXPECT_FALSE(window->TimerHold->isActive());
 }
 

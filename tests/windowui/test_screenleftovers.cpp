@@ -50,7 +50,6 @@ public:
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate(session);
-        reseteditmarks();
         resetundo(doc);
         userlevel = 1;
         doc.journal.levels = 20;

@@ -307,7 +307,6 @@ protected:
     void SetUp() override
     {
         Window::SetUp();
-        reseteditmarks();
         setstavescale(score, 0.25);
         score.pagesetup = {8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
         svtest::plainstave(score, 100);
@@ -352,8 +351,8 @@ TEST_F(Marks, EditCursorIsAnIBeamShownOnce)
     // Lines at -16..16 around sy 100: the I-beam spans 75..125, its bars 28
     // pixels wide (a line leaves out its last point).
     EXPECT_EQ(inkbox(shown, page), QRect(QPoint(186, 75), QPoint(213, 125)));
-    EXPECT_EQ(cursordrawnx, 200);
-    EXPECT_EQ(cursory, 100);
+    EXPECT_EQ(w.cursordrawnx, 200);
+    EXPECT_EQ(w.cursory, 100);
     w.showeditcursor(false, false);
     EXPECT_EQ(w.pageimage.image(), page);
     session.editmode = 20;
@@ -516,7 +515,7 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
     EXPECT_EQ(w.pageimage.image(), page);
 
     session.editmode = 6;
-    editobject = 1;
+    session.editobject = 1;
     drawdraggedobject(score, session, editcolour, true);
     EXPECT_NE(w.pageimage.image(), page);
     drawdraggedobject(score, session, editcolour, true);

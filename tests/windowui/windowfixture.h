@@ -39,7 +39,6 @@ protected:
         sv::resetprogramstate();
         session.editmode = session.previouseditmode = sv::emnothing;
         sv::resetdrawstate();
-        sv::reseteditmarks();
         sv::resetscorewindowstate();
         sv::resetwindowfiling();
         sv::initscoreoptions(score.scoreoptions);

@@ -21,7 +21,8 @@
 
 namespace sv {
 
-TReflow::TReflow(const Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
+TReflow::TReflow(const Tscore &score, const Treflowbars &bars, QWidget *parent)
+    : TKitDialog(parent), score_(score), bars_(bars)
 {
     setWindowTitle(QStringLiteral("Reflow music"));
     QFont f(QStringLiteral("Arial"));
@@ -169,7 +170,7 @@ void TReflow::recompute()
     std::vector<Tcompressionscheme> schemes;
     int32_t w1 = 0, w2 = 0;
     const int32_t current =
-        findcompressionschemes(score_, musicright, usablewidthfor(page_, projected_), texts, w1, w2, schemes);
+        findcompressionschemes(score_, bars_, musicright, usablewidthfor(page_, projected_), texts, w1, w2, schemes);
     setschemes(texts);
     selectscheme(current);
     rg_->setEnabled(true);
@@ -238,7 +239,8 @@ void TReflow::closeEvent(QCloseEvent *event)
 
 int Treflowforms::choosescheme(const Tscore &score, const Treflowchoice &choice, int &chosen)
 {
-    TReflow form(score, parent_);
+    static const Treflowbars none;
+    TReflow form(score, choice.bars ? *choice.bars : none, parent_);
     form.musicright = isstave(score, 1) ? score.staves[1]->maxx : 0;
     form.scorepage = score.pagesetup;
     // The projected set-up only: the score's stave size and unit stay.

@@ -24,8 +24,8 @@ class TRadioGroup;
 class TReflow : public TKitDialog {
     Q_OBJECT
 public:
-    // The schemes are recomputed over the given score.
-    explicit TReflow(const Tscore &score, QWidget *parent = nullptr);
+    // The schemes are recomputed over the given score's bars.
+    TReflow(const Tscore &score, const Treflowbars &bars, QWidget *parent = nullptr);
 
     // Set by the engine before the dialog is shown (inches).
     double currentstavesize = 0;
@@ -68,6 +68,7 @@ private:
     void placeschemes();
 
     const Tscore &score_;
+    const Treflowbars &bars_;
 
     QGroupBox *gbsize_;
     QLabel *labstavesize_;
