@@ -424,6 +424,45 @@ TEST_F(Performance, OrnamentFigures)
     EXPECT_EQ(h[3].on, 96u);
 }
 
+// The ornament's own accidentals bend its neighbours; without them the key
+// and the accidentals written before decide.
+TEST_F(Performance, OrnamentAccidentalsBendTheNeighbours)
+{
+    struct Case {
+        const char *what;
+        uint8_t symbol;
+        int8_t upper, lower; // none 0, sharp 1, natural 2, flat 3
+        int written;         // an accidental on the neighbour earlier in the bar: 0 none
+        int step;            // the neighbour's semitones from C
+    };
+    for (const Case &c : {Case{"upper, none", 129, 0, 0, 0, 2}, Case{"upper flat", 129, 3, 0, 0, 1},
+                          Case{"upper sharp", 129, 1, 0, 0, 3}, Case{"upper natural over a written flat", 129, 2, 0, -1, 2},
+                          Case{"upper, none, after a written flat", 129, 0, 0, -1, 1},
+                          Case{"lower, none", 130, 0, 0, 0, -1}, Case{"lower flat", 130, 0, 3, 0, -2},
+                          Case{"lower sharp", 130, 0, 1, 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        resetperformance();
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &a = addstave();
+        const int neighbour = c.symbol == 129 ? -5 : -7;
+        if (c.written) {
+            Tobjectrecord &acc = add(a, okaccidental, 35, a.sy);
+            acc.acc.ap = int8_t(neighbour);
+            acc.acc.atyp = int8_t(c.written);
+            note(a, 40, neighbour);
+        }
+        note(a, 60, -6);
+        Tobjectrecord &o = symbol(a, 60, c.symbol, a.sy - 30);
+        o.sypar1 = c.upper;
+        o.sypar2 = c.lower;
+        const std::vector<Heard> h = heard(options());
+        const size_t main = c.written ? 1 : 0;
+        ASSERT_EQ(h.size(), main + 3);
+        EXPECT_EQ(h[main + 1].key - h[main].key, c.step);
+    }
+}
+
 // A figure whose lengths do not add up exactly in binary fractions still
 // ends where the next note of its pitch starts: that note sounds whole,
 // not cut off by the figure's last Note Off at the same tick.
