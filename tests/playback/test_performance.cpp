@@ -1014,6 +1014,26 @@ TEST_F(Performance, TwoChordTremolo)
 
 namespace {
 
+// A tremolo between two chords of the upper part leaves the lower part's
+// notes standing at either chord to sound as written.
+TEST_F(Performance, ATwoChordTremoloLeavesTheOtherPartSounding)
+{
+    Tstaverecord &a = addstave();
+    Tobjectrecord &first = note(a, 40, -6, 2);  // C minim ...
+    Tobjectrecord &second = note(a, 70, -2, 2); // ... alternating with G
+    first.note.b_rt = 2;
+    second.note.b_lf = 1;
+    second.note.btrem = true;
+    second.note.tbars = 1;
+    note(a, 100, -6);
+    for (const auto &[x, p] : {std::pair{40, -10}, {70, -12}, {100, -11}}) note(a, x, p).note.s = 1;
+    std::vector<Heard> h = heard(options());
+    std::vector<std::pair<uint32_t, int>> upper, lower;
+    for (const Heard &n : h) (n.key < 60 ? lower : upper).emplace_back(n.on, n.key);
+    EXPECT_EQ(upper, (std::vector<std::pair<uint32_t, int>>{{0, 60}, {48, 67}, {96, 60}, {144, 67}, {192, 60}}));
+    EXPECT_EQ(lower, (std::vector<std::pair<uint32_t, int>>{{0, 53}, {96, 50}, {192, 52}}));
+}
+
 TEST_F(Performance, RangeKinds)
 {
     for (int page = 1; page <= 2; ++page)
