@@ -80,6 +80,17 @@ protected:
         t.timesig.top = top;
         t.timesig.bot = bot;
     }
+    // A C minim at x 40 alternating with a G minim at x 70, stems up: the
+    // stave's first two objects.
+    static void twochordtremolo(Tstaverecord &st, uint8_t strokes)
+    {
+        Tobjectrecord &first = note(st, 40, -6, 2);
+        Tobjectrecord &second = note(st, 70, -2, 2);
+        first.note.b_rt = 2;
+        second.note.b_lf = 1;
+        second.note.btrem = true;
+        second.note.tbars = strokes;
+    }
     static Tobjectrecord &symbol(Tstaverecord &st, int x, uint8_t sy, int y)
     {
         Tobjectrecord &o = add(st, oksymbol, x, y);
@@ -994,12 +1005,7 @@ namespace {
 TEST_F(Performance, TwoChordTremolo)
 {
     Tstaverecord &a = addstave();
-    Tobjectrecord &first = note(a, 40, -6, 2);  // C minim ...
-    Tobjectrecord &second = note(a, 70, -2, 2); // ... alternating with G
-    first.note.b_rt = 2;
-    second.note.b_lf = 1;
-    second.note.btrem = true;
-    second.note.tbars = 2;                      // semiquavers
+    twochordtremolo(a, 2); // semiquavers
     note(a, 100, -6);
     std::vector<Heard> h = heard(options());
     ASSERT_EQ(h.size(), 9u);
@@ -1019,12 +1025,7 @@ namespace {
 TEST_F(Performance, ATwoChordTremoloLeavesTheOtherPartSounding)
 {
     Tstaverecord &a = addstave();
-    Tobjectrecord &first = note(a, 40, -6, 2);  // C minim ...
-    Tobjectrecord &second = note(a, 70, -2, 2); // ... alternating with G
-    first.note.b_rt = 2;
-    second.note.b_lf = 1;
-    second.note.btrem = true;
-    second.note.tbars = 1;
+    twochordtremolo(a, 1);
     note(a, 100, -6);
     for (const auto &[x, p] : {std::pair{40, -10}, {70, -12}, {100, -11}}) note(a, x, p).note.s = 1;
     std::vector<Heard> h = heard(options());
