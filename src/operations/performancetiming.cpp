@@ -114,7 +114,10 @@ Tobjectset tremolochordset(const Tstaverecord &r)
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.typ != oknote || o.note.rest || i == k) continue;
-            if (o.x == r.objects[j].x || (o.x == r.objects[k].x && o.note.s == r.objects[k].note.s)) set.set(size_t(i));
+            // Only the tremolo's own part: the other part's notes at either chord sound as written.
+            if ((o.x == r.objects[j].x && o.note.s == r.objects[j].note.s) ||
+                (o.x == r.objects[k].x && o.note.s == r.objects[k].note.s))
+                set.set(size_t(i));
         }
     }
     return set;

@@ -88,3 +88,46 @@ TEST(Ornaments, TurnsHooksAndOthers)
     expectfigure(figure(small), {{2, 0.25}, {0, 0.75}});
     expectfigure(figure(on(200, 1, 3)), {{0, 1}});
 }
+
+// The figures the tests above leave out, each with the length that picks
+// its branch: a short note shortens hooks and appoggiaturas, a speed out of
+// range falls back to a demisemiquaver's worth, a fast tempo caps the grace step.
+TEST(Ornaments, EveryFigureAndTheLengthsThatChooseIt)
+{
+    struct Case {
+        const char *what;
+        Tornamentcase c;
+        Figure want;
+    };
+    const auto with = [](Tornamentcase c, auto change) {
+        change(c);
+        return c;
+    };
+    const Case cases[] = {
+        {"inverted long mordent", on(161, 1, 3),
+         {{2, .0625}, {0, .0625}, {2, .0625}, {0, .0625}, {2, .0625}, {0, .0625}, {-1, .0625}, {0, .5625}}},
+        {"spike", on(110, 1, 3), {{2, .25}, {0, .125}, {2, .125}, {0, .125}, {2, .125}, {0, .25}}},
+        {"upper hook on a quaver", on(107, .5, 4),
+         {{2, .0625}, {0, .0625}, {-1, .0625}, {0, .0625}, {2, .0625}, {0, .0625}, {2, .0625}, {0, .0625}}},
+        {"upper hook on a minim", on(107, 2, 2),
+         {{2, .125}, {0, .125}, {-1, .125}, {0, .125}, {2, .125}, {0, .125}, {2, .125}, {0, 1.125}}},
+        {"slide", with(on(164, 1, 3), [](Tornamentcase &c) { c.slideoffset = -4; }), {{-4, .125}, {-1, .125}, {0, .75}}},
+        {"appoggiatura above a minim", on(162, 2, 2), {{2, .5}, {0, 1.5}}},
+        {"appoggiatura above a quaver", on(162, .5, 4), {{2, .25}, {0, .25}}},
+        {"turn after an undotted crotchet", with(on(136, 1, 3), [](Tornamentcase &c) { c.signafter = true; }),
+         {{0, .5}, {2, .125}, {0, .125}, {-1, .125}, {0, .125}}},
+        {"Baroque trill at speed 9", with(on(166, .25, 5), [](Tornamentcase &c) { c.trillspeed = 9, c.baroque = true; }),
+         {{2, .03125}, {0, .03125}, {2, .03125}, {0, .03125}, {2, .03125}, {0, .03125}, {2, .03125}, {0, .03125}}},
+        {"trill speed out of range", with(on(166, .25, 5), [](Tornamentcase &c) { c.trillspeed = 3; }),
+         {{0, .125}, {2, .125}}},
+        {"acciaccatura step capped by a fast note", with(on(92, .25, 5), [](Tornamentcase &c) { c.tempo = 180, c.graces = {4, 2, 1}; }),
+         {{1, .0625}, {2, .0625}, {4, .0625}, {0, .0625}}},
+        {"small note before a dotted crotchet",
+         with(Tornamentcase{}, [](Tornamentcase &c) { c.smallnote = true, c.length = 1.5, c.durationcode = 3, c.dots = 1, c.smalloffset = -2, c.smallcode = 6; }),
+         {{-2, 1}, {0, .5}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        expectfigure(figure(k.c), k.want);
+    }
+}

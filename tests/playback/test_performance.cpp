@@ -79,6 +79,17 @@ protected:
         t.timesig.top = top;
         t.timesig.bot = bot;
     }
+    // A C minim at x 40 alternating with a G minim at x 70, stems up: the
+    // stave's first two objects.
+    static void twochordtremolo(Tstaverecord &st, uint8_t strokes)
+    {
+        Tobjectrecord &first = note(st, 40, -6, 2);
+        Tobjectrecord &second = note(st, 70, -2, 2);
+        first.note.b_rt = 2;
+        second.note.b_lf = 1;
+        second.note.btrem = true;
+        second.note.tbars = strokes;
+    }
     static Tobjectrecord &symbol(Tstaverecord &st, int x, uint8_t sy, int y)
     {
         Tobjectrecord &o = add(st, oksymbol, x, y);
@@ -423,6 +434,45 @@ TEST_F(Performance, OrnamentFigures)
     EXPECT_EQ(h[2].on, 24u);
     EXPECT_EQ(h[2].off, 96u);
     EXPECT_EQ(h[3].on, 96u);
+}
+
+// The ornament's own accidentals bend its neighbours; without them the key
+// and the accidentals written before decide.
+TEST_F(Performance, OrnamentAccidentalsBendTheNeighbours)
+{
+    struct Case {
+        const char *what;
+        uint8_t symbol;
+        int8_t upper, lower; // none 0, sharp 1, natural 2, flat 3
+        int written;         // an accidental on the neighbour earlier in the bar: 0 none
+        int step;            // the neighbour's semitones from C
+    };
+    for (const Case &c : {Case{"upper, none", 129, 0, 0, 0, 2}, Case{"upper flat", 129, 3, 0, 0, 1},
+                          Case{"upper sharp", 129, 1, 0, 0, 3}, Case{"upper natural over a written flat", 129, 2, 0, -1, 2},
+                          Case{"upper, none, after a written flat", 129, 0, 0, -1, 1},
+                          Case{"lower, none", 130, 0, 0, 0, -1}, Case{"lower flat", 130, 0, 3, 0, -2},
+                          Case{"lower sharp", 130, 0, 1, 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        resetperformance();
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &a = addstave();
+        const int neighbour = c.symbol == 129 ? -5 : -7;
+        if (c.written) {
+            Tobjectrecord &acc = add(a, okaccidental, 35, a.sy);
+            acc.acc.ap = int8_t(neighbour);
+            acc.acc.atyp = int8_t(c.written);
+            note(a, 40, neighbour);
+        }
+        note(a, 60, -6);
+        Tobjectrecord &o = symbol(a, 60, c.symbol, a.sy - 30);
+        o.sypar1 = c.upper;
+        o.sypar2 = c.lower;
+        const std::vector<Heard> h = heard(options());
+        const size_t main = c.written ? 1 : 0;
+        ASSERT_EQ(h.size(), main + 3);
+        EXPECT_EQ(h[main + 1].key - h[main].key, c.step);
+    }
 }
 
 // A figure whose lengths do not add up exactly in binary fractions still
@@ -989,12 +1039,7 @@ namespace {
 TEST_F(Performance, TwoChordTremolo)
 {
     Tstaverecord &a = addstave();
-    Tobjectrecord &first = note(a, 40, -6, 2);  // C minim ...
-    Tobjectrecord &second = note(a, 70, -2, 2); // ... alternating with G
-    first.note.b_rt = 2;
-    second.note.b_lf = 1;
-    second.note.btrem = true;
-    second.note.tbars = 2;                      // semiquavers
+    twochordtremolo(a, 2); // semiquavers
     note(a, 100, -6);
     std::vector<Heard> h = heard(options());
     ASSERT_EQ(h.size(), 9u);
@@ -1008,6 +1053,21 @@ TEST_F(Performance, TwoChordTremolo)
 } // namespace
 
 namespace {
+
+// A tremolo between two chords of the upper part leaves the lower part's
+// notes standing at either chord to sound as written.
+TEST_F(Performance, ATwoChordTremoloLeavesTheOtherPartSounding)
+{
+    Tstaverecord &a = addstave();
+    twochordtremolo(a, 1);
+    note(a, 100, -6);
+    for (const auto &[x, p] : {std::pair{40, -10}, {70, -12}, {100, -11}}) note(a, x, p).note.s = 1;
+    std::vector<Heard> h = heard(options());
+    std::vector<std::pair<uint32_t, int>> upper, lower;
+    for (const Heard &n : h) (n.key < 60 ? lower : upper).emplace_back(n.on, n.key);
+    EXPECT_EQ(upper, (std::vector<std::pair<uint32_t, int>>{{0, 60}, {48, 67}, {96, 60}, {144, 67}, {192, 60}}));
+    EXPECT_EQ(lower, (std::vector<std::pair<uint32_t, int>>{{0, 53}, {96, 50}, {192, 52}}));
+}
 
 TEST_F(Performance, RangeKinds)
 {
