@@ -11,6 +11,7 @@
 #include "model/session.h"
 #include "model/undo.h"
 #include "platform/canvas.h"
+#include "platform/memory.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
 
@@ -20,6 +21,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -313,16 +315,26 @@ void BM_compactsharedaccidentals(benchmark::State &state)
     state.counters["staves"] = static_cast<double>(score.stavecount);
 }
 
-int64_t residentbytes()
+int64_t statusbytes(const char *field)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field))) * 1024;
     return 0;
 }
 
+int64_t residentbytes() { return statusbytes("VmRSS:"); }
+
+// The peak resident set from now on.
+void resetpeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+int64_t peakbytes() { return statusbytes("VmHWM:"); }
+
 // Memory the opened score holds above the program's base, against the
-// size of its file: 6,000 staves of 100 objects.
+// size of its file: 6,000 staves of 100 objects; and the most the process
+// held while opening, against what it holds once the score is open.
 void BM_memory6000staves(benchmark::State &state)
 {
     svbench::Tbenchdocument bench;
@@ -334,20 +346,28 @@ void BM_memory6000staves(benchmark::State &state)
     std::ifstream file(name, std::ios::binary | std::ios::ate);
     const double filesize = double(file.tellg());
     doc.journal.levels = 0;
-    double above = 0;
+    double above = 0, peakabove = 0, settled = 0, peak = 0;
     for (auto _ : state) {
         sv::resetscore(doc, session);
         malloc_trim(0);
         const int64_t base = residentbytes();
+        resetpeak();
         const sv::Tscoreopening opening = sv::readscorefile(doc, session, name, false);
         if (!opening.ok) throw std::runtime_error("the score did not open");
-        above = double(residentbytes() - base);
+        settled = double(residentbytes());
+        peak = double(peakbytes());
+        above = settled - double(base);
+        peakabove = peak - double(base);
     }
     sv::resetscore(doc, session);
     std::remove(name.c_str());
     state.counters["fileMB"] = filesize / 1e6;
     state.counters["aboveMB"] = above / 1e6;
     state.counters["ratio"] = above / filesize;
+    state.counters["peakMB"] = peak / 1e6;
+    state.counters["settledMB"] = settled / 1e6;
+    state.counters["peak/settled"] = peak / settled;
+    state.counters["peakabove/above"] = peakabove / above;
 }
 
 } // namespace
@@ -366,6 +386,8 @@ BENCHMARK(BM_memory6000staves)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Drawing measures texts: the fonts need the application.
 int main(int argc, char **argv)
 {
+    // As the program starts.
+    sv::platform::keepfreedmemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

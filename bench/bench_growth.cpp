@@ -27,8 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <stdexcept>
@@ -206,6 +208,40 @@ void BM_Growth_Reflow(benchmark::State &state)
     state.counters["bars"] = double(bars);
 }
 
+// The Reflow command as the user gives it: chosen from the menu of a window
+// open and shown at the first page, a scheme taken, and the window's redraws and the
+// events after them done before the time stops.
+void BM_ReflowInWindow(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    Chooser chooser;
+    const sv::Tscore *score = nullptr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            svbench::Tbenchwindow shown(builtpages(pages), 1);
+            sv::TMDIChild &window = *shown.window;
+            if (window.activatetimer) window.activatetimer->stop();
+            window.resize(1000, 800);
+            window.show();
+            QCoreApplication::processEvents();
+            sv::installreflowdialogs(&chooser);
+            const int before = shown.held.score.stavecount;
+            QAction *reflowitem = window.action(QStringLiteral("acReflow"));
+            if (!reflowitem || !reflowitem->isEnabled()) state.SkipWithError("no Reflow in the menu");
+            state.ResumeTiming();
+            reflowitem->trigger();
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            sv::installreflowdialogs(nullptr);
+            score = &shown.held.score;
+            if (score->stavecount == before || window.shownpage != 1) state.SkipWithError("the score was not reflowed");
+            countpages(state, *score);
+        }
+        state.ResumeTiming();
+    }
+}
+
 // The print form's PDF of one page, the middle one.
 void BM_Growth_PdfPage(benchmark::State &state)
 {
@@ -342,6 +378,7 @@ BENCHMARK(BM_Growth_PlayWhole)->Apply(pagecounts);
 BENCHMARK(BM_Growth_PlayOneStave)->Apply(pagecounts);
 BENCHMARK(BM_Growth_Reflow)->Apply(pagecounts)->Iterations(3);
 BENCHMARK(BM_Growth_PdfPage)->Apply(pagecounts);
+BENCHMARK(BM_ReflowInWindow)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The window and the fonts need the application.
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 // From a key press to the redrawn stave, on a score of 100 pages of 8
 // staves: a letter making the pending note, and a letter then Enter
-// storing it (undo step, stave drawn again).
+// storing it (undo step, stave drawn again), read against a page draw.
+#include "benchscores.h"
 #include "benchwindow.h"
 #include "window/mdichild.h"
 
@@ -141,6 +142,10 @@ void BM_LetterAndEnterOnTheScreen(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LetterAndEnterOnTheScreen)->Unit(benchmark::kMicrosecond);
+
+// The anchor the figures above are read against.
+void BM_DrawDensePage(benchmark::State &state) { svbench::drawdensepage(state); }
+BENCHMARK(BM_DrawDensePage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

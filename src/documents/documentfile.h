@@ -2,7 +2,9 @@
 // a pipe, a device or a folder is refused without waiting on it.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -16,5 +18,29 @@ int opendocument(const std::string &name, struct stat &info, Tdocumentopen &resu
 
 // The whole of the plain file name into data.
 Tdocumentopen readdocument(const std::string &name, std::string &data);
+
+// A document's text in pages of its own, which a reader gives back to the
+// system as it passes them: a large score is built while its file's text
+// goes, instead of on top of all of it.
+class Tdocumenttext {
+public:
+    Tdocumenttext() = default;
+    ~Tdocumenttext();
+    Tdocumenttext(const Tdocumenttext &) = delete;
+    Tdocumenttext &operator=(const Tdocumenttext &) = delete;
+
+    std::string_view text() const { return {data_, size_}; }
+    size_t size() const { return size_; }
+    // The whole pages before offset go; the text there must not be read again.
+    void giveback(size_t offset);
+    void clear();
+
+private:
+    friend Tdocumentopen readdocument(const std::string &name, Tdocumenttext &text);
+    char *data_ = nullptr;
+    size_t size_ = 0, mapped_ = 0, givenback_ = 0;
+};
+
+Tdocumentopen readdocument(const std::string &name, Tdocumenttext &text);
 
 } // namespace sv

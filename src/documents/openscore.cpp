@@ -157,15 +157,15 @@ struct Readstate {
     std::string badobjects;
 };
 
-void readtagged(Tscore &score, const std::string &name, std::string &bytes, Tscoreopening &result, Readstate &state)
+void readtagged(Tscore &score, const std::string &name, Tdocumenttext &bytes, Tscoreopening &result, Readstate &state)
 {
     // Read into a score of its own, handed over whole once read: a file
     // that cannot be read leaves the open score as it was.
     const std::unique_ptr<Tscore> fresh = freshscore(score);
     resetscoreheader(fresh->scoreoptions, true);
+    // The text goes as it is read, the rest before the score is handed over.
     const Ttaggedread r = readtaggedscoretext(bytes, *fresh);
-    // The text goes before the score is handed over.
-    std::string().swap(bytes);
+    bytes.clear();
     if (r.read) score = std::move(*fresh);
     result.version = r.version;
     result.templateflag = r.istemplate;
@@ -189,7 +189,7 @@ void readtagged(Tscore &score, const std::string &name, std::string &bytes, Tsco
     }
 }
 
-void readrecord(Tscore &score, const std::string &name, std::string &bytes, Tscoreopening &result, Readstate &state)
+void readrecord(Tscore &score, const std::string &name, Tdocumenttext &bytes, Tscoreopening &result, Readstate &state)
 {
     state.recordfile = true;
     Trecordreadoptions options;
@@ -208,15 +208,15 @@ void readrecord(Tscore &score, const std::string &name, std::string &bytes, Tsco
     Trecordreadresult r;
     try {
         const bool read = readrecordscore(
-            *fresh, std::span(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), name, options, r);
-        std::string().swap(bytes);
+            *fresh, std::span(reinterpret_cast<const uint8_t *>(bytes.text().data()), bytes.size()), name, options, r);
+        bytes.clear();
         if (!read) {
             state.ok = false;
             state.stop = true;
             return;
         }
     } catch (const Ebadfile &e) {
-        std::string().swap(bytes);
+        bytes.clear();
         state.ok = false;
         state.stop = true;
         state.readerror = e.what();
@@ -474,10 +474,10 @@ Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string
     Tscoreopening result;
     // The file is read once, for the check and the reading both.
     const bool checked = !debugoption('F');
-    std::string bytes;
+    Tdocumenttext bytes;
     const Tdocumentopen opened = checked ? readdocument(name, bytes) : Tdocumentopen::failed;
     const int check = checked ? classifyscorefile(name, opened, int64_t(bytes.size()),
-                                                  std::span(reinterpret_cast<const uint8_t *>(bytes.data()),
+                                                  std::span(reinterpret_cast<const uint8_t *>(bytes.text().data()),
                                                             std::min(bytes.size(), recordsize)))
                               : cfrecord;
     result.classification = check;

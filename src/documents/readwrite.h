@@ -20,6 +20,8 @@
 
 namespace sv {
 
+class Tdocumenttext;
+
 // ---------------------------------------------------------------------------
 // Value tables
 
@@ -163,9 +165,11 @@ Ttaggedread replacewithtaggedscorefile(Tscore &open, const std::string &filename
 // records stand for what a file leaves unsaid. The open score is not
 // touched; scorereaderror and fileheaderlines are set.
 Ttaggedread readtaggedscoretext(std::string_view text, Tscore &score);
+// The same from a document's own pages, each given back once read past.
+Ttaggedread readtaggedscoretext(Tdocumenttext &text, Tscore &score);
 Ttaggedread readtaggedscorefile(const std::string &filename, Tscore &score);
 // The same touching nothing but score.
-Ttaggedread readtaggedscore(std::string_view text, Tscore &score);
+Ttaggedread readtaggedscore(std::string_view text, Tscore &score, Tdocumenttext *pages = nullptr);
 
 // A score to read a document into: the open score's score-wide records
 // (options, page set-up, scale, groups, fonts, page count), which a file

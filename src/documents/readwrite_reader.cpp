@@ -284,12 +284,13 @@ void setscale(Tscore &score, double scale)
     score.pixelsperinch = scale > 0 ? 4.0 * linespacing[0] / scale : 0.0;
 }
 
-int readwhole(Tscoretext &reading, std::string_view text, Ttaggedread &r)
+int readwhole(Tscoretext &reading, std::string_view text, Tdocumenttext *pages, Ttaggedread &r)
 {
     Reader &reader = reading.reader();
     Tscore &score = reader.score;
     reader.context.convertsimpletexts = true;
     reader.text.view(text);
+    reader.text.pages = pages;
     // The fifth character is the key letter of a scrambled text; "B".."M" plain.
     const char fifth = text.size() >= 5 ? text[4] : 'C';
     reader.text.key = (fifth >= 'B' && fifth <= 'M') ? 0 : static_cast<unsigned char>(fifth);
@@ -342,11 +343,11 @@ int readwhole(Tscoretext &reading, std::string_view text, Ttaggedread &r)
 
 } // namespace
 
-Ttaggedread readtaggedscore(std::string_view text, Tscore &score)
+Ttaggedread readtaggedscore(std::string_view text, Tscore &score, Tdocumenttext *pages)
 {
     Ttaggedread r;
     Tscoretext reading(score);
-    r.status = readwhole(reading, text, r);
+    r.status = readwhole(reading, text, pages, r);
     r.error = reading.error();
     r.headerlines = reading.headerlines();
     return r;
@@ -386,9 +387,14 @@ Ttaggedread readtaggedscoretext(std::string_view text, Tscore &score)
     return kept(readtaggedscore(text, score));
 }
 
+Ttaggedread readtaggedscoretext(Tdocumenttext &text, Tscore &score)
+{
+    return kept(readtaggedscore(text.text(), score, &text));
+}
+
 Ttaggedread readtaggedscorefile(const std::string &filename, Tscore &score)
 {
-    std::string data;
+    Tdocumenttext data;
     if (readdocument(filename, data) != Tdocumentopen::ok) {
         Ttaggedread r;
         r.status = 1;

@@ -3,6 +3,7 @@
 // keys. The reader's own; nothing outside documents/readwrite_*.cpp uses it.
 #pragma once
 
+#include "documents/documentfile.h"
 #include "documents/readwrite.h"
 #include "documents/readwrite_keys.h"
 #include "documents/scramble.h"
@@ -113,6 +114,11 @@ struct Scoretext {
     std::vector<std::string> headerlines;
     // Why the reading failed.
     std::string error;
+    // Where the text's passed pages go back, a stretch at a time: what lies
+    // before the line before the pending one is never read again.
+    Tdocumenttext *pages = nullptr;
+    size_t previousline = 0, givebackat = 0;
+    static constexpr size_t givebackstep = size_t(1) << 20;
 
     void open(std::string text)
     {
@@ -128,6 +134,8 @@ struct Scoretext {
         headerlines.clear();
         error.clear();
         pos = 0;
+        previousline = givebackat = 0;
+        pages = nullptr;
         linenumber = 0;
         isopen = true;
         line = {};
@@ -164,6 +172,11 @@ struct Scoretext {
     bool fetchline()
     {
         if (pos >= data.size()) return false;
+        if (pages && pos >= givebackat) {
+            pages->giveback(previousline);
+            givebackat = pos + givebackstep;
+        }
+        previousline = pos;
         std::string_view raw = nexttextline(data, pos);
         if (raw.size() > maxlinelength) raw = raw.substr(0, maxlinelength);
         ++linenumber;

@@ -1060,7 +1060,8 @@ void finishreflow(Tdocument &doc, Tsession &session, double lastfraction)
     checksystemchanges(doc, session, 1, score.stavecount, false);
     addcourtesytimes(score, session, 1, score.stavecount, 0);
     fitsystems(doc, session, x, lastfraction);
-    layouthooks().redrawshownpage();
+    // Nothing is drawn before the repagination: every new system stands on
+    // page 1 until then, and a redraw would draw them all.
     // Without repagination the new systems would all stand on the old pages.
     // The reflow's own edit holds the whole score, for undo and for failure:
     // the repagination inside it needs no copy of its own.

@@ -445,25 +445,29 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
         if (column[size_t(j)] || !spacedkind(o.typ)) return false;
         return before ? o.x < x && o.x >= x - entryreach : o.x > x && o.x <= x + entryreach;
     };
-    Tinkspan before = objectsinkspan(score, session, s, [&](int j) { return near(j, true); });
-    Tinkspan after = objectsinkspan(score, session, s, [&](int j) { return near(j, false); });
     // Barlines stand on the system's first stave and are drawn through this one.
     const uint16_t first = firststaveofsystem(score, s);
-    if (first != s && isstave(score, first)) {
-        const Tstaverecord &f = *score.staves[first];
-        auto barline = [&](int j, bool ahead) {
-            const Tobjectrecord &o = f.objects[j];
-            if (o.typ != okbarline) return false;
-            return ahead ? o.x > x && o.x <= x + entryreach : o.x < x && o.x >= x - entryreach;
-        };
-        const Tinkspan b = objectsinkspan(score, session, first, [&](int j) { return barline(j, false); });
-        const Tinkspan a = objectsinkspan(score, session, first, [&](int j) { return barline(j, true); });
-        before = {std::min(before.left, b.left), std::max(before.right, b.right)};
-        after = {std::min(after.left, a.left), std::max(after.right, a.right)};
-    }
-    if (own.empty() || before.empty()) return 0;
+    const bool joined = first != s && isstave(score, first);
+    auto barline = [&](int j, bool ahead) {
+        const Tobjectrecord &o = score.staves[first]->objects[j];
+        if (o.typ != okbarline) return false;
+        return ahead ? o.x > x && o.x <= x + entryreach : o.x < x && o.x >= x - entryreach;
+    };
+    const auto measured = [&](bool ahead) {
+        Tinkspan span = objectsinkspan(score, session, s, [&](int j) { return near(j, !ahead); });
+        if (joined) {
+            const Tinkspan b = objectsinkspan(score, session, first, [&](int j) { return barline(j, ahead); });
+            span = {std::min(span.left, b.left), std::max(span.right, b.right)};
+        }
+        return span;
+    };
+    // What follows is measured only for a column that moves.
+    if (own.empty()) return 0;
+    const Tinkspan before = measured(false);
+    if (before.empty()) return 0;
     int32_t shift = before.right + 1 + entrygap - own.left;
     if (shift <= 0) return 0;
+    const Tinkspan after = measured(true);
     if (!after.empty()) shift = std::min(shift, after.left - 1 - entrygap - own.right);
     shift = std::min<int32_t>(shift, r.maxx - x);
     if (shift <= 0) return 0;

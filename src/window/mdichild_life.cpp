@@ -387,11 +387,11 @@ void TMDIChild::acReflowExecute()
 {
     Tscore &sc = score();
     if (session().editmode != emmusic || sc.stavecount == 0) return;
-    // The engine redraws what it reflowed; a refusal or a cancel changed nothing.
+    // A refusal or a cancel changed nothing; a reflow is shown from page 1,
+    // drawn once.
     const double scale = sc.stavescale;
     if (reflowscore(document(), session(), 1, sc.stavecount, 0, scale, scale, sc.staves[1]->maxx, 0) < 0)
         return;
-    drawall(uint16_t(shownpage));
     gotopage(1, true);
 }
 

@@ -1,4 +1,5 @@
 // The reader on hand-made files: defaults, fallbacks and damaged input.
+#include "documents/documentfile.h"
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
 #include "documenttest.h"
@@ -10,6 +11,12 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -594,6 +601,67 @@ TEST_F(TaggedReader, ScrambledAndPlainReadAlike)
     // Header lines 5 to 14 are kept for the header box.
     EXPECT_EQ(sv::fileheaderlines.size(), 10u);
     EXPECT_EQ(sv::fileheaderlines.at(0), " screenppi 96; fileversion 801; datestamp \"Mon 07 Jan 2002 10:00:00\";");
+}
+
+} // namespace
+
+namespace {
+
+// Pages of [text, text + size) the process holds in memory.
+size_t residentpages(std::string_view text)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((text.size() + page - 1) / page);
+    if (::mincore(const_cast<char *>(text.data()), text.size(), in.data()) != 0) return SIZE_MAX;
+    size_t n = 0;
+    for (unsigned char c : in) n += c & 1;
+    return n;
+}
+
+// A document's text goes back to the system as the reader passes it, plain or
+// scrambled, and what is read is the score the text holds.
+TEST_F(TaggedReader, ALargeDocumentsTextGoesBackAsItIsRead)
+{
+    sv::createstavezero(score);
+    for (int s = 1; s <= 800; ++s) {
+        sv::Tstaverecord &r = *sv::appendstave(score);
+        r.sy = 100 + (s % 8) * 120;
+        r.lines = 5;
+        r.pagen = uint16_t(1 + (s - 1) / 8);
+        for (int k = 1; k <= 120; ++k) {
+            sv::Tobjectrecord &o = r.objects[++r.nobj];
+            sv::initobjectkind(o, sv::oknote);
+            o.x = int16_t(40 + 6 * k);
+            o.y = r.sy;
+            o.note.p = int8_t(k % 9 - 4);
+            o.note.d = uint8_t(2 + k % 3);
+        }
+    }
+    const std::string text = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
+    ASSERT_GT(text.size(), size_t(4) << 20);
+    sv::resetscore(doc, session);
+    ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
+    const auto expected = staveimages(score);
+
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    QTemporaryDir dir;
+    const std::string name = dir.filePath("large.svq").toStdString();
+    for (const char key : {'\0', 'Q'}) {
+        SCOPED_TRACE(key ? "scrambled" : "plain");
+        writefile(name, text);
+        if (key) sv::scramblescorefile(name, key);
+        const std::string stored = readfile(name);
+        sv::Tdocumenttext pages;
+        ASSERT_EQ(sv::readdocument(name, pages), sv::Tdocumentopen::ok);
+        ASSERT_EQ(pages.text(), stored);
+        ASSERT_EQ(residentpages(pages.text()), (stored.size() + page - 1) / page);
+        sv::resetscore(doc, session);
+        const std::unique_ptr<sv::Tscore> fresh = sv::freshscore(score);
+        ASSERT_EQ(sv::readtaggedscoretext(pages, *fresh).status, 0) << sv::scorereaderror;
+        EXPECT_TRUE(staveimages(*fresh) == expected);
+        // What the last stretch of the reading left aside, no more.
+        EXPECT_LT(residentpages(pages.text()), (size_t(3) << 20) / page);
+    }
 }
 
 } // namespace

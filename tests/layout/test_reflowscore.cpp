@@ -1,4 +1,5 @@
 #include "documents/openscore.h"
+#include "layout/layouthooks.h"
 #include "layout/reflowbars.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
@@ -588,6 +589,34 @@ TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
         ++perSystem.back();
     }
     for (int n : perSystem) EXPECT_GE(n, 2);
+}
+
+// A window asked to draw its page before the new systems are paginated
+// draws every rebuilt stave at once, all on page 1.
+TEST_F(Reflowscore, ThePageIsDrawnOnlyOnceTheSystemsStandOnTheirPages)
+{
+    struct Pagesdrawn : Tlayouthooks {
+        const Tscore *score = nullptr;
+        std::vector<std::vector<uint16_t>> seen;
+        void redrawshownpage() override
+        {
+            std::vector<uint16_t> pages;
+            for (uint32_t s = 1; s <= score->stavecount; ++s) pages.push_back(score->staves[s]->pagen);
+            seen.push_back(pages);
+        }
+    } window;
+    window.score = &score;
+    build(30);
+    installlayouthooks(&window);
+    chooser.pick = anotherscheme;
+    const int32_t chosen = reflow();
+    installlayouthooks(nullptr);
+    ASSERT_GT(chosen, 0);
+    ASSERT_GT(score.scorepagecount, 1);
+    std::vector<uint16_t> laidout;
+    for (uint32_t s = 1; s <= score.stavecount; ++s) laidout.push_back(score.staves[s]->pagen);
+    ASSERT_FALSE(window.seen.empty()) << "the reflowed page is drawn";
+    for (const auto &pages : window.seen) EXPECT_EQ(pages, laidout);
 }
 
 TEST_F(Reflowscore, WithoutADialogNothingChanges)
