@@ -19,8 +19,6 @@
 
 namespace sv {
 
-namespace {
-
 std::string folderofpath(const std::string &path)
 {
     const size_t slash = path.find_last_of('/');
@@ -33,6 +31,8 @@ std::string folderpathname(const std::string &path)
     if (folder.empty()) return ".";
     return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
 }
+
+namespace {
 
 bool writeall(int fd, std::string_view text)
 {
