@@ -1,6 +1,6 @@
 // The score's file as read or saved, and the lock beside it that tells a
 // second copy of the program the score is open.
-#include "../support/scoretest.h"
+#include "documenttest.h"
 #include "documents/scorefilestate.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,19 +21,8 @@
 namespace {
 
 using namespace sv;
-
-void writefile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readfile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using documenttest::readfile;
+using documenttest::writefile;
 
 class Scorefilestate : public svtest::Scoretest {
 protected:

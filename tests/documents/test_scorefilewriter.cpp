@@ -1,6 +1,7 @@
 // The one writer of score files: a save of a known file never replaces one
 // that changed behind it, and two saves of one file at once are one after
 // the other, the second refused when the first changed what it read.
+#include "documenttest.h"
 #include "documents/scorefilestate.h"
 #include "documents/scorefilewriter.h"
 
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -21,24 +21,13 @@
 namespace {
 
 using namespace sv;
-
-void putfile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string fileof(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using documenttest::readfile;
+using documenttest::writefile;
 
 // What another program does: a new file renamed over the name.
 void replacebehind(const std::string &path, const std::string &text)
 {
-    putfile(path + ".theirs", text);
+    writefile(path + ".theirs", text);
     ASSERT_EQ(std::rename((path + ".theirs").c_str(), path.c_str()), 0);
 }
 
@@ -58,7 +47,7 @@ int guardedsave(const std::string &path, const std::string &text, Tfileguard *gu
 // Whether this process waits for a lock (the kernel's table marks waiters "->").
 bool alockiswaitedfor()
 {
-    std::istringstream locks(fileof("/proc/locks"));
+    std::istringstream locks(readfile("/proc/locks"));
     const std::string me = " " + std::to_string(::getpid()) + " ";
     for (std::string line; std::getline(locks, line);)
         if (line.find("->") != std::string::npos && line.find(me) != std::string::npos) return true;
@@ -73,7 +62,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath("tune.svq").toStdString();
-        putfile(file, "as read");
+        writefile(file, "as read");
     }
     // The files in the folder: the score alone, no work file left.
     QStringList left() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -88,20 +77,20 @@ TEST_F(Scorefilewriter, AFileReplacedWhileTheSaveWritesIsNotReplaced)
     EXPECT_EQ(guardedsave(file, "mine, longer than theirs", &guard, [&] { replacebehind(file, "theirs"); }),
               savechangedbehind);
     EXPECT_TRUE(guard.changed);
-    EXPECT_EQ(fileof(file), "theirs");
+    EXPECT_EQ(readfile(file), "theirs");
     EXPECT_EQ(left(), QStringList{"tune.svq"});
 
     // Without a file to keep (a name chosen and agreed to), it is written, and stamped as written.
     Tfileguard chosen;
     EXPECT_EQ(guardedsave(file, "mine", &chosen), 0);
     EXPECT_FALSE(chosen.changed);
-    EXPECT_EQ(fileof(file), "mine");
+    EXPECT_EQ(readfile(file), "mine");
     EXPECT_EQ(chosen.written, filestamp(file));
     // A file that went while the save wrote loses nothing.
     Tfileguard gone;
     gone.expected = filestamp(file);
     EXPECT_EQ(guardedsave(file, "again", &gone, [&] { std::remove(file.c_str()); }), 0);
-    EXPECT_EQ(fileof(file), "again");
+    EXPECT_EQ(readfile(file), "again");
 }
 
 // Copy A has checked the file and is about to put its own in place when
@@ -112,7 +101,7 @@ TEST_F(Scorefilewriter, TwoSavesAtOnceTakeTurnsAndTheSecondIsRefused)
 {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        putfile(file, "as read " + std::to_string(round));
+        writefile(file, "as read " + std::to_string(round));
         const Tfilestamp read = filestamp(file);
         Tfileguard a, b;
         a.expected = b.expected = read;
@@ -129,7 +118,7 @@ TEST_F(Scorefilewriter, TwoSavesAtOnceTakeTurnsAndTheSecondIsRefused)
         const int bresult = second.get();
         EXPECT_EQ(bresult, savechangedbehind);
         EXPECT_TRUE(b.changed);
-        EXPECT_EQ(fileof(file), "A's notes");
+        EXPECT_EQ(readfile(file), "A's notes");
         EXPECT_EQ(left(), QStringList{"tune.svq"});
     }
 }
