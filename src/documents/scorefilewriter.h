@@ -1,7 +1,7 @@
 // The one writer of score files, tagged text and record alike: the bytes go
-// to a locked work file beside the file, are read back and flushed, and
-// only then take the file's place, so a failed save never costs the
-// previous file. Saves of one folder take turns, and a save of the
+// to a work file in the file's folder that has no name until it takes the
+// file's place, are read back and flushed first, so a failed or killed save
+// never costs the previous file nor leaves one of its own. Saves of one folder take turns, and a save of the
 // document's own file refuses to replace one that changed since it was
 // read or saved.
 #pragma once

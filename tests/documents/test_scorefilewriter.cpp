@@ -1,6 +1,7 @@
 // The one writer of score files: a save of a known file never replaces one
 // that changed behind it, and two saves of one file at once are one after
-// the other, the second refused when the first changed what it read.
+// the other, the second refused when the first changed what it read; a
+// save killed part way leaves nothing of its own.
 #include "documenttest.h"
 #include "documents/scorefilestate.h"
 #include "documents/scorefilewriter.h"
@@ -11,11 +12,13 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <future>
 #include <sstream>
 #include <thread>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +123,47 @@ TEST_F(Scorefilewriter, TwoSavesAtOnceTakeTurnsAndTheSecondIsRefused)
         EXPECT_TRUE(b.changed);
         EXPECT_EQ(readfile(file), "A's notes");
         EXPECT_EQ(left(), QStringList{"tune.svq"});
+    }
+}
+
+// A save killed while it writes (the program stopped, the power gone with
+// the data in the folder) leaves the file as it was and nothing of its own
+// beside it: no work file for the user to find or for a later save to sweep.
+TEST_F(Scorefilewriter, ASaveKilledWhileItWritesLeavesNothingBesideTheFile)
+{
+    const struct {
+        const char *what;
+        bool there;
+        const char *secondname; // a hard link: the file is written over in place
+    } cases[] = {{"a new file", false, nullptr}, {"over the file", true, nullptr},
+                 {"over a file of two names", true, "same tune.svq"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : left()) QFile::remove(dir.filePath(name));
+        QStringList before;
+        if (c.there) {
+            writefile(file, "as read");
+            before << QStringLiteral("tune.svq");
+        }
+        if (c.secondname) {
+            ASSERT_EQ(::link(file.c_str(), dir.filePath(QString::fromLatin1(c.secondname)).toStdString().c_str()), 0);
+            before.prepend(QString::fromLatin1(c.secondname));
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            writescorefileinplace(file, [](const std::function<bool(std::string_view)> &put) {
+                put(std::string(100000, 'x'));
+                ::raise(SIGKILL);
+                return put("never");
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed part way";
+        EXPECT_EQ(left().join(QLatin1Char('|')).toStdString(), before.join(QLatin1Char('|')).toStdString());
+        if (c.there) EXPECT_EQ(readfile(file), "as read");
     }
 }
 
