@@ -197,7 +197,7 @@ TEST(Savestogether, EveryRoundEachCopysNoteIsSavedOrThatCopyIsAsked)
     ASSERT_TRUE(folder.isValid());
     const QString score = folder.path() + QStringLiteral("/tune.svq");
     const QString lock = folder.path() + QStringLiteral("/.tune.svq.lock");
-    ASSERT_TRUE(copyfixture(QStringLiteral("twenty-four-empty-staves-plain.svq"), score));
+    ASSERT_TRUE(copyfixture(QStringLiteral("twenty-four-staves-of-a-clef-plain.svq"), score));
     Copy a("A", "c", 1), b("B", "g", 5);
     for (Copy *c : {&a, &b}) {
         ASSERT_FALSE(c->d().isEmpty()) << "Xvfb did not start";
