@@ -53,19 +53,6 @@ std::string filepart(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string folderpart(const std::string &path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string foldername(const std::string &path)
-{
-    const std::string folder = folderpart(path);
-    if (folder.empty()) return ".";
-    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
-}
-
 bool exists(const std::string &path)
 {
     struct stat info {};
@@ -180,7 +167,7 @@ std::string backupcopyname(const std::string &filename)
         const std::string extension = extensionof(name);
         name = name.substr(0, longestname - prefix.size() - extension.size()) + extension;
     }
-    return folderpart(filename) + prefix + name;
+    return folderofpath(filename) + prefix + name;
 }
 
 void makebackupcopy(const std::string &filename)
@@ -201,7 +188,7 @@ void makebackupcopy(const std::string &filename)
 
 std::string savefailurereason(int error, const std::string &filename)
 {
-    const std::string folder = foldername(filename);
+    const std::string folder = folderpathname(filename);
     switch (error) {
     case savereadback: return loadstr(msgreadbackdiffers);
     case savelinetoolong: return loadstr(msglinetoolong);
@@ -364,7 +351,7 @@ bool savechosenscore(Tdocument &doc, const Tsession &session, const std::string 
         uihooks().addtohistory(name);
         doc.path = name;
         if (keepbackups && exists(name)) makebackupcopy(name);
-        if (onfixeddrive(name)) filedirectory = folderpart(name);
+        if (onfixeddrive(name)) filedirectory = folderofpath(name);
         if (uihooks().hasscorewindow()) uihooks().setscorecaption(name);
     }
     Tfileguard guard;

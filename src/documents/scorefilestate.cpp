@@ -1,5 +1,6 @@
 #include "documents/scorefilestate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <climits>
@@ -8,6 +9,9 @@
 #include <map>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -153,6 +157,69 @@ bool lockfileheld(const std::string &lock)
 
 } // namespace
 
+namespace {
+
+std::string numberlockname(const std::string &folder, const struct stat &info)
+{
+    return folder + ".svlock-" + hex(info.st_dev) + "-" + hex(info.st_ino);
+}
+
+std::string namelockname(const std::string &folder, const std::string &name)
+{
+    const std::string tail = ".lock";
+    if (1 + name.size() + tail.size() <= NAME_MAX) return folder + "." + name + tail;
+    // A long name is cut; the number of the whole keeps it apart from others cut alike.
+    return folder + "." + name.substr(0, NAME_MAX - 1 - 1 - 16 - tail.size()) + "~" + hex(namehash(name)) + tail;
+}
+
+// The locks another copy may hold for the file under the other key: names
+// are made and removed while a score is open, so a copy that opened it
+// with one name keyed its lock by that name, and one that opened it with
+// several by the file's number.
+std::vector<std::string> otherlocknames(const std::string &path, const std::string &lock)
+{
+    std::vector<std::string> others;
+    const std::string file = resolvedfile(path);
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return others;
+    const auto add = [&](const std::string &name) {
+        if (name != lock && std::find(others.begin(), others.end(), name) == others.end()) others.push_back(name);
+    };
+    add(numberlockname(folder, info));
+    add(namelockname(folder, slash == std::string::npos ? file : file.substr(slash + 1)));
+    if (info.st_nlink < 2) return others;
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return others;
+    while (const dirent *e = ::readdir(dir)) {
+        struct stat entry {};
+        if (::fstatat(::dirfd(dir), e->d_name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode) &&
+            entry.st_dev == info.st_dev && entry.st_ino == info.st_ino)
+            add(namelockname(folder, e->d_name));
+    }
+    ::closedir(dir);
+    return others;
+}
+
+// A copy of the program that runs holds the lock (its holder in `holder`):
+// not this process, not one that has ended.
+bool heldbyanother(const std::string &lock, const Tlockholder &me, Tlockholder &holder)
+{
+    Tlockholder other;
+    if (!parselocktext(readfile(lock), other) || (other.pid == me.pid && other.host == me.host) ||
+        lockisstale(other))
+        return false;
+    // On this computer a copy that holds the score holds its lock file
+    // locked: a process of that number that does not (it ended, and the
+    // number went to another program or another copy) holds nothing.
+    if (other.host == me.host && !lockfileheld(lock)) return false;
+    holder = other;
+    return true;
+}
+
+} // namespace
+
 std::string scorelockname(const std::string &path)
 {
     const std::string file = resolvedfile(path);
@@ -162,11 +229,8 @@ std::string scorelockname(const std::string &path)
     // Several names of one file (hard links) share its lock: the file's number names it.
     struct stat info {};
     if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1)
-        return folder + ".svlock-" + hex(info.st_dev) + "-" + hex(info.st_ino);
-    const std::string tail = ".lock";
-    if (1 + name.size() + tail.size() <= NAME_MAX) return folder + "." + name + tail;
-    // A long name is cut; the number of the whole keeps it apart from others cut alike.
-    return folder + "." + name.substr(0, NAME_MAX - 1 - 1 - 16 - tail.size()) + "~" + hex(namehash(name)) + tail;
+        return numberlockname(folder, info);
+    return namelockname(folder, name);
 }
 
 std::string locktext(const Tlockholder &holder)
@@ -219,6 +283,8 @@ bool takescorelock(Tdocument &doc, const std::string &path, Tlockholder &holder)
     releasescorelock(doc);
     Tlockholder me = thisprocess();
     me.file = resolvedfile(path);
+    for (const std::string &other : otherlocknames(path, lock))
+        if (heldbyanother(other, me, holder)) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = writelock(lock, locktext(me));
         if (fd >= 0) {
@@ -227,16 +293,7 @@ bool takescorelock(Tdocument &doc, const std::string &path, Tlockholder &holder)
             return true;
         }
         if (errno != EEXIST) return true; // no lock can be made there
-        Tlockholder other;
-        // On this computer a copy that holds the score holds its lock file
-        // locked: a process of that number that does not (it ended, and the
-        // number went to another program or another copy) holds nothing.
-        const bool mine = parselocktext(readfile(lock), other) && other.pid == me.pid && other.host == me.host;
-        if (!mine && parselocktext(readfile(lock), other) && !lockisstale(other) &&
-            (other.host != me.host || lockfileheld(lock))) {
-            holder = other;
-            return false;
-        }
+        if (heldbyanother(lock, me, holder)) return false;
         // Stale, damaged or our own: replaced.
         ::unlink(lock.c_str());
     }

@@ -1,7 +1,7 @@
 // The one writer of score files, tagged text and record alike: the bytes go
-// to a locked work file beside the file, are read back and flushed, and
-// only then take the file's place, so a failed save never costs the
-// previous file. Saves of one folder take turns, and a save of the
+// to a work file in the file's folder that has no name until it takes the
+// file's place, are read back and flushed first, so a failed or killed save
+// never costs the previous file nor leaves one of its own. Saves of one folder take turns, and a save of the
 // document's own file refuses to replace one that changed since it was
 // read or saved.
 #pragma once
@@ -31,6 +31,11 @@ struct Tfileguard {
     // put another save there).
     std::function<void()> beforereplace;
 };
+
+// The folder part of a path with its slash ("music/"), empty for a bare
+// name; and the folder as a name to open ("music", "/" or ".").
+std::string folderofpath(const std::string &path);
+std::string folderpathname(const std::string &path);
 
 // The bytes handed to `put` by `write` into the file's place. The file
 // keeps its permissions, owner and group: where the owner cannot be given

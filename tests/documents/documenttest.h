@@ -17,9 +17,15 @@
 #include <QStringList>
 #include <QString>
 
+#include <csignal>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace documenttest {
 
@@ -64,6 +70,54 @@ inline void writefile(const std::string &name, const std::string &data)
 {
     QFile f(QString::fromStdString(name));
     if (f.open(QIODevice::WriteOnly)) f.write(data.data(), static_cast<qint64>(data.size()));
+}
+
+// What `run` returns while this process may write no file past `bytes`:
+// a write past it fails as on a full disk.
+template <class Run>
+auto withinfilesize(rlim_t bytes, Run run)
+{
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit saved = limit;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    struct Restore {
+        const rlimit &limit;
+        const struct sigaction &handler;
+        ~Restore()
+        {
+            setrlimit(RLIMIT_FSIZE, &limit);
+            sigaction(SIGXFSZ, &handler, nullptr);
+        }
+    } restore{saved, old};
+    return run();
+}
+
+// Who a file belongs to and its permission bits.
+struct Towner {
+    uid_t uid = uid_t(-1);
+    gid_t gid = gid_t(-1);
+    mode_t mode = 0;
+    bool operator==(const Towner &) const = default;
+};
+inline void PrintTo(const Towner &o, std::ostream *out)
+{
+    *out << "user " << o.uid << ", group " << o.gid << ", mode " << std::oct << o.mode << std::dec;
+}
+inline Towner ownerof(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return {info.st_uid, info.st_gid, mode_t(info.st_mode & 07777)};
+}
+// The file given to that user and group, with that mode.
+inline bool giveto(const std::string &path, const Towner &owner)
+{
+    return ::chown(path.c_str(), owner.uid, owner.gid) == 0 && ::chmod(path.c_str(), owner.mode) == 0;
 }
 
 inline std::string fixture(const std::string &name)

@@ -1,4 +1,4 @@
-#include "../support/scoretest.h"
+#include "documenttest.h"
 #include "documents/fonttable.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
@@ -13,9 +13,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,19 +22,8 @@
 namespace {
 
 using namespace sv;
-
-void putbytes(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string bytesof(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using documenttest::readfile;
+using documenttest::writefile;
 
 // A score window is open and its mode changes are recorded.
 struct Windowhooks : svtest::Scriptedhooks {
@@ -245,23 +232,14 @@ TEST_F(LegacySave, DiskErrorsShowTheirMessages)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file: Disk Full.");
 
-    putbytes(name, "previous version");
+    writefile(name, "previous version");
     ui.messages.clear();
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit limit {};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit saved = limit;
-    limit.rlim_cur = 50;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const bool written = writelegacyscore(score, session, name, 0, 0, false, false);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    const bool written =
+        documenttest::withinfilesize(50, [&] { return writelegacyscore(score, session, name, 0, 0, false, false); });
     EXPECT_FALSE(written);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "An error has occurred during the writing of the file: Disk Full.");
-    EXPECT_EQ(bytesof(name), "previous version");
+    EXPECT_EQ(readfile(name), "previous version");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Legacy.SVQ"});
 }
 
@@ -279,16 +257,12 @@ TEST_F(LegacySave, LongNamesAndOtherUsersFilesAreWrittenAsScoresAre)
     EXPECT_EQ(score.stavecount, 2);
 
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file for another user";
-    putbytes(name, "their version");
-    ASSERT_EQ(::chown(name.c_str(), 1, 2), 0);
-    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    writefile(name, "their version");
+    const documenttest::Towner theirs{1, 2, 0640};
+    ASSERT_TRUE(documenttest::giveto(name, theirs));
     ASSERT_TRUE(writelegacyscore(score, session, name, 0, 0, false, false));
-    struct stat info {};
-    ASSERT_EQ(::stat(name.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 1u);
-    EXPECT_EQ(info.st_gid, 2u);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_NE(bytesof(name), "their version");
+    EXPECT_EQ(documenttest::ownerof(name), theirs);
+    EXPECT_NE(readfile(name), "their version");
 }
 
 } // namespace

@@ -100,18 +100,9 @@ protected:
     // The score saved while the file system takes no file larger than `bytes`.
     bool savewithin(const std::string &file, rlim_t bytes)
     {
-        struct sigaction ignore {}, old {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &old);
-        rlimit limit {};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit saved = limit;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const bool written = savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        sigaction(SIGXFSZ, &old, nullptr);
-        return written;
+        return documenttest::withinfilesize(bytes, [&] {
+            return savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1);
+        });
     }
     // Opens a saved file as the program does; the stave names it holds.
     std::vector<std::string> reopen(const std::string &file, Tscoreopening &r)
@@ -316,14 +307,10 @@ TEST_F(Saving, AnotherUsersFileKeepsItsOwnerAndGroup)
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file for another user";
     const std::string file = path("theirs.svq");
     writefile(file, "their version");
-    ASSERT_EQ(::chown(file.c_str(), 1, 2), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const documenttest::Towner theirs{1, 2, 0640};
+    ASSERT_TRUE(documenttest::giveto(file, theirs));
     ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
-    struct stat info {};
-    ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 1u);
-    EXPECT_EQ(info.st_gid, 2u);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(documenttest::ownerof(file), theirs);
     EXPECT_NE(readfile(file), "their version");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
 }
@@ -381,23 +368,6 @@ TEST_F(Saving, AGroupMemberSavesASharedScoreInPlaceKeepingItsOwner)
     EXPECT_EQ(readfile(file), saved);
 }
 
-// A score of several names (hard links) stays one file when saved through
-// any of them: the other name sees the new version.
-TEST_F(Saving, AScoreOfTwoNamesStaysOneFile)
-{
-    const std::string file = path("tune.svq"), other = path("same tune.svq");
-    writefile(file, "previous");
-    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
-    keepbackups = true;
-    makebackupcopy(other);
-    ASSERT_TRUE(savescorefile(score, session, other, 0, score.stavecount, false, false, false, -1));
-    keepbackups = false;
-    EXPECT_EQ(readfile(file), readfile(other));
-    Tscoreopening r;
-    EXPECT_EQ(reopen(file, r).size(), 7u);
-    EXPECT_EQ(readfile(backupcopyname(other)), "previous");
-}
-
 // Names up to the system's 255 bytes save, twice, with their backup copy
 // beside them; a longer one is refused with that reason.
 TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
@@ -428,25 +398,38 @@ TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
     keepbackups = false;
 }
 
-// A score opened through a symbolic link: saved through to its file, and
-// the backup copy beside the link is the file's previous version (a second
-// link would follow the file to its new version).
-TEST_F(Saving, ALinkIsSavedThroughToItsFileAndBackedUpFromIt)
+// A second name of a score, a hard link or a symbolic link, opened and
+// saved: the one file gets the score, the name stays what it was, and the
+// backup copy beside the name is the file's previous version (a second link
+// would follow the file to its new version).
+TEST_F(Saving, ASecondNameIsSavedThroughToTheOneFileAndBackedUpFromIt)
 {
-    const std::string real = path("real.svq"), link = path("link.svq");
-    writefile(real, "previous");
-    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-    keepbackups = true;
-    makebackupcopy(link);
-    ASSERT_TRUE(savescorefile(score, session, link, 0, score.stavecount, false, false, false, -1));
-    keepbackups = false;
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
-    Tscoreopening r;
-    EXPECT_EQ(reopen(real, r).size(), 7u);
-    const std::string backup = path("Backup of link.svb");
-    EXPECT_EQ(backupcopyname(link), backup);
-    EXPECT_FALSE(QFileInfo(QString::fromStdString(backup)).isSymLink());
-    EXPECT_EQ(readfile(backup), "previous");
+    const struct {
+        const char *kind;
+        int (*make)(const char *, const char *);
+    } cases[] = {{"hard link", ::link}, {"symbolic link", ::symlink}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string file = path("tune.svq"), other = path("same tune.svq");
+        writefile(file, "previous");
+        ASSERT_EQ(c.make(file.c_str(), other.c_str()), 0);
+        keepbackups = true;
+        makebackupcopy(other);
+        ASSERT_TRUE(savescorefile(score, session, other, 0, score.stavecount, false, false, false, -1));
+        keepbackups = false;
+        struct stat one {}, two {};
+        ASSERT_EQ(::stat(file.c_str(), &one), 0);
+        ASSERT_EQ(::stat(other.c_str(), &two), 0);
+        EXPECT_EQ(one.st_ino, two.st_ino) << "the names went apart";
+        EXPECT_EQ(QFileInfo(QString::fromStdString(other)).isSymLink(), c.make == ::symlink);
+        Tscoreopening r;
+        EXPECT_EQ(reopen(file, r).size(), 7u);
+        const std::string backup = path("Backup of same tune.svb");
+        EXPECT_EQ(backupcopyname(other), backup);
+        EXPECT_FALSE(QFileInfo(QString::fromStdString(backup)).isSymLink());
+        EXPECT_EQ(readfile(backup), "previous");
+        for (const std::string &name : {file, other, backup}) QFile::remove(QString::fromStdString(name));
+    }
 }
 
 TEST_F(Saving, FailuresAreToldByTheirCause)

@@ -1,16 +1,16 @@
 // The score's file as read or saved, and the lock beside it that tells a
 // second copy of the program the score is open.
-#include "../support/scoretest.h"
+#include "documenttest.h"
 #include "documents/scorefilestate.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,19 +23,8 @@
 namespace {
 
 using namespace sv;
-
-void writefile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readfile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using documenttest::readfile;
+using documenttest::writefile;
 
 class Scorefilestate : public svtest::Scoretest {
 protected:
@@ -46,6 +35,31 @@ protected:
         resetscorefilestate(doc);
     }
     std::string path(const char *name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+    // The holder: a copy of the program that has the score open, until end.
+    static pid_t holdin(const std::string &name)
+    {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            Tdocument held;
+            Tlockholder h;
+            const bool took = takescorelock(held, name, h);
+            (void)!::write(ready[1], took ? "y" : "n", 1);
+            for (;;) ::pause();
+        }
+        char took = 0;
+        EXPECT_EQ(::read(ready[0], &took, 1), 1);
+        EXPECT_EQ(took, 'y') << name;
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return pid;
+    }
+    static void end(pid_t pid)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
 };
 
 TEST_F(Scorefilestate, AChangedOrReplacedFileIsSeenAndAGoneOneIsNot)
@@ -162,29 +176,6 @@ TEST_F(Scorefilestate, EveryNameOfAnOpenScoreFindsItsLock)
     writefile(longname, "a long name");
     writefile(longother, "another long name");
 
-    // The holder: a copy of the program that has the score open.
-    const auto holdin = [&](const std::string &name) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            Tdocument held;
-            Tlockholder h;
-            const bool took = takescorelock(held, name, h);
-            (void)!::write(ready[1], took ? "y" : "n", 1);
-            for (;;) ::pause();
-        }
-        char took = 0;
-        EXPECT_EQ(::read(ready[0], &took, 1), 1);
-        EXPECT_EQ(took, 'y') << name;
-        ::close(ready[0]);
-        ::close(ready[1]);
-        return pid;
-    };
-    const auto end = [](pid_t pid) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    };
     struct Case { std::string opened, second; bool told; };
     const Case cases[] = {
         {file, path("hard.svq"), true},
@@ -206,6 +197,35 @@ TEST_F(Scorefilestate, EveryNameOfAnOpenScoreFindsItsLock)
     for (const std::string &name : {longname, longother})
         EXPECT_LE(QFileInfo(QString::fromStdString(scorelockname(name))).fileName().toUtf8().size(), 255);
     EXPECT_NE(scorelockname(longname), scorelockname(longother));
+}
+
+// A name given to the open score, or taken from it, after it was opened
+// (a hard link made or removed) still finds the lock of the copy that has
+// it open.
+TEST_F(Scorefilestate, ANameMadeOrRemovedWhileTheScoreIsOpenFindsItsLock)
+{
+    struct Case {
+        const char *opened, *other;
+        bool linkafter; // else: the other name was there when it opened, and goes
+        const char *second;
+    } cases[] = {{"tune.svq", "tune again.svq", true, "tune again.svq"},
+                 {"tune.svq", "tune again.svq", true, "tune.svq"},
+                 {"tune.svq", "tune again.svq", false, "tune.svq"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.opened) + (c.linkafter ? " linked as " : " once also ") + c.other + ", then " +
+                     c.second);
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(dir.filePath(name));
+        writefile(path(c.opened), "the score");
+        if (!c.linkafter) ASSERT_EQ(::link(path(c.opened).c_str(), path(c.other).c_str()), 0);
+        const pid_t holder = holdin(path(c.opened));
+        if (c.linkafter) ASSERT_EQ(::link(path(c.opened).c_str(), path(c.other).c_str()), 0);
+        else ASSERT_EQ(::unlink(path(c.other).c_str()), 0);
+        Tlockholder h;
+        EXPECT_FALSE(takescorelock(doc, path(c.second), h)) << "not told the score is open";
+        EXPECT_EQ(h.pid, long(holder));
+        releasescorelock(doc);
+        end(holder);
+    }
 }
 
 // A lock whose process number now belongs to another running copy of the

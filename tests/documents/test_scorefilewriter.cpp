@@ -1,6 +1,8 @@
 // The one writer of score files: a save of a known file never replaces one
 // that changed behind it, and two saves of one file at once are one after
-// the other, the second refused when the first changed what it read.
+// the other, the second refused when the first changed what it read; a
+// save killed part way leaves nothing of its own.
+#include "documenttest.h"
 #include "documents/scorefilestate.h"
 #include "documents/scorefilewriter.h"
 
@@ -10,35 +12,25 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace sv;
-
-void putfile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string fileof(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using documenttest::readfile;
+using documenttest::writefile;
 
 // What another program does: a new file renamed over the name.
 void replacebehind(const std::string &path, const std::string &text)
 {
-    putfile(path + ".theirs", text);
+    writefile(path + ".theirs", text);
     ASSERT_EQ(std::rename((path + ".theirs").c_str(), path.c_str()), 0);
 }
 
@@ -58,7 +50,7 @@ int guardedsave(const std::string &path, const std::string &text, Tfileguard *gu
 // Whether this process waits for a lock (the kernel's table marks waiters "->").
 bool alockiswaitedfor()
 {
-    std::istringstream locks(fileof("/proc/locks"));
+    std::istringstream locks(readfile("/proc/locks"));
     const std::string me = " " + std::to_string(::getpid()) + " ";
     for (std::string line; std::getline(locks, line);)
         if (line.find("->") != std::string::npos && line.find(me) != std::string::npos) return true;
@@ -73,7 +65,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath("tune.svq").toStdString();
-        putfile(file, "as read");
+        writefile(file, "as read");
     }
     // The files in the folder: the score alone, no work file left.
     QStringList left() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -88,20 +80,20 @@ TEST_F(Scorefilewriter, AFileReplacedWhileTheSaveWritesIsNotReplaced)
     EXPECT_EQ(guardedsave(file, "mine, longer than theirs", &guard, [&] { replacebehind(file, "theirs"); }),
               savechangedbehind);
     EXPECT_TRUE(guard.changed);
-    EXPECT_EQ(fileof(file), "theirs");
+    EXPECT_EQ(readfile(file), "theirs");
     EXPECT_EQ(left(), QStringList{"tune.svq"});
 
     // Without a file to keep (a name chosen and agreed to), it is written, and stamped as written.
     Tfileguard chosen;
     EXPECT_EQ(guardedsave(file, "mine", &chosen), 0);
     EXPECT_FALSE(chosen.changed);
-    EXPECT_EQ(fileof(file), "mine");
+    EXPECT_EQ(readfile(file), "mine");
     EXPECT_EQ(chosen.written, filestamp(file));
     // A file that went while the save wrote loses nothing.
     Tfileguard gone;
     gone.expected = filestamp(file);
     EXPECT_EQ(guardedsave(file, "again", &gone, [&] { std::remove(file.c_str()); }), 0);
-    EXPECT_EQ(fileof(file), "again");
+    EXPECT_EQ(readfile(file), "again");
 }
 
 // Copy A has checked the file and is about to put its own in place when
@@ -112,7 +104,7 @@ TEST_F(Scorefilewriter, TwoSavesAtOnceTakeTurnsAndTheSecondIsRefused)
 {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        putfile(file, "as read " + std::to_string(round));
+        writefile(file, "as read " + std::to_string(round));
         const Tfilestamp read = filestamp(file);
         Tfileguard a, b;
         a.expected = b.expected = read;
@@ -129,8 +121,49 @@ TEST_F(Scorefilewriter, TwoSavesAtOnceTakeTurnsAndTheSecondIsRefused)
         const int bresult = second.get();
         EXPECT_EQ(bresult, savechangedbehind);
         EXPECT_TRUE(b.changed);
-        EXPECT_EQ(fileof(file), "A's notes");
+        EXPECT_EQ(readfile(file), "A's notes");
         EXPECT_EQ(left(), QStringList{"tune.svq"});
+    }
+}
+
+// A save killed while it writes (the program stopped, the power gone with
+// the data in the folder) leaves the file as it was and nothing of its own
+// beside it: no work file for the user to find or for a later save to sweep.
+TEST_F(Scorefilewriter, ASaveKilledWhileItWritesLeavesNothingBesideTheFile)
+{
+    const struct {
+        const char *what;
+        bool there;
+        const char *secondname; // a hard link: the file is written over in place
+    } cases[] = {{"a new file", false, nullptr}, {"over the file", true, nullptr},
+                 {"over a file of two names", true, "same tune.svq"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : left()) QFile::remove(dir.filePath(name));
+        QStringList before;
+        if (c.there) {
+            writefile(file, "as read");
+            before << QStringLiteral("tune.svq");
+        }
+        if (c.secondname) {
+            ASSERT_EQ(::link(file.c_str(), dir.filePath(QString::fromLatin1(c.secondname)).toStdString().c_str()), 0);
+            before.prepend(QString::fromLatin1(c.secondname));
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            writescorefileinplace(file, [](const std::function<bool(std::string_view)> &put) {
+                put(std::string(100000, 'x'));
+                ::raise(SIGKILL);
+                return put("never");
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed part way";
+        EXPECT_EQ(left().join(QLatin1Char('|')).toStdString(), before.join(QLatin1Char('|')).toStdString());
+        if (c.there) EXPECT_EQ(readfile(file), "as read");
     }
 }
 

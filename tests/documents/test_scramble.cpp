@@ -249,15 +249,7 @@ TEST(Scramble, FailedRewriteKeepsTheFile)
     writefile(name, plain);
 
     // A file-size limit makes writing the work file fail part way.
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(sv::scramblescorefile(name, 'a'), std::system_error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldhandler);
+    documenttest::withinfilesize(1000, [&] { EXPECT_THROW(sv::scramblescorefile(name, 'a'), std::system_error); });
 
     EXPECT_EQ(readfile(name), plain);
     EXPECT_EQ(sv::scramblekey, 0);

@@ -77,20 +77,41 @@ const Texport exports[] = {
     {QStringLiteral(SV_SVABC), "tune.abc", {"--export"}, {}},
 };
 
+const QByteArray older = "an older file of that name\n";
+
+// A fresh folder for one export's output, holding an older file of its
+// name when asked, given to `uid` and `gid` with `mode` when those are set.
+struct Outputfolder {
+    QTemporaryDir dir;
+    QString out;
+    bool ok = false;
+    Outputfolder(const QString &name, bool there, uid_t uid = uid_t(-1), gid_t gid = gid_t(-1), mode_t mode = 0)
+        : out(dir.filePath(name))
+    {
+        if (!dir.isValid()) return;
+        if (there) {
+            QFile f(out);
+            if (!f.open(QIODevice::WriteOnly) || f.write(older) != older.size()) return;
+        }
+        const QByteArray file = QFile::encodeName(out);
+        if (uid != uid_t(-1) && ::chown(file.constData(), uid, gid) != 0) return;
+        if (mode != 0 && ::chmod(file.constData(), mode) != 0) return;
+        ok = true;
+    }
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
 TEST(Exportsfulldisk, EveryExportFailsWholeSaysWhyAndKeepsTheOldFile)
 {
-    const QByteArray older = "an older file of that name\n";
     for (const auto &c : exports) {
         for (const bool there : {true, false}) {
             SCOPED_TRACE(c.name.toStdString() + (there ? " over an older file" : " as a new file"));
-            QTemporaryDir dir;
-            ASSERT_TRUE(dir.isValid());
-            const QString out = dir.filePath(c.name);
-            if (there) {
-                QFile f(out);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(older);
-            }
+            const Outputfolder folder(c.name, there);
+            ASSERT_TRUE(folder.ok);
+            const QString &out = folder.out;
             // Room for a little of the file: a writer stops part way.
             const Limitedrun r = runlimited(c.program, c.before + QStringList{minuet, out} + c.after, 100);
             EXPECT_GT(r.code, 0) << r.err.toStdString();
@@ -100,8 +121,7 @@ TEST(Exportsfulldisk, EveryExportFailsWholeSaysWhyAndKeepsTheOldFile)
             EXPECT_TRUE(r.err.contains(there ? "The file on the disk is as it was before this save."
                                              : "Nothing was written."))
                 << r.err.toStdString();
-            const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            EXPECT_EQ(left, there ? QStringList{c.name} : QStringList{});
+            EXPECT_EQ(folder.entries(), there ? QStringList{c.name} : QStringList{});
             if (there) EXPECT_EQ(contents(out), older);
         }
     }
@@ -126,20 +146,11 @@ Towner ownerof(const QString &file)
 TEST(Exportowners, AnExportOverAnotherUsersFileKeepsItsOwnerGroupAndMode)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-    const QByteArray older = "an older file of that name\n";
     for (const auto &c : exports) {
         SCOPED_TRACE(c.name.toStdString());
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString out = dir.filePath(c.name);
-        {
-            QFile f(out);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(older);
-        }
-        const QByteArray name = QFile::encodeName(out);
-        ASSERT_EQ(::chown(name.constData(), 1, 2), 0);
-        ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+        const Outputfolder folder(c.name, true, 1, 2, 0640);
+        ASSERT_TRUE(folder.ok);
+        const QString &out = folder.out;
         const Limitedrun r = runchild(c.program, c.before + QStringList{minuet, out} + c.after, [] {});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_NE(contents(out), older) << "nothing was exported";
@@ -147,8 +158,7 @@ TEST(Exportowners, AnExportOverAnotherUsersFileKeepsItsOwnerGroupAndMode)
         EXPECT_EQ(after.uid, 1u);
         EXPECT_EQ(after.gid, 2u);
         EXPECT_EQ(after.mode, mode_t(0640));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{c.name});
+        EXPECT_EQ(folder.entries(), QStringList{c.name});
     }
 }
 
@@ -158,21 +168,12 @@ TEST(Exportowners, AnExportOverAnotherUsersFileKeepsItsOwnerGroupAndMode)
 TEST(Exportowners, AnExportThatWouldTakeAFileOverIsRefused)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root to set up";
-    const QByteArray older = "an older file of that name\n";
     for (const auto &c : exports) {
         SCOPED_TRACE(c.name.toStdString());
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(svtest::givetonobody(dir.path().toStdString(), 0755));
-        const QString out = dir.filePath(c.name);
-        {
-            QFile f(out);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(older);
-        }
-        const QByteArray name = QFile::encodeName(out);
-        ASSERT_EQ(::chown(name.constData(), 1, 2), 0);
-        ASSERT_EQ(::chmod(name.constData(), 0666), 0);
+        const Outputfolder folder(c.name, true, 1, 2, 0666);
+        ASSERT_TRUE(folder.ok);
+        ASSERT_TRUE(svtest::givetonobody(folder.dir.path().toStdString(), 0755));
+        const QString &out = folder.out;
         const Limitedrun r = runchild(c.program, c.before + QStringList{minuet, out} + c.after, [] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(svtest::nobodygid) != 0 || ::setuid(svtest::nobodyuid) != 0)
                 ::_exit(125);
@@ -187,8 +188,7 @@ TEST(Exportowners, AnExportThatWouldTakeAFileOverIsRefused)
         EXPECT_EQ(after.uid, 1u);
         EXPECT_EQ(after.gid, 2u);
         EXPECT_EQ(after.mode, mode_t(0666));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{c.name});
+        EXPECT_EQ(folder.entries(), QStringList{c.name});
     }
 }
 
