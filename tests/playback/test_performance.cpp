@@ -453,7 +453,6 @@ TEST_F(Performance, OrnamentAccidentalsBendTheNeighbours)
                           Case{"lower, none", 130, 0, 0, 0, -1}, Case{"lower flat", 130, 0, 3, 0, -2},
                           Case{"lower sharp", 130, 0, 1, 0, 0}}) {
         SCOPED_TRACE(c.what);
-        resetperformance();
         resetscore(doc, session);
         createstavezero(score);
         Tstaverecord &a = addstave();
