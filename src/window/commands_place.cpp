@@ -4,6 +4,7 @@
 
 #include "dialogs/symbolform.h"
 #include "layout/barnumbers.h"
+#include "layout/drawprep.h"
 #include "layout/objectextents.h"
 #include "layout/partcopies.h"
 #include "operations/glyphgeometry.h"
@@ -407,7 +408,8 @@ bool startsymbolplacement(TMDIChild &w)
     session.inserttemplate.symbol.rep = 0;
     session.inserttemplate.symbol.repy = 0;
     session.inserttemplate.symbol.repx = int16_t(symbolglyphbounds(session.tools.chosensymbol).width());
-    session.inserttemplate.omag = int16_t(w.score().scoreoptions.defss & 0xFFFF);
+    // A symbol drawn at one size keeps none of its own.
+    session.inserttemplate.omag = magnifiable(chosen) ? int16_t(w.score().scoreoptions.defss & 0xFFFF) : int16_t(0);
     return true;
 }
 
