@@ -110,7 +110,7 @@ constexpr int32_t notereach = 40;
 
 } // namespace
 
-int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds)
+int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, Tkindset kinds)
 {
     int32_t m = INT32_MAX;
     for (uint32_t s = first; s <= last; ++s) {
@@ -118,8 +118,7 @@ int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
-            const bool wanted = (o.typ < 32 && (kinds & kindbit(o.typ))) ||
-                                ((kinds & kindbit(oknote)) && ismultirestsymbol(o));
+            const bool wanted = inkinds(kinds, o.typ) || (kinds[oknote] && ismultirestsymbol(o));
             if (!wanted) continue;
             if (o.typ == oknote && int32_t(o.x) - notereach >= m) continue;
             const int32_t right = objectrightx(score, uint16_t(s), i, false);

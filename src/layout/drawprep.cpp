@@ -305,27 +305,27 @@ void preparedrawobjectorchord(Tscore &score, const Tsession &session, uint16_t s
 namespace {
 
 // Objects of the kinds within twice the distance of x, but one.
-void preparenear(Tscore &score, const Tsession &session, uint16_t s, int32_t x, int distance, uint32_t kinds,
+void preparenear(Tscore &score, const Tsession &session, uint16_t s, int32_t x, int distance, Tkindset kinds,
                  int except)
 {
     if (!isstave(score, s)) return;
     const Tstaverecord &r = *score.staves[s];
     for (int j = 1; j <= lastobject(r); ++j) {
         const Tobjectrecord &o = r.objects[j];
-        if (j == except || o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
+        if (j == except || !inkinds(kinds, o.typ)) continue;
         if (std::abs(o.x - x) <= 2 * distance) preparedrawobject(score, session, s, j);
     }
 }
 
 } // namespace
 
-void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds)
+void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, Tkindset kinds)
 {
     const Tobjectrecord *o = objectat(score, s, i);
     if (o) preparenear(score, session, s, o->x, distance, kinds, i);
 }
 
-void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds)
+void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, Tkindset kinds)
 {
     preparenear(score, session, s, x, 10, kinds, 0);
 }
@@ -336,14 +336,14 @@ void preparedrawcurrentobject(Tscore &score, Tsession &session, int slot, bool s
     if (!isstave(score, s)) return;
     const Tobjectrecord &t = session.inserttemplate;
     const int32_t x = session.cursorx;
-    if (!show && !session.inserting) preparedrawnearx(score, session, s, t.x, (1u << objectkindcount) - 1);
+    if (!show && !session.inserting) preparedrawnearx(score, session, s, t.x, allkinds);
     if (t.typ == oknote && !t.note.rest) {
         placependingnote(score, session, s, x, show);
         preparedrawchordnotes(score, session, s, x);
     } else if (slot) {
         preparedrawobject(score, session, s, slot);
     }
-    if (show && !session.inserting) preparedrawnearx(score, session, s, x, (1u << objectkindcount) - 1);
+    if (show && !session.inserting) preparedrawnearx(score, session, s, x, allkinds);
 }
 
 Tscratchscore preparedrawghost(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t,
@@ -377,14 +377,13 @@ Tscratchscore preparedrawunbeamed(const Tscore &score, const Tsession &session, 
     return copy;
 }
 
-void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)
+void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, Tkindset kinds)
 {
     if (!isstave(score, s)) return;
     preparestavechords(score, session, s);
     const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
-        const uint8_t kind = r.objects[i].typ;
-        if (kind < 32 && (kinds >> kind & 1u) != 0) preparedrawobject(score, session, s, i);
+        if (inkinds(kinds, r.objects[i].typ)) preparedrawobject(score, session, s, i);
     }
 }
 

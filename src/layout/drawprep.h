@@ -50,8 +50,8 @@ void preparedrawchordat(Tscore &score, const Tsession &session, uint16_t s, int3
 // The notes of the chord at x, each as drawnote draws it (redrawchord).
 void preparedrawchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t x);
 // Objects near object i or x (redrawnearbyobjects, redrawobjectsnearx).
-void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds);
-void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds);
+void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, Tkindset kinds);
+void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, Tkindset kinds);
 // The pending insertion as drawcurrentobject draws it, from a score holding
 // it in `slot` (a Tpendingview's). A pending note joining a chord takes over
 // the chord's beam there and in the session handed in, which is the
@@ -68,7 +68,7 @@ Tscratchscore preparedrawunbeamed(const Tscore &score, const Tsession &session, 
 // Every object of the stave (or those of the kinds in the bit set), in the
 // order a stave is drawn.
 void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s);
-void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds);
+void preparedrawstave(Tscore &score, const Tsession &session, uint16_t s, Tkindset kinds);
 // Every stave of the page (a stave of page 0 counts as on page 1).
 void preparedrawpage(Tscore &score, const Tsession &session, int page);
 // The selection entries first..last (drawselectionrange); all of them,

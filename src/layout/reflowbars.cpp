@@ -39,9 +39,8 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
     }
     guesstexttypesinrange(score, first, last, true);
 
-    uint32_t kinds = kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(oknote) |
-                     kindbit(okaccidental) | kindbit(okarpeggiando);
-    if (withtexts) kinds |= kindbit(oktext) | kindbit(okfulltext);
+    Tkindset kinds = kindset({okclef, okkeysig, oktimesig, oknote, okaccidental, okarpeggiando});
+    if (withtexts) kinds |= kindset({oktext, okfulltext});
 
     Tstaverecord &r = *score.staves[first];
     setobjectweights(r);

@@ -427,7 +427,7 @@ bool reflowshapechecks(Tscore &score, uint16_t first, uint16_t last)
     int32_t object = 0;
     const int32_t side = findofflimitsobject(score, first, last, stave, kind, object);
     if (side != 0) {
-        std::string name = objectshortnames[kind];
+        std::string name = kindfacts[kind].shortname;
         for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
         char buf[512];
         std::snprintf(buf, sizeof buf, loadstr(msgillegaloffstave).c_str(), name.c_str(), side < 0 ? "left" : "right",

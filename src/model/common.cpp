@@ -4,24 +4,6 @@
 
 namespace sv {
 
-const char *const objectkeywords[objectkindcount] = {
-    "clef", "ks", "ts", "ctime", "barl", "note", "other", "acc", "null", "texto",
-    "tie", "line", "curv", "symb", "twid", "dyn", "text", "hair", "draw", "slur",
-    "htext", "ftext", "ltext", "sname", "arc", "tempo", "hairend", "newpatch", "newsym"};
-
-const char *const objectshortnames[objectkindcount] = {
-    "Clef", "Keysig", "Timesig", "CommonTime", "Barline", "Note", "Symbol", "Accidental",
-    "Nothing", "Text", "Tie", "Line", "Curve", "~~~", "Other", "Dynamic", "Text", "Hairpin",
-    "Drawobject", "Slur", "Headertext", "Footertext", "Fulltext", "Stavename", "Arc", "Tempo",
-    "Hairpinend", "Patch", "OtherSym"};
-
-const char *const objectlongnames[objectkindcount] = {
-    "Clef", "Key signature", "Time signature", "Common Time", "Barline", "Note", "oooooo",
-    "Accidental", "Nothing", "Old text", "Tie", "Line", "Curve anchor", "Symbol",
-    "Arpeggiando mark", "Dynamic mark", "Simple text", "Hairpin", "Drawobject", "Slur",
-    "Header text", "Footer text", "Full text", "Stave name", "Arc", "Tempo", "Hairpin end",
-    "Patch change", "Other Symbol"};
-
 Tnotedata defaultnote = [] {
     Tnotedata n{};
     n.d = 3;

@@ -209,17 +209,6 @@ bool repairlinks(Tscore &score, int s, Tstaverecord &st)
 }
 
 // Two flags that mean the same: either one set sets both.
-// The kinds that may stand for every stave of their system (the global mark).
-constexpr bool mayspanstaves[] = {
-    // clef keysig timesig commontime barline note other accidental nothing
-    false, false, false, false, false, false, false, false, false,
-    // oldtext tie line curve symbol arpeggiando dynamic text hairpin drawobject
-    false, false, true, true, true, false, false, true, true, true,
-    // slur headertext footertext fulltext stavename arc tempo hairpinend patch othersym
-    false, false, false, true, false, false, true, false, false, false,
-};
-static_assert(std::size(mayspanstaves) == objectkindcount);
-
 void joinflags(uint8_t &a, uint8_t aflag, uint8_t &b, uint8_t bflag)
 {
     const bool on = (a & aflag) || (b & bflag);
@@ -290,7 +279,7 @@ void fixattributes(const Tscore &score, int s, Tstaverecord &st)
         default:
             break;
         }
-        if (o.typ >= objectkindcount || !mayspanstaves[o.typ]) o.gaset &= uint8_t(~gaglobal);
+        if (!mayspanstaves(o.typ)) o.gaset &= uint8_t(~gaglobal);
     }
 }
 
@@ -931,7 +920,7 @@ int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
                                   noteletter(clef, b.acc.ap), accidentalname(b.acc.atyp).c_str());
                 } else {
                     std::snprintf(line, sizeof line, "Stave %2d, position (%3d,%3d) type = %s", int(s), int(b.x),
-                                  int(b.y), b.typ < objectkindcount ? objectshortnames[b.typ] : "?");
+                                  int(b.y), b.typ < objectkindcount ? kindfacts[b.typ].shortname : "?");
                 }
                 uihooks().addreportline(line);
             }

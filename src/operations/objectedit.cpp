@@ -210,27 +210,6 @@ int selectiontiedbackother(const Tscore &score, const Tsession &session)
 int tiedbackstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, true); }
 int tiedbackotherstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, false); }
 
-bool isfreestandingkind(uint8_t kind)
-{
-    switch (kind) {
-    case okoldtext:
-    case okline:
-    case okcurve:
-    case oksymbol:
-    case okarpeggiando:
-    case oktext:
-    case okhairpin:
-    case okdrawobject:
-    case okheadertext:
-    case okfootertext:
-    case okfulltext:
-    case oktempo:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int32_t objectcentrey(const Tscore &score, const Tobjectrecord &o)
 {
     switch (o.typ) {
@@ -291,7 +270,7 @@ void alignselectedobjects(Tscore &score, const Tsession &session, bool horizonta
         if (!valid(session.selection[i].stave, session.selection[i].object)) continue;
         const Tobjectrecord &o = score.staves[session.selection[i].stave]->objects[session.selection[i].object];
         if (istextcontinuation(o)) continue;
-        const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(score, session, i)) : isfreestandingkind(o.typ);
+        const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(score, session, i)) : placedbypoint(o.typ);
         if (qualifies) movers.push_back(i);
     }
     int32_t target = 0;
@@ -396,7 +375,7 @@ bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, b
             if (k < 1 || k >= objectslots || work->nobj > maxobjects) continue;
             Tobjectrecord &o = work->objects[++work->nobj];
             o = source.objects[k];
-            const int32_t shift = isfreestandingkind(o.typ) ? work->sy + dy - source.sy : work->sy - source.sy;
+            const int32_t shift = placedbypoint(o.typ) ? work->sy + dy - source.sy : work->sy - source.sy;
             if (istextcontinuation(o)) {
                 o.x = 0;
                 o.y = 0;

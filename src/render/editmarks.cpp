@@ -123,24 +123,6 @@ uint8_t drawrecordas(const Tscore &score, const Tsession &session, uint16_t s, c
     return slot ? drawobject(*scratch, session, s, slot, colour, xorflag, false, true) : 0;
 }
 
-// The kinds a pending object draws as one object of its stave.
-bool drawnalone(uint8_t kind)
-{
-    switch (kind) {
-    case okclef:
-    case okkeysig:
-    case oktimesig:
-    case okcommontime:
-    case okaccidental:
-    case oksymbol:
-    case okarpeggiando:
-    case oktempo:
-    case okpatch:
-    case oknote: return true;
-    default: return false;
-    }
-}
-
 bool validstave(const Tscore &score, int32_t s)
 {
     return s >= 1 && s <= score.stavecount && score.staves[s];

@@ -165,9 +165,9 @@ void acChgAttrExecute(TMDIChild &w)
         Tobjectrecord o;
         if (getselectedobject(score, session, i, o) && isimmobiletext(o)) removeselectionentry(session, i);
     }
-    std::bitset<32> kinds;
+    Tkindset kinds;
     for (int32_t i = 1; i <= session.selectioncount; ++i)
-        if (const uint8_t k = selectedkind(score, session, i); k < 32 && k != oknothing) kinds.set(k);
+        if (const uint8_t k = selectedkind(score, session, i); validkind(k) && k != oknothing) kinds.set(k);
     if (kinds[oktext] || kinds[okheadertext] || kinds[okfootertext] || kinds[okfulltext]) {
         kinds.reset(oktext);
         kinds.reset(okheadertext);
@@ -176,7 +176,7 @@ void acChgAttrExecute(TMDIChild &w)
     }
     int count = 0;
     uint8_t kind = oknothing;
-    for (int k = 0; k <= 28; ++k)
+    for (int k = 0; k < objectkindcount; ++k)
         if (kinds[size_t(k)]) {
             ++count;
             kind = uint8_t(k);

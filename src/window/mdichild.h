@@ -192,9 +192,9 @@ public:
     uint8_t screenmarks = 0;
 
     // ------------------------------------------------ drawing (mdichild_draw.cpp)
-    void drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
+    void drawstavecontents(uint16_t s, uint32_t colour, Tkindset kinds, bool lines, bool connectors,
                            bool objects);
-    void drawstavekinds(uint16_t s, uint32_t colour, uint32_t kinds);
+    void drawstavekinds(uint16_t s, uint32_t colour, Tkindset kinds);
     void drawstave(uint16_t s, uint32_t colour);
     void redrawstave(uint16_t s);
     void drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag);
@@ -224,8 +224,6 @@ public:
     void drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details);
     // The bar number at a stave's start.
     void drawstavebarnumber(uint16_t s, uint32_t colour);
-
-    static constexpr uint32_t allkinds = 0x1FFFFFFF;
 
     // ------------------------------------------------ mouse input, hit-testing, drags and the block tool
     // (mdichild_mouse.cpp, mdichild_hittest.cpp, mdichild_drag.cpp, mdichild_block.cpp)

@@ -159,7 +159,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     if (button != 0) return;
     uint16_t first = 0, last = 0;
     bool any = false;
-    uint32_t kinds = 0;
+    Tkindset kinds;
     selectinrectangle(sc, session, blockstart.x(), blockstart.y(), blockend.x(), blockend.y(), first, last, any, kinds);
     if (!any) {
         session.cursorx = x;
@@ -171,7 +171,9 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     }
     blockfirststave = first;
     blocklaststave = last;
-    session.pointer.blockhasfreeobjects = (kinds & freeobjectkinds) != 0;
+    bool free = false;
+    for (int k = 0; k < objectkindcount; ++k) free |= kinds[k] && placedbypoint(uint8_t(k));
+    session.pointer.blockhasfreeobjects = free;
     repaintpage();
     showemptytoolbar(true, QStringLiteral("Select the action to be performed on the block"));
     Tblockmodeaction dialog(this);

@@ -39,11 +39,6 @@ namespace {
 
 constexpr uint32_t silver = 0xC0C0C0;
 
-bool kindin(uint32_t kinds, uint8_t kind)
-{
-    return kind < 32 && (kinds >> kind & 1u) != 0;
-}
-
 int screenwidth()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -57,7 +52,7 @@ uint16_t pageof(const Tscore &score, uint16_t s)
 
 } // namespace
 
-void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
+void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, Tkindset kinds, bool lines, bool connectors,
                                   bool objects)
 {
     Tsession &session = this->session();
@@ -91,7 +86,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
         preparedrawstave(sc, session, s, kinds);
         const int n = lastobject(r);
         for (int i = 1; i <= n; ++i)
-            if (kindin(kinds, r.objects[i].typ)) {
+            if (inkinds(kinds, r.objects[i].typ)) {
                 drawobject(sc, session, s, i, ink, false, false, false);
                 if (traced) repaintpage();
             }
@@ -102,7 +97,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     }
 }
 
-void TMDIChild::drawstavekinds(uint16_t s, uint32_t colour, uint32_t kinds)
+void TMDIChild::drawstavekinds(uint16_t s, uint32_t colour, Tkindset kinds)
 {
     drawstavecontents(s, colour, kinds, true, true, true);
 }
@@ -114,7 +109,7 @@ void TMDIChild::drawstave(uint16_t s, uint32_t colour)
     if (s == 0) return;
     uint16_t first = s, last = s;
     systemextent(sc, s, first, last);
-    if (s != first) drawstavecontents(first, colour, 1u << okbarline, false, false, true);
+    if (s != first) drawstavecontents(first, colour, kindbit(okbarline), false, false, true);
     if (first != last) drawbraces(sc, first, last, inkcolour);
 }
 
