@@ -72,7 +72,10 @@ int32_t recordmusicstart(const Tstaverecord &r, bool &startswithbarline)
             music = true;
             notex = o.x - 5;
             break;
-        default:
+        case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+        case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject:
+        case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
+        case oktempo: case okhairpinend: case okpatch: case okothersym:
             if (ismultirestsymbol(o)) {
                 music = true;
                 notex = o.x - 20;
@@ -147,8 +150,12 @@ int startset(const Tobjectrecord &o)
     case oknote:
     case okaccidental:
     case okarpeggiando: return ssother;
-    default: return ismultirestsymbol(o) ? ssother : -1;
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+    case oksymbol: case okdynamic: case oktext: case okhairpin: case okdrawobject: case okslur: case okheadertext:
+    case okfootertext: case okfulltext: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch:
+    case okothersym: break;
     }
+    return ismultirestsymbol(o) ? ssother : -1;
 }
 
 std::array<int32_t, sscount> firstofstartsets(const Tscore &score, uint16_t first, uint16_t last)

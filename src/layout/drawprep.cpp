@@ -226,7 +226,10 @@ void prepareobjectbody(Tscore &score, const Tsession &session, uint16_t s, int i
         if (o->curve.c_rt != 0 && o->curve.c_lf == 0) preparedrawcurve(score, s, i);
         break;
     case oktempo: tempoextent(*o); break;
-    default: break;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental:
+    case oknothing: case okoldtext: case oktie: case okline: case okarpeggiando: case okdynamic: case oktext:
+    case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext:
+    case okstavename: case okarc: case okhairpinend: case okpatch: case okothersym: break;
     }
 }
 

@@ -148,7 +148,9 @@ void markobject(const Tscore &score, Tmarker &m, uint16_t s, int k, const Tstave
         // The cached right extent is an absolute x: the text covers x up to it.
         if (countedtext(score, s, k)) m.columns(x, std::max<int32_t>(x, o.extright));
         break;
-    default:
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+    case okdynamic: case okhairpin: case okdrawobject: case okslur: case okfulltext: case okstavename: case okarc:
+    case oktempo: case okhairpinend: case okpatch: case okothersym:
         m.glyphbox(x, o.sy);
         break;
     }

@@ -24,7 +24,7 @@ void initobjectkind(Tobjectrecord &o, uint8_t kind)
 {
     initobjectrecord(o);
     o.typ = static_cast<Tobjectkind>(kind);
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case oknote:
         o.note.d = 3;
         break;
@@ -39,7 +39,10 @@ void initobjectkind(Tobjectrecord &o, uint8_t kind)
         o.patch.cpatch1 = -1;
         o.patch.cpatch2 = -1;
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental:
+    case oknothing: case okoldtext: case oktie: case okline: case oksymbol: case okarpeggiando: case okdynamic:
+    case oktext: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext:
+    case okstavename: case okarc: case oktempo: case okhairpinend: case okothersym:
         break;
     }
 }

@@ -201,7 +201,10 @@ bool repairlinks(Tscore &score, int s, Tstaverecord &st)
             if (trimspaces(o.ftext.fstr.view(), true, true).empty()) nothing(o);
             break;
         }
-        default:
+        case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case oknothing:
+        case okoldtext: case oktie: case okline: case okarpeggiando: case okdynamic: case okhairpin:
+        case okdrawobject: case okslur: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch:
+        case okothersym:
             break;
         }
     }
@@ -276,7 +279,10 @@ void fixattributes(const Tscore &score, int s, Tstaverecord &st)
         case okdrawobject:
             joinflags(o.draw.dflags, drawglobal, o.gaset, gaglobal);
             break;
-        default:
+        case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case oknothing:
+        case okoldtext: case oktie: case oksymbol: case okarpeggiando: case okdynamic: case okhairpin: case okslur:
+        case okheadertext: case okfootertext: case okstavename: case okarc: case oktempo: case okhairpinend:
+        case okpatch: case okothersym:
             break;
         }
         if (!mayspanstaves(o.typ)) o.gaset &= uint8_t(~gaglobal);
@@ -327,7 +333,10 @@ void renumber(Tscore &score, int s, int k, Tobjectrecord &o, const uint8_t *map)
     case okfulltext:
         o.ftext.flink = map[o.ftext.flink];
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental:
+    case oknothing: case okoldtext: case okline: case oksymbol: case okarpeggiando: case okdynamic: case okhairpin:
+    case okdrawobject: case okslur: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch:
+    case okothersym:
         break;
     }
 }
@@ -685,7 +694,10 @@ bool compactedstaveisfixed(const Tscore &score, uint16_t s)
             if ((att & tacontinuation) && (o.x != 0 || o.y != st.sy)) return false;
             break;
         }
-        default:
+        case okcommontime: case okother: case okaccidental: case oknothing: case okoldtext: case oktie: case okline:
+        case okcurve: case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okdrawobject: case okslur:
+        case okheadertext: case okfootertext: case okstavename: case okarc: case oktempo: case okhairpinend:
+        case okpatch: case okothersym:
             return false;
         }
     }
@@ -756,7 +768,10 @@ void deleteobject(Tscore &score, uint16_t s, uint8_t k)
         }
         break;
     }
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental:
+    case oknothing: case okoldtext: case okline: case oksymbol: case okarpeggiando: case okdynamic: case okhairpin:
+    case okdrawobject: case okslur: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch:
+    case okothersym:
         break;
     }
     std::memset(&o, 0, sizeof o);
@@ -798,13 +813,15 @@ namespace {
 // The kinds of which one object can repeat another; Nothing repeats nothing.
 bool mayrepeat(uint8_t typ)
 {
-    switch (typ) {
+    switch (Tobjectkind(typ)) {
     case okclef: case okkeysig: case oktimesig: case okbarline: case oknote: case okaccidental:
     case okline: case oksymbol: case okarpeggiando: case okhairpin: case okdrawobject:
         return true;
-    default:
-        return false;
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okcurve: case okdynamic:
+    case oktext: case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
+    case oktempo: case okhairpinend: case okpatch: case okothersym: break;
     }
+    return false;
 }
 
 } // namespace

@@ -225,9 +225,12 @@ int32_t objectcentrey(const Tscore &score, const Tobjectrecord &o)
         return o.draw.dtyp == 2 || o.draw.dtyp == 3 ? o.y + o.draw.p1y / 2 : o.y;
     case oktempo:
         return o.y + 8;
-    default:
-        return o.y;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okcurve: case oksymbol: case okarpeggiando:
+    case okdynamic: case okhairpin: case okslur: case okstavename: case okarc: case okhairpinend: case okpatch:
+    case okothersym: break;
     }
+    return o.y;
 }
 
 int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k)
@@ -251,9 +254,11 @@ int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k)
     }
     case okdrawobject:
         return o.draw.dtyp == 2 || o.draw.dtyp == 3 ? o.x + o.draw.p1x / 2 : o.x;
-    default:
-        return o.x;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okcurve: case okarpeggiando: case okdynamic:
+    case okslur: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym: break;
     }
+    return o.x;
 }
 
 void alignselectedobjects(Tscore &score, const Tsession &session, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject)
@@ -417,7 +422,10 @@ bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, b
             case okfulltext:
                 relink(o.ftext.flink);
                 break;
-            default:
+            case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother:
+            case okaccidental: case oknothing: case okoldtext: case okline: case oksymbol: case okarpeggiando:
+            case okdynamic: case okhairpin: case okdrawobject: case okslur: case okstavename: case okarc:
+            case oktempo: case okhairpinend: case okpatch: case okothersym:
                 break;
             }
         }

@@ -144,7 +144,10 @@ void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobj
         drawbarline(score, first, t.barline, t.x, colour, xorflag);
         break;
     }
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case oknote: case okother: case okaccidental:
+    case oknothing: case okoldtext: case oktie: case okline: case okcurve: case oksymbol: case okarpeggiando:
+    case okdynamic: case oktext: case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext:
+    case okfulltext: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         if (drawnalone(t.typ)) drawrecordas(score, session, s, t, colour, xorflag);
         break;
     }

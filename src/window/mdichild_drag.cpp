@@ -149,7 +149,7 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
     Tscore &sc = score();
     Tsession &session = this->session();
     const uint8_t kind = o.typ;
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case okline: {
         Tlinedata &l = o.line;
         const bool pedal = l.ltyp == linepedal;
@@ -235,7 +235,10 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
             o.y = withshift ? session.tools.dragorigin.y() : o.y + dy;
         }
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okcurve: case oksymbol: case okarpeggiando:
+    case okdynamic: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okstavename:
+    case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         o.x = int16_t(o.x + dx);
         if (!withshift && placedbypoint(kind) && !(kind == oksymbol && onstaveline(o.sy))) o.y += dy;
         else o.y = session.tools.dragorigin.y();
