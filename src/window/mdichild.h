@@ -1,7 +1,8 @@
-// The score window: one page of the score in an image inside a scroll box,
-// with the user-interface state of the editing code (modified flag, focus
-// state, mouse points, tool settings). The score itself is program-wide, so
-// the program has at most one such window at a time.
+// The score window: one page of the score in an image inside a scroll box.
+// It holds the document it shows (score, undo journal, file) and the editing
+// session, and hands them to the code below it; beside them it keeps the
+// state of its own widgets (caption, focus, mouse points, tool settings).
+// The frame shows one such window at a time.
 #pragma once
 
 #include "dialogs/dialoghost.h"
