@@ -241,7 +241,7 @@ void omitobjects(Tscore &score, const Temergencyoptions &emergency)
         if (!score.staves[s] || !emergency.staves.test(s)) continue;
         Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k)
-            if (r.objects[k].typ < 32 && emergency.kinds.test(r.objects[k].typ)) r.objects[k].typ = oknothing;
+            if (inkinds(emergency.kinds, r.objects[k].typ)) r.objects[k].typ = oknothing;
     }
 }
 

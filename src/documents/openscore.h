@@ -33,7 +33,7 @@ int32_t scramblekeyof(int result);
 
 // What the user may have the reader leave out (debug letter "C").
 struct Temergencyoptions {
-    std::bitset<32> kinds;     // object kinds 0..31
+    Tkindset kinds;
     std::bitset<256> staves;   // stave numbers 0..255
 };
 void askemergencyoptions(Temergencyoptions &options);

@@ -5,6 +5,7 @@
 #include "documents/readwrite_keys.h"
 #include "model/common.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,12 +48,12 @@ constexpr bool keyfitskind(Key k, uint8_t kind)
 enum class Fieldvalue : uint8_t { own, number, boolean, duration };
 
 struct Objectfield {
-    uint32_t kinds = 0;
+    std::array<bool, objectkindcount> kinds = {};
     uint8_t offset = 0;
     uint8_t size = 0;
     Fieldvalue value = Fieldvalue::own; // own: the key is read its own way
     int32_t fallback = 0;   // a number key given no value
-    bool fits(uint8_t kind) const { return kind >= 32 || (kinds >> kind & 1u); }
+    bool fits(uint8_t kind) const { return !validkind(kind) || kinds[kind]; }
 };
 
 #define SV_FIELD(member) offsetof(Tobjectrecord, member), sizeof(std::declval<Tobjectrecord &>().member)
@@ -62,8 +63,8 @@ struct Objectfields {
     constexpr Objectfields()
     {
         for (int k = 0; k < kcount; ++k)
-            for (uint8_t kind = 0; kind < 32; ++kind)
-                if (keyfitskind(static_cast<Key>(k), kind)) key[k].kinds |= 1u << kind;
+            for (uint8_t kind = 0; kind < objectkindcount; ++kind)
+                key[k].kinds[kind] = keyfitskind(static_cast<Key>(k), kind);
         const auto field = [&](Key k, size_t offset, size_t size, Fieldvalue value, int32_t fallback) {
             if (size != 1 && size != 2 && size != 4) throw "a field no number fits";
             if (value != Fieldvalue::number && size != 1) throw "a flag or duration wider than a byte";

@@ -20,7 +20,7 @@ std::string_view keyname(Key k)
 }
 
 const Wordtable<9, 5> durationtable([](size_t i) { return std::string_view(durationkeywords[i]); });
-const Wordtable<objectkindcount, 7> objectkindtable([](size_t i) { return std::string_view(objectkeywords[i]); });
+const Wordtable<objectkindcount, 7> objectkindtable([](size_t i) { return std::string_view(kindfacts[i].keyword); });
 
 int durationindex(std::string_view text)
 {

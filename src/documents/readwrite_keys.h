@@ -107,12 +107,12 @@ inline Key findkey(std::string_view text)
 // The key's text as written ("ptrack-4", "midiU", "8up", "t%" ...).
 std::string_view keyname(Key k);
 
-// The words of durationkeywords and objectkeywords, for callers that look
+// The words of durationkeywords and the kinds' keywords, for callers that look
 // them up in place.
 extern const Wordtable<9, 5> durationtable;
 extern const Wordtable<objectkindcount, 7> objectkindtable;
 
-// Index in durationkeywords, clefkeywords or objectkeywords, letters in any
+// Index in durationkeywords, clefkeywords or the kinds' keywords, letters in any
 // case; -1 when none.
 int durationindex(std::string_view text);
 int clefindex(std::string_view token);

@@ -340,7 +340,7 @@ void writeobject(Textout &out, const Tstaverecord &r, int s, int n)
     out.integer(k_y, o.y);
     out.integer(k_sy, o.sy, 254);
     out.hex(k_gaset, o.gaset);
-    if (o.typ < objectkindcount) out.token(k_typ, objectkeywords[o.typ], '=');
+    if (o.typ < objectkindcount) out.token(k_typ, kindfacts[o.typ].keyword, '=');
     switch (o.typ) {
     case okclef:
         out.token(k_clef, o.clef.clef < 8 ? clefkeywords[o.clef.clef] : "");

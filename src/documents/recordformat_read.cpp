@@ -74,7 +74,7 @@ void convertcommontime(Tpackedobject &b)
 
 void applyloadfixes(const Tscore &score, Tpackedobject &b, uint16_t stave, uint16_t version)
 {
-    switch (b[5]) {
+    switch (Tobjectkind(b[5])) {
     case oknote:
         if (version >= 300 && version <= 499) {
             Tpackedattributes a;
@@ -98,7 +98,10 @@ void applyloadfixes(const Tscore &score, Tpackedobject &b, uint16_t stave, uint1
     case okcommontime:
         convertcommontime(b);
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okbarline: case okother: case oknothing: case okoldtext:
+    case oktie: case okcurve: case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin:
+    case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename:
+    case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         break;
     }
 }

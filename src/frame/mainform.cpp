@@ -207,7 +207,6 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     menufontname = tahoma ? "Tahoma" : "Arial";
     menufontsize = 10;
     menufontstyle = tahoma ? 0 : fontbold;
-    pictureformats = 30;
     findpictureconverters();
     installsystemwizarddialog();
 

@@ -137,7 +137,6 @@ public:
     std::string menufontname;
     int32_t menufontsize = 10;
     uint8_t menufontstyle = 0;
-    uint32_t pictureformats = 30;
     bool readonlyfolder = false;
     bool notationguide = false;
     std::string engineversiontext;

@@ -691,7 +691,10 @@ std::string staveline(const Tscore &score, uint16_t s, int8_t &key, uint32_t &me
             if (o.acc.atyp >= -4 && o.acc.atyp <= 4) w.accidentals[o.acc.ap] = o.acc.atyp;
             break;
         }
-        default: break;
+        case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+        case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject:
+        case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
+        case oktempo: case okhairpinend: case okpatch: case okothersym: break;
         }
     }
     for (; nextbar < bars.size(); ++nextbar) w.bar(bars[nextbar].btyp, bars[nextbar].ending);

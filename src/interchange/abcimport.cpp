@@ -1003,7 +1003,10 @@ std::pair<int32_t, int32_t> inkextent(const Tstaverecord &r)
                 take(o.y, o.y + h);
             }
             break;
-        default:
+        case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother:
+        case okaccidental: case oknothing: case okoldtext: case oktie: case okarpeggiando: case okdynamic:
+        case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext:
+        case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
             break;
         }
     }

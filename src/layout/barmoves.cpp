@@ -245,7 +245,10 @@ bool endswithbarline(const Tscore &score, uint16_t s)
         switch (r->objects[i].typ) {
         case okbarline: return true;
         case okclef: case okkeysig: case oktimesig: case oknote: return false;
-        default: break;
+        case okcommontime: case okother: case okaccidental: case oknothing: case okoldtext: case oktie: case okline:
+        case okcurve: case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin:
+        case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename:
+        case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym: break;
         }
     }
     return false;

@@ -72,7 +72,10 @@ int32_t recordmusicstart(const Tstaverecord &r, bool &startswithbarline)
             music = true;
             notex = o.x - 5;
             break;
-        default:
+        case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+        case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject:
+        case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
+        case oktempo: case okhairpinend: case okpatch: case okothersym:
             if (ismultirestsymbol(o)) {
                 music = true;
                 notex = o.x - 20;
@@ -110,7 +113,7 @@ constexpr int32_t notereach = 40;
 
 } // namespace
 
-int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds)
+int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, Tkindset kinds)
 {
     int32_t m = INT32_MAX;
     for (uint32_t s = first; s <= last; ++s) {
@@ -118,8 +121,7 @@ int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_
         if (!r) continue;
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
-            const bool wanted = (o.typ < 32 && (kinds & kindbit(o.typ))) ||
-                                ((kinds & kindbit(oknote)) && ismultirestsymbol(o));
+            const bool wanted = inkinds(kinds, o.typ) || (kinds[oknote] && ismultirestsymbol(o));
             if (!wanted) continue;
             if (o.typ == oknote && int32_t(o.x) - notereach >= m) continue;
             const int32_t right = objectrightx(score, uint16_t(s), i, false);
@@ -148,8 +150,12 @@ int startset(const Tobjectrecord &o)
     case oknote:
     case okaccidental:
     case okarpeggiando: return ssother;
-    default: return ismultirestsymbol(o) ? ssother : -1;
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+    case oksymbol: case okdynamic: case oktext: case okhairpin: case okdrawobject: case okslur: case okheadertext:
+    case okfootertext: case okfulltext: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch:
+    case okothersym: break;
     }
+    return ismultirestsymbol(o) ? ssother : -1;
 }
 
 std::array<int32_t, sscount> firstofstartsets(const Tscore &score, uint16_t first, uint16_t last)

@@ -13,7 +13,6 @@ namespace sv {
 struct Tscore;
 
 // Kind sets are 32-bit sets of object kinds (bit k = kind k).
-constexpr uint32_t kindbit(uint8_t kind) { return 1u << kind; }
 
 // Music start of one stave record; the flag tells that a barline came first.
 int32_t recordmusicstart(const Tstaverecord &r, bool &startswithbarline);
@@ -31,7 +30,7 @@ int32_t systemmusicstart(const Tscore &score, uint16_t s);
 // Smallest right edge of the first object of the kinds on each stave whose
 // edge beats the minimum so far; INT32_MAX when none. A multi-bar rest
 // counts as a note.
-int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds);
+int32_t firstofkinds(const Tscore &score, uint16_t first, uint16_t last, Tkindset kinds);
 // First barline of the first stave of s's system; INT32_MAX when none.
 int32_t firstbarlinex(const Tscore &score, uint16_t s);
 // x of the first key signature plus its width; 0 when none.

@@ -140,7 +140,10 @@ void objectanchorpoint(Tscore &score, uint16_t s, int k, Tpagepoint &p)
         else
             p.x = o.x;
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okcurve: case okarpeggiando: case okdynamic:
+    case oktext: case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext:
+    case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         p = {o.x, o.y};
     }
 }
@@ -213,7 +216,10 @@ void markstavestart(Tstaverecord &r)
         case okfulltext:
             mark((o.ftext.fatt & (0x80 | 0x02)) != 0 || o.x < a || (o.gaset & gaimmobile) != 0);
             break;
-        default:
+        case okcommontime: case okbarline: case okother: case okaccidental: case oknothing: case okoldtext:
+        case oktie: case okline: case okcurve: case oksymbol: case okarpeggiando: case okdynamic: case okhairpin:
+        case okdrawobject: case okslur: case okheadertext: case okfootertext: case okstavename: case okarc:
+        case oktempo: case okhairpinend: case okpatch: case okothersym:
             mark(false);
         }
     }

@@ -113,7 +113,7 @@ void compressstep(Tdocument &doc, const Tsession &session, uint16_t s, uint8_t d
     columnmap.assign(size_t(columnmaphigh) + 1, 0);
     int32_t count = 0;
     occupiedcolumnmap(score, session, f, l, head.minx, head.maxx,
-                      kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) | kindbit(oknote),
+                      kindset({okclef, okkeysig, oktimesig, okbarline, oknote}),
                       columnmap, columnmaphigh, count, false, true, 1, restem);
     const int32_t music = firstmusicx(score, f, l);
     for (int32_t c = std::max<int32_t>(head.minx, 0); c <= music && c <= columnmaphigh; ++c)

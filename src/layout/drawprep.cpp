@@ -237,7 +237,10 @@ void prepareobjectbody(Tscore &score, const Tsession &session, uint16_t s, int i
         if (o->curve.c_rt != 0 && o->curve.c_lf == 0) preparedrawcurve(score, s, i);
         break;
     case oktempo: tempoextent(*o); break;
-    default: break;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental:
+    case oknothing: case okoldtext: case oktie: case okline: case okarpeggiando: case okdynamic: case oktext:
+    case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext:
+    case okstavename: case okarc: case okhairpinend: case okpatch: case okothersym: break;
     }
 }
 
@@ -258,7 +261,7 @@ void preparedrawbeams(Tscore &score, const Tsession &session, uint16_t s, int no
 
 void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i, bool neighbours)
 {
-    if (neighbours) preparedrawnearby(score, session, s, i, 10, ~0u);
+    if (neighbours) preparedrawnearby(score, session, s, i, 10, allkinds);
     preparedrawobject(score, session, s, i);
 }
 
@@ -326,27 +329,27 @@ Tpagelayout preparedrawobjectorchord(const Tscore &score, const Tsession &sessio
 namespace {
 
 // Objects of the kinds within twice the distance of x, but one.
-void preparenear(Tscore &score, const Tsession &session, uint16_t s, int32_t x, int distance, uint32_t kinds,
+void preparenear(Tscore &score, const Tsession &session, uint16_t s, int32_t x, int distance, Tkindset kinds,
                  int except)
 {
     if (!isstave(score, s)) return;
     const Tstaverecord &r = *score.staves[s];
     for (int j = 1; j <= lastobject(r); ++j) {
         const Tobjectrecord &o = r.objects[j];
-        if (j == except || o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
+        if (j == except || !inkinds(kinds, o.typ)) continue;
         if (std::abs(o.x - x) <= 2 * distance) preparedrawobject(score, session, s, j);
     }
 }
 
 } // namespace
 
-void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds)
+void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, Tkindset kinds)
 {
     const Tobjectrecord *o = objectat(score, s, i);
     if (o) preparenear(score, session, s, o->x, distance, kinds, i);
 }
 
-void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds)
+void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, Tkindset kinds)
 {
     preparenear(score, session, s, x, 10, kinds, 0);
 }
@@ -357,14 +360,14 @@ void preparedrawcurrentobject(Tscore &score, Tsession &session, int slot, bool s
     if (!isstave(score, s)) return;
     const Tobjectrecord &t = session.inserttemplate;
     const int32_t x = session.cursorx;
-    if (!show && !session.inserting) preparedrawnearx(score, session, s, t.x, (1u << objectkindcount) - 1);
+    if (!show && !session.inserting) preparedrawnearx(score, session, s, t.x, allkinds);
     if (t.typ == oknote && !t.note.rest) {
         placependingnote(score, session, s, x, show);
         preparedrawchordnotes(score, session, s, x);
     } else if (slot) {
         preparedrawobject(score, session, s, slot);
     }
-    if (show && !session.inserting) preparedrawnearx(score, session, s, x, (1u << objectkindcount) - 1);
+    if (show && !session.inserting) preparedrawnearx(score, session, s, x, allkinds);
 }
 
 Tscratchscore preparedrawghost(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t,
@@ -400,15 +403,14 @@ Tscratchscore preparedrawunbeamed(const Tscore &score, const Tsession &session, 
 
 namespace {
 
-void layoutstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds, bool printed)
+void layoutstave(Tscore &score, const Tsession &session, uint16_t s, const Tkindset &kinds, bool printed)
 {
     if (!isstave(score, s)) return;
     if (printed) tabextent(score, s);
     preparestavechords(score, session, s);
     const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
-        const uint8_t kind = r.objects[i].typ;
-        if (kind < 32 && (kinds >> kind & 1u) != 0) preparedrawobject(score, session, s, i);
+        if (inkinds(kinds, r.objects[i].typ)) preparedrawobject(score, session, s, i);
     }
 }
 
@@ -416,18 +418,18 @@ void layoutstave(Tscore &score, const Tsession &session, uint16_t s, uint32_t ki
 
 void writebacklayout(Tscore &score, const Tsession &session)
 {
-    for (uint32_t s = 1; s <= score.stavecount; ++s) layoutstave(score, session, uint16_t(s), ~0u, false);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) layoutstave(score, session, uint16_t(s), allkinds, false);
 }
 
 Tpagelayout preparedrawstaves(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last,
-                              uint32_t kinds, bool printed)
+                              const Tkindset &kinds, bool printed)
 {
     Tscratchscore laid = scratchscore(score, first, last);
     for (uint32_t s = first; first && s <= last; ++s) layoutstave(*laid, session, uint16_t(s), kinds, printed);
     return Tpagelayout(std::move(laid));
 }
 
-Tpagelayout preparedrawstave(const Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)
+Tpagelayout preparedrawstave(const Tscore &score, const Tsession &session, uint16_t s, const Tkindset &kinds)
 {
     return preparedrawstaves(score, session, s, s, kinds);
 }
@@ -440,7 +442,7 @@ Tpagelayout preparedrawpage(const Tscore &score, const Tsession &session, int pa
             if (!first) first = s;
             last = s;
         }
-    return preparedrawstaves(score, session, first, last, ~0u, printed);
+    return preparedrawstaves(score, session, first, last, allkinds, printed);
 }
 
 void preparedrawselection(Tscore &score, const Tsession &session, int first, int last)

@@ -64,8 +64,8 @@ void preparedrawchordat(Tscore &score, const Tsession &session, uint16_t s, int3
 // The notes of the chord at x, each as drawnote draws it (redrawchord).
 void preparedrawchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t x);
 // Objects near object i or x (redrawnearbyobjects, redrawobjectsnearx).
-void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds);
-void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds);
+void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, Tkindset kinds);
+void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, Tkindset kinds);
 // The pending insertion as drawcurrentobject draws it, from a score holding
 // it in `slot` (a Tpendingview's). A pending note joining a chord takes over
 // the chord's beam there and in the session handed in, which is the
@@ -86,8 +86,8 @@ void writebacklayout(Tscore &score, const Tsession &session);
 // Every object of the staves first..last (or those of the kinds in the bit
 // set), stave by stave in the order a stave is drawn.
 Tpagelayout preparedrawstaves(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last,
-                              uint32_t kinds = ~0u, bool printed = false);
-Tpagelayout preparedrawstave(const Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds = ~0u);
+                              const Tkindset &kinds = allkinds, bool printed = false);
+Tpagelayout preparedrawstave(const Tscore &score, const Tsession &session, uint16_t s, const Tkindset &kinds = allkinds);
 // Every stave of the page (a stave of page 0 counts as on page 1); printed,
 // each stave's line reach is taken afresh first.
 Tpagelayout preparedrawpage(const Tscore &score, const Tsession &session, int page, bool printed = false);

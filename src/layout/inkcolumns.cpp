@@ -148,7 +148,9 @@ void markobject(const Tscore &score, Tmarker &m, uint16_t s, int k, const Tstave
         // The cached right extent is an absolute x: the text covers x up to it.
         if (countedtext(score, s, k)) m.columns(x, std::max<int32_t>(x, o.extright));
         break;
-    default:
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+    case okdynamic: case okhairpin: case okdrawobject: case okslur: case okfulltext: case okstavename: case okarc:
+    case oktempo: case okhairpinend: case okpatch: case okothersym:
         m.glyphbox(x, o.sy);
         break;
     }
@@ -156,10 +158,10 @@ void markobject(const Tscore &score, Tmarker &m, uint16_t s, int k, const Tstave
 
 // An object of the kinds counts; of the symbols only the multi-bar rest,
 // and that as a note.
-bool inkkind(const Tobjectrecord &o, uint32_t kinds)
+bool inkkind(const Tobjectrecord &o, Tkindset kinds)
 {
-    if (o.typ == oksymbol) return o.sy == 137 && (kinds & ((1u << oksymbol) | (1u << oknote)));
-    return o.typ < 32 && (kinds & (1u << o.typ));
+    if (o.typ == oksymbol) return o.sy == 137 && (kinds[oksymbol] || kinds[oknote]);
+    return inkinds(kinds, o.typ);
 }
 
 int32_t countcolumns(const std::vector<uint8_t> &map, int32_t a, int32_t b)
@@ -264,8 +266,7 @@ void relayout(Tscore &score, uint16_t first, uint16_t last, int32_t w, const Tba
     moveobjectsbycolumns(score, first, last, newcol, false);
 }
 
-constexpr uint32_t justifykinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << okbarline) |
-                                  (1u << oknote) | (1u << okaccidental) | (1u << okarpeggiando);
+const Tkindset justifykinds = kindset({okclef, okkeysig, oktimesig, okbarline, oknote, okaccidental, okarpeggiando});
 
 } // namespace
 
@@ -324,7 +325,7 @@ void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &r
     if (durationroom) right += roundeven32(noteduration(n, true) * 10);
 }
 
-void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, Tkindset kinds,
                        std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
                        int32_t margin, bool restem)
 {
@@ -352,7 +353,7 @@ void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, u
     }
 }
 
-std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds,
+std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t first, uint16_t last, Tkindset kinds,
                                               const std::vector<int32_t> &starts, const std::vector<int32_t> &ends,
                                               std::vector<uint8_t> &map, int32_t high)
 {
@@ -403,8 +404,8 @@ std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t firs
 
 void occupiedcolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count)
 {
-    uint32_t kinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << oknote) | (1u << okaccidental);
-    if (withtexts) kinds |= (1u << oktext) | (1u << okheadertext) | (1u << okfootertext);
+    Tkindset kinds = kindset({okclef, okkeysig, oktimesig, oknote, okaccidental});
+    if (withtexts) kinds |= kindset({oktext, okheadertext, okfootertext});
     std::vector<uint8_t> map;
     occupiedcolumnmap(score, session, first, last, fromx, tox, kinds, map, pagewidth(score), count, false, true, 0);
 }
@@ -415,7 +416,7 @@ Tpagewidthhold::Tpagewidthhold(Tscore &score) : outer_(heldwidth) { heldwidth = 
 
 Tpagewidthhold::~Tpagewidthhold() { heldwidth = outer_; }
 
-void occupiedcolumnsshared(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+void occupiedcolumnsshared(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, Tkindset kinds,
                            int32_t &count, bool restsascrotchets)
 {
     columnmaphigh = pagewidth(score);
@@ -430,7 +431,7 @@ void occupiedcolumnsofsystem(Tscore &score, const Tsession &session, uint16_t s,
     occupiedcolumns(score, session, first, last, fromx, tox, withtexts, count);
 }
 
-void justifybarsbyink(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds)
+void justifybarsbyink(Tscore &score, const Tsession &session, uint16_t s, Tkindset kinds)
 {
     uint16_t first, last;
     systemextent(score, s, first, last);
@@ -478,7 +479,7 @@ void justifybarsbyink(Tscore &score, const Tsession &session, uint16_t s, uint32
 }
 
 void rejustifybars(Tscore &score, const Tsession &session, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
-                   int32_t firstbar, int32_t lastbar, uint32_t kinds)
+                   int32_t firstbar, int32_t lastbar, Tkindset kinds)
 {
     uint16_t a, b;
     systemextent(score, first, a, b);

@@ -38,20 +38,20 @@ private:
 // = kind k) with x in fromx..tox on staves first..last, widened by margin,
 // and counts the marked columns. Recomputes the stems of the staves first
 // unless told they are laid out already.
-void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+void occupiedcolumnmap(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, Tkindset kinds,
                        std::vector<uint8_t> &map, int32_t high, int32_t &count, bool restsascrotchets, bool clear,
                        int32_t margin, bool restem = true);
 // For each stretch [starts[m], ends[m]] (m = 1.., in x order, not
 // overlapping) what occupiedcolumnmap would count into a cleared map, with
 // one walk over the objects instead of one a stretch. Stems as they stand.
-std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t first, uint16_t last, uint32_t kinds,
+std::vector<int32_t> occupiedcolumnsbystretch(const Tscore &score, uint16_t first, uint16_t last, Tkindset kinds,
                                               const std::vector<int32_t> &starts, const std::vector<int32_t> &ends,
                                               std::vector<uint8_t> &map, int32_t high);
 // A fresh map of the page width: clefs, key and time signatures, notes and
 // accidentals, and with texts simple, header and footer texts.
 void occupiedcolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
 // The same into the shared map, sized to the page width first.
-void occupiedcolumnsshared(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, uint32_t kinds,
+void occupiedcolumnsshared(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t fromx, int32_t tox, Tkindset kinds,
                            int32_t &count, bool restsascrotchets);
 void occupiedcolumnsofsystem(Tscore &score, const Tsession &session, uint16_t s, int32_t fromx, int32_t tox, bool withtexts, int32_t &count);
 // A text takes part in the count: marked so, or a lyric or chord text at
@@ -70,12 +70,12 @@ void restemsinrange(Tscore &score, const Tsession &session, uint16_t s, int32_t 
 using Tbarpositions = std::array<int32_t, 256>;
 
 // Spreads the bars of s's system in proportion to their black columns.
-void justifybarsbyink(Tscore &score, const Tsession &session, uint16_t s, uint32_t kinds);
+void justifybarsbyink(Tscore &score, const Tsession &session, uint16_t s, Tkindset kinds);
 // Re-lays the bars firstbar..lastbar of the system that begins at stave
 // first from the old limits to the new ones; the columns inside a bar keep
 // their black and share out its white.
 void rejustifybars(Tscore &score, const Tsession &session, uint16_t first, int32_t w, bool shift, Tbarpositions oldx, const Tbarpositions &newx,
-                   int32_t firstbar, int32_t lastbar, uint32_t kinds);
+                   int32_t firstbar, int32_t lastbar, Tkindset kinds);
 // The same for bars 0..count of one stave, counting its own ink only.
 void rejustifystavebars(Tscore &score, const Tsession &session, uint16_t s, int32_t count, const Tbarpositions &oldx, const Tbarpositions &newx);
 // Every stave of s's system together, from the first limit itself and

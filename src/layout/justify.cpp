@@ -59,7 +59,7 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
         rights.resize(size_t(lastobject(r)) + 1);
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            int32_t right;
+            int32_t right = o.x;
             switch (o.typ) {
             case oknothing:
                 continue;
@@ -71,7 +71,10 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
             case okbarline: case oknote: case okline: case okhairpin:
                 right = rights[size_t(k)] = objectrightx(score, t, k, false);
                 break;
-            default:
+            case okclef: case okkeysig: case oktimesig: case okcommontime: case okother: case okaccidental:
+            case okoldtext: case oktie: case okcurve: case oksymbol: case okarpeggiando: case okdynamic:
+            case okdrawobject: case okslur: case okheadertext: case okfootertext: case okstavename: case okarc:
+            case oktempo: case okhairpinend: case okpatch: case okothersym:
                 rights[size_t(k)] = objectrightx(score, t, k, false);
                 right = rights[size_t(k)] + 5;
                 break;
@@ -225,7 +228,10 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
                     }
                 }
                 break;
-            default:
+            case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case oknothing:
+            case okoldtext: case oktie: case okline: case okcurve: case okarpeggiando: case okdynamic: case okhairpin:
+            case okdrawobject: case okslur: case okheadertext: case okfootertext: case okstavename: case okarc:
+            case oktempo: case okhairpinend: case okpatch: case okothersym:
                 break;
             }
         }

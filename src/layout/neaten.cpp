@@ -440,7 +440,10 @@ void relocateobject(Tscore &score, uint16_t s, int k, const std::vector<double> 
     case okfulltext:
         if (obj.ftext.fmel > 0) obj.ftext.fmel = clamp16(extent(obj.ftext.fmel));
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case oknothing: case okoldtext: case oktie: case okcurve: case oksymbol: case okarpeggiando: case okdynamic:
+    case okdrawobject: case okslur: case okheadertext: case okfootertext: case okstavename: case okarc: case oktempo:
+    case okhairpinend: case okpatch: case okothersym:
         break;
     }
     obj.x = clamp16(obj.typ == okaccidental ? knotmap(x - 3, o, n, count) + 3 : knotmap(x, o, n, count));
@@ -594,7 +597,10 @@ void gatherstavecolumns(Tneatencolumns &col, Tscore &score, const Tsession &sess
         case okaccidental:
             if (!leaveout) addtocolumn(col, score, session, o.acc.asz == 0 ? ncaccidental : ncsmallaccidental, s, k);
             break;
-        default:
+        case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+        case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject: case okslur:
+        case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc: case oktempo:
+        case okhairpinend: case okpatch: case okothersym:
             break;
         }
     }

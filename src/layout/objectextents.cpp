@@ -103,9 +103,11 @@ int32_t leftedge(const Tscore &score, uint16_t s, const Tobjectrecord &o, int k,
         return x;
     case okarpeggiando:
         return x - 3;
-    default:
-        return x + symbolglyphbounds(o.sy).left();
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case oksymbol: case okdynamic:
+    case okdrawobject: case okslur: case okheadertext: case okfootertext: case okstavename: case okarc: case oktempo:
+    case okhairpinend: case okpatch: case okothersym: break;
     }
+    return x + symbolglyphbounds(o.sy).left();
 }
 
 } // namespace
@@ -245,9 +247,11 @@ int32_t objectrightx(const Tscore &score, uint16_t s, int k, bool useownx)
     case oktext:
     case okfulltext:
         return x + textwidth(score, s, k);
-    default:
-        return x + symbolglyphbounds(o.sy).right();
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case oksymbol: case okdynamic:
+    case okdrawobject: case okslur: case okheadertext: case okfootertext: case okstavename: case okarc: case oktempo:
+    case okhairpinend: case okpatch: case okothersym: break;
     }
+    return x + symbolglyphbounds(o.sy).right();
 }
 
 int32_t objectleftoffset(const Tscore &score, uint16_t s, int k)
@@ -317,9 +321,12 @@ int32_t pickdistance(const Tscore &score, uint16_t s, Tpagepoint p, const Tobjec
         return (o.text.tatt & tacontinuation) ? far : manhattan;
     case okfulltext:
         return (o.ftext.fatt & tacontinuation) ? far : manhattan;
-    default:
-        return manhattan;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case okoldtext: case oktie: case oksymbol: case okarpeggiando: case okdynamic: case okhairpin:
+    case okdrawobject: case okslur: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch:
+    case okothersym: break;
     }
+    return manhattan;
 }
 
 int pickobject(const Tscore &score, uint16_t s, Tpagepoint p, bool near)

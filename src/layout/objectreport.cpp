@@ -603,7 +603,7 @@ std::string describeobject(const Tscore &score, uint16_t s, uint8_t k)
     if (!isstave(score, s) || k >= objectslots) return {};
     const Tobjectrecord &o = score.staves[s]->objects[k];
     std::vector<std::string> lines;
-    const std::string kind = o.typ < objectkindcount ? objectlongnames[o.typ] : "???";
+    const std::string kind = o.typ < objectkindcount ? kindfacts[o.typ].longname : "???";
     lines.push_back(uppercased(termstave()) + " " + num(s) + " object " + num(k) + " is " + kind);
     lines.push_back("Position " + pointtext(QPoint(o.x, o.y)));
     if (o.gaset != 0)

@@ -119,7 +119,10 @@ bool hasglobalobjects(const Tstaverecord &r)
         case oktempo:
             if (o.gaset & gaglobal) return true;
             break;
-        default:
+        case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+        case okaccidental: case oknothing: case okoldtext: case oktie: case okarpeggiando: case okdynamic:
+        case okslur: case okheadertext: case okfootertext: case okstavename: case okarc: case okhairpinend:
+        case okpatch: case okothersym:
             break;
         }
     }
@@ -187,7 +190,10 @@ void buildpartstave(const Tscore &score, std::string_view name, const Tclefdata 
         case oktext:
             keep[i] = firststave && (o.text.tatt & taglobal);
             break;
-        default:
+        case okcommontime: case okother: case okaccidental: case oknothing: case okoldtext: case oktie: case okline:
+        case okcurve: case oksymbol: case okarpeggiando: case okdynamic: case okhairpin: case okdrawobject:
+        case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
+        case oktempo: case okhairpinend: case okpatch: case okothersym:
             break;
         }
         if (firststave && (o.gaset & gaglobal)) keep[i] = true;

@@ -106,7 +106,10 @@ void writeatsoundingpitch(Tscore &score, uint16_t s, int semitones)
             o.y -= steps * h;
             break;
         case okcurve: o.y -= steps * h; break;
-        default: break;
+        case okclef: case oktimesig: case okcommontime: case okbarline: case okother: case oknothing: case okoldtext:
+        case oktie: case okline: case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin:
+        case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename:
+        case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym: break;
         }
     }
 }
@@ -179,7 +182,10 @@ void changestaveclef(Tstaverecord &r, int direction, uint8_t from, uint8_t to, u
             shiftstaveposition(o.y, unused, direction, size);
             break;
         }
-        default: break;
+        case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case oknothing:
+        case okoldtext: case oktie: case okline: case oksymbol: case okarpeggiando: case okdynamic: case oktext:
+        case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext:
+        case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym: break;
         }
     }
 }

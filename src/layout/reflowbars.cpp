@@ -39,9 +39,8 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
     }
     guesstexttypesinrange(score, first, last, true);
 
-    uint32_t kinds = kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(oknote) |
-                     kindbit(okaccidental) | kindbit(okarpeggiando);
-    if (withtexts) kinds |= kindbit(oktext) | kindbit(okfulltext);
+    Tkindset kinds = kindset({okclef, okkeysig, oktimesig, oknote, okaccidental, okarpeggiando});
+    if (withtexts) kinds |= kindset({oktext, okfulltext});
 
     Tstaverecord &r = *score.staves[first];
     setobjectweights(r);
@@ -166,7 +165,10 @@ int32_t openingend(const Tstaverecord &r, int32_t gap)
         case oknote:
             music = true;
             break;
-        default:
+        case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+        case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject:
+        case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
+        case oktempo: case okhairpinend: case okpatch: case okothersym:
             break;
         }
         if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) maxend = std::max(maxend, end);
@@ -297,7 +299,10 @@ void squeezestaves(Tscore &score, uint16_t first, uint16_t last, int32_t oldrigh
                     markglyph(x, sy);
                 break;
             }
-            default:
+            case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+            case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject: case okslur:
+            case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc: case oktempo:
+            case okhairpinend: case okpatch:
                 break;
             }
         }

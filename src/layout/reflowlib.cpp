@@ -420,7 +420,7 @@ bool reflowshapechecks(Tscore &score, uint16_t first, uint16_t last)
     int32_t object = 0;
     const int32_t side = findofflimitsobject(score, first, last, stave, kind, object);
     if (side != 0) {
-        std::string name = objectshortnames[kind];
+        std::string name = kindfacts[kind].shortname;
         for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
         char buf[512];
         std::snprintf(buf, sizeof buf, loadstr(msgillegaloffstave).c_str(), name.c_str(), side < 0 ? "left" : "right",
@@ -526,7 +526,10 @@ void copyrunobjects(const Tscore &score, uint16_t sourcefirst, const std::vector
                 o.curve.c_lf = through(i, o.curve.c_lf);
                 o.curve.c_rt = through(i, o.curve.c_rt);
                 break;
-            default:
+            case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental: case oknothing:
+            case okoldtext: case oktie: case okline: case oksymbol: case okarpeggiando: case okdynamic: case oktext:
+            case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext:
+            case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
                 if (istextobject(o)) {
                     textlinkof(o) = through(i, textlinkof(o));
                     if (istextcontinuation(o)) o.x = 0;
@@ -735,9 +738,11 @@ int32_t barcountingx(const Tscore &score, uint16_t s, int k)
         return o.typ == okfulltext && o.ftext.fmel > 0 ? x : x + textwidth(score, s, k) / 2;
     case okdrawobject:
         return o.draw.dtyp > 1 && o.draw.dtyp <= 3 ? x + o.draw.p1x / 2 : x;
-    default:
-        return x;
+    case okcommontime: case okbarline: case okother: case oknothing: case okoldtext: case oktie: case okcurve:
+    case okarpeggiando: case okdynamic: case okhairpin: case okslur: case okstavename: case okarc: case oktempo:
+    case okhairpinend: case okpatch: case okothersym: break;
     }
+    return x;
 }
 
 void copybarrun(const Tscore &score, Treflowbuild &build, uint16_t source, int first, int last, uint16_t target)

@@ -1078,17 +1078,6 @@ int32_t fixrepeatbarlines(Tscore &score, const Tsession &session, uint16_t first
 
 // ---- Marks before the music
 
-// The marks that a pull into the first bar moves with the music.
-constexpr bool pulledwithbar[] = {
-    // clef keysig timesig commontime barline note other accidental nothing
-    false, false, false, false, false, false, false, false, false,
-    // oldtext tie line curve symbol arpeggiando dynamic text hairpin drawobject
-    false, false, true, true, true, false, false, false, true, true,
-    // slur headertext footertext fulltext stavename arc tempo hairpinend patch othersym
-    false, false, false, true, false, false, true, false, false, false,
-};
-static_assert(std::size(pulledwithbar) == objectkindcount);
-
 int32_t pullintofirstbar(Tscore &score, uint16_t s)
 {
     if (!isstave(score, s)) return 0;
@@ -1110,7 +1099,7 @@ int32_t pullintofirstbar(Tscore &score, uint16_t s, int32_t start, bool &startmo
     int32_t moved = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
-        if (o.typ >= objectkindcount || !pulledwithbar[o.typ]) continue;
+        if (!pulledwithbar(o.typ)) continue;
         if (o.typ == okfulltext && istextcontinuation(o)) continue;
         if (o.x <= r.minx || o.x > start) continue;
         // A chord name after the opening's first sign travels with the bar

@@ -9,7 +9,7 @@
 namespace sv {
 
 int32_t respacebars(Tscore &score, uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to,
-                    int first, int last, uint32_t kinds)
+                    int first, int last, Tkindset kinds)
 {
     if (s > score.stavecount || !score.staves[s] || first < 0 || last <= first || size_t(last) >= from.size() ||
         from.size() != to.size())
@@ -18,7 +18,7 @@ int32_t respacebars(Tscore &score, uint16_t s, const std::vector<int32_t> &from,
     int32_t moved = 0;
     for (int i = 1; i <= lastobject(r); ++i) {
         Tobjectrecord &o = r.objects[i];
-        if (o.typ >= 32 || !(kinds >> o.typ & 1u) || o.x < from[first] || o.x > from[last]) continue;
+        if (!inkinds(kinds, o.typ) || o.x < from[first] || o.x > from[last]) continue;
         int j = first;
         while (j + 1 < last && o.x > from[j + 1]) ++j;
         const int32_t span = from[j + 1] - from[j];

@@ -2,6 +2,8 @@
 // keeps its place relative to the two boundaries around it.
 #pragma once
 
+#include "model/common.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +16,6 @@ struct Tscore;
 // proportion between the same boundaries of `to`; objects outside keep
 // their place. Returns how many moved.
 int32_t respacebars(Tscore &score, uint16_t s, const std::vector<int32_t> &from, const std::vector<int32_t> &to,
-                    int first, int last, uint32_t kinds);
+                    int first, int last, Tkindset kinds);
 
 } // namespace sv

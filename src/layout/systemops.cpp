@@ -31,8 +31,8 @@ Tsystemhooks silenthooks;
 Tsystemhooks *hooks = &silenthooks;
 
 Tstaverecord *stavefor(Tscore &score, uint16_t s) { return isstave(score, s) ? score.staves[s].get() : nullptr; }
-constexpr uint32_t endtestkinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << okcommontime) |
-                                  (1u << okbarline) | (1u << oknote) | (1u << okaccidental) | (1u << okpatch);
+const Tkindset endtestkinds =
+    kindset({okclef, okkeysig, oktimesig, okcommontime, okbarline, oknote, okaccidental, okpatch});
 
 void shiftsystem(Tscore &score, uint16_t first, uint16_t last, int32_t dy)
 {
@@ -106,7 +106,7 @@ bool setsystemleft(Tdocument &doc, const Tsession &session, uint16_t s, int32_t 
         bool wrong = false;
         for (int k = 1; k <= lastobject(r) && !wrong; ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (!(endtestkinds & (1u << o.typ))) continue;
+            if (!inkinds(endtestkinds, o.typ)) continue;
             wrong = mode == 1 ? o.x <= x : o.x > x;
         }
         if (!wrong) continue;
@@ -155,9 +155,12 @@ bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_
 }
 
 void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
-                       bool &any, uint32_t &kinds)
+                       bool &any, Tkindset &kinds)
 {
-    constexpr uint32_t pointkinds = 0x0A7F6EBFu;   // 0-5, 7, 9-11, 13, 14, 16-22, 25, 27
+    const Tkindset pointkinds = kindset({okclef, okkeysig, oktimesig, okcommontime, okbarline, oknote, okaccidental,
+                                         okoldtext, oktie, okline, oksymbol, okarpeggiando, oktext, okhairpin,
+                                         okdrawobject, okslur, okheadertext, okfootertext, okfulltext, oktempo,
+                                         okpatch});
     clearselection(session);
     const int32_t left = std::min(ax, bx), right = std::max(ax, bx), top = std::min(ay, by), bottom = std::max(ay, by);
     bool cut = false;
@@ -176,7 +179,7 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
                     cut = true;
                 continue;
             }
-            if ((pointkinds & (1u << o.typ)) && !istextcontinuation(o)) changeselection(score, session, s, k, 1, 0);
+            if (inkinds(pointkinds, o.typ) && !istextcontinuation(o)) changeselection(score, session, s, k, 1, 0);
             if (istextobject(o) && !istextcontinuation(o)) {
                 std::vector<bool> seen(objectslots);
                 seen[size_t(k)] = true;
@@ -190,11 +193,11 @@ void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay,
     }
     first = 10000;
     last = 1;
-    kinds = 0;
+    kinds.reset();
     for (int32_t e = 1; e <= session.selectioncount; ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
         hooks->drawmarked(entry.stave, entry.object);
-        kinds |= 1u << score.staves[entry.stave]->objects[entry.object].typ;
+        kinds.set(score.staves[entry.stave]->objects[entry.object].typ);
         first = std::min<uint16_t>(first, entry.stave);
         last = std::max<uint16_t>(last, entry.stave);
     }

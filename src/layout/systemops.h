@@ -3,6 +3,8 @@
 // last one, and re-spacing the systems of a page vertically.
 #pragma once
 
+#include "model/common.h"
+
 #include <cstdint>
 
 namespace sv {
@@ -36,7 +38,7 @@ void shiftobjectsx(Tscore &score, uint16_t first, uint16_t last, int32_t dx);
 // Rubber band with corners a and b over the shown page: the selection
 // becomes what it encloses; the kinds set has bit k for kind k.
 void selectinrectangle(Tscore &score, Tsession &session, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t &first, uint16_t &last,
-                       bool &any, uint32_t &kinds);
+                       bool &any, Tkindset &kinds);
 // Anchor k and every anchor linked to it lie inside left <= x < right,
 // top <= y < bottom.
 bool curveinside(Tscore &score, int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t s, int k);

@@ -264,7 +264,10 @@ bool reconcileclef(Tstaverecord &stave, uint8_t clef, bool octave)
         case oknote:
         case okaccidental: return true;
         case okclef: break;
-        default: continue;
+        case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
+        case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject:
+        case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
+        case oktempo: case okhairpinend: case okpatch: case okothersym: continue;
         }
         if (o.clef.clef == clef && o.clef.dn8 == octave) return false;
         if (o.clef.clef == clef && clef != 0) continue;

@@ -171,7 +171,10 @@ void timestaveobjects(Tscore &score, const Tsession &session, uint16_t s, int32_
             if (reportbars == 0 && n.voicetag == 3) result[i] = true;
             break;
         }
-        default: break;
+        case okkeysig: case okcommontime: case okother: case okaccidental: case oknothing: case okoldtext: case oktie:
+        case okline: case okcurve: case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin:
+        case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename:
+        case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym: break;
         }
     }
 }

@@ -154,7 +154,10 @@ void stepobject(Tscore &score, uint16_t s, int k, Tstepmode &m, Trespelt &respel
         if (o.ftext.fatt & tatransposable)
             o.ftext.fstr = transposechordnames(o.ftext.fstr.view(), m.up, o.ftext.fstr.capacity());
         break;
-    default: break;
+    case okclef: case oktimesig: case okcommontime: case okother: case oknothing: case okoldtext: case oktie:
+    case okline: case oksymbol: case okdynamic: case okhairpin: case okdrawobject: case okslur: case okheadertext:
+    case okfootertext: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
+        break;
     }
 }
 

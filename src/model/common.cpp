@@ -4,24 +4,6 @@
 
 namespace sv {
 
-const char *const objectkeywords[objectkindcount] = {
-    "clef", "ks", "ts", "ctime", "barl", "note", "other", "acc", "null", "texto",
-    "tie", "line", "curv", "symb", "twid", "dyn", "text", "hair", "draw", "slur",
-    "htext", "ftext", "ltext", "sname", "arc", "tempo", "hairend", "newpatch", "newsym"};
-
-const char *const objectshortnames[objectkindcount] = {
-    "Clef", "Keysig", "Timesig", "CommonTime", "Barline", "Note", "Symbol", "Accidental",
-    "Nothing", "Text", "Tie", "Line", "Curve", "~~~", "Other", "Dynamic", "Text", "Hairpin",
-    "Drawobject", "Slur", "Headertext", "Footertext", "Fulltext", "Stavename", "Arc", "Tempo",
-    "Hairpinend", "Patch", "OtherSym"};
-
-const char *const objectlongnames[objectkindcount] = {
-    "Clef", "Key signature", "Time signature", "Common Time", "Barline", "Note", "oooooo",
-    "Accidental", "Nothing", "Old text", "Tie", "Line", "Curve anchor", "Symbol",
-    "Arpeggiando mark", "Dynamic mark", "Simple text", "Hairpin", "Drawobject", "Slur",
-    "Header text", "Footer text", "Full text", "Stave name", "Arc", "Tempo", "Hairpin end",
-    "Patch change", "Other Symbol"};
-
 Tnotedata defaultnote = [] {
     Tnotedata n{};
     n.d = 3;
@@ -42,7 +24,7 @@ void initobjectkind(Tobjectrecord &o, uint8_t kind)
 {
     initobjectrecord(o);
     o.typ = static_cast<Tobjectkind>(kind);
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case oknote:
         o.note.d = 3;
         break;
@@ -57,7 +39,10 @@ void initobjectkind(Tobjectrecord &o, uint8_t kind)
         o.patch.cpatch1 = -1;
         o.patch.cpatch2 = -1;
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental:
+    case oknothing: case okoldtext: case oktie: case okline: case oksymbol: case okarpeggiando: case okdynamic:
+    case oktext: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext:
+    case okstavename: case okarc: case oktempo: case okhairpinend: case okothersym:
         break;
     }
 }

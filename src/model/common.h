@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -148,10 +149,73 @@ enum Tobjectkind : uint8_t {
 inline constexpr int objectkindcount = 29;
 static_assert(sizeof(Tobjectkind) == 1 && okothersym + 1 == objectkindcount);
 
-// The three names of each kind: file keyword, short name, long name.
-extern const char *const objectkeywords[objectkindcount];
-extern const char *const objectshortnames[objectkindcount];
-extern const char *const objectlongnames[objectkindcount];
+// What a kind is, wherever it is asked; a new kind is one more row.
+struct Tkindfacts {
+    Tobjectkind kind;
+    const char *keyword;    // in score files
+    const char *shortname;  // in dumps and reflow reports
+    const char *longname;   // in the information report
+    bool spansstaves;       // may stand for every stave of its system (the global mark)
+    bool pulledwithbar;     // moves with the music when a pull brings it into the first bar
+    bool placedbypoint;     // its y is a point of its own, not a step of its stave
+    bool drawnalone;        // pending, it is drawn as one object of its stave
+};
+
+inline constexpr Tkindfacts kindfacts[] = {
+    // kind          keyword     short         long                spans  pulled point  alone
+    {okclef,         "clef",     "Clef",       "Clef",             false, false, false, true},
+    {okkeysig,       "ks",       "Keysig",     "Key signature",    false, false, false, true},
+    {oktimesig,      "ts",       "Timesig",    "Time signature",   false, false, false, true},
+    {okcommontime,   "ctime",    "CommonTime", "Common Time",      false, false, false, true},
+    {okbarline,      "barl",     "Barline",    "Barline",          false, false, false, false},
+    {oknote,         "note",     "Note",       "Note",             false, false, false, true},
+    {okother,        "other",    "Symbol",     "oooooo",           false, false, false, false},
+    {okaccidental,   "acc",      "Accidental", "Accidental",       false, false, false, true},
+    {oknothing,      "null",     "Nothing",    "Nothing",          false, false, false, false},
+    {okoldtext,      "texto",    "Text",       "Old text",         false, false, true,  false},
+    {oktie,          "tie",      "Tie",        "Tie",              false, false, false, false},
+    {okline,         "line",     "Line",       "Line",             true,  true,  true,  false},
+    {okcurve,        "curv",     "Curve",      "Curve anchor",     true,  true,  true,  false},
+    {oksymbol,       "symb",     "~~~",        "Symbol",           true,  true,  true,  true},
+    {okarpeggiando,  "twid",     "Other",      "Arpeggiando mark", false, false, true,  true},
+    {okdynamic,      "dyn",      "Dynamic",    "Dynamic mark",     false, false, false, false},
+    {oktext,         "text",     "Text",       "Simple text",      true,  false, true,  false},
+    {okhairpin,      "hair",     "Hairpin",    "Hairpin",          true,  true,  true,  false},
+    {okdrawobject,   "draw",     "Drawobject", "Drawobject",       true,  true,  true,  false},
+    {okslur,         "slur",     "Slur",       "Slur",             false, false, false, false},
+    {okheadertext,   "htext",    "Headertext", "Header text",      false, false, true,  false},
+    {okfootertext,   "ftext",    "Footertext", "Footer text",      false, false, true,  false},
+    {okfulltext,     "ltext",    "Fulltext",   "Full text",        true,  true,  true,  false},
+    {okstavename,    "sname",    "Stavename",  "Stave name",       false, false, false, false},
+    {okarc,          "arc",      "Arc",        "Arc",              false, false, false, false},
+    {oktempo,        "tempo",    "Tempo",      "Tempo",            true,  true,  true,  true},
+    {okhairpinend,   "hairend",  "Hairpinend", "Hairpin end",      false, false, false, false},
+    {okpatch,        "newpatch", "Patch",      "Patch change",     false, false, false, true},
+    {okothersym,     "newsym",   "OtherSym",   "Other Symbol",     false, false, false, false},
+};
+static_assert(std::size(kindfacts) == objectkindcount && [] {
+    for (int k = 0; k < objectkindcount; ++k)
+        if (kindfacts[k].kind != k) return false;
+    return true;
+}(), "one row a kind, in the kinds' order");
+
+constexpr bool validkind(uint8_t kind) { return kind < objectkindcount; }
+constexpr bool mayspanstaves(uint8_t kind) { return validkind(kind) && kindfacts[kind].spansstaves; }
+constexpr bool pulledwithbar(uint8_t kind) { return validkind(kind) && kindfacts[kind].pulledwithbar; }
+constexpr bool placedbypoint(uint8_t kind) { return validkind(kind) && kindfacts[kind].placedbypoint; }
+constexpr bool drawnalone(uint8_t kind) { return validkind(kind) && kindfacts[kind].drawnalone; }
+
+// A set of kinds, a bit a kind.
+using Tkindset = std::bitset<objectkindcount>;
+inline Tkindset kindset(std::initializer_list<Tobjectkind> list)
+{
+    Tkindset set;
+    for (Tobjectkind k : list) set.set(k);
+    return set;
+}
+inline Tkindset kindbit(Tobjectkind kind) { return kindset({kind}); }
+inline const Tkindset allkinds = Tkindset().set();
+inline bool inkinds(const Tkindset &kinds, uint8_t kind) { return validkind(kind) && kinds[kind]; }
 
 // `gaset` bits.
 enum : uint8_t {

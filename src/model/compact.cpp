@@ -201,7 +201,10 @@ bool repairlinks(Tscore &score, int s, Tstaverecord &st)
             if (trimspaces(o.ftext.fstr.view(), true, true).empty()) nothing(o);
             break;
         }
-        default:
+        case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case oknothing:
+        case okoldtext: case oktie: case okline: case okarpeggiando: case okdynamic: case okhairpin:
+        case okdrawobject: case okslur: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch:
+        case okothersym:
             break;
         }
     }
@@ -209,17 +212,6 @@ bool repairlinks(Tscore &score, int s, Tstaverecord &st)
 }
 
 // Two flags that mean the same: either one set sets both.
-// The kinds that may stand for every stave of their system (the global mark).
-constexpr bool mayspanstaves[] = {
-    // clef keysig timesig commontime barline note other accidental nothing
-    false, false, false, false, false, false, false, false, false,
-    // oldtext tie line curve symbol arpeggiando dynamic text hairpin drawobject
-    false, false, true, true, true, false, false, true, true, true,
-    // slur headertext footertext fulltext stavename arc tempo hairpinend patch othersym
-    false, false, false, true, false, false, true, false, false, false,
-};
-static_assert(std::size(mayspanstaves) == objectkindcount);
-
 void joinflags(uint8_t &a, uint8_t aflag, uint8_t &b, uint8_t bflag)
 {
     const bool on = (a & aflag) || (b & bflag);
@@ -287,10 +279,13 @@ void fixattributes(const Tscore &score, int s, Tstaverecord &st)
         case okdrawobject:
             joinflags(o.draw.dflags, drawglobal, o.gaset, gaglobal);
             break;
-        default:
+        case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case oknothing:
+        case okoldtext: case oktie: case oksymbol: case okarpeggiando: case okdynamic: case okhairpin: case okslur:
+        case okheadertext: case okfootertext: case okstavename: case okarc: case oktempo: case okhairpinend:
+        case okpatch: case okothersym:
             break;
         }
-        if (o.typ >= objectkindcount || !mayspanstaves[o.typ]) o.gaset &= uint8_t(~gaglobal);
+        if (!mayspanstaves(o.typ)) o.gaset &= uint8_t(~gaglobal);
     }
 }
 
@@ -338,7 +333,10 @@ void renumber(Tscore &score, int s, int k, Tobjectrecord &o, const uint8_t *map)
     case okfulltext:
         o.ftext.flink = map[o.ftext.flink];
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental:
+    case oknothing: case okoldtext: case okline: case oksymbol: case okarpeggiando: case okdynamic: case okhairpin:
+    case okdrawobject: case okslur: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch:
+    case okothersym:
         break;
     }
 }
@@ -696,7 +694,10 @@ bool compactedstaveisfixed(const Tscore &score, uint16_t s)
             if ((att & tacontinuation) && (o.x != 0 || o.y != st.sy)) return false;
             break;
         }
-        default:
+        case okcommontime: case okother: case okaccidental: case oknothing: case okoldtext: case oktie: case okline:
+        case okcurve: case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okdrawobject: case okslur:
+        case okheadertext: case okfootertext: case okstavename: case okarc: case oktempo: case okhairpinend:
+        case okpatch: case okothersym:
             return false;
         }
     }
@@ -767,7 +768,10 @@ void deleteobject(Tscore &score, uint16_t s, uint8_t k)
         }
         break;
     }
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental:
+    case oknothing: case okoldtext: case okline: case oksymbol: case okarpeggiando: case okdynamic: case okhairpin:
+    case okdrawobject: case okslur: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch:
+    case okothersym:
         break;
     }
     std::memset(&o, 0, sizeof o);
@@ -809,13 +813,15 @@ namespace {
 // The kinds of which one object can repeat another; Nothing repeats nothing.
 bool mayrepeat(uint8_t typ)
 {
-    switch (typ) {
+    switch (Tobjectkind(typ)) {
     case okclef: case okkeysig: case oktimesig: case okbarline: case oknote: case okaccidental:
     case okline: case oksymbol: case okarpeggiando: case okhairpin: case okdrawobject:
         return true;
-    default:
-        return false;
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okcurve: case okdynamic:
+    case oktext: case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
+    case oktempo: case okhairpinend: case okpatch: case okothersym: break;
     }
+    return false;
 }
 
 } // namespace
@@ -931,7 +937,7 @@ int findduplicateobjects(Tscore &score, uint16_t s, bool del, bool report)
                                   noteletter(clef, b.acc.ap), accidentalname(b.acc.atyp).c_str());
                 } else {
                     std::snprintf(line, sizeof line, "Stave %2d, position (%3d,%3d) type = %s", int(s), int(b.x),
-                                  int(b.y), b.typ < objectkindcount ? objectshortnames[b.typ] : "?");
+                                  int(b.y), b.typ < objectkindcount ? kindfacts[b.typ].shortname : "?");
                 }
                 uihooks().addreportline(line);
             }

@@ -57,9 +57,11 @@ bool isoffplate(const Tscore &score, uint16_t s, int k)
     case okclef: case oktimesig: case okbarline: case oknote: case okaccidental: case okline: case oksymbol:
     case okarpeggiando:
         return o.x > w || o.x < 0 || o.y < 0 || o.y > h;
-    default:
-        return false;
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okcurve: case okdynamic:
+    case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext:
+    case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym: break;
     }
+    return false;
 }
 
 int deleteoffplateobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, bool remove)

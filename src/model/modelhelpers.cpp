@@ -116,21 +116,10 @@ double pointdistance(QPoint a, QPoint b)
     return std::hypot(double(a.x()) - b.x(), double(a.y()) - b.y());
 }
 
-// The kinds placed by a point of their own: the others sit on their stave.
-constexpr bool placedbypoint[] = {
-    // clef keysig timesig commontime barline note other accidental nothing
-    false, false, false, false, false, false, false, false, false,
-    // oldtext tie line curve symbol arpeggiando dynamic text hairpin drawobject
-    true, false, true, true, true, true, false, true, true, true,
-    // slur headertext footertext fulltext stavename arc tempo hairpinend patch othersym
-    false, true, true, true, false, false, true, false, false, false,
-};
-static_assert(std::size(placedbypoint) == objectkindcount);
-
 void moveobjectto(Tobjectrecord &o, int32_t x, int32_t y)
 {
     o.x = int16_t(x);
-    if (o.typ < objectkindcount && placedbypoint[o.typ]) o.y = y;
+    if (placedbypoint(o.typ)) o.y = y;
 }
 
 void setpayloadbyteforset(Tscore &score, uint16_t s, const Tobjectset &set, uint8_t value)

@@ -136,11 +136,15 @@ int advancewidth(const Tobjectrecord &o, uint8_t pulse, uint8_t spacing)
         if (o.note.dots >= 1) w = int(std::nearbyint(w * dotfactor[std::min<int>(o.note.dots, 3)]));
         return w;
     }
-    default:
-        if ((o.sy >= 8 && o.sy <= 17) || o.sy == 19 || o.sy == 20) return widesymbols[c];
-        if (o.sy == 39 || o.sy == 40 || o.sy == 67 || o.sy == 68) return narrowsymbols[c];
-        return othersymbols[c];
+    case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental: case oknothing:
+    case okoldtext: case oktie: case okline: case okcurve: case oksymbol: case okarpeggiando: case okdynamic:
+    case oktext: case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext:
+    case okfulltext: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
+        break;
     }
+    if ((o.sy >= 8 && o.sy <= 17) || o.sy == 19 || o.sy == 20) return widesymbols[c];
+    if (o.sy == 39 || o.sy == 40 || o.sy == 67 || o.sy == 68) return narrowsymbols[c];
+    return othersymbols[c];
 }
 
 uint8_t nextdots(uint8_t dots, bool threedots)

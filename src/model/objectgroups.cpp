@@ -79,11 +79,6 @@ bool iscolumnmark(const Tscore &score, uint16_t s, const Tstaverecord &r, int k,
     return std::abs(p.x - x) <= 5;
 }
 
-bool inkinds(uint32_t kinds, uint8_t typ)
-{
-    return typ < 32 && (kinds & (1u << typ));
-}
-
 } // namespace
 
 void installtexttypeguesser(Ttexttypeguesser guesser)
@@ -143,7 +138,7 @@ int32_t selectobjectgroup(const Tscore &score, Tsession &session, uint16_t s, co
     return 0;
 }
 
-int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t y)
+int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s, Tkindset kinds, int32_t y)
 {
     clearselection(session);
     const Tstaverecord *r = stavefor(score, s);
@@ -155,7 +150,7 @@ int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s
     return session.selectioncount;
 }
 
-int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t x)
+int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, Tkindset kinds, int32_t x)
 {
     uint16_t first, last;
     systemextent(score, s, first, last);

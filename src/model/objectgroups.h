@@ -19,11 +19,11 @@ void objectgroupset(const Tscore &score, uint16_t s, int k, Tobjectset &out);
 int32_t selectobjectgroup(const Tscore &score, Tsession &session, uint16_t s, const Tobjectrecord &o);
 // The selection becomes the objects of s of the kinds (bit k = kind k)
 // within 2 of y; returns their number.
-int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t y);
+int32_t selectobjectsatheight(const Tscore &score, Tsession &session, uint16_t s, Tkindset kinds, int32_t y);
 // The selection becomes the objects of s's system of the kinds standing at
 // x and the marks attached to that column; returns their number. The text
 // types of the system are guessed first when a guesser is installed.
-int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, uint32_t kinds, int32_t x);
+int32_t selectcolumn(Tscore &score, Tsession &session, uint16_t s, Tkindset kinds, int32_t x);
 
 // Text-type guessing belongs to the score operations; they install it here.
 using Ttexttypeguesser = int32_t (*)(Tscore &score, uint16_t first, uint16_t last, bool overwrite);

@@ -182,7 +182,9 @@ void objectreferencepoint(const Tscore &score, uint16_t s, int k, Tpagepoint &p)
         if (o.draw.dtyp <= 1) p = {x, y};
         else if (o.draw.dtyp <= 3) p = {x + o.draw.p1x / 2, y + o.draw.p1y / 2};
         break;
-    default:
+    case okclef: case oktimesig: case okcommontime: case okbarline: case okother: case oknothing: case okoldtext:
+    case oktie: case okcurve: case okdynamic: case okhairpin: case okslur: case okstavename: case okarc: case oktempo:
+    case okhairpinend: case okpatch: case okothersym:
         p = {x, y};
         break;
     }

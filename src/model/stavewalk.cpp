@@ -105,7 +105,9 @@ bool objectsurvives(Tobjectrecord &o, Tstaverecord &r)
     case okdrawobject:
         live = o.draw.dtyp < 4;
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okother: case okaccidental: case okoldtext:
+    case okline: case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okslur: case okheadertext:
+    case okfootertext: case okfulltext: case okstavename: case okarc: case oktempo: case okpatch: case okothersym:
         break;
     }
     if (o.x < -100) live = false;

@@ -190,7 +190,7 @@ void shiftobjecty(Tobjectrecord &object, int32_t dy)
 {
     if (dy == 0) return;
     object.y += dy;
-    if (object.typ != 5 || object.note.rest) return;
+    if (object.typ != oknote || object.note.rest) return;
     // A zero marks a cached point not computed yet; it must stay zero.
     for (int32_t *cached : {&object.note.stemstarty, &object.note.stemendy, &object.note.fby}) {
         if (*cached != 0) *cached += dy;

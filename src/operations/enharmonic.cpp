@@ -225,7 +225,10 @@ void walkstavepitches(const Tstaverecord &r, const std::function<void(int, uint8
             }
             if (!o.note.rest) note(j, clef, key, forceat(force, o.note.p));
             break;
-        default: break;
+        case oktimesig: case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline:
+        case okcurve: case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin:
+        case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename:
+        case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym: break;
         }
     }
 }

@@ -162,7 +162,10 @@ double walkpitches(const Tplaystaves &w, uint16_t s, uint16_t first, Tstaverecor
             if (o.sy == 146 || o.sy == 242)
                 octavelineextent(w.score(), s, o.x, o.sy == 146 ? 1 : 2, shiftend, shift);
             break;
-        default:
+        case oktimesig: case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline:
+        case okcurve: case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject: case okslur:
+        case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc: case oktempo:
+        case okhairpinend: case okpatch: case okothersym:
             break;
         }
     }

@@ -210,27 +210,6 @@ int selectiontiedbackother(const Tscore &score, const Tsession &session)
 int tiedbackstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, true); }
 int tiedbackotherstate(const Tscore &score, uint16_t s, const Tnotedata &n) { return tiestate(score, s, n, false); }
 
-bool isfreestandingkind(uint8_t kind)
-{
-    switch (kind) {
-    case okoldtext:
-    case okline:
-    case okcurve:
-    case oksymbol:
-    case okarpeggiando:
-    case oktext:
-    case okhairpin:
-    case okdrawobject:
-    case okheadertext:
-    case okfootertext:
-    case okfulltext:
-    case oktempo:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int32_t objectcentrey(const Tscore &score, const Tobjectrecord &o)
 {
     switch (o.typ) {
@@ -246,9 +225,12 @@ int32_t objectcentrey(const Tscore &score, const Tobjectrecord &o)
         return o.draw.dtyp == 2 || o.draw.dtyp == 3 ? o.y + o.draw.p1y / 2 : o.y;
     case oktempo:
         return o.y + 8;
-    default:
-        return o.y;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okcurve: case oksymbol: case okarpeggiando:
+    case okdynamic: case okhairpin: case okslur: case okstavename: case okarc: case okhairpinend: case okpatch:
+    case okothersym: break;
     }
+    return o.y;
 }
 
 int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k)
@@ -272,9 +254,11 @@ int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k)
     }
     case okdrawobject:
         return o.draw.dtyp == 2 || o.draw.dtyp == 3 ? o.x + o.draw.p1x / 2 : o.x;
-    default:
-        return o.x;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okcurve: case okarpeggiando: case okdynamic:
+    case okslur: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym: break;
     }
+    return o.x;
 }
 
 void alignselectedobjects(Tscore &score, const Tsession &session, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject)
@@ -291,7 +275,7 @@ void alignselectedobjects(Tscore &score, const Tsession &session, bool horizonta
         if (!valid(session.selection[i].stave, session.selection[i].object)) continue;
         const Tobjectrecord &o = score.staves[session.selection[i].stave]->objects[session.selection[i].object];
         if (istextcontinuation(o)) continue;
-        const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(score, session, i)) : isfreestandingkind(o.typ);
+        const bool qualifies = horizontal ? (o.typ != okcurve || isonlyselectedanchor(score, session, i)) : placedbypoint(o.typ);
         if (qualifies) movers.push_back(i);
     }
     int32_t target = 0;
@@ -399,7 +383,7 @@ bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, b
             if (k < 1 || k >= objectslots || work->nobj > maxobjects) continue;
             Tobjectrecord &o = work->objects[++work->nobj];
             o = source.objects[k];
-            const int32_t shift = isfreestandingkind(o.typ) ? work->sy + dy - source.sy : work->sy - source.sy;
+            const int32_t shift = placedbypoint(o.typ) ? work->sy + dy - source.sy : work->sy - source.sy;
             if (istextcontinuation(o)) {
                 o.x = 0;
                 o.y = 0;
@@ -441,7 +425,10 @@ bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, b
             case okfulltext:
                 relink(o.ftext.flink);
                 break;
-            default:
+            case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother:
+            case okaccidental: case oknothing: case okoldtext: case okline: case oksymbol: case okarpeggiando:
+            case okdynamic: case okhairpin: case okdrawobject: case okslur: case okstavename: case okarc:
+            case oktempo: case okhairpinend: case okpatch: case okothersym:
                 break;
             }
         }

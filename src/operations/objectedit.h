@@ -59,8 +59,6 @@ int selectiontiedbackother(const Tscore &score, const Tsession &session);
 int tiedbackstate(const Tscore &score, uint16_t s, const Tnotedata &n);
 int tiedbackotherstate(const Tscore &score, uint16_t s, const Tnotedata &n);
 
-// The objects that stand free of the stave: aligned and moved with a block.
-bool isfreestandingkind(uint8_t kind);
 // The lines an object is aligned on.
 int32_t objectcentrey(const Tscore &score, const Tobjectrecord &o);
 int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k);

@@ -7,11 +7,11 @@
 
 namespace sv {
 
-void noteextent(const Tstaverecord &stave, uint32_t kinds, int32_t &top, int32_t &bottom)
+void noteextent(const Tstaverecord &stave, Tkindset kinds, int32_t &top, int32_t &bottom)
 {
     top = stave.sy + stave.linetop;
     bottom = stave.sy + stave.linebottom;
-    if (!(kinds & (1u << oknote))) return;
+    if (!kinds[oknote]) return;
     for (int i = 1; i <= lastobject(stave); ++i) {
         const Tobjectrecord &o = stave.objects[i];
         if (o.typ != oknote) continue;
@@ -36,7 +36,7 @@ void addoctavemarking(Tscore &score, const Tsession &session, uint16_t s, int32_
         return;
     }
     int32_t top, bottom;
-    noteextent(r, 1u << oknote, top, bottom);
+    noteextent(r, kindbit(oknote), top, bottom);
     const bool above = octaves > 0;
     const int32_t y = above ? std::min(top - 10, r.sy - 30) : std::max(bottom + 10, r.sy + 30);
 

@@ -11,7 +11,7 @@ namespace sv {
 
 // The vertical span a marking must avoid: the drawn stave widened by every
 // object of the kinds (bit k for kind k; only notes count) as drawn.
-void noteextent(const Tstaverecord &stave, uint32_t kinds, int32_t &top, int32_t &bottom);
+void noteextent(const Tstaverecord &stave, Tkindset kinds, int32_t &top, int32_t &bottom);
 
 // octaves -1 (8vb), 1 (8va) or 2 (15ma); any other value adds nothing.
 // The line is `length` long with a leg at its right end when endleg is set.

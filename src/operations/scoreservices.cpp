@@ -151,18 +151,18 @@ std::string enharmonictext(const std::string &text, bool translate)
 
 namespace {
 
-// The filter entry of each picture format, by format 1..6.
+// The filter entry of each picture format, from format 1.
 constexpr std::string_view picturefilters[] = {"Windows bitmap BMP|*.BMP", "Windows Paint PCX|*.pcx",
                                                "Compuserve GIF format|*.gif", "TIFF format|*.tif",
                                                "PNG format|*.png", "EPS format|*.eps"};
-static_assert(std::size(picturefilters) == 6, "one filter entry for each bit of pictureformats");
+static_assert(std::size(picturefilters) == pictureformatcount);
 
 } // namespace
 
 std::string picturefilefilter()
 {
     std::string f;
-    for (int bit = 1; bit <= 6; ++bit)
+    for (int bit = 1; bit <= pictureformatcount; ++bit)
         if (pictureformats >> bit & 1) {
             if (bit > 1) f += '|';
             f += picturefilters[bit - 1];
@@ -172,7 +172,7 @@ std::string picturefilefilter()
 
 std::string pictureextension(int format)
 {
-    if (format < 1 || format > 6) return {};
+    if (format < 1 || format > pictureformatcount) return {};
     const std::string_view entry = picturefilters[format - 1];
     std::string ext(entry.substr(entry.find_last_of('.') + 1));
     for (char &c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));

@@ -14,7 +14,9 @@
 
 namespace sv {
 
-// Picture formats offered for export: bit 1 BMP, 2 PCX, 3 GIF, 4 TIFF, 5 PNG, 6 EPS.
+// The picture formats, numbered from 1: BMP, PCX, GIF, TIFF, PNG, EPS.
+inline constexpr int pictureformatcount = 6;
+// Those offered for export, bit n for format n.
 extern uint8_t pictureformats;
 
 double usablewidth(const Tpagesetup &p);

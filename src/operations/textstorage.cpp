@@ -72,16 +72,19 @@ int roomforpieces(const Tstaverecord &r, int k, const std::bitset<256> &oldpiece
 
 int textpiecelength(uint8_t kind)
 {
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case oktext:
     case okheadertext:
     case okfootertext:
         return int(sizeof(Ttextdata::text.chars));
     case okfulltext:
         return int(sizeof(Tfulltextdata::fstr.chars));
-    default:
-        return 0;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okline: case okcurve: case oksymbol:
+    case okarpeggiando: case okdynamic: case okhairpin: case okdrawobject: case okslur: case okstavename: case okarc:
+    case oktempo: case okhairpinend: case okpatch: case okothersym: break;
     }
+    return 0;
 }
 
 int firstfreeslot(const Tscore &score, uint16_t s)

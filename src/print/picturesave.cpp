@@ -27,6 +27,8 @@
 
 namespace sv {
 
+static_assert(pceps == pictureformatcount, "the save dialog's filter index is the format's number");
+
 bool lfcpresent = false;
 bool giffypresent = false;
 

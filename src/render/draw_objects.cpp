@@ -404,7 +404,7 @@ uint8_t drawobject(const Tscore &score, const Tsession &session, uint16_t s, int
     return whiteout;
 }
 
-void redrawnearbyobjects(const Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds,
+void redrawnearbyobjects(const Tscore &score, const Tsession &session, uint16_t s, int i, int distance, Tkindset kinds,
                          uint32_t colour)
 {
     const Tstaverecord *r = staverecord(score, s);
@@ -412,21 +412,21 @@ void redrawnearbyobjects(const Tscore &score, const Tsession &session, uint16_t 
     const int32_t x = r->objects[i].x;
     for (int j = 1; j <= lastobject(*r); ++j) {
         const Tobjectrecord &o = r->objects[j];
-        if (j == i || o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
+        if (j == i || !inkinds(kinds, o.typ)) continue;
         const int32_t d = std::abs(o.x - x);
         if (d <= distance) drawobject(score, session, s, j, colour, false, false, false);
         else if (d <= 2 * distance) drawobject(score, session, s, j, inkcolour, false, false, false);
     }
 }
 
-void redrawobjectsnearx(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds,
+void redrawobjectsnearx(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, Tkindset kinds,
                         uint32_t colour)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j) {
         const Tobjectrecord &o = r->objects[j];
-        if (o.typ >= objectkindcount || !(kinds & (1u << o.typ))) continue;
+        if (!inkinds(kinds, o.typ)) continue;
         const int32_t d = std::abs(o.x - x);
         if (d <= 10) drawobject(score, session, s, j, colour, false, false, false);
         else if (d <= 20) drawobject(score, session, s, j, inkcolour, false, false, false);

@@ -406,7 +406,10 @@ void drawheaderfooterobject(const Tscore &score, const Tsession &session, int in
         drawsimpletextat(score, session, 0, index, o.text, o.x, o.y + dy, 0, false, false);
         break;
     }
-    default: break;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okcurve: case oksymbol: case okarpeggiando:
+    case okdynamic: case okhairpin: case okdrawobject: case okslur: case okfulltext: case okstavename: case okarc:
+    case oktempo: case okhairpinend: case okpatch: case okothersym: break;
     }
 }
 

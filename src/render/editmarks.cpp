@@ -111,24 +111,6 @@ uint8_t drawrecordas(const Tscore &score, const Tsession &session, uint16_t s, c
     return slot ? drawobject(*scratch, session, s, slot, colour, xorflag, false, true) : 0;
 }
 
-// The kinds a pending object draws as one object of its stave.
-bool drawnalone(uint8_t kind)
-{
-    switch (kind) {
-    case okclef:
-    case okkeysig:
-    case oktimesig:
-    case okcommontime:
-    case okaccidental:
-    case oksymbol:
-    case okarpeggiando:
-    case oktempo:
-    case okpatch:
-    case oknote: return true;
-    default: return false;
-    }
-}
-
 bool validstave(const Tscore &score, int32_t s)
 {
     return s >= 1 && s <= score.stavecount && score.staves[s];
@@ -148,7 +130,10 @@ void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobj
         drawbarline(score, first, t.barline, t.x, colour, xorflag);
         break;
     }
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case oknote: case okother: case okaccidental:
+    case oknothing: case okoldtext: case oktie: case okline: case okcurve: case oksymbol: case okarpeggiando:
+    case okdynamic: case oktext: case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext:
+    case okfulltext: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         if (drawnalone(t.typ)) drawrecordas(score, session, s, t, colour, xorflag);
         break;
     }

@@ -22,9 +22,9 @@ void drawobjectorchord(const Tscore &score, const Tsession &session, uint16_t s,
                        bool keepcolour);
 // Objects of the kinds in the set within distance of object i's x in the
 // colour, within twice the distance in ink; i itself excluded.
-void redrawnearbyobjects(const Tscore &score, const Tsession &session, uint16_t s, int i, int distance, uint32_t kinds,
+void redrawnearbyobjects(const Tscore &score, const Tsession &session, uint16_t s, int i, int distance, Tkindset kinds,
                          uint32_t colour);
-void redrawobjectsnearx(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, uint32_t kinds,
+void redrawobjectsnearx(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, Tkindset kinds,
                         uint32_t colour);
 void drawwhiteouts(const Tscore &score, const Tsession &session, uint16_t s);
 void drawfrontobjects(const Tscore &score, const Tsession &session, uint16_t s);
@@ -33,8 +33,6 @@ void drawstaveobjects(const Tscore &score, const Tsession &session, uint16_t s);
 // All staves of a page, then the white-out and front passes.
 void drawpageobjects(const Tscore &score, const Tsession &session, int page);
 
-
-inline constexpr uint32_t allkinds = (1u << objectkindcount) - 1;
 
 // Stave steps of the key signature's accidentals by clef code (0..7), flats
 // then sharps.

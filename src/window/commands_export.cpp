@@ -173,7 +173,7 @@ void acPCXoutputExecute(TMDIChild &w)
     int format = w.picturefilterindex;
     const std::string proposed = proposedpicturename(w.document());
     const std::string file = picturefiledialog(proposed, folderof(proposed), w.picturefilter.toStdString(), format);
-    if (file.empty() || format < 1 || format > 6) return;
+    if (file.empty() || format < 1 || format > pictureformatcount) return;
     Twaiting waiting(w);
     w.picturefilterindex = format;
     framehooks().setgfxformat(format);
@@ -195,7 +195,7 @@ void acPCXallExecute(TMDIChild &w)
     int format = framehooks().gfxformat();
     const std::string proposed = proposedpicturename(w.document());
     const std::string file = picturefiledialog(proposed, folderof(proposed), w.picturefilter.toStdString(), format);
-    if (file.empty() || format < 1 || format > 6) return;
+    if (file.empty() || format < 1 || format > pictureformatcount) return;
     const int32_t remembered = w.shownpage;
     int32_t failed = 0;
     {

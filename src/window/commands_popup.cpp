@@ -118,7 +118,7 @@ bool isga(const char *name)
 bool hideable(uint8_t kind) { return kind != okhairpin && kind != okarpeggiando; }
 bool movable(uint8_t kind)
 {
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case okline:
     case okcurve:
     case oksymbol:
@@ -127,8 +127,12 @@ bool movable(uint8_t kind)
     case okhairpin:
     case okdrawobject:
     case oktempo: return true;
-    default: return false;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okarpeggiando: case okdynamic: case okslur:
+    case okheadertext: case okfootertext: case okstavename: case okarc: case okhairpinend: case okpatch:
+    case okothersym: break;
     }
+    return false;
 }
 
 const char *deletecaption(const Tobjectrecord &o)
@@ -148,8 +152,11 @@ const char *deletecaption(const Tobjectrecord &o)
     case okdrawobject: return "Delete shape";
     case oktempo: return "Delete tempo mark";
     case okpatch: return "Delete patch change";
-    default: return "Delete text";
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okdynamic: case oktext:
+    case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
+    case okhairpinend: case okothersym: break;
     }
+    return "Delete text";
 }
 
 QAction *item(TMDIChild &w, const char *name) { return w.action(QString::fromLatin1(name)); }
@@ -322,7 +329,7 @@ void gaitem(TMDIChild &w, const char *name)
 
 const char *objectmenuname(uint8_t kind)
 {
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case okclef: return "pumClef";
     case okkeysig: return "pumkeysig";
     case oktimesig: return "pumTimeSig";
@@ -341,8 +348,10 @@ const char *objectmenuname(uint8_t kind)
     case okdrawobject: return "pumshape";
     case oktempo: return "pumtempo";
     case okpatch: return "pumpatch";
-    default: return "";
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okdynamic: case okslur:
+    case okstavename: case okarc: case okhairpinend: case okothersym: break;
     }
+    return "";
 }
 
 bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)

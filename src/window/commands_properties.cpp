@@ -47,12 +47,16 @@ void editreach(const Tscore &score, uint16_t &lo, uint16_t &hi)
 // signatures, renumbered bars).
 bool ownstransaction(uint8_t kind, bool properties)
 {
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case okbarline: return properties;
     case okclef: case okkeysig: case oktimesig: case okaccidental: case okarpeggiando: case oktempo:
         return true;
-    default: return false;
+    case okcommontime: case oknote: case okother: case oknothing: case okoldtext: case oktie: case okline:
+    case okcurve: case oksymbol: case okdynamic: case oktext: case okhairpin: case okdrawobject: case okslur:
+    case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc: case okhairpinend:
+    case okpatch: case okothersym: break;
     }
+    return false;
 }
 
 uint8_t selectedkind(const Tscore &score, const Tsession &session, int32_t i)
@@ -65,20 +69,23 @@ uint8_t selectedkind(const Tscore &score, const Tsession &session, int32_t i)
 
 bool hasattributeroutine(uint8_t kind, bool properties)
 {
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case okbarline: return properties;
     case okclef: case okkeysig: case oktimesig: case oknote: case okaccidental: case okline: case okcurve:
     case okarpeggiando: case oktext: case okheadertext: case okfootertext: case okfulltext: case okhairpin:
     case oktempo:
         return true;
-    default: return false;
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case oksymbol: case okdynamic:
+    case okdrawobject: case okslur: case okstavename: case okarc: case okhairpinend: case okpatch: case okothersym:
+        break;
     }
+    return false;
 }
 
 void editattributes(TMDIChild &w, uint8_t kind, bool properties, bool &changed)
 {
     changed = false;
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case okclef: editclefs(w, changed); break;
     case okkeysig: editkeysignatures(w, changed); break;
     case oktimesig: edittimesignatures(w, changed); break;
@@ -96,7 +103,9 @@ void editattributes(TMDIChild &w, uint8_t kind, bool properties, bool &changed)
     case okfulltext: edittexts(w, changed); break;
     case okhairpin: edithairpins(w, changed); break;
     case oktempo: edittempos(w, changed); break;
-    default: break;
+    case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case oksymbol: case okdynamic:
+    case okdrawobject: case okslur: case okstavename: case okarc: case okhairpinend: case okpatch: case okothersym:
+        break;
     }
 }
 
@@ -165,9 +174,9 @@ void acChgAttrExecute(TMDIChild &w)
         Tobjectrecord o;
         if (getselectedobject(score, session, i, o) && isimmobiletext(o)) removeselectionentry(session, i);
     }
-    std::bitset<32> kinds;
+    Tkindset kinds;
     for (int32_t i = 1; i <= session.selectioncount; ++i)
-        if (const uint8_t k = selectedkind(score, session, i); k < 32 && k != oknothing) kinds.set(k);
+        if (const uint8_t k = selectedkind(score, session, i); validkind(k) && k != oknothing) kinds.set(k);
     if (kinds[oktext] || kinds[okheadertext] || kinds[okfootertext] || kinds[okfulltext]) {
         kinds.reset(oktext);
         kinds.reset(okheadertext);
@@ -176,7 +185,7 @@ void acChgAttrExecute(TMDIChild &w)
     }
     int count = 0;
     uint8_t kind = oknothing;
-    for (int k = 0; k <= 28; ++k)
+    for (int k = 0; k < objectkindcount; ++k)
         if (kinds[size_t(k)]) {
             ++count;
             kind = uint8_t(k);

@@ -1,7 +1,8 @@
-// The score window: one page of the score in an image inside a scroll box,
-// with the user-interface state of the editing code (modified flag, focus
-// state, mouse points, tool settings). The score itself is program-wide, so
-// the program has at most one such window at a time.
+// The score window: one page of the score in an image inside a scroll box.
+// It holds the document it shows (score, undo journal, file) and the editing
+// session, and hands them to the code below it; beside them it keeps the
+// state of its own widgets (caption, focus, mouse points, tool settings).
+// The frame shows one such window at a time.
 #pragma once
 
 #include "dialogs/dialoghost.h"
@@ -201,9 +202,9 @@ public:
     // ------------------------------------------------ drawing (mdichild_draw.cpp)
     // The objects drawn from the page's layout when one is given, else from
     // the stave's own.
-    void drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
+    void drawstavecontents(uint16_t s, uint32_t colour, const Tkindset &kinds, bool lines, bool connectors,
                            bool objects, const Tscore *laid = nullptr);
-    void drawstavekinds(uint16_t s, uint32_t colour, uint32_t kinds);
+    void drawstavekinds(uint16_t s, uint32_t colour, const Tkindset &kinds);
     void drawstave(uint16_t s, uint32_t colour);
     void redrawstave(uint16_t s);
     void drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag);
@@ -233,8 +234,6 @@ public:
     void drawheaderfooterview(int p, Bitmap &image, bool gutterleft, bool details);
     // The bar number at a stave's start.
     void drawstavebarnumber(uint16_t s, uint32_t colour);
-
-    static constexpr uint32_t allkinds = 0x1FFFFFFF;
 
     // ------------------------------------------------ mouse input, hit-testing, drags and the block tool
     // (mdichild_mouse.cpp, mdichild_hittest.cpp, mdichild_drag.cpp, mdichild_block.cpp)

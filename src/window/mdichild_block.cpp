@@ -172,7 +172,7 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     if (button != 0) return;
     uint16_t first = 0, last = 0;
     bool any = false;
-    uint32_t kinds = 0;
+    Tkindset kinds;
     const Tblockstate &block = session.block;
     selectinrectangle(sc, session, block.start.x(), block.start.y(), block.end.x(), block.end.y(), first, last, any,
                       kinds);
@@ -186,7 +186,9 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
     }
     session.block.firststave = first;
     session.block.laststave = last;
-    session.pointer.blockhasfreeobjects = (kinds & freeobjectkinds) != 0;
+    bool free = false;
+    for (int k = 0; k < objectkindcount; ++k) free |= kinds[k] && placedbypoint(uint8_t(k));
+    session.pointer.blockhasfreeobjects = free;
     repaintpage();
     showemptytoolbar(true, QStringLiteral("Select the action to be performed on the block"));
     Tblockmodeaction dialog(this);

@@ -33,9 +33,8 @@ namespace sv {
 
 namespace {
 
-constexpr uint32_t bit(uint8_t kind) { return 1u << kind; }
-constexpr uint32_t columnkinds = bit(okclef) | bit(okkeysig) | bit(oktimesig) | bit(oknote) | bit(oksymbol);
-constexpr uint32_t textkinds = bit(oktext) | bit(okfulltext);
+const Tkindset columnkinds = kindset({okclef, okkeysig, oktimesig, oknote, oksymbol});
+const Tkindset textkinds = kindset({oktext, okfulltext});
 
 bool istabnotetext(const Tobjectrecord &o) { return o.typ == okfulltext && o.ttyp == 15; }
 
@@ -49,7 +48,7 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     Tsession &session = this->session();
     const uint8_t kind = o.typ;
     const int32_t dx = x - session.tools.dragpoint.x(), oldx = o.x;
-    selectcolumn(sc, session, s, bit(kind), o.x);
+    selectcolumn(sc, session, s, kindbit(o.typ), o.x);
     uint16_t first = s, last = s;
     systemextent(sc, s, first, last);
     colourstaverange(sc, session, first, last, inkcolour);
@@ -149,7 +148,7 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
     Tscore &sc = score();
     Tsession &session = this->session();
     const uint8_t kind = o.typ;
-    switch (kind) {
+    switch (Tobjectkind(kind)) {
     case okline: {
         Tlinedata &l = o.line;
         const bool pedal = l.ltyp == linepedal;
@@ -235,9 +234,12 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
             o.y = withshift ? session.tools.dragorigin.y() : o.y + dy;
         }
         break;
-    default:
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
+    case okaccidental: case oknothing: case okoldtext: case oktie: case okcurve: case oksymbol: case okarpeggiando:
+    case okdynamic: case okdrawobject: case okslur: case okheadertext: case okfootertext: case okstavename:
+    case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         o.x = int16_t(o.x + dx);
-        if (!withshift && isfreeobjectkind(kind) && !(kind == oksymbol && onstavelinesymbol(o.sy))) o.y += dy;
+        if (!withshift && placedbypoint(kind) && !(kind == oksymbol && onstavelinesymbol(o.sy))) o.y += dy;
         else o.y = session.tools.dragorigin.y();
         break;
     }
@@ -256,7 +258,7 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     const uint8_t kind = o.typ;
     const bool ctrl = shift & ssctrl, withshift = shift & ssshift;
 
-    if (ctrl && (columnkinds & bit(kind))) {
+    if (ctrl && inkinds(columnkinds, kind)) {
         dragcolumn(s, o, x, y);
         return;
     }
@@ -264,7 +266,7 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         dragcurvegroup(s, o, x, y);
         return;
     }
-    if (ctrl && (textkinds & bit(kind))) {
+    if (ctrl && inkinds(textkinds, kind)) {
         if (!istabnotetext(o)) dragtextline(s, o, x, y);
         return;
     }
@@ -276,8 +278,8 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     if (kind == oknote) {
         preparedrawobject(sc, session, s, session.focusobject);
         drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
-        preparedrawnearby(sc, session, s, session.focusobject, 20, allkinds & ~bit(oknote));
-        redrawnearbyobjects(sc, session, s, session.focusobject, 20, allkinds & ~bit(oknote), inkcolour);
+        preparedrawnearby(sc, session, s, session.focusobject, 20, allkinds & ~kindbit(oknote));
+        redrawnearbyobjects(sc, session, s, session.focusobject, 20, allkinds & ~kindbit(oknote), inkcolour);
         const int a = o.note.nalink;
         if (a >= 1 && a <= r.nobj) {
             preparedrawobject(sc, session, s, a);
@@ -349,8 +351,7 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
             before[size_t(b)] = mousedownx;
             // The drag's undo step already holds the system as it was.
             const int last2 = b + 1 < int(current.size()) ? b + 1 : b;
-            constexpr uint32_t texts = (1u << oktext) | (1u << okheadertext) | (1u << okfootertext) |
-                                       (1u << okfulltext);
+            const Tkindset texts = kindset({oktext, okheadertext, okfootertext, okfulltext});
             for (uint16_t t = first; t <= last; ++t) {
                 if (t == s) r.objects[k].x = int16_t(mousedownx);
                 respacebars(sc, t, before, current, b - 1, last2, allkinds & ~texts);

@@ -40,11 +40,6 @@ namespace {
 
 constexpr uint32_t silver = 0xC0C0C0;
 
-bool kindin(uint32_t kinds, uint8_t kind)
-{
-    return kind < 32 && (kinds >> kind & 1u) != 0;
-}
-
 int screenwidth()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -58,7 +53,7 @@ uint16_t pageof(const Tscore &score, uint16_t s)
 
 } // namespace
 
-void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, bool lines, bool connectors,
+void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, const Tkindset &kinds, bool lines, bool connectors,
                                   bool objects, const Tscore *laid)
 {
     Tsession &session = this->session();
@@ -94,7 +89,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
         const Tstaverecord &drawn = *laid->staves[s];
         const int n = lastobject(drawn);
         for (int i = 1; i <= n; ++i)
-            if (kindin(kinds, drawn.objects[i].typ)) {
+            if (inkinds(kinds, drawn.objects[i].typ)) {
                 drawobject(*laid, session, s, i, ink, false, false, false);
                 if (traced) repaintpage();
             }
@@ -105,7 +100,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, uint32_t kinds, b
     }
 }
 
-void TMDIChild::drawstavekinds(uint16_t s, uint32_t colour, uint32_t kinds)
+void TMDIChild::drawstavekinds(uint16_t s, uint32_t colour, const Tkindset &kinds)
 {
     drawstavecontents(s, colour, kinds, true, true, true);
 }
@@ -117,7 +112,7 @@ void TMDIChild::drawstave(uint16_t s, uint32_t colour)
     if (s == 0) return;
     uint16_t first = s, last = s;
     systemextent(sc, s, first, last);
-    if (s != first) drawstavecontents(first, colour, 1u << okbarline, false, false, true);
+    if (s != first) drawstavecontents(first, colour, kindbit(okbarline), false, false, true);
     if (first != last) drawbraces(sc, first, last, inkcolour);
 }
 

@@ -110,22 +110,6 @@ void TMDIChild::verticalkeymove(bool up, bool large)
         movecursorstave(up ? -1 : 1);
 }
 
-namespace {
-
-// Kinds that move up and down with the focus: marks, lines, curves,
-// symbols, arpeggios, texts, hairpins, shapes and tempo marks.
-bool movesvertically(uint8_t kind)
-{
-    switch (kind) {
-    case 9: case 11: case 12: case 13: case 14: case 16: case 17: case 18: case 20: case 21: case 22: case 25:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
 {
     Tsession &session = w.session();
@@ -161,7 +145,7 @@ void movefocusobject(TMDIChild &w, int32_t dx, int32_t dy)
         }
     } else {
         o->x = int16_t(o->x + dx);
-        if (movesvertically(o->typ)) o->y += dy;
+        if (placedbypoint(o->typ)) o->y += dy;
         if (o->typ == okaccidental) o->acc.auser = true;
         if (o->typ == oknote && !o->note.rest && o->note.nalink >= 1 && o->note.nalink <= r.nobj)
             r.objects[o->note.nalink].x = int16_t(r.objects[o->note.nalink].x + dx);
@@ -262,7 +246,7 @@ void movefocusvertically(TMDIChild &w, bool up)
         w.drawfocus(true);
         return;
     }
-    if (movesvertically(o->typ)) {
+    if (placedbypoint(o->typ)) {
         const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
         movefocusobject(w, 0, (up ? -1 : 1) * (ctrl ? 5 : 1));
     }

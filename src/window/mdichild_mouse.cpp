@@ -278,7 +278,7 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
                     y = std::clamp(y, pendingrect.top(), pendingrect.bottom());
                 }
                 session.inserttemplate.x = int16_t(x);
-                if (isfreeobjectkind(session.inserttemplate.typ)) session.inserttemplate.y = y;
+                if (placedbypoint(session.inserttemplate.typ)) session.inserttemplate.y = y;
                 showcurrentobject(true);
             }
             repaintpage();

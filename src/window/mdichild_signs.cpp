@@ -393,7 +393,9 @@ void TMDIChild::toggleobjectflag(char key)
     case okhairpin:
     case okdrawobject:
     case oktempo: o->gaset ^= bit; break;
-    default: changes = false; break;
+    case okcommontime: case okbarline: case okother: case oknothing: case okoldtext: case oktie: case okarpeggiando:
+    case okdynamic: case okslur: case okheadertext: case okfootertext: case okstavename: case okarc:
+    case okhairpinend: case okpatch: case okothersym: changes = false; break;
     }
     uihooks().showflash(o->gaset & bit ? on : off);
     if (changes) playclick();

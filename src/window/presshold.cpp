@@ -57,8 +57,10 @@ bool tiedtostave(const Tobjectrecord &o)
     case okoldtext: case okline: case okcurve: case oksymbol: case okarpeggiando: case oktext: case okhairpin:
     case okdrawobject: case okslur: case okheadertext: case okfootertext: case okfulltext: case oktempo: case okpatch:
         return !isimmobiletext(o);
-    default: return false;
+    case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case okother: case okaccidental:
+    case oknothing: case oktie: case okdynamic: case okstavename: case okarc: case okhairpinend: case okothersym: break;
     }
+    return false;
 }
 
 // Lines from the stave to each object tied to it, drawn inverted.

@@ -50,6 +50,8 @@ TEST(TaggedKeys, LookupsAgreeWithAWalkOfTheirWords)
     std::vector<std::string> keys;
     for (int k = 1; k < kcount; ++k) keys.emplace_back(keyname(static_cast<Key>(k)));
     const auto words = [](const char *const *list, size_t n) { return std::vector<std::string>(list, list + n); };
+    std::vector<std::string> kindkeywords;
+    for (const Tkindfacts &row : kindfacts) kindkeywords.emplace_back(row.keyword);
     const struct {
         const char *name;
         std::vector<std::string> words;
@@ -58,7 +60,7 @@ TEST(TaggedKeys, LookupsAgreeWithAWalkOfTheirWords)
         {"keys", keys, [](std::string_view t) { return int(findkey(t)) - 1; }},
         {"durations", words(durationkeywords, 9), durationindex},
         {"clefs", words(clefkeywords, 8), clefindex},
-        {"object kinds", words(objectkeywords, objectkindcount), objectkindindex},
+        {"object kinds", kindkeywords, objectkindindex},
     };
     for (const auto &table : tables) {
         for (const std::string &text : neartexts(table.words))

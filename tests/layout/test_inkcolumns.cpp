@@ -20,8 +20,7 @@ namespace {
 
 using namespace sv;
 
-constexpr uint32_t justifykinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << okbarline) |
-                                  (1u << oknote) | (1u << okaccidental) | (1u << okarpeggiando);
+const Tkindset justifykinds = kindset({okclef, okkeysig, oktimesig, okbarline, oknote, okaccidental, okarpeggiando});
 
 class Inkcolumns : public svtest::ScoreTest {
 protected:
@@ -59,7 +58,7 @@ TEST_F(Inkcolumns, FullBarRestMarks41Columns)
     int32_t count = -1;
     occupiedcolumns(score, session, 1, 1, 0, 1000, false, count);
     EXPECT_EQ(count, 41);
-    occupiedcolumnsshared(score, session, 1, 1, 0, 1000, 1u << oknote, count, false);
+    occupiedcolumnsshared(score, session, 1, 1, 0, 1000, kindbit(oknote), count, false);
     EXPECT_EQ(count, 41);
     for (int32_t c = 180; c <= 220; ++c) EXPECT_EQ(columnmap[c], 1) << c;
     EXPECT_EQ(columnmap[179], 0);
@@ -68,12 +67,12 @@ TEST_F(Inkcolumns, FullBarRestMarks41Columns)
 
     // Measuring rests as crotchets, a full-bar rest marks nothing and any
     // other rest covers a crotchet head.
-    occupiedcolumnsshared(score, session, 1, 1, 0, 1000, 1u << oknote, count, true);
+    occupiedcolumnsshared(score, session, 1, 1, 0, 1000, kindbit(oknote), count, true);
     EXPECT_EQ(count, 0);
     Tobjectrecord &quaver = addnote(st, 400, 0, 4);
     quaver.note.rest = true;
     quaver.note.dots = 2;
-    occupiedcolumnsshared(score, session, 1, 1, 0, 1000, 1u << oknote, count, true);
+    occupiedcolumnsshared(score, session, 1, 1, 0, 1000, kindbit(oknote), count, true);
     int32_t left, right;
     Tobjectrecord crotchet;
     initobjectkind(crotchet, oknote);
@@ -100,7 +99,7 @@ TEST_F(Inkcolumns, MapKeptFromAnEarlierMeasureCountsItsMarks)
     std::vector<uint8_t> map;
     for (const auto &c : cases) {
         int32_t count = -1;
-        occupiedcolumnmap(score, session, 1, 1, c.fromx, c.tox, 1u << oknote, map, 1000, count, false, c.clear, 0,
+        occupiedcolumnmap(score, session, 1, 1, c.fromx, c.tox, kindbit(oknote), map, 1000, count, false, c.clear, 0,
                           false);
         EXPECT_EQ(count, c.count) << c.fromx << ".." << c.tox << (c.clear ? " cleared" : " kept");
     }
@@ -124,7 +123,7 @@ TEST_F(Inkcolumns, KeptMapCountsEveryNonzeroColumnUpToHigh)
                 map[std::size_t(c)] = density == 8 ? values[random() % std::size(values)]
                                                    : int(random() % 8) < density ? 1 : 0;
             int32_t count = -1;
-            occupiedcolumnmap(score, session, 1, 1, 0, 1000, 1u << oknote, map, high, count, false, false, 0, false);
+            occupiedcolumnmap(score, session, 1, 1, 0, 1000, kindbit(oknote), map, high, count, false, false, 0, false);
             const auto expected = std::count_if(map.begin(), map.begin() + high + 1, [](uint8_t v) { return v != 0; });
             EXPECT_EQ(count, expected) << "high " << high << " density " << density;
         }
@@ -207,7 +206,7 @@ TEST_F(Inkcolumns, WhiteBarKeepsItsProportionsAndBlackBarsMoveRigidly)
     Tbarpositions oldx{}, newx{};
     oldx[0] = 100, oldx[1] = 300;
     newx[0] = 100, newx[1] = 500;
-    rejustifybars(score, session, 1, 1000, false, oldx, newx, 0, 1, 1u << oknote);
+    rejustifybars(score, session, 1, 1000, false, oldx, newx, 0, 1, kindbit(oknote));
     EXPECT_EQ(st.objects[1].x, 100);
     EXPECT_EQ(st.objects[2].x, 200);        // still a quarter into the bar
     EXPECT_EQ(st.objects[3].x, 500);
@@ -279,7 +278,7 @@ TEST_F(Inkcolumns, NoInkNoMoveNoLog)
     add(st, oksymbol, 150, st.sy).sy = 65;
     barline(st, 300);
     setdebuglettersfromtext("H");
-    justifybarsbyink(score, session, 1, 1u << oknote);
+    justifybarsbyink(score, session, 1, kindbit(oknote));
     EXPECT_EQ(st.objects[2].x, 150);
     EXPECT_EQ(st.objects[3].x, 300);
     EXPECT_FALSE(std::filesystem::exists(logpath()));
@@ -320,7 +319,7 @@ TEST_F(Inkcolumns, StretchCountsAgreeWithOneMapAStretch)
     add(b, okaccidental, 505, b.sy);
     addnote(b, 380, 2).note.rest = true;
     const std::vector<int32_t> starts = {0, 20, 201, 330, 500, 700}, ends = {0, 200, 320, 480, 650, 800};
-    constexpr uint32_t kinds = (1u << okclef) | (1u << oknote) | (1u << okaccidental);
+    const Tkindset kinds = kindset({okclef, oknote, okaccidental});
     // Notes count where their laid-out heads stand.
     for (uint16_t s : {1, 2}) restemsinrange(score, session, s, INT32_MIN, INT32_MAX);
     std::vector<uint8_t> map;

@@ -127,7 +127,7 @@ TEST_F(Objectreport, KindsByTheirLines)
         SCOPED_TRACE(c.what);
         Tobjectrecord &o = object(c.kind);
         c.set(o);
-        std::string expected = lines({"STAVE 12 object 1 is " + std::string(objectlongnames[c.kind]),
+        std::string expected = lines({"STAVE 12 object 1 is " + std::string(kindfacts[c.kind].longname),
                                       "Position (120,48)", rule});
         for (const std::string &l : c.body) expected += l + "\r\n";
         EXPECT_EQ(describeobject(score, 12, 1), expected);

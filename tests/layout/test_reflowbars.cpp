@@ -14,8 +14,7 @@ namespace {
 
 using namespace sv;
 
-constexpr uint32_t barkinds = (1u << okclef) | (1u << okkeysig) | (1u << oktimesig) | (1u << oknote) |
-                              (1u << okaccidental) | (1u << okarpeggiando);
+const Tkindset barkinds = kindset({okclef, okkeysig, oktimesig, oknote, okaccidental, okarpeggiando});
 
 class Reflowbars : public svtest::ScoreTest {
 protected:

@@ -227,11 +227,11 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
     add(st, okbarline, 150, st.sy);
     uint16_t first = 0, last = 0;
     bool any = false;
-    uint32_t kinds = 0;
+    Tkindset kinds;
     selectinrectangle(score, session, 200, st.sy + 50, 90, st.sy - 50, first, last, any, kinds);
     ASSERT_TRUE(any);
     EXPECT_EQ(session.selectioncount, 3);   // head, piece, barline; neither curve anchor
-    EXPECT_EQ(kinds, (1u << okfulltext) | (1u << okbarline));
+    EXPECT_EQ(kinds, kindset({okfulltext, okbarline}));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 1);
 

@@ -314,8 +314,8 @@ TEST_F(Handedselection, RoutinesReadAndChangeOnlyTheScoreAndSessionTheyAreHanded
              Tsession session = heldsession({});
              EXPECT_EQ(selectobjectgroup(*h, session, 1, h->staves[1]->objects[5]), 5);
              EXPECT_EQ(session.selectioncount, 1);
-             EXPECT_EQ(selectobjectsatheight(*h, session, 2, 1u << oknote, 200), 2);
-             EXPECT_EQ(selectcolumn(*h, session, 1, 1u << oknote, 100), 2);
+             EXPECT_EQ(selectobjectsatheight(*h, session, 2, kindbit(oknote), 200), 2);
+             EXPECT_EQ(selectcolumn(*h, session, 1, kindbit(oknote), 100), 2);
              Tobjectset first;
              clearobjectset(*h, 3, first.set(1));
              EXPECT_EQ(h->staves[3]->objects[1].typ, oknothing);

@@ -162,10 +162,10 @@ TEST_F(Objectgroups, GroupOfACurveAndObjectsAtAHeight)
 
     probe.y = 400;
     EXPECT_EQ(selectobjectgroup(score, session, 1, probe), 0);
-    EXPECT_EQ(selectobjectsatheight(score, session, 1, 1u << okcurve, 50), 3);
-    EXPECT_EQ(selectobjectsatheight(score, session, 1, 1u << okcurve, 47), 1);
-    EXPECT_EQ(selectobjectsatheight(score, session, 1, 1u << okcurve, 51), 2);
-    EXPECT_EQ(selectobjectsatheight(score, session, 1, 1u << oknote, 50), 0);
+    EXPECT_EQ(selectobjectsatheight(score, session, 1, kindbit(okcurve), 50), 3);
+    EXPECT_EQ(selectobjectsatheight(score, session, 1, kindbit(okcurve), 47), 1);
+    EXPECT_EQ(selectobjectsatheight(score, session, 1, kindbit(okcurve), 51), 2);
+    EXPECT_EQ(selectobjectsatheight(score, session, 1, kindbit(oknote), 50), 0);
     clearselection(session);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Objectgroups, ColumnOfASystem)
     const int32_t x = p.x;
     a.objects[1].x = int16_t(x);
     b.objects[1].x = int16_t(x);
-    EXPECT_EQ(selectcolumn(score, session, 2, 1u << oknote, x), 3);
+    EXPECT_EQ(selectcolumn(score, session, 2, kindbit(oknote), x), 3);
     EXPECT_TRUE(isselected(session, 1, 1));
     EXPECT_TRUE(isselected(session, 1, 2));
     EXPECT_FALSE(isselected(session, 1, 3));

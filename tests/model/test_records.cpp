@@ -59,7 +59,7 @@ TEST_F(Records, EveryKindStartsFromItsDefaults)
         case okpatch: expected.patch.cpatch1 = -1; expected.patch.cpatch2 = -1; break;
         default: break;
         }
-        EXPECT_EQ(std::memcmp(&o, &expected, sizeof o), 0) << "kind " << k << " " << objectlongnames[k];
+        EXPECT_EQ(std::memcmp(&o, &expected, sizeof o), 0) << "kind " << k << " " << kindfacts[k].longname;
     }
     Tobjectrecord n;
     initobjectkind(n, oknote);
@@ -73,14 +73,14 @@ TEST_F(Records, EveryKindStartsFromItsDefaults)
 
 TEST_F(Records, KindNamesFollowTheKindCodes)
 {
-    EXPECT_STREQ(objectkeywords[okclef], "clef");
-    EXPECT_STREQ(objectkeywords[okfulltext], "ltext");
-    EXPECT_STREQ(objectkeywords[okothersym], "newsym");
-    EXPECT_STREQ(objectshortnames[oksymbol], "~~~");
-    EXPECT_STREQ(objectshortnames[okarpeggiando], "Other");
-    EXPECT_STREQ(objectlongnames[okother], "oooooo");
-    EXPECT_STREQ(objectlongnames[okpatch], "Patch change");
-    EXPECT_STREQ(objectlongnames[okhairpinend], "Hairpin end");
+    EXPECT_STREQ(kindfacts[okclef].keyword, "clef");
+    EXPECT_STREQ(kindfacts[okfulltext].keyword, "ltext");
+    EXPECT_STREQ(kindfacts[okothersym].keyword, "newsym");
+    EXPECT_STREQ(kindfacts[oksymbol].shortname, "~~~");
+    EXPECT_STREQ(kindfacts[okarpeggiando].shortname, "Other");
+    EXPECT_STREQ(kindfacts[okother].longname, "oooooo");
+    EXPECT_STREQ(kindfacts[okpatch].longname, "Patch change");
+    EXPECT_STREQ(kindfacts[okhairpinend].longname, "Hairpin end");
 }
 
 TEST_F(Records, InitStaveRecordClearsAndPreparesObjectSlots)
