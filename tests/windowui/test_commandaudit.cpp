@@ -2,10 +2,16 @@
 // folder Save As opens in, redraws of systems of several staves.
 #include "windowfixture.h"
 
+#include "documents/readwrite.h"
 #include "documents/savescore.h"
+#include "layout/undorestore.h"
+#include "model/undo.h"
+#include "window/commands_score.h"
 #include "services/programstate.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QTemporaryDir>
 
 namespace {
@@ -62,6 +68,45 @@ TEST_F(Commandaudit, SaveAsOpensInTheFolderOpenWouldUse)
         }
         EXPECT_TRUE(w.modified);
     }
+}
+
+// Voice over a piano pair: merging at the end goes after the piano's lower
+// stave wherever the cursor stands, also inside the system, in one step.
+TEST_F(Commandaudit, MergeAtEndAppendsAfterTheLastStaveFromAnyCursorStave)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    stave(100, 1, true);
+    stave(160, 1, true);
+    stave(220, 1);
+    extents();
+    score.scorepagecount = 1;
+    const std::string other = dir.filePath(QStringLiteral("other.svq")).toStdString();
+    sv::writepreparedscorefile(score, other, 0, score.stavecount, false, false, false, -1);
+    const char *names[] = {"Voice", "Right", "Left"};
+    for (uint32_t s = 1; s <= 3; ++s) score.staves[s]->sname = names[s - 1];
+    sv::TMDIChild &w = open();
+    doc.journal.levels = 10;
+    sv::undoopen(doc.journal);
+    const auto chooser = sv::askmergefile;
+    sv::askmergefile = [&other] { return other; };
+    QAction *item = w.action(QStringLiteral("miMergeFileatEnd"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Merge score at end of this score"));
+    EXPECT_TRUE(w.menu(QStringLiteral("File1"))->actions().contains(item));
+    for (uint16_t cursor : {1, 2, 3}) {
+        session.currentstave = cursor;
+        hooks.messages.clear();
+        sv::MergeFileatEndClick(w);
+        std::vector<std::string> got;
+        for (uint32_t s = 1; s <= score.stavecount; ++s) got.push_back(score.staves[s]->sname.str());
+        EXPECT_EQ(got, (std::vector<std::string>{"Voice", "Right", "Left", "", "", ""})) << cursor;
+        ASSERT_FALSE(hooks.messages.empty()) << cursor;
+        EXPECT_EQ(hooks.messages.back().text.rfind("File  merged.", 0), 0u) << hooks.messages.back().text;
+        sv::undolaststep(doc, session);
+        EXPECT_EQ(score.stavecount, 3u) << "one step takes the merge back";
+    }
+    sv::askmergefile = chooser;
 }
 
 } // namespace
