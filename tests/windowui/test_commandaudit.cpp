@@ -10,6 +10,7 @@
 #include "services/programstate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -107,6 +108,28 @@ TEST_F(Commandaudit, MergeAtEndAppendsAfterTheLastStaveFromAnyCursorStave)
         EXPECT_EQ(score.stavecount, 3u) << "one step takes the merge back";
     }
     sv::askmergefile = chooser;
+}
+
+// In text entry Ctrl+S stands for the sharp sign: it goes into the text
+// and the score is saved as well, and the text typed so far stays.
+TEST_F(Commandaudit, CtrlSWhileTypingAddsASharpAndSaves)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    stave(100);
+    extents();
+    doc.path = dir.filePath(QStringLiteral("song.SVQ")).toStdString();
+    sv::TMDIChild &w = open();
+    w.setmode(sv::emtext);
+    QApplication::processEvents();
+    session.tools.typedtext = "F";
+    w.setmodified(true);
+    w.acSaveExecute();
+    EXPECT_EQ(session.tools.typedtext, "F\x1b");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(doc.path)));
+    EXPECT_FALSE(w.modified);
+    EXPECT_EQ(session.editmode, sv::emtext);
+    EXPECT_EQ(session.previouseditmode, sv::emmusic) << "where the text returns to";
 }
 
 } // namespace
