@@ -132,4 +132,24 @@ TEST_F(Commandaudit, CtrlSWhileTypingAddsASharpAndSaves)
     EXPECT_EQ(session.previouseditmode, sv::emmusic) << "where the text returns to";
 }
 
+// The status line tells what Save and Redraw do, from the menu as from the
+// tool bar or the key.
+TEST_F(Commandaudit, SaveAndRedrawSayWhatTheyDo)
+{
+    stave(100);
+    extents();
+    sv::TMDIChild &w = open();
+    const std::pair<const char *, const char *> hints[] = {
+        {"FileSaveItem", "Save score to disk"},
+        {"acSave", "Save score to disk"},
+        {"pageRedraw", "Redraw this page"},
+        {"acRedraw", "Redraw this page"},
+    };
+    for (const auto &[name, hint] : hints) {
+        QAction *a = w.action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->statusTip(), QString::fromLatin1(hint)) << name;
+    }
+}
+
 } // namespace
