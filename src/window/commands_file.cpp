@@ -27,6 +27,13 @@ void connectfilecommands(TMDIChild &w)
     close->setStatusTip(QStringLiteral("Close this score"));
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     close->setShortcutContext(Qt::WindowShortcut);
+    const std::pair<const char *, const char *> hints[] = {{"FileSaveItem", "Save score to disk"},
+                                                           {"acSave", "Save score to disk"},
+                                                           {"pageRedraw", "Redraw this page"},
+                                                           {"acRedraw", "Redraw this page"}};
+    for (const auto &[name, hint] : hints)
+        if (QAction *a = w.action(QString::fromLatin1(name))) a->setStatusTip(QString::fromLatin1(hint));
+    if (w.FileSaveItem) w.FileSaveItem->setStatusTip(QStringLiteral("Save score to disk"));
 }
 
 void SavepartofscoreClick(TMDIChild &w)

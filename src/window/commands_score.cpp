@@ -17,6 +17,7 @@
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/uihooks.h"
+#include "layout/partcopies.h"
 #include "model/edit.h"
 #include "window/mdichild.h"
 
@@ -146,6 +147,16 @@ void MergeFileBeforeClick(TMDIChild &w)
     mergescore(w, false);
 }
 
+// The last stave ends no system, so the merge after it is never refused.
+void MergeFileatEndClick(TMDIChild &w)
+{
+    Tscore &score = w.score();
+    if (score.stavecount < 1) return;
+    w.setcurrentstave(uint16_t(score.stavecount), true);
+    setdraglimits(score, w.session(), w.session().currentstave, w.session().currentstave);
+    mergescore(w, true);
+}
+
 void SaveasTemplateClick(TMDIChild &w) { savetemplatedialog(w.score(), w.session(), w.document().path, 1); }
 
 namespace {
@@ -159,6 +170,9 @@ const Tcommandrow scorerows[] = {
      rule::musicreadyadvanced, Tundokind::step},
     {"MergeFileAfter", "File1", 1090, "", "&Merge score after this stave...", "", false,
      [](TMDIChild &w) { MergeFileAfterClick(w); },
+     rule::musicreadyadvanced, Tundokind::step},
+    {"miMergeFileatEnd", "File1", 1095, "", "Merge score at end of this score", "", false,
+     [](TMDIChild &w) { MergeFileatEndClick(w); },
      rule::musicreadyadvanced, Tundokind::step},
     {"DeleteStaveitem", "Staves1", 6030, "", "Delete this stave", "", false,
      [](TMDIChild &w) { deletestavecommand(w); },

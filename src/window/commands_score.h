@@ -16,6 +16,7 @@ void sortstavecommand(TMDIChild &w);
 void changestavesize(TMDIChild &w);
 void MergeFileAfterClick(TMDIChild &w);
 void MergeFileBeforeClick(TMDIChild &w);
+void MergeFileatEndClick(TMDIChild &w);
 // Asks for a score file and merges it after stave t (0: first); the summary
 // of what happened is shown whatever the user chose.
 void mergescore(TMDIChild &w, bool after);

@@ -342,6 +342,7 @@ public:
     int32_t savedpage = 1;
     uint16_t savedcursorstave = 1;
     int32_t savedcursorx = 0;
+    uint8_t modebeforesaving = 1;
     // The commands that ask for a mode.
     void EnterMusicClick();
     void actextmodeExecute();

@@ -250,7 +250,11 @@ void TMDIChild::setmode(uint8_t m)
     setcommandstates(m);
     if (session.currentstave == 0 && m == emmusic) m = session.previouseditmode;
     const uint8_t left = session.editmode;
-    session.previouseditmode = session.editmode;
+    // A save steps out of text entry and back: the text goes on, and ends
+    // in the mode it was started from.
+    if (m == emsaving) modebeforesaving = session.previouseditmode;
+    const bool backtotext = left == emsaving && m == emtext && session.previouseditmode == emtext;
+    session.previouseditmode = backtotext ? modebeforesaving : left;
     session.editmode = m;
     if (pageimagecanvas() == &pageimage.canvas()) setmovingobject(m == emmovingobject);
 
@@ -418,7 +422,7 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         entermovingobject();
         break;
     case emtext:
-        entertext(left, p);
+        if (left != emsaving) entertext(left, p);
         break;
     case emsymbol:
         symbolpointershown = false;

@@ -8,6 +8,7 @@
 #include "documents/ui/savedialogs.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
+#include "operations/pictureservices.h"
 #include "platform/shell.h"
 #include "playback/performance.h"
 #include "services/library1.h"
@@ -125,9 +126,7 @@ void TMDIChild::acSaveExecute()
         const bool unnamed = endswith(doc.path, "AutoSave.SVQ") || endswith(doc.path, "Scanned.SVQ") ||
                              doc.path.empty();
         const std::string name = changeextension(unnamed ? std::string("NoName") : doc.path, ".SVQ");
-        std::string folder = filedirectory;
-        if (folder.empty()) folder = platform::documentsfolderpath();
-        saved = saveunderchosenname(name, folder);
+        saved = saveunderchosenname(name, userfolderpath(0));
     } else {
         // The name opened is the name written; the file it replaces is the one backed up.
         const std::string target = scoresavename(doc.path);

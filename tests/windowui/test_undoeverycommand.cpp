@@ -191,6 +191,7 @@ int rebuildsystem(QDialog &form, const Tscore &)
 const std::map<std::string, std::function<int(QDialog &, const Tscore &)>> formfills = {
     {"MergeFileBefore", typeotherscore},
     {"MergeFileAfter", typeotherscore},
+    {"miMergeFileatEnd", typeotherscore},
     {"acSysWiz", rebuildsystem},
     {"Transpose",
      [](QDialog &form, const Tscore &) {
