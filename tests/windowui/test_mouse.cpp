@@ -6,6 +6,7 @@
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
+#include "mousesend.h"
 #include "documents/readwrite.h"
 #include "layout/drawprep.h"
 #include "layout/barnumbers.h"
@@ -123,13 +124,7 @@ protected:
     }
     void send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods)
     {
-        if (type == QEvent::MouseButtonPress) held |= button;
-        if (type == QEvent::MouseButtonRelease) held &= ~button;
-        // The pointer goes there first, as it does on the screen.
-        const QPointF global = w->MainImage->mapToGlobal(QPointF(x, y));
-        QCursor::setPos(global.toPoint());
-        QMouseEvent e(type, QPointF(x, y), global, button, held, mods);
-        QApplication::sendEvent(w->MainImage, &e);
+        svtest::sendmouse(*w, held, type, x, y, button, mods);
     }
     void press(int x, int y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier)
     {

@@ -5,6 +5,7 @@
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
+#include "mousesend.h"
 #include "dialogs/symbolform.h"
 #include "model/extents.h"
 #include "model/pointerstate.h"
@@ -78,12 +79,7 @@ protected:
     }
     void send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods)
     {
-        if (type == QEvent::MouseButtonPress) held |= button;
-        if (type == QEvent::MouseButtonRelease) held &= ~button;
-        const QPointF global = w->MainImage->mapToGlobal(QPointF(x, y));
-        QCursor::setPos(global.toPoint());
-        QMouseEvent e(type, QPointF(x, y), global, button, held, mods);
-        QApplication::sendEvent(w->MainImage, &e);
+        svtest::sendmouse(*w, held, type, x, y, button, mods);
     }
     void move(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
