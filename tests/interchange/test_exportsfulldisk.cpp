@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -33,6 +34,15 @@ Limitedrun runchild(const QString &program, const QStringList &arguments, const 
 {
     QProcess p;
     p.setChildProcessModifier(modifier);
+    // A booklet goes through the printer's library, whose thread-local state
+    // crashes the leak checker's thread walk in sanitized builds; these tests
+    // judge the files written, so that child runs without the leak check.
+    if (arguments.contains(QStringLiteral("--booklet"))) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+        p.setProcessEnvironment(env);
+    }
     p.start(program, arguments);
     p.waitForFinished(120000);
     Limitedrun r;
