@@ -219,6 +219,15 @@ namespace sv {
 
 namespace {
 
+// One filter of the kind for the whole application, installed once.
+template <class Filter> void installapplicationfilter()
+{
+    static QObject *filter = nullptr;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new Filter(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
 class Tboxowners : public QObject {
 public:
     using QObject::QObject;
@@ -257,12 +266,7 @@ private:
 } // namespace
 
 void returnfocusafterboxes()
-{
-    static QObject *filter = nullptr;
-    if (filter || !QCoreApplication::instance()) return;
-    filter = new Tboxowners(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(filter);
-}
+{ installapplicationfilter<Tboxowners>(); }
 
 QRect fittedframe(const QRect &frame, const QRect &available)
 {
@@ -389,11 +393,6 @@ public:
 } // namespace
 
 void fitwindowsonshow()
-{
-    static QObject *filter = nullptr;
-    if (filter || !QCoreApplication::instance()) return;
-    filter = new Tscreenfit(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(filter);
-}
+{ installapplicationfilter<Tscreenfit>(); }
 
 } // namespace sv
