@@ -93,8 +93,11 @@ TEST_F(Partextraction, TheOpenScoreStaysAsSavedAndUnmodified)
         << "no piano part written";
     EXPECT_EQ(filesnamed(home.path(), QStringLiteral("song (Voice).SVQ")), 1);
     ASSERT_TRUE(focuswindowid(d, wizard));
-    ASSERT_TRUE(presskeys(d, {"alt+f", "space"}));  // Finished!, then Close, which has the keyboard
-    ASSERT_TRUE(waitfor([&] { return !windowshown(d, QStringLiteral("^Part Extraction Wizard$")); }))
+    // Finished!, then Close, which has the keyboard. Finished! shows only once
+    // the run has ended, which may be after the files are there: a press
+    // before it is lost, so press again until the wizard goes.
+    const auto wizardgone = [&] { return !windowshown(d, QStringLiteral("^Part Extraction Wizard$")); };
+    ASSERT_TRUE(waitfor([&] { return presskeys(d, {"alt+f", "space"}) && waitfor(wizardgone, 3000, 200); }, 60000, 0))
         << "the wizard stayed";
 
     EXPECT_TRUE(waitforwindow(d, unmodified, 3000)) << "the score is marked modified";
