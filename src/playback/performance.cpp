@@ -319,6 +319,32 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     }
 }
 
+// Staccato written on one note of a chord shortens its chord: the notes of
+// its part at its x.
+void spreadchordstaccato(Tstaverecord &r)
+{
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.note.rest || o.note.stac == 0) continue;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            Tobjectrecord &c = r.objects[j];
+            if (c.typ == oknote && !c.note.rest && c.x == o.x && stemdirection(c.note) == stemdirection(o.note))
+                c.note.stac = o.note.stac;
+        }
+    }
+}
+
+// Heads a performance sounds: every head on a drum stave, else the ordinary
+// head, the drum heads and the diamond of a harmonic. Notes written on a TAB
+// stave sound too: fret numbers mirror a music stave, so notes there are the
+// part's own.
+bool headsounds(const Tstaverecord &r, const Tnotedata &n)
+{
+    if (r.stype == 1) return true;
+    static constexpr uint8_t heads[] = {0, 1, 2, 8, 9, 10, 11};
+    return std::find(std::begin(heads), std::end(heads), n.head) != std::end(heads);
+}
+
 void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
 {
     const Tbuildoptions &o = b.options;
@@ -347,7 +373,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         for (const Ttimedevent &e : timed)
             if (e.object && w[e.stave].objects[e.object].typ == oknote) {
                 const Tnotedata &n = w[e.stave].objects[e.object].note;
-                if (!n.rest && n.head == 2) touches[{e.stave, e.key}] = n.m;
+                if (!n.rest && n.head == 2 && w[e.stave].stype != 1) touches[{e.stave, e.key}] = n.m;
             }
     // In voice order, the events of a stave stand together.
     sortstableinruns(timed.begin(), timed.end(), [](const Ttimedevent &e) { return e.stave; },
@@ -382,6 +408,12 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
             b.out.scoreevents.push_back(ev);
             continue;
         }
+        // Other heads keep their time in silence.
+        if (!o.nofile && !headsounds(r, n)) {
+            ev.silent = true;
+            b.out.scoreevents.push_back(ev);
+            continue;
+        }
         uint16_t ts = e.stave;
         int ti = e.object;
         const Tnotedata *lastnote = &n;
@@ -398,7 +430,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         if (!lastnote->legato && !tenuto)
             ev.value = ev.length - (1 - articulationfraction(lastnote->stac)) * lastlength;
         float pitch = n.m;
-        if (!o.nofile && n.head == 2) {
+        if (!o.nofile && n.head == 2 && r.stype != 1) {
             ev.silent = true; // a touch point makes no sound of its own
             b.out.scoreevents.push_back(ev);
             continue;
@@ -423,12 +455,15 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         uint16_t a, z;
         systemextent(b.score, uint16_t(s), a, z);
         ++system;
-        for (uint32_t t = std::max<uint32_t>(a, x); t <= std::min<uint32_t>(z, y); ++t) {
-            if (!w.isstave(uint16_t(t)) || !b.inrange[t]) continue;
+        for (uint32_t t = a; t <= std::min<uint32_t>(z, y); ++t) {
+            // The system's tempo marks stand on its first stave, played or not.
+            const bool played = t >= x && b.inrange[t];
+            if (!w.isstave(uint16_t(t)) || (!played && t != a)) continue;
             const Tstaverecord &r = w[uint16_t(t)];
             const bool top = t == a || (t == x && system == 1);
             for (int i = 1; i <= lastobject(r); ++i) {
                 const Tobjectrecord &ob = r.objects[i];
+                if (!played && ob.typ != oktempo) continue;
                 Tscoreevent ev;
                 ev.key = int32_t(system) * 10000 + ob.x;
                 ev.stave = uint16_t(t);
@@ -443,7 +478,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     ev.kind = 2;
                     ev.data[0] = ob.timesig.top;
                     ev.data[1] = ob.timesig.bot;
-                } else if (ob.typ == oktempo && top) {
+                } else if (ob.typ == oktempo && t == a) {
                     ev.kind = 4;
                     const Tobjecttempo at = b.tempos.at(uint16_t(t), ob.x);
                     ev.data[0] = roundeven(double(at.objecttempo) * (ob.tempo.tetyp == 2 ? at.tempofactor : 1.0));
@@ -1010,21 +1045,6 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     Buildstate b(score, made);
     b.options = options;
 
-    // Tempo and speed.
-    if (b.options.tempo > 0) {
-        b.initialtempo = b.options.tempo;
-        b.speed = 1;
-    } else {
-        b.speed = -double(b.options.tempo) / 120.0;
-        if (b.speed <= 0) b.speed = 1;
-        b.initialtempo = score.scoreoptions.tempo > 0 ? score.scoreoptions.tempo : 120;
-        const Tstaverecord &r = *score.staves[std::clamp<uint16_t>(b.options.firststave, 1, score.stavecount)];
-        for (int i = 1; i <= lastobject(r); ++i)
-            if (r.objects[i].typ == oktempo && r.objects[i].tempo.tetyp == 0) {
-                b.initialtempo = tempomarkvalue(r.objects[i].tempo);
-                break;
-            }
-    }
     // Quarter-tone temperament when quarter-tone accidentals are in use.
     const bool quartertones = score.scoreoptions.quartertones;
     if (temperament == 5 && !quartertones) temperament = 0;
@@ -1039,10 +1059,31 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
 
     uint16_t x, y;
     chooserange(b, x, y);
+    // Tempo and speed. A later system starts at the tempo the systems
+    // before it leave in force.
+    const uint16_t top = firststaveofsystem(score, x);
+    if (b.options.tempo > 0) {
+        b.initialtempo = b.options.tempo;
+        b.speed = 1;
+    } else {
+        b.speed = -double(b.options.tempo) / 120.0;
+        if (b.speed <= 0) b.speed = 1;
+        b.initialtempo = score.scoreoptions.tempo > 0 ? score.scoreoptions.tempo : 120;
+        const Tstaverecord &r = *score.staves[top >= 1 ? top : x];
+        for (int i = 1; i <= lastobject(r); ++i)
+            if (r.objects[i].typ == oktempo && r.objects[i].tempo.tetyp == 0) {
+                b.initialtempo = tempomarkvalue(r.objects[i].tempo);
+                break;
+            }
+        if (top > 1) {
+            Ttempotable before;
+            b.initialtempo = int32_t(std::lround(settempofields(score, before, 1, uint16_t(top - 1), 0)));
+        }
+    }
     // What the build prepares it prepares on copies of the systems it plays.
     Tplaystaves w(score, x, y);
     b.w = &w;
-    settempofields(score, b.tempos, x, y, b.initialtempo);
+    settempofields(score, b.tempos, top >= 1 ? top : x, y, b.initialtempo);
     for (uint32_t s = x; s <= y; ++s) {
         if (!w.isstave(uint16_t(s)) || !b.inrange[s]) continue;
         computestavepitches(w, uint16_t(s), true);
@@ -1051,6 +1092,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         // parts of one column: the walk finds parts where notes of both
         // stems stand at one x.
         if (!b.options.nofile) joinpartcolumns(r, b.options.proximity);
+        spreadchordstaccato(r);
         r.twoparts = quartertones || r.twoparts;
         if (r.midiD == 0) r.midiD = r.midiU;
         applytechniquetexts(w, uint16_t(s));
@@ -1081,6 +1123,11 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
 
     // Tracks.
     if (temperament != 0 && temperament != 5) {
+        // No instrument chosen: the first one set in the first stave's system.
+        uint16_t a, z;
+        systemextent(score, x, a, z);
+        for (uint32_t s = a; s <= z && b.options.instrument == 0; ++s)
+            if (score.staves[s]->midiU >= 1 && score.staves[s]->midiU <= 128) b.options.instrument = score.staves[s]->midiU;
         made.tracks = Ttracks{};
         made.tracks.voicetracks.assign(size_t(2 * score.stavecount + 2), 2);
         made.tracks.trackcount = 13;

@@ -16,6 +16,8 @@
 #include "../support/stavebytes.h"
 
 #include <array>
+#include <map>
+#include <set>
 #include <cmath>
 #include <random>
 #include <tuple>
@@ -1259,6 +1261,156 @@ TEST(Performancesort, GivesTheStableSortsOrder)
         sortperformance(performance);
         ASSERT_EQ(performance.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(performance[i].key, expected[i].key) << order << " at " << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// The tempo in force at a tick, in microseconds a crotchet.
+uint32_t tempoattick(const std::string &path, uint32_t tick)
+{
+    const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    uint32_t micros = 0;
+    for (const auto &e : f.tracks[0])
+        if (e.tick <= tick && e.bytes[0] == 0xFF && e.bytes[1] == 0x51)
+            micros = uint32_t(e.bytes[2]) << 16 | uint32_t(e.bytes[3]) << 8 | e.bytes[4];
+    return micros;
+}
+
+// Voice and piano over two systems, the tempo marks on the voice; any one
+// stave of the second system played alone, under automatic tempo, starts at
+// the tempo the first system left in force and follows the marks of its
+// own system.
+TEST_F(Performance, PlayingFromALaterSystemStartsAtTheTempoInForceThere)
+{
+    struct Case {
+        int first;          // the mark of the first system, 0 none
+        int second, at;     // a mark of the second system and its x, 0 none
+        uint16_t stave;     // the stave played
+        uint32_t start, next; // microseconds a crotchet at the first and the second note
+    };
+    const Case cases[] = {
+        {60, 0, 0, 3, 1000000, 1000000}, {60, 0, 0, 4, 1000000, 1000000}, {0, 0, 0, 4, 500000, 500000},
+        {60, 90, 20, 4, 666666, 666666}, {60, 90, 60, 4, 1000000, 666666},
+    };
+    for (const Case &c : cases) {
+        svtest::ScoreTest::TearDown();
+        svtest::ScoreTest::SetUp();
+        score.scoreoptions.tempo = 120;
+        for (int s = 1; s <= 4; ++s) {
+            Tstaverecord &st = addstave(s % 2 == 1);
+            const int mark = s == 1 ? c.first : s == 3 ? c.second : 0;
+            if (mark) {
+                Tobjectrecord &m = add(st, oktempo, s == 3 ? c.at : 20, st.sy - 30);
+                m.tempo.tdur = 3;
+                m.tempo.tbpm = int16_t(mark);
+            }
+            note(st, 40, -6 + s);
+            note(st, 70, -6 + s);
+        }
+        Tbuildoptions o = options();
+        o.tempo = -120;
+        o.rangekind = 0;
+        o.firststave = o.laststave = c.stave;
+        ASSERT_TRUE(buildmidifile(score, path, o, made));
+        const std::string shown = std::to_string(c.first) + " " + std::to_string(c.second) + "@" +
+                                  std::to_string(c.at) + " stave " + std::to_string(c.stave);
+        EXPECT_EQ(tempoattick(path, 0), c.start) << shown;
+        EXPECT_EQ(tempoattick(path, 96), c.next) << shown;
+        ASSERT_EQ(made.playpositions.size(), 2u);
+        EXPECT_NEAR(made.playpositions[0].secondspercrotchet, c.start / 1e6, 1e-6) << shown;
+        EXPECT_NEAR(made.playpositions[1].secondspercrotchet, c.next / 1e6, 1e-6) << shown;
+    }
+}
+
+// Under a historical tuning with no instrument chosen every pitch-class
+// track plays the first instrument set on a stave of the first played
+// stave's system.
+TEST_F(Performance, AHistoricalTuningPlaysTheFirstInstrumentOfTheSystem)
+{
+    struct Case {
+        uint8_t voice, piano;   // upper instruments of the system's two staves
+        uint16_t stave;         // the stave played first
+        int program;            // the Program Change byte every track takes
+    };
+    const Case cases[] = {{0, 41, 1, 40}, {53, 41, 2, 52}, {0, 0, 1, 0}};
+    for (const Case &c : cases) {
+        svtest::ScoreTest::TearDown();
+        svtest::ScoreTest::SetUp();
+        Tstaverecord &voice = addstave(true);
+        Tstaverecord &piano = addstave();
+        voice.midiU = c.voice;
+        piano.midiU = c.piano;
+        note(voice, 40, -6);
+        note(piano, 40, -10);
+        score.scoreoptions.temperament = 2;
+        Tbuildoptions o = options();
+        o.instrument = 0;
+        o.firststave = c.stave;
+        o.laststave = 2;
+        o.rangekind = 2;
+        ASSERT_TRUE(buildmidifile(score, path, o));
+        const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+        std::set<int> programs;
+        for (const auto &track : f.tracks)
+            for (const auto &e : track)
+                if ((e.bytes[0] & 0xF0) == 0xC0) programs.insert(e.bytes[1]);
+        EXPECT_EQ(programs, std::set<int>{c.program}) << int(c.voice) << " " << int(c.piano);
+    }
+}
+
+// A staccato written on one note of a chord shortens every note of its
+// chord, and only of its part: the other part at that x sounds on.
+TEST_F(Performance, StaccatoOnOneNoteOfAChordShortensThatChord)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);                  // C, upper part
+    note(a, 40, -4).note.stac = 1;    // E above it, the dot written on it
+    note(a, 40, -10).note.s = 1;      // the lower part's F, stem down
+    note(a, 70, -6);
+    note(a, 70, -10).note.s = 1;
+    std::map<int, uint32_t> length;
+    for (const Heard &h : heard(options()))
+        if (h.on == 0) length[h.key] = h.off - h.on;
+    EXPECT_EQ(length, (std::map<int, uint32_t>{{53, 91}, {60, 60}, {64, 60}}));
+}
+
+// Notes of the head shapes a performance does not sound (white, none,
+// slash, circle, square) keep their time in silence on a pitched stave;
+// a drum stave sounds every head.
+TEST_F(Performance, HeadShapesThatDoNotSoundKeepTheirTime)
+{
+    const std::set<int> silent = {3, 4, 5, 6, 7};
+    for (const uint8_t stype : {0, 1}) {
+        svtest::ScoreTest::TearDown();
+        svtest::ScoreTest::SetUp();
+        score.scoreoptions.fullbarrest = 1;
+        Tstaverecord &a = addstave(true);
+        Tstaverecord &b = addstave();
+        a.stype = stype;
+        for (int head = 0; head <= 11; ++head) {
+            note(a, 40 + 30 * head, -6 + head).note.head = uint8_t(head);
+            note(b, 40 + 30 * head, -20).note.head = 0;
+        }
+        b.midiU = 33;
+        std::vector<std::pair<uint32_t, int>> expected;
+        for (int head = 0; head <= 11; ++head) {
+            const bool sounds = stype == 1 || !silent.count(head);
+            if (sounds && !(head == 2 && stype == 0)) expected.push_back({uint32_t(96 * head), head});
+        }
+        Tbuildoptions o = options();
+        o.rangekind = 2;
+        o.firststave = 1;
+        o.laststave = 2;
+        ASSERT_TRUE(buildmidifile(score, path, o, made));
+        std::vector<std::pair<uint32_t, int>> got;
+        for (const Tperformanceevent &p : made.events)
+            if (p.kind == pknoteon && p.stave == 1) got.push_back({uint32_t(std::lround(p.time * 96)), p.object - 1});
+        EXPECT_EQ(got, expected) << "stave type " << int(stype);
     }
 }
 
