@@ -1093,7 +1093,7 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         // stems stand at one x.
         if (!b.options.nofile) joinpartcolumns(r, b.options.proximity);
         spreadchordstaccato(r);
-        r.twoparts = quartertones || r.twoparts;
+        r.twoparts = quartertones || twopartsonstave(score, uint16_t(s), true) == 2;
         if (r.midiD == 0) r.midiD = r.midiU;
         applytechniquetexts(w, uint16_t(s));
         if (!b.options.nofile) linkornaments(w, uint16_t(s), b.options.graceasnormal ? 2 : 0);

@@ -1415,3 +1415,44 @@ TEST_F(Performance, HeadShapesThatDoNotSoundKeepTheirTime)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+
+// Two parts on one stave, each with its instrument, and a one-part stave
+// with a second instrument it never uses: the parts play on two tracks,
+// each with its Program Change; the one-part stave on one.
+TEST_F(Performance, TwoPartsOnAStaveWithTwoInstrumentsPlayOnTwoTracks)
+{
+    Tstaverecord &a = addstave(true);
+    a.midiU = 74; // flute
+    a.midiD = 69; // oboe
+    for (int x : {40, 70}) {
+        note(a, x, -2);
+        note(a, x, -8).note.s = 1;
+    }
+    Tstaverecord &b = addstave();
+    b.midiU = 33;
+    b.midiD = 41;
+    note(b, 40, -6);
+    note(b, 70, -6);
+    Tbuildoptions o = options();
+    o.rangekind = 2;
+    o.firststave = 1;
+    o.laststave = 2;
+    ASSERT_TRUE(buildmidifile(score, path, o));
+    const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    // Per track: its Program Change and the keys it sounds.
+    std::map<int, std::set<int>> keysbyprogram;
+    for (const auto &track : f.tracks) {
+        int program = -1;
+        for (const auto &e : track) {
+            if ((e.bytes[0] & 0xF0) == 0xC0) program = e.bytes[1];
+            if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) keysbyprogram[program].insert(e.bytes[1]);
+        }
+    }
+    EXPECT_EQ(keysbyprogram, (std::map<int, std::set<int>>{{73, {67}}, {68, {57}}, {32, {60}}}));
+}
+
+} // namespace
