@@ -471,7 +471,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                 ev.voice = int32_t(2 * t - 1);
                 ev.silent = true;
                 if (system == 1 && ob.x < o.fromx) continue;
-                if (ob.typ == okkeysig && top) {
+                if (ob.typ == okkeysig) {
                     ev.kind = 1;
                     ev.data[0] = ob.keysig.ks;
                 } else if (ob.typ == oktimesig && top) {

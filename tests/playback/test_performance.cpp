@@ -807,6 +807,32 @@ TEST_F(Performance, SignaturesGoToTheConductorTrack)
     EXPECT_EQ(metas, (std::vector<std::vector<uint8_t>>{{0xFF, 0x59, 0xFD, 0x00}, {0xFF, 0x58, 6, 3, 0x18, 0x08}}));
 }
 
+// Voice and piano: every stave's key signature is written, the first on the
+// conductor track, the piano's on its own track; the time signature of the
+// system's first stave only.
+TEST_F(Performance, EveryStavesKeySignatureGoesToItsTrack)
+{
+    Tstaverecord &voice = addstave(true);
+    Tstaverecord &piano = addstave();
+    piano.midiU = 1;
+    voice.midiU = 53;
+    for (Tstaverecord *st : {&voice, &piano}) {
+        add(*st, okkeysig, 20, st->sy).keysig.ks = -3;
+        timesig(*st, 30, 3, 4);
+        note(*st, 40);
+    }
+    Tbuildoptions o = options();
+    o.rangekind = 2;
+    o.laststave = 2;
+    ASSERT_TRUE(buildmidifile(score, path, o));
+    const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<std::vector<int>> metas; // track, meta kind
+    for (size_t t = 0; t < f.tracks.size(); ++t)
+        for (const auto &e : f.tracks[t])
+            if (e.bytes[0] == 0xFF && (e.bytes[1] == 0x58 || e.bytes[1] == 0x59)) metas.push_back({int(t), e.bytes[1]});
+    EXPECT_EQ(metas, (std::vector<std::vector<int>>{{0, 0x59}, {0, 0x58}, {2, 0x59}}));
+}
+
 TEST_F(Performance, PercussionAndTremolo)
 {
     Tstaverecord &a = addstave();
