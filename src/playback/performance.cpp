@@ -808,6 +808,8 @@ void makeperformance(Buildstate &b)
     b.out.events.reserve(2 * steps.size());
     bool firstkey = true, firsttime = true;
     const bool fixed = b.options.tempo > 0;
+    // The marker follows the tempo the file plays: the opening one, then each mark's.
+    int32_t heardtempo = std::max(1, fixed ? b.options.tempo : roundeven(b.speed * b.initialtempo));
     // Graces before a chord lead the whole chord: its other notes start
     // with the note the graces lead to.
     std::map<std::tuple<uint16_t, int32_t, int32_t>, double> leads;
@@ -852,6 +854,7 @@ void makeperformance(Buildstate &b)
             p.kind = pktempo;
             p.track = 1;
             p.tempo = roundeven(b.speed * e.data[0]);
+            if (p.tempo >= 1) heardtempo = p.tempo;
             b.out.events.push_back(p);
             continue;
         case 5:
@@ -881,10 +884,7 @@ void makeperformance(Buildstate &b)
         const Tstaverecord &r = w[e.stave];
         const Tobjectrecord &obj = r.objects[e.object];
         if (obj.typ != oknote) continue;
-        const float tempo = fixed ? 0 : b.tempos.at(e.stave, obj.x).objecttempo;
-        const double secs = fixed ? 60.0 / b.options.tempo
-                                  : 60.0 / std::max(1.0, double(tempo > 0 ? tempo : b.initialtempo) * b.speed);
-        if (!b.options.nofile) b.out.playpositions.push_back({obj.x, e.stave, secs, t});
+        if (!b.options.nofile) b.out.playpositions.push_back({obj.x, e.stave, 60.0 / heardtempo, t});
         if (e.silent && !e.rest) continue;
         if (const uint8_t link = w.ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {
             ornamentnotes(b, e, voicetrack, step.offset, link);
@@ -1059,31 +1059,28 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
 
     uint16_t x, y;
     chooserange(b, x, y);
-    // Tempo and speed. A later system starts at the tempo the systems
-    // before it leave in force.
-    const uint16_t top = firststaveofsystem(score, x);
+    // Tempo and speed. The opening tempo is the first played system's own
+    // (a mark or a tempo word at its start), else for the first system the
+    // score's tempo, for a later one the tempo the systems before it leave.
+    const uint16_t top = std::max<uint16_t>(firststaveofsystem(score, x), 1);
     if (b.options.tempo > 0) {
         b.initialtempo = b.options.tempo;
         b.speed = 1;
     } else {
         b.speed = -double(b.options.tempo) / 120.0;
         if (b.speed <= 0) b.speed = 1;
-        b.initialtempo = score.scoreoptions.tempo > 0 ? score.scoreoptions.tempo : 120;
-        const Tstaverecord &r = *score.staves[top >= 1 ? top : x];
-        for (int i = 1; i <= lastobject(r); ++i)
-            if (r.objects[i].typ == oktempo && r.objects[i].tempo.tetyp == 0) {
-                b.initialtempo = tempomarkvalue(r.objects[i].tempo);
-                break;
-            }
-        if (top > 1) {
+        b.initialtempo = guessedsystemstarttempo(score, top);
+        if (b.initialtempo == 0 && top == 1) b.initialtempo = std::abs(int32_t(score.scoreoptions.tempo));
+        if (b.initialtempo == 0 && top > 1) {
             Ttempotable before;
             b.initialtempo = int32_t(std::lround(settempofields(score, before, 1, uint16_t(top - 1), 0)));
         }
+        if (b.initialtempo <= 0) b.initialtempo = 120;
     }
     // What the build prepares it prepares on copies of the systems it plays.
     Tplaystaves w(score, x, y);
     b.w = &w;
-    settempofields(score, b.tempos, top >= 1 ? top : x, y, b.initialtempo);
+    settempofields(score, b.tempos, top, y, b.initialtempo);
     for (uint32_t s = x; s <= y; ++s) {
         if (!w.isstave(uint16_t(s)) || !b.inrange[s]) continue;
         computestavepitches(w, uint16_t(s), true);

@@ -1321,7 +1321,7 @@ TEST_F(Performance, PlayingFromALaterSystemStartsAtTheTempoInForceThere)
     };
     const Case cases[] = {
         {60, 0, 0, 3, 1000000, 1000000}, {60, 0, 0, 4, 1000000, 1000000}, {0, 0, 0, 4, 500000, 500000},
-        {60, 90, 20, 4, 666666, 666666}, {60, 90, 60, 4, 1000000, 666666},
+        {60, 90, 20, 4, 666666, 666666}, {60, 90, 300, 4, 1000000, 666666},
     };
     for (const Case &c : cases) {
         svtest::ScoreTest::TearDown();
@@ -1336,7 +1336,7 @@ TEST_F(Performance, PlayingFromALaterSystemStartsAtTheTempoInForceThere)
                 m.tempo.tbpm = int16_t(mark);
             }
             note(st, 40, -6 + s);
-            note(st, 70, -6 + s);
+            note(st, 400, -6 + s);
         }
         Tbuildoptions o = options();
         o.tempo = -120;
@@ -1479,6 +1479,41 @@ TEST_F(Performance, TwoPartsOnAStaveWithTwoInstrumentsPlayOnTwoTracks)
         }
     }
     EXPECT_EQ(keysbyprogram, (std::map<int, std::set<int>>{{73, {67}}, {68, {57}}, {32, {60}}}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// The follow marker keeps pace with what is heard: after a percentage mark
+// the music slows or quickens, and so does the marker, at every speed.
+TEST_F(Performance, TheFollowMarkerKeepsTheTempoOfWhatIsHeard)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    Tobjectrecord &absolute = add(a, oktempo, 20, a.sy - 30);
+    absolute.tempo.tdur = 3;
+    absolute.tempo.tbpm = 100;
+    Tobjectrecord &percent = add(a, oktempo, 90, a.sy - 30);
+    percent.tempo.tetyp = 2;
+    percent.tempo.tpercent = 50; // half as fast again
+    for (Tstaverecord *st : {&a, &b})
+        for (int x : {40, 70, 100, 130}) note(*st, x);
+    for (const int32_t tempo : {-120, -60, 90}) {
+        Tbuildoptions o = options();
+        o.tempo = tempo;
+        o.rangekind = 2;
+        o.laststave = 2;
+        ASSERT_TRUE(buildmidifile(score, path, o, made));
+        const double speed = tempo > 0 ? 1 : -tempo / 120.0;
+        const double before = tempo > 0 ? 60.0 / tempo : 60.0 / (100 * speed);
+        const double after = tempo > 0 ? 60.0 / tempo : 60.0 / (150 * speed);
+        ASSERT_EQ(made.playpositions.size(), 8u);
+        for (const Tplayposition &p : made.playpositions)
+            EXPECT_NEAR(p.secondspercrotchet, p.x < 90 ? before : after, 1e-9) << "tempo " << tempo << " x " << p.x;
+    }
 }
 
 } // namespace
