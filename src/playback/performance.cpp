@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 namespace sv {
@@ -345,6 +346,73 @@ bool headsounds(const Tstaverecord &r, const Tnotedata &n)
     return std::find(std::begin(heads), std::end(heads), n.head) != std::end(heads);
 }
 
+// The second chord of a two-chord tremolo beamed from note k of stave s to
+// the stave below or above: that stave into t, the chord's note; 0 when none.
+int crossstavetremolo(const Tplaystaves &w, uint16_t s, int k, uint16_t &t)
+{
+    const Tobjectrecord &o = w[s].objects[k];
+    if (o.typ != oknote || o.note.rest || o.note.b_rt == 0 || o.note.bodn == o.note.boup) return 0;
+    t = uint16_t(o.note.bodn ? s + 1 : s - 1);
+    if (!w.isstave(t) || !w.isstave(s)) return 0;
+    const Tstaverecord &r = w[t];
+    const int j = o.note.b_rt;
+    if (j > lastobject(r)) return 0;
+    const Tnotedata &n = r.objects[j].note;
+    return r.objects[j].typ == oknote && !n.rest && n.btrem && n.tbars > 0 && n.b_lf == k ? j : 0;
+}
+
+// The notes at note k's x with its stem: its chord in one part.
+std::vector<int> chordof(const Tstaverecord &r, int k)
+{
+    std::vector<int> chord;
+    const Tobjectrecord &o = r.objects[k];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &c = r.objects[i];
+        if (c.typ == oknote && !c.note.rest && c.x == o.x && c.note.s == o.note.s) chord.push_back(i);
+    }
+    return chord;
+}
+
+// The full-bar rests of bars that hold other music: they take no time (the
+// music beside them does), wherever they are stored among its notes.
+std::set<std::pair<uint16_t, int>> restsbesidemusic(const Tplaystaves &w, uint16_t x, uint16_t y)
+{
+    std::set<std::pair<uint16_t, int>> idle;
+    for (uint32_t s = x; s <= y; ++s) {
+        if (!w.isstave(uint16_t(s))) continue;
+        const Tstaverecord &r = w[uint16_t(s)];
+        std::vector<int> rests;
+        bool music = false;
+        const auto endbar = [&] {
+            if (music)
+                for (int k : rests) idle.insert({uint16_t(s), k});
+            rests.clear();
+            music = false;
+        };
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ == okbarline) endbar();
+            else if (o.typ == oknote && o.note.rest && isfullbarrest(w.score(), o.note)) rests.push_back(i);
+            else if (o.typ == oknote) music = true;
+        }
+        endbar();
+    }
+    // A tremolo between staves sounds from its first note: the rest of its
+    // first chord and the whole second chord take no time of their own.
+    for (uint32_t s = x; s <= y; ++s) {
+        if (!w.isstave(uint16_t(s))) continue;
+        for (int k = 1; k <= lastobject(w[uint16_t(s)]); ++k) {
+            uint16_t t = 0;
+            if (const int j = crossstavetremolo(w, uint16_t(s), k, t)) {
+                for (int i : chordof(w[uint16_t(s)], k))
+                    if (i != k) idle.insert({uint16_t(s), i});
+                for (int i : chordof(w[t], j)) idle.insert({t, i});
+            }
+        }
+    }
+    return idle;
+}
+
 void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
 {
     const Tbuildoptions &o = b.options;
@@ -356,8 +424,10 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
     topt.onebarmultirests = o.onebarmultirests;
     std::vector<Ttimedevent> timed;
     walkperformanceevents(w, x, y, topt, timed);
+    const std::set<std::pair<uint16_t, int>> idle = restsbesidemusic(w, x, y);
     std::erase_if(timed, [&](const Ttimedevent &e) {
-        return !b.inrange[e.stave] || (e.key / 10000 == 1 && e.key % 10000 < o.fromx);
+        return !b.inrange[e.stave] || (e.key / 10000 == 1 && e.key % 10000 < o.fromx) ||
+               (e.object != 0 && idle.count({e.stave, e.object}));
     });
     anynote = std::any_of(timed.begin(), timed.end(), [&w](const Ttimedevent &e) {
         return e.object != 0 && w[e.stave].objects[e.object].typ == oknote && !w[e.stave].objects[e.object].note.rest;
@@ -891,18 +961,17 @@ void makeperformance(Buildstate &b)
             continue;
         }
         if (e.rest) continue;
-        if (const int partner = tremolopartner(r, e.object)) {
+        uint16_t secondstave = e.stave;
+        int partner = tremolopartner(r, e.object);
+        if (!partner) partner = crossstavetremolo(w, e.stave, e.object, secondstave);
+        if (partner) {
             // Two chords in alternation: the first at odd repetitions, the second at even.
-            const Tobjectrecord &second = r.objects[partner];
-            const int n = tremolocount(obj.note.d, obj.note.dots, second.note.tbars);
+            const Tstaverecord &other = w[secondstave];
+            const int n = tremolocount(obj.note.d, obj.note.dots, other.objects[partner].note.tbars);
             const int velocity = roundeven((1 - r.quiet * 0.01) * obj.note.velocity);
             std::vector<int> chords[2];
-            for (int i = 1; i <= lastobject(r); ++i) {
-                const Tobjectrecord &c = r.objects[i];
-                if (c.typ != oknote || c.note.rest) continue;
-                if (c.x == obj.x && c.note.s == obj.note.s) chords[0].push_back(int(c.note.m));
-                if (c.x == second.x && c.note.s == second.note.s) chords[1].push_back(int(c.note.m));
-            }
+            for (int i : chordof(r, e.object)) chords[0].push_back(int(r.objects[i].note.m));
+            for (int i : chordof(other, partner)) chords[1].push_back(int(other.objects[i].note.m));
             for (int k = 0; k < n; ++k) {
                 const double on = t + k * e.length / n;
                 for (int key : chords[k % 2])
@@ -1094,6 +1163,19 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         if (r.midiD == 0) r.midiD = r.midiU;
         applytechniquetexts(w, uint16_t(s));
         if (!b.options.nofile) linkornaments(w, uint16_t(s), b.options.graceasnormal ? 2 : 0);
+    }
+    // The second chord of a tremolo between staves sounds at its own pitches
+    // when its stave is not played.
+    std::vector<bool> pitched = b.inrange;
+    for (uint32_t s = x; s <= y; ++s) {
+        if (!w.isstave(uint16_t(s)) || !b.inrange[s]) continue;
+        for (int k = 1; k <= lastobject(w[uint16_t(s)]); ++k) {
+            uint16_t t = 0;
+            if (crossstavetremolo(w, uint16_t(s), k, t) && !pitched[t]) {
+                computestavepitches(w, t, true);
+                pitched[t] = true;
+            }
+        }
     }
     dynamicvelocities(w, x, y);
 

@@ -1517,3 +1517,78 @@ TEST_F(Performance, TheFollowMarkerKeepsTheTempoOfWhatIsHeard)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+
+// A full-bar rest in a bar that holds other music takes no time: the
+// crotchets beside it follow one another and the next bar starts a bar in,
+// wherever the rest is stored and whichever way its stem is set.
+TEST_F(Performance, AFullBarRestBesideMusicTakesNoTime)
+{
+    for (const bool after : {false, true})
+        for (const uint8_t stem : {0, 1, 3}) {
+            svtest::ScoreTest::TearDown();
+            svtest::ScoreTest::SetUp();
+            score.scoreoptions.fullbarrest = 1;
+            Tstaverecord &a = addstave();
+            timesig(a, 20, 4, 4);
+            if (!after) rest(a, 40, 1).note.s = stem;
+            note(a, 40, -6);
+            if (after) rest(a, 40, 1).note.s = stem;
+            for (int x : {70, 100, 130}) note(a, x, -6);
+            barline(a, 160);
+            note(a, 180, -4, 1);
+            EXPECT_EQ(onsets(options()), (std::vector<uint32_t>{0, 96, 192, 288, 384}))
+                << (after ? "rest after the note" : "rest before the note") << ", stem " << int(stem);
+        }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// Piano: a two-chord tremolo beamed from the right hand's C-E minim down to
+// the left hand's G minim, one stroke: four repetitions of a quaver, the
+// chords in turn on the right hand's track; the left hand's chord makes no
+// sound or time of its own. Played as the pair, as the right hand alone, or
+// upside down (the left hand beamed up to the right).
+TEST_F(Performance, ATwoChordTremoloBetweenStavesAlternatesItsChords)
+{
+    for (const int kind : {0, 1, 2}) {
+        svtest::ScoreTest::TearDown();
+        svtest::ScoreTest::SetUp();
+        Tstaverecord &right = addstave(true);
+        Tstaverecord &left = addstave();
+        right.brace = true;
+        const bool up = kind == 2; // the first chord stands on the lower stave
+        Tstaverecord &first = up ? left : right, &second = up ? right : left;
+        note(first, 40, -6, 2);                    // C
+        note(first, 40, -4, 2);                    // E, its chord-mate
+        note(second, 70, up ? 3 : -10, 2).note.s = 1; // G
+        first.objects[1].note.b_rt = 1;
+        (up ? first.objects[1].note.boup : first.objects[1].note.bodn) = true;
+        second.objects[1].note.b_lf = 1;
+        second.objects[1].note.btrem = true;
+        second.objects[1].note.tbars = 1;
+        note(right, 100, -6);
+        note(left, 100, -10).note.s = 1;
+        Tbuildoptions o = options();
+        o.rangekind = kind == 1 ? 0 : 1;
+        o.firststave = 1;
+        o.laststave = kind == 1 ? 1 : 2;
+        const int c = 60, e = 64, g = up ? 76 : 53, after = 60, below = 53;
+        std::vector<std::pair<uint32_t, int>> expected = {{0, c}, {0, e}, {48, g}, {96, c}, {96, e}, {144, g}, {192, after}};
+        if (kind != 1) expected.push_back({192, below});
+        std::vector<std::pair<uint32_t, int>> got;
+        for (const Heard &h : heard(o)) got.push_back({h.on, h.key});
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected) << "case " << kind;
+    }
+}
+
+} // namespace
