@@ -92,6 +92,16 @@ protected:
         second.note.btrem = true;
         second.note.tbars = strokes;
     }
+    // An absolute tempo mark (crotchet = bpm), or a percentage one (tetyp 2).
+    static Tobjectrecord &tempomark(Tstaverecord &st, int x, int bpm, uint8_t tetyp = 0)
+    {
+        Tobjectrecord &m = add(st, oktempo, x, st.sy - 30);
+        m.tempo.tetyp = tetyp;
+        m.tempo.tdur = 3;
+        if (tetyp == 2) m.tempo.tpercent = int16_t(bpm);
+        else m.tempo.tbpm = int16_t(bpm);
+        return m;
+    }
     static Tobjectrecord &symbol(Tstaverecord &st, int x, uint8_t sy, int y)
     {
         Tobjectrecord &o = add(st, oksymbol, x, y);
@@ -572,12 +582,8 @@ TEST_F(Performance, FixedAndAutomaticTempo)
 TEST_F(Performance, TempoMarksAlongTheSystemSoundInTurn)
 {
     Tstaverecord &a = addstave();
-    Tobjectrecord &absolute = add(a, oktempo, 40, a.sy - 30);
-    absolute.tempo.tdur = 3;
-    absolute.tempo.tbpm = 100;
-    Tobjectrecord &percent = add(a, oktempo, 100, a.sy - 30);
-    percent.tempo.tetyp = 2;
-    percent.tempo.tpercent = 50;
+    tempomark(a, 40, 100);
+    tempomark(a, 100, 50, 2);
     Tobjectrecord &change = add(a, oktempo, 160, a.sy - 30);
     change.tempo.tetyp = 1; // crotchet = minim
     change.tempo.tdur = 3;
@@ -1330,11 +1336,7 @@ TEST_F(Performance, PlayingFromALaterSystemStartsAtTheTempoInForceThere)
         for (int s = 1; s <= 4; ++s) {
             Tstaverecord &st = addstave(s % 2 == 1);
             const int mark = s == 1 ? c.first : s == 3 ? c.second : 0;
-            if (mark) {
-                Tobjectrecord &m = add(st, oktempo, s == 3 ? c.at : 20, st.sy - 30);
-                m.tempo.tdur = 3;
-                m.tempo.tbpm = int16_t(mark);
-            }
+            if (mark) tempomark(st, s == 3 ? c.at : 20, mark);
             note(st, 40, -6 + s);
             note(st, 400, -6 + s);
         }
@@ -1493,12 +1495,8 @@ TEST_F(Performance, TheFollowMarkerKeepsTheTempoOfWhatIsHeard)
 {
     Tstaverecord &a = addstave(true);
     Tstaverecord &b = addstave();
-    Tobjectrecord &absolute = add(a, oktempo, 20, a.sy - 30);
-    absolute.tempo.tdur = 3;
-    absolute.tempo.tbpm = 100;
-    Tobjectrecord &percent = add(a, oktempo, 90, a.sy - 30);
-    percent.tempo.tetyp = 2;
-    percent.tempo.tpercent = 50; // half as fast again
+    tempomark(a, 20, 100);
+    tempomark(a, 90, 50, 2); // half as fast again
     for (Tstaverecord *st : {&a, &b})
         for (int x : {40, 70, 100, 130}) note(*st, x);
     for (const int32_t tempo : {-120, -60, 90}) {
