@@ -1139,7 +1139,9 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         b.speed = -double(b.options.tempo) / 120.0;
         if (b.speed <= 0) b.speed = 1;
         b.initialtempo = guessedsystemstarttempo(score, top);
-        if (b.initialtempo == 0 && top == 1) b.initialtempo = std::abs(int32_t(score.scoreoptions.tempo));
+        // Under automatic tempo the play window keeps its speed in the score's
+        // tempo (negative): that is no tempo of the music.
+        if (b.initialtempo == 0 && top == 1 && score.scoreoptions.tempo > 0) b.initialtempo = score.scoreoptions.tempo;
         if (b.initialtempo == 0 && top > 1) {
             Ttempotable before;
             b.initialtempo = int32_t(std::lround(settempofields(score, before, 1, uint16_t(top - 1), 0)));

@@ -1324,15 +1324,17 @@ TEST_F(Performance, PlayingFromALaterSystemStartsAtTheTempoInForceThere)
         int second, at;     // a mark of the second system and its x, 0 none
         uint16_t stave;     // the stave played
         uint32_t start, next; // microseconds a crotchet at the first and the second note
+        int32_t speed = -120; // the play window's automatic speed, kept in the score's tempo
     };
     const Case cases[] = {
         {60, 0, 0, 3, 1000000, 1000000}, {60, 0, 0, 4, 1000000, 1000000}, {0, 0, 0, 4, 500000, 500000},
         {60, 90, 20, 4, 666666, 666666}, {60, 90, 300, 4, 1000000, 666666},
+        {0, 0, 0, 1, 1000000, 1000000, -60}, // no mark: 120 a minute at half speed
     };
     for (const Case &c : cases) {
         svtest::ScoreTest::TearDown();
         svtest::ScoreTest::SetUp();
-        score.scoreoptions.tempo = 120;
+        score.scoreoptions.tempo = int16_t(c.speed == -120 ? 120 : c.speed);
         for (int s = 1; s <= 4; ++s) {
             Tstaverecord &st = addstave(s % 2 == 1);
             const int mark = s == 1 ? c.first : s == 3 ? c.second : 0;
@@ -1341,7 +1343,7 @@ TEST_F(Performance, PlayingFromALaterSystemStartsAtTheTempoInForceThere)
             note(st, 400, -6 + s);
         }
         Tbuildoptions o = options();
-        o.tempo = -120;
+        o.tempo = c.speed;
         o.rangekind = 0;
         o.firststave = o.laststave = c.stave;
         ASSERT_TRUE(buildmidifile(score, path, o, made));
